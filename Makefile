@@ -1,0 +1,41 @@
+# AFL2 developer entry points. `make test` and `make run` are all a newcomer needs.
+JOBS       ?= $(shell nproc)
+TEST_DIR   := build/test
+REL_DIR    := build/release
+FUZZ_DIR   := build/fuzz
+CMAKE_GEN  := -G Ninja
+
+.PHONY: all deps test run bench fuzz clean configure-test configure-release
+
+all: run
+
+deps:
+	@./scripts/deps.sh
+
+configure-test: deps
+	@cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DAFL2_SANITIZE=ON -DAFL2_WERROR=ON -DAFL2_BUILD_TESTS=ON > /dev/null
+
+configure-release: deps
+	@cmake -S . -B $(REL_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DAFL2_BUILD_TESTS=OFF -DAFL2_BUILD_BENCH=ON > /dev/null
+
+# Every test, built with AddressSanitizer, UndefinedBehaviorSanitizer and -Werror.
+test: configure-test
+	@cmake --build $(TEST_DIR) -j $(JOBS)
+	@cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# The program's main job on the sample data in data/.
+run: configure-release
+	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2
+	@cd data && ../$(REL_DIR)/src/game/afl2
+
+# Release build, then every benchmark.
+bench: configure-release
+	@cmake --build $(REL_DIR) -j $(JOBS)
+	@for b in $(REL_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+clean:
+	rm -rf build
