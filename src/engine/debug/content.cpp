@@ -1,0 +1,91 @@
+#include "engine/debug/content.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "engine/debug/format.h"
+#include "engine/debug/trace.h"
+
+namespace
+{
+struct ContentState
+{
+    std::mutex mutex;  // guards file
+    std::FILE* file = nullptr;
+};
+
+ContentState& State()
+{
+    static ContentState* state = new ContentState;
+    return *state;
+}
+
+std::string SeverityName(int messageType)
+{
+    switch (messageType)
+    {
+        case 0:
+            return "NOTE";
+        case 1:
+            return "ERROR";
+        default:
+            return db::Format("TYPE %d", messageType);
+    }
+}
+}  // namespace
+
+namespace dbContent
+{
+void LogMessage(int messageType, int contentType, const char* source, const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    const std::string text = db::VFormat(fmt, args);
+    va_end(args);
+    std::string line = db::Format("%s [%d] %s: %s", SeverityName(messageType).c_str(), contentType,
+                                  source != nullptr ? source : "-", text.c_str());
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    {
+        ContentState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.file != nullptr)
+        {
+            std::fprintf(state.file, "%s\n", line.c_str());
+            std::fflush(state.file);
+        }
+    }
+    dbTracef("CONTENT -- %s", line.c_str());
+}
+
+bool OpenLog(const std::string& path)
+{
+    ContentState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.file != nullptr)
+    {
+        std::fclose(state.file);
+    }
+    state.file = std::fopen(path.c_str(), "w");
+    if (state.file == nullptr)
+    {
+        return false;
+    }
+    std::fputs("-- AFL2 Warnings Log --\n", state.file);
+    std::fflush(state.file);
+    return true;
+}
+
+void CloseLog()
+{
+    ContentState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.file != nullptr)
+    {
+        std::fclose(state.file);
+        state.file = nullptr;
+    }
+}
+}  // namespace dbContent
