@@ -1,0 +1,212 @@
+#include "engine/localizer/stringtable.h"
+
+#include <algorithm>
+
+#include "engine/base/endian.h"
+#include "engine/debug/format.h"
+
+namespace loc
+{
+namespace
+{
+void SetError(std::string* error, std::string text)
+{
+    if (error != nullptr)
+    {
+        *error = std::move(text);
+    }
+}
+
+bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+}  // namespace
+
+bool IsStorableText(std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char16_t c = text[i];
+        if (c == 0 || IsLowSurrogate(c))
+        {
+            return false;
+        }
+        if (IsHighSurrogate(c))
+        {
+            if (i + 1 >= text.size() || !IsLowSurrogate(text[i + 1]))
+            {
+                return false;
+            }
+            ++i;
+        }
+    }
+    return true;
+}
+
+bool StringTable::Write(const std::vector<StringTableEntry>& entries, std::vector<uint8_t>& bytes,
+                        std::string* error)
+{
+    if (entries.size() > kMaxEntries)
+    {
+        SetError(error,
+                 db::Format("too many strings (%zu, at most %u)", entries.size(), kMaxEntries));
+        return false;
+    }
+    std::vector<const StringTableEntry*> sorted;
+    sorted.reserve(entries.size());
+    size_t textUnits = 0;
+    for (const StringTableEntry& entry : entries)
+    {
+        if (entry.id == 0)
+        {
+            SetError(error, "string id 0 is reserved for the empty text");
+            return false;
+        }
+        if (!IsStorableText(entry.text))
+        {
+            SetError(error, db::Format("string %u holds a NUL or a lone surrogate", entry.id));
+            return false;
+        }
+        textUnits += entry.text.size();
+        if (textUnits > kMaxTextUnits)
+        {
+            SetError(error,
+                     db::Format("texts too long (more than %u UTF-16 units)", kMaxTextUnits));
+            return false;
+        }
+        sorted.push_back(&entry);
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const StringTableEntry* a, const StringTableEntry* b) { return a->id < b->id; });
+    for (size_t i = 1; i < sorted.size(); ++i)
+    {
+        if (sorted[i]->id == sorted[i - 1]->id)
+        {
+            SetError(error, db::Format("string id %u appears twice", sorted[i]->id));
+            return false;
+        }
+    }
+
+    const size_t count = sorted.size();
+    std::vector<uint8_t> out(kHeaderBytes + count * 12 + textUnits * 2);
+    uint8_t* p = out.data();
+    base::WriteLE32(p, kTag);
+    base::WriteLE32(p + 4, kVersion);
+    base::WriteLE32(p + 8, static_cast<uint32_t>(count));
+    base::WriteLE32(p + 12, static_cast<uint32_t>(textUnits));
+    uint8_t* ids = p + kHeaderBytes;
+    uint8_t* spans = ids + count * 4;
+    uint8_t* text = spans + count * 8;
+    uint32_t offset = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const std::u16string& s = sorted[i]->text;
+        base::WriteLE32(ids + i * 4, sorted[i]->id);
+        base::WriteLE32(spans + i * 8, offset);
+        base::WriteLE32(spans + i * 8 + 4, static_cast<uint32_t>(s.size()));
+        for (char16_t c : s)
+        {
+            base::WriteLE16(text, c);
+            text += 2;
+        }
+        offset += static_cast<uint32_t>(s.size());
+    }
+    bytes = std::move(out);
+    return true;
+}
+
+bool StringTable::Load(std::span<const uint8_t> bytes, std::string* error)
+{
+    if (bytes.size() < kHeaderBytes)
+    {
+        SetError(error, db::Format("truncated header (%zu bytes)", bytes.size()));
+        return false;
+    }
+    const uint8_t* p = bytes.data();
+    if (base::ReadLE32(p) != kTag)
+    {
+        SetError(error, "not a string table (bad tag)");
+        return false;
+    }
+    const uint32_t version = base::ReadLE32(p + 4);
+    if (version != kVersion)
+    {
+        SetError(error, db::Format("unknown version %u (this build reads %u)", version, kVersion));
+        return false;
+    }
+    const uint32_t count = base::ReadLE32(p + 8);
+    const uint32_t textUnits = base::ReadLE32(p + 12);
+    if (count > kMaxEntries || textUnits > kMaxTextUnits)
+    {
+        SetError(error,
+                 db::Format("counts out of range (%u strings, %u text units)", count, textUnits));
+        return false;
+    }
+    const size_t expected = kHeaderBytes + size_t{count} * 12 + size_t{textUnits} * 2;
+    if (bytes.size() != expected)
+    {
+        SetError(error, db::Format("size %zu does not match the %zu bytes the header gives",
+                                   bytes.size(), expected));
+        return false;
+    }
+
+    const uint8_t* idData = p + kHeaderBytes;
+    const uint8_t* spanData = idData + size_t{count} * 4;
+    const uint8_t* textData = spanData + size_t{count} * 8;
+
+    std::u16string text(textUnits, u'\0');
+    for (size_t i = 0; i < textUnits; ++i)
+    {
+        text[i] = static_cast<char16_t>(base::ReadLE16(textData + i * 2));
+    }
+    std::vector<uint32_t> ids(count);
+    std::vector<std::pair<uint32_t, uint32_t>> spans(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t id = base::ReadLE32(idData + i * 4);
+        const uint32_t offset = base::ReadLE32(spanData + i * 8);
+        const uint32_t length = base::ReadLE32(spanData + i * 8 + 4);
+        if (id == 0 || (i > 0 && id <= ids[i - 1]))
+        {
+            SetError(error, db::Format("string id %u at entry %zu is zero or out of order", id, i));
+            return false;
+        }
+        if (offset > textUnits || length > textUnits - offset)
+        {
+            SetError(error, db::Format("string %u lies outside the text block (offset %u, "
+                                       "length %u, block %u)",
+                                       id, offset, length, textUnits));
+            return false;
+        }
+        if (!IsStorableText(std::u16string_view(text).substr(offset, length)))
+        {
+            SetError(error, db::Format("string %u holds a NUL or a lone surrogate", id));
+            return false;
+        }
+        ids[i] = id;
+        spans[i] = {offset, length};
+    }
+    m_ids = std::move(ids);
+    m_spans = std::move(spans);
+    m_text = std::move(text);
+    return true;
+}
+
+bool StringTable::Find(uint32_t id, std::u16string_view& text) const
+{
+    const auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+    if (it == m_ids.end() || *it != id)
+    {
+        return false;
+    }
+    const auto& span = m_spans[static_cast<size_t>(it - m_ids.begin())];
+    text = std::u16string_view(m_text).substr(span.first, span.second);
+    return true;
+}
+}  // namespace loc
