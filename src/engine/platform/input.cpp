@@ -1,0 +1,94 @@
+#include "engine/platform/input.h"
+
+#include <array>
+#include <deque>
+#include <mutex>
+
+namespace Plat::Input
+{
+namespace
+{
+std::mutex g_mutex;  // guards everything below
+std::deque<InputEvent> g_delivered;
+std::deque<InputEvent> g_events;
+std::array<bool, Key_Count> g_keyHeld{};
+int64_t g_pollCount = 0;
+
+bool IsValidKey(InputKey key)
+{
+    return key >= 0 && key < Key_Count;
+}
+
+void ApplyToKeyState(const InputEvent& event)
+{
+    if (!IsValidKey(event.key))
+    {
+        return;
+    }
+    if (event.type == InputEvent_KeyPress || event.type == InputEvent_DoubleClick)
+    {
+        g_keyHeld[static_cast<size_t>(event.key)] = true;
+    }
+    else if (event.type == InputEvent_KeyRelease)
+    {
+        g_keyHeld[static_cast<size_t>(event.key)] = false;
+    }
+}
+}  // namespace
+
+bool Setup(bool /*exclusiveKeyboard*/, bool /*exclusiveMouse*/)
+{
+    return true;
+}
+
+void Shutdown()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_delivered.clear();
+    g_events.clear();
+    g_keyHeld.fill(false);
+    g_pollCount = 0;
+}
+
+void Poll()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (const InputEvent& event : g_delivered)
+    {
+        ApplyToKeyState(event);
+        g_events.push_back(event);
+    }
+    g_delivered.clear();
+    ++g_pollCount;
+}
+
+int64_t GetPollCount()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_pollCount;
+}
+
+void PushEvent(const InputEvent& event)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_delivered.push_back(event);
+}
+
+bool PopEvent(InputEvent& event)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_events.empty())
+    {
+        return false;
+    }
+    event = g_events.front();
+    g_events.pop_front();
+    return true;
+}
+
+bool IsKeyPressed(InputKey key)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return IsValidKey(key) && g_keyHeld[static_cast<size_t>(key)];
+}
+}  // namespace Plat::Input
