@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_stringtable SOURCES fuzz_stringtable.cpp DEPS engine_localizer)

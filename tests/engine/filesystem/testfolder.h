@@ -1,0 +1,64 @@
+#pragma once
+
+// A fresh folder under the system's temporary folder for one test, removed with everything in
+// it afterwards; helpers to put files there and to read a stream whole.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/filesystem/bytestream.h"
+
+namespace fstest
+{
+class TestFolder
+{
+public:
+    TestFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "afl2fs.XXXXXX").string();
+        const char* made = mkdtemp(pattern.data());
+        path_ = made != nullptr ? made : "";
+    }
+    ~TestFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+private:
+    std::string path_;
+};
+
+inline void WriteHostFile(const std::string& path, const std::string& content)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+inline std::string ReadHostFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Everything from the stream's position to its end.
+inline std::string ReadAll(fs::ByteStream& stream)
+{
+    std::string content;
+    char buffer[256];
+    for (size_t got = stream.Read(buffer, sizeof(buffer)); got > 0;
+         got = stream.Read(buffer, sizeof(buffer)))
+    {
+        content.append(buffer, got);
+    }
+    return content;
+}
+}  // namespace fstest
