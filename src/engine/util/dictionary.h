@@ -1,0 +1,88 @@
+#pragma once
+
+// The dictionary of interned strings. A key is a 32-bit index into one dictionary's table:
+// equal texts give equal keys, index 0 is the empty text and the invalid key. Keys are
+// handed out in interning order and never released while the dictionary lives, so a key
+// stays valid and its text stays at the same address. Keys of two dictionaries must not be
+// mixed: the same index names different texts in each.
+//
+// Texts compare byte for byte (case-sensitive). Thread-safe: lookups share a reader lock,
+// interning takes the writer lock.
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class Dictionary
+{
+public:
+    class Key
+    {
+    public:
+        static const Key INVALID;
+
+        constexpr Key() = default;
+        // A key from its numeric value, as stored by callers; the value is not checked here
+        // (Dictionary::FindKey does that).
+        constexpr explicit Key(uint32_t value) : m_value(value) {}
+
+        constexpr uint32_t GetValue() const { return m_value; }
+        constexpr bool IsValid() const { return m_value != 0; }
+
+        friend constexpr bool operator==(Key a, Key b) = default;
+        friend constexpr auto operator<=>(Key a, Key b) = default;
+
+    private:
+        uint32_t m_value = 0;
+    };
+
+    // largeTable is a capacity hint: the process-wide dictionary reserves room for many keys,
+    // private dictionaries of one subsystem start small.
+    explicit Dictionary(bool largeTable = false);
+    ~Dictionary();
+    Dictionary(const Dictionary&) = delete;
+    Dictionary& operator=(const Dictionary&) = delete;
+
+    // The process-wide dictionary (made on first use, lives until exit).
+    static Dictionary& Instance();
+
+    // Interning: the key of the text, added when new. Null and "" give Key::INVALID.
+    Key GetKey(const char* text);
+    Key GetKey(std::string_view text);
+
+    // Lookup without adding: false (and out untouched) when the text was never interned.
+    bool FindKey(const char* text, Key& out) const;
+    bool FindKey(std::string_view text, Key& out) const;
+    // False when no key of that numeric value exists in this dictionary.
+    bool FindKey(uint32_t value, Key& out) const;
+
+    // The text of a key; "" for the invalid key and for values this dictionary never gave.
+    const char* GetString(Key key) const;
+
+    // Number of keys including the invalid one.
+    size_t GetCount() const;
+
+private:
+    // Guards m_texts and m_index. m_texts only grows; a std::deque keeps its elements in place.
+    mutable std::shared_mutex m_mutex;
+    std::deque<std::string> m_texts;
+    std::unordered_map<std::string_view, uint32_t> m_index;
+};
+
+inline constexpr Dictionary::Key Dictionary::Key::INVALID{};
+
+template <>
+struct std::hash<Dictionary::Key>
+{
+    size_t operator()(Dictionary::Key key) const noexcept
+    {
+        return std::hash<uint32_t>{}(key.GetValue());
+    }
+};

@@ -1,0 +1,82 @@
+#include "engine/util/perfblock.h"
+
+#include "engine/platform/time.h"
+
+namespace
+{
+int64_t NowMicroseconds()
+{
+    return Plat::Time::GetClock().NowMicroseconds();
+}
+
+double ToSeconds(int64_t microseconds)
+{
+    return static_cast<double>(microseconds) / 1.0e6;
+}
+}  // namespace
+
+PerfBlock::PerfBlock(const char* name) : m_name(name ? name : "")
+{
+    if (!m_name.empty())
+    {
+        m_channel = StatGraph::ChannelCreate(m_name.c_str());
+    }
+}
+
+PerfBlock::~PerfBlock()
+{
+    if (m_channel.IsValid())
+    {
+        StatGraph::ChannelDestroy(m_channel);
+    }
+}
+
+void PerfBlock::Start()
+{
+    if (m_running)
+    {
+        return;
+    }
+    m_running = true;
+    m_startMicroseconds = NowMicroseconds();
+}
+
+void PerfBlock::Stop()
+{
+    if (!m_running)
+    {
+        return;
+    }
+    m_running = false;
+    m_lastMicroseconds = RunningMicroseconds();
+    m_totalMicroseconds += m_lastMicroseconds;
+    ++m_count;
+    if (m_channel.IsValid())
+    {
+        StatGraph::ChannelSubmit(m_channel, static_cast<float>(m_lastMicroseconds) / 1000.0f);
+    }
+}
+
+int64_t PerfBlock::RunningMicroseconds() const
+{
+    const int64_t elapsed = NowMicroseconds() - m_startMicroseconds;
+    return elapsed > 0 ? elapsed : 0;
+}
+
+double PerfBlock::GetSeconds() const
+{
+    return ToSeconds(m_running ? RunningMicroseconds() : m_lastMicroseconds);
+}
+
+double PerfBlock::GetTotalSeconds() const
+{
+    return ToSeconds(m_totalMicroseconds + (m_running ? RunningMicroseconds() : 0));
+}
+
+void PerfBlock::Reset()
+{
+    m_running = false;
+    m_lastMicroseconds = 0;
+    m_totalMicroseconds = 0;
+    m_count = 0;
+}
