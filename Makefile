@@ -30,12 +30,23 @@ test: configure-test
 # The program's main job on the sample data in data/.
 run: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2
-	@cd data && ../$(REL_DIR)/src/game/afl2
+	@cd data && ../$(REL_DIR)/bin/afl2
 
 # Release build, then every benchmark.
 bench: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS)
 	@for b in $(REL_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+# Fuzz targets as libFuzzer binaries (clang, ASan); each runs FUZZ_SECONDS over its corpus.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@./scripts/deps.sh fuzz
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DAFL2_SANITIZE=ON -DAFL2_FUZZ=ON -DAFL2_BUILD_TESTS=OFF > /dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@for f in $(FUZZ_DIR)/fuzz/fuzz_*; do [ -x "$$f" ] || continue; n=$$(basename $$f); \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$n; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus/$$n fuzz/corpus/$$n || exit 1; done
 
 clean:
 	rm -rf build

@@ -11,5 +11,5 @@ endforeach()
 
 function(afl2_strict_float target)
   target_compile_options(${target} PRIVATE
-    -msse2 -mfpmath=sse -ffp-contract=off -fno-fast-math -fexcess-precision=standard)
+    -msse2 -mfpmath=sse -ffp-contract=off -fno-fast-math)
 endfunction()

@@ -6,8 +6,13 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config ccache
   liblua5.1-0-dev zlib1g-dev libpng-dev libexpat1-dev
+  libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# `deps.sh fuzz`: the fuzz targets are built with clang's libFuzzer.
+if [[ "${1:-}" == "fuzz" ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,137 @@
+// Dependencies point one way: game -> shared -> engine and kits -> base. This test scans
+// the sources for quoted includes that point against that direction.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+struct LayerRule
+{
+    const char* folder;                   // under src/
+    std::vector<const char*> forbidden;  // include prefixes the folder must not use
+};
+
+const std::vector<LayerRule> kRules = {
+    {"engine/base", {"engine/", "kits/", "shared/", "game/"}},
+    {"engine", {"kits/", "shared/", "game/"}},
+    {"kits", {"shared/", "game/"}},
+    {"shared", {"game/"}},
+};
+
+struct Violation
+{
+    std::string file;
+    int line;
+    std::string include;
+};
+
+bool IsSourceFile(const fs::path& path)
+{
+    const std::string ext = path.extension().string();
+    return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".cc" || ext == ".inl";
+}
+
+// Finds every quoted include in `root`/`rule.folder` that starts with a forbidden prefix.
+// A more specific rule (engine/base) is checked on its own folder only; the general rule of
+// its parent applies to it too.
+std::vector<Violation> ScanLayer(const fs::path& root, const LayerRule& rule)
+{
+    static const std::regex kInclude(R"(^\s*#\s*include\s*\"([^\"]+)\")");
+    std::vector<Violation> found;
+    const fs::path folder = root / rule.folder;
+    if (!fs::exists(folder))
+    {
+        return found;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+    {
+        if (!entry.is_regular_file() || !IsSourceFile(entry.path()))
+        {
+            continue;
+        }
+        std::ifstream in(entry.path());
+        std::string text;
+        int lineNo = 0;
+        while (std::getline(in, text))
+        {
+            ++lineNo;
+            std::smatch match;
+            if (!std::regex_search(text, match, kInclude))
+            {
+                continue;
+            }
+            const std::string target = match[1].str();
+            const std::string ownPrefix = std::string(rule.folder) + "/";
+            for (const char* prefix : rule.forbidden)
+            {
+                const bool ownLayer = target.rfind(ownPrefix, 0) == 0;
+                if (target.rfind(prefix, 0) == 0 && !ownLayer)
+                {
+                    found.push_back({entry.path().string(), lineNo, target});
+                }
+            }
+        }
+    }
+    return found;
+}
+
+std::string Describe(const std::vector<Violation>& violations)
+{
+    std::string text;
+    for (const auto& v : violations)
+    {
+        text += v.file + ":" + std::to_string(v.line) + " includes \"" + v.include + "\"\n";
+    }
+    return text;
+}
+
+fs::path SourceRoot()
+{
+    const char* dir = std::getenv("AFL2_SOURCE_DIR");
+    return fs::path(dir != nullptr ? dir : ".") / "src";
+}
+}  // namespace
+
+TEST(Layering, SourcesIncludeOnlyDownward)
+{
+    const fs::path root = SourceRoot();
+    ASSERT_TRUE(fs::exists(root / "engine")) << "source tree not found at " << root;
+    for (const auto& rule : kRules)
+    {
+        const auto violations = ScanLayer(root, rule);
+        EXPECT_TRUE(violations.empty()) << "layer " << rule.folder << ":\n" << Describe(violations);
+    }
+}
+
+// The scanner must itself catch an engine file that reaches into the game, and must accept
+// includes within the layer and downward.
+TEST(Layering, ScannerFlagsUpwardIncludes)
+{
+    const fs::path root = fs::temp_directory_path() / ("afl2_layering_" + std::to_string(::getpid()));
+    fs::create_directories(root / "engine/debug");
+    fs::create_directories(root / "engine/base");
+    std::ofstream(root / "engine/debug/bad.cpp") << "#include \"engine/base/utf.h\"\n"
+                                                 << "  #  include \"game/game/src/app/gameapp.h\"\n";
+    std::ofstream(root / "engine/base/ok.h") << "#include \"engine/base/endian.h\"\n";
+    std::ofstream(root / "engine/base/up.h") << "#include \"engine/debug/trace.h\"\n";
+
+    const auto engine = ScanLayer(root, kRules[1]);
+    ASSERT_EQ(engine.size(), 1u) << Describe(engine);
+    EXPECT_EQ(engine[0].include, "game/game/src/app/gameapp.h");
+    EXPECT_EQ(engine[0].line, 2);
+
+    const auto base = ScanLayer(root, kRules[0]);
+    ASSERT_EQ(base.size(), 1u) << Describe(base);
+    EXPECT_EQ(base[0].include, "engine/debug/trace.h");
+    fs::remove_all(root);
+}
