@@ -169,14 +169,16 @@ bool ParseItem(const char*& p, FormatItem& item)
 // Builds the snprintf form of an item with the given length modifier and conversion.
 std::string BuildItemFormat(const FormatItem& item, const char* length, char conversion)
 {
-    std::string out = "%" + item.flags;
+    std::string out(1, '%');
+    out += item.flags;
     if (item.width >= 0)
     {
         out += std::to_string(item.width);
     }
     if (item.hasPrecision)
     {
-        out += "." + std::to_string(std::max(item.precision, 0));
+        out += '.';
+        out += std::to_string(std::max(item.precision, 0));
     }
     out += length;
     out.push_back(conversion);

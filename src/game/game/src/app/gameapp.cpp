@@ -6,7 +6,9 @@
 #include "engine/debug/crash.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/file.h"
+#include "engine/platform/fpu.h"
 #include "engine/platform/options.h"
+#include "engine/platform/time.h"
 
 namespace
 {
@@ -55,6 +57,7 @@ const char* GameApp::GetApplicationName()
 
 int GameApp::Init()
 {
+    dbTrace::SetClock([] { return static_cast<int64_t>(Plat::Time::GetTimeMilliseconds()); });
     const std::string logs = LogFolder();
     m_tracePath = logs + "trace.txt";
     dbTrace::OpenTraceFile(m_tracePath);
@@ -75,6 +78,9 @@ int GameApp::Shutdown()
 
 int GameApp::Run()
 {
+    // Starting the devices puts the floating-point unit into the program's state, the one
+    // every frame then checks for.
+    Plat::Fpu::Write(Plat::Fpu::Wanted());
     dbTracef("APP -- Run: starting the front end");
     m_running = true;
     return 0;
