@@ -47,37 +47,6 @@ bool IsSeparator(char c)
     return c == '\\' || c == '/';
 }
 
-char ToLowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string ToLowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-    {
-        c = ToLowerAscii(c);
-    }
-    return lower;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i]))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool SplitPath(std::string_view path, std::string* alias, std::string* folder, std::string* name,
                std::string* extension)
 {

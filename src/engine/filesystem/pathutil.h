@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/asciicase.h"
+
 namespace fs
 {
 // Splits a path into its alias with the colon ("data:"), its folder with the trailing separator
@@ -48,9 +50,8 @@ void BracketConvert(std::string& path);
 void Canonicalize(std::string& path);
 
 // ASCII case folding, as the file system compares names.
-char ToLowerAscii(char c);
-std::string ToLowerAscii(std::string_view text);
-bool EqualsNoCase(std::string_view a, std::string_view b);
+using base::EqualsNoCase;
+using base::ToLowerAscii;
 
 bool IsSeparator(char c);
 }  // namespace fs

@@ -1,4 +1,5 @@
 #include "engine/localizer/localeformat.h"
+#include "engine/base/asciicase.h"
 
 #include <cmath>
 #include <cstdio>
@@ -23,27 +24,6 @@ constexpr LocaleFormat kLocales[] = {
     {"polish", kNoBreakSpace, u',', u"D.M.Y", u"H:N"},
     {"hungarian", kNoBreakSpace, u',', u"Y. M. D.", u"h:N"},
 };
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-        {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Writes ASCII digits, grouped in threes from the right when a separator is given.
 void AppendGroupedDigits(std::u16string& out, std::string_view digits, char16_t separator)
@@ -131,7 +111,7 @@ const LocaleFormat* LocaleFormat::Find(std::string_view localeName)
 {
     for (const LocaleFormat& format : kLocales)
     {
-        if (EqualsIgnoringCase(localeName, format.name))
+        if (base::EqualsNoCase(localeName, format.name))
         {
             return &format;
         }

@@ -1,4 +1,5 @@
 #include "engine/platform/options.h"
+#include "engine/base/asciicase.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -33,27 +34,6 @@ using SwitchTable = std::vector<Switch>;
 SwitchTable g_commandLine;
 SwitchTable g_file;
 
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool IsSwitch(const Token& token)
 {
     return !token.quoted && !token.text.empty() && (token.text[0] == '-' || token.text[0] == '+');
@@ -74,7 +54,7 @@ void Store(SwitchTable& table, std::string name, std::string value)
 {
     for (Switch& existing : table)
     {
-        if (SameName(existing.name, name))
+        if (base::EqualsNoCase(existing.name, name))
         {
             existing.value = std::move(value);
             return;
@@ -205,7 +185,7 @@ const Switch* Find(const SwitchTable& table, const char* name)
 {
     for (const Switch& entry : table)
     {
-        if (SameName(entry.name, name))
+        if (base::EqualsNoCase(entry.name, name))
         {
             return &entry;
         }

@@ -1,4 +1,5 @@
 #include "engine/util/configfile.h"
+#include "engine/base/asciicase.h"
 
 #include <algorithm>
 #include <charconv>
@@ -38,27 +39,6 @@ std::string_view TrimRight(std::string_view text)
 std::string_view Trim(std::string_view text)
 {
     return TrimRight(TrimLeft(text));
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-        {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool IsCommentStart(char c)
@@ -206,7 +186,7 @@ bool ParseBool(std::string_view text, bool& out)
     static const char* const kFalse[] = {"false", "no", "off"};
     for (const char* word : kTrue)
     {
-        if (EqualsNoCase(text, word))
+        if (base::EqualsNoCase(text, word))
         {
             out = true;
             return true;
@@ -214,7 +194,7 @@ bool ParseBool(std::string_view text, bool& out)
     }
     for (const char* word : kFalse)
     {
-        if (EqualsNoCase(text, word))
+        if (base::EqualsNoCase(text, word))
         {
             out = false;
             return true;
@@ -479,7 +459,7 @@ bool ConfigFile::HasSection(const char* name) const
     }
     for (const Section& section : m_sections)
     {
-        if (EqualsNoCase(section.name, wanted))
+        if (base::EqualsNoCase(section.name, wanted))
         {
             return true;
         }
@@ -495,7 +475,7 @@ std::vector<std::string> ConfigFile::GetSectionNames() const
         bool seen = false;
         for (const std::string& name : names)
         {
-            seen = seen || EqualsNoCase(name, m_sections[i].name);
+            seen = seen || base::EqualsNoCase(name, m_sections[i].name);
         }
         if (!seen)
         {
@@ -515,13 +495,13 @@ const ConfigFile::Line* ConfigFile::FindEntry(const char* key) const
     const Line* found = nullptr;
     for (const Section& section : m_sections)
     {
-        if (!EqualsNoCase(section.name, m_currentSection))
+        if (!base::EqualsNoCase(section.name, m_currentSection))
         {
             continue;
         }
         for (const Line& line : section.lines)
         {
-            if (line.isEntry && EqualsNoCase(line.key, wanted))
+            if (line.isEntry && base::EqualsNoCase(line.key, wanted))
             {
                 found = &line;
             }
@@ -633,7 +613,7 @@ bool ConfigFile::SetString(const char* key, std::string_view value)
     Section* target = nullptr;
     for (Section& section : m_sections)
     {
-        if (EqualsNoCase(section.name, m_currentSection))
+        if (base::EqualsNoCase(section.name, m_currentSection))
         {
             target = &section;  // the last section of that name
         }
