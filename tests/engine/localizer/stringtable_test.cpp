@@ -252,13 +252,13 @@ TEST(StringTableTest, GarbageNeverLoadsOrCrashes)
 // The shipped English table is the compiled form of its source and holds the start-up texts.
 TEST(StringTableTest, ShippedEnglishTableIsUpToDate)
 {
-    const std::filesystem::path folder = SourceDir() / "data" / "Locale" / "english";
+    const std::filesystem::path folder = SourceDir() / "data" / "GameAssets" / "Locale" / "english";
     const std::string source = ReadFile(folder / "afl2.txt");
     ASSERT_FALSE(source.empty()) << folder;
     const std::string compiled = ReadFile(folder / "afl2.stb");
     const std::vector<uint8_t> expected = Compile(source);
     EXPECT_EQ(std::vector<uint8_t>(compiled.begin(), compiled.end()), expected)
-        << "data/Locale/english/afl2.stb is stale: run loccompile afl2.txt afl2.stb";
+        << "data/GameAssets/Locale/english/afl2.stb is stale: run loccompile afl2.txt afl2.stb";
 
     Localizer::ResUnload();
     std::string error;

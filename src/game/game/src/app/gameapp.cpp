@@ -2,19 +2,30 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+#include <string>
+
 #include "engine/debug/content.h"
 #include "engine/debug/crash.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/archivemanager.h"
+#include "engine/localizer/localizer.h"
 #include "engine/platform/file.h"
 #include "engine/platform/fpu.h"
 #include "engine/platform/options.h"
 #include "engine/platform/time.h"
+#include "engine/util/configfile.h"
 
 namespace
 {
 GameApp* s_instance = nullptr;
 
 constexpr const char* kLogFolder = "Logfiles/";
+constexpr const char* kEngineSettingsFile = "Lumenar.ini";
+constexpr const char* kLocaleFile = "Locale.ini";
+constexpr const char* kDefaultLocale = "english";
+constexpr int32_t kDataArchivePriority = 200;
+constexpr int32_t kDataFolderPriority = 100;
 
 // The log folder under the user storage folder; "logs" on the command line moves it.
 std::string LogFolder()
@@ -29,6 +40,44 @@ std::string LogFolder()
     }
     ::mkdir(folder.c_str(), 0755);
     return folder;
+}
+// The engine settings file of the installation; missing keys keep their defaults.
+void LoadEngineSettings(ConfigFile& settings)
+{
+    if (!settings.Load(kEngineSettingsFile))
+    {
+        dbTracef("APP -- No engine settings: %s", settings.GetLastError().c_str());
+    }
+}
+
+// Mounts the game data under "DATA" from the engine settings' archive and folder lists.
+void MountGameData(const ConfigFile& settings)
+{
+    const auto lookup = [&settings](const std::string& key) -> std::optional<std::string> {
+        std::string value;
+        if (!settings.GetString(key.c_str(), value))
+        {
+            return std::nullopt;
+        }
+        return value;
+    };
+    if (!fs::ArchiveManager::MountFromSettings("DATA", lookup, kDataArchivePriority,
+                                               kDataFolderPriority))
+    {
+        dbTracef("APP -- Some game data could not be mounted");
+    }
+}
+
+// "Locale.ini", section "locale", key "lang"; english when absent.
+std::string ReadLocaleName()
+{
+    ConfigFile localeFile;
+    std::string locale = kDefaultLocale;
+    if (localeFile.Load(kLocaleFile) && localeFile.SelectSection("locale"))
+    {
+        localeFile.GetString("lang", locale);
+    }
+    return locale;
 }
 }  // namespace
 
@@ -65,12 +114,28 @@ int GameApp::Init()
     dbCrash::SetCrashFolder(logs);
     m_forceActive = Plat::Options::Exist("forceactive");
     dbTracef("APP -- Init");
+
+    ConfigFile engineSettings;
+    LoadEngineSettings(engineSettings);
+    MountGameData(engineSettings);
+
+    m_locale = ReadLocaleName();
+    Localizer::SetLocale(m_locale);
+    const std::string table = "GameAssets/Locale/" + m_locale;
+    if (!Localizer::ResLoad(table))
+    {
+        dbTracef("Game Init - Unable to load any localized text from '%s'!", table.c_str());
+        return 1;
+    }
+    dbTracef("APP -- Locale '%s' loaded from '%s'", m_locale.c_str(), table.c_str());
     return 0;
 }
 
 int GameApp::Shutdown()
 {
     dbTracef("APP -- Shutdown, exit code %d", m_exitCode);
+    Localizer::ResUnload();
+    fs::ArchiveManager::Shutdown();
     dbContent::CloseLog();
     dbTrace::CloseTraceFile();
     return m_exitCode;

@@ -39,6 +39,7 @@ public:
 
     int32_t GetFrameCount() const { return m_frames; }
     const std::string& GetTracePath() const { return m_tracePath; }
+    const std::string& GetLocale() const { return m_locale; }
 
 private:
     bool m_running = false;
@@ -48,4 +49,5 @@ private:
     int32_t m_exitCode = 0;
     int32_t m_frames = 0;
     std::string m_tracePath;
+    std::string m_locale;
 };

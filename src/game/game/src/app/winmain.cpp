@@ -21,6 +21,10 @@ int main(int argc, char** argv)
 {
     Plat::Options::SetCommandLine(argc, argv);
     const int result = AppEntry(nullptr);
+    if (!s_gameApp.GetLocale().empty())
+    {
+        std::printf("afl2: locale %s\n", s_gameApp.GetLocale().c_str());
+    }
     std::printf("afl2: %d frames run, exit code %d\n", s_gameApp.GetFrameCount(), result);
     if (!s_gameApp.GetTracePath().empty())
     {
