@@ -1,0 +1,6 @@
+-- settings
+Settings =
+{
+    MasterVolume = 200,
+    ["odd name"] = -3,
+}
