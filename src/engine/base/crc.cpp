@@ -1,27 +1,20 @@
 #include "engine/base/crc.h"
 
-#include <array>
+#include "engine/base/crc32kernels.h"
 
-namespace
+uint32_t CRC::AddUInt32(const void* data, CRC& state)
 {
-constexpr std::array<uint32_t, 256> MakeTable()
-{
-    std::array<uint32_t, 256> table = {};
-    for (uint32_t n = 0; n < 256; ++n)
-    {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-        {
-            c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        table[n] = c;
-    }
-    return table;
+    state.crc = CRC32Update(state.crc, data, 4);
+    state.byteCount += 4;
+    return state.crc;
 }
 
-constexpr std::array<uint32_t, 256> kTable = MakeTable();
-static_assert(kTable[1] == 0x77073096u);
-}  // namespace
+uint32_t CRC::AddUInt8(CRC& state, const void* data)
+{
+    state.crc = CRC32Update(state.crc, data, 1);
+    state.byteCount += 1;
+    return state.crc;
+}
 
 uint32_t CRC32Update(uint32_t previous, const void* data, size_t length)
 {
@@ -33,22 +26,26 @@ uint32_t CRC32Update(uint32_t previous, const void* data, size_t length)
     {
         return 0;
     }
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    uint32_t c = ~previous;
-    while (length >= 8)
+    return CRC32Kernels::UpdateFastest(previous, static_cast<const uint8_t*>(data), length);
+}
+
+bool CRCAddFile(CRC& state, std::FILE* file)
+{
+    if (file == nullptr || std::fseek(file, 0, SEEK_SET) != 0)
     {
-        for (int i = 0; i < 8; ++i)
+        return false;
+    }
+    constexpr size_t kBlockSize = 4096;
+    uint8_t block[kBlockSize];
+    for (;;)
+    {
+        const size_t got = std::fread(block, 1, kBlockSize, file);
+        if (got == 0)
         {
-            c = (c >> 8) ^ kTable[(c ^ bytes[i]) & 0xFFu];
+            break;
         }
-        bytes += 8;
-        length -= 8;
+        state.crc = CRC32Update(state.crc, block, got);
+        state.byteCount += static_cast<uint32_t>(got);
     }
-    while (length > 0)
-    {
-        c = (c >> 8) ^ kTable[(c ^ *bytes) & 0xFFu];
-        ++bytes;
-        --length;
-    }
-    return ~c;
+    return std::ferror(file) == 0;
 }

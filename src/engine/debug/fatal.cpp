@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "engine/base/fatalstop.h"
 #include "engine/debug/crash.h"
 #include "engine/debug/crashreport.h"
 #include "engine/debug/format.h"
@@ -37,6 +38,16 @@ thread_local bool t_inHandler = false;
     dbInternal::ReportFatalStop(reason.c_str());
     std::_Exit(dbCrash::kCrashExitCode);
 }
+
+// Fatal stops raised by the base helpers (which cannot depend on this library) take the same
+// path as ours: trace, crash report, or the handler a test installed.
+void RouteBaseFatalStop(const char* file, int line, const char* message)
+{
+    dbInternal::SetFileAndLine(file, line);
+    dbInternal::Fatalf("%s", message);
+}
+
+const bool g_baseFatalStopsRouted = (base::SetFatalStopHandler(&RouteBaseFatalStop), true);
 }  // namespace
 
 namespace dbInternal

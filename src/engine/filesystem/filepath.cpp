@@ -1,6 +1,7 @@
 #include "engine/filesystem/filepath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -40,6 +41,35 @@ AliasTable& Table()
 {
     static AliasTable table;
     return table;
+}
+
+struct ListenerTable
+{
+    std::mutex lock;  // guards listeners; held while they are told
+    std::vector<std::pair<std::string, FilePath::Listener*>> listeners;
+    std::atomic<bool> any{false};
+};
+
+ListenerTable& Listeners()
+{
+    static ListenerTable table;
+    return table;
+}
+
+void NotifyOpened(const std::string& alias, const AliasSource& source, const std::string& relative,
+                  int32_t mode)
+{
+    ListenerTable& table = Listeners();
+    if (!table.any.load(std::memory_order_relaxed))
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(table.lock);
+    const FilePath::OpenEvent event{alias, source.name, relative, mode};
+    for (const auto& [name, listener] : table.listeners)
+    {
+        listener->OnFileOpened(event);
+    }
 }
 
 bool IsValidAliasName(std::string_view alias)
@@ -197,6 +227,42 @@ const std::string& FilePath::FileSet::GetFullPathAt(size_t index) const
     return index < paths_.size() ? paths_[index] : empty;
 }
 
+bool FilePath::AddListener(const std::string& name, Listener* listener)
+{
+    if (name.empty() || listener == nullptr)
+    {
+        return false;
+    }
+    ListenerTable& table = Listeners();
+    std::lock_guard<std::mutex> guard(table.lock);
+    for (const auto& entry : table.listeners)
+    {
+        if (EqualsNoCase(entry.first, name))
+        {
+            return false;
+        }
+    }
+    table.listeners.emplace_back(name, listener);
+    table.any.store(true);
+    return true;
+}
+
+bool FilePath::RemoveListener(const std::string& name)
+{
+    ListenerTable& table = Listeners();
+    std::lock_guard<std::mutex> guard(table.lock);
+    const auto found =
+        std::find_if(table.listeners.begin(), table.listeners.end(),
+                     [&](const auto& entry) { return EqualsNoCase(entry.first, name); });
+    if (found == table.listeners.end())
+    {
+        return false;
+    }
+    table.listeners.erase(found);
+    table.any.store(!table.listeners.empty());
+    return true;
+}
+
 bool FilePath::AddAlias(const std::string& alias, const std::string& sourceName,
                         const std::string& folder, int32_t priority)
 {
@@ -299,6 +365,7 @@ ByteStreamProxy FilePath::OpenStream(const std::string& path, int32_t mode)
         {
             if (std::shared_ptr<ByteStream> stream = source.OpenStream(parsed.relative, mode))
             {
+                NotifyOpened(parsed.alias, entry, parsed.relative, mode);
                 return ByteStreamProxy(std::move(stream));
             }
         }
@@ -308,7 +375,12 @@ ByteStreamProxy FilePath::OpenStream(const std::string& path, int32_t mode)
             if (mode == ByteStream::ModeWrite ||
                 source.GetFileType(parsed.relative) == FileTypeFile)
             {
-                return ByteStreamProxy(source.OpenStream(parsed.relative, mode));
+                std::shared_ptr<ByteStream> stream = source.OpenStream(parsed.relative, mode);
+                if (stream != nullptr)
+                {
+                    NotifyOpened(parsed.alias, entry, parsed.relative, mode);
+                }
+                return ByteStreamProxy(std::move(stream));
             }
         }
     }

@@ -44,6 +44,28 @@ public:
         std::vector<std::string> paths_;
     };
 
+    // Listeners hear of every file OpenStream opened (not of failed opens), on the opening
+    // thread, one at a time under the listener list's lock: a listener must not open files
+    // through FilePath. `alias` is spelt as the caller wrote it, `relativePath` is the checked
+    // path within the source (parts joined by '/').
+    struct OpenEvent
+    {
+        std::string_view alias;
+        std::string_view sourceName;
+        std::string_view relativePath;
+        int32_t mode = 0;
+    };
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void OnFileOpened(const OpenEvent& event) = 0;
+    };
+    // Names are unique (ignoring case); the listener is not owned and must be removed before
+    // it is destroyed.
+    static bool AddListener(const std::string& name, Listener* listener);
+    static bool RemoveListener(const std::string& name);
+
     // Alias table. An alias name is letters, digits, '_' and '-'; source names are unique per
     // alias (ignoring case). The folder need not exist yet: writes create it.
     static bool AddAlias(const std::string& alias, const std::string& sourceName,

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_messagebuffer SOURCES fuzz_messagebuffer.cpp DEPS shared_assist)

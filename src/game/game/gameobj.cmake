@@ -1,0 +1,6 @@
+# game_gameobj: the game session and its parts (the task queue first).
+file(GLOB GAME_GAMEOBJ_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/gameobj/*.cpp")
+
+afl2_library(game_gameobj
+  SOURCES ${GAME_GAMEOBJ_SOURCES}
+  DEPS shared_assist engine_platform engine_debug engine_base)

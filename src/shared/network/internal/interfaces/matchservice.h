@@ -1,0 +1,33 @@
+#pragma once
+
+// The network manager's match service as the game uses it before a match starts: the online
+// match's description, the peers and members, and the few slot updates the host publishes.
+
+#include <cstdint>
+#include <vector>
+
+#include "shared/network/internal/interfaces/matchinfo.h"
+
+namespace Net
+{
+class MatchService
+{
+public:
+    virtual ~MatchService() = default;
+
+    // Reading the match; each answers false when there is no match or no such record.
+    virtual bool GetMatchInfo(MatchInfo& out) const = 0;
+    virtual bool IsHost() const = 0;
+    virtual bool GetLocalPeer(PeerInfo& out) const = 0;
+    virtual bool GetPeerInfo(uint64_t userID, PeerInfo& out) const = 0;
+    virtual bool GetLocalStation(StationInfo& out) const = 0;
+    virtual bool GetMembers(std::vector<MatchPlayerInfo>& out) const = 0;
+
+    // Slot updates of the host
+    // Publishes the race and hero drawn for a slot whose player chose a random race.
+    virtual void SetSlotRandomRaceAndHero(int32_t slotIndex, uint8_t raceID,
+                                          uint8_t heroIndex) = 0;
+    // Clears a slot's race, hero and colour (255 each).
+    virtual void ResetSlot(int32_t slotIndex) = 0;
+};
+}  // namespace Net

@@ -1,0 +1,347 @@
+#include "engine/util/crcblock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/memory/mempool.h"
+#include "engine/util/logfile.h"
+#include "engine/util/synccheck.h"
+#include "engine/util/valuecrcentry.h"
+#include "testfolder.h"
+
+namespace
+{
+Dictionary::Key Key(const char* name)
+{
+    return keyedCRCEntry::s_dictionary.GetKey(name);
+}
+
+uint32_t CrcOfBytes(const std::vector<uint8_t>& bytes)
+{
+    return CRC32Update(0, bytes.data(), bytes.size());
+}
+
+std::vector<const CRCEntry*> Entries(const CRCBlock& block)
+{
+    std::vector<const CRCEntry*> entries;
+    for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr; e = e->GetNext())
+    {
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+// Value types only the tests use, so their pools start empty.
+struct PoolProbe
+{
+    uint32_t a;
+    uint32_t b;
+};
+void valueCRCEntryPrint(LogFile& log, const PoolProbe& value)
+{
+    log.printf(" = (%u, %u)", value.a, value.b);
+}
+
+struct Vector3Like
+{
+    float x;
+    float y;
+    float z;
+};
+void valueCRCEntryPrint(LogFile& log, const Vector3Like& value)
+{
+    log.printf(" = (%g, %g, %g)", static_cast<double>(value.x), static_cast<double>(value.y),
+               static_cast<double>(value.z));
+}
+
+struct ThrowsOnCopy
+{
+    ThrowsOnCopy() = default;
+    ThrowsOnCopy(const ThrowsOnCopy&) { throw std::runtime_error("copy"); }
+    int payload = 0;
+};
+void valueCRCEntryPrint(LogFile&, const ThrowsOnCopy&) {}
+}  // namespace
+
+template <>
+struct CRCFoldWidth<ThrowsOnCopy> : std::integral_constant<size_t, 0>
+{
+};
+
+namespace
+{
+TEST(CRCBlock, EmptyBlockHasChecksumZero)
+{
+    CRCBlock block;
+    EXPECT_EQ(block.GetCRCValue(), 0u);
+    EXPECT_EQ(block.GetCRC().byteCount, 0u);
+    EXPECT_TRUE(block.GetEntryList().IsEmpty());
+}
+
+// The int 1 and then the bool true fold the five bytes 01 00 00 00 01; each entry records the
+// checksum right after its own bytes. The writers' steps by hand give the same.
+TEST(CRCBlock, IntThenBoolFoldsFiveBytes)
+{
+    const uint32_t afterInt = CrcOfBytes({0x01, 0x00, 0x00, 0x00});
+    const uint32_t afterBool = CrcOfBytes({0x01, 0x00, 0x00, 0x00, 0x01});
+
+    CRCBlock helper;
+    AddCRCValue(helper, Key("count"), 1);
+    AddCRCValue(helper, Key("alive"), true);
+    EXPECT_EQ(helper.GetCRCValue(), afterBool);
+    EXPECT_EQ(helper.GetCRC().byteCount, 5u);
+    const std::vector<const CRCEntry*> entries = Entries(helper);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]->GetCRC(), afterInt);
+    EXPECT_EQ(entries[1]->GetCRC(), afterBool);
+
+    CRCBlock manual;
+    const int one = 1;
+    const bool yes = true;
+    valueCRCEntry<int>* first = CreateIntCRCEntry(Key("count"), &one);
+    ASSERT_NE(first, nullptr);
+    first->LinkAtTail(manual.GetEntryList());
+    first->SetCRC(CRC::AddUInt32(&first->GetValue(), manual.GetCRC()));
+    valueCRCEntry<bool>* second = CreateBoolCRCEntry(Key("alive"), &yes);
+    ASSERT_NE(second, nullptr);
+    second->LinkAtTail(manual.GetEntryList());
+    second->SetCRC(CRC::AddUInt8(manual.GetCRC(), &second->GetValue()));
+    EXPECT_EQ(manual.GetCRCValue(), afterBool);
+    EXPECT_EQ(first->GetCRC(), afterInt);
+}
+
+template <class T>
+std::vector<uint8_t> BytesOf(const T& value)
+{
+    std::vector<uint8_t> bytes(sizeof(T));
+    std::memcpy(bytes.data(), &value, sizeof(T));
+    return bytes;
+}
+
+// Every value type folds its bytes as they lie in memory with its width; strings fold nothing.
+TEST(CRCBlock, EachValueTypeFoldsItsWidth)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CRCBlock&)> add;
+        std::vector<uint8_t> folded;
+    };
+    const Vector3Like vector{1.0f, -2.0f, 0.5f};
+    const Case cases[] = {
+        {"unsigned long",
+         [](CRCBlock& b) { AddCRCValue(b, Key("v"), uint32_t{0x11223344}); },
+         {0x44, 0x33, 0x22, 0x11}},
+        {"int", [](CRCBlock& b) { AddCRCValue(b, Key("v"), -2); }, {0xFE, 0xFF, 0xFF, 0xFF}},
+        {"float", [](CRCBlock& b) { AddCRCValue(b, Key("v"), 1.0f); }, {0x00, 0x00, 0x80, 0x3F}},
+        {"bool false", [](CRCBlock& b) { AddCRCValue(b, Key("v"), false); }, {0x00}},
+        {"unsigned char",
+         [](CRCBlock& b) { AddCRCValue(b, Key("v"), static_cast<unsigned char>(0xAB)); },
+         {0xAB}},
+        {"unsigned short",
+         [](CRCBlock& b) { AddCRCValue(b, Key("v"), static_cast<unsigned short>(0x1234)); },
+         {0x34, 0x12}},
+        {"three floats", [&](CRCBlock& b) { AddCRCValue(b, Key("v"), vector); }, BytesOf(vector)},
+        {"string", [](CRCBlock& b) { AddCRCValue(b, Key("v"), std::string("None")); }, {}},
+    };
+    for (const Case& c : cases)
+    {
+        CRCBlock block;
+        c.add(block);
+        EXPECT_EQ(block.GetCRCValue(), CrcOfBytes(c.folded)) << c.what;
+        EXPECT_EQ(block.GetCRC().byteCount, c.folded.size()) << c.what;
+        ASSERT_EQ(Entries(block).size(), 1u) << c.what;
+    }
+}
+
+// Push, pop, comment and string entries anywhere in the log leave the checksum, the byte
+// count and every recorded value unchanged.
+TEST(CRCBlock, EntriesThatFoldNothingLeaveTheChecksum)
+{
+    const std::function<void(CRCBlock&)> extras[] = {
+        [](CRCBlock& b) { PushCRCSection(b, Key("Squad")); },
+        [](CRCBlock& b) { PopCRCSection(b); },
+        [](CRCBlock& b) { AddCRCComment(b, "step 12"); },
+        [](CRCBlock& b) { AddCRCValue(b, Key("weapon"), std::string("None")); },
+    };
+    auto build = [](CRCBlock& b, int extraAt, const std::function<void(CRCBlock&)>* extra)
+    {
+        for (int i = 0; i <= 3; ++i)
+        {
+            if (extra != nullptr && i == extraAt)
+            {
+                (*extra)(b);
+            }
+            if (i < 3)
+            {
+                AddCRCValue(b, Key("health"), 10.0f * static_cast<float>(i));
+            }
+        }
+    };
+    CRCBlock reference;
+    build(reference, -1, nullptr);
+    const std::vector<const CRCEntry*> referenceEntries = Entries(reference);
+
+    for (const auto& extra : extras)
+    {
+        for (int at = 0; at <= 3; ++at)
+        {
+            CRCBlock block;
+            build(block, at, &extra);
+            EXPECT_EQ(block.GetCRCValue(), reference.GetCRCValue()) << "at " << at;
+            EXPECT_EQ(block.GetCRC().byteCount, 12u) << "at " << at;
+            std::vector<uint32_t> recorded;
+            for (const CRCEntry* e : Entries(block))
+            {
+                if (dynamic_cast<const valueCRCEntry<float>*>(e) != nullptr)
+                {
+                    recorded.push_back(e->GetCRC());
+                }
+            }
+            ASSERT_EQ(recorded.size(), 3u);
+            for (size_t i = 0; i < recorded.size(); ++i)
+            {
+                EXPECT_EQ(recorded[i], referenceEntries[i]->GetCRC()) << "at " << at;
+            }
+        }
+    }
+}
+
+TEST(CRCBlock, PositiveAndNegativeZeroDiffer)
+{
+    CRCBlock positive;
+    CRCBlock negative;
+    AddCRCValue(positive, Key("x"), 0.0f);
+    AddCRCValue(negative, Key("x"), -0.0f);
+    EXPECT_NE(positive.GetCRCValue(), negative.GetCRCValue());
+}
+
+// The pool of a value type takes blocks of 100 cells from the entries' memory pool when it
+// runs dry and keeps them: destroying the block's entries returns every cell.
+TEST(CRCBlock, PoolGrowsByBlocksOfAHundredAndReusesThem)
+{
+    using Entry = valueCRCEntry<PoolProbe>;
+    Entry::Allocator& pool = Entry::GetAllocator();
+    const MemPoolStats before = MemPoolStatistics(CRCEntry::GetMemoryPool());
+    ASSERT_EQ(pool.GetBlockCount(), 0u);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        {
+            CRCBlock block;
+            for (uint32_t i = 0; i < 101; ++i)
+            {
+                AddCRCValue(block, Key("probe"), PoolProbe{i, ~i});
+            }
+            EXPECT_EQ(Entries(block).size(), 101u);
+            EXPECT_EQ(pool.GetBlockCount(), 2u) << "round " << round;
+            EXPECT_EQ(pool.GetFreeCount(), 99u) << "round " << round;
+        }
+        EXPECT_EQ(pool.GetFreeCount(), 200u) << "round " << round;
+    }
+    const MemPoolStats after = MemPoolStatistics(CRCEntry::GetMemoryPool());
+    EXPECT_EQ(after.liveAllocations - before.liveAllocations, 2u);
+    EXPECT_EQ(after.inUseBytes - before.inUseBytes, 2u * 3200u);
+}
+
+// Cells of 32 bytes hold values of up to 8 bytes, three floats take 40.
+TEST(CRCBlock, CellSizes)
+{
+    EXPECT_EQ(valueCRCEntry<int>::Allocator::GetCellSize(), 32u);
+    EXPECT_EQ(valueCRCEntry<bool>::Allocator::GetCellSize(), 32u);
+    EXPECT_EQ(valueCRCEntry<PoolProbe>::Allocator::GetCellSize(), 32u);
+    EXPECT_EQ(valueCRCEntry<Vector3Like>::Allocator::GetCellSize(), 40u);
+    EXPECT_EQ(valueCRCEntry<int>::Allocator::GetCellsPerBlock(), 100u);
+}
+
+TEST(CRCBlock, FailedConstructionGivesTheCellBack)
+{
+    using Entry = valueCRCEntry<ThrowsOnCopy>;
+    const ThrowsOnCopy value;
+    EXPECT_THROW(MakeValueCRCEntry(Key("x"), &value), std::runtime_error);
+    EXPECT_EQ(Entry::GetAllocator().GetBlockCount(), 1u);
+    EXPECT_EQ(Entry::GetAllocator().GetFreeCount(), 100u);
+}
+
+TEST(CRCBlock, MakersRefuseAMissingValue)
+{
+    EXPECT_EQ(CreateIntCRCEntry(Key("x"), nullptr), nullptr);
+    EXPECT_EQ(CreateFloatCRCEntry(Key("x"), nullptr), nullptr);
+}
+
+class CRCBlockPrintTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousFolder = LogFile::GetLogFolder();
+        LogFile::SetLogFolder(m_folder.Path());
+    }
+    void TearDown() override { LogFile::SetLogFolder(m_previousFolder); }
+
+    TestFolder m_folder;
+    std::string m_previousFolder;
+};
+
+// The dump names every entry in order with the running checksum after it, indents sections,
+// and shows floats with their bit pattern.
+TEST_F(CRCBlockPrintTest, WritesEveryEntryWithTheRunningChecksum)
+{
+    CRCBlock block;
+    PushCRCSection(block, Key("Player"));
+    AddCRCValue(block, Key("id"), 1);
+    AddCRCComment(block, "resources");
+    PushCRCSection(block, Key("Squad"));
+    AddCRCValue(block, Key("health"), -0.0f);
+    AddCRCValue(block, Key("weapon"), std::string("None"));
+    PopCRCSection(block);
+    AddCRCValue(block, Key("alive"), true);
+    PopCRCSection(block);
+
+    const std::vector<const CRCEntry*> e = Entries(block);
+    char expected[1024];
+    std::snprintf(expected, sizeof(expected),
+                  "Sync token \"SyncError_12\": checksum 0x%08X, 9 bytes folded\n"
+                  "00000000 Player {\n"
+                  "%08X   id = 1\n"
+                  "%08X   // resources\n"
+                  "%08X   Squad {\n"
+                  "%08X     health = -0 (0x80000000)\n"
+                  "%08X     weapon = \"None\"\n"
+                  "%08X   }\n"
+                  "%08X   alive = true\n"
+                  "%08X }\n",
+                  block.GetCRCValue(), e[1]->GetCRC(), e[1]->GetCRC(), e[1]->GetCRC(),
+                  e[4]->GetCRC(), e[4]->GetCRC(), e[4]->GetCRC(), e[7]->GetCRC(), e[7]->GetCRC());
+
+    ASSERT_TRUE(block.Print("SyncError_12"));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
+    {
+        files.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(std::regex_match(files[0], std::regex(R"(SyncError_12-\d{8}-\d{6}\.txt)")))
+        << files[0];
+    EXPECT_EQ(TestFolder::Read(m_folder.File(files[0])), expected);
+
+    // A second dump under the same label keeps the first.
+    ASSERT_TRUE(block.Print("SyncError_12"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
+TEST_F(CRCBlockPrintTest, RefusesALabelThatIsNoFileName)
+{
+    CRCBlock block;
+    EXPECT_FALSE(block.Print("../escape"));
+    EXPECT_FALSE(block.Print(nullptr));
+}
+}  // namespace
