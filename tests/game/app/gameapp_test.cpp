@@ -1,84 +1,256 @@
-// The application object run through the main routine on the sample data, and without it.
+// The application object run through the main routine: on the sample data, on scratch
+// installations, with user folders that do not exist or cannot be used, and with each switch
+// whose reader exists.
+#include "game/game/src/app/gameapp.h"
+
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/debug/trace.h"
+#include "apptestfolder.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
 #include "engine/platform/file.h"
-#include "engine/platform/options.h"
+#include "game/game/src/app/appconfig.h"
+#include "game/game/src/app/appinit.h"
 #include "game/game/src/app/appmain.h"
-#include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/userfolders.h"
+#include "kits/crashreporter/minidmpsender.h"
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 namespace
 {
-class GameAppTest : public ::testing::Test
+// What the running program looked like in its first frame.
+struct Snapshot
 {
-protected:
-    void SetUp() override
-    {
-        m_home = fs::temp_directory_path() / ("afl2_gameapp_" + std::to_string(::getpid()));
-        fs::create_directories(m_home);
-        m_previousDir = fs::current_path();
-        Plat::File::SetUserStorageOverride((m_home / "user").string());
-        const char* argv[] = {"afl2"};
-        Plat::Options::SetCommandLine(1, argv);
-        m_handler = dbTrace::AddHandler([this](const char* line) { m_trace.emplace_back(line); });
-    }
-    void TearDown() override
-    {
-        dbTrace::RemoveHandler(m_handler);
-        fs::current_path(m_previousDir);
-        Plat::File::SetUserStorageOverride("");
-        fs::remove_all(m_home);
-    }
-    bool Traced(const std::string& text) const
-    {
-        for (const auto& line : m_trace)
-        {
-            if (line.find(text) != std::string::npos)
-            {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    fs::path m_home;
-    fs::path m_previousDir;
-    std::vector<std::string> m_trace;
-    int m_handler = 0;
+    bool taken = false;
+    int localizerMode = -1;
+    std::string mod;
+    std::string logFolder;
+    std::string screenFolder;
+    bool forceActive = false;
+    bool developerMode = false;
+    bool fileLogger = false;
 };
 
-TEST_F(GameAppTest, RunsTheEmptyFrontEndOnTheSampleData)
+class ProbeApp : public GameApp
+{
+public:
+    bool Loop() override
+    {
+        if (!snapshot.taken)
+        {
+            snapshot.taken = true;
+            snapshot.localizerMode = Localizer::GetOperatingMode();
+            snapshot.mod = AppInit::GetSelectedModName();
+            snapshot.logFolder = UserFolders::GetFolder("LOG");
+            snapshot.screenFolder = UserFolders::GetFolder("SCREEN");
+            snapshot.forceActive = IsForceActive();
+            snapshot.developerMode = IsDeveloperMode();
+            snapshot.fileLogger = GetFileLogger() != nullptr;
+        }
+        return GameApp::Loop();
+    }
+    Snapshot snapshot;
+};
+
+class GameAppTest : public AppTestFolder
+{
+protected:
+    void TearDown() override
+    {
+        // Whatever a run did, it must not leave its start-up behind.
+        EXPECT_EQ(AppConfig::Instance(), nullptr);
+        EXPECT_FALSE(fs::FilePath::IsAliasDefined("LOG"));
+        EXPECT_FALSE(fs::FilePath::IsAliasDefined("SAVE"));
+        EXPECT_FALSE(fs::FilePath::IsAliasDefined("DATA"));
+        AppTestFolder::TearDown();
+    }
+    std::string Storage() const { return m_user.string() + "/"; }
+};
+
+TEST_F(GameAppTest, RunsOnTheSampleDataAndCreatesTheUserFolders)
 {
     const char* source = std::getenv("AFL2_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    fs::current_path(fs::path(source) / "data");
+    stdfs::current_path(stdfs::path(source) / "data");
+    ASSERT_FALSE(stdfs::exists(m_user));
     GameApp app;
 
     EXPECT_EQ(AppMain(nullptr), 0);
     EXPECT_EQ(app.GetFrameCount(), GameApp::kEmptyFrontEndFrames);
     EXPECT_EQ(app.GetLocale(), "english");
     EXPECT_TRUE(Traced("APP -- Locale 'english' loaded from 'GameAssets/Locale/english'"));
-    EXPECT_TRUE(fs::exists(m_home / "user" / "Logfiles" / "trace.txt"));
+    EXPECT_TRUE(Traced("GAME -- Ashfall 2, EXE Version: 3.19, Build 6123"));
+    for (const char* folder : {"Logfiles", "Screenshots", "Settings", "Playback", "Settings/Stats",
+                               "Cache", "Saved Games", "Badges"})
+    {
+        EXPECT_TRUE(stdfs::is_directory(m_user / folder)) << folder;
+    }
+    EXPECT_EQ(app.GetTracePath(), Storage() + "Logfiles/trace.txt");
+    EXPECT_NE(ReadFile(m_user / "Logfiles/trace.txt").find("INIT -- GlobalInit: MOD & Filesystem"),
+              std::string::npos);
+    EXPECT_EQ(ReadFile(m_user / "Logfiles/warnings.txt").rfind("-- AFL2 Warnings Log --", 0), 0u);
+    // Developer traces and file lists only with their switches.
+    EXPECT_FALSE(stdfs::exists(m_user / "Logfiles/VESK-trace.txt"));
+    EXPECT_FALSE(stdfs::exists(m_user / "Logfiles/Files-All.txt"));
+    // The user settings were saved with the script console window forgotten.
+    const std::string local = ReadFile(m_user / "Settings/Local.ini");
+    for (const char* key : {"vesk_xpos", "vesk_ypos", "vesk_width", "vesk_height"})
+    {
+        EXPECT_NE(local.find(std::string(key) + "=-1"), std::string::npos) << key;
+    }
 }
 
-// Without its string table the program cannot show any text, and start-up fails with the
-// initialisation code.
-TEST_F(GameAppTest, MissingStringTableFailsInit)
+TEST_F(GameAppTest, StartUpFailuresGiveTheInitCode)
 {
-    fs::current_path(m_home);
-    GameApp app;
+    {
+        GameApp app;  // no engine settings at all
+        EXPECT_EQ(AppMain(nullptr), GameApp::kExitGlobalInitFailed);
+        EXPECT_EQ(app.GetFrameCount(), 0);
+        EXPECT_TRUE(Traced("GAME -- Failed to load 'Lumenar.ini'"));
+        EXPECT_TRUE(Traced("APP -- 'GlobalInit' failed at 'Core Systems'"));
+    }
+    m_trace.clear();
+    {
+        // Without its string table the program cannot show any text.
+        WriteInstallation(false);
+        GameApp app;
+        EXPECT_EQ(AppMain(nullptr), GameApp::kExitGlobalInitFailed);
+        EXPECT_TRUE(Traced(
+            "Game Init - Unable to load any localized text from 'GameAssets/Locale/english'!"));
+        EXPECT_TRUE(Traced("APP -- 'GlobalInit' failed at 'MOD & Filesystem'"));
+        EXPECT_TRUE(Traced("APP -- The Application Failed to Initialize, code: 1"));
+    }
+}
 
-    EXPECT_EQ(AppMain(nullptr), 1);
-    EXPECT_EQ(app.GetFrameCount(), 0);
-    EXPECT_TRUE(Traced("Game Init - Unable to load any localized text from 'GameAssets/Locale/english'!"));
+// A user folder in which the program cannot make its folders stops the start-up with a
+// message naming the folder, and the exit code of a failed start.
+TEST_F(GameAppTest, UnusableUserFolderFailsCleanly)
+{
+    WriteInstallation();
+    WriteFile(m_user / "Logfiles", "a file where the logs folder belongs");
+    GameApp app;
+    EXPECT_EQ(AppMain(nullptr), GameApp::kExitGlobalInitFailed);
+    EXPECT_TRUE(Traced("GAME -- Cannot use the folder '" + Storage() + "Logfiles/'"));
+    EXPECT_TRUE(Traced("Unable to mount alias (LOG, " + Storage() + "Logfiles/)!"));
+    EXPECT_TRUE(Traced("APP -- 'GlobalInit' failed at 'Core Systems'"));
+    EXPECT_FALSE(stdfs::exists(m_user / "Settings"));
+}
+
+TEST_F(GameAppTest, UserStorageThatCannotBeMadeFailsThePlatformSetUp)
+{
+    WriteInstallation();
+    WriteFile(m_root / "blocker", "a file");
+    Plat::File::SetUserStorageOverride((m_root / "blocker" / "user").string());
+    GameApp app;
+    EXPECT_EQ(AppMain(nullptr), APPEXIT_PlatformSetupFailed);
+    EXPECT_TRUE(Traced("PLAT -- cannot create the user storage folder"));
+    EXPECT_TRUE(Traced("APP -- The Application Failed to Initialize the Platform"));
+}
+
+// Every switch whose reader the program has: the run with it shows its effect.
+TEST_F(GameAppTest, SwitchesReachTheirReaders)
+{
+    struct Case
+    {
+        std::vector<const char*> switches;
+        std::function<void(const Snapshot&, const stdfs::path& user)> check;
+    };
+    const std::vector<Case> cases = {
+        {{},
+         [](const Snapshot& s, const stdfs::path& user)
+         {
+             EXPECT_FALSE(s.developerMode);
+             EXPECT_EQ(s.localizerMode, Localizer::kModeNormal);
+             EXPECT_EQ(s.mod, "AFL2");
+             EXPECT_EQ(s.logFolder, (user.string() + "/") + "Logfiles/");
+             EXPECT_EQ(s.screenFolder, (user.string() + "/") + "Screenshots/");
+             EXPECT_FALSE(s.forceActive);
+             EXPECT_FALSE(s.fileLogger);
+         }},
+        {{"-dev"},
+         [](const Snapshot& s, const stdfs::path& user)
+         {
+             EXPECT_TRUE(s.developerMode);
+             for (const char* file :
+                  {"VESK-trace.txt", "AI-trace.txt", "Campaign-trace.txt", "Wargear-trace.txt"})
+             {
+                 EXPECT_TRUE(stdfs::exists(user / "Logfiles" / file)) << file;
+             }
+         }},
+        {{"-logs", "Logs2\\"},
+         [](const Snapshot& s, const stdfs::path& user)
+         {
+             EXPECT_EQ(s.logFolder, (user.string() + "/") + "Logs2/");
+             EXPECT_TRUE(stdfs::exists(user / "Logs2/trace.txt"));
+             EXPECT_FALSE(stdfs::exists(user / "Logfiles"));
+         }},
+        {{"-configtest"},
+         [](const Snapshot& s, const stdfs::path& user)
+         {
+             EXPECT_EQ(s.screenFolder, s.logFolder);
+             EXPECT_FALSE(stdfs::exists(user / "Screenshots"));
+         }},
+        {{"-filelog"},
+         [](const Snapshot& s, const stdfs::path& user)
+         {
+             EXPECT_TRUE(s.fileLogger);
+             const std::string all = ReadFile(user / "Logfiles/Files-All.txt");
+             EXPECT_NE(all.find("# [APP START]\n# [APP RUN]\n"), std::string::npos) << all;
+             EXPECT_NE(all.find("# [APP STOP]\n"), std::string::npos) << all;
+             for (const char* list :
+                  {"Files-EngineData.txt", "Files-ModData.txt", "Files-AllData.txt"})
+             {
+                 EXPECT_TRUE(stdfs::exists(user / "Logfiles" / list)) << list;
+             }
+         }},
+        {{"-loc_stamp"},
+         [](const Snapshot& s, const stdfs::path&)
+         {
+             EXPECT_EQ(s.localizerMode, Localizer::kModeStamp);
+             EXPECT_EQ(Localizer::GetOperatingMode(), Localizer::kModeNormal);  // after the run
+         }},
+        {{"-modname", "Vendrake"},
+         [](const Snapshot& s, const stdfs::path&) { EXPECT_EQ(s.mod, "Vendrake"); }},
+        {{"-forceactive"},
+         [](const Snapshot& s, const stdfs::path&) { EXPECT_TRUE(s.forceActive); }},
+    };
+    WriteInstallation();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.switches.empty() ? "(none)" : c.switches.front());
+        stdfs::remove_all(m_user);
+        std::vector<const char*> argv{"afl2"};
+        argv.insert(argv.end(), c.switches.begin(), c.switches.end());
+        Plat::Options::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+        ProbeApp app;
+        ASSERT_EQ(AppMain(nullptr), 0);
+        ASSERT_TRUE(app.snapshot.taken);
+        c.check(app.snapshot, m_user);
+    }
+}
+
+TEST_F(GameAppTest, ModFromTheUserSettingsWhenNoSwitchNamesOne)
+{
+    WriteInstallation();
+    WriteFile(m_user / "Settings/Local.ini", "currentmod = Harrowgate\n");
+    ProbeApp app;
+    ASSERT_EQ(AppMain(nullptr), 0);
+    EXPECT_EQ(app.snapshot.mod, "Harrowgate");
+}
+
+TEST(GameAppCrashSenderTest, SenderCarriesTheProgramsValues)
+{
+    const MiniDmpSender& sender = GameApp::GetCrashSender();
+    EXPECT_EQ(sender.GetDatabase(), "AFL2");
+    EXPECT_EQ(sender.GetApplication(), "AFL2");
+    EXPECT_EQ(sender.GetVersion(), "0.0.0.0");
+    EXPECT_EQ(sender.GetAppIdentifier(), "AppIdNil");
+    EXPECT_EQ(sender.GetFlags(), 0x2016u);
 }
 }  // namespace

@@ -1,95 +1,39 @@
 #include "game/game/src/app/gameapp.h"
 
-#include <sys/stat.h>
-
-#include <optional>
-#include <string>
-
-#include "engine/debug/content.h"
 #include "engine/debug/crash.h"
 #include "engine/debug/trace.h"
-#include "engine/filesystem/archivemanager.h"
-#include "engine/localizer/localizer.h"
-#include "engine/platform/file.h"
 #include "engine/platform/fpu.h"
-#include "engine/platform/options.h"
 #include "engine/platform/time.h"
-#include "engine/util/configfile.h"
+#include "game/game/src/app/appconfig.h"
+#include "game/game/src/app/appinit.h"
+#include "game/game/src/app/appswitches.h"
+#include "game/game/src/app/userfolders.h"
+#include "kits/crashreporter/minidmpsender.h"
 
 namespace
 {
 GameApp* s_instance = nullptr;
 
-constexpr const char* kLogFolder = "Logfiles/";
-constexpr const char* kEngineSettingsFile = "Lumenar.ini";
-constexpr const char* kLocaleFile = "Locale.ini";
-constexpr const char* kDefaultLocale = "english";
-constexpr int32_t kDataArchivePriority = 200;
-constexpr int32_t kDataFolderPriority = 100;
-
-// The log folder under the user storage folder; "logs" on the command line moves it.
-std::string LogFolder()
-{
-    const char* option = Plat::Options::Get("logs");
-    std::string folder = (option != nullptr && option[0] != '\0')
-                             ? std::string(option)
-                             : Plat::File::GetPathUserStorage() + kLogFolder;
-    if (folder.back() != '/')
-    {
-        folder += '/';
-    }
-    ::mkdir(folder.c_str(), 0755);
-    return folder;
-}
-// The engine settings file of the installation; missing keys keep their defaults.
-void LoadEngineSettings(ConfigFile& settings)
-{
-    if (!settings.Load(kEngineSettingsFile))
-    {
-        dbTracef("APP -- No engine settings: %s", settings.GetLastError().c_str());
-    }
-}
-
-// Mounts the game data under "DATA" from the engine settings' archive and folder lists.
-void MountGameData(const ConfigFile& settings)
-{
-    const auto lookup = [&settings](const std::string& key) -> std::optional<std::string> {
-        std::string value;
-        if (!settings.GetString(key.c_str(), value))
-        {
-            return std::nullopt;
-        }
-        return value;
-    };
-    if (!fs::ArchiveManager::MountFromSettings("DATA", lookup, kDataArchivePriority,
-                                               kDataFolderPriority))
-    {
-        dbTracef("APP -- Some game data could not be mounted");
-    }
-}
-
-// "Locale.ini", section "locale", key "lang"; english when absent.
-std::string ReadLocaleName()
-{
-    ConfigFile localeFile;
-    std::string locale = kDefaultLocale;
-    if (localeFile.Load(kLocaleFile) && localeFile.SelectSection("locale"))
-    {
-        localeFile.GetString("lang", locale);
-    }
-    return locale;
-}
+constexpr const char* kCrashVersion = "AFL2.3.19.6123";
+constexpr int kExeVersionMajor = 3;
+constexpr int kExeVersionMinor = 19;
+constexpr const char* kBuild = "6123";
 }  // namespace
 
 GameApp::GameApp()
 {
     s_instance = this;
+    db::CrashSetSender(&GetCrashSender());
+    db::CrashSetVersion(kCrashVersion);
+    m_lists.RegisterSteps(AppInitLists::Context{&m_developerMode, &m_fileLogger});
 }
 
 GameApp::~GameApp()
 {
+    db::CrashSendShutdownCrashReport();
     if (s_instance == this)
     {
+        db::CrashSetSender(nullptr);
         s_instance = nullptr;
     }
 }
@@ -97,6 +41,14 @@ GameApp::~GameApp()
 GameApp* GameApp::Instance()
 {
     return s_instance;
+}
+
+MiniDmpSender& GameApp::GetCrashSender()
+{
+    // Built on first use, during the construction of the application object, so it outlives
+    // that object.
+    static MiniDmpSender sender("AFL2", "AFL2", "0.0.0.0", "AppIdNil", 0x2016);
+    return sender;
 }
 
 const char* GameApp::GetApplicationName()
@@ -107,42 +59,55 @@ const char* GameApp::GetApplicationName()
 int GameApp::Init()
 {
     dbTrace::SetClock([] { return static_cast<int64_t>(Plat::Time::GetTimeMilliseconds()); });
-    const std::string logs = LogFolder();
-    m_tracePath = logs + "trace.txt";
-    dbTrace::OpenTraceFile(m_tracePath);
-    dbContent::OpenLog(logs + "warnings.txt");
-    dbCrash::SetCrashFolder(logs);
-    m_forceActive = Plat::Options::Exist("forceactive");
-    dbTracef("APP -- Init");
-
-    ConfigFile engineSettings;
-    LoadEngineSettings(engineSettings);
-    MountGameData(engineSettings);
-
-    m_locale = ReadLocaleName();
-    Localizer::SetLocale(m_locale);
-    const std::string table = "GameAssets/Locale/" + m_locale;
-    if (!Localizer::ResLoad(table))
+    if (!InitGlobal())
     {
-        dbTracef("Game Init - Unable to load any localized text from '%s'!", table.c_str());
-        return 1;
+        m_exitCode = kExitGlobalInitFailed;
+        return kExitGlobalInitFailed;
     }
-    dbTracef("APP -- Locale '%s' loaded from '%s'", m_locale.c_str(), table.c_str());
     return 0;
+}
+
+bool GameApp::InitGlobal()
+{
+    m_developerMode = AppSwitches::Exist("dev");
+    InitList::Manager& global = m_lists.Get(AppInitLists::kGlobalInit);
+    if (!global.LoadAll())
+    {
+        // The outer loop does not call Shutdown after a failed Init: what did start is
+        // stopped here, so the logs are closed and nothing is left half set up.
+        dbTracef("APP -- '%s' failed at '%s'", global.GetName().c_str(),
+                 global.GetFailedEntryName().c_str());
+        global.Unload();
+        return false;
+    }
+    if (AppConfig* config = AppConfig::Instance())
+    {
+        m_locale = config->GetLocaleName();
+    }
+    m_tracePath = UserFolders::GetFolder("LOG") + AppInit::kTraceFileName;
+    dbTracef("GAME -- Ashfall 2, EXE Version: %d.%d, Build %s", kExeVersionMajor, kExeVersionMinor,
+             kBuild);
+    AddFileLogComment("[APP START]");
+    return true;
 }
 
 int GameApp::Shutdown()
 {
     dbTracef("APP -- Shutdown, exit code %d", m_exitCode);
-    Localizer::ResUnload();
-    fs::ArchiveManager::Shutdown();
-    dbContent::CloseLog();
-    dbTrace::CloseTraceFile();
+    AddFileLogComment("[APP STOP]");
+    m_lists.Get(AppInitLists::kGlobalInit).Unload();
     return m_exitCode;
 }
 
 int GameApp::Run()
 {
+    if (!m_lists.Get(AppInitLists::kLoadDevicesInit).LoadAll())
+    {
+        m_exitCode = kExitDevicesFailed;
+        return kExitDevicesFailed;
+    }
+    m_forceActive = AppSwitches::Exist("forceactive");
+    AddFileLogComment("[APP RUN]");
     // Starting the devices puts the floating-point unit into the program's state, the one
     // every frame then checks for.
     Plat::Fpu::Write(Plat::Fpu::Wanted());
@@ -154,6 +119,7 @@ int GameApp::Run()
 void GameApp::ShutdownDevices()
 {
     dbTracef("APP -- Devices shut down after %d frames", m_frames);
+    m_lists.Get(AppInitLists::kLoadDevicesInit).Unload();
 }
 
 void GameApp::Restart(int kind)
@@ -198,4 +164,12 @@ void GameApp::Quit(int32_t exitCode)
 {
     m_exitCode = exitCode;
     m_running = false;
+}
+
+void GameApp::AddFileLogComment(const char* text)
+{
+    if (m_fileLogger != nullptr)
+    {
+        m_fileLogger->AddComment(text);
+    }
 }

@@ -1,18 +1,27 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/platform/application.h"
+#include "engine/util/filepathlogger.h"
+#include "game/game/src/app/appinitlists.h"
 
-// The one application object of the program. At this stage it brings up the logs, runs an
-// empty front end for a fixed number of frames and quits; the full start-up lists, front end
-// and game session grow on these same operations.
+class MiniDmpSender;
+
+// The one application object of the program. At this stage Init loads the "GlobalInit" list
+// and Shutdown unloads it, Run loads "LoadDevicesInit" and ShutdownDevices unloads it, and
+// an empty front end runs for a fixed number of frames and quits; the front end and the game
+// session grow on these same operations.
 class GameApp : public Plat::App::Application
 {
 public:
     // Frames the empty front end runs before it quits by itself.
     static constexpr int32_t kEmptyFrontEndFrames = 60;
+    // Exit codes of the start-up.
+    static constexpr int32_t kExitGlobalInitFailed = 1;
+    static constexpr int32_t kExitDevicesFailed = 2;
 
     GameApp();
     ~GameApp() override;
@@ -20,6 +29,9 @@ public:
     GameApp& operator=(const GameApp&) = delete;
 
     static GameApp* Instance();
+    // The process's crash-report sender: database "AFL2", application "AFL2", version
+    // "0.0.0.0", identifier "AppIdNil", flags 0x2016.
+    static MiniDmpSender& GetCrashSender();
 
     // Application operations, in the platform's slot order.
     const char* GetApplicationName() override;
@@ -36,12 +48,22 @@ public:
 
     // Ends the frame loop; the exit code becomes Shutdown's result.
     void Quit(int32_t exitCode);
+    // A comment line in the file lists of the switch "filelog"; nothing without it.
+    void AddFileLogComment(const char* text);
 
+    AppInitLists& GetInitLists() { return m_lists; }
+    bool IsDeveloperMode() const { return m_developerMode; }
+    FilePathLogger* GetFileLogger() const { return m_fileLogger.get(); }
     int32_t GetFrameCount() const { return m_frames; }
     const std::string& GetTracePath() const { return m_tracePath; }
     const std::string& GetLocale() const { return m_locale; }
 
 private:
+    bool InitGlobal();
+
+    AppInitLists m_lists;
+    bool m_developerMode = false;
+    std::unique_ptr<FilePathLogger> m_fileLogger;
     bool m_running = false;
     bool m_restartRequested = false;
     bool m_forceActive = false;

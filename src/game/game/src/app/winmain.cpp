@@ -1,6 +1,10 @@
 // The executable's entry: the global application object and the entry routine.
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
 
+#include "engine/debug/trace.h"
 #include "engine/memory/mmoverloads.h"
 #include "engine/platform/options.h"
 #include "game/game/src/app/appmain.h"
@@ -13,6 +17,22 @@ namespace
 int s_moduleAnchor;
 MMOverloads s_memoryOverloads(MMAPIHook::ModuleFromAddress(&s_moduleAnchor));
 GameApp s_gameApp;
+
+// The last trace lines, shown on the terminal when the program ends with an error: the trace
+// log may not exist then (no user folder, say).
+constexpr size_t kShownTraceLines = 8;
+std::mutex s_recentMutex;  // guards s_recent
+std::deque<std::string> s_recent;
+
+void RememberTraceLine(const char* line)
+{
+    std::lock_guard<std::mutex> lock(s_recentMutex);
+    s_recent.emplace_back(line);
+    if (s_recent.size() > kShownTraceLines)
+    {
+        s_recent.pop_front();
+    }
+}
 }  // namespace
 
 MM_DEFINE_GLOBAL_OPERATORS();
@@ -20,7 +40,9 @@ MM_DEFINE_GLOBAL_OPERATORS();
 int main(int argc, char** argv)
 {
     Plat::Options::SetCommandLine(argc, argv);
+    const int handler = dbTrace::AddHandler(&RememberTraceLine);
     const int result = AppEntry(nullptr);
+    dbTrace::RemoveHandler(handler);
     if (!s_gameApp.GetLocale().empty())
     {
         std::printf("afl2: locale %s\n", s_gameApp.GetLocale().c_str());
@@ -29,6 +51,15 @@ int main(int argc, char** argv)
     if (!s_gameApp.GetTracePath().empty())
     {
         std::printf("afl2: trace log %s\n", s_gameApp.GetTracePath().c_str());
+    }
+    if (result != 0)
+    {
+        std::fprintf(stderr, "afl2: failed with exit code %d; the last trace lines:\n", result);
+        std::lock_guard<std::mutex> lock(s_recentMutex);
+        for (const std::string& line : s_recent)
+        {
+            std::fprintf(stderr, "  %s\n", line.c_str());
+        }
     }
     return result;
 }

@@ -1,0 +1,112 @@
+#pragma once
+
+// A scratch installation and user storage folder for the application-shell tests: the
+// working folder moves into a fresh temporary folder, the user storage folder is a folder
+// below it, the command line is emptied and every trace line is kept.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/debug/trace.h"
+#include "engine/platform/file.h"
+#include "engine/platform/options.h"
+
+class AppTestFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int s_serial = 0;
+        m_root = std::filesystem::temp_directory_path() /
+                 ("afl2_app_" + std::to_string(::getpid()) + "_" + std::to_string(++s_serial));
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root / "install");
+        m_previousDir = std::filesystem::current_path();
+        std::filesystem::current_path(m_root / "install");
+        m_user = m_root / "user";
+        Plat::File::SetUserStorageOverride(m_user.string());
+        SetSwitches({});
+        m_handler = dbTrace::AddHandler([this](const char* line) { m_trace.emplace_back(line); });
+    }
+
+    void TearDown() override
+    {
+        dbTrace::RemoveHandler(m_handler);
+        std::filesystem::current_path(m_previousDir);
+        Plat::Options::Shutdown();
+        Plat::File::Shutdown();
+        Plat::File::SetUserStorageOverride("");
+        SetSwitches({});
+        std::filesystem::remove_all(m_root);
+    }
+
+    // The command line of the run: "afl2" followed by these arguments.
+    static void SetSwitches(std::initializer_list<const char*> arguments)
+    {
+        std::vector<const char*> argv{"afl2"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        Plat::Options::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    }
+
+    // Sets up the platform's user storage folder as the entry routine does.
+    bool SetupUserStorage() { return Plat::File::Setup("AFL2 test"); }
+
+    // A file of the scratch installation (relative to the working folder) or anywhere.
+    static void WriteFile(const std::filesystem::path& path, const std::string& text)
+    {
+        if (path.has_parent_path())
+        {
+            std::filesystem::create_directories(path.parent_path());
+        }
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    static std::string ReadFile(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // The engine settings and the locale file of a minimal installation, and the string table
+    // that the sample data carries, when it can be found.
+    void WriteInstallation(bool withStringTable = true)
+    {
+        WriteFile("Lumenar.ini", "sound_enabled = 1\nfolder.01 = GameAssets\\Data\n");
+        std::filesystem::create_directories("GameAssets/Data");
+        if (withStringTable)
+        {
+            const char* source = std::getenv("AFL2_SOURCE_DIR");
+            ASSERT_NE(source, nullptr);
+            std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Locale",
+                                  "GameAssets/Locale", std::filesystem::copy_options::recursive);
+        }
+    }
+
+    bool Traced(const std::string& text) const
+    {
+        for (const auto& line : m_trace)
+        {
+            if (line.find(text) != std::string::npos)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::filesystem::path m_root;
+    std::filesystem::path m_user;
+    std::filesystem::path m_previousDir;
+    std::vector<std::string> m_trace;
+    int m_handler = 0;
+};
