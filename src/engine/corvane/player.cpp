@@ -1,0 +1,47 @@
+#include "engine/corvane/player.h"
+
+#include "engine/util/synccheck.h"
+
+Player::Player(uint32_t id) : m_id(id) {}
+
+Player::~Player() = default;
+
+bool Player::IsValidID(uint32_t id)
+{
+    return id >= Base_PlayerID && id - Base_PlayerID < kMaxPlayers;
+}
+
+bool Player::AcceptCommand(const WorldCommand& /*command*/)
+{
+    return false;
+}
+
+void Player::SetName(const LocString& name)
+{
+    m_name = name;
+}
+
+void Player::KillPlayer(int32_t killType)
+{
+    m_killed = true;
+    m_killType = killType;
+}
+
+void Player::SetPlayerWon()
+{
+    m_won = true;
+}
+
+void Player::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_player = keyedCRCEntry::s_dictionary.GetKey("Player");
+    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ID");
+    static const Dictionary::Key s_killed = keyedCRCEntry::s_dictionary.GetKey("IsKilled");
+    static const Dictionary::Key s_won = keyedCRCEntry::s_dictionary.GetKey("HasWon");
+
+    PushCRCSection(block, s_player);
+    AddCRCValue(block, s_id, m_id);
+    AddCRCValue(block, s_killed, m_killed);
+    AddCRCValue(block, s_won, m_won);
+    PopCRCSection(block);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// A participant of a match as the simulation knows it: id, name, the killed and won flags. It
+// receives player commands. The game derives its player from it and calls the base first in
+// each override.
+
+#include <cstdint>
+
+#include "engine/corvane/worldcommandreceiver.h"
+#include "engine/localizer/locstring.h"
+
+class CRCBlock;
+
+class Player : public WorldCommandReceiver
+{
+public:
+    // Player ids run from Base_PlayerID; a world holds at most kMaxPlayers players, so that the
+    // offset of every id fits the 7 bits that an encoded command gives it.
+    static constexpr uint32_t Base_PlayerID = 1000;
+    static constexpr uint32_t kMaxPlayers = 127;
+    static constexpr uint32_t InvalidID = 0xFFFFFFFF;
+
+    explicit Player(uint32_t id);
+    ~Player() override;
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // True for the ids a world accepts.
+    static bool IsValidID(uint32_t id);
+
+    // WorldCommandReceiver
+    Type GetType() const override { return RT_Player; }
+    uint32_t GetID() const override { return m_id; }
+    // The core handles no player command.
+    bool AcceptCommand(const WorldCommand& command) override;
+
+    virtual void SetName(const LocString& name);
+    const LocString& GetName() const { return m_name; }
+
+    // Marks the player killed with the reason given (the game's kill reasons).
+    virtual void KillPlayer(int32_t killType);
+    bool IsKilled() const { return m_killed; }
+    int32_t GetKillType() const { return m_killType; }
+
+    virtual void SetPlayerWon();
+    bool HasPlayerWon() const { return m_won; }
+
+    // The section "Player": "ID", "IsKilled", "HasWon". Derived players append after it.
+    virtual void GetSyncToken(CRCBlock& block) const;
+
+private:
+    uint32_t m_id;
+    LocString m_name;
+    bool m_killed = false;
+    int32_t m_killType = -1;
+    bool m_won = false;
+};

@@ -1,0 +1,88 @@
+#include "engine/corvane/simmanager.h"
+
+#include "engine/debug/trace.h"
+#include "engine/util/synccheck.h"
+
+SimManager::SimManager() = default;
+
+SimManager::~SimManager() = default;
+
+void SimManager::SetRandomSeed(uint32_t seed)
+{
+    m_random.SetSeed(seed);
+}
+
+bool SimManager::BeginDraw(FourLetterID id)
+{
+    if (m_randomLocked)
+    {
+        ++m_lockedDraws;
+        dbTracef("SIM -- Random number '%s' drawn while the random stream is locked (tick %u)",
+                 id.ToString().c_str(), GetTick());
+        return false;
+    }
+    if (m_controlLogging)
+    {
+        LogControl(id);
+    }
+    return true;
+}
+
+float SimManager::GetRand(FourLetterID id)
+{
+    if (!BeginDraw(id))
+    {
+        return 0.0f;
+    }
+    return m_random.GetUnitInclusive();
+}
+
+float SimManager::GetRandRange(float low, float high, FourLetterID id)
+{
+    if (!BeginDraw(id))
+    {
+        return low;
+    }
+    return low + m_random.GetUnitInclusive() * (high - low);
+}
+
+uint32_t SimManager::GetRandMax(uint32_t bound, FourLetterID id)
+{
+    if (!BeginDraw(id))
+    {
+        return 0;
+    }
+    return m_random.GetMax(bound);
+}
+
+void SimManager::LogControl(FourLetterID id)
+{
+    if (!m_controlLogging)
+    {
+        return;
+    }
+    const uint32_t value = id.GetValue();
+    CRC::AddUInt32(&value, m_control);
+    ++m_controlCount;
+}
+
+void SimManager::GetSimSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("SimManager");
+    static const Dictionary::Key s_tick = keyedCRCEntry::s_dictionary.GetKey("Tick");
+    static const Dictionary::Key s_seed = keyedCRCEntry::s_dictionary.GetKey("RandomSeed");
+    static const Dictionary::Key s_draws = keyedCRCEntry::s_dictionary.GetKey("RandomDrawCount");
+    static const Dictionary::Key s_gameOver = keyedCRCEntry::s_dictionary.GetKey("GameOver");
+    static const Dictionary::Key s_controlCRC = keyedCRCEntry::s_dictionary.GetKey("ControlCRC");
+    static const Dictionary::Key s_controlCount =
+        keyedCRCEntry::s_dictionary.GetKey("ControlCount");
+
+    PushCRCSection(block, s_section);
+    AddCRCValue(block, s_tick, GetTick());
+    AddCRCValue(block, s_seed, m_random.GetSeed());
+    AddCRCValue(block, s_draws, m_random.GetIndex());
+    AddCRCValue(block, s_gameOver, m_gameOver);
+    AddCRCValue(block, s_controlCRC, m_control.crc);
+    AddCRCValue(block, s_controlCount, m_controlCount);
+    PopCRCSection(block);
+}
