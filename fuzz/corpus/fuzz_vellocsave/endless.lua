@@ -1,0 +1,2 @@
+1x = 1
+while true do end

@@ -1,0 +1,1 @@
+1os.execute("echo owned")
