@@ -25,8 +25,7 @@ public:
 
     // Slot updates of the host
     // Publishes the race and hero drawn for a slot whose player chose a random race.
-    virtual void SetSlotRandomRaceAndHero(int32_t slotIndex, uint8_t raceID,
-                                          uint8_t heroIndex) = 0;
+    virtual void SetSlotRandomRaceAndHero(int32_t slotIndex, uint8_t raceID, uint8_t heroIndex) = 0;
     // Clears a slot's race, hero and colour (255 each).
     virtual void ResetSlot(int32_t slotIndex) = 0;
 };

@@ -1,0 +1,55 @@
+#pragma once
+
+// The builders that rebuild the match description from the online match before a network
+// match starts, on every machine of the match: skirmish and free-for-all matches, the
+// co-operative campaign mission and the survival mode.
+//
+// Slot records and metadata come from other machines: every builder checks all of them
+// before it writes anything, and refuses the match (false, the description and the match
+// service untouched) when a record does not fit the eight slots and their teams.
+
+#include <cstdint>
+
+class GameInfo;
+struct CampaignMission;
+struct SlotMetaData;
+
+namespace Net
+{
+struct SlotInfo;
+}
+
+// The front end's free-for-all choice (its game options panel or match-making form). Without
+// one installed the online match's options record decides.
+class FreeForAllChoice
+{
+public:
+    virtual ~FreeForAllChoice() = default;
+
+    static FreeForAllChoice* Instance();
+    // Installs the front end's choice (null removes it); it stays owned by the caller.
+    static void SetInstance(FreeForAllChoice* choice);
+
+    virtual bool IsSoloFreeForAll() const = 0;
+    virtual bool IsTeamFreeForAll() const = 0;
+};
+
+// Skirmish, free-for-all and survival matches. With `finalCall` 1 the host's random races
+// and the army colours are also settled. False without a mod setup or match service, for an
+// unknown map, a refused slot record or a description that does not validate.
+bool BuildGameInfoFromMatch(GameInfo& gameInfo, int32_t finalCall);
+
+// The co-operative campaign mission: the members of the match on team 0, the rest of the
+// scenario's slots computer players of the host on team 1.
+bool BuildCoopCampaignGameInfo(GameInfo& gameInfo);
+
+// BuildGameInfoFromMatch, then the survival game type; with `finalCall` 1 the starting wave
+// and every player's hero, experience, prestige and wargear go into the survival state.
+bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall);
+
+// Points the description's scenario at the mission's own scenario file, when it has one.
+void SetScenarioFromMission(GameInfo& gameInfo, const CampaignMission& mission);
+
+// Whether the race and hero of a computer's or a player's slot record (the metadata's random
+// choice for a random race) are ones the mod offers.
+bool ValidateSlotRaceAndHero(const Net::SlotInfo& slot, const SlotMetaData& metaData);

@@ -1,0 +1,48 @@
+#include "game/gamemod/mod/gamemod.h"
+
+#include <memory>
+
+#include "engine/debug/trace.h"
+#include "game/gamemod/mod/modmanager.h"
+#include "game/gamemod/mod/modsetup.h"
+
+namespace
+{
+std::unique_ptr<ModSetup> g_setup;
+}  // namespace
+
+bool LoadGameMod()
+{
+    ModManager* manager = ModManager::Instance();
+    const ModInfo* mod = manager != nullptr ? manager->GetCurrentMod() : nullptr;
+    if (mod == nullptr)
+    {
+        dbTracef("MOD -- No mod runs, the game mod cannot load");
+        return false;
+    }
+    UnloadGameMod();
+    g_setup = std::make_unique<ModSetup>();
+    ModSetup::SetInstance(g_setup.get());
+    g_setup->Reset();
+    dbTracef("MOD -- Game mod '%s' loaded", mod->name.c_str());
+    return true;
+}
+
+void UnloadGameMod()
+{
+    if (g_setup == nullptr)
+    {
+        return;
+    }
+    if (ModSetup::Instance() == g_setup.get())
+    {
+        ModSetup::SetInstance(nullptr);
+    }
+    g_setup.reset();
+    dbTracef("MOD -- Game mod unloaded");
+}
+
+bool IsGameModLoaded()
+{
+    return g_setup != nullptr;
+}

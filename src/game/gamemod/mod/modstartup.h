@@ -1,0 +1,16 @@
+#pragma once
+
+// The mod's start-up and shut-down, run by the application's "MOD & Filesystem" step: Begin
+// creates the mod manager for the locale, End shuts the current mod down and destroys the
+// manager.
+
+#include <string_view>
+
+class ModStartup
+{
+public:
+    ModStartup() = delete;
+
+    static void Begin(std::string_view locale);
+    static void End();
+};

@@ -1,0 +1,614 @@
+// The builders of the match description against online matches served from memory,
+// hostile slot records included.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/localizer/localizer.h"
+#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfobuilders.h"
+#include "game/game/src/app/gameinfoslotmetadata.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "gameinfotestsupport.h"
+#include "shared/assist/messagebuffer.h"
+
+namespace
+{
+using namespace gameinfotest;
+
+constexpr uint64_t kHostStation = 0x1000;
+constexpr uint64_t kOtherStation = 0x2000;
+constexpr uint64_t kThirdStation = 0x3000;
+
+std::u16string ComputerName(uint32_t difficulty)
+{
+    return Localizer::GetString(555035 + difficulty).GetText();
+}
+
+std::vector<uint8_t> MetaData(uint8_t randomRace, uint8_t randomHero, uint8_t level,
+                              const std::string& badge = kKnownBadge)
+{
+    SlotMetaData metaData;
+    metaData.colours.chapterName = u"Ashen Wardens";
+    metaData.colours.paints = {1, 2, 3, 4, 5};
+    metaData.colours.badgeName = badge;
+    metaData.colours.value = 31;
+    metaData.randomRaceId = randomRace;
+    metaData.randomHeroIndex = randomHero;
+    metaData.onlineLevel = level;
+    MessageBuffer buffer;
+    EXPECT_TRUE(WriteSlotArmyColours(buffer, metaData));
+    std::vector<uint8_t> bytes;
+    buffer.CopyBytes(bytes);
+    return bytes;
+}
+
+std::vector<uint8_t> WithLoadout(std::vector<uint8_t> bytes, const std::vector<uint16_t>& wargear,
+                                 uint32_t experience, uint32_t prestige)
+{
+    MessageBuffer buffer;
+    for (const uint16_t id : wargear)
+    {
+        buffer.WriteUInt16(id);
+    }
+    buffer.WriteUInt32(experience);
+    buffer.WriteUInt8(0);
+    buffer.WriteUInt32(prestige);
+    bytes.insert(bytes.end(), buffer.GetBytes().begin(), buffer.GetBytes().end());
+    return bytes;
+}
+
+class BuildFromMatchTest : public GameInfoEnvironment
+{
+protected:
+    void SetUp() override
+    {
+        GameInfoEnvironment::SetUp();
+        m_match.match.mapName = u"Ashen_Ridge";
+        m_match.match.stations = {{kHostStation, true, true},
+                                  {kOtherStation, false, false},
+                                  {kThirdStation, false, false}};
+        m_match.AddPeer(11, kHostStation, true);
+        m_match.AddPeer(12, kOtherStation, false);
+        m_match.AddPeer(13, kThirdStation, false);
+        m_match.AddPeer(14, kThirdStation, false);
+    }
+
+    // A description the refused builds must leave as it is.
+    void MarkDescription()
+    {
+        m_info = MakeSkirmish();
+        m_info.SetSessionName(u"before");
+    }
+    void ExpectUntouched() const
+    {
+        EXPECT_EQ(m_info.GetSessionName(), u"before");
+        EXPECT_EQ(m_info.GetGameType(), GT_SINGLEPLAYER_SKIRMISH);
+        EXPECT_EQ(m_info.GetPlayerCount(), 2u);
+        EXPECT_FALSE(m_match.Wrote());
+    }
+
+    GameInfo m_info;
+};
+
+TEST_F(BuildFromMatchTest, TeamFreeForAllFillsPairsOfSlots)
+{
+    m_match.match.mapName = u"crucible";
+    m_match.match.options.kind = Net::MatchOptions::kKindFreeForAllTeam;
+    m_match.match.options.options = {{kOptionSpeed, 1}};
+    m_match.match.options.winConditionIndex = 1;
+    m_match.AddSlot(Net::kSlotPlayer, 11, 0, kOrdovars, 1, u"Iri");
+    m_match.AddSlot(Net::kSlotPlayer, 12, 0, kVesk, 0, u"Bren");
+    m_match.AddSlot(Net::kSlotPlayer, 13, 1, kThallic, 0, u"Cass");
+
+    ASSERT_TRUE(BuildGameInfoFromMatch(m_info, 0));
+    EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_FFA_TEAM);
+    EXPECT_TRUE(m_info.GetFreeForAll());
+    EXPECT_EQ(m_info.GetScenarioInfo().GetFileName(), "crucible");
+    EXPECT_EQ(m_info.GetOnlineId(), kHostStation);
+    EXPECT_EQ(m_info.GetPlayerCount(), 8u);
+    ASSERT_NE(m_info.FindOption(kOptionSpeed), nullptr);
+    ASSERT_EQ(m_info.GetWinConditions().size(), 1u);
+    EXPECT_EQ(m_info.GetWinConditions()[0].id, kWinPoints);
+
+    const GameInfo::PlayerInfo& first = m_info.GetPlayer(0);
+    EXPECT_EQ(first.kind, GameInfo::LocalHuman);
+    EXPECT_EQ(first.name, u"Iri");
+    EXPECT_EQ(first.userId, 11u);
+    EXPECT_EQ(first.stationAddress, kHostStation);
+    EXPECT_EQ(first.raceName, "ordovars");
+    EXPECT_EQ(first.raceId, kOrdovars);
+    EXPECT_EQ(first.heroIndex, 1);
+    EXPECT_FALSE(first.wasRandom);
+    EXPECT_EQ(first.onlineLevel, 0);  // no metadata
+    EXPECT_TRUE(first.ready);
+    EXPECT_EQ(first.setupPosition, 0);
+    EXPECT_EQ(m_info.GetPlayer(1).kind, GameInfo::RemoteHuman);
+    EXPECT_EQ(m_info.GetPlayer(1).stationAddress, kOtherStation);
+    EXPECT_EQ(m_info.GetPlayer(2).name, u"Cass");
+    EXPECT_EQ(m_info.GetPlayer(2).team, 1u);
+    EXPECT_EQ(m_info.GetPlayer(3).kind, GameInfo::Open);
+
+    // Solo free-for-all: one slot per team.
+    m_match.match.options.kind = Net::MatchOptions::kKindFreeForAllSolo;
+    m_match.match.slots[1].teamID = 3;
+    m_match.match.slots[2].teamID = 1;
+    ASSERT_TRUE(BuildGameInfoFromMatch(m_info, 0));
+    EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_FFA_SOLO);
+    EXPECT_EQ(m_info.GetPlayer(1).name, u"Cass");
+    EXPECT_EQ(m_info.GetPlayer(3).name, u"Bren");
+}
+
+TEST_F(BuildFromMatchTest, TheFrontEndsChoiceWinsOverTheOptionsRecord)
+{
+    struct SoloChoice : FreeForAllChoice
+    {
+        bool IsSoloFreeForAll() const override { return true; }
+        bool IsTeamFreeForAll() const override { return true; }
+    } choice;
+    FreeForAllChoice::SetInstance(&choice);
+    m_match.match.mapName = u"crucible";
+    m_match.AddSlot(Net::kSlotPlayer, 11, 0, kOrdovars, 0, u"Iri");
+    m_match.AddSlot(Net::kSlotPlayer, 12, 1, kVesk, 0, u"Bren");
+    const bool built = BuildGameInfoFromMatch(m_info, 0);
+    FreeForAllChoice::SetInstance(nullptr);
+    EXPECT_TRUE(built);
+    EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_FFA_SOLO);
+}
+
+TEST_F(BuildFromMatchTest, SkirmishWithOneHumanBecomesSinglePlayer)
+{
+    m_match.AddSlot(Net::kSlotPlayer, 11, 0, kVesk, 0, u"Iri");
+    for (uint8_t difficulty = 0; difficulty < 3; ++difficulty)
+    {
+        Net::SlotInfo& computer =
+            m_match.AddSlot(Net::kSlotComputer, 0, 1, kThallic, 0, u"ignored");
+        computer.difficulty = difficulty;
+    }
+    // A closed slot beyond team 1's four still takes no slot and writes nothing.
+    m_match.AddSlot(Net::kSlotClosed, 0, 1, Net::kNoRace, 255, u"");
+    m_match.AddSlot(Net::kSlotClosed, 0, 1, Net::kNoRace, 255, u"");
+
+    ASSERT_TRUE(BuildGameInfoFromMatch(m_info, 0));
+    EXPECT_EQ(m_info.GetGameType(), GT_SINGLEPLAYER_SKIRMISH);
+    EXPECT_TRUE(m_info.GetTeamsByRace());
+    EXPECT_EQ(m_info.GetPlayer(0).name, u"Iri");
+    for (uint32_t d = 0; d < 3; ++d)
+    {
+        const GameInfo::PlayerInfo& computer = m_info.GetPlayer(4 + d);
+        EXPECT_EQ(computer.kind, GameInfo::LocalComputer);
+        EXPECT_EQ(computer.name, ComputerName(d));
+        EXPECT_EQ(computer.computerDifficulty, d);
+        EXPECT_EQ(computer.stationAddress, kHostStation);
+        EXPECT_EQ(computer.setupPosition, static_cast<int32_t>(1 + d));
+    }
+    EXPECT_EQ(m_info.GetPlayer(7).kind, GameInfo::Open);
+
+    // On another machine the host's computers are remote.
+    m_match.host = false;
+    m_match.peers[0].info.isLocal = false;
+    m_match.peers[1].info.isLocal = true;
+    m_match.AddSlot(Net::kSlotPlayer, 12, 0, kVesk, 0, u"Bren");
+    ASSERT_TRUE(BuildGameInfoFromMatch(m_info, 0));
+    EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_SKIRMISH);
+    EXPECT_EQ(m_info.GetPlayer(0).kind, GameInfo::RemoteHuman);
+    EXPECT_EQ(m_info.GetPlayer(1).kind, GameInfo::LocalHuman);
+    EXPECT_EQ(m_info.GetPlayer(4).kind, GameInfo::RemoteComputer);
+}
+
+TEST_F(BuildFromMatchTest, HostileRecordsAreRefusedBeforeAnyWrite)
+{
+    struct Case
+    {
+        const char* name;
+        void (*build)(FakeMatchService&);
+        bool bastion;
+    };
+    const std::vector<Case> cases = {
+        {"fifth member of team 0",
+         [](FakeMatchService& m)
+         {
+             for (int i = 0; i < 5; ++i)
+             {
+                 m.AddSlot(Net::kSlotComputer, 0, 0, kVesk, 0, u"");
+             }
+         },
+         false},
+        {"fifth member of team 1 beyond the slots",
+         [](FakeMatchService& m)
+         {
+             for (int i = 0; i < 5; ++i)
+             {
+                 m.AddSlot(Net::kSlotComputer, 0, 1, kVesk, 0, u"");
+             }
+         },
+         false},
+        {"team without a counter",
+         [](FakeMatchService& m) { m.AddSlot(Net::kSlotPlayer, 11, 2, kVesk, 0, u"P"); }, false},
+        {"unset team",
+         [](FakeMatchService& m) { m.AddSlot(Net::kSlotComputer, 0, 255, kVesk, 0, u""); }, false},
+        {"unknown status", [](FakeMatchService& m) { m.AddSlot(7, 11, 0, kVesk, 0, u"P"); }, false},
+        {"negative status", [](FakeMatchService& m) { m.AddSlot(-1, 11, 0, kVesk, 0, u"P"); },
+         false},
+        {"name too long",
+         [](FakeMatchService& m)
+         { m.AddSlot(Net::kSlotPlayer, 11, 0, kVesk, 0, std::u16string(64, u'n')); },
+         false},
+        {"computer difficulty 4",
+         [](FakeMatchService& m)
+         { m.AddSlot(Net::kSlotComputer, 0, 0, kVesk, 0, u"").difficulty = 4; },
+         false},
+        {"ninth survival slot",
+         [](FakeMatchService& m)
+         {
+             for (int i = 0; i < 9; ++i)
+             {
+                 m.AddSlot(Net::kSlotComputer, 0, 0, kVesk, 0, u"");
+             }
+         },
+         true},
+        {"full team then one more",
+         [](FakeMatchService& m)
+         {
+             for (uint64_t user = 11; user <= 14; ++user)
+             {
+                 m.AddSlot(Net::kSlotPlayer, user, 0, Net::kRandomRace, 0, u"P").metaData =
+                     MetaData(kVesk, 0, 1);
+             }
+             m.AddSlot(Net::kSlotObserver, 15, 0, Net::kNoRace, 255, u"O");
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_match.match.slots.clear();
+        m_match.match.mapName = c.bastion ? u"last_wall" : u"ashen_ridge";
+        c.build(m_match);
+        BastionManager::Create();
+        BastionManager::Instance()->SetActive(c.bastion);
+        MarkDescription();
+        TraceCapture trace;
+        EXPECT_FALSE(BuildGameInfoFromMatch(m_info, 1));
+        EXPECT_TRUE(trace.Contains("BuildGameInfoFromMatch() - Invalid slot["));
+        ExpectUntouched();
+        BastionManager::Destroy();
+    }
+}
+
+TEST_F(BuildFromMatchTest, UnknownMapResetsTheDescription)
+{
+    m_match.match.mapName = u"nowhere";
+    m_match.AddSlot(Net::kSlotPlayer, 11, 0, kVesk, 0, u"Iri");
+    MarkDescription();
+    TraceCapture trace;
+    EXPECT_FALSE(BuildGameInfoFromMatch(m_info, 0));
+    EXPECT_TRUE(trace.Contains("Invalid Scenario - passed mapName =  nowhere"));
+    EXPECT_EQ(m_info.GetSessionName(), u"");
+    EXPECT_EQ(m_info.GetPlayerCount(), 0u);
+
+    // A map of the test list is found when the multiplayer list lacks it.
+    m_match.match.mapName = u"PROVING_GROUND";
+    m_match.AddSlot(Net::kSlotComputer, 0, 1, kVesk, 0, u"");
+    EXPECT_TRUE(BuildGameInfoFromMatch(m_info, 0));
+    EXPECT_EQ(m_info.GetScenarioInfo().GetFileName(), "proving_ground");
+
+    ModSetup::SetInstance(nullptr);
+    EXPECT_FALSE(BuildGameInfoFromMatch(m_info, 0));
+}
+
+TEST_F(BuildFromMatchTest, FinalCallSettlesRandomRacesColoursAndEmptySlots)
+{
+    m_match.AddSlot(Net::kSlotPlayer, 11, 0, Net::kRandomRace, 254, u"Iri").metaData =
+        MetaData(kThallic, 0, 9);
+    m_match.AddSlot(Net::kSlotPlayer, 12, 0, kVesk, 1, u"Bren").metaData =
+        MetaData(255, 255, 4, "c:\\windows\\evil.dds");
+    m_match.AddSlot(Net::kSlotPlayer, 0, 1, Net::kNoRace, 255, u"");  // open: nobody joined
+    m_match.AddSlot(Net::kSlotComputer, 0, 1, kOrdovars, 2, u"");
+
+    ASSERT_TRUE(BuildGameInfoFromMatch(m_info, 0));
+    EXPECT_FALSE(m_match.Wrote());
+    EXPECT_EQ(m_info.GetPlayer(0).colours, ArmyColours());  // colours only on the final call
+    const GameInfo::PlayerInfo& random = m_info.GetPlayer(0);
+    EXPECT_TRUE(random.wasRandom);
+    EXPECT_EQ(random.raceName, "thallic");
+    EXPECT_EQ(random.raceId, kThallic);
+    EXPECT_EQ(random.heroIndex, 0);
+    EXPECT_EQ(random.onlineLevel, 9);
+
+    ASSERT_TRUE(BuildGameInfoFromMatch(m_info, 1));
+    ASSERT_EQ(m_match.randomChoices.size(), 1u);
+    EXPECT_EQ(m_match.randomChoices[0].slot, 0);
+    EXPECT_EQ(m_match.randomChoices[0].race, kThallic);
+    EXPECT_EQ(m_match.randomChoices[0].hero, 0);
+    EXPECT_EQ(m_match.resetSlots, (std::vector<int32_t>{2}));
+    EXPECT_EQ(m_info.GetPlayer(0).colours.chapterName, u"Ashen Wardens");
+    EXPECT_EQ(m_info.GetPlayer(0).colours.badgeName, kKnownBadge);
+    EXPECT_EQ(m_info.GetPlayer(0).colours.paints, (std::array<uint8_t, 5>{1, 2, 3, 4, 5}));
+    // A badge we do not know never becomes a texture path.
+    EXPECT_EQ(m_info.GetPlayer(1).colours.badgeName, ArmyColours::kNoBadge);
+    EXPECT_EQ(m_info.GetPlayer(4).kind, GameInfo::Closed);
+    EXPECT_EQ(m_info.GetPlayer(5).kind, GameInfo::LocalComputer);
+}
+
+TEST_F(BuildFromMatchTest, RaceAndHeroMustBeOnesTheModOffers)
+{
+    m_match.AddSlot(Net::kSlotPlayer, 11, 0, kVesk, 0, u"Iri");
+    m_match.AddSlot(Net::kSlotComputer, 0, 1, kVesk, 2, u"");  // vesk has two heroes
+    // An observer fields no army and has no race.
+    Net::SlotInfo& observer = m_match.AddSlot(Net::kSlotObserver, 12, 1, Net::kNoRace, 255, u"Ref");
+    observer.isReferee = true;
+    observer.onlineLevel = 30;
+    TraceCapture trace;
+    EXPECT_FALSE(BuildGameInfoFromMatch(m_info, 0));
+    EXPECT_TRUE(trace.Contains(
+        "ValidateSlotRaceAndHero() - Invalid slot[1] - raceID[7], factionID[2], userID[0]"));
+
+    m_match.match.slots[1].heroIndex = 1;
+    EXPECT_TRUE(BuildGameInfoFromMatch(m_info, 0));
+    const GameInfo::PlayerInfo& referee = m_info.GetPlayer(5);
+    EXPECT_EQ(referee.kind, GameInfo::RemoteObserver);
+    EXPECT_TRUE(referee.referee);
+    EXPECT_EQ(referee.onlineLevel, 30);
+
+    // A random race without metadata has no valid pair.
+    m_match.match.slots[0].raceID = Net::kRandomRace;
+    trace.Clear();
+    EXPECT_FALSE(BuildGameInfoFromMatch(m_info, 0));
+    EXPECT_TRUE(
+        trace.Contains("metaData.randomRaceID[255], metaData.randomHeroID[255], userID[11]"));
+}
+
+TEST_F(BuildFromMatchTest, UnknownWinConditionIndexLeavesNone)
+{
+    m_match.AddSlot(Net::kSlotPlayer, 11, 0, kVesk, 0, u"Iri");
+    m_match.AddSlot(Net::kSlotComputer, 0, 1, kVesk, 0, u"");
+    m_match.match.options.winConditionIndex = 40;
+    ASSERT_TRUE(BuildGameInfoFromMatch(m_info, 0));
+    EXPECT_TRUE(m_info.GetWinConditions().empty());
+}
+
+// ---- Co-operative campaign ---------------------------------------------------------------
+
+class BuildCoopTest : public BuildFromMatchTest
+{
+protected:
+    void SetUp() override
+    {
+        BuildFromMatchTest::SetUp();
+        m_match.match.mapName = u"gate_of_ash";
+        m_match.members = {{11, kHostStation, u"Iri"}, {12, kOtherStation, u"Bren"}};
+        CampaignManager::Create();
+        auto state = std::make_unique<CampaignState>();
+        state->SetRaceBlueprint(RaceBlueprint{kVesk, "vesk", "", {}});
+        CampaignRecord record;
+        record.hostFlag = true;
+        state->SetCampaignRecord(record);
+        CampaignManager::Instance()->SetCurrentState(std::move(state));
+    }
+    void TearDown() override
+    {
+        CampaignManager::Destroy();
+        BuildFromMatchTest::TearDown();
+    }
+};
+
+TEST_F(BuildCoopTest, MembersOnTeamZeroComputersOfTheHostOnTeamOne)
+{
+    ASSERT_TRUE(BuildCoopCampaignGameInfo(m_info));
+    EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_CAMPAIGN);
+    EXPECT_EQ(m_info.GetCampaignHostFlag(), 1u);
+    EXPECT_EQ(m_info.GetOnlineId(), kHostStation);
+    ASSERT_EQ(m_info.GetPlayerCount(), 4u);
+    const GameInfo::PlayerInfo& host = m_info.GetPlayer(0);
+    EXPECT_EQ(host.kind, GameInfo::LocalHuman);
+    EXPECT_EQ(host.stationAddress, kHostStation);
+    EXPECT_EQ(host.userId, 11u);
+    EXPECT_EQ(host.raceName, "vesk");
+    EXPECT_EQ(host.team, 0u);
+    EXPECT_TRUE(host.ready);
+    EXPECT_EQ(m_info.GetPlayer(1).kind, GameInfo::RemoteHuman);
+    EXPECT_EQ(m_info.GetPlayer(1).stationAddress, kOtherStation);
+    for (size_t i = 2; i < 4; ++i)
+    {
+        const GameInfo::PlayerInfo& computer = m_info.GetPlayer(i);
+        EXPECT_EQ(computer.kind, GameInfo::LocalComputer);
+        EXPECT_EQ(computer.name, ComputerName(0));
+        EXPECT_EQ(computer.stationAddress, kHostStation);
+        EXPECT_EQ(computer.team, 1u);
+        EXPECT_EQ(computer.raceName, "ordovars");
+    }
+
+    // The guest's view: its own member is local, the host's computers remote.
+    m_match.localStation = kOtherStation;
+    ASSERT_TRUE(BuildCoopCampaignGameInfo(m_info));
+    EXPECT_EQ(m_info.GetPlayer(0).kind, GameInfo::RemoteHuman);
+    EXPECT_EQ(m_info.GetPlayer(1).kind, GameInfo::LocalHuman);
+    EXPECT_EQ(m_info.GetPlayer(2).kind, GameInfo::RemoteComputer);
+    EXPECT_EQ(m_info.GetOnlineId(), kOtherStation);
+}
+
+TEST_F(BuildCoopTest, RefusedSetUps)
+{
+    TraceCapture trace;
+    m_match.match.mapName = u"ashen_ridge";  // not a campaign map
+    EXPECT_FALSE(BuildCoopCampaignGameInfo(m_info));
+    EXPECT_TRUE(trace.Contains("Invalid Scenario - passed mapName =  ashen_ridge"));
+    EXPECT_EQ(m_info.GetPlayerCount(), 0u);
+
+    WorldManager::Instance()->AddScenario(WorldManager::ScenarioList::Campaign,
+                                          MakeScenario("Data:Maps/Campaign/vast", 9));
+    m_match.match.mapName = u"vast";
+    EXPECT_FALSE(BuildCoopCampaignGameInfo(m_info));
+
+    m_match.match.mapName = u"gate_of_ash";
+    m_match.members[1].name.assign(64, u'n');
+    MarkDescription();
+    EXPECT_FALSE(BuildCoopCampaignGameInfo(m_info));
+    ExpectUntouched();
+
+    ModSetup::SetInstance(nullptr);
+    EXPECT_FALSE(BuildCoopCampaignGameInfo(m_info));
+}
+
+TEST_F(BuildCoopTest, ScenarioFromMission)
+{
+    m_info.SetScenario(MakeScenario("Data:Maps/Campaign/gate_of_ash", 4));
+    SetScenarioFromMission(m_info, CampaignMission{"m01", ""});
+    EXPECT_EQ(m_info.GetScenarioInfo().GetFileName(), "gate_of_ash");
+    SetScenarioFromMission(m_info,
+                           CampaignMission{"m02", "Data:Maps/Campaign/" + std::string(300, 'x')});
+    EXPECT_EQ(m_info.GetScenarioInfo().GetPath().size(), ScenarioInfo::kMaxPathLength);
+    EXPECT_EQ(m_info.GetScenarioInfo().GetMaxPlayers(), 4);
+}
+
+// ---- Survival ----------------------------------------------------------------------------
+
+class BuildBastionTest : public BuildFromMatchTest
+{
+protected:
+    void SetUp() override
+    {
+        BuildFromMatchTest::SetUp();
+        BastionManager::Create();
+        m_bastion = BastionManager::Instance();
+        m_bastion->SetActive(true);
+        BastionTuning& tuning = m_bastion->GetTuning();
+        tuning.AddHero(BastionHeroBlueprint{"bastion_hero_VESK_herald", {100.0f, 400.0f, 900.0f}});
+        tuning.AddHero(BastionHeroBlueprint{"bastion_hero_ordovars_warlord", {50.0f}});
+        tuning.AddWargearList({WargearBlueprint{"blade"}, WargearBlueprint{"shield"}});
+        tuning.AddWargearList({WargearBlueprint{"banner"}});
+        tuning.SetMaxStartingWave(12);
+        m_match.match.mapName = u"last_wall";
+        m_match.match.startingWave = 5;
+        m_match.AddSlot(Net::kSlotPlayer, 11, 0, kVesk, 3, u"Iri").metaData =
+            WithLoadout(MetaData(255, 255, 3), {0, 2, 0xFFFF, 0x8001, 3, 1, 0}, 1234, 2);
+        m_match.AddSlot(Net::kSlotPlayer, 12, 1, kOrdovars, 0, u"Bren").metaData =
+            WithLoadout(MetaData(255, 255, 3), {1, 1, 1, 1, 1, 1, 1}, 20, 0);
+        m_match.AddSlot(Net::kSlotClosed, 13, 0, kVesk, 0, u"Gone").metaData =
+            WithLoadout(MetaData(255, 255, 3), {1, 1, 1, 1, 1, 1, 1}, 20, 1);
+        // A marker the refused transfers must leave in place.
+        BastionState& state = m_bastion->GetState();
+        state.SetStartingWave(2);
+        state.GetHeroRecord(2)->SetPrestigeLevel(3);
+    }
+    void TearDown() override
+    {
+        BastionManager::Destroy();
+        BuildFromMatchTest::TearDown();
+    }
+    void ExpectStateUntouched()
+    {
+        EXPECT_EQ(m_bastion->GetState().GetStartingWave(), 2);
+        EXPECT_EQ(m_bastion->GetState().GetHeroRecord(2)->GetPrestigeLevel(), 3);
+    }
+
+    BastionManager* m_bastion = nullptr;
+};
+
+TEST_F(BuildBastionTest, GameTypeBecomesItsSurvivalCounterpart)
+{
+    TraceCapture trace;
+    EXPECT_TRUE(BuildBastionGameInfo(m_info, 0));
+    EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_BASTION);
+    EXPECT_EQ(m_info.GetScenarioInfo().GetFileName(), "last_wall");
+    EXPECT_EQ(m_info.GetPlayer(1).name, u"Bren");  // survival slots follow the record order
+    EXPECT_TRUE(trace.Contains("Bastion slot debug B: 1 1 4 1 1"));
+    ExpectStateUntouched();  // not the final call
+
+    m_match.match.slots.resize(1);
+    m_match.AddSlot(Net::kSlotComputer, 0, 1, kVesk, 0, u"");
+    EXPECT_TRUE(BuildBastionGameInfo(m_info, 0));
+    EXPECT_EQ(m_info.GetGameType(), GT_SINGLEPLAYER_BASTION);
+
+    m_match.match.slots.resize(1);
+    m_match.AddSlot(Net::kSlotPlayer, 12, 1, kVesk, 0, u"Bren");
+    m_match.match.options.kind = Net::MatchOptions::kKindFreeForAllSolo;
+    EXPECT_TRUE(BuildBastionGameInfo(m_info, 0));
+    EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_FFA_SOLO);
+}
+
+TEST_F(BuildBastionTest, FinalCallTransfersHeroesIntoTheSurvivalState)
+{
+    m_bastion->SetDebugTrace(true);
+    TraceCapture trace;
+    ASSERT_TRUE(BuildBastionGameInfo(m_info, 1));
+    EXPECT_TRUE(trace.Contains("Bastion slot debug A: 2 0 4 2 2"));
+    BastionState& state = m_bastion->GetState();
+    EXPECT_EQ(state.GetStartingWave(), 5);
+
+    const BastionHeroRecord& herald = *state.GetHeroRecord(0);
+    ASSERT_NE(herald.GetHeroBlueprint(), nullptr);
+    EXPECT_EQ(herald.GetHeroBlueprint()->fileName, "bastion_hero_VESK_herald");
+    EXPECT_EQ(herald.GetExperience(), 900.0f);  // capped by the level table
+    EXPECT_EQ(herald.GetPrestigeLevel(), 2);
+    const std::vector<std::string> expected = {"blade", "banner", "", "", "", "shield", "blade"};
+    for (size_t j = 0; j < expected.size(); ++j)
+    {
+        SCOPED_TRACE(j);
+        const WargearBlueprint* wargear = herald.GetWargear(j);
+        EXPECT_EQ(wargear != nullptr ? wargear->name : std::string(), expected[j]);
+    }
+    EXPECT_EQ(state.GetHeroRecord(1)->GetExperience(), 20.0f);
+    // The closed slot's record stays cleared.
+    EXPECT_EQ(state.GetHeroRecord(2)->GetHeroBlueprint(), nullptr);
+    EXPECT_EQ(state.GetHeroRecord(2)->GetPrestigeLevel(), 0);
+    EXPECT_EQ(state.GetHeroRecord(2)->GetWargear(0), nullptr);
+}
+
+TEST_F(BuildBastionTest, ShortLoadoutKeepsItsInitialValues)
+{
+    m_match.match.slots[0].metaData = MetaData(255, 255, 3);  // colours only
+    ASSERT_TRUE(BuildBastionGameInfo(m_info, 1));
+    const BastionHeroRecord& record = *m_bastion->GetState().GetHeroRecord(0);
+    EXPECT_NE(record.GetHeroBlueprint(), nullptr);
+    EXPECT_EQ(record.GetExperience(), 0.0f);
+    EXPECT_EQ(record.GetPrestigeLevel(), 0);
+    EXPECT_EQ(record.GetWargear(0), nullptr);
+}
+
+TEST_F(BuildBastionTest, HostileTransfersAreRefusedWithoutWriting)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(Net::MatchInfo&);
+    };
+    const std::vector<Case> cases = {
+        {"prestige 4",
+         [](Net::MatchInfo& m) {
+             m.slots[1].metaData = WithLoadout(MetaData(255, 255, 3), {0, 0, 0, 0, 0, 0, 0}, 0, 4);
+         }},
+        {"negative prestige",
+         [](Net::MatchInfo& m)
+         {
+             m.slots[1].metaData =
+                 WithLoadout(MetaData(255, 255, 3), {0, 0, 0, 0, 0, 0, 0}, 0, 0xFFFFFFFF);
+         }},
+        {"wave 0", [](Net::MatchInfo& m) { m.startingWave = 0; }},
+        {"wave above the tuning", [](Net::MatchInfo& m) { m.startingWave = 13; }},
+        {"nine records",
+         [](Net::MatchInfo& m)
+         {
+             while (m.slots.size() < 9)
+             {
+                 Net::SlotInfo closed;
+                 closed.status = Net::kSlotClosed;
+                 closed.teamID = 0;
+                 m.slots.push_back(closed);
+             }
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Net::MatchInfo saved = m_match.match;
+        c.change(m_match.match);
+        EXPECT_FALSE(BuildBastionGameInfo(m_info, 1));
+        ExpectStateUntouched();
+        m_match.match = saved;
+    }
+}
+}  // namespace

@@ -1,0 +1,219 @@
+// Handing the match description to the game mod's set-up record.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfomodsetup.h"
+#include "gameinfotestsupport.h"
+
+namespace
+{
+using namespace gameinfotest;
+
+class ApplyGameInfoTest : public GameInfoEnvironment
+{
+protected:
+    const ModSetupRecord& Record() const { return m_mod.GetRecord(); }
+};
+
+TEST_F(ApplyGameInfoTest, SkirmishParticipantsSkipEmptySlots)
+{
+    GameInfo info = MakeSkirmish();
+    info.SetPlayerCount(3);
+    info.GetPlayer(2) = info.GetPlayer(1);  // the computer moves to slot 2
+    info.ResetPlayer(1, GameInfo::Open);
+    GameInfo::PlayerInfo& human = info.GetPlayer(0);
+    human.heroIndex = 2;
+    human.wasRandom = true;
+    human.onlineLevel = 14;
+    human.userId = 77;
+    human.colours.chapterName = u"Ashen Wardens";
+    info.GetPlayer(2).computerDifficulty = 3;
+    info.GetPlayer(2).name = u"Computer";
+    info.SetOption(kOptionSpeed, 2);
+    info.SetOption(kOptionResources, 5);  // not a choice of the mod: ignored there
+    info.SetRandomSeed(4242);
+    info.SetRanked(true);
+    info.SetCampaignHostFlag(1);
+    m_match.host = false;
+
+    ApplyGameInfoToModSetup(info);
+    EXPECT_EQ(Record().gameType, static_cast<int32_t>(GT_SINGLEPLAYER_SKIRMISH));
+    EXPECT_FALSE(Record().multiplayer);
+    EXPECT_FALSE(Record().playback);
+    EXPECT_FALSE(Record().host);
+    EXPECT_FALSE(Record().matchFlag);
+    EXPECT_EQ(Record().optionChoices[0], 2u);
+    EXPECT_EQ(Record().optionChoices[1], 0u);
+    EXPECT_EQ(Record().randomSeed, 4242);
+    EXPECT_EQ(Record().scenarioFileName, "ashen_ridge");
+    EXPECT_EQ(Record().scenarioDisplayName, u"Ashen Ridge");
+    EXPECT_EQ(Record().slotCount, 3);
+    EXPECT_TRUE(Record().ranked);
+    EXPECT_EQ(Record().campaignHost, 1);
+
+    ASSERT_EQ(Record().participants.size(), 2u);
+    const ModParticipant& first = Record().participants[0];
+    EXPECT_TRUE(first.human);
+    EXPECT_EQ(first.name, u"Iri");
+    EXPECT_EQ(first.raceId, kOrdovars);
+    EXPECT_EQ(first.team, 0);
+    EXPECT_EQ(first.hero, 2);
+    EXPECT_EQ(first.setupFlag, 1);
+    EXPECT_EQ(first.colourSlot, 14);
+    EXPECT_EQ(first.userId, 77u);
+    EXPECT_EQ(first.colours.chapterName, u"Ashen Wardens");
+    EXPECT_EQ(first.slot, 0);
+    const ModParticipant& second = Record().participants[1];
+    EXPECT_FALSE(second.human);
+    EXPECT_EQ(second.difficulty, 3);
+    EXPECT_EQ(second.raceId, kVesk);
+    EXPECT_EQ(second.team, 1);
+    EXPECT_EQ(second.slot, 2);
+}
+
+TEST_F(ApplyGameInfoTest, FreeForAllTeamsComeFromTheSlotIndex)
+{
+    GameInfo info = MakeSkirmish();
+    info.SetGameType(GT_MULTIPLAYER_FFA_TEAM);
+    info.SetPlayerCount(8);
+    for (size_t i = 1; i < 8; ++i)
+    {
+        info.GetPlayer(i) = info.GetPlayer(1);
+        info.GetPlayer(i).kind = GameInfo::RemoteHuman;
+        info.GetPlayer(i).team = 7;
+    }
+    m_match.match.matchType = 1;  // only a skirmish reads it
+    ApplyGameInfoToModSetup(info);
+    EXPECT_TRUE(Record().multiplayer);
+    EXPECT_TRUE(Record().host);
+    EXPECT_FALSE(Record().matchFlag);
+    std::vector<int32_t> teams;
+    for (const ModParticipant& participant : Record().participants)
+    {
+        teams.push_back(participant.team);
+    }
+    EXPECT_EQ(teams, (std::vector<int32_t>{0, 0, 1, 1, 2, 2, 3, 3}));
+
+    info.SetGameType(GT_MULTIPLAYER_FFA_SOLO);
+    m_mod.Reset();
+    ApplyGameInfoToModSetup(info);
+    EXPECT_EQ(Record().participants[5].team, 5);
+    EXPECT_EQ(FreeForAllTeam(9, false), 3);
+}
+
+TEST_F(ApplyGameInfoTest, MatchFlagOfCampaignsAndRatedSkirmishes)
+{
+    GameInfo info = MakeSkirmish();
+    info.SetGameType(GT_MULTIPLAYER_SKIRMISH);
+    ApplyGameInfoToModSetup(info);
+    EXPECT_FALSE(Record().matchFlag);
+    m_match.match.matchType = 1;
+    ApplyGameInfoToModSetup(info);
+    EXPECT_TRUE(Record().matchFlag);
+    m_match.match.matchType = -1;
+    info.SetGameType(GT_MULTIPLAYER_CAMPAIGN);
+    ApplyGameInfoToModSetup(info);
+    EXPECT_TRUE(Record().matchFlag);
+}
+
+TEST_F(ApplyGameInfoTest, CampaignPassesNamesAndKindsOnly)
+{
+    GameInfo info = MakeSkirmish();
+    info.SetGameType(GT_SINGLEPLAYER_CAMPAIGN);
+    info.GetPlayer(1).raceName = "thallic";
+    info.GetPlayer(1).team = 1;
+    ApplyGameInfoToModSetup(info);
+    ASSERT_EQ(Record().participants.size(), 2u);
+    const ModParticipant& computer = Record().participants[1];
+    EXPECT_FALSE(computer.human);
+    EXPECT_EQ(computer.raceId, kOrdovars);  // the mod's defaults
+    EXPECT_EQ(computer.team, 0);
+    EXPECT_EQ(computer.hero, 0);
+    EXPECT_EQ(computer.slot, 1);
+}
+
+TEST_F(ApplyGameInfoTest, WinConditionsAddedByNameDuplicatesIncluded)
+{
+    // Only a file holds a list that SetWinConditions has not cleaned.
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(256));
+    {
+        fs::Chunky writer(stream);
+        writer.WriteDataChunk("BASE", 9);
+        fs::ByteStreamAdapter& out = writer.GetAdapter();
+        out.WriteInt32(GT_SINGLEPLAYER_SKIRMISH);
+        out.WriteUInt32(0);
+        out.WriteInt32(0);
+        out.WriteUInt32(0);
+        out.WriteBool(false);
+        out.WriteString(std::u16string_view(u""));
+        out.WriteUInt32(0);
+        out.WriteUInt32(4);
+        for (const int32_t id : {0, 5, 5, 9})
+        {
+            out.WriteInt32(id);
+        }
+        out.WriteInt32(0);  // sync-check level
+        out.WriteBool(false);
+        out.WriteUInt32(0);  // team count
+        out.WriteBool(false);
+        out.WriteBool(false);
+        out.WriteBool(false);
+        writer.PopChunk();
+    }
+    fs::RamStream in;
+    ASSERT_TRUE(in.Attach(stream.GetBuffer(), stream.GetBufferLength()));
+    fs::Chunky reader(in);
+    GameInfo info;
+    info.Read(reader);
+    ApplyGameInfoToModSetup(info);
+    EXPECT_EQ(Record().winConditionNames, (std::vector<std::string>{"annihilate", "annihilate"}));
+}
+
+TEST_F(ApplyGameInfoTest, ReplayLeavesTheModSetupAlone)
+{
+    m_mod.SetGameType(99);
+    GameInfo info = MakeSkirmish();
+    info.SetGameType(GT_PLAYBACK);
+    ApplyGameInfoToModSetup(info);
+    EXPECT_EQ(Record().gameType, 99);
+    EXPECT_TRUE(Record().participants.empty());
+}
+
+TEST_F(ApplyGameInfoTest, LocalUsersUnusableCustomChapterIsNotFielded)
+{
+    TeamColourManager& colours = *TeamColourManager::Instance();
+    colours.AddChapter(u"Locked", TeamColourManager::kChapterUser, false);
+    colours.AddChapter(u"Mine", TeamColourManager::kChapterUserShared, true);
+    colours.AddChapter(u"Stock", TeamColourManager::kChapterBuiltIn, false);
+    m_match.localUser = 77;
+
+    struct Case
+    {
+        const char16_t* chapter;
+        uint64_t user;
+        bool substituted;
+    };
+    for (const Case& c : {Case{u"Locked", 77, true}, Case{u"Locked", 78, false},
+                          Case{u"Mine", 77, false}, Case{u"Stock", 77, false}})
+    {
+        SCOPED_TRACE(
+            std::string(c.chapter, c.chapter + std::char_traits<char16_t>::length(c.chapter)));
+        GameInfo info = MakeSkirmish();
+        info.GetPlayer(0).userId = c.user;
+        info.GetPlayer(0).colours.chapterName = c.chapter;
+        info.GetPlayer(0).colours.badgeName = kKnownBadge;
+        info.GetPlayer(0).colours.paints = {1, 2, 3, 4, 5};
+        ApplyGameInfoToModSetup(info);
+        const ArmyColours& passed = Record().participants[0].colours;
+        EXPECT_EQ(passed.chapterName, c.substituted ? u"" : c.chapter);
+        EXPECT_EQ(passed.badgeName,
+                  c.substituted ? std::string(ArmyColours::kNoBadge) : std::string(kKnownBadge));
+        EXPECT_EQ(passed.paints, (std::array<uint8_t, 5>{1, 2, 3, 4, 5}));
+    }
+}
+}  // namespace

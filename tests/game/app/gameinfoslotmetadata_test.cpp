@@ -1,0 +1,146 @@
+// The slot metadata each player publishes: its byte layout and hostile records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/game/src/app/gameinfoslotmetadata.h"
+#include "shared/assist/messagebuffer.h"
+
+namespace
+{
+// Chapter "Ab", paints 1 to 4, badge "xy", value 0x11223344, paint 5, random race 7, random
+// hero 1, level 12; then the loadout: wargear 1 to 7, experience 1000, spare 0xAA, prestige 2.
+const std::vector<uint8_t> kColourBytes = {
+    0x02, 0x00, 0x00, 0x00, 0x41, 0x00, 0x62, 0x00,  // chapter
+    0x01, 0x02, 0x03, 0x04,                          // paints 0 to 3
+    0x02, 0x00, 0x00, 0x00, 0x78, 0x79,              // badge
+    0x44, 0x33, 0x22, 0x11,                          // value
+    0x05, 0x07, 0x01, 0x0C,                          // paint 4, race, hero, level
+};
+const std::vector<uint8_t> kLoadoutBytes = {
+    0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x05,
+    0x00, 0x06, 0x00, 0x07, 0x00, 0xE8, 0x03, 0x00, 0x00,  // experience
+    0xAA,                                                  // spare
+    0x02, 0x00, 0x00, 0x00,                                // prestige
+};
+
+SlotMetaData MakeMetaData()
+{
+    SlotMetaData metaData;
+    metaData.colours.chapterName = u"Ab";
+    metaData.colours.paints = {1, 2, 3, 4, 5};
+    metaData.colours.badgeName = "xy";
+    metaData.colours.value = 0x11223344;
+    metaData.randomRaceId = 7;
+    metaData.randomHeroIndex = 1;
+    metaData.onlineLevel = 12;
+    return metaData;
+}
+
+std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(SlotMetaData, WriterLaysOutTheColoursByteForByte)
+{
+    MessageBuffer buffer;
+    EXPECT_TRUE(WriteSlotArmyColours(buffer, MakeMetaData()));
+    EXPECT_EQ(buffer.GetBytes(), kColourBytes);
+}
+
+TEST(SlotMetaData, ReadersTakeColoursThenLoadout)
+{
+    const std::vector<uint8_t> bytes = Concat(kColourBytes, kLoadoutBytes);
+    MessageBuffer buffer(bytes);
+    SlotMetaData metaData;
+    SlotHeroLoadout loadout;
+    ASSERT_TRUE(ReadSlotArmyColours(buffer, metaData));
+    ASSERT_TRUE(ReadSlotHeroLoadout(buffer, loadout));
+    EXPECT_EQ(metaData.colours, MakeMetaData().colours);
+    EXPECT_EQ(metaData.randomRaceId, 7);
+    EXPECT_EQ(metaData.randomHeroIndex, 1);
+    EXPECT_EQ(metaData.onlineLevel, 12);
+    EXPECT_EQ(loadout.wargear, (std::array<uint16_t, 7>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(loadout.experience, 1000u);
+    EXPECT_EQ(loadout.spare, 0xAA);
+    EXPECT_EQ(loadout.prestigeLevel, 2);
+    EXPECT_EQ(buffer.GetRemaining(), 0u);
+}
+
+TEST(SlotMetaData, ShortRecordsFailAndKeepWhatWasRead)
+{
+    for (size_t cut = 0; cut < kColourBytes.size(); ++cut)
+    {
+        SCOPED_TRACE(cut);
+        const std::vector<uint8_t> bytes(kColourBytes.begin(), kColourBytes.begin() + cut);
+        MessageBuffer buffer(bytes);
+        SlotMetaData metaData;
+        EXPECT_FALSE(ReadSlotArmyColours(buffer, metaData));
+    }
+    // Cut inside the value: chapter, paints and badge are read, the rest keeps its defaults.
+    const std::vector<uint8_t> bytes(kColourBytes.begin(), kColourBytes.begin() + 20);
+    MessageBuffer buffer(bytes);
+    SlotMetaData metaData;
+    EXPECT_FALSE(ReadSlotArmyColours(buffer, metaData));
+    EXPECT_EQ(metaData.colours.chapterName, u"Ab");
+    EXPECT_EQ(metaData.colours.badgeName, "xy");
+    EXPECT_EQ(metaData.colours.value, 0);
+    EXPECT_EQ(metaData.randomRaceId, 255);
+    EXPECT_EQ(metaData.randomHeroIndex, 255);
+    EXPECT_EQ(metaData.onlineLevel, 0);
+
+    // A loadout that ends after two wargear ids.
+    const std::vector<uint8_t> shortLoadout(kLoadoutBytes.begin(), kLoadoutBytes.begin() + 4);
+    MessageBuffer loadoutBuffer(shortLoadout);
+    SlotHeroLoadout loadout;
+    EXPECT_FALSE(ReadSlotHeroLoadout(loadoutBuffer, loadout));
+    EXPECT_EQ(loadout.wargear[1], 2);
+    EXPECT_EQ(loadout.wargear[2], SlotHeroLoadout::kNoWargear);
+    EXPECT_EQ(loadout.experience, 0u);
+    EXPECT_EQ(loadout.spare, 255);
+    EXPECT_EQ(loadout.prestigeLevel, 0);
+}
+
+TEST(SlotMetaData, NamesAboveTheirLimitsAreRefused)
+{
+    // A chapter of 256 units, all of them present.
+    MessageBuffer longChapter;
+    longChapter.WritePrefixedWideString(std::u16string(256, u'c'));
+    SlotMetaData metaData;
+    MessageBuffer chapterReader(longChapter.GetBytes());
+    EXPECT_FALSE(ReadSlotArmyColours(chapterReader, metaData));
+    EXPECT_EQ(metaData.colours.chapterName, u"");
+
+    // A chapter that claims more units than the record holds.
+    const std::vector<uint8_t> hugeCount = {0xFF, 0xFF, 0xFF, 0xFF, 0x41, 0x00};
+    MessageBuffer hugeReader(hugeCount);
+    EXPECT_FALSE(ReadSlotArmyColours(hugeReader, metaData));
+
+    // A badge path of 256 bytes after a good chapter and paints.
+    MessageBuffer longBadge;
+    longBadge.WritePrefixedWideString(u"Ab");
+    for (int i = 0; i < 4; ++i)
+    {
+        longBadge.WriteUInt8(1);
+    }
+    longBadge.WriteByteArray(std::string(256, 'b'));
+    longBadge.WriteUInt32(5);
+    MessageBuffer badgeReader(longBadge.GetBytes());
+    EXPECT_FALSE(ReadSlotArmyColours(badgeReader, metaData));
+    EXPECT_EQ(metaData.colours.chapterName, u"Ab");
+    EXPECT_EQ(metaData.colours.badgeName, "");
+    EXPECT_EQ(metaData.colours.value, 0);
+
+    // The writer refuses what a reader would refuse.
+    SlotMetaData tooLong = MakeMetaData();
+    tooLong.colours.badgeName.assign(256, 'b');
+    MessageBuffer out;
+    EXPECT_FALSE(WriteSlotArmyColours(out, tooLong));
+    tooLong = MakeMetaData();
+    tooLong.colours.chapterName.assign(256, u'c');
+    EXPECT_FALSE(WriteSlotArmyColours(out, tooLong));
+}
+}  // namespace

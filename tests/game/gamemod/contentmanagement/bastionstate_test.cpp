@@ -1,0 +1,69 @@
+// The survival state's hero records, the wargear lookup and the hero of a race.
+#include <gtest/gtest.h>
+
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/mod/modsetup.h"
+
+namespace
+{
+TEST(BastionTuning, WargearIdsCountAcrossTheLists)
+{
+    BastionTuning tuning;
+    tuning.AddWargearList({WargearBlueprint{"blade"}, WargearBlueprint{"shield"}});
+    tuning.AddWargearList({});
+    tuning.AddWargearList({WargearBlueprint{"banner"}});
+    ASSERT_NE(tuning.FindWargearById(2), nullptr);
+    EXPECT_EQ(tuning.FindWargearById(2)->name, "banner");
+    EXPECT_EQ(tuning.FindWargearById(3), nullptr);
+    EXPECT_EQ(tuning.FindWargearById(0x8000), nullptr);
+    EXPECT_EQ(tuning.FindWargearById(0xFFFF), nullptr);
+}
+
+TEST(BastionState, RecordsKeepTheirRanges)
+{
+    BastionTuning tuning;
+    BastionState state(tuning);
+    EXPECT_FALSE(state.SetStartingWave(0));
+    EXPECT_FALSE(state.SetStartingWave(21));
+    EXPECT_TRUE(state.SetStartingWave(20));
+    EXPECT_EQ(state.GetStartingWave(), 20);
+    EXPECT_EQ(state.GetHeroRecord(-1), nullptr);
+    EXPECT_EQ(state.GetHeroRecord(8), nullptr);
+
+    const BastionHeroBlueprint hero{"hero", {10.0f, 50.0f}};
+    const WargearBlueprint blade{"blade"};
+    BastionHeroRecord& record = *state.GetHeroRecord(7);
+    record.SetHeroBlueprint(&hero);
+    record.SetExperience(80.0f);
+    EXPECT_EQ(record.GetExperience(), 50.0f);
+    EXPECT_TRUE(record.EquipWargear(&blade, 6, 0, 0));
+    EXPECT_FALSE(record.EquipWargear(&blade, 7, 0, 0));
+    record.SetExperience(20.0f);  // experience that drops resets the wargear
+    EXPECT_EQ(record.GetWargear(6), nullptr);
+    EXPECT_FALSE(record.SetPrestigeLevel(4));
+    EXPECT_TRUE(record.SetPrestigeLevel(3));
+    state.ClearHeroRecords();
+    EXPECT_EQ(record.GetHeroBlueprint(), nullptr);
+    EXPECT_EQ(record.GetPrestigeLevel(), 0);
+}
+
+TEST(BastionState, HeroOfARaceByBlueprintName)
+{
+    ModSetup mod;
+    mod.AddRace(RaceBlueprint{3, "Ordovars", "", {}});
+    mod.AddRace(RaceBlueprint{7, "vesk", "", {}});
+    ModSetup::SetInstance(&mod);
+    BastionManager::Create();
+    BastionManager& manager = *BastionManager::Instance();
+    manager.GetTuning().AddHero(BastionHeroBlueprint{"survival/hero_ordovars_captain", {}});
+    const BastionState& state = manager.GetState();
+    ASSERT_NE(state.FindHeroForRace(3), nullptr);
+    EXPECT_EQ(state.FindHeroForRace(3)->fileName, "survival/hero_ordovars_captain");
+    EXPECT_EQ(state.FindHeroForRace(7), nullptr);
+    EXPECT_EQ(state.FindHeroForRace(99), nullptr);
+    EXPECT_NE(GetBastionTuningBag(), nullptr);
+    BastionManager::Destroy();
+    EXPECT_EQ(GetBastionTuningBag(), nullptr);
+    ModSetup::SetInstance(nullptr);
+}
+}  // namespace
