@@ -1,8 +1,10 @@
 #pragma once
 
-// The Steam client's application interface, as far as the program asks it. There is no Steam
-// client here: SteamApps() answers null (the client is not running), and every caller then
-// does without. Tests install an interface of their own.
+// The Steam client's application interface, as far as the program asks it. The client here
+// is our offline stand-in (steamclient.h): while it runs, SteamApps() answers its offline
+// interface (language "english", never banned); before SteamAPI_Init and after
+// SteamAPI_Shutdown it answers null and every caller does without. Tests install an interface
+// of their own, which wins over the offline one.
 
 class ISteamApps
 {
@@ -19,6 +21,7 @@ ISteamApps* SteamApps();
 
 namespace SteamKit
 {
-// Tests: answer with this interface (not owned); null goes back to no client.
+// Tests: answer with this interface (not owned); null removes it again (then SteamApps()
+// answers the offline client's interface while that runs, else null).
 void SetAppsForTesting(ISteamApps* apps);
 }  // namespace SteamKit

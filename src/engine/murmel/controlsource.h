@@ -1,0 +1,24 @@
+#pragma once
+
+// Sound controls: named values that drive the sounds ("RainIntensity", "Combat"...). The
+// global controls are those the set-up record declares; they exist while the audio library
+// runs and start at 0. Thread-safe.
+
+#include <string>
+#include <vector>
+
+namespace murmel
+{
+class ControlSource
+{
+public:
+    // False and no change when the library does not run or the name is not declared.
+    static bool setGlobal(const char* name, float value);
+    // False when the library does not run or the name is not declared.
+    static bool getGlobal(const char* name, float& value);
+
+    // The library's start-up and shut-down.
+    static void declareGlobals(const std::vector<std::string>& names);
+    static void clearGlobals();
+};
+}  // namespace murmel

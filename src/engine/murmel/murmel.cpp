@@ -1,0 +1,206 @@
+#include "engine/murmel/murmel.h"
+
+#include <atomic>
+#include <cmath>
+#include <set>
+
+#include "engine/debug/trace.h"
+#include "engine/murmel/audiodriver.h"
+#include "engine/murmel/controlsource.h"
+#include "engine/murmel/listener.h"
+#include "engine/murmel/singleton.h"
+#include "engine/murmel/volumemanager.h"
+
+namespace murmel
+{
+namespace
+{
+struct State
+{
+    Setup setup;
+    int32_t updates = 0;
+    bool containerDebug = false;
+    std::set<std::string> precached;
+    std::string currentMusic;
+    std::vector<MusicCall> musicCalls;
+};
+
+std::atomic<bool> g_running{false};
+
+State& Current()
+{
+    static State state;
+    return state;
+}
+
+bool HasName(const char* name)
+{
+    return name != nullptr && name[0] != '\0';
+}
+
+bool ControlsAreValid(const std::vector<std::string>& names)
+{
+    std::set<std::string> seen;
+    for (const std::string& name : names)
+    {
+        if (name.empty() || !seen.insert(name).second)
+        {
+            dbTracef("MURMEL -- global control '%s' is empty or declared twice", name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool startup(const Setup& setup)
+{
+    if (g_running.load())
+    {
+        dbTracef("MURMEL -- the library runs already");
+        return false;
+    }
+    const AudioDriver* driver = AudioDriver::Instance();
+    if (driver == nullptr || !driver->isInitialized())
+    {
+        dbTracef("MURMEL -- no audio driver runs");
+        return false;
+    }
+    if (!ControlsAreValid(setup.globalControls))
+    {
+        return false;
+    }
+    State& state = Current();
+    state = State{};
+    state.setup = setup;
+    ControlSource::declareGlobals(setup.globalControls);
+    Singleton<VolumeManager>::create();
+    Singleton<Listener>::create();
+    g_running.store(true);
+    dbTracef("MURMEL -- started silent (%d global controls)",
+             static_cast<int>(setup.globalControls.size()));
+    return true;
+}
+
+void shutdown()
+{
+    if (!g_running.load())
+    {
+        return;
+    }
+    g_running.store(false);
+    Singleton<Listener>::destroy();
+    Singleton<VolumeManager>::destroy();
+    ControlSource::clearGlobals();
+    Current() = State{};
+    dbTracef("MURMEL -- shut down");
+}
+
+bool initialized()
+{
+    return g_running.load();
+}
+
+const Setup& setup()
+{
+    return Current().setup;
+}
+
+void update(float dt)
+{
+    if (!g_running.load() || !std::isfinite(dt) || dt < 0.0f)
+    {
+        return;
+    }
+    ++Current().updates;
+}
+
+int32_t updateCount()
+{
+    return Current().updates;
+}
+
+Info getInfo()
+{
+    return Info{};
+}
+
+void setContainerDebug(bool on)
+{
+    Current().containerDebug = on;
+}
+
+bool containerDebug()
+{
+    return Current().containerDebug;
+}
+
+bool precache(const char* name)
+{
+    if (!g_running.load() || !HasName(name))
+    {
+        return false;
+    }
+    Current().precached.insert(name);
+    return true;
+}
+
+bool isPrecached(const char* name)
+{
+    return HasName(name) && Current().precached.count(name) != 0;
+}
+
+bool playMusic(const char* name, float fadeIn, float fadeOut)
+{
+    if (!g_running.load() || !HasName(name))
+    {
+        return false;
+    }
+    State& state = Current();
+    state.musicCalls.push_back({MusicCall::Kind::Play, name, fadeIn, fadeOut});
+    state.currentMusic = name;
+    return true;
+}
+
+bool queueMusic(const char* name, float fadeIn, float fadeOut)
+{
+    if (!g_running.load() || !HasName(name))
+    {
+        return false;
+    }
+    State& state = Current();
+    state.musicCalls.push_back({MusicCall::Kind::Queue, name, fadeIn, fadeOut});
+    if (state.currentMusic.empty())
+    {
+        state.currentMusic = name;  // nothing to wait for
+    }
+    return true;
+}
+
+bool stopMusic(float fadeIn, float fadeOut)
+{
+    if (!g_running.load())
+    {
+        return false;
+    }
+    State& state = Current();
+    state.musicCalls.push_back({MusicCall::Kind::Stop, std::string(), fadeIn, fadeOut});
+    state.currentMusic.clear();
+    return true;
+}
+
+std::string currentMusic()
+{
+    return Current().currentMusic;
+}
+
+std::vector<MusicCall> getMusicCalls()
+{
+    return Current().musicCalls;
+}
+
+void clearMusicCalls()
+{
+    Current().musicCalls.clear();
+}
+}  // namespace murmel

@@ -1,0 +1,96 @@
+#pragma once
+
+// The audio library, silent: it starts on the audio driver (audiodriver.h) with a set-up
+// record, runs its per-frame update, keeps volumes (volumemanager.h), sound controls
+// (controlsource.h) and the listener (listener.h), and records the music requests it gets,
+// in order, so that callers can be checked. Nothing is heard. Main thread only, except
+// initialized().
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace murmel
+{
+// What the library starts with.
+struct Setup
+{
+    // Where the sound data lives.
+    std::string wavPath;
+    std::string rootPath;
+    std::string effectBehaviorPattern;
+    std::string channelDefinitionPath;
+    std::string templatePattern;
+    std::string voiceGroupPath;
+    std::string emitterPath;
+    std::string overridePath;
+    std::string scenarioPath;  // the folder of the scenario being played, may be empty
+
+    bool streamContainers = true;
+    // Names of the global sound controls, in the order declared.
+    std::vector<std::string> globalControls;
+    // Updates per second of the library's own thread in normal running.
+    int32_t threadFPS = 30;
+};
+
+// Figures of the current frame: processor loads in percent, voices in use, music intensities
+// and the output level meter. All zero here.
+struct Info
+{
+    float murmelCpu = 0.0f;
+    float driverCpu = 0.0f;
+    float totalCpu = 0.0f;
+    int32_t usedVoices = 0;
+    float lowIntensityMusic = 0.0f;
+    float highIntensityMusic = 0.0f;
+    float vuMeter = 0.0f;
+};
+
+// A music request, as recorded.
+struct MusicCall
+{
+    enum class Kind
+    {
+        Play,
+        Queue,
+        Stop,
+    };
+    Kind kind = Kind::Play;
+    std::string name;  // empty for Stop
+    float fadeIn = 0.0f;
+    float fadeOut = 0.0f;
+};
+
+// Life
+// Starts the library on the running audio driver: false, with a trace, when it runs already,
+// no audio driver runs, or a global control name is empty or given twice.
+bool startup(const Setup& setup);
+// Stops the library (volumes, controls, listener and music go); nothing when it does not run.
+void shutdown();
+bool initialized();
+// The record the library runs with (the defaults while it does not run).
+const Setup& setup();
+
+// Frame
+// Advances the library by dt seconds (ignored unless a finite dt >= 0 and running).
+void update(float dt);
+int32_t updateCount();
+Info getInfo();
+
+// Debugging
+void setContainerDebug(bool on);
+bool containerDebug();
+
+// Music and precaching: false, and nothing recorded, while the library does not run or for a
+// missing name.
+bool precache(const char* name);
+bool isPrecached(const char* name);
+bool playMusic(const char* name, float fadeIn, float fadeOut);
+bool queueMusic(const char* name, float fadeIn, float fadeOut);
+bool stopMusic(float fadeIn, float fadeOut);
+// The music playing after the recorded requests (queued music starts when none plays, and
+// nothing ever ends here); empty when none.
+std::string currentMusic();
+std::vector<MusicCall> getMusicCalls();
+void clearMusicCalls();
+}  // namespace murmel

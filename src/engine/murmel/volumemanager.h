@@ -1,0 +1,50 @@
+#pragma once
+
+// Volume layers: each owner ("Menu", "LUA", "NIS"...) keeps its own level per volume group;
+// levels are 0 to 1 and reached over a fade time. Nothing is heard here; the manager keeps
+// the levels and records every change in order so that callers can be checked. Exists while
+// the audio library runs (Singleton<VolumeManager>). Thread-safe.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace murmel
+{
+class VolumeManager
+{
+public:
+    // The standard groups.
+    static constexpr const char* kMaster = "Master";
+    static constexpr const char* kMusic = "Music";
+    static constexpr const char* kSfx = "SFX";
+    static constexpr const char* kSpeech = "Speech";
+
+    struct Change
+    {
+        std::string owner;
+        std::string group;
+        float level = 0.0f;
+        float fade = 0.0f;
+        bool final = false;
+    };
+
+    // Sets a group's level under an owner (clamped to 0..1), reached after `fade` seconds
+    // (negative counts as 0); false and no change for a missing owner or group name or a
+    // level that is not a number.
+    bool set(const char* owner, const char* group, float level, float fade, bool final);
+    // The owner's level of the group (1 when never set).
+    float get(const char* owner, const char* group) const;
+
+    std::vector<Change> changes() const;
+    void clearChanges();
+
+private:
+    mutable std::mutex m_mutex;  // guards the levels and the changes
+    std::map<std::pair<std::string, std::string>, float> m_levels;
+    std::vector<Change> m_changes;
+};
+}  // namespace murmel

@@ -1,0 +1,129 @@
+#pragma once
+
+// The render device, a null device: it reports the adapters, modes and capabilities of the
+// hardware table (nullhardware.h), keeps the mode, gamma and threading settings it is given,
+// and draws nothing: scenes, clears, presents and refreshes only count their calls so that
+// callers can be checked. A device that a driver reports lost (MarkLost) fails its presents
+// and scenes until it recovers or a mode is set.
+//
+// Life: InspectDevices fills the device list; Setup starts the device on one of its entries
+// (Instance is null before and after); Shutdown stops it. The list, the start and the
+// settings belong to the main thread; Instance, Refresh and the call counts may be used from
+// any thread (a loader thread refreshes the device).
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/prismel/devicetypes.h"
+#include "engine/prismel/nullhardware.h"
+
+namespace pm
+{
+class Device
+{
+public:
+    // Device list
+    // Fills the device list from the hardware table and the option pairs that Setup takes;
+    // false (and an empty list) when the hardware cannot be inspected.
+    static bool InspectDevices(DeviceOptionList& options);
+    static const std::vector<DeviceInfo>& GetDeviceList();
+
+    // Start and stop
+    // Starts the device on an entry of the device list (found by name, ignoring case) with
+    // the shader folder and the shader option (0, 1 or 2). False, with a trace, when it is
+    // not in the list, the folder is empty, the option is out of range, a device runs
+    // already or the adapter fails to start.
+    static bool Setup(const DeviceInfo& device, const char* shaderFolder,
+                      const DeviceOptionList& options, int32_t shaderOption);
+    static void Shutdown();
+    // The running device; null when none runs.
+    static Device* Instance();
+
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+    ~Device();
+
+    // Display modes
+    bool GetDesktopMode(int32_t& width, int32_t& height) const;
+    // Whether a surface of the kind can be multisampled at the level (level 0: always).
+    bool TestMultisampling(int32_t surfaceKind, int32_t level, bool windowed) const;
+    // Sets the mode (see ModeSettings); false and no change for a size below 1 x 1, a
+    // full-screen size or depth the device does not offer, a refused size, or an
+    // anti-aliasing level above the device's or failing its multisampling test. A mode set
+    // also recovers a lost device.
+    bool SetMode(const ModeSettings& mode);
+    bool HasMode() const { return m_hasMode; }
+    const ModeSettings& GetMode() const { return m_mode; }
+    // Prepares the device's mode-dependent surfaces (counted).
+    void PrepareModeTargets();
+
+    // Settings
+    // False and no change for a gamma that is not a positive finite number.
+    bool SetGamma(float gamma);
+    float GetGamma() const { return m_gamma; }
+    void SetMultithreaded(bool multithreaded) { m_multithreaded = multithreaded; }
+    bool IsMultithreaded() const { return m_multithreaded; }
+    const DeviceInfo& GetDeviceInfo() const { return m_adapter.info; }
+    const DeviceCaps& GetCaps() const { return m_adapter.caps; }
+    int32_t GetShaderOption() const { return m_shaderOption; }
+    const std::string& GetShaderFolder() const { return m_shaderFolder; }
+    const DeviceOptionList& GetSetupOptions() const { return m_setupOptions; }
+
+    // Frame
+    // A mode is set and the device is not lost.
+    bool IsUsable() const;
+    // False while not usable or inside a scene.
+    bool BeginScene();
+    // Inside a scene only; counted, and the values kept.
+    void Clear(uint32_t what, uint32_t colour, float depth, uint32_t stencil);
+    const ClearValues& GetLastClear() const { return m_lastClear; }
+    void EndScene();
+    // False while not usable; a failed present is counted.
+    bool Present();
+    // Brings a lost device back; true when it is usable afterwards.
+    bool Recover();
+    // The renderer's refresh between loads.
+    void Refresh();
+    const RenderStats& GetRenderStats() const { return m_renderStats; }
+    DeviceCallCounts GetCallCounts() const;
+
+    // Device loss, as a driver reports it.
+    void MarkLost() { m_lost = true; }
+    bool IsLost() const { return m_lost; }
+
+private:
+    Device(const NullAdapter& adapter, int32_t desktopWidth, int32_t desktopHeight);
+
+    // What the device was started on
+    NullAdapter m_adapter;
+    int32_t m_desktopWidth = 0;
+    int32_t m_desktopHeight = 0;
+    std::string m_shaderFolder;
+    int32_t m_shaderOption = 0;
+    DeviceOptionList m_setupOptions;
+
+    // Settings
+    ModeSettings m_mode;
+    bool m_hasMode = false;
+    float m_gamma = 1.0f;
+    bool m_multithreaded = false;
+
+    // Frame state
+    bool m_lost = false;
+    bool m_inScene = false;
+    ClearValues m_lastClear;
+    RenderStats m_renderStats;  // nothing is drawn: all zero
+
+    // Call counts (any thread reads them; Refresh may come from a loader thread)
+    std::atomic<int32_t> m_scenes{0};
+    std::atomic<int32_t> m_clears{0};
+    std::atomic<int32_t> m_presents{0};
+    std::atomic<int32_t> m_failedPresents{0};
+    std::atomic<int32_t> m_recoveries{0};
+    std::atomic<int32_t> m_refreshes{0};
+    std::atomic<int32_t> m_preparations{0};
+    std::atomic<int32_t> m_modeChanges{0};
+};
+}  // namespace pm

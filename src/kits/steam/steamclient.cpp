@@ -1,0 +1,60 @@
+#include "kits/steam/steamclient.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "engine/debug/trace.h"
+#include "kits/steam/steamutils.h"
+
+namespace
+{
+std::mutex g_mutex;  // guards starting and stopping
+std::atomic<bool> g_running{false};
+std::atomic<int> g_initCount{0};
+std::atomic<int> g_shutdownCount{0};
+}  // namespace
+
+bool SteamAPI_Init()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_running.load())
+    {
+        return true;
+    }
+    SteamKit::ResetOfflineUtils();
+    g_running.store(true);
+    g_initCount.fetch_add(1);
+    dbTracef("STEAM -- offline client started (language '%s', country '%s')",
+             SteamKit::kOfflineLanguage, SteamKit::kOfflineCountry);
+    return true;
+}
+
+void SteamAPI_Shutdown()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_running.load())
+    {
+        return;
+    }
+    g_running.store(false);
+    g_shutdownCount.fetch_add(1);
+    dbTracef("STEAM -- offline client stopped");
+}
+
+namespace SteamKit
+{
+bool IsClientRunning()
+{
+    return g_running.load();
+}
+
+int GetInitCount()
+{
+    return g_initCount.load();
+}
+
+int GetShutdownCount()
+{
+    return g_shutdownCount.load();
+}
+}  // namespace SteamKit

@@ -1,0 +1,213 @@
+#include "engine/murmel/murmel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/murmel/audiodriver.h"
+#include "engine/murmel/controlsource.h"
+#include "engine/murmel/listener.h"
+#include "engine/murmel/singleton.h"
+#include "engine/murmel/volumemanager.h"
+
+namespace
+{
+class MurmelTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        murmel::shutdown();
+        murmel::AudioDriver::Release();
+    }
+
+    static bool StartDriver()
+    {
+        return murmel::AudioDriver::Create()->init(false, 44100, 80, 16, 2, 0, 0);
+    }
+
+    static murmel::Setup Controls()
+    {
+        murmel::Setup setup;
+        setup.rootPath = "sound:";
+        setup.globalControls = {"Race", "Combat", "RainIntensity"};
+        return setup;
+    }
+};
+
+TEST_F(MurmelTest, DriverChecksItsSettings)
+{
+    struct Case
+    {
+        int32_t sampleRate;
+        int32_t softwareChannels;
+        int32_t outputs;
+        int32_t reverbs;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {22050, 48, 2, 0, true},   {44100, 80, 2, 4, true},  {-1, 80, 2, 0, false},
+        {44100, -17, 2, 0, false},  // voices unset (-1) leave -17 software channels
+        {44100, 80, 0, 0, false},  {44100, 80, 2, 9, false},
+    };
+    for (const Case& c : cases)
+    {
+        murmel::AudioDriver::Release();
+        murmel::AudioDriver* driver = murmel::AudioDriver::Create();
+        EXPECT_EQ(driver->init(true, c.sampleRate, c.softwareChannels, 16, c.outputs, 0, c.reverbs),
+                  c.accepted)
+            << c.sampleRate << " Hz, " << c.softwareChannels << " channels";
+        EXPECT_EQ(driver->isInitialized(), c.accepted);
+    }
+    murmel::AudioDriver* driver = murmel::AudioDriver::Instance();
+    ASSERT_NE(driver, nullptr);
+    driver = murmel::AudioDriver::Create();  // the same driver again
+    EXPECT_EQ(driver, murmel::AudioDriver::Instance());
+
+    murmel::AudioDriver::Release();
+    ASSERT_TRUE(StartDriver());
+    driver = murmel::AudioDriver::Instance();
+    EXPECT_FALSE(driver->init(false, 22050, 10, 16, 2, 0, 0));  // runs already
+    EXPECT_EQ(driver->settings().sampleRate, 44100);
+    EXPECT_EQ(driver->settings().softwareChannels, 80);
+    driver->setCoordinateSystem(0);
+    driver->flush();
+    EXPECT_EQ(driver->coordinateSystem(), 0);
+    EXPECT_EQ(driver->flushCount(), 1);
+}
+
+TEST_F(MurmelTest, StartupNeedsARunningDriverAndValidControls)
+{
+    EXPECT_FALSE(murmel::startup(Controls()));  // no driver
+    murmel::AudioDriver::Create();
+    EXPECT_FALSE(murmel::startup(Controls()));  // driver not started
+    ASSERT_TRUE(StartDriver());
+
+    murmel::Setup twice = Controls();
+    twice.globalControls.push_back("Combat");
+    EXPECT_FALSE(murmel::startup(twice));
+    murmel::Setup empty = Controls();
+    empty.globalControls.push_back("");
+    EXPECT_FALSE(murmel::startup(empty));
+    EXPECT_FALSE(murmel::initialized());
+    EXPECT_FALSE(murmel::Singleton<murmel::VolumeManager>::valid());
+
+    ASSERT_TRUE(murmel::startup(Controls()));
+    EXPECT_TRUE(murmel::initialized());
+    EXPECT_FALSE(murmel::startup(Controls()));  // runs already
+    EXPECT_EQ(murmel::setup().rootPath, "sound:");
+    EXPECT_TRUE(murmel::Singleton<murmel::VolumeManager>::valid());
+    EXPECT_TRUE(murmel::Singleton<murmel::Listener>::valid());
+
+    murmel::shutdown();
+    EXPECT_FALSE(murmel::initialized());
+    EXPECT_FALSE(murmel::Singleton<murmel::VolumeManager>::valid());
+    EXPECT_FALSE(murmel::Singleton<murmel::Listener>::valid());
+    EXPECT_NE(murmel::AudioDriver::Instance(), nullptr);  // the driver outlives the library
+    ASSERT_TRUE(murmel::startup(Controls()));             // and starts it again
+}
+
+TEST_F(MurmelTest, GlobalControlsExistOnlyAsDeclared)
+{
+    float value = -1.0f;
+    EXPECT_FALSE(murmel::ControlSource::setGlobal("RainIntensity", 0.5f));
+    ASSERT_TRUE(StartDriver());
+    ASSERT_TRUE(murmel::startup(Controls()));
+    ASSERT_TRUE(murmel::ControlSource::getGlobal("RainIntensity", value));
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_TRUE(murmel::ControlSource::setGlobal("RainIntensity", 0.5f));
+    ASSERT_TRUE(murmel::ControlSource::getGlobal("RainIntensity", value));
+    EXPECT_EQ(value, 0.5f);
+    EXPECT_FALSE(murmel::ControlSource::setGlobal("Undeclared", 1.0f));
+    EXPECT_FALSE(murmel::ControlSource::setGlobal(nullptr, 1.0f));
+
+    murmel::shutdown();
+    EXPECT_FALSE(murmel::ControlSource::getGlobal("RainIntensity", value));
+}
+
+TEST_F(MurmelTest, VolumesAreRecordedInOrder)
+{
+    ASSERT_TRUE(StartDriver());
+    ASSERT_TRUE(murmel::startup(Controls()));
+    murmel::VolumeManager& volumes = murmel::Singleton<murmel::VolumeManager>::instance();
+    using V = murmel::VolumeManager;
+    EXPECT_EQ(volumes.get("Menu", V::kMusic), 1.0f);
+    EXPECT_TRUE(volumes.set("Menu", V::kMaster, 0.5f, 0.5f, false));
+    EXPECT_TRUE(volumes.set("Menu", V::kMusic, 2.0f, -1.0f, true));
+    EXPECT_FALSE(
+        volumes.set("Menu", V::kSfx, std::numeric_limits<float>::quiet_NaN(), 0.5f, false));
+    EXPECT_FALSE(volumes.set(nullptr, V::kSfx, 0.5f, 0.5f, false));
+    EXPECT_FALSE(volumes.set("Menu", "", 0.5f, 0.5f, false));
+
+    const auto changes = volumes.changes();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].group, "Master");
+    EXPECT_EQ(changes[0].fade, 0.5f);
+    EXPECT_EQ(changes[1].level, 1.0f);  // clamped
+    EXPECT_EQ(changes[1].fade, 0.0f);
+    EXPECT_TRUE(changes[1].final);
+    EXPECT_EQ(volumes.get("Menu", V::kMaster), 0.5f);
+    EXPECT_EQ(volumes.get("LUA", V::kMaster), 1.0f);  // owners are separate
+}
+
+TEST_F(MurmelTest, MusicRequestsAreRecordedWhileRunning)
+{
+    EXPECT_FALSE(murmel::playMusic("streamed_music/menu", 1.0f, 0.0f));
+    ASSERT_TRUE(StartDriver());
+    ASSERT_TRUE(murmel::startup(Controls()));
+
+    EXPECT_TRUE(murmel::precache("streamed_music/menu"));
+    EXPECT_TRUE(murmel::isPrecached("streamed_music/menu"));
+    EXPECT_FALSE(murmel::precache(""));
+    EXPECT_TRUE(murmel::playMusic("streamed_music/menu", 1.0f, 0.0f));
+    EXPECT_TRUE(murmel::queueMusic("streamed_music/next", 0.0f, 0.0f));
+    EXPECT_EQ(murmel::currentMusic(), "streamed_music/menu");
+    EXPECT_FALSE(murmel::playMusic(nullptr, 0.0f, 0.0f));
+    EXPECT_TRUE(murmel::stopMusic(0.5f, 0.0f));
+    EXPECT_EQ(murmel::currentMusic(), "");
+    EXPECT_TRUE(murmel::queueMusic("streamed_music/next", 0.0f, 0.0f));
+    EXPECT_EQ(murmel::currentMusic(), "streamed_music/next");
+
+    const auto calls = murmel::getMusicCalls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].kind, murmel::MusicCall::Kind::Play);
+    EXPECT_EQ(calls[0].fadeIn, 1.0f);
+    EXPECT_EQ(calls[1].kind, murmel::MusicCall::Kind::Queue);
+    EXPECT_EQ(calls[2].kind, murmel::MusicCall::Kind::Stop);
+    EXPECT_EQ(calls[2].fadeIn, 0.5f);
+    EXPECT_EQ(calls[3].name, "streamed_music/next");
+
+    murmel::shutdown();
+    EXPECT_TRUE(murmel::getMusicCalls().empty());
+    EXPECT_FALSE(murmel::isPrecached("streamed_music/menu"));
+}
+
+TEST_F(MurmelTest, FrameUpdateAndListener)
+{
+    murmel::update(0.016f);
+    EXPECT_EQ(murmel::updateCount(), 0);
+    ASSERT_TRUE(StartDriver());
+    ASSERT_TRUE(murmel::startup(Controls()));
+    murmel::update(0.016f);
+    murmel::update(-1.0f);
+    murmel::update(std::nanf(""));
+    murmel::update(0.0f);
+    EXPECT_EQ(murmel::updateCount(), 2);
+    const murmel::Info info = murmel::getInfo();
+    EXPECT_EQ(info.usedVoices, 0);
+    EXPECT_EQ(info.totalCpu, 0.0f);
+
+    murmel::setContainerDebug(true);
+    EXPECT_TRUE(murmel::containerDebug());
+
+    murmel::Listener& listener = murmel::Singleton<murmel::Listener>::instance();
+    listener.beginUpdate();
+    EXPECT_TRUE(listener.inUpdate());
+    listener.setPosition({1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f});
+    listener.endUpdate();
+    listener.endUpdate();  // unmatched end does not count
+    EXPECT_EQ(listener.updateCount(), 1);
+    EXPECT_EQ(listener.position().y, 2.0f);
+}
+}  // namespace
