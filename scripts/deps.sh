@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config ccache
   liblua5.1-0-dev zlib1g-dev libpng-dev libexpat1-dev
-  libzip-dev
+  libzip-dev libenet-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # `deps.sh fuzz`: the fuzz targets are built with clang's libFuzzer.
