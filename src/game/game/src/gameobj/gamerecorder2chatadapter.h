@@ -1,0 +1,24 @@
+#pragma once
+
+// Records every line of the match chat, visible to the local player or not, into the replay
+// as a recorded chat event. Registers itself with the chat while it lives.
+
+#include "game/game/src/gameobj/appchatinterface.h"
+
+class GameRecorder;
+
+class GameRecorder2ChatAdapter : public AppChatInterface::Observer
+{
+public:
+    // Neither is owned; both outlive the adapter.
+    GameRecorder2ChatAdapter(AppChatInterface& chat, GameRecorder& recorder);
+    ~GameRecorder2ChatAdapter() override;
+    GameRecorder2ChatAdapter(const GameRecorder2ChatAdapter&) = delete;
+    GameRecorder2ChatAdapter& operator=(const GameRecorder2ChatAdapter&) = delete;
+
+    void OnChatLine(const ChatLine& line, bool visible) override;
+
+private:
+    AppChatInterface& m_chat;
+    GameRecorder& m_recorder;
+};

@@ -1,0 +1,648 @@
+#include "game/game/src/gameobj/gamerecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/corvane/tracecapture.h"
+#include "engine/filesystem/chunky.h"
+#include "game/game/src/gameobj/gamemsgsynccommand.h"
+#include "game/game/src/gameobj/gamerecorder2chatadapter.h"
+#include "game/game/src/gameobj/ingamemessage2chatadapter.h"
+#include "game/game/src/gameobj/replaylist.h"
+#include "game/gameengine/scenariorecordchunk.h"
+#include "game/gameobj/replaytestsupport.h"
+
+namespace
+{
+using corvanetest::TraceCapture;
+using namespace replaytest;
+
+std::vector<uint8_t> Encode(const ReplayRecord& record)
+{
+    std::vector<uint8_t> bytes;
+    ReplayFile::AppendRecord(record, bytes);
+    return bytes;
+}
+
+std::vector<uint8_t> LE32(uint32_t value)
+{
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+}
+
+std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> all;
+    for (const std::vector<uint8_t>& part : parts)
+    {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+ChatLine MakeChatLine(const std::u16string& text)
+{
+    ChatLine line;
+    line.senderName = u"Player B";
+    line.senderId = 1001;
+    line.kind = ChatLine::kPlayer;
+    line.channel = 1;
+    line.text = text;
+    return line;
+}
+
+class GameRecorderTest : public ReplayTest
+{
+};
+
+// Record N frames with kill and chat events, close, open, and compare record by record.
+TEST_F(GameRecorderTest, ARecordedMatchReadsBackRecordByRecord)
+{
+    std::vector<ScheduledEvent> events;
+    events.push_back({4, std::make_unique<RecordedKillPlayerCmd>(1001, 2)});
+    events.push_back({10, std::make_unique<RecordedChatCmd>(MakeChatLine(u"gg"))});
+    events.push_back({10, std::make_unique<RecordedChatCmd>(MakeChatLine(u"well played"))});
+    const GameInfo written = SinglePlayerInfo();
+    const Recording recording = RecordTemp(30, written, events);
+    ASSERT_EQ(recording.frames.size(), 30u);
+    EXPECT_FALSE(m_recorder.IsRecording());
+
+    GameInfo read;
+    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read), 30u);
+    EXPECT_TRUE(m_recorder.IsPlaying());
+    EXPECT_EQ(m_recorder.GetChecksumLag(), 0);
+    EXPECT_EQ(read.GetGameType(), written.GetGameType());
+    EXPECT_EQ(read.GetRandomSeed(), written.GetRandomSeed());
+    EXPECT_EQ(read.GetSessionName(), written.GetSessionName());
+    EXPECT_EQ(read.GetScenarioInfo().GetPath(), kScenarioPath);
+    ASSERT_EQ(read.GetPlayerCount(), 2u);
+    EXPECT_EQ(read.GetPlayer(1).playerId, 1001);
+    EXPECT_EQ(read.GetPlayer(1).kind, GameInfo::LocalComputer);
+
+    size_t frame = 0;
+    std::vector<RecordedCommandEntry> eventsRead;
+    std::vector<uint32_t> eventFrames;  // the frame each event came before
+    while (std::unique_ptr<ReplayRecord> record = m_recorder.PopRecord())
+    {
+        if (record->kind == ReplayRecord::kSyncCommand)
+        {
+            ASSERT_LT(frame, recording.frames.size());
+            EXPECT_EQ(record->command, recording.frames[frame]) << "frame " << frame + 1;
+            ++frame;
+        }
+        else
+        {
+            eventsRead.push_back(record->event);
+            eventFrames.push_back(static_cast<uint32_t>(frame + 1));
+        }
+    }
+    EXPECT_EQ(frame, 30u);
+    ASSERT_EQ(eventsRead.size(), 3u);
+    EXPECT_EQ(eventFrames, (std::vector<uint32_t>{4, 10, 10}));
+
+    ASSERT_EQ(eventsRead[0].classId, RecordedCmd::kKillPlayer);
+    EXPECT_EQ(eventsRead[0].payload.size(), 8u);
+    RecordedKillPlayerCmd kill;
+    kill.ReadPayload(eventsRead[0].payload);
+    EXPECT_EQ(kill.GetPlayer(), 1001u);
+    EXPECT_EQ(kill.GetReason(), 2u);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        ASSERT_EQ(eventsRead[i].classId, RecordedCmd::kChat);
+        RecordedChatCmd chat;
+        chat.ReadPayload(eventsRead[i].payload);
+        EXPECT_EQ(chat.GetLine(), MakeChatLine(i == 1 ? u"gg" : u"well played"));
+    }
+    m_recorder.ClearRecords();
+    EXPECT_FALSE(m_recorder.IsPlaying());
+}
+
+// The frame count is rewritten in place: the file is the header, the chunks and the records,
+// nothing more.
+TEST_F(GameRecorderTest, TheFrameCountIsRewrittenInPlace)
+{
+    RecordTemp(25);
+    GameInfo info;
+    uint32_t frameCount = 0;
+    uint64_t firstRecord = 0;
+    ASSERT_TRUE(ReadReplayHeader(GameRecorder::kTempReplayPath, info, frameCount, firstRecord));
+    EXPECT_EQ(frameCount, 25u);
+
+    ParsedReplay parsed;
+    const std::vector<uint8_t> bytes = ReadFileBytes(Disk("temp.rec"));
+    ASSERT_TRUE(Parse(bytes, parsed));
+    EXPECT_EQ(parsed.firstRecord, firstRecord);
+    size_t end = firstRecord;
+    for (const std::unique_ptr<ReplayRecord>& record : parsed.records)
+    {
+        end += Encode(*record).size();
+    }
+    EXPECT_EQ(end, bytes.size());
+
+    // The same match with the count written as 0 has the same bytes but for the count.
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(bytes.size()));
+    stream.WriteExact(bytes.data(), bytes.size());
+    ReplayFile::RewriteFrameCount(stream, 0);
+    ASSERT_EQ(stream.GetBufferLength(), bytes.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        differing += bytes[i] != stream.GetBuffer()[i] ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 1u);  // 25 fits the count's low byte
+}
+
+// Refusals of the header: build number, reserved word, game-data checksum, the tag's first
+// letter; the rest of the tag is not compared.
+TEST_F(GameRecorderTest, TheHeaderIsChecked)
+{
+    RecordTemp(5);
+    const std::vector<uint8_t> valid = ReadFileBytes(Disk("temp.rec"));
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        uint8_t value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"build number", 0, 0xEC, false},  // 6124
+        {"reserved", 8, 1, false},
+        {"game-data checksum", 4, 0x02, false},
+        {"first tag letter", 12, 'B', false},
+        {"second tag letter", 13, 'X', true},
+        {"last tag letter", 19, 'X', true},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes = valid;
+        bytes[c.offset] = c.value;
+        WriteFileBytes(Disk("case.rec"), bytes);
+        TraceCapture trace;
+        GameRecorder recorder;
+        GameInfo info;
+        EXPECT_EQ(recorder.OpenForRead("playback:case.rec", info), c.accepted ? 5u : 0u) << c.what;
+        EXPECT_EQ(recorder.IsPlaying(), c.accepted) << c.what;
+        EXPECT_EQ(trace.Count("REC -- Invalid playback file playback:case.rec"),
+                  c.accepted ? 0u : 1u)
+            << c.what;
+    }
+
+    // Another game-data checksum now refuses the replay as a whole.
+    g_dataChecksum = kOtherDataChecksum;
+    GameInfo info;
+    EXPECT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, info), 0u);
+    g_dataChecksum = kDataChecksum;
+
+    TraceCapture trace;
+    EXPECT_EQ(m_recorder.OpenForRead("playback:missing.rec", info), 0u);
+    EXPECT_EQ(trace.Count("REC -- Error opening file playback:missing.rec for read"), 1u);
+}
+
+// Every cut of a valid replay reads cleanly: refused inside the header and chunks, and up to
+// the last complete record after them.
+TEST_F(GameRecorderTest, EveryTruncationReadsUpToTheLastCompleteRecord)
+{
+    std::vector<ScheduledEvent> events;
+    events.push_back({3, std::make_unique<RecordedChatCmd>(MakeChatLine(u"hello"))});
+    RecordTemp(12, SinglePlayerInfo(), events);
+    const std::vector<uint8_t> bytes = ReadFileBytes(Disk("temp.rec"));
+    ParsedReplay whole;
+    ASSERT_TRUE(Parse(bytes, whole));
+    std::vector<size_t> ends;  // where each record ends
+    size_t end = whole.firstRecord;
+    for (const std::unique_ptr<ReplayRecord>& record : whole.records)
+    {
+        end += Encode(*record).size();
+        ends.push_back(end);
+    }
+    ASSERT_EQ(ends.size(), 13u);
+
+    for (size_t length = 0; length < bytes.size(); ++length)
+    {
+        const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + length);
+        ParsedReplay parsed;
+        const bool valid = Parse(cut, parsed);
+        ASSERT_EQ(valid, length >= whole.firstRecord) << "cut at " << length;
+        if (valid)
+        {
+            size_t complete = 0;
+            while (complete < ends.size() && ends[complete] <= length)
+            {
+                ++complete;
+            }
+            ASSERT_EQ(parsed.records.size(), complete) << "cut at " << length;
+        }
+    }
+}
+
+// Damaged or hostile records end the replay after the record before them, without reading or
+// allocating what their fields claim.
+TEST_F(GameRecorderTest, HugeOrInconsistentFieldsEndTheReplayThere)
+{
+    const GameInfo info = SinglePlayerInfo();
+    const std::vector<uint8_t> frame1 = Encode(FrameRecord(1));
+    // A sync-command body: type byte, frame 2, totals, checksum, then `rest`.
+    auto body = [](std::vector<uint8_t> rest) {
+        return Concat({{0x20}, LE32(2), LE32(0), LE32(0), std::move(rest)});
+    };
+    auto framed = [](uint32_t kind, const std::vector<uint8_t>& payload) {
+        return Concat({LE32(kind), LE32(static_cast<uint32_t>(payload.size())), payload});
+    };
+    const std::vector<uint8_t> station(8, 0);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> tail;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"record length above the limit", Concat({LE32(0), LE32(0xFFFFFFF0), body({})}),
+         "does not fit"},
+        {"record length beyond the end", Concat({LE32(0), LE32(100), body({LE32(0)})}),
+         "does not fit"},
+        {"item count", framed(0, body({LE32(0xFFFFFFFF)})), "stream is corrupt!"},
+        {"item count above the limit",
+         framed(0, body(Concat({LE32(17), std::vector<uint8_t>(17 * 13)}))), "stream is corrupt!"},
+        {"item byte count", framed(0, body(Concat({LE32(1), station, LE32(0x7FFFFFFF), {0xFF}}))),
+         "stream is corrupt!"},
+        {"check byte", framed(0, body(Concat({LE32(1), station, LE32(2), {0x03}, {1, 2}}))),
+         "stream is corrupt!"},
+        {"bytes after the items", framed(0, body(Concat({LE32(0), {9}}))), "stream is corrupt!"},
+        {"message type", framed(0, Concat({{0x30}, LE32(2), LE32(0), LE32(0), LE32(0)})), ""},
+        {"short body", framed(0, {0x20, 2, 0}), "message type was 2"},
+        {"event payload count", framed(1, Concat({LE32(1), LE32(0xFFFFFFFF)})),
+         "REC -- Error reading GameObjCommand from stream"},
+        {"event payload above the limit",
+         framed(1, Concat({LE32(1), LE32(9000), std::vector<uint8_t>(9000)})),
+         "REC -- Error reading GameObjCommand from stream"},
+        {"unknown kind", framed(7, {}), "unknown kind 7"},
+        {"frame out of order", Encode(FrameRecord(3)), "Frame 3 does not follow frame 1"},
+        {"frame repeated", Encode(FrameRecord(1)), "Frame 1 does not follow frame 1"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<uint8_t> bytes =
+            Concat({BuildReplay(info, 2, {}), frame1, c.tail, Encode(FrameRecord(2))});
+        TraceCapture trace;
+        ParsedReplay parsed;
+        ASSERT_TRUE(Parse(bytes, parsed)) << c.what;
+        EXPECT_EQ(parsed.records.size(), 1u) << c.what;
+        if (*c.trace != '\0')
+        {
+            EXPECT_EQ(trace.Count(c.trace), 1u) << c.what;
+        }
+    }
+
+    // A replay's first frame must be frame 1.
+    ParsedReplay late;
+    ASSERT_TRUE(Parse(BuildReplay(info, 1, {FrameRecord(2)}), late));
+    EXPECT_TRUE(late.records.empty());
+}
+
+class EventLog : public RecordedCommandTarget
+{
+public:
+    void KillPlayer(uint32_t player, uint32_t reason) override
+    {
+        kills.push_back({player, reason});
+    }
+    void AddChatLine(const ChatLine& line) override { lines.push_back(line); }
+
+    std::vector<std::pair<uint32_t, uint32_t>> kills;
+    std::vector<ChatLine> lines;
+};
+
+TEST_F(GameRecorderTest, RecordedEventsExecuteOnlyWhenTheirPayloadHoldsTogether)
+{
+    const std::vector<uint8_t> chat = RecordedChatCmd(MakeChatLine(u"hi")).WritePayload();
+    struct Case
+    {
+        const char* what;
+        RecordedCommandEntry entry;
+        bool good;
+    };
+    std::vector<uint8_t> longName = chat;
+    longName[0] = 0xFF;  // the sender name's unit count
+    longName[1] = 0xFF;
+    std::vector<uint8_t> trailing = chat;
+    trailing.push_back(0);
+    const Case cases[] = {
+        {"kill", {RecordedCmd::kKillPlayer, RecordedKillPlayerCmd(1000, 1).WritePayload()}, true},
+        {"chat", {RecordedCmd::kChat, chat}, true},
+        {"unknown class", {9, {1, 2, 3}}, true},
+        {"short kill", {RecordedCmd::kKillPlayer, {1, 2, 3, 4, 5, 6, 7}}, false},
+        {"kill with bytes left over", {RecordedCmd::kKillPlayer, std::vector<uint8_t>(9)}, false},
+        {"huge name count", {RecordedCmd::kChat, longName}, false},
+        {"chat with bytes left over", {RecordedCmd::kChat, trailing}, false},
+    };
+    for (const Case& c : cases)
+    {
+        EventLog log;
+        TraceCapture trace;
+        EXPECT_EQ(ExecuteRecordedCommand(c.entry, log), c.good) << c.what;
+        EXPECT_EQ(trace.Count("REC -- Error reading RecordedCommand -- "), c.good ? 0u : 1u)
+            << c.what;
+        if (!c.good)
+        {
+            EXPECT_TRUE(log.kills.empty() && log.lines.empty()) << c.what;
+        }
+    }
+    EventLog log;
+    ExecuteRecordedCommand({RecordedCmd::kChat, chat}, log);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], MakeChatLine(u"hi"));
+
+    // A line whose text is above the limit is not recorded; the recording goes on.
+    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, SinglePlayerInfo()));
+    TraceCapture trace;
+    EXPECT_FALSE(
+        m_recorder.RecordCommand(RecordedChatCmd(MakeChatLine(std::u16string(600, u'x')))));
+    EXPECT_EQ(trace.Count("REC -- Error writing RecordedCmd -- "), 1u);
+    EXPECT_TRUE(m_recorder.RecordCommand(RecordedChatCmd(MakeChatLine(u"short"))));
+    EXPECT_TRUE(m_recorder.Close());
+}
+
+// A frame far above the former 8 KiB buffer is recorded whole; a frame that no reader would
+// accept stops the recording there, so the replay has no hole.
+TEST_F(GameRecorderTest, EveryFrameIsRecordedWholeOrTheRecordingStopsThere)
+{
+    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, SinglePlayerInfo()));
+    m_recorder.RecordSyncCommand(FrameRecord(1).command);
+    SyncCommand large = FrameRecord(2, {{0, std::vector<uint8_t>(100000, 0x5A)}}).command;
+    m_recorder.RecordSyncCommand(large);
+    SyncCommand tooMany = FrameRecord(3).command;
+    tooMany.items.resize(GameMsgSyncCommand::kMaxItems + 1);
+    TraceCapture trace;
+    m_recorder.RecordSyncCommand(tooMany);
+    EXPECT_EQ(trace.Count("GameMsgSyncCommand::StreamMessageOut - error, cannot write ["), 1u);
+    EXPECT_EQ(trace.Count("REC -- Recording stopped after frame 2"), 1u);
+    m_recorder.RecordSyncCommand(FrameRecord(4).command);
+    EXPECT_FALSE(m_recorder.RecordCommand(RecordedKillPlayerCmd(1000, 0)));
+    EXPECT_EQ(m_recorder.GetFrameCount(), 2u);
+    EXPECT_TRUE(m_recorder.IsRecording());
+    ASSERT_TRUE(m_recorder.Close());
+
+    GameInfo info;
+    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, info), 2u);
+    ASSERT_EQ(m_recorder.GetRecordCount(), 2u);
+    m_recorder.PopRecord();
+    EXPECT_EQ(m_recorder.PopRecord()->command, large);
+}
+
+// One lock: frames from the step's thread and chat lines from the main thread all arrive.
+TEST_F(GameRecorderTest, FramesAndChatFromTwoThreadsAreAllRecorded)
+{
+    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, SinglePlayerInfo()));
+    constexpr uint32_t kFrames = 300;
+    std::thread step(
+        [this]
+        {
+            for (uint32_t frame = 1; frame <= kFrames; ++frame)
+            {
+                m_recorder.RecordSyncCommand(FrameRecord(frame, {{0, {1, 2, 3}}}).command);
+            }
+        });
+    for (uint32_t i = 0; i < kFrames; ++i)
+    {
+        m_recorder.RecordCommand(RecordedChatCmd(MakeChatLine(u"line")));
+    }
+    step.join();
+    ASSERT_TRUE(m_recorder.Close());
+
+    GameInfo info;
+    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, info), kFrames);
+    EXPECT_EQ(m_recorder.GetRecordCount(), 2 * kFrames);
+}
+
+// The session's start and end: matches continued from a save and single-player campaigns
+// are not recorded; a replay game clears its records.
+TEST_F(GameRecorderTest, StartsRecordingOnlyMatchesThatStartFromTheScenario)
+{
+    GameInfo info = SinglePlayerInfo();
+    {
+        TraceCapture trace;
+        EXPECT_FALSE(m_recorder.StartRecording(info, 120));
+        EXPECT_FALSE(m_recorder.IsRecording());
+        EXPECT_EQ(
+            trace.Count("GAME -- Not recording: the match continues a saved game at tick 120"), 1u);
+    }
+    GameInfo campaign = info;
+    campaign.SetGameType(GT_SINGLEPLAYER_CAMPAIGN);
+    EXPECT_FALSE(m_recorder.StartRecording(campaign, 0));
+    GameInfo unrecorded = info;
+    unrecorded.SetRecordGame(false);
+    EXPECT_FALSE(m_recorder.StartRecording(unrecorded, 0));
+    EXPECT_FALSE(m_recorder.IsRecording());
+
+    TraceCapture trace;
+    ASSERT_TRUE(m_recorder.StartRecording(info, 0));
+    EXPECT_EQ(trace.Count("GAME -- Recording game"), 1u);
+    EXPECT_TRUE(m_recorder.IsRecording());
+    EXPECT_FALSE(std::filesystem::exists(Disk("temp.rec")));  // on disk only after closing
+    GameInfo read;
+    EXPECT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read), 0u);  // while recording
+    m_recorder.RecordSyncCommand(FrameRecord(1).command);
+    m_recorder.StopRecording(info.GetGameType());
+    EXPECT_FALSE(m_recorder.IsRecording());
+    EXPECT_TRUE(std::filesystem::exists(Disk("temp.rec")));
+
+    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read), 1u);
+    m_recorder.StopRecording(GT_PLAYBACK);
+    EXPECT_FALSE(m_recorder.IsPlaying());
+    EXPECT_EQ(m_recorder.GetRecordCount(), 0u);
+}
+
+TEST_F(GameRecorderTest, AReplayThatCannotBeWrittenIsTracedAndTheMatchGoesOn)
+{
+    ASSERT_TRUE(m_recorder.OpenForWrite("nowhere:temp.rec", SinglePlayerInfo()));
+    m_recorder.RecordSyncCommand(FrameRecord(1).command);
+    TraceCapture trace;
+    EXPECT_FALSE(m_recorder.Close());
+    EXPECT_EQ(trace.Count("Failure writing record game to disk"), 1u);
+    EXPECT_FALSE(m_recorder.IsRecording());
+    EXPECT_FALSE(m_recorder.Close());
+}
+
+// The scenario read from a replay must be one the world manager knows; the replay then plays
+// the world manager's own record of it.
+TEST_F(GameRecorderTest, TheScenarioIsResolvedThroughTheKnownScenarios)
+{
+    RecordTemp(3);
+    WorldManager::Destroy();
+    WorldManager::Create();
+    GameInfo info;
+    TraceCapture trace;
+    EXPECT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, info), 0u);
+    EXPECT_EQ(trace.Count("unknown scenario 'Data:Maps/PvP/ashen_ridge'"), 1u);
+
+    ScenarioInfo known = TestScenario();
+    known.SetPath("data:maps/pvp/ASHEN_RIDGE");
+    known.SetName(u"Ashen Ridge, as installed");
+    WorldManager::Instance()->AddScenario(WorldManager::ScenarioList::TestAndMultiplayer, known);
+    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, info), 3u);
+    EXPECT_EQ(info.GetScenarioInfo().GetName(), u"Ashen Ridge, as installed");
+    EXPECT_EQ(info.GetScenarioInfo().GetPath(), "data:maps/pvp/ASHEN_RIDGE");
+}
+
+// The scenario record chunk refuses what it cannot hold instead of cutting it.
+TEST_F(GameRecorderTest, TheScenarioRecordRefusesUnknownVersionsAndLongStrings)
+{
+    auto read = [](uint32_t version, uint32_t pathCount, const std::string& path)
+    {
+        fs::RamStream stream;
+        stream.Open(256);
+        {
+            fs::Chunky writer(stream);
+            writer.WriteDataChunk("SDSC", version);
+            writer.GetAdapter().WriteInt32(1);
+            writer.GetAdapter().WriteInt32(2);
+            writer.GetAdapter().WriteUInt32(pathCount);
+            writer.GetAdapter().WriteBytes(path.data(), path.size());
+            writer.GetAdapter().WriteUInt32(0);
+            writer.PopChunk();
+        }
+        stream.Seek(0);
+        fs::Chunky reader(stream);
+        ScenarioInfo scenario;
+        ScenarioRecordChunk::Read(reader, scenario);
+        return scenario;
+    };
+    EXPECT_EQ(read(2008, 4, "a/bc").GetPath(), "a/bc");
+    EXPECT_THROW(read(2009, 4, "a/bc"), fs::Chunky::Exception);
+    EXPECT_THROW(read(2008, 256, std::string(256, 'p')), fs::Chunky::Exception);
+    EXPECT_THROW(read(2008, 0xFFFFFFFF, "abcd"), fs::ByteStream::Exception);
+}
+
+// The slots' station addresses travel in the replay, and a description whose address list
+// does not match its slots is refused.
+TEST_F(GameRecorderTest, TheStationAddressesTravelWithTheDescription)
+{
+    const GameInfo written = MultiplayerInfo();
+    ParsedReplay parsed;
+    ASSERT_TRUE(Parse(BuildReplay(written, 0, {}), parsed));
+    EXPECT_EQ(parsed.info.GetPlayer(0).stationAddress, kStationA);
+    EXPECT_EQ(parsed.info.GetPlayer(1).stationAddress, kStationB);
+
+    // The same chunks with one address too few.
+    fs::RamStream stream;
+    stream.Open(4096);
+    ReplayFile::WriteHeader(stream, ReplayFile::MakeHeader());
+    {
+        fs::Chunky chunky(stream);
+        chunky.WriteFolderChunk("POST", 1);
+        chunky.WriteDataChunk("DATA", 1);
+        chunky.GetAdapter().WriteUInt32(0);
+        chunky.PopChunk();
+        chunky.PopChunk();
+        ScenarioRecordChunk::Write(chunky, TestScenario());
+        chunky.WriteFolderChunk("INFO", 1);
+        written.Write(chunky);
+        chunky.WriteDataChunk("ADDR", 1);
+        chunky.GetAdapter().WriteUInt32(1);
+        chunky.GetAdapter().WriteUInt64(kStationA);
+        chunky.PopChunk();
+        chunky.PopChunk();
+    }
+    const std::vector<uint8_t> bytes(stream.GetBuffer(),
+                                     stream.GetBuffer() + stream.GetBufferLength());
+    ParsedReplay refused;
+    EXPECT_FALSE(Parse(bytes, refused));
+    EXPECT_EQ(refused.info.GetPlayerCount(), 0u);
+}
+}  // namespace
+
+// The fuzz seeds are replays our recorder wrote; they must stay readable as the format moves.
+TEST_F(GameRecorderTest, TheFuzzSeedsAreValidReplays)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    for (const char* name : {"singleplayer.rec", "multiplayer.rec"})
+    {
+        const std::vector<uint8_t> bytes =
+            ReadFileBytes(std::filesystem::path(source) / "fuzz/corpus/fuzz_replay" / name);
+        ParsedReplay parsed;
+        ASSERT_TRUE(Parse(bytes, parsed)) << name;
+        EXPECT_EQ(parsed.frameCount, 8u) << name;
+        EXPECT_GE(parsed.records.size(), 8u) << name;
+    }
+}
+
+class TestChat : public AppChatInterface
+{
+public:
+    void AddObserver(Observer* observer) override { observers.push_back(observer); }
+    void RemoveObserver(Observer* observer) override
+    {
+        observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
+    }
+    void Notify(const ChatLine& line, bool visible)
+    {
+        for (Observer* observer : observers)
+        {
+            observer->OnChatLine(line, visible);
+        }
+    }
+    std::vector<Observer*> observers;
+};
+
+// The recorder's adapter records every line, visible or not; the display's shows only the
+// visible ones; both leave the chat when they go.
+TEST_F(GameRecorderTest, TheChatAdaptersRecordEveryLineAndShowTheVisibleOnes)
+{
+    TestChat chat;
+    std::vector<ChatLine> shown;
+    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, SinglePlayerInfo()));
+    {
+        GameRecorder2ChatAdapter recording(chat, m_recorder);
+        InGameMessage2ChatAdapter display(chat,
+                                          [&](const ChatLine& line) { shown.push_back(line); });
+        EXPECT_EQ(chat.observers.size(), 2u);
+        chat.Notify(MakeChatLine(u"seen"), true);
+        chat.Notify(MakeChatLine(u"hidden"), false);
+    }
+    EXPECT_TRUE(chat.observers.empty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, u"seen");
+    m_recorder.RecordSyncCommand(FrameRecord(1).command);
+    ASSERT_TRUE(m_recorder.Close());
+
+    GameInfo info;
+    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, info), 1u);
+    std::vector<std::u16string> recorded;
+    while (std::unique_ptr<ReplayRecord> record = m_recorder.PopRecord())
+    {
+        if (record->kind == ReplayRecord::kRecordedEvent)
+        {
+            RecordedChatCmd chatRead;
+            chatRead.ReadPayload(record->event.payload);
+            recorded.push_back(chatRead.GetLine().text);
+        }
+    }
+    EXPECT_EQ(recorded, (std::vector<std::u16string>{u"seen", u"hidden"}));
+}
+
+// The game-data checksum follows the multiplayer camera files; an installed source replaces
+// the computation.
+TEST_F(GameRecorderTest, TheGameDataChecksumFollowsTheCameraFiles)
+{
+    const std::filesystem::path cameras = m_folder / "data" / "maps" / "pvp" / "_cameras";
+    std::filesystem::create_directories(cameras);
+    ASSERT_TRUE(fs::FilePath::AddAlias("data", "hd", (m_folder / "data").string(), 100));
+    const uint32_t none = ComputeGameDataChecksum();
+    WriteFileBytes(cameras / "ridge.lua", {1, 2, 3});
+    const uint32_t one = ComputeGameDataChecksum();
+    WriteFileBytes(cameras / "ridge.lua", {1, 2, 4});
+    const uint32_t changed = ComputeGameDataChecksum();
+    EXPECT_NE(one, none);
+    EXPECT_NE(changed, one);
+    EXPECT_EQ(ComputeGameDataChecksum(), changed);
+    EXPECT_EQ(GetGameDataChecksum(), kDataChecksum);
+    SetGameDataChecksumSource(nullptr);
+    EXPECT_EQ(GetGameDataChecksum(), changed);
+    fs::FilePath::RemoveAlias("data");
+}
