@@ -3,4 +3,5 @@ file(GLOB GAME_GAMEOBJ_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/sr
 
 afl2_library(game_gameobj
   SOURCES ${GAME_GAMEOBJ_SOURCES}
-  DEPS shared_assist engine_corvane engine_util engine_platform engine_debug engine_base game_gameinfo)
+  DEPS shared_assist engine_corvane engine_util engine_platform engine_debug engine_base game_gameinfo
+       shared_network_session)

@@ -171,8 +171,7 @@ bool SavedGames::ReadSavedGame(const std::string& path, const ChunkReader& loadA
     return true;
 }
 
-bool SavedGames::ReadHeader(const std::string& path, uint32_t& saveVersion,
-                            int32_t& missionLevel)
+bool SavedGames::ReadHeader(const std::string& path, uint32_t& saveVersion, int32_t& missionLevel)
 {
     fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
     if (!stream)

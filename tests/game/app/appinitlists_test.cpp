@@ -50,21 +50,20 @@ TEST(AppInitListsTest, RegistersTheStepTableIntoTheFiveLists)
     }
 }
 
-// Lists whose steps need nothing of the process load and report their progress by step.
-TEST(AppInitListsTest, DeviceAndModListsStepOnePerLoad)
+// The empty lists load at once; a list whose steps need the process (a render device, a mod)
+// stops at its first step that cannot run and unloads what it loaded.
+TEST(AppInitListsTest, ProfileListIsEmptyAndModListNeedsNothingOfTheProcess)
 {
     AppInitLists lists;
     lists.RegisterSteps(AppInitLists::Context{});
-    InitList::Manager& devices = lists.Get(AppInitLists::kLoadDevicesInit);
-    EXPECT_EQ(devices.Load(), InitList::Pending);
-    EXPECT_TRUE(lists.IsAnyLoading());
-    EXPECT_FLOAT_EQ(devices.LoadProgress(), 1.0f / 19.0f);
-    EXPECT_TRUE(devices.LoadAll());
-    EXPECT_FALSE(lists.IsAnyLoading());
-    EXPECT_TRUE(lists.Get(AppInitLists::kModLoadInit).LoadAll());
     EXPECT_TRUE(lists.Get(AppInitLists::kProfileInit).LoadAll());
-    devices.Unload();
-    lists.Get(AppInitLists::kModLoadInit).Unload();
+    InitList::Manager& mod = lists.Get(AppInitLists::kModLoadInit);
+    EXPECT_EQ(mod.Load(), InitList::Pending);
+    EXPECT_TRUE(lists.IsAnyLoading());
+    EXPECT_FLOAT_EQ(mod.LoadProgress(), 1.0f / 3.0f);
+    EXPECT_TRUE(mod.LoadAll());
+    EXPECT_FALSE(lists.IsAnyLoading());
+    mod.Unload();
     lists.Get(AppInitLists::kProfileInit).Unload();
 }
 }  // namespace

@@ -104,6 +104,8 @@ const std::vector<Expected> kProgramSwitches = {
     {"show_havok_errors", T::kFlag},
     {"-nosessionthread", T::kFlag},
     {"-transportlog", T::kFlag},
+    // The program's own: the bound on the front-end frames of a headless run.
+    {"frontendframes", T::kInteger},
 };
 
 TEST(AppSwitchesTest, TableHoldsEverySwitchOnceWithItsTypeAndReader)

@@ -82,6 +82,8 @@ protected:
     void WriteInstallation(bool withStringTable = true)
     {
         WriteFile("Lumenar.ini", "sound_enabled = 1\nfolder.01 = GameAssets\\Data\n");
+        WriteModule("AFL2");
+        WriteFile("content.bin", "NISVolumeAdjust = { offset = 500 }\n");
         std::filesystem::create_directories("GameAssets/Data");
         if (withStringTable)
         {
@@ -90,6 +92,23 @@ protected:
             std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Locale",
                                   "GameAssets/Locale", std::filesystem::copy_options::recursive);
         }
+    }
+
+    // A module file for a mod of that name in the installation.
+    static void WriteModule(const std::string& name)
+    {
+        WriteFile(name + ".module", "[global]\nUIName = " + name + "\nName = " + name +
+                                        "\nDescription = " + name + "\nModVersion = 1.0\n");
+    }
+
+    int CountTraced(const std::string& text) const
+    {
+        int count = 0;
+        for (const auto& line : m_trace)
+        {
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        }
+        return count;
     }
 
     bool Traced(const std::string& text) const

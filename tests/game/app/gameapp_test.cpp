@@ -82,7 +82,11 @@ TEST_F(GameAppTest, RunsOnTheSampleDataAndCreatesTheUserFolders)
     GameApp app;
 
     EXPECT_EQ(AppMain(nullptr), 0);
-    EXPECT_EQ(app.GetFrameCount(), GameApp::kEmptyFrontEndFrames);
+    // The sample data's run options bound the headless front end.
+    EXPECT_EQ(app.GetFrameCount(), 120);
+    EXPECT_EQ(app.GetFrontEndFrameCount(), 120);
+    EXPECT_TRUE(Traced("APP -- 120 front-end frames run (switch 'frontendframes'), quitting"));
+    EXPECT_TRUE(Traced("GameApp::Quit(0)"));
     EXPECT_EQ(app.GetLocale(), "english");
     EXPECT_TRUE(Traced("APP -- Locale 'english' loaded from 'GameAssets/Locale/english'"));
     EXPECT_TRUE(Traced("GAME -- Ashfall 2, EXE Version: 3.19, Build 6123"));
@@ -221,11 +225,12 @@ TEST_F(GameAppTest, SwitchesReachTheirReaders)
          [](const Snapshot& s, const stdfs::path&) { EXPECT_TRUE(s.forceActive); }},
     };
     WriteInstallation();
+    WriteModule("Vendrake");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.switches.empty() ? "(none)" : c.switches.front());
         stdfs::remove_all(m_user);
-        std::vector<const char*> argv{"afl2"};
+        std::vector<const char*> argv{"afl2", "-frontendframes", "3"};
         argv.insert(argv.end(), c.switches.begin(), c.switches.end());
         Plat::Options::SetCommandLine(static_cast<int>(argv.size()), argv.data());
         ProbeApp app;
@@ -238,7 +243,9 @@ TEST_F(GameAppTest, SwitchesReachTheirReaders)
 TEST_F(GameAppTest, ModFromTheUserSettingsWhenNoSwitchNamesOne)
 {
     WriteInstallation();
+    WriteModule("Harrowgate");
     WriteFile(m_user / "Settings/Local.ini", "currentmod = Harrowgate\n");
+    SetSwitches({"-frontendframes", "3"});
     ProbeApp app;
     ASSERT_EQ(AppMain(nullptr), 0);
     EXPECT_EQ(app.snapshot.mod, "Harrowgate");

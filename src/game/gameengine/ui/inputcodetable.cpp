@@ -55,9 +55,11 @@ bool InputCodeTable::IsHeld(int32_t bindingId) const
     return std::any_of(combinations->begin(), combinations->end(),
                        [](const Combination& keys)
                        {
-                           return std::all_of(keys.begin(), keys.end(), [](int32_t key)
-                                              { return Plat::Input::IsKeyPressed(
-                                                    static_cast<Plat::InputKey>(key)); });
+                           return std::all_of(keys.begin(), keys.end(),
+                                              [](int32_t key) {
+                                                  return Plat::Input::IsKeyPressed(
+                                                      static_cast<Plat::InputKey>(key));
+                                              });
                        });
 }
 
@@ -66,8 +68,7 @@ void InputCodeTable::SetBinding(int32_t bindingId, std::vector<Combination> comb
     m_bindings[bindingId] = std::move(combinations);
 }
 
-const std::vector<InputCodeTable::Combination>* InputCodeTable::FindBinding(
-    int32_t bindingId) const
+const std::vector<InputCodeTable::Combination>* InputCodeTable::FindBinding(int32_t bindingId) const
 {
     const auto found = m_bindings.find(bindingId);
     return found != m_bindings.end() ? &found->second : nullptr;

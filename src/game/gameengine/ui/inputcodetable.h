@@ -22,8 +22,7 @@ public:
     // True when the binding has a combination one of whose keys is the event's key.
     bool Matches(int32_t bindingId, const Plat::InputEvent& event) const;
     // As Matches, and only for events of that type.
-    bool Matches(int32_t bindingId, Plat::InputEventType type,
-                 const Plat::InputEvent& event) const;
+    bool Matches(int32_t bindingId, Plat::InputEventType type, const Plat::InputEvent& event) const;
     // True when every key of one of the binding's combinations is held (an empty combination
     // counts as held).
     bool IsHeld(int32_t bindingId) const;

@@ -8,25 +8,32 @@
 
 namespace
 {
-std::unique_ptr<InputHandlerStack> g_stack;
+// A function-local object: the stack is made by the application object during static
+// initialisation and destroyed by its destructor at exit, so its holder must be made first
+// (and destroyed last), whatever the order of the static initialisers.
+std::unique_ptr<InputHandlerStack>& Holder()
+{
+    static std::unique_ptr<InputHandlerStack> stack;
+    return stack;
+}
 }  // namespace
 
 InputHandlerStack* InputHandlerStack::Instance()
 {
-    return g_stack.get();
+    return Holder().get();
 }
 
 void InputHandlerStack::Create()
 {
-    if (g_stack == nullptr)
+    if (Holder() == nullptr)
     {
-        g_stack = std::make_unique<InputHandlerStack>();
+        Holder() = std::make_unique<InputHandlerStack>();
     }
 }
 
 void InputHandlerStack::Destroy()
 {
-    g_stack.reset();
+    Holder().reset();
 }
 
 std::string InputHandlerStack::CutName(std::string_view name)

@@ -35,3 +35,8 @@ int32_t ModAchievement::GetProgress(int32_t index) const
 {
     return index >= 0 && index <= kMaxAchievementIndex ? m_progress[index] : 0;
 }
+
+void ModAchievement::NotifyEvent(int32_t event, int32_t, int32_t)
+{
+    m_lastEvent = event;
+}

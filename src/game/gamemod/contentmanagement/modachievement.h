@@ -21,8 +21,12 @@ public:
     // Ignored while not ready and for an index above kMaxAchievementIndex.
     void AddProgress(int32_t index, int32_t amount);
     int32_t GetProgress(int32_t index) const;
+    // An event of the game for the tracker (23: a replay starts).
+    void NotifyEvent(int32_t event, int32_t first, int32_t second);
+    int32_t GetLastEvent() const { return m_lastEvent; }
 
 private:
     bool m_ready = false;
+    int32_t m_lastEvent = 0;
     int32_t m_progress[kMaxAchievementIndex + 1] = {};
 };

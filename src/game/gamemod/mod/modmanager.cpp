@@ -103,7 +103,8 @@ void ModManager::ReadModuleFiles()
     {
         const std::string name = entry.path().filename().string();
         const std::string lower = base::ToLowerAscii(name);
-        if (entry.is_regular_file(error) && lower.size() > std::char_traits<char>::length(kModuleExtension) &&
+        if (entry.is_regular_file(error) &&
+            lower.size() > std::char_traits<char>::length(kModuleExtension) &&
             lower.ends_with(kModuleExtension))
         {
             files.push_back(name);

@@ -13,6 +13,8 @@
 #include "game/game/src/app/appswitches.h"
 #include "game/game/src/app/developertraces.h"
 #include "game/game/src/app/userfolders.h"
+#include "game/gamemod/mod/modmanager.h"
+#include "game/gamemod/mod/modstartup.h"
 
 namespace AppInit
 {
@@ -24,6 +26,8 @@ constexpr int32_t kDataFolderPriority = 100;
 constexpr const char* kLocaleFolder = "GameAssets/Locale/";
 constexpr const char* kScriptConsoleKeys[] = {"vesk_xpos", "vesk_ypos", "vesk_width",
                                               "vesk_height"};
+// The localised text that switches the input method editor off.
+constexpr uint32_t kImeSwitchId = 280;
 
 std::string g_selectedMod;
 
@@ -107,13 +111,21 @@ public:
             return InitList::Failed;
         }
         dbTracef("APP -- Locale '%s' loaded from '%s'", locale.c_str(), m_table.c_str());
+        if (Localizer::LocString2String(Localizer::GetString(kImeSwitchId)) == "disable")
+        {
+            // There is no input method editor on this platform to switch off.
+            dbTracef("APP -- Input method editor disabled by the locale");
+        }
+        ModStartup::Begin(locale);
         g_selectedMod = SelectMod(config->GetLocalConfig());
+        StartMod(g_selectedMod);
         return InitList::Done;
     }
 
     void Unload() override
     {
         g_selectedMod.clear();
+        ModStartup::End();
         if (!m_table.empty())
         {
             Localizer::ResUnload(m_table);
@@ -141,6 +153,22 @@ private:
                                                    kDataFolderPriority))
         {
             dbTracef("APP -- Some game data could not be mounted");
+        }
+    }
+
+    // The mod manager runs the chosen mod; the step goes on without one.
+    static void StartMod(const std::string& name)
+    {
+        ModManager* manager = ModManager::Instance();
+        const ModInfo* mod = manager != nullptr ? manager->FindMod(name) : nullptr;
+        if (mod == nullptr)
+        {
+            dbTracef("GAME -- Failed to find mod '%s'.", name.c_str());
+            return;
+        }
+        if (!manager->StartMod(*mod))
+        {
+            dbTracef("GAME -- Failed to initialize mod '%s'.", name.c_str());
         }
     }
 

@@ -6,14 +6,19 @@
 //   "ModLoadInit"      loaded and unloaded with the game mod
 //   "FrontEndInit"     loaded when the front end starts, unloaded when it shuts
 //   "ProfileInit"      loaded while a player profile is current (no steps)
-// Every step weighs 1. A step whose service the program does not have yet loads and unloads
-// nothing.
+// Every step weighs 1. "Load Scheduler" and "Resource Tags" load and unload nothing.
 
+#include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "engine/util/filepathlogger.h"
 #include "game/game/src/app/initlistmanager.h"
+#include "game/gameengine/ui/inputhandlerstack.h"
+
+class AppProfileObserver;
+class ContentManager;
 
 class AppInitLists
 {
@@ -28,12 +33,25 @@ public:
     };
     static constexpr int kPhaseCount = 5;
 
-    // What the steps are given: the application's developer flag (read when a step loads)
-    // and its file-logger slot.
+    // What the steps are given by the application; every part may be missing (the step then
+    // does without it).
     struct Context
     {
+        // Read when a step loads.
         const bool* developerMode = nullptr;
         std::unique_ptr<FilePathLogger>* fileLogger = nullptr;
+        const char* applicationGuid = nullptr;
+        AppProfileObserver* profileObserver = nullptr;
+        ContentManager* contentManager = nullptr;
+        const std::string* locale = nullptr;
+        // The application's input handler ("UI System").
+        InputHandlerStack::Handler inputHandler;
+        // "Statgraph" and "Profile Reset".
+        InitList::BoolDelegate statGraphLoad;
+        InitList::VoidDelegate statGraphUnload;
+        InitList::VoidDelegate profileReset;
+        // The folder of the current scenario ("Sound").
+        std::function<std::string()> scenarioFolder;
     };
 
     // One row of the registration table.

@@ -104,6 +104,8 @@ constexpr AppSwitch kSwitches[] = {
     {"show_havok_errors", T::kFlag, "physics"},
     {"-nosessionthread", T::kFlag, "network core"},
     {"-transportlog", T::kFlag, "network core"},
+    // Our own: the front end quits the program after this many frames (headless runs).
+    {"frontendframes", T::kInteger, kApplication},
 };
 
 void RequireListed(const char* name)

@@ -1,14 +1,32 @@
+// The application object: construction, the outer loop's operations, the front end and the
+// game mod, the profile handlers and the accessors.
 #include "game/game/src/app/gameapp.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/debug/crash.h"
+#include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/fpu.h"
 #include "engine/platform/time.h"
+#include "engine/platform/window.h"
+#include "engine/util/configfile.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appinit.h"
 #include "game/game/src/app/appswitches.h"
+#include "game/game/src/app/gameappdata.h"
+#include "game/game/src/app/playerprofileman.h"
 #include "game/game/src/app/userfolders.h"
+#include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
+#include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
+#include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/mod/gamemod.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "kits/crashreporter/minidmpsender.h"
+#include "kits/steam/steamclient.h"
 
 namespace
 {
@@ -18,19 +36,102 @@ constexpr const char* kCrashVersion = "AFL2.3.19.6123";
 constexpr int kExeVersionMajor = 3;
 constexpr int kExeVersionMinor = 19;
 constexpr const char* kBuild = "6123";
+constexpr const char* kSmokeTestScript = "dev\\smoketest-init.lua";
+constexpr int kNetworkChannelRefresh = 5;
+constexpr int32_t kDefaultRandomSeed = 4;
+
+struct ChannelSpec
+{
+    const char* name;
+    float maximum;
+    bool displayAverage;
+};
+
+// In the order Init creates them (the AppStatChannel order).
+constexpr ChannelSpec kChannels[STAT_Count] = {
+    {"fps", 0.0f, false},
+    {"fpsavg", 0.0f, false},
+    {"fpsdelta", 0.0f, true},
+    {"tris", 0.0f, true},
+    {"texture_change", 0.0f, true},
+    {"nVertex", 0.0f, true},
+    {"nDynamicVertex", 0.0f, true},
+    {"nSkinnedVertex", 0.0f, true},
+    {"gameobj", 0.0f, true},
+    {"gamevis", 0.0f, true},
+    {"screenupdate", 0.0f, true},
+    {"looprender", 0.0f, true},
+    {"swapbuffers", 0.0f, true},
+    {"mem_size_cur", 0.0f, true},
+    {"mem_size_max", 0.0f, true},
+    {"mem_allocN_cur", 0.0f, true},
+    {"mem_allocN_max", 0.0f, true},
+    {"snd_murmel_cpu", 0.0f, true},
+    {"snd_fmod_cpu", 0.0f, true},
+    {"snd_total_cpu", 0.0f, true},
+    {"snd_used_voices", 0.0f, true},
+    {"snd_low_intensity_music", 100.0f, false},
+    {"snd_high_intensity_music", 100.0f, false},
+    {"snd_vu_meter", 96.0f, false},
+    {"frame_time", 0.0f, true},
+    {"game_delta_time", 0.0f, true},
+    {"sim_ticks", 0.0f, true},
+};
+
+// Start reasons of the front end by restart kind (0 to 3).
+constexpr int32_t kStartReasons[] = {FESTART_First, FESTART_AppRestartSize,
+                                     FESTART_AppRestartDevice, FESTART_AppRestartOther};
+
+// The crash handler's note of what the program was doing.
+void OnCrash(void*)
+{
+    if (GameApp* app = GameApp::Instance())
+    {
+        dbTracef("APP -- Crash in mode %d, exit code %d", app->GetMode(), app->GetExitCode());
+    }
+}
 }  // namespace
 
-GameApp::GameApp()
+GameApp::GameApp() : m_data(std::make_unique<Data>())
 {
     s_instance = this;
     db::CrashSetSender(&GetCrashSender());
     db::CrashSetVersion(kCrashVersion);
-    m_lists.RegisterSteps(AppInitLists::Context{&m_developerMode, &m_fileLogger});
+    m_data->crashCallback = db::CrashCallbackAdd(&OnCrash, nullptr);
+    InputHandlerStack::Create();
+    m_data->recorder = std::make_unique<GameRecorder>();
+    m_data->random.SetSeed(static_cast<uint32_t>(Plat::Time::GetCycle() & 0xFFFFFFFFu));
+    m_data->profileObserver.SetHandlers([this] { return OnProfileSelected(); }, {},
+                                        [this] { OnProfileCleared(); });
+
+    AppInitLists::Context context;
+    context.developerMode = &m_data->developerMode;
+    context.fileLogger = &m_data->fileLogger;
+    context.applicationGuid = kApplicationGuid;
+    context.profileObserver = &m_data->profileObserver;
+    context.contentManager = &m_data->contentManager;
+    context.locale = &m_data->locale;
+    context.inputHandler = [this](const Plat::InputEvent& event) { return OnInputEvent(event); };
+    context.statGraphLoad = fastdelegate::MakeDelegate(this, &GameApp::LoadStatGraph);
+    context.statGraphUnload = fastdelegate::MakeDelegate(this, &GameApp::UnloadStatGraph);
+    context.profileReset = fastdelegate::MakeDelegate(this, &GameApp::ResetProfile);
+    context.scenarioFolder = [this]
+    {
+        const std::string& path = m_data->gameInfo.GetScenarioInfo().GetPath();
+        const size_t separator = path.find_last_of("\\/:");
+        return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+    };
+    m_data->lists.RegisterSteps(context);
 }
 
 GameApp::~GameApp()
 {
+    InputHandlerStack::Destroy();
     db::CrashSendShutdownCrashReport();
+    if (m_data->crashCallback != -1)
+    {
+        db::CrashCallbackRemove(m_data->crashCallback);
+    }
     if (s_instance == this)
     {
         db::CrashSetSender(nullptr);
@@ -51,17 +152,68 @@ MiniDmpSender& GameApp::GetCrashSender()
     return sender;
 }
 
+const char* GameApp::GetApplicationGuid()
+{
+    return kApplicationGuid;
+}
+
 const char* GameApp::GetApplicationName()
 {
     return "Ashfall II - Vendrake";
 }
 
+void GameApp::CreateStatChannels()
+{
+    m_data->frameTotal = std::make_unique<PerfBlock>("frameTotal");
+    m_data->gameTimer = std::make_unique<PerfBlock>("");
+    m_data->visualTimer = std::make_unique<PerfBlock>("");
+    m_data->renderTimer = std::make_unique<PerfBlock>("");
+    for (int i = 0; i < Data::kNetworkChannelPairs; ++i)
+    {
+        m_data->netSent[static_cast<size_t>(i)] = StatGraph::ChannelCreate(
+            db::Format("net-sent-%d", i + 1).c_str(), kNetworkChannelRefresh);
+        m_data->netReceived[static_cast<size_t>(i)] = StatGraph::ChannelCreate(
+            db::Format("net-received-%d", i + 1).c_str(), kNetworkChannelRefresh);
+    }
+    for (int i = 0; i < STAT_Count; ++i)
+    {
+        m_data->channels[static_cast<size_t>(i)] = StatGraph::ChannelCreate(
+            kChannels[i].name, 1, kChannels[i].maximum, kChannels[i].displayAverage);
+    }
+}
+
+void GameApp::DestroyStatChannels()
+{
+    for (StatGraph::Handle& channel : m_data->channels)
+    {
+        StatGraph::ChannelDestroy(channel);
+        channel = StatGraph::Handle();
+    }
+    for (int i = 0; i < Data::kNetworkChannelPairs; ++i)
+    {
+        StatGraph::ChannelDestroy(m_data->netSent[static_cast<size_t>(i)]);
+        StatGraph::ChannelDestroy(m_data->netReceived[static_cast<size_t>(i)]);
+        m_data->netSent[static_cast<size_t>(i)] = StatGraph::Handle();
+        m_data->netReceived[static_cast<size_t>(i)] = StatGraph::Handle();
+    }
+    m_data->frameTotal.reset();
+    m_data->gameTimer.reset();
+    m_data->visualTimer.reset();
+    m_data->renderTimer.reset();
+}
+
 int GameApp::Init()
 {
     dbTrace::SetClock([] { return static_cast<int64_t>(Plat::Time::GetTimeMilliseconds()); });
+    CreateStatChannels();
+    SteamAPI_Init();
     if (!InitGlobal())
     {
-        m_exitCode = kExitGlobalInitFailed;
+        // The outer loop does not call Shutdown after a failed Init: what did start is
+        // stopped here.
+        SteamAPI_Shutdown();
+        DestroyStatChannels();
+        m_data->exitCode = kExitGlobalInitFailed;
         return kExitGlobalInitFailed;
     }
     return 0;
@@ -69,12 +221,18 @@ int GameApp::Init()
 
 bool GameApp::InitGlobal()
 {
-    m_developerMode = AppSwitches::Exist("dev");
-    InitList::Manager& global = m_lists.Get(AppInitLists::kGlobalInit);
+    if (AppSwitches::Exist("sync_high"))
+    {
+        m_data->gameInfo.SetSyncCheckLevel(1);
+    }
+    m_data->developerMode = AppSwitches::Exist("dev");
+    int32_t frameLimit = 0;
+    m_data->frontEndFrameLimit =
+        AppSwitches::GetInt("frontendframes", frameLimit) && frameLimit > 0 ? frameLimit : 0;
+    InitList::Manager& global = m_data->lists.Get(AppInitLists::kGlobalInit);
+    // The locale is known once "Core Systems" has run; the steps after it read it.
     if (!global.LoadAll())
     {
-        // The outer loop does not call Shutdown after a failed Init: what did start is
-        // stopped here, so the logs are closed and nothing is left half set up.
         dbTracef("APP -- '%s' failed at '%s'", global.GetName().c_str(),
                  global.GetFailedEntryName().c_str());
         global.Unload();
@@ -82,9 +240,9 @@ bool GameApp::InitGlobal()
     }
     if (AppConfig* config = AppConfig::Instance())
     {
-        m_locale = config->GetLocaleName();
+        m_data->locale = config->GetLocaleName();
     }
-    m_tracePath = UserFolders::GetFolder("LOG") + AppInit::kTraceFileName;
+    m_data->tracePath = UserFolders::GetFolder("LOG") + AppInit::kTraceFileName;
     dbTracef("GAME -- Ashfall 2, EXE Version: %d.%d, Build %s", kExeVersionMajor, kExeVersionMinor,
              kBuild);
     AddFileLogComment("[APP START]");
@@ -93,83 +251,483 @@ bool GameApp::InitGlobal()
 
 int GameApp::Shutdown()
 {
-    dbTracef("APP -- Shutdown, exit code %d", m_exitCode);
+    dbTracef("APP -- Shutdown, exit code %d", m_data->exitCode);
     AddFileLogComment("[APP STOP]");
-    m_lists.Get(AppInitLists::kGlobalInit).Unload();
-    return m_exitCode;
+    m_data->lists.Get(AppInitLists::kGlobalInit).Unload();
+    SteamAPI_Shutdown();
+    DestroyStatChannels();
+    return m_data->exitCode;
 }
 
 int GameApp::Run()
 {
-    if (!m_lists.Get(AppInitLists::kLoadDevicesInit).LoadAll())
+    if (AppConfig* config = AppConfig::Instance())
     {
-        m_exitCode = kExitDevicesFailed;
+        m_data->locale = config->GetLocaleName();
+    }
+    InitList::Manager& devices = m_data->lists.Get(AppInitLists::kLoadDevicesInit);
+    if (!devices.LoadAll())
+    {
+        dbTracef("APP -- '%s' failed at '%s'", devices.GetName().c_str(),
+                 devices.GetFailedEntryName().c_str());
+        devices.Unload();
+        m_data->exitCode = kExitDevicesFailed;
         return kExitDevicesFailed;
     }
-    m_forceActive = AppSwitches::Exist("forceactive");
+    m_data->forceActive = AppSwitches::Exist("forceactive");
     AddFileLogComment("[APP RUN]");
     // Starting the devices puts the floating-point unit into the program's state, the one
     // every frame then checks for.
     Plat::Fpu::Write(Plat::Fpu::Wanted());
-    dbTracef("APP -- Run: starting the front end");
-    m_running = true;
+    m_data->running = true;
+    m_data->frameTimer.Reset();
+    if (!StartFrontEnd())
+    {
+        dbTracef("APP -- The front end failed to start");
+        m_data->running = false;
+        devices.Unload();
+        m_data->exitCode = kExitFrontEndFailed;
+        return kExitFrontEndFailed;
+    }
     return 0;
 }
 
 void GameApp::ShutdownDevices()
 {
-    dbTracef("APP -- Devices shut down after %d frames", m_frames);
-    m_lists.Get(AppInitLists::kLoadDevicesInit).Unload();
+    dbTracef("APP -- Devices shut down after %d frames", m_data->frames);
+    ShutFrontEnd();
+    m_data->lists.Get(AppInitLists::kLoadDevicesInit).Unload();
 }
 
 void GameApp::Restart(int kind)
 {
     dbTracef("GameApp::Restart(%d)", kind);
-    m_running = false;
-    m_restartRequested = true;
-    m_restartKind = kind;
-}
-
-bool GameApp::Loop()
-{
-    ++m_frames;
-    if (m_frames >= kEmptyFrontEndFrames)
-    {
-        Quit(0);
-    }
-    return m_running;
+    m_data->running = false;
+    m_data->restartRequested = true;
+    m_data->restartKind = kind;
 }
 
 bool GameApp::ShouldSleepWhenInactive()
 {
-    return true;
+    return !(m_data->gameObj != nullptr &&
+             (m_data->gameInfo.GetGameType() & GameInfo::kMultiplayerTypes) != 0);
 }
 
 bool GameApp::IsRestartRequested()
 {
-    return m_restartRequested;
+    return m_data->restartRequested;
 }
 
 void GameApp::ClearRestartRequest()
 {
-    m_restartRequested = false;
+    m_data->restartRequested = false;
 }
 
 bool GameApp::IsForceActive()
 {
-    return m_forceActive;
+    return m_data->forceActive;
+}
+
+bool GameApp::DispatchMouseToUI(int message, int x, int y, int flags)
+{
+    SFMovieManager* movies = SFMovieManager::Instance();
+    if (movies == nullptr)
+    {
+        return false;
+    }
+    // A mouse message of the window: the pointer at (x, y) in pixels.
+    static_cast<void>(message);
+    static_cast<void>(flags);
+    Plat::InputEvent event;
+    event.type = Plat::InputEvent_MouseMove;
+    event.device = Plat::InputDevice_Mouse;
+    event.x = static_cast<float>(x) / static_cast<float>(std::max(Plat::Window::GetWidth(), 1));
+    event.y = static_cast<float>(y) / static_cast<float>(std::max(Plat::Window::GetHeight(), 1));
+    return movies->HandleInput(event);
 }
 
 void GameApp::Quit(int32_t exitCode)
 {
-    m_exitCode = exitCode;
-    m_running = false;
+    dbTracef("GameApp::Quit(%d)", exitCode);
+    if (m_data->mode == MODE_Game)
+    {
+        constexpr uint32_t kNetworkQuitTypes = 0x510;
+        if ((m_data->gameInfo.GetGameType() & kNetworkQuitTypes) != 0 && m_data->gameObj != nullptr)
+        {
+            m_data->gameObj->LeaveMatch(false);
+            QuitNetwork();
+        }
+        ShowLoadingOverlay();
+    }
+    m_data->running = false;
+    m_data->restartRequested = false;
+    m_data->exitCode = exitCode;
+    m_data->restartKind = 0;
+}
+
+void GameApp::QuitNetwork()
+{
+    dbTracef("GameApp::QuitNetwork");
+    m_data->pendingTransition = TRANSITION_NetworkQuit;
+}
+
+std::unique_ptr<FrontEndFactory> GameApp::ChooseFrontEndFactory()
+{
+    if (AppSwitches::Exist("smoketest") || AppSwitches::Exist("perftest"))
+    {
+        return std::make_unique<ScriptedFrontEnd2Factory>(kSmokeTestScript);
+    }
+    if (const char* script = AppSwitches::Get("Init"); script != nullptr && *script != '\0')
+    {
+        return std::make_unique<ScriptedFrontEnd2Factory>(script);
+    }
+    return std::make_unique<ScaleformFrontEndFactory>();
+}
+
+bool GameApp::StartFrontEnd()
+{
+    std::unique_ptr<FrontEndFactory> factory = ChooseFrontEndFactory();
+    m_data->frontEnd = factory != nullptr ? factory->Create() : nullptr;
+    factory.reset();
+    if (m_data->frontEnd == nullptr)
+    {
+        return false;
+    }
+    m_data->gameObj = std::make_unique<GameObj>();
+    m_data->inputCodes = std::make_unique<InputCodeTable>();
+    if (!m_data->lists.Get(AppInitLists::kFrontEndInit).LoadAll())
+    {
+        m_data->lists.Get(AppInitLists::kFrontEndInit).Unload();
+        m_data->inputCodes.reset();
+        m_data->gameObj.reset();
+        m_data->frontEnd.reset();
+        return false;
+    }
+    m_data->mode = MODE_FrontEnd;
+    const int32_t kind = m_data->restartKind;
+    const bool known = kind >= 0 && kind < static_cast<int32_t>(std::size(kStartReasons));
+    if (!known || !m_data->frontEnd->Start(kStartReasons[static_cast<size_t>(kind)], nullptr))
+    {
+        ShutFrontEnd();
+        return false;
+    }
+    return true;
+}
+
+void GameApp::ShutFrontEnd()
+{
+    dbTracef("GameApp::ShutFrontEnd");
+    if (m_data->mode == MODE_FrontEnd && m_data->frontEnd != nullptr)
+    {
+        m_data->frontEnd->Shutdown(FESHUTDOWN_Quit);
+    }
+    else if (m_data->mode == MODE_Game && m_data->gameObj != nullptr)
+    {
+        m_data->gameObj->EndGameObj();
+        ClearOverlayMovie();
+    }
+    if (m_data->modLoaded)
+    {
+        UnloadMod();
+    }
+    m_data->lists.Get(AppInitLists::kFrontEndInit).Unload();
+    m_data->inputCodes.reset();
+    m_data->gameObj.reset();
+    m_data->frontEnd.reset();
+    CampaignManager::Destroy();
+    if (BastionManager* bastion = BastionManager::Instance())
+    {
+        bastion->SetActive(false);
+        dbTracef("BastionManager -- Deactivated.");
+    }
+    m_data->mode = MODE_None;
+}
+
+bool GameApp::LoadMod()
+{
+    if (!LoadGameMod())
+    {
+        return false;
+    }
+    InitList::Manager& modList = m_data->lists.Get(AppInitLists::kModLoadInit);
+    if (!modList.LoadAll())
+    {
+        dbTracef("APP -- '%s' failed at '%s'", modList.GetName().c_str(),
+                 modList.GetFailedEntryName().c_str());
+        modList.Unload();
+        UnloadGameMod();
+        return false;
+    }
+    m_data->modLoaded = true;
+    return true;
+}
+
+void GameApp::UnloadMod()
+{
+    m_data->lists.Get(AppInitLists::kModLoadInit).Unload();
+    UnloadGameMod();
+    m_data->modLoaded = false;
+}
+
+bool GameApp::IsModLoaded() const
+{
+    return m_data->modLoaded;
+}
+
+bool GameApp::LoadStatGraph()
+{
+    m_data->statRenderSink = std::make_unique<StatGraphRenderSink>();
+    m_data->statFileSink =
+        std::make_unique<StatGraphFileSink>(UserFolders::GetFolder("LOG") + "statgraph.txt");
+    StatGraph::Register(m_data->statRenderSink.get());
+    m_data->statFileSinkRegistered = false;
+    return true;
+}
+
+void GameApp::UnloadStatGraph()
+{
+    if (m_data->statRenderSink != nullptr)
+    {
+        StatGraph::Unregister(m_data->statRenderSink.get());
+    }
+    if (m_data->statFileSinkRegistered && m_data->statFileSink != nullptr)
+    {
+        StatGraph::Unregister(m_data->statFileSink.get());
+    }
+    m_data->statFileSinkRegistered = false;
+    m_data->statRenderSink.reset();
+    m_data->statFileSink.reset();
+}
+
+void GameApp::ResetProfile()
+{
+    if (PlayerProfileMan* profiles = PlayerProfileMan::Instance())
+    {
+        profiles->SetCurrentProfile(std::u16string_view());
+    }
+}
+
+void GameApp::StorePlayerProfileName()
+{
+    AppConfig* config = AppConfig::Instance();
+    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    if (config != nullptr && profiles != nullptr)
+    {
+        profiles->StoreLastProfile(config->GetLocalConfig());
+    }
+}
+
+bool GameApp::OnProfileSelected()
+{
+    InitList::Manager& profileList = m_data->lists.Get(AppInitLists::kProfileInit);
+    if (!profileList.LoadAll())
+    {
+        profileList.Unload();
+        return false;
+    }
+    StorePlayerProfileName();
+    return true;
+}
+
+void GameApp::OnProfileCleared()
+{
+    StorePlayerProfileName();
+    m_data->lists.Get(AppInitLists::kProfileInit).Unload();
 }
 
 void GameApp::AddFileLogComment(const char* text)
 {
-    if (m_fileLogger != nullptr)
+    if (m_data->fileLogger != nullptr)
     {
-        m_fileLogger->AddComment(text);
+        m_data->fileLogger->AddComment(text);
     }
+}
+
+// Accessors
+
+GameObj* GameApp::GetGameObj() const
+{
+    return m_data->gameObj.get();
+}
+
+GameRecorder* GameApp::GetGameRecorder() const
+{
+    return m_data->recorder.get();
+}
+
+GameInfo& GameApp::GetGameInfo()
+{
+    return m_data->gameInfo;
+}
+
+FrontEnd* GameApp::GetFrontEnd() const
+{
+    return m_data->frontEnd.get();
+}
+
+AppData& GameApp::GetAppData()
+{
+    return m_data->appData;
+}
+
+ContentManager& GameApp::GetContentManager()
+{
+    return m_data->contentManager;
+}
+
+GameApp::GameExitInfo& GameApp::GetGameExitInfo()
+{
+    return m_data->exitInfo;
+}
+
+PerformanceRecorder& GameApp::GetPerformanceRecorder()
+{
+    return m_data->performanceRecorder;
+}
+
+InputCodeTable* GameApp::GetInputCodeTable() const
+{
+    return m_data->inputCodes.get();
+}
+
+int32_t GameApp::GetMode() const
+{
+    return m_data->mode;
+}
+
+bool GameApp::IsDeveloperMode() const
+{
+    return m_data->developerMode;
+}
+
+float GameApp::GetTimeSinceKeyboardInput() const
+{
+    return m_data->timeSinceKeyboardInput;
+}
+
+float GameApp::GetTimeSinceMouseInput() const
+{
+    return m_data->timeSinceMouseInput;
+}
+
+int32_t GameApp::GetRenderedFrameCount() const
+{
+    return m_data->renderedFrames;
+}
+
+void GameApp::ResetRenderedFrameCount()
+{
+    m_data->renderedFrames = 0;
+}
+
+bool GameApp::GetUIUpdate() const
+{
+    return m_data->uiUpdate;
+}
+
+void GameApp::SetUIUpdate(bool on)
+{
+    m_data->uiUpdate = on;
+}
+
+bool GameApp::GetVisualSide() const
+{
+    return m_data->visualSide;
+}
+
+void GameApp::SetVisualSide(bool on)
+{
+    m_data->visualSide = on;
+}
+
+bool GameApp::IsPushToTalkDown() const
+{
+    return m_data->pushToTalkDown;
+}
+
+void GameApp::SetOverlayShown(bool shown)
+{
+    m_data->overlayShown = shown;
+}
+
+bool GameApp::IsOverlayShown() const
+{
+    return m_data->overlayShown;
+}
+
+void GameApp::SetFixedFrameRate(float rate)
+{
+    m_data->fixedFrameRate = rate > 0.0f ? rate : 0.0f;
+}
+
+float GameApp::GetFixedFrameRate() const
+{
+    return m_data->fixedFrameRate;
+}
+
+void GameApp::SetFrameTimeSource(FrameTimeSource* source)
+{
+    m_data->frameTimeSource = source;
+}
+
+bool GameApp::IsMultithreadLoading() const
+{
+    return (AppSwitches::Exist("multithreadloading") && !AppSwitches::Exist("loadtiming")) ||
+           AppSwitches::Exist("loadtiming_mt");
+}
+
+int32_t GameApp::GetMatchState() const
+{
+    const std::lock_guard<Plat::RecursiveMutex> lock(m_data->mutex);
+    return m_data->matchState;
+}
+
+float GameApp::GetLastGameTime() const
+{
+    return m_data->lastGameTime;
+}
+
+void GameApp::SetExitInfo(const char* text)
+{
+    if (text == nullptr || *text == '\0')
+    {
+        return;
+    }
+    m_data->exitInfo.endCode = 1;
+    m_data->exitInfo.text = text;
+}
+
+void GameApp::SetExitCodeDisconnected()
+{
+    m_data->exitInfo.endCode = 2;
+}
+
+AppInitLists& GameApp::GetInitLists()
+{
+    return m_data->lists;
+}
+
+FilePathLogger* GameApp::GetFileLogger() const
+{
+    return m_data->fileLogger.get();
+}
+
+int32_t GameApp::GetFrameCount() const
+{
+    return m_data->frames;
+}
+
+int32_t GameApp::GetExitCode() const
+{
+    return m_data->exitCode;
+}
+
+const std::string& GameApp::GetTracePath() const
+{
+    return m_data->tracePath;
+}
+
+const std::string& GameApp::GetLocale() const
+{
+    return m_data->locale;
 }

@@ -1,27 +1,87 @@
 #pragma once
 
+// The one application object of the program. It owns the phase lists, the front end, the game
+// session, the match description and the per-frame bookkeeping; it answers the outer loop
+// through its virtual operations, runs one frame of the whole program per Loop, and is where
+// every part of the program requests a transition between front end and game, a quit or a
+// restart. Transitions requested during a frame run at the start of the next one. Main thread.
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/platform/application.h"
+#include "engine/platform/input.h"
 #include "engine/util/filepathlogger.h"
 #include "game/game/src/app/appinitlists.h"
+#include "shared/network/core/listener.h"
 
+class AppData;
+class ContentManager;
+class FrontEnd;
+class FrontEndFactory;
+class GameInfo;
+class GameObj;
+class GameRecorder;
+class InputCodeTable;
 class MiniDmpSender;
+class PerformanceRecorder;
+class ScenarioInfo;
+class SFMovie;
 
-// The one application object of the program. At this stage Init loads the "GlobalInit" list
-// and Shutdown unloads it, Run loads "LoadDevicesInit" and ShutdownDevices unloads it, and
-// an empty front end runs for a fixed number of frames and quits; the front end and the game
-// session grow on these same operations.
-class GameApp : public Plat::App::Application
+class GameApp : public Plat::App::Application, public Net::InvitationListener
 {
 public:
-    // Frames the empty front end runs before it quits by itself.
-    static constexpr int32_t kEmptyFrontEndFrames = 60;
-    // Exit codes of the start-up.
+    // Exit codes.
     static constexpr int32_t kExitGlobalInitFailed = 1;
     static constexpr int32_t kExitDevicesFailed = 2;
+    static constexpr int32_t kExitFrontEndFailed = 3;
+    static constexpr int32_t kExitModFailed = 4;
+    static constexpr int32_t kExitModSetupFailed = -18;
+    static constexpr int32_t kExitRestartSetupFailed = -24;
+
+    enum Mode : int32_t
+    {
+        MODE_FrontEnd = 0,
+        MODE_Game = 1,
+        MODE_None = 2,
+    };
+
+    // Pending transition codes (6 is not used).
+    enum Transition : int32_t
+    {
+        TRANSITION_None = 0,
+        TRANSITION_GameStart = 1,
+        TRANSITION_GameStop = 2,
+        TRANSITION_GameLoad = 3,
+        TRANSITION_GameRestart = 4,
+        TRANSITION_RestartFrontEnd = 5,
+        TRANSITION_NetworkQuit = 7,
+        TRANSITION_StopToBridge = 8,
+        TRANSITION_StopToPerfTest = 9,
+    };
+
+    // The longest real frame time counted, in seconds.
+    static constexpr float kMaxFrameTime = 0.2f;
+    // A multiplayer screenshot needs this many seconds since the previous one.
+    static constexpr int64_t kMultiplayerScreenshotSeconds = 3;
+
+    // An optional source of each frame's game time (replays, tools).
+    class FrameTimeSource
+    {
+    public:
+        virtual ~FrameTimeSource() = default;
+        // True with the frame's game time in `seconds`; false leaves the real frame time.
+        virtual bool GetFrameTime(float& seconds) = 0;
+    };
+
+    // How the last match ended: the session's end code and a text.
+    struct GameExitInfo
+    {
+        int32_t endCode = 0;
+        bool won = false;
+        std::string text;
+    };
 
     GameApp();
     ~GameApp() override;
@@ -32,8 +92,10 @@ public:
     // The process's crash-report sender: database "AFL2", application "AFL2", version
     // "0.0.0.0", identifier "AppIdNil", flags 0x2016.
     static MiniDmpSender& GetCrashSender();
+    static constexpr const char* kApplicationGuid = "{8C5B2E61-3F0A-4D27-9B4E-AF210A5C1E02}";
 
-    // Application operations, in the platform's slot order.
+    // Application operations, in the platform's slot order
+    const char* GetApplicationGuid() override;
     const char* GetApplicationName() override;
     int Init() override;
     int Shutdown() override;
@@ -45,31 +107,161 @@ public:
     bool IsRestartRequested() override;
     void ClearRestartRequest() override;
     bool IsForceActive() override;
+    bool DispatchMouseToUI(int message, int x, int y, int flags) override;
 
-    // Ends the frame loop; the exit code becomes Shutdown's result.
+    // Network invitations: a completed reply publishes the version record of its kind.
+    void OnInvitationEvent(const Net::Event& event) override;
+
+    // Quitting: ends the frame loop; the exit code becomes Shutdown's result.
     void Quit(int32_t exitCode);
+    void QuitNetwork();
+
+    // Transition requests (each writes the pending code; the last of a frame wins)
+    void RequestGameStart();
+    // Plays the replay at `path` (a replay file name such as "playback:x.rec"): false, and
+    // nothing changed, when it is not a valid replay.
+    bool StartPlayback(const std::string& path);
+    void RequestGameStop();
+    void RequestGameLoad(const ScenarioInfo& scenario);
+    void RequestRestart();
+    void RequestStopToBridge();
+    void RequestStopToPerformanceTest();
+    int32_t GetPendingTransition() const;
+    // True while the restart transitions (4 and 5) run.
+    bool IsRestartTransition() const;
+
+    // Front end and game mod
+    bool StartFrontEnd();
+    void ShutFrontEnd();
+    // Loads the game mod and the list "ModLoadInit"; the mod-loaded flag on success.
+    bool LoadMod();
+    void UnloadMod();
+    bool IsModLoaded() const;
+
+    // The per-frame input handler (the input-handler stack's "App"); true when consumed.
+    bool OnInputEvent(const Plat::InputEvent& event);
+
+    // Accessors
+    GameObj* GetGameObj() const;
+    GameRecorder* GetGameRecorder() const;
+    GameInfo& GetGameInfo();
+    FrontEnd* GetFrontEnd() const;
+    AppData& GetAppData();
+    ContentManager& GetContentManager();
+    GameExitInfo& GetGameExitInfo();
+    PerformanceRecorder& GetPerformanceRecorder();
+    InputCodeTable* GetInputCodeTable() const;
+    int32_t GetMode() const;
+    bool IsDeveloperMode() const;
+    // Seconds since the last keyboard and mouse input.
+    float GetTimeSinceKeyboardInput() const;
+    float GetTimeSinceMouseInput() const;
+    int32_t GetRenderedFrameCount() const;
+    void ResetRenderedFrameCount();
+    bool GetUIUpdate() const;
+    void SetUIUpdate(bool on);
+    bool GetVisualSide() const;
+    void SetVisualSide(bool on);
+    bool IsPushToTalkDown() const;
+    void SetOverlayShown(bool shown);
+    bool IsOverlayShown() const;
+    // A rate of 0 or below clears it.
+    void SetFixedFrameRate(float rate);
+    float GetFixedFrameRate() const;
+    void SetFrameTimeSource(FrameTimeSource* source);
+    bool IsMultithreadLoading() const;
+    int32_t GetMatchState() const;
+    // The game time of the latest frame.
+    float GetLastGameTime() const;
+
+    // The overlay movie shown over everything
+    void SetOverlayMovie(SFMovie* movie, bool notOwned);
+    void ClearOverlayMovie();
+    void ShowLoadingOverlay();
+    SFMovie* GetOverlayMovie() const;
+
+    // The version record of a mode (0 campaign, 1 multiplayer, 2 survival mode) for the
+    // advertisement service.
+    void SetVersionInfo(int32_t mode);
+    // The age-rating region of the user's country (0 to 6).
+    int32_t GetRatingRegion() const;
+    static int32_t GetRatingRegionForCountry(const char* country);
+
+    // The game-exit record
+    void SetExitInfo(const char* text);
+    void SetExitCodeDisconnected();
+
+    // Lookups over the match description; the argument must name an existing slot.
+    std::u16string GetPlayerNameByAddress(uint64_t stationAddress) const;
+    int32_t GetPlayerIdByAddress(uint64_t stationAddress) const;
+    uint8_t GetPlayerRaceById(int32_t playerId) const;
+    int32_t GetPlayerKindById(int32_t playerId) const;
+    uint64_t GetPlayerAddressById(int32_t playerId) const;
+    int32_t GetPlayerIdByUserId(uint64_t userId) const;
+    // False when no slot has that set-up position.
+    bool WasPlayerRandomBySetupPosition(int32_t setupPosition) const;
+
+    // Mid-mission saves of a single-player campaign mission
+    bool SaveMidMission();
+    bool LoadMidMission();
+    static bool SavedGameExists(const std::string& name);
+
+    // Developer toggles of the console
+    void ToggleMusicGraphs();
+    void ToggleSoundLevelGraph();
+    void ToggleNetworkQueueGraphs();
+    bool IsStatGraphShown() const;
+
     // A comment line in the file lists of the switch "filelog"; nothing without it.
     void AddFileLogComment(const char* text);
 
-    AppInitLists& GetInitLists() { return m_lists; }
-    bool IsDeveloperMode() const { return m_developerMode; }
-    FilePathLogger* GetFileLogger() const { return m_fileLogger.get(); }
-    int32_t GetFrameCount() const { return m_frames; }
-    const std::string& GetTracePath() const { return m_tracePath; }
-    const std::string& GetLocale() const { return m_locale; }
+    AppInitLists& GetInitLists();
+    FilePathLogger* GetFileLogger() const;
+    int32_t GetFrameCount() const;
+    // Front-end frames run since the program started.
+    int32_t GetFrontEndFrameCount() const;
+    int32_t GetExitCode() const;
+    const std::string& GetTracePath() const;
+    const std::string& GetLocale() const;
+
+protected:
+    // The factory of the front end to start: with "smoketest" or "perftest" the scripted
+    // front end on "dev\smoketest-init.lua", with "Init" and a value the scripted front end
+    // on that script, else the Flash front end.
+    virtual std::unique_ptr<FrontEndFactory> ChooseFrontEndFactory();
 
 private:
-    bool InitGlobal();
+    struct Data;
 
-    AppInitLists m_lists;
-    bool m_developerMode = false;
-    std::unique_ptr<FilePathLogger> m_fileLogger;
-    bool m_running = false;
-    bool m_restartRequested = false;
-    bool m_forceActive = false;
-    int32_t m_restartKind = 0;
-    int32_t m_exitCode = 0;
-    int32_t m_frames = 0;
-    std::string m_tracePath;
-    std::string m_locale;
+    bool InitGlobal();
+    void CreateStatChannels();
+    void DestroyStatChannels();
+    // Steps of the frame
+    void RunPendingTransition();
+    void UpdateMatchState();
+    void RenderFrame(float frameTime);
+    void SubmitRenderStatistics();
+    void SubmitFrameStatistics(float gameTime);
+    // Transitions
+    void TransitionGameStart(bool reportStats);
+    void TransitionGameStop();
+    void TransitionGameLoad();
+    void TransitionRestart();
+    void TransitionRestartFrontEnd();
+    void TransitionNetworkQuit();
+    void TransitionStopToBridge();
+    void TransitionStopToPerformanceTest();
+    void TransitionQuitCommon();
+    void StartFrontEndOrQuit(int32_t reason, const ScenarioInfo* scenario);
+    // Steps registered with the lists
+    bool LoadStatGraph();
+    void UnloadStatGraph();
+    void ResetProfile();
+    bool OnProfileSelected();
+    void OnProfileCleared();
+    void StorePlayerProfileName();
+    // Input
+    void TakeScreenshotFromKey();
+
+    std::unique_ptr<Data> m_data;
 };

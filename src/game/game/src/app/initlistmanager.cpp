@@ -105,6 +105,7 @@ void Manager::Unload()
     {
         if (it->state == EntryState::kLoaded || it->state == EntryState::kPending)
         {
+            dbTracef("INIT -- %s: unload %s", m_name.c_str(), it->name.c_str());
             it->entry->Unload();
         }
         it->state = EntryState::kUnloaded;

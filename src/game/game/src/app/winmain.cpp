@@ -7,6 +7,7 @@
 #include "engine/debug/trace.h"
 #include "engine/memory/mmoverloads.h"
 #include "engine/platform/options.h"
+#include "game/game/src/app/appinit.h"
 #include "game/game/src/app/appmain.h"
 #include "game/game/src/app/gameapp.h"
 
@@ -40,6 +41,7 @@ MM_DEFINE_GLOBAL_OPERATORS();
 int main(int argc, char** argv)
 {
     Plat::Options::SetCommandLine(argc, argv);
+    AppInit::SetProcessArguments(argc, argv);
     const int handler = dbTrace::AddHandler(&RememberTraceLine);
     const int result = AppEntry(nullptr);
     dbTrace::RemoveHandler(handler);
@@ -47,7 +49,8 @@ int main(int argc, char** argv)
     {
         std::printf("afl2: locale %s\n", s_gameApp.GetLocale().c_str());
     }
-    std::printf("afl2: %d frames run, exit code %d\n", s_gameApp.GetFrameCount(), result);
+    std::printf("afl2: %d frames run (%d in the front end), exit code %d\n",
+                s_gameApp.GetFrameCount(), s_gameApp.GetFrontEndFrameCount(), result);
     if (!s_gameApp.GetTracePath().empty())
     {
         std::printf("afl2: trace log %s\n", s_gameApp.GetTracePath().c_str());

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_p2pmessage SOURCES fuzz_p2pmessage.cpp DEPS game_gameobj shared_network_session)

@@ -1,0 +1,70 @@
+// Mid-mission saves: the save and load that the in-game HUD asks for.
+#include <memory>
+
+#include "engine/base/utf.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
+#include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/gameappdata.h"
+#include "game/gameengine/savedgames.h"
+#include "game/gamemod/mod/modsetup.h"
+
+bool GameApp::SaveMidMission()
+{
+    Data& d = *m_data;
+    const ModSetup* setup = ModSetup::Instance();
+    if (setup == nullptr ||
+        (static_cast<uint32_t>(setup->GetRecord().gameType) & GT_SINGLEPLAYER_CAMPAIGN) == 0)
+    {
+        return false;
+    }
+    const std::string& name = SavedGames::GetCurrentSaveName();
+    if (name.empty())
+    {
+        dbTracef("APP -- No save name: the mid-mission save is not written");
+        return false;
+    }
+    ScenarioInfo scenario;
+    scenario.Assign(d.gameInfo.GetScenarioInfo());
+    SavedGames::MarkAsSavedGame(scenario);
+    // The mission level of the campaign: the campaign model keeps none yet.
+    constexpr int32_t kMissionLevel = 0;
+    // The new save replaces the previous one only once it is complete: a save that fails
+    // leaves the previous one in place.
+    const bool written = SavedGames::WriteSave(
+        SavedGames::GetSavePath(name), scenario, kMissionLevel,
+        [&d](fs::Chunky& chunky) { d.appData.SaveAppData(chunky); },
+        [&d](fs::Chunky& chunky) { d.appData.SaveAppState(chunky, false); });
+    if (!written)
+    {
+        return false;
+    }
+    d.gameInfo.SetMidMissionSaveCount(d.gameInfo.GetMidMissionSaveCount() + 1);
+    return true;
+}
+
+bool GameApp::LoadMidMission()
+{
+    Data& d = *m_data;
+    const std::string& name = SavedGames::GetCurrentSaveName();
+    const std::string path = SavedGames::GetSavePath(name);
+    GameInfo saved;
+    const AppData::HeaderResult result = d.appData.ReadSavedGameHeader(path, saved);
+    const ScenarioInfo empty;
+    if (result != AppData::kHeaderRead || !saved.GetScenarioInfo().IsDifferentScenario(empty))
+    {
+        dbTracef("Error Save Game %S, Not found!!", base::Utf8ToUtf16(name).c_str());
+        return false;
+    }
+    ScenarioInfo scenario;
+    scenario.Assign(saved.GetScenarioInfo());
+    scenario.SetName(base::Utf8ToUtf16(name));
+    d.gameInfo = saved;
+    RequestGameLoad(scenario);
+    return true;
+}
+
+bool GameApp::SavedGameExists(const std::string& name)
+{
+    return SavedGames::Exists(name);
+}

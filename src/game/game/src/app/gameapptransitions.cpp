@@ -1,0 +1,523 @@
+// Transitions between front end and game: the requests, the dispatcher that runs the pending
+// one at the start of a frame, and each transition.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/asciicase.h"
+#include "engine/debug/fatal.h"
+#include "engine/debug/trace.h"
+#include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/gameappdata.h"
+#include "game/game/src/app/gameinfomodsetup.h"
+#include "game/game/src/gameobj/echosynchronization.h"
+#include "game/game/src/gameobj/playbacksynchronization.h"
+#include "game/game/src/gameobj/replaylist.h"
+#include "game/gameengine/savedgames.h"
+#include "game/gameengine/worldmanager.h"
+#include "game/gamemod/contentmanagement/modachievement.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/scaleform/loadingoverlaymovie.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "shared/network/core/networkmanagerimp.h"
+
+namespace
+{
+constexpr uint32_t kPlaybackType = GT_PLAYBACK;
+constexpr uint32_t kScenarioFileTypeSaved = 2;
+constexpr int32_t kPlaybackAchievementEvent = 23;
+constexpr int32_t kVoiceChannelTeam = 2;
+
+// Mutes the other members of the match: with `muteOpponents` those the local member may not
+// hear (an observer hears only observers, a player his own team's players), else nobody.
+void UpdateTeamMuteStatus(bool muteOpponents)
+{
+    Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
+    Net::MatchInfo info;
+    if (network == nullptr || !network->GetMatchService()->GetMatchInfo(info))
+    {
+        dbTracef("Unable to mute opposing team, could not get the MatchInfo");
+        return;
+    }
+    const uint64_t localUser = network->GetUserService()->GetLocalUserID();
+    const Net::SlotInfo* local = nullptr;
+    for (const Net::SlotInfo& slot : info.slots)
+    {
+        if (slot.userID == localUser)
+        {
+            local = &slot;
+        }
+    }
+    for (const Net::SlotInfo& slot : info.slots)
+    {
+        if (slot.userID == 0 || &slot == local)
+        {
+            continue;
+        }
+        const bool observer = slot.status == Net::kSlotObserver;
+        bool muted = false;
+        if (muteOpponents && local != nullptr)
+        {
+            if (local->status == Net::kSlotObserver)
+            {
+                muted = !observer;
+            }
+            else if (slot.teamID == local->teamID)
+            {
+                muted = observer;
+            }
+            else
+            {
+                muted = true;
+            }
+        }
+        network->SetMuteState(slot.userID, kVoiceChannelTeam, muted);
+        dbTracef("UpdateTeamMuteStatus() -- %ws is now %s", slot.name.c_str(),
+                 muted ? "muted" : "unmuted");
+    }
+}
+
+// The version-record mode of a game type: 0 campaign, 2 survival mode, 1 otherwise.
+int32_t VersionModeOf(uint32_t gameType)
+{
+    if ((gameType & GameInfo::kCampaignTypes) != 0)
+    {
+        return 0;
+    }
+    return (gameType & GameInfo::kBastionTypes) != 0 ? 2 : 1;
+}
+}  // namespace
+
+// Requests
+
+void GameApp::RequestGameStart()
+{
+    m_data->pendingTransition = TRANSITION_GameStart;
+}
+
+bool GameApp::StartPlayback(const std::string& path)
+{
+    GameInfo scratch;
+    uint32_t frames = 0;
+    uint64_t firstRecord = 0;
+    if (!ReadReplayHeader(path, scratch, frames, firstRecord))
+    {
+        return false;
+    }
+    GameInfo replay;
+    const uint32_t recordedFrames = m_data->recorder->OpenForRead(path, replay);
+    if (recordedFrames == 0)
+    {
+        return false;
+    }
+    ApplyGameInfoToModSetup(replay);
+    if (ModSetup* setup = ModSetup::Instance())
+    {
+        setup->SetPlayback(true);
+    }
+    replay.SetRecordGame(false);
+    replay.SetReplayName(path);
+    replay.SetGameType(kPlaybackType);
+    replay.SetSessionName(u"");
+    replay.SetReplayHeaderValue(recordedFrames);
+    m_data->gameInfo = replay;
+    RequestGameStart();
+    return true;
+}
+
+void GameApp::RequestGameStop()
+{
+    if (m_data->mode == MODE_Game)
+    {
+        ShowLoadingOverlay();
+    }
+    m_data->pendingTransition = TRANSITION_GameStop;
+}
+
+void GameApp::RequestGameLoad(const ScenarioInfo& scenario)
+{
+    m_data->pendingScenario = std::make_unique<ScenarioInfo>(scenario);
+    if (m_data->mode == MODE_Game)
+    {
+        if (scenario.GetName() == m_data->gameInfo.GetScenarioInfo().GetName())
+        {
+            RequestRestart();
+            return;
+        }
+        ShowLoadingOverlay();
+    }
+    m_data->pendingTransition = TRANSITION_GameLoad;
+}
+
+void GameApp::RequestRestart()
+{
+    if (m_data->mode == MODE_FrontEnd)
+    {
+        m_data->pendingTransition = TRANSITION_RestartFrontEnd;
+    }
+    else if (m_data->mode == MODE_Game && m_data->gameObj != nullptr &&
+             m_data->gameObj->GetLoadState() == GameObj::LOAD_None)
+    {
+        m_data->pendingTransition = TRANSITION_GameRestart;
+    }
+}
+
+void GameApp::RequestStopToBridge()
+{
+    if (m_data->mode == MODE_Game)
+    {
+        ShowLoadingOverlay();
+    }
+    m_data->pendingTransition = TRANSITION_StopToBridge;
+}
+
+void GameApp::RequestStopToPerformanceTest()
+{
+    if (m_data->mode == MODE_Game)
+    {
+        ShowLoadingOverlay();
+    }
+    m_data->pendingTransition = TRANSITION_StopToPerfTest;
+}
+
+int32_t GameApp::GetPendingTransition() const
+{
+    return m_data->pendingTransition;
+}
+
+bool GameApp::IsRestartTransition() const
+{
+    return m_data->currentTransition == TRANSITION_GameRestart ||
+           m_data->currentTransition == TRANSITION_RestartFrontEnd;
+}
+
+// The dispatcher
+
+void GameApp::RunPendingTransition()
+{
+    const int32_t code = m_data->pendingTransition;
+    m_data->pendingTransition = TRANSITION_None;
+    m_data->currentTransition = code;
+    switch (code)
+    {
+        case TRANSITION_GameStart:
+            dbTracef("APP -- Game Start");
+            TransitionGameStart(true);
+            break;
+        case TRANSITION_GameStop:
+            dbTracef("APP -- Game Stop");
+            TransitionGameStop();
+            break;
+        case TRANSITION_GameLoad:
+            dbTracef("APP -- Game Load");
+            TransitionGameLoad();
+            break;
+        case TRANSITION_GameRestart:
+            dbTracef("APP -- Game Restart");
+            TransitionRestart();
+            break;
+        case TRANSITION_RestartFrontEnd:
+            dbTracef("APP -- Game Restart FE");
+            TransitionRestartFrontEnd();
+            break;
+        case TRANSITION_NetworkQuit:
+            dbTracef("APP - Network quit");
+            TransitionNetworkQuit();
+            break;
+        case TRANSITION_StopToBridge:
+            dbTracef("APP -- Game Stop To Bridge");
+            TransitionStopToBridge();
+            break;
+        case TRANSITION_StopToPerfTest:
+            dbTracef("APP -- Game Stop To Performance Test");
+            TransitionStopToPerformanceTest();
+            break;
+        default:
+            break;
+    }
+    m_data->currentTransition = TRANSITION_None;
+}
+
+// The transitions
+
+void GameApp::StartFrontEndOrQuit(int32_t reason, const ScenarioInfo* scenario)
+{
+    if (m_data->frontEnd == nullptr || !m_data->frontEnd->Start(reason, scenario))
+    {
+        dbTracef("APP -- The front end failed to start (reason %d)", reason);
+        Quit(kExitFrontEndFailed);
+    }
+}
+
+void GameApp::TransitionQuitCommon()
+{
+    dbTracef("GameApp::TransitionQuitCommon");
+    if (m_data->mode != MODE_Game)
+    {
+        return;
+    }
+    UpdateTeamMuteStatus(false);
+    m_data->performanceRecorder.EndRecording();
+    if (m_data->gameObj != nullptr)
+    {
+        m_data->gameObj->EndGameObj();
+    }
+}
+
+void GameApp::TransitionGameStart(bool reportStats)
+{
+    Data& d = *m_data;
+    if (d.mode == MODE_FrontEnd && d.frontEnd != nullptr)
+    {
+        d.frontEnd->Shutdown(FESHUTDOWN_ToGame);
+    }
+    int32_t validation = 0;
+    d.gameInfo.Validate(true, validation);
+    if (d.gameObj == nullptr)
+    {
+        d.gameObj = std::make_unique<GameObj>();
+    }
+    const uint32_t type = d.gameInfo.GetGameType();
+    if ((type & GameInfo::kMultiplayerTypes) != 0)
+    {
+        // The peer-to-peer strategy and the network helpers of a match come with the online
+        // match; without match information the session starts without a strategy.
+        Net::MatchInfo info;
+        Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
+        if (network == nullptr || !network->GetMatchService()->GetMatchInfo(info) ||
+            info.stations.empty())
+        {
+            dbTracef("APP -- No match information: the match starts without a strategy");
+        }
+        d.gameObj->StartGameObj(nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    else if ((type & GameInfo::kSinglePlayerTypes) != 0)
+    {
+        d.gameObj->StartGameObj(std::make_unique<EchoSynchronization>(), nullptr, nullptr, nullptr,
+                                nullptr);
+    }
+    else if (type == kPlaybackType)
+    {
+        d.gameObj->StartGameObj(std::make_unique<PlaybackSynchronization>(*d.recorder), nullptr,
+                                nullptr, nullptr, nullptr);
+        if (ModAchievement* achievements = ModAchievement::Instance())
+        {
+            achievements->NotifyEvent(kPlaybackAchievementEvent, 1, 0);
+        }
+    }
+    else
+    {
+        dbFatalf("APP - Unknown game type!");
+    }
+    d.mode = MODE_Game;
+    if (reportStats)
+    {
+        dbTracef("APP -- Match start: game type %u", type);
+    }
+}
+
+void GameApp::TransitionGameStop()
+{
+    dbTracef("GameApp::TransitionGameStop");
+    if (m_data->mode != MODE_Game)
+    {
+        return;
+    }
+    TransitionQuitCommon();
+    m_data->mode = MODE_FrontEnd;
+    StartFrontEndOrQuit(FESTART_AfterGameStop, nullptr);
+    const uint32_t type = m_data->gameInfo.GetGameType();
+    m_data->gameInfo.SetScenario(ScenarioInfo());
+    SetVersionInfo(VersionModeOf(type));
+}
+
+void GameApp::TransitionStopToBridge()
+{
+    dbTracef("GameApp::TransitionGameStop");
+    if (m_data->mode != MODE_Game)
+    {
+        return;
+    }
+    if ((m_data->gameInfo.GetGameType() & GT_SINGLEPLAYER_CAMPAIGN) != 0 &&
+        SavedGames::RemoveMidMissionSave())
+    {
+        dbTracef("APP -- The mid-mission save was removed");
+    }
+    TransitionQuitCommon();
+    m_data->mode = MODE_FrontEnd;
+    StartFrontEndOrQuit(FESTART_AfterStopToHub, nullptr);
+    m_data->gameInfo.SetScenario(ScenarioInfo());
+}
+
+void GameApp::TransitionStopToPerformanceTest()
+{
+    dbTracef("GameApp::TransitionGameStopToPerformanceTest");
+    if (m_data->mode != MODE_Game)
+    {
+        return;
+    }
+    TransitionQuitCommon();
+    m_data->mode = MODE_FrontEnd;
+    StartFrontEndOrQuit(FESTART_AfterStopToPerfTest, nullptr);
+}
+
+void GameApp::TransitionGameLoad()
+{
+    dbTracef("GameApp::TransitionGameLoad");
+    if (m_data->mode == MODE_FrontEnd && m_data->frontEnd != nullptr)
+    {
+        m_data->frontEnd->Shutdown(FESHUTDOWN_ToGame);
+    }
+    else if (m_data->mode == MODE_Game && m_data->gameObj != nullptr)
+    {
+        m_data->gameObj->EndGameObj();
+    }
+    m_data->mode = MODE_FrontEnd;
+    const std::unique_ptr<ScenarioInfo> scenario = std::move(m_data->pendingScenario);
+    StartFrontEndOrQuit(FESTART_GameLoad, scenario.get());
+}
+
+void GameApp::TransitionRestartFrontEnd()
+{
+    dbTracef("GameApp::TransitionRestartFE");
+    if (m_data->mode == MODE_FrontEnd && m_data->frontEnd != nullptr)
+    {
+        m_data->frontEnd->Shutdown(FESHUTDOWN_ToGame);
+    }
+    else if (m_data->mode == MODE_Game)
+    {
+        if (m_data->gameObj != nullptr)
+        {
+            m_data->gameObj->EndGameObj();
+        }
+        m_data->mode = MODE_FrontEnd;
+    }
+    StartFrontEndOrQuit(FESTART_Restart, nullptr);
+}
+
+void GameApp::TransitionRestart()
+{
+    Data& d = *m_data;
+    dbTracef("GameApp::TransitionRestart");
+    if (d.gameObj != nullptr)
+    {
+        d.gameObj->EndGameObj();
+    }
+    ModSetup* setup = ModSetup::Instance();
+    if (setup == nullptr || !setup->Reset())
+    {
+        dbTracef("GameApp -- failed SetupCreate");
+        ClearOverlayMovie();
+        Quit(kExitRestartSetupFailed);
+        return;
+    }
+    if (d.gameInfo.GetGameType() == 0)
+    {
+        dbTracef("GameApp -- game info has not been setup yet");
+        ClearOverlayMovie();
+        RequestGameStop();
+        return;
+    }
+    const ScenarioInfo empty;
+    const ScenarioInfo& current = d.gameInfo.GetScenarioInfo();
+    ScenarioInfo chosen;
+    if (d.pendingScenario != nullptr && d.pendingScenario->IsDifferentScenario(empty))
+    {
+        chosen = *d.pendingScenario;
+    }
+    else if (current.GetFileType() != static_cast<int32_t>(kScenarioFileTypeSaved))
+    {
+        if (WorldManager* worlds = WorldManager::Instance())
+        {
+            const std::string lower = base::ToLowerAscii(current.GetPath());
+            const bool multiplayer = lower.find("maps\\pvp") != std::string::npos ||
+                                     lower.find("maps/pvp") != std::string::npos;
+            chosen = worlds->FindScenarioByFileName(current.GetFileName(), multiplayer);
+        }
+    }
+    if (chosen.IsDifferentScenario(empty))
+    {
+        if (static_cast<size_t>(chosen.GetMaxPlayers()) != d.gameInfo.GetPlayerCount())
+        {
+            dbFatalf(
+                "APP - Restarting to a scenario that has a different number of players than "
+                "the current game or savegame");
+        }
+        d.gameInfo.SetScenario(chosen);
+    }
+    d.pendingScenario.reset();
+    ClearOverlayMovie();
+    ApplyGameInfoToModSetup(d.gameInfo);
+    TransitionGameStart(false);
+}
+
+void GameApp::TransitionNetworkQuit()
+{
+    dbTracef("GameApp::TransitionNetworkQuit");
+    if (m_data->mode != MODE_Game)
+    {
+        return;
+    }
+    if (Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get())
+    {
+        if (network->HasActiveMatch())
+        {
+            UpdateTeamMuteStatus(false);
+            dbTracef("Calling match disconnect...");
+            network->LeaveMatch();
+            network->Pump();
+        }
+        if (network->HasSession(Net::kPartyChannel, 0))
+        {
+            dbTracef("Calling party disconnect...");
+            network->LeaveSession(Net::kPartyChannel, 0);
+            network->Pump();
+        }
+    }
+    TransitionQuitCommon();
+    ClearOverlayMovie();
+    m_data->mode = MODE_None;
+    Quit(0);
+}
+
+// The overlay movie
+
+void GameApp::SetOverlayMovie(SFMovie* movie, bool notOwned)
+{
+    ClearOverlayMovie();
+    m_data->overlayMovie = movie;
+    if (!notOwned && movie != nullptr)
+    {
+        m_data->ownedOverlayMovie.reset(movie);
+    }
+}
+
+void GameApp::ClearOverlayMovie()
+{
+    if (m_data->ownedOverlayMovie != nullptr)
+    {
+        m_data->ownedOverlayMovie->SetVisible(false);
+        if (SFMovieManager* movies = SFMovieManager::Instance())
+        {
+            movies->RemoveMovie(m_data->ownedOverlayMovie.get());
+        }
+        m_data->ownedOverlayMovie.reset();
+    }
+    m_data->overlayMovie = nullptr;
+}
+
+void GameApp::ShowLoadingOverlay()
+{
+    if (SFMovieManager* movies = SFMovieManager::Instance())
+    {
+        movies->HideAll();
+    }
+    auto movie = std::make_unique<LoadingOverlayMovie>();
+    movie->SetVisible(true);
+    SetOverlayMovie(movie.release(), false);
+}
+
+SFMovie* GameApp::GetOverlayMovie() const
+{
+    return m_data->overlayMovie;
+}

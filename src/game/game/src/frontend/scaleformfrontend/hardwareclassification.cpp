@@ -1,0 +1,117 @@
+#include "game/game/src/frontend/scaleformfrontend/hardwareclassification.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/platform/system.h"
+#include "game/game/src/app/appswitches.h"
+
+namespace
+{
+std::optional<HardwareTiers> g_tiers;
+
+int32_t ProcessorTier()
+{
+    const int physical = Plat::GetPhysicalProcessorCount();
+    if (physical > 3)
+    {
+        return 3;
+    }
+    if (physical >= 2)
+    {
+        return 2;
+    }
+    return Plat::GetLogicalProcessorCount() > 1 ? 1 : 0;
+}
+}  // namespace
+
+int32_t TierOf(int64_t figure, const std::array<int64_t, 4>& thresholds)
+{
+    for (int32_t i = 3; i >= 0; --i)
+    {
+        if (figure >= thresholds[static_cast<size_t>(i)])
+        {
+            return i;
+        }
+    }
+    return 0;
+}
+
+HardwareTiers ComputeHardwareTiers(const pm::DeviceCaps& caps)
+{
+    HardwareTiers tiers;
+    tiers.processor = ProcessorTier();
+    tiers.capabilityA = caps.capabilityLevelA;
+    tiers.capabilityB = caps.capabilityLevelB;
+    tiers.video =
+        std::min(caps.capabilityLevelB, TierOf(caps.videoMemoryMB, {128, 256, 500, 1000}));
+    tiers.memory = TierOf(static_cast<int64_t>(Plat::System::GetPhysicalMemoryTotalAligned16()),
+                          {1000, 1500, 2000, 2000});
+    int64_t addressSpace = static_cast<int64_t>(Plat::System::GetVirtualAddressSpaceTotal());
+    if (!Plat::System::InWindowsWithGoodVideoMemoryMapping())
+    {
+        addressSpace -= caps.videoMemoryMB;
+    }
+    const int32_t addressTier = TierOf(addressSpace, {2000, 2000, 2000, 2500});
+    if (!AppSwitches::Exist("disable32bitcheck"))
+    {
+        tiers.video = std::min(tiers.video, addressTier);
+        tiers.memory = std::min(tiers.memory, addressTier);
+    }
+    tiers.videoOrCapabilityB = std::min(tiers.video, tiers.capabilityB);
+    tiers.videoOrMemory = std::min(tiers.video, tiers.memory);
+    tiers.overall = std::min({tiers.memory, tiers.processor, tiers.videoOrCapabilityB});
+    g_tiers = tiers;
+    return tiers;
+}
+
+const HardwareTiers& ClassifyHardware(const pm::DeviceCaps& caps)
+{
+    if (!g_tiers)
+    {
+        ComputeHardwareTiers(caps);
+    }
+    return *g_tiers;
+}
+
+QualityLevels RecommendQualityLevels(const pm::DeviceCaps& caps,
+                                     int32_t (*requirementA)(size_t index, int32_t level))
+{
+    const HardwareTiers& tiers = ClassifyHardware(caps);
+    const int32_t t = tiers.overall;
+    const int32_t v = tiers.video;
+    const int32_t p = tiers.processor;
+    QualityLevels levels{};
+    enum
+    {
+        Shader,
+        Model,
+        AntiAliasing,
+        Texture,
+        Shadows,
+        Reflections,
+        PostProcessing,
+        Physics,
+        Terrain,
+        EffectsFidelity,
+        EffectsDensity,
+        Rain,
+        SoftParticles,
+        DynamicLighting
+    };
+    levels[Shader] = levels[Terrain] = levels[Rain] = std::min(t, 2);
+    levels[Model] = levels[AntiAliasing] = levels[Reflections] = t >= 1 ? 1 : 0;
+    levels[Texture] = levels[EffectsFidelity] = v;
+    levels[Shadows] = levels[PostProcessing] = levels[EffectsDensity] = t;
+    levels[Physics] = p >= 1 ? 1 : 0;
+    levels[SoftParticles] = (t >= 2 && (caps.featureFlags & 0x30u) == 0) ? 1 : 0;
+    levels[DynamicLighting] = 0;
+    for (size_t i = 0; i < levels.size(); ++i)
+    {
+        while (levels[i] > 0 && requirementA(i, levels[i]) > caps.capabilityLevelA)
+        {
+            --levels[i];
+        }
+    }
+    return levels;
+}

@@ -1,0 +1,155 @@
+#include "game/game/src/gameobj/synchronizationstrategymessage.h"
+
+#include <string>
+
+#include "shared/assist/messagebuffer.h"
+
+namespace
+{
+bool ReadType(MessageBuffer& buffer, uint32_t expected)
+{
+    uint32_t type = 0;
+    return buffer.ReadUInt32(type) && type == expected;
+}
+
+void Store(std::vector<uint8_t>& body, const MessageBuffer& buffer)
+{
+    buffer.CopyBytes(body);
+}
+}  // namespace
+
+int32_t SynchronizationStrategyMessage::GetTypeByte() const
+{
+    return GetBody().empty() ? -1 : static_cast<int32_t>(GetBody()[0]);
+}
+
+bool SynchronizationStrategyMessage::WriteSyncCmd(const SyncCommand& command)
+{
+    static const std::vector<uint8_t> kNone;
+    const std::vector<uint8_t>& bytes = command.items.empty() ? kNone : command.items[0].bytes;
+    if (bytes.size() > kMaxCommandBytes)
+    {
+        return false;
+    }
+    MessageBuffer buffer;
+    buffer.WriteUInt32(kSyncCmd);
+    buffer.WriteUInt32(command.frame);
+    buffer.WriteUInt32(command.totalCommands);
+    buffer.WriteUInt32(command.checksum);
+    buffer.WriteByteArray(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    Store(GetBody(), buffer);
+    return true;
+}
+
+void SynchronizationStrategyMessage::WritePause(bool paused)
+{
+    MessageBuffer buffer;
+    buffer.WriteUInt32(kPause);
+    buffer.WriteBool(paused);
+    Store(GetBody(), buffer);
+}
+
+void SynchronizationStrategyMessage::WriteKick(uint32_t frame)
+{
+    MessageBuffer buffer;
+    buffer.WriteUInt32(kKick);
+    buffer.WriteUInt32(0);
+    buffer.WriteUInt32(frame);
+    Store(GetBody(), buffer);
+}
+
+void SynchronizationStrategyMessage::WriteQuitSession(uint32_t lastFrame)
+{
+    MessageBuffer buffer;
+    buffer.WriteUInt32(kQuitSession);
+    buffer.WriteUInt32(0);
+    buffer.WriteUInt32(lastFrame);
+    Store(GetBody(), buffer);
+}
+
+void SynchronizationStrategyMessage::WriteLagComplaint(uint64_t reporter, uint64_t lagging,
+                                                       uint32_t threshold)
+{
+    MessageBuffer buffer;
+    buffer.WriteUInt32(kLagComplaint);
+    buffer.WriteUInt64(reporter);
+    buffer.WriteUInt64(lagging);
+    buffer.WriteUInt32(0);
+    buffer.WriteUInt32(threshold);
+    Store(GetBody(), buffer);
+}
+
+bool SynchronizationStrategyMessage::ReadSyncCmd(SyncCommand& command) const
+{
+    MessageBuffer buffer(GetBody());
+    SyncCommand read;
+    std::string bytes;
+    if (!ReadType(buffer, kSyncCmd) || !buffer.ReadUInt32(read.frame) ||
+        !buffer.ReadUInt32(read.totalCommands) || !buffer.ReadUInt32(read.checksum) ||
+        !buffer.ReadByteArray(bytes))
+    {
+        return false;
+    }
+    StationCommands item;
+    item.bytes.assign(bytes.begin(), bytes.end());
+    read.items.push_back(std::move(item));
+    command = std::move(read);
+    return true;
+}
+
+bool SynchronizationStrategyMessage::ReadPause(bool& paused) const
+{
+    MessageBuffer buffer(GetBody());
+    bool value = false;
+    if (!ReadType(buffer, kPause) || !buffer.ReadBool(value))
+    {
+        return false;
+    }
+    paused = value;
+    return true;
+}
+
+bool SynchronizationStrategyMessage::ReadKick(uint32_t& frame) const
+{
+    MessageBuffer buffer(GetBody());
+    uint32_t zero = 0;
+    uint32_t value = 0;
+    if (!ReadType(buffer, kKick) || !buffer.ReadUInt32(zero) || !buffer.ReadUInt32(value))
+    {
+        return false;
+    }
+    frame = value;
+    return true;
+}
+
+bool SynchronizationStrategyMessage::ReadQuitSession(uint32_t& lastFrame) const
+{
+    MessageBuffer buffer(GetBody());
+    uint32_t zero = 0;
+    uint32_t value = 0;
+    if (!ReadType(buffer, kQuitSession) || !buffer.ReadUInt32(zero) || !buffer.ReadUInt32(value))
+    {
+        return false;
+    }
+    lastFrame = value;
+    return true;
+}
+
+bool SynchronizationStrategyMessage::ReadLagComplaint(uint64_t sender,
+                                                      LagComplaint& complaint) const
+{
+    MessageBuffer buffer(GetBody());
+    uint64_t named = 0;
+    LagComplaint read;
+    uint32_t zero = 0;
+    if (!ReadType(buffer, kLagComplaint) || !buffer.ReadUInt64(named) ||
+        !buffer.ReadUInt64(read.lagging) || !buffer.ReadUInt32(zero) ||
+        !buffer.ReadUInt32(read.threshold))
+    {
+        return false;
+    }
+    read.reporter = sender;
+    complaint = read;
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "game/scaleform/loadingoverlaymovie.h"
+
+LoadingOverlayMovie::LoadingOverlayMovie() : SFMovie(kMovieName) {}

@@ -1,0 +1,132 @@
+#pragma once
+
+// The network manager the application creates at start-up ("NetworkGlobal") and destroys at
+// exit, with the services the application drives. This one is offline: no user is signed in,
+// no match, party session or voice chat exists, and nothing goes over the network; it keeps
+// what it is told (channels, the version record, the chat filter, the content value, the
+// push-to-talk state) so that the program behaves as it would with a network that stays
+// silent. While it exists it is also NetworkManager::Instance. Main thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shared/network/internal/interfaces/networkmanager.h"
+
+namespace Net
+{
+// The compatibility record handed to the advertisement service.
+struct VersionRecord
+{
+    std::string text1;
+    std::string build;
+    std::string text3;
+    uint32_t contentChecksum = 0;
+    uint32_t version = 0;
+    uint32_t engineChecksum = 0;
+    bool developer = false;
+};
+
+// Four-character codes of message channels ('PRTY').
+constexpr uint32_t MakeChannelCode(const char (&text)[5])
+{
+    return (static_cast<uint32_t>(static_cast<uint8_t>(text[0])) << 24) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 8) |
+           static_cast<uint32_t>(static_cast<uint8_t>(text[3]));
+}
+inline constexpr uint32_t kPartyChannel = MakeChannelCode("PRTY");
+
+// Reads and writes files of the network services (the download cache).
+class FileAccessor
+{
+public:
+    virtual ~FileAccessor() = default;
+};
+
+class NetworkManagerImp : public NetworkManager
+{
+public:
+    struct Setup
+    {
+        std::string productTag;
+        std::u16string productTagWide;
+        std::u16string locale;
+        uint32_t version = 0;
+        uint32_t reserved = 0;
+        std::u16string userData;
+        std::u16string commandLine;
+        FileAccessor* fileAccessor = nullptr;  // not owned
+        int argc = 0;
+        const char* const* argv = nullptr;
+    };
+
+    // Null before Create and after Destroy.
+    static NetworkManagerImp* Get();
+    // False when a manager exists already.
+    static bool Create(const Setup& setup);
+    static void Destroy();
+
+    explicit NetworkManagerImp(const Setup& setup);
+    ~NetworkManagerImp() override;
+
+    const Setup& GetSetup() const { return m_setup; }
+
+    // NetworkManager
+    MatchService* GetMatchService() override;
+    UserService* GetUserService() override;
+
+    // One update pass; the frame loop calls it once per frame.
+    void Pump() { ++m_pumps; }
+    int32_t GetPumpCount() const { return m_pumps; }
+    void RenderOverlay() {}
+
+    // Match service: connection, leaving, the published state.
+    bool IsMatchConnected() const { return false; }
+    bool IsMatchDisconnected() const { return true; }
+    bool HasActiveMatch() const { return false; }
+    void LeaveMatch() {}
+    int32_t GetMatchState() const { return 1; }
+    // Session layer: no session exists.
+    bool IsSessionConnected() const { return false; }
+    bool HasSession(uint32_t channel, int32_t kind) const;
+    void LeaveSession(uint32_t channel, int32_t kind);
+
+    // Message channels by four-character code; false when already registered / unknown.
+    bool RegisterChannel(uint32_t channel, int32_t flags);
+    bool UnregisterChannel(uint32_t channel);
+    bool IsChannelRegistered(uint32_t channel) const;
+
+    // Advertisement service
+    void SetLocalVersion(const VersionRecord& record);
+    const VersionRecord* GetLocalVersion() const;
+    // Voice service: disabled offline.
+    bool IsVoiceEnabled() const { return false; }
+    void SetPushToTalk(bool on) { m_pushToTalk = on; }
+    bool GetPushToTalk() const { return m_pushToTalk; }
+    void SetMuteState(uint64_t userId, int32_t channel, bool muted);
+    // -1 when never set for the user.
+    int32_t GetMuteState(uint64_t userId) const;
+    // Chat service
+    void SetFilterWords(std::vector<std::u16string> words) { m_filterWords = std::move(words); }
+    const std::vector<std::u16string>& GetFilterWords() const { return m_filterWords; }
+    // The content catalog's value handed over by the application.
+    void SetContentValue(uint32_t value) { m_contentValue = value; }
+    uint32_t GetContentValue() const { return m_contentValue; }
+
+private:
+    Setup m_setup;
+    std::vector<std::string> m_argv;
+    std::vector<const char*> m_argvPointers;
+    std::unique_ptr<MatchService> m_match;
+    std::unique_ptr<UserService> m_user;
+    int32_t m_pumps = 0;
+    std::vector<uint32_t> m_channels;
+    std::unique_ptr<VersionRecord> m_version;
+    bool m_pushToTalk = false;
+    std::vector<std::pair<uint64_t, bool>> m_muted;
+    std::vector<std::u16string> m_filterWords;
+    uint32_t m_contentValue = 0;
+};
+}  // namespace Net

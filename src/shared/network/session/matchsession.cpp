@@ -1,0 +1,130 @@
+#include "shared/network/session/matchsession.h"
+
+#include <algorithm>
+
+namespace Net
+{
+MatchSession::MatchSession(uint64_t localStation, std::vector<MatchPlayerInfo> members)
+    : m_localStation(localStation), m_members(std::move(members))
+{
+}
+
+MatchSession::~MatchSession() = default;
+
+bool MatchSession::GetMatchInfo(MatchInfo& out) const
+{
+    if (!m_connected)
+    {
+        return false;
+    }
+    out.stations.clear();
+    const uint64_t host = GetHostStation();
+    for (const MatchPlayerInfo& member : m_members)
+    {
+        out.stations.push_back(
+            {member.stationID, member.stationID == host, member.stationID == m_localStation});
+    }
+    return true;
+}
+
+bool MatchSession::IsHost() const
+{
+    return m_connected && GetHostStation() == m_localStation;
+}
+
+bool MatchSession::GetLocalPeer(PeerInfo& out) const
+{
+    if (!m_connected)
+    {
+        return false;
+    }
+    out = {m_localStation, true};
+    return true;
+}
+
+bool MatchSession::GetPeerInfo(uint64_t userID, PeerInfo& out) const
+{
+    for (const MatchPlayerInfo& member : m_members)
+    {
+        if (member.userID == userID)
+        {
+            out = {member.stationID, member.stationID == m_localStation};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MatchSession::GetLocalStation(StationInfo& out) const
+{
+    if (!m_connected)
+    {
+        return false;
+    }
+    out = {m_localStation, IsHost(), true};
+    return true;
+}
+
+bool MatchSession::GetMembers(std::vector<MatchPlayerInfo>& out) const
+{
+    out = m_members;
+    return m_connected;
+}
+
+void MatchSession::SetSlotRandomRaceAndHero(int32_t, uint8_t, uint8_t) {}
+
+void MatchSession::ResetSlot(int32_t) {}
+
+bool MatchSession::GetPeerInfoByStation(uint64_t station, MatchPlayerInfo& out) const
+{
+    for (const MatchPlayerInfo& member : m_members)
+    {
+        if (member.stationID == station)
+        {
+            out = member;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MatchSession::HasStation(uint64_t station) const
+{
+    return std::any_of(m_members.begin(), m_members.end(),
+                       [station](const MatchPlayerInfo& member)
+                       { return member.stationID == station; });
+}
+
+std::vector<uint64_t> MatchSession::GetRemoteStations() const
+{
+    std::vector<uint64_t> stations;
+    for (const MatchPlayerInfo& member : m_members)
+    {
+        if (member.stationID != m_localStation)
+        {
+            stations.push_back(member.stationID);
+        }
+    }
+    std::sort(stations.begin(), stations.end());
+    stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
+    return stations;
+}
+
+uint64_t MatchSession::GetHostStation() const
+{
+    uint64_t host = m_localStation;
+    for (const MatchPlayerInfo& member : m_members)
+    {
+        host = std::min(host, member.stationID);
+    }
+    return host;
+}
+
+bool MatchSession::RemoveStation(uint64_t station)
+{
+    const size_t before = m_members.size();
+    std::erase_if(m_members,
+                  [station](const MatchPlayerInfo& member) { return member.stationID == station; });
+    return m_members.size() != before;
+}
+}  // namespace Net

@@ -1,0 +1,49 @@
+#pragma once
+
+// The members and peers of the running match session as the match service reports them: one
+// record per member with its user id, its station and its name; the local member; the host.
+// Members join only when the session is set up; a lost peer leaves the list.
+
+#include <cstdint>
+#include <vector>
+
+#include "shared/network/internal/interfaces/matchservice.h"
+
+namespace Net
+{
+class MatchSession : public MatchService
+{
+public:
+    // `members` includes the local member, whose station is `localStation`; the host is the
+    // member with the lowest station.
+    MatchSession(uint64_t localStation, std::vector<MatchPlayerInfo> members);
+    ~MatchSession() override;
+
+    // MatchService
+    bool GetMatchInfo(MatchInfo& out) const override;
+    bool IsHost() const override;
+    bool GetLocalPeer(PeerInfo& out) const override;
+    bool GetPeerInfo(uint64_t userID, PeerInfo& out) const override;
+    bool GetLocalStation(StationInfo& out) const override;
+    bool GetMembers(std::vector<MatchPlayerInfo>& out) const override;
+    void SetSlotRandomRaceAndHero(int32_t slotIndex, uint8_t raceID, uint8_t heroIndex) override;
+    void ResetSlot(int32_t slotIndex) override;
+
+    // The member record of a station; false when no member runs it.
+    bool GetPeerInfoByStation(uint64_t station, MatchPlayerInfo& out) const;
+    bool HasStation(uint64_t station) const;
+    // The stations of the other members, ascending.
+    std::vector<uint64_t> GetRemoteStations() const;
+    uint64_t GetLocalStationID() const { return m_localStation; }
+    uint64_t GetHostStation() const;
+    // False when the station runs no member.
+    bool RemoveStation(uint64_t station);
+    bool IsConnected() const { return m_connected; }
+    void SetConnected(bool connected) { m_connected = connected; }
+
+private:
+    uint64_t m_localStation;
+    std::vector<MatchPlayerInfo> m_members;
+    bool m_connected = true;
+};
+}  // namespace Net

@@ -1,0 +1,6 @@
+#include "shared/network/session/networkmessage.h"
+
+namespace Net
+{
+NetworkMessage::~NetworkMessage() = default;
+}  // namespace Net

@@ -1,0 +1,227 @@
+// Start-up steps whose rules can be seen outside a whole run: the memory tests, the job
+// scheduler's switches, the developer console's keys, the parental control, the rating region
+// and the version record.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "apptestfolder.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/platform/system.h"
+#include "engine/platform/systemtests.h"
+#include "engine/tessar/scheduler.h"
+#include "game/game/src/app/appconfig.h"
+#include "game/game/src/app/appinit.h"
+#include "game/game/src/app/console.h"
+#include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/gameobj/gamerecorder.h"
+#include "game/gamemod/contentmanagement/contentmanager.h"
+#include "kits/steam/steamclient.h"
+#include "shared/network/core/networkmanagerimp.h"
+
+namespace
+{
+using Figures = Plat::SystemTests::MemoryFigures;
+
+class AppInitStepsTest : public AppTestFolder
+{
+};
+
+TEST_F(AppInitStepsTest, SystemTestsRefuseTooLittleMemoryWithTheirMessages)
+{
+    struct Case
+    {
+        Figures figures;
+        std::vector<const char*> switches;
+        bool passes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{499, 4000}, {}, false, "Memory error"},
+        {{500, 599}, {}, false, "Pagefile error"},
+        {{2000, 100}, {"-disablepagefilecheck"}, true, nullptr},
+        {{-1, -1}, {}, true, nullptr},  // unknown figures pass
+        {{2000, 600}, {}, true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.figures.physicalMB);
+        std::vector<const char*> argv{"afl2"};
+        argv.insert(argv.end(), c.switches.begin(), c.switches.end());
+        Plat::Options::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+        m_trace.clear();
+        EXPECT_EQ(AppInit::RunSystemTests(c.figures), c.passes);
+        if (c.message != nullptr)
+        {
+            // No string table is loaded here: the message box shows the fallback texts.
+            EXPECT_TRUE(Traced(std::string("PLAT -- message box 'Error': ") + c.message));
+        }
+        else
+        {
+            EXPECT_FALSE(Traced("PLAT -- message box"));
+        }
+    }
+}
+
+// "nomultithreading" wins over "multithreading"; the scheduler stops with the step.
+TEST_F(AppInitStepsTest, TessarStartsTheSchedulerUnlessSwitchedOff)
+{
+    if (Plat::GetLogicalProcessorCount() < 2)
+    {
+        GTEST_SKIP() << "needs two logical processors";
+    }
+    for (const bool off : {false, true})
+    {
+        SetSwitches(off ? std::initializer_list<const char*>{"-multithreading", "-nomultithreading"}
+                        : std::initializer_list<const char*>{});
+        m_trace.clear();
+        auto step = AppInit::InitTessar();
+        EXPECT_EQ(step->Load(), InitList::Done);
+        EXPECT_EQ(Tessar::Scheduler::GetInstance() != nullptr, !off);
+        EXPECT_TRUE(
+            Traced(off ? "APP - Multi-threading Disabled" : "APP - Multi-threading Enabled"));
+        step->Unload();
+        EXPECT_EQ(Tessar::Scheduler::GetInstance(), nullptr);
+    }
+}
+
+// A missing console key or font is traced and the program goes on without a console.
+TEST_F(AppInitStepsTest, ConsoleNeedsBothKeysAndNeverFailsTheStart)
+{
+    struct Case
+    {
+        const char* settings;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {"consoleFont = Default\n", "GAME -- Missing 'consoleKey' from application config file."},
+        {"consoleKey = Grave\n", "GAME -- Missing 'consoleFont' from application config file."},
+        {"consoleKey = Grave\nconsoleFont = Default\n", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.settings);
+        WriteFile("Lumenar.ini", c.settings);
+        ASSERT_TRUE(SetupUserStorage());
+        ASSERT_TRUE(AppConfig::Initialize());
+        m_trace.clear();
+        auto step = AppInit::InitConsole();
+        EXPECT_EQ(step->Load(), InitList::Done);
+        EXPECT_EQ(Console::Instance() != nullptr, c.missing == nullptr);
+        if (c.missing != nullptr)
+        {
+            EXPECT_TRUE(Traced(c.missing));
+        }
+        else
+        {
+            EXPECT_EQ(Console::Instance()->GetKeyName(), "Grave");
+            dbTracef("a line for the console");
+            ASSERT_FALSE(Console::Instance()->GetLines().empty());
+            EXPECT_NE(Console::Instance()->GetLines().back().find("a line for the console"),
+                      std::string::npos);
+        }
+        step->Unload();
+        EXPECT_EQ(Console::Instance(), nullptr);
+        AppConfig::Discard();
+    }
+}
+
+TEST_F(AppInitStepsTest, ParentalControlGrantsWithoutARatingService)
+{
+    auto step = AppInit::InitParentalControl();
+    EXPECT_EQ(step->Load(), InitList::Done);
+    EXPECT_TRUE(Traced("ParentalControls: No Games Explorer found."));
+}
+
+// The rating region of a country code: "GB" and "NL" in the European region (the table's
+// "UK" and "ML" are no country codes), compared without case.
+TEST(GameAppRatingRegionTest, CountriesMapToTheirRegions)
+{
+    struct Case
+    {
+        const char* country;
+        int32_t region;
+    };
+    const Case cases[] = {{"FR", 1}, {"gb", 1}, {"NL", 1},   {"UK", 0}, {"ML", 0},
+                          {"DE", 2}, {"AU", 3}, {"NZ", 4},   {"KR", 5}, {"CN", 6},
+                          {"US", 0}, {"", 0},   {nullptr, 0}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(GameApp::GetRatingRegionForCountry(c.country), c.region)
+            << (c.country != nullptr ? c.country : "(null)");
+    }
+}
+
+TEST_F(AppInitStepsTest, RatingRegionFromTheSteamClientOrTheTestSwitch)
+{
+    GameApp app;
+    EXPECT_EQ(app.GetRatingRegion(), 0);  // no client: "US"
+    SteamAPI_Init();
+    EXPECT_EQ(app.GetRatingRegion(), 0);  // the offline client's country
+    SetSwitches({"-testRegion", "de"});
+    EXPECT_EQ(app.GetRatingRegion(), 2);
+    SteamAPI_Shutdown();
+}
+
+// The version record names the build, the version and the developer flag; a missing engine
+// library gives checksum 0. The content catalog's volume offset goes to the network manager.
+TEST_F(AppInitStepsTest, VersionRecordReachesTheAdvertisementService)
+{
+    WriteFile("content.bin", "NISVolumeAdjust = { offset = 321 }\n");
+    SetSwitches({"-dev"});
+    GameApp app;
+    ASSERT_TRUE(app.GetContentManager().LoadContent());
+    ASSERT_TRUE(Net::NetworkManagerImp::Create(Net::NetworkManagerImp::Setup{}));
+    app.SetVersionInfo(2);
+    const Net::VersionRecord* record = Net::NetworkManagerImp::Get()->GetLocalVersion();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->build, "6123");
+    EXPECT_EQ(record->text1, "");
+    EXPECT_EQ(record->text3, "");
+    EXPECT_EQ(record->version, 19u);
+    EXPECT_EQ(record->engineChecksum, 0u);
+    EXPECT_TRUE(record->developer);
+    EXPECT_TRUE(Traced("CalculateFileCrc - error, couldn't open file ["));
+    EXPECT_EQ(Net::NetworkManagerImp::Get()->GetContentValue(), 321u);
+    // A completed invitation reply of kind 2 and value 1 publishes the survival-mode record.
+    Net::NetworkManagerImp::Get()->SetLocalVersion(Net::VersionRecord{});
+    Net::ListenerRegistry::Deliver(Net::ReplyToInvitationEvent(2, 1));
+    EXPECT_EQ(Net::NetworkManagerImp::Get()->GetLocalVersion()->build, "6123");
+    Net::NetworkManagerImp::Destroy();
+}
+
+TEST_F(AppInitStepsTest, ContentCatalogKeepsDefaultsForMissingOrBadKeys)
+{
+    ContentManager content;
+    EXPECT_FALSE(content.LoadContent("no-such-content.bin"));
+    EXPECT_TRUE(Traced("MOD -- Failed to locate content control file."));
+    WriteFile("bad.bin", "NISVolumeAdjust = { offset = -4 }\nChecksums = { DataCRC = 77 }\n");
+    ASSERT_TRUE(content.LoadContent("bad.bin"));
+    EXPECT_EQ(content.GetCinematicVolumeOffset(), ContentManager::kDefaultCinematicVolumeOffset);
+    EXPECT_EQ(content.GetDataCRC(), 77u);
+    WriteFile("broken.bin", "NISVolumeAdjust = {");
+    EXPECT_FALSE(content.LoadContent("broken.bin"));
+    EXPECT_FALSE(content.IsLoaded());
+    EXPECT_EQ(content.GetDataCRC(), 0u);
+}
+}  // namespace
+
+namespace
+{
+// A file that is no valid replay starts nothing and leaves the match description alone.
+TEST_F(AppInitStepsTest, StartPlaybackRefusesAFileThatIsNoReplay)
+{
+    WriteFile(m_root / "playback/broken.rec", "not a replay");
+    ASSERT_TRUE(fs::FilePath::AddAlias("playback", "hd", (m_root / "playback").string(), 100));
+    GameApp app;
+    app.GetGameInfo().SetGameType(GT_SINGLEPLAYER_SKIRMISH);
+    ASSERT_NE(app.GetGameRecorder(), nullptr);
+    EXPECT_FALSE(app.StartPlayback("playback:broken.rec"));
+    EXPECT_FALSE(app.StartPlayback("playback:absent.rec"));
+    EXPECT_EQ(app.GetPendingTransition(), GameApp::TRANSITION_None);
+    EXPECT_EQ(app.GetGameInfo().GetGameType(), GT_SINGLEPLAYER_SKIRMISH);
+    EXPECT_FALSE(app.GetGameRecorder()->IsPlaying());
+    fs::FilePath::RemoveAlias("playback");
+}
+}  // namespace

@@ -1,0 +1,109 @@
+#pragma once
+
+// The application object run through the main routine with a front end of the test's own:
+// it records what it is told (start reasons, the frame times, quit requests) and can fail its
+// start; each frame a hook of the test runs inside Loop, after the application's frame.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "apptestfolder.h"
+#include "game/game/src/app/gameapp.h"
+#include "game/game/src/frontend/scaleformfrontend/frontend.h"
+
+// What the test's front ends did, kept beyond the front ends themselves.
+struct FrontEndRecord
+{
+    std::vector<int32_t> startReasons;
+    std::vector<int32_t> shutdownReasons;
+    std::vector<float> updateTimes;  // the game time of every front-end frame
+    std::vector<bool> updateRenders;
+    int32_t quitRequests = 0;
+    int32_t created = 0;
+    int32_t renders = 0;
+    bool failStart = false;
+    bool refuseQuit = false;
+    // Runs at the end of every front-end update (advance a virtual clock, request work...).
+    std::function<void()> onUpdate;
+};
+
+class RecordingFrontEnd : public FrontEnd
+{
+public:
+    explicit RecordingFrontEnd(FrontEndRecord& record) : m_record(record) { ++record.created; }
+
+    bool Start(int32_t reason, const ScenarioInfo*) override
+    {
+        m_record.startReasons.push_back(reason);
+        return !m_record.failStart;
+    }
+    void Shutdown(int32_t reason) override { m_record.shutdownReasons.push_back(reason); }
+    void Update(bool render, float seconds) override
+    {
+        m_record.updateTimes.push_back(seconds);
+        m_record.updateRenders.push_back(render);
+        if (m_record.onUpdate)
+        {
+            m_record.onUpdate();
+        }
+    }
+    void UpdateSecond(float) override {}
+    void Render() override { ++m_record.renders; }
+    void Quit() override
+    {
+        ++m_record.quitRequests;
+        if (GameApp* app = GameApp::Instance())
+        {
+            app->Quit(0);
+        }
+    }
+    bool CanQuit() override { return !m_record.refuseQuit; }
+
+private:
+    FrontEndRecord& m_record;
+};
+
+class RecordingFrontEndFactory : public FrontEndFactory
+{
+public:
+    explicit RecordingFrontEndFactory(FrontEndRecord& record) : m_record(record) {}
+    std::unique_ptr<FrontEnd> Create() override
+    {
+        return std::make_unique<RecordingFrontEnd>(m_record);
+    }
+
+private:
+    FrontEndRecord& m_record;
+};
+
+// The application with the recording front end (or the program's own with `realFrontEnd`)
+// and a hook after every frame (frame counted from 1 over all passes). The hook's answer
+// replaces Loop's.
+class TestApp : public GameApp
+{
+public:
+    FrontEndRecord frontEnd;
+    bool realFrontEnd = false;
+    std::function<bool(int frame, bool running)> afterFrame;
+
+    bool Loop() override
+    {
+        const bool running = GameApp::Loop();
+        ++m_frame;
+        return afterFrame ? afterFrame(m_frame, running) : running;
+    }
+
+protected:
+    std::unique_ptr<FrontEndFactory> ChooseFrontEndFactory() override
+    {
+        if (realFrontEnd)
+        {
+            return GameApp::ChooseFrontEndFactory();
+        }
+        return std::make_unique<RecordingFrontEndFactory>(frontEnd);
+    }
+
+private:
+    int m_frame = 0;
+};

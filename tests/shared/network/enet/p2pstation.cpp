@@ -1,0 +1,250 @@
+// One station of a test match over ENet on 127.0.0.1, run as its own process by the launcher
+// test: it publishes its port in the rendezvous folder, links with every other station, runs
+// the test world's match with the peer-to-peer strategy for the given number of frames and
+// writes its frame log ("frames.<index>") and its replay record ("replay.<index>").
+//
+//   afl2_p2p_station <folder> <index> <count> <frames>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/corvane/testworld.h"
+#include "engine/util/crcblock.h"
+#include "game/game/src/gameobj/networklistenerwrapper.h"
+#include "game/game/src/gameobj/p2pnetworksynchronization.h"
+#include "game/game/src/gameobj/simulationcontroller.h"
+#include "game/gameobj/simulationtestsupport.h"
+#include "shared/network/session/networkevents.h"
+#include "shared/network/session/networkmessage.h"
+#include "shared/network/session/networksession.h"
+#include "shared/network/transport/enettransport.h"
+
+namespace
+{
+constexpr uint32_t kDoneChannel = 0x444F4E45;  // "DONE"
+constexpr auto kPatience = std::chrono::seconds(60);
+
+class DoneMessage : public Net::NetworkMessage
+{
+public:
+    DoneMessage() : NetworkMessage(std::vector<uint8_t>{1}) {}
+    uint32_t GetChannel() const override { return kDoneChannel; }
+};
+
+uint64_t StationOf(int index)
+{
+    return 0x5000 + 0x100 * static_cast<uint64_t>(index + 1);
+}
+
+class Recorder : public SyncCommandRecorder
+{
+public:
+    void RecordSyncCommand(const SyncCommand& command) override { frames.push_back(command); }
+    std::vector<SyncCommand> frames;
+};
+
+void Put32(std::string& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        out.push_back(static_cast<char>(value >> (8 * i)));
+    }
+}
+
+std::string ReplayRecord(const std::vector<SyncCommand>& frames, size_t count)
+{
+    std::string out;
+    for (size_t f = 0; f < count && f < frames.size(); ++f)
+    {
+        const SyncCommand& command = frames[f];
+        Put32(out, command.frame);
+        Put32(out, command.totalCommands);
+        Put32(out, command.checksum);
+        Put32(out, static_cast<uint32_t>(command.items.size()));
+        for (const StationCommands& item : command.items)
+        {
+            Put32(out, static_cast<uint32_t>(item.station));
+            Put32(out, static_cast<uint32_t>(item.station >> 32));
+            Put32(out, static_cast<uint32_t>(item.bytes.size()));
+            out.append(item.bytes.begin(), item.bytes.end());
+        }
+    }
+    return out;
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::string& text)
+{
+    const std::filesystem::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary);
+        file << text;
+        if (!file)
+        {
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, path);
+    return true;
+}
+
+int Fail(const char* what)
+{
+    std::fprintf(stderr, "p2pstation: %s\n", what);
+    return 2;
+}
+
+int Run(const std::filesystem::path& folder, int index, int count, uint32_t frames)
+{
+    Net::ENetTransport::Settings settings;
+    settings.localStation = StationOf(index);
+    settings.timeoutMillis = 30000;
+    std::unique_ptr<Net::ENetTransport> owned = Net::ENetTransport::Create(settings);
+    if (owned == nullptr)
+    {
+        return Fail("no ENet host");
+    }
+    Net::ENetTransport& transport = *owned;
+    WriteFile(folder / ("port." + std::to_string(index)), std::to_string(transport.GetPort()));
+
+    // Link with every lower station; the higher ones link with us.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (int other = 0; other < index; ++other)
+    {
+        const std::filesystem::path portFile = folder / ("port." + std::to_string(other));
+        while (!std::filesystem::exists(portFile))
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                return Fail("no port file");
+            }
+            transport.Service(5);
+        }
+        std::ifstream file(portFile);
+        int port = 0;
+        file >> port;
+        if (!transport.Connect(static_cast<uint16_t>(port)))
+        {
+            return Fail("cannot connect");
+        }
+    }
+    while (transport.GetLinkedCount() < static_cast<size_t>(count - 1))
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            return Fail("the stations did not all link");
+        }
+        transport.Service(5);
+    }
+
+    std::vector<Net::MatchPlayerInfo> members;
+    std::vector<simtest::Slot> slots;
+    for (int i = 0; i < count; ++i)
+    {
+        members.push_back({static_cast<uint64_t>(100 + i), StationOf(i), u"player"});
+        slots.push_back({i == index ? GameInfo::LocalHuman : GameInfo::RemoteHuman, StationOf(i),
+                         static_cast<int32_t>(Player::Base_PlayerID + i)});
+    }
+    NetworkListenerWrapper listener;
+    int doneCount = 0;
+    Net::NetworkSession network(std::move(owned), members,
+                                [&listener](const Net::Event& event) { listener.OnEvent(event); });
+    network.GetMessages().CreateChannel(kDoneChannel, true, true);
+
+    corvanetest::TestWorld world(static_cast<uint32_t>(count));
+    world.SetRandomSeed(99);
+    simtest::TestSession session;
+    session.SetSlots(GT_MULTIPLAYER_SKIRMISH, slots);
+    P2PServices services;
+    services.messages = &network.GetMessages();
+    services.match = &network.GetMatch();
+    auto strategy = std::make_unique<P2PNetworkSynchronization>(services);
+    for (int i = 0; i < count; ++i)
+    {
+        strategy->RegisterPeer(StationOf(i), i == index);
+    }
+    Recorder recorder;
+    SimulationController controller(std::move(strategy), &recorder, session);
+    struct Forwarder
+    {
+        SimulationController* controller;
+        int* done;
+        void OnEvent(const Net::Event& event)
+        {
+            const Net::MessageEvent* message = Net::AsMessageEvent(event);
+            if (message != nullptr && message->channel == kDoneChannel)
+            {
+                ++*done;
+                return;
+            }
+            ForwardNetworkEventToStrategy(controller->GetStrategy(), event);
+        }
+    } forwarder{&controller, &doneCount};
+    listener.AddDelegate(NetworkEventDelegate(&forwarder, &Forwarder::OnEvent));
+
+    std::string frameLog;
+    int issued = 0;
+    const auto matchDeadline = std::chrono::steady_clock::now() + kPatience;
+    for (int step = 0; world.GetTick() < frames; ++step)
+    {
+        if (std::chrono::steady_clock::now() > matchDeadline)
+        {
+            return Fail("the match did not end in time");
+        }
+        transport.Service(1);
+        network.Pump();
+        if (step % (3 + index) == 0)
+        {
+            controller.DoCommand(corvanetest::MakePlayerCommand(
+                corvanetest::kAddValue, Player::Base_PlayerID + static_cast<uint32_t>(index),
+                ++issued));
+        }
+        const bool due = controller.Update(0.05f);
+        if (controller.Simulate(due) == 1)
+        {
+            CRCBlock block;
+            world.GetSyncToken(block);
+            const SyncCommand& command = recorder.frames.back();
+            char line[96];
+            std::snprintf(line, sizeof(line), "%u %08x %08x %zu\n", command.frame, command.checksum,
+                          block.GetCRCValue(), ReplayRecord({command}, 1).size());
+            frameLog += line;
+        }
+    }
+
+    // Tell the others and stay until each of them has finished too.
+    network.GetMessages().SendToAll(DoneMessage());
+    const auto doneDeadline = std::chrono::steady_clock::now() + kPatience;
+    while (doneCount < count - 1 && std::chrono::steady_clock::now() < doneDeadline)
+    {
+        transport.Service(5);
+        network.Pump();
+    }
+    WriteFile(folder / ("frames." + std::to_string(index)), frameLog);
+    WriteFile(folder / ("replay." + std::to_string(index)), ReplayRecord(recorder.frames, frames));
+    transport.Disconnect();
+    return doneCount == count - 1 ? 0 : Fail("not every station finished");
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5)
+    {
+        return Fail("usage: afl2_p2p_station <folder> <index> <count> <frames>");
+    }
+    const int index = std::atoi(argv[2]);
+    const int count = std::atoi(argv[3]);
+    const long frames = std::atol(argv[4]);
+    if (count < 1 || count > 16 || index < 0 || index >= count || frames < 1 || frames > 100000)
+    {
+        return Fail("bad arguments");
+    }
+    return Run(argv[1], index, count, static_cast<uint32_t>(frames));
+}

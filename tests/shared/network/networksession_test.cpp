@@ -1,0 +1,139 @@
+#include "shared/network/session/networksession.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "shared/network/session/networkevents.h"
+#include "shared/network/session/networkmessage.h"
+#include "shared/network/transport/loopbackhub.h"
+
+namespace
+{
+constexpr uint32_t kChannel = 0x54455354;  // "TEST"
+
+class TestMessage : public Net::NetworkMessage
+{
+public:
+    explicit TestMessage(std::vector<uint8_t> body, uint32_t channel = kChannel)
+        : NetworkMessage(body), m_channel(channel)
+    {
+    }
+    uint32_t GetChannel() const override { return m_channel; }
+
+private:
+    uint32_t m_channel;
+};
+
+struct Seen
+{
+    int32_t kind;
+    int32_t type;
+    uint64_t station;
+    std::vector<uint8_t> body;
+};
+
+class Station
+{
+public:
+    Station(Net::LoopbackHub& hub, uint64_t station, const std::vector<uint64_t>& all)
+        : session(hub.AddStation(station), MakeMembers(all),
+                  [this](const Net::Event& event) { Record(event); })
+    {
+    }
+    static std::vector<Net::MatchPlayerInfo> MakeMembers(const std::vector<uint64_t>& all)
+    {
+        std::vector<Net::MatchPlayerInfo> members;
+        for (const uint64_t station : all)
+        {
+            members.push_back({station + 100, station, u"member"});
+        }
+        return members;
+    }
+    void Record(const Net::Event& event)
+    {
+        if (const Net::MessageEvent* message = Net::AsMessageEvent(event))
+        {
+            seen.push_back({event.listenerKind, event.type, message->sender, message->body});
+        }
+        else if (const Net::MatchEvent* match = Net::AsMatchEvent(event))
+        {
+            seen.push_back({event.listenerKind, event.type, match->station, {}});
+        }
+    }
+    Net::NetworkSession session;
+    std::vector<Seen> seen;
+};
+
+TEST(NetworkSessionTest, ChannelsAndSendingToAllOnePeerAndTheHost)
+{
+    Net::LoopbackHub hub;
+    Station a(hub, 5, {5, 6, 7});
+    Station b(hub, 6, {5, 6, 7});
+    Station c(hub, 7, {5, 6, 7});
+    Net::MessageInternal& messages = a.session.GetMessages();
+    EXPECT_TRUE(messages.CreateChannel(kChannel, true, true));
+    EXPECT_FALSE(messages.CreateChannel(kChannel, true, true));
+    b.session.GetMessages().CreateChannel(kChannel, true, true);
+    c.session.GetMessages().CreateChannel(kChannel, true, true);
+    a.session.Pump();
+    b.session.Pump();
+    c.session.Pump();
+    b.seen.clear();
+    c.seen.clear();
+    a.seen.clear();
+
+    EXPECT_TRUE(messages.SendToAll(TestMessage({1})));
+    EXPECT_TRUE(messages.SendToPeer(7, TestMessage({2})));
+    EXPECT_FALSE(messages.SendToPeer(5, TestMessage({3})));
+    EXPECT_FALSE(messages.SendToPeer(99, TestMessage({3})));
+    EXPECT_TRUE(c.session.GetMessages().SendToHost(TestMessage({4})));
+    messages.SendToAll(TestMessage({8}, 0x4F544852));  // a channel nobody registered
+    a.session.Pump();
+    b.session.Pump();
+    c.session.Pump();
+    ASSERT_EQ(b.seen.size(), 1u);
+    EXPECT_EQ(b.seen[0].station, 5u);
+    ASSERT_EQ(c.seen.size(), 2u);
+    EXPECT_EQ(c.seen[1].body, std::vector<uint8_t>{2});
+    ASSERT_EQ(a.seen.size(), 1u);
+    EXPECT_EQ(a.seen[0].kind, Net::kListenerMessage);
+    EXPECT_EQ(a.seen[0].station, 7u);  // the transport's sender
+
+    EXPECT_TRUE(messages.DestroyChannel(kChannel));
+    EXPECT_FALSE(messages.DestroyChannel(kChannel));
+}
+
+TEST(NetworkSessionTest, StrangersAreIgnoredAndALostPeerLeavesTheMembers)
+{
+    Net::LoopbackHub hub;
+    Station a(hub, 5, {5, 6});
+    Station b(hub, 6, {5, 6});
+    Station stranger(hub, 9, {5, 6, 9});
+    a.session.GetMessages().CreateChannel(kChannel, true, true);
+    a.session.Pump();
+    ASSERT_EQ(a.seen.size(), 1u);  // b's link came up; the stranger's is not a member's
+    EXPECT_EQ(a.seen[0].kind, Net::kListenerMatch);
+    EXPECT_EQ(a.seen[0].type, Net::MatchEvent::MET_AddPlayer);
+    a.seen.clear();
+
+    stranger.session.GetMessages().SendToPeer(5, TestMessage({1}));
+    hub.DropStation(6);
+    a.session.Pump();
+    ASSERT_EQ(a.seen.size(), 1u);
+    EXPECT_EQ(a.seen[0].type, Net::MatchEvent::MET_DestroyedPeer);
+    EXPECT_EQ(a.seen[0].station, 6u);
+    Net::MatchPlayerInfo info;
+    EXPECT_FALSE(a.session.GetMatch().GetPeerInfoByStation(6, info));
+    EXPECT_TRUE(a.session.GetMatch().GetPeerInfoByStation(5, info));
+    EXPECT_EQ(info.userID, 105u);
+    Net::PeerInfo local;
+    ASSERT_TRUE(a.session.GetMatch().GetLocalPeer(local));
+    EXPECT_EQ(local.stationID, 5u);
+
+    a.session.LoseSession();
+    EXPECT_EQ(a.seen.back().station, 5u);
+    EXPECT_FALSE(a.session.GetMessages().SendToAll(TestMessage({1})));
+}
+}  // namespace
