@@ -3,6 +3,7 @@
 // Helpers of the debug library's tests: scratch folders, file reading and child processes for
 // paths that end the process.
 
+#include "support/tempfolder.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,51 +18,7 @@
 
 namespace dbtest
 {
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "afl2-debug-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-        {
-            m_path = pattern;
-        }
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-        {
-            std::filesystem::remove_all(m_path, ignored);
-        }
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-    // Files whose names start with prefix, sorted.
-    std::vector<std::string> FilesStartingWith(const std::string& prefix) const
-    {
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(m_path))
-        {
-            if (entry.path().filename().string().rfind(prefix, 0) == 0)
-            {
-                files.push_back(entry.path().string());
-            }
-        }
-        std::sort(files.begin(), files.end());
-        return files;
-    }
-
-private:
-    std::string m_path;
-};
+using TempFolder = testsupport::TempFolder;
 
 inline std::string ReadFile(const std::string& path)
 {

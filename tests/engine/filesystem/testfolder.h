@@ -3,6 +3,7 @@
 // A fresh folder under the system's temporary folder for one test, removed with everything in
 // it afterwards; helpers to put files there and to read a stream whole.
 
+#include "support/tempfolder.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,29 +14,7 @@
 
 namespace fstest
 {
-class TestFolder
-{
-public:
-    TestFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "afl2fs.XXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        path_ = made != nullptr ? made : "";
-    }
-    ~TestFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
-
-private:
-    std::string path_;
-};
+using TestFolder = testsupport::TempFolder;
 
 inline void WriteHostFile(const std::string& path, const std::string& content)
 {

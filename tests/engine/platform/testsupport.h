@@ -3,6 +3,7 @@
 // Helpers of the platform library's tests: scratch folders, captured trace lines and
 // environment variables restored on exit.
 
+#include "support/tempfolder.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,43 +16,7 @@
 
 namespace plattest
 {
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "afl2-platform-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-        {
-            m_path = pattern;
-        }
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-        {
-            std::filesystem::remove_all(m_path, ignored);
-        }
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-    std::string Write(const std::string& name, const std::string& content) const
-    {
-        const std::string path = File(name);
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-
-private:
-    std::string m_path;
-};
+using TempFolder = testsupport::TempFolder;
 
 // Collects trace lines for its lifetime.
 class TraceCapture
