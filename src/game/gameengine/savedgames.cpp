@@ -7,36 +7,11 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/filestream.h"
+#include "game/gameengine/scenariorecordchunk.h"
 
 namespace
 {
 std::string g_currentSaveName;
-
-void WriteScenarioRecord(fs::Chunky& chunky, const ScenarioInfo& scenario)
-{
-    chunky.WriteDataChunk("SDSC", SavedGames::kScenarioRecordVersion);
-    fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    out.WriteInt32(scenario.GetFileType());
-    out.WriteInt32(scenario.GetMaxPlayers());
-    out.WriteString(scenario.GetPath());
-    out.WriteString(scenario.GetName());
-    chunky.PopChunk();
-}
-
-void ReadScenarioRecord(fs::Chunky& chunky, ScenarioInfo& scenario)
-{
-    chunky.ReadDataChunk("SDSC", SavedGames::kScenarioRecordVersion);
-    fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    scenario.SetFileType(in.ReadInt32());
-    scenario.SetMaxPlayers(in.ReadInt32());
-    std::string path;
-    in.ReadString(path, ScenarioInfo::kMaxPathLength);
-    scenario.SetPath(path);
-    std::u16string name;
-    in.ReadString(name, SavedGames::kMaxDisplayNameLength);
-    scenario.SetName(name);
-    chunky.PopChunk();
-}
 
 // Reads the folder and the header; the reader then stands at the scenario record.
 void ReadHeaderChunks(fs::Chunky& chunky, uint32_t& saveVersion, int32_t& missionLevel)
@@ -102,7 +77,7 @@ bool SavedGames::WriteSave(const std::string& path, const ScenarioInfo& scenario
         chunky.GetAdapter().WriteUInt32(kSaveVersion);
         chunky.GetAdapter().WriteInt32(missionLevel);
         chunky.PopChunk();
-        WriteScenarioRecord(chunky, scenario);
+        ScenarioRecordChunk::Write(chunky, scenario);
         if (saveAppData)
         {
             saveAppData(chunky);
@@ -151,7 +126,7 @@ bool SavedGames::ReadSavedGame(const std::string& path, const ChunkReader& loadA
         uint32_t saveVersion = 0;
         int32_t missionLevel = 0;
         ReadHeaderChunks(chunky, saveVersion, missionLevel);
-        ReadScenarioRecord(chunky, scenario);
+        ScenarioRecordChunk::Read(chunky, scenario);
         if (loadAppData)
         {
             loadAppData(chunky, false);
