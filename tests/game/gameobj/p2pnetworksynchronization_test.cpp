@@ -284,7 +284,7 @@ TEST_F(P2PTest, StopSendsAQuitAndTheOthersDrainAndRemoveTheStation)
     ASSERT_TRUE(a.GetRemovedPeers(removed));
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0].station, kB);
-    EXPECT_EQ(removed[0].frame, 2u);
+    EXPECT_EQ(removed[0].frame, 4u);  // its commands ran through frame 2, the agreed frame
 }
 
 TEST_F(P2PTest, ALostLinkDropsTheStationAndTheLocalLossDropsEveryone)
@@ -294,6 +294,7 @@ TEST_F(P2PTest, ALostLinkDropsTheStationAndTheLocalLossDropsEveryone)
     a.PushChecksum(1);
     hub.DropStation(kC);
     Pump();
+    Pump();  // the survivors' votes
     EXPECT_EQ(a.FindQueue(kC)->state, ReceiveQueue::kDisconnected);
     ASSERT_TRUE(a.SendSyncCommand(Local(1, 0, {})));
     hub.Inject(kB, kA, kSyncChannel, SyncBody(1, 0, 1, {}));

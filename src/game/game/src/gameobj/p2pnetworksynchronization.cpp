@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 
 #include "engine/debug/trace.h"
@@ -15,6 +16,13 @@ namespace
 {
 constexpr int32_t kNoQueue = 2147483647;
 constexpr size_t kHistoryLength = 5;
+
+// Whether a disconnected queue's frame lies past the agreed frame of its consolidation (a queue
+// cut off without one runs everything it holds).
+bool IsBeyondLastFrame(const ReceiveQueue& queue, uint32_t frame)
+{
+    return queue.destructionFrame != 0 && static_cast<uint64_t>(frame) + 2 > queue.destructionFrame;
+}
 
 const char* LocalText(bool isLocal)
 {
@@ -273,6 +281,15 @@ void P2PNetworkSynchronization::OnSyncCmd(const SynchronizationStrategyMessage& 
             sender);
         return;
     }
+    if (found->second.state != ReceiveQueue::kNormal)
+    {
+        // The station has left: what it holds is settled by consolidation alone.
+        dbTracef(
+            "P2PNetworkSynchronization::OnSyncCmd - info, frame %u of departed peer [%I64d] "
+            "dropped.",
+            command.frame, sender);
+        return;
+    }
     found->second.OnReceive(command, sender, Now());
 }
 
@@ -303,6 +320,10 @@ bool P2PNetworkSynchronization::GetSyncCommand(SyncCommand& command)
     }
     if (!m_consolidations.empty())
     {
+        CheckConsolidationTimeouts();
+    }
+    if (!m_consolidations.empty())
+    {
         dbTracef("Cannot simulate, consolidations in progress...");
         return false;
     }
@@ -325,8 +346,8 @@ bool P2PNetworkSynchronization::GetSyncCommand(SyncCommand& command)
                 static_cast<int>(queue.received.front().frame), queue.station,
                 static_cast<int>(queue.destructionFrame));
         }
-        const bool beyond = has && disconnected && queue.destructionFrame != 0 &&
-                            queue.received.front().frame > queue.destructionFrame;
+        const bool beyond =
+            has && disconnected && IsBeyondLastFrame(queue, queue.received.front().frame);
         if (has && !beyond)
         {
             if (queue.station == m_waitStation)
@@ -377,12 +398,18 @@ bool P2PNetworkSynchronization::GetSyncCommand(SyncCommand& command)
         return false;
     }
 
-    const int32_t frame = static_cast<int32_t>(m_peers.begin()->second.received.front().frame);
+    int64_t frontFrame = 0;
     for (const auto& [station, queue] : m_peers)
     {
-        m_latestChecksums[station] = queue.received.front().command.checksum;
+        const QueuedSyncCommand& front = queue.received.front();
+        frontFrame = front.frame;
+        if (front.command.checksum != 0)
+        {
+            m_latestChecksums[station] = front.command.checksum;
+        }
     }
-    CheckSync(frame - kChecksumLead);
+    PerformSyncChecking(m_localStation,
+                        static_cast<int32_t>(std::max<int64_t>(0, frontFrame - kChecksumLead)));
 
     const int64_t now = Now().ToMicros();
     int64_t maxLatency = 0;
@@ -412,7 +439,66 @@ bool P2PNetworkSynchronization::GetSyncCommand(SyncCommand& command)
     return true;
 }
 
-void P2PNetworkSynchronization::CheckSync(int32_t /*frame*/) {}
+bool P2PNetworkSynchronization::PerformSyncChecking(uint64_t localStation, int32_t frame)
+{
+    frame = std::max(frame, 0);
+    std::map<uint32_t, int32_t> counts;
+    for (const auto& [station, checksum] : m_latestChecksums)
+    {
+        ++counts[checksum];
+    }
+    int32_t best = 0;
+    uint32_t good = 0;
+    const auto local = m_latestChecksums.find(localStation);
+    if (local != m_latestChecksums.end())
+    {
+        best = 1;
+        good = local->second;
+    }
+    for (const auto& [checksum, count] : counts)
+    {
+        if (count > best)
+        {
+            best = count;
+            good = checksum;
+        }
+    }
+    std::vector<uint64_t> bad;
+    uint64_t goodStation = 0;
+    bool goodFound = false;
+    for (const auto& [station, checksum] : m_latestChecksums)
+    {
+        if (checksum != good)
+        {
+            if (m_outOfSync.count(station) == 0)
+            {
+                bad.push_back(station);
+            }
+        }
+        else if (!goodFound)
+        {
+            goodStation = station;
+            goodFound = true;
+        }
+    }
+    for (const uint64_t station : bad)
+    {
+        dbTracef(
+            "P2PNetworkSynchronization::PerformSyncChecking - info, sync error detected,  station "
+            "%I64x, at frame %d, good station id %llx.",
+            station, static_cast<int>(frame), static_cast<unsigned long long>(goodStation));
+        m_outOfSync.insert(station);
+        SyncErrorRecord record;
+        record.station = station;
+        record.isLocal = station == localStation ? 1 : 0;
+        record.frame = frame;
+        std::snprintf(record.text, sizeof(record.text), "Checksum: %X != %X",
+                      m_latestChecksums[station], good);
+        m_syncErrors.push_back(record);
+    }
+    m_latestChecksums.clear();
+    return true;
+}
 
 bool P2PNetworkSynchronization::GetSyncErrors(std::vector<SyncErrorRecord>& errors)
 {
@@ -531,27 +617,319 @@ void P2PNetworkSynchronization::OnDestroyedPeerEvent(uint64_t station)
     }
 }
 
-void P2PNetworkSynchronization::RemovePeerFromSync(uint64_t station)
+void P2PNetworkSynchronization::RemovePeerFromSync(uint64_t departed)
+{
+    if (departed == m_localStation)
+    {
+        return;
+    }
+    const bool known = m_peers.count(departed) != 0;
+    if (known)
+    {
+        m_seenLeaving.insert(departed);
+    }
+    for (auto held = m_heldVotes.begin(); held != m_heldVotes.end();)
+    {
+        held = held->first.second == departed ? m_heldVotes.erase(held) : std::next(held);
+    }
+    std::vector<uint64_t> running;
+    for (Consolidation& consolidation : m_consolidations)
+    {
+        consolidation.EraseVoter(departed);
+        running.push_back(consolidation.GetStation());
+    }
+    for (const uint64_t station : running)
+    {
+        CheckConsolidation(station);
+    }
+    if (known)
+    {
+        StartConsolidation(departed);
+    }
+}
+
+Consolidation* P2PNetworkSynchronization::StartConsolidation(uint64_t station)
+{
+    if (FindConsolidationOf(station) != nullptr)
+    {
+        return nullptr;
+    }
+    const auto found = m_peers.find(station);
+    if (found == m_peers.end() || found->second.state != ReceiveQueue::kNormal ||
+        m_seenLeaving.count(station) == 0)
+    {
+        return nullptr;
+    }
+    dbTracef(
+        "P2PNetworkSynchronization::StartConsolidation - info, starting consolidation for "
+        "station, station id= [%I64d].",
+        station);
+    found->second.state = ReceiveQueue::kConsolidating;
+    m_consolidations.emplace_back(station, Now().ToMicros());
+    Consolidation& consolidation = m_consolidations.back();
+    for (const auto& [peer, queue] : m_peers)
+    {
+        if (peer != station && queue.state == ReceiveQueue::kNormal)
+        {
+            consolidation.InitVote(peer);
+        }
+    }
+    // The votes that came before this machine saw the station leave.
+    std::vector<std::pair<uint64_t, uint32_t>> held;
+    for (auto at = m_heldVotes.lower_bound({station, 0});
+         at != m_heldVotes.end() && at->first.first == station;)
+    {
+        held.emplace_back(at->first.second, at->second);
+        at = m_heldVotes.erase(at);
+    }
+    Vote(station);
+    for (const auto& [voter, frame] : held)
+    {
+        Consolidation* running = FindConsolidationOf(station);
+        if (running == nullptr)
+        {
+            break;
+        }
+        ApplyVote(*running, voter, frame);
+        CheckConsolidation(station);
+    }
+    return FindConsolidationOf(station);
+}
+
+void P2PNetworkSynchronization::Vote(uint64_t station)
 {
     const auto found = m_peers.find(station);
-    if (found == m_peers.end() || station == m_localStation ||
-        found->second.state == ReceiveQueue::kDisconnected)
+    Consolidation* consolidation = FindConsolidationOf(station);
+    if (found == m_peers.end() || consolidation == nullptr)
+    {
+        return;
+    }
+    const uint32_t vote = static_cast<uint32_t>(m_lastFrame + found->second.GetConsecutiveFrames());
+    dbTracef(
+        "P2PNetworkSynchronization::Vote - info, voting for consolidation, station id = "
+        "[%I64d], frame = [%d]",
+        station, static_cast<int>(vote));
+    SynchronizationStrategyMessage message;
+    message.WriteConsolidationVote(station, vote);
+    SendMessage(message);
+    consolidation->RecordVote(m_localStation, vote);
+    CheckConsolidation(station);
+}
+
+void P2PNetworkSynchronization::ApplyVote(Consolidation& consolidation, uint64_t voter,
+                                          uint32_t frame)
+{
+    if (!consolidation.RecordVote(voter, frame))
+    {
+        return;
+    }
+    const auto found = m_peers.find(consolidation.GetStation());
+    if (found == m_peers.end())
+    {
+        return;
+    }
+    // The voter lacks the frames above its vote: send what this machine holds of them.
+    const ReceiveQueue& queue = found->second;
+    for (const std::list<QueuedSyncCommand>* list : {&queue.history, &queue.received})
+    {
+        for (const QueuedSyncCommand& entry : *list)
+        {
+            if (entry.frame > frame)
+            {
+                SynchronizationStrategyMessage message;
+                if (message.WriteConsolidationSyncCmd(queue.station, entry.command))
+                {
+                    SendMessage(message);
+                }
+            }
+        }
+    }
+}
+
+void P2PNetworkSynchronization::CheckConsolidation(uint64_t station)
+{
+    auto at = std::find_if(m_consolidations.begin(), m_consolidations.end(),
+                           [station](const Consolidation& consolidation)
+                           { return consolidation.GetStation() == station; });
+    if (at == m_consolidations.end() || !at->IsDone())
+    {
+        return;
+    }
+    dbTracef(
+        "P2PNetworkSynchronization::CheckConsolidation - info, consolidation for station "
+        "[%I64d] completed.",
+        station);
+    const auto found = m_peers.find(station);
+    if (found == m_peers.end())
+    {
+        dbTracef(
+            "P2PNetworkSynchronization::CheckConsolidation - info, cannot find station [%I64d].",
+            station);
+    }
+    else
+    {
+        const uint32_t agreed = at->GetFinalVote();
+        ReceiveQueue& queue = found->second;
+        dbTracef(
+            "P2PNetworkSynchronization::CheckConsolidation - consolidation finished. Station "
+            "[%I64d], frame %d.",
+            station, static_cast<int>(agreed + 2));
+        queue.state = ReceiveQueue::kDisconnected;
+        queue.destructionFrame = agreed + 2;
+        // Its commands stop at the agreed frame exactly, whatever else this machine holds.
+        queue.received.remove_if([agreed](const QueuedSyncCommand& entry)
+                                 { return entry.frame > agreed; });
+    }
+    m_consolidations.erase(at);
+    for (const Consolidation& consolidation : m_consolidations)
+    {
+        dbTracef(
+            "P2PNetworkSynchronization::CheckConsolidation - info, consolidation still in "
+            "progress, station id= [%I64d].",
+            consolidation.GetStation());
+    }
+}
+
+void P2PNetworkSynchronization::CheckConsolidationTimeouts()
+{
+    const int64_t now = Now().ToMicros();
+    for (const Consolidation& consolidation : m_consolidations)
+    {
+        if (now - consolidation.GetStartedMicros() < kConsolidationTimeoutMicros)
+        {
+            continue;
+        }
+        // Silent voters first; when everyone voted and the votes still differ, the voters
+        // that disagree with this machine.
+        const auto& votes = consolidation.GetVotes();
+        const auto own = votes.find(m_localStation);
+        const uint32_t ownVote = own == votes.end() ? Consolidation::kNoVote : own->second;
+        std::vector<uint64_t> silent;
+        std::vector<uint64_t> disagreeing;
+        for (const auto& [voter, frame] : votes)
+        {
+            if (voter == m_localStation)
+            {
+                continue;
+            }
+            if (frame == Consolidation::kNoVote)
+            {
+                silent.push_back(voter);
+            }
+            else if (frame != ownVote)
+            {
+                disagreeing.push_back(voter);
+            }
+        }
+        const std::vector<uint64_t>& departed = silent.empty() ? disagreeing : silent;
+        dbTracef(
+            "P2PNetworkSynchronization::CheckConsolidationTimeouts - warning, consolidation for "
+            "station [%I64d] timed out, %d stations taken as departed.",
+            consolidation.GetStation(), static_cast<int>(departed.size()));
+        const std::vector<uint64_t> leaving = departed;
+        const uint64_t station = consolidation.GetStation();
+        for (const uint64_t voter : leaving)
+        {
+            RemovePeerFromSync(voter);
+        }
+        CheckConsolidation(station);
+        return;  // the list changed; the next call looks again
+    }
+}
+
+void P2PNetworkSynchronization::OnConsolidationVote(const SynchronizationStrategyMessage& message,
+                                                    uint64_t sender)
+{
+    SynchronizationStrategyMessage::ConsolidationVote vote;
+    if (!message.ReadConsolidationVote(vote))
+    {
+        dbTracef(
+            "P2PNetworkSynchronization::OnConsolidationVote - error, unreadable vote from "
+            "[%I64d] dropped.",
+            sender);
+        return;
+    }
+    dbTracef(
+        "P2PNetworkSynchronization::OnConsolidationVote - got consolidation vote from [%I64d] "
+        "gmcv.frameNo=%d, gmcv.usi=%I64d",
+        sender, static_cast<int>(vote.frameNo), vote.usi);
+    const auto voter = m_peers.find(sender);
+    const auto departed = m_peers.find(vote.usi);
+    if (voter == m_peers.end() || voter->second.state != ReceiveQueue::kNormal)
+    {
+        dbTracef(
+            "P2PNetworkSynchronization::OnConsolidationVote - info, vote from [%I64d], not a "
+            "station of the match, dropped.",
+            sender);
+        return;
+    }
+    Consolidation* consolidation = FindConsolidationOf(vote.usi);
+    if (consolidation == nullptr)
+    {
+        if (departed != m_peers.end() && departed->second.state == ReceiveQueue::kNormal)
+        {
+            consolidation = StartConsolidation(vote.usi);
+            if (consolidation == nullptr && FindConsolidationOf(vote.usi) == nullptr &&
+                departed->second.state == ReceiveQueue::kNormal && vote.usi != m_localStation &&
+                vote.usi != sender)
+            {
+                // Not seen leaving here: held until this machine sees it leave itself.
+                dbTracef(
+                    "P2PNetworkSynchronization::OnConsolidationVote - info, station [%I64d] has "
+                    "not left here; vote from [%I64d] held.",
+                    vote.usi, sender);
+                m_heldVotes[{vote.usi, sender}] = vote.frameNo;
+                return;
+            }
+        }
+        if (consolidation == nullptr)
+        {
+            dbTracef(
+                "P2PNetworkSynchronization::OnConsolidationVote - info, couldn't find or create a "
+                "consolidation.");
+            return;
+        }
+    }
+    ApplyVote(*consolidation, sender, vote.frameNo);
+    CheckConsolidation(vote.usi);
+}
+
+void P2PNetworkSynchronization::OnConsolidationSyncCmd(
+    const SynchronizationStrategyMessage& message, uint64_t sender)
+{
+    uint64_t station = 0;
+    SyncCommand command;
+    if (!message.ReadConsolidationSyncCmd(station, command))
+    {
+        dbTracef(
+            "P2PNetworkSynchronization::OnConsolidationSyncCmd - error, unreadable command from "
+            "[%I64d] dropped.",
+            sender);
+        return;
+    }
+    dbTracef(
+        "P2PNetworkSynchronization::OnConsolidationSyncCmd - received Consolidation Sync command "
+        "from: [%I64d], for station: [%I64d], frame = [%d]",
+        sender, station, static_cast<int>(command.frame));
+    const auto from = m_peers.find(sender);
+    if (from == m_peers.end() || from->second.state != ReceiveQueue::kNormal || sender == station)
+    {
+        return;
+    }
+    const auto found = m_peers.find(station);
+    if (FindConsolidationOf(station) == nullptr || found == m_peers.end() ||
+        found->second.state != ReceiveQueue::kConsolidating)
     {
         return;
     }
     ReceiveQueue& queue = found->second;
-    queue.state = ReceiveQueue::kDisconnected;
-    queue.destructionFrame =
-        static_cast<uint32_t>(queue.nextFrame - 1 + queue.GetConsecutiveFrames());
-}
-
-void P2PNetworkSynchronization::OnConsolidationVote(const SynchronizationStrategyMessage&, uint64_t)
-{
-}
-
-void P2PNetworkSynchronization::OnConsolidationSyncCmd(const SynchronizationStrategyMessage&,
-                                                       uint64_t)
-{
+    const int32_t before = queue.GetConsecutiveFrames();
+    dbTracef("P2PNetworkSynchronization::OnConsolidationSyncCmd - calling queue.OnReceive() ");
+    queue.OnReceive(command, station, Now());
+    if (queue.GetConsecutiveFrames() != before)
+    {
+        Vote(station);
+    }
 }
 
 bool P2PNetworkSynchronization::IsStationLagging(uint64_t station)
@@ -584,6 +962,23 @@ float P2PNetworkSynchronization::AdjustFrameTime(float nominalPeriod, float)
 {
     return m_queueState.AdjustFrameTime(nominalPeriod, GetPeerCount(), GetMinRemoteQueueLength(),
                                         GetLocalQueueLength());
+}
+
+const Consolidation* P2PNetworkSynchronization::FindConsolidation(uint64_t station) const
+{
+    for (const Consolidation& consolidation : m_consolidations)
+    {
+        if (consolidation.GetStation() == station)
+        {
+            return &consolidation;
+        }
+    }
+    return nullptr;
+}
+
+Consolidation* P2PNetworkSynchronization::FindConsolidationOf(uint64_t station)
+{
+    return const_cast<Consolidation*>(FindConsolidation(station));
 }
 
 const ReceiveQueue* P2PNetworkSynchronization::FindQueue(uint64_t station) const

@@ -12,6 +12,16 @@
 // 2^31, and keeps its frames in order, so a flood or a far-future frame can neither grow memory
 // nor block a station. Every "who sent this" is the transport's sender.
 //
+// A station that leaves is consolidated: every remaining station stops, votes the last frame
+// of the departed station it holds, the ones behind receive the missing frames, and once every
+// vote names the same frame H the departed station's commands run up to H exactly and it is
+// removed at H + 2. A consolidation starts only for a station this machine saw leave itself;
+// a remaining station that neither votes nor leaves within kConsolidationTimeoutMicros is
+// taken as departed, so a match never halts for good.
+//
+// The checksums that the front commands carry are compared before each frame is taken; a
+// station whose checksum is not the majority's is reported once as a SyncErrorRecord.
+//
 // The strategy reaches the network through its P2PServices (the running match session in the
 // program, a station of its own in tests). No lock of its own: every call comes under the
 // simulation controller's mutex.
@@ -22,9 +32,11 @@
 #include <list>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/util/statgraph.h"
+#include "game/game/src/gameobj/consolidation.h"
 #include "game/game/src/gameobj/networkqueuestate.h"
 #include "game/game/src/gameobj/synchronizationinterface.h"
 
@@ -100,6 +112,7 @@ public:
     static constexpr int32_t kReceiveWindow = 16;
     static constexpr int32_t kChecksumLead = 5;
     static constexpr int32_t kInitialComplaintThreshold = 2;
+    static constexpr int64_t kConsolidationTimeoutMicros = 15000000;
 
     explicit P2PNetworkSynchronization(const P2PServices& services);
     ~P2PNetworkSynchronization() override;
@@ -137,19 +150,30 @@ public:
     size_t GetQueuedChecksumCount() const { return m_checksums.size(); }
     const NetworkQueueState& GetQueueState() const { return m_queueState; }
     const std::map<uint64_t, uint32_t>& GetLatestChecksums() const { return m_latestChecksums; }
+    const std::list<Consolidation>& GetConsolidations() const { return m_consolidations; }
+    const Consolidation* FindConsolidation(uint64_t station) const;
+    size_t GetHeldVoteCount() const { return m_heldVotes.size(); }
+
+    // Compares the checksums of m_latestChecksums for `frame` (0: the initial state), records
+    // each station newly found diverged and empties the map. Always true.
+    bool PerformSyncChecking(uint64_t localStation, int32_t frame);
 
 protected:
-    // A station leaves the synchronisation: it keeps taking part with the frames it has
-    // delivered and is removed once they are used up.
+    // A station left (a quit notification from it, or the transport's destroyed-peer event):
+    // its vote slots are erased and a consolidation about it starts.
     virtual void RemovePeerFromSync(uint64_t station);
-    // Consolidation after a drop (types 0 and 1); nothing yet.
+    // Consolidation messages (types 0 and 1).
     virtual void OnConsolidationVote(const SynchronizationStrategyMessage& message,
                                      uint64_t sender);
     virtual void OnConsolidationSyncCmd(const SynchronizationStrategyMessage& message,
                                         uint64_t sender);
-    // Compares the checksums that the front commands carry for `frame` (in
-    // m_latestChecksums); divergence handling builds on it.
-    virtual void CheckSync(int32_t frame);
+
+    Consolidation* StartConsolidation(uint64_t station);
+    void Vote(uint64_t station);
+    // Completes the consolidation about `station` when it is done.
+    void CheckConsolidation(uint64_t station);
+    // Takes every voter that kept silent past the timeout as departed.
+    void CheckConsolidationTimeouts();
 
     void SendMessage(const SynchronizationStrategyMessage& message);
 
@@ -158,7 +182,10 @@ protected:
     std::vector<RemovedPeer> m_removedPeers;
     bool m_checksumsPrimed = false;
     std::deque<uint32_t> m_checksums;
-    std::vector<uint64_t> m_consolidations;  // the stations being consolidated, in order
+    std::list<Consolidation> m_consolidations;  // in creation order
+    std::set<uint64_t> m_seenLeaving;           // stations this machine saw leave
+    // Votes about stations not seen leaving yet: (departed, voter) -> frame.
+    std::map<std::pair<uint64_t, uint64_t>, uint32_t> m_heldVotes;
     int32_t m_lastFrame = 0;
     bool m_paused = false;
     int32_t m_waitCount = 0;
@@ -177,6 +204,9 @@ private:
     // Takes the queue's next command into `out` (see GetSyncCommand); returns its arrival.
     WallTime TakeNext(ReceiveQueue& queue, SyncCommand& out);
     WallTime Now() const;
+    Consolidation* FindConsolidationOf(uint64_t station);
+    // Records a voter's vote; on its first vote sends it the departed station's frames above it.
+    void ApplyVote(Consolidation& consolidation, uint64_t voter, uint32_t frame);
 
     P2PServices m_services;
 };

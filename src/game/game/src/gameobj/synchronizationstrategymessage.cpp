@@ -153,3 +153,83 @@ bool SynchronizationStrategyMessage::ReadLagComplaint(uint64_t sender,
     complaint = read;
     return true;
 }
+
+void SynchronizationStrategyMessage::WriteConsolidationVote(uint64_t usi, uint32_t frameNo)
+{
+    MessageBuffer buffer;
+    buffer.WriteUInt32(kConsolidationVote);
+    buffer.WriteUInt64(usi);
+    buffer.WriteUInt32(frameNo);
+    Store(GetBody(), buffer);
+}
+
+bool SynchronizationStrategyMessage::WriteConsolidationSyncCmd(uint64_t station,
+                                                               const SyncCommand& command)
+{
+    if (command.items.size() > kMaxItems)
+    {
+        return false;
+    }
+    MessageBuffer buffer;
+    buffer.WriteUInt32(kConsolidationSyncCmd);
+    buffer.WriteUInt64(station);
+    buffer.WriteUInt32(command.frame);
+    buffer.WriteUInt32(command.totalCommands);
+    buffer.WriteUInt32(command.checksum);
+    buffer.WriteUInt32(static_cast<uint32_t>(command.items.size()));
+    for (const StationCommands& item : command.items)
+    {
+        if (item.bytes.size() > kMaxCommandBytes)
+        {
+            return false;
+        }
+        buffer.WriteUInt64(item.station);
+        buffer.WriteByteArray(
+            std::string_view(reinterpret_cast<const char*>(item.bytes.data()), item.bytes.size()));
+    }
+    Store(GetBody(), buffer);
+    return true;
+}
+
+bool SynchronizationStrategyMessage::ReadConsolidationVote(ConsolidationVote& vote) const
+{
+    MessageBuffer buffer(GetBody());
+    ConsolidationVote read;
+    if (!ReadType(buffer, kConsolidationVote) || !buffer.ReadUInt64(read.usi) ||
+        !buffer.ReadUInt32(read.frameNo))
+    {
+        return false;
+    }
+    vote = read;
+    return true;
+}
+
+bool SynchronizationStrategyMessage::ReadConsolidationSyncCmd(uint64_t& station,
+                                                              SyncCommand& command) const
+{
+    MessageBuffer buffer(GetBody());
+    uint64_t departed = 0;
+    SyncCommand read;
+    uint32_t count = 0;
+    if (!ReadType(buffer, kConsolidationSyncCmd) || !buffer.ReadUInt64(departed) ||
+        !buffer.ReadUInt32(read.frame) || !buffer.ReadUInt32(read.totalCommands) ||
+        !buffer.ReadUInt32(read.checksum) || !buffer.ReadUInt32(count) || count > kMaxItems)
+    {
+        return false;
+    }
+    // Each item takes at least 12 bytes, so the count never reserves more than the body.
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        StationCommands item;
+        std::string bytes;
+        if (!buffer.ReadUInt64(item.station) || !buffer.ReadByteArray(bytes))
+        {
+            return false;
+        }
+        item.bytes.assign(bytes.begin(), bytes.end());
+        read.items.push_back(std::move(item));
+    }
+    station = departed;
+    command = std::move(read);
+    return true;
+}

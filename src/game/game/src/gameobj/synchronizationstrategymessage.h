@@ -28,6 +28,14 @@ public:
         kLagComplaint = 6,
     };
     static constexpr uint32_t kMaxCommandBytes = 65535;
+    static constexpr uint32_t kMaxItems = 65535;
+
+    // A consolidation vote: the departed station and the last frame of it the voter holds.
+    struct ConsolidationVote
+    {
+        uint64_t usi = 0;
+        uint32_t frameNo = 0;
+    };
 
     struct LagComplaint
     {
@@ -53,6 +61,10 @@ public:
     void WriteKick(uint32_t frame);
     void WriteQuitSession(uint32_t lastFrame);
     void WriteLagComplaint(uint64_t reporter, uint64_t lagging, uint32_t threshold);
+    void WriteConsolidationVote(uint64_t usi, uint32_t frameNo);
+    // One of the departed station's frames with all its items; false when it has more items
+    // or bytes than a message holds.
+    bool WriteConsolidationSyncCmd(uint64_t station, const SyncCommand& command);
 
     // Reading; false, the output untouched, unless the whole body of that type is there.
     // A sync command comes back with one item of station 0.
@@ -61,4 +73,6 @@ public:
     bool ReadKick(uint32_t& frame) const;
     bool ReadQuitSession(uint32_t& lastFrame) const;
     bool ReadLagComplaint(uint64_t sender, LagComplaint& complaint) const;
+    bool ReadConsolidationVote(ConsolidationVote& vote) const;
+    bool ReadConsolidationSyncCmd(uint64_t& station, SyncCommand& command) const;
 };
