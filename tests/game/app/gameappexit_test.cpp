@@ -17,6 +17,7 @@
 #include "game/game/src/app/appmain.h"
 #include "game/game/src/app/gameinfo.h"
 #include "game/game/src/app/playerprofileman.h"
+#include "game/game/src/gameobj/gameobj.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "gameapptestsupport.h"
 #include "shared/network/core/networkmanagerimp.h"
@@ -132,17 +133,19 @@ TEST_F(GameAppExitTest, RestartWithoutModSetupQuitsWithMinus24)
         if (frame == 8)  // the front end has loaded the mod
         {
             EXPECT_TRUE(app.IsModLoaded());
-            app.GetGameInfo().SetGameType(GT_SINGLEPLAYER_SKIRMISH);
+            SetStartableMatch(app.GetGameInfo());
             app.RequestGameStart();
         }
-        if (frame == 9)
+        // A restart is taken once the match has loaded.
+        if (frame > 8 && restartFrame == 0 && app.GetGameObj() != nullptr &&
+            app.GetGameObj()->GetLoadState() == GameObj::LOAD_None)
         {
             EXPECT_EQ(app.GetMode(), GameApp::MODE_Game);
             app.RequestRestart();
             ModSetup::SetInstance(nullptr);
             restartFrame = frame + 1;
         }
-        return running && frame < 30;
+        return running && frame < 100;
     };
     EXPECT_EQ(AppMain(nullptr), GameApp::kExitRestartSetupFailed);
     EXPECT_TRUE(Traced("APP -- Game Restart"));

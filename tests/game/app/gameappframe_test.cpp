@@ -49,7 +49,7 @@ protected:
     // Starts a match of that type at the end of this frame; it runs from the next one.
     static void StartGame(TestApp& app, uint32_t gameType)
     {
-        app.GetGameInfo().SetGameType(gameType);
+        SetStartableMatch(app.GetGameInfo(), gameType);
         app.RequestGameStart();
     }
 
@@ -221,6 +221,8 @@ TEST_F(GameAppFrameTest, MultiplayerScreenshotsAreLimitedToOneInThreeSeconds)
         uint32_t gameType;
         int taken;
     };
+    // A multiplayer match needs the online match to start, so the running game is made a
+    // multiplayer one once it runs.
     for (const Case& c : {Case{GT_MULTIPLAYER_SKIRMISH, 2}, Case{GT_SINGLEPLAYER_SKIRMISH, 3}})
     {
         SCOPED_TRACE(c.gameType);
@@ -231,7 +233,12 @@ TEST_F(GameAppFrameTest, MultiplayerScreenshotsAreLimitedToOneInThreeSeconds)
         {
             if (frame == 1)
             {
-                StartGame(app, c.gameType);
+                StartGame(app, GT_SINGLEPLAYER_SKIRMISH);
+            }
+            if (frame == 2)
+            {
+                EXPECT_EQ(app.GetMode(), GameApp::MODE_Game);
+                app.GetGameInfo().SetGameType(c.gameType);
             }
             if (frame == 2 || frame == 3 || frame == 5)
             {

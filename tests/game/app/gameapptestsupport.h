@@ -10,6 +10,7 @@
 
 #include "apptestfolder.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/gameinfo.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 
 // What the test's front ends did, kept beyond the front ends themselves.
@@ -107,3 +108,27 @@ protected:
 private:
     int m_frame = 0;
 };
+
+// A match description that passes validation: a local human on team 0 and a computer on team 1
+// on a two-player scenario, of the given single-player type.
+inline void SetStartableMatch(GameInfo& info, uint32_t gameType = GT_SINGLEPLAYER_SKIRMISH)
+{
+    info.SetGameType(gameType);
+    ScenarioInfo scenario;
+    scenario.SetPath("Data:Maps/PvP/ashen_ridge");
+    scenario.SetMaxPlayers(2);
+    scenario.SetFileType(1);
+    scenario.SetName(u"Ashen Ridge");
+    info.SetScenario(scenario);
+    info.SetPlayerCount(2);
+    GameInfo::PlayerInfo& human = info.GetPlayer(0);
+    human.kind = GameInfo::LocalHuman;
+    human.name = u"Iri";
+    human.raceName = "ordovars";
+    human.ready = true;
+    human.team = 0;
+    GameInfo::PlayerInfo& computer = info.GetPlayer(1);
+    computer.kind = GameInfo::LocalComputer;
+    computer.raceName = "vesk";
+    computer.team = 1;
+}

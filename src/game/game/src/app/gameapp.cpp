@@ -393,7 +393,11 @@ bool GameApp::StartFrontEnd()
     {
         return false;
     }
-    m_data->gameObj = std::make_unique<GameObj>();
+    if (m_data->sessionHost == nullptr)
+    {
+        m_data->sessionHost = std::make_unique<GameAppSessionHost>(*this);
+    }
+    m_data->gameObj = std::make_unique<GameObj>(m_data->sessionHost.get());
     m_data->inputCodes = std::make_unique<InputCodeTable>();
     if (!m_data->lists.Get(AppInitLists::kFrontEndInit).LoadAll())
     {

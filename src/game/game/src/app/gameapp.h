@@ -252,6 +252,9 @@ private:
     void TransitionStopToBridge();
     void TransitionStopToPerformanceTest();
     void TransitionQuitCommon();
+    // A game start that cannot go on: traced and kept as the exit text; from a game, back to
+    // the front end.
+    void RefuseGameStart(const char* reason, int32_t code);
     void StartFrontEndOrQuit(int32_t reason, const ScenarioInfo* scenario);
     // Steps registered with the lists
     bool LoadStatGraph();

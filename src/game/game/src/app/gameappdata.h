@@ -17,6 +17,7 @@
 #include "game/game/src/app/appinitlists.h"
 #include "game/game/src/app/appprofileobserver.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/gameappsessionhost.h"
 #include "game/game/src/app/gameinfo.h"
 #include "game/game/src/app/performancerecorder.h"
 #include "game/game/src/app/statgraphsinks.h"
@@ -81,6 +82,7 @@ struct GameApp::Data
     // Front end and session
     std::unique_ptr<FrontEnd> frontEnd;
     std::unique_ptr<GameRecorder> recorder;
+    std::unique_ptr<GameAppSessionHost> sessionHost;  // outlives the session
     std::unique_ptr<GameObj> gameObj;
     int32_t mode = MODE_None;
     GameInfo gameInfo;

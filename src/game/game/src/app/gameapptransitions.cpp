@@ -11,8 +11,11 @@
 #include "game/game/src/app/gameappdata.h"
 #include "game/game/src/app/gameinfomodsetup.h"
 #include "game/game/src/gameobj/echosynchronization.h"
+#include "game/game/src/gameobj/loadarbitrator.h"
+#include "game/game/src/gameobj/p2pnetworksynchronization.h"
 #include "game/game/src/gameobj/playbacksynchronization.h"
 #include "game/game/src/gameobj/replaylist.h"
+#include "game/game/src/gameobj/sessionloadnetwork.h"
 #include "game/gameengine/savedgames.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
@@ -20,6 +23,7 @@
 #include "game/scaleform/loadingoverlaymovie.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/session/networksession.h"
 
 namespace
 {
@@ -267,52 +271,93 @@ void GameApp::TransitionQuitCommon()
 void GameApp::TransitionGameStart(bool reportStats)
 {
     Data& d = *m_data;
-    if (d.mode == MODE_FrontEnd && d.frontEnd != nullptr)
-    {
-        d.frontEnd->Shutdown(FESHUTDOWN_ToGame);
-    }
+    // A match whose description does not hold does not start.
     int32_t validation = 0;
-    d.gameInfo.Validate(true, validation);
-    if (d.gameObj == nullptr)
+    if (!d.gameInfo.Validate(true, validation))
     {
-        d.gameObj = std::make_unique<GameObj>();
+        RefuseGameStart("the match description is not valid", validation);
+        return;
     }
     const uint32_t type = d.gameInfo.GetGameType();
+    std::unique_ptr<SynchronizationInterface> strategy;
+    std::shared_ptr<LoadArbitrator> loadArbitrator;
     if ((type & GameInfo::kMultiplayerTypes) != 0)
     {
-        // The peer-to-peer strategy and the network helpers of a match come with the online
-        // match; without match information the session starts without a strategy.
+        // The peer-to-peer strategy comes with the online match; without match information
+        // there is nothing to synchronise with.
         Net::MatchInfo info;
         Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
         if (network == nullptr || !network->GetMatchService()->GetMatchInfo(info) ||
             info.stations.empty())
         {
-            dbTracef("APP -- No match information: the match starts without a strategy");
+            RefuseGameStart("no match information", 0);
+            return;
         }
-        d.gameObj->StartGameObj(nullptr, nullptr, nullptr, nullptr, nullptr);
+        auto p2p = std::make_unique<P2PNetworkSynchronization>(P2PServices::FromProgram());
+        for (const Net::StationInfo& station : info.stations)
+        {
+            p2p->RegisterPeer(station.stationID, station.isLocal);
+        }
+        UpdateTeamMuteStatus(true);
+        strategy = std::move(p2p);
+        if (Net::NetworkSession* session = Net::NetworkSession::Instance())
+        {
+            loadArbitrator =
+                std::make_shared<LoadArbitrator>(std::make_unique<SessionLoadNetwork>(*session));
+        }
     }
     else if ((type & GameInfo::kSinglePlayerTypes) != 0)
     {
-        d.gameObj->StartGameObj(std::make_unique<EchoSynchronization>(), nullptr, nullptr, nullptr,
-                                nullptr);
+        strategy = std::make_unique<EchoSynchronization>();
     }
     else if (type == kPlaybackType)
     {
-        d.gameObj->StartGameObj(std::make_unique<PlaybackSynchronization>(*d.recorder), nullptr,
-                                nullptr, nullptr, nullptr);
+        strategy = std::make_unique<PlaybackSynchronization>(*d.recorder);
+    }
+    else
+    {
+        dbFatalf("APP - Unknown game type!");
+        return;
+    }
+    if (d.mode == MODE_FrontEnd)
+    {
+        if (d.frontEnd != nullptr)
+        {
+            d.frontEnd->Shutdown(FESHUTDOWN_ToGame);
+        }
+    }
+    if (d.sessionHost == nullptr)
+    {
+        d.sessionHost = std::make_unique<GameAppSessionHost>(*this);
+    }
+    if (d.gameObj == nullptr)
+    {
+        d.gameObj = std::make_unique<GameObj>(d.sessionHost.get());
+    }
+    d.gameObj->StartGameObj(std::move(strategy), std::move(loadArbitrator), nullptr, nullptr,
+                            nullptr);
+    if (type == kPlaybackType)
+    {
         if (ModAchievement* achievements = ModAchievement::Instance())
         {
             achievements->NotifyEvent(kPlaybackAchievementEvent, 1, 0);
         }
     }
-    else
-    {
-        dbFatalf("APP - Unknown game type!");
-    }
     d.mode = MODE_Game;
     if (reportStats)
     {
         dbTracef("APP -- Match start: game type %u", type);
+    }
+}
+
+void GameApp::RefuseGameStart(const char* reason, int32_t code)
+{
+    dbTracef("APP -- The game does not start: %s (%d)", reason, static_cast<int>(code));
+    SetExitInfo(reason);
+    if (m_data->mode == MODE_Game)
+    {
+        // A restart whose match cannot start goes back to the front end.
+        RequestGameStop();
     }
 }
 

@@ -1,92 +1,719 @@
 #include "game/game/src/gameobj/gameobj.h"
 
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "engine/base/utf.h"
+#include "engine/corvane/player.h"
 #include "engine/debug/trace.h"
+#include "engine/platform/fpu.h"
+#include "engine/platform/options.h"
+#include "engine/platform/time.h"
+#include "engine/util/inventory.h"
+#include "game/game/src/gameobj/gameobjdata.h"
+#include "game/game/src/gameobj/gamerecorder.h"
+#include "game/game/src/gameobj/loadarbitrator.h"
 #include "game/game/src/gameobj/synchronizationinterface.h"
 
-GameObj::GameObj()
+namespace
 {
+constexpr int32_t kHudMessageDefeated = 1751;
+constexpr uint32_t kLoadDebugTicks = 2;
+constexpr auto kStepJobPoll = std::chrono::milliseconds(20);
+
+// A deferred SimSafeCall.
+class SafeCallTask : public TaskInterface::Task
+{
+public:
+    SafeCallTask(GameObj::SafeCall function, void* argument)
+        : m_function(function), m_argument(argument)
+    {
+    }
+    int GetChannel() const override { return 1; }
+    void Execute() override { m_function(m_argument); }
+
+private:
+    GameObj::SafeCall m_function;
+    void* m_argument;
+};
+
+// Presentation work queued from a step.
+class PresentationTask : public TaskInterface::Task
+{
+public:
+    explicit PresentationTask(std::function<void()> work) : m_work(std::move(work)) {}
+    int GetChannel() const override { return 0; }
+    void Execute() override { m_work(); }
+
+private:
+    std::function<void()> m_work;
+};
+
+GameObjHost* s_hostInstance = nullptr;
+}  // namespace
+
+// The host
+
+GameObjHost* GameObjHost::Instance()
+{
+    return s_hostInstance;
+}
+
+void GameObjHost::SetInstance(GameObjHost* host)
+{
+    s_hostInstance = host;
+}
+
+Plat::RecursiveMutex& GameObjHost::DefaultScriptMutex()
+{
+    static Plat::RecursiveMutex s_mutex;
+    return s_mutex;
+}
+
+Plat::RecursiveMutex& GameObjHost::GetScriptMutex()
+{
+    return DefaultScriptMutex();
+}
+
+bool GameObjHost::HasSwitch(const char* name) const
+{
+    return Plat::Options::Exist(name);
+}
+
+// The session
+
+GameObj::Data::Data(GameObjHost* fixed) : fixedHost(fixed), host(fixed) {}
+
+GameObj::GameObj(GameObjHost* host) : m_data(std::make_unique<Data>(host))
+{
+    m_data->syncTasks = std::make_unique<GameSyncTask>(
+        host != nullptr ? host->GetScriptMutex() : GameObjHost::DefaultScriptMutex());
+    RegisterGameLoad();
     dbTracef("1 GameObj::m_loadState = LOAD_None");
+    m_data->stepOnWorker = Tessar::Scheduler::GetInstance() != nullptr &&
+                           !Plat::Options::Exist("no_sim_multithreading");
 }
 
 GameObj::~GameObj()
 {
-    if (m_running)
+    if (m_data->running)
     {
         ShutdownGameObj();
     }
+    m_data->gameLoad.ClearRegister();
+    m_alive = false;
 }
 
-void GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
+GameInfo& GameObj::Info() const
+{
+    return m_data->host != nullptr ? m_data->host->GetGameInfo() : m_data->ownInfo;
+}
+
+bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
                            std::shared_ptr<LoadArbitrator> loadArbitrator,
                            std::shared_ptr<GameObjController> controller,
                            std::shared_ptr<LagArbitrator> lagArbitrator,
                            std::shared_ptr<ConcessionArbitrator> concessionArbitrator)
 {
-    if (m_running)
+    Data& d = *m_data;
+    if (strategy == nullptr)
+    {
+        dbTracef(
+            "GameObj::StartGameObj - error, no synchronisation strategy: the match does not "
+            "start.");
+        return false;
+    }
+    if (d.running)
     {
         ShutdownGameObj();
     }
-    m_strategy = std::move(strategy);
-    m_loadArbitrator = std::move(loadArbitrator);
-    m_controller = std::move(controller);
-    m_lagArbitrator = std::move(lagArbitrator);
-    m_concessionArbitrator = std::move(concessionArbitrator);
-    m_running = true;
-    m_quitting = false;
-    m_leaving = false;
-    m_updates = 0;
-    m_gameTime = 0.0f;
-    dbTracef("GAME -- Starting the game session");
+    d.host = d.fixedHost != nullptr ? d.fixedHost : GameObjHost::Instance();
+    GameInfo& info = Info();
+    const uint32_t type = info.GetGameType();
+    const std::string scenario = base::Utf16ToUtf8(info.GetScenarioInfo().GetName());
+    // 1. The start trace
+    if ((type & (GameInfo::kCampaignTypes | 0x14u | GameInfo::kBastionTypes)) != 0)
+    {
+        const uint32_t humans = info.GetPlayerKindCount(GameInfo::LocalHuman) +
+                                info.GetPlayerKindCount(GameInfo::RemoteHuman);
+        const uint32_t computers = info.GetPlayerKindCount(GameInfo::RemoteComputer) +
+                                   info.GetPlayerKindCount(GameInfo::LocalComputer);
+        dbTracef("GAME -- *** Beginning mission %s (%d Humans, %d Computers) ***", scenario.c_str(),
+                 static_cast<int>(humans), static_cast<int>(computers));
+    }
+    else if (type == GT_PLAYBACK)
+    {
+        dbTracef("GAME -- Beginning playback %s", info.GetReplayName().c_str());
+    }
+    // 2.-3. The end reason and the network helpers
+    d.endReason = 1;
+    d.lobbyEndReason = kEndReasonNone;
+    d.statReaderState = d.host != nullptr && d.host->HasStatReader() ? 0 : kStatReaderNone;
+    d.loadArbitrator = std::move(loadArbitrator);
+    d.controllerLink = std::move(controller);
+    d.lagArbitrator = std::move(lagArbitrator);
+    d.concessionArbitrator = std::move(concessionArbitrator);
+    // 4. A single-machine match checks its sync minimally
+    if (!IsNetworkGame() && type != GT_PLAYBACK)
+    {
+        info.SetSyncCheckLevel(2);
+    }
+    // 5.-7.
+    d.pendingLocalPlayer = -1;
+    d.localPlayer = 0;
+    d.localPlayerPlaying = false;
+    if (IsNetworkGame())
+    {
+        d.sessionGuid = info.GetGuid();
+        dbTracef("GameObj::StartGameObj - info, network session GUID set to [%s].",
+                 d.sessionGuid.c_str());
+    }
+    if (d.host != nullptr)
+    {
+        d.host->SetExitRunning();
+    }
+    // 8.-9. The controller, with the recorder while the match is recorded
+    GameRecorder* recorder = d.host != nullptr ? d.host->GetRecorder() : nullptr;
+    const bool recording = recorder != nullptr && info.IsRecording();
+    d.controller =
+        std::make_unique<SimulationController>(std::move(strategy), recording ? recorder : nullptr,
+                                               static_cast<SimulationSession&>(*this));
+    d.quitting = false;
+    d.leaving = false;
+    d.running = true;
+    d.updates = 0;
+    d.gameTime = 0.0f;
+    if (recording)
+    {
+        recorder->StartRecording(info, 0);
+    }
+    // 10.-12. The loading screen, the visual side and the load
+    d.loadPanelShown = true;
+    d.gameVisStarted = false;
+    d.loadStepDue = true;
+    d.loadCompleted = false;
+    dbTracef("2 GameObj::m_loadState = LOAD_Stats");
+    d.loadState = LOAD_Stats;
+    d.loadStartTime = Plat::Time::GetTimeMilliseconds();
+    Inv::Inventory::Flush();
+    const std::string comment = "[MISSION_LOAD] '" + scenario + "'";
+    if (d.host != nullptr)
+    {
+        d.host->AddFileLogComment(comment.c_str());
+    }
+    return true;
 }
 
-int32_t GameObj::Update(bool, bool, float seconds)
+int32_t GameObj::Update(bool active, bool overlayShown, float dt)
 {
-    if (!m_running)
+    static_cast<void>(overlayShown);
+    Data& d = *m_data;
+    if (!d.running)
     {
         return 0;
     }
-    ++m_updates;
-    m_gameTime += seconds;
-    return 0;
+    ++d.updates;
+    d.gameTime += dt;
+    // 2. Loading
+    if (d.loadState != LOAD_None)
+    {
+        UpdateLoadState();
+        if (d.loadState != LOAD_None || !d.running)
+        {
+            return 0;
+        }
+    }
+    // 3. The loading screen goes once two frames were simulated
+    if ((d.deletePanelWhenRunning && GetTick() >= 2) || d.endReason != 1)
+    {
+        if (d.loadPanelShown)
+        {
+            dbTracef("LOAD_DEBUG_TEMP %d -- Delete Game Load Panel", static_cast<int>(GetTick()));
+            d.loadPanelShown = false;
+        }
+        d.deletePanelWhenRunning = false;
+    }
+    // 6. Game over
+    if (d.gameOverPending.exchange(0) != 0)
+    {
+        dbTracef("GAME -- Game over at tick %u", GetTick());
+        d.quitting = true;
+    }
+    // 9. A pending pause, once no step job runs
+    if (d.pausePending && !(d.stepOnWorker && IsStepJobRunning()))
+    {
+        d.controller->Pause(d.pauseWanted, 0);
+        d.pausePending = false;
+    }
+    // 10. The simulation
+    int32_t simulated = 0;
+    if (!d.quitting && d.presentationActive && d.gameOverPending.load() == 0)
+    {
+        if (!active && !IsNetworkGame())
+        {
+            // a single-player match stands still in the background
+        }
+        else if (d.stepOnWorker)
+        {
+            UpdateStepJob(dt);
+        }
+        else
+        {
+            const bool step = CanSimulate(dt);
+            PreSimulate(step);
+            simulated = Simulate(dt, step);
+            if (simulated > 0)
+            {
+                PostSimulate();
+            }
+            if (step)
+            {
+                d.stepInProgress.exchange(0);
+            }
+        }
+    }
+    // 14. Presentation tasks
+    d.syncTasks->RunTasks(0);
+    return simulated;
+}
+
+bool GameObj::CanSimulate(float dt)
+{
+    Data& d = *m_data;
+    if (d.controller == nullptr || d.controller->IsPaused() ||
+        (d.world != nullptr && d.world->IsGameOver()))
+    {
+        return false;
+    }
+    return d.controller->Update(dt);
+}
+
+void GameObj::PreSimulate(bool step)
+{
+    Data& d = *m_data;
+    if (d.stepModeRequest != 0)
+    {
+        d.stepOnWorker = d.stepModeRequest == kStepModeWorker;
+        d.stepModeRequest = 0;
+    }
+    if (step)
+    {
+        d.stepInProgress.exchange(1);
+    }
+    if (d.pendingLocalPlayer != -1)
+    {
+        dbTracef("GAME -- The UI takes control of player %d",
+                 static_cast<int>(d.pendingLocalPlayer));
+        d.pendingLocalPlayer = -1;
+    }
+    if (d.simStepped.exchange(0) != 0)
+    {
+        if (d.world != nullptr)
+        {
+            d.world->UnLockRandom();
+        }
+        d.syncTasks->RunTasks(1);
+        if (d.world != nullptr)
+        {
+            d.world->LockRandom();
+            if (d.world->IsGameOver())
+            {
+                d.gameOverPending.exchange(1);
+            }
+        }
+    }
+}
+
+int32_t GameObj::Simulate(float dt, bool step)
+{
+    static_cast<void>(dt);
+    Data& d = *m_data;
+    const uint32_t tick = GetTick();
+    const bool debugTick = tick <= kLoadDebugTicks;
+    if (debugTick)
+    {
+        dbTracef("LOAD_DEBUG_TEMP %d -- GameObj Simulate", static_cast<int>(tick));
+    }
+    if (Plat::Fpu::CheckAndRestore())
+    {
+        dbTracef("GAME -- Resetting fp control word.");
+    }
+    if (debugTick)
+    {
+        dbTracef("LOAD_DEBUG_TEMP %d -- Simulation Controller Simulate", static_cast<int>(tick));
+    }
+    const int32_t n = d.controller->Simulate(step);
+    if (IsNetworkGame() && debugTick)
+    {
+        dbTracef("LOAD_DEBUG_TEMP %d -- Kill Dropped", static_cast<int>(tick));
+    }
+    // The local player's defeat is shown by the presentation, on the main thread.
+    if (d.localPlayerPlaying && d.localPlayer != 0 && d.world != nullptr)
+    {
+        const Player* player = d.world->GetPlayerFromID(d.localPlayer);
+        if (player != nullptr && player->IsKilled())
+        {
+            d.localPlayerPlaying = false;
+            GameObjHost* host = d.host;
+            QueuePresentation(
+                [host]
+                {
+                    if (host != nullptr)
+                    {
+                        host->ShowMessage("1751");
+                    }
+                    dbTracef("GAME -- HUD message %d", kHudMessageDefeated);
+                });
+        }
+    }
+    if (debugTick)
+    {
+        dbTracef("LOAD_DEBUG_TEMP %d -- GameObj Simulate Complete", static_cast<int>(tick));
+    }
+    return n;
+}
+
+void GameObj::PostSimulate()
+{
+    m_data->simStepped.exchange(1);
+}
+
+void GameObj::UpdateStepJob(float dt)
+{
+    Data& d = *m_data;
+    if (d.stepJob.IsValid())
+    {
+        if (!d.stepJob.IsFinished())
+        {
+            d.stepAccumulated += dt;
+            return;
+        }
+        d.stepJob = Tessar::JobHandle();
+    }
+    d.stepAccumulated += dt;
+    const bool step = CanSimulate(dt);
+    PreSimulate(step);
+    Tessar::Scheduler* scheduler = Tessar::Scheduler::GetInstance();
+    if (step && scheduler != nullptr)
+    {
+        const float accumulated = d.stepAccumulated;
+        d.stepJob = scheduler->Schedule(
+            [this, accumulated]
+            {
+                if (Simulate(accumulated, true) > 0)
+                {
+                    PostSimulate();
+                }
+                m_data->stepInProgress.exchange(0);
+            });
+        d.stepAccumulated = 0.0f;
+    }
+    else if (step)
+    {
+        // The scheduler went away: the step runs here.
+        if (Simulate(d.stepAccumulated, true) > 0)
+        {
+            PostSimulate();
+        }
+        d.stepInProgress.exchange(0);
+        d.stepAccumulated = 0.0f;
+    }
+}
+
+void GameObj::WaitForStepJob()
+{
+    while (m_data->stepJob.IsValid() && !m_data->stepJob.IsFinished())
+    {
+        std::this_thread::sleep_for(kStepJobPoll);
+    }
+    m_data->stepJob = Tessar::JobHandle();
+}
+
+void GameObj::SimSafeCall(SafeCall function, void* argument)
+{
+    if (function == nullptr)
+    {
+        return;
+    }
+    Data& d = *m_data;
+    const bool stepInFlight = d.stepInProgress.load() != 0 || IsStepJobRunning();
+    if (d.controller == nullptr || d.controller->IsPaused() || !stepInFlight)
+    {
+        function(argument);
+        return;
+    }
+    d.syncTasks->AddTask(std::make_unique<SafeCallTask>(function, argument));
+}
+
+void GameObj::QueuePresentation(std::function<void()> work)
+{
+    if (work)
+    {
+        m_data->syncTasks->AddTask(std::make_unique<PresentationTask>(std::move(work)));
+    }
 }
 
 void GameObj::EndGameObj()
 {
+    dbTracef("GameObj::EndGameObj");
+    m_data->presentationActive = true;
     ShutdownGameObj();
 }
 
 void GameObj::ShutdownGameObj()
 {
+    Data& d = *m_data;
     dbTracef("GameObj::ShutdownGameObj");
-    if (m_strategy != nullptr)
+    WaitForStepJob();
+    if (!d.running)
     {
-        m_strategy->Stop();
+        return;
     }
-    m_strategy.reset();
-    m_loadArbitrator.reset();
-    m_controller.reset();
-    m_lagArbitrator.reset();
-    m_concessionArbitrator.reset();
-    m_running = false;
-    m_quitting = false;
-    m_leaving = false;
-    m_loadState = LOAD_None;
+    d.loadThread.reset();
+    d.loadArbitrator.reset();
+    d.controllerLink.reset();
+    d.lagArbitrator.reset();
+    d.concessionArbitrator.reset();
+    GameInfo& info = Info();
+    const std::string scenario = base::Utf16ToUtf8(info.GetScenarioInfo().GetName());
+    if (d.world != nullptr)
+    {
+        d.world->UnLockRandom();
+        dbTracef("GAME -- Ending the scenario script");
+        d.world->LockRandom();
+    }
+    d.loadPanelShown = false;
+    const std::string comment = "[MISSION_END] '" + scenario + "'";
+    if (d.host != nullptr)
+    {
+        d.host->AddFileLogComment(comment.c_str());
+    }
+    dbTracef("GAME -- Ending mission - '%d'",
+             static_cast<int>(d.host != nullptr ? d.host->GetEndCode() : 0));
+    d.loadStepDue = false;
+    d.gameVisStarted = false;
+    d.gameLoad.Unload();
+    GameRecorder* recorder = d.host != nullptr ? d.host->GetRecorder() : nullptr;
+    if (recorder != nullptr && recorder->IsRecording())
+    {
+        recorder->StopRecording(info.GetGameType());
+    }
+    if (d.controller != nullptr)
+    {
+        d.controller->GetStrategy().Stop();
+    }
+    d.controller.reset();
+    d.world.reset();
+    d.sessionGuid = GameInfo::kEmptyGuid;
+    d.localPlayer = 0;
+    d.localPlayerPlaying = false;
+    d.pendingLocalPlayer = -1;
+    d.pausePending = false;
+    d.stepInProgress.exchange(0);
+    d.gameOverPending.exchange(0);
+    d.simStepped.exchange(0);
+    d.syncTasks->ClearAll();
+    d.running = false;
+    d.quitting = false;
+    d.leaving = false;
+    d.loadState = LOAD_None;
+    d.stepAccumulated = 0.0f;
+    Inv::Inventory::Flush();
 }
 
 void GameObj::LeaveMatch(bool)
 {
-    if (m_running)
+    if (m_data->running)
     {
-        m_leaving = true;
+        m_data->leaving = true;
         dbTracef("GameObj::LeaveMatch");
     }
 }
 
 void GameObj::QuitGame(bool)
 {
-    if (m_running)
+    if (m_data->running)
     {
-        m_quitting = true;
+        m_data->quitting = true;
         dbTracef("GameObj::QuitGame");
     }
+}
+
+void GameObj::SetLobbyEndReason(int32_t reason)
+{
+    m_data->lobbyEndReason = reason;
+}
+
+int32_t GameObj::GetLobbyEndReason() const
+{
+    return m_data->lobbyEndReason;
+}
+
+void GameObj::SetStatReaderState(int32_t state)
+{
+    m_data->statReaderState = state;
+}
+
+void GameObj::SetPresentationActive(bool enabled)
+{
+    m_data->presentationActive = enabled;
+}
+
+void GameObj::RequestStepMode(int32_t mode)
+{
+    m_data->stepModeRequest = mode;
+}
+
+void GameObj::SetPendingLocalPlayer(int32_t playerId)
+{
+    m_data->pendingLocalPlayer = playerId;
+}
+
+void GameObj::SetPaused(bool paused)
+{
+    m_data->pausePending = m_data->controller != nullptr;
+    m_data->pauseWanted = paused;
+}
+
+// Queries
+
+GameObj::LoadState GameObj::GetLoadState() const
+{
+    return m_data->loadState;
+}
+
+bool GameObj::IsMatchRunning() const
+{
+    return m_data->running;
+}
+
+uint32_t GameObj::GetTick() const
+{
+    return m_data->world != nullptr ? m_data->world->GetTick() : 0;
+}
+
+bool GameObj::HasWorld() const
+{
+    return m_data->world != nullptr;
+}
+
+World* GameObj::GetWorld() const
+{
+    return m_data->world.get();
+}
+
+bool GameObj::HasVisualSide() const
+{
+    return m_data->gameVisStarted;
+}
+
+SynchronizationInterface* GameObj::GetStrategy() const
+{
+    return m_data->controller != nullptr ? &m_data->controller->GetStrategy() : nullptr;
+}
+
+SimulationController* GameObj::GetController() const
+{
+    return m_data->controller.get();
+}
+
+LoadArbitrator* GameObj::GetLoadArbitrator() const
+{
+    return m_data->loadArbitrator.get();
+}
+
+InitList::Manager& GameObj::GetGameLoadList()
+{
+    return m_data->gameLoad;
+}
+
+GameSyncTask& GameObj::GetSyncTasks()
+{
+    return *m_data->syncTasks;
+}
+
+bool GameObj::IsNetworkGame() const
+{
+    return (Info().GetGameType() & GameInfo::kMultiplayerTypes) != 0;
+}
+
+bool GameObj::HasNetworkHelpers() const
+{
+    return m_data->loadArbitrator != nullptr || m_data->controllerLink != nullptr;
+}
+
+bool GameObj::IsQuitting() const
+{
+    return m_data->quitting;
+}
+
+bool GameObj::IsLeaving() const
+{
+    return m_data->leaving;
+}
+
+bool GameObj::IsStepOnWorker() const
+{
+    return m_data->stepOnWorker;
+}
+
+bool GameObj::IsStepJobRunning() const
+{
+    return m_data->stepJob.IsValid() && !m_data->stepJob.IsFinished();
+}
+
+bool GameObj::IsPaused() const
+{
+    return m_data->controller != nullptr && m_data->controller->IsPaused();
+}
+
+int32_t GameObj::GetUpdateCount() const
+{
+    return m_data->updates;
+}
+
+float GameObj::GetGameTime() const
+{
+    return m_data->gameTime;
+}
+
+int32_t GameObj::GetPendingLocalPlayer() const
+{
+    return m_data->pendingLocalPlayer;
+}
+
+// SimulationSession
+
+const GameInfo& GameObj::GetGameInfo() const
+{
+    return Info();
+}
+
+void GameObj::ExecuteRecordedCommand(const RecordedCommandEntry& entry)
+{
+    dbTracef("GAME -- Recorded event %u", entry.classId);
+}
+
+void GameObj::OnSyncErrors(const std::vector<SyncErrorRecord>& errors)
+{
+    const size_t count = errors.size();
+    QueuePresentation(
+        [count] { dbTracef("GAME -- %u out-of-sync notices", static_cast<unsigned>(count)); });
+}
+
+void GameObj::SchedulePeerForDestruction(uint64_t station, uint32_t frame)
+{
+    QueuePresentation([station, frame]
+                      { dbTracef("GAME -- Station %I64x drops at frame %u", station, frame); });
+}
+
+void GameObj::OnReplayEnded()
+{
+    QueuePresentation([] { dbTracef("GAME -- The replay has ended"); });
+}
+
+std::string GameObj::GetWorldCommandName(uint32_t commandId) const
+{
+    return "CMD_" + std::to_string(commandId);
 }

@@ -2,21 +2,36 @@
 
 // The game session: one object that the application creates with the front end and keeps
 // until the front end shuts. A match runs from StartGameObj to ShutdownGameObj; between
-// matches the session is idle in the load state LOAD_None. This is the session as the
-// application drives it: the match's start with its synchronisation strategy and network
-// helpers, the per-frame update, the leave and quit requests and the end.
-// Main thread.
+// matches the session is idle in the load state LOAD_None. The session owns the simulation
+// controller (and through it the strategy), steps the load-state machine through the "Game
+// Load" list, runs the per-frame update with the simulation step (on the main thread or as a
+// job of the scheduler) and offers SimSafeCall for code that must not interleave with a step.
+//
+// Main thread, except the simulation step, which may run as a job on a worker thread; the
+// main thread then reads and changes only the three atomic step flags.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
-class SynchronizationInterface;
-class LoadArbitrator;
-class GameObjController;
-class LagArbitrator;
-class ConcessionArbitrator;
+#include "game/game/src/gameobj/simulationsession.h"
 
-class GameObj
+class ConcessionArbitrator;
+class GameInfo;
+class GameObjController;
+class GameObjHost;
+class GameSyncTask;
+class LagArbitrator;
+class LoadArbitrator;
+class SimulationController;
+class SynchronizationInterface;
+class World;
+namespace InitList
+{
+class Manager;
+}
+
+class GameObj : private SimulationSession
 {
 public:
     enum LoadState : int32_t
@@ -29,55 +44,130 @@ public:
         LOAD_None = 5,  // idle or playing
     };
 
-    // Traces "1 GameObj::m_loadState = LOAD_None".
-    GameObj();
-    ~GameObj();
+    // End reasons of the lobby listener; kEndReasonNone while nothing is pending.
+    static constexpr int32_t kEndReasonNone = 1;
+    // End codes the session sets.
+    static constexpr int32_t kEndCodeLoadError = 11;  // "Game Error Loading"
+
+    static constexpr int32_t kStatReaderNone = 3;
+
+    // The worker-thread step mode requests.
+    static constexpr int32_t kStepModeWorker = 1;
+    static constexpr int32_t kStepModeMain = 2;
+
+    using SafeCall = void (*)(void* argument);
+
+    // Traces "1 GameObj::m_loadState = LOAD_None". `host`: the program around the session;
+    // null takes GameObjHost::Instance() at each match start.
+    explicit GameObj(GameObjHost* host = nullptr);
+    ~GameObj() override;
     GameObj(const GameObj&) = delete;
     GameObj& operator=(const GameObj&) = delete;
 
-    // A match. A single-player start passes only the strategy; a network start all five
-    // (the strategy may be missing when the network had no match information).
-    void StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
+    // A match. A single-player start passes only the strategy; a network start all five.
+    // Refused (false, nothing changed) without a strategy.
+    bool StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
                       std::shared_ptr<LoadArbitrator> loadArbitrator,
                       std::shared_ptr<GameObjController> controller,
                       std::shared_ptr<LagArbitrator> lagArbitrator,
                       std::shared_ptr<ConcessionArbitrator> concessionArbitrator);
     // Once per game frame: whether the window is active, whether the platform overlay is
-    // shown, the frame's game time. The number of frames simulated (0 or 1).
+    // shown, the frame's game time. The number of frames simulated (0 or 1; 0 while steps run
+    // as jobs).
     int32_t Update(bool active, bool overlayShown, float seconds);
     // Network teardown, then ShutdownGameObj.
     void EndGameObj();
     // Ends the match; the session is idle again.
     void ShutdownGameObj();
 
+    // Runs `function` at once when no step can interleave with it (the controller is paused,
+    // or no step job is in flight), else at the next PreSimulate that shows a simulated frame.
+    void SimSafeCall(SafeCall function, void* argument);
+    // Presentation work from inside a step (message boxes, notices): queued on the game task
+    // queue's presentation channel, run by the next Update on the main thread.
+    void QueuePresentation(std::function<void()> work);
+
     // The local player leaves the match / quits the game; `confirm` asks the user first.
     void LeaveMatch(bool confirm);
     void QuitGame(bool confirm);
 
+    // The lobby listener's end reason (kEndReasonNone: nothing pending); another value
+    // abandons a loading match.
+    void SetLobbyEndReason(int32_t reason);
+    int32_t GetLobbyEndReason() const;
+    // The statistics reader's state: 0 reading, 1 failed, 2 read, kStatReaderNone when the
+    // match has no reader (the match description's flag stays as it is).
+    void SetStatReaderState(int32_t state);
+    void SetPresentationActive(bool enabled);
+    // kStepModeWorker or kStepModeMain, applied at the next PreSimulate.
+    void RequestStepMode(int32_t mode);
+    // The player whose control the UI takes at the next step.
+    void SetPendingLocalPlayer(int32_t playerId);
+    void SetPaused(bool paused);
+
     // Queries
-    LoadState GetLoadState() const { return m_loadState; }
-    bool IsMatchRunning() const { return m_running; }
+    LoadState GetLoadState() const;
+    bool IsMatchRunning() const;
     // The world's tick; 0 without a world.
-    uint32_t GetTick() const { return 0; }
-    // Whether the session has its visual side (GameVis); not before a world is shown.
-    bool HasVisualSide() const { return false; }
-    SynchronizationInterface* GetStrategy() const { return m_strategy.get(); }
-    bool HasNetworkHelpers() const { return m_loadArbitrator || m_controller; }
-    bool IsQuitting() const { return m_quitting; }
-    bool IsLeaving() const { return m_leaving; }
-    int32_t GetUpdateCount() const { return m_updates; }
-    float GetGameTime() const { return m_gameTime; }
+    uint32_t GetTick() const;
+    bool HasWorld() const;
+    World* GetWorld() const;
+    // Whether the session has its visual side (GameVis); not before the mission began.
+    bool HasVisualSide() const;
+    SynchronizationInterface* GetStrategy() const;
+    SimulationController* GetController() const;
+    LoadArbitrator* GetLoadArbitrator() const;
+    InitList::Manager& GetGameLoadList();
+    GameSyncTask& GetSyncTasks();
+    bool IsNetworkGame() const;
+    bool HasNetworkHelpers() const;
+    bool IsQuitting() const;
+    bool IsLeaving() const;
+    bool IsStepOnWorker() const;
+    bool IsStepJobRunning() const;
+    bool IsPaused() const;
+    int32_t GetUpdateCount() const;
+    float GetGameTime() const;
+    int32_t GetPendingLocalPlayer() const;
+
+    // The step from loading into play (run by the load-state machine).
+    void MissionBegin();
 
 private:
-    LoadState m_loadState = LOAD_None;
-    bool m_running = false;
-    bool m_quitting = false;
-    bool m_leaving = false;
-    int32_t m_updates = 0;
-    float m_gameTime = 0.0f;
-    std::unique_ptr<SynchronizationInterface> m_strategy;
-    std::shared_ptr<LoadArbitrator> m_loadArbitrator;
-    std::shared_ptr<GameObjController> m_controller;
-    std::shared_ptr<LagArbitrator> m_lagArbitrator;
-    std::shared_ptr<ConcessionArbitrator> m_concessionArbitrator;
+    struct Data;
+
+    // Match loading (gameobjload.cpp)
+    void RegisterGameLoad();
+    void RunLoadStep();
+    void LoadingDone();
+    void CheckLoadDone();
+    void OnAnimaticDone();
+    void UpdateLoadState();
+    void SetLoadState(LoadState state, const char* trace);
+    bool LoadSession();
+    void UnloadSession();
+    bool LoadPlayerSetup();
+    bool LoadSimulation();
+    void UnloadSimulation();
+
+    // The simulation step
+    bool CanSimulate(float dt);
+    void PreSimulate(bool step);
+    int32_t Simulate(float dt, bool step);
+    void PostSimulate();
+    void UpdateStepJob(float dt);
+    void WaitForStepJob();
+
+    GameInfo& Info() const;
+
+    // SimulationSession
+    const GameInfo& GetGameInfo() const override;
+    void ExecuteRecordedCommand(const RecordedCommandEntry& entry) override;
+    void OnSyncErrors(const std::vector<SyncErrorRecord>& errors) override;
+    void SchedulePeerForDestruction(uint64_t station, uint32_t frame) override;
+    void OnReplayEnded() override;
+    std::string GetWorldCommandName(uint32_t commandId) const override;
+
+    bool m_alive = true;
+    std::unique_ptr<Data> m_data;
 };

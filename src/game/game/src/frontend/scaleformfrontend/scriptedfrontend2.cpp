@@ -1,33 +1,96 @@
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 
+#include <lua.hpp>
+
 #include "engine/debug/trace.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfomodsetup.h"
 #include "game/game/src/app/playerprofileman.h"
+#include "game/game/src/app/setupscript.h"
+
+namespace
+{
+// Base functions that reach files: a set-up script is map data and may come from anyone.
+constexpr const char* kRemovedBaseFunctions[] = {"dofile", "loadfile"};
+}  // namespace
 
 ScriptedFrontEnd2::ScriptedFrontEnd2(std::string scriptPath) : m_scriptPath(std::move(scriptPath))
 {
 }
 
-ScriptedFrontEnd2::~ScriptedFrontEnd2() = default;
+ScriptedFrontEnd2::ScriptedFrontEnd2(std::string scriptPath, GameInfo& gameInfo,
+                                     GameRecorder* recorder)
+    : m_scriptPath(std::move(scriptPath)), m_gameInfo(&gameInfo), m_recorder(recorder)
+{
+}
+
+ScriptedFrontEnd2::~ScriptedFrontEnd2()
+{
+    // The bindings go before the state they live in.
+    m_setup.reset();
+    m_state.reset();
+}
+
+ScriptedFrontEnd2::Phase ScriptedFrontEnd2::GetPhase() const
+{
+    return m_setup ? static_cast<Phase>(m_setup->GetPhase()) : kPhaseNone;
+}
+
+const std::string& ScriptedFrontEnd2::GetReplayName() const
+{
+    static const std::string kNone;
+    return m_setup ? m_setup->GetReplayName() : kNone;
+}
+
+bool ScriptedFrontEnd2::IsConnecting() const
+{
+    return m_setup && m_setup->IsConnecting();
+}
+
+bool ScriptedFrontEnd2::IsHosting() const
+{
+    return m_setup && m_setup->IsHosting();
+}
 
 bool ScriptedFrontEnd2::Start(int32_t reason, const ScenarioInfo*)
 {
-    if (m_phase == kPhaseNone && !Initialise())
+    if (GetPhase() == kPhaseNone && !Initialise())
     {
         return false;
     }
-    if (reason == FESTART_AfterGameStop)
+    if (reason == FESTART_AfterGameStop || reason == FESTART_AfterStopToPerfTest)
     {
-        m_phase = kPhaseAfterGame;
+        m_setup->SetPhase(SetupScript::kPhaseAfterGame);
     }
     return true;
 }
 
 bool ScriptedFrontEnd2::Initialise()
 {
-    auto state = std::make_unique<Velloc>("scripted front-end", true);
+    GameApp* app = GameApp::Instance();
+    GameInfo* gameInfo = m_gameInfo;
+    GameRecorder* recorder = m_recorder;
+    if (gameInfo == nullptr)
+    {
+        if (app == nullptr)
+        {
+            dbTracef("scripted front-end - no application");
+            return false;
+        }
+        gameInfo = &app->GetGameInfo();
+        recorder = app->GetGameRecorder();
+    }
+    auto setup = std::make_unique<SetupScript>(*gameInfo, recorder);
+    auto state = std::make_unique<Velloc>("scripted front-end", false);
     state->SetOnAlert([](const char* text) { dbTracef("SFE -- (script error) %s", text); }, false);
+    for (const char* name : kRemovedBaseFunctions)
+    {
+        state->SetNil(name);
+    }
+    setup->Register(*state);
+    setup->CopyScenarioLists();
     if (!state->RunFile(m_scriptPath.c_str(), true))
     {
         dbTracef("scripted front-end - unable to run the script '%s'", m_scriptPath.c_str());
@@ -48,8 +111,11 @@ bool ScriptedFrontEnd2::Initialise()
         }
         profiles->SetCurrentProfile(profiles->GetProfileName(0));
     }
+    m_gameInfo = gameInfo;
+    m_recorder = recorder;
+    setup->SetPhase(SetupScript::kPhaseInitialised);
+    m_setup = std::move(setup);
     m_state = std::move(state);
-    m_phase = kPhaseInitialised;
     return true;
 }
 
@@ -57,12 +123,132 @@ void ScriptedFrontEnd2::Shutdown(int32_t reason)
 {
     if (reason == FESHUTDOWN_Quit)
     {
+        m_setup.reset();
         m_state.reset();
-        m_phase = kPhaseNone;
     }
 }
 
-void ScriptedFrontEnd2::Update(bool, float) {}
+bool ScriptedFrontEnd2::RunCallback(const char* name, bool* result)
+{
+    lua_State* lua = m_state->GetState();
+    const int top = lua_gettop(lua);
+    lua_getglobal(lua, name);
+    if (!lua_isfunction(lua, -1))
+    {
+        lua_settop(lua, top);
+        if (result != nullptr)
+        {
+            *result = true;
+        }
+        return true;
+    }
+    const bool ok = lua_pcall(lua, 0, 1, 0) == 0;
+    if (!ok)
+    {
+        const char* message = lua_tostring(lua, -1);
+        m_state->SetLastError(message != nullptr ? message : "unknown error");
+        dbTracef("SFE -- (script error) %s", m_state->GetLastError().c_str());
+    }
+    else if (result != nullptr)
+    {
+        *result = lua_toboolean(lua, -1) != 0;
+    }
+    lua_settop(lua, top);
+    return ok;
+}
+
+void ScriptedFrontEnd2::Fail(const char* what)
+{
+    dbTracef("scripted front-end - %s", what);
+    m_failureExit = kExitSetupFailed;
+    if (GameApp* app = GameApp::Instance())
+    {
+        app->Quit(kExitSetupFailed);
+    }
+}
+
+void ScriptedFrontEnd2::RunSetup()
+{
+    m_gameInfo->Reset();
+    m_setup->SetPhase(SetupScript::kPhaseBefore);
+    if (!RunCallback("SCRIPT_Before"))
+    {
+        Fail("'SCRIPT_Before' failed");
+        return;
+    }
+    m_setup->SetPhase(SetupScript::kPhaseConnect);
+    if (!RunCallback("SCRIPT_Connect"))
+    {
+        Fail("'SCRIPT_Connect' failed");
+    }
+}
+
+void ScriptedFrontEnd2::StartGame()
+{
+    if (!RunCallback("SCRIPT_GameStart"))
+    {
+        Fail("'SCRIPT_GameStart' failed");
+        return;
+    }
+    int32_t code = 0;
+    if (!m_gameInfo->Validate(true, code))
+    {
+        dbTracef("scripted front-end - invalid game setup (%d)", code);
+        Fail("the match description is not valid");
+        return;
+    }
+    m_setup->SetPhase(SetupScript::kPhaseGameStarted);
+    if (m_gameInfo->GetGameType() != GT_PLAYBACK)
+    {
+        ApplyGameInfoToModSetup(*m_gameInfo);
+    }
+    ++m_gameStarts;
+    if (GameApp* app = GameApp::Instance())
+    {
+        app->RequestGameStart();
+    }
+}
+
+void ScriptedFrontEnd2::Update(bool, float)
+{
+    if (!m_setup || m_failureExit != 0)
+    {
+        return;
+    }
+    switch (m_setup->GetPhase())
+    {
+        case SetupScript::kPhaseInitialised:
+            RunSetup();
+            if (m_failureExit == 0 && !m_setup->IsConnecting())
+            {
+                StartGame();
+            }
+            break;
+        case SetupScript::kPhaseConnect:
+        {
+            // A network game connects before it starts.
+            bool ready = false;
+            if (!RunCallback("SCRIPT_NetUpdate", &ready))
+            {
+                Fail("'SCRIPT_NetUpdate' failed");
+            }
+            else if (ready)
+            {
+                StartGame();
+            }
+            break;
+        }
+        case SetupScript::kPhaseAfterGame:
+            // One scripted match per run.
+            if (GameApp* app = GameApp::Instance())
+            {
+                app->Quit(0);
+            }
+            break;
+        default:
+            break;
+    }
+}
 
 void ScriptedFrontEnd2::UpdateSecond(float) {}
 

@@ -1,9 +1,19 @@
 #pragma once
 
-// The scripted front end: instead of menus, a Lua script sets the match up (smoke tests and
-// performance tests). Starting it builds its script state from the script file and makes a
-// player profile current, creating the profile "ScriptedFE" when none exists; a script that
-// does not load fails the start (traced "SFE -- (script error) %s"). Main thread.
+// The scripted front end: instead of menus, a Lua set-up script sets the match up (smoke
+// tests, performance tests, headless matches). Starting it builds its script state (the
+// string, math without random and table libraries and the game-setup script interface; no
+// file or system access) from the script file, copies the scenario lists and makes a player
+// profile current, creating the profile "ScriptedFE" when none exists; a script that does not
+// load fails the start (traced "SFE -- (script error) %s").
+//
+// Each front-end frame moves through the set-up phases: the match description is reset and
+// "SCRIPT_Before" runs (phase 2), then "SCRIPT_Connect" (phase 3); while a network game is
+// connecting "SCRIPT_NetUpdate" runs every frame until it returns true; then
+// "SCRIPT_GameStart" runs, and a valid match description starts the game (phase 4). A missing
+// callback is skipped. A script error or an invalid description quits the program with the
+// front end's failure code (3); after the game (phase 5) the program quits normally.
+// Main thread.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +21,9 @@
 
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 
+class GameInfo;
+class GameRecorder;
+class SetupScript;
 class Velloc;
 
 class ScriptedFrontEnd2 : public FrontEnd
@@ -27,8 +40,12 @@ public:
         kPhaseAfterGame = 5,
     };
     static constexpr const char16_t* kProfileName = u"ScriptedFE";
+    static constexpr int32_t kExitSetupFailed = 3;
 
+    // The match description and recorder of the application.
     explicit ScriptedFrontEnd2(std::string scriptPath);
+    // Another description and recorder (tests); `recorder` may be null.
+    ScriptedFrontEnd2(std::string scriptPath, GameInfo& gameInfo, GameRecorder* recorder);
     ~ScriptedFrontEnd2() override;
 
     bool Start(int32_t reason, const ScenarioInfo* scenario) override;
@@ -39,15 +56,34 @@ public:
     void Quit() override;
     bool CanQuit() override;
 
-    Phase GetPhase() const { return m_phase; }
+    Phase GetPhase() const;
     const std::string& GetScriptPath() const { return m_scriptPath; }
+    // The replay the script asked to write ("playback:<name>.rec"), "" without Record.
+    const std::string& GetReplayName() const;
+    bool IsConnecting() const;
+    bool IsHosting() const;
+    // Games started by this front end; the exit code it asked for (0 none).
+    int32_t GetGameStartCount() const { return m_gameStarts; }
+    int32_t GetFailureExitCode() const { return m_failureExit; }
+    Velloc* GetState() const { return m_state.get(); }
+    SetupScript& GetSetupScript() { return *m_setup; }
 
 private:
     bool Initialise();
+    // Runs the global function `name` when the script defines it; false on a script error.
+    // `result` receives its boolean result.
+    bool RunCallback(const char* name, bool* result = nullptr);
+    void RunSetup();
+    void StartGame();
+    void Fail(const char* what);
 
     std::string m_scriptPath;
-    Phase m_phase = kPhaseNone;
+    GameInfo* m_gameInfo = nullptr;  // null: the application's
+    GameRecorder* m_recorder = nullptr;
+    std::unique_ptr<SetupScript> m_setup;
     std::unique_ptr<Velloc> m_state;
+    int32_t m_gameStarts = 0;
+    int32_t m_failureExit = 0;
 };
 
 class ScriptedFrontEnd2Factory : public FrontEndFactory

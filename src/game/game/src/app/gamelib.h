@@ -1,0 +1,100 @@
+#pragma once
+
+// The Lua library "game" (LuaGame): input blocking, system messages, screen fades, time,
+// quitting, the performance-test stop, tutorial mode, atmosphere blends and the simulation
+// rate. Functions that change presentation or application state queue a task on the game
+// session's task queue: channel 1 for quitting and the performance-test stop (run before the
+// next simulation frame), channel 0 for the rest (run with the next presentation update).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/localizer/locstring.h"
+#include "engine/velloc/lualibrary.h"
+#include "shared/assist/taskinterface.h"
+
+// What the "game" and "gameobj_game" libraries reach of the running match. The game session
+// installs its implementation while a match runs (LuaGame::SetSession); without one the
+// functions that need it do nothing.
+class GameLuaSession
+{
+public:
+    virtual ~GameLuaSession() = default;
+
+    // The session's two-channel task queue.
+    virtual TaskInterface& GetTaskQueue() = 0;
+    // The in-game UI's input block.
+    virtual void BlockInput(bool blocked) = 0;
+    // Show-system-message (0), hide-system-message (1), show-info-message (2).
+    virtual void ShowSystemMessage(int32_t kind, const LocString& text) = 0;
+    // The HUD fade overlay, and the fade controller's colour over `seconds`.
+    virtual void SetFadeOverlay(uint32_t colour, bool hidden) = 0;
+    virtual void FadeTo(uint32_t colour, float seconds) = 0;
+    virtual void SetTutorialMode() = 0;
+    virtual void BlendAtmosphere(const std::string& path, float seconds) = 0;
+    virtual float GetSimRate() const = 0;
+    virtual void SetSimRate(float rate) = 0;
+    // The simulation's performance-test flag.
+    virtual void ClearPerformanceTest() = 0;
+    // Simulation controls of "gameobj_game"
+    virtual bool IsPaused() const = 0;
+    virtual void SetPaused(bool paused) = 0;
+    virtual void SetSimFrameCap(int32_t cap) = 0;
+    virtual void SetThreadingMode(int32_t mode) = 0;  // 1 threaded, 2 not
+    virtual bool SwitchLocalPlayer(int32_t playerId) = 0;
+};
+
+class LuaGame : public LuaLibrary
+{
+public:
+    static constexpr const char* kName = "game";
+
+    LuaGame();
+    ~LuaGame() override;
+
+    static LuaGame& Instance();
+    // The running match (null between matches); it stays owned by the caller.
+    static void SetSession(GameLuaSession* session);
+    static GameLuaSession* GetSession();
+
+    bool Register(Velloc& state) override;
+
+    // The input-block count the input task keeps, and the last requested state.
+    int32_t GetInputBlockCount() const { return m_inputBlockCount; }
+    bool GetInputEnabled() const { return m_inputEnabled; }
+
+    // The functions
+    void EnableInput(bool enable);
+    void ShowSystemMessage(LocString text);
+    void HideSystemMessage(LocString text);
+    void SetSystemShowInfoMessage(LocString text);
+    void ScreenFade(float r, float g, float b, float a, float seconds);
+    float CurrentSystemTime();
+    void QuitApp();
+    void StopGameToPerformanceTest();
+    void SetTutorialMode();
+    bool IsCoop();
+    void AtmosphereChangeOverTime(const char* file, float seconds);
+    float GetSimRate();
+    void SetSimRate(float rate);
+    bool IsCommandLineOptionSet(const char* name);
+
+    // Runs the input task's rule (the task calls it at the frame boundary).
+    void ApplyInput(GameLuaSession& session, bool enable);
+
+private:
+    // Queues on the session; without a session (no match) the task runs at once.
+    static void Queue(std::unique_ptr<TaskInterface::Task> task);
+
+    int32_t m_inputBlockCount = 0;
+    bool m_inputEnabled = true;
+};
+
+// While a match runs: installs "game" and "gameobj_game" into the global Lua state and makes
+// `session` the match the libraries reach (null: none); the uninstall reverses both.
+void InstallMatchLuaLibraries(GameLuaSession* session);
+void UninstallMatchLuaLibraries();
+
+// The colour of a fade, packed as 0xAARRGGBB from components 0 to 1.
+uint32_t PackFadeColour(float r, float g, float b, float a);

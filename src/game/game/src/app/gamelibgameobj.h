@@ -1,0 +1,59 @@
+#pragma once
+
+// The Lua library "gameobj_game" (LLGameObj_Game): match queries for the developer console
+// (game type, map, local player, player list) and the scripting system's rule profiler;
+// with the developer flag also script reloading and the simulation controls. Installed into
+// the global Lua state while a match runs.
+
+#include <string>
+
+#include "engine/velloc/lualibrary.h"
+
+class GameInfo;
+
+class LLGameObj_Game : public LuaLibrary
+{
+public:
+    static constexpr const char* kName = "gameobj_game";
+
+    LLGameObj_Game();
+    ~LLGameObj_Game() override;
+    static LLGameObj_Game& Instance();
+
+    bool Register(Velloc& state) override;
+    // `developer` overrides the application's "dev" flag (tests).
+    bool RegisterWith(Velloc& state, bool developer);
+    bool Unregister(Velloc& state) override;
+
+    // The description the queries read: the application's, or the one installed (tests;
+    // null returns to the application's).
+    static void SetGameInfo(const GameInfo* gameInfo);
+
+    // The slot kind as "listplayers" writes it.
+    static const char* KindText(int32_t kind);
+
+private:
+    // Rule profiler (the scripting system has none in this build: it never runs)
+    void RulesProfilerEnable(bool on);
+    void RulesProfilerActivate(bool on);
+    bool RulesProfilerIsActive();
+    void RulesProfilerScroll(int amount);
+    // Match queries
+    int GetLocalPlayer();
+    void ListPlayers();
+    int GetGameType();
+    bool IsMultiPlayerGametype();
+    const char* GetMapName();
+    // Developer
+    void VeskReload();
+    void VeskDoFile(const char* path);
+    void VeskDoString(const char* text);
+    void SetSimFrameCap(float cap);
+    void SetSimPause();
+    void SetMultithreading(bool on);
+    void SimulateLoad(float value);
+
+    static const GameInfo* GetInfo();
+
+    std::string m_mapName;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+// The game session's private data record (gameobj.h). Only the session's own sources include
+// it.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/corvane/world.h"
+#include "engine/tessar/scheduler.h"
+#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/initlistmanager.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/gameobjhost.h"
+#include "game/game/src/gameobj/gamesynctask.h"
+#include "game/game/src/gameobj/simulationcontroller.h"
+
+// Runs the "Game Load" list on a thread of its own and publishes its progress and result.
+class GameLoadThread
+{
+public:
+    explicit GameLoadThread(InitList::Manager& list);
+    ~GameLoadThread();
+    GameLoadThread(const GameLoadThread&) = delete;
+    GameLoadThread& operator=(const GameLoadThread&) = delete;
+
+    bool IsFinished() const { return m_finished.load(); }
+    float GetProgress() const { return m_progress.load(); }
+    InitList::LoadResult GetResult() const { return m_result.load(); }
+
+private:
+    std::atomic<bool> m_finished{false};
+    std::atomic<float> m_progress{0.0f};
+    std::atomic<InitList::LoadResult> m_result{InitList::Pending};
+    std::thread m_thread;
+};
+
+struct GameObj::Data
+{
+    explicit Data(GameObjHost* fixedHost);
+
+    GameObjHost* fixedHost;  // the host given at construction, else null
+    GameObjHost* host;       // the host of the running match
+    GameInfo ownInfo;        // the match description without a host
+
+    std::unique_ptr<World> world;
+    int32_t pendingLocalPlayer = -1;
+    std::unique_ptr<GameSyncTask> syncTasks;
+    LoadState loadState = LOAD_None;
+    InitList::Manager gameLoad{"Game Load"};
+    bool loadStepDue = false;
+    bool loadCompleted = false;
+    std::unique_ptr<GameLoadThread> loadThread;
+    uint32_t loadStartTime = 0;
+    uint32_t localPlayer = 0;  // world player id of the local slot; 0 for none
+    bool localPlayerPlaying = false;
+    std::string sessionGuid = GameInfo::kEmptyGuid;
+    std::unique_ptr<SimulationController> controller;
+    bool running = false;
+    bool quitting = false;
+    bool leaving = false;
+    bool presentationActive = true;
+    bool gameVisStarted = false;
+    int32_t endReason = 1;
+    int32_t lobbyEndReason = kEndReasonNone;
+    int32_t statReaderState = 0;
+    bool deletePanelWhenRunning = false;
+    bool loadPanelShown = false;
+    std::shared_ptr<LoadArbitrator> loadArbitrator;
+    std::shared_ptr<GameObjController> controllerLink;
+    std::shared_ptr<LagArbitrator> lagArbitrator;
+    std::shared_ptr<ConcessionArbitrator> concessionArbitrator;
+
+    // The worker step driver
+    Tessar::JobHandle stepJob;
+    float stepAccumulated = 0.0f;
+    bool stepOnWorker = false;
+    int32_t stepModeRequest = 0;
+    // Changed only by atomic exchange
+    std::atomic<int32_t> stepInProgress{0};
+    std::atomic<int32_t> gameOverPending{0};
+    std::atomic<int32_t> simStepped{0};
+
+    bool pausePending = false;
+    bool pauseWanted = false;
+    int32_t updates = 0;
+    float gameTime = 0.0f;
+};

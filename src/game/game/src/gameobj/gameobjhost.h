@@ -1,0 +1,65 @@
+#pragma once
+
+// What the game session needs of the program around it: the match description, the world of
+// the scenario, the replay recorder, the application's end-of-match record and its transition
+// requests, the loading switches, and the bodies of the load steps that other subsystems own.
+// The application installs its implementation; a session without one works on a private match
+// description and creates no world, so every load fails at "Session". Main thread, except
+// LoadStep/UnloadStep, which run on the loader thread while it loads.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/platform/recursivemutex.h"
+#include "game/game/src/app/initlistentry.h"
+
+class GameInfo;
+class GameRecorder;
+class World;
+
+class GameObjHost
+{
+public:
+    virtual ~GameObjHost() = default;
+
+    // The installed host; null when none is.
+    static GameObjHost* Instance();
+    static void SetInstance(GameObjHost* host);
+
+    virtual GameInfo& GetGameInfo() = 0;
+    // The world of the match description's scenario (the "Session" step); null when it cannot
+    // be made.
+    virtual std::unique_ptr<World> CreateWorld(const GameInfo& info) = 0;
+    // The application's replay recorder; null when there is none.
+    virtual GameRecorder* GetRecorder() { return nullptr; }
+    // The mutex every run of script code holds.
+    virtual Plat::RecursiveMutex& GetScriptMutex();
+    // The mutex of a session without a host.
+    static Plat::RecursiveMutex& DefaultScriptMutex();
+
+    // The application's end-of-match record and its transitions
+    virtual void SetExitRunning() {}
+    virtual void SetEndCode(int32_t code) { static_cast<void>(code); }
+    virtual int32_t GetEndCode() const { return 1; }
+    virtual void RequestGameStop() {}
+    virtual void OnGameLoadFinished() {}
+    virtual void AddFileLogComment(const char* text) { static_cast<void>(text); }
+    // A message box with the text (presentation; main thread).
+    virtual void ShowMessage(const char* text) { static_cast<void>(text); }
+
+    // Loading
+    virtual bool IsMultithreadLoading() const { return false; }
+    // Whether a player-statistics reader runs for the match; without one the statistics
+    // count as read at once and the flag of the match description stays as it is.
+    virtual bool HasStatReader() const { return false; }
+    virtual bool HasSwitch(const char* name) const;
+
+    // The part of a load step that belongs to another subsystem; runs after the session's own
+    // part of the step succeeded. Done by default.
+    virtual InitList::LoadResult LoadStep(const char* name)
+    {
+        static_cast<void>(name);
+        return InitList::Done;
+    }
+    virtual void UnloadStep(const char* name) { static_cast<void>(name); }
+};

@@ -1,0 +1,580 @@
+// The game session's match loading: the "Game Load" list and its steps, the load pass, the
+// load-state machine and the step into play.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "engine/base/utf.h"
+#include "engine/corvane/player.h"
+#include "engine/debug/trace.h"
+#include "engine/platform/time.h"
+#include "engine/util/crcblock.h"
+#include "engine/util/inventory.h"
+#include "engine/util/synccheck.h"
+#include "game/game/src/gameobj/gamedatachecksum.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/gameobjdata.h"
+#include "game/game/src/gameobj/loadarbitrator.h"
+
+namespace
+{
+constexpr float kResourceWeight1 = 35.0f;
+constexpr float kResourceWeight = 10.0f;
+constexpr size_t kResourcesPerPass = 100;
+constexpr int32_t kEndReasonHostLeft = 14;
+constexpr int32_t kEndReasonConnectionLost = 15;
+constexpr int32_t kHudMessageReplay = 1752;
+
+using StepLoad = std::function<InitList::LoadResult()>;
+using StepUnload = std::function<void()>;
+
+// One step of the "Game Load" list: the session's own part, then the part that belongs to the
+// subsystem the step prepares (the host's LoadStep). Unloading undoes both in reverse.
+class GameLoadStep : public InitList::Entry
+{
+public:
+    enum Flags : uint32_t
+    {
+        kNone = 0,
+        kPrecache = 1,   // the other part is a precache that "noprecache" skips
+        kResources = 2,  // its pre-load aborts the resource loading
+    };
+
+    GameLoadStep(GameObjHost* const& host, std::string name, StepLoad load, StepUnload unload,
+                 uint32_t flags)
+        : m_host(host),
+          m_name(std::move(name)),
+          m_load(std::move(load)),
+          m_unload(std::move(unload)),
+          m_flags(flags)
+    {
+    }
+
+    InitList::LoadResult Load() override
+    {
+        if (!m_ownDone)
+        {
+            const InitList::LoadResult own = m_load ? m_load() : InitList::Done;
+            if (own != InitList::Done)
+            {
+                return own;
+            }
+            m_ownDone = true;
+        }
+        if (m_host == nullptr || ((m_flags & kPrecache) != 0 && m_host->HasSwitch("noprecache")))
+        {
+            return InitList::Done;
+        }
+        const InitList::LoadResult other = m_host->LoadStep(m_name.c_str());
+        if (other == InitList::Failed)
+        {
+            // A failed step cleans up after itself: the list does not unload it.
+            UnloadOwn();
+        }
+        return other;
+    }
+
+    void Unload() override
+    {
+        if (m_host != nullptr && m_ownDone)
+        {
+            m_host->UnloadStep(m_name.c_str());
+        }
+        UnloadOwn();
+    }
+
+    void PreLoad() override
+    {
+        if ((m_flags & kResources) != 0 && Inv::Inventory::IsSetup())
+        {
+            Inv::Inventory::AbortLoadResources();
+        }
+    }
+
+private:
+    void UnloadOwn()
+    {
+        if (m_ownDone && m_unload)
+        {
+            m_unload();
+        }
+        m_ownDone = false;
+    }
+
+    GameObjHost* const& m_host;
+    std::string m_name;
+    StepLoad m_load;
+    StepUnload m_unload;
+    uint32_t m_flags;
+    bool m_ownDone = false;
+};
+
+InitList::LoadResult LoadResources()
+{
+    if (!Inv::Inventory::IsSetup())
+    {
+        return InitList::Done;
+    }
+    return Inv::Inventory::LoadResources(kResourcesPerPass) > 0 ? InitList::Pending
+                                                                : InitList::Done;
+}
+
+InitList::LoadResult FromBool(bool done)
+{
+    return done ? InitList::Done : InitList::Failed;
+}
+
+size_t CountArmySlots(const GameInfo& info)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < info.GetPlayerCount(); ++i)
+    {
+        const GameInfo::PlayerKind kind = info.GetPlayer(i).kind;
+        if (kind == GameInfo::LocalHuman || kind == GameInfo::LocalComputer ||
+            kind == GameInfo::RemoteHuman || kind == GameInfo::RemoteComputer)
+        {
+            ++count;
+        }
+    }
+    return count;
+}
+}  // namespace
+
+// The loader thread
+
+GameLoadThread::GameLoadThread(InitList::Manager& list)
+    : m_thread(
+          [this, &list]
+          {
+              InitList::LoadResult result = InitList::Pending;
+              while (result == InitList::Pending)
+              {
+                  result = list.Load();
+                  m_progress.store(list.LoadProgress());
+              }
+              m_result.store(result);
+              m_finished.store(true);
+          })
+{
+}
+
+GameLoadThread::~GameLoadThread()
+{
+    m_thread.join();
+}
+
+// The list
+
+void GameObj::RegisterGameLoad()
+{
+    Data& d = *m_data;
+    InitList::Manager& list = d.gameLoad;
+    auto add = [this, &list](const char* name, float weight, StepLoad load = {},
+                             StepUnload unload = {}, uint32_t flags = GameLoadStep::kNone)
+    {
+        list.Register(std::make_unique<GameLoadStep>(m_data->host, name, std::move(load),
+                                                     std::move(unload), flags),
+                      name, weight);
+    };
+    add("Clear Ground Splats", 1.0f);
+    add("Clear Decal Cache", 1.0f);
+    add("Clear Particle Cache", 1.0f);
+    add("FX Texture Pack", 1.0f);
+    add("Sound initialization", 1.0f);
+    add("World Blueprint", 1.0f);
+    add("FoW Texture", 1.0f);
+    add("MiniMap Manager", 1.0f);
+    add("Physics", 1.0f);
+    add("VisualPhysics", 1.0f);
+    add("VizManager", 1.0f);
+    add("Initialize the MOD", 1.0f);
+    add("CPU AI", 1.0f);
+    add(
+        "Load Actions", 1.0f,
+        []
+        {
+            dbTracef("GAME -- Precaching Action");
+            return InitList::Done;
+        },
+        {}, GameLoadStep::kPrecache);
+    add("Session Precache", 1.0f);
+    add(
+        "Blueprint System", 1.0f,
+        []
+        {
+            dbTracef("GAME -- Loading Animators");
+            return InitList::Done;
+        },
+        {}, GameLoadStep::kPrecache);
+    add("Load Resources Step 1", kResourceWeight1, LoadResources, {}, GameLoadStep::kResources);
+    add(
+        "Session", 1.0f, [this] { return FromBool(LoadSession()); }, [this] { UnloadSession(); });
+    add("Water Reflection Manager", 1.0f);
+    add(
+        "Player Setup", 1.0f, [this] { return FromBool(LoadPlayerSetup()); },
+        [this]
+        {
+            m_data->localPlayer = 0;
+            m_data->localPlayerPlaying = false;
+        });
+    add("Vesk System", 1.0f);
+    add(
+        "Simulation", 1.0f, [this] { return FromBool(LoadSimulation()); },
+        [this] { UnloadSimulation(); });
+    add("UI System", 1.0f);
+    add("FX System", 1.0f);
+    add("Nis System", 1.0f);
+    add("LUA", 1.0f);
+    add("Vesk System Step 2", 1.0f);
+    add("CPU AI Init", 1.0f);
+    add("Vesk Init", 1.0f);
+    add("SaveGameLoadFinalize", 1.0f);
+    add("Load Resources Step 2", kResourceWeight, LoadResources, {}, GameLoadStep::kResources);
+    add("PreDisplay", 1.0f);
+    add("Ambient Audio", 1.0f);
+    add("Load Resources Step 3", kResourceWeight, LoadResources, {}, GameLoadStep::kResources);
+}
+
+// The steps of the session's own
+
+bool GameObj::LoadSession()
+{
+    Data& d = *m_data;
+    const GameInfo& info = Info();
+    d.world = d.host != nullptr ? d.host->CreateWorld(info) : nullptr;
+    if (d.world == nullptr)
+    {
+        dbTracef("GAME -- failed to load scenario: no world");
+        return false;
+    }
+    if (d.world->GetPlayerCount() < CountArmySlots(info))
+    {
+        // The load fails with its end code; the program goes on.
+        dbTracef("GAME -- failed to load scenario: too many players");
+        d.world.reset();
+        return false;
+    }
+    if (d.world->IsNewGame())
+    {
+        d.world->SetRandomSeed(info.GetRandomSeed());
+    }
+    return true;
+}
+
+void GameObj::UnloadSession()
+{
+    Data& d = *m_data;
+    if (d.world != nullptr)
+    {
+        d.world->UnLockRandom();
+        d.world.reset();
+    }
+}
+
+bool GameObj::LoadPlayerSetup()
+{
+    Data& d = *m_data;
+    GameInfo& info = Info();
+    if (d.world == nullptr)
+    {
+        return false;
+    }
+    if (d.world->GetTick() == 0)
+    {
+        size_t next = 0;
+        for (size_t i = 0; i < info.GetPlayerCount(); ++i)
+        {
+            GameInfo::PlayerInfo& slot = info.GetPlayer(i);
+            if (slot.kind == GameInfo::Open || slot.kind == GameInfo::Closed ||
+                slot.kind == GameInfo::LocalObserver || slot.kind == GameInfo::RemoteObserver)
+            {
+                continue;
+            }
+            const Player* player = d.world->GetPlayerAt(next++);
+            if (player == nullptr)
+            {
+                dbTracef("GAME -- Player Setup: slot %u has no world player",
+                         static_cast<unsigned>(i));
+                return false;
+            }
+            slot.playerId = static_cast<int32_t>(player->GetID());
+        }
+    }
+    const int32_t local = info.GetLocalPlayerIndex();
+    if (local < 0)
+    {
+        d.localPlayer = 0;
+        d.localPlayerPlaying = true;
+        return true;
+    }
+    const int32_t id = info.GetPlayer(static_cast<size_t>(local)).playerId;
+    const Player* player = id >= 0 ? d.world->GetPlayerFromID(static_cast<uint32_t>(id)) : nullptr;
+    d.localPlayer = player != nullptr ? player->GetID() : 0;
+    d.localPlayerPlaying = player != nullptr && !player->IsKilled();
+    return true;
+}
+
+bool GameObj::LoadSimulation()
+{
+    Data& d = *m_data;
+    if (d.world == nullptr || d.controller == nullptr)
+    {
+        return false;
+    }
+    d.world->UnLockRandom();
+    d.world->SimulatePre(d.world->IsNewGame());
+    d.world->LockRandom();
+    d.controller->SetNextSendFrame(d.world->GetTick() + 1);
+    return true;
+}
+
+void GameObj::UnloadSimulation()
+{
+    Data& d = *m_data;
+    if (d.world != nullptr)
+    {
+        d.world->UnLockRandom();
+        d.world->SimulatePost(true);
+        d.world->LockRandom();
+    }
+}
+
+// The load pass
+
+void GameObj::RunLoadStep()
+{
+    Data& d = *m_data;
+    if (d.gameLoad.GetState() == InitList::Manager::kStateUnloaded && d.loadThread == nullptr)
+    {
+        d.gameLoad.PreLoad();
+    }
+    InitList::LoadResult result = InitList::Pending;
+    float progress = 0.0f;
+    if (d.host != nullptr && d.host->IsMultithreadLoading())
+    {
+        if (d.loadThread == nullptr)
+        {
+            d.loadThread = std::make_unique<GameLoadThread>(d.gameLoad);
+        }
+        else
+        {
+            progress = d.loadThread->GetProgress();
+            if (d.loadThread->IsFinished())
+            {
+                result = d.loadThread->GetResult();
+                d.loadThread.reset();
+            }
+        }
+    }
+    else
+    {
+        if (d.host != nullptr && d.host->HasSwitch("loadtiming"))
+        {
+            do
+            {
+                result = d.gameLoad.Load();
+            } while (result == InitList::Pending);
+        }
+        else
+        {
+            result = d.gameLoad.Load();
+        }
+        progress = d.gameLoad.LoadProgress();
+    }
+    if (!std::isfinite(progress))
+    {
+        progress = 0.0f;
+    }
+    progress = std::fmin(std::fmax(progress, 0.0f), 1.0f);
+    if (d.lobbyEndReason == kEndReasonHostLeft || d.lobbyEndReason == kEndReasonConnectionLost)
+    {
+        dbTracef("GAME -- Loading screen message 1, variant %d",
+                 d.lobbyEndReason == kEndReasonHostLeft ? 1 : 2);
+    }
+    if (d.loadArbitrator != nullptr)
+    {
+        d.loadArbitrator->SendProgress(progress, 0);
+    }
+    switch (result)
+    {
+        case InitList::Pending:
+            d.loadStepDue = true;
+            break;
+        case InitList::Done:
+            d.loadCompleted = true;
+            LoadingDone();
+            break;
+        case InitList::Failed:
+        default:
+            dbTracef("GAME -- Loading failed at '%s'", d.gameLoad.GetFailedEntryName().c_str());
+            if (d.host != nullptr)
+            {
+                d.host->SetEndCode(kEndCodeLoadError);
+                d.host->RequestGameStop();
+            }
+            break;
+    }
+}
+
+void GameObj::SetLoadState(LoadState state, const char* trace)
+{
+    dbTracef("%s", trace);
+    m_data->loadState = state;
+}
+
+void GameObj::UpdateLoadState()
+{
+    Data& d = *m_data;
+    switch (d.loadState)
+    {
+        case LOAD_Stats:
+            if (d.lobbyEndReason != kEndReasonNone)
+            {
+                // An abandoned match never loads.
+                SetLoadState(LOAD_Done, "5 GameObj::m_loadState = LOAD_Done : we should abort.");
+            }
+            else if (d.statReaderState != 0)
+            {
+                if (d.statReaderState == 1 || d.statReaderState == 2)
+                {
+                    Info().SetPlayerStatsRead(d.statReaderState == 2);
+                }
+                SetLoadState(LOAD_Game, "3 GameObj::m_loadState = LOAD_Game");
+            }
+            break;
+        case LOAD_Game:
+            if (d.loadStepDue)
+            {
+                d.deletePanelWhenRunning = true;
+                d.loadStepDue = false;
+                RunLoadStep();
+            }
+            break;
+        case LOAD_WaitOthers:
+            CheckLoadDone();
+            break;
+        case LOAD_Animatic:
+            if (d.lobbyEndReason != kEndReasonNone)
+            {
+                OnAnimaticDone();
+            }
+            break;
+        case LOAD_Done:
+            MissionBegin();
+            break;
+        case LOAD_None:
+        default:
+            break;
+    }
+}
+
+void GameObj::LoadingDone()
+{
+    Data& d = *m_data;
+    GameInfo& info = Info();
+    const std::string scenario = base::Utf16ToUtf8(info.GetScenarioInfo().GetName());
+    if (d.host != nullptr)
+    {
+        d.host->OnGameLoadFinished();
+        d.host->AddFileLogComment(("[MISSION_START] '" + scenario + "'").c_str());
+    }
+    const uint32_t elapsed = Plat::Time::GetTimeMilliseconds() - d.loadStartTime;
+    dbTracef("GAME -- Loading completed (%.0f seconds)", static_cast<double>(elapsed) / 1000.0);
+    uint32_t dataChecksum = 0;
+    if (d.world != nullptr)
+    {
+        d.world->SetSyncCheckingLevel(info.GetSyncCheckLevel());
+        static const Dictionary::Key s_section =
+            keyedCRCEntry::s_dictionary.GetKey("PropertyBagGroupManager");
+        static const Dictionary::Key s_token = keyedCRCEntry::s_dictionary.GetKey("SyncToken");
+        CRCBlock block;
+        PushCRCSection(block, s_section);
+        AddCRCValue(block, s_token, GetGameDataChecksum());
+        PopCRCSection(block);
+        d.world->GetSyncToken(block);
+        dataChecksum = block.GetCRCValue();
+        if (dataChecksum == 0)
+        {
+            dataChecksum = 0xFFFFFFFFu;  // 0 means "still loading"
+        }
+    }
+    if (d.loadArbitrator != nullptr)
+    {
+        dbTracef("DataCRC [%u]", dataChecksum);
+        d.loadArbitrator->SetLocalLoadingDone(dataChecksum);
+    }
+    SetLoadState(LOAD_WaitOthers, "4 GameObj::m_loadState = LOAD_WaitOthers");
+    CheckLoadDone();
+}
+
+void GameObj::CheckLoadDone()
+{
+    Data& d = *m_data;
+    if (d.lobbyEndReason != kEndReasonNone)
+    {
+        SetLoadState(LOAD_Done, "5 GameObj::m_loadState = LOAD_Done : we should abort.");
+        return;
+    }
+    if (d.loadArbitrator != nullptr)
+    {
+        if (d.loadArbitrator->IsWaitingForOthers())
+        {
+            d.loadArbitrator->ResendDone();
+            return;
+        }
+        if (d.loadArbitrator->HasChecksumMismatch())
+        {
+            if (!d.quitting)
+            {
+                // The machines would simulate different data: the match does not start.
+                d.quitting = true;
+                dbTracef("GAME -- The players have different game data: the match cannot start.");
+                if (d.host != nullptr)
+                {
+                    d.host->ShowMessage(
+                        "The players have different game data: the match cannot start.");
+                }
+                if (d.host != nullptr)
+                {
+                    d.host->SetEndCode(kEndCodeLoadError);
+                    d.host->RequestGameStop();
+                }
+            }
+            return;
+        }
+    }
+    SetLoadState(LOAD_Done, "5 GameObj::m_loadState = LOAD_Done");
+}
+
+void GameObj::OnAnimaticDone()
+{
+    SetLoadState(LOAD_Done, "7 GameObj::m_loadState = LOAD_Done");
+}
+
+void GameObj::MissionBegin()
+{
+    Data& d = *m_data;
+    SetLoadState(LOAD_None, "8 GameObj::m_loadState = LOAD_None");
+    d.loadPanelShown = d.loadPanelShown && d.world != nullptr;
+    if (Info().GetGameType() == GT_PLAYBACK)
+    {
+        dbTracef("GAME -- HUD message %d", kHudMessageReplay);
+    }
+    d.gameVisStarted = d.world != nullptr;
+    if (d.world != nullptr && d.loadArbitrator == nullptr)
+    {
+        d.world->LockRandom();
+    }
+    dbTracef("GAME -- Starting mission...");
+    if (d.lobbyEndReason != kEndReasonNone && !d.quitting)
+    {
+        // The match was abandoned: it ends through the application.
+        d.quitting = true;
+        if (d.host != nullptr)
+        {
+            d.host->SetEndCode(d.lobbyEndReason);
+            d.host->RequestGameStop();
+        }
+    }
+}

@@ -1,0 +1,325 @@
+// The application's Lua libraries "app", "game", "gameobj_game", "game_setup" and
+// "game_vesk", and the exec scripts of mission start and game end.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apptestfolder.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/velloc/globallua.h"
+#include "engine/velloc/lualibman.h"
+#include "engine/velloc/velloc.h"
+#include "game/game/src/app/applualibrary.h"
+#include "game/game/src/app/execscripts.h"
+#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gamelib.h"
+#include "game/game/src/app/gamelibgameobj.h"
+#include "game/game/src/app/gamelibsetup.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace
+{
+// A match as the libraries see it: its task queue keeps what is queued, unrun.
+class FakeSession : public GameLuaSession, public TaskInterface
+{
+public:
+    TaskInterface& GetTaskQueue() override { return *this; }
+    void BlockInput(bool blocked) override { blocks.push_back(blocked); }
+    void ShowSystemMessage(int32_t, const LocString&) override {}
+    void SetFadeOverlay(uint32_t, bool) override {}
+    void FadeTo(uint32_t, float seconds) override { fadeTimes.push_back(seconds); }
+    void SetTutorialMode() override {}
+    void BlendAtmosphere(const std::string&, float) override {}
+    float GetSimRate() const override { return rate; }
+    void SetSimRate(float value) override { rate = value; }
+    void ClearPerformanceTest() override { ++performanceTestCleared; }
+    bool IsPaused() const override { return paused; }
+    void SetPaused(bool on) override { paused = on; }
+    void SetSimFrameCap(int32_t) override {}
+    void SetThreadingMode(int32_t) override {}
+    bool SwitchLocalPlayer(int32_t) override { return false; }
+
+    int32_t AddTask(std::unique_ptr<Task> task) override
+    {
+        task->id = static_cast<int32_t>(tasks.size()) + 1;
+        channels.push_back(task->GetChannel());
+        tasks.push_back(std::move(task));
+        return tasks.back()->id;
+    }
+    bool IsTaskPending(int, int32_t) override { return false; }
+    void CancelTask(int, int32_t) override {}
+    void ClearAll() override { tasks.clear(); }
+
+    void RunAll()
+    {
+        for (auto& task : tasks)
+        {
+            task->Execute();
+        }
+        tasks.clear();
+    }
+
+    std::vector<std::unique_ptr<Task>> tasks;
+    std::vector<int> channels;
+    std::vector<bool> blocks;
+    std::vector<float> fadeTimes;
+    float rate = 1.0f;
+    bool paused = false;
+    int performanceTestCleared = 0;
+};
+
+class AppLuaLibrariesTest : public AppTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        AppTestFolder::SetUp();
+        AppLuaLibrary::CreateOnce();
+        LuaGame::Instance();
+        LLGameObj_Game::Instance();
+        LuaGameSetup::Instance();
+        LuaGameVesk::Instance();
+    }
+    void TearDown() override
+    {
+        LuaGame::SetSession(nullptr);
+        LuaGameSetup::SetGameInfo(nullptr);
+        LLGameObj_Game::SetGameInfo(nullptr);
+        AppTestFolder::TearDown();
+    }
+
+    static std::string Run(Velloc& state, const char* text)
+    {
+        return state.RunString(text, false) ? std::string() : state.GetLastError();
+    }
+};
+
+TEST_F(AppLuaLibrariesTest, DeveloperFunctionsExistOnlyWithDev)
+{
+    for (bool developer : {false, true})
+    {
+        SetSwitches(developer ? std::initializer_list<const char*>{"-dev", "-flag", "-name", "v"}
+                              : std::initializer_list<const char*>{"-flag", "-name", "v"});
+        Velloc state("app test", false);
+        ASSERT_TRUE(state.RegisterLibrary("app"));
+        ASSERT_TRUE(state.RegisterLibrary("gameobj_game"));
+        EXPECT_EQ(Run(state, "assert(getbuildnumber() == '6123' and getbuildtype() == 'RTM')"), "");
+        EXPECT_EQ(Run(state, "assert(cmdline_exist('flag') and cmdline_string('flag') == '')"), "");
+        EXPECT_EQ(Run(state, "assert(cmdline_string('name') == 'v' and not cmdline_exist('x'))"),
+                  "");
+        EXPECT_EQ(Run(state, "assert(network_sessionname() == 'nosession')"), "");
+        for (const char* name : {"app_fixedframerate", "render", "norenderwithupdate_toggle",
+                                 "app_startprofileseries", "setsimpause", "switchplayer"})
+        {
+            const std::string call = std::string(name) + "(1)";
+            if (developer)
+            {
+                EXPECT_EQ(state.GetType(name), LUA_TFUNCTION) << name;
+            }
+            else
+            {
+                EXPECT_THAT(Run(state, call.c_str()), HasSubstr("nil")) << name;
+            }
+        }
+        EXPECT_TRUE(state.DeRegisterLibrary("app"));
+        EXPECT_EQ(state.GetType("render"), LUA_TNIL);
+        EXPECT_EQ(state.GetType("getbuildnumber"), LUA_TNIL);
+    }
+}
+
+TEST_F(AppLuaLibrariesTest, ProfileSeriesRecordsStartAndStop)
+{
+    SetSwitches({"-dev"});
+    Velloc state("app test", false);
+    ASSERT_TRUE(state.RegisterLibrary("app"));
+    ASSERT_EQ(Run(state, "app_startprofileseries('')"), "");
+    EXPECT_EQ(AppLuaLibrary::Instance()->GetProfileSeries().state, 0);
+    ASSERT_EQ(Run(state, "app_startprofileseries('load'); app_stopprofileseries()"), "");
+    EXPECT_EQ(AppLuaLibrary::Instance()->GetProfileSeries().state, 2);
+    EXPECT_EQ(AppLuaLibrary::Instance()->GetProfileSeries().name, "load");
+}
+
+TEST_F(AppLuaLibrariesTest, QuitAndPerformanceStopQueueOnChannelOne)
+{
+    FakeSession session;
+    LuaGame::SetSession(&session);
+    Velloc state("game test", false);
+    ASSERT_TRUE(state.RegisterLibrary("game"));
+    ASSERT_EQ(Run(state,
+                  "Game_QuitApp(); Game_StopGameToPerformanceTest(); "
+                  "Game_SetTutorialMode(); Game_ShowSystemMessage('hello')"),
+              "");
+    EXPECT_THAT(session.channels, ElementsAre(1, 1, 0, 0));
+    EXPECT_EQ(session.performanceTestCleared, 1);
+    EXPECT_TRUE(Traced("GAME - Quiting App..."));
+    EXPECT_TRUE(Traced("GAME - Ending Performance test..."));
+    ASSERT_EQ(Run(state, "assert(Misc_IsCommandLineOptionSet('dev') == false)"), "");
+    ASSERT_EQ(Run(state, "Game_SetSimRate(4); assert(Game_GetSimRate() == 4)"), "");
+}
+
+TEST_F(AppLuaLibrariesTest, InputBlockCountAndFadeTimes)
+{
+    FakeSession session;
+    LuaGame::SetSession(&session);
+    Velloc state("game test", false);
+    ASSERT_TRUE(state.RegisterLibrary("game"));
+    ASSERT_EQ(
+        Run(state, "Game_EnableInput(false); Game_EnableInput(false); Game_EnableInput(true)"), "");
+    session.RunAll();
+    EXPECT_THAT(session.blocks, ElementsAre(true));  // still blocked
+    ASSERT_EQ(Run(state, "Game_EnableInput(true)"), "");
+    session.RunAll();
+    EXPECT_THAT(session.blocks, ElementsAre(true, false));
+    EXPECT_EQ(LuaGame::Instance().GetInputBlockCount(), 0);
+
+    ASSERT_EQ(Run(state, "Game_ScreenFade(0, 0, 0, 1, 0.5); Game_ScreenFade(0, 0, 0, 1, 0)"), "");
+    EXPECT_THAT(session.fadeTimes, ElementsAre(2.0f, 0.0f));
+    EXPECT_EQ(PackFadeColour(1.0f, 0.0f, 0.0f, 1.0f), 0xFFFF0000u);
+}
+
+TEST_F(AppLuaLibrariesTest, MatchQueriesOfGameObjGame)
+{
+    GameInfo info;
+    info.SetGameType(GT_MULTIPLAYER_SKIRMISH);
+    info.SetPlayerCount(2);
+    info.ResetPlayer(0, GameInfo::LocalComputer);
+    info.ResetPlayer(1, GameInfo::RemoteHuman);
+    LLGameObj_Game::SetGameInfo(&info);
+    SetSwitches({"-dev"});
+    Velloc state("gameobj test", false);
+    std::vector<std::string> printed;
+    state.SetOnPrint([&printed](const char* text) { printed.emplace_back(text); }, false);
+    ASSERT_TRUE(state.RegisterLibrary("gameobj_game"));
+    EXPECT_EQ(Run(state, "assert(getlocalplayer() == 0 and isMultiPlayerGametype())"), "");
+    EXPECT_EQ(Run(state, "assert(getgametype() == GT_MULTIPLAYER_SKIRMISH)"), "");
+    printed.clear();
+    ASSERT_EQ(Run(state, "switchplayer('one')"), "");
+    EXPECT_THAT(printed, ElementsAre("incorrect number of parm"));
+    EXPECT_EQ(std::string(LLGameObj_Game::KindText(GameInfo::RemoteComputer)), "ai remote");
+}
+
+TEST_F(AppLuaLibrariesTest, SetPlayerTeamRefusesPlayersOutsideTheSlots)
+{
+    GameInfo info;
+    info.SetPlayerCount(2);
+    LuaGameSetup::SetGameInfo(&info);
+    Velloc state("scenario test", false);
+    ASSERT_TRUE(state.RegisterLibrary("game_setup"));
+    ASSERT_EQ(Run(state, "Game_SetPlayerTeam(2, 1)"), "");
+    EXPECT_EQ(info.GetPlayer(1).team, 1u);
+    for (const char* call :
+         {"Game_SetPlayerTeam(0, 1)", "Game_SetPlayerTeam(3, 1)", "Game_SetPlayerTeam(-7, 1)"})
+    {
+        EXPECT_THAT(Run(state, call), HasSubstr("invalid player")) << call;
+    }
+    EXPECT_EQ(info.GetPlayer(0).team, 0u);
+}
+
+class ExecScriptsTest : public AppLuaLibrariesTest
+{
+protected:
+    void SetUp() override
+    {
+        AppLuaLibrariesTest::SetUp();
+        ASSERT_TRUE(GlobalLua::Initialize());
+    }
+    void TearDown() override
+    {
+        GlobalLua::Shutdown();
+        AppLuaLibrariesTest::TearDown();
+    }
+
+    // The global `ran` after the runner: which files ran, in order.
+    static std::string Ran()
+    {
+        MTGlobalLua::ScopedState state;
+        std::string out;
+        state->GetString("ran", out);
+        return out;
+    }
+    static void Mark(const std::filesystem::path& path, const char* name)
+    {
+        WriteFile(path, std::string("ran = (ran or '') .. '") + name + ";'");
+    }
+};
+
+TEST_F(ExecScriptsTest, MissionStartRunsExecOrAutoexecOnlyWithDev)
+{
+    Mark("autoexec.lua", "auto");
+    Mark("mine.lua", "exec");
+    Mark("localexec.lua", "cwd-local");  // never taken from the working folder
+
+    SetSwitches({});
+    RunMissionStartExecScripts();
+    EXPECT_EQ(Ran(), "");
+
+    SetSwitches({"-dev"});
+    RunMissionStartExecScripts();
+    EXPECT_EQ(Ran(), "auto;");
+
+    SetSwitches({"-dev", "-exec", "mine.lua"});
+    RunMissionStartExecScripts();
+    EXPECT_EQ(Ran(), "auto;exec;");
+
+    SetSwitches({"-exec", "missing.lua"});
+    RunMissionStartExecScripts();
+    EXPECT_TRUE(Traced("GAME -- Failed to open auto-exec file 'missing.lua'"));
+
+    WriteFile("bad.lua", "this is not lua");
+    SetSwitches({"-exec", "bad.lua"});
+    RunMissionStartExecScripts();
+    EXPECT_TRUE(Traced("GAME -- Failed to run auto-exec file"));
+    EXPECT_EQ(FindLocalExecScript(), "");
+}
+
+TEST_F(ExecScriptsTest, GameEndRunsItsOwnScript)
+{
+    Mark("autoexec_end.lua", "end");
+    Mark("over.lua", "over");
+    SetSwitches({});
+    RunGameEndExecScripts();
+    EXPECT_EQ(Ran(), "");
+    SetSwitches({"-dev"});
+    RunGameEndExecScripts();
+    EXPECT_EQ(Ran(), "end;");
+    SetSwitches({"-gameendexec", "over.lua"});
+    RunGameEndExecScripts();
+    EXPECT_EQ(Ran(), "end;over;");
+    SetSwitches({"-gameendexec", "gone.lua"});
+    RunGameEndExecScripts();
+    EXPECT_TRUE(Traced("GAME -- Failed to open auto-exec-end file 'gone.lua'"));
+}
+
+TEST_F(ExecScriptsTest, LocalExecComesFromTheSettingsFolder)
+{
+    const std::filesystem::path settings = m_root / "settings-alias";
+    std::filesystem::create_directories(settings);
+    ASSERT_TRUE(fs::FilePath::AddAlias("SETTINGS", "hd", settings.string() + "/", 100));
+    Mark(settings / "localexec.lua", "local");
+    SetSwitches({"-exec", "missing.lua"});
+    RunMissionStartExecScripts();
+    fs::FilePath::RemoveAlias("SETTINGS");
+    EXPECT_EQ(Ran(), "local;");
+}
+}  // namespace
+
+namespace
+{
+TEST_F(AppLuaLibrariesTest, MatchLibrariesJoinAndLeaveTheGlobalState)
+{
+    ASSERT_TRUE(GlobalLua::Initialize());
+    FakeSession session;
+    InstallMatchLuaLibraries(&session);
+    EXPECT_TRUE(MTGlobalLua::RunString("Game_QuitApp(); assert(getgametype)", false));
+    EXPECT_THAT(session.channels, ElementsAre(1));
+    UninstallMatchLuaLibraries();
+    EXPECT_EQ(LuaGame::GetSession(), nullptr);
+    EXPECT_FALSE(MTGlobalLua::RunString("Game_QuitApp()", false));
+    GlobalLua::Shutdown();
+}
+}  // namespace

@@ -1,0 +1,345 @@
+// The game-setup script interface: phase rules, match set-up, player setters, and the
+// scripted front end's phases and script state.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "apptestfolder.h"
+#include "engine/velloc/velloc.h"
+#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/playerprofileman.h"
+#include "game/game/src/app/setupscript.h"
+#include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
+#include "game/gamemod/mod/modsetup.h"
+
+using ::testing::HasSubstr;
+
+namespace
+{
+ScenarioInfo MakeScenario(const char* path, int32_t players)
+{
+    ScenarioInfo scenario;
+    scenario.SetPath(path);
+    scenario.SetMaxPlayers(players);
+    scenario.SetName(u"Sample Map");
+    return scenario;
+}
+
+class SetupScriptTest : public AppTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        AppTestFolder::SetUp();
+        m_setup.Register(m_state);
+        m_setup.SetScenarioList(
+            WorldManager::ScenarioList::TestAndMultiplayer,
+            {MakeScenario("Data:Maps/Test/tiny", 1), MakeScenario("Data:Maps/PvP/Ashen_Ridge", 2),
+             MakeScenario("Data:Maps/PvP/nine", 9)});
+        m_setup.SetScenarioList(WorldManager::ScenarioList::Multiplayer,
+                                {MakeScenario("Data:Maps/PvP/Ashen_Ridge", 2)});
+        m_setup.SetPhase(SetupScript::kPhaseBefore);
+        m_mod.AddWinCondition({7, "annihilate", u"Annihilate"});
+        m_mod.AddWinCondition({8, "points", u"Points"});
+        m_mod.AddRace({3, "ordovar", "", {}});
+        m_mod.AddRace({5, "vael", "", {}});
+        ModSetup::SetInstance(&m_mod);
+    }
+    void TearDown() override
+    {
+        ModSetup::SetInstance(nullptr);
+        AppTestFolder::TearDown();
+    }
+
+    // Runs the text; "" on success, else the error.
+    std::string Run(const char* text)
+    {
+        return m_state.RunString(text, false) ? std::string() : m_state.GetLastError();
+    }
+
+    GameInfo m_info;
+    Velloc m_state{"setup test", false};
+    SetupScript m_setup{m_info, nullptr};
+    ModSetup m_mod;
+};
+
+TEST_F(SetupScriptTest, PhaseRulesOfTheFunctions)
+{
+    m_info.SetGameType(GT_SINGLEPLAYER_SKIRMISH);
+    m_info.SetPlayerCount(2);
+    m_info.ResetPlayer(0, GameInfo::LocalHuman);
+    m_info.ResetPlayer(1, GameInfo::LocalComputer);
+    constexpr const char* kOnlyBefore = "function can only be called in 'SCRIPT_Before'";
+    constexpr const char* kNotBefore = "function can't be called in 'SCRIPT_Before'";
+    constexpr const char* kNotAfter = "function can't be called in 'SCRIPT_After'";
+    struct Case
+    {
+        const char* call;
+        SetupScript::Phase phase;
+        const char* error;  // null: allowed
+    };
+    const Case cases[] = {
+        {"SetRandomSeed(3)", SetupScript::kPhaseBefore, nullptr},
+        {"SetRandomSeed(3)", SetupScript::kPhaseConnect, kOnlyBefore},
+        {"Record('x')", SetupScript::kPhaseAfterGame, kOnlyBefore},
+        {"SetAutoTeams(false, 0)", SetupScript::kPhaseConnect, kOnlyBefore},
+        {"Login('a', 'b')", SetupScript::kPhaseConnect, kOnlyBefore},
+        {"GetPlayerCount()", SetupScript::kPhaseBefore, kNotBefore},
+        {"GetPlayerCount()", SetupScript::kPhaseAfterGame, nullptr},
+        {"GetGameType()", SetupScript::kPhaseBefore, kNotBefore},
+        {"SetPlayerTeam(0, 1)", SetupScript::kPhaseBefore, kNotBefore},
+        {"SetPlayerTeam(0, 1)", SetupScript::kPhaseConnect, nullptr},
+        {"SetPlayerTeam(0, 1)", SetupScript::kPhaseAfterGame, kNotAfter},
+        {"SetPlayerToAI(1)", SetupScript::kPhaseAfterGame, kNotAfter},
+        {"SetGameOption('abcd', 1)", SetupScript::kPhaseAfterGame, nullptr},
+        {"SetGameDifficulty(2)", SetupScript::kPhaseNone, nullptr},
+        {"StartMultiplayer()", SetupScript::kPhaseBefore,
+         "function can only be called in 'SCRIPT_Connect'"},
+        {"StartMultiplayer()", SetupScript::kPhaseConnect, "can only be called in a network game"},
+    };
+    for (const Case& c : cases)
+    {
+        m_setup.SetPhase(c.phase);
+        const std::string error = Run(c.call);
+        if (c.error == nullptr)
+        {
+            EXPECT_EQ(error, "") << c.call;
+        }
+        else
+        {
+            EXPECT_THAT(error, HasSubstr(std::string("scripted front-end - ") + c.error))
+                << c.call << " in phase " << c.phase;
+        }
+    }
+}
+
+TEST_F(SetupScriptTest, SkirmishTwiceKeepsTheFirstSetUp)
+{
+    ASSERT_EQ(Run("SetGameSkirmish('ashen_ridge'); SetRandomSeed(42)"), "");
+    EXPECT_EQ(m_info.GetGameType(), GT_SINGLEPLAYER_SKIRMISH);
+    ASSERT_EQ(m_info.GetPlayerCount(), 2u);
+    EXPECT_EQ(m_info.GetPlayer(0).kind, GameInfo::LocalHuman);
+    EXPECT_EQ(m_info.GetPlayer(0).name, u"Local Human");
+    EXPECT_EQ(m_info.GetPlayer(1).kind, GameInfo::LocalComputer);
+    EXPECT_EQ(m_info.GetPlayer(1).name, u"AI");
+    EXPECT_EQ(m_info.GetPlayer(1).stats.counts[0], 1);
+    ASSERT_EQ(m_info.GetWinConditions().size(), 1u);
+    EXPECT_EQ(m_info.GetWinConditions()[0].id, 7u);
+    EXPECT_EQ(m_info.GetSessionName(), u"Sample Map");
+    EXPECT_EQ(m_info.GetSyncCheckLevel(), 2);
+
+    EXPECT_THAT(Run("SetGameSkirmish('ashen_ridge')"),
+                HasSubstr("scripted front-end - game has already been setup\n"));
+    EXPECT_EQ(m_info.GetRandomSeed(), 42u);
+    EXPECT_EQ(m_info.GetPlayerCount(), 2u);
+}
+
+TEST_F(SetupScriptTest, ScenarioThatDoesNotLoadLeavesTheDescriptionAsItWas)
+{
+    for (const char* scenario : {"tiny", "nine"})
+    {
+        const std::string call = std::string("SetGameSkirmish('") + scenario + "')";
+        EXPECT_THAT(Run(call.c_str()),
+                    HasSubstr("failure to load scenario (" + std::string(scenario) + ")"));
+        EXPECT_EQ(m_info.GetGameType(), 0u);
+        EXPECT_EQ(m_info.GetPlayerCount(), 0u);
+        EXPECT_EQ(m_info.GetScenarioInfo().GetPath(), "");
+    }
+    EXPECT_THAT(Run("SetGameSkirmish('nowhere')"), HasSubstr("invalid MP scenario (nowhere)\n"));
+    // The script can try again.
+    EXPECT_EQ(Run("SetGameSkirmish('ASHEN_RIDGE')"), "");
+    EXPECT_EQ(m_info.GetPlayerCount(), 2u);
+}
+
+TEST_F(SetupScriptTest, RecordNamesTheReplayAndSetsTheFlag)
+{
+    m_info.SetRecordGame(false);
+    ASSERT_EQ(Run("Record('x')"), "");
+    EXPECT_EQ(m_setup.GetReplayName(), "playback:x.rec");
+    EXPECT_TRUE(m_info.GetRecordGame());
+
+    const std::string tooLong = "Record('" + std::string(260, 'n') + "')";
+    EXPECT_THAT(Run(tooLong.c_str()), HasSubstr("invalid file name '"));
+    EXPECT_EQ(m_setup.GetReplayName(), "playback:x.rec");
+}
+
+TEST_F(SetupScriptTest, PlayerSettersAndGetters)
+{
+    ASSERT_EQ(Run("SetGameSkirmish('ashen_ridge')"), "");
+    m_setup.SetPhase(SetupScript::kPhaseConnect);
+    EXPECT_THAT(Run("SetPlayerAIDifficulty(0, 4)"),
+                HasSubstr("player ai difficulty level out of bounds"));
+    EXPECT_THAT(Run("SetPlayerAIDifficulty(0, -1)"),
+                HasSubstr("player ai difficulty level out of bounds"));
+    EXPECT_EQ(Run("SetPlayerAIDifficulty(0, 3)"), "");
+    EXPECT_EQ(m_info.GetPlayer(0).computerDifficulty, 3u);
+    EXPECT_THAT(Run("SetPlayerTeam(2, 1)"), HasSubstr("invalid player index (2)"));
+    EXPECT_THAT(Run("SetPlayerTeam(-1, 1)"), HasSubstr("invalid player index (-1)"));
+    EXPECT_EQ(Run("SetPlayerRace(1, 'VAEL'); SetPlayerRace(0, 'nobody')"), "");
+    EXPECT_EQ(m_info.GetPlayer(1).raceId, 5);
+    EXPECT_EQ(m_info.GetPlayer(1).raceName, "vael");
+    EXPECT_EQ(m_info.GetPlayer(0).raceId, 3);  // the default race
+    EXPECT_EQ(Run("SetPlayerReady(1)"), "");
+    EXPECT_THAT(Run("SetPlayerReady(1)"),
+                HasSubstr("can't change player after it has been set to ready"));
+
+    m_info.ResetPlayer(0, GameInfo::LocalComputer);
+    m_info.ResetPlayer(1, GameInfo::RemoteComputer);
+    ASSERT_TRUE(m_info.SetPlayerCount(3));
+    m_info.ResetPlayer(2, GameInfo::LocalHuman);
+    ASSERT_EQ(Run("assert(GetPlayerLocalIndex() == 2); assert(GetPlayerType(1) == 1)"), "");
+    EXPECT_THAT(Run("SetPlayerName(1, 'x')"), HasSubstr("can only change local player"));
+    m_info.ResetPlayer(2, GameInfo::Open);
+    EXPECT_THAT(Run("GetProfileName(2)"), HasSubstr("requesting name of missing player (2)"));
+    EXPECT_THAT(Run("SetPlayerName(0, '')"), HasSubstr("invalid player name"));
+}
+
+TEST_F(SetupScriptTest, OptionsAndNetworkGames)
+{
+    m_setup.SetPhase(SetupScript::kPhaseNone);
+    EXPECT_THAT(Run("SetOption('abc', 1)"), HasSubstr("Invalid game option (abc)"));
+    EXPECT_EQ(Run("SetGameOption('ABCD', 5)"), "");
+    const GameInfo::Option* option = m_info.FindOption(0x41424344u);
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(option->choice, 5u);
+    EXPECT_EQ(Run("assert(GetOption('ABCD') == 5)"), "");
+    EXPECT_THAT(Run("GetOption('WXYZ')"), HasSubstr("Invalid game option (WXYZ)"));
+
+    m_info.SetGameType(GT_MULTIPLAYER_SKIRMISH);
+    m_info.SetPlayerCount(2);
+    m_setup.SetPhase(SetupScript::kPhaseConnect);
+    EXPECT_EQ(Run("SetPlayerTeam(0, 3); assert(GetPlayerCount() == 0)"), "");
+    EXPECT_EQ(m_info.GetPlayer(0).team, 0u);
+    EXPECT_THAT(Run("GetPlayerType(0)"), HasSubstr("invalid player index (0)"));
+    EXPECT_THAT(Run("StartMultiplayer()"), HasSubstr("can only be called by the host"));
+}
+
+TEST_F(SetupScriptTest, WinConditionsAndHosting)
+{
+    ASSERT_EQ(Run("SetGameSkirmish('ashen_ridge'); AddWinCondition('points'); "
+                  "AddWinCondition('unknown')"),
+              "");
+    // The unknown name appends id 0, which the description drops as invalid.
+    ASSERT_EQ(m_info.GetWinConditions().size(), 2u);
+    EXPECT_EQ(m_info.GetWinConditions()[1].id, 8u);
+
+    GameInfo hosted;
+    SetupScript host(hosted, nullptr);
+    Velloc state("host", false);
+    host.Register(state);
+    host.SetScenarioList(WorldManager::ScenarioList::Multiplayer,
+                         {MakeScenario("Data:Maps/PvP/Ashen_Ridge", 2)});
+    host.SetPhase(SetupScript::kPhaseBefore);
+    EXPECT_FALSE(state.RunString("SetGameHost('ashen_ridge', '')", false));
+    EXPECT_THAT(state.GetLastError(), HasSubstr("invalid session name ()"));
+    ASSERT_TRUE(state.RunString("SetGameHost('ashen_ridge', 'evening')", false));
+    EXPECT_EQ(hosted.GetGameType(), GT_MULTIPLAYER_SKIRMISH);
+    EXPECT_EQ(hosted.GetSessionName(), u"evening");
+    EXPECT_EQ(hosted.GetPlayer(0).name, u"host");
+    EXPECT_EQ(hosted.GetPlayer(1).kind, GameInfo::Open);
+    EXPECT_TRUE(host.IsConnecting());
+    EXPECT_TRUE(host.IsHosting());
+}
+
+TEST_F(SetupScriptTest, PlaybackWithoutAReplayIsRefused)
+{
+    EXPECT_THAT(Run("SetGamePlayback('missing')"),
+                HasSubstr("unable to find playback file (missing)"));
+    EXPECT_EQ(m_info.GetGameType(), 0u);
+}
+
+TEST_F(SetupScriptTest, ScriptStateHasOnlyTheGivenLibraries)
+{
+    EXPECT_EQ(Run("assert(math.random == nil and math.randomseed == nil)"), "");
+    EXPECT_EQ(Run("assert(math.floor(2.5) == 2 and string.len('ab') == 2 and table.concat)"), "");
+    EXPECT_EQ(Run("assert(os == nil and io == nil and debug == nil and package == nil)"), "");
+    EXPECT_EQ(Run("assert(GAMETYPE_Skirmish == 4 and GAMETYPE_Multi == 16)"), "");
+}
+
+class ScriptedFrontEndTest : public AppTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        AppTestFolder::SetUp();
+        ASSERT_TRUE(PlayerProfileMan::Create((m_root / "settings").string() + "/"));
+        m_mod.AddRace({3, "ordovar", "", {}});
+        ModSetup::SetInstance(&m_mod);
+    }
+    void TearDown() override
+    {
+        ModSetup::SetInstance(nullptr);
+        PlayerProfileMan::Destroy();
+        AppTestFolder::TearDown();
+    }
+
+    GameInfo m_info;
+    ModSetup m_mod;
+};
+
+TEST_F(ScriptedFrontEndTest, PhasesRunInOrderAndStartTheGame)
+{
+    WriteFile("setup.lua", R"(
+        calls = {}
+        function SCRIPT_Before()
+            calls[#calls + 1] = 'before'
+            assert(dofile == nil and loadfile == nil)
+            SetGameOption('ABCD', 1)
+        end
+        function SCRIPT_Connect() calls[#calls + 1] = 'connect' end
+        function SCRIPT_GameStart() calls[#calls + 1] = 'start' end
+    )");
+    ScriptedFrontEnd2 frontEnd("setup.lua", m_info, nullptr);
+    ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
+    EXPECT_EQ(frontEnd.GetPhase(), ScriptedFrontEnd2::kPhaseInitialised);
+    ASSERT_NE(PlayerProfileMan::Instance()->GetCurrentProfile(), nullptr);
+    EXPECT_EQ(PlayerProfileMan::Instance()->GetCurrentProfile()->GetName(), u"ScriptedFE");
+    frontEnd.Update(false, 0.0f);
+    ASSERT_TRUE(frontEnd.GetState()->RunString(
+        "assert(table.concat(calls, ',') == 'before,connect,start')", false))
+        << frontEnd.GetState()->GetLastError();
+    // No scenario was chosen: the description does not validate and no game starts.
+    EXPECT_EQ(frontEnd.GetGameStartCount(), 0);
+    EXPECT_EQ(frontEnd.GetFailureExitCode(), ScriptedFrontEnd2::kExitSetupFailed);
+}
+
+TEST_F(ScriptedFrontEndTest, ScriptErrorsStopTheSetUp)
+{
+    WriteFile("setup.lua", "function SCRIPT_Before() GetPlayerCount() end");
+    ScriptedFrontEnd2 frontEnd("setup.lua", m_info, nullptr);
+    ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
+    frontEnd.Update(false, 0.0f);
+    EXPECT_EQ(frontEnd.GetFailureExitCode(), ScriptedFrontEnd2::kExitSetupFailed);
+    EXPECT_EQ(frontEnd.GetPhase(), ScriptedFrontEnd2::kPhaseBefore);
+    EXPECT_TRUE(Traced("function can't be called in 'SCRIPT_Before'"));
+
+    WriteFile("broken.lua", "this is not lua");
+    ScriptedFrontEnd2 broken("broken.lua", m_info, nullptr);
+    EXPECT_FALSE(broken.Start(FESTART_First, nullptr));
+}
+
+TEST_F(ScriptedFrontEndTest, ValidSkirmishStartsTheGameAndComesBackAfter)
+{
+    WorldManager::Create();
+    ScenarioInfo map = MakeScenario("Data:Maps/PvP/ashen_ridge", 2);
+    WorldManager::Instance()->AddScenario(WorldManager::ScenarioList::TestAndMultiplayer, map);
+    WriteFile("setup.lua", R"(
+        function SCRIPT_Before() SetGameSkirmish('ashen_ridge'); SetRandomSeed(7) end
+        function SCRIPT_Connect()
+            for i = 0, GetPlayerCount() - 1 do SetPlayerRace(i, 'ordovar'); SetPlayerTeam(i, i); SetPlayerReady(i) end
+        end
+    )");
+    ScriptedFrontEnd2 frontEnd("setup.lua", m_info, nullptr);
+    ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
+    frontEnd.Update(false, 0.0f);
+    WorldManager::Destroy();
+    EXPECT_EQ(frontEnd.GetFailureExitCode(), 0) << ::testing::PrintToString(m_trace);
+    EXPECT_EQ(frontEnd.GetGameStartCount(), 1);
+    EXPECT_EQ(frontEnd.GetPhase(), ScriptedFrontEnd2::kPhaseGameStarted);
+    EXPECT_EQ(m_info.GetRandomSeed(), 7u);
+    ASSERT_TRUE(frontEnd.Start(FESTART_AfterGameStop, nullptr));
+    EXPECT_EQ(frontEnd.GetPhase(), ScriptedFrontEnd2::kPhaseAfterGame);
+}
+}  // namespace

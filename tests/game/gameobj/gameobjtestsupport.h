@@ -1,0 +1,105 @@
+#pragma once
+
+// The game session's host for tests: a match description of the test's own, a test world with
+// a chosen number of players, and a record of the load steps, end codes, stop requests and
+// messages.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/corvane/testworld.h"
+#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/gameobj/gameobjhost.h"
+
+namespace gameobjtest
+{
+// A test world that runs the test's hook at the start of every step.
+class GateWorld : public corvanetest::TestWorld
+{
+public:
+    GateWorld(uint32_t players, std::function<void()> gate)
+        : corvanetest::TestWorld(players), m_gate(std::move(gate))
+    {
+    }
+    void OnSimulate() override
+    {
+        m_gate();
+        corvanetest::TestWorld::OnSimulate();
+    }
+
+private:
+    std::function<void()> m_gate;
+};
+
+class TestHost : public GameObjHost
+{
+public:
+    // A single-player skirmish of a local human and a computer.
+    TestHost()
+    {
+        info.SetGameType(GT_SINGLEPLAYER_SKIRMISH);
+        info.SetPlayerCount(2);
+        info.GetPlayer(0).kind = GameInfo::LocalHuman;
+        info.GetPlayer(1).kind = GameInfo::LocalComputer;
+        info.GetPlayer(1).team = 1;
+    }
+
+    GameInfo& GetGameInfo() override { return info; }
+    std::unique_ptr<World> CreateWorld(const GameInfo&) override
+    {
+        if (worldPlayers < 0)
+        {
+            return nullptr;
+        }
+        std::unique_ptr<corvanetest::TestWorld> made;
+        if (onStep)
+        {
+            made = std::make_unique<GateWorld>(static_cast<uint32_t>(worldPlayers), onStep);
+        }
+        else
+        {
+            made = std::make_unique<corvanetest::TestWorld>(static_cast<uint32_t>(worldPlayers));
+        }
+        world = made.get();
+        return made;
+    }
+    void SetExitRunning() override { endCode = 1; }
+    void SetEndCode(int32_t code) override { endCode = code; }
+    int32_t GetEndCode() const override { return endCode; }
+    void RequestGameStop() override { ++stopRequests; }
+    void ShowMessage(const char* text) override
+    {
+        messages.emplace_back(text);
+        messageThreads.push_back(std::this_thread::get_id());
+    }
+    bool IsMultithreadLoading() const override { return loaderThread; }
+    bool HasStatReader() const override { return true; }
+    bool HasSwitch(const char* name) const override { return switches.count(name) != 0; }
+    InitList::LoadResult LoadStep(const char* name) override
+    {
+        loaded.emplace_back(name);
+        return failStep == name ? InitList::Failed : InitList::Done;
+    }
+    void UnloadStep(const char* name) override { unloaded.emplace_back(name); }
+
+    GameInfo info;
+    int worldPlayers = 2;  // -1: no world
+    corvanetest::TestWorld* world = nullptr;
+    int32_t endCode = 0;
+    int stopRequests = 0;
+    std::vector<std::string> messages;
+    std::vector<std::thread::id> messageThreads;
+    std::function<void()> onStep;  // run inside every simulation step
+    bool loaderThread = false;
+    std::set<std::string> switches;
+    std::string failStep;
+    std::vector<std::string> loaded;
+    std::vector<std::string> unloaded;
+};
+}  // namespace gameobjtest

@@ -1,0 +1,487 @@
+// The game session through a whole match: the load-state machine and the "Game Load" list,
+// the simulation step on the main thread and as a job, SimSafeCall, and the end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/corvane/player.h"
+#include "engine/debug/fatal.h"
+#include "engine/debug/trace.h"
+#include "engine/tessar/scheduler.h"
+#include "game/game/src/app/initlistmanager.h"
+#include "game/game/src/gameobj/echosynchronization.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/simulationcontroller.h"
+#include "game/gameobj/gameobjtestsupport.h"
+
+namespace
+{
+using gameobjtest::TestHost;
+
+constexpr int kFrameLimit = 400;
+constexpr uint32_t kLocalPlayer = Player::Base_PlayerID;
+
+// Echoes, and keeps every checksum the controller hands it in a list the test owns.
+class SinkEcho : public EchoSynchronization
+{
+public:
+    explicit SinkEcho(std::vector<uint32_t>& sink) : m_sink(sink) {}
+    void PushChecksum(uint32_t checksum) override
+    {
+        m_sink.push_back(checksum);
+        EchoSynchronization::PushChecksum(checksum);
+    }
+
+private:
+    std::vector<uint32_t>& m_sink;
+};
+
+class GameSessionTest : public ::testing::Test
+{
+protected:
+    GameSessionTest()
+        : m_trace(dbTrace::AddHandler([this](const char* line) { m_lines.emplace_back(line); }))
+    {
+    }
+    ~GameSessionTest() override { dbTrace::RemoveHandler(m_trace); }
+
+    bool Traced(const std::string& text) const
+    {
+        return std::any_of(m_lines.begin(), m_lines.end(),
+                           [&](const std::string& line)
+                           { return line.find(text) != std::string::npos; });
+    }
+    std::vector<std::string> LoadStateTraces() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : m_lines)
+        {
+            const size_t at = line.find("GameObj::m_loadState = ");
+            if (at != std::string::npos && at >= 2)
+            {
+                out.push_back(line.substr(at - 2));
+            }
+        }
+        return out;
+    }
+
+    static void Start(GameObj& session)
+    {
+        ASSERT_TRUE(session.StartGameObj(std::make_unique<EchoSynchronization>(), nullptr, nullptr,
+                                         nullptr, nullptr));
+    }
+    // Frames until the match plays (or stops loading for good); false when it never played.
+    static bool LoadUntilPlaying(GameObj& session)
+    {
+        session.SetStatReaderState(2);
+        // A loader thread is waited for with a generous bound.
+        for (int i = 0; i < 200000 && session.GetLoadState() != GameObj::LOAD_None; ++i)
+        {
+            session.Update(true, false, 0.0f);
+            std::this_thread::yield();
+        }
+        return session.GetLoadState() == GameObj::LOAD_None;
+    }
+    static void WaitForStep(const GameObj& session)
+    {
+        for (int i = 0; i < 100000 && session.IsStepJobRunning(); ++i)
+        {
+            std::this_thread::yield();
+        }
+    }
+    // Steps the match to `ticks` frames, 0.1 s per application frame; before the frames in
+    // `commandTicks` the local player gets a command.
+    static void PlayTo(GameObj& session, uint32_t ticks, const std::vector<uint32_t>& commandTicks)
+    {
+        std::vector<uint32_t> due = commandTicks;
+        for (int i = 0; i < kFrameLimit; ++i)
+        {
+            WaitForStep(session);
+            if (session.GetTick() >= ticks)
+            {
+                break;
+            }
+            const uint32_t tick = session.GetTick();
+            if (!due.empty() && due.front() == tick)
+            {
+                session.GetController()->DoCommand(corvanetest::MakePlayerCommand(
+                    corvanetest::kAddValue, kLocalPlayer, static_cast<int32_t>(tick) + 5));
+                due.erase(due.begin());
+            }
+            session.Update(true, false, 0.1f);
+        }
+        WaitForStep(session);
+    }
+
+    std::vector<std::string> m_lines;
+    int m_trace;
+};
+
+// The "Game Load" list: its entries in order with their weights.
+TEST_F(GameSessionTest, GameLoadListHoldsItsStepsInOrderWithTheirWeights)
+{
+    GameObj session;
+    InitList::Manager& list = session.GetGameLoadList();
+    EXPECT_EQ(list.GetName(), "Game Load");
+    ASSERT_EQ(list.GetEntryCount(), 34u);
+    const std::vector<std::pair<size_t, std::string>> named = {{0, "Clear Ground Splats"},
+                                                               {13, "Load Actions"},
+                                                               {15, "Blueprint System"},
+                                                               {16, "Load Resources Step 1"},
+                                                               {17, "Session"},
+                                                               {19, "Player Setup"},
+                                                               {21, "Simulation"},
+                                                               {28, "Vesk Init"},
+                                                               {30, "Load Resources Step 2"},
+                                                               {33, "Load Resources Step 3"}};
+    for (const auto& [index, name] : named)
+    {
+        EXPECT_EQ(list.GetEntryName(index), name) << index;
+    }
+    for (size_t i = 0; i < list.GetEntryCount(); ++i)
+    {
+        const float expected = i == 16 ? 35.0f : (i == 30 || i == 33) ? 10.0f : 1.0f;
+        EXPECT_FLOAT_EQ(list.GetEntryWeight(i), expected) << list.GetEntryName(i);
+    }
+}
+
+// A match walks the load states with their traces, one load step per frame, then plays; its
+// end unloads the steps in reverse order and leaves the session idle.
+TEST_F(GameSessionTest, MatchLoadsOneStepPerFrameAndUnloadsInReverse)
+{
+    TestHost host;
+    GameObj session(&host);
+    Start(session);
+    EXPECT_EQ(session.GetLoadState(), GameObj::LOAD_Stats);
+    session.Update(true, false, 0.0f);
+    session.Update(true, false, 0.0f);
+    EXPECT_EQ(session.GetLoadState(), GameObj::LOAD_Stats);  // the statistics are being read
+    session.SetStatReaderState(2);
+    session.Update(true, false, 0.0f);
+    EXPECT_EQ(session.GetLoadState(), GameObj::LOAD_Game);
+    EXPECT_TRUE(host.loaded.empty());
+    session.Update(true, false, 0.0f);
+    EXPECT_EQ(host.loaded, (std::vector<std::string>{"Clear Ground Splats"}));
+    session.Update(true, false, 0.0f);
+    EXPECT_EQ(host.loaded.size(), 2u);
+
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    EXPECT_TRUE(host.info.GetPlayerStatsRead());
+    EXPECT_EQ(LoadStateTraces(),
+              (std::vector<std::string>{
+                  "1 GameObj::m_loadState = LOAD_None", "2 GameObj::m_loadState = LOAD_Stats",
+                  "3 GameObj::m_loadState = LOAD_Game", "4 GameObj::m_loadState = LOAD_WaitOthers",
+                  "5 GameObj::m_loadState = LOAD_Done", "8 GameObj::m_loadState = LOAD_None"}));
+    const InitList::Manager& list = session.GetGameLoadList();
+    ASSERT_EQ(host.loaded.size(), list.GetEntryCount());
+    for (size_t i = 0; i < host.loaded.size(); ++i)
+    {
+        EXPECT_EQ(host.loaded[i], list.GetEntryName(i));
+    }
+    EXPECT_TRUE(session.HasWorld());
+    EXPECT_TRUE(session.HasVisualSide());
+    EXPECT_EQ(host.info.GetPlayer(0).playerId, static_cast<int32_t>(kLocalPlayer));
+    EXPECT_EQ(host.info.GetPlayer(1).playerId, static_cast<int32_t>(kLocalPlayer + 1));
+    EXPECT_TRUE(Traced("GAME -- Precaching Action"));
+    EXPECT_TRUE(Traced("GAME -- Starting mission..."));
+
+    session.EndGameObj();
+    std::vector<std::string> reversed(host.loaded.rbegin(), host.loaded.rend());
+    EXPECT_EQ(host.unloaded, reversed);
+    EXPECT_FALSE(session.IsMatchRunning());
+    EXPECT_FALSE(session.HasWorld());
+    EXPECT_EQ(session.GetStrategy(), nullptr);
+    EXPECT_EQ(session.GetLoadState(), GameObj::LOAD_None);
+    EXPECT_EQ(list.GetState(), InitList::Manager::kStateUnloaded);
+}
+
+// A failing step ends the load with end code 11 and one stop request; the steps before it are
+// unloaded at the end, the failed one is not. Too few world players for the slots fails the
+// "Session" step in the same way instead of stopping the program.
+TEST_F(GameSessionTest, FailingStepEndsTheLoadWithItsEndCode)
+{
+    struct Case
+    {
+        const char* failStep;
+        int worldPlayers;
+        const char* lastLoaded;
+    };
+    for (const Case& c :
+         {Case{"Vesk System", 2, "Vesk System"}, Case{"", 1, "Load Resources Step 1"},
+          Case{"", -1, "Load Resources Step 1"}})
+    {
+        SCOPED_TRACE(c.failStep);
+        SCOPED_TRACE(c.worldPlayers);
+        dbFatal::ScopedThrowingHandler fatal;
+        TestHost host;
+        host.failStep = c.failStep;
+        host.worldPlayers = c.worldPlayers;
+        GameObj session(&host);
+        Start(session);
+        EXPECT_FALSE(LoadUntilPlaying(session));
+        EXPECT_EQ(session.GetLoadState(), GameObj::LOAD_Game);
+        EXPECT_EQ(host.endCode, GameObj::kEndCodeLoadError);
+        EXPECT_EQ(host.stopRequests, 1);
+        ASSERT_FALSE(host.loaded.empty());
+        EXPECT_EQ(host.loaded.back(), c.lastLoaded);
+        EXPECT_EQ(session.HasWorld(), c.worldPlayers == 2);  // kept until the unload
+        session.ShutdownGameObj();
+        std::vector<std::string> expected(host.loaded.rbegin(), host.loaded.rend());
+        if (!std::string(c.failStep).empty())
+        {
+            expected.erase(expected.begin());  // the failed step cleaned up after itself
+        }
+        EXPECT_EQ(host.unloaded, expected);
+    }
+    EXPECT_TRUE(Traced("GAME -- failed to load scenario: too many players"));
+}
+
+// "noprecache" skips both precaches but not the resource steps.
+TEST_F(GameSessionTest, NoPrecacheSkipsBothPrecaches)
+{
+    TestHost host;
+    host.switches = {"noprecache"};
+    GameObj session(&host);
+    Start(session);
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    auto has = [&](const char* name)
+    { return std::find(host.loaded.begin(), host.loaded.end(), name) != host.loaded.end(); };
+    EXPECT_FALSE(has("Load Actions"));
+    EXPECT_FALSE(has("Blueprint System"));
+    EXPECT_TRUE(has("Session Precache"));
+    EXPECT_TRUE(has("Load Resources Step 1"));
+    EXPECT_TRUE(has("Load Resources Step 3"));
+}
+
+// A match abandoned while the statistics are read goes straight to LOAD_Done: it never loads,
+// and it ends through the application with the lobby's end reason.
+TEST_F(GameSessionTest, AbandonedMatchNeverLoads)
+{
+    TestHost host;
+    GameObj session(&host);
+    Start(session);
+    session.SetLobbyEndReason(13);
+    session.Update(true, false, 0.0f);
+    EXPECT_EQ(session.GetLoadState(), GameObj::LOAD_Done);
+    session.Update(true, false, 0.0f);
+    EXPECT_EQ(session.GetLoadState(), GameObj::LOAD_None);
+    EXPECT_TRUE(host.loaded.empty());
+    EXPECT_FALSE(Traced("3 GameObj::m_loadState = LOAD_Game"));
+    EXPECT_TRUE(Traced("5 GameObj::m_loadState = LOAD_Done : we should abort."));
+    EXPECT_EQ(host.endCode, 13);
+    EXPECT_EQ(host.stopRequests, 1);
+    session.Update(true, false, 0.1f);
+    EXPECT_EQ(session.GetTick(), 0u);
+    session.ShutdownGameObj();
+    EXPECT_TRUE(host.unloaded.empty());
+}
+
+// On a loader thread the whole list loads while the main thread only watches.
+TEST_F(GameSessionTest, LoaderThreadLoadsTheWholeList)
+{
+    TestHost host;
+    host.loaderThread = true;
+    GameObj session(&host);
+    Start(session);
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    EXPECT_EQ(host.loaded.size(), session.GetGameLoadList().GetEntryCount());
+    EXPECT_TRUE(session.HasWorld());
+}
+
+// Start, stop and start again: the second match starts from nothing left by the first.
+TEST_F(GameSessionTest, SecondMatchStartsClean)
+{
+    TestHost host;
+    GameObj session(&host);
+    EXPECT_FALSE(session.StartGameObj(nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(session.IsMatchRunning());
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> second;
+    for (std::vector<uint32_t>* sink : {&first, &second})
+    {
+        host.loaded.clear();
+        ASSERT_TRUE(session.StartGameObj(std::make_unique<SinkEcho>(*sink), nullptr, nullptr,
+                                         nullptr, nullptr));
+        EXPECT_EQ(session.GetTick(), 0u);
+        ASSERT_TRUE(LoadUntilPlaying(session));
+        EXPECT_EQ(host.loaded.size(), 34u);
+        PlayTo(session, 5, {2});
+        EXPECT_EQ(session.GetTick(), 5u);
+        session.ShutdownGameObj();
+        EXPECT_EQ(session.GetTick(), 0u);
+        EXPECT_EQ(session.GetPendingLocalPlayer(), -1);
+    }
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+}
+
+// A single-player match stands still while the window is inactive; a network match goes on.
+// The "LOAD_DEBUG_TEMP" lines appear for the ticks 0 to 2 only.
+TEST_F(GameSessionTest, InactiveWindowStopsOnlySinglePlayerMatches)
+{
+    for (const uint32_t type : {GT_SINGLEPLAYER_SKIRMISH, GT_MULTIPLAYER_SKIRMISH})
+    {
+        SCOPED_TRACE(type);
+        m_lines.clear();
+        TestHost host;
+        host.info.SetGameType(type);
+        if (type == GT_MULTIPLAYER_SKIRMISH)
+        {
+            host.info.GetPlayer(1).kind = GameInfo::RemoteHuman;
+        }
+        GameObj session(&host);
+        Start(session);
+        ASSERT_TRUE(LoadUntilPlaying(session));
+        for (int i = 0; i < 10; ++i)
+        {
+            session.Update(false, false, 0.1f);
+        }
+        if (type == GT_SINGLEPLAYER_SKIRMISH)
+        {
+            EXPECT_EQ(session.GetTick(), 0u);
+            continue;
+        }
+        EXPECT_GE(session.GetTick(), 5u);
+        EXPECT_TRUE(Traced("LOAD_DEBUG_TEMP 0 -- GameObj Simulate"));
+        EXPECT_TRUE(Traced("LOAD_DEBUG_TEMP 2 -- GameObj Simulate Complete"));
+        EXPECT_FALSE(Traced("LOAD_DEBUG_TEMP 3 "));
+    }
+}
+
+void Count(void* argument)
+{
+    ++*static_cast<int*>(argument);
+}
+
+// SimSafeCall runs at once between steps and while paused; a call made while a step runs
+// waits for the next PreSimulate.
+TEST_F(GameSessionTest, SimSafeCallDefersOnlyWhileAStepRuns)
+{
+    TestHost host;
+    GameObj* current = nullptr;
+    int calls = 0;
+    bool callInStep = false;
+    host.onStep = [&]
+    {
+        if (callInStep)
+        {
+            callInStep = false;
+            current->SimSafeCall(Count, &calls);
+            EXPECT_EQ(calls, 1);  // not inside the step
+        }
+    };
+    GameObj session(&host);
+    current = &session;
+    ASSERT_FALSE(session.IsStepOnWorker());
+    Start(session);
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    session.SimSafeCall(Count, &calls);
+    EXPECT_EQ(calls, 1);
+
+    callInStep = true;
+    PlayTo(session, 1, {});
+    EXPECT_EQ(calls, 1);
+    PlayTo(session, 2, {});
+    EXPECT_EQ(calls, 2);  // ran when the step's results were shown
+
+    session.SetPaused(true);
+    session.Update(true, false, 0.1f);
+    ASSERT_TRUE(session.IsPaused());
+    const uint32_t tick = session.GetTick();
+    session.SimSafeCall(Count, &calls);
+    EXPECT_EQ(calls, 3);
+    session.Update(true, false, 0.1f);
+    EXPECT_EQ(session.GetTick(), tick);
+}
+
+class WorkerStepTest : public GameSessionTest
+{
+protected:
+    WorkerStepTest() { Tessar::Scheduler::Create(2); }
+    ~WorkerStepTest() override { Tessar::Scheduler::Destroy(); }
+};
+
+// A step job in flight defers SimSafeCall to the next PreSimulate; presentation work from
+// inside the step (the local player's defeat) runs on the main thread.
+TEST_F(WorkerStepTest, StepJobDefersSafeCallsAndPresentation)
+{
+    TestHost host;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> entered{false};
+    std::atomic<bool> gate{false};
+    host.onStep = [&]
+    {
+        if (gate.exchange(false))
+        {
+            entered = true;
+            released.wait();
+            host.world->GetPlayerFromID(kLocalPlayer)->KillPlayer(0);
+        }
+    };
+    GameObj session(&host);
+    ASSERT_TRUE(session.IsStepOnWorker());
+    Start(session);
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    PlayTo(session, 1, {});
+
+    gate = true;
+    for (int i = 0; i < kFrameLimit && !entered; ++i)
+    {
+        EXPECT_EQ(session.Update(true, false, 0.1f), 0);
+        for (int k = 0; k < 1000 && !entered && session.IsStepJobRunning(); ++k)
+        {
+            std::this_thread::yield();
+        }
+    }
+    ASSERT_TRUE(entered);
+    ASSERT_TRUE(session.IsStepJobRunning());
+    int calls = 0;
+    session.SimSafeCall(Count, &calls);
+    EXPECT_EQ(calls, 0);
+    session.Update(true, false, 0.1f);  // the job still runs: time accumulates only
+    EXPECT_EQ(calls, 0);
+    release.set_value();
+    WaitForStep(session);
+    EXPECT_TRUE(host.messages.empty());
+    session.Update(true, false, 0.1f);
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(host.messages, (std::vector<std::string>{"1751"}));
+    EXPECT_EQ(host.messageThreads.front(), std::this_thread::get_id());
+    session.ShutdownGameObj();
+}
+
+// The same match gives the same checksum stream stepped on the main thread and as jobs.
+TEST_F(WorkerStepTest, WorkerStepsGiveTheMainThreadChecksums)
+{
+    std::vector<std::vector<uint32_t>> streams;
+    for (const bool worker : {false, true})
+    {
+        SCOPED_TRACE(worker);
+        TestHost host;
+        std::vector<uint32_t> checksums;
+        GameObj session(&host);
+        if (!worker)
+        {
+            session.RequestStepMode(GameObj::kStepModeMain);
+        }
+        ASSERT_TRUE(session.StartGameObj(std::make_unique<SinkEcho>(checksums), nullptr, nullptr,
+                                         nullptr, nullptr));
+        ASSERT_TRUE(LoadUntilPlaying(session));
+        PlayTo(session, 1, {});
+        EXPECT_EQ(session.IsStepOnWorker(), worker);
+        PlayTo(session, 15, {3, 7, 8});
+        EXPECT_EQ(session.GetTick(), 15u);
+        session.ShutdownGameObj();
+        streams.push_back(checksums);
+    }
+    EXPECT_GE(streams[0].size(), 15u);
+    EXPECT_EQ(streams[0], streams[1]);
+}
+}  // namespace
