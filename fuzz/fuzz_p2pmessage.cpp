@@ -49,6 +49,11 @@ void ReadEveryWay(const std::vector<uint8_t>& body)
     {
         Check(complaint.reporter == kRemote);
     }
+    SynchronizationStrategyMessage::ConsolidationVote vote;
+    message.ReadConsolidationVote(vote);
+    uint64_t departed = 0;
+    SyncCommand consolidated;
+    message.ReadConsolidationSyncCmd(departed, consolidated);
 }
 }  // namespace
 
