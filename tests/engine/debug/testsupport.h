@@ -20,13 +20,7 @@ namespace dbtest
 {
 using TempFolder = testsupport::TempFolder;
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadFile;
 
 inline std::vector<std::string> ReadLines(const std::string& path)
 {

@@ -24,8 +24,7 @@ inline void WriteHostFile(const std::string& path, const std::string& content)
 
 inline std::string ReadHostFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadFile(path);
 }
 
 // Everything from the stream's position to its end.

@@ -16,6 +16,29 @@ void Store(std::vector<uint8_t>& body, const MessageBuffer& buffer)
 {
     buffer.CopyBytes(body);
 }
+
+// The kick and quit messages share one body: their type, a zero word and a frame number.
+void WriteFrameNotice(std::vector<uint8_t>& body, uint32_t type, uint32_t frame)
+{
+    MessageBuffer buffer;
+    buffer.WriteUInt32(type);
+    buffer.WriteUInt32(0);
+    buffer.WriteUInt32(frame);
+    Store(body, buffer);
+}
+
+bool ReadFrameNotice(const std::vector<uint8_t>& body, uint32_t type, uint32_t& frame)
+{
+    MessageBuffer buffer(body);
+    uint32_t zero = 0;
+    uint32_t value = 0;
+    if (!ReadType(buffer, type) || !buffer.ReadUInt32(zero) || !buffer.ReadUInt32(value))
+    {
+        return false;
+    }
+    frame = value;
+    return true;
+}
 }  // namespace
 
 int32_t SynchronizationStrategyMessage::GetTypeByte() const
@@ -52,20 +75,12 @@ void SynchronizationStrategyMessage::WritePause(bool paused)
 
 void SynchronizationStrategyMessage::WriteKick(uint32_t frame)
 {
-    MessageBuffer buffer;
-    buffer.WriteUInt32(kKick);
-    buffer.WriteUInt32(0);
-    buffer.WriteUInt32(frame);
-    Store(GetBody(), buffer);
+    WriteFrameNotice(GetBody(), kKick, frame);
 }
 
 void SynchronizationStrategyMessage::WriteQuitSession(uint32_t lastFrame)
 {
-    MessageBuffer buffer;
-    buffer.WriteUInt32(kQuitSession);
-    buffer.WriteUInt32(0);
-    buffer.WriteUInt32(lastFrame);
-    Store(GetBody(), buffer);
+    WriteFrameNotice(GetBody(), kQuitSession, lastFrame);
 }
 
 void SynchronizationStrategyMessage::WriteLagComplaint(uint64_t reporter, uint64_t lagging,
@@ -112,28 +127,12 @@ bool SynchronizationStrategyMessage::ReadPause(bool& paused) const
 
 bool SynchronizationStrategyMessage::ReadKick(uint32_t& frame) const
 {
-    MessageBuffer buffer(GetBody());
-    uint32_t zero = 0;
-    uint32_t value = 0;
-    if (!ReadType(buffer, kKick) || !buffer.ReadUInt32(zero) || !buffer.ReadUInt32(value))
-    {
-        return false;
-    }
-    frame = value;
-    return true;
+    return ReadFrameNotice(GetBody(), kKick, frame);
 }
 
 bool SynchronizationStrategyMessage::ReadQuitSession(uint32_t& lastFrame) const
 {
-    MessageBuffer buffer(GetBody());
-    uint32_t zero = 0;
-    uint32_t value = 0;
-    if (!ReadType(buffer, kQuitSession) || !buffer.ReadUInt32(zero) || !buffer.ReadUInt32(value))
-    {
-        return false;
-    }
-    lastFrame = value;
-    return true;
+    return ReadFrameNotice(GetBody(), kQuitSession, lastFrame);
 }
 
 bool SynchronizationStrategyMessage::ReadLagComplaint(uint64_t sender,
