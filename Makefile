@@ -27,10 +27,12 @@ test: configure-test
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# The program's main job on the sample data in data/.
+# The program's main job on the sample data in data/: a recorded headless match, then its
+# playback with every checksum verified (MATCH_SECONDS of play).
+MATCH_SECONDS ?= 10
 run: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2
-	@cd data && ../$(REL_DIR)/bin/afl2
+	@./scripts/run-match.sh $(REL_DIR)/bin/afl2 $(MATCH_SECONDS)
 
 # Release build, then every benchmark.
 bench: configure-release

@@ -1,44 +1,101 @@
 #pragma once
 
-// The world manager's scenario registry: the scenario lists of the map folders and the
-// lookup of a scenario by its file name. One object, created by the "World Manager" step.
+// The world manager: the scenario lists of the map folders, scanned once when it is created,
+// the lookup of a scenario by its file name, the scenario description chunk of scenario files
+// and the scenario file a match opens. One object, created by the "World Manager" step.
 
 #include <array>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/filesystem/bytestreamproxy.h"
 #include "game/gameengine/scenarioinfo.h"
+
+namespace fs
+{
+class Chunky;
+}
 
 class WorldManager
 {
 public:
     enum class ScenarioList
     {
-        TestAndMultiplayer,  // "Data:Maps/Test/" then "Data:Maps/PvP/"
-        Multiplayer,         // "Data:Maps/PvP/"
+        TestAndMultiplayer,  // "Data:Maps/Test/" then "Data:Maps/PvP/", multiplayer maps only
+        Multiplayer,         // "Data:Maps/PvP/", multiplayer maps only
         Campaign,            // "Data:Maps/Campaign/"
         FreeForAll,          // "Data:Maps/FreeForAll/"
         Bastion,             // "Data:Maps/Bastion/"
+        PerformanceTest,     // "Data:Simulation/Vesk/PerformanceTest/Maps/"
     };
 
-    // The one world manager, null before Create and after Destroy.
+    // The scenario description chunk of scenario files
+    static constexpr uint32_t kDescriptionVersion = 2008;
+    static constexpr uint32_t kWorldVersion = 2007;
+    static constexpr uint32_t kPrecacheVersion = 1;
+
+    // The one world manager, null before Create and after Destroy. Create scans the map
+    // folders.
     static WorldManager* Instance();
     static void Create();
     static void Destroy();
+
+    WorldManager();
+    ~WorldManager();
+    WorldManager(const WorldManager&) = delete;
+    WorldManager& operator=(const WorldManager&) = delete;
 
     // Scenario lists (copied by value)
     void AddScenario(ScenarioList list, const ScenarioInfo& scenario);
     std::vector<ScenarioInfo> GetScenarios(ScenarioList list) const;
     std::vector<ScenarioInfo> GetBastionScenarios() const;
+    // Each replaces the contents of `out`.
+    void GetCampaignScenarios(std::vector<ScenarioInfo>& out) const;
+    void GetPvPScenarios(std::vector<ScenarioInfo>& out) const;
+    void GetTestScenarios(std::vector<ScenarioInfo>& out) const;
+    void GetBastionScenarios(std::vector<ScenarioInfo>& out) const;
+    void GetFreeForAllScenarios(std::vector<ScenarioInfo>& out) const;
+    // Scans "Data:Maps/Campaign/" then "Data:Maps/PvP/" afresh into `out`, unfiltered and
+    // unsorted.
+    static void ScanCampaignAndPvPScenarios(std::vector<ScenarioInfo>& out);
+    // Appends the scenarios of the folder (an aliased path ending in a separator) whose
+    // header values read, in file-name order.
+    static void ScanScenarioFolder(const std::string& folder, std::vector<ScenarioInfo>& out);
 
     // Lookups by file name (without folder and extension, ignoring case); the empty scenario
-    // when none matches.
-    // From the multiplayer list when `multiplayer` is set, else from the campaign list.
+    // when none matches. Single player: the campaign list. Multiplayer: the survival list while
+    // the survival mode is active, else the free-for-all list and then the multiplayer list.
     ScenarioInfo FindScenarioByFileName(std::string_view fileName, bool multiplayer) const;
     ScenarioInfo FindScenarioInList(ScenarioList list, std::string_view fileName) const;
 
+    // Scenario files. The readers throw fs::Chunky::Exception (or the stream's exception) on
+    // a missing or malformed chunk; `out` is then unchanged.
+    static void WriteScenarioHeader(fs::Chunky& chunky, const ScenarioInfo& scenario);
+    static void ReadScenarioHeader(fs::Chunky& chunky, ScenarioInfo& out);
+    // Opens the scenario file when none is open; throws std::runtime_error when it cannot.
+    void OpenScenarioFile(const ScenarioInfo& scenario);
+    void CloseScenarioFile();
+    bool IsScenarioFileOpen() const { return m_chunky != nullptr; }
+    // Opens the scenario file and reads its description and precache section; the file stays
+    // open for the world load. False (traced) when the file is missing or malformed.
+    bool PreloadScenario(const ScenarioInfo& scenario);
+    // Reads the world folder of the open scenario file and closes the file; false (traced)
+    // when it is missing or malformed.
+    bool ReadScenarioWorld(const ScenarioInfo& scenario);
+
 private:
-    static constexpr size_t kListCount = 5;
+    static constexpr size_t kListCount = 6;
+
+    void ScanAllLists();
+    const std::vector<ScenarioInfo>& List(ScenarioList list) const
+    {
+        return m_lists[static_cast<size_t>(list)];
+    }
 
     std::array<std::vector<ScenarioInfo>, kListCount> m_lists;
+    // The open scenario file
+    fs::ByteStreamProxy m_stream;
+    std::unique_ptr<fs::Chunky> m_chunky;
 };

@@ -1,9 +1,17 @@
-// Scenario records and the world manager's scenario lists.
+// Scenario records, the world manager's scenario lists and its scenario files.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/debug/fatal.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -15,34 +23,430 @@ ScenarioInfo Scenario(const std::string& path, int32_t fileType = 1)
     return scenario;
 }
 
-TEST(ScenarioInfo, FileNameAndSameness)
+std::vector<std::string> FileNames(const std::vector<ScenarioInfo>& list)
 {
-    EXPECT_EQ(Scenario("Data:Maps/PvP/ashen_ridge").GetFileName(), "ashen_ridge");
-    EXPECT_EQ(Scenario("data:maps\\pvp\\ashen_ridge.scn").GetFileName(), "ashen_ridge");
+    std::vector<std::string> names;
+    for (const ScenarioInfo& scenario : list)
+    {
+        names.push_back(scenario.GetFileName());
+    }
+    return names;
+}
+
+// The "Data" alias over a temporary folder, and every trace line.
+class DataFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::FilePath::AddAlias("Data", "test", m_folder.Path(), 0));
+        m_handler = dbTrace::AddHandler([this](const char* line) { m_trace.emplace_back(line); });
+    }
+    void TearDown() override
+    {
+        dbTrace::RemoveHandler(m_handler);
+        fs::FilePath::RemoveAllAliases();
+    }
+
+    // A scenario file (its bytes do not matter to the scan) and its header values file.
+    void AddMap(const std::string& path, const std::string& info)
+    {
+        m_folder.Write(path + ".scenario", "");
+        m_folder.Write(path + ".info", info);
+    }
+    static std::string Header(const std::string& name, int players)
+    {
+        return "HeaderInfo = { scenarioname = '" + name +
+               "', maxplayers = " + std::to_string(players) + " }";
+    }
+    bool Traced(const std::string& text) const
+    {
+        for (const std::string& line : m_trace)
+        {
+            if (line.find(text) != std::string::npos)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    testsupport::TempFolder m_folder;
+    std::vector<std::string> m_trace;
+    int m_handler = 0;
+};
+
+TEST(ScenarioInfo, PathsFileNamesAndSameness)
+{
+    const ScenarioInfo pvp = Scenario("data:maps\\pvp\\ashen_ridge.scn");
+    EXPECT_EQ(pvp.GetFileName(), "ashen_ridge");
+    EXPECT_EQ(pvp.GetFolder(), "data:maps\\pvp\\");
+    EXPECT_EQ(pvp.GetPath(), "data:maps\\pvp\\ashen_ridge");
     EXPECT_EQ(Scenario("ashen_ridge").GetFileName(), "ashen_ridge");
     EXPECT_TRUE(Scenario("Data:Maps/PvP/Ashen").IsSameScenario(Scenario("data:maps/pvp/ashen")));
     EXPECT_TRUE(Scenario("a", 1).IsDifferentScenario(Scenario("a", 2)));
-    // A fresh record is the empty scenario.
-    EXPECT_TRUE(ScenarioInfo().IsSameScenario(ScenarioInfo()));
+    EXPECT_TRUE(ScenarioInfo().IsSameScenario(ScenarioInfo::Empty()));
     EXPECT_FALSE(Scenario("a").IsSameScenario(ScenarioInfo()));
     EXPECT_EQ(Scenario(std::string(400, 'p')).GetPath().size(), ScenarioInfo::kMaxPathLength);
+
+    ScenarioInfo self = pvp;
+    self.Assign(self);
+    EXPECT_EQ(self.GetPath(), pvp.GetPath());
+    EXPECT_EQ(self.GetScriptPath(), pvp.GetPath());
+    self.SetShortName(u"");
+    self.SetName(u"Ashen Ridge");
+    EXPECT_EQ(self.GetShortName(), u"Ashen Ridge");
 }
 
-TEST(WorldManager, FindsScenariosByFileNameInTheirList)
+TEST(ScenarioInfo, FilePathsByFileTypeAndFolderKinds)
+{
+    EXPECT_EQ(Scenario("data:maps\\pvp\\x", 2).GetFilePath(), u"data:maps\\pvp\\x.scenario");
+    EXPECT_EQ(Scenario("data:maps\\pvp\\x", 3).GetFilePath(), u"data:maps\\pvp\\x.wb-scenario");
+    EXPECT_EQ(Scenario("data:maps\\pvp\\x", 2).GetInfoFilePath(), u"data:maps\\pvp\\x.info");
+    ScenarioInfo saved = Scenario("data:maps\\pvp\\x", 1);
+    saved.SetPathOverride(u"savegame:one.sav");
+    EXPECT_EQ(saved.GetFilePath(), u"savegame:one.sav");
+    {
+        dbFatal::ScopedThrowingHandler throwing;
+        EXPECT_THROW(Scenario("data:maps\\pvp\\x", 1).GetFilePath(), dbFatal::FatalException);
+    }
+
+    const struct
+    {
+        const char* path;
+        ScenarioInfo::FolderKind kind;
+    } cases[] = {
+        {"data:maps/campaign/m01", ScenarioInfo::kFolderCampaign},
+        {"data:maps\\pvp\\m", ScenarioInfo::kFolderPvP},
+        {"data:maps/test/m", ScenarioInfo::kFolderTest},
+        {"data:simulation/vesk/performancetest/maps/m", ScenarioInfo::kFolderPerformanceTest},
+        {"data:maps/bastion/m", ScenarioInfo::kFolderBastion},
+        {"data:maps/freeforall/m", ScenarioInfo::kFolderFreeForAll},
+        {"data:maps/other/m", ScenarioInfo::kFolderOther},
+        {"Data:Maps/PvP/m", ScenarioInfo::kFolderOther},  // case-sensitive
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Scenario(c.path).GetFolderKind(), c.kind) << c.path;
+    }
+}
+
+TEST_F(DataFolder, HeaderValuesAreReadKeyByKey)
+{
+    const struct
+    {
+        const char* info;
+        bool read;
+        int32_t players;
+        uint32_t width, height;
+        uint16_t liveId;
+    } cases[] = {
+        {"HeaderInfo = { maxplayers = 4, mapsize = { 256, 128 }, liveid = 7 }", true, 4, 256, 128,
+         7},
+        {"HeaderInfo = { mapsize = { 96 } }", true, 0, 96, 0, 0},
+        {"HeaderInfo = { mapsize = 64, maxplayers = -3 }", true, 0, 0, 0, 0},
+        {"HeaderInfo = { liveid = 70000, version = 3 }", true, 0, 0, 0, 4464},
+        {"HeaderInfo = { mapsize = { 'wide' } }", true, 0, 0, 0, 0},
+        {"HeaderInfo = 5", false, 0, 0, 0, 0},
+        {"Other = {}", false, 0, 0, 0, 0},
+        {"HeaderInfo = {", false, 0, 0, 0, 0},
+        {"os.exit(3)", false, 0, 0, 0, 0},
+        {"while true do end", false, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        m_folder.Write("Maps/PvP/m.info", c.info);
+        ScenarioInfo scenario = Scenario("Data:Maps/PvP/m", 2);
+        EXPECT_EQ(scenario.ReadHeaderInfo(), c.read) << c.info;
+        EXPECT_EQ(scenario.GetMaxPlayers(), c.players) << c.info;
+        EXPECT_EQ(scenario.GetMapWidth(), c.width) << c.info;
+        EXPECT_EQ(scenario.GetMapHeight(), c.height) << c.info;
+        EXPECT_EQ(scenario.GetLiveID(), c.liveId) << c.info;
+    }
+
+    m_folder.Write("Maps/PvP/m.info",
+                   "HeaderInfo = { modname = '" + std::string(40, 'm') +
+                       "', scenarioname = 'Ember', scenarioabbrname = 'EC', scenariodescription "
+                       "= '" +
+                       std::string(300, 'd') +
+                       "', music = 'data:sound/m', date = '2026', crc = 4000000000 }");
+    ScenarioInfo scenario = Scenario("Data:Maps/PvP/m", 2);
+    ASSERT_TRUE(scenario.ReadHeaderInfo());
+    EXPECT_EQ(scenario.GetModName(), std::string(ScenarioInfo::kMaxModNameLength, 'm'));
+    EXPECT_EQ(scenario.GetName(), u"Ember");
+    EXPECT_EQ(scenario.GetNameLocID(), u"Ember");
+    EXPECT_EQ(scenario.GetShortName(), u"EC");
+    EXPECT_EQ(scenario.GetDescription().size(), ScenarioInfo::kMaxWideTextLength);
+    EXPECT_EQ(scenario.GetMusic(), "data:sound/m");
+    EXPECT_EQ(scenario.GetDate(), u"2026");
+    EXPECT_EQ(scenario.GetDataCRC(), 4000000000u);
+    EXPECT_FALSE(Scenario("Data:Maps/PvP/missing", 2).ReadHeaderInfo());
+}
+
+TEST_F(DataFolder, ScanBuildsFilteredSortedLists)
+{
+    AddMap("Maps/PvP/duel", Header("apple", 2));
+    AddMap("Maps/PvP/brawl", Header("Banana", 4));
+    AddMap("Maps/PvP/lonely", Header("Lonely", 1));
+    AddMap("Maps/PvP/broken", "HeaderInfo = ");
+    m_folder.Write("Maps/PvP/noinfo.scenario", "");
+    AddMap("Maps/Test/probe", Header("Probe", 2));
+    AddMap("Maps/Campaign/m01", Header("Mission", 1));
+    AddMap("Maps/Bastion/Zeta", Header("a", 1));
+    AddMap("Maps/Bastion/alpha", Header("b", 1));
+    AddMap("Maps/FreeForAll/duel", Header("Free duel", 4));
+    AddMap("Simulation/Vesk/PerformanceTest/Maps/perf", Header("Perf", 1));
+
+    WorldManager world;
+    using List = WorldManager::ScenarioList;
+    // Ordinal name order: capital B before small a.
+    EXPECT_EQ(FileNames(world.GetScenarios(List::Multiplayer)),
+              (std::vector<std::string>{"brawl", "duel"}));
+    EXPECT_EQ(FileNames(world.GetScenarios(List::TestAndMultiplayer)),
+              (std::vector<std::string>{"brawl", "probe", "duel"}));
+    EXPECT_EQ(FileNames(world.GetScenarios(List::Campaign)), std::vector<std::string>{"m01"});
+    EXPECT_EQ(FileNames(world.GetScenarios(List::Bastion)),
+              (std::vector<std::string>{"alpha", "zeta"}));
+    EXPECT_EQ(FileNames(world.GetScenarios(List::PerformanceTest)),
+              std::vector<std::string>{"perf"});
+    EXPECT_TRUE(
+        Traced("Invalid MP Scenario: 'data:maps\\pvp\\lonely' - you must have at least 2 "
+               "start positions assigned to different players!"));
+
+    std::vector<ScenarioInfo> out{Scenario("stale")};
+    world.GetPvPScenarios(out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].GetPath(), "data:maps\\pvp\\brawl");
+    EXPECT_EQ(out[0].GetFileType(), ScenarioInfo::kFileTypeScenario);
+    WorldManager::ScanCampaignAndPvPScenarios(out);
+    EXPECT_EQ(FileNames(out), (std::vector<std::string>{"m01", "brawl", "duel", "lonely"}));
+
+    // Multiplayer lookups take free-for-all maps first, the survival list while it is active.
+    EXPECT_EQ(world.FindScenarioByFileName("DUEL", true).GetPath(), "data:maps\\freeforall\\duel");
+    EXPECT_EQ(world.FindScenarioByFileName("brawl", true).GetPath(), "data:maps\\pvp\\brawl");
+    EXPECT_TRUE(world.FindScenarioByFileName("brawl", false).IsSameScenario(ScenarioInfo()));
+    EXPECT_EQ(world.FindScenarioByFileName("m01", false).GetName(), u"Mission");
+    BastionManager::Create();
+    BastionManager::Instance()->SetActive(true);
+    EXPECT_EQ(world.FindScenarioByFileName("alpha", true).GetName(), u"b");
+    EXPECT_TRUE(world.FindScenarioByFileName("duel", true).IsSameScenario(ScenarioInfo()));
+    BastionManager::Destroy();
+}
+
+TEST(WorldManager, InstanceAndAddedScenarios)
 {
     WorldManager::Create();
     WorldManager& world = *WorldManager::Instance();
     world.AddScenario(WorldManager::ScenarioList::Multiplayer, Scenario("Data:Maps/PvP/ashen"));
-    world.AddScenario(WorldManager::ScenarioList::Campaign, Scenario("Data:Maps/Campaign/gate"));
-    world.AddScenario(WorldManager::ScenarioList::Bastion, Scenario("Data:Maps/Bastion/wall"));
-
     EXPECT_EQ(world.FindScenarioByFileName("ASHEN", true).GetPath(), "Data:Maps/PvP/ashen");
-    EXPECT_TRUE(world.FindScenarioByFileName("ashen", false).IsSameScenario(ScenarioInfo()));
-    EXPECT_EQ(world.FindScenarioByFileName("gate", false).GetPath(), "Data:Maps/Campaign/gate");
-    EXPECT_EQ(world.GetBastionScenarios().size(), 1u);
     EXPECT_TRUE(world.FindScenarioInList(WorldManager::ScenarioList::FreeForAll, "ashen")
                     .IsSameScenario(ScenarioInfo()));
     WorldManager::Destroy();
     EXPECT_EQ(WorldManager::Instance(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenario files
+
+ScenarioInfo FullRecord()
+{
+    ScenarioInfo scenario = Scenario("data:maps\\pvp\\ember", 2);
+    scenario.SetDate(u"today");
+    scenario.SetModName("afl2");
+    scenario.SetName(u"Ember");
+    scenario.SetShortName(u"EM");
+    scenario.SetDescription(u"Two banks");
+    scenario.SetMaxPlayers(2);
+    scenario.SetMapSize(128, 96);
+    scenario.SetMusic("data:sound/music/ember");
+    scenario.SetLiveID(77);
+    return scenario;
+}
+
+std::string Bytes(const fs::RamStream& stream)
+{
+    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetBufferLength());
+}
+
+// A description chunk of an older version, field by field.
+std::string OldDescription(uint32_t version)
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    fs::Chunky chunky(stream);
+    chunky.WriteDataChunk("SDSC", version);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(2);
+    out.WriteString(std::u16string_view(u"date"));
+    if (version <= 2003)
+    {
+        out.WriteString(std::u16string_view(u"obsolete"));
+        out.WriteUInt32(1);
+        out.WriteUInt32(2);
+    }
+    out.WriteString(std::string_view("mod"));
+    out.WriteString(std::string_view("data:maps\\pvp\\old"));
+    if (version <= 2005)
+    {
+        out.WriteBytes("0123456789abcdef", 16);
+    }
+    if (version < 2003)
+    {
+        out.WriteUInt32(9);
+    }
+    out.WriteString(std::u16string_view(u"Old"));
+    out.WriteString(std::u16string_view(u"O"));
+    out.WriteString(std::u16string_view(u"An old map"));
+    out.WriteUInt32(3);
+    out.WriteUInt32(10);
+    out.WriteUInt32(20);
+    out.WriteString(std::string_view("music"));
+    if (version >= 2005)
+    {
+        out.WriteUInt32(70000);
+    }
+    if (version >= 2007)
+    {
+        out.WriteInt32(4);
+    }
+    chunky.PopChunk();
+    return Bytes(stream);
+}
+
+ScenarioInfo ReadDescription(const std::string& bytes)
+{
+    fs::RamStream stream;
+    stream.Attach(bytes.data(), bytes.size());
+    fs::Chunky chunky(stream);
+    ScenarioInfo read = Scenario("unchanged", 1);
+    WorldManager::ReadScenarioHeader(chunky, read);
+    return read;
+}
+
+TEST(ScenarioHeader, WritesAndReadsEveryVersion)
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    {
+        fs::Chunky chunky(stream);
+        WorldManager::WriteScenarioHeader(chunky, FullRecord());
+    }
+    const ScenarioInfo read = ReadDescription(Bytes(stream));
+    EXPECT_TRUE(read.IsSameScenario(FullRecord()));
+    EXPECT_EQ(read.GetDate(), u"today");
+    EXPECT_EQ(read.GetModName(), "afl2");
+    EXPECT_EQ(read.GetNameLocID(), u"Ember");
+    EXPECT_EQ(read.GetShortName(), u"EM");
+    EXPECT_EQ(read.GetDescription(), u"Two banks");
+    EXPECT_EQ(read.GetMaxPlayers(), 2);
+    EXPECT_EQ(read.GetMapWidth(), 128u);
+    EXPECT_EQ(read.GetMapHeight(), 96u);
+    EXPECT_EQ(read.GetMusic(), "data:sound/music/ember");
+    EXPECT_EQ(read.GetLiveID(), 77);
+    EXPECT_EQ(read.GetMissionIndex(), -1);
+    EXPECT_EQ(read.GetHeaderVersion(), 2008u);
+    // An empty script path is written as the path.
+    EXPECT_EQ(read.GetScriptPath(), "data:maps\\pvp\\ember");
+
+    const struct
+    {
+        uint32_t version;
+        uint16_t liveId;
+        int32_t missionIndex;
+    } cases[] = {{2002, 0, -1}, {2003, 0, -1}, {2005, 4464, -1}, {2007, 4464, 4}};
+    for (const auto& c : cases)
+    {
+        const ScenarioInfo old = ReadDescription(OldDescription(c.version));
+        EXPECT_EQ(old.GetPath(), "data:maps\\pvp\\old") << c.version;
+        EXPECT_EQ(old.GetName(), u"Old") << c.version;
+        EXPECT_EQ(old.GetMaxPlayers(), 3) << c.version;
+        EXPECT_EQ(old.GetMapHeight(), 20u) << c.version;
+        EXPECT_EQ(old.GetMusic(), "music") << c.version;
+        EXPECT_EQ(old.GetLiveID(), c.liveId) << c.version;
+        EXPECT_EQ(old.GetMissionIndex(), c.missionIndex) << c.version;
+        EXPECT_EQ(old.GetScriptPath(), old.GetPath()) << c.version;
+        EXPECT_EQ(old.GetHeaderVersion(), c.version);
+    }
+}
+
+TEST(ScenarioHeader, RefusesMalformedChunksAndLeavesTheRecord)
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    {
+        fs::Chunky chunky(stream);
+        WorldManager::WriteScenarioHeader(chunky, FullRecord());
+    }
+    const std::string good = Bytes(stream);
+    std::string newer = OldDescription(2009);
+    std::vector<std::string> bad{good.substr(0, good.size() - 5), good.substr(0, 20), newer,
+                                 std::string(good.size(), 'x'), ""};
+    for (const std::string& bytes : bad)
+    {
+        fs::RamStream in;
+        in.Attach(bytes.data(), bytes.size());
+        fs::Chunky chunky(in);
+        ScenarioInfo read = Scenario("unchanged", 1);
+        EXPECT_ANY_THROW(WorldManager::ReadScenarioHeader(chunky, read)) << bytes.size();
+        EXPECT_EQ(read.GetPath(), "unchanged");
+    }
+}
+
+// A scenario file: the description, optionally the precache section, the world folder.
+std::string ScenarioFile(bool precache, bool world)
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    {
+        fs::Chunky chunky(stream);
+        WorldManager::WriteScenarioHeader(chunky, FullRecord());
+        if (precache)
+        {
+            chunky.WriteFolderChunk("PRCH", 1);
+            chunky.PopChunk();
+        }
+        if (world)
+        {
+            chunky.WriteFolderChunk("SCEN", 2007);
+            chunky.PopChunk();
+        }
+    }
+    return Bytes(stream);
+}
+
+TEST_F(DataFolder, PreloadAndWorldReadCheckTheScenarioFile)
+{
+    const struct
+    {
+        std::string bytes;
+        bool preload;
+        bool world;
+    } cases[] = {
+        {ScenarioFile(true, true), true, true},
+        {ScenarioFile(false, true), true, true},
+        {ScenarioFile(false, false), true, false},
+        {"HeaderInfo = {}", false, false},
+        {ScenarioFile(true, true).substr(0, 30), false, false},
+    };
+    WorldManager world;
+    const ScenarioInfo scenario = Scenario("Data:Maps/PvP/ember", 2);
+    for (const auto& c : cases)
+    {
+        m_folder.Write("Maps/PvP/ember.scenario", c.bytes);
+        m_trace.clear();
+        EXPECT_EQ(world.PreloadScenario(scenario), c.preload) << c.bytes.size();
+        EXPECT_EQ(world.IsScenarioFileOpen(), c.preload);
+        if (c.preload)
+        {
+            EXPECT_EQ(world.ReadScenarioWorld(scenario), c.world) << c.bytes.size();
+        }
+        EXPECT_FALSE(world.IsScenarioFileOpen());
+        EXPECT_EQ(Traced("GAME -- Unable to load scenario 'Data:Maps/PvP/ember': "),
+                  !(c.preload && c.world));
+    }
+    m_trace.clear();
+    EXPECT_FALSE(world.PreloadScenario(Scenario("Data:Maps/PvP/missing", 2)));
+    EXPECT_TRUE(Traced("WorldManager::OpenScenarioFile -- Unable to open file!"));
+    EXPECT_TRUE(world.PreloadScenario(Scenario("Data:Maps/PvP/missing", 1)));  // a saved game
 }
 }  // namespace

@@ -73,6 +73,7 @@ public:
     void SetEndCode(int32_t code) override { endCode = code; }
     int32_t GetEndCode() const override { return endCode; }
     void RequestGameStop() override { ++stopRequests; }
+    void QuitProgram(int32_t exitCode) override { quitCodes.push_back(exitCode); }
     void ShowMessage(const char* text) override
     {
         messages.emplace_back(text);
@@ -93,6 +94,7 @@ public:
     corvanetest::TestWorld* world = nullptr;
     int32_t endCode = 0;
     int stopRequests = 0;
+    std::vector<int32_t> quitCodes;  // QuitProgram calls
     std::vector<std::string> messages;
     std::vector<std::thread::id> messageThreads;
     std::function<void()> onStep;  // run inside every simulation step

@@ -17,6 +17,7 @@
 #include "game/game/src/app/initlistmanager.h"
 #include "game/game/src/gameobj/echosynchronization.h"
 #include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/gamesynctask.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/gameobj/gameobjtestsupport.h"
 
@@ -485,3 +486,78 @@ TEST_F(WorkerStepTest, WorkerStepsGiveTheMainThreadChecksums)
     EXPECT_EQ(streams[0], streams[1]);
 }
 }  // namespace
+
+// The match's script side in order: the match libraries from the start, the mission-start
+// scripts once it plays, the console's timers every frame of play, the game-end scripts as it
+// shuts down, and the end with what the match did.
+TEST_F(GameSessionTest, ScriptHooksRunInOrderAndTheEndCarriesTheMatchSummary)
+{
+    struct HookHost : gameobjtest::TestHost
+    {
+        void OnMatchStarted(GameObj&) override { events.push_back("started"); }
+        void RunMissionStartScripts() override { events.push_back("mission start"); }
+        void OnMatchFrame() override
+        {
+            if (events.back() != "frame")
+            {
+                events.push_back("frame");
+            }
+        }
+        void RunGameEndScripts() override { events.push_back("game end"); }
+        void OnMatchEnded(const MatchSummary& match) override
+        {
+            events.push_back("ended");
+            summary = match;
+        }
+        std::vector<std::string> events;
+        MatchSummary summary;
+    } host;
+    GameObj session(&host);
+    Start(session);
+    ASSERT_EQ(host.events, std::vector<std::string>{"started"});
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    ASSERT_GE(host.events.size(), 2u);
+    EXPECT_EQ(host.events[1], "mission start");
+    PlayTo(session, 12, {3, 4, 9});
+    const uint32_t ticks = session.GetTick();
+    session.EndGameObj();
+    EXPECT_EQ(host.events,
+              (std::vector<std::string>{"started", "mission start", "frame", "game end", "ended"}));
+    EXPECT_EQ(host.summary.gameType, GT_SINGLEPLAYER_SKIRMISH);
+    EXPECT_EQ(host.summary.frames, ticks);
+    EXPECT_EQ(host.summary.commands, 3u);
+    EXPECT_EQ(host.summary.syncErrors, 0u);
+    EXPECT_EQ(host.summary.verifiedChecksums, 0u);
+    EXPECT_EQ(session.GetLastMatchSummary().frames, ticks);
+}
+
+// A task of the simulation channel (a quit, a safe call) runs before the next simulated frame;
+// while the simulation is held no frame comes, and it runs at the next frame boundary instead.
+TEST_F(GameSessionTest, SimulationChannelTasksRunWhileTheSimulationIsHeld)
+{
+    struct CountingTask : TaskInterface::Task
+    {
+        explicit CountingTask(int& runs) : m_runs(runs) {}
+        int GetChannel() const override { return 1; }
+        void Execute() override { ++m_runs; }
+        int& m_runs;
+    };
+    gameobjtest::TestHost host;
+    GameObj session(&host);
+    Start(session);
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    int runs = 0;
+    session.SetPaused(true);
+    session.Update(true, false, 0.1f);
+    ASSERT_TRUE(session.IsPaused());
+    session.GetSyncTasks().AddTask(std::make_unique<CountingTask>(runs));
+    session.Update(true, false, 0.1f);
+    EXPECT_EQ(runs, 1);
+    // Playing, it waits for the frame boundary of the next simulated frame.
+    session.SetPaused(false);
+    session.Update(true, false, 0.0f);
+    session.GetSyncTasks().AddTask(std::make_unique<CountingTask>(runs));
+    session.Update(true, false, 0.0f);
+    EXPECT_EQ(runs, 1);
+    session.EndGameObj();
+}

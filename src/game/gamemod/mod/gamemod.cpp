@@ -5,6 +5,7 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/mod/modmanager.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/raceblueprintloader.h"
 
 namespace
 {
@@ -24,6 +25,7 @@ bool LoadGameMod()
     g_setup = std::make_unique<ModSetup>();
     ModSetup::SetInstance(g_setup.get());
     g_setup->Reset();
+    RaceBlueprintLoader::LoadRaces(*g_setup);
     dbTracef("MOD -- Game mod '%s' loaded", mod->name.c_str());
     return true;
 }

@@ -1,26 +1,40 @@
 // One station of a test match over ENet on 127.0.0.1, run as its own process by the launcher
-// test: it publishes its port in the rendezvous folder, links with every other station, runs
+// tests: it publishes its port in the rendezvous folder, links with every other station, runs
 // the test world's match with the peer-to-peer strategy for the given number of frames and
-// writes its frame log ("frames.<index>") and its replay record ("replay.<index>").
+// writes its frame log ("frames.<index>"), its replay record ("replay.<index>") and what the
+// match reported ("result.<index>": the stations removed, the divergences found, the last frame
+// that carried commands of each station). A divergence ends the match at once, writes the
+// checksum logs into "logs.<index>" and makes the exit code the sync-error code. The trace goes
+// to "trace.<index>".
 //
-//   afl2_p2p_station <folder> <index> <count> <frames>
+//   afl2_p2p_station <folder> <index> <count> <frames> [options]
+//     --timeout-ms N     a silent link is lost after N ms (default 30000)
+//     --extra-draw-at K  one extra random draw makes the state after frame K differ
+//     --busy             a command on every step, so that each of this station's frames has one
+//     --progress         every frame log line also goes to stdout as it is made
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/corvane/crcblockmanager.h"
 #include "engine/corvane/testworld.h"
+#include "engine/debug/trace.h"
 #include "engine/util/crcblock.h"
+#include "engine/util/logfile.h"
 #include "game/game/src/gameobj/networklistenerwrapper.h"
 #include "game/game/src/gameobj/p2pnetworksynchronization.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
+#include "game/game/src/gameobj/syncerrorhandler.h"
 #include "game/gameobj/simulationtestsupport.h"
+#include "shared/network/session/matchsession.h"
 #include "shared/network/session/networkevents.h"
 #include "shared/network/session/networkmessage.h"
 #include "shared/network/session/networksession.h"
@@ -43,12 +57,103 @@ uint64_t StationOf(int index)
     return 0x5000 + 0x100 * static_cast<uint64_t>(index + 1);
 }
 
+struct Options
+{
+    uint32_t timeoutMillis = 30000;
+    uint32_t extraDrawAtFrame = 0;  // 0: none
+    bool busy = false;
+    bool progress = false;
+};
+
 class Recorder : public SyncCommandRecorder
 {
 public:
-    void RecordSyncCommand(const SyncCommand& command) override { frames.push_back(command); }
+    void RecordSyncCommand(const SyncCommand& command) override
+    {
+        frames.push_back(command);
+        for (const StationCommands& item : command.items)
+        {
+            lastItemFrame[item.station] = command.frame;
+        }
+    }
     std::vector<SyncCommand> frames;
+    std::map<uint64_t, uint32_t> lastItemFrame;
 };
+
+// The session side: removals are recorded, divergences go to a SyncErrorHandler as in the game
+// session, which ends the match.
+class StationSession : public simtest::TestSession, public SyncErrorHandler::Host
+{
+public:
+    StationSession(const corvanetest::TestWorld& world, const Net::MatchSession& match)
+        : handler(*this), m_world(world), m_match(match)
+    {
+    }
+
+    void OnSyncErrors(const std::vector<SyncErrorRecord>& errors) override
+    {
+        for (const SyncErrorRecord& record : errors)
+        {
+            char line[256];
+            std::snprintf(line, sizeof(line), "syncerror %u %llx %d %d %s\n", m_world.GetTick() + 1,
+                          static_cast<unsigned long long>(record.station),
+                          static_cast<int>(record.frame), static_cast<int>(record.isLocal),
+                          record.text);
+            syncErrorLines += line;
+        }
+        handler.OnSyncErrors(errors);
+    }
+
+    // SyncErrorHandler::Host
+    bool FindStationUser(uint64_t station, uint64_t& userId) const override
+    {
+        Net::MatchPlayerInfo member;
+        if (!m_match.GetPeerInfoByStation(station, member))
+        {
+            return false;
+        }
+        userId = member.userID;
+        return true;
+    }
+    const GameInfo& GetGameInfo() const override { return gameInfo; }
+    void SimKillPlayer(int32_t playerId, int32_t reason) override
+    {
+        char line[64];
+        std::snprintf(line, sizeof(line), "kill %d %d\n", static_cast<int>(playerId),
+                      static_cast<int>(reason));
+        syncErrorLines += line;
+    }
+    int32_t GetCurrentFrame() const override { return static_cast<int32_t>(m_world.GetTick()); }
+    bool IsMatchRunning() const override { return true; }
+    void EndMatchOnSyncError(int32_t) override { matchEnded = true; }
+
+    SyncErrorHandler handler;
+    std::string syncErrorLines;
+    bool matchEnded = false;
+
+private:
+    const corvanetest::TestWorld& m_world;
+    const Net::MatchSession& m_match;
+};
+
+std::string ResultText(const StationSession& session, const Recorder& recorder)
+{
+    std::string out;
+    char line[96];
+    for (const RemovedPeer& peer : session.removed)
+    {
+        std::snprintf(line, sizeof(line), "removed %llx %u\n",
+                      static_cast<unsigned long long>(peer.station), peer.frame);
+        out += line;
+    }
+    for (const auto& [station, frame] : recorder.lastItemFrame)
+    {
+        std::snprintf(line, sizeof(line), "lastitem %llx %u\n",
+                      static_cast<unsigned long long>(station), frame);
+        out += line;
+    }
+    return out + session.syncErrorLines;
+}
 
 void Put32(std::string& out, uint32_t value)
 {
@@ -100,11 +205,18 @@ int Fail(const char* what)
     return 2;
 }
 
-int Run(const std::filesystem::path& folder, int index, int count, uint32_t frames)
+int Run(const std::filesystem::path& folder, int index, int count, uint32_t frames,
+        const Options& options)
 {
+    const std::filesystem::path logs = folder / ("logs." + std::to_string(index));
+    std::filesystem::create_directories(logs);
+    LogFile::SetLogFolder(logs.string());
+    dbTrace::OpenTraceFile((folder / ("trace." + std::to_string(index))).string());
+    CRCBlockManager::Initialize();
+
     Net::ENetTransport::Settings settings;
     settings.localStation = StationOf(index);
-    settings.timeoutMillis = 30000;
+    settings.timeoutMillis = options.timeoutMillis;
     std::unique_ptr<Net::ENetTransport> owned = Net::ENetTransport::Create(settings);
     if (owned == nullptr)
     {
@@ -159,8 +271,17 @@ int Run(const std::filesystem::path& folder, int index, int count, uint32_t fram
 
     corvanetest::TestWorld world(static_cast<uint32_t>(count));
     world.SetRandomSeed(99);
-    simtest::TestSession session;
+    if (options.extraDrawAtFrame != 0)
+    {
+        world.extraDrawAtTick = options.extraDrawAtFrame - 1;
+    }
+    StationSession session(world, network.GetMatch());
     session.SetSlots(GT_MULTIPLAYER_SKIRMISH, slots);
+    for (int i = 0; i < count; ++i)
+    {
+        session.gameInfo.GetPlayer(static_cast<size_t>(i)).userId =
+            members[static_cast<size_t>(i)].userID;
+    }
     P2PServices services;
     services.messages = &network.GetMessages();
     services.match = &network.GetMatch();
@@ -191,7 +312,7 @@ int Run(const std::filesystem::path& folder, int index, int count, uint32_t fram
     std::string frameLog;
     int issued = 0;
     const auto matchDeadline = std::chrono::steady_clock::now() + kPatience;
-    for (int step = 0; world.GetTick() < frames; ++step)
+    for (int step = 0; world.GetTick() < frames && !session.matchEnded; ++step)
     {
         if (std::chrono::steady_clock::now() > matchDeadline)
         {
@@ -199,7 +320,7 @@ int Run(const std::filesystem::path& folder, int index, int count, uint32_t fram
         }
         transport.Service(1);
         network.Pump();
-        if (step % (3 + index) == 0)
+        if (options.busy || step % (3 + index) == 0)
         {
             controller.DoCommand(corvanetest::MakePlayerCommand(
                 corvanetest::kAddValue, Player::Base_PlayerID + static_cast<uint32_t>(index),
@@ -215,29 +336,75 @@ int Run(const std::filesystem::path& folder, int index, int count, uint32_t fram
             std::snprintf(line, sizeof(line), "%u %08x %08x %zu\n", command.frame, command.checksum,
                           block.GetCRCValue(), ReplayRecord({command}, 1).size());
             frameLog += line;
+            if (options.progress)
+            {
+                std::fputs(line, stdout);
+                std::fflush(stdout);
+            }
         }
     }
 
-    // Tell the others and stay until each of them has finished too.
+    // Tell the others still in the match and stay until each of them has finished too.
+    const int others = count - 1 - static_cast<int>(session.removed.size());
     network.GetMessages().SendToAll(DoneMessage());
     const auto doneDeadline = std::chrono::steady_clock::now() + kPatience;
-    while (doneCount < count - 1 && std::chrono::steady_clock::now() < doneDeadline)
+    while (doneCount < others && std::chrono::steady_clock::now() < doneDeadline)
     {
         transport.Service(5);
         network.Pump();
     }
     WriteFile(folder / ("frames." + std::to_string(index)), frameLog);
     WriteFile(folder / ("replay." + std::to_string(index)), ReplayRecord(recorder.frames, frames));
+    WriteFile(folder / ("result." + std::to_string(index)), ResultText(session, recorder));
     transport.Disconnect();
-    return doneCount == count - 1 ? 0 : Fail("not every station finished");
+    CRCBlockManager::Shutdown();
+    if (doneCount != others)
+    {
+        return Fail("not every station finished");
+    }
+    return session.handler.GetExitCode();
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 5; i < argc; ++i)
+    {
+        const std::string name = argv[i];
+        if (name == "--busy")
+        {
+            options.busy = true;
+        }
+        else if (name == "--progress")
+        {
+            options.progress = true;
+        }
+        else if ((name == "--timeout-ms" || name == "--extra-draw-at") && i + 1 < argc)
+        {
+            const long value = std::atol(argv[++i]);
+            if (value < 1 || value > 1000000)
+            {
+                return false;
+            }
+            (name == "--timeout-ms" ? options.timeoutMillis : options.extraDrawAtFrame) =
+                static_cast<uint32_t>(value);
+        }
+        else
+        {
+            return false;
+        }
+    }
+    return true;
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 5)
+    Options options;
+    if (argc < 5 || !ParseOptions(argc, argv, options))
     {
-        return Fail("usage: afl2_p2p_station <folder> <index> <count> <frames>");
+        return Fail(
+            "usage: afl2_p2p_station <folder> <index> <count> <frames> [--timeout-ms N] "
+            "[--extra-draw-at K] [--busy] [--progress]");
     }
     const int index = std::atoi(argv[2]);
     const int count = std::atoi(argv[3]);
@@ -246,5 +413,5 @@ int main(int argc, char** argv)
     {
         return Fail("bad arguments");
     }
-    return Run(argv[1], index, count, static_cast<uint32_t>(frames));
+    return Run(argv[1], index, count, static_cast<uint32_t>(frames), options);
 }

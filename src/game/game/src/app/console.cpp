@@ -5,6 +5,7 @@
 
 #include "engine/debug/trace.h"
 #include "engine/platform/options.h"
+#include "engine/velloc/globallua.h"
 
 namespace
 {
@@ -19,6 +20,10 @@ bool Console::Create(VisibilityCallback callback, const std::string& keyName,
     Console* console = g_console.get();
     console->m_traceHandler =
         dbTrace::AddHandler([console](const char* line) { console->Print(line); });
+    if (MTGlobalLua::ScopedState state; state)
+    {
+        console->m_logging.Bind(*state.Get());
+    }
     return true;
 }
 
@@ -46,6 +51,11 @@ Console::~Console()
     {
         dbTrace::RemoveHandler(m_traceHandler);
     }
+}
+
+void Console::UpdateTimers()
+{
+    m_logging.UpdateTimers();
 }
 
 int Console::HandleInput(const Plat::InputEvent&, bool)

@@ -12,6 +12,7 @@
 
 #include "engine/platform/input.h"
 #include "engine/platform/recursivemutex.h"
+#include "game/game/src/app/consolelogging.h"
 
 class Console
 {
@@ -52,6 +53,9 @@ public:
     const std::string& GetFontName() const { return m_fontName; }
     bool IsDevEnabled() const { return m_devEnabled; }
     std::deque<std::string> GetLines() const;
+    // Runs the Lua timers (once per frame of a match).
+    void UpdateTimers();
+    ConsoleLogging& GetLogging() { return m_logging; }
 
 private:
     Console(VisibilityCallback callback, std::string keyName, std::string fontName);
@@ -66,4 +70,5 @@ private:
     float m_elapsed = 0.0f;
     std::deque<std::string> m_lines;
     int m_traceHandler = 0;
+    ConsoleLogging m_logging;
 };

@@ -20,6 +20,7 @@
 #include "game/game/src/app/userfolders.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
+#include "game/game/src/gameobj/syncerrorhandler.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
@@ -348,6 +349,13 @@ bool GameApp::DispatchMouseToUI(int message, int x, int y, int flags)
 
 void GameApp::Quit(int32_t exitCode)
 {
+    // After a sync error the program ends with the match's end code, whatever quit follows.
+    const int32_t endCode = m_data->exitInfo.endCode;
+    if (exitCode == 0 && (endCode == SyncErrorHandler::kExitSyncError ||
+                          endCode == SyncErrorHandler::kExitSyncErrorWhileLoading))
+    {
+        exitCode = endCode;
+    }
     dbTracef("GameApp::Quit(%d)", exitCode);
     if (m_data->mode == MODE_Game)
     {
@@ -562,6 +570,42 @@ GameRecorder* GameApp::GetGameRecorder() const
 GameInfo& GameApp::GetGameInfo()
 {
     return m_data->gameInfo;
+}
+
+void GameApp::OnMatchEnded(const MatchSummary& summary)
+{
+    m_data->lastMatch = summary;
+    m_data->playedMatch = true;
+    if (m_data->frontEnd != nullptr)
+    {
+        m_data->frontEnd->OnMatchEnded();
+    }
+}
+
+const MatchSummary& GameApp::GetLastMatchSummary() const
+{
+    return m_data->lastMatch;
+}
+
+bool GameApp::HasPlayedMatch() const
+{
+    return m_data->playedMatch;
+}
+
+void GameApp::SetSavedReplay(const std::string& diskPath, uint64_t bytes)
+{
+    m_data->savedReplay = diskPath;
+    m_data->savedReplayBytes = bytes;
+}
+
+uint64_t GameApp::GetSavedReplayBytes() const
+{
+    return m_data->savedReplayBytes;
+}
+
+const std::string& GameApp::GetSavedReplay() const
+{
+    return m_data->savedReplay;
 }
 
 FrontEnd* GameApp::GetFrontEnd() const

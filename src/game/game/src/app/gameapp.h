@@ -22,6 +22,7 @@ class FrontEnd;
 class FrontEndFactory;
 class GameInfo;
 class GameObj;
+struct MatchSummary;
 class GameRecorder;
 class InputCodeTable;
 class MiniDmpSender;
@@ -146,6 +147,13 @@ public:
     GameRecorder* GetGameRecorder() const;
     GameInfo& GetGameInfo();
     FrontEnd* GetFrontEnd() const;
+    // The last match: what it did, and the replay the front end saved of it ("" none).
+    void OnMatchEnded(const MatchSummary& summary);
+    const MatchSummary& GetLastMatchSummary() const;
+    bool HasPlayedMatch() const;
+    void SetSavedReplay(const std::string& diskPath, uint64_t bytes);
+    const std::string& GetSavedReplay() const;
+    uint64_t GetSavedReplayBytes() const;
     AppData& GetAppData();
     ContentManager& GetContentManager();
     GameExitInfo& GetGameExitInfo();

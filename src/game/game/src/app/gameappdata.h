@@ -120,6 +120,10 @@ struct GameApp::Data
     bool musicGraphs = false;
     bool soundLevelGraph = false;
     PerformanceRecorder performanceRecorder;
+    MatchSummary lastMatch;
+    bool playedMatch = false;
+    std::string savedReplay;
+    uint64_t savedReplayBytes = 0;
     bool overlayShown = false;
     GameExitInfo exitInfo;
     mutable Plat::RecursiveMutex mutex;  // guards matchState

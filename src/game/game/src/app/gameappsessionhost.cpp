@@ -5,8 +5,23 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
+#include "game/game/src/app/console.h"
+#include "game/game/src/app/execscripts.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gamelib.h"
+#include "game/game/src/app/matchluasession.h"
+#include "game/gameengine/worldmanager.h"
+
+GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app) {}
+
+GameAppSessionHost::~GameAppSessionHost()
+{
+    if (m_luaSession != nullptr)
+    {
+        UninstallMatchLuaLibraries();
+    }
+}
 
 GameInfo& GameAppSessionHost::GetGameInfo()
 {
@@ -15,6 +30,28 @@ GameInfo& GameAppSessionHost::GetGameInfo()
 
 std::unique_ptr<World> GameAppSessionHost::CreateWorld(const GameInfo& info)
 {
+    // A scenario file must open as a scenario container before its world is made. A saved
+    // game's world comes from its save file, which is not read here yet.
+    const ScenarioInfo& scenario = info.GetScenarioInfo();
+    const int32_t type = scenario.GetFileType();
+    if (type != ScenarioInfo::kFileTypeSavedGame)
+    {
+        WorldManager* worlds = WorldManager::Instance();
+        if (worlds == nullptr ||
+            (scenario.GetPathOverride().empty() && type != ScenarioInfo::kFileTypeScenario &&
+             type != ScenarioInfo::kFileTypeWorldBuilder))
+        {
+            dbTracef("GAME -- Unable to load scenario '%s': '%s'", scenario.GetPath().c_str(),
+                     worlds == nullptr ? "no world manager" : "unknown scenario file type");
+            dbTracef("GEWorld loading failed!");
+            return nullptr;
+        }
+        if (!worlds->PreloadScenario(scenario) || !worlds->ReadScenarioWorld(scenario))
+        {
+            dbTracef("GEWorld loading failed!");
+            return nullptr;
+        }
+    }
     auto world = std::make_unique<World>();
     uint32_t next = Player::Base_PlayerID;
     for (size_t i = 0; i < info.GetPlayerCount(); ++i)
@@ -55,6 +92,11 @@ void GameAppSessionHost::RequestGameStop()
     m_app.RequestGameStop();
 }
 
+void GameAppSessionHost::QuitProgram(int32_t exitCode)
+{
+    m_app.Quit(exitCode);
+}
+
 void GameAppSessionHost::AddFileLogComment(const char* text)
 {
     m_app.AddFileLogComment(text);
@@ -68,4 +110,35 @@ void GameAppSessionHost::ShowMessage(const char* text)
 bool GameAppSessionHost::IsMultithreadLoading() const
 {
     return m_app.IsMultithreadLoading();
+}
+
+void GameAppSessionHost::OnMatchStarted(GameObj& session)
+{
+    m_luaSession = std::make_unique<MatchLuaSession>(session, m_app.GetGameInfo());
+    InstallMatchLuaLibraries(m_luaSession.get());
+}
+
+void GameAppSessionHost::RunMissionStartScripts()
+{
+    RunMissionStartExecScripts();
+}
+
+void GameAppSessionHost::OnMatchFrame()
+{
+    if (Console* console = Console::Instance())
+    {
+        console->UpdateTimers();
+    }
+}
+
+void GameAppSessionHost::RunGameEndScripts()
+{
+    RunGameEndExecScripts();
+}
+
+void GameAppSessionHost::OnMatchEnded(const MatchSummary& summary)
+{
+    UninstallMatchLuaLibraries();
+    m_luaSession.reset();
+    m_app.OnMatchEnded(summary);
 }

@@ -4,14 +4,18 @@
 // recorder, end-of-match record and transitions. The world of a scenario is a world with one
 // player for each army slot of the match description until the game mod's world replaces it.
 
+#include <memory>
+
 #include "game/game/src/gameobj/gameobjhost.h"
 
 class GameApp;
+class MatchLuaSession;
 
 class GameAppSessionHost : public GameObjHost
 {
 public:
-    explicit GameAppSessionHost(GameApp& app) : m_app(app) {}
+    explicit GameAppSessionHost(GameApp& app);
+    ~GameAppSessionHost() override;
 
     GameInfo& GetGameInfo() override;
     std::unique_ptr<World> CreateWorld(const GameInfo& info) override;
@@ -20,10 +24,18 @@ public:
     void SetEndCode(int32_t code) override;
     int32_t GetEndCode() const override;
     void RequestGameStop() override;
+    void QuitProgram(int32_t exitCode) override;
     void AddFileLogComment(const char* text) override;
     void ShowMessage(const char* text) override;
     bool IsMultithreadLoading() const override;
+    // The match Lua libraries, the exec scripts and the console's timers.
+    void OnMatchStarted(GameObj& session) override;
+    void RunMissionStartScripts() override;
+    void OnMatchFrame() override;
+    void RunGameEndScripts() override;
+    void OnMatchEnded(const MatchSummary& summary) override;
 
 private:
     GameApp& m_app;
+    std::unique_ptr<MatchLuaSession> m_luaSession;
 };

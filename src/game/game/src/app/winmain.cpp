@@ -10,6 +10,8 @@
 #include "game/game/src/app/appinit.h"
 #include "game/game/src/app/appmain.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/gameobj/gameobjhost.h"
 
 // Static initialisation, in this order: the allocation hooks bound to this module, then the
 // application object. Both are destroyed at exit in reverse order.
@@ -48,6 +50,26 @@ int main(int argc, char** argv)
     if (!s_gameApp.GetLocale().empty())
     {
         std::printf("afl2: locale %s\n", s_gameApp.GetLocale().c_str());
+    }
+    if (s_gameApp.HasPlayedMatch())
+    {
+        const MatchSummary& match = s_gameApp.GetLastMatchSummary();
+        if (match.gameType == GT_PLAYBACK)
+        {
+            std::printf("afl2: playback: %u frames simulated, %u commands, %u frames verified, "
+                        "%u checksum errors\n",
+                        match.frames, match.commands, match.verifiedChecksums, match.syncErrors);
+        }
+        else
+        {
+            std::printf("afl2: match: %u frames simulated, %u commands, %u checksum errors\n",
+                        match.frames, match.commands, match.syncErrors);
+        }
+    }
+    if (!s_gameApp.GetSavedReplay().empty())
+    {
+        std::printf("afl2: replay saved: %s (%llu bytes)\n", s_gameApp.GetSavedReplay().c_str(),
+                    static_cast<unsigned long long>(s_gameApp.GetSavedReplayBytes()));
     }
     std::printf("afl2: %d frames run (%d in the front end), exit code %d\n",
                 s_gameApp.GetFrameCount(), s_gameApp.GetFrontEndFrameCount(), result);

@@ -12,6 +12,7 @@
 #include "engine/platform/time.h"
 #include "engine/util/inventory.h"
 #include "game/game/src/gameobj/gameobjdata.h"
+#include "game/game/src/gameobj/playbacksynchronization.h"
 #include "game/game/src/gameobj/gamerecorder.h"
 #include "game/game/src/gameobj/loadarbitrator.h"
 #include "game/game/src/gameobj/synchronizationinterface.h"
@@ -179,6 +180,7 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
     d.controller =
         std::make_unique<SimulationController>(std::move(strategy), recording ? recorder : nullptr,
                                                static_cast<SimulationSession&>(*this));
+    StartNetworkSession();
     d.quitting = false;
     d.leaving = false;
     d.running = true;
@@ -187,6 +189,10 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
     if (recording)
     {
         recorder->StartRecording(info, 0);
+    }
+    if (d.host != nullptr)
+    {
+        d.host->OnMatchStarted(*this);
     }
     // 10.-12. The loading screen, the visual side and the load
     d.loadPanelShown = true;
@@ -273,8 +279,23 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
             }
         }
     }
+    // Channel 1 runs before the next simulated frame. While the simulation is held (paused, an
+    // ended replay, game over, quitting, in the background) no frame comes, so its tasks (the
+    // quit, safe calls) run at this frame boundary instead of waiting for good.
+    const bool held = d.quitting || !d.presentationActive || d.gameOverPending.load() != 0 ||
+                      (!active && !IsNetworkGame()) ||
+                      (d.controller != nullptr && d.controller->IsPaused()) ||
+                      (d.world != nullptr && d.world->IsGameOver());
+    if (held && !IsStepJobRunning())
+    {
+        RunHeldSimulationTasks();
+    }
     // 14. Presentation tasks
     d.syncTasks->RunTasks(0);
+    if (d.host != nullptr && d.running)
+    {
+        d.host->OnMatchFrame();
+    }
     return simulated;
 }
 
@@ -287,6 +308,20 @@ bool GameObj::CanSimulate(float dt)
         return false;
     }
     return d.controller->Update(dt);
+}
+
+void GameObj::RunHeldSimulationTasks()
+{
+    Data& d = *m_data;
+    if (d.world != nullptr)
+    {
+        d.world->UnLockRandom();
+    }
+    d.syncTasks->RunTasks(1);
+    if (d.world != nullptr)
+    {
+        d.world->LockRandom();
+    }
 }
 
 void GameObj::PreSimulate(bool step)
@@ -470,7 +505,13 @@ void GameObj::ShutdownGameObj()
     {
         return;
     }
+    if (d.host != nullptr)
+    {
+        d.host->RunGameEndScripts();
+    }
+    TakeMatchSummary();
     d.loadThread.reset();
+    EndNetworkSession();
     d.loadArbitrator.reset();
     d.controllerLink.reset();
     d.lagArbitrator.reset();
@@ -519,6 +560,10 @@ void GameObj::ShutdownGameObj()
     d.leaving = false;
     d.loadState = LOAD_None;
     d.stepAccumulated = 0.0f;
+    if (d.host != nullptr)
+    {
+        d.host->OnMatchEnded(d.lastSummary);
+    }
     Inv::Inventory::Flush();
 }
 
@@ -697,9 +742,10 @@ void GameObj::ExecuteRecordedCommand(const RecordedCommandEntry& entry)
 
 void GameObj::OnSyncErrors(const std::vector<SyncErrorRecord>& errors)
 {
-    const size_t count = errors.size();
-    QueuePresentation(
-        [count] { dbTracef("GAME -- %u out-of-sync notices", static_cast<unsigned>(count)); });
+    if (m_data->syncErrorHandler != nullptr)
+    {
+        m_data->syncErrorHandler->OnSyncErrors(errors);
+    }
 }
 
 void GameObj::SchedulePeerForDestruction(uint64_t station, uint32_t frame)
@@ -710,10 +756,54 @@ void GameObj::SchedulePeerForDestruction(uint64_t station, uint32_t frame)
 
 void GameObj::OnReplayEnded()
 {
+    Data& d = *m_data;
+    if (d.quitting)
+    {
+        return;
+    }
+    // The replay stands on its last frame; a very short one leaves by itself.
+    d.quitting = true;
     QueuePresentation([] { dbTracef("GAME -- The replay has ended"); });
+    if (Info().GetReplayHeaderValue() <= 2)
+    {
+        SimSafeCall(
+            [](void* self)
+            {
+                GameObjHost* host = static_cast<GameObj*>(self)->m_data->host;
+                if (host != nullptr)
+                {
+                    host->SetEndCode(kEndCodeAbort);
+                    host->RequestGameStop();
+                }
+            },
+            this);
+    }
 }
 
 std::string GameObj::GetWorldCommandName(uint32_t commandId) const
 {
     return "CMD_" + std::to_string(commandId);
+}
+
+void GameObj::TakeMatchSummary()
+{
+    Data& d = *m_data;
+    d.lastSummary = MatchSummary();
+    d.lastSummary.gameType = Info().GetGameType();
+    d.lastSummary.frames = GetTick();
+    if (d.controller != nullptr)
+    {
+        d.lastSummary.commands = d.controller->GetExecutedCommands();
+        d.lastSummary.syncErrors = d.controller->GetSyncErrorCount();
+        if (const auto* playback =
+                dynamic_cast<const PlaybackSynchronization*>(&d.controller->GetStrategy()))
+        {
+            d.lastSummary.verifiedChecksums = playback->GetComparedChecksums();
+        }
+    }
+}
+
+const MatchSummary& GameObj::GetLastMatchSummary() const
+{
+    return m_data->lastSummary;
 }

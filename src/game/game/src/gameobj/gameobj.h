@@ -14,16 +14,20 @@
 #include <functional>
 #include <memory>
 
+#include "game/game/src/gameobj/networklistenerwrapper.h"
 #include "game/game/src/gameobj/simulationsession.h"
 
 class ConcessionArbitrator;
 class GameInfo;
 class GameObjController;
 class GameObjHost;
+class GameObjLobbyListener;
+struct MatchSummary;
 class GameSyncTask;
 class LagArbitrator;
 class LoadArbitrator;
 class SimulationController;
+class SyncErrorHandler;
 class SynchronizationInterface;
 class World;
 namespace InitList
@@ -47,6 +51,7 @@ public:
     // End reasons of the lobby listener; kEndReasonNone while nothing is pending.
     static constexpr int32_t kEndReasonNone = 1;
     // End codes the session sets.
+    static constexpr int32_t kEndCodeAbort = 3;       // "Abort": leaving, the end of a replay
     static constexpr int32_t kEndCodeLoadError = 11;  // "Game Error Loading"
 
     static constexpr int32_t kStatReaderNone = 3;
@@ -129,9 +134,28 @@ public:
     int32_t GetUpdateCount() const;
     float GetGameTime() const;
     int32_t GetPendingLocalPlayer() const;
+    // What the last match did (frames, commands, sync errors, verified replay checksums).
+    const MatchSummary& GetLastMatchSummary() const;
 
     // The step from loading into play (run by the load-state machine).
     void MissionBegin();
+
+    // Network
+    // The session's network-listener list: each network event reaches every delegate in the
+    // order added. The list is made by the first addition and lives until the end of the
+    // match; a delegate is never added twice, and removing an absent one changes nothing.
+    void AddNetworkListener(const NetworkEventDelegate& delegate);
+    void RemoveNetworkListener(const NetworkEventDelegate& delegate);
+    // Null before the first addition of the match.
+    NetworkListenerWrapper* GetNetworkListener() const;
+    // The lobby listener and the sync-error handler of the running match; null between matches.
+    GameObjLobbyListener* GetLobbyListener() const;
+    SyncErrorHandler* GetSyncErrorHandler() const;
+    // Stores the end reason with which the session leaves the match.
+    void GameQuitForSteam(int32_t endReason);
+    int32_t GetEndReason() const;
+    // Whether a divergence ended this match; cleared at the next match start.
+    bool IsSyncErrorSeen() const;
 
 private:
     struct Data;
@@ -152,6 +176,7 @@ private:
 
     // The simulation step
     bool CanSimulate(float dt);
+    void RunHeldSimulationTasks();
     void PreSimulate(bool step);
     int32_t Simulate(float dt, bool step);
     void PostSimulate();
@@ -159,6 +184,18 @@ private:
     void WaitForStepJob();
 
     GameInfo& Info() const;
+    void TakeMatchSummary();
+
+    // Network (gameobjnetwork.cpp)
+    class SyncHost;
+    class LobbyHost;
+    // At the match start, after the controller exists: the lobby listener, the sync checking
+    // and the delegates of the controller and the load arbitrator.
+    void StartNetworkSession();
+    // At the match end: removes the delegates, deletes the listener list and the lobby
+    // listener, and ends the sync checking (after a sync error the program quits with the
+    // match's end code).
+    void EndNetworkSession();
 
     // SimulationSession
     const GameInfo& GetGameInfo() const override;

@@ -15,8 +15,11 @@
 #include "game/game/src/app/initlistmanager.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
+#include "game/game/src/gameobj/gameobjlobbylistener.h"
 #include "game/game/src/gameobj/gamesynctask.h"
+#include "game/game/src/gameobj/networklistenerwrapper.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
+#include "game/game/src/gameobj/syncerrorhandler.h"
 
 // Runs the "Game Load" list on a thread of its own and publishes its progress and result.
 class GameLoadThread
@@ -88,4 +91,14 @@ struct GameObj::Data
     bool pauseWanted = false;
     int32_t updates = 0;
     float gameTime = 0.0f;
+    MatchSummary lastSummary;
+
+    // Network (gameobjnetwork.cpp)
+    std::unique_ptr<NetworkListenerWrapper> networkListener;
+    std::unique_ptr<GameObjLobbyListener::Host> lobbyHost;
+    std::unique_ptr<GameObjLobbyListener> lobbyListener;
+    std::unique_ptr<SyncErrorHandler::Host> syncHost;
+    std::unique_ptr<SyncErrorHandler> syncErrorHandler;
+    NetworkEventDelegate controllerDelegate;
+    NetworkEventDelegate loadArbitratorDelegate;
 };

@@ -14,8 +14,19 @@
 #include "game/game/src/app/initlistentry.h"
 
 class GameInfo;
+class GameObj;
 class GameRecorder;
 class World;
+
+// What a match did, taken as the session shuts it down.
+struct MatchSummary
+{
+    uint32_t gameType = 0;
+    uint32_t frames = 0;             // the world's tick
+    uint32_t commands = 0;           // world commands executed
+    uint32_t syncErrors = 0;         // divergences reported
+    uint32_t verifiedChecksums = 0;  // a replay: recorded checksums compared with this machine's
+};
 
 class GameObjHost
 {
@@ -42,10 +53,21 @@ public:
     virtual void SetEndCode(int32_t code) { static_cast<void>(code); }
     virtual int32_t GetEndCode() const { return 1; }
     virtual void RequestGameStop() {}
+    // Ends the program with that exit code (after a sync error: the match's end code).
+    virtual void QuitProgram(int32_t exitCode) { static_cast<void>(exitCode); }
     virtual void OnGameLoadFinished() {}
     virtual void AddFileLogComment(const char* text) { static_cast<void>(text); }
     // A message box with the text (presentation; main thread).
     virtual void ShowMessage(const char* text) { static_cast<void>(text); }
+
+    // The match's script side: the application's match Lua libraries from the match start
+    // to its end, the exec scripts at mission begin and at shut-down, and the console's timers
+    // once per frame while the match runs.
+    virtual void OnMatchStarted(GameObj& session) { static_cast<void>(session); }
+    virtual void RunMissionStartScripts() {}
+    virtual void OnMatchFrame() {}
+    virtual void RunGameEndScripts() {}
+    virtual void OnMatchEnded(const MatchSummary& summary) { static_cast<void>(summary); }
 
     // Loading
     virtual bool IsMultithreadLoading() const { return false; }

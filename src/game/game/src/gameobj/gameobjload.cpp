@@ -566,6 +566,10 @@ void GameObj::MissionBegin()
     {
         d.world->LockRandom();
     }
+    if (d.host != nullptr)
+    {
+        d.host->RunMissionStartScripts();
+    }
     dbTracef("GAME -- Starting mission...");
     if (d.lobbyEndReason != kEndReasonNone && !d.quitting)
     {

@@ -50,8 +50,12 @@ bool PlaybackSynchronization::GetSyncCommand(SyncCommand& command)
 
 void PlaybackSynchronization::CheckChecksum(const SyncCommand& command)
 {
-    if (m_checksums.size() != static_cast<size_t>(m_checksumLag) + 1 ||
-        command.checksum == m_checksums.front())
+    if (m_checksums.size() != static_cast<size_t>(m_checksumLag) + 1)
+    {
+        return;
+    }
+    ++m_comparedChecksums;
+    if (command.checksum == m_checksums.front())
     {
         return;
     }

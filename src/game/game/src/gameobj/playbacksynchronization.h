@@ -40,12 +40,15 @@ public:
     float AdjustFrameTime(float nominalPeriod, float ignored) override;
 
     int32_t GetChecksumLag() const { return m_checksumLag; }
+    // Recorded checksums compared with this machine's so far.
+    uint32_t GetComparedChecksums() const { return m_comparedChecksums; }
 
 private:
     void CheckChecksum(const SyncCommand& command);
 
     std::deque<uint32_t> m_checksums;  // the last checksumLag + 1 pushed, oldest first
     int32_t m_checksumLag;
+    uint32_t m_comparedChecksums = 0;
     PlaybackStream& m_stream;
     std::vector<SyncErrorRecord> m_syncErrors;
     std::vector<RecordedCommandEntry> m_recorded;  // found and not yet handed out

@@ -12,6 +12,7 @@
 #include "engine/util/crcblock.h"
 #include "engine/util/perfblock.h"
 #include "game/game/src/app/gameinfo.h"
+#include "game/game/src/gameobj/p2pnetworksynchronization.h"
 #include "game/game/src/gameobj/simulationsession.h"
 #include "game/game/src/gameobj/synccommandrecorder.h"
 #include "game/game/src/gameobj/worldcommandcodec.h"
@@ -238,6 +239,7 @@ bool SimulationController::SimulateInternal()
         std::vector<SyncErrorRecord> errors;
         if (m_strategy->GetSyncErrors(errors))
         {
+            m_syncErrorCount += static_cast<uint32_t>(errors.size());
             m_session.OnSyncErrors(errors);
             m_strategy->ClearSyncErrors();
         }
@@ -334,6 +336,7 @@ void SimulationController::ExecuteItem(World& world, const StationCommands& item
         if (IsEntitledSender(gameInfo, item.station, command->GetPlayerID(), entitled))
         {
             world.DoCommand(*command);
+            ++m_executedCommands;
         }
         else
         {
@@ -388,6 +391,12 @@ bool SimulationController::IsPaused() const
     return m_paused;
 }
 
+void SimulationController::OnNetworkEvent(const Net::Event& event)
+{
+    std::lock_guard lock(m_mutex);
+    ForwardNetworkEventToStrategy(*m_strategy, event);
+}
+
 bool SimulationController::IsStationLagging(uint64_t station)
 {
     std::lock_guard lock(m_mutex);
@@ -423,6 +432,16 @@ uint32_t SimulationController::GetNextSendFrame()
 {
     std::lock_guard lock(m_mutex);
     return m_nextSendFrame;
+}
+
+uint32_t SimulationController::GetExecutedCommands() const
+{
+    return m_executedCommands;
+}
+
+uint32_t SimulationController::GetSyncErrorCount() const
+{
+    return m_syncErrorCount;
 }
 
 uint32_t SimulationController::GetSentCommands()

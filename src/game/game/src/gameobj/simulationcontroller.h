@@ -28,6 +28,10 @@
 #include "engine/util/statgraph.h"
 #include "game/game/src/gameobj/synchronizationinterface.h"
 
+namespace Net
+{
+struct Event;
+}
 class SimulationSession;
 class SyncCommandRecorder;
 class World;
@@ -65,6 +69,9 @@ public:
     void Pause(bool paused, uint64_t station);
     bool IsPaused() const;
     bool IsStationLagging(uint64_t station);
+    // The session's network listener: match events and the messages of the "SYNC" channel go
+    // to the strategy under the mutex; other events are ignored.
+    void OnNetworkEvent(const Net::Event& event);
 
     float GetSimRate();
     void SetSimRate(float rate);
@@ -75,6 +82,9 @@ public:
     // Inspection
     uint32_t GetNextSendFrame();
     uint32_t GetSentCommands();
+    // World commands executed, and sync errors handed to the session, since the match began.
+    uint32_t GetExecutedCommands() const;
+    uint32_t GetSyncErrorCount() const;
     size_t GetPendingCount();
     int32_t GetFrameCap();
     SynchronizationInterface& GetStrategy() { return *m_strategy; }
@@ -94,6 +104,8 @@ private:
     std::vector<std::vector<uint8_t>> m_pending;  // encoded, in issue order, not yet sent
     uint32_t m_nextSendFrame = 1;
     uint32_t m_sentCommands = 0;
+    uint32_t m_executedCommands = 0;
+    uint32_t m_syncErrorCount = 0;
     bool m_paused = false;
     float m_stepClock = 0.0f;
     float m_stepPeriod = 1.0f / kDefaultRate;

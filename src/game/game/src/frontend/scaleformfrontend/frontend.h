@@ -52,6 +52,8 @@ public:
     virtual bool CanQuit() = 0;
     // Loads the graphics of the front end's screens.
     virtual void Precache() {}
+    // The match the front end started has shut down (its replay, if recorded, is complete).
+    virtual void OnMatchEnded() {}
 };
 
 class FrontEndFactory

@@ -1,14 +1,23 @@
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <lua.hpp>
 
+#include "engine/base/utf.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
+#include "game/gameengine/scenarioinfo.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo.h"
 #include "game/game/src/app/gameinfomodsetup.h"
 #include "game/game/src/app/playerprofileman.h"
 #include "game/game/src/app/setupscript.h"
+#include "game/game/src/gameobj/gamerecorder.h"
+#include "game/game/src/gameobj/replaylist.h"
+#include "game/gamemod/mod/modsetup.h"
 
 namespace
 {
@@ -67,6 +76,36 @@ bool ScriptedFrontEnd2::Start(int32_t reason, const ScenarioInfo*)
     return true;
 }
 
+void ScriptedFrontEnd2::OnMatchEnded()
+{
+    const std::string& name = GetReplayName();
+    if (name.empty())
+    {
+        return;
+    }
+    // The script's name without "playback:" and ".rec" becomes the replay's session name.
+    ScenarioInfo asPath;
+    asPath.SetPath(name);
+    const std::u16string sessionName = base::Utf8ToUtf16(asPath.GetFileName());
+    if (!CopyReplay(GameRecorder::kTempReplayPath, name, sessionName))
+    {
+        dbTracef("SFE -- Unable to save the replay '%s'", name.c_str());
+        return;
+    }
+    m_savedReplay = name;
+    dbTracef("SFE -- Replay saved as '%s'", name.c_str());
+    GameApp* app = GameApp::Instance();
+    if (app != nullptr && m_gameInfo == &app->GetGameInfo())
+    {
+        std::string disk = name;
+        std::error_code error;
+        const uintmax_t bytes = fs::FilePath::ConvertFromAlias(disk)
+                                    ? std::filesystem::file_size(disk, error)
+                                    : static_cast<uintmax_t>(-1);
+        app->SetSavedReplay(disk, error ? 0 : static_cast<uint64_t>(bytes));
+    }
+}
+
 bool ScriptedFrontEnd2::Initialise()
 {
     GameApp* app = GameApp::Instance();
@@ -81,6 +120,18 @@ bool ScriptedFrontEnd2::Initialise()
         }
         gameInfo = &app->GetGameInfo();
         recorder = app->GetGameRecorder();
+        // No menus load the mod here: the scenario lists and races the script chooses from
+        // come with it.
+        if (!app->IsModLoaded() && !app->LoadMod())
+        {
+            dbTracef("scripted front-end - unable to load the mod");
+            return false;
+        }
+        if (ModSetup* modSetup = ModSetup::Instance(); modSetup == nullptr || !modSetup->Reset())
+        {
+            dbTracef("scripted front-end - unable to reset the mod set-up");
+            return false;
+        }
     }
     auto setup = std::make_unique<SetupScript>(*gameInfo, recorder);
     auto state = std::make_unique<Velloc>("scripted front-end", false);

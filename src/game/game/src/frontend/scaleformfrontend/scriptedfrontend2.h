@@ -55,6 +55,8 @@ public:
     void Render() override;
     void Quit() override;
     bool CanQuit() override;
+    // Saves the recorded match under the name the script gave with Record.
+    void OnMatchEnded() override;
 
     Phase GetPhase() const;
     const std::string& GetScriptPath() const { return m_scriptPath; }
@@ -62,6 +64,8 @@ public:
     const std::string& GetReplayName() const;
     bool IsConnecting() const;
     bool IsHosting() const;
+    // The replay OnMatchEnded wrote ("" none).
+    const std::string& GetSavedReplay() const { return m_savedReplay; }
     // Games started by this front end; the exit code it asked for (0 none).
     int32_t GetGameStartCount() const { return m_gameStarts; }
     int32_t GetFailureExitCode() const { return m_failureExit; }
@@ -84,6 +88,7 @@ private:
     std::unique_ptr<Velloc> m_state;
     int32_t m_gameStarts = 0;
     int32_t m_failureExit = 0;
+    std::string m_savedReplay;
 };
 
 class ScriptedFrontEnd2Factory : public FrontEndFactory

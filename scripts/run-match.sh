@@ -1,0 +1,54 @@
+#!/bin/sh
+# The program's main job on the sample data: a headless match between two computer players,
+# recorded, then played back with every recorded checksum compared against the replay's run.
+#   scripts/run-match.sh <afl2 program> [seconds of play, default 10]
+# Exits 0 only when both runs exit 0, checksums were compared and none differed.
+set -u
+program=$(realpath "$1")
+seconds=${2:-10}
+cd "$(dirname "$0")/../data" || exit 1
+record=$(mktemp)
+playback=$(mktemp)
+trap 'rm -f "$record" "$playback"' EXIT
+
+echo "afl2: run 1: recording a ${seconds}-second match (scripts/match_record.lua)..."
+"$program" -Init scripts/match_record.lua -exec scripts/end_match.lua \
+  -matchseconds "$seconds" >"$record" 2>&1
+code1=$?
+# A replay stands on its last frame until the viewer leaves: the same exec script leaves once
+# the replay had time to play to its end.
+echo "afl2: run 2: playing the replay back (scripts/match_playback.lua)..."
+"$program" -Init scripts/match_playback.lua -exec scripts/end_match.lua \
+  -matchseconds $((seconds + 3)) >"$playback" 2>&1
+code2=$?
+
+# "afl2: match: N frames simulated, C commands, E checksum errors"
+# "afl2: playback: N frames simulated, C commands, V frames verified, E checksum errors"
+field() { sed -n "s/^afl2: $1: .*/&/p" "$2" | head -n 1; }
+number() { echo "$1" | sed -n "s/.* \([0-9][0-9]*\) $2.*/\1/p"; }
+match=$(field match "$record")
+replay=$(sed -n 's/^afl2: replay saved: //p' "$record" | head -n 1)
+played=$(field playback "$playback")
+frames=$(number "$match" "frames simulated")
+commands=$(number "$match" "commands")
+verified=$(number "$played" "frames verified")
+replayed=$(number "$played" "frames simulated")
+errors=$(number "$played" "checksum errors")
+
+echo
+echo "Headless match summary"
+echo "  frames simulated:  ${frames:-none}"
+echo "  commands:          ${commands:-none}"
+echo "  replay file:       ${replay:-none}"
+echo "  frames verified:   ${verified:-none} on playback (${replayed:-none} frames replayed)"
+echo "  checksum errors:   ${errors:-none}"
+echo "  exit codes:        record ${code1}, playback ${code2}"
+
+if [ "$code1" -ne 0 ] || [ "$code2" -ne 0 ] || [ -z "$replay" ] || [ -z "$verified" ] ||
+   [ "$verified" -eq 0 ] || [ "${errors:-1}" -ne 0 ]; then
+  echo "afl2: the headless match FAILED; the runs printed:"
+  sed 's/^/  record | /' "$record"
+  sed 's/^/  playback | /' "$playback"
+  exit 1
+fi
+echo "afl2: the replay reproduced the match: every compared checksum matched."

@@ -1,0 +1,263 @@
+// The game session's network side: its listener list delivering network events to the
+// strategy (through the simulation controller) and the load arbitrator, the lobby listener of
+// a match, and a divergence ending the match with its end code and the program with it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/game/src/gameobj/echosynchronization.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/gameobjlobbylistener.h"
+#include "game/game/src/gameobj/loadarbitrator.h"
+#include "game/game/src/gameobj/syncerrorhandler.h"
+#include "game/game/src/gameobj/synchronizationstrategymessage.h"
+#include "game/gameobj/gameobjtestsupport.h"
+#include "shared/network/session/networkevents.h"
+
+namespace
+{
+using gameobjtest::TestHost;
+
+constexpr uint32_t kOtherChannel = 0x43484154;  // "CHAT"
+constexpr uint64_t kPeerStation = 7;
+constexpr uint64_t kUserOffset = 1000;
+
+// Echoes, keeps the network events it hears and reports a divergence once armed.
+class ListeningEcho : public EchoSynchronization
+{
+public:
+    struct Heard
+    {
+        std::vector<uint32_t> messageChannels;
+        int matchEvents = 0;
+        bool divergenceDue = false;
+    };
+
+    explicit ListeningEcho(Heard& heard) : m_heard(heard) {}
+    void OnMessageEvent(const Net::Event& event) override
+    {
+        m_heard.messageChannels.push_back(Net::AsMessageEvent(event)->channel);
+    }
+    void OnMatchEvent(const Net::Event&) override { ++m_heard.matchEvents; }
+    bool GetSyncErrors(std::vector<SyncErrorRecord>& errors) override
+    {
+        if (!m_heard.divergenceDue)
+        {
+            return false;
+        }
+        SyncErrorRecord record;
+        record.station = kPeerStation;
+        record.frame = 1;
+        errors.push_back(record);
+        return true;
+    }
+    bool ClearSyncErrors() override
+    {
+        m_heard.divergenceDue = false;
+        return true;
+    }
+
+private:
+    Heard& m_heard;
+};
+
+class TwoMemberNetwork : public LoadArbitrator::Network
+{
+public:
+    uint64_t GetLocalUser() override { return kUserOffset; }
+    bool IsMember(uint64_t) override { return true; }
+    size_t GetMemberCount() override { return 2; }
+    uint64_t GetUserOfStation(uint64_t station) override { return station + kUserOffset; }
+    std::u16string GetMemberName(uint64_t) override { return u"peer"; }
+    void SendToAll(const std::vector<uint8_t>&) override {}
+    uint32_t GetTimeMilliseconds() override { return 0; }
+    int64_t GetTimeSeconds() override { return 0; }
+};
+
+Net::MessageEvent Message(uint32_t channel, std::vector<uint8_t> body)
+{
+    Net::MessageEvent event;
+    event.channel = channel;
+    event.sender = kPeerStation;
+    event.body = std::move(body);
+    return event;
+}
+
+Net::MessageEvent LoadReport(float progress)
+{
+    LoadArbitrator::LoadProgressEntry entry;
+    entry.userId = kPeerStation + kUserOffset;
+    entry.progress = progress;
+    return Message(LoadArbitrator::kChannel, LoadArbitrator::WriteMessage(entry));
+}
+
+struct Counter
+{
+    void On(const Net::Event&) { ++calls; }
+    int calls = 0;
+};
+
+class GameObjNetworkTest : public ::testing::Test
+{
+protected:
+    GameObjNetworkTest() { host.info.SetGameType(GT_MULTIPLAYER_SKIRMISH); }
+
+    void Start(std::shared_ptr<LoadArbitrator> arbitrator = nullptr)
+    {
+        ASSERT_TRUE(session.StartGameObj(std::make_unique<ListeningEcho>(heard),
+                                         std::move(arbitrator), nullptr, nullptr, nullptr));
+    }
+    bool LoadUntilPlaying()
+    {
+        session.SetStatReaderState(2);
+        for (int i = 0; i < 1000 && session.GetLoadState() != GameObj::LOAD_None; ++i)
+        {
+            session.Update(true, false, 0.0f);
+        }
+        return session.GetLoadState() == GameObj::LOAD_None;
+    }
+
+    TestHost host;
+    GameObj session{&host};
+    ListeningEcho::Heard heard;
+};
+
+TEST_F(GameObjNetworkTest, EventsReachTheStrategyAndTheLoadArbitratorUntilTheMatchEnds)
+{
+    const size_t listenersBefore = Net::ListenerRegistry::GetListenerCount(Net::kListenerAll);
+    auto arbitrator = std::make_shared<LoadArbitrator>(std::make_unique<TwoMemberNetwork>());
+    Start(arbitrator);
+    ASSERT_NE(session.GetNetworkListener(), nullptr);
+    EXPECT_EQ(Net::ListenerRegistry::GetListenerCount(Net::kListenerAll), listenersBefore + 1);
+
+    Net::ListenerRegistry::Deliver(Message(kSyncChannel, {1, 2, 3}));
+    Net::ListenerRegistry::Deliver(Message(kOtherChannel, {1}));
+    Net::ListenerRegistry::Deliver(LoadReport(0.5f));
+    Net::ListenerRegistry::Deliver(Net::MatchEvent(Net::MatchEvent::MET_DestroyedPeer));
+    EXPECT_EQ(heard.messageChannels, std::vector<uint32_t>{kSyncChannel});
+    EXPECT_EQ(heard.matchEvents, 1);
+    float progress = 0.0f;
+    EXPECT_TRUE(arbitrator->GetProgress(kPeerStation + kUserOffset, progress));
+    EXPECT_FLOAT_EQ(progress, 0.5f);
+
+    session.ShutdownGameObj();
+    EXPECT_EQ(session.GetNetworkListener(), nullptr);
+    EXPECT_EQ(Net::ListenerRegistry::GetListenerCount(Net::kListenerAll), listenersBefore);
+    Net::ListenerRegistry::Deliver(LoadReport(1.0f));
+    ASSERT_TRUE(arbitrator->GetProgress(kPeerStation + kUserOffset, progress));
+    EXPECT_FLOAT_EQ(progress, 0.5f);  // the ended match's arbitrator hears nothing more
+
+    // The next match makes a list of its own.
+    heard = {};
+    Start();
+    Net::ListenerRegistry::Deliver(Message(kSyncChannel, {1}));
+    EXPECT_EQ(heard.messageChannels, std::vector<uint32_t>{kSyncChannel});
+}
+
+TEST_F(GameObjNetworkTest, DelegatesAreHeldOnceInOrderAndDroppedAtTheMatchEnd)
+{
+    Counter early;
+    Counter later;
+    session.RemoveNetworkListener(NetworkEventDelegate(&early, &Counter::On));  // no list yet
+    EXPECT_EQ(session.GetNetworkListener(), nullptr);
+    // A part made before the match start (the load arbitrator of a network start) adds first.
+    session.AddNetworkListener(NetworkEventDelegate(&early, &Counter::On));
+    session.AddNetworkListener(NetworkEventDelegate(&early, &Counter::On));
+    Start();
+    session.AddNetworkListener(NetworkEventDelegate(&later, &Counter::On));
+    session.RemoveNetworkListener(NetworkEventDelegate(&later, &Counter::On));
+    session.RemoveNetworkListener(NetworkEventDelegate(&later, &Counter::On));
+    session.AddNetworkListener(NetworkEventDelegate(&later, &Counter::On));
+    // early, the controller, later
+    EXPECT_EQ(session.GetNetworkListener()->GetDelegateCount(), 3u);
+    Net::ListenerRegistry::Deliver(Net::MatchEvent(Net::MatchEvent::MET_AddPlayer));
+    EXPECT_EQ(early.calls, 1);
+    EXPECT_EQ(later.calls, 1);
+    EXPECT_EQ(heard.matchEvents, 1);
+
+    session.ShutdownGameObj();
+    Net::ListenerRegistry::Deliver(Net::MatchEvent(Net::MatchEvent::MET_AddPlayer));
+    EXPECT_EQ(early.calls, 1);
+    EXPECT_EQ(later.calls, 1);
+}
+
+TEST_F(GameObjNetworkTest, TheLobbyListenerLivesWithTheMatchAndSetsItsEndReason)
+{
+    EXPECT_EQ(session.GetLobbyListener(), nullptr);
+    Start();
+    ASSERT_TRUE(LoadUntilPlaying());
+    ASSERT_NE(session.GetLobbyListener(), nullptr);
+    Net::Event signedOut;
+    signedOut.listenerKind = Net::kListenerAccount;
+    signedOut.type = GameObjLobbyListener::kAccountSignedOut;
+    signedOut.flag = true;
+    Net::ListenerRegistry::Deliver(signedOut);
+    EXPECT_EQ(session.GetLobbyListener()->GetEndReason(),
+              GameObjLobbyListener::kEndReasonSignedOutFlagged);
+    EXPECT_EQ(session.GetLobbyEndReason(), GameObjLobbyListener::kEndReasonSignedOutFlagged);
+    EXPECT_EQ(session.GetEndReason(), GameObjLobbyListener::kEndReasonSignedOutFlagged);
+
+    session.ShutdownGameObj();
+    EXPECT_EQ(session.GetLobbyListener(), nullptr);
+    Net::ListenerRegistry::Deliver(signedOut);  // nobody listens any more
+}
+
+// A divergence ends the match with 7 once it plays and 10 while it loads; the program then
+// quits with that code, never 0, when the match is torn down.
+TEST_F(GameObjNetworkTest, ASyncErrorEndsTheMatchAndTheProgramWithItsEndCode)
+{
+    struct Case
+    {
+        bool playing;
+        int32_t endCode;
+    };
+    for (const Case& c : {Case{true, SyncErrorHandler::kExitSyncError},
+                          Case{false, SyncErrorHandler::kExitSyncErrorWhileLoading}})
+    {
+        SCOPED_TRACE(c.playing ? "playing" : "loading");
+        host.quitCodes.clear();
+        heard = {};
+        Start();
+        if (c.playing)
+        {
+            ASSERT_TRUE(LoadUntilPlaying());
+            session.Update(true, false, 0.1f);
+            session.Update(true, false, 0.1f);
+            EXPECT_FALSE(session.IsQuitting());
+            heard.divergenceDue = true;
+            for (int i = 0; i < 20 && !session.IsQuitting(); ++i)
+            {
+                session.Update(true, false, 0.1f);
+            }
+            EXPECT_FALSE(heard.divergenceDue);  // handed to the session and cleared
+        }
+        else
+        {
+            SyncErrorRecord record;
+            record.station = kPeerStation;
+            record.frame = 0;
+            session.GetSyncErrorHandler()->OnSyncErrors({record});
+        }
+        // No network session: the station cannot be looked up and no player is killed, yet
+        // the match ends.
+        EXPECT_TRUE(session.IsQuitting());
+        EXPECT_TRUE(session.IsSyncErrorSeen());
+        EXPECT_EQ(host.endCode, c.endCode);
+        EXPECT_TRUE(host.quitCodes.empty());
+        session.ShutdownGameObj();
+        EXPECT_EQ(host.quitCodes, std::vector<int32_t>{c.endCode});
+        EXPECT_FALSE(session.IsSyncErrorSeen());
+    }
+}
+
+TEST_F(GameObjNetworkTest, AMatchWithoutDivergenceDoesNotQuitTheProgram)
+{
+    Start();
+    ASSERT_TRUE(LoadUntilPlaying());
+    session.Update(true, false, 0.1f);
+    session.ShutdownGameObj();
+    EXPECT_TRUE(host.quitCodes.empty());
+    EXPECT_EQ(host.endCode, 1);
+}
+}  // namespace
