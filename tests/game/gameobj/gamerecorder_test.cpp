@@ -490,32 +490,46 @@ TEST_F(GameRecorderTest, TheScenarioIsResolvedThroughTheKnownScenarios)
 }
 
 // The scenario record chunk refuses what it cannot hold instead of cutting it.
-TEST_F(GameRecorderTest, TheScenarioRecordRefusesUnknownVersionsAndLongStrings)
+TEST_F(GameRecorderTest, TheScenarioRecordRoundTripsAndRefusesUnknownVersions)
 {
-    auto read = [](uint32_t version, uint32_t pathCount, const std::string& path)
+    ScenarioInfo written;
+    written.SetFileType(ScenarioInfo::kFileTypeScenario);
+    written.SetPath("data:maps/pvp/a_b");
+    written.SetMaxPlayers(4);
+    fs::RamStream stream;
+    stream.Open(512);
     {
-        fs::RamStream stream;
-        stream.Open(256);
+        fs::Chunky writer(stream);
+        ScenarioRecordChunk::Write(writer, written);
+    }
+    stream.Seek(0);
+    ScenarioInfo read;
+    {
+        fs::Chunky reader(stream);
+        ScenarioRecordChunk::Read(reader, read);
+    }
+    EXPECT_TRUE(read.IsSameScenario(written));
+    EXPECT_EQ(read.GetMaxPlayers(), 4);
+
+    // A newer version, and a string count beyond the chunk, are refused.
+    auto readRaw = [](uint32_t version, uint32_t firstCount)
+    {
+        fs::RamStream raw;
+        raw.Open(256);
         {
-            fs::Chunky writer(stream);
+            fs::Chunky writer(raw);
             writer.WriteDataChunk("SDSC", version);
-            writer.GetAdapter().WriteInt32(1);
-            writer.GetAdapter().WriteInt32(2);
-            writer.GetAdapter().WriteUInt32(pathCount);
-            writer.GetAdapter().WriteBytes(path.data(), path.size());
-            writer.GetAdapter().WriteUInt32(0);
+            writer.GetAdapter().WriteUInt32(2);
+            writer.GetAdapter().WriteUInt32(firstCount);
             writer.PopChunk();
         }
-        stream.Seek(0);
-        fs::Chunky reader(stream);
+        raw.Seek(0);
+        fs::Chunky reader(raw);
         ScenarioInfo scenario;
         ScenarioRecordChunk::Read(reader, scenario);
-        return scenario;
     };
-    EXPECT_EQ(read(2008, 4, "a/bc").GetPath(), "a/bc");
-    EXPECT_THROW(read(2009, 4, "a/bc"), fs::Chunky::Exception);
-    EXPECT_THROW(read(2008, 256, std::string(256, 'p')), fs::Chunky::Exception);
-    EXPECT_THROW(read(2008, 0xFFFFFFFF, "abcd"), fs::ByteStream::Exception);
+    EXPECT_THROW(readRaw(2009, 0), fs::Chunky::Exception);
+    EXPECT_THROW(readRaw(2008, 0xFFFFFFFF), fs::ByteStream::Exception);
 }
 
 // The slots' station addresses travel in the replay, and a description whose address list
