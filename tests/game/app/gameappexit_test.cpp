@@ -229,3 +229,16 @@ TEST_F(GameAppExitTest, EveryStartedStepUnloadsInReverseOrder)
     EXPECT_NE(ReadFile(m_user / "Settings/Local.ini").find("PlayerProfile"), std::string::npos);
 }
 }  // namespace
+
+// A match that ended on a sync error keeps its end code as the program's exit code, whatever
+// quit follows (the network quit and the libraries' quit ask for 0).
+TEST_F(GameAppExitTest, AQuitAfterASyncErrorKeepsTheSyncErrorCode)
+{
+    for (const int32_t endCode : {1, 7, 10})
+    {
+        GameApp app;
+        app.GetGameExitInfo().endCode = endCode;
+        app.Quit(0);
+        EXPECT_EQ(app.GetExitCode(), endCode == 1 ? 0 : endCode) << endCode;
+    }
+}
