@@ -217,6 +217,7 @@ TEST_F(GameObjNetworkTest, ASyncErrorEndsTheMatchAndTheProgramWithItsEndCode)
     {
         SCOPED_TRACE(c.playing ? "playing" : "loading");
         host.quitCodes.clear();
+        host.loaded.clear();
         heard = {};
         Start();
         if (c.playing)
@@ -234,6 +235,14 @@ TEST_F(GameObjNetworkTest, ASyncErrorEndsTheMatchAndTheProgramWithItsEndCode)
         }
         else
         {
+            // Loading, past the first step ("Sync Checking").
+            session.SetStatReaderState(2);
+            for (int i = 0; i < 10 && host.loaded.empty(); ++i)
+            {
+                session.Update(true, false, 0.0f);
+            }
+            ASSERT_FALSE(host.loaded.empty());
+            ASSERT_NE(session.GetLoadState(), GameObj::LOAD_None);
             SyncErrorRecord record;
             record.station = kPeerStation;
             record.frame = 0;

@@ -131,7 +131,7 @@ TEST_F(GameSessionTest, GameLoadListHoldsItsStepsInOrderWithTheirWeights)
     InitList::Manager& list = session.GetGameLoadList();
     EXPECT_EQ(list.GetName(), "Game Load");
     ASSERT_EQ(list.GetEntryCount(), 34u);
-    const std::vector<std::pair<size_t, std::string>> named = {{0, "Clear Ground Splats"},
+    const std::vector<std::pair<size_t, std::string>> named = {{0, "Sync Checking"},
                                                                {13, "Load Actions"},
                                                                {15, "Blueprint System"},
                                                                {16, "Load Resources Step 1"},
@@ -168,7 +168,7 @@ TEST_F(GameSessionTest, MatchLoadsOneStepPerFrameAndUnloadsInReverse)
     EXPECT_EQ(session.GetLoadState(), GameObj::LOAD_Game);
     EXPECT_TRUE(host.loaded.empty());
     session.Update(true, false, 0.0f);
-    EXPECT_EQ(host.loaded, (std::vector<std::string>{"Clear Ground Splats"}));
+    EXPECT_EQ(host.loaded, (std::vector<std::string>{"Sync Checking"}));
     session.Update(true, false, 0.0f);
     EXPECT_EQ(host.loaded.size(), 2u);
 

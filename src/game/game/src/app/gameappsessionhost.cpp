@@ -1,5 +1,6 @@
 #include "game/game/src/app/gameappsessionhost.h"
 
+#include <cstring>
 #include <memory>
 
 #include "engine/corvane/player.h"
@@ -17,7 +18,7 @@ GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app) {}
 
 GameAppSessionHost::~GameAppSessionHost()
 {
-    if (m_luaSession != nullptr)
+    if (m_librariesInstalled)
     {
         UninstallMatchLuaLibraries();
     }
@@ -115,7 +116,26 @@ bool GameAppSessionHost::IsMultithreadLoading() const
 void GameAppSessionHost::OnMatchStarted(GameObj& session)
 {
     m_luaSession = std::make_unique<MatchLuaSession>(session, m_app.GetGameInfo());
-    InstallMatchLuaLibraries(m_luaSession.get());
+}
+
+InitList::LoadResult GameAppSessionHost::LoadStep(const char* name)
+{
+    // "LUA": the match's libraries join the global Lua state.
+    if (std::strcmp(name, kLuaStep) == 0 && m_luaSession != nullptr)
+    {
+        InstallMatchLuaLibraries(m_luaSession.get());
+        m_librariesInstalled = true;
+    }
+    return InitList::Done;
+}
+
+void GameAppSessionHost::UnloadStep(const char* name)
+{
+    if (std::strcmp(name, kLuaStep) == 0 && m_librariesInstalled)
+    {
+        UninstallMatchLuaLibraries();
+        m_librariesInstalled = false;
+    }
 }
 
 void GameAppSessionHost::RunMissionStartScripts()
@@ -138,7 +158,11 @@ void GameAppSessionHost::RunGameEndScripts()
 
 void GameAppSessionHost::OnMatchEnded(const MatchSummary& summary)
 {
-    UninstallMatchLuaLibraries();
+    if (m_librariesInstalled)
+    {
+        UninstallMatchLuaLibraries();
+        m_librariesInstalled = false;
+    }
     m_luaSession.reset();
     m_app.OnMatchEnded(summary);
 }

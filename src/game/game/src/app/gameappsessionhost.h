@@ -30,6 +30,9 @@ public:
     bool IsMultithreadLoading() const override;
     // The match Lua libraries, the exec scripts and the console's timers.
     void OnMatchStarted(GameObj& session) override;
+    // The "LUA" step of the match load installs the match libraries; its unload removes them.
+    InitList::LoadResult LoadStep(const char* name) override;
+    void UnloadStep(const char* name) override;
     void RunMissionStartScripts() override;
     void OnMatchFrame() override;
     void RunGameEndScripts() override;
@@ -37,5 +40,8 @@ public:
 
 private:
     GameApp& m_app;
+    static constexpr const char* kLuaStep = "LUA";
+
     std::unique_ptr<MatchLuaSession> m_luaSession;
+    bool m_librariesInstalled = false;
 };

@@ -535,6 +535,7 @@ void GameObj::ShutdownGameObj()
     d.loadStepDue = false;
     d.gameVisStarted = false;
     d.gameLoad.Unload();
+    ReleaseSyncErrorHandler();
     GameRecorder* recorder = d.host != nullptr ? d.host->GetRecorder() : nullptr;
     if (recorder != nullptr && recorder->IsRecording())
     {

@@ -192,6 +192,11 @@ private:
     // At the match start, after the controller exists: the lobby listener, the sync checking
     // and the delegates of the controller and the load arbitrator.
     void StartNetworkSession();
+    // The "Sync Checking" step: the sync-error handler's load and unload. The handler itself
+    // lives from the match start until the load list was unloaded.
+    void LoadSyncChecking();
+    void UnloadSyncChecking();
+    void ReleaseSyncErrorHandler();
     // At the match end: removes the delegates, deletes the listener list and the lobby
     // listener, and ends the sync checking (after a sync error the program quits with the
     // match's end code).

@@ -60,9 +60,9 @@ public:
     // A message box with the text (presentation; main thread).
     virtual void ShowMessage(const char* text) { static_cast<void>(text); }
 
-    // The match's script side: the application's match Lua libraries from the match start
-    // to its end, the exec scripts at mission begin and at shut-down, and the console's timers
-    // once per frame while the match runs.
+    // The match's script side: the session the match Lua libraries reach (they join the
+    // global Lua state in the "LUA" load step), the exec scripts at mission begin and at
+    // shut-down, and the console's timers once per frame while the match runs.
     virtual void OnMatchStarted(GameObj& session) { static_cast<void>(session); }
     virtual void RunMissionStartScripts() {}
     virtual void OnMatchFrame() {}

@@ -177,9 +177,16 @@ void GameObj::RegisterGameLoad()
                                                      std::move(unload), flags),
                       name, weight);
     };
-    add("Clear Ground Splats", 1.0f);
-    add("Clear Decal Cache", 1.0f);
-    add("Clear Particle Cache", 1.0f);
+    add(
+        "Sync Checking", 1.0f,
+        [this]
+        {
+            LoadSyncChecking();
+            return InitList::Done;
+        },
+        [this] { UnloadSyncChecking(); });
+    add("Profile Settings", 1.0f);
+    add("Reset Shadow Settings", 1.0f);
     add("FX Texture Pack", 1.0f);
     add("Sound initialization", 1.0f);
     add("World Blueprint", 1.0f);

@@ -184,7 +184,6 @@ void GameObj::StartNetworkSession()
     d.lobbyListener = std::make_unique<GameObjLobbyListener>(*d.lobbyHost);
     d.syncHost = std::make_unique<SyncHost>(*this);
     d.syncErrorHandler = std::make_unique<SyncErrorHandler>(*d.syncHost);
-    d.syncErrorHandler->Load();
     if (d.controller != nullptr)
     {
         d.controllerDelegate =
@@ -209,16 +208,34 @@ void GameObj::EndNetworkSession()
     d.networkListener.reset();
     d.lobbyListener.reset();
     d.lobbyHost.reset();
-    if (d.syncErrorHandler != nullptr)
-    {
-        const int32_t exitCode = d.syncErrorHandler->Unload(d.sessionGuid.c_str());
-        if (exitCode != 0 && d.host != nullptr)
-        {
-            dbTracef("GAME -- Quitting after a sync error (exit code %d)",
-                     static_cast<int>(exitCode));
-            d.host->QuitProgram(exitCode);
-        }
-    }
+}
+
+void GameObj::ReleaseSyncErrorHandler()
+{
+    Data& d = *m_data;
     d.syncErrorHandler.reset();
     d.syncHost.reset();
+}
+
+void GameObj::LoadSyncChecking()
+{
+    if (m_data->syncErrorHandler != nullptr)
+    {
+        m_data->syncErrorHandler->Load();
+    }
+}
+
+void GameObj::UnloadSyncChecking()
+{
+    Data& d = *m_data;
+    if (d.syncErrorHandler == nullptr)
+    {
+        return;
+    }
+    const int32_t exitCode = d.syncErrorHandler->Unload(d.sessionGuid.c_str());
+    if (exitCode != 0 && d.host != nullptr)
+    {
+        dbTracef("GAME -- Quitting after a sync error (exit code %d)", static_cast<int>(exitCode));
+        d.host->QuitProgram(exitCode);
+    }
 }
