@@ -304,7 +304,7 @@ int Run(const std::filesystem::path& folder, int index, int count, uint32_t fram
                 ++*done;
                 return;
             }
-            ForwardNetworkEventToStrategy(controller->GetStrategy(), event);
+            controller->OnNetworkEvent(event);
         }
     } forwarder{&controller, &doneCount};
     listener.AddDelegate(NetworkEventDelegate(&forwarder, &Forwarder::OnEvent));
