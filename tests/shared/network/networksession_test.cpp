@@ -136,4 +136,50 @@ TEST(NetworkSessionTest, StrangersAreIgnoredAndALostPeerLeavesTheMembers)
     EXPECT_EQ(a.seen.back().station, 5u);
     EXPECT_FALSE(a.session.GetMessages().SendToAll(TestMessage({1})));
 }
+TEST(NetworkSessionTest, MessagesForAChannelNotRegisteredYetAreHeldInOrder)
+{
+    Net::LoopbackHub hub;
+    Station a(hub, 5, {5, 6, 7});
+    Station b(hub, 6, {5, 6, 7});
+    Station c(hub, 7, {5, 6, 7});
+    for (Station* station : {&a, &b, &c})
+    {
+        station->session.Pump();
+        station->seen.clear();
+    }
+    a.session.GetMessages().SendToPeer(6, TestMessage({1}));
+    a.session.GetMessages().SendToPeer(6, TestMessage({2}));
+    c.session.GetMessages().SendToPeer(6, TestMessage({9}));
+    b.session.Pump();
+    EXPECT_TRUE(b.seen.empty());
+    EXPECT_EQ(b.session.GetHeldCount(), 3u);
+
+    // c leaves before the channel exists: its held message goes with it.
+    hub.DropStation(7);
+    b.session.Pump();
+    b.seen.clear();
+    b.session.GetMessages().CreateChannel(kChannel, true, true);
+    a.session.GetMessages().SendToPeer(6, TestMessage({3}));
+    b.session.Pump();
+    std::vector<std::vector<uint8_t>> bodies;
+    for (const Seen& seen : b.seen)
+    {
+        if (seen.kind == Net::kListenerMessage)
+        {
+            EXPECT_EQ(seen.station, 5u);
+            bodies.push_back(seen.body);
+        }
+    }
+    EXPECT_EQ(bodies, (std::vector<std::vector<uint8_t>>{{1}, {2}, {3}}));
+    EXPECT_EQ(b.session.GetHeldCount(), 0u);
+
+    // A flood for a channel nobody registers stays within the bound.
+    constexpr uint32_t kOther = 0x4F544852;  // "OTHR"
+    for (size_t i = 0; i < Net::NetworkSession::kMaxHeldMessages + 10; ++i)
+    {
+        a.session.GetMessages().SendToPeer(6, TestMessage({4}, kOther));
+    }
+    b.session.Pump();
+    EXPECT_EQ(b.session.GetHeldCount(), Net::NetworkSession::kMaxHeldMessages);
+}
 }  // namespace

@@ -98,7 +98,18 @@ NetworkManagerImp::~NetworkManagerImp() = default;
 
 MatchService* NetworkManagerImp::GetMatchService()
 {
-    return m_match.get();
+    return m_matchOverride != nullptr ? m_matchOverride : m_match.get();
+}
+
+void NetworkManagerImp::Pump()
+{
+    ++m_pumps;
+    if (m_pumpHook)
+    {
+        // A copy: the hook may replace itself.
+        const std::function<void()> hook = m_pumpHook;
+        hook();
+    }
 }
 
 UserService* NetworkManagerImp::GetUserService()

@@ -8,6 +8,7 @@
 // silent. While it exists it is also NetworkManager::Instance. Main thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,8 +78,17 @@ public:
     MatchService* GetMatchService() override;
     UserService* GetUserService() override;
 
+    // A running match's own service in place of the offline one (null: offline again); not
+    // owned.
+    void SetMatchService(MatchService* service) { m_matchOverride = service; }
+    // Runs on every Pump, for the direct match's transport and session (empty: none).
+    void SetPumpHook(std::function<void()> hook) { m_pumpHook = std::move(hook); }
+    // The port a hosted direct match listens on (the switch "-netport"); 0 none given.
+    void SetDirectPort(uint16_t port) { m_directPort = port; }
+    uint16_t GetDirectPort() const { return m_directPort; }
+
     // One update pass; the frame loop calls it once per frame.
-    void Pump() { ++m_pumps; }
+    void Pump();
     int32_t GetPumpCount() const { return m_pumps; }
     void RenderOverlay() {}
 
@@ -120,6 +130,9 @@ private:
     std::vector<std::string> m_argv;
     std::vector<const char*> m_argvPointers;
     std::unique_ptr<MatchService> m_match;
+    MatchService* m_matchOverride = nullptr;
+    std::function<void()> m_pumpHook;
+    uint16_t m_directPort = 0;
     std::unique_ptr<UserService> m_user;
     int32_t m_pumps = 0;
     std::vector<uint32_t> m_channels;

@@ -17,6 +17,7 @@ bool MatchSession::GetMatchInfo(MatchInfo& out) const
     {
         return false;
     }
+    out = m_online;
     out.stations.clear();
     const uint64_t host = GetHostStation();
     for (const MatchPlayerInfo& member : m_members)

@@ -39,11 +39,14 @@ public:
     // False when the station runs no member.
     bool RemoveStation(uint64_t station);
     bool IsConnected() const { return m_connected; }
+    // The online match's map, options and slots that GetMatchInfo reports with the stations.
+    void SetOnlineMatch(const MatchInfo& info) { m_online = info; }
     void SetConnected(bool connected) { m_connected = connected; }
 
 private:
     uint64_t m_localStation;
     std::vector<MatchPlayerInfo> m_members;
+    MatchInfo m_online;
     bool m_connected = true;
 };
 }  // namespace Net

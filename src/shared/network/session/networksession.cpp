@@ -1,5 +1,7 @@
 #include "shared/network/session/networksession.h"
 
+#include <algorithm>
+
 #include "engine/debug/trace.h"
 #include "shared/network/session/networkevents.h"
 
@@ -53,7 +55,7 @@ size_t NetworkSession::Pump()
 {
     m_received.clear();
     m_transport->Poll(m_received);
-    size_t delivered = 0;
+    size_t delivered = DeliverHeld();
     for (TransportEvent& received : m_received)
     {
         MatchPlayerInfo member;
@@ -73,15 +75,16 @@ size_t NetworkSession::Pump()
         {
             case TransportEvent::kMessage:
             {
-                if (!m_messages.HasChannel(received.channel))
+                // Behind a held message of its channel or for a channel not registered yet.
+                const bool behind = std::any_of(m_held.begin(), m_held.end(),
+                                                [&received](const TransportEvent& held)
+                                                { return held.channel == received.channel; });
+                if (behind || !m_messages.HasChannel(received.channel))
                 {
+                    Hold(received);
                     continue;
                 }
-                MessageEvent event;
-                event.channel = received.channel;
-                event.sender = received.station;
-                event.body = std::move(received.body);
-                Deliver(event);
+                DeliverMessage(received);
                 break;
             }
             case TransportEvent::kPeerConnected:
@@ -105,6 +108,74 @@ size_t NetworkSession::Pump()
         ++delivered;
     }
     return delivered;
+}
+
+void NetworkSession::DeliverMessage(TransportEvent& received)
+{
+    MessageEvent event;
+    event.channel = received.channel;
+    event.sender = received.station;
+    event.body = std::move(received.body);
+    Deliver(event);
+}
+
+bool NetworkSession::Hold(TransportEvent& received)
+{
+    if (m_held.size() >= kMaxHeldMessages || received.body.size() > kMaxHeldBytes - m_heldBytes)
+    {
+        char name[5];
+        MessageInternal::FormatChannel(received.channel, name);
+        dbTracef("NET -- NetworkSession: dropped a message on channel %s, too many held", name);
+        return false;
+    }
+    m_heldBytes += received.body.size();
+    m_held.push_back(std::move(received));
+    return true;
+}
+
+size_t NetworkSession::DeliverHeld()
+{
+    size_t delivered = 0;
+    std::deque<TransportEvent> waiting;
+    while (!m_held.empty())
+    {
+        TransportEvent held = std::move(m_held.front());
+        m_held.pop_front();
+        m_heldBytes -= held.body.size();
+        // A message stays behind an earlier one of its channel that still waits.
+        const bool behind = std::any_of(waiting.begin(), waiting.end(),
+                                        [&held](const TransportEvent& other)
+                                        { return other.channel == held.channel; });
+        MatchPlayerInfo member;
+        if (!m_match.GetPeerInfoByStation(held.station, member))
+        {
+            continue;  // the sender left the match meanwhile
+        }
+        if (behind || !m_messages.HasChannel(held.channel) || !m_match.IsConnected())
+        {
+            m_heldBytes += held.body.size();
+            waiting.push_back(std::move(held));
+            continue;
+        }
+        DeliverMessage(held);
+        ++delivered;
+    }
+    m_held = std::move(waiting);
+    return delivered;
+}
+
+void NetworkSession::AddEarlyMessages(std::vector<TransportEvent> messages)
+{
+    for (TransportEvent& received : messages)
+    {
+        MatchPlayerInfo member;
+        if (received.kind == TransportEvent::kMessage &&
+            received.station != m_match.GetLocalStationID() &&
+            m_match.GetPeerInfoByStation(received.station, member))
+        {
+            Hold(received);
+        }
+    }
 }
 
 void NetworkSession::LoseSession()

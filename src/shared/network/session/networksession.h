@@ -5,12 +5,16 @@
 // events: a message of a registered channel from a member becomes a message event whose sender
 // is the transport's; a member whose link is lost leaves the member list and raises a
 // destroyed-peer match event; a member whose link comes up raises an added-player event.
-// Events go to the sink given at construction: the listener registry in the program, a
-// station's own listener in tests that run several stations in one process.
+// A member's message on a channel this machine has not registered yet is held (in arrival
+// order, within a bound) and delivered once the channel exists: the machines of a match
+// register their channels at slightly different times, and a message sent meanwhile must
+// not be lost. Events go to the sink given at construction: the listener registry in the
+// program, a station's own listener in tests that run several stations in one process.
 //
 // Main thread (or the one thread that drives the station).
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,6 +49,13 @@ public:
     // This machine lost the match session: the session disconnects and delivers a
     // destroyed-peer event for the local station.
     void LoseSession();
+    // Messages the transport received before the session existed, taken as if they had
+    // arrived first (held until their channels exist).
+    void AddEarlyMessages(std::vector<TransportEvent> messages);
+    size_t GetHeldCount() const { return m_held.size(); }
+
+    static constexpr size_t kMaxHeldMessages = 4096;
+    static constexpr size_t kMaxHeldBytes = size_t{8} << 20;
 
     Transport& GetTransport() { return *m_transport; }
     MatchSession& GetMatch() { return m_match; }
@@ -53,11 +64,17 @@ public:
 
 private:
     void Deliver(const Event& event);
+    void DeliverMessage(TransportEvent& received);
+    // Holds a member's message for a channel not registered yet; false when over the bound.
+    bool Hold(TransportEvent& received);
+    size_t DeliverHeld();
 
     std::unique_ptr<Transport> m_transport;
     MatchSession m_match;
     MessageInternal m_messages;
     Sink m_sink;
     std::vector<TransportEvent> m_received;
+    std::deque<TransportEvent> m_held;
+    size_t m_heldBytes = 0;
 };
 }  // namespace Net

@@ -27,6 +27,7 @@
 #include "kits/steam/steamutils.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/havok/havok.h"
+#include "shared/network/session/directmatch.h"
 #include "shared/renderanim/cameramanager.h"
 #include "shared/renderanim/cursormanager.h"
 #include "shared/renderanim/debugrenderproxy.h"
@@ -139,7 +140,8 @@ public:
         }
         return InitList::Done;
     }
-    void Unload() override {}
+    // A network game set up by the set-up script (hosted or joined) leaves with the program.
+    void Unload() override { Net::DirectMatch::Remove(); }
 };
 
 bool LoadHavok()

@@ -284,13 +284,18 @@ void GameApp::TransitionGameStart(bool reportStats)
     if ((type & GameInfo::kMultiplayerTypes) != 0)
     {
         // The peer-to-peer strategy comes with the online match; without match information
-        // there is nothing to synchronise with.
+        // and a session to carry the commands there is nothing to synchronise with.
         Net::MatchInfo info;
         Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
         if (network == nullptr || !network->GetMatchService()->GetMatchInfo(info) ||
             info.stations.empty())
         {
             RefuseGameStart("no match information", 0);
+            return;
+        }
+        if (Net::NetworkSession::Instance() == nullptr)
+        {
+            RefuseGameStart("no network session", 0);
             return;
         }
         auto p2p = std::make_unique<P2PNetworkSynchronization>(P2PServices::FromProgram());

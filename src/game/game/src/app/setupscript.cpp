@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
@@ -12,11 +13,13 @@
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameinfo.h"
 #include "game/game/src/app/gameinfomodsetup.h"
+#include "game/game/src/app/onlinematch.h"
 #include "game/game/src/app/playerprofile.h"
 #include "game/game/src/app/playerprofileman.h"
 #include "game/game/src/gameobj/gamerecorder.h"
 #include "game/game/src/gameobj/replaylist.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "shared/network/session/directmatch.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -27,6 +30,8 @@ constexpr int kMinJoinWait = 3;
 constexpr int kSkirmishWinCondition = 0;
 constexpr int kFreeForAllWinCondition = 2;
 constexpr size_t kSurvivalSlots = 8;
+// The port a hosted network game listens on without the local setting "netport".
+constexpr int32_t kDefaultDirectPort = 40420;
 
 // The script error of the interface: the prefix and the message in 1024 characters.
 [[noreturn]] __attribute__((format(printf, 1, 2))) void Fail(const char* format, ...)
@@ -78,6 +83,19 @@ uint32_t DefaultWinCondition(int index)
         return 0;
     }
     return setup->GetWinConditionId(index);
+}
+
+// The local setting "netport" (1 to 65535), else the default.
+uint16_t GetDirectPort()
+{
+    int32_t port = 0;
+    AppConfig* config = AppConfig::Instance();
+    if (config != nullptr && config->GetLocalConfig().GetInt("netport", port) && port > 0 &&
+        port <= 0xFFFF)
+    {
+        return static_cast<uint16_t>(port);
+    }
+    return static_cast<uint16_t>(kDefaultDirectPort);
 }
 
 size_t ClampSlots(int32_t maxPlayers)
@@ -475,8 +493,20 @@ void SetupScript::SetGameHost(const char* scenario, const char* sessionName)
         Fail("invalid session name (%s)", Text(sessionName));
     }
     const std::u16string session = base::Utf8ToUtf16(Text(sessionName));
+    if (Net::DirectMatch::Instance() != nullptr)
+    {
+        Fail("a network game is set up already");
+    }
+    // The listening host comes first so that a port in use leaves the description as it was.
+    std::string error;
+    std::unique_ptr<Net::DirectMatch> match = Net::DirectMatch::Host(GetDirectPort(), error);
+    if (match == nullptr)
+    {
+        Fail("%s", error.c_str());
+    }
     SetUpHostedMatch(WorldManager::ScenarioList::Multiplayer, scenario, "", GT_MULTIPLAYER_SKIRMISH,
                      u"host", &session);
+    Net::DirectMatch::Install(std::move(match));
     m_connecting = true;
     m_hosting = true;
 }
@@ -510,6 +540,7 @@ void SetupScript::SetGameJoin(const char* session, int wait)
     }
     m_gameInfo.SetGameType(GT_MULTIPLAYER_SKIRMISH);
     m_connecting = true;
+    m_joinWait = wait;
     dbTracef("SFE -- Looking for session '%s'", session);
 }
 
@@ -520,10 +551,27 @@ void SetupScript::SetGameJoinIP(const char* address)
         Fail("invalid ip parameter");
     }
     // Never waits: without a join or host before it nothing connects, and it only traces.
-    if (m_connecting)
+    if (!m_connecting)
     {
-        dbTracef("SFE -- Looking for game with ip '%s'", address);
+        return;
     }
+    dbTracef("SFE -- Looking for game with ip '%s'", address);
+    if (m_hosting)
+    {
+        return;
+    }
+    if (Net::DirectMatch::Instance() != nullptr)
+    {
+        Fail("a network game is set up already");
+    }
+    std::string error;
+    std::unique_ptr<Net::DirectMatch> match =
+        Net::DirectMatch::Join(Text(address), error, m_joinWait);
+    if (match == nullptr)
+    {
+        Fail("%s", error.c_str());
+    }
+    Net::DirectMatch::Install(std::move(match));
 }
 
 void SetupScript::SetGamePlayback(const char* replay)
@@ -950,35 +998,97 @@ int SetupScript::GetClientCount()
     {
         Fail("not a network game");
     }
-    return 0;
+    const Net::DirectMatch* match = Net::DirectMatch::Instance();
+    if (match != nullptr && match->HasFailed())
+    {
+        Fail("network game failed (%s)", match->GetFailure().c_str());
+    }
+    return match != nullptr ? static_cast<int>(match->GetClientCount()) : 0;
 }
 
 void SetupScript::StartMultiplayer()
 {
     RequireConnect();
-    if (IsNetworkGame())
+    if (!IsNetworkGame())
+    {
+        Fail("can only be called in a network game");
+    }
+    Net::DirectMatch* match = Net::DirectMatch::Instance();
+    if (match == nullptr || !match->IsHost())
     {
         Fail("can only be called by the host");
     }
-    Fail("can only be called in a network game");
+    if (match->IsStarted())
+    {
+        Fail("the network game has started already");
+    }
+    Net::OnlineMatchRecord record;
+    std::string error;
+    const bool built =
+        BuildOnlineMatch(m_gameInfo, match->GetLocalPlayer(), match->GetJoiners(), record, error);
+    if (!built || !match->Start(record))
+    {
+        Fail("unable to start the network game (%s)", error.c_str());
+    }
 }
 
 bool SetupScript::IsHost()
 {
-    return false;
+    const Net::DirectMatch* match = Net::DirectMatch::Instance();
+    return IsNetworkGame() && match != nullptr && match->IsHost();
 }
 
 bool SetupScript::IsRemote()
 {
-    return true;
+    return !IsHost();
 }
 
 bool SetupScript::AllPlayersReady()
 {
-    return false;
+    Net::DirectMatch* match = Net::DirectMatch::Instance();
+    if (!IsNetworkGame() || match == nullptr)
+    {
+        return false;
+    }
+    if (match->HasFailed())
+    {
+        Fail("network game failed (%s)", match->GetFailure().c_str());
+    }
+    if (!match->IsReady())
+    {
+        return false;
+    }
+    if (match->GetSession() != nullptr)
+    {
+        return true;
+    }
+    // Every member is linked: the session starts and this machine's description becomes the
+    // one of the online match.
+    match->MakeSession();
+    if (!ApplyOnlineMatch(m_gameInfo, *match->GetRecord(), 0))
+    {
+        Fail("the network game's match is not valid");
+    }
+    return true;
 }
 
-void SetupScript::UpdateLocalPlayerAndReadyUp(const char*, const char*, int) {}
+void SetupScript::UpdateLocalPlayerAndReadyUp(const char* name, const char* race, int team)
+{
+    if (*Text(name) == '\0')
+    {
+        Fail("invalid player name");
+    }
+    Net::DirectMatch* match = Net::DirectMatch::Instance();
+    if (!IsNetworkGame() || match == nullptr)
+    {
+        return;
+    }
+    if (match->IsStarted())
+    {
+        Fail("can't change player after it has been set to ready");
+    }
+    match->SetLocalPlayer(base::Utf8ToUtf16(Text(name)), base::Utf8ToUtf16(Text(race)), team);
+}
 
 void SetupScript::SendConsole(const char* command)
 {

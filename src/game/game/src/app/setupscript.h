@@ -168,6 +168,7 @@ private:
     std::array<std::vector<ScenarioInfo>, kListCount> m_lists;
     bool m_connecting = false;
     bool m_hosting = false;
+    int32_t m_joinWait = 0;  // seconds SetGameJoin allows for reaching the host
     std::string m_replayName;
     std::string m_text;  // the narrow text last handed to the script
     std::vector<LuaBinding::Obj> m_bindings;

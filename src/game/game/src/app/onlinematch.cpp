@@ -1,0 +1,108 @@
+#include "game/game/src/app/onlinematch.h"
+
+#include "engine/base/utf.h"
+#include "engine/debug/trace.h"
+#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfobuilders.h"
+#include "game/gamemod/mod/modsetup.h"
+
+namespace
+{
+constexpr int32_t kMaxSkirmishTeam = 1;
+
+uint8_t RaceOf(const ModSetup& setup, const std::u16string& raceName)
+{
+    const uint8_t race = raceName.empty() ? ModSetup::kUnknownRace
+                                          : setup.GetRaceIDByName(base::Utf16ToUtf8(raceName));
+    return race != ModSetup::kUnknownRace ? race : setup.GetRaceIDAt(0);
+}
+
+Net::SlotInfo PlayerSlot(const ModSetup& setup, int32_t index, const Net::JoinedPlayer& player,
+                         int32_t team)
+{
+    Net::SlotInfo slot;
+    slot.slotIndex = index;
+    slot.status = Net::kSlotPlayer;
+    slot.userID = player.stationID;
+    slot.name = player.name;
+    slot.teamID = static_cast<uint8_t>(team);
+    slot.heroIndex = 0;
+    slot.raceID = RaceOf(setup, player.raceName);
+    slot.isReady = true;
+    return slot;
+}
+}  // namespace
+
+bool BuildOnlineMatch(const GameInfo& hostInfo, const Net::JoinedPlayer& host,
+                      const std::vector<Net::JoinedPlayer>& joiners, Net::OnlineMatchRecord& out,
+                      std::string& error)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    if (setup == nullptr || setup->GetRaceCount() == 0)
+    {
+        error = "no races to play";
+        return false;
+    }
+    Net::OnlineMatchRecord record;
+    record.randomSeed = hostInfo.GetRandomSeed();
+    record.info.mapName = base::Utf8ToUtf16(hostInfo.GetScenarioInfo().GetFileName());
+    record.info.options.kind = Net::MatchOptions::kKindTeams;
+    for (size_t i = 0; i < hostInfo.GetOptionCount(); ++i)
+    {
+        const GameInfo::Option* option = hostInfo.GetOptionAt(i);
+        record.info.options.options.emplace_back(option->id, option->choice);
+    }
+    size_t next = 0;
+    for (size_t i = 0; i < hostInfo.GetPlayerCount(); ++i)
+    {
+        const GameInfo::PlayerKind kind = hostInfo.GetPlayer(i).kind;
+        const int32_t index = static_cast<int32_t>(i);
+        if (i == 0)
+        {
+            const int32_t team = host.team >= 0 ? host.team : 0;
+            if (team > kMaxSkirmishTeam)
+            {
+                error = "team out of range for the host";
+                return false;
+            }
+            record.info.slots.push_back(PlayerSlot(*setup, index, host, team));
+        }
+        else if (kind == GameInfo::Open && next < joiners.size())
+        {
+            const Net::JoinedPlayer& joiner = joiners[next];
+            const int32_t team =
+                joiner.team >= 0 ? joiner.team : static_cast<int32_t>((next + 1) % 2);
+            if (team > kMaxSkirmishTeam)
+            {
+                error = "team out of range for a joined player";
+                return false;
+            }
+            record.info.slots.push_back(PlayerSlot(*setup, index, joiner, team));
+            ++next;
+        }
+    }
+    if (next < joiners.size())
+    {
+        error = "the scenario has no slot for every player";
+        return false;
+    }
+    out = std::move(record);
+    return true;
+}
+
+bool ApplyOnlineMatch(GameInfo& gameInfo, const Net::OnlineMatchRecord& record, int32_t finalCall)
+{
+    GameInfo rebuilt = gameInfo;
+    if (!BuildGameInfoFromMatch(rebuilt, finalCall))
+    {
+        dbTracef("NET -- the online match makes no valid match description");
+        return false;
+    }
+    rebuilt.SetRandomSeed(record.randomSeed);
+    rebuilt.SetRecordGame(gameInfo.GetRecordGame());
+    rebuilt.SetReplayName(gameInfo.GetReplayName());
+    rebuilt.SetSyncCheckLevel(gameInfo.GetSyncCheckLevel());
+    rebuilt.SetSessionName(gameInfo.GetSessionName());
+    gameInfo = rebuilt;
+    return true;
+}

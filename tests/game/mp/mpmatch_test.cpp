@@ -1,0 +1,432 @@
+// Program instances playing one hosted network match over ENet on 127.0.0.1: the host's
+// set-up script waits for the others to join and starts the match; every instance records
+// it, and their replays must hold the same frame records byte for byte (so the same command
+// and checksum streams). Each instance runs in a copy of the sample data with a map of four
+// start positions added and its own user folder.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/tempfolder.h"
+
+extern char** environ;
+
+namespace
+{
+namespace stdfs = std::filesystem;
+
+constexpr int kMatchSeconds = 4;
+constexpr size_t kAloneFrames = 3;
+constexpr const char* kMap = "mp_quad";
+
+// A port no one listens on now (the host takes it a moment later).
+uint16_t FreeUdpPort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    uint16_t port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    {
+        port = ntohs(address.sin_port);
+    }
+    if (fd >= 0)
+    {
+        close(fd);
+    }
+    return port;
+}
+
+std::string HostScript(uint16_t port, int players)
+{
+    return "local started = false\n"
+           "function SCRIPT_Before()\n"
+           "    SetConfigLocalInt(\"netport\", " +
+           std::to_string(port) +
+           ")\n"
+           "    SetGameHost(\"" +
+           std::string(kMap) +
+           "\", \"loopback test\")\n"
+           "    SetRandomSeed(777)\n"
+           "    UpdateLocalPlayerAndReadyUp(\"host\", \"vendrake\", 0)\n"
+           "    Record(\"mp\")\n"
+           "end\n"
+           "function SCRIPT_NetUpdate()\n"
+           "    if not started and GetClientCount() >= " +
+           std::to_string(players - 1) +
+           " then\n"
+           "        StartMultiplayer()\n"
+           "        started = true\n"
+           "    end\n"
+           "    return AllPlayersReady()\n"
+           "end\n";
+}
+
+std::string JoinScript(uint16_t port, int index)
+{
+    return "function SCRIPT_Before()\n"
+           "    SetGameJoin(\"loopback test\", 60)\n"
+           "    SetGameJoinIP(\"127.0.0.1:" +
+           std::to_string(port) +
+           "\")\n"
+           "    UpdateLocalPlayerAndReadyUp(\"joiner" +
+           std::to_string(index) + "\", \"" + (index % 2 == 0 ? "vendrake" : "ordovar") + "\", " +
+           std::to_string(index % 2) +
+           ")\n"
+           "    Record(\"mp\")\n"
+           "end\n"
+           "function SCRIPT_NetUpdate()\n"
+           "    return AllPlayersReady()\n"
+           "end\n";
+}
+
+// The sample data with the four-player map made by the map tool.
+bool MakeDataCopy(const stdfs::path& data)
+{
+    std::error_code error;
+    stdfs::copy(AFL2_DATA_DIR, data, stdfs::copy_options::recursive, error);
+    if (error)
+    {
+        return false;
+    }
+    const stdfs::path maps = data / "GameAssets" / "Data" / "Maps" / "PvP";
+    {
+        std::ofstream info(maps / (std::string(kMap) + ".info"));
+        info << "HeaderInfo =\n{\n\tversion = 1,\n\tmaxplayers = 4,\n\tmapsize = { 128, 128 },\n"
+                "\tmodname = \"AFL2\",\n\tscenarioname = \"Quad\",\n\tscenarioabbrname = "
+                "\"Quad\",\n\tscenariodescription = \"Four start positions.\",\n\tdate = "
+                "\"2026-12-19\",\n}\n";
+    }
+    const std::string command = std::string("'") + AFL2_SCENARIOMAKE + "' '" +
+                                (data / "GameAssets" / "Data").string() + "' Maps/PvP/" + kMap +
+                                " > /dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+struct Instance
+{
+    pid_t pid = 0;
+    int exitCode = -2;  // -1: ended by a signal; -2: not started or killed at the bound
+    stdfs::path user;
+    stdfs::path output;
+};
+
+bool Spawn(Instance& instance, const stdfs::path& data, const stdfs::path& script,
+           const stdfs::path& exec)
+{
+    std::vector<std::string> words = {AFL2_PROGRAM,  "-Init",           script.string(), "-exec",
+                                      exec.string(), "-frontendframes", "100000000"};
+    std::vector<char*> args;
+    for (std::string& word : words)
+    {
+        args.push_back(word.data());
+    }
+    args.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        if (std::strncmp(*entry, "XDG_DATA_HOME=", 14) != 0)
+        {
+            variables.emplace_back(*entry);
+        }
+    }
+    variables.push_back("XDG_DATA_HOME=" + instance.user.string());
+    std::vector<char*> env;
+    for (std::string& variable : variables)
+    {
+        env.push_back(variable.data());
+    }
+    env.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, data.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, instance.output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    const bool started =
+        posix_spawn(&instance.pid, AFL2_PROGRAM, &actions, nullptr, args.data(), env.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started;
+}
+
+// Waits for every instance; those still running after a generous bound are killed.
+void WaitAll(std::vector<Instance>& instances)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    size_t open = instances.size();
+    while (open > 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        for (Instance& instance : instances)
+        {
+            int status = 0;
+            if (instance.pid != 0 && waitpid(instance.pid, &status, WNOHANG) == instance.pid)
+            {
+                instance.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                instance.pid = 0;
+                --open;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (Instance& instance : instances)
+    {
+        if (instance.pid != 0)
+        {
+            kill(instance.pid, SIGKILL);
+            waitpid(instance.pid, nullptr, 0);
+            instance.pid = 0;
+        }
+    }
+}
+
+uint32_t U32At(const std::string& bytes, size_t offset)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
+    }
+    return value;
+}
+
+struct ReplayParts
+{
+    bool ok = false;
+    std::string scenario;             // the "SDSC" chunk
+    std::string records;              // every record after the chunks
+    std::vector<std::string> frames;  // each frame's record with the events before it
+    std::vector<uint32_t> checksums;  // of the frame records, in order
+};
+
+// Splits a replay (docs/formats/replay.md): the 84-byte header, the container header, the
+// three top-level chunks, then the records. The description chunk names each machine's own
+// slot as the local one, so it differs between machines and is left out.
+ReplayParts SplitReplay(const std::string& bytes)
+{
+    ReplayParts parts;
+    size_t at = 84 + 16;
+    for (int chunk = 0; chunk < 3; ++chunk)
+    {
+        if (bytes.size() < at + 24)
+        {
+            return parts;
+        }
+        const size_t size = U32At(bytes, at + 16);
+        const size_t nameLength = U32At(bytes, at + 20);
+        const size_t end = at + 24 + nameLength + size;
+        if (end > bytes.size())
+        {
+            return parts;
+        }
+        if (chunk == 1)
+        {
+            parts.scenario = bytes.substr(at, end - at);
+        }
+        at = end;
+    }
+    parts.records = bytes.substr(at);
+    std::string pending;
+    for (size_t record = at; record + 8 <= bytes.size();)
+    {
+        const uint32_t kind = U32At(bytes, record);
+        const size_t length = U32At(bytes, record + 4);
+        if (record + 8 + length > bytes.size())
+        {
+            return parts;
+        }
+        pending.append(bytes, record, 8 + length);
+        if (kind == 0 && length >= 13)
+        {
+            parts.checksums.push_back(U32At(bytes, record + 8 + 9));
+            parts.frames.push_back(std::move(pending));
+            pending.clear();
+        }
+        record += 8 + length;
+    }
+    parts.ok = true;
+    return parts;
+}
+
+// What an instance printed and the end of its trace, for a failure message.
+std::string Report(const Instance& instance)
+{
+    const std::string trace =
+        testsupport::ReadFile((instance.user / "AFL2" / "Logfiles" / "trace.txt").string());
+    size_t from = trace.size();
+    for (int lines = 0; lines < 40 && from > 0; ++lines)
+    {
+        from = trace.rfind('\n', from - 1);
+        if (from == std::string::npos)
+        {
+            from = 0;
+        }
+    }
+    return testsupport::ReadFile(instance.output.string()) + "\n... trace:\n" + trace.substr(from);
+}
+
+// The replay an instance saved as "mp", found below its user folder.
+std::string ReadReplay(const stdfs::path& user)
+{
+    std::error_code error;
+    for (auto it = stdfs::recursive_directory_iterator(user, error);
+         it != stdfs::recursive_directory_iterator(); it.increment(error))
+    {
+        if (it->path().filename() == "mp.rec")
+        {
+            return testsupport::ReadFile(it->path().string());
+        }
+    }
+    return std::string();
+}
+
+class HostedMatchTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(HostedMatchTest, EveryInstancePlaysTheMatchToItsEndWithTheSameReplayRecords)
+{
+    const int count = GetParam();
+    testsupport::TempFolder temp;
+    const stdfs::path root = temp.Path();
+    const stdfs::path data = root / "data";
+    ASSERT_TRUE(MakeDataCopy(data));
+    const uint16_t port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+
+    // Every instance leaves after some seconds of play; the match ends on the way out.
+    const stdfs::path exec = temp.Write(
+        "end.lua", "timer_addonce(\"Game_QuitApp()\", " + std::to_string(kMatchSeconds) + ")\n");
+    std::vector<Instance> instances(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        Instance& instance = instances[static_cast<size_t>(i)];
+        instance.user = root / ("user" + std::to_string(i));
+        instance.output = root / ("output" + std::to_string(i) + ".txt");
+        stdfs::create_directories(instance.user);
+        const std::string script =
+            temp.Write("setup" + std::to_string(i) + ".lua",
+                       i == 0 ? HostScript(port, count) : JoinScript(port, i));
+        ASSERT_TRUE(Spawn(instance, data, script, exec)) << i;
+    }
+    WaitAll(instances);
+
+    std::vector<ReplayParts> replays;
+    for (int i = 0; i < count; ++i)
+    {
+        const Instance& instance = instances[static_cast<size_t>(i)];
+        const std::string output = Report(instance);
+        EXPECT_EQ(instance.exitCode, 0) << "instance " << i << " printed:\n" << output;
+        replays.push_back(SplitReplay(ReadReplay(instance.user)));
+        ASSERT_TRUE(replays.back().ok) << "instance " << i << " has no readable replay:\n"
+                                       << output;
+    }
+    const ReplayParts& host = replays.front();
+    std::string lengths;
+    for (const ReplayParts& replay : replays)
+    {
+        lengths += " " + std::to_string(replay.frames.size());
+    }
+    std::printf("frames recorded per instance:%s\n", lengths.c_str());
+    // Some seconds of play: well over a few frames, with checksums carried.
+    EXPECT_GT(host.checksums.size(), 20u);
+    size_t carried = 0;
+    for (const uint32_t checksum : host.checksums)
+    {
+        carried += checksum != 0 ? 1 : 0;
+    }
+    EXPECT_GT(carried, host.checksums.size() / 2);
+    for (size_t i = 1; i < replays.size(); ++i)
+    {
+        const ReplayParts& replay = replays[i];
+        EXPECT_EQ(replay.scenario, host.scenario) << "instance " << i;
+        // Each machine ends on its own clock, so the one that leaves last may run a frame or
+        // two alone after the others left. Every frame they ran together is the same.
+        const size_t together = std::min(replay.frames.size(), host.frames.size());
+        EXPECT_GE(together + kAloneFrames, std::max(replay.frames.size(), host.frames.size()))
+            << "instance " << i;
+        for (size_t frame = 0; frame < together; ++frame)
+        {
+            ASSERT_EQ(replay.frames[frame], host.frames[frame])
+                << "instance " << i << ": its record of frame " << frame + 1
+                << " differs from the host's";
+        }
+        if (replay.frames.size() == host.frames.size())
+        {
+            EXPECT_TRUE(replay.records == host.records) << "instance " << i;
+        }
+    }
+}
+
+// The host's replay played back on its own: every checksum it carries is compared.
+TEST(HostedMatchReplayTest, TheHostsReplayPlaysBackWithoutAChecksumError)
+{
+    testsupport::TempFolder temp;
+    const stdfs::path root = temp.Path();
+    const stdfs::path data = root / "data";
+    ASSERT_TRUE(MakeDataCopy(data));
+    const uint16_t port = FreeUdpPort();
+    const stdfs::path exec = temp.Write(
+        "end.lua", "timer_addonce(\"Game_QuitApp()\", " + std::to_string(kMatchSeconds) + ")\n");
+    std::vector<Instance> instances(2);
+    for (int i = 0; i < 2; ++i)
+    {
+        Instance& instance = instances[static_cast<size_t>(i)];
+        instance.user = root / ("user" + std::to_string(i));
+        instance.output = root / ("output" + std::to_string(i) + ".txt");
+        stdfs::create_directories(instance.user);
+        const std::string script = temp.Write("setup" + std::to_string(i) + ".lua",
+                                              i == 0 ? HostScript(port, 2) : JoinScript(port, i));
+        ASSERT_TRUE(Spawn(instance, data, script, exec)) << i;
+    }
+    WaitAll(instances);
+    ASSERT_EQ(instances[0].exitCode, 0);
+    ASSERT_EQ(instances[1].exitCode, 0);
+
+    // A replay stands on its last frame until the viewer leaves: a little longer than the match.
+    const stdfs::path leave =
+        temp.Write("leave.lua", "timer_addonce(\"Game_QuitApp()\", " +
+                                    std::to_string(kMatchSeconds + 3) + ")\n");
+    std::vector<Instance> playback(1);
+    playback[0].user = instances[0].user;
+    playback[0].output = root / "playback.txt";
+    const std::string script =
+        temp.Write("playback.lua", "function SCRIPT_Before() SetGamePlayback(\"mp\") end\n");
+    ASSERT_TRUE(Spawn(playback[0], data, script, leave));
+    WaitAll(playback);
+    const std::string output = testsupport::ReadFile(playback[0].output.string());
+    EXPECT_EQ(playback[0].exitCode, 0) << output;
+    const size_t line = output.find("afl2: playback:");
+    ASSERT_NE(line, std::string::npos) << output;
+    const std::string summary = output.substr(line, output.find('\n', line) - line);
+    EXPECT_NE(summary.find(" 0 checksum errors"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find(" 0 frames verified"), std::string::npos) << summary;
+}
+
+INSTANTIATE_TEST_SUITE_P(Instances, HostedMatchTest, ::testing::Values(2, 4),
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return std::to_string(info.param) + "Instances"; });
+}  // namespace
