@@ -366,4 +366,39 @@ TEST_F(DirectMatchLink, AJoinerTakesTheMatchOnlyFromTheHostItConnectedTo)
     ASSERT_TRUE(UpdateUntil([&] { return joiner.GetRecord() != nullptr; }));
     EXPECT_EQ(joiner.GetRecord()->members[0].stationID, host.GetLocalStation());
 }
+
+// A process that links with a joiner before the joiner reached its host is never taken for
+// the host: only the link the joiner started counts.
+TEST_F(DirectMatchLink, AnIncomingLinkIsNeverTakenForTheHost)
+{
+    // A host address where nothing answers yet.
+    uint16_t silentPort = 0;
+    {
+        Net::ENetTransport::Settings settings;
+        settings.localStation = 8;
+        silentPort = Net::ENetTransport::Create(settings)->GetPort();
+    }
+    std::string error;
+    DirectMatch& joiner =
+        Add(DirectMatch::Join("127.0.0.1:" + std::to_string(silentPort), error));
+    Net::ENetTransport::Settings settings;
+    settings.localStation = 9;
+    rogues.push_back(Net::ENetTransport::Create(settings));
+    Net::ENetTransport& rogue = *rogues.back();
+    ASSERT_TRUE(rogue.Connect(joiner.GetPort()));
+    ASSERT_TRUE(UpdateUntil([&] { return rogue.GetLinkedCount() == 1; }));
+    Net::OnlineMatchRecord fake = SampleRecord();
+    fake.members = {{9, 9, rogue.GetPort(), u"rogue"},
+                    {joiner.GetLocalStation(), joiner.GetLocalStation(), joiner.GetPort(), u"j"}};
+    fake.info.slots.resize(1);
+    fake.info.slots[0].userID = 9;
+    ASSERT_TRUE(rogue.Send(joiner.GetLocalStation(), DirectMatch::kChannel,
+                           DirectMatch::EncodeMatch(fake)));
+    for (int i = 0; i < 200; ++i)
+    {
+        joiner.Update();
+        rogue.Service(1);
+    }
+    EXPECT_EQ(joiner.GetRecord(), nullptr);
+}
 }  // namespace

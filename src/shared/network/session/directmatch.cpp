@@ -328,9 +328,10 @@ void DirectMatch::OnTransportEvent(const TransportEvent& event)
     {
         case TransportEvent::kPeerConnected:
             m_linked.push_back(event.station);
-            if (!m_hosting && m_hostStation == 0)
+            if (!m_hosting && m_hostStation == 0 && m_enet->IsOutgoingLink(event.station))
             {
-                // The one link this machine starts before the match is the one to the host.
+                // The one link this machine starts before the match is the one to the host; a
+                // link another process starts to this one is never taken for it.
                 m_hostStation = event.station;
                 SendPlayer();
             }

@@ -130,7 +130,14 @@ bool ENetTransport::Connect(uint16_t port)
     }
     enet_peer_timeout(peer, 0, m_settings.timeoutMillis, m_settings.timeoutMillis);
     m_byPeer[peer] = 0;
+    m_outgoing.insert(peer);
     return true;
+}
+
+bool ENetTransport::IsOutgoingLink(uint64_t station) const
+{
+    const auto found = m_byStation.find(station);
+    return found != m_byStation.end() && m_outgoing.count(found->second) != 0;
 }
 
 void ENetTransport::Service(uint32_t waitMillis)
@@ -214,6 +221,7 @@ void ENetTransport::OnLost(ENetPeer* peer)
         m_events.push_back({TransportEvent::kPeerLost, found->second, 0, {}});
     }
     m_byPeer.erase(found);
+    m_outgoing.erase(peer);
 }
 
 bool ENetTransport::Send(uint64_t station, uint32_t channel, const std::vector<uint8_t>& body)
@@ -263,5 +271,6 @@ void ENetTransport::Disconnect()
     }
     m_byPeer.clear();
     m_byStation.clear();
+    m_outgoing.clear();
 }
 }  // namespace Net

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "shared/network/transport/transport.h"
@@ -42,6 +43,9 @@ public:
     void Service(uint32_t waitMillis);
     // Links whose peer has greeted.
     size_t GetLinkedCount() const { return m_byStation.size(); }
+    // Whether the link to the station is one this machine started with Connect (and not one a
+    // peer started to it).
+    bool IsOutgoingLink(uint64_t station) const;
 
     // Transport
     uint64_t GetLocalStation() const override { return m_settings.localStation; }
@@ -64,6 +68,7 @@ private:
     uint16_t m_port;
     std::map<ENetPeer*, uint64_t> m_byPeer;  // 0 until the peer greeted
     std::map<uint64_t, ENetPeer*> m_byStation;
+    std::set<ENetPeer*> m_outgoing;  // the peers Connect made
     std::vector<TransportEvent> m_events;
 };
 }  // namespace Net
