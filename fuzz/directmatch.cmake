@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_directmatch SOURCES fuzz_directmatch.cpp DEPS shared_network_session)

@@ -1,0 +1,45 @@
+// Fuzz target: the readers of the set-up messages a network match sends before it starts (the
+// host's match record and a joiner's player). A body either reads or is refused without
+// reading past it; what reads writes back to a body that reads to the same record.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "shared/network/session/directmatch.h"
+
+namespace
+{
+void Check(bool condition)
+{
+    if (!condition)
+    {
+        std::abort();
+    }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::vector<uint8_t> body(data, data + size);
+    Net::OnlineMatchRecord record;
+    if (Net::DirectMatch::DecodeMatch(body, record))
+    {
+        const std::vector<uint8_t> again = Net::DirectMatch::EncodeMatch(record);
+        Net::OnlineMatchRecord reread;
+        Check(Net::DirectMatch::DecodeMatch(again, reread));
+        Check(Net::DirectMatch::EncodeMatch(reread) == again);
+    }
+    Net::JoinedPlayer player;
+    if (Net::DirectMatch::DecodePlayer(body, player))
+    {
+        const std::vector<uint8_t> again = Net::DirectMatch::EncodePlayer(player);
+        Net::JoinedPlayer reread;
+        Check(Net::DirectMatch::DecodePlayer(again, reread));
+        Check(Net::DirectMatch::EncodePlayer(reread) == again);
+    }
+    return 0;
+}
