@@ -2,7 +2,8 @@
 # The program's main job on the sample data: a headless match between two computer players,
 # recorded, then played back with every recorded checksum compared against the replay's run.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 10]
-# Exits 0 only when both runs exit 0, checksums were compared and none differed.
+# Exits 0 only when both runs exit 0, every recorded frame played back, checksums were compared
+# and none differed.
 set -u
 program=$(realpath "$1")
 seconds=${2:-10}
@@ -44,8 +45,9 @@ echo "  frames verified:   ${verified:-none} on playback (${replayed:-none} fram
 echo "  checksum errors:   ${errors:-none}"
 echo "  exit codes:        record ${code1}, playback ${code2}"
 
+# A damaged replay ends at its first unreadable record: every recorded frame must play.
 if [ "$code1" -ne 0 ] || [ "$code2" -ne 0 ] || [ -z "$replay" ] || [ -z "$verified" ] ||
-   [ "$verified" -eq 0 ] || [ "${errors:-1}" -ne 0 ]; then
+   [ "$verified" -eq 0 ] || [ "${errors:-1}" -ne 0 ] || [ "${replayed:-0}" != "${frames:-none}" ]; then
   echo "afl2: the headless match FAILED; the runs printed:"
   sed 's/^/  record | /' "$record"
   sed 's/^/  playback | /' "$playback"
