@@ -252,6 +252,34 @@ protected:
         return "127.0.0.1:" + std::to_string(host.GetPort());
     }
 
+    // Another process links with the joiner and hands it a match naming itself the host; then
+    // a while of updates.
+    void SendRogueMatch(DirectMatch& joiner)
+    {
+        Net::ENetTransport::Settings settings;
+        settings.localStation = 9;
+        rogues.push_back(Net::ENetTransport::Create(settings));
+        Net::ENetTransport& rogue = *rogues.back();
+        ASSERT_TRUE(rogue.Connect(joiner.GetPort()));
+        ASSERT_TRUE(UpdateUntil([&] { return rogue.GetLinkedCount() == 1; }));
+        Net::OnlineMatchRecord fake = SampleRecord();
+        fake.members = {
+            {9, 9, rogue.GetPort(), u"rogue"},
+            {joiner.GetLocalStation(), joiner.GetLocalStation(), joiner.GetPort(), u"j"}};
+        fake.info.slots.resize(1);
+        fake.info.slots[0].userID = 9;
+        ASSERT_TRUE(rogue.Send(joiner.GetLocalStation(), DirectMatch::kChannel,
+                               DirectMatch::EncodeMatch(fake)));
+        for (int i = 0; i < 200; ++i)
+        {
+            for (auto& match : matches)
+            {
+                match->Update();
+            }
+            rogue.Service(1);
+        }
+    }
+
     std::vector<std::unique_ptr<DirectMatch>> matches;
     std::vector<std::unique_ptr<Net::ENetTransport>> rogues;
 };
@@ -336,27 +364,7 @@ TEST_F(DirectMatchLink, AJoinerTakesTheMatchOnlyFromTheHostItConnectedTo)
     ASSERT_TRUE(UpdateUntil([&] { return host.GetClientCount() == 1; }));
 
     // Another machine links with the joiner and hands it a match naming itself the host.
-    Net::ENetTransport::Settings settings;
-    settings.localStation = 9;
-    rogues.push_back(Net::ENetTransport::Create(settings));
-    Net::ENetTransport& rogue = *rogues.back();
-    ASSERT_TRUE(rogue.Connect(joiner.GetPort()));
-    ASSERT_TRUE(UpdateUntil([&] { return rogue.GetLinkedCount() == 1; }));
-    Net::OnlineMatchRecord fake = SampleRecord();
-    fake.members = {{9, 9, rogue.GetPort(), u"rogue"},
-                    {joiner.GetLocalStation(), joiner.GetLocalStation(), joiner.GetPort(), u"j"}};
-    fake.info.slots.resize(1);
-    fake.info.slots[0].userID = 9;
-    ASSERT_TRUE(rogue.Send(joiner.GetLocalStation(), DirectMatch::kChannel,
-                           DirectMatch::EncodeMatch(fake)));
-    for (int i = 0; i < 200; ++i)
-    {
-        for (auto& match : matches)
-        {
-            match->Update();
-        }
-        rogue.Service(1);
-    }
+    SendRogueMatch(joiner);
     EXPECT_EQ(joiner.GetRecord(), nullptr);
 
     Net::OnlineMatchRecord record = SampleRecord();
@@ -381,24 +389,7 @@ TEST_F(DirectMatchLink, AnIncomingLinkIsNeverTakenForTheHost)
     std::string error;
     DirectMatch& joiner =
         Add(DirectMatch::Join("127.0.0.1:" + std::to_string(silentPort), error));
-    Net::ENetTransport::Settings settings;
-    settings.localStation = 9;
-    rogues.push_back(Net::ENetTransport::Create(settings));
-    Net::ENetTransport& rogue = *rogues.back();
-    ASSERT_TRUE(rogue.Connect(joiner.GetPort()));
-    ASSERT_TRUE(UpdateUntil([&] { return rogue.GetLinkedCount() == 1; }));
-    Net::OnlineMatchRecord fake = SampleRecord();
-    fake.members = {{9, 9, rogue.GetPort(), u"rogue"},
-                    {joiner.GetLocalStation(), joiner.GetLocalStation(), joiner.GetPort(), u"j"}};
-    fake.info.slots.resize(1);
-    fake.info.slots[0].userID = 9;
-    ASSERT_TRUE(rogue.Send(joiner.GetLocalStation(), DirectMatch::kChannel,
-                           DirectMatch::EncodeMatch(fake)));
-    for (int i = 0; i < 200; ++i)
-    {
-        joiner.Update();
-        rogue.Service(1);
-    }
+    SendRogueMatch(joiner);
     EXPECT_EQ(joiner.GetRecord(), nullptr);
 }
 }  // namespace
