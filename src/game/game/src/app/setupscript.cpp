@@ -227,6 +227,21 @@ void SetupScript::CheckLocal(int index)
     }
 }
 
+GameInfo::PlayerInfo* SetupScript::SlotToChange(int index, bool localOnly)
+{
+    RequireNotBeforeOrAfter();
+    if (IsNetworkGame())
+    {
+        return nullptr;
+    }
+    CheckIndex(index);
+    if (localOnly)
+    {
+        CheckLocal(index);
+    }
+    return &m_gameInfo.GetPlayer(static_cast<size_t>(index));
+}
+
 void SetupScript::CheckPresent(int index, const char* what)
 {
     const GameInfo::PlayerKind kind = m_gameInfo.GetPlayer(static_cast<size_t>(index)).kind;
@@ -803,14 +818,11 @@ void SetupScript::SetPlayerName(int index, const char* name)
 
 void SetupScript::SetPlayerRace(int index, const char* race)
 {
-    RequireNotBeforeOrAfter();
-    if (IsNetworkGame())
+    GameInfo::PlayerInfo* slot = SlotToChange(index, true);
+    if (slot == nullptr)
     {
         return;
     }
-    CheckIndex(index);
-    CheckLocal(index);
-    GameInfo::PlayerInfo& player = m_gameInfo.GetPlayer(static_cast<size_t>(index));
     const ModSetup* setup = ModSetup::Instance();
     uint8_t raceId = setup != nullptr ? setup->GetRaceIDByName(Text(race)) : ModSetup::kUnknownRace;
     std::string raceName = Text(race);
@@ -827,66 +839,59 @@ void SetupScript::SetPlayerRace(int index, const char* race)
     {
         raceName = setup->GetRaceName(raceId);
     }
-    player.raceName = raceName.substr(0, GameInfo::kMaxRaceNameLength);
-    player.raceId = raceId;
+    slot->raceName = raceName.substr(0, GameInfo::kMaxRaceNameLength);
+    slot->raceId = raceId;
 }
 
 void SetupScript::SetPlayerTeam(int index, int team)
 {
-    RequireNotBeforeOrAfter();
-    if (IsNetworkGame())
+    GameInfo::PlayerInfo* slot = SlotToChange(index, false);
+    if (slot == nullptr)
     {
         return;
     }
-    CheckIndex(index);
-    m_gameInfo.GetPlayer(static_cast<size_t>(index)).team = static_cast<uint32_t>(team);
+    slot->team = static_cast<uint32_t>(team);
 }
 
 void SetupScript::SetPlayerOnlineLevel(int index, int level)
 {
-    RequireNotBeforeOrAfter();
-    if (IsNetworkGame())
+    GameInfo::PlayerInfo* slot = SlotToChange(index, false);
+    if (slot == nullptr)
     {
         return;
     }
-    CheckIndex(index);
-    m_gameInfo.GetPlayer(static_cast<size_t>(index)).onlineLevel = level;
+    slot->onlineLevel = level;
 }
 
 void SetupScript::SetPlayerHeroChoice(int index, int hero)
 {
-    RequireNotBeforeOrAfter();
-    if (IsNetworkGame())
+    GameInfo::PlayerInfo* slot = SlotToChange(index, false);
+    if (slot == nullptr)
     {
         return;
     }
-    CheckIndex(index);
-    GameInfo::PlayerInfo& player = m_gameInfo.GetPlayer(static_cast<size_t>(index));
-    if (player.kind == GameInfo::Open)
+    if (slot->kind == GameInfo::Open)
     {
-        player.stationAddress = 0;
+        slot->stationAddress = 0;
     }
-    player.heroIndex = hero;
+    slot->heroIndex = hero;
 }
 
 void SetupScript::SetPlayerAIDifficulty(int index, int level)
 {
     dbTracef(" ScriptedFrontEnd2::SetPlayerAIDifficulty : index (%d), difflevel( %d ) ", index,
              level);
-    RequireNotBeforeOrAfter();
-    if (IsNetworkGame())
+    GameInfo::PlayerInfo* slot = SlotToChange(index, true);
+    if (slot == nullptr)
     {
         return;
     }
-    CheckIndex(index);
-    CheckLocal(index);
     // A negative level is as far out of bounds as one above the highest.
     if (level < 0 || level > kMaxAIDifficulty)
     {
         Fail("player ai difficulty level out of bounds");
     }
-    m_gameInfo.GetPlayer(static_cast<size_t>(index)).computerDifficulty =
-        static_cast<uint32_t>(level);
+    slot->computerDifficulty = static_cast<uint32_t>(level);
 }
 
 void SetupScript::ResetToComputer(size_t index)
@@ -902,35 +907,30 @@ void SetupScript::ResetToComputer(size_t index)
 
 void SetupScript::SetPlayerToAI(int index)
 {
-    RequireNotBeforeOrAfter();
-    if (IsNetworkGame())
+    GameInfo::PlayerInfo* slot = SlotToChange(index, false);
+    if (slot == nullptr)
     {
         return;
     }
-    CheckIndex(index);
-    GameInfo::PlayerInfo& player = m_gameInfo.GetPlayer(static_cast<size_t>(index));
-    if (player.kind == GameInfo::Open)
+    if (slot->kind == GameInfo::Open)
     {
-        player.stationAddress = 0;
+        slot->stationAddress = 0;
     }
     ResetToComputer(static_cast<size_t>(index));
 }
 
 void SetupScript::SetPlayerReady(int index)
 {
-    RequireNotBeforeOrAfter();
-    if (IsNetworkGame())
+    GameInfo::PlayerInfo* slot = SlotToChange(index, true);
+    if (slot == nullptr)
     {
         return;
     }
-    CheckIndex(index);
-    CheckLocal(index);
-    GameInfo::PlayerInfo& player = m_gameInfo.GetPlayer(static_cast<size_t>(index));
-    if (player.ready)
+    if (slot->ready)
     {
         Fail("can't change player after it has been set to ready");
     }
-    player.ready = true;
+    slot->ready = true;
 }
 
 void SetupScript::SetPlayerCustomization(int index, const char*)

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/velloc/luabinding.h"
+#include "game/game/src/app/gameinfo.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gameengine/worldmanager.h"
 
-class GameInfo;
 class GameRecorder;
 class Velloc;
 
@@ -146,6 +146,9 @@ private:
     void RequireNotSetUp(const char* message) const;
     void CheckIndex(int index);
     void CheckLocal(int index);
+    // The slot a player setter changes, after the phase and index checks (and the local check
+    // with `localOnly`); null in a network game, where the setters do nothing.
+    GameInfo::PlayerInfo* SlotToChange(int index, bool localOnly);
     void CheckPresent(int index, const char* what);
     uint32_t ParseOptionId(const char* option) const;
 
