@@ -134,6 +134,14 @@ void ConsoleLogging::DeleteTimer(const char* command)
 
 void ConsoleLogging::UpdateTimers()
 {
+    // Most frames have no timer: they do not wait for the global state's lock.
+    {
+        const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
+        if (m_timers.empty())
+        {
+            return;
+        }
+    }
     // The global state's lock first: Lua calling into this object holds it already, so both
     // paths take the two locks in the same order.
     const MTGlobalLua::ScopedState state;

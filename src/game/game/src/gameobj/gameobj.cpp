@@ -288,7 +288,7 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
                       (d.world != nullptr && d.world->IsGameOver());
     if (held && !IsStepJobRunning())
     {
-        RunHeldSimulationTasks();
+        RunSimulationTasks();
     }
     // 14. Presentation tasks
     d.syncTasks->RunTasks(0);
@@ -310,7 +310,7 @@ bool GameObj::CanSimulate(float dt)
     return d.controller->Update(dt);
 }
 
-void GameObj::RunHeldSimulationTasks()
+void GameObj::RunSimulationTasks()
 {
     Data& d = *m_data;
     if (d.world != nullptr)
@@ -344,18 +344,10 @@ void GameObj::PreSimulate(bool step)
     }
     if (d.simStepped.exchange(0) != 0)
     {
-        if (d.world != nullptr)
+        RunSimulationTasks();
+        if (d.world != nullptr && d.world->IsGameOver())
         {
-            d.world->UnLockRandom();
-        }
-        d.syncTasks->RunTasks(1);
-        if (d.world != nullptr)
-        {
-            d.world->LockRandom();
-            if (d.world->IsGameOver())
-            {
-                d.gameOverPending.exchange(1);
-            }
+            d.gameOverPending.exchange(1);
         }
     }
 }

@@ -176,7 +176,8 @@ private:
 
     // The simulation step
     bool CanSimulate(float dt);
-    void RunHeldSimulationTasks();
+    // The tasks of the simulation channel, with the world's random stream unlocked.
+    void RunSimulationTasks();
     void PreSimulate(bool step);
     int32_t Simulate(float dt, bool step);
     void PostSimulate();
