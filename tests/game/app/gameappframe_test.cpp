@@ -21,22 +21,9 @@
 
 namespace
 {
-class GameAppFrameTest : public AppTestFolder
+class GameAppFrameTest : public RunningAppTest
 {
 protected:
-    void SetUp() override
-    {
-        AppTestFolder::SetUp();
-        WriteInstallation();
-        Plat::Time::SetClock(&m_clock);
-    }
-    void TearDown() override
-    {
-        Plat::Time::SetClock(nullptr);
-        Plat::Window::Shutdown();
-        AppTestFolder::TearDown();
-    }
-
     static void Press(Plat::InputKey key, Plat::InputEventType type = Plat::InputEvent_KeyPress)
     {
         Plat::InputEvent event;
@@ -52,8 +39,6 @@ protected:
         SetStartableMatch(app.GetGameInfo(), gameType);
         app.RequestGameStart();
     }
-
-    Plat::VirtualClock m_clock;
 };
 
 // A real frame of 0.5 s counts as 0.2 s for the idle times and the game; a fixed frame rate

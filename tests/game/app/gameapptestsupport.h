@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "apptestfolder.h"
+#include "engine/platform/clock.h"
+#include "engine/platform/time.h"
+#include "engine/platform/window.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
+#include "game/game/src/gameobj/gameobj.h"
 
 // What the test's front ends did, kept beyond the front ends themselves.
 struct FrontEndRecord
@@ -132,3 +136,32 @@ inline void SetStartableMatch(GameInfo& info, uint32_t gameType = GT_SINGLEPLAYE
     computer.raceName = "vesk";
     computer.team = 1;
 }
+
+// The base of the application tests that run frames: an installation in the scratch folder,
+// the platform clock a virtual one, the headless window shut afterwards.
+class RunningAppTest : public AppTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        AppTestFolder::SetUp();
+        WriteInstallation();
+        Plat::Time::SetClock(&m_clock);
+    }
+    void TearDown() override
+    {
+        Plat::Time::SetClock(nullptr);
+        Plat::Window::Shutdown();
+        AppTestFolder::TearDown();
+    }
+
+    // A match has loaded and plays.
+    static bool Playing(TestApp& app)
+    {
+        return app.GetMode() == GameApp::MODE_Game && app.GetGameObj() != nullptr &&
+               app.GetGameObj()->IsMatchRunning() &&
+               app.GetGameObj()->GetLoadState() == GameObj::LOAD_None;
+    }
+
+    Plat::VirtualClock m_clock;
+};

@@ -21,29 +21,9 @@
 
 namespace
 {
-class GameAppTransitions2Test : public AppTestFolder
+class GameAppTransitions2Test : public RunningAppTest
 {
 protected:
-    void SetUp() override
-    {
-        AppTestFolder::SetUp();
-        WriteInstallation();
-        Plat::Time::SetClock(&m_clock);
-    }
-    void TearDown() override
-    {
-        Plat::Time::SetClock(nullptr);
-        Plat::Window::Shutdown();
-        AppTestFolder::TearDown();
-    }
-
-    static bool Playing(TestApp& app)
-    {
-        return app.GetMode() == GameApp::MODE_Game && app.GetGameObj() != nullptr &&
-               app.GetGameObj()->IsMatchRunning() &&
-               app.GetGameObj()->GetLoadState() == GameObj::LOAD_None;
-    }
-
     // Lines whose text after the time stamp is exactly `text` (the stop lines are prefixes of
     // one another).
     int CountTracedExactly(const std::string& text) const
@@ -64,8 +44,6 @@ protected:
         }
         return count;
     }
-
-    Plat::VirtualClock m_clock;
 };
 
 // A recorded single-player match is played back: the match starts with the echo strategy and

@@ -18,31 +18,7 @@
 
 namespace
 {
-class GameAppTransitionsTest : public AppTestFolder
-{
-protected:
-    void SetUp() override
-    {
-        AppTestFolder::SetUp();
-        WriteInstallation();
-        Plat::Time::SetClock(&m_clock);
-    }
-    void TearDown() override
-    {
-        Plat::Time::SetClock(nullptr);
-        Plat::Window::Shutdown();
-        AppTestFolder::TearDown();
-    }
-
-    static bool Playing(TestApp& app)
-    {
-        return app.GetMode() == GameApp::MODE_Game && app.GetGameObj() != nullptr &&
-               app.GetGameObj()->IsMatchRunning() &&
-               app.GetGameObj()->GetLoadState() == GameObj::LOAD_None;
-    }
-
-    Plat::VirtualClock m_clock;
-};
+using GameAppTransitionsTest = RunningAppTest;
 
 // A description that does not validate, and a multiplayer start without the online match, are
 // refused: the front end stays, no match runs.
