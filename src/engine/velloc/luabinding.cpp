@@ -96,24 +96,21 @@ int RaiseScriptError(lua_State* state, const char* message)
     return lua_error(state);
 }
 
-int CallBinding(lua_State* state)
+// Runs `call`, which returns its result count or fills `message` and returns -1. Every C++
+// exception it throws becomes the script error of the calling script, raised only after all
+// C++ frames of the call have unwound (the Lua library's own unwinding passes through).
+template <typename Call>
+int GuardNativeCall(lua_State* state, Call call)
 {
     char message[kMessageSize];
     message[0] = '\0';
     {
         try
         {
-            auto* holder = static_cast<BindingHolder*>(lua_touserdata(state, lua_upvalueindex(1)));
-            const std::shared_ptr<ObjInternalBase> binding = holder->binding.lock();
-            if (!binding)
+            const int results = call(message);
+            if (results >= 0)
             {
-                db::FormatTo(message, kMessageSize, "function '%s' is no longer bound",
-                             holder->name.c_str());
-            }
-            else
-            {
-                const ContextScope context(state);
-                return binding->Call(state);
+                return results;
             }
         }
         catch (const Exception& error)
@@ -136,36 +133,35 @@ int CallBinding(lua_State* state)
     return RaiseScriptError(state, message);
 }
 
+int CallBinding(lua_State* state)
+{
+    return GuardNativeCall(
+        state,
+        [state](char* message)
+        {
+            auto* holder = static_cast<BindingHolder*>(lua_touserdata(state, lua_upvalueindex(1)));
+            const std::shared_ptr<ObjInternalBase> binding = holder->binding.lock();
+            if (!binding)
+            {
+                db::FormatTo(message, kMessageSize, "function '%s' is no longer bound",
+                             holder->name.c_str());
+                return -1;
+            }
+            const ContextScope context(state);
+            return binding->Call(state);
+        });
+}
+
 int CallRaw(lua_State* state)
 {
-    char message[kMessageSize];
-    message[0] = '\0';
-    {
-        try
-        {
-            const auto* holder =
-                static_cast<const RawHolder*>(lua_touserdata(state, lua_upvalueindex(1)));
-            const ContextScope context(state);
-            return holder->function(state);
-        }
-        catch (const Exception& error)
-        {
-            CopyMessage(message, error.what());
-        }
-        catch (const std::exception& error)
-        {
-            db::FormatTo(message, kMessageSize, "native error: %s", error.what());
-        }
-        catch (...)
-        {
-            if (IsLuaUnwinding())
-            {
-                throw;
-            }
-            CopyMessage(message, "unknown native error");
-        }
-    }
-    return RaiseScriptError(state, message);
+    return GuardNativeCall(state,
+                           [state](char*)
+                           {
+                               const auto* holder = static_cast<const RawHolder*>(
+                                   lua_touserdata(state, lua_upvalueindex(1)));
+                               const ContextScope context(state);
+                               return holder->function(state);
+                           });
 }
 
 // The up-value of the global `name` when it is a function made by `trampoline`, else null.
