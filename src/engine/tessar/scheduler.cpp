@@ -153,9 +153,14 @@ void Scheduler::Wait(const JobHandle& handle)
     {
         return;
     }
-    const int processor = GetCurrentProcessor();
+    RunJobsUntil(GetCurrentProcessor(),
+                 [target] { return target->finished.load(std::memory_order_acquire); });
+}
+
+void Scheduler::RunJobsUntil(int processor, const std::function<bool()>& done)
+{
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!target->finished.load(std::memory_order_acquire))
+    while (!done())
     {
         if (std::shared_ptr<JobState> job = PopRunnable(processor))
         {
@@ -291,20 +296,7 @@ void Scheduler::RunJob(const std::shared_ptr<JobState>& job)
 // running any more; jobs may queue further jobs meanwhile.
 void Scheduler::DrainAll()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    while (m_queued > 0 || m_running > 0)
-    {
-        if (std::shared_ptr<JobState> job = PopRunnable(0))
-        {
-            lock.unlock();
-            RunJob(job);
-            lock.lock();
-            continue;
-        }
-        ++m_waiters;
-        m_progress.wait(lock);
-        --m_waiters;
-    }
+    RunJobsUntil(0, [this] { return m_queued == 0 && m_running == 0; });
 }
 
 JobHandle Fork(JobFunction job, uint32_t affinityMask)

@@ -83,6 +83,9 @@ private:
     std::shared_ptr<JobState> PopRunnable(int processor);
     void RunJob(const std::shared_ptr<JobState>& job);
     void DrainAll();
+    // Runs queued jobs on the calling thread (as `processor`), or waits for progress, until
+    // `done` holds; `done` is tested under the scheduler's mutex.
+    void RunJobsUntil(int processor, const std::function<bool()>& done);
 
     const std::thread::id m_mainThread;
     const int m_processorCount;
