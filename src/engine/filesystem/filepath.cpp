@@ -117,30 +117,21 @@ const char* ParsePath(std::string_view path, ParsedPath& parsed)
     }
     parsed.alias.assign(path.substr(0, colon));
     parsed.relative.clear();
-    size_t start = 0;
-    while (start <= rest.size())
-    {
-        size_t end = start;
-        while (end < rest.size() && !IsSeparator(rest[end]))
-        {
-            ++end;
-        }
-        const std::string_view part = rest.substr(start, end - start);
-        if (part == "..")
-        {
-            return "'..' in the path";
-        }
-        if (!part.empty() && part != ".")
-        {
-            if (!parsed.relative.empty())
-            {
-                parsed.relative += '/';
-            }
-            parsed.relative += part;
-        }
-        start = end + 1;
-    }
-    return nullptr;
+    const bool safe = ForEachPathPart(rest,
+                                      [&parsed](std::string_view part)
+                                      {
+                                          if (part == "..")
+                                          {
+                                              return false;
+                                          }
+                                          if (!parsed.relative.empty())
+                                          {
+                                              parsed.relative += '/';
+                                          }
+                                          parsed.relative += part;
+                                          return true;
+                                      });
+    return safe ? nullptr : "'..' in the path";
 }
 
 // Parses the path and copies the sources of its alias; false (traced when the path is unsafe)

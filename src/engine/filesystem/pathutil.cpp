@@ -47,6 +47,26 @@ bool IsSeparator(char c)
     return c == '\\' || c == '/';
 }
 
+bool ForEachPathPart(std::string_view path, const std::function<bool(std::string_view)>& visit)
+{
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end]))
+        {
+            ++end;
+        }
+        const std::string_view part = path.substr(start, end - start);
+        if (!part.empty() && part != "." && !visit(part))
+        {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 bool SplitPath(std::string_view path, std::string* alias, std::string* folder, std::string* name,
                std::string* extension)
 {
@@ -194,26 +214,17 @@ void Canonicalize(std::string& path)
         result += '\\';
     }
     bool wrotePart = false;
-    size_t start = 0;
-    while (start <= rest.size())
-    {
-        size_t end = start;
-        while (end < rest.size() && !IsSeparator(rest[end]))
-        {
-            ++end;
-        }
-        const std::string_view part = rest.substr(start, end - start);
-        if (!part.empty() && part != ".")
-        {
-            if (wrotePart)
-            {
-                result += '\\';
-            }
-            result += part;
-            wrotePart = true;
-        }
-        start = end + 1;
-    }
+    ForEachPathPart(rest,
+                    [&](std::string_view part)
+                    {
+                        if (wrotePart)
+                        {
+                            result += '\\';
+                        }
+                        result += part;
+                        wrotePart = true;
+                        return true;
+                    });
     if (wrotePart && EndsWithSeparator(rest))
     {
         result += '\\';

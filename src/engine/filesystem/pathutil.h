@@ -5,6 +5,7 @@
 // the forms these helpers build use '\'. Nothing here touches the disk or the alias table.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,4 +55,7 @@ using base::EqualsNoCase;
 using base::ToLowerAscii;
 
 bool IsSeparator(char c);
+// Hands each part of the path between its separators to `visit` in order, leaving out empty
+// parts and "."; stops when `visit` returns false. False when it was stopped.
+bool ForEachPathPart(std::string_view path, const std::function<bool(std::string_view)>& visit);
 }  // namespace fs
