@@ -5,6 +5,7 @@
 // and the scenario file a match opens. One object, created by the "World Manager" step.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,6 +90,9 @@ private:
     static constexpr size_t kListCount = 6;
 
     void ScanAllLists();
+    // Opens the scenario file and runs `read` on it; an exception of either is traced and
+    // closes the file (false).
+    bool ReadScenarioFile(const ScenarioInfo& scenario, const std::function<void()>& read);
     const std::vector<ScenarioInfo>& List(ScenarioList list) const
     {
         return m_lists[static_cast<size_t>(list)];

@@ -143,43 +143,50 @@ bool WorldManager::PreloadScenario(const ScenarioInfo& scenario)
     {
         return true;
     }
-    try
-    {
-        OpenScenarioFile(scenario);
-        ScenarioInfo scratch;
-        ReadScenarioHeader(*m_chunky, scratch);
-        fs::Chunky::ChunkHeader next;
-        if (m_chunky->PeekNextChunk(next) && next.GetId() == kPrecacheChunk)
-        {
-            m_chunky->ReadFolderChunk(kPrecacheChunk, kPrecacheVersion);
-            m_chunky->PopChunk();
-        }
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        dbTracef("GAME -- Unable to load scenario '%s': '%s'", scenario.GetPath().c_str(),
-                 error.what());
-        CloseScenarioFile();
-        return false;
-    }
+    return ReadScenarioFile(scenario,
+                            [this]
+                            {
+                                ScenarioInfo scratch;
+                                ReadScenarioHeader(*m_chunky, scratch);
+                                fs::Chunky::ChunkHeader next;
+                                if (m_chunky->PeekNextChunk(next) && next.GetId() == kPrecacheChunk)
+                                {
+                                    m_chunky->ReadFolderChunk(kPrecacheChunk, kPrecacheVersion);
+                                    m_chunky->PopChunk();
+                                }
+                            });
 }
 
 bool WorldManager::ReadScenarioWorld(const ScenarioInfo& scenario)
 {
+    const bool read =
+        ReadScenarioFile(scenario,
+                         [this]
+                         {
+                             // A saved game holds further chunks in front of the world folder.
+                             m_chunky->FindNextChunk(kWorldChunk);
+                             const uint32_t version =
+                                 m_chunky->ReadFolderChunk(kWorldChunk, kWorldVersion).GetVersion();
+                             if (version > kWorldVersion)
+                             {
+                                 throw fs::Chunky::Exception("world folder of unknown version " +
+                                                             std::to_string(version));
+                             }
+                             m_chunky->PopChunk();
+                         });
+    if (read)
+    {
+        CloseScenarioFile();
+    }
+    return read;
+}
+
+bool WorldManager::ReadScenarioFile(const ScenarioInfo& scenario, const std::function<void()>& read)
+{
     try
     {
         OpenScenarioFile(scenario);
-        // A saved game holds further chunks in front of the world folder.
-        m_chunky->FindNextChunk(kWorldChunk);
-        const uint32_t version = m_chunky->ReadFolderChunk(kWorldChunk, kWorldVersion).GetVersion();
-        if (version > kWorldVersion)
-        {
-            throw fs::Chunky::Exception("world folder of unknown version " +
-                                        std::to_string(version));
-        }
-        m_chunky->PopChunk();
-        CloseScenarioFile();
+        read();
         return true;
     }
     catch (const std::exception& error)
