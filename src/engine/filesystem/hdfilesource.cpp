@@ -24,21 +24,12 @@ std::vector<std::string> SplitParts(std::string_view path, bool* absolute)
         *absolute = !path.empty() && IsSeparator(path.front());
     }
     std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size())
-    {
-        size_t end = start;
-        while (end < path.size() && !IsSeparator(path[end]))
-        {
-            ++end;
-        }
-        const std::string_view part = path.substr(start, end - start);
-        if (!part.empty() && part != ".")
-        {
-            parts.emplace_back(part);
-        }
-        start = end + 1;
-    }
+    ForEachPathPart(path,
+                    [&parts](std::string_view part)
+                    {
+                        parts.emplace_back(part);
+                        return true;
+                    });
     return parts;
 }
 

@@ -293,7 +293,7 @@ TEST_F(ScriptedFrontEndTest, PhasesRunInOrderAndStartTheGame)
     )");
     ScriptedFrontEnd2 frontEnd("setup.lua", m_info, nullptr);
     ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
-    EXPECT_EQ(frontEnd.GetPhase(), ScriptedFrontEnd2::kPhaseInitialised);
+    EXPECT_EQ(frontEnd.GetPhase(), SetupScript::kPhaseInitialised);
     ASSERT_NE(PlayerProfileMan::Instance()->GetCurrentProfile(), nullptr);
     EXPECT_EQ(PlayerProfileMan::Instance()->GetCurrentProfile()->GetName(), u"ScriptedFE");
     frontEnd.Update(false, 0.0f);
@@ -312,7 +312,7 @@ TEST_F(ScriptedFrontEndTest, ScriptErrorsStopTheSetUp)
     ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
     frontEnd.Update(false, 0.0f);
     EXPECT_EQ(frontEnd.GetFailureExitCode(), ScriptedFrontEnd2::kExitSetupFailed);
-    EXPECT_EQ(frontEnd.GetPhase(), ScriptedFrontEnd2::kPhaseBefore);
+    EXPECT_EQ(frontEnd.GetPhase(), SetupScript::kPhaseBefore);
     EXPECT_TRUE(Traced("function can't be called in 'SCRIPT_Before'"));
 
     WriteFile("broken.lua", "this is not lua");
@@ -337,9 +337,9 @@ TEST_F(ScriptedFrontEndTest, ValidSkirmishStartsTheGameAndComesBackAfter)
     WorldManager::Destroy();
     EXPECT_EQ(frontEnd.GetFailureExitCode(), 0) << ::testing::PrintToString(m_trace);
     EXPECT_EQ(frontEnd.GetGameStartCount(), 1);
-    EXPECT_EQ(frontEnd.GetPhase(), ScriptedFrontEnd2::kPhaseGameStarted);
+    EXPECT_EQ(frontEnd.GetPhase(), SetupScript::kPhaseGameStarted);
     EXPECT_EQ(m_info.GetRandomSeed(), 7u);
     ASSERT_TRUE(frontEnd.Start(FESTART_AfterGameStop, nullptr));
-    EXPECT_EQ(frontEnd.GetPhase(), ScriptedFrontEnd2::kPhaseAfterGame);
+    EXPECT_EQ(frontEnd.GetPhase(), SetupScript::kPhaseAfterGame);
 }
 }  // namespace

@@ -8,7 +8,6 @@
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
-#include "game/gameengine/scenarioinfo.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo.h"
@@ -17,6 +16,7 @@
 #include "game/game/src/app/setupscript.h"
 #include "game/game/src/gameobj/gamerecorder.h"
 #include "game/game/src/gameobj/replaylist.h"
+#include "game/gameengine/scenarioinfo.h"
 #include "game/gamemod/mod/modsetup.h"
 
 namespace
@@ -44,7 +44,7 @@ ScriptedFrontEnd2::~ScriptedFrontEnd2()
 
 ScriptedFrontEnd2::Phase ScriptedFrontEnd2::GetPhase() const
 {
-    return m_setup ? static_cast<Phase>(m_setup->GetPhase()) : kPhaseNone;
+    return m_setup ? m_setup->GetPhase() : SetupScript::kPhaseNone;
 }
 
 const std::string& ScriptedFrontEnd2::GetReplayName() const
@@ -65,7 +65,7 @@ bool ScriptedFrontEnd2::IsHosting() const
 
 bool ScriptedFrontEnd2::Start(int32_t reason, const ScenarioInfo*)
 {
-    if (GetPhase() == kPhaseNone && !Initialise())
+    if (GetPhase() == SetupScript::kPhaseNone && !Initialise())
     {
         return false;
     }

@@ -19,26 +19,18 @@
 #include <memory>
 #include <string>
 
+#include "game/game/src/app/setupscript.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 
 class GameInfo;
 class GameRecorder;
-class SetupScript;
 class Velloc;
 
 class ScriptedFrontEnd2 : public FrontEnd
 {
 public:
-    // Set-up phases.
-    enum Phase : int32_t
-    {
-        kPhaseNone = 0,
-        kPhaseInitialised = 1,
-        kPhaseBefore = 2,
-        kPhaseConnect = 3,
-        kPhaseGameStarted = 4,
-        kPhaseAfterGame = 5,
-    };
+    // Set-up phases: those of the script it runs.
+    using Phase = SetupScript::Phase;
     static constexpr const char16_t* kProfileName = u"ScriptedFE";
     static constexpr int32_t kExitSetupFailed = 3;
 
