@@ -4,7 +4,7 @@
 
 #include "engine/corvane/player.h"
 #include "engine/debug/trace.h"
-#include "engine/util/synccheck.h"
+#include "engine/util/crc/synccheck.h"
 
 namespace
 {

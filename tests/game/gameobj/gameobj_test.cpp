@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/debug/trace.h"
-#include "game/game/src/gameobj/echosynchronization.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
 
 namespace
 {

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "game/game/src/gameobj/echosynchronization.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/gameobj.h"
-#include "game/game/src/gameobj/gameobjlobbylistener.h"
-#include "game/game/src/gameobj/loadarbitrator.h"
-#include "game/game/src/gameobj/syncerrorhandler.h"
-#include "game/game/src/gameobj/synchronizationstrategymessage.h"
+#include "game/game/src/gameobj/network/gameobjlobbylistener.h"
+#include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/sync/syncerrorhandler.h"
+#include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "shared/network/session/networkevents.h"
 

@@ -1,4 +1,4 @@
-#include "game/game/src/gameobj/replaylist.h"
+#include "game/game/src/gameobj/replay/replaylist.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "engine/corvane/testworld.h"
 #include "engine/corvane/tracecapture.h"
 #include "engine/debug/fatal.h"
-#include "game/game/src/gameobj/worldcommandcodec.h"
+#include "game/game/src/gameobj/replay/worldcommandcodec.h"
 #include "game/gameobj/simulationtestsupport.h"
 
 namespace

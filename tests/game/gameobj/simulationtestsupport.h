@@ -12,10 +12,10 @@
 
 #include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandmanager.h"
-#include "game/game/src/app/gameinfo.h"
-#include "game/game/src/gameobj/echosynchronization.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/simulationsession.h"
-#include "game/game/src/gameobj/synccommandrecorder.h"
+#include "game/game/src/gameobj/sync/synccommandrecorder.h"
 
 namespace simtest
 {

@@ -13,7 +13,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/input.h"
 #include "engine/util/filepathlogger.h"
-#include "game/game/src/app/appinitlists.h"
+#include "game/game/src/app/init/appinitlists.h"
 #include "shared/network/core/listener.h"
 
 class AppData;

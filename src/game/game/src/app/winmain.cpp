@@ -7,10 +7,10 @@
 #include "engine/debug/trace.h"
 #include "engine/memory/mmoverloads.h"
 #include "engine/platform/options.h"
-#include "game/game/src/app/appinit.h"
+#include "game/game/src/app/init/appinit.h"
 #include "game/game/src/app/appmain.h"
 #include "game/game/src/app/gameapp.h"
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 
 // Static initialisation, in this order: the allocation hooks bound to this module, then the

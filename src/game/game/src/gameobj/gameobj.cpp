@@ -10,12 +10,12 @@
 #include "engine/platform/fpu.h"
 #include "engine/platform/options.h"
 #include "engine/platform/time.h"
-#include "engine/util/inventory.h"
+#include "engine/util/resource/inventory.h"
 #include "game/game/src/gameobj/gameobjdata.h"
-#include "game/game/src/gameobj/playbacksynchronization.h"
-#include "game/game/src/gameobj/gamerecorder.h"
-#include "game/game/src/gameobj/loadarbitrator.h"
-#include "game/game/src/gameobj/synchronizationinterface.h"
+#include "game/game/src/gameobj/sync/playbacksynchronization.h"
+#include "game/game/src/gameobj/replay/gamerecorder.h"
+#include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/sync/synchronizationinterface.h"
 
 namespace
 {

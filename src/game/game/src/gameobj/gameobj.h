@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "game/game/src/gameobj/networklistenerwrapper.h"
+#include "game/game/src/gameobj/network/networklistenerwrapper.h"
 #include "game/game/src/gameobj/simulationsession.h"
 
 class ConcessionArbitrator;

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "engine/platform/recursivemutex.h"
-#include "game/game/src/app/initlistentry.h"
+#include "game/game/src/app/initlist/initlistentry.h"
 
 class GameInfo;
 class GameObj;

@@ -8,8 +8,8 @@
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "game/game/src/app/gameapp.h"
-#include "game/game/src/app/initlistresourceentry.h"
-#include "game/game/src/app/playerprofileman.h"
+#include "game/game/src/app/initlist/initlistresourceentry.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/gamemod/mod/modsetup.h"
 
 namespace FEHelpers
