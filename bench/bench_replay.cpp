@@ -23,14 +23,14 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
-#include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
-#include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/game/src/gameobj/replay/replayfile.h"
+#include "game/game/src/gameobj/replay/worldcommandcodec.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/game/src/gameobj/simulationsession.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
+#include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/game/src/gameobj/sync/synccommandrecorder.h"
-#include "game/game/src/gameobj/replay/worldcommandcodec.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include <new>
 
 #include "engine/util/crc/crcblock.h"
-#include "engine/util/logfile.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/logfile.h"
 
 namespace
 {

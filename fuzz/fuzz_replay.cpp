@@ -14,9 +14,9 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/gamedatachecksum.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
-#include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/game/src/gameobj/replay/recordedcmd.h"
 #include "game/game/src/gameobj/replay/replayfile.h"
+#include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/gameengine/worldmanager.h"
 
 namespace

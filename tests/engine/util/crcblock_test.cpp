@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/memory/mempool.h"
-#include "engine/util/logfile.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/crc/valuecrcentry.h"
+#include "engine/util/logfile.h"
 #include "testfolder.h"
 
 namespace

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "game/gameobj/gameobjtestsupport.h"

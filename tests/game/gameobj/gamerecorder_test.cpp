@@ -8,10 +8,10 @@
 
 #include "engine/corvane/tracecapture.h"
 #include "engine/filesystem/chunky.h"
-#include "game/game/src/gameobj/sync/gamemsgsynccommand.h"
-#include "game/game/src/gameobj/replay/gamerecorder2chatadapter.h"
 #include "game/game/src/gameobj/network/ingamemessage2chatadapter.h"
+#include "game/game/src/gameobj/replay/gamerecorder2chatadapter.h"
 #include "game/game/src/gameobj/replay/replaylist.h"
+#include "game/game/src/gameobj/sync/gamemsgsynccommand.h"
 #include "game/gameengine/scenariorecordchunk.h"
 #include "game/gameobj/replaytestsupport.h"
 

@@ -15,10 +15,10 @@
 #include "engine/debug/trace.h"
 #include "engine/tessar/scheduler.h"
 #include "game/game/src/app/initlist/initlistmanager.h"
-#include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/gameobj.h"
-#include "game/game/src/gameobj/sync/gamesynctask.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
+#include "game/game/src/gameobj/sync/gamesynctask.h"
 #include "game/gameobj/gameobjtestsupport.h"
 
 namespace

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/debug/trace.h"
-#include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "shared/network/session/networkevents.h"
 

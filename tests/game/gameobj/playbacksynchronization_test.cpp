@@ -4,8 +4,8 @@
 
 #include "engine/base/endian.h"
 #include "engine/corvane/tracecapture.h"
-#include "game/game/src/gameobj/sync/gamemsgsynccommand.h"
 #include "game/game/src/gameobj/replay/replaylist.h"
+#include "game/game/src/gameobj/sync/gamemsgsynccommand.h"
 #include "game/gameobj/replaytestsupport.h"
 
 namespace

@@ -25,11 +25,11 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/gamedatachecksum.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
-#include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/game/src/gameobj/replay/recordedcmd.h"
 #include "game/game/src/gameobj/replay/replayfile.h"
-#include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/game/src/gameobj/replay/worldcommandcodec.h"
+#include "game/game/src/gameobj/simulationcontroller.h"
+#include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gameobj/simulationtestsupport.h"
 

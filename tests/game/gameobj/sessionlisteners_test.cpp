@@ -11,8 +11,8 @@
 #include "game/game/src/gameobj/frontendmodelholder.h"
 #include "game/game/src/gameobj/network/gamemoveslotbehavior.h"
 #include "game/game/src/gameobj/network/metadatasetter.h"
-#include "game/game/src/gameobj/overlayvisibilitylistener.h"
 #include "game/game/src/gameobj/network/setupwatcher.h"
+#include "game/game/src/gameobj/overlayvisibilitylistener.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 
 namespace

@@ -13,8 +13,8 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandmanager.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
-#include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/simulationsession.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/sync/synccommandrecorder.h"
 
 namespace simtest

@@ -7,10 +7,10 @@
 #include "engine/debug/trace.h"
 #include "engine/memory/mmoverloads.h"
 #include "engine/platform/options.h"
-#include "game/game/src/app/init/appinit.h"
 #include "game/game/src/app/appmain.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/init/appinit.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 
 // Static initialisation, in this order: the allocation hooks bound to this module, then the
@@ -56,9 +56,10 @@ int main(int argc, char** argv)
         const MatchSummary& match = s_gameApp.GetLastMatchSummary();
         if (match.gameType == GT_PLAYBACK)
         {
-            std::printf("afl2: playback: %u frames simulated, %u commands, %u frames verified, "
-                        "%u checksum errors\n",
-                        match.frames, match.commands, match.verifiedChecksums, match.syncErrors);
+            std::printf(
+                "afl2: playback: %u frames simulated, %u commands, %u frames verified, "
+                "%u checksum errors\n",
+                match.frames, match.commands, match.verifiedChecksums, match.syncErrors);
         }
         else
         {

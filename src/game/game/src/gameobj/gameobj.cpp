@@ -12,9 +12,9 @@
 #include "engine/platform/time.h"
 #include "engine/util/resource/inventory.h"
 #include "game/game/src/gameobj/gameobjdata.h"
-#include "game/game/src/gameobj/sync/playbacksynchronization.h"
-#include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/replay/gamerecorder.h"
+#include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationinterface.h"
 
 namespace

@@ -16,9 +16,9 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
-#include "game/game/src/gameobj/sync/gamesynctask.h"
 #include "game/game/src/gameobj/network/networklistenerwrapper.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
+#include "game/game/src/gameobj/sync/gamesynctask.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 
 // Runs the "Game Load" list on a thread of its own and publishes its progress and result.

@@ -12,10 +12,10 @@
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/perfblock.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
-#include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
-#include "game/game/src/gameobj/simulationsession.h"
-#include "game/game/src/gameobj/sync/synccommandrecorder.h"
 #include "game/game/src/gameobj/replay/worldcommandcodec.h"
+#include "game/game/src/gameobj/simulationsession.h"
+#include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
+#include "game/game/src/gameobj/sync/synccommandrecorder.h"
 
 namespace
 {

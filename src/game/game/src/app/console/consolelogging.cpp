@@ -84,8 +84,7 @@ void ConsoleLogging::Add(const char* command, float seconds, bool repeat)
 {
     const size_t length = command != nullptr ? strnlen(command, kMaxCommandLength + 2) : 0;
     // NaN and values beyond the int range are refused as well as negative ones.
-    if (length == 0 || length > kMaxCommandLength + 1 || !(seconds >= 0.0f) ||
-        seconds > 2.0e6f)
+    if (length == 0 || length > kMaxCommandLength + 1 || !(seconds >= 0.0f) || seconds > 2.0e6f)
     {
         dbTracef("Invalid parms (consolelogging, line %d)", __LINE__);
         return;

@@ -7,8 +7,8 @@
 #include "engine/localizer/locstring.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/gameobj.h"
-#include "game/game/src/gameobj/sync/gamesynctask.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
+#include "game/game/src/gameobj/sync/gamesynctask.h"
 
 TaskInterface& MatchLuaSession::GetTaskQueue()
 {

@@ -1,6 +1,5 @@
 #include "game/game/src/app/lua/setupscript.h"
 
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
+#include "game/game/src/app/lua/setupscriptcheck.h"
 #include "game/game/src/app/onlinematch.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
@@ -22,7 +22,6 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "shared/network/session/directmatch.h"
 #include "shared/velloc/binding/luabind.h"
-#include "game/game/src/app/lua/setupscriptcheck.h"
 
 using SetupScriptCheck::Fail;
 using SetupScriptCheck::Text;
@@ -429,4 +428,3 @@ unsigned SetupScript::GetRandomSeed()
 {
     return m_gameInfo.GetRandomSeed();
 }
-
