@@ -40,7 +40,7 @@ public:
         m_heard.messageChannels.push_back(Net::AsMessageEvent(event)->channel);
     }
     void OnMatchEvent(const Net::Event&) override { ++m_heard.matchEvents; }
-    bool GetSyncErrors(std::vector<SyncErrorRecord>& errors) override
+    bool GetSyncErrors(std::vector<SyncErrorRecord>& errors) const override
     {
         if (!m_heard.divergenceDue)
         {

@@ -4,16 +4,6 @@ EchoSynchronization::EchoSynchronization() : SynchronizationInterface(kEcho) {}
 
 EchoSynchronization::~EchoSynchronization() = default;
 
-bool EchoSynchronization::GetSyncErrors(std::vector<SyncErrorRecord>& /*errors*/)
-{
-    return false;
-}
-
-bool EchoSynchronization::ClearSyncErrors()
-{
-    return false;
-}
-
 bool EchoSynchronization::GetSyncCommand(SyncCommand& command)
 {
     if (m_pending.empty())
@@ -27,11 +17,6 @@ bool EchoSynchronization::GetSyncCommand(SyncCommand& command)
     return true;
 }
 
-bool EchoSynchronization::GetRecordedCommands(std::vector<RecordedCommandEntry>& /*entries*/)
-{
-    return false;
-}
-
 void EchoSynchronization::PushChecksum(uint32_t checksum)
 {
     m_nextChecksum = checksum;
@@ -43,43 +28,3 @@ bool EchoSynchronization::SendSyncCommand(const SyncCommand& command)
     return true;
 }
 
-bool EchoSynchronization::RegisterPeer(uint64_t /*station*/, bool /*isLocal*/)
-{
-    return false;
-}
-
-uint32_t EchoSynchronization::GetPeerCount()
-{
-    return 1;
-}
-
-int32_t EchoSynchronization::GetMaxRemoteQueueLength()
-{
-    return 1;
-}
-
-int32_t EchoSynchronization::GetMinRemoteQueueLength()
-{
-    return 1;
-}
-
-int32_t EchoSynchronization::GetLocalQueueLength()
-{
-    return 1;
-}
-
-void EchoSynchronization::SetPaused(bool /*paused*/, uint64_t /*station*/) {}
-
-bool EchoSynchronization::GetRemovedPeers(std::vector<RemovedPeer>& /*peers*/)
-{
-    return false;
-}
-
-void EchoSynchronization::ClearRemovedPeers() {}
-
-void EchoSynchronization::Stop() {}
-
-float EchoSynchronization::AdjustFrameTime(float nominalPeriod, float /*ignored*/)
-{
-    return nominalPeriod;
-}

@@ -15,22 +15,9 @@ public:
     EchoSynchronization();
     ~EchoSynchronization() override;
 
-    bool GetSyncErrors(std::vector<SyncErrorRecord>& errors) override;
-    bool ClearSyncErrors() override;
     bool GetSyncCommand(SyncCommand& command) override;
-    bool GetRecordedCommands(std::vector<RecordedCommandEntry>& entries) override;
     void PushChecksum(uint32_t checksum) override;
     bool SendSyncCommand(const SyncCommand& command) override;
-    bool RegisterPeer(uint64_t station, bool isLocal) override;
-    uint32_t GetPeerCount() override;
-    int32_t GetMaxRemoteQueueLength() override;
-    int32_t GetMinRemoteQueueLength() override;
-    int32_t GetLocalQueueLength() override;
-    void SetPaused(bool paused, uint64_t station) override;
-    bool GetRemovedPeers(std::vector<RemovedPeer>& peers) override;
-    void ClearRemovedPeers() override;
-    void Stop() override;
-    float AdjustFrameTime(float nominalPeriod, float ignored) override;
 
     size_t GetPendingCount() const { return m_pending.size(); }
 

@@ -500,7 +500,7 @@ bool P2PNetworkSynchronization::PerformSyncChecking(uint64_t localStation, int32
     return true;
 }
 
-bool P2PNetworkSynchronization::GetSyncErrors(std::vector<SyncErrorRecord>& errors)
+bool P2PNetworkSynchronization::GetSyncErrors(std::vector<SyncErrorRecord>& errors) const
 {
     errors = m_syncErrors;
     return !errors.empty();
@@ -512,27 +512,12 @@ bool P2PNetworkSynchronization::ClearSyncErrors()
     return true;
 }
 
-bool P2PNetworkSynchronization::GetSyncErrorsEx(std::vector<SyncErrorRecord>& errors, bool)
-{
-    return GetSyncErrors(errors);
-}
-
-uint32_t P2PNetworkSynchronization::GetPeerCountEx()
-{
-    return GetPeerCount();
-}
-
-bool P2PNetworkSynchronization::GetRecordedCommands(std::vector<RecordedCommandEntry>&)
-{
-    return false;
-}
-
-uint32_t P2PNetworkSynchronization::GetPeerCount()
+uint32_t P2PNetworkSynchronization::GetPeerCount() const
 {
     return static_cast<uint32_t>(m_peers.size());
 }
 
-int32_t P2PNetworkSynchronization::GetMaxRemoteQueueLength()
+int32_t P2PNetworkSynchronization::GetMaxRemoteQueueLength() const
 {
     int32_t longest = 0;
     for (const auto& [station, queue] : m_peers)
@@ -545,7 +530,7 @@ int32_t P2PNetworkSynchronization::GetMaxRemoteQueueLength()
     return longest;
 }
 
-int32_t P2PNetworkSynchronization::GetMinRemoteQueueLength()
+int32_t P2PNetworkSynchronization::GetMinRemoteQueueLength() const
 {
     int32_t shortest = kNoQueue;
     for (const auto& [station, queue] : m_peers)
@@ -558,7 +543,7 @@ int32_t P2PNetworkSynchronization::GetMinRemoteQueueLength()
     return shortest;
 }
 
-int32_t P2PNetworkSynchronization::GetLocalQueueLength()
+int32_t P2PNetworkSynchronization::GetLocalQueueLength() const
 {
     const auto local = m_peers.find(m_localStation);
     return local == m_peers.end() ? kNoQueue : local->second.GetConsecutiveFrames();
@@ -932,13 +917,13 @@ void P2PNetworkSynchronization::OnConsolidationSyncCmd(
     }
 }
 
-bool P2PNetworkSynchronization::IsStationLagging(uint64_t station)
+bool P2PNetworkSynchronization::IsStationLagging(uint64_t station) const
 {
     const auto found = m_peers.find(station);
     return found != m_peers.end() && !found->second.HasNextFrame();
 }
 
-bool P2PNetworkSynchronization::GetRemovedPeers(std::vector<RemovedPeer>& peers)
+bool P2PNetworkSynchronization::GetRemovedPeers(std::vector<RemovedPeer>& peers) const
 {
     peers = m_removedPeers;
     return !peers.empty();

@@ -118,29 +118,24 @@ public:
     ~P2PNetworkSynchronization() override;
 
     // SynchronizationInterface
-    bool GetSyncErrors(std::vector<SyncErrorRecord>& errors) override;
+    bool GetSyncErrors(std::vector<SyncErrorRecord>& errors) const override;
     bool ClearSyncErrors() override;
     bool GetSyncCommand(SyncCommand& command) override;
-    bool GetRecordedCommands(std::vector<RecordedCommandEntry>& entries) override;
     void PushChecksum(uint32_t checksum) override;
     bool SendSyncCommand(const SyncCommand& command) override;
     bool RegisterPeer(uint64_t station, bool isLocal) override;
-    uint32_t GetPeerCount() override;
-    int32_t GetMaxRemoteQueueLength() override;
-    int32_t GetMinRemoteQueueLength() override;
-    int32_t GetLocalQueueLength() override;
+    uint32_t GetPeerCount() const override;
+    int32_t GetMaxRemoteQueueLength() const override;
+    int32_t GetMinRemoteQueueLength() const override;
+    int32_t GetLocalQueueLength() const override;
     void SetPaused(bool paused, uint64_t station) override;
     void OnMessageEvent(const Net::Event& event) override;
     void OnMatchEvent(const Net::Event& event) override;
-    bool IsStationLagging(uint64_t station) override;
-    bool GetRemovedPeers(std::vector<RemovedPeer>& peers) override;
+    bool IsStationLagging(uint64_t station) const override;
+    bool GetRemovedPeers(std::vector<RemovedPeer>& peers) const override;
     void ClearRemovedPeers() override;
     void Stop() override;
     float AdjustFrameTime(float nominalPeriod, float ignored) override;
-
-    // The two further operations: GetSyncErrors (the flag is ignored) and GetPeerCount.
-    virtual bool GetSyncErrorsEx(std::vector<SyncErrorRecord>& errors, bool ignored);
-    virtual uint32_t GetPeerCountEx();
 
     // Inspection
     uint64_t GetLocalStation() const { return m_localStation; }

@@ -14,7 +14,7 @@ PlaybackSynchronization::PlaybackSynchronization(PlaybackStream& stream)
 
 PlaybackSynchronization::~PlaybackSynchronization() = default;
 
-bool PlaybackSynchronization::GetSyncErrors(std::vector<SyncErrorRecord>& errors)
+bool PlaybackSynchronization::GetSyncErrors(std::vector<SyncErrorRecord>& errors) const
 {
     errors = m_syncErrors;
     return !errors.empty();
@@ -92,43 +92,8 @@ bool PlaybackSynchronization::SendSyncCommand(const SyncCommand& /*command*/)
     return true;
 }
 
-bool PlaybackSynchronization::RegisterPeer(uint64_t /*station*/, bool /*isLocal*/)
-{
-    return false;
-}
-
-uint32_t PlaybackSynchronization::GetPeerCount()
+uint32_t PlaybackSynchronization::GetPeerCount() const
 {
     return 0;
 }
 
-int32_t PlaybackSynchronization::GetMaxRemoteQueueLength()
-{
-    return 1;
-}
-
-int32_t PlaybackSynchronization::GetMinRemoteQueueLength()
-{
-    return 1;
-}
-
-int32_t PlaybackSynchronization::GetLocalQueueLength()
-{
-    return 1;
-}
-
-void PlaybackSynchronization::SetPaused(bool /*paused*/, uint64_t /*station*/) {}
-
-bool PlaybackSynchronization::GetRemovedPeers(std::vector<RemovedPeer>& /*peers*/)
-{
-    return false;
-}
-
-void PlaybackSynchronization::ClearRemovedPeers() {}
-
-void PlaybackSynchronization::Stop() {}
-
-float PlaybackSynchronization::AdjustFrameTime(float nominalPeriod, float /*ignored*/)
-{
-    return nominalPeriod;
-}

@@ -21,23 +21,14 @@ public:
     explicit PlaybackSynchronization(PlaybackStream& stream);
     ~PlaybackSynchronization() override;
 
-    bool GetSyncErrors(std::vector<SyncErrorRecord>& errors) override;
+    bool GetSyncErrors(std::vector<SyncErrorRecord>& errors) const override;
     bool ClearSyncErrors() override;
     bool GetSyncCommand(SyncCommand& command) override;
     bool GetRecordedCommands(std::vector<RecordedCommandEntry>& entries) override;
     void PushChecksum(uint32_t checksum) override;
     // Drops the command: the replay's frames are the recorded ones.
     bool SendSyncCommand(const SyncCommand& command) override;
-    bool RegisterPeer(uint64_t station, bool isLocal) override;
-    uint32_t GetPeerCount() override;
-    int32_t GetMaxRemoteQueueLength() override;
-    int32_t GetMinRemoteQueueLength() override;
-    int32_t GetLocalQueueLength() override;
-    void SetPaused(bool paused, uint64_t station) override;
-    bool GetRemovedPeers(std::vector<RemovedPeer>& peers) override;
-    void ClearRemovedPeers() override;
-    void Stop() override;
-    float AdjustFrameTime(float nominalPeriod, float ignored) override;
+    uint32_t GetPeerCount() const override;
 
     int32_t GetChecksumLag() const { return m_checksumLag; }
     // Recorded checksums compared with this machine's so far.

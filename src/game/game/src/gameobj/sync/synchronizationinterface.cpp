@@ -23,11 +23,67 @@ size_t PackSyncCommandItems(SyncCommand& command, const std::vector<std::vector<
 
 SynchronizationInterface::~SynchronizationInterface() = default;
 
+bool SynchronizationInterface::GetSyncErrors(std::vector<SyncErrorRecord>& /*errors*/) const
+{
+    return false;
+}
+
+bool SynchronizationInterface::ClearSyncErrors()
+{
+    return false;
+}
+
+bool SynchronizationInterface::GetRecordedCommands(std::vector<RecordedCommandEntry>& /*entries*/)
+{
+    return false;
+}
+
+bool SynchronizationInterface::RegisterPeer(uint64_t /*station*/, bool /*isLocal*/)
+{
+    return false;
+}
+
+uint32_t SynchronizationInterface::GetPeerCount() const
+{
+    return 1;
+}
+
+int32_t SynchronizationInterface::GetMaxRemoteQueueLength() const
+{
+    return 1;
+}
+
+int32_t SynchronizationInterface::GetMinRemoteQueueLength() const
+{
+    return 1;
+}
+
+int32_t SynchronizationInterface::GetLocalQueueLength() const
+{
+    return 1;
+}
+
+bool SynchronizationInterface::IsStationLagging(uint64_t /*station*/) const
+{
+    return false;
+}
+
+bool SynchronizationInterface::GetRemovedPeers(std::vector<RemovedPeer>& /*peers*/) const
+{
+    return false;
+}
+
+void SynchronizationInterface::ClearRemovedPeers() {}
+
+void SynchronizationInterface::SetPaused(bool /*paused*/, uint64_t /*station*/) {}
+
 void SynchronizationInterface::OnMessageEvent(const Net::Event& /*event*/) {}
 
 void SynchronizationInterface::OnMatchEvent(const Net::Event& /*event*/) {}
 
-bool SynchronizationInterface::IsStationLagging(uint64_t /*station*/)
+void SynchronizationInterface::Stop() {}
+
+float SynchronizationInterface::AdjustFrameTime(float nominalPeriod, float /*ignored*/)
 {
-    return false;
+    return nominalPeriod;
 }

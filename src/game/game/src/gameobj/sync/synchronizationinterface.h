@@ -87,36 +87,44 @@ public:
 
     Kind GetKind() const { return m_kind; }
 
-    // Divergences found so far; true when `errors` is not empty.
-    virtual bool GetSyncErrors(std::vector<SyncErrorRecord>& errors) = 0;
-    virtual bool ClearSyncErrors() = 0;
+    // What every strategy does
     // The commands of the next frame; true when available (the output is untouched otherwise).
     virtual bool GetSyncCommand(SyncCommand& command) = 0;
-    // The recorded events due now, forgotten once handed out; true when there were any.
-    virtual bool GetRecordedCommands(std::vector<RecordedCommandEntry>& entries) = 0;
     // The checksum of the frame just simulated.
     virtual void PushChecksum(uint32_t checksum) = 0;
     // A locally built command for the next frame to send; true when accepted.
     virtual bool SendSyncCommand(const SyncCommand& command) = 0;
+
+    // Divergences and recorded events; none by default
+    // Divergences found so far; true when `errors` is not empty.
+    virtual bool GetSyncErrors(std::vector<SyncErrorRecord>& errors) const;
+    // True when there was a list to clear.
+    virtual bool ClearSyncErrors();
+    // The recorded events due now, forgotten once handed out; true when there were any.
+    virtual bool GetRecordedCommands(std::vector<RecordedCommandEntry>& entries);
+
+    // Peers and their queues; by default the local machine alone, always one frame ahead
     // True when newly registered.
-    virtual bool RegisterPeer(uint64_t station, bool isLocal) = 0;
-    virtual uint32_t GetPeerCount() = 0;
-    virtual int32_t GetMaxRemoteQueueLength() = 0;
-    virtual int32_t GetMinRemoteQueueLength() = 0;
-    virtual int32_t GetLocalQueueLength() = 0;
+    virtual bool RegisterPeer(uint64_t station, bool isLocal);
+    virtual uint32_t GetPeerCount() const;
+    virtual int32_t GetMaxRemoteQueueLength() const;
+    virtual int32_t GetMinRemoteQueueLength() const;
+    virtual int32_t GetLocalQueueLength() const;
+    // True when the next frame waits for that station.
+    virtual bool IsStationLagging(uint64_t station) const;
+    // Stations to remove from the simulation; true when `peers` is not empty.
+    virtual bool GetRemovedPeers(std::vector<RemovedPeer>& peers) const;
+    virtual void ClearRemovedPeers();
+
+    // Control and network events; ignored by default
     // station: 0 for the local machine.
-    virtual void SetPaused(bool paused, uint64_t station) = 0;
-    // Network events (peer-to-peer); the base ignores them.
+    virtual void SetPaused(bool paused, uint64_t station);
     virtual void OnMessageEvent(const Net::Event& event);
     virtual void OnMatchEvent(const Net::Event& event);
-    // True when the next frame waits for that station; false in the base.
-    virtual bool IsStationLagging(uint64_t station);
-    // Stations to remove from the simulation; true when `peers` is not empty.
-    virtual bool GetRemovedPeers(std::vector<RemovedPeer>& peers) = 0;
-    virtual void ClearRemovedPeers() = 0;
-    virtual void Stop() = 0;
-    // The period after which the next frame is due, from the nominal one (seconds).
-    virtual float AdjustFrameTime(float nominalPeriod, float ignored) = 0;
+    virtual void Stop();
+    // The period after which the next frame is due, from the nominal one (seconds); the
+    // nominal period by default.
+    virtual float AdjustFrameTime(float nominalPeriod, float ignored);
 
 private:
     Kind m_kind;
