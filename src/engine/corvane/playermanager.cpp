@@ -66,14 +66,6 @@ bool PlayerManager::RmvPlayer(uint32_t id)
     return true;
 }
 
-void PlayerManager::RemoveAllPlayers()
-{
-    while (!m_players.empty())
-    {
-        RmvPlayer(m_players.back()->GetID());
-    }
-}
-
 Player* PlayerManager::GetPlayerFromID(uint32_t id) const
 {
     auto at = std::lower_bound(m_players.begin(), m_players.end(), id, IdLess);

@@ -730,11 +730,6 @@ int32_t GameApp::GetMatchState() const
     return m_data->matchState;
 }
 
-float GameApp::GetLastGameTime() const
-{
-    return m_data->lastGameTime;
-}
-
 void GameApp::SetExitInfo(const char* text)
 {
     if (text == nullptr || *text == '\0')
@@ -748,11 +743,6 @@ void GameApp::SetExitInfo(const char* text)
 void GameApp::SetExitCodeDisconnected()
 {
     m_data->exitInfo.endCode = 2;
-}
-
-AppInitLists& GameApp::GetInitLists()
-{
-    return m_data->lists;
 }
 
 FilePathLogger* GameApp::GetFileLogger() const

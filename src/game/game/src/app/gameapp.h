@@ -179,8 +179,6 @@ public:
     void SetFrameTimeSource(FrameTimeSource* source);
     bool IsMultithreadLoading() const;
     int32_t GetMatchState() const;
-    // The game time of the latest frame.
-    float GetLastGameTime() const;
 
     // The overlay movie shown over everything
     void SetOverlayMovie(SFMovie* movie, bool notOwned);
@@ -223,7 +221,6 @@ public:
     // A comment line in the file lists of the switch "filelog"; nothing without it.
     void AddFileLogComment(const char* text);
 
-    AppInitLists& GetInitLists();
     FilePathLogger* GetFileLogger() const;
     int32_t GetFrameCount() const;
     // Front-end frames run since the program started.

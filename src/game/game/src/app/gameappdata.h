@@ -135,7 +135,6 @@ struct GameApp::Data
     bool pushToTalkDown = false;
     // Bookkeeping of this program
     bool presentFailed = false;
-    float lastGameTime = 0.0f;
     int32_t frames = 0;
     int32_t frontEndFrames = 0;
     int32_t frontEndFrameLimit = 0;  // the switch "frontendframes", 0 for none

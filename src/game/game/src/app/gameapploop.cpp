@@ -85,7 +85,6 @@ bool GameApp::Loop()
             gameTime = supplied;
         }
     }
-    d.lastGameTime = gameTime;
 
     RunPendingTransition();
 

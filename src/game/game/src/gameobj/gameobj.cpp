@@ -656,11 +656,6 @@ SimulationController* GameObj::GetController() const
     return m_data->controller.get();
 }
 
-LoadArbitrator* GameObj::GetLoadArbitrator() const
-{
-    return m_data->loadArbitrator.get();
-}
-
 InitList::Manager& GameObj::GetGameLoadList()
 {
     return m_data->gameLoad;

@@ -121,7 +121,6 @@ public:
     bool HasVisualSide() const;
     SynchronizationInterface* GetStrategy() const;
     SimulationController* GetController() const;
-    LoadArbitrator* GetLoadArbitrator() const;
     InitList::Manager& GetGameLoadList();
     GameSyncTask& GetSyncTasks();
     bool IsNetworkGame() const;

@@ -15,6 +15,7 @@
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "game/game/src/app/lua/setupscriptcheck.h"
 #include "game/game/src/app/onlinematch.h"
+#include "game/game/src/app/playbacksetup.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
@@ -306,24 +307,10 @@ void SetupScript::SetGamePlayback(const char* replay)
     {
         Fail("unable to find playback file (%s)", Text(replay));
     }
-    GameInfo replayInfo;
-    const uint32_t frames =
-        m_recorder != nullptr ? m_recorder->OpenForRead(found->filePath, replayInfo) : 0;
-    if (frames == 0)
+    if (!BuildPlaybackGameInfo(m_recorder, found->filePath, m_gameInfo))
     {
         Fail("invalid or incompatible playback file (%s)", Text(replay));
     }
-    ApplyGameInfoToModSetup(replayInfo);
-    if (ModSetup* setup = ModSetup::Instance())
-    {
-        setup->SetPlayback(true);
-    }
-    replayInfo.SetRecordGame(false);
-    replayInfo.SetReplayName(found->filePath);
-    replayInfo.SetGameType(GT_PLAYBACK);
-    replayInfo.SetSessionName(u"");
-    replayInfo.SetReplayHeaderValue(frames);
-    m_gameInfo = replayInfo;
 }
 
 void SetupScript::SetupPerformanceTest()

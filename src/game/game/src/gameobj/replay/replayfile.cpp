@@ -36,45 +36,6 @@ void CheckVersion(const fs::Chunky::ChunkHeader& header, uint32_t version)
     }
 }
 
-// The localised date and time of now, each formatted into 32 characters, combined by the
-// text 61121 (the date, a blank and the time without the string tables), cut to the field.
-std::u16string DateTextNow()
-{
-    const Plat::Time::DateTime now = Plat::Time::TimeNow();
-    Localizer::DateTime when;
-    when.year = now.year;
-    when.month = now.month;
-    when.day = now.day;
-    when.hour = now.hour;
-    when.minute = now.minute;
-    when.second = now.second;
-    char16_t date[ReplayFile::kDateTextLength] = {};
-    char16_t time[ReplayFile::kDateTextLength] = {};
-    Localizer::GetLocalizedDate(when, date, ReplayFile::kDateTextLength);
-    Localizer::GetLocalizedTime(when, time, ReplayFile::kDateTextLength);
-    std::u16string text;
-    LocString format;
-    if (Localizer::GetString(format, ReplayFile::kDateTextId))
-    {
-        LocString formatted;
-        Localizer::FormatText(formatted, ReplayFile::kDateTextId, date, time);
-        text = formatted.GetText();
-    }
-    else
-    {
-        text = std::u16string(date) + u" " + time;
-    }
-    if (text.size() > ReplayFile::kDateTextLength)
-    {
-        text.resize(ReplayFile::kDateTextLength);
-        if (text.back() >= 0xD800 && text.back() <= 0xDBFF)
-        {
-            text.pop_back();  // never half a surrogate pair
-        }
-    }
-    return text;
-}
-
 void WritePost(fs::Chunky& chunky, uint32_t frameCount)
 {
     chunky.WriteFolderChunk("POST", ReplayFile::kPostVersion);
@@ -113,13 +74,49 @@ void ReadEvent(const std::vector<uint8_t>& body, RecordedCommandEntry& event)
 }
 }  // namespace
 
+std::u16string ReplayFile::MakeDateText(const Plat::Time::DateTime& now)
+{
+    Localizer::DateTime when;
+    when.year = now.year;
+    when.month = now.month;
+    when.day = now.day;
+    when.hour = now.hour;
+    when.minute = now.minute;
+    when.second = now.second;
+    char16_t date[ReplayFile::kDateTextLength] = {};
+    char16_t time[ReplayFile::kDateTextLength] = {};
+    Localizer::GetLocalizedDate(when, date, ReplayFile::kDateTextLength);
+    Localizer::GetLocalizedTime(when, time, ReplayFile::kDateTextLength);
+    std::u16string text;
+    LocString format;
+    if (Localizer::GetString(format, ReplayFile::kDateTextId))
+    {
+        LocString formatted;
+        Localizer::FormatText(formatted, ReplayFile::kDateTextId, date, time);
+        text = formatted.GetText();
+    }
+    else
+    {
+        text = std::u16string(date) + u" " + time;
+    }
+    if (text.size() > ReplayFile::kDateTextLength)
+    {
+        text.resize(ReplayFile::kDateTextLength);
+        if (text.back() >= 0xD800 && text.back() <= 0xDBFF)
+        {
+            text.pop_back();  // never half a surrogate pair
+        }
+    }
+    return text;
+}
+
 ReplayHeader ReplayFile::MakeHeader()
 {
     ReplayHeader header;
     header.buildNumber = kBuildNumber;
     header.dataChecksum = GetGameDataChecksum();
     std::memcpy(header.tag, kTag, kTagSize);
-    header.dateText = DateTextNow();
+    header.dateText = MakeDateText(Plat::Time::TimeNow());
     return header;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/time.h"
 #include "game/game/src/gameobj/sync/gamemsgsynccommand.h"
 #include "game/game/src/gameobj/sync/synchronizationinterface.h"
 
@@ -63,6 +64,10 @@ public:
     static constexpr const char* kTag = "AFL2_REC";
     static constexpr size_t kDateTextLength = 32;
     static constexpr uint32_t kDateTextId = 61121;  // "%1% %2%": date, time
+    // The localised date and the localised time of `now`, each formatted into 32 characters,
+    // combined by the text kDateTextId (the date, a blank and the time without the string
+    // tables), cut to kDateTextLength units without splitting a surrogate pair.
+    static std::u16string MakeDateText(const Plat::Time::DateTime& now);
 
     // Chunks
     static constexpr uint32_t kPostVersion = 1;
