@@ -81,6 +81,7 @@ TEST(DictionaryTest, ConcurrentInterningAgreesOnKeys)
     constexpr int kOwn = 100;
     std::vector<std::vector<Dictionary::Key>> seen(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
     {
         threads.emplace_back(

@@ -39,7 +39,6 @@ constexpr int kExeVersionMinor = 19;
 constexpr const char* kBuild = "6123";
 constexpr const char* kSmokeTestScript = "dev\\smoketest-init.lua";
 constexpr int kNetworkChannelRefresh = 5;
-constexpr int32_t kDefaultRandomSeed = 4;
 
 struct ChannelSpec
 {

@@ -103,7 +103,8 @@ struct GameApp::Data
     int32_t renderedFrames = 0;
     bool frontEndFrame = false;
     AppData appData;
-    Random random;
+    // Seeded with 4 here, then reseeded from the cycle counter by the application.
+    Random random{4};
     std::unique_ptr<ScenarioInfo> pendingScenario;
     std::unique_ptr<FilePathLogger> fileLogger;
     std::unique_ptr<InputCodeTable> inputCodes;

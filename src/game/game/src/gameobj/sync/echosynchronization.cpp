@@ -27,4 +27,3 @@ bool EchoSynchronization::SendSyncCommand(const SyncCommand& command)
     m_pending.push_back(command);
     return true;
 }
-

@@ -35,6 +35,12 @@ int64_t SystemMicros()
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
+
+// The lag graphs count whole milliseconds.
+int64_t WholeMilliseconds(int64_t micros)
+{
+    return micros / 1000;
+}
 }  // namespace
 
 WallTime WallTime::FromMicros(int64_t micros)
@@ -430,11 +436,12 @@ bool P2PNetworkSynchronization::GetSyncCommand(SyncCommand& command)
         }
         if (queue.isLocal)
         {
-            StatGraph::ChannelSubmit(m_localLagChannel, static_cast<float>(latency / 1000));
+            StatGraph::ChannelSubmit(m_localLagChannel,
+                                     static_cast<float>(WholeMilliseconds(latency)));
         }
         maxLatency = std::max(maxLatency, latency);
     }
-    StatGraph::ChannelSubmit(m_maxLagChannel, static_cast<float>(maxLatency / 1000));
+    StatGraph::ChannelSubmit(m_maxLagChannel, static_cast<float>(WholeMilliseconds(maxLatency)));
     m_lastFrame = static_cast<int32_t>(command.frame);
     return true;
 }

@@ -96,4 +96,3 @@ uint32_t PlaybackSynchronization::GetPeerCount() const
 {
     return 0;
 }
-

@@ -16,7 +16,7 @@
 
 namespace Net
 {
-class Event;
+struct Event;
 }
 
 // One station's commands of one frame: the encoded world commands one after the other.
