@@ -56,6 +56,12 @@ public:
     static constexpr uint32_t kFreeForAllTeamTypes = 0x600;
     static constexpr uint32_t kMultiplayerTypes = 0x558;
     static constexpr uint32_t kSinglePlayerTypes = 0x2A6;
+    static constexpr uint32_t kKnownGameTypes = 0xFFE;  // every GT_ bit
+    // Exactly one GT_ bit.
+    static constexpr bool IsKnownGameType(uint32_t type)
+    {
+        return type != 0 && (type & (type - 1)) == 0 && (type & kKnownGameTypes) == type;
+    }
 
     // Limits
     static constexpr size_t kMaxPlayers = 8;

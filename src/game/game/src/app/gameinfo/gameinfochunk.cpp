@@ -102,6 +102,13 @@ void GameInfo::Read(fs::Chunky& chunky)
         m_loadResult = kLoadChunkError;
         throw;
     }
+    catch (const fs::ByteStream::Exception&)
+    {
+        // A count or length beyond the bytes left is a bound error like a truncated chunk.
+        Reset();
+        m_loadResult = kLoadChunkError;
+        throw;
+    }
     catch (...)
     {
         Reset();
@@ -116,6 +123,10 @@ void GameInfo::ReadChunks(fs::Chunky& chunky)
     CheckVersion(chunky.ReadDataChunk("BASE", kBaseVersion), kBaseVersion, kBaseVersion);
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     m_gameType = static_cast<uint32_t>(in.ReadInt32());
+    if (!IsKnownGameType(m_gameType))
+    {
+        Refuse("game type " + std::to_string(m_gameType) + " is not one known game type");
+    }
     const uint32_t slotCount = in.ReadUInt32();
     CheckCount(slotCount, kMaxPlayers, "slot");
     SetPlayerCount(slotCount);
