@@ -8,6 +8,7 @@
 #include "engine/base/fatalstop.h"
 #include "engine/debug/crash.h"
 #include "engine/debug/crashreport.h"
+#include "engine/debug/fatalhandler.h"
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 

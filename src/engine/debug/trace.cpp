@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/debug/format.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/debug/tracering.h"
 
 namespace

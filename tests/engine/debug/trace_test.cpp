@@ -1,4 +1,5 @@
 #include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 
 #include <gtest/gtest.h>
 
