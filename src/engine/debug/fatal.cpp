@@ -59,7 +59,7 @@ void SetFileAndLine(const char* file, int line)
     t_line = line;
 }
 
-void Fatalf(const char* fmt, ...)
+void FatalfUnchecked(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);

@@ -314,7 +314,7 @@ std::string VFormat(const char* fmt, va_list args)
     return out;
 }
 
-std::string Format(const char* fmt, ...)
+std::string FormatUnchecked(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
@@ -336,7 +336,7 @@ size_t VFormatTo(char* buffer, size_t size, const char* fmt, va_list args)
     return count;
 }
 
-size_t FormatTo(char* buffer, size_t size, const char* fmt, ...)
+size_t FormatToUnchecked(char* buffer, size_t size, const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);

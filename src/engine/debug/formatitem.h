@@ -1,7 +1,8 @@
 #pragma once
 
-// One conversion of a format ("%-08.3I64d") as db::Format reads it. The parser is constexpr so
-// that a check at compile time can read formats with the very function the formatting uses.
+// One conversion of a format ("%-08.3I64d") as db::Format reads it. The formatting at run time
+// and the format check at compile time (formatstring.h) parse with the same function, so the
+// check sees each format exactly as it is formatted.
 
 #include <cstdint>
 
