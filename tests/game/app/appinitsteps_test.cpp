@@ -6,6 +6,7 @@
 #include <string>
 
 #include "apptestfolder.h"
+#include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/platform/system.h"
 #include "engine/platform/systemtests.h"

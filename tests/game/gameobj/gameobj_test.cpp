@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 
 namespace

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/corvane/player.h"
-#include "engine/debug/fatal.h"
-#include "engine/debug/trace.h"
+#include "engine/debug/fatalhandler.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/tessar/scheduler.h"
 #include "game/game/src/app/initlist/initlistmanager.h"
 #include "game/game/src/gameobj/gameobj.h"

@@ -26,7 +26,7 @@
 
 #include "engine/corvane/crcblockmanager.h"
 #include "engine/corvane/testworld.h"
-#include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/logfile.h"
 #include "game/game/src/gameobj/network/networklistenerwrapper.h"

@@ -8,6 +8,7 @@
 #include "engine/debug/crash.h"
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/platform/fpu.h"
 #include "engine/platform/time.h"
 #include "engine/platform/window.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/memory/mmoverloads.h"
 #include "engine/platform/options.h"
 #include "game/game/src/app/appmain.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/platform/options.h"
 #include "engine/velloc/globallua.h"
 

@@ -5,6 +5,7 @@
 #include "engine/debug/content.h"
 #include "engine/debug/crash.h"
 #include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/filesystem/archivemanager.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"

@@ -208,7 +208,7 @@ void LoadArbitrator::UpdateLoadProgress(const LoadProgressEntry& entry)
         dbTracef(
             "LoadArbitrator::UpdateLoadProgress - info, player \"%ws\" finished loading with "
             "checksum [%lu].",
-            name.c_str(), static_cast<unsigned long>(entry.checksum));
+            name.c_str(), entry.checksum);
     }
     if (LoadProgressEntry* existing = FindEntry(entry.userId))
     {
@@ -223,7 +223,7 @@ void LoadArbitrator::UpdateLoadProgress(const LoadProgressEntry& entry)
     dbTracef(
         "LoadArbitrator::UpdateLoadProgress - player \"%ws\" has started loading with checksum "
         "[%lu].",
-        name.c_str(), static_cast<unsigned long>(entry.checksum));
+        name.c_str(), entry.checksum);
     LoadProgressEntry added = entry;
     added.name = name;
     m_entries.push_back(added);
