@@ -2,10 +2,53 @@
 
 #include <mutex>
 
+#include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/replay/recordedcmd.h"
+#include "game/game/src/gameobj/replay/worldcommandcodec.h"
+
+namespace
+{
+// Every frame record carries the number of commands sent before it, which the frames before it
+// must hold. Drops the first frame that disagrees (a damaged or patched replay) and every record
+// after it; returns the frames kept.
+uint32_t KeepConsistentFrames(ReplayRecordQueue& records)
+{
+    uint64_t commandsBefore = 0;
+    uint32_t frames = 0;
+    for (auto at = records.begin(); at != records.end(); ++at)
+    {
+        const ReplayRecord& record = **at;
+        if (record.kind != ReplayRecord::kSyncCommand)
+        {
+            continue;
+        }
+        std::vector<std::unique_ptr<WorldCommand>> commands;
+        uint64_t held = 0;
+        bool decoded = true;
+        for (const StationCommands& item : record.command.items)
+        {
+            decoded = decoded && WorldCommandCodec::DecodeItem(item.bytes, commands);
+            held += commands.size();
+        }
+        if (!decoded || record.command.totalCommands != commandsBefore)
+        {
+            dbTracef(
+                "REC -- Frame %u of the replay says %u commands were sent before it, its "
+                "records hold %llu: the records end before it",
+                record.command.frame, record.command.totalCommands,
+                static_cast<unsigned long long>(commandsBefore));
+            records.erase(at, records.end());
+            break;
+        }
+        commandsBefore += held;
+        ++frames;
+    }
+    return frames;
+}
+}  // namespace
 
 GameRecorder::GameRecorder() = default;
 
@@ -233,14 +276,34 @@ uint32_t GameRecorder::OpenForRead(const std::string& path, GameInfo& info)
     }
     ReplayRecordQueue records;
     ReplayFile::ReadRecords(file, records);
+    const uint32_t readFrames = KeepConsistentFrames(records);
+    if (readFrames < frameCount)
+    {
+        dbTracef("REC -- The replay %s is incomplete: its records hold %u of its %u frames",
+                 path.c_str(), readFrames, frameCount);
+    }
 
     ClearRecords();
     m_records = std::move(records);
+    m_readFrames = readFrames;
+    m_replayIncomplete = readFrames < frameCount;
     m_checksumLag =
         (read.GetGameType() & GameInfo::kMultiplayerTypes) != 0 ? kMultiplayerChecksumLag : 0;
     m_playing = true;
     info = read;
     return frameCount;
+}
+
+uint32_t GameRecorder::GetReadFrameCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_readFrames;
+}
+
+bool GameRecorder::IsReplayIncomplete() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_replayIncomplete;
 }
 
 bool GameRecorder::IsPlaying() const

@@ -84,10 +84,16 @@ public:
     // Playing
     // Reads the replay at `path` whole. Returns the recorded frame count ("POST") when the
     // file is a valid replay, `info` then holding its match description; else 0 (traced, `info`
-    // and the queue unchanged). Refused while recording.
+    // and the queue unchanged). Refused while recording. The records end before the first
+    // frame whose count of commands sent before it disagrees with the frames read; a replay
+    // whose records end before its frame count is incomplete (traced) and plays what it has.
     uint32_t OpenForRead(const std::string& path, GameInfo& info);
     bool IsPlaying() const;
     size_t GetRecordCount() const;
+    // Of the replay opened last: the frames its records hold, and whether that is fewer than
+    // its frame count.
+    uint32_t GetReadFrameCount() const;
+    bool IsReplayIncomplete() const;
 
     // PlaybackStream
     std::unique_ptr<ReplayRecord> PopRecord() override;
@@ -104,8 +110,10 @@ private:
     bool m_playing = false;
     bool m_recording = false;
     int32_t m_checksumLag = 0;
-    fs::RamStream m_buffer;     // the replay being recorded
-    bool m_appending = false;   // records still go into the buffer
-    std::string m_path;         // where the recording is written
-    uint32_t m_frameCount = 0;  // frames in the buffer
+    uint32_t m_readFrames = 0;        // frame records of the replay opened last
+    bool m_replayIncomplete = false;  // it holds fewer than its frame count
+    fs::RamStream m_buffer;           // the replay being recorded
+    bool m_appending = false;         // records still go into the buffer
+    std::string m_path;               // where the recording is written
+    uint32_t m_frameCount = 0;        // frames in the buffer
 };
