@@ -1,8 +1,5 @@
 #include "engine/base/bytereader.h"
 
-#include <bit>
-#include <type_traits>
-
 #include "engine/base/endian.h"
 
 namespace base
@@ -35,27 +32,12 @@ bool ByteReader::ReadUnsigned(size_t width, bool bigEndian, uint64_t& value)
 template <typename T>
 bool ByteReader::ReadAs(size_t width, bool bigEndian, T& value)
 {
-    uint64_t raw = 0;
-    if (!ReadUnsigned(width, bigEndian, raw))
+    uint64_t bits = 0;
+    if (!ReadUnsigned(width, bigEndian, bits))
     {
         return false;
     }
-    if constexpr (std::is_same_v<T, float>)
-    {
-        value = std::bit_cast<float>(static_cast<uint32_t>(raw));
-    }
-    else if constexpr (std::is_same_v<T, double>)
-    {
-        value = std::bit_cast<double>(raw);
-    }
-    else if constexpr (std::is_same_v<T, bool>)
-    {
-        value = raw != 0;
-    }
-    else
-    {
-        value = static_cast<T>(raw);
-    }
+    value = FromFieldBits<T>(bits);
     return true;
 }
 

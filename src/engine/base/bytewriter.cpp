@@ -1,6 +1,5 @@
 #include "engine/base/bytewriter.h"
 
-#include <bit>
 #include <limits>
 
 #include "engine/base/endian.h"
@@ -21,97 +20,98 @@ uint8_t* ByteWriter::Append(size_t count)
     return m_bytes.data() + oldSize;
 }
 
-void ByteWriter::WriteUnsigned(uint64_t value, size_t width, bool bigEndian)
+template <typename T>
+void ByteWriter::WriteAs(T value, size_t width, bool bigEndian)
 {
     uint8_t* at = Append(width);
     if (bigEndian)
     {
-        WriteUIntBE(at, value, width);
+        WriteUIntBE(at, ToFieldBits(value), width);
     }
     else
     {
-        WriteUIntLE(at, value, width);
+        WriteUIntLE(at, ToFieldBits(value), width);
     }
 }
 
 void ByteWriter::WriteU8(uint8_t value)
 {
-    m_bytes.push_back(value);
+    WriteAs(value, 1, false);
 }
 
 void ByteWriter::WriteI8(int8_t value)
 {
-    WriteU8(static_cast<uint8_t>(value));
+    WriteAs(value, 1, false);
 }
 
 void ByteWriter::WriteBool(bool value)
 {
-    WriteU8(value ? 1 : 0);
+    WriteAs(value, 1, false);
 }
 
 void ByteWriter::WriteU16(uint16_t value)
 {
-    WriteUnsigned(value, 2, false);
+    WriteAs(value, 2, false);
 }
 
 void ByteWriter::WriteI16(int16_t value)
 {
-    WriteU16(static_cast<uint16_t>(value));
+    WriteAs(value, 2, false);
 }
 
 void ByteWriter::WriteU24(uint32_t value)
 {
-    WriteUnsigned(value, 3, false);
+    WriteAs(value, 3, false);
 }
 
 void ByteWriter::WriteU32(uint32_t value)
 {
-    WriteUnsigned(value, 4, false);
+    WriteAs(value, 4, false);
 }
 
 void ByteWriter::WriteI32(int32_t value)
 {
-    WriteU32(static_cast<uint32_t>(value));
+    WriteAs(value, 4, false);
 }
 
 void ByteWriter::WriteU64(uint64_t value)
 {
-    WriteUnsigned(value, 8, false);
+    WriteAs(value, 8, false);
 }
 
 void ByteWriter::WriteI64(int64_t value)
 {
-    WriteU64(static_cast<uint64_t>(value));
+    WriteAs(value, 8, false);
 }
 
 void ByteWriter::WriteF32(float value)
 {
-    WriteU32(std::bit_cast<uint32_t>(value));
+    WriteAs(value, 4, false);
 }
 
 void ByteWriter::WriteF64(double value)
 {
-    WriteU64(std::bit_cast<uint64_t>(value));
+    WriteAs(value, 8, false);
 }
 
 void ByteWriter::WriteU16BE(uint16_t value)
 {
-    WriteUnsigned(value, 2, true);
+    WriteAs(value, 2, true);
 }
 
 void ByteWriter::WriteU24BE(uint32_t value)
 {
-    WriteUnsigned(value, 3, true);
+    WriteAs(value, 3, true);
 }
 
 void ByteWriter::WriteU32BE(uint32_t value)
 {
-    WriteUnsigned(value, 4, true);
+    WriteAs(value, 4, true);
 }
 
 void ByteWriter::WriteU64BE(uint64_t value)
 {
-    WriteUnsigned(value, 8, true);
+    WriteAs(value, 8, true);
 }
 
 bool ByteWriter::WriteUtf16(std::u16string_view text)

@@ -59,7 +59,8 @@ public:
 
 private:
     uint8_t* Append(size_t count);
-    void WriteUnsigned(uint64_t value, size_t width, bool bigEndian);
+    template <typename T>
+    void WriteAs(T value, size_t width, bool bigEndian);
     bool Patch(size_t position, uint64_t value, size_t width);
 
     std::vector<uint8_t>& m_bytes;

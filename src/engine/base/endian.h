@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace base
 {
@@ -47,6 +48,46 @@ inline void WriteUIntBE(uint8_t* dst, uint64_t value, size_t width)
     for (size_t i = 0; i < width; ++i)
     {
         dst[i] = static_cast<uint8_t>(value >> (8 * (width - 1 - i)));
+    }
+}
+
+// The bits of a field's value and back: integers as they are (signed ones in two's complement),
+// a bool as 0 or 1 (read back as true for any bit set), a float by its bit pattern.
+template <typename T>
+constexpr uint64_t ToFieldBits(T value)
+{
+    if constexpr (std::is_same_v<T, float>)
+    {
+        return std::bit_cast<uint32_t>(value);
+    }
+    else if constexpr (std::is_same_v<T, double>)
+    {
+        return std::bit_cast<uint64_t>(value);
+    }
+    else
+    {
+        return static_cast<uint64_t>(value);
+    }
+}
+
+template <typename T>
+constexpr T FromFieldBits(uint64_t bits)
+{
+    if constexpr (std::is_same_v<T, float>)
+    {
+        return std::bit_cast<float>(static_cast<uint32_t>(bits));
+    }
+    else if constexpr (std::is_same_v<T, double>)
+    {
+        return std::bit_cast<double>(bits);
+    }
+    else if constexpr (std::is_same_v<T, bool>)
+    {
+        return bits != 0;
+    }
+    else
+    {
+        return static_cast<T>(bits);
     }
 }
 

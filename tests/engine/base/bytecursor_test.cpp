@@ -13,6 +13,7 @@
 
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
+#include "engine/base/endian.h"
 
 // The largest single allocation made while a test watches: a reader must not allocate what a
 // hostile count claims before checking it.
@@ -76,53 +77,20 @@ struct FieldOps
     void (*write)(ByteWriter&, uint64_t bits);
 };
 
-template <typename T>
-uint64_t ToBits(T value)
-{
-    if constexpr (std::is_same_v<T, float>)
-    {
-        return std::bit_cast<uint32_t>(value);
-    }
-    else if constexpr (std::is_same_v<T, double>)
-    {
-        return std::bit_cast<uint64_t>(value);
-    }
-    else
-    {
-        return static_cast<uint64_t>(value);
-    }
-}
-
-template <typename T>
-T FromBits(uint64_t bits)
-{
-    if constexpr (std::is_same_v<T, float>)
-    {
-        return std::bit_cast<float>(static_cast<uint32_t>(bits));
-    }
-    else if constexpr (std::is_same_v<T, double>)
-    {
-        return std::bit_cast<double>(bits);
-    }
-    else
-    {
-        return static_cast<T>(bits);
-    }
-}
-
 template <typename T, bool (ByteReader::*Read)(T&), void (ByteWriter::*Write)(T)>
 FieldOps Field()
 {
     return {[](ByteReader& reader, uint64_t& bits, bool& outputKept)
             {
-                const T sentinel = FromBits<T>(0x5A5A5A5A5A5A5A5Aull);
+                const T sentinel = base::FromFieldBits<T>(0x5A5A5A5A5A5A5A5Aull);
                 T value = sentinel;
                 const bool ok = (reader.*Read)(value);
-                outputKept = ToBits(value) == ToBits(sentinel);
-                bits = ToBits(value);
+                outputKept = base::ToFieldBits(value) == base::ToFieldBits(sentinel);
+                bits = base::ToFieldBits(value);
                 return ok;
             },
-            [](ByteWriter& writer, uint64_t bits) { (writer.*Write)(FromBits<T>(bits)); }};
+            [](ByteWriter& writer, uint64_t bits)
+            { (writer.*Write)(base::FromFieldBits<T>(bits)); }};
 }
 
 struct FieldCase
@@ -133,54 +101,35 @@ struct FieldCase
     uint64_t bits;  // the value read from it (signed values sign-extended)
 };
 
+// The name of a field kind and its read and write.
+// clang-format off
+#define FIELD(type, kind) #kind, Field<type, &ByteReader::Read##kind, &ByteWriter::Write##kind>()
+// clang-format on
+
 std::vector<FieldCase> FieldCases()
 {
-    using R = ByteReader;
-    using W = ByteWriter;
     return {
-        {"U8", Field<uint8_t, &R::ReadU8, &W::WriteU8>(), {0xAB}, 0xAB},
-        {"I8", Field<int8_t, &R::ReadI8, &W::WriteI8>(), {0xFE}, ToBits(int64_t{-2})},
-        {"Bool", Field<bool, &R::ReadBool, &W::WriteBool>(), {0x01}, 1},
-        {"U16", Field<uint16_t, &R::ReadU16, &W::WriteU16>(), {0xEF, 0xBE}, 0xBEEF},
-        {"I16", Field<int16_t, &R::ReadI16, &W::WriteI16>(), {0x00, 0x80}, ToBits(int64_t{-32768})},
-        {"U24", Field<uint32_t, &R::ReadU24, &W::WriteU24>(), {0x56, 0x34, 0x12}, 0x123456},
-        {"U32", Field<uint32_t, &R::ReadU32, &W::WriteU32>(), {0xEF, 0xBE, 0xAD, 0xDE}, 0xDEADBEEF},
-        {"I32",
-         Field<int32_t, &R::ReadI32, &W::WriteI32>(),
-         {0xEB, 0x32, 0xA4, 0xF8},
-         ToBits(int64_t{-123456789})},
-        {"U64",
-         Field<uint64_t, &R::ReadU64, &W::WriteU64>(),
-         {8, 7, 6, 5, 4, 3, 2, 1},
-         0x0102030405060708ull},
-        {"I64",
-         Field<int64_t, &R::ReadI64, &W::WriteI64>(),
-         {0, 0, 0, 0, 0, 0, 0, 0x80},
-         ToBits(std::numeric_limits<int64_t>::min())},
-        {"F32 quiet NaN payload",
-         Field<float, &R::ReadF32, &W::WriteF32>(),
-         {0x45, 0x23, 0xC1, 0x7F},
-         0x7FC12345},
-        {"F32 negative zero",
-         Field<float, &R::ReadF32, &W::WriteF32>(),
-         {0, 0, 0, 0x80},
-         0x80000000},
-        {"F64",
-         Field<double, &R::ReadF64, &W::WriteF64>(),
-         {0x18, 0x2D, 0x44, 0x54, 0xFB, 0x21, 0x09, 0x40},
-         0x400921FB54442D18ull},
-        {"U16BE", Field<uint16_t, &R::ReadU16BE, &W::WriteU16BE>(), {0xBE, 0xEF}, 0xBEEF},
-        {"U24BE", Field<uint32_t, &R::ReadU24BE, &W::WriteU24BE>(), {0x12, 0x34, 0x56}, 0x123456},
-        {"U32BE",
-         Field<uint32_t, &R::ReadU32BE, &W::WriteU32BE>(),
-         {0xDE, 0xAD, 0xBE, 0xEF},
-         0xDEADBEEF},
-        {"U64BE",
-         Field<uint64_t, &R::ReadU64BE, &W::WriteU64BE>(),
-         {1, 2, 3, 4, 5, 6, 7, 8},
-         0x0102030405060708ull},
+        {FIELD(uint8_t, U8), {0xAB}, 0xAB},
+        {FIELD(int8_t, I8), {0xFE}, base::ToFieldBits(int64_t{-2})},
+        {FIELD(bool, Bool), {0x01}, 1},
+        {FIELD(uint16_t, U16), {0xEF, 0xBE}, 0xBEEF},
+        {FIELD(int16_t, I16), {0x00, 0x80}, base::ToFieldBits(int64_t{-32768})},
+        {FIELD(uint32_t, U24), {0x56, 0x34, 0x12}, 0x123456},
+        {FIELD(uint32_t, U32), {0xEF, 0xBE, 0xAD, 0xDE}, 0xDEADBEEF},
+        {FIELD(int32_t, I32), {0xEB, 0x32, 0xA4, 0xF8}, base::ToFieldBits(int64_t{-123456789})},
+        {FIELD(uint64_t, U64), {8, 7, 6, 5, 4, 3, 2, 1}, 0x0102030405060708ull},
+        {FIELD(int64_t, I64), {0, 0, 0, 0, 0, 0, 0, 0x80}, 0x8000000000000000ull},
+        {FIELD(float, F32), {0x45, 0x23, 0xC1, 0x7F}, 0x7FC12345},  // a quiet NaN's payload
+        {FIELD(float, F32), {0, 0, 0, 0x80}, 0x80000000},           // negative zero
+        {FIELD(double, F64), {0x18, 0x2D, 0x44, 0x54, 0xFB, 0x21, 0x09, 0x40}, 0x400921FB54442D18},
+        {FIELD(uint16_t, U16BE), {0xBE, 0xEF}, 0xBEEF},
+        {FIELD(uint32_t, U24BE), {0x12, 0x34, 0x56}, 0x123456},
+        {FIELD(uint32_t, U32BE), {0xDE, 0xAD, 0xBE, 0xEF}, 0xDEADBEEF},
+        {FIELD(uint64_t, U64BE), {1, 2, 3, 4, 5, 6, 7, 8}, 0x0102030405060708ull},
     };
 }
+
+#undef FIELD
 
 // Every field kind over its exact bytes, one byte more, one byte short and nothing; and the
 // writer gives exactly those bytes (which pins the byte order of each kind).
@@ -188,7 +137,7 @@ TEST(ByteCursorTest, EveryFieldKindOverExactTruncatedAndEmptyInput)
 {
     for (const FieldCase& c : FieldCases())
     {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(testing::Message() << c.kind << " " << std::hex << c.bits);
         uint64_t bits = 0;
         bool kept = false;
 
