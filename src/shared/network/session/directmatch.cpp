@@ -25,6 +25,40 @@ constexpr size_t kOptionBytes = 4 + 4;
 constexpr size_t kMinMemberBytes = 8 + 8 + 4 + 4;
 constexpr size_t kMinSlotBytes = 4 + 4 + 8 + 4 + 4;
 
+void WriteMatchFields(const OnlineMatchRecord& record, base::ByteWriter& writer)
+{
+    writer.WriteU32(record.randomSeed);
+    writer.WriteUtf16(record.info.mapName);
+    writer.WriteI32(record.info.options.kind);
+    writer.WriteI32(record.info.options.winConditionIndex);
+    writer.WriteU32(static_cast<uint32_t>(record.info.options.options.size()));
+    for (const auto& [id, choice] : record.info.options.options)
+    {
+        writer.WriteU32(id);
+        writer.WriteU32(choice);
+    }
+    writer.WriteU32(static_cast<uint32_t>(record.members.size()));
+    for (const OnlineMember& member : record.members)
+    {
+        writer.WriteU64(member.userID);
+        writer.WriteU64(member.stationID);
+        writer.WriteU32(member.port);
+        writer.WriteUtf16(member.name);
+    }
+    writer.WriteU32(static_cast<uint32_t>(record.info.slots.size()));
+    for (const SlotInfo& slot : record.info.slots)
+    {
+        writer.WriteI32(slot.slotIndex);
+        writer.WriteI32(slot.status);
+        writer.WriteU64(slot.userID);
+        writer.WriteUtf16(slot.name);
+        writer.WriteU8(slot.teamID);
+        writer.WriteU8(slot.heroIndex);
+        writer.WriteU8(slot.raceID);
+        writer.WriteU8(slot.difficulty);
+    }
+}
+
 uint64_t NewJoinerStation()
 {
     // Any value above the host's; the members learn it from the link's greeting.
@@ -41,10 +75,14 @@ uint32_t MessageType(const std::vector<uint8_t>& body)
     return type;
 }
 
-std::vector<uint8_t> LinkedMessage()
+// A set-up message: its type, then the fields `write` appends.
+template <typename Write>
+std::vector<uint8_t> WriteMessage(uint32_t type, Write write)
 {
     std::vector<uint8_t> bytes;
-    base::ByteWriter(bytes).WriteU32(DirectMatch::kTypeLinked);
+    base::ByteWriter writer(bytes);
+    writer.WriteU32(type);
+    write(writer);
     return bytes;
 }
 }  // namespace
@@ -223,7 +261,7 @@ void DirectMatch::Update()
     if (!m_hosting && m_record && !m_sentLinked && IsLinkedWithAll())
     {
         m_sentLinked = true;
-        m_enet->Send(m_hostStation, kChannel, LinkedMessage());
+        m_enet->Send(m_hostStation, kChannel, WriteMessage(kTypeLinked, [](base::ByteWriter&) {}));
     }
 }
 
@@ -463,15 +501,15 @@ NetworkSession* DirectMatch::MakeSession()
 
 std::vector<uint8_t> DirectMatch::EncodePlayer(const JoinedPlayer& player)
 {
-    std::vector<uint8_t> bytes;
-    base::ByteWriter writer(bytes);
-    writer.WriteU32(kTypePlayer);
-    writer.WriteU32(player.port);
-    writer.WriteUtf16(player.name);
-    writer.WriteUtf16(player.raceName);
-    writer.WriteI32(player.team);
-    writer.WriteBool(player.ready);
-    return bytes;
+    return WriteMessage(kTypePlayer,
+                        [&player](base::ByteWriter& writer)
+                        {
+                            writer.WriteU32(player.port);
+                            writer.WriteUtf16(player.name);
+                            writer.WriteUtf16(player.raceName);
+                            writer.WriteI32(player.team);
+                            writer.WriteBool(player.ready);
+                        });
 }
 
 bool DirectMatch::DecodePlayer(const std::vector<uint8_t>& body, JoinedPlayer& out)
@@ -498,40 +536,8 @@ bool DirectMatch::DecodePlayer(const std::vector<uint8_t>& body, JoinedPlayer& o
 
 std::vector<uint8_t> DirectMatch::EncodeMatch(const OnlineMatchRecord& record)
 {
-    std::vector<uint8_t> bytes;
-    base::ByteWriter writer(bytes);
-    writer.WriteU32(kTypeMatch);
-    writer.WriteU32(record.randomSeed);
-    writer.WriteUtf16(record.info.mapName);
-    writer.WriteI32(record.info.options.kind);
-    writer.WriteI32(record.info.options.winConditionIndex);
-    writer.WriteU32(static_cast<uint32_t>(record.info.options.options.size()));
-    for (const auto& [id, choice] : record.info.options.options)
-    {
-        writer.WriteU32(id);
-        writer.WriteU32(choice);
-    }
-    writer.WriteU32(static_cast<uint32_t>(record.members.size()));
-    for (const OnlineMember& member : record.members)
-    {
-        writer.WriteU64(member.userID);
-        writer.WriteU64(member.stationID);
-        writer.WriteU32(member.port);
-        writer.WriteUtf16(member.name);
-    }
-    writer.WriteU32(static_cast<uint32_t>(record.info.slots.size()));
-    for (const SlotInfo& slot : record.info.slots)
-    {
-        writer.WriteI32(slot.slotIndex);
-        writer.WriteI32(slot.status);
-        writer.WriteU64(slot.userID);
-        writer.WriteUtf16(slot.name);
-        writer.WriteU8(slot.teamID);
-        writer.WriteU8(slot.heroIndex);
-        writer.WriteU8(slot.raceID);
-        writer.WriteU8(slot.difficulty);
-    }
-    return bytes;
+    return WriteMessage(kTypeMatch,
+                        [&record](base::ByteWriter& writer) { WriteMatchFields(record, writer); });
 }
 
 bool DirectMatch::DecodeMatch(const std::vector<uint8_t>& body, OnlineMatchRecord& out)
