@@ -424,17 +424,15 @@ bool Chunky::ReadChunkHeader(ChunkHeader& header)
     uint8_t bytes[kChunkHeaderSize];
     ReadOrFail(*stream_, bytes, sizeof(bytes), "chunk header");
     base::ByteReader fields(bytes);
+    ChunkHeader read;
     uint32_t tagValue = 0;
     uint32_t idValue = 0;
-    uint32_t version = 0;
-    int32_t minReaderVersion = 0;
-    uint32_t size = 0;
     uint32_t nameLength = 0;
     fields.ReadU32BE(tagValue);
     fields.ReadU32BE(idValue);
-    fields.ReadU32(version);
-    fields.ReadI32(minReaderVersion);
-    fields.ReadU32(size);
+    fields.ReadU32(read.version_);
+    fields.ReadI32(read.minReaderVersion_);
+    fields.ReadU32(read.size_);
     fields.ReadU32(nameLength);
 
     const ChunkId tag(tagValue);
@@ -451,19 +449,15 @@ bool Chunky::ReadChunkHeader(ChunkHeader& header)
     {
         Fail("bad name length in chunk " + Quoted(id));
     }
-    if (size > remaining - kChunkHeaderSize - nameLength)
+    if (read.size_ > remaining - kChunkHeaderSize - nameLength)
     {
         Fail("chunk " + Quoted(id) + " is larger than the chunk enclosing it");
     }
-    std::string name(nameLength, '\0');
-    ReadOrFail(*stream_, name.data(), nameLength, "chunk name");
-
-    header.type_ = tag == kFolderTag ? ChunkType::Folder : ChunkType::Data;
-    header.id_ = id;
-    header.version_ = version;
-    header.minReaderVersion_ = minReaderVersion;
-    header.size_ = size;
-    header.name_ = std::move(name);
+    read.name_.assign(nameLength, '\0');
+    ReadOrFail(*stream_, read.name_.data(), nameLength, "chunk name");
+    read.type_ = tag == kFolderTag ? ChunkType::Folder : ChunkType::Data;
+    read.id_ = id;
+    header = std::move(read);
     return true;
 }
 

@@ -128,11 +128,8 @@ bool StringTable::Load(std::span<const uint8_t> bytes, std::string* error)
     uint32_t version = 0;
     uint32_t count = 0;
     uint32_t textUnits = 0;
-    reader.ReadU32(tag);
-    reader.ReadU32(version);
-    reader.ReadU32(count);
-    reader.ReadU32(textUnits);
-    if (reader.HasFailed())
+    if (!reader.ReadU32(tag) || !reader.ReadU32(version) || !reader.ReadU32(count) ||
+        !reader.ReadU32(textUnits))
     {
         SetError(error, db::Format("truncated header (%zu bytes)", bytes.size()));
         return false;

@@ -37,20 +37,15 @@ bool LoadArbitrator::ReadMessage(const std::vector<uint8_t>& payload, LoadProgre
 {
     base::ByteReader reader(payload);
     uint32_t kind = 0;
-    uint64_t userId = 0;
-    float progress = 0.0f;
-    uint32_t checksum = 0;
-    reader.ReadU32(kind);
-    reader.ReadU64(userId);
-    reader.ReadF32(progress);
-    reader.ReadU32(checksum);
-    if (reader.HasFailed() || kind != kKindProgress)
+    LoadProgressEntry read;
+    if (!reader.ReadU32(kind) || kind != kKindProgress || !reader.ReadU64(read.userId) ||
+        !reader.ReadF32(read.progress) || !reader.ReadU32(read.checksum))
     {
         return false;
     }
-    entry.userId = userId;
-    entry.progress = progress;
-    entry.checksum = checksum;
+    entry.userId = read.userId;
+    entry.progress = read.progress;
+    entry.checksum = read.checksum;
     return true;
 }
 
