@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/util/configfile.h"
@@ -14,8 +16,10 @@ namespace
 std::unique_ptr<PlayerProfileMan> g_manager;
 
 constexpr const char* kLastProfileKey = "PlayerProfile";
-// The mark and at most 21 characters are read, of which 19 are kept.
-constexpr size_t kNameFileReadBytes = 42;
+// The name file is UTF-16LE behind its byte-order mark; the mark and at most 21 characters are
+// read, of which 19 are kept.
+constexpr uint16_t kByteOrderMark = 0xFEFF;
+constexpr size_t kNameFileReadBytes = 2 + 42;
 
 char16_t FoldAscii(char16_t c)
 {
@@ -40,13 +44,12 @@ bool WritePlayerNameFile(std::u16string_view name, const std::string& folder)
         {
             return false;
         }
-        out.put(static_cast<char>(0xFF));
-        out.put(static_cast<char>(0xFE));
-        for (const char16_t c : name)
-        {
-            out.put(static_cast<char>(c & 0xFF));
-            out.put(static_cast<char>(c >> 8));
-        }
+        std::vector<uint8_t> bytes;
+        base::ByteWriter writer(bytes);
+        writer.WriteU16(kByteOrderMark);
+        writer.WriteUtf16Units(name);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out)
         {
@@ -68,24 +71,19 @@ bool WritePlayerNameFile(std::u16string_view name, const std::string& folder)
 bool ReadPlayerNameFile(const std::string& folder, std::u16string& name)
 {
     std::ifstream in(folder + PlayerProfileMan::kNameFileName, std::ios::binary);
-    unsigned char mark[2] = {};
-    if (!in.read(reinterpret_cast<char*>(mark), 2) || mark[0] != 0xFF || mark[1] != 0xFE)
+    uint8_t bytes[kNameFileReadBytes] = {};
+    in.read(reinterpret_cast<char*>(bytes), sizeof(bytes));
+    base::ByteReader reader({bytes, static_cast<size_t>(in.gcount())});
+    uint16_t mark = 0;
+    std::u16string units;
+    if (!reader.ReadU16(mark) || mark != kByteOrderMark ||
+        !reader.ReadUtf16Units(reader.GetRemaining() / 2, units))
     {
         return false;
     }
-    unsigned char bytes[kNameFileReadBytes] = {};
-    in.read(reinterpret_cast<char*>(bytes), sizeof(bytes));
-    const size_t count = static_cast<size_t>(in.gcount()) / 2;
-    std::u16string read;
-    for (size_t i = 0; i < count && read.size() < PlayerProfile::kMaxNameLength; ++i)
-    {
-        const char16_t c = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-        if (c == 0)
-        {
-            break;
-        }
-        read.push_back(c);
-    }
+    // Up to the first NUL, cut to the longest name.
+    std::u16string read =
+        units.substr(0, std::min(units.find(u'\0'), PlayerProfile::kMaxNameLength));
     if (read.empty())
     {
         return false;

@@ -2,29 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
-#include "engine/base/endian.h"
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 #include "engine/debug/trace.h"
 #include "shared/network/session/networkevents.h"
-
-namespace
-{
-void PutU32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-}
-
-uint32_t GetU32(const std::vector<uint8_t>& in, size_t at)
-{
-    return static_cast<uint32_t>(in[at]) | (static_cast<uint32_t>(in[at + 1]) << 8) |
-           (static_cast<uint32_t>(in[at + 2]) << 16) | (static_cast<uint32_t>(in[at + 3]) << 24);
-}
-}  // namespace
 
 LoadArbitrator::LoadArbitrator(Network& network)
     : m_network(network), m_lastDoneTime(network.GetTimeSeconds())
@@ -42,27 +25,27 @@ std::vector<uint8_t> LoadArbitrator::WriteMessage(const LoadProgressEntry& entry
 {
     std::vector<uint8_t> out;
     out.reserve(kMessageSize);
-    PutU32(out, kKindProgress);
-    PutU32(out, static_cast<uint32_t>(entry.userId));
-    PutU32(out, static_cast<uint32_t>(entry.userId >> 32));
-    uint32_t bits = 0;
-    std::memcpy(&bits, &entry.progress, sizeof(bits));
-    PutU32(out, bits);
-    PutU32(out, entry.checksum);
+    base::ByteWriter writer(out);
+    writer.WriteU32(kKindProgress);
+    writer.WriteU64(entry.userId);
+    writer.WriteF32(entry.progress);
+    writer.WriteU32(entry.checksum);
     return out;
 }
 
 bool LoadArbitrator::ReadMessage(const std::vector<uint8_t>& payload, LoadProgressEntry& entry)
 {
-    if (payload.size() < kMessageSize || GetU32(payload, 0) != kKindProgress)
+    base::ByteReader reader(payload);
+    uint32_t kind = 0;
+    LoadProgressEntry read;
+    if (!reader.ReadU32(kind) || kind != kKindProgress || !reader.ReadU64(read.userId) ||
+        !reader.ReadF32(read.progress) || !reader.ReadU32(read.checksum))
     {
         return false;
     }
-    entry.userId = static_cast<uint64_t>(GetU32(payload, 4)) |
-                   (static_cast<uint64_t>(GetU32(payload, 8)) << 32);
-    const uint32_t bits = GetU32(payload, 12);
-    std::memcpy(&entry.progress, &bits, sizeof(bits));
-    entry.checksum = GetU32(payload, 16);
+    entry.userId = read.userId;
+    entry.progress = read.progress;
+    entry.checksum = read.checksum;
     return true;
 }
 

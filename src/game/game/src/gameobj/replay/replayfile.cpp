@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
 
-#include "engine/base/endian.h"
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/filestream.h"
-#include "engine/filesystem/ramstream.h"
 #include "engine/localizer/localizer.h"
 #include "engine/platform/time.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
@@ -20,8 +22,6 @@
 
 namespace
 {
-constexpr size_t kDateOffset = 20;
-
 [[noreturn]] void Refuse(const std::string& what)
 {
     throw fs::Chunky::Exception("replay: " + what);
@@ -47,29 +47,30 @@ void WritePost(fs::Chunky& chunky, uint32_t frameCount)
 
 void AppendFramed(uint32_t kind, const std::vector<uint8_t>& body, std::vector<uint8_t>& out)
 {
-    uint8_t head[ReplayFile::kRecordHeaderSize];
-    base::WriteLE32(head, kind);
-    base::WriteLE32(head + 4, static_cast<uint32_t>(body.size()));
-    out.reserve(out.size() + sizeof(head) + body.size());
-    out.insert(out.end(), head, head + sizeof(head));
-    out.insert(out.end(), body.begin(), body.end());
+    base::ByteWriter writer(out);
+    writer.WriteU32(kind);
+    writer.WriteU32(static_cast<uint32_t>(body.size()));
+    writer.WriteBytes(body);
 }
 
 void ReadEvent(const std::vector<uint8_t>& body, RecordedCommandEntry& event)
 {
-    fs::RamStream stream;
-    stream.Attach(body.data(), body.size());
-    fs::ByteStreamAdapter in(stream);
+    base::ByteReader in(body);
     RecordedCommandEntry read;
-    read.classId = in.ReadUInt32();
-    const uint32_t count = in.ReadUInt32();
-    if (count > ReplayFile::kMaxEventPayloadSize || count != stream.Remaining())
+    uint32_t count = 0;
+    if (!in.ReadU32(read.classId) || !in.ReadU32(count))
+    {
+        throw fs::ByteStream::Exception("recorded event in a record of " +
+                                        std::to_string(body.size()) + " bytes");
+    }
+    std::span<const uint8_t> payload;
+    if (count > ReplayFile::kMaxEventPayloadSize || count != in.GetRemaining() ||
+        !in.Take(count, payload))
     {
         throw fs::ByteStream::Exception("recorded event of " + std::to_string(count) +
                                         " bytes in a record of " + std::to_string(body.size()));
     }
-    read.payload.resize(count);
-    in.ReadBytes(read.payload.data(), count);
+    read.payload.assign(payload.begin(), payload.end());
     event = std::move(read);
 }
 }  // namespace
@@ -122,17 +123,17 @@ ReplayHeader ReplayFile::MakeHeader()
 
 void ReplayFile::WriteHeader(fs::ByteStream& stream, const ReplayHeader& header)
 {
-    uint8_t bytes[kHeaderSize] = {};
-    base::WriteLE32(bytes, header.buildNumber);
-    base::WriteLE32(bytes + 4, header.dataChecksum);
-    base::WriteLE32(bytes + 8, header.reserved);
-    std::memcpy(bytes + 12, header.tag, kTagSize);
-    const size_t units = std::min(header.dateText.size(), kDateTextLength);
-    for (size_t i = 0; i < units; ++i)
-    {
-        base::WriteLE16(bytes + kDateOffset + 2 * i, static_cast<uint16_t>(header.dateText[i]));
-    }
-    stream.WriteExact(bytes, sizeof(bytes));
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kHeaderSize);
+    base::ByteWriter writer(bytes);
+    writer.WriteU32(header.buildNumber);
+    writer.WriteU32(header.dataChecksum);
+    writer.WriteU32(header.reserved);
+    writer.WriteBytes({reinterpret_cast<const uint8_t*>(header.tag), kTagSize});
+    // The date in its field of kDateTextLength units, cut or padded with zeros.
+    writer.WriteUtf16Units(std::u16string_view(header.dateText).substr(0, kDateTextLength));
+    writer.WriteZeros(kHeaderSize - writer.GetPosition());
+    stream.WriteExact(bytes.data(), bytes.size());
 }
 
 bool ReplayFile::ReadHeader(fs::ByteStream& stream, ReplayHeader& header)
@@ -142,20 +143,17 @@ bool ReplayFile::ReadHeader(fs::ByteStream& stream, ReplayHeader& header)
     {
         return false;
     }
+    base::ByteReader reader(bytes);
     ReplayHeader read;
-    read.buildNumber = base::ReadLE32(bytes);
-    read.dataChecksum = base::ReadLE32(bytes + 4);
-    read.reserved = base::ReadLE32(bytes + 8);
-    std::memcpy(read.tag, bytes + 12, kTagSize);
-    for (size_t i = 0; i < kDateTextLength; ++i)
-    {
-        const char16_t unit = static_cast<char16_t>(base::ReadLE16(bytes + kDateOffset + 2 * i));
-        if (unit == 0)
-        {
-            break;
-        }
-        read.dateText.push_back(unit);
-    }
+    std::span<const uint8_t> tag;
+    std::u16string date;
+    reader.ReadU32(read.buildNumber);
+    reader.ReadU32(read.dataChecksum);
+    reader.ReadU32(read.reserved);
+    reader.Take(kTagSize, tag);
+    reader.ReadUtf16Units(kDateTextLength, date);
+    std::copy(tag.begin(), tag.end(), read.tag);
+    read.dateText = date.substr(0, date.find(u'\0'));  // the padding left out
     header = std::move(read);
     return true;
 }
@@ -258,10 +256,12 @@ void ReplayFile::AppendEventRecord(uint32_t classId, const std::vector<uint8_t>&
         throw fs::ByteStream::Exception("recorded event of " + std::to_string(payload.size()) +
                                         " bytes, at most " + std::to_string(kMaxEventPayloadSize));
     }
-    std::vector<uint8_t> body(kEventFixedSize);
-    base::WriteLE32(body.data(), classId);
-    base::WriteLE32(body.data() + 4, static_cast<uint32_t>(payload.size()));
-    body.insert(body.end(), payload.begin(), payload.end());
+    std::vector<uint8_t> body;
+    body.reserve(kEventFixedSize + payload.size());
+    base::ByteWriter writer(body);
+    writer.WriteU32(classId);
+    writer.WriteU32(static_cast<uint32_t>(payload.size()));
+    writer.WriteBytes(payload);
     AppendFramed(ReplayRecord::kRecordedEvent, body, out);
 }
 
@@ -309,8 +309,11 @@ ReplayFile::ReadResult ReplayFile::ReadRecord(fs::ByteStream& stream, ReplayReco
     {
         return ReadResult::kEnd;
     }
-    const uint32_t kind = base::ReadLE32(head);
-    const uint32_t length = base::ReadLE32(head + 4);
+    base::ByteReader fields(head);
+    uint32_t kind = 0;
+    uint32_t length = 0;
+    fields.ReadU32(kind);
+    fields.ReadU32(length);
     if (length > kMaxRecordLength || length > stream.Remaining())
     {
         dbTracef("REC -- Record of %u bytes at offset %llu does not fit, the replay ends there",
