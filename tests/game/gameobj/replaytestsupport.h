@@ -125,6 +125,7 @@ public:
         }
         command = SyncCommand();
         command.frame = m_due.front();
+        command.totalCommands = m_sentCommands;
         m_due.pop_front();
         for (const uint64_t station : {kStationA, kStationB})
         {
@@ -134,6 +135,7 @@ public:
             if (at != script.end())
             {
                 item.bytes = at->second;
+                ++m_sentCommands;  // one scripted command per item
             }
             command.items.push_back(item);
         }
@@ -152,6 +154,7 @@ public:
 private:
     int m_lag;
     std::deque<uint32_t> m_due;
+    uint32_t m_sentCommands = 0;  // the commands of the frames taken so far, both stations'
 };
 
 // What a recorded match did.

@@ -356,6 +356,12 @@ void GameApp::Quit(int32_t exitCode)
     {
         exitCode = endCode;
     }
+    // So does a playback of an incomplete replay.
+    if (exitCode == 0 && m_data->gameInfo.GetGameType() == GT_PLAYBACK &&
+        m_data->recorder->IsReplayIncomplete())
+    {
+        exitCode = kExitReplayIncomplete;
+    }
     dbTracef("GameApp::Quit(%d)", exitCode);
     if (m_data->mode == MODE_Game)
     {

@@ -38,6 +38,8 @@ public:
     static constexpr int32_t kExitDevicesFailed = 2;
     static constexpr int32_t kExitFrontEndFailed = 3;
     static constexpr int32_t kExitModFailed = 4;
+    // The run played a replay whose records end before its frame count.
+    static constexpr int32_t kExitReplayIncomplete = 6;
     static constexpr int32_t kExitModSetupFailed = -18;
     static constexpr int32_t kExitRestartSetupFailed = -24;
 

@@ -60,6 +60,12 @@ int main(int argc, char** argv)
                 "afl2: playback: %u frames simulated, %u commands, %u frames verified, "
                 "%u checksum errors\n",
                 match.frames, match.commands, match.verifiedChecksums, match.syncErrors);
+            if (match.replayIncomplete)
+            {
+                std::printf("afl2: playback: the replay is incomplete: its records hold %u of "
+                            "its %u frames\n",
+                            match.replayFrames, match.replayFrameCount);
+            }
         }
         else
         {

@@ -789,6 +789,13 @@ void GameObj::TakeMatchSummary()
             d.lastSummary.verifiedChecksums = playback->GetComparedChecksums();
         }
     }
+    GameRecorder* recorder = d.host != nullptr ? d.host->GetRecorder() : nullptr;
+    if (d.lastSummary.gameType == GT_PLAYBACK && recorder != nullptr)
+    {
+        d.lastSummary.replayFrames = recorder->GetReadFrameCount();
+        d.lastSummary.replayFrameCount = Info().GetReplayHeaderValue();
+        d.lastSummary.replayIncomplete = recorder->IsReplayIncomplete();
+    }
 }
 
 const MatchSummary& GameObj::GetLastMatchSummary() const

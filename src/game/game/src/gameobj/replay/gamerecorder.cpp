@@ -13,7 +13,8 @@ namespace
 {
 // Every frame record carries the number of commands sent before it, which the frames before it
 // must hold. Drops the first frame that disagrees (a damaged or patched replay) and every record
-// after it; returns the frames kept.
+// after it; returns the frames kept. An item that does not decode counts no commands: the
+// playback refuses it when it runs.
 uint32_t KeepConsistentFrames(ReplayRecordQueue& records)
 {
     uint64_t commandsBefore = 0;
@@ -25,25 +26,23 @@ uint32_t KeepConsistentFrames(ReplayRecordQueue& records)
         {
             continue;
         }
-        std::vector<std::unique_ptr<WorldCommand>> commands;
-        uint64_t held = 0;
-        bool decoded = true;
-        for (const StationCommands& item : record.command.items)
+        if (record.command.totalCommands != commandsBefore)
         {
-            decoded = decoded && WorldCommandCodec::DecodeItem(item.bytes, commands);
-            held += commands.size();
-        }
-        if (!decoded || record.command.totalCommands != commandsBefore)
-        {
-            dbTracef(
-                "REC -- Frame %u of the replay says %u commands were sent before it, its "
-                "records hold %llu: the records end before it",
-                record.command.frame, record.command.totalCommands,
-                static_cast<unsigned long long>(commandsBefore));
+            dbTracef("REC -- Frame %u of the replay says %u commands were sent before it, its "
+                     "records hold %llu: the records end before it",
+                     record.command.frame, record.command.totalCommands,
+                     static_cast<unsigned long long>(commandsBefore));
             records.erase(at, records.end());
             break;
         }
-        commandsBefore += held;
+        for (const StationCommands& item : record.command.items)
+        {
+            std::vector<std::unique_ptr<WorldCommand>> commands;
+            if (WorldCommandCodec::DecodeItem(item.bytes, commands))
+            {
+                commandsBefore += commands.size();
+            }
+        }
         ++frames;
     }
     return frames;
