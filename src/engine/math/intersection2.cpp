@@ -48,6 +48,31 @@ float PointSegmentDistanceSq(const Vector2f& point, const Segment2f& segment)
     return LengthSq(ClosestPointOnSegment2(segment, point) - point);
 }
 
+float NormL1(const Vector2f& v)
+{
+    return FabsF(v.x) + FabsF(v.y);
+}
+
+// The two end points lie on opposite sides of the segment's line by more than the rounding of
+// the side test (the end points of a segment on the line itself are on neither side).
+bool EndsStraddleLine(const Segment2f& line, const Segment2f& other)
+{
+    const Vector2f toStart = other.start - line.start;
+    const Vector2f toEnd = other.End() - line.start;
+    const float side0 = Cross(line.delta, toStart);
+    const float side1 = Cross(line.delta, toEnd);
+    const float rounding = 1e-6f * NormL1(line.delta) *
+                           (NormL1(toStart) + NormL1(toEnd) + NormL1(line.start) +
+                            NormL1(other.start) + NormL1(other.delta));
+    return (side0 > rounding && side1 < -rounding) || (side0 < -rounding && side1 > rounding);
+}
+
+// Crossing segments, each straddling the other's line.
+bool SegmentsCrossClearly(const Segment2f& a, const Segment2f& b)
+{
+    return EndsStraddleLine(a, b) && EndsStraddleLine(b, a);
+}
+
 // The minimum over the unit square of Q(s, t) = a s^2 + 2 b s t + c t^2 + 2 d s + 2 e t + f for
 // two segments that are not parallel, region by region of the unconstrained minimum.
 float NonParallelMinimum(float a, float b, float c, float d, float e, float f, float det)
@@ -178,42 +203,6 @@ float NonParallelMinimum(float a, float b, float c, float d, float e, float f, f
     return sqrDist;
 }
 
-// The same minimum for parallel segments, from the end points by the sign of b.
-float ParallelMinimum(float a, float b, float c, float d, float e, float f)
-{
-    if (b > 0.0f)
-    {
-        if (d >= 0.0f)
-        {
-            return f;
-        }
-        if (-d <= a)
-        {
-            return d * (-d / a) + f;
-        }
-        const float tmp = a + d;
-        if (-tmp >= b)
-        {
-            return a + c + f + 2.0f * (b + d + e);
-        }
-        const float t = -tmp / b;
-        return a + 2.0f * d + f + t * (c * t + 2.0f * (b + e));
-    }
-    if (-d >= a)
-    {
-        return a + 2.0f * d + f;
-    }
-    if (d <= 0.0f)
-    {
-        return d * (-d / a) + f;
-    }
-    if (d >= -b)
-    {
-        return c + 2.0f * e + f;
-    }
-    const float t = -d / b;
-    return f + t * (2.0f * e + c * t);
-}
 }  // namespace
 
 bool IsPointInOrientedRect(const Vector2f& point, const OBB2f& box)
@@ -386,26 +375,34 @@ float Segment2DistanceSq(const Segment2f& first, const Segment2f& second)
     const Vector2f& e0 = first.delta;
     const Vector2f& e1 = second.delta;
     const float a = Dot(e0, e0);
+    const float b = -Dot(e0, e1);
     const float c = Dot(e1, e1);
-    // A segment of length 0 is a point; the quadratic form has no minimum in its parameter.
-    if (a == 0.0f)
+    const float det = FabsF(a * c - b * b);
+    // Nearly parallel (sin^2 of the angle below 1e-5, which also takes in segments of length
+    // 0): the rounding of det is of the order of 1e-7 * a * c, so the general solution is left
+    // for the end points. Segments that do not cross are nearest at an end point of one of them.
+    if (!(det >= 1e-5f * a * c) || a == 0.0f || c == 0.0f)
     {
-        return PointSegmentDistanceSq(first.start, second);
-    }
-    if (c == 0.0f)
-    {
-        return PointSegmentDistanceSq(second.start, first);
+        if (SegmentsCrossClearly(first, second))
+        {
+            return 0.0f;
+        }
+        const float distances[4] = {PointSegmentDistanceSq(first.start, second),
+                                    PointSegmentDistanceSq(first.End(), second),
+                                    PointSegmentDistanceSq(second.start, first),
+                                    PointSegmentDistanceSq(second.End(), first)};
+        float best = distances[0];
+        for (float d : distances)
+        {
+            best = d < best ? d : best;
+        }
+        return best;
     }
     const Vector2f diff = first.start - second.start;
-    const float b = -Dot(e0, e1);
     const float d = Dot(e0, diff);
     const float e = -Dot(e1, diff);
     const float f = Dot(diff, diff);
-    const float det = FabsF(a * c - b * b);
-    // Parallel when the sine of the angle between them is below 1e-3, whatever their lengths.
-    const float sqrDist = det >= 1e-6f * a * c ? NonParallelMinimum(a, b, c, d, e, f, det)
-                                               : ParallelMinimum(a, b, c, d, e, f);
-    return FabsF(sqrDist);
+    return FabsF(NonParallelMinimum(a, b, c, d, e, f, det));
 }
 
 float OBB2fDistanceSq(const OBB2f& a, const OBB2f& b)

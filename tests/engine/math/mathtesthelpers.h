@@ -19,6 +19,12 @@
 
 namespace mathtest
 {
+// Widening for the double-precision oracles.
+inline double D(float x)
+{
+    return static_cast<double>(x);
+}
+
 class Random
 {
 public:
