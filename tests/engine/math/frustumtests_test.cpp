@@ -29,9 +29,12 @@ TEST(FrustumTests, APointOnAPlaneIsOutsideIt)
         Vector3f p;
         bool inside;
     } cases[] = {
-        {{0, 0, 100}, true},       {{0, 0, 3600}, false},  // exactly on the far plane: +0 counts as
-                                                           // outside
-        {{0, 0, 3599.999f}, true}, {{0, 0, -1}, false},   {{0, 1558, 3599}, true},
+        {{0, 0, 100}, true},
+        {{0, 0, 3600}, false},  // exactly on the far plane: +0 counts as
+                                // outside
+        {{0, 0, 3599.999f}, true},
+        {{0, 0, -1}, false},
+        {{0, 1558, 3599}, true},
         {{0, 1559, 3599}, false},
     };
     for (const auto& c : cases)
