@@ -57,14 +57,15 @@ void CloseWaypointLoop(SegmentList& list, const Vector2f& point)
 {
     if (list.empty())
     {
-        list.push_back({point, {}});
+        list.resize(1, Segment2f{point, {}});
         return;
     }
-    Segment2f last = list.back();
-    list.erase(list.end() - 1);
+    // The last segment now ends at the point (the same as taking it out and putting it back
+    // with the new extent).
+    Segment2f& last = list.back();
     last.delta = point - last.start;
-    list.push_back(last);
-    list.push_back({point, list.front().start - point});
+    const Segment2f back{point, list.front().start - point};
+    list.push_back(back);
 }
 
 void GridWalkAdvance(GridWalkState& state, float distance)
