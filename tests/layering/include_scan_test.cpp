@@ -17,7 +17,7 @@ namespace
 {
 struct LayerRule
 {
-    const char* folder;                   // under src/
+    const char* folder;                  // under src/
     std::vector<const char*> forbidden;  // include prefixes the folder must not use
 };
 
@@ -26,6 +26,8 @@ const std::vector<LayerRule> kRules = {
     {"engine", {"kits/", "shared/", "game/"}},
     {"kits", {"shared/", "game/"}},
     {"shared", {"game/"}},
+    // The math library sits below the simulation core, the renderer and the audio library.
+    {"engine/math", {"engine/corvane/", "engine/prismel/", "engine/murmel/", "engine/velloc/"}},
 };
 
 struct Violation
@@ -117,11 +119,13 @@ TEST(Layering, SourcesIncludeOnlyDownward)
 // includes within the layer and downward.
 TEST(Layering, ScannerFlagsUpwardIncludes)
 {
-    const fs::path root = fs::temp_directory_path() / ("afl2_layering_" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("afl2_layering_" + std::to_string(::getpid()));
     fs::create_directories(root / "engine/debug");
     fs::create_directories(root / "engine/base");
-    std::ofstream(root / "engine/debug/bad.cpp") << "#include \"engine/base/utf.h\"\n"
-                                                 << "  #  include \"game/game/src/app/gameapp.h\"\n";
+    std::ofstream(root / "engine/debug/bad.cpp")
+        << "#include \"engine/base/utf.h\"\n"
+        << "  #  include \"game/game/src/app/gameapp.h\"\n";
     std::ofstream(root / "engine/base/ok.h") << "#include \"engine/base/endian.h\"\n";
     std::ofstream(root / "engine/base/up.h") << "#include \"engine/debug/trace.h\"\n";
 
