@@ -32,38 +32,44 @@ Vector3f NormalizedOr(const Vector3f& v, const Vector3f& fallBack)
     return LengthSq(v) > 0.0f ? Normalized(v) : fallBack;
 }
 
-Axes UpAxes(const Vector3f& n)
+// A basis from its primary axis p, with (p, q, r) the axes in cyclic order (Y, Z, X for the up
+// axis, Z, X, Y for the forward axis) and worldP, worldR the world's axes in those roles. When
+// p is nearly along worldP, q comes from worldR, else r from worldP.
+struct Cyclic
 {
-    Axes a;
-    a.y = Snapped(NormalizedOr(n, {0.0f, 1.0f, 0.0f}));
-    if (FabsF(a.y.y) > 0.9f)
+    Vector3f p;
+    Vector3f q;
+    Vector3f r;
+};
+
+Cyclic BasisFromPrimary(const Vector3f& n, int primaryAxis, const Vector3f& worldP,
+                        const Vector3f& worldR)
+{
+    Cyclic c;
+    c.p = Snapped(NormalizedOr(n, worldP));
+    if (FabsF(Component(c.p, primaryAxis)) > 0.9f)
     {
-        a.z = Snapped(Normalized(Cross({1.0f, 0.0f, 0.0f}, a.y)));
-        a.x = Cross(a.y, a.z);
+        c.q = Snapped(Normalized(Cross(worldR, c.p)));
+        c.r = Cross(c.p, c.q);
     }
     else
     {
-        a.x = Snapped(Normalized(Cross(a.y, {0.0f, 1.0f, 0.0f})));
-        a.z = Cross(a.x, a.y);
+        c.r = Snapped(Normalized(Cross(c.p, worldP)));
+        c.q = Cross(c.r, c.p);
     }
-    return a;
+    return c;
+}
+
+Axes UpAxes(const Vector3f& n)
+{
+    const Cyclic c = BasisFromPrimary(n, 1, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+    return {c.r, c.p, c.q};
 }
 
 Axes ForwardAxes(const Vector3f& n)
 {
-    Axes a;
-    a.z = Snapped(NormalizedOr(n, {0.0f, 0.0f, 1.0f}));
-    if (FabsF(a.z.z) > 0.9f)
-    {
-        a.x = Snapped(Normalized(Cross({0.0f, 1.0f, 0.0f}, a.z)));
-        a.y = Cross(a.z, a.x);
-    }
-    else
-    {
-        a.y = Snapped(Normalized(Cross(a.z, {0.0f, 0.0f, 1.0f})));
-        a.x = Cross(a.y, a.z);
-    }
-    return a;
+    const Cyclic c = BasisFromPrimary(n, 2, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f});
+    return {c.q, c.r, c.p};
 }
 
 Axes LookAtAxes(const Vector3f& a, const Vector3f& b, const Vector3f& up, bool snapped)

@@ -73,136 +73,67 @@ bool SegmentsCrossClearly(const Segment2f& a, const Segment2f& b)
     return EndsStraddleLine(a, b) && EndsStraddleLine(b, a);
 }
 
-// The minimum over the unit square of Q(s, t) = a s^2 + 2 b s t + c t^2 + 2 d s + 2 e t + f for
-// two segments that are not parallel, region by region of the unconstrained minimum.
-float NonParallelMinimum(float a, float b, float c, float d, float e, float f, float det)
+// The minimum over u in [0, 1] of quadratic * u^2 + 2 * linear * u + constant, quadratic > 0:
+// Q along one edge of the parameter square.
+float EdgeMinimum(float quadratic, float linear, float constant)
 {
-    float s = b * e - c * d;
-    float t = b * d - a * e;
-    float tmp = 0.0f;
-    float sqrDist = 0.0f;
-    // The edge s = 1 (t in [0, 1]); also the fall-back of regions 2 and 8.
-    const auto edgeS1 = [&]
+    if (linear >= 0.0f)
     {
-        tmp = b + e;
-        if (tmp >= 0.0f)
-        {
-            return a + 2.0f * d + f;
-        }
-        if (-tmp >= c)
-        {
-            return a + c + f + 2.0f * (d + tmp);
-        }
-        t = -tmp / c;
-        return tmp * t + a + 2.0f * d + f;
-    };
-    // The edge s = 0.
-    const auto edgeS0 = [&]
-    {
-        if (e >= 0.0f)
-        {
-            return f;
-        }
-        if (-e >= c)
-        {
-            return c + 2.0f * e + f;
-        }
-        t = -e / c;
-        return e * t + f;
-    };
-    // The edge t = 1.
-    const auto edgeT1 = [&]
-    {
-        tmp = b + d;
-        if (tmp >= 0.0f)
-        {
-            return c + 2.0f * e + f;
-        }
-        if (-tmp >= a)
-        {
-            return a + c + f + 2.0f * (e + tmp);
-        }
-        s = -tmp / a;
-        return tmp * s + c + 2.0f * e + f;
-    };
-    // The edge t = 0.
-    const auto edgeT0 = [&]
-    {
-        if (d >= 0.0f)
-        {
-            return f;
-        }
-        if (-d >= a)
-        {
-            return a + 2.0f * d + f;
-        }
-        s = -d / a;
-        return d * s + f;
-    };
-    if (s >= 0.0f)
-    {
-        if (s <= det)
-        {
-            if (t >= 0.0f)
-            {
-                if (t <= det)
-                {
-                    // Region 0: the minimum lies inside the square.
-                    const float inverse = 1.0f / det;
-                    s *= inverse;
-                    t *= inverse;
-                    sqrDist = s * (a * s + b * t + 2.0f * d) + t * (b * s + c * t + 2.0f * e) + f;
-                }
-                else
-                {
-                    sqrDist = edgeT1();  // region 3
-                }
-            }
-            else
-            {
-                sqrDist = edgeT0();  // region 7
-            }
-        }
-        else if (t >= 0.0f)
-        {
-            if (t <= det)
-            {
-                sqrDist = edgeS1();  // region 1
-            }
-            else
-            {
-                // Region 2: the edge t = 1 unless its minimum lies beyond s = 1.
-                tmp = b + d;
-                sqrDist = -tmp < a ? edgeT1() : edgeS1();
-            }
-        }
-        else
-        {
-            // Region 8: the edge t = 0 unless its minimum lies beyond s = 1.
-            sqrDist = -d < a ? edgeT0() : edgeS1();
-        }
+        return constant;  // at u = 0
     }
-    else if (t >= 0.0f)
+    if (-linear >= quadratic)
     {
-        if (t <= det)
-        {
-            sqrDist = edgeS0();  // region 5
-        }
-        else
-        {
-            // Region 4: the edge t = 1 when it falls towards s > 0, else the edge s = 0.
-            tmp = b + d;
-            sqrDist = tmp < 0.0f ? edgeT1() : edgeS0();
-        }
+        return quadratic + 2.0f * linear + constant;  // at u = 1
     }
-    else
-    {
-        // Region 6: the edge t = 0 when it falls towards s > 0, else the edge s = 0.
-        sqrDist = d < 0.0f ? edgeT0() : edgeS0();
-    }
-    return sqrDist;
+    return linear * (-linear / quadratic) + constant;
 }
 
+// The minimum over the unit square of Q(s, t) = a s^2 + 2 b s t + c t^2 + 2 d s + 2 e t + f for
+// two segments that are not parallel: at the unconstrained minimum when it lies inside the
+// square, else on the edge (or one of the two edges) facing its region.
+float NonParallelMinimum(float a, float b, float c, float d, float e, float f, float det)
+{
+    const float s = b * e - c * d;
+    const float t = b * d - a * e;
+    const auto edgeT0 = [&] { return EdgeMinimum(a, d, f); };
+    const auto edgeT1 = [&] { return EdgeMinimum(a, b + d, c + 2.0f * e + f); };
+    const auto edgeS0 = [&] { return EdgeMinimum(c, e, f); };
+    const auto edgeS1 = [&] { return EdgeMinimum(c, b + e, a + 2.0f * d + f); };
+    if (s >= 0.0f && s <= det && t >= 0.0f && t <= det)
+    {
+        const float inverse = 1.0f / det;
+        const float u = s * inverse;
+        const float v = t * inverse;
+        return u * (a * u + b * v + 2.0f * d) + v * (b * u + c * v + 2.0f * e) + f;
+    }
+    if (s >= 0.0f && s <= det)
+    {
+        return t > det ? edgeT1() : edgeT0();  // regions 3 and 7
+    }
+    if (s > det)
+    {
+        if (t >= 0.0f && t <= det)
+        {
+            return edgeS1();  // region 1
+        }
+        // Regions 2 and 8: the edge t = 1 (t = 0) unless its minimum lies beyond s = 1.
+        if (t > det)
+        {
+            return -(b + d) < a ? edgeT1() : edgeS1();
+        }
+        return -d < a ? edgeT0() : edgeS1();
+    }
+    if (t >= 0.0f && t <= det)
+    {
+        return edgeS0();  // region 5
+    }
+    // Regions 4 and 6: the edge t = 1 (t = 0) when it falls towards s > 0, else s = 0.
+    if (t > det)
+    {
+        return b + d < 0.0f ? edgeT1() : edgeS0();
+    }
+    return d < 0.0f ? edgeT0() : edgeS0();
+}
 }  // namespace
 
 bool IsPointInOrientedRect(const Vector2f& point, const OBB2f& box)

@@ -29,11 +29,13 @@ struct StaticQuadtree::Query
 {
     enum class Kind
     {
+        Sphere,
         Frustum,
         Ray,
         Planes,
     };
     Kind kind;
+    const Math::Spheref* sphere = nullptr;
     const Math::Frustum* frustum = nullptr;
     const Math::Rayf* ray = nullptr;
     const Math::FrustumPlane* planes = nullptr;
@@ -54,6 +56,9 @@ struct StaticQuadtree::Query
         bool hit = false;
         switch (kind)
         {
+            case Kind::Sphere:
+                hit = Math::SphereIntersectsAABB(*sphere, box);
+                break;
             case Kind::Frustum:
                 hit = Math::FrustumClassifyBox(*frustum, box, wholly);
                 break;
@@ -283,18 +288,8 @@ void StaticQuadtree::QuerySphere(const Math::Spheref& sphere, uint32_t mask, Res
     {
         return;
     }
-    const auto test = [&](const Cell& cell)
-    {
-        for (const Proxy* p = cell.head; p != nullptr; p = p->m_next)
-        {
-            if ((p->GetCategoryMask() & mask) != 0 && p->HasExtent() &&
-                Math::SphereIntersectsAABB(sphere, p->GetBox()))
-            {
-                out.push_back(p->GetUser());
-            }
-        }
-    };
-    test(m_outside);
+    const Query query{.kind = Query::Kind::Sphere, .sphere = &sphere, .mask = mask, .out = &out};
+    query.TestList(m_outside.head, false);
     Range x = GridRange(c.x - sphere.radius, c.x + sphere.radius);
     Range z = GridRange(c.z - sphere.radius, c.z + sphere.radius);
     if (x.high < x.low || z.high < z.low)
@@ -307,7 +302,7 @@ void StaticQuadtree::QuerySphere(const Math::Spheref& sphere, uint32_t mask, Res
         {
             for (int cx = x.low; cx <= x.high; ++cx)
             {
-                test(CellAt(level, cx, cz));
+                query.TestList(CellAt(level, cx, cz).head, false);
             }
         }
         x = {x.low >> 1, x.high >> 1};
@@ -317,32 +312,26 @@ void StaticQuadtree::QuerySphere(const Math::Spheref& sphere, uint32_t mask, Res
 
 void StaticQuadtree::QueryFrustum(const Math::Frustum& frustum, uint32_t mask, Results& out) const
 {
-    Query query{Query::Kind::Frustum};
-    query.frustum = &frustum;
-    query.mask = mask;
-    query.out = &out;
-    query.TestList(m_outside.head, false);
-    Descend(query, 0, 0, 0, false);
+    Run({.kind = Query::Kind::Frustum, .frustum = &frustum, .mask = mask, .out = &out});
 }
 
 void StaticQuadtree::QueryRay(const Math::Rayf& ray, uint32_t mask, Results& out) const
 {
-    Query query{Query::Kind::Ray};
-    query.ray = &ray;
-    query.mask = mask;
-    query.out = &out;
-    query.TestList(m_outside.head, false);
-    Descend(query, 0, 0, 0, false);
+    Run({.kind = Query::Kind::Ray, .ray = &ray, .mask = mask, .out = &out});
 }
 
 void StaticQuadtree::QueryPlanes(const Math::FrustumPlane* planes, uint32_t count, uint32_t mask,
                                  Results& out) const
 {
-    Query query{Query::Kind::Planes};
-    query.planes = planes;
-    query.planeCount = count;
-    query.mask = mask;
-    query.out = &out;
+    Run({.kind = Query::Kind::Planes,
+         .planes = planes,
+         .planeCount = count,
+         .mask = mask,
+         .out = &out});
+}
+
+void StaticQuadtree::Run(const Query& query) const
+{
     query.TestList(m_outside.head, false);
     Descend(query, 0, 0, 0, false);
 }

@@ -109,6 +109,8 @@ private:
     Range GridRange(float low, float high) const;
     void Insert(Proxy& proxy);
     void Unlink(Proxy& proxy);
+    // The outside list, then the descent from the root.
+    void Run(const Query& query) const;
     void Descend(const Query& query, int level, int x, int z, bool inside) const;
 
     // Grid constants

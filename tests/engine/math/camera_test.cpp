@@ -99,7 +99,7 @@ TEST(Camera, DegenerateSettingsAreRefusedAndChangeNothing)
     EXPECT_FALSE(camera.SetNearFarDistances(10.0f, 10.0f));
     EXPECT_FALSE(camera.SetAspect(0.0f));
     EXPECT_FALSE(camera.SetOrthographic(true, 0.0f, 10.0f));
-    EXPECT_EQ(trace.Count(" - warning, refused"), 9);
+    EXPECT_EQ(trace.Count(" - warning, refused"), 9u);
     EXPECT_EQ(camera.GetAspect(), 0.75f);
     EXPECT_EQ(camera.GetViewportRect(), (Rect2f{0.0f, 1.0f, 0.0f, 1.0f}));
     EXPECT_EQ(camera.GetNearDistance(), 1.0f);

@@ -114,7 +114,7 @@ TEST(HungarianMethod, LargeProblemsAreCutTo15AndSaySo)
     {
         EXPECT_EQ(a[i], std::make_pair(i, i));
     }
-    EXPECT_EQ(trace.Count("HungarianMethod::Solve - warning, a problem of size 20"), 1);
+    EXPECT_EQ(trace.Count("HungarianMethod::Solve - warning, a problem of size 20"), 1u);
 }
 
 TEST(HungarianMethod, NonFiniteCostsAreRefused)
@@ -126,7 +126,7 @@ TEST(HungarianMethod, NonFiniteCostsAreRefused)
     EXPECT_FALSE(HungarianMethod::Solve(MatrixCosts(2, {1, nan, 2, 3}), out));
     EXPECT_FALSE(HungarianMethod::Solve(MatrixCosts(2, {1, 2, inf, 3}), out));
     EXPECT_EQ(out, (Assignment{{9, 9}}));
-    EXPECT_EQ(trace.Count("is not finite"), 2);
+    EXPECT_EQ(trace.Count("is not finite"), 2u);
     // Costs at the edge of the float range overflow while adjusting: refused, not looping.
     const float big = 3e38f;
     EXPECT_FALSE(
@@ -140,10 +140,10 @@ TEST(HungarianMethod, TraceSwitchWritesTheMatrixAfterEveryStep)
     HungarianMethod::SetTraceEnabled(true);
     Solved(MatrixCosts(2, {1, 2, 2, 1}));
     HungarianMethod::SetTraceEnabled(false);
-    EXPECT_GE(trace.Count("** Cost Matrix size 2"), 4);
-    EXPECT_GE(trace.Count("** Row 1: 1\t0\t"), 1);
-    const int lines = static_cast<int>(trace.Lines().size());
+    EXPECT_GE(trace.Count("** Cost Matrix size 2"), 4u);
+    EXPECT_GE(trace.Count("** Row 1: 1\t0\t"), 1u);
+    const size_t lines = trace.Count("");
     Solved(MatrixCosts(2, {1, 2, 2, 1}));
-    EXPECT_EQ(static_cast<int>(trace.Lines().size()), lines);
+    EXPECT_EQ(trace.Count(""), lines);
 }
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/debug/trace.h"
+#include "engine/corvane/tracecapture.h"
 #include "engine/math/matrix.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/rotation.h"
@@ -114,31 +114,5 @@ float MaxDifference(const Matrix& a, const Matrix& b)
 }
 
 // Collects the trace lines written while it lives.
-class TraceCapture
-{
-public:
-    TraceCapture()
-        : m_id(dbTrace::AddHandler([this](const char* line) { m_lines.emplace_back(line); }))
-    {
-    }
-    ~TraceCapture() { dbTrace::RemoveHandler(m_id); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    // Lines that contain the text.
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& line : m_lines)
-        {
-            n += line.find(text) != std::string::npos ? 1 : 0;
-        }
-        return n;
-    }
-    const std::vector<std::string>& Lines() const { return m_lines; }
-
-private:
-    std::vector<std::string> m_lines;
-    int m_id;
-};
+using TraceCapture = corvanetest::TraceCapture;
 }  // namespace mathtest

@@ -124,7 +124,7 @@ TEST(Quaternions, NormalizeAndItsZeroCheck)
     Quaternionf zero{0.0f, 0.0f, 0.0f, 0.0f};
     Math::QuaternionNormalize(zero);
 #ifndef NDEBUG
-    EXPECT_EQ(trace.Count("MATH -- QuaternionNormalize of a zero quaternion"), 1);
+    EXPECT_EQ(trace.Count("MATH -- QuaternionNormalize of a zero quaternion"), 1u);
 #endif
 }
 

@@ -52,11 +52,11 @@ TEST(ScalarFunctions, FastInverseSqrtIsCloseAndReportsNonPositiveInput)
     Math::FastInverseSqrt(0.0f);
     Math::FastInverseSqrt(-4.0f);
 #ifndef NDEBUG
-    EXPECT_EQ(trace.Count("MATH -- FastInverseSqrt"), 2);
+    EXPECT_EQ(trace.Count("MATH -- FastInverseSqrt"), 2u);
 #endif
     Math::FastInverseSqrt(2.0f);
 #ifndef NDEBUG
-    EXPECT_EQ(trace.Count("MATH -- FastInverseSqrt"), 2);
+    EXPECT_EQ(trace.Count("MATH -- FastInverseSqrt"), 2u);
 #endif
 }
 

@@ -94,12 +94,12 @@ TEST(Transforms, Matrix33InvertOfASingularMatrixIsReported)
     singular.SetRow(0, {1.0f, 1.0f, 0.0f});
     Math::Matrix33Invert(singular);
 #ifndef NDEBUG
-    EXPECT_EQ(trace.Count("MATH -- Matrix33Invert of a singular matrix"), 1);
+    EXPECT_EQ(trace.Count("MATH -- Matrix33Invert of a singular matrix"), 1u);
 #endif
     Matrix33f regular = Math::Matrix33FromAxisAngle({0.0f, 0.0f, 1.0f}, 0.5f);
     Math::Matrix33Invert(regular);
 #ifndef NDEBUG
-    EXPECT_EQ(trace.Count("MATH -- Matrix33Invert"), 1);
+    EXPECT_EQ(trace.Count("MATH -- Matrix33Invert"), 1u);
 #endif
 }
 

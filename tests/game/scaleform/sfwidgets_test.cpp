@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/debug/trace.h"
+#include "engine/corvane/tracecapture.h"
 #include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sfmovieinvoke.h"
 #include "game/scaleform/sfprogressdial.h"
@@ -90,10 +90,7 @@ TEST(SFMovieInvokeNumber, ConvertsTheResultWithARangeCheck)
     EXPECT_EQ(movie.calls, (std::vector<std::string>{"GetCount"}));
     EXPECT_EQ(movie.arguments, "7;squads;");
 
-    int traced = 0;
-    const int handler = dbTrace::AddHandler(
-        [&](const char* line)
-        { traced += std::string(line).find("beyond the integer") != std::string::npos; });
+    corvanetest::TraceCapture trace;
     const struct
     {
         SFValue::Kind kind;
@@ -119,8 +116,7 @@ TEST(SFMovieInvokeNumber, ConvertsTheResultWithARangeCheck)
         movie.succeed = c.succeed;
         EXPECT_EQ(SFMovieInvokeNumber(movie, "Get", ""), c.expected) << c.number;
     }
-    dbTrace::RemoveHandler(handler);
-    EXPECT_EQ(traced, 2);
+    EXPECT_EQ(trace.Count("beyond the integer range"), 2u);
 
     // The headless movie has no ActionScript: every call fails.
     SFMovie plain("plain");
