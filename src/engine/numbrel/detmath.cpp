@@ -429,7 +429,68 @@ IntegerKind ClassifyInteger(float y)
     }
     return ((significand >> fractionBits) & 1u) != 0 ? IntegerKind::Odd : IntegerKind::Even;
 }
+// Floor (towardNegative) or ceil of a finite x with |x| >= 1 or of any x when the integral part
+// is 0, by clearing the fraction bits of the significand.
+float RoundTowards(float x, bool towardNegative)
+{
+    const uint32_t bits = BitsOf(x);
+    const int exponent = static_cast<int>((bits >> 23) & 0xFFu) - 127;
+    if (exponent >= 23)
+    {
+        return x;  // integral already, or infinite
+    }
+    const bool negative = IsNegative(x);
+    const bool awayFromZero = negative == towardNegative;
+    if (exponent < 0)
+    {
+        // |x| < 1: the result is a signed zero or +-1.
+        if ((bits & kAbsMask) == 0 || !awayFromZero)
+        {
+            return FromBits(bits & kSignBit);
+        }
+        return negative ? -1.0f : 1.0f;
+    }
+    const uint32_t fractionMask = 0x007FFFFFu >> exponent;
+    if ((bits & fractionMask) == 0)
+    {
+        return x;
+    }
+    uint32_t rounded = bits;
+    if (awayFromZero)
+    {
+        rounded += 0x00800000u >> exponent;  // a carry into the exponent is the right result
+    }
+    return FromBits(rounded & ~fractionMask);
+}
 }  // namespace
+
+float Sqrt(float x)
+{
+    if (IsNaN(x))
+    {
+        return Quieted(x);
+    }
+    if (IsNegative(x) && BitsOf(x) != kSignBit)
+    {
+        return InvalidResult();
+    }
+    return std::sqrt(x);
+}
+
+float Floor(float x)
+{
+    return IsNaN(x) ? Quieted(x) : RoundTowards(x, true);
+}
+
+float Ceil(float x)
+{
+    return IsNaN(x) ? Quieted(x) : RoundTowards(x, false);
+}
+
+float Fabs(float x)
+{
+    return Abs(x);
+}
 
 float Sin(float x)
 {

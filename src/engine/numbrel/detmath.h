@@ -15,6 +15,10 @@
 // Assumes the floating-point state the program keeps: round to nearest, denormals neither
 // flushed to zero nor read as zero.
 //
+// Sqrt, Floor, Ceil and Fabs are exact in IEEE arithmetic; they are here so that the simulation
+// reaches every elementary function through one library, and so that their bits are pinned like
+// the others' (Sqrt uses the correctly rounded instruction, the others integer arithmetic).
+//
 // Edge inputs follow the C99 rules (Annex F): signed zeros are kept where the function is odd
 // (Sin(-0) is -0), infinities give the usual limits, results that overflow give infinity and
 // results that underflow give a (signed) zero or denormal. A NaN input comes back as the same
@@ -24,6 +28,17 @@
 
 namespace Numbrel
 {
+// Square root; Sqrt(-0) is -0, a negative number gives NaN.
+float Sqrt(float x);
+
+// Rounding to an integral value towards -inf (Floor) and +inf (Ceil); zeros, infinities and
+// integral values come back unchanged, Floor(-0.5) is -1 and Ceil(-0.5) is -0.
+float Floor(float x);
+float Ceil(float x);
+
+// Absolute value: the sign bit cleared (also of a NaN).
+float Fabs(float x);
+
 // Trigonometric functions of an angle in radians.
 float Sin(float x);
 float Cos(float x);

@@ -29,3 +29,19 @@ void SFMovie::DispatchPlatformInput()
         HandleInput(event);
     }
 }
+
+bool SFMovie::InvokeWithFormat(const char*, SFValue&, const char*, va_list)
+{
+    return false;
+}
+
+void SFMovie::GotoClipFrame(const std::string& clipPath, int32_t frame, bool)
+{
+    m_clipFrames[clipPath] = frame;
+}
+
+int32_t SFMovie::GetClipFrame(const std::string& clipPath) const
+{
+    const auto it = m_clipFrames.find(clipPath);
+    return it != m_clipFrames.end() ? it->second : 0;
+}

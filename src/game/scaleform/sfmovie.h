@@ -2,10 +2,13 @@
 
 // One Flash movie: its visibility, its play time and the input it takes. Main thread.
 
+#include <cstdarg>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "engine/platform/input.h"
+#include "game/scaleform/sfvalue.h"
 
 class SFMovie
 {
@@ -29,6 +32,17 @@ public:
     // Pops every pending platform event and offers it.
     void DispatchPlatformInput();
 
+    // The movie's ActionScript: calls the function `name` with the arguments that `format`
+    // describes, the result in `result`; false when the call failed. The headless movie has no
+    // ActionScript and fails every call.
+    virtual bool InvokeWithFormat(const char* name, SFValue& result, const char* format,
+                                  va_list args);
+    // Shows a frame (from 1) of the clip at the path, playing on when `play` is set. The
+    // headless movie remembers the frame of each clip.
+    virtual void GotoClipFrame(const std::string& clipPath, int32_t frame, bool play);
+    // The last frame shown of the clip, 0 for none.
+    int32_t GetClipFrame(const std::string& clipPath) const;
+
     void SetAcceptsInput(bool accepts) { m_acceptsInput = accepts; }
     float GetTime() const { return m_time; }
     int32_t GetRenderCount() const { return m_renders; }
@@ -42,4 +56,5 @@ private:
     float m_time = 0.0f;
     int32_t m_renders = 0;
     int32_t m_inputs = 0;
+    std::map<std::string, int32_t> m_clipFrames;
 };

@@ -1,6 +1,7 @@
 #include "shared/renderanim/cameramanager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace ra
@@ -46,5 +47,29 @@ void CameraManager::Update(float seconds, bool paused)
             camera.update(seconds, paused);
         }
     }
+}
+
+const Math::Camera& CameraManager::GetCurrentCamera() const
+{
+    return m_cameraStack.empty() ? m_defaultCamera : *m_cameraStack.back();
+}
+
+void CameraManager::PushCamera(const Math::Camera* camera)
+{
+    if (camera != nullptr)
+    {
+        m_cameraStack.push_back(camera);
+    }
+}
+
+bool CameraManager::PopCamera(const Math::Camera* camera)
+{
+    const auto it = std::find(m_cameraStack.rbegin(), m_cameraStack.rend(), camera);
+    if (it == m_cameraStack.rend())
+    {
+        return false;
+    }
+    m_cameraStack.erase(std::next(it).base());
+    return true;
 }
 }  // namespace ra

@@ -7,8 +7,8 @@ namespace Numbrel
 {
 const numbreltest::MathFunctions& Functions()
 {
-    static const numbreltest::MathFunctions functions = {Sin,  Cos,   Tan, Asin, Acos,
-                                                         Atan, Atan2, Exp, Log,  Pow};
+    static const numbreltest::MathFunctions functions = {Sin, Cos, Tan, Asin, Acos,  Atan, Atan2,
+                                                         Exp, Log, Pow, Sqrt, Floor, Ceil, Fabs};
     return functions;
 }
 }  // namespace Numbrel

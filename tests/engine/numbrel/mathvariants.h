@@ -17,6 +17,10 @@ struct MathFunctions
     float (*exp)(float);
     float (*log)(float);
     float (*pow)(float, float);
+    float (*sqrt)(float);
+    float (*floor)(float);
+    float (*ceil)(float);
+    float (*fabs)(float);
 };
 }  // namespace numbreltest
 

@@ -14,15 +14,14 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/numbrel/floatinputs.h"
 #include "engine/numbrel/mathvariants.h"
+#include "engine/numbrel/pinnedresults.h"
 
 namespace
 {
 using numbreltest::BitsOfFloat;
 using numbreltest::MathFunctions;
 
-const MathFunctions kLibrary = {Numbrel::Sin,  Numbrel::Cos,  Numbrel::Tan,   Numbrel::Asin,
-                                Numbrel::Acos, Numbrel::Atan, Numbrel::Atan2, Numbrel::Exp,
-                                Numbrel::Log,  Numbrel::Pow};
+const MathFunctions kLibrary = numbreltest::LibraryFunctions();
 
 std::vector<float> Inputs()
 {
@@ -37,7 +36,8 @@ std::vector<float> Inputs()
 std::vector<uint32_t> AllResults(const MathFunctions& f, const std::vector<float>& inputs)
 {
     std::vector<uint32_t> results;
-    for (float (*unary)(float) : {f.sin, f.cos, f.tan, f.asin, f.acos, f.atan, f.exp, f.log})
+    for (float (*unary)(float) : {f.sin, f.cos, f.tan, f.asin, f.acos, f.atan, f.exp, f.log, f.sqrt,
+                                  f.floor, f.ceil, f.fabs})
     {
         for (float x : inputs)
         {
@@ -80,11 +80,24 @@ TEST(OptimisationLevels, O0AndO2BuildsGiveIdenticalBits)
     EXPECT_EQ(FirstDifference(library, o2), -1) << "the library and the -O2 build differ";
 }
 
+// Both builds give the pinned bits, so the optimiser can never move a replay's results.
+TEST(OptimisationLevels, O0AndO2BuildsGiveThePinnedBits)
+{
+    for (const numbreltest::PinnedCase& c : numbreltest::kPinnedCases)
+    {
+        EXPECT_EQ(BitsOfFloat(numbreltest::EvaluatePinned(NumbrelO0::Functions(), c)), c.result)
+            << "-O0 " << c.function << " of 0x" << std::hex << c.x;
+        EXPECT_EQ(BitsOfFloat(numbreltest::EvaluatePinned(NumbrelO2::Functions(), c)), c.result)
+            << "-O2 " << c.function << " of 0x" << std::hex << c.x;
+    }
+}
+
 // The renamed builds really are separate code, not the library reached twice.
 TEST(OptimisationLevels, RenamedBuildsAreDistinctFunctions)
 {
     EXPECT_NE(NumbrelO0::Functions().sin, kLibrary.sin);
     EXPECT_NE(NumbrelO2::Functions().sin, kLibrary.sin);
     EXPECT_NE(NumbrelO0::Functions().pow, NumbrelO2::Functions().pow);
+    EXPECT_NE(NumbrelO0::Functions().floor, NumbrelO2::Functions().floor);
 }
 }  // namespace

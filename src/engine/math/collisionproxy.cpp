@@ -1,0 +1,29 @@
+#include "engine/math/collisionproxy.h"
+
+#include <cmath>
+
+namespace MathCollision
+{
+Proxy::Proxy(void* user) : m_user(user)
+{
+    m_box.minimum = {Math::kMaxFloat, Math::kMaxFloat, Math::kMaxFloat};
+    m_box.maximum = {-Math::kMaxFloat, -Math::kMaxFloat, -Math::kMaxFloat};
+    m_footprint = {Math::kMaxFloat, Math::kMaxFloat, -Math::kMaxFloat, -Math::kMaxFloat};
+}
+
+void Proxy::SetBounds(const Math::AABBf& box)
+{
+    m_box = box;
+    m_footprint = {box.minimum.x, box.minimum.z, box.maximum.x, box.maximum.z};
+    m_centre = (box.minimum + box.maximum) * 0.5f;
+    m_radius = Math::Length(box.maximum - box.minimum) * 0.5f;
+}
+
+bool Proxy::HasExtent() const
+{
+    const Math::Vector3f& a = m_box.minimum;
+    const Math::Vector3f& b = m_box.maximum;
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && std::isfinite(b.x) &&
+           std::isfinite(b.y) && std::isfinite(b.z) && a.x <= b.x && a.y <= b.y && a.z <= b.z;
+}
+}  // namespace MathCollision

@@ -1,0 +1,35 @@
+#pragma once
+
+// Scalar functions of the math library, each on 32-bit floats. Every machine computes the same
+// bits: SqrtF, FloorF, CeilF and FabsF are exact, SinF, CosF and ACosF come from the
+// deterministic library (numbrel), never from the C library.
+
+namespace Math
+{
+inline constexpr float kPi = 3.14159265f;
+// The float nearest to 2 pi.
+inline constexpr float kTwoPi = 6.2831855f;
+inline constexpr float kHalfPi = 1.57079633f;
+// The largest float, the start of every minimum search.
+inline constexpr float kMaxFloat = 3.4028235e38f;
+
+float SqrtF(float x);
+float FloorF(float x);
+float CeilF(float x);
+float FabsF(float x);
+float CosF(float x);
+float SinF(float x);
+// Callers clamp the argument to [-1, 1] first.
+float ACosF(float x);
+// The integral part, towards zero.
+float TruncF(float x);
+
+// The low bound when the value is below it, else the high bound when the value is above it,
+// else the value.
+float ClampF(const float& value, const float& low, const float& high);
+
+// An approximate 1/sqrt(x) for the effects code: the bit trick with the constant 0x5F3759DF and
+// two Newton steps (about 2e-6 relative error). Meaningless for x <= 0, which a debug build
+// reports.
+float FastInverseSqrt(float x);
+}  // namespace Math

@@ -1,0 +1,18 @@
+#include "game/gamemod/campaign/campaignnetwork.h"
+
+uint64_t CampaignNetwork::GetID() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_id;
+}
+
+void CampaignNetwork::SetID(uint64_t id)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_id = id;
+}
+
+bool CampaignNetworkHasValidID(const CampaignNetwork* network)
+{
+    return network != nullptr && network->GetID() != CampaignNetwork::kNoID;
+}

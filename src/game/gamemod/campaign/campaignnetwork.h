@@ -1,0 +1,24 @@
+#pragma once
+
+// The network state of a co-operative campaign: the id of the campaign's online session, all
+// ones while there is none. Read and written under its own lock from the front end and the
+// game session.
+
+#include <cstdint>
+#include <mutex>
+
+class CampaignNetwork
+{
+public:
+    static constexpr uint64_t kNoID = 0xFFFFFFFFFFFFFFFFull;
+
+    uint64_t GetID() const;
+    void SetID(uint64_t id);
+
+private:
+    mutable std::mutex m_lock;  // guards m_id
+    uint64_t m_id = kNoID;
+};
+
+// False when there is no campaign network; otherwise whether its id is set (not all ones).
+bool CampaignNetworkHasValidID(const CampaignNetwork* network);
