@@ -93,9 +93,7 @@ struct StaticQuadtree::Query
 
 StaticQuadtree::StaticQuadtree()
     : m_scaleX(static_cast<float>(kCells) / kExtent),
-      m_scaleZ(static_cast<float>(kCells) / kExtent),
-      m_inverseScaleX(kExtent / static_cast<float>(kCells)),
-      m_inverseScaleZ(kExtent / static_cast<float>(kCells))
+      m_inverseScaleX(kExtent / static_cast<float>(kCells))
 {
     for (int level = 0; level < kLevelCount; ++level)
     {

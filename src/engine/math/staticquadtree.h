@@ -113,20 +113,11 @@ private:
     void Run(const Query& query) const;
     void Descend(const Query& query, int level, int x, int z, bool inside) const;
 
-    // Grid constants
-    int m_bitsX = kBits;
-    int m_bitsZ = kBits;
-    int m_cellsX = kCells;
-    int m_cellsZ = kCells;
+    // Grid constants (the square grid has one scale for x and z)
     float m_offsetX = kOffset;
     float m_offsetZ = kOffset;
-    float m_scaleX;  // cells per world unit
-    float m_scaleZ;
+    float m_scaleX;         // cells per world unit
     float m_inverseScaleX;  // world units per cell
-    float m_inverseScaleZ;
-    float m_extentX = kExtent;
-    float m_extentZ = kExtent;
-    int m_deepestLevel = kDeepestLevel;
 
     // Cells, level 0 (1 x 1) to the deepest (64 x 64), row after row in z; the outside list
     std::array<std::vector<Cell>, kLevelCount> m_levels;
