@@ -5,7 +5,7 @@ REL_DIR    := build/release
 FUZZ_DIR   := build/fuzz
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps test run bench fuzz clean configure-test configure-release
+.PHONY: all deps test run bench fuzz lint clean configure-test configure-release
 
 all: run
 
@@ -49,6 +49,10 @@ fuzz:
 	@for f in $(FUZZ_DIR)/fuzz/fuzz_*; do [ -x "$$f" ] || continue; n=$$(basename $$f); \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$n; \
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus/$$n fuzz/corpus/$$n || exit 1; done
+
+# clang-format and clang-tidy over the C++ files changed against LINT_BASE (default HEAD).
+lint: configure-test
+	@./scripts/lint.sh
 
 clean:
 	rm -rf build

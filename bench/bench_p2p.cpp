@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/game/src/gameobj/p2pnetworksynchronization.h"
+#include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
 #include "shared/network/session/networkevents.h"
 #include "shared/network/session/networksession.h"
 #include "shared/network/transport/enettransport.h"

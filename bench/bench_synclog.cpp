@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/util/crcblock.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/synccheck.h"
 #include "engine/util/logfile.h"
-#include "engine/util/synccheck.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/game/src/gameobj/p2pnetworksynchronization.h"
-#include "game/game/src/gameobj/synchronizationstrategymessage.h"
+#include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
+#include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "shared/network/session/networkevents.h"
 
 namespace

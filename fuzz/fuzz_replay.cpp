@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "engine/filesystem/ramstream.h"
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/gamedatachecksum.h"
-#include "game/game/src/gameobj/gamerecorder.h"
-#include "game/game/src/gameobj/playbacksynchronization.h"
-#include "game/game/src/gameobj/recordedcmd.h"
-#include "game/game/src/gameobj/replayfile.h"
+#include "game/game/src/gameobj/replay/gamerecorder.h"
+#include "game/game/src/gameobj/replay/recordedcmd.h"
+#include "game/game/src/gameobj/replay/replayfile.h"
+#include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/gameengine/worldmanager.h"
 
 namespace

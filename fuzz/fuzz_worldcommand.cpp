@@ -11,7 +11,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
-#include "game/game/src/gameobj/worldcommandcodec.h"
+#include "game/game/src/gameobj/replay/worldcommandcodec.h"
 
 namespace
 {

@@ -17,15 +17,27 @@ namespace
 {
 struct LayerRule
 {
-    const char* folder;                   // under src/
+    const char* folder;                  // under src/
     std::vector<const char*> forbidden;  // include prefixes the folder must not use
+    std::vector<const char*> allowed;    // exceptions to `forbidden`, besides the folder itself
 };
 
 const std::vector<LayerRule> kRules = {
-    {"engine/base", {"engine/", "kits/", "shared/", "game/"}},
-    {"engine", {"kits/", "shared/", "game/"}},
-    {"kits", {"shared/", "game/"}},
-    {"shared", {"game/"}},
+    {"engine/base", {"engine/", "kits/", "shared/", "game/"}, {}},
+    {"engine", {"kits/", "shared/", "game/"}, {}},
+    {"kits", {"shared/", "game/"}, {}},
+    {"shared", {"game/"}, {}},
+    // Inside the game: the match description and the initialisation lists are libraries of
+    // their own below the application shell and the game session; the session reaches only
+    // those two of the shell.
+    {"game/game/src/app/gameinfo", {"game/game/src/"}, {}},
+    {"game/game/src/app/initlist", {"game/game/src/"}, {}},
+    {"game/game/src/gameobj",
+     {"game/game/src/app/", "game/game/src/frontend/"},
+     {"game/game/src/app/gameinfo/", "game/game/src/app/initlist/"}},
+    // The sync-token writers and the resource warehouse of the utility library stand apart.
+    {"engine/util/crc", {"engine/util/resource/"}, {}},
+    {"engine/util/resource", {"engine/util/crc/"}, {}},
 };
 
 struct Violation
@@ -72,10 +84,15 @@ std::vector<Violation> ScanLayer(const fs::path& root, const LayerRule& rule)
             }
             const std::string target = match[1].str();
             const std::string ownPrefix = std::string(rule.folder) + "/";
+            const bool ownLayer = target.rfind(ownPrefix, 0) == 0;
+            bool allowed = ownLayer;
+            for (const char* prefix : rule.allowed)
+            {
+                allowed = allowed || target.rfind(prefix, 0) == 0;
+            }
             for (const char* prefix : rule.forbidden)
             {
-                const bool ownLayer = target.rfind(ownPrefix, 0) == 0;
-                if (target.rfind(prefix, 0) == 0 && !ownLayer)
+                if (target.rfind(prefix, 0) == 0 && !allowed)
                 {
                     found.push_back({entry.path().string(), lineNo, target});
                 }
@@ -117,11 +134,13 @@ TEST(Layering, SourcesIncludeOnlyDownward)
 // includes within the layer and downward.
 TEST(Layering, ScannerFlagsUpwardIncludes)
 {
-    const fs::path root = fs::temp_directory_path() / ("afl2_layering_" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("afl2_layering_" + std::to_string(::getpid()));
     fs::create_directories(root / "engine/debug");
     fs::create_directories(root / "engine/base");
-    std::ofstream(root / "engine/debug/bad.cpp") << "#include \"engine/base/utf.h\"\n"
-                                                 << "  #  include \"game/game/src/app/gameapp.h\"\n";
+    std::ofstream(root / "engine/debug/bad.cpp")
+        << "#include \"engine/base/utf.h\"\n"
+        << "  #  include \"game/game/src/app/gameapp.h\"\n";
     std::ofstream(root / "engine/base/ok.h") << "#include \"engine/base/endian.h\"\n";
     std::ofstream(root / "engine/base/up.h") << "#include \"engine/debug/trace.h\"\n";
 
@@ -133,5 +152,21 @@ TEST(Layering, ScannerFlagsUpwardIncludes)
     const auto base = ScanLayer(root, kRules[0]);
     ASSERT_EQ(base.size(), 1u) << Describe(base);
     EXPECT_EQ(base[0].include, "engine/debug/trace.h");
+
+    // A rule's exceptions let a folder reach the named libraries of a layer it may not use.
+    fs::create_directories(root / "game/game/src/gameobj/sync");
+    std::ofstream(root / "game/game/src/gameobj/sync/s.cpp")
+        << "#include \"game/game/src/app/gameinfo/gameinfo.h\"\n"
+        << "#include \"game/game/src/gameobj/replay/replayfile.h\"\n"
+        << "#include \"game/game/src/app/gameapp.h\"\n";
+    const LayerRule* session = nullptr;
+    for (const LayerRule& rule : kRules)
+    {
+        session = std::string(rule.folder) == "game/game/src/gameobj" ? &rule : session;
+    }
+    ASSERT_NE(session, nullptr);
+    const auto game = ScanLayer(root, *session);
+    ASSERT_EQ(game.size(), 1u) << Describe(game);
+    EXPECT_EQ(game[0].include, "game/game/src/app/gameapp.h");
     fs::remove_all(root);
 }

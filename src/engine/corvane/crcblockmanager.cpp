@@ -2,7 +2,7 @@
 
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
-#include "engine/util/crcblock.h"
+#include "engine/util/crc/crcblock.h"
 
 namespace
 {

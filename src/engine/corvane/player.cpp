@@ -1,6 +1,6 @@
 #include "engine/corvane/player.h"
 
-#include "engine/util/synccheck.h"
+#include "engine/util/crc/synccheck.h"
 
 Player::Player(uint32_t id) : m_id(id) {}
 

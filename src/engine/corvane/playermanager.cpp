@@ -4,7 +4,7 @@
 
 #include "engine/corvane/player.h"
 #include "engine/debug/trace.h"
-#include "engine/util/synccheck.h"
+#include "engine/util/crc/synccheck.h"
 
 namespace
 {
@@ -64,14 +64,6 @@ bool PlayerManager::RmvPlayer(uint32_t id)
         m_players.erase(at);
     }
     return true;
-}
-
-void PlayerManager::RemoveAllPlayers()
-{
-    while (!m_players.empty())
-    {
-        RmvPlayer(m_players.back()->GetID());
-    }
 }
 
 Player* PlayerManager::GetPlayerFromID(uint32_t id) const

@@ -24,8 +24,6 @@ public:
     bool AddPlayer(std::unique_ptr<Player> player);
     // Removes and destroys the player; false when there is none of that id.
     bool RmvPlayer(uint32_t id);
-    // Removes and destroys every player, highest id first.
-    void RemoveAllPlayers();
 
     Player* GetPlayerFromID(uint32_t id) const;
     size_t GetPlayerCount() const { return m_players.size(); }

@@ -1,7 +1,7 @@
 #include "engine/corvane/simmanager.h"
 
 #include "engine/debug/trace.h"
-#include "engine/util/synccheck.h"
+#include "engine/util/crc/synccheck.h"
 
 SimManager::SimManager() = default;
 

@@ -4,7 +4,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/fpu.h"
-#include "engine/util/synccheck.h"
+#include "engine/util/crc/synccheck.h"
 
 World* g_World = nullptr;
 

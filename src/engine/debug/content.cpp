@@ -38,7 +38,7 @@ std::string SeverityName(int messageType)
 
 namespace dbContent
 {
-void LogMessage(int messageType, int contentType, const char* source, const char* fmt, ...)
+void LogMessageUnchecked(int messageType, int contentType, const char* source, const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);

@@ -8,6 +8,7 @@
 #include "engine/base/fatalstop.h"
 #include "engine/debug/crash.h"
 #include "engine/debug/crashreport.h"
+#include "engine/debug/fatalhandler.h"
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 
@@ -58,7 +59,7 @@ void SetFileAndLine(const char* file, int line)
     t_line = line;
 }
 
-void Fatalf(const char* fmt, ...)
+void FatalfUnchecked(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/base/utf.h"
+#include "engine/debug/formatitem.h"
 
 // Each conversion is handed to snprintf with a format built here at run time.
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -15,162 +16,34 @@ namespace db
 {
 namespace
 {
-constexpr int kMaxWidth = 4096;
+constexpr int kMaxWidth = FormatItem::kMaxWidth;
 
 struct ArgList
 {
     va_list ap;
 };
 
-enum class Length
+// An item being converted: its flags as text, to which a negative star width adds '-'.
+struct Item : FormatItem
 {
-    Default,  // int, or 32-bit for 'l' (the data's long)
-    Char,
-    Short,
-    LongLong,
-    IntMax,
-    Size,
-    PtrDiff,
-    LongDouble,
-    Wide,  // l, w on c and s: UTF-16
+    std::string flagText;
 };
 
-struct FormatItem
+bool ParseItem(const char*& p, Item& item)
 {
-    std::string flags;
-    bool widthStar = false;
-    int width = -1;
-    bool hasPrecision = false;
-    bool precisionStar = false;
-    int precision = -1;
-    Length length = Length::Default;
-    bool narrowForced = false;  // 'h' on c and s
-    char conversion = 0;
-};
-
-int ReadNumber(const char*& p)
-{
-    int value = 0;
-    while (*p >= '0' && *p <= '9')
-    {
-        value = std::min(value * 10 + (*p - '0'), kMaxWidth);
-        ++p;
-    }
-    return value;
-}
-
-// Parses the item after '%'; p is left after the conversion character. Returns false when the
-// text does not end in a conversion character (p is then where parsing stopped).
-bool ParseItem(const char*& p, FormatItem& item)
-{
-    while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr)
-    {
-        item.flags.push_back(*p++);
-    }
-    if (*p == '*')
-    {
-        item.widthStar = true;
-        ++p;
-    }
-    else if (*p >= '0' && *p <= '9')
-    {
-        item.width = ReadNumber(p);
-    }
-    if (*p == '.')
-    {
-        ++p;
-        item.hasPrecision = true;
-        if (*p == '*')
-        {
-            item.precisionStar = true;
-            ++p;
-        }
-        else
-        {
-            item.precision = ReadNumber(p);
-        }
-    }
-    switch (*p)
-    {
-        case 'h':
-            ++p;
-            item.length = Length::Short;
-            item.narrowForced = true;
-            if (*p == 'h')
-            {
-                ++p;
-                item.length = Length::Char;
-            }
-            break;
-        case 'l':
-            ++p;
-            if (*p == 'l')
-            {
-                ++p;
-                item.length = Length::LongLong;
-            }
-            else
-            {
-                item.length = Length::Wide;
-            }
-            break;
-        case 'w':
-            ++p;
-            item.length = Length::Wide;
-            break;
-        case 'q':
-            ++p;
-            item.length = Length::LongLong;
-            break;
-        case 'L':
-            ++p;
-            item.length = Length::LongDouble;
-            break;
-        case 'j':
-            ++p;
-            item.length = Length::IntMax;
-            break;
-        case 'z':
-            ++p;
-            item.length = Length::Size;
-            break;
-        case 't':
-            ++p;
-            item.length = Length::PtrDiff;
-            break;
-        case 'I':
-            ++p;
-            if (p[0] == '6' && p[1] == '4')
-            {
-                p += 2;
-                item.length = Length::LongLong;
-            }
-            else if (p[0] == '3' && p[1] == '2')
-            {
-                p += 2;
-                item.length = Length::Default;
-            }
-            else
-            {
-                item.length = Length::Size;
-            }
-            break;
-        default:
-            break;
-    }
-    if (*p == '\0' || std::strchr("diuoxXfFeEgGaAcCsSpn%", *p) == nullptr)
+    if (!ParseFormatItem(p, item))
     {
         return false;
     }
-    item.conversion = *p++;
+    item.flagText.assign(item.flags, static_cast<size_t>(item.flagCount));
     return true;
 }
 
 // Builds the snprintf form of an item with the given length modifier and conversion.
-std::string BuildItemFormat(const FormatItem& item, const char* length, char conversion)
+std::string BuildItemFormat(const Item& item, const char* length, char conversion)
 {
     std::string out(1, '%');
-    out += item.flags;
+    out += item.flagText;
     if (item.width >= 0)
     {
         out += std::to_string(item.width);
@@ -205,11 +78,11 @@ void AppendConverted(std::string& out, const std::string& format, T value)
     out.resize(start + static_cast<size_t>(n));
 }
 
-void AppendPadded(std::string& out, const FormatItem& item, const std::string& text, size_t columns)
+void AppendPadded(std::string& out, const Item& item, const std::string& text, size_t columns)
 {
     const size_t width = item.width > 0 ? static_cast<size_t>(item.width) : 0;
     const size_t pad = width > columns ? width - columns : 0;
-    const bool left = item.flags.find('-') != std::string::npos;
+    const bool left = item.flagText.find('-') != std::string::npos;
     if (!left)
     {
         out.append(pad, ' ');
@@ -228,7 +101,7 @@ size_t CountCodePoints(const std::string& utf8)
                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-void AppendWideString(std::string& out, const FormatItem& item, const char16_t* text)
+void AppendWideString(std::string& out, const Item& item, const char16_t* text)
 {
     if (text == nullptr)
     {
@@ -250,34 +123,34 @@ void AppendWideString(std::string& out, const FormatItem& item, const char16_t* 
     AppendPadded(out, item, utf8, CountCodePoints(utf8));
 }
 
-void AppendWideChar(std::string& out, const FormatItem& item, char16_t c)
+void AppendWideChar(std::string& out, const Item& item, char16_t c)
 {
     std::string utf8;
     base::AppendUtf8(utf8, c);
     AppendPadded(out, item, utf8, 1);
 }
 
-void AppendSigned(std::string& out, const FormatItem& item, ArgList& args)
+void AppendSigned(std::string& out, const Item& item, ArgList& args)
 {
     const char c = item.conversion;
     switch (item.length)
     {
-        case Length::LongLong:
+        case FormatLength::LongLong:
             AppendConverted(out, BuildItemFormat(item, "ll", c), va_arg(args.ap, long long));
             break;
-        case Length::IntMax:
+        case FormatLength::IntMax:
             AppendConverted(out, BuildItemFormat(item, "j", c), va_arg(args.ap, intmax_t));
             break;
-        case Length::Size:
+        case FormatLength::Size:
             AppendConverted(out, BuildItemFormat(item, "z", c), va_arg(args.ap, ptrdiff_t));
             break;
-        case Length::PtrDiff:
+        case FormatLength::PtrDiff:
             AppendConverted(out, BuildItemFormat(item, "t", c), va_arg(args.ap, ptrdiff_t));
             break;
-        case Length::Short:
+        case FormatLength::Short:
             AppendConverted(out, BuildItemFormat(item, "h", c), va_arg(args.ap, int));
             break;
-        case Length::Char:
+        case FormatLength::Char:
             AppendConverted(out, BuildItemFormat(item, "hh", c), va_arg(args.ap, int));
             break;
         default:
@@ -286,28 +159,28 @@ void AppendSigned(std::string& out, const FormatItem& item, ArgList& args)
     }
 }
 
-void AppendUnsigned(std::string& out, const FormatItem& item, ArgList& args)
+void AppendUnsigned(std::string& out, const Item& item, ArgList& args)
 {
     const char c = item.conversion;
     switch (item.length)
     {
-        case Length::LongLong:
+        case FormatLength::LongLong:
             AppendConverted(out, BuildItemFormat(item, "ll", c),
                             va_arg(args.ap, unsigned long long));
             break;
-        case Length::IntMax:
+        case FormatLength::IntMax:
             AppendConverted(out, BuildItemFormat(item, "j", c), va_arg(args.ap, uintmax_t));
             break;
-        case Length::Size:
+        case FormatLength::Size:
             AppendConverted(out, BuildItemFormat(item, "z", c), va_arg(args.ap, size_t));
             break;
-        case Length::PtrDiff:
+        case FormatLength::PtrDiff:
             AppendConverted(out, BuildItemFormat(item, "t", c), va_arg(args.ap, size_t));
             break;
-        case Length::Short:
+        case FormatLength::Short:
             AppendConverted(out, BuildItemFormat(item, "h", c), va_arg(args.ap, unsigned int));
             break;
-        case Length::Char:
+        case FormatLength::Char:
             AppendConverted(out, BuildItemFormat(item, "hh", c), va_arg(args.ap, unsigned int));
             break;
         default:
@@ -316,14 +189,14 @@ void AppendUnsigned(std::string& out, const FormatItem& item, ArgList& args)
     }
 }
 
-void AppendConversion(std::string& out, FormatItem& item, ArgList& args)
+void AppendConversion(std::string& out, Item& item, ArgList& args)
 {
     if (item.widthStar)
     {
         const int width = va_arg(args.ap, int);
         if (width < 0)
         {
-            item.flags.push_back('-');
+            item.flagText.push_back('-');
         }
         const long long magnitude = width < 0 ? -static_cast<long long>(width) : width;
         item.width = static_cast<int>(std::min<long long>(magnitude, kMaxWidth));
@@ -334,7 +207,7 @@ void AppendConversion(std::string& out, FormatItem& item, ArgList& args)
         item.hasPrecision = precision >= 0;
         item.precision = std::min(precision, kMaxWidth);
     }
-    const bool wide = item.length == Length::Wide;
+    const bool wide = item.length == FormatLength::Wide;
     switch (item.conversion)
     {
         case 'd':
@@ -355,7 +228,7 @@ void AppendConversion(std::string& out, FormatItem& item, ArgList& args)
         case 'G':
         case 'a':
         case 'A':
-            if (item.length == Length::LongDouble)
+            if (item.length == FormatLength::LongDouble)
             {
                 AppendConverted(out, BuildItemFormat(item, "L", item.conversion),
                                 va_arg(args.ap, long double));
@@ -418,7 +291,7 @@ void FormatInto(std::string& out, const char* fmt, ArgList& args)
         }
         out.append(p, static_cast<size_t>(percent - p));
         p = percent + 1;
-        FormatItem item;
+        Item item;
         if (ParseItem(p, item))
         {
             AppendConversion(out, item, args);
@@ -441,7 +314,7 @@ std::string VFormat(const char* fmt, va_list args)
     return out;
 }
 
-std::string Format(const char* fmt, ...)
+std::string FormatUnchecked(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
@@ -463,7 +336,7 @@ size_t VFormatTo(char* buffer, size_t size, const char* fmt, va_list args)
     return count;
 }
 
-size_t FormatTo(char* buffer, size_t size, const char* fmt, ...)
+size_t FormatToUnchecked(char* buffer, size_t size, const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);

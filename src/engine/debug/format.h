@@ -10,18 +10,38 @@
 // (int32_t / uint32_t); use %lld, %I64d, %zu or %jd for 64-bit ones. %n writes nothing (its
 // pointer is skipped). A null %s prints "(null)". An unknown conversion is copied as text.
 // Width and precision are limited to 4096.
+//
+// Format and FormatTo take formats checked at compile time against their arguments (see
+// formatstring.h for what each conversion accepts; it also refuses unknown conversions). The
+// Unchecked and va_list forms take formats known only at run time, which nothing checks.
 
 #include <cstdarg>
 #include <cstddef>
 #include <string>
+#include <type_traits>
+
+#include "engine/debug/formatstring.h"
 
 namespace db
 {
-std::string Format(const char* fmt, ...);
+std::string FormatUnchecked(const char* fmt, ...);
 std::string VFormat(const char* fmt, va_list args);
+
+template <class... Args>
+std::string Format(FormatString<std::type_identity_t<Args>...> fmt, const Args&... args)
+{
+    return FormatUnchecked(fmt.Get(), args...);
+}
 
 // Bounded: writes at most size-1 chars, always terminates (when size > 0) and returns the
 // number of chars written. Longer output is truncated.
-size_t FormatTo(char* buffer, size_t size, const char* fmt, ...);
+size_t FormatToUnchecked(char* buffer, size_t size, const char* fmt, ...);
 size_t VFormatTo(char* buffer, size_t size, const char* fmt, va_list args);
+
+template <class... Args>
+size_t FormatTo(char* buffer, size_t size, FormatString<std::type_identity_t<Args>...> fmt,
+                const Args&... args)
+{
+    return FormatToUnchecked(buffer, size, fmt.Get(), args...);
+}
 }  // namespace db

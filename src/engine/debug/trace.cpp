@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/debug/format.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/debug/tracering.h"
 
 namespace
@@ -147,7 +148,7 @@ void Emit(const std::string& text, bool timeStamped)
 
 namespace dbInternal
 {
-void TimeStampedTracef(const char* fmt, ...)
+void TimeStampedTracefUnchecked(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
@@ -156,7 +157,7 @@ void TimeStampedTracef(const char* fmt, ...)
     Emit(text, true);
 }
 
-void Printf(const char* fmt, ...)
+void PrintfUnchecked(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/base/endian.h"
+
 namespace fs
 {
 ByteStreamAdapter::ByteStreamAdapter(ByteStream& stream, ByteStreamConverter* converter)
@@ -13,7 +15,8 @@ ByteStreamAdapter::ByteStreamAdapter(ByteStream& stream, ByteStreamConverter* co
 {
 }
 
-// Unsigned integers of 1, 2, 4 or 8 bytes, little-endian in the stream.
+// Unsigned integers of 1, 2, 4 or 8 bytes, little-endian in the stream: the field encoding of
+// base::ByteReader and base::ByteWriter.
 template <typename T>
 T ByteStreamAdapter::ReadRaw()
 {
@@ -26,11 +29,7 @@ T ByteStreamAdapter::ReadRaw()
     }
     uint8_t bytes[sizeof(T)];
     stream_->ReadExact(bytes, sizeof(T));
-    for (size_t i = 0; i < sizeof(T); ++i)
-    {
-        value = static_cast<T>(value | static_cast<T>(static_cast<T>(bytes[i]) << (8 * i)));
-    }
-    return value;
+    return static_cast<T>(base::ReadUIntLE(bytes, sizeof(T)));
 }
 
 template <typename T>
@@ -43,10 +42,7 @@ void ByteStreamAdapter::WriteRaw(T value)
         return;
     }
     uint8_t bytes[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); ++i)
-    {
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
+    base::WriteUIntLE(bytes, value, sizeof(T));
     stream_->WriteExact(bytes, sizeof(T));
 }
 

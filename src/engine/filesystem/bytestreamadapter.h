@@ -6,7 +6,8 @@
 //
 // String forms: a narrow string is a 32-bit byte count followed by that many UTF-8 bytes; a
 // wide string is a 32-bit count of UTF-16 units followed by the units, two bytes each. No
-// terminator is stored.
+// terminator is stored. These are the fields of base::ByteReader and base::ByteWriter, the
+// cursor over bytes in memory; the adapter is their form over a stream that throws.
 
 #include <cstddef>
 #include <cstdint>

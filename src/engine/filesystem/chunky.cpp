@@ -1,36 +1,24 @@
 #include "engine/filesystem/chunky.h"
 
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 #include <limits>
+#include <span>
 
-#include "engine/base/endian.h"
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 
 namespace fs
 {
 namespace
 {
-constexpr char kContainerTag[8] = {'A', 'F', 'L', '2', 'C', 'H', 'N', 'K'};
+constexpr uint8_t kContainerTag[8] = {'A', 'F', 'L', '2', 'C', 'H', 'N', 'K'};
 constexpr size_t kContainerHeaderSize = 16;
 constexpr size_t kChunkHeaderSize = 24;  // without the name
 constexpr size_t kSizeFieldOffset = 16;
 constexpr uint32_t kUnfinishedSize = 0xFFFFFFFFu;  // a writer that never closed the chunk
 constexpr ChunkId kFolderTag("FOLD");
 constexpr ChunkId kDataTag("DATA");
-
-void WriteIdBytes(uint8_t* dst, ChunkId id)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        dst[i] = static_cast<uint8_t>(id.Value() >> (8 * (3 - i)));
-    }
-}
-
-ChunkId ReadIdBytes(const uint8_t* src)
-{
-    return ChunkId((static_cast<uint32_t>(src[0]) << 24) | (static_cast<uint32_t>(src[1]) << 16) |
-                   (static_cast<uint32_t>(src[2]) << 8) | static_cast<uint32_t>(src[3]));
-}
 
 const char* TypeName(Chunky::ChunkType type)
 {
@@ -283,11 +271,12 @@ void Chunky::SeekTo(uint64_t position)
 
 void Chunky::WriteContainerHeader()
 {
-    uint8_t header[kContainerHeaderSize];
-    std::memcpy(header, kContainerTag, sizeof(kContainerTag));
-    base::WriteLE32(header + 8, kFormatVersion);
-    base::WriteLE32(header + 12, static_cast<uint32_t>(platformType_));
-    stream_->WriteExact(header, sizeof(header));
+    std::vector<uint8_t> header;
+    base::ByteWriter writer(header);
+    writer.WriteBytes(kContainerTag);
+    writer.WriteU32(kFormatVersion);
+    writer.WriteI32(platformType_);
+    stream_->WriteExact(header.data(), header.size());
 }
 
 void Chunky::BeginWriting()
@@ -340,14 +329,16 @@ void Chunky::PushChunk(ChunkType type, ChunkId id, uint32_t version, int32_t min
     frame.header.name_.assign(name);
     frame.headerStart = stream_->Tell();
 
-    uint8_t header[kChunkHeaderSize];
-    WriteIdBytes(header, type == ChunkType::Folder ? kFolderTag : kDataTag);
-    WriteIdBytes(header + 4, id);
-    base::WriteLE32(header + 8, version);
-    base::WriteLEi32(header + 12, minReaderVersion);
-    base::WriteLE32(header + kSizeFieldOffset, kUnfinishedSize);
-    base::WriteLE32(header + 20, static_cast<uint32_t>(name.size()));
-    stream_->WriteExact(header, sizeof(header));
+    // Ids most significant byte first, so that the file shows their letters in order.
+    std::vector<uint8_t> header;
+    base::ByteWriter writer(header);
+    writer.WriteU32BE((type == ChunkType::Folder ? kFolderTag : kDataTag).Value());
+    writer.WriteU32BE(id.Value());
+    writer.WriteU32(version);
+    writer.WriteI32(minReaderVersion);
+    writer.WriteU32(kUnfinishedSize);  // at kSizeFieldOffset, patched by PopChunk
+    writer.WriteU32(static_cast<uint32_t>(name.size()));
+    stream_->WriteExact(header.data(), header.size());
     stream_->WriteExact(name.data(), name.size());
     frame.payloadStart = stream_->Tell();
     frames_.push_back(std::move(frame));
@@ -383,18 +374,23 @@ void Chunky::BeginReading()
     }
     CheckPlatformType();
     containerStart_ = stream_->Tell();
-    uint8_t header[kContainerHeaderSize];
-    ReadOrFail(*stream_, header, sizeof(header), "container header");
-    if (std::memcmp(header, kContainerTag, sizeof(kContainerTag)) != 0)
+    uint8_t bytes[kContainerHeaderSize];
+    ReadOrFail(*stream_, bytes, sizeof(bytes), "container header");
+    base::ByteReader header(bytes);
+    std::span<const uint8_t> tag;
+    uint32_t formatVersion = 0;
+    uint32_t platformType = 0;
+    header.Take(sizeof(kContainerTag), tag);
+    header.ReadU32(formatVersion);
+    header.ReadU32(platformType);
+    if (!std::equal(tag.begin(), tag.end(), std::begin(kContainerTag)))
     {
         Fail("not a chunk container");
     }
-    const uint32_t formatVersion = base::ReadLE32(header + 8);
     if (formatVersion != kFormatVersion)
     {
         Fail("unknown container version " + std::to_string(formatVersion));
     }
-    const uint32_t platformType = base::ReadLE32(header + 12);
     if (platformType != static_cast<uint32_t>(platformType_))
     {
         Fail("container of platform type " + std::to_string(platformType) +
@@ -427,36 +423,41 @@ bool Chunky::ReadChunkHeader(ChunkHeader& header)
     }
     uint8_t bytes[kChunkHeaderSize];
     ReadOrFail(*stream_, bytes, sizeof(bytes), "chunk header");
+    base::ByteReader fields(bytes);
+    ChunkHeader read;
+    uint32_t tagValue = 0;
+    uint32_t idValue = 0;
+    uint32_t nameLength = 0;
+    fields.ReadU32BE(tagValue);
+    fields.ReadU32BE(idValue);
+    fields.ReadU32(read.version_);
+    fields.ReadI32(read.minReaderVersion_);
+    fields.ReadU32(read.size_);
+    fields.ReadU32(nameLength);
 
-    const ChunkId tag = ReadIdBytes(bytes);
+    const ChunkId tag(tagValue);
     if (tag != kFolderTag && tag != kDataTag)
     {
         Fail("bad chunk type " + Quoted(tag));
     }
-    const ChunkId id = ReadIdBytes(bytes + 4);
+    const ChunkId id(idValue);
     if (!id.IsValid())
     {
         Fail("bad chunk id " + Quoted(id));
     }
-    const uint32_t nameLength = base::ReadLE32(bytes + 20);
     if (nameLength > kMaxNameLength || nameLength > remaining - kChunkHeaderSize)
     {
         Fail("bad name length in chunk " + Quoted(id));
     }
-    const uint32_t size = base::ReadLE32(bytes + kSizeFieldOffset);
-    if (size > remaining - kChunkHeaderSize - nameLength)
+    if (read.size_ > remaining - kChunkHeaderSize - nameLength)
     {
         Fail("chunk " + Quoted(id) + " is larger than the chunk enclosing it");
     }
-    std::string name(nameLength, '\0');
-    ReadOrFail(*stream_, name.data(), nameLength, "chunk name");
-
-    header.type_ = tag == kFolderTag ? ChunkType::Folder : ChunkType::Data;
-    header.id_ = id;
-    header.version_ = base::ReadLE32(bytes + 8);
-    header.minReaderVersion_ = base::ReadLEi32(bytes + 12);
-    header.size_ = size;
-    header.name_ = std::move(name);
+    read.name_.assign(nameLength, '\0');
+    ReadOrFail(*stream_, read.name_.data(), nameLength, "chunk name");
+    read.type_ = tag == kFolderTag ? ChunkType::Folder : ChunkType::Data;
+    read.id_ = id;
+    header = std::move(read);
     return true;
 }
 
@@ -603,10 +604,10 @@ void Chunky::PopChunk()
     {
         Fail("chunk " + Quoted(frame.header.GetId()) + " is too large");
     }
-    uint8_t size[4];
-    base::WriteLE32(size, static_cast<uint32_t>(written));
+    std::vector<uint8_t> size;
+    base::ByteWriter(size).WriteU32(static_cast<uint32_t>(written));
     SeekTo(frame.headerStart + kSizeFieldOffset);
-    stream_->WriteExact(size, sizeof(size));
+    stream_->WriteExact(size.data(), size.size());
     const uint64_t end = frame.payloadStart + written;
     SeekTo(end);
     frames_.pop_back();

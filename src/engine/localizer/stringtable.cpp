@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/base/endian.h"
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 #include "engine/debug/format.h"
 
 namespace loc
@@ -94,28 +95,27 @@ bool StringTable::Write(const std::vector<StringTableEntry>& entries, std::vecto
     }
 
     const size_t count = sorted.size();
-    std::vector<uint8_t> out(kHeaderBytes + count * 12 + textUnits * 2);
-    uint8_t* p = out.data();
-    base::WriteLE32(p, kTag);
-    base::WriteLE32(p + 4, kVersion);
-    base::WriteLE32(p + 8, static_cast<uint32_t>(count));
-    base::WriteLE32(p + 12, static_cast<uint32_t>(textUnits));
-    uint8_t* ids = p + kHeaderBytes;
-    uint8_t* spans = ids + count * 4;
-    uint8_t* text = spans + count * 8;
-    uint32_t offset = 0;
-    for (size_t i = 0; i < count; ++i)
+    std::vector<uint8_t> out;
+    out.reserve(kHeaderBytes + count * 12 + textUnits * 2);
+    base::ByteWriter writer(out);
+    writer.WriteU32(kTag);
+    writer.WriteU32(kVersion);
+    writer.WriteU32(static_cast<uint32_t>(count));
+    writer.WriteU32(static_cast<uint32_t>(textUnits));
+    for (const StringTableEntry* entry : sorted)
     {
-        const std::u16string& s = sorted[i]->text;
-        base::WriteLE32(ids + i * 4, sorted[i]->id);
-        base::WriteLE32(spans + i * 8, offset);
-        base::WriteLE32(spans + i * 8 + 4, static_cast<uint32_t>(s.size()));
-        for (char16_t c : s)
-        {
-            base::WriteLE16(text, c);
-            text += 2;
-        }
-        offset += static_cast<uint32_t>(s.size());
+        writer.WriteU32(entry->id);
+    }
+    uint32_t offset = 0;
+    for (const StringTableEntry* entry : sorted)
+    {
+        writer.WriteU32(offset);
+        writer.WriteU32(static_cast<uint32_t>(entry->text.size()));
+        offset += static_cast<uint32_t>(entry->text.size());
+    }
+    for (const StringTableEntry* entry : sorted)
+    {
+        writer.WriteUtf16Units(entry->text);
     }
     bytes = std::move(out);
     return true;
@@ -123,25 +123,27 @@ bool StringTable::Write(const std::vector<StringTableEntry>& entries, std::vecto
 
 bool StringTable::Load(std::span<const uint8_t> bytes, std::string* error)
 {
-    if (bytes.size() < kHeaderBytes)
+    base::ByteReader reader(bytes);
+    uint32_t tag = 0;
+    uint32_t version = 0;
+    uint32_t count = 0;
+    uint32_t textUnits = 0;
+    if (!reader.ReadU32(tag) || !reader.ReadU32(version) || !reader.ReadU32(count) ||
+        !reader.ReadU32(textUnits))
     {
         SetError(error, db::Format("truncated header (%zu bytes)", bytes.size()));
         return false;
     }
-    const uint8_t* p = bytes.data();
-    if (base::ReadLE32(p) != kTag)
+    if (tag != kTag)
     {
         SetError(error, "not a string table (bad tag)");
         return false;
     }
-    const uint32_t version = base::ReadLE32(p + 4);
     if (version != kVersion)
     {
         SetError(error, db::Format("unknown version %u (this build reads %u)", version, kVersion));
         return false;
     }
-    const uint32_t count = base::ReadLE32(p + 8);
-    const uint32_t textUnits = base::ReadLE32(p + 12);
     if (count > kMaxEntries || textUnits > kMaxTextUnits)
     {
         SetError(error,
@@ -156,22 +158,24 @@ bool StringTable::Load(std::span<const uint8_t> bytes, std::string* error)
         return false;
     }
 
-    const uint8_t* idData = p + kHeaderBytes;
-    const uint8_t* spanData = idData + size_t{count} * 4;
-    const uint8_t* textData = spanData + size_t{count} * 8;
-
-    std::u16string text(textUnits, u'\0');
-    for (size_t i = 0; i < textUnits; ++i)
-    {
-        text[i] = static_cast<char16_t>(base::ReadLE16(textData + i * 2));
-    }
+    // The size holds every block, so none of these reads can fail.
     std::vector<uint32_t> ids(count);
     std::vector<std::pair<uint32_t, uint32_t>> spans(count);
+    std::u16string text;
+    for (uint32_t& id : ids)
+    {
+        reader.ReadU32(id);
+    }
+    for (auto& [offset, length] : spans)
+    {
+        reader.ReadU32(offset);
+        reader.ReadU32(length);
+    }
+    reader.ReadUtf16Units(textUnits, text);
     for (size_t i = 0; i < count; ++i)
     {
-        const uint32_t id = base::ReadLE32(idData + i * 4);
-        const uint32_t offset = base::ReadLE32(spanData + i * 8);
-        const uint32_t length = base::ReadLE32(spanData + i * 8 + 4);
+        const uint32_t id = ids[i];
+        const auto [offset, length] = spans[i];
         if (id == 0 || (i > 0 && id <= ids[i - 1]))
         {
             SetError(error, db::Format("string id %u at entry %zu is zero or out of order", id, i));
@@ -189,8 +193,6 @@ bool StringTable::Load(std::span<const uint8_t> bytes, std::string* error)
             SetError(error, db::Format("string %u holds a NUL or a lone surrogate", id));
             return false;
         }
-        ids[i] = id;
-        spans[i] = {offset, length};
     }
     m_ids = std::move(ids);
     m_spans = std::move(spans);

@@ -7,6 +7,7 @@
 #include <istream>
 #include <limits>
 
+#include "engine/base/bytereader.h"
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/util/wholefile.h"
@@ -53,14 +54,13 @@ bool DecodeUtf16(std::string_view bytes, bool bigEndian, std::string& out)
     {
         return false;
     }
+    base::ByteReader reader({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     std::u16string units;
     units.reserve(bytes.size() / 2);
-    for (size_t i = 0; i < bytes.size(); i += 2)
+    uint16_t unit = 0;
+    while (bigEndian ? reader.ReadU16BE(unit) : reader.ReadU16(unit))
     {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        units.push_back(bigEndian ? static_cast<char16_t>((first << 8) | second)
-                                  : static_cast<char16_t>((second << 8) | first));
+        units.push_back(static_cast<char16_t>(unit));
     }
     out = base::Utf16ToUtf8(units);
     return true;

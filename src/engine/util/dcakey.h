@@ -6,33 +6,16 @@
 // empty text and the invalid key. Numbers travel as their text: FloatToKey(0.4f) is the key
 // of "0.4", and KeyToFloat reads the text back. Thread-safe.
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
+
+#include "engine/util/internedkey.h"
 
 namespace dca
 {
-class Key
-{
-public:
-    static const Key INVALID;
-
-    constexpr Key() = default;
-    constexpr explicit Key(uint32_t value) : m_value(value) {}
-
-    constexpr uint32_t GetValue() const { return m_value; }
-    constexpr bool IsValid() const { return m_value != 0; }
-
-    friend constexpr bool operator==(Key a, Key b) = default;
-    friend constexpr auto operator<=>(Key a, Key b) = default;
-
-private:
-    uint32_t m_value = 0;
-};
-
-inline constexpr Key Key::INVALID{};
+struct KeyTag;
+using Key = InternedKey<KeyTag>;
 
 // Interns the text; null and "" give Key::INVALID.
 Key GetKey(const char* text);
@@ -59,9 +42,3 @@ float KeyToFloat(Key key);
 // 4294967295) give their 32-bit pattern; anything larger is clamped.
 int32_t KeyToInt(Key key);
 }  // namespace dca
-
-template <>
-struct std::hash<dca::Key>
-{
-    size_t operator()(dca::Key key) const noexcept { return std::hash<uint32_t>{}(key.GetValue()); }
-};

@@ -9,39 +9,22 @@
 // Texts compare byte for byte (case-sensitive). Thread-safe: lookups share a reader lock,
 // interning takes the writer lock.
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/util/internedkey.h"
+
 class Dictionary
 {
 public:
-    class Key
-    {
-    public:
-        static const Key INVALID;
-
-        constexpr Key() = default;
-        // A key from its numeric value, as stored by callers; the value is not checked here
-        // (Dictionary::FindKey does that).
-        constexpr explicit Key(uint32_t value) : m_value(value) {}
-
-        constexpr uint32_t GetValue() const { return m_value; }
-        constexpr bool IsValid() const { return m_value != 0; }
-
-        friend constexpr bool operator==(Key a, Key b) = default;
-        friend constexpr auto operator<=>(Key a, Key b) = default;
-
-    private:
-        uint32_t m_value = 0;
-    };
+    struct KeyTag;
+    using Key = InternedKey<KeyTag>;
 
     // largeTable is a capacity hint: the process-wide dictionary reserves room for many keys,
     // private dictionaries of one subsystem start small.
@@ -74,15 +57,4 @@ private:
     mutable std::shared_mutex m_mutex;
     std::deque<std::string> m_texts;
     std::unordered_map<std::string_view, uint32_t> m_index;
-};
-
-inline constexpr Dictionary::Key Dictionary::Key::INVALID{};
-
-template <>
-struct std::hash<Dictionary::Key>
-{
-    size_t operator()(Dictionary::Key key) const noexcept
-    {
-        return std::hash<uint32_t>{}(key.GetValue());
-    }
 };

@@ -1,5 +1,5 @@
 # game_gameobj: the game session and its parts (the task queue first).
-file(GLOB GAME_GAMEOBJ_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/gameobj/*.cpp")
+file(GLOB_RECURSE GAME_GAMEOBJ_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/gameobj/*.cpp")
 
 afl2_library(game_gameobj
   SOURCES ${GAME_GAMEOBJ_SOURCES}

@@ -1,10 +1,11 @@
 #include "shared/assist/messagebuffer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
+#include <span>
 
-#include "engine/base/endian.h"
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 
 MessageBuffer::MessageBuffer() : m_data(&m_own), m_position(0), m_ownsData(true)
 {
@@ -18,54 +19,54 @@ MessageBuffer::MessageBuffer(const std::vector<uint8_t>& payload)
 
 MessageBuffer::~MessageBuffer() = default;
 
-bool MessageBuffer::WriteUInt8(uint8_t value)
+template <typename Write>
+bool MessageBuffer::Append(Write write)
 {
-    uint8_t* at = Append(1);
-    if (at == nullptr)
+    if (!m_ownsData)
     {
         return false;
     }
-    base::WriteLE8(at, value);
+    base::ByteWriter writer(m_own);
+    write(writer);
     return true;
+}
+
+template <typename Read>
+bool MessageBuffer::ReadAtPosition(Read read)
+{
+    base::ByteReader reader(std::span<const uint8_t>(m_data->data() + m_position, GetRemaining()));
+    if (!read(reader))
+    {
+        return false;
+    }
+    // The reader covers at most GetRemaining() bytes, which the 32-bit position can reach.
+    m_position += static_cast<uint32_t>(reader.GetPosition());
+    return true;
+}
+
+bool MessageBuffer::WriteUInt8(uint8_t value)
+{
+    return Append([value](base::ByteWriter& out) { out.WriteU8(value); });
 }
 
 bool MessageBuffer::WriteBool(bool value)
 {
-    return WriteUInt8(value ? 1 : 0);
+    return Append([value](base::ByteWriter& out) { out.WriteBool(value); });
 }
 
 bool MessageBuffer::WriteUInt16(uint16_t value)
 {
-    uint8_t* at = Append(2);
-    if (at == nullptr)
-    {
-        return false;
-    }
-    base::WriteLE16(at, value);
-    return true;
+    return Append([value](base::ByteWriter& out) { out.WriteU16(value); });
 }
 
 bool MessageBuffer::WriteUInt32(uint32_t value)
 {
-    uint8_t* at = Append(4);
-    if (at == nullptr)
-    {
-        return false;
-    }
-    base::WriteLE32(at, value);
-    return true;
+    return Append([value](base::ByteWriter& out) { out.WriteU32(value); });
 }
 
 bool MessageBuffer::WriteUInt64(uint64_t value)
 {
-    uint8_t* at = Append(8);
-    if (at == nullptr)
-    {
-        return false;
-    }
-    base::WriteLE32(at, static_cast<uint32_t>(value));
-    base::WriteLE32(at + 4, static_cast<uint32_t>(value >> 32));
-    return true;
+    return Append([value](base::ByteWriter& out) { out.WriteU64(value); });
 }
 
 bool MessageBuffer::WriteByteArray(std::string_view bytes)
@@ -75,17 +76,7 @@ bool MessageBuffer::WriteByteArray(std::string_view bytes)
         WriteUInt32(0);
         return false;
     }
-    uint8_t* at = Append(4 + bytes.size());
-    if (at == nullptr)
-    {
-        return false;
-    }
-    base::WriteLE32(at, static_cast<uint32_t>(bytes.size()));
-    if (!bytes.empty())
-    {
-        std::memcpy(at + 4, bytes.data(), bytes.size());
-    }
-    return true;
+    return Append([bytes](base::ByteWriter& out) { out.WriteByteArray(bytes); });
 }
 
 bool MessageBuffer::WritePrefixedWideString(std::u16string_view text)
@@ -95,123 +86,45 @@ bool MessageBuffer::WritePrefixedWideString(std::u16string_view text)
         WriteUInt32(0);
         return false;
     }
-    uint8_t* at = Append(4 + 2 * text.size());
-    if (at == nullptr)
-    {
-        return false;
-    }
-    base::WriteLE32(at, static_cast<uint32_t>(text.size()));
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        base::WriteLE16(at + 4 + 2 * i, static_cast<uint16_t>(text[i]));
-    }
-    return true;
+    return Append([text](base::ByteWriter& out) { out.WriteUtf16(text); });
 }
 
 bool MessageBuffer::ReadUInt8(uint8_t& value)
 {
-    const uint8_t* at = Peek(0, 1);
-    if (at == nullptr)
-    {
-        return false;
-    }
-    value = base::ReadLE8(at);
-    m_position += 1;
-    return true;
+    return ReadAtPosition([&value](base::ByteReader& in) { return in.ReadU8(value); });
 }
 
 bool MessageBuffer::ReadBool(bool& value)
 {
-    uint8_t byte = 0;
-    if (!ReadUInt8(byte))
-    {
-        return false;
-    }
-    value = byte != 0;
-    return true;
+    return ReadAtPosition([&value](base::ByteReader& in) { return in.ReadBool(value); });
 }
 
 bool MessageBuffer::ReadUInt16(uint16_t& value)
 {
-    const uint8_t* at = Peek(0, 2);
-    if (at == nullptr)
-    {
-        return false;
-    }
-    value = base::ReadLE16(at);
-    m_position += 2;
-    return true;
+    return ReadAtPosition([&value](base::ByteReader& in) { return in.ReadU16(value); });
 }
 
 bool MessageBuffer::ReadUInt32(uint32_t& value)
 {
-    const uint8_t* at = Peek(0, 4);
-    if (at == nullptr)
-    {
-        return false;
-    }
-    value = base::ReadLE32(at);
-    m_position += 4;
-    return true;
+    return ReadAtPosition([&value](base::ByteReader& in) { return in.ReadU32(value); });
 }
 
 bool MessageBuffer::ReadUInt64(uint64_t& value)
 {
-    const uint8_t* at = Peek(0, 8);
-    if (at == nullptr)
-    {
-        return false;
-    }
-    value = uint64_t{base::ReadLE32(at)} | (uint64_t{base::ReadLE32(at + 4)} << 32);
-    m_position += 8;
-    return true;
+    return ReadAtPosition([&value](base::ByteReader& in) { return in.ReadU64(value); });
 }
 
 bool MessageBuffer::ReadByteArray(std::string& bytes)
 {
-    const uint8_t* prefix = Peek(0, 4);
-    if (prefix == nullptr)
-    {
-        return false;
-    }
-    const uint32_t length = base::ReadLE32(prefix);
-    if (length > kMaxByteArrayLength)
-    {
-        return false;
-    }
-    const uint8_t* at = Peek(4, length);
-    if (at == nullptr)
-    {
-        return false;
-    }
-    bytes.assign(reinterpret_cast<const char*>(at), length);
-    m_position += static_cast<uint32_t>(4 + size_t{length});
-    return true;
+    return ReadAtPosition([&bytes](base::ByteReader& in)
+                          { return in.ReadByteArray(bytes, kMaxByteArrayLength); });
 }
 
 bool MessageBuffer::ReadPrefixedWideString(std::u16string& text)
 {
-    const uint8_t* prefix = Peek(0, 4);
-    if (prefix == nullptr)
-    {
-        return false;
-    }
-    const uint32_t count = base::ReadLE32(prefix);
-    // The count is checked against what remains before anything is allocated for it; it is
-    // widened first, so a huge count cannot wrap to a small byte length.
-    const uint8_t* at = Peek(4, size_t{2} * count);
-    if (at == nullptr)
-    {
-        return false;
-    }
-    std::u16string units(count, u'\0');
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        units[i] = static_cast<char16_t>(base::ReadLE16(at + 2 * size_t{i}));
-    }
-    text = std::move(units);
-    m_position += static_cast<uint32_t>(4 + size_t{2} * count);
-    return true;
+    // Any count the bytes left can hold; the message's reader checks the length it allows.
+    return ReadAtPosition([&text](base::ByteReader& in)
+                          { return in.ReadUtf16(text, std::numeric_limits<uint32_t>::max()); });
 }
 
 void MessageBuffer::CopyBytes(std::vector<uint8_t>& out) const
@@ -224,25 +137,4 @@ size_t MessageBuffer::GetRemaining() const
     // The position is 32-bit: bytes beyond its reach are never read.
     const size_t end = std::min<size_t>(m_data->size(), std::numeric_limits<uint32_t>::max());
     return end > m_position ? end - m_position : 0;
-}
-
-uint8_t* MessageBuffer::Append(size_t width)
-{
-    if (!m_ownsData)
-    {
-        return nullptr;
-    }
-    const size_t oldSize = m_own.size();
-    m_own.resize(oldSize + width);
-    return m_own.data() + oldSize;
-}
-
-const uint8_t* MessageBuffer::Peek(size_t offset, size_t width) const
-{
-    const size_t remaining = GetRemaining();
-    if (offset > remaining || width > remaining - offset)
-    {
-        return nullptr;
-    }
-    return m_data->data() + m_position + offset;
 }

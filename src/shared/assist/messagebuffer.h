@@ -1,8 +1,9 @@
 #pragma once
 
 // The cursor through which a message's fields are appended when it is built and read back
-// when it arrives. Values are little-endian; a 64-bit value is its low 32-bit word, then its
-// high word. Byte arrays and wide strings are a 32-bit length or UTF-16 unit count followed by
+// when it arrives, over the program's byte cursor (base::ByteWriter, base::ByteReader), whose
+// field encoding it shares. Values are little-endian; a 64-bit value is its low 32-bit word, then
+// its high word. Byte arrays and wide strings are a 32-bit length or UTF-16 unit count followed by
 // their contents.
 //
 // Reads fail (false) when the bytes they need are not all there, whatever length or count the
@@ -61,9 +62,14 @@ public:
     bool OwnsData() const { return m_ownsData; }
 
 private:
-    uint8_t* Append(size_t width);
-    // The next `width` bytes without moving the position, or null when they are not all there.
-    const uint8_t* Peek(size_t offset, size_t width) const;
+    // Runs `write` on a base::ByteWriter at the end of the own bytes; false for a buffer that
+    // reads a payload.
+    template <typename Write>
+    bool Append(Write write);
+    // Runs `read` on a base::ByteReader over the bytes from the position on and moves past what
+    // it read; false, the position unchanged, when it fails.
+    template <typename Read>
+    bool ReadAtPosition(Read read);
 
     const std::vector<uint8_t>* m_data;  // the bytes in use: m_own, or a received payload
     uint32_t m_position;

@@ -7,7 +7,7 @@
 
 #include "engine/corvane/testworld.h"
 #include "engine/corvane/tracecapture.h"
-#include "engine/util/crcblock.h"
+#include "engine/util/crc/crcblock.h"
 #include "engine/util/logfile.h"
 #include "engine/util/testfolder.h"
 

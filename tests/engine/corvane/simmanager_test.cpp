@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/corvane/tracecapture.h"
-#include "engine/util/crcblock.h"
+#include "engine/util/crc/crcblock.h"
 
 namespace
 {

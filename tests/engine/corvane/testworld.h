@@ -14,7 +14,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
-#include "engine/util/synccheck.h"
+#include "engine/util/crc/synccheck.h"
 
 namespace corvanetest
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 
 namespace corvanetest
 {

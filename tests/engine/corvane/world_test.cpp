@@ -13,7 +13,7 @@
 #include "engine/corvane/tracecapture.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/platform/fpu.h"
-#include "engine/util/crcblock.h"
+#include "engine/util/crc/crcblock.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/debug/testsupport.h"
-#include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 
 namespace
 {

@@ -14,6 +14,7 @@
 
 #include "engine/debug/testsupport.h"
 #include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 
 namespace
 {

@@ -1,4 +1,5 @@
 #include "engine/debug/fatal.h"
+#include "engine/debug/fatalhandler.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 
 #include "engine/debug/crash.h"
 #include "engine/debug/testsupport.h"
-#include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 
 namespace
 {

@@ -68,11 +68,9 @@ TEST(Format, Table)
         // Star width and precision.
         FORMAT_CASE("   7|7   |", "%*d|%*d|", 4, 7, -4, 7),
         FORMAT_CASE("ab|abc", "%.*s|%.*s", 2, "abcdef", -1, "abc"),
-        // Percent, %n, unknown and dangling forms.
+        // Percent and %n.
         FORMAT_CASE("100% %", "100%% %%"),
         FORMAT_CASE("ab", "a%nb", &untouched),
-        FORMAT_CASE("%k %y 5", "%k %y %d", 5),
-        FORMAT_CASE("abc%", "abc%"),
         FORMAT_CASE("0x1234", "%p", reinterpret_cast<void*>(0x1234)),
     };
     for (const FormatCase& c : cases)
@@ -80,6 +78,13 @@ TEST(Format, Table)
         EXPECT_EQ(c.actual, c.expected) << "format: " << c.format;
     }
     EXPECT_EQ(untouched, 99);
+}
+
+// The checked forms refuse these at compile time; formats made at run time can still hold them.
+TEST(Format, UnknownAndDanglingFormsAreCopiedAsText)
+{
+    EXPECT_EQ(db::FormatUnchecked("%k %y %d", 5), "%k %y 5");
+    EXPECT_EQ(db::FormatUnchecked("abc%"), "abc%");
 }
 
 TEST(Format, HugeWidthIsLimited)

@@ -1,4 +1,5 @@
 #include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST_F(TraceTest, TextBecomesOneLinePerPiece)
         std::vector<std::string> expected;
     } cases[] = {
         {"GAME -- started", {"(00:00:01.000) GAME -- started"}},
-        {"%d Keyframes of %d are redundant\n", {"(00:00:01.000) 3 Keyframes of 9 are redundant"}},
+        {"3 Keyframes of 9 are redundant\n", {"(00:00:01.000) 3 Keyframes of 9 are redundant"}},
         {"a\r\nb", {"(00:00:01.000) a", "(00:00:01.000) b"}},
         {"a\n\nb\n", {"(00:00:01.000) a", "(00:00:01.000) ", "(00:00:01.000) b"}},
         {"", {"(00:00:01.000) "}},
@@ -77,7 +78,7 @@ TEST_F(TraceTest, TextBecomesOneLinePerPiece)
     for (const auto& c : cases)
     {
         lines.clear();
-        dbTracef(c.text, 3, 9);
+        dbTracef("%s", c.text);
         EXPECT_EQ(lines, c.expected) << c.text;
     }
 }

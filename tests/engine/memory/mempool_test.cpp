@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/debug/fatal.h"
-#include "engine/debug/trace.h"
+#include "engine/debug/fatalhandler.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/memory/memorypoolobj.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "engine/debug/fatal.h"
+#include "engine/debug/fatalhandler.h"
 
 // This test program routes its global allocations through the hooks, as the game does.
 MM_DEFINE_GLOBAL_OPERATORS();

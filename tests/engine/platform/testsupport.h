@@ -3,7 +3,6 @@
 // Helpers of the platform library's tests: scratch folders, captured trace lines and
 // environment variables restored on exit.
 
-#include "support/tempfolder.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +10,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "support/tempfolder.h"
 
-#include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 
 namespace plattest
 {

@@ -1,4 +1,4 @@
-#include "engine/util/crcblock.h"
+#include "engine/util/crc/crcblock.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/memory/mempool.h"
+#include "engine/util/crc/synccheck.h"
+#include "engine/util/crc/valuecrcentry.h"
 #include "engine/util/logfile.h"
-#include "engine/util/synccheck.h"
-#include "engine/util/valuecrcentry.h"
 #include "testfolder.h"
 
 namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <concepts>
 #include <limits>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "engine/util/dcakey.h"
@@ -79,6 +81,7 @@ TEST(DictionaryTest, ConcurrentInterningAgreesOnKeys)
     constexpr int kOwn = 100;
     std::vector<std::vector<Dictionary::Key>> seen(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
     {
         threads.emplace_back(
@@ -112,6 +115,16 @@ TEST(DictionaryTest, ConcurrentInterningAgreesOnKeys)
         }
     }
 }
+
+// Both key kinds are one class with a tag each: the same index of the two tables names
+// different texts, so neither converts to or compares with the other.
+static_assert(!std::is_same_v<dca::Key, Dictionary::Key>);
+static_assert(!std::is_convertible_v<dca::Key, Dictionary::Key>);
+static_assert(!std::is_convertible_v<Dictionary::Key, dca::Key>);
+static_assert(!std::is_convertible_v<uint32_t, dca::Key>);
+static_assert(std::equality_comparable_with<dca::Key, dca::Key>);
+static_assert(!std::equality_comparable_with<dca::Key, Dictionary::Key>);
+static_assert(sizeof(dca::Key) == 4 && sizeof(Dictionary::Key) == 4);
 
 TEST(DcaKeyTest, KeysAreTextsOfTheirOwnDictionary)
 {

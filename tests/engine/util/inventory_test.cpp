@@ -1,4 +1,4 @@
-#include "engine/util/inventory.h"
+#include "engine/util/resource/inventory.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/util/refbase.h"
-#include "engine/util/warehouse.h"
+#include "engine/util/resource/refbase.h"
+#include "engine/util/resource/warehouse.h"
 
 namespace
 {

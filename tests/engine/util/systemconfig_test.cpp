@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/debug/fatal.h"
+#include "engine/debug/fatalhandler.h"
 #include "testfolder.h"
 
 namespace

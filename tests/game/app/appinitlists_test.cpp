@@ -1,5 +1,5 @@
 // The application's phase lists and their registration table.
-#include "game/game/src/app/appinitlists.h"
+#include "game/game/src/app/init/appinitlists.h"
 
 #include <gtest/gtest.h>
 

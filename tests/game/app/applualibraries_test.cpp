@@ -12,12 +12,12 @@
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/velloc.h"
-#include "game/game/src/app/applualibrary.h"
-#include "game/game/src/app/execscripts.h"
-#include "game/game/src/app/gameinfo.h"
-#include "game/game/src/app/gamelib.h"
-#include "game/game/src/app/gamelibgameobj.h"
-#include "game/game/src/app/gamelibsetup.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/lua/applualibrary.h"
+#include "game/game/src/app/lua/execscripts.h"
+#include "game/game/src/app/lua/gamelib.h"
+#include "game/game/src/app/lua/gamelibgameobj.h"
+#include "game/game/src/app/lua/gamelibsetup.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/debug/crash.h"
-#include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/platform/application.h"
 #include "engine/platform/file.h"
 #include "engine/platform/fpu.h"

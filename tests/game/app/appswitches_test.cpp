@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/debug/fatal.h"
+#include "engine/debug/fatalhandler.h"
 #include "engine/platform/options.h"
 
 namespace

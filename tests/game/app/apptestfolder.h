@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/platform/file.h"
 #include "engine/platform/options.h"
 

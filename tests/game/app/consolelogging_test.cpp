@@ -11,7 +11,7 @@
 #include "engine/util/logfile.h"
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/velloc.h"
-#include "game/game/src/app/consolelogging.h"
+#include "game/game/src/app/console/consolelogging.h"
 #include "support/tempfolder.h"
 
 namespace

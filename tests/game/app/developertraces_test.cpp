@@ -1,5 +1,5 @@
 // The developer trace files exist only in the developer mode and take one line per message.
-#include "game/game/src/app/developertraces.h"
+#include "game/game/src/app/console/developertraces.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "engine/localizer/localizer.h"
 #include "engine/platform/file.h"
 #include "game/game/src/app/appconfig.h"
-#include "game/game/src/app/appinit.h"
 #include "game/game/src/app/appmain.h"
+#include "game/game/src/app/init/appinit.h"
 #include "game/game/src/app/userfolders.h"
 #include "kits/crashreporter/minidmpsender.h"
 

@@ -13,7 +13,7 @@
 #include "engine/platform/time.h"
 #include "engine/platform/window.h"
 #include "game/game/src/app/gameapp.h"
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/gameobj/gameobj.h"
 

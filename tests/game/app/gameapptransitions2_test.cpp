@@ -12,10 +12,10 @@
 #include "engine/platform/time.h"
 #include "engine/platform/window.h"
 #include "game/game/src/app/appmain.h"
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/gameobj.h"
-#include "game/game/src/gameobj/gamerecorder.h"
-#include "game/game/src/gameobj/synchronizationinterface.h"
+#include "game/game/src/gameobj/replay/gamerecorder.h"
+#include "game/game/src/gameobj/sync/synchronizationinterface.h"
 #include "game/gameengine/worldmanager.h"
 #include "gameapptestsupport.h"
 

@@ -11,9 +11,9 @@
 #include "engine/platform/time.h"
 #include "engine/platform/window.h"
 #include "game/game/src/app/appmain.h"
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/gameobj.h"
-#include "game/game/src/gameobj/synchronizationinterface.h"
+#include "game/game/src/gameobj/sync/synchronizationinterface.h"
 #include "gameapptestsupport.h"
 
 namespace

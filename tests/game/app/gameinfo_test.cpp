@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/debug/fatal.h"
+#include "engine/debug/fatalhandler.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/platform/options.h"
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "gameinfotestsupport.h"
 
 namespace
@@ -779,6 +779,22 @@ TEST(GameInfoChunk, HostileDescriptionsFailWithTheirLoadResult)
     };
     const std::vector<Case> cases = {
         {"nine slots", [&](fs::Chunky& w) { WriteBase(w, base(9, 0, 0)); }, 1},
+        {"string count beyond the bytes left",
+         [&](fs::Chunky& w)
+         {
+             w.WriteDataChunk("BASE", 9);
+             fs::ByteStreamAdapter& out = w.GetAdapter();
+             out.WriteInt32(GT_SINGLEPLAYER_SKIRMISH);
+             out.WriteUInt32(0);  // slots
+             out.WriteInt32(77);  // seed
+             out.WriteUInt32(0);  // options
+             out.WriteBool(false);
+             out.WriteUInt32(40);  // a session name of 40 units, 2 of them present
+             out.WriteUInt16(u'A');
+             out.WriteUInt16(u'B');
+             w.PopChunk();
+         },
+         1},
         {"huge slot count", [&](fs::Chunky& w) { WriteBase(w, base(0xFFFFFFFF, 0, 0)); }, 1},
         {"too many options", [&](fs::Chunky& w) { WriteBase(w, base(0, 33, 0)); }, 1},
         {"huge option count", [&](fs::Chunky& w) { WriteBase(w, base(0, 0x7FFFFFFF, 0)); }, 1},
@@ -815,7 +831,7 @@ TEST(GameInfoChunk, HostileDescriptionsFailWithTheirLoadResult)
              w.PopChunk();
              w.PopChunk();
          },
-         5},
+         1},
     };
     for (const Case& c : cases)
     {
@@ -828,6 +844,43 @@ TEST(GameInfoChunk, HostileDescriptionsFailWithTheirLoadResult)
         EXPECT_EQ(info.GetPlayerCount(), 0u);
         EXPECT_EQ(info.GetOptionCount(), 0u);
         EXPECT_TRUE(info.GetWinConditions().empty());
+    }
+}
+
+// The game type of a stored description is exactly one known game-type bit: a patched type
+// with a second bit would make a playback take the multiplayer checksum lag.
+TEST(GameInfoChunk, GameTypeMustBeExactlyOneKnownBit)
+{
+    struct Case
+    {
+        uint32_t gameType;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {GT_SINGLEPLAYER_CAMPAIGN, true},
+        {GT_SINGLEPLAYER_SKIRMISH, true},
+        {GT_MULTIPLAYER_SKIRMISH, true},
+        {GT_MULTIPLAYER_FFA_TEAM, true},
+        {GT_PLAYBACK, true},
+        {0, false},
+        {1, false},  // no game type has bit 0
+        {GT_SINGLEPLAYER_SKIRMISH | GT_MULTIPLAYER_SKIRMISH, false},
+        {GT_SINGLEPLAYER_FFA_SOLO | GT_PLAYBACK, false},
+        {4096, false},
+        {0x80000000u, false},
+        {0xFFFFFFFFu, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.gameType);
+        BaseFields base;
+        base.gameType = static_cast<int32_t>(c.gameType);
+        const std::vector<uint8_t> bytes =
+            WriteContainer([&](fs::Chunky& w) { WriteBase(w, base); });
+        GameInfo info = MakeFullDescription();
+        EXPECT_EQ(ReadDescription(bytes, info), c.accepted);
+        EXPECT_EQ(info.GetLoadResult(), c.accepted ? GameInfo::kLoadOk : GameInfo::kLoadChunkError);
+        EXPECT_EQ(info.GetGameType(), c.accepted ? c.gameType : 0u);
     }
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/localizer/localizer.h"
-#include "game/game/src/app/gameinfo.h"
-#include "game/game/src/app/gameinfobuilders.h"
-#include "game/game/src/app/gameinfoslotmetadata.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfobuilders.h"
+#include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "gameinfotestsupport.h"

@@ -5,8 +5,8 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
-#include "game/game/src/app/gameinfo.h"
-#include "game/game/src/app/gameinfomodsetup.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "gameinfotestsupport.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game/src/app/gameinfoslotmetadata.h"
+#include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
 #include "shared/assist/messagebuffer.h"
 
 namespace

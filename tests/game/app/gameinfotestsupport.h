@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/debug/trace.h"
-#include "game/game/src/app/gameinfo.h"
+#include "engine/debug/tracehandlers.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/util/inventory.h"
-#include "engine/util/namedresource.h"
-#include "engine/util/refbase.h"
-#include "engine/util/resourcetypeinfo.h"
-#include "engine/util/warehouse.h"
-#include "game/game/src/app/initlistentry.h"
-#include "game/game/src/app/initlistmanager.h"
-#include "game/game/src/app/initlistresourceentry.h"
+#include "engine/util/resource/inventory.h"
+#include "engine/util/resource/namedresource.h"
+#include "engine/util/resource/refbase.h"
+#include "engine/util/resource/resourcetypeinfo.h"
+#include "engine/util/resource/warehouse.h"
+#include "game/game/src/app/initlist/initlistentry.h"
+#include "game/game/src/app/initlist/initlistmanager.h"
+#include "game/game/src/app/initlist/initlistresourceentry.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "gameinfotestsupport.h"
 #include "shared/network/session/matchsession.h"
 

@@ -8,8 +8,8 @@
 #include "apptestfolder.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/time.h"
-#include "game/game/src/app/performancerecorder.h"
-#include "game/game/src/app/playerprofileman.h"
+#include "game/game/src/app/console/performancerecorder.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 
 namespace
 {

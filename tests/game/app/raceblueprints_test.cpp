@@ -9,8 +9,8 @@
 #include "apptestfolder.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/velloc/velloc.h"
-#include "game/game/src/app/gameinfo.h"
-#include "game/game/src/app/setupscript.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/lua/setupscript.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/raceblueprintloader.h"
 

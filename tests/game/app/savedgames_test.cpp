@@ -10,7 +10,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "game/game/src/app/appdata.h"
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gameengine/savedgames.h"
 
 namespace

@@ -8,9 +8,9 @@
 
 #include "apptestfolder.h"
 #include "engine/velloc/velloc.h"
-#include "game/game/src/app/gameinfo.h"
-#include "game/game/src/app/playerprofileman.h"
-#include "game/game/src/app/setupscript.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/lua/setupscript.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/gamemod/mod/modsetup.h"
 

@@ -8,8 +8,8 @@
 
 #include "apptestfolder.h"
 #include "engine/velloc/velloc.h"
-#include "game/game/src/app/gameinfo.h"
-#include "game/game/src/app/setupscript.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/lua/setupscript.h"
 #include "shared/network/session/directmatch.h"
 
 using ::testing::HasSubstr;

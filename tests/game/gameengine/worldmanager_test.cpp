@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/debug/fatal.h"
-#include "engine/debug/trace.h"
+#include "engine/debug/fatalhandler.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"

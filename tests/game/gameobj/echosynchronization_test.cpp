@@ -1,4 +1,4 @@
-#include "game/game/src/gameobj/echosynchronization.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/debug/trace.h"
-#include "game/game/src/gameobj/echosynchronization.h"
+#include "engine/debug/tracehandlers.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
 
 namespace
 {

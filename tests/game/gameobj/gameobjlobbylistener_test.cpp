@@ -1,13 +1,13 @@
 // The session's lobby listener: account, invitation and match events mapped to end reasons,
 // the join prompt and the invitation notices.
-#include "game/game/src/gameobj/gameobjlobbylistener.h"
+#include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "shared/network/session/networkevents.h"
 
 namespace

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "game/game/src/gameobj/echosynchronization.h"
 #include "game/game/src/gameobj/gameobj.h"
-#include "game/game/src/gameobj/gameobjlobbylistener.h"
-#include "game/game/src/gameobj/loadarbitrator.h"
-#include "game/game/src/gameobj/syncerrorhandler.h"
-#include "game/game/src/gameobj/synchronizationstrategymessage.h"
+#include "game/game/src/gameobj/network/gameobjlobbylistener.h"
+#include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
+#include "game/game/src/gameobj/sync/syncerrorhandler.h"
+#include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "shared/network/session/networkevents.h"
 
@@ -40,7 +40,7 @@ public:
         m_heard.messageChannels.push_back(Net::AsMessageEvent(event)->channel);
     }
     void OnMatchEvent(const Net::Event&) override { ++m_heard.matchEvents; }
-    bool GetSyncErrors(std::vector<SyncErrorRecord>& errors) override
+    bool GetSyncErrors(std::vector<SyncErrorRecord>& errors) const override
     {
         if (!m_heard.divergenceDue)
         {

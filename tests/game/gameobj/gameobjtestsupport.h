@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/corvane/testworld.h"
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 
 namespace gameobjtest

@@ -1,4 +1,4 @@
-#include "game/game/src/gameobj/gamerecorder.h"
+#include "game/game/src/gameobj/replay/gamerecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 #include "engine/corvane/tracecapture.h"
 #include "engine/filesystem/chunky.h"
-#include "game/game/src/gameobj/gamemsgsynccommand.h"
-#include "game/game/src/gameobj/gamerecorder2chatadapter.h"
-#include "game/game/src/gameobj/ingamemessage2chatadapter.h"
-#include "game/game/src/gameobj/replaylist.h"
+#include "game/game/src/gameobj/network/ingamemessage2chatadapter.h"
+#include "game/game/src/gameobj/replay/gamerecorder2chatadapter.h"
+#include "game/game/src/gameobj/replay/replaylist.h"
+#include "game/game/src/gameobj/sync/gamemsgsynccommand.h"
 #include "game/gameengine/scenariorecordchunk.h"
 #include "game/gameobj/replaytestsupport.h"
 
@@ -659,4 +659,94 @@ TEST_F(GameRecorderTest, TheGameDataChecksumFollowsTheCameraFiles)
     SetGameDataChecksumSource(nullptr);
     EXPECT_EQ(GetGameDataChecksum(), changed);
     fs::FilePath::RemoveAlias("data");
+}
+
+namespace
+{
+// A frame record whose items hold `commands` scripted commands in all, sent after `before`.
+ReplayRecord CountedFrame(uint32_t frame, uint32_t before, int commands)
+{
+    std::vector<StationCommands> items;
+    if (commands > 0)
+    {
+        StationCommands item;
+        for (int i = 0; i < commands; ++i)
+        {
+            const std::vector<uint8_t> one = Encoded(kFirst, i + 1);
+            item.bytes.insert(item.bytes.end(), one.begin(), one.end());
+        }
+        items.push_back(item);
+    }
+    ReplayRecord record = FrameRecord(frame, items);
+    record.command.totalCommands = before;
+    return record;
+}
+}  // namespace
+
+// The records of a replay are read up to its frame count: each frame's count of commands sent
+// before it must match the frames read, and a replay whose records end early is incomplete and
+// plays the frames it has.
+TEST_F(GameRecorderTest, FramesAreCheckedAgainstTheirCommandCountAndShortReplaysAreIncomplete)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t frameCount;  // "POST"
+        std::vector<ReplayRecord> records;
+        uint32_t readFrames;
+        bool incomplete;
+        const char* traced;
+    };
+    const std::vector<Case> cases = {
+        {"whole",
+         4,
+         {CountedFrame(1, 0, 2), CountedFrame(2, 2, 0), CountedFrame(3, 2, 1),
+          CountedFrame(4, 3, 0)},
+         4,
+         false,
+         nullptr},
+        {"records end early",
+         5,
+         {CountedFrame(1, 0, 1), CountedFrame(2, 1, 0)},
+         2,
+         true,
+         "REC -- The replay playback:case.rec is incomplete: its records hold 2 of its 5 frames"},
+        {"no records", 3, {}, 0, true, "is incomplete: its records hold 0 of its 3 frames"},
+        {"a count above the commands read",
+         4,
+         {CountedFrame(1, 0, 1), CountedFrame(2, 1, 1), CountedFrame(3, 7, 0),
+          CountedFrame(4, 7, 0)},
+         2,
+         true,
+         "REC -- Frame 3 of the replay says 7 commands were sent before it, its records hold 2"},
+        {"a count below the commands read",
+         3,
+         {CountedFrame(1, 0, 3), CountedFrame(2, 0, 0), CountedFrame(3, 3, 0)},
+         1,
+         true,
+         "Frame 2 of the replay says 0 commands were sent before it, its records hold 3"},
+        {"a first frame that claims earlier commands",
+         2,
+         {CountedFrame(1, 4, 0), CountedFrame(2, 4, 0)},
+         0,
+         true,
+         "Frame 1 of the replay says 4"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(Disk("case.rec"), BuildReplay(SinglePlayerInfo(), c.frameCount, c.records));
+        TraceCapture trace;
+        GameInfo info;
+        EXPECT_EQ(m_recorder.OpenForRead("playback:case.rec", info), c.frameCount);
+        EXPECT_EQ(m_recorder.GetReadFrameCount(), c.readFrames);
+        EXPECT_EQ(m_recorder.GetRecordCount(), c.readFrames);
+        EXPECT_EQ(m_recorder.IsReplayIncomplete(), c.incomplete);
+        if (c.traced != nullptr)
+        {
+            EXPECT_EQ(trace.Count(c.traced), 1u);
+        }
+        EXPECT_EQ(trace.Count("is incomplete"), c.incomplete ? 1u : 0u);
+        m_recorder.ClearRecords();
+    }
 }

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "engine/corvane/player.h"
-#include "engine/debug/fatal.h"
-#include "engine/debug/trace.h"
+#include "engine/debug/fatalhandler.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/tessar/scheduler.h"
-#include "game/game/src/app/initlistmanager.h"
-#include "game/game/src/gameobj/echosynchronization.h"
+#include "game/game/src/app/initlist/initlistmanager.h"
 #include "game/game/src/gameobj/gameobj.h"
-#include "game/game/src/gameobj/gamesynctask.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
+#include "game/game/src/gameobj/sync/gamesynctask.h"
 #include "game/gameobj/gameobjtestsupport.h"
 
 namespace

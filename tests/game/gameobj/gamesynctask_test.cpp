@@ -1,4 +1,4 @@
-#include "game/game/src/gameobj/gamesynctask.h"
+#include "game/game/src/gameobj/sync/gamesynctask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The load arbitrator between several stations in one process, over an in-memory hub with a
 // virtual clock; and two game sessions that load a network match through it.
-#include "game/game/src/gameobj/loadarbitrator.h"
+#include "game/game/src/gameobj/network/loadarbitrator.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/debug/trace.h"
-#include "game/game/src/gameobj/echosynchronization.h"
 #include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "shared/network/session/networkevents.h"
 

@@ -1,4 +1,4 @@
-#include "game/game/src/gameobj/networklistenerwrapper.h"
+#include "game/game/src/gameobj/network/networklistenerwrapper.h"
 
 #include <gtest/gtest.h>
 

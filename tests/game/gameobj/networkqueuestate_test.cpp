@@ -1,4 +1,4 @@
-#include "game/game/src/gameobj/networkqueuestate.h"
+#include "game/game/src/gameobj/sync/networkqueuestate.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/game/src/gameobj/p2pnetworksynchronization.h"
-#include "game/game/src/gameobj/synchronizationstrategymessage.h"
+#include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
+#include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "game/gameobj/p2ptestsupport.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game/src/gameobj/synchronizationstrategymessage.h"
+#include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "game/gameobj/p2pdepartures.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "game/game/src/gameobj/synchronizationstrategymessage.h"
+#include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "game/gameobj/p2ptestsupport.h"
 
 namespace p2ptest

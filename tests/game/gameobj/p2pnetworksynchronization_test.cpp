@@ -1,11 +1,11 @@
-#include "game/game/src/gameobj/p2pnetworksynchronization.h"
+#include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "game/game/src/gameobj/synchronizationstrategymessage.h"
+#include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "game/gameobj/p2ptestsupport.h"
 #include "shared/assist/messagebuffer.h"
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "engine/corvane/testworld.h"
-#include "engine/util/crcblock.h"
-#include "game/game/src/gameobj/networklistenerwrapper.h"
-#include "game/game/src/gameobj/p2pnetworksynchronization.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/game/src/gameobj/network/networklistenerwrapper.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
-#include "game/game/src/gameobj/syncerrorhandler.h"
+#include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
+#include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameobj/simulationtestsupport.h"
 #include "shared/network/session/matchsession.h"
 #include "shared/network/session/networkevents.h"

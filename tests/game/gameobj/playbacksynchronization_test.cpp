@@ -1,11 +1,11 @@
-#include "game/game/src/gameobj/playbacksynchronization.h"
+#include "game/game/src/gameobj/sync/playbacksynchronization.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/base/endian.h"
 #include "engine/corvane/tracecapture.h"
-#include "game/game/src/gameobj/gamemsgsynccommand.h"
-#include "game/game/src/gameobj/replaylist.h"
+#include "game/game/src/gameobj/replay/replaylist.h"
+#include "game/game/src/gameobj/sync/gamemsgsynccommand.h"
 #include "game/gameobj/replaytestsupport.h"
 
 namespace

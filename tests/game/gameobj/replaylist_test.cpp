@@ -1,7 +1,8 @@
-#include "game/game/src/gameobj/replaylist.h"
+#include "game/game/src/gameobj/replay/replaylist.h"
 
 #include <gtest/gtest.h>
 
+#include "engine/base/utf.h"
 #include "engine/corvane/tracecapture.h"
 #include "engine/localizer/localizer.h"
 #include "game/gameobj/replaytestsupport.h"
@@ -30,22 +31,10 @@ std::vector<std::vector<uint8_t>> EncodedRecords(const std::string& path)
     return encoded;
 }
 
-// The date text a replay written now carries (no string tables are loaded: date, blank, time).
+// The date text a replay written now carries, on the fixture's fixed clock.
 std::u16string DateTextNow()
 {
-    const Plat::Time::DateTime now = Plat::Time::TimeNow();
-    Localizer::DateTime when;
-    when.year = now.year;
-    when.month = now.month;
-    when.day = now.day;
-    when.hour = now.hour;
-    when.minute = now.minute;
-    when.second = now.second;
-    char16_t date[32] = {};
-    char16_t time[32] = {};
-    Localizer::GetLocalizedDate(when, date, 32);
-    Localizer::GetLocalizedTime(when, time, 32);
-    return std::u16string(date) + u" " + time;
+    return ReplayFile::MakeDateText(Plat::Time::TimeNow());
 }
 
 std::string ExpectedName(const char* scenario)
@@ -235,3 +224,25 @@ TEST_F(ReplayListTest, TheScenarioFileNameIsReducedToPlainCharacters)
     EXPECT_EQ(path, ExpectedName("ridge_of_ash__v2_"));
 }
 }  // namespace
+
+// Without string tables the date text is the date, a blank and the time, each as the
+// localiser formats it.
+TEST(ReplayDateTextTest, IsTheDateAndTheTimeOfTheGivenMoment)
+{
+    struct Case
+    {
+        Plat::Time::DateTime when;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {{2023, 11, 14, 22, 13, 20}, u"11/14/2023 10:13 PM"},
+        {{2026, 1, 2, 3, 4, 5}, u"1/2/2026 3:04 AM"},
+        {{1999, 12, 31, 23, 59, 59}, u"12/31/1999 11:59 PM"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::u16string text = ReplayFile::MakeDateText(c.when);
+        EXPECT_EQ(text, c.text) << base::Utf16ToUtf8(text);
+        EXPECT_LE(text.size(), ReplayFile::kDateTextLength);
+    }
+}

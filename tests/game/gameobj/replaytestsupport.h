@@ -22,14 +22,14 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/time.h"
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/gamedatachecksum.h"
-#include "game/game/src/gameobj/gamerecorder.h"
-#include "game/game/src/gameobj/playbacksynchronization.h"
-#include "game/game/src/gameobj/recordedcmd.h"
-#include "game/game/src/gameobj/replayfile.h"
+#include "game/game/src/gameobj/replay/gamerecorder.h"
+#include "game/game/src/gameobj/replay/recordedcmd.h"
+#include "game/game/src/gameobj/replay/replayfile.h"
+#include "game/game/src/gameobj/replay/worldcommandcodec.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
-#include "game/game/src/gameobj/worldcommandcodec.h"
+#include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gameobj/simulationtestsupport.h"
 
@@ -125,6 +125,7 @@ public:
         }
         command = SyncCommand();
         command.frame = m_due.front();
+        command.totalCommands = m_sentCommands;
         m_due.pop_front();
         for (const uint64_t station : {kStationA, kStationB})
         {
@@ -134,6 +135,7 @@ public:
             if (at != script.end())
             {
                 item.bytes = at->second;
+                ++m_sentCommands;  // one scripted command per item
             }
             command.items.push_back(item);
         }
@@ -152,6 +154,7 @@ public:
 private:
     int m_lag;
     std::deque<uint32_t> m_due;
+    uint32_t m_sentCommands = 0;  // the commands of the frames taken so far, both stations'
 };
 
 // What a recorded match did.

@@ -9,10 +9,10 @@
 
 #include "game/game/src/gameobj/constvisualpointerobs.h"
 #include "game/game/src/gameobj/frontendmodelholder.h"
-#include "game/game/src/gameobj/gamemoveslotbehavior.h"
-#include "game/game/src/gameobj/metadatasetter.h"
+#include "game/game/src/gameobj/network/gamemoveslotbehavior.h"
+#include "game/game/src/gameobj/network/metadatasetter.h"
+#include "game/game/src/gameobj/network/setupwatcher.h"
 #include "game/game/src/gameobj/overlayvisibilitylistener.h"
-#include "game/game/src/gameobj/setupwatcher.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 
 namespace

@@ -12,8 +12,8 @@
 #include "engine/corvane/crcblockmanager.h"
 #include "engine/corvane/testworld.h"
 #include "engine/corvane/tracecapture.h"
-#include "engine/debug/fatal.h"
-#include "game/game/src/gameobj/worldcommandcodec.h"
+#include "engine/debug/fatalhandler.h"
+#include "game/game/src/gameobj/replay/worldcommandcodec.h"
 #include "game/gameobj/simulationtestsupport.h"
 
 namespace

@@ -12,10 +12,10 @@
 
 #include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandmanager.h"
-#include "game/game/src/app/gameinfo.h"
-#include "game/game/src/gameobj/echosynchronization.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/simulationsession.h"
-#include "game/game/src/gameobj/synccommandrecorder.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
+#include "game/game/src/gameobj/sync/synccommandrecorder.h"
 
 namespace simtest
 {
@@ -117,7 +117,7 @@ class ScriptedSync : public SynchronizationInterface
 public:
     explicit ScriptedSync(Kind kind = kEcho) : SynchronizationInterface(kind) {}
 
-    bool GetSyncErrors(std::vector<SyncErrorRecord>& out) override
+    bool GetSyncErrors(std::vector<SyncErrorRecord>& out) const override
     {
         out = errors;
         return !out.empty();
@@ -149,20 +149,15 @@ public:
         sent.push_back(command);
         return true;
     }
-    bool RegisterPeer(uint64_t, bool) override { return false; }
-    uint32_t GetPeerCount() override { return 1; }
-    int32_t GetMaxRemoteQueueLength() override { return maxRemoteQueue; }
-    int32_t GetMinRemoteQueueLength() override { return 1; }
-    int32_t GetLocalQueueLength() override { return localQueue; }
+    int32_t GetMaxRemoteQueueLength() const override { return maxRemoteQueue; }
+    int32_t GetLocalQueueLength() const override { return localQueue; }
     void SetPaused(bool paused, uint64_t station) override { pauses.push_back({paused, station}); }
-    bool GetRemovedPeers(std::vector<RemovedPeer>& out) override
+    bool GetRemovedPeers(std::vector<RemovedPeer>& out) const override
     {
         out = removed;
         return !out.empty();
     }
     void ClearRemovedPeers() override { removed.clear(); }
-    void Stop() override {}
-    float AdjustFrameTime(float nominalPeriod, float) override { return nominalPeriod; }
 
     std::deque<SyncCommand> frames;
     std::vector<SyncErrorRecord> errors;

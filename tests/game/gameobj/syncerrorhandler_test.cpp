@@ -1,11 +1,11 @@
-#include "game/game/src/gameobj/syncerrorhandler.h"
+#include "game/game/src/gameobj/sync/syncerrorhandler.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/corvane/crcblockmanager.h"
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 
 namespace
 {

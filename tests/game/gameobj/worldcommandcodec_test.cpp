@@ -1,4 +1,4 @@
-#include "game/game/src/gameobj/worldcommandcodec.h"
+#include "game/game/src/gameobj/replay/worldcommandcodec.h"
 
 #include <gtest/gtest.h>
 

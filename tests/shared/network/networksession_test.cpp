@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/corvane/tracecapture.h"
 #include "shared/network/session/networkevents.h"
 #include "shared/network/session/networkmessage.h"
 #include "shared/network/transport/loopbackhub.h"
@@ -136,6 +137,38 @@ TEST(NetworkSessionTest, StrangersAreIgnoredAndALostPeerLeavesTheMembers)
     EXPECT_EQ(a.seen.back().station, 5u);
     EXPECT_FALSE(a.session.GetMessages().SendToAll(TestMessage({1})));
 }
+
+// A stranger's messages are dropped: the first from each sender is traced, the rest are only
+// counted, so hostile peers cannot fill the trace.
+TEST(NetworkSessionTest, DroppedStrangerMessagesAreTracedOncePerSenderThenCounted)
+{
+    Net::LoopbackHub hub;
+    Station a(hub, 5, {5, 6});
+    Station stranger(hub, 9, {5, 9});
+    Station other(hub, 8, {5, 8});
+    a.session.GetMessages().CreateChannel(kChannel, true, true);
+    a.session.Pump();
+    a.seen.clear();
+
+    corvanetest::TraceCapture trace;
+    for (int i = 0; i < 50; ++i)
+    {
+        stranger.session.GetMessages().SendToPeer(5, TestMessage({1}));
+    }
+    other.session.GetMessages().SendToPeer(5, TestMessage({2}));
+    a.session.Pump();
+    stranger.session.GetMessages().SendToPeer(5, TestMessage({3}));
+    a.session.Pump();
+
+    EXPECT_TRUE(a.seen.empty());
+    EXPECT_EQ(trace.Count("dropped a message from station"), 2u);
+    EXPECT_EQ(trace.Count("dropped a message from station 9, not a member"), 1u);
+    EXPECT_EQ(a.session.GetDroppedMessageCount(), 52u);
+    EXPECT_EQ(a.session.GetDroppedMessageCount(9), 51u);
+    EXPECT_EQ(a.session.GetDroppedMessageCount(8), 1u);
+    EXPECT_EQ(a.session.GetDroppedMessageCount(6), 0u);
+}
+
 TEST(NetworkSessionTest, MessagesForAChannelNotRegisteredYetAreHeldInOrder)
 {
     Net::LoopbackHub hub;

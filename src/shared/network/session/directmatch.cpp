@@ -4,6 +4,8 @@
 #include <charconv>
 #include <random>
 
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 #include "engine/debug/trace.h"
 #include "shared/network/core/networkmanagerimp.h"
 #include "shared/network/session/networksession.h"
@@ -17,114 +19,45 @@ std::unique_ptr<DirectMatch> g_directMatch;
 
 constexpr uint32_t kTimeoutMillis = 10000;
 
-class Writer
+// The fewest bytes an item of the match record takes (its strings empty): counts are checked
+// against the bytes left by these.
+constexpr size_t kOptionBytes = 4 + 4;
+constexpr size_t kMinMemberBytes = 8 + 8 + 4 + 4;
+constexpr size_t kMinSlotBytes = 4 + 4 + 8 + 4 + 4;
+
+void WriteMatchFields(const OnlineMatchRecord& record, base::ByteWriter& writer)
 {
-public:
-    explicit Writer(uint32_t type) { U32(type); }
-    void U8(uint8_t value) { m_bytes.push_back(value); }
-    void U32(uint32_t value)
+    writer.WriteU32(record.randomSeed);
+    writer.WriteUtf16(record.info.mapName);
+    writer.WriteI32(record.info.options.kind);
+    writer.WriteI32(record.info.options.winConditionIndex);
+    writer.WriteU32(static_cast<uint32_t>(record.info.options.options.size()));
+    for (const auto& [id, choice] : record.info.options.options)
     {
-        for (int i = 0; i < 4; ++i)
-        {
-            m_bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-        }
+        writer.WriteU32(id);
+        writer.WriteU32(choice);
     }
-    void U64(uint64_t value)
+    writer.WriteU32(static_cast<uint32_t>(record.members.size()));
+    for (const OnlineMember& member : record.members)
     {
-        U32(static_cast<uint32_t>(value));
-        U32(static_cast<uint32_t>(value >> 32));
+        writer.WriteU64(member.userID);
+        writer.WriteU64(member.stationID);
+        writer.WriteU32(member.port);
+        writer.WriteUtf16(member.name);
     }
-    void Wide(const std::u16string& text)
+    writer.WriteU32(static_cast<uint32_t>(record.info.slots.size()));
+    for (const SlotInfo& slot : record.info.slots)
     {
-        U32(static_cast<uint32_t>(text.size()));
-        for (const char16_t unit : text)
-        {
-            U8(static_cast<uint8_t>(unit));
-            U8(static_cast<uint8_t>(unit >> 8));
-        }
+        writer.WriteI32(slot.slotIndex);
+        writer.WriteI32(slot.status);
+        writer.WriteU64(slot.userID);
+        writer.WriteUtf16(slot.name);
+        writer.WriteU8(slot.teamID);
+        writer.WriteU8(slot.heroIndex);
+        writer.WriteU8(slot.raceID);
+        writer.WriteU8(slot.difficulty);
     }
-    std::vector<uint8_t> Take() { return std::move(m_bytes); }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
-
-// Every read checks the bytes left; the first failure sticks and later reads give zeros.
-class Reader
-{
-public:
-    explicit Reader(const std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
-    bool Ok() const { return m_ok; }
-    bool AtEnd() const { return m_position == m_bytes.size(); }
-    uint8_t U8()
-    {
-        if (!Need(1))
-        {
-            return 0;
-        }
-        return m_bytes[m_position++];
-    }
-    uint32_t U32()
-    {
-        if (!Need(4))
-        {
-            return 0;
-        }
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-        {
-            value |= static_cast<uint32_t>(m_bytes[m_position++]) << (8 * i);
-        }
-        return value;
-    }
-    uint64_t U64()
-    {
-        const uint64_t low = U32();
-        return low | (static_cast<uint64_t>(U32()) << 32);
-    }
-    // A count no greater than `limit`; a larger one fails the read.
-    size_t Count(size_t limit)
-    {
-        const uint32_t count = U32();
-        if (count > limit)
-        {
-            m_ok = false;
-            return 0;
-        }
-        return count;
-    }
-    std::u16string Wide(size_t limit)
-    {
-        const size_t count = Count(limit);
-        std::u16string text;
-        if (!Need(count * 2))
-        {
-            return text;
-        }
-        text.reserve(count);
-        for (size_t i = 0; i < count; ++i)
-        {
-            const uint16_t low = m_bytes[m_position++];
-            const uint16_t high = m_bytes[m_position++];
-            text.push_back(static_cast<char16_t>(low | (high << 8)));
-        }
-        return text;
-    }
-
-private:
-    bool Need(size_t count)
-    {
-        if (!m_ok || m_bytes.size() - m_position < count)
-        {
-            m_ok = false;
-        }
-        return m_ok;
-    }
-
-    const std::vector<uint8_t>& m_bytes;
-    size_t m_position = 0;
-    bool m_ok = true;
-};
+}
 
 uint64_t NewJoinerStation()
 {
@@ -137,9 +70,20 @@ uint64_t NewJoinerStation()
 
 uint32_t MessageType(const std::vector<uint8_t>& body)
 {
-    Reader reader(body);
-    const uint32_t type = reader.U32();
-    return reader.Ok() ? type : 0;
+    uint32_t type = 0;
+    base::ByteReader(body).ReadU32(type);
+    return type;
+}
+
+// A set-up message: its type, then the fields `write` appends.
+template <typename Write>
+std::vector<uint8_t> WriteMessage(uint32_t type, Write write)
+{
+    std::vector<uint8_t> bytes;
+    base::ByteWriter writer(bytes);
+    writer.WriteU32(type);
+    write(writer);
+    return bytes;
 }
 }  // namespace
 
@@ -317,8 +261,7 @@ void DirectMatch::Update()
     if (!m_hosting && m_record && !m_sentLinked && IsLinkedWithAll())
     {
         m_sentLinked = true;
-        Writer writer(kTypeLinked);
-        m_enet->Send(m_hostStation, kChannel, writer.Take());
+        m_enet->Send(m_hostStation, kChannel, WriteMessage(kTypeLinked, [](base::ByteWriter&) {}));
     }
 }
 
@@ -558,26 +501,31 @@ NetworkSession* DirectMatch::MakeSession()
 
 std::vector<uint8_t> DirectMatch::EncodePlayer(const JoinedPlayer& player)
 {
-    Writer writer(kTypePlayer);
-    writer.U32(player.port);
-    writer.Wide(player.name);
-    writer.Wide(player.raceName);
-    writer.U32(static_cast<uint32_t>(player.team));
-    writer.U8(player.ready ? 1 : 0);
-    return writer.Take();
+    return WriteMessage(kTypePlayer,
+                        [&player](base::ByteWriter& writer)
+                        {
+                            writer.WriteU32(player.port);
+                            writer.WriteUtf16(player.name);
+                            writer.WriteUtf16(player.raceName);
+                            writer.WriteI32(player.team);
+                            writer.WriteBool(player.ready);
+                        });
 }
 
 bool DirectMatch::DecodePlayer(const std::vector<uint8_t>& body, JoinedPlayer& out)
 {
-    Reader reader(body);
+    base::ByteReader reader(body);
     JoinedPlayer player;
-    const uint32_t type = reader.U32();
-    const uint32_t port = reader.U32();
-    player.name = reader.Wide(kMaxNameUnits);
-    player.raceName = reader.Wide(kMaxNameUnits);
-    player.team = static_cast<int32_t>(reader.U32());
-    player.ready = reader.U8() != 0;
-    if (!reader.Ok() || !reader.AtEnd() || type != kTypePlayer || port == 0 || port > 0xFFFF)
+    uint32_t type = 0;
+    uint32_t port = 0;
+    reader.ReadU32(type);
+    reader.ReadU32(port);
+    reader.ReadUtf16(player.name, kMaxNameUnits);
+    reader.ReadUtf16(player.raceName, kMaxNameUnits);
+    reader.ReadI32(player.team);
+    reader.ReadBool(player.ready);
+    if (reader.HasFailed() || !reader.IsAtEnd() || type != kTypePlayer || port == 0 ||
+        port > 0xFFFF)
     {
         return false;
     }
@@ -588,63 +536,42 @@ bool DirectMatch::DecodePlayer(const std::vector<uint8_t>& body, JoinedPlayer& o
 
 std::vector<uint8_t> DirectMatch::EncodeMatch(const OnlineMatchRecord& record)
 {
-    Writer writer(kTypeMatch);
-    writer.U32(record.randomSeed);
-    writer.Wide(record.info.mapName);
-    writer.U32(static_cast<uint32_t>(record.info.options.kind));
-    writer.U32(static_cast<uint32_t>(record.info.options.winConditionIndex));
-    writer.U32(static_cast<uint32_t>(record.info.options.options.size()));
-    for (const auto& [id, choice] : record.info.options.options)
-    {
-        writer.U32(id);
-        writer.U32(choice);
-    }
-    writer.U32(static_cast<uint32_t>(record.members.size()));
-    for (const OnlineMember& member : record.members)
-    {
-        writer.U64(member.userID);
-        writer.U64(member.stationID);
-        writer.U32(member.port);
-        writer.Wide(member.name);
-    }
-    writer.U32(static_cast<uint32_t>(record.info.slots.size()));
-    for (const SlotInfo& slot : record.info.slots)
-    {
-        writer.U32(static_cast<uint32_t>(slot.slotIndex));
-        writer.U32(static_cast<uint32_t>(slot.status));
-        writer.U64(slot.userID);
-        writer.Wide(slot.name);
-        writer.U8(slot.teamID);
-        writer.U8(slot.heroIndex);
-        writer.U8(slot.raceID);
-        writer.U8(slot.difficulty);
-    }
-    return writer.Take();
+    return WriteMessage(kTypeMatch,
+                        [&record](base::ByteWriter& writer) { WriteMatchFields(record, writer); });
 }
 
 bool DirectMatch::DecodeMatch(const std::vector<uint8_t>& body, OnlineMatchRecord& out)
 {
-    Reader reader(body);
+    base::ByteReader reader(body);
     OnlineMatchRecord record;
-    const uint32_t type = reader.U32();
-    record.randomSeed = reader.U32();
-    record.info.mapName = reader.Wide(kMaxNameUnits);
-    const uint32_t kind = reader.U32();
-    const uint32_t winCondition = reader.U32();
-    const size_t optionCount = reader.Count(kMaxOptions);
-    for (size_t i = 0; i < optionCount && reader.Ok(); ++i)
+    uint32_t type = 0;
+    uint32_t kind = 0;
+    uint32_t winCondition = 0;
+    uint32_t optionCount = 0;
+    reader.ReadU32(type);
+    reader.ReadU32(record.randomSeed);
+    reader.ReadUtf16(record.info.mapName, kMaxNameUnits);
+    reader.ReadU32(kind);
+    reader.ReadU32(winCondition);
+    reader.ReadCount(optionCount, kMaxOptions, kOptionBytes);
+    for (uint32_t i = 0; i < optionCount; ++i)
     {
-        const uint32_t id = reader.U32();
-        record.info.options.options.emplace_back(id, reader.U32());
+        uint32_t id = 0;
+        uint32_t choice = 0;
+        reader.ReadU32(id);
+        reader.ReadU32(choice);
+        record.info.options.options.emplace_back(id, choice);
     }
-    const size_t memberCount = reader.Count(kMaxMembers);
-    for (size_t i = 0; i < memberCount && reader.Ok(); ++i)
+    uint32_t memberCount = 0;
+    reader.ReadCount(memberCount, kMaxMembers, kMinMemberBytes);
+    for (uint32_t i = 0; i < memberCount && !reader.HasFailed(); ++i)
     {
         OnlineMember member;
-        member.userID = reader.U64();
-        member.stationID = reader.U64();
-        const uint32_t port = reader.U32();
-        member.name = reader.Wide(kMaxNameUnits);
+        uint32_t port = 0;
+        reader.ReadU64(member.userID);
+        reader.ReadU64(member.stationID);
+        reader.ReadU32(port);
+        reader.ReadUtf16(member.name, kMaxNameUnits);
         if (port > 0xFFFF || member.stationID == 0 || member.userID == 0)
         {
             return false;
@@ -659,18 +586,19 @@ bool DirectMatch::DecodeMatch(const std::vector<uint8_t>& body, OnlineMatchRecor
         }
         record.members.push_back(std::move(member));
     }
-    const size_t slotCount = reader.Count(kMaxSlots);
-    for (size_t i = 0; i < slotCount && reader.Ok(); ++i)
+    uint32_t slotCount = 0;
+    reader.ReadCount(slotCount, kMaxSlots, kMinSlotBytes);
+    for (uint32_t i = 0; i < slotCount && !reader.HasFailed(); ++i)
     {
         SlotInfo slot;
-        slot.slotIndex = static_cast<int32_t>(reader.U32());
-        slot.status = static_cast<int32_t>(reader.U32());
-        slot.userID = reader.U64();
-        slot.name = reader.Wide(kMaxNameUnits);
-        slot.teamID = reader.U8();
-        slot.heroIndex = reader.U8();
-        slot.raceID = reader.U8();
-        slot.difficulty = reader.U8();
+        reader.ReadI32(slot.slotIndex);
+        reader.ReadI32(slot.status);
+        reader.ReadU64(slot.userID);
+        reader.ReadUtf16(slot.name, kMaxNameUnits);
+        reader.ReadU8(slot.teamID);
+        reader.ReadU8(slot.heroIndex);
+        reader.ReadU8(slot.raceID);
+        reader.ReadU8(slot.difficulty);
         const bool memberOrNone =
             slot.userID == 0 || std::any_of(record.members.begin(), record.members.end(),
                                             [&slot](const OnlineMember& member)
@@ -682,7 +610,7 @@ bool DirectMatch::DecodeMatch(const std::vector<uint8_t>& body, OnlineMatchRecor
         }
         record.info.slots.push_back(std::move(slot));
     }
-    if (!reader.Ok() || !reader.AtEnd() || type != kTypeMatch ||
+    if (reader.HasFailed() || !reader.IsAtEnd() || type != kTypeMatch ||
         kind > static_cast<uint32_t>(MatchOptions::kKindFreeForAllTeam) ||
         winCondition > 0x7FFFFFFF)
     {

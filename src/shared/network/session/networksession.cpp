@@ -23,10 +23,42 @@ NetworkSession::NetworkSession(std::unique_ptr<Transport> transport,
 
 NetworkSession::~NetworkSession()
 {
+    if (m_droppedMessages > 0)
+    {
+        dbTracef("NET -- NetworkSession: dropped %I64u messages of %u non-member senders",
+                 static_cast<unsigned long long>(m_droppedMessages),
+                 static_cast<unsigned>(m_droppedBySender.size()));
+    }
     if (g_session == this)
     {
         g_session = nullptr;
     }
+}
+
+void NetworkSession::CountDroppedMessage(uint64_t station)
+{
+    ++m_droppedMessages;
+    const auto known = m_droppedBySender.find(station);
+    if (known != m_droppedBySender.end())
+    {
+        ++known->second;
+        return;
+    }
+    if (m_droppedBySender.size() >= kMaxDropSenders)
+    {
+        return;
+    }
+    m_droppedBySender.emplace(station, 1);
+    dbTracef(
+        "NET -- NetworkSession: dropped a message from station %I64x, not a member "
+        "(further ones from it are counted)",
+        static_cast<unsigned long long>(station));
+}
+
+uint64_t NetworkSession::GetDroppedMessageCount(uint64_t station) const
+{
+    const auto known = m_droppedBySender.find(station);
+    return known != m_droppedBySender.end() ? known->second : 0;
 }
 
 NetworkSession* NetworkSession::Instance()
@@ -65,9 +97,7 @@ size_t NetworkSession::Pump()
         {
             if (received.kind == TransportEvent::kMessage)
             {
-                dbTracef(
-                    "NET -- NetworkSession: dropped a message from station %I64x, not a member",
-                    received.station);
+                CountDroppedMessage(received.station);
             }
             continue;
         }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,14 @@ public:
     static constexpr size_t kMaxHeldMessages = 4096;
     static constexpr size_t kMaxHeldBytes = size_t{8} << 20;
 
+    // Messages dropped because their sender is not a member: the first from each sender is
+    // traced, the rest only counted (hostile peers would otherwise fill the trace). At most
+    // kMaxDropSenders senders are told apart; later ones go into the total alone.
+    static constexpr size_t kMaxDropSenders = 64;
+    uint64_t GetDroppedMessageCount() const { return m_droppedMessages; }
+    // Dropped messages of one sender told apart (0 for others).
+    uint64_t GetDroppedMessageCount(uint64_t station) const;
+
     Transport& GetTransport() { return *m_transport; }
     MatchSession& GetMatch() { return m_match; }
     MessageInternal& GetMessages() { return m_messages; }
@@ -68,6 +77,7 @@ private:
     // Holds a member's message for a channel not registered yet; false when over the bound.
     bool Hold(TransportEvent& received);
     size_t DeliverHeld();
+    void CountDroppedMessage(uint64_t station);
 
     std::unique_ptr<Transport> m_transport;
     MatchSession m_match;
@@ -76,5 +86,7 @@ private:
     std::vector<TransportEvent> m_received;
     std::deque<TransportEvent> m_held;
     size_t m_heldBytes = 0;
+    std::map<uint64_t, uint64_t> m_droppedBySender;  // at most kMaxDropSenders entries
+    uint64_t m_droppedMessages = 0;
 };
 }  // namespace Net

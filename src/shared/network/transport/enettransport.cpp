@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <mutex>
+#include <span>
 
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 #include "engine/debug/trace.h"
 
 namespace Net
@@ -34,20 +37,6 @@ bool InitialiseENet()
     static bool ok = false;
     std::call_once(once, [] { ok = enet_initialize() == 0; });
     return ok;
-}
-
-void WriteLE32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-}
-
-uint32_t ReadLE32At(const uint8_t* data)
-{
-    return static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
-           (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
 }
 
 bool SendPacket(ENetPeer* peer, uint8_t channel, const std::vector<uint8_t>& bytes)
@@ -155,9 +144,9 @@ void ENetTransport::Service(uint32_t waitMillis)
                                   m_settings.timeoutMillis);
                 m_byPeer.try_emplace(event.peer, 0);
                 std::vector<uint8_t> greeting;
-                WriteLE32(greeting, kGreeting);
-                WriteLE32(greeting, static_cast<uint32_t>(m_settings.localStation));
-                WriteLE32(greeting, static_cast<uint32_t>(m_settings.localStation >> 32));
+                base::ByteWriter writer(greeting);
+                writer.WriteU32(kGreeting);
+                writer.WriteU64(m_settings.localStation);
                 SendPacket(event.peer, 0, greeting);
                 break;
             }
@@ -177,20 +166,20 @@ void ENetTransport::Service(uint32_t waitMillis)
 void ENetTransport::OnReceive(ENetPeer* peer, const uint8_t* data, size_t size)
 {
     const auto found = m_byPeer.find(peer);
-    if (found == m_byPeer.end() || size < kHeaderSize)
+    base::ByteReader reader({data, size});
+    uint32_t code = 0;
+    if (found == m_byPeer.end() || !reader.ReadU32(code))
     {
         return;
     }
-    const uint32_t code = ReadLE32At(data);
     if (found->second == 0)
     {
         // Only the greeting is accepted before the peer is known.
-        if (code != kGreeting || size != kGreetingSize)
+        uint64_t station = 0;
+        if (code != kGreeting || size != kGreetingSize || !reader.ReadU64(station))
         {
             return;
         }
-        const uint64_t station = static_cast<uint64_t>(ReadLE32At(data + 4)) |
-                                 (static_cast<uint64_t>(ReadLE32At(data + 8)) << 32);
         if (station == 0 || station == m_settings.localStation || m_byStation.count(station) != 0)
         {
             dbTracef("NET -- ENetTransport: refused a link greeting as station %I64x", station);
@@ -203,8 +192,10 @@ void ENetTransport::OnReceive(ENetPeer* peer, const uint8_t* data, size_t size)
         m_events.push_back({TransportEvent::kPeerConnected, station, 0, {}});
         return;
     }
+    std::span<const uint8_t> body;
+    reader.Take(reader.GetRemaining(), body);
     TransportEvent event{TransportEvent::kMessage, found->second, code, {}};
-    event.body.assign(data + kHeaderSize, data + size);
+    event.body.assign(body.begin(), body.end());
     m_events.push_back(std::move(event));
 }
 
@@ -233,8 +224,9 @@ bool ENetTransport::Send(uint64_t station, uint32_t channel, const std::vector<u
     }
     std::vector<uint8_t> bytes;
     bytes.reserve(kHeaderSize + body.size());
-    WriteLE32(bytes, channel);
-    bytes.insert(bytes.end(), body.begin(), body.end());
+    base::ByteWriter writer(bytes);
+    writer.WriteU32(channel);
+    writer.WriteBytes(body);
     if (!SendPacket(found->second, GetENetChannel(channel), bytes))
     {
         return false;

@@ -102,7 +102,7 @@ bool LuaToBool(bool& out, lua_State* state, int index)
     }
 }
 
-void ThrowLuaBindingException(const char* format, ...)
+void ThrowLuaBindingExceptionUnchecked(const char* format, ...)
 {
     char message[kMessageSize];
     va_list arguments;

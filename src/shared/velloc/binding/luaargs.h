@@ -14,9 +14,11 @@
 // argument error.
 
 #include <string>
+#include <type_traits>
 
 #include <lua.hpp>
 
+#include "engine/debug/formatstring.h"
 #include "engine/velloc/luabinding.h"
 #include "engine/velloc/velloc.h"
 
@@ -28,9 +30,16 @@ bool LuaToUIntExact(unsigned& out, lua_State* state, int index);
 // A boolean, or a number (true when not 0); anything else fails (nil is no false).
 bool LuaToBool(bool& out, lua_State* state, int index);
 
-// The script error: printf-style text (cut at 1023 characters) thrown as LuaBinding::Exception.
-[[noreturn]] void ThrowLuaBindingException(const char* format, ...)
-    __attribute__((format(printf, 1, 2)));
+// The script error: text formatted as db::Format does (cut at 1023 characters) thrown as
+// LuaBinding::Exception.
+[[noreturn]] void ThrowLuaBindingExceptionUnchecked(const char* format, ...);
+
+template <class... Args>
+[[noreturn]] void ThrowLuaBindingException(db::FormatString<std::type_identity_t<Args>...> format,
+                                           const Args&... args)
+{
+    ThrowLuaBindingExceptionUnchecked(format.Get(), args...);
+}
 
 namespace LuaBinding
 {

@@ -1,7 +1,7 @@
 #include "game/game/src/app/appdata.h"
 
 #include "engine/filesystem/chunky.h"
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gameengine/savedgames.h"
 
 AppData::AppData(GameInfo& current) : m_current(current) {}

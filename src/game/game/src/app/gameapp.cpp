@@ -8,19 +8,20 @@
 #include "engine/debug/crash.h"
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/platform/fpu.h"
 #include "engine/platform/time.h"
 #include "engine/platform/window.h"
 #include "engine/util/configfile.h"
 #include "game/game/src/app/appconfig.h"
-#include "game/game/src/app/appinit.h"
 #include "game/game/src/app/appswitches.h"
 #include "game/game/src/app/gameappdata.h"
-#include "game/game/src/app/playerprofileman.h"
+#include "game/game/src/app/init/appinit.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/app/userfolders.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
-#include "game/game/src/gameobj/syncerrorhandler.h"
+#include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
@@ -39,7 +40,6 @@ constexpr int kExeVersionMinor = 19;
 constexpr const char* kBuild = "6123";
 constexpr const char* kSmokeTestScript = "dev\\smoketest-init.lua";
 constexpr int kNetworkChannelRefresh = 5;
-constexpr int32_t kDefaultRandomSeed = 4;
 
 struct ChannelSpec
 {
@@ -355,6 +355,12 @@ void GameApp::Quit(int32_t exitCode)
                           endCode == SyncErrorHandler::kExitSyncErrorWhileLoading))
     {
         exitCode = endCode;
+    }
+    // So does a playback of an incomplete replay.
+    if (exitCode == 0 && m_data->gameInfo.GetGameType() == GT_PLAYBACK &&
+        m_data->recorder->IsReplayIncomplete())
+    {
+        exitCode = kExitReplayIncomplete;
     }
     dbTracef("GameApp::Quit(%d)", exitCode);
     if (m_data->mode == MODE_Game)
@@ -730,11 +736,6 @@ int32_t GameApp::GetMatchState() const
     return m_data->matchState;
 }
 
-float GameApp::GetLastGameTime() const
-{
-    return m_data->lastGameTime;
-}
-
 void GameApp::SetExitInfo(const char* text)
 {
     if (text == nullptr || *text == '\0')
@@ -748,11 +749,6 @@ void GameApp::SetExitInfo(const char* text)
 void GameApp::SetExitCodeDisconnected()
 {
     m_data->exitInfo.endCode = 2;
-}
-
-AppInitLists& GameApp::GetInitLists()
-{
-    return m_data->lists;
 }
 
 FilePathLogger* GameApp::GetFileLogger() const

@@ -13,7 +13,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/input.h"
 #include "engine/util/filepathlogger.h"
-#include "game/game/src/app/appinitlists.h"
+#include "game/game/src/app/init/appinitlists.h"
 #include "shared/network/core/listener.h"
 
 class AppData;
@@ -38,6 +38,8 @@ public:
     static constexpr int32_t kExitDevicesFailed = 2;
     static constexpr int32_t kExitFrontEndFailed = 3;
     static constexpr int32_t kExitModFailed = 4;
+    // The run played a replay whose records end before its frame count.
+    static constexpr int32_t kExitReplayIncomplete = 6;
     static constexpr int32_t kExitModSetupFailed = -18;
     static constexpr int32_t kExitRestartSetupFailed = -24;
 
@@ -179,8 +181,6 @@ public:
     void SetFrameTimeSource(FrameTimeSource* source);
     bool IsMultithreadLoading() const;
     int32_t GetMatchState() const;
-    // The game time of the latest frame.
-    float GetLastGameTime() const;
 
     // The overlay movie shown over everything
     void SetOverlayMovie(SFMovie* movie, bool notOwned);
@@ -223,7 +223,6 @@ public:
     // A comment line in the file lists of the switch "filelog"; nothing without it.
     void AddFileLogComment(const char* text);
 
-    AppInitLists& GetInitLists();
     FilePathLogger* GetFileLogger() const;
     int32_t GetFrameCount() const;
     // Front-end frames run since the program started.

@@ -14,16 +14,16 @@
 #include "engine/util/random.h"
 #include "engine/util/statgraph.h"
 #include "game/game/src/app/appdata.h"
-#include "game/game/src/app/appinitlists.h"
-#include "game/game/src/app/appprofileobserver.h"
+#include "game/game/src/app/console/performancerecorder.h"
+#include "game/game/src/app/console/statgraphsinks.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappsessionhost.h"
-#include "game/game/src/app/gameinfo.h"
-#include "game/game/src/app/performancerecorder.h"
-#include "game/game/src/app/statgraphsinks.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/init/appinitlists.h"
+#include "game/game/src/app/profile/appprofileobserver.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/gameobj/gameobj.h"
-#include "game/game/src/gameobj/gamerecorder.h"
+#include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gameengine/ui/inputcodetable.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
@@ -103,7 +103,8 @@ struct GameApp::Data
     int32_t renderedFrames = 0;
     bool frontEndFrame = false;
     AppData appData;
-    Random random;
+    // Seeded with 4 here, then reseeded from the cycle counter by the application.
+    Random random{4};
     std::unique_ptr<ScenarioInfo> pendingScenario;
     std::unique_ptr<FilePathLogger> fileLogger;
     std::unique_ptr<InputCodeTable> inputCodes;
@@ -135,7 +136,6 @@ struct GameApp::Data
     bool pushToTalkDown = false;
     // Bookkeeping of this program
     bool presentFailed = false;
-    float lastGameTime = 0.0f;
     int32_t frames = 0;
     int32_t frontEndFrames = 0;
     int32_t frontEndFrameLimit = 0;  // the switch "frontendframes", 0 for none

@@ -2,7 +2,7 @@
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/time.h"
-#include "game/game/src/app/console.h"
+#include "game/game/src/app/console/console.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
 #include "game/gamemodui/modui.h"

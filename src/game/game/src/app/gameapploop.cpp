@@ -10,7 +10,7 @@
 #include "engine/platform/time.h"
 #include "engine/platform/window.h"
 #include "engine/prismel/device.h"
-#include "game/game/src/app/console.h"
+#include "game/game/src/app/console/console.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
 #include "game/gamemodui/modui.h"
@@ -85,7 +85,6 @@ bool GameApp::Loop()
             gameTime = supplied;
         }
     }
-    d.lastGameTime = gameTime;
 
     RunPendingTransition();
 

@@ -6,12 +6,12 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
-#include "game/game/src/app/console.h"
-#include "game/game/src/app/execscripts.h"
+#include "game/game/src/app/console/console.h"
 #include "game/game/src/app/gameapp.h"
-#include "game/game/src/app/gameinfo.h"
-#include "game/game/src/app/gamelib.h"
-#include "game/game/src/app/matchluasession.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/lua/execscripts.h"
+#include "game/game/src/app/lua/gamelib.h"
+#include "game/game/src/app/lua/matchluasession.h"
 #include "game/gameengine/worldmanager.h"
 
 GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app) {}

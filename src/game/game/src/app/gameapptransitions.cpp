@@ -9,13 +9,14 @@
 #include "engine/debug/trace.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
-#include "game/game/src/app/gameinfomodsetup.h"
-#include "game/game/src/gameobj/echosynchronization.h"
-#include "game/game/src/gameobj/loadarbitrator.h"
-#include "game/game/src/gameobj/p2pnetworksynchronization.h"
-#include "game/game/src/gameobj/playbacksynchronization.h"
-#include "game/game/src/gameobj/replaylist.h"
-#include "game/game/src/gameobj/sessionloadnetwork.h"
+#include "game/game/src/app/gameinfo/gameinfomodsetup.h"
+#include "game/game/src/app/playbacksetup.h"
+#include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/network/sessionloadnetwork.h"
+#include "game/game/src/gameobj/replay/replaylist.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
+#include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
+#include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/gameengine/savedgames.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
@@ -101,30 +102,10 @@ void GameApp::RequestGameStart()
 
 bool GameApp::StartPlayback(const std::string& path)
 {
-    GameInfo scratch;
-    uint32_t frames = 0;
-    uint64_t firstRecord = 0;
-    if (!ReadReplayHeader(path, scratch, frames, firstRecord))
+    if (!BuildPlaybackGameInfo(m_data->recorder.get(), path, m_data->gameInfo))
     {
         return false;
     }
-    GameInfo replay;
-    const uint32_t recordedFrames = m_data->recorder->OpenForRead(path, replay);
-    if (recordedFrames == 0)
-    {
-        return false;
-    }
-    ApplyGameInfoToModSetup(replay);
-    if (ModSetup* setup = ModSetup::Instance())
-    {
-        setup->SetPlayback(true);
-    }
-    replay.SetRecordGame(false);
-    replay.SetReplayName(path);
-    replay.SetGameType(kPlaybackType);
-    replay.SetSessionName(u"");
-    replay.SetReplayHeaderValue(recordedFrames);
-    m_data->gameInfo = replay;
     RequestGameStart();
     return true;
 }

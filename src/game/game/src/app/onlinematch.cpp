@@ -2,8 +2,8 @@
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
-#include "game/game/src/app/gameinfo.h"
-#include "game/game/src/app/gameinfobuilders.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfobuilders.h"
 #include "game/gamemod/mod/modsetup.h"
 
 namespace

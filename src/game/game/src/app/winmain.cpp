@@ -4,13 +4,13 @@
 #include <mutex>
 #include <string>
 
-#include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/memory/mmoverloads.h"
 #include "engine/platform/options.h"
-#include "game/game/src/app/appinit.h"
 #include "game/game/src/app/appmain.h"
 #include "game/game/src/app/gameapp.h"
-#include "game/game/src/app/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/init/appinit.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 
 // Static initialisation, in this order: the allocation hooks bound to this module, then the
@@ -56,9 +56,16 @@ int main(int argc, char** argv)
         const MatchSummary& match = s_gameApp.GetLastMatchSummary();
         if (match.gameType == GT_PLAYBACK)
         {
-            std::printf("afl2: playback: %u frames simulated, %u commands, %u frames verified, "
-                        "%u checksum errors\n",
-                        match.frames, match.commands, match.verifiedChecksums, match.syncErrors);
+            std::printf(
+                "afl2: playback: %u frames simulated, %u commands, %u frames verified, "
+                "%u checksum errors\n",
+                match.frames, match.commands, match.verifiedChecksums, match.syncErrors);
+            if (match.replayIncomplete)
+            {
+                std::printf("afl2: playback: the replay is incomplete: its records hold %u of "
+                            "its %u frames\n",
+                            match.replayFrames, match.replayFrameCount);
+            }
         }
         else
         {

@@ -5,8 +5,8 @@
 
 #include "engine/filesystem/crcstream.h"
 #include "engine/filesystem/filepath.h"
-#include "engine/util/crcblock.h"
-#include "engine/util/synccheck.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/synccheck.h"
 
 namespace
 {

@@ -10,12 +10,12 @@
 #include "engine/platform/fpu.h"
 #include "engine/platform/options.h"
 #include "engine/platform/time.h"
-#include "engine/util/inventory.h"
+#include "engine/util/resource/inventory.h"
 #include "game/game/src/gameobj/gameobjdata.h"
-#include "game/game/src/gameobj/playbacksynchronization.h"
-#include "game/game/src/gameobj/gamerecorder.h"
-#include "game/game/src/gameobj/loadarbitrator.h"
-#include "game/game/src/gameobj/synchronizationinterface.h"
+#include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/replay/gamerecorder.h"
+#include "game/game/src/gameobj/sync/playbacksynchronization.h"
+#include "game/game/src/gameobj/sync/synchronizationinterface.h"
 
 namespace
 {
@@ -656,11 +656,6 @@ SimulationController* GameObj::GetController() const
     return m_data->controller.get();
 }
 
-LoadArbitrator* GameObj::GetLoadArbitrator() const
-{
-    return m_data->loadArbitrator.get();
-}
-
 InitList::Manager& GameObj::GetGameLoadList()
 {
     return m_data->gameLoad;
@@ -793,6 +788,13 @@ void GameObj::TakeMatchSummary()
         {
             d.lastSummary.verifiedChecksums = playback->GetComparedChecksums();
         }
+    }
+    GameRecorder* recorder = d.host != nullptr ? d.host->GetRecorder() : nullptr;
+    if (d.lastSummary.gameType == GT_PLAYBACK && recorder != nullptr)
+    {
+        d.lastSummary.replayFrames = recorder->GetReadFrameCount();
+        d.lastSummary.replayFrameCount = Info().GetReplayHeaderValue();
+        d.lastSummary.replayIncomplete = recorder->IsReplayIncomplete();
     }
 }
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "game/game/src/gameobj/networklistenerwrapper.h"
+#include "game/game/src/gameobj/network/networklistenerwrapper.h"
 #include "game/game/src/gameobj/simulationsession.h"
 
 class ConcessionArbitrator;
@@ -121,7 +121,6 @@ public:
     bool HasVisualSide() const;
     SynchronizationInterface* GetStrategy() const;
     SimulationController* GetController() const;
-    LoadArbitrator* GetLoadArbitrator() const;
     InitList::Manager& GetGameLoadList();
     GameSyncTask& GetSyncTasks();
     bool IsNetworkGame() const;

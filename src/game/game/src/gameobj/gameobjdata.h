@@ -11,15 +11,15 @@
 
 #include "engine/corvane/world.h"
 #include "engine/tessar/scheduler.h"
-#include "game/game/src/app/gameinfo.h"
-#include "game/game/src/app/initlistmanager.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/initlist/initlistmanager.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
-#include "game/game/src/gameobj/gameobjlobbylistener.h"
-#include "game/game/src/gameobj/gamesynctask.h"
-#include "game/game/src/gameobj/networklistenerwrapper.h"
+#include "game/game/src/gameobj/network/gameobjlobbylistener.h"
+#include "game/game/src/gameobj/network/networklistenerwrapper.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
-#include "game/game/src/gameobj/syncerrorhandler.h"
+#include "game/game/src/gameobj/sync/gamesynctask.h"
+#include "game/game/src/gameobj/sync/syncerrorhandler.h"
 
 // Runs the "Game Load" list on a thread of its own and publishes its progress and result.
 class GameLoadThread

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "engine/platform/recursivemutex.h"
-#include "game/game/src/app/initlistentry.h"
+#include "game/game/src/app/initlist/initlistentry.h"
 
 class GameInfo;
 class GameObj;
@@ -26,6 +26,10 @@ struct MatchSummary
     uint32_t commands = 0;           // world commands executed
     uint32_t syncErrors = 0;         // divergences reported
     uint32_t verifiedChecksums = 0;  // a replay: recorded checksums compared with this machine's
+    // A replay: the frames its records held of its frame count, fewer when it is incomplete.
+    uint32_t replayFrames = 0;
+    uint32_t replayFrameCount = 0;
+    bool replayIncomplete = false;
 };
 
 class GameObjHost

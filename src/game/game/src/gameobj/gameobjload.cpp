@@ -9,13 +9,13 @@
 #include "engine/corvane/player.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/time.h"
-#include "engine/util/crcblock.h"
-#include "engine/util/inventory.h"
-#include "engine/util/synccheck.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/synccheck.h"
+#include "engine/util/resource/inventory.h"
 #include "game/game/src/gameobj/gamedatachecksum.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
-#include "game/game/src/gameobj/loadarbitrator.h"
+#include "game/game/src/gameobj/network/loadarbitrator.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // lock the cursor's visibility when their flag is set and unlock it otherwise. Installed by
 // the network start-up step for the whole program; main thread.
 
-#include "game/game/src/gameobj/netlistenerkinds.h"
+#include "game/game/src/gameobj/network/netlistenerkinds.h"
 
 class OverlayVisibilityListener : public Net::AccountListener
 {

@@ -9,13 +9,13 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
-#include "engine/util/crcblock.h"
+#include "engine/util/crc/crcblock.h"
 #include "engine/util/perfblock.h"
-#include "game/game/src/app/gameinfo.h"
-#include "game/game/src/gameobj/p2pnetworksynchronization.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/gameobj/replay/worldcommandcodec.h"
 #include "game/game/src/gameobj/simulationsession.h"
-#include "game/game/src/gameobj/synccommandrecorder.h"
-#include "game/game/src/gameobj/worldcommandcodec.h"
+#include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
+#include "game/game/src/gameobj/sync/synccommandrecorder.h"
 
 namespace
 {

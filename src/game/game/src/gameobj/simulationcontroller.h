@@ -26,7 +26,7 @@
 #include "engine/corvane/commandinterface.h"
 #include "engine/platform/recursivemutex.h"
 #include "engine/util/statgraph.h"
-#include "game/game/src/gameobj/synchronizationinterface.h"
+#include "game/game/src/gameobj/sync/synchronizationinterface.h"
 
 namespace Net
 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game/src/gameobj/synchronizationinterface.h"
+#include "game/game/src/gameobj/sync/synchronizationinterface.h"
 
 class GameInfo;
 

@@ -8,16 +8,14 @@
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "game/game/src/app/gameapp.h"
-#include "game/game/src/app/initlistresourceentry.h"
-#include "game/game/src/app/playerprofileman.h"
+#include "game/game/src/app/initlist/initlistresourceentry.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/gamemod/mod/modsetup.h"
 
 namespace FEHelpers
 {
 namespace
 {
-constexpr int32_t kExitModFailed = 4;
-constexpr int32_t kExitModSetupFailed = -18;
 // The computer name as the name of a first profile: at most 15 characters.
 constexpr size_t kComputerNameLength = 15;
 
@@ -75,7 +73,7 @@ InitList::LoadResult LoadingScreenHelper::ModInit()
         dbTracef("FE -- Failed to init MOD!");
         if (app != nullptr)
         {
-            app->Quit(kExitModFailed);
+            app->Quit(GameApp::kExitModFailed);
         }
         return InitList::Failed;
     }
@@ -90,7 +88,7 @@ InitList::LoadResult LoadingScreenHelper::ModSetupCreate()
         dbTracef("FE -- failed SetupCreate");
         if (GameApp* app = GameApp::Instance())
         {
-            app->Quit(kExitModSetupFailed);
+            app->Quit(GameApp::kExitModSetupFailed);
         }
         return InitList::Failed;
     }

@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "game/game/src/app/initlistmanager.h"
+#include "game/game/src/app/initlist/initlistmanager.h"
 
 namespace FEHelpers
 {

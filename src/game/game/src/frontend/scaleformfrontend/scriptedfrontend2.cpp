@@ -10,12 +10,13 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/gameapp.h"
-#include "game/game/src/app/gameinfo.h"
-#include "game/game/src/app/gameinfomodsetup.h"
-#include "game/game/src/app/playerprofileman.h"
-#include "game/game/src/app/setupscript.h"
-#include "game/game/src/gameobj/gamerecorder.h"
-#include "game/game/src/gameobj/replaylist.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfomodsetup.h"
+#include "game/game/src/app/lua/setupscript.h"
+#include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/replay/gamerecorder.h"
+#include "game/game/src/gameobj/replay/replaylist.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gamemod/mod/modsetup.h"
 
@@ -290,10 +291,18 @@ void ScriptedFrontEnd2::Update(bool, float)
             break;
         }
         case SetupScript::kPhaseAfterGame:
-            // One scripted match per run.
+            // One scripted match per run; a match that failed to load fails the run, as a
+            // set-up that never started one does.
             if (GameApp* app = GameApp::Instance())
             {
-                app->Quit(0);
+                if (app->GetGameExitInfo().endCode == GameObj::kEndCodeLoadError)
+                {
+                    Fail("the match failed to load");
+                }
+                else
+                {
+                    app->Quit(0);
+                }
             }
             break;
         default:

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "game/game/src/app/setupscript.h"
+#include "game/game/src/app/lua/setupscript.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 
 class GameInfo;

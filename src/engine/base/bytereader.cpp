@@ -1,0 +1,210 @@
+#include "engine/base/bytereader.h"
+
+#include "engine/base/endian.h"
+
+namespace base
+{
+ByteReader::ByteReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
+
+bool ByteReader::Consume(size_t count, const uint8_t*& at)
+{
+    if (m_failed || count > GetRemaining())
+    {
+        m_failed = true;
+        return false;
+    }
+    at = m_bytes.data() + m_position;
+    m_position += count;
+    return true;
+}
+
+bool ByteReader::ReadUnsigned(size_t width, bool bigEndian, uint64_t& value)
+{
+    const uint8_t* at = nullptr;
+    if (!Consume(width, at))
+    {
+        return false;
+    }
+    value = bigEndian ? ReadUIntBE(at, width) : ReadUIntLE(at, width);
+    return true;
+}
+
+template <typename T>
+bool ByteReader::ReadAs(size_t width, bool bigEndian, T& value)
+{
+    uint64_t bits = 0;
+    if (!ReadUnsigned(width, bigEndian, bits))
+    {
+        return false;
+    }
+    value = FromFieldBits<T>(bits);
+    return true;
+}
+
+bool ByteReader::ReadU8(uint8_t& value)
+{
+    return ReadAs(1, false, value);
+}
+
+bool ByteReader::ReadI8(int8_t& value)
+{
+    return ReadAs(1, false, value);
+}
+
+bool ByteReader::ReadBool(bool& value)
+{
+    return ReadAs(1, false, value);
+}
+
+bool ByteReader::ReadU16(uint16_t& value)
+{
+    return ReadAs(2, false, value);
+}
+
+bool ByteReader::ReadI16(int16_t& value)
+{
+    return ReadAs(2, false, value);
+}
+
+bool ByteReader::ReadU24(uint32_t& value)
+{
+    return ReadAs(3, false, value);
+}
+
+bool ByteReader::ReadU32(uint32_t& value)
+{
+    return ReadAs(4, false, value);
+}
+
+bool ByteReader::ReadI32(int32_t& value)
+{
+    return ReadAs(4, false, value);
+}
+
+bool ByteReader::ReadU64(uint64_t& value)
+{
+    return ReadAs(8, false, value);
+}
+
+bool ByteReader::ReadI64(int64_t& value)
+{
+    return ReadAs(8, false, value);
+}
+
+bool ByteReader::ReadF32(float& value)
+{
+    return ReadAs(4, false, value);
+}
+
+bool ByteReader::ReadF64(double& value)
+{
+    return ReadAs(8, false, value);
+}
+
+bool ByteReader::ReadU16BE(uint16_t& value)
+{
+    return ReadAs(2, true, value);
+}
+
+bool ByteReader::ReadU24BE(uint32_t& value)
+{
+    return ReadAs(3, true, value);
+}
+
+bool ByteReader::ReadU32BE(uint32_t& value)
+{
+    return ReadAs(4, true, value);
+}
+
+bool ByteReader::ReadU64BE(uint64_t& value)
+{
+    return ReadAs(8, true, value);
+}
+
+bool ByteReader::ReadCount(uint32_t& count, size_t limit, size_t minItemBytes)
+{
+    const size_t start = m_position;
+    uint32_t read = 0;
+    if (!ReadU32(read))
+    {
+        return false;
+    }
+    if (!CheckCount(read, limit, minItemBytes))
+    {
+        m_position = start;
+        return false;
+    }
+    count = read;
+    return true;
+}
+
+bool ByteReader::CheckCount(uint64_t count, size_t limit, size_t minItemBytes)
+{
+    // Divided rather than multiplied, so that no count can wrap.
+    if (m_failed || count > limit || (minItemBytes != 0 && count > GetRemaining() / minItemBytes))
+    {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool ByteReader::ReadUtf16(std::u16string& text, size_t limit)
+{
+    const size_t start = m_position;
+    uint32_t count = 0;
+    if (!ReadCount(count, limit, 2) || !ReadUtf16Units(count, text))
+    {
+        m_position = start;
+        return false;
+    }
+    return true;
+}
+
+bool ByteReader::ReadUtf16Units(size_t count, std::u16string& text)
+{
+    const uint8_t* at = nullptr;
+    if (!CheckCount(count, count, 2) || !Consume(2 * count, at))
+    {
+        return false;
+    }
+    std::u16string units(count, u'\0');
+    for (size_t i = 0; i < count; ++i)
+    {
+        units[i] = static_cast<char16_t>(ReadUIntLE(at + 2 * i, 2));
+    }
+    text = std::move(units);
+    return true;
+}
+
+bool ByteReader::ReadByteArray(std::string& bytes, size_t limit)
+{
+    const size_t start = m_position;
+    uint32_t length = 0;
+    std::span<const uint8_t> data;
+    if (!ReadCount(length, limit, 1) || !Take(length, data))
+    {
+        m_position = start;
+        return false;
+    }
+    bytes.assign(data.begin(), data.end());
+    return true;
+}
+
+bool ByteReader::Take(size_t count, std::span<const uint8_t>& bytes)
+{
+    const uint8_t* at = nullptr;
+    if (!Consume(count, at))
+    {
+        return false;
+    }
+    bytes = {at, count};
+    return true;
+}
+
+bool ByteReader::Skip(size_t count)
+{
+    const uint8_t* at = nullptr;
+    return Consume(count, at);
+}
+}  // namespace base

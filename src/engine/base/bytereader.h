@@ -1,0 +1,85 @@
+#pragma once
+
+// The bounded cursor through which every binary reader reads its fields from bytes in memory
+// (its writing twin is base::ByteWriter; MessageBuffer is the message layer's form of both).
+// Fields are little-endian unless their name ends in BE; a 64-bit field is eight bytes, low
+// byte first (its low 32-bit word, then its high word).
+//
+// Failure rules:
+// - Every read checks the bytes left. A read that cannot be completed returns false, leaves
+//   the position and its output unchanged, and marks the reader failed.
+// - The failure sticks: once a read has failed, every later read fails too, so a run of
+//   fields can be read and HasFailed() checked once at the end.
+// - A count taken from the data is checked against the caller's limit and against the bytes
+//   left before anything is allocated for it; a huge count cannot wrap to a small size.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace base
+{
+class ByteReader
+{
+public:
+    explicit ByteReader(std::span<const uint8_t> bytes);
+
+    // Little-endian fields
+    bool ReadU8(uint8_t& value);
+    bool ReadI8(int8_t& value);
+    bool ReadBool(bool& value);  // one byte; true for any byte but 0
+    bool ReadU16(uint16_t& value);
+    bool ReadI16(int16_t& value);
+    bool ReadU24(uint32_t& value);
+    bool ReadU32(uint32_t& value);
+    bool ReadI32(int32_t& value);
+    bool ReadU64(uint64_t& value);
+    bool ReadI64(int64_t& value);
+    bool ReadF32(float& value);  // the bit pattern, NaN payloads included
+    bool ReadF64(double& value);
+
+    // Big-endian fields (most significant byte first)
+    bool ReadU16BE(uint16_t& value);
+    bool ReadU24BE(uint32_t& value);
+    bool ReadU32BE(uint32_t& value);
+    bool ReadU64BE(uint64_t& value);
+
+    // Counts and what they count
+    // A 32-bit count no greater than `limit` whose items, at least `minItemBytes` bytes each,
+    // fit in the bytes left after it.
+    bool ReadCount(uint32_t& count, size_t limit, size_t minItemBytes);
+    // The same check for a count of another encoding, already read; failing it fails the
+    // reader.
+    bool CheckCount(uint64_t count, size_t limit, size_t minItemBytes);
+    // A 32-bit count of UTF-16 units, no greater than `limit`, then the units.
+    bool ReadUtf16(std::u16string& text, size_t limit);
+    // Exactly `count` UTF-16 units, without a count in front.
+    bool ReadUtf16Units(size_t count, std::u16string& text);
+    // A 32-bit byte count, no greater than `limit`, then the bytes.
+    bool ReadByteArray(std::string& bytes, size_t limit);
+
+    // Bytes in place
+    // The next `count` bytes, which stay in the caller's buffer.
+    bool Take(size_t count, std::span<const uint8_t>& bytes);
+    bool Skip(size_t count);
+
+    // State
+    size_t GetPosition() const { return m_position; }
+    size_t GetRemaining() const { return m_bytes.size() - m_position; }
+    bool IsAtEnd() const { return m_position == m_bytes.size(); }
+    bool HasFailed() const { return m_failed; }
+
+private:
+    // Points `at` to the next `count` bytes and moves past them; false (and the reader
+    // failed) when they are not all there.
+    bool Consume(size_t count, const uint8_t*& at);
+    bool ReadUnsigned(size_t width, bool bigEndian, uint64_t& value);
+    template <typename T>
+    bool ReadAs(size_t width, bool bigEndian, T& value);
+
+    std::span<const uint8_t> m_bytes;
+    size_t m_position = 0;
+    bool m_failed = false;
+};
+}  // namespace base

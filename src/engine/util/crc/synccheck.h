@@ -1,0 +1,63 @@
+#pragma once
+
+// Writing into a sync token, the same way at every writing site:
+//
+//   static const Dictionary::Key s_health = keyedCRCEntry::s_dictionary.GetKey("health");
+//   PushCRCSection(block, s_section);
+//   AddCRCValue(block, s_health, m_health);
+//   PopCRCSection(block);
+//
+// A value is appended as its entry, then folded into the block's CRC state, and the entry
+// records the running checksum after it. Sections and comments fold nothing.
+
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/crcentry.h"
+#include "engine/util/crc/valuecrcentry.h"
+
+// Appends the value and folds it. When no entry can be made the value is still folded, so the
+// checksum never depends on whether the log could be kept; the log then lacks the line.
+// Returns the running checksum.
+template <class T>
+uint32_t AddCRCValue(CRCBlock& block, Dictionary::Key key, const T& value)
+{
+    valueCRCEntry<T>* entry = MakeValueCRCEntry(key, &value);
+    if (entry != nullptr)
+    {
+        entry->LinkAtTail(block.GetEntryList());
+    }
+    const uint32_t crc = FoldCRCValue(block.GetCRC(), value);
+    if (entry != nullptr)
+    {
+        entry->SetCRC(crc);
+    }
+    return crc;
+}
+
+// Opens a section named `key`; every push is matched by one PopCRCSection. False when no entry
+// could be made (the checksum is unaffected).
+inline bool PushCRCSection(CRCBlock& block, Dictionary::Key key)
+{
+    pushCRCEntry* entry = new pushCRCEntry(key);
+    if (entry == nullptr)
+    {
+        return false;
+    }
+    entry->LinkAtTail(block.GetEntryList());
+    return true;
+}
+
+inline bool PopCRCSection(CRCBlock& block)
+{
+    popCRCEntry* entry = new popCRCEntry();
+    if (entry == nullptr)
+    {
+        return false;
+    }
+    entry->LinkAtTail(block.GetEntryList());
+    return true;
+}
+
+inline void AddCRCComment(CRCBlock& block, const char* text)
+{
+    (new commentCRCEntry(text))->LinkAtTail(block.GetEntryList());
+}

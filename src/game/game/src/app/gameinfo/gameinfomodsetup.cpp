@@ -1,0 +1,142 @@
+#include "game/game/src/app/gameinfo/gameinfomodsetup.h"
+
+#include <algorithm>
+
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+
+namespace
+{
+// The local user's own custom chapter that he may not field is replaced by no chapter and
+// no badge.
+ArmyColours ColoursForModSetup(const GameInfo::PlayerInfo& player)
+{
+    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
+    const TeamColourManager* teamColours = TeamColourManager::Instance();
+    if (users == nullptr || teamColours == nullptr || player.userId != users->GetLocalUserID())
+    {
+        return player.colours;
+    }
+    const std::u16string& chapter = player.colours.chapterName;
+    if (!teamColours->IsCustomChapter(chapter) || teamColours->IsChapterUsable(chapter))
+    {
+        return player.colours;
+    }
+    ArmyColours substitute = player.colours;
+    substitute.chapterName.clear();
+    substitute.badgeName = ArmyColours::kNoBadge;
+    return substitute;
+}
+}  // namespace
+
+int32_t FreeForAllTeam(int32_t slotIndex, bool solo)
+{
+    if (solo)
+    {
+        return slotIndex;
+    }
+    return std::min(slotIndex / 2, 3);
+}
+
+void ApplyGameInfoToModSetup(const GameInfo& gameInfo)
+{
+    ModSetup* setup = ModSetup::Instance();
+    const uint32_t type = gameInfo.GetGameType();
+    if (setup == nullptr || type == GT_PLAYBACK)
+    {
+        return;
+    }
+    setup->SetGameType(static_cast<int32_t>(type));
+    setup->SetMultiplayer((type & GameInfo::kMultiplayerTypes) != 0);
+    setup->SetPlayback(false);
+
+    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
+    if (match != nullptr)
+    {
+        setup->SetHostFlag(match->IsHost());
+    }
+
+    for (size_t i = 0; i < gameInfo.GetOptionCount(); ++i)
+    {
+        const GameInfo::Option* option = gameInfo.GetOptionAt(i);
+        setup->SetOptionChoice(option->id, option->choice);
+    }
+    setup->SetRandomSeed(static_cast<int32_t>(gameInfo.GetRandomSeed()));
+    const ScenarioInfo& scenario = gameInfo.GetScenarioInfo();
+    setup->SetScenarioNames(scenario.GetFileName(), scenario.GetName());
+
+    uint32_t counts[GameInfo::kKindCounters];
+    gameInfo.CountPlayersByKind(counts);
+    setup->SetParticipantCount(counts[GameInfo::LocalHuman] + counts[GameInfo::LocalComputer] +
+                               counts[GameInfo::RemoteHuman] + counts[GameInfo::RemoteComputer]);
+
+    bool matchFlag = (type & GT_MULTIPLAYER_CAMPAIGN) != 0;
+    if (!matchFlag && (type & GT_MULTIPLAYER_SKIRMISH) != 0 && match != nullptr)
+    {
+        Net::MatchInfo info;
+        matchFlag = match->GetMatchInfo(info) && info.matchType == 1;
+    }
+    setup->SetMatchFlag(matchFlag);
+    setup->SetSlotCount(static_cast<int32_t>(gameInfo.GetPlayerCount()));
+
+    const bool campaign = (type & GT_SINGLEPLAYER_CAMPAIGN) != 0;
+    const bool freeForAll = (type & GameInfo::kFreeForAllTypes) != 0;
+    const bool solo = (type & GameInfo::kFreeForAllSoloTypes) != 0;
+    size_t participant = 0;
+    for (size_t i = 0; i < gameInfo.GetPlayerCount(); ++i)
+    {
+        const GameInfo::PlayerInfo& player = gameInfo.GetPlayer(i);
+        switch (player.kind)
+        {
+            case GameInfo::LocalHuman:
+            case GameInfo::RemoteHuman:
+                setup->SetParticipantHuman(participant);
+                break;
+            case GameInfo::LocalComputer:
+            case GameInfo::RemoteComputer:
+                setup->SetParticipantComputer(participant);
+                setup->SetParticipantDifficulty(participant,
+                                                static_cast<int32_t>(player.computerDifficulty));
+                break;
+            default:
+                continue;
+        }
+        setup->SetParticipantName(participant, player.name);
+        if (!campaign)
+        {
+            setup->SetParticipantRace(participant, player.raceName);
+            setup->SetParticipantTeam(participant, static_cast<int32_t>(player.team));
+            setup->SetParticipantHero(participant, player.heroIndex);
+            setup->SetParticipantSetupFlag(participant, player.wasRandom ? 1 : 0);
+            setup->SetParticipantColourSlot(participant, player.onlineLevel);
+            setup->SetParticipantUserId(participant, player.userId);
+            setup->SetParticipantColours(participant, ColoursForModSetup(player));
+        }
+        if (freeForAll)
+        {
+            setup->SetParticipantTeam(participant, FreeForAllTeam(static_cast<int32_t>(i), solo));
+        }
+        setup->SetParticipantSlot(participant, static_cast<int32_t>(i));
+        ++participant;
+    }
+
+    for (const GameInfo::WinCondition& winCondition : gameInfo.GetWinConditions())
+    {
+        if (winCondition.id == 0)
+        {
+            continue;
+        }
+        const int32_t index = setup->FindWinConditionById(winCondition.id);
+        const std::string name = index >= 0 ? setup->GetWinConditionName(index) : std::string();
+        if (!name.empty())
+        {
+            setup->AddWinConditionName(name);
+        }
+    }
+    setup->SetRankedFlag(gameInfo.GetRanked());
+    setup->SetCampaignHostFlag(static_cast<int32_t>(gameInfo.GetCampaignHostFlag()));
+}

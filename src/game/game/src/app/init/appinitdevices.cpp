@@ -1,0 +1,467 @@
+// The steps of the list "LoadDevicesInit" (the graphics step is appdisplay.cpp).
+#include <memory>
+#include <string>
+
+#include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
+#include "engine/murmel/audiodriver.h"
+#include "engine/platform/window.h"
+#include "engine/util/configfile.h"
+#include "engine/util/resource/inventory.h"
+#include "engine/util/systemconfig.h"
+#include "engine/velloc/globallua.h"
+#include "game/game/src/app/appaudio.h"
+#include "game/game/src/app/appconfig.h"
+#include "game/game/src/app/appsettings.h"
+#include "game/game/src/app/appswitches.h"
+#include "game/game/src/app/console/console.h"
+#include "game/game/src/app/init/appinit.h"
+#include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/scaleform/sfloader.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/uirenderresources.h"
+#include "game/simvis/commanddatabase.h"
+#include "game/simvis/simvis.h"
+#include "game/viz/vizmanager.h"
+#include "kits/steam/steamutils.h"
+#include "shared/fx/fxmanager.h"
+#include "shared/havok/havok.h"
+#include "shared/network/session/directmatch.h"
+#include "shared/renderanim/cameramanager.h"
+#include "shared/renderanim/cursormanager.h"
+#include "shared/renderanim/debugrenderproxy.h"
+#include "shared/renderanim/fontdatabase.h"
+#include "shared/renderanim/moviemanager.h"
+#include "shared/renderanim/renderanim.h"
+
+namespace AppInit
+{
+namespace
+{
+constexpr uint32_t kErrorTitleId = 300;
+constexpr uint32_t kMemoryTextId = 303;
+constexpr uint32_t kPageFileTextId = 304;
+constexpr const char* kAppHandler = "App";
+constexpr const char* kScaleformHandler = "Scaleform";
+constexpr const char* kDataRoot = "Data:";
+constexpr const char* kAnimatorCommandFunctions[] = {
+    "sound_attach", "marker_remember", "vehiclephysics_recoil", "vehiclephysics_set_accel_factor"};
+
+std::string Localised(uint32_t id, const char* fallback)
+{
+    LocString text;
+    return Localizer::GetString(text, id) && !text.IsEmpty() ? Localizer::LocString2String(text)
+                                                             : std::string(fallback);
+}
+
+// A step over two functions of no arguments: the load's result decides.
+template <bool (*LoadFunction)(), void (*UnloadFunction)()>
+class FunctionStep : public InitList::Entry
+{
+public:
+    InitList::LoadResult Load() override
+    {
+        m_loaded = LoadFunction();
+        return m_loaded ? InitList::Done : InitList::Failed;
+    }
+    void Unload() override
+    {
+        UnloadFunction();
+        m_loaded = false;
+    }
+
+private:
+    bool m_loaded = false;
+};
+
+class SysTests : public InitList::Entry
+{
+public:
+    InitList::LoadResult Load() override
+    {
+        return RunSystemTests(Plat::SystemTests::QueryMemoryFigures()) ? InitList::Done
+                                                                       : InitList::Failed;
+    }
+    void Unload() override {}
+};
+
+class ConfigSettings : public InitList::Entry
+{
+public:
+    explicit ConfigSettings(const char* path) : m_path(path != nullptr ? path : "") {}
+
+    InitList::LoadResult Load() override
+    {
+        std::string path = m_path;
+        const bool loaded = SystemConfig::IsInitialized() &&
+                            fs::FilePath::ConvertFromAlias(path, fs::ByteStream::ModeRead) &&
+                            SystemConfig::Instance().Load(path);
+        AppSettings::SetSettingsLoaded(loaded);
+        return InitList::Done;
+    }
+
+    void Unload() override
+    {
+        std::string path = m_path;
+        if (SystemConfig::IsInitialized() &&
+            fs::FilePath::ConvertFromAlias(path, fs::ByteStream::ModeWrite))
+        {
+            SystemConfig::Instance().Save(path);
+        }
+    }
+
+private:
+    std::string m_path;
+};
+
+bool LoadCommandDatabase()
+{
+    if (!CommandDatabase::Open("DATA:"))
+    {
+        return false;
+    }
+    if (!CommandDatabase::LoadActions("DATA:Art\\Actions\\", 1))
+    {
+        CommandDatabase::Close();
+        return false;
+    }
+    return true;
+}
+
+class NetworkStep : public InitList::Entry
+{
+public:
+    InitList::LoadResult Load() override
+    {
+        if (ISteamUtils* utils = SteamUtils())
+        {
+            utils->SetOverlayNotificationPosition(SteamNotificationPosition::TopRight);
+        }
+        return InitList::Done;
+    }
+    // A network game set up by the set-up script (hosted or joined) leaves with the program.
+    void Unload() override { Net::DirectMatch::Remove(); }
+};
+
+bool LoadHavok()
+{
+    Havok::Startup(kDataRoot);
+    if (!Havok::GetErrorText().empty())
+    {
+        dbTracef("GAME -- Havok failed to start: %s", Havok::GetErrorText().c_str());
+        Havok::Shutdown();
+        return false;
+    }
+    return true;
+}
+
+bool LoadRenderAnim()
+{
+    return RenderAnim::Startup(kDataRoot);
+}
+
+bool LoadInventory()
+{
+    Inv::Inventory::Setup(true);
+    return true;
+}
+
+void UnloadInventory()
+{
+    Inv::Inventory::Shutdown();
+    if (murmel::AudioDriver* driver = murmel::AudioDriver::Instance())
+    {
+        driver->flush();
+    }
+}
+
+class UISystem : public InitList::Entry
+{
+public:
+    UISystem(InputHandlerStack::Handler appHandler, const std::string* locale)
+        : m_appHandler(std::move(appHandler)), m_locale(locale)
+    {
+    }
+
+    InitList::LoadResult Load() override
+    {
+        UIRenderResources::Startup();
+        InputHandlerStack* stack = InputHandlerStack::Instance();
+        if (stack != nullptr && m_appHandler)
+        {
+            stack->PushHandler(kAppHandler, m_appHandler);
+        }
+        SFLoader::Create(m_locale != nullptr ? *m_locale : std::string());
+        SFMovieManager::Create();
+        if (stack != nullptr)
+        {
+            stack->PushHandler(kScaleformHandler,
+                               [](const Plat::InputEvent& event)
+                               {
+                                   SFMovieManager* movies = SFMovieManager::Instance();
+                                   return movies != nullptr && movies->HandleInput(event);
+                               });
+        }
+        return InitList::Done;
+    }
+
+    void Unload() override
+    {
+        if (InputHandlerStack* stack = InputHandlerStack::Instance())
+        {
+            stack->RemoveHandler(kAppHandler);
+            stack->RemoveHandler(kScaleformHandler);
+        }
+        UIRenderResources::Shutdown();
+        Inv::Inventory::Flush();
+        SFMovieManager::Destroy();
+        SFLoader::Destroy();
+    }
+
+private:
+    InputHandlerStack::Handler m_appHandler;
+    const std::string* m_locale;
+};
+
+class DebugRenderStep : public InitList::Entry
+{
+public:
+    InitList::LoadResult Load() override
+    {
+        m_proxy = std::make_unique<DebugRenderProxyImp>();
+        DebugRender::RegisterProxy(m_proxy.get());
+        return InitList::Done;
+    }
+    void Unload() override
+    {
+        if (DebugRender::GetProxy() == m_proxy.get())
+        {
+            DebugRender::RegisterProxy(nullptr);
+        }
+        m_proxy.reset();
+    }
+
+private:
+    std::unique_ptr<DebugRenderProxyImp> m_proxy;
+};
+
+bool LoadFonts()
+{
+    FontDatabase::Create("Data:Font");
+    return true;
+}
+
+bool LoadCursorManager()
+{
+    return CursorManager::Create();
+}
+
+bool LoadFX()
+{
+    return FXManager::Create("Data:ART\\FX\\");
+}
+
+class ConsoleStep : public InitList::Entry
+{
+public:
+    InitList::LoadResult Load() override
+    {
+        AppConfig* config = AppConfig::Instance();
+        std::string key;
+        std::string font;
+        if (config != nullptr)
+        {
+            ConfigFile& engine = config->GetEngineConfig();
+            engine.SelectSection("");
+            engine.GetString("consoleKey", key);
+            engine.GetString("consoleFont", font);
+        }
+        // A missing key leaves the program without a console; the start-up goes on.
+        if (key.empty())
+        {
+            dbTracef("GAME -- Missing 'consoleKey' from application config file.");
+            return InitList::Done;
+        }
+        if (font.empty())
+        {
+            dbTracef("GAME -- Missing 'consoleFont' from application config file.");
+            return InitList::Done;
+        }
+        Console::Create([](bool) {}, key, font);
+        return InitList::Done;
+    }
+    void Unload() override { Console::Destroy(); }
+};
+
+bool LoadMovieManager()
+{
+    MovieManager::Create();
+    if (MovieManager::Instance() == nullptr)
+    {
+        dbTracef("GAME -- The movie manager could not be created");
+        return false;
+    }
+    return true;
+}
+
+class SoundStep : public InitList::Entry
+{
+public:
+    explicit SoundStep(std::function<std::string()> scenarioFolder)
+        : m_scenarioFolder(std::move(scenarioFolder))
+    {
+    }
+    InitList::LoadResult Load() override
+    {
+        AppAudio::StartAudio(m_scenarioFolder ? m_scenarioFolder() : std::string());
+        return InitList::Done;
+    }
+    void Unload() override { AppAudio::StopAudio(); }
+
+private:
+    std::function<std::string()> m_scenarioFolder;
+};
+
+bool LoadCamera()
+{
+    ra::CameraManager::Create();
+    return true;
+}
+
+bool LoadSimVis()
+{
+    if (!SimVis::Initialize(1))
+    {
+        dbTracef("GAME -- The simulation visuals failed to start");
+        return false;
+    }
+    MTGlobalLua::RegisterLibrary(SimVis::kLuaLibraryName);
+    SimVis::RegisterSplatCommands();
+    return true;
+}
+
+void UnloadSimVis()
+{
+    MTGlobalLua::DeRegisterLibrary(SimVis::kLuaLibraryName);
+    SimVis::UnregisterSplatCommands();
+    for (const char* name : kAnimatorCommandFunctions)
+    {
+        SimVis::UnregisterCommandFunction(name);
+    }
+    if (Viz::Manager* visuals = Viz::Manager::Instance())
+    {
+        visuals->DestroyAllObjects();
+        Viz::Manager::Destroy();
+    }
+    else
+    {
+        dbTracef("Viz::Manager not initialized.");
+    }
+    SimVis::Shutdown();
+}
+
+}  // namespace
+
+bool RunSystemTests(const Plat::SystemTests::MemoryFigures& figures)
+{
+    const bool checkPageFile = !AppSwitches::Exist("disablepagefilecheck");
+    const Plat::SystemTests::Outcome outcome = Plat::SystemTests::Run(figures, checkPageFile);
+    if (outcome == Plat::SystemTests::Outcome::Passed)
+    {
+        return true;
+    }
+    const std::string title = Localised(kErrorTitleId, "Error");
+    const std::string text = outcome == Plat::SystemTests::Outcome::MemoryTooLow
+                                 ? Localised(kMemoryTextId, "Memory error")
+                                 : Localised(kPageFileTextId, "Pagefile error");
+    Plat::Window::ShowMessage(title.c_str(), text.c_str(), 0);
+    return false;
+}
+
+std::unique_ptr<InitList::Entry> InitSysTests()
+{
+    return std::make_unique<SysTests>();
+}
+
+std::unique_ptr<InitList::Entry> LoadSaveConfigSettings(const char* path)
+{
+    return std::make_unique<ConfigSettings>(path);
+}
+
+std::unique_ptr<InitList::Entry> InitCommandBPDatabase()
+{
+    return std::make_unique<FunctionStep<&LoadCommandDatabase, &CommandDatabase::Close>>();
+}
+
+std::unique_ptr<InitList::Entry> InitNetwork()
+{
+    return std::make_unique<NetworkStep>();
+}
+
+std::unique_ptr<InitList::Entry> InitHavok()
+{
+    return std::make_unique<FunctionStep<&LoadHavok, &Havok::Shutdown>>();
+}
+
+std::unique_ptr<InitList::Entry> InitRenderAnim()
+{
+    return std::make_unique<FunctionStep<&LoadRenderAnim, &RenderAnim::Shutdown>>();
+}
+
+std::unique_ptr<InitList::Entry> InitInventory()
+{
+    return std::make_unique<FunctionStep<&LoadInventory, &UnloadInventory>>();
+}
+
+std::unique_ptr<InitList::Entry> InitUI(InputHandlerStack::Handler appHandler,
+                                        const std::string* locale)
+{
+    return std::make_unique<UISystem>(std::move(appHandler), locale);
+}
+
+std::unique_ptr<InitList::Entry> InitDebugRender()
+{
+    return std::make_unique<DebugRenderStep>();
+}
+
+std::unique_ptr<InitList::Entry> InitFonts()
+{
+    return std::make_unique<FunctionStep<&LoadFonts, &FontDatabase::Destroy>>();
+}
+
+std::unique_ptr<InitList::Entry> InitCursor()
+{
+    return std::make_unique<FunctionStep<&LoadCursorManager, &CursorManager::Destroy>>();
+}
+
+std::unique_ptr<InitList::Entry> InitFX()
+{
+    return std::make_unique<FunctionStep<&LoadFX, &FXManager::Destroy>>();
+}
+
+std::unique_ptr<InitList::Entry> InitConsole()
+{
+    return std::make_unique<ConsoleStep>();
+}
+
+std::unique_ptr<InitList::Entry> InitMovieManager()
+{
+    return std::make_unique<FunctionStep<&LoadMovieManager, &MovieManager::Destroy>>();
+}
+
+std::unique_ptr<InitList::Entry> InitSoundSystem(std::function<std::string()> scenarioFolder)
+{
+    return std::make_unique<SoundStep>(std::move(scenarioFolder));
+}
+
+std::unique_ptr<InitList::Entry> InitCamera()
+{
+    return std::make_unique<FunctionStep<&LoadCamera, &ra::CameraManager::Destroy>>();
+}
+
+std::unique_ptr<InitList::Entry> InitSimVis()
+{
+    return std::make_unique<FunctionStep<&LoadSimVis, &UnloadSimVis>>();
+}
+}  // namespace AppInit

@@ -1,0 +1,577 @@
+// The steps of the list "GlobalInit" after "MOD & Filesystem".
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "engine/base/utf.h"
+#include "engine/debug/crash.h"
+#include "engine/debug/fatal.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/archivemanager.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
+#include "engine/platform/options.h"
+#include "engine/platform/parentalcontrol.h"
+#include "engine/platform/system.h"
+#include "engine/platform/uniqueinstance.h"
+#include "engine/platform/window.h"
+#include "engine/tessar/scheduler.h"
+#include "engine/util/configfile.h"
+#include "engine/util/systemconfig.h"
+#include "engine/velloc/globallua.h"
+#include "engine/velloc/lualibman.h"
+#include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocsave.h"
+#include "game/game/src/app/appconfig.h"
+#include "game/game/src/app/appswitches.h"
+#include "game/game/src/app/init/appinit.h"
+#include "game/game/src/app/lua/applualibrary.h"
+#include "game/game/src/app/profile/appprofileobserver.h"
+#include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/app/userfolders.h"
+#include "game/game/src/frontend/scaleformfrontend/uidatastore.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/contentmanager.h"
+#include "game/gamemod/contentmanagement/modachievement.h"
+#include "game/viz/scenelist.h"
+#include "shared/network/core/listener.h"
+#include "shared/network/core/networkmanagerimp.h"
+
+namespace AppInit
+{
+namespace
+{
+constexpr const char* kDebugWindowKeys[] = {"debug_xpos", "debug_ypos", "debug_width",
+                                            "debug_height"};
+constexpr uint32_t kDuplicateTitleId = 2856;
+constexpr uint32_t kDuplicateTextId = 2857;
+constexpr uint32_t kParentalTitleId = 2750;
+constexpr uint32_t kParentalTextId = 2751;
+constexpr int32_t kVantorPriority = 100;
+constexpr const char* kProductTag = "AFL2";
+constexpr uint32_t kNetworkVersion = 19;
+// The libraries of the global Lua state: always, and in the developer mode.
+constexpr const char* kLuaLibraries[] = {"app", "memory", "statgraph", "systemconfig"};
+constexpr const char* kDeveloperLuaLibraries[] = {"cheatmenu",   "debugrender", "inventory",
+                                                  "renderstats", "ShaderStats", "VTune"};
+// Removed again at unload ("ShaderStats" and "cheatmenu" stay with the state until it closes).
+constexpr const char* kDeveloperLuaLibrariesRemoved[] = {"debugrender", "inventory", "renderstats",
+                                                         "VTune"};
+
+ProcessArguments g_arguments;
+std::string g_windowTitle;
+bool g_debugWindowOpen = false;
+int32_t g_debugWindow[4] = {-1, -1, -1, -1};
+
+std::string Localised(uint32_t id, const char* fallback)
+{
+    LocString text;
+    return Localizer::GetString(text, id) && !text.IsEmpty() ? Localizer::LocString2String(text)
+                                                             : std::string(fallback);
+}
+
+void ShowMessageBox(uint32_t titleId, uint32_t textId)
+{
+    const std::string title = Localised(titleId, "");
+    const std::string text = Localised(textId, "");
+    Plat::Window::ShowMessage(title.c_str(), text.c_str(), 0);
+}
+
+ConfigFile* LocalSettings()
+{
+    AppConfig* config = AppConfig::Instance();
+    if (config == nullptr)
+    {
+        return nullptr;
+    }
+    config->GetLocalConfig().SelectSection("");
+    return &config->GetLocalConfig();
+}
+
+class Tessar : public InitList::Entry
+{
+public:
+    InitList::LoadResult Load() override
+    {
+        const bool off =
+            AppSwitches::Exist("nomultithreading") ||
+            (Plat::GetLogicalProcessorCount() < 2 && !AppSwitches::Exist("multithreading"));
+        if (off)
+        {
+            dbTracef("APP - Multi-threading Disabled");
+            return InitList::Done;
+        }
+        dbTracef("APP - Multi-threading Enabled");
+        m_started = ::Tessar::Scheduler::Create(-1) != nullptr;
+        return InitList::Done;
+    }
+
+    void Unload() override
+    {
+        if (m_started && ::Tessar::Scheduler::GetInstance() != nullptr)
+        {
+            ::Tessar::Scheduler::Destroy();
+        }
+        m_started = false;
+    }
+
+private:
+    bool m_started = false;
+};
+
+class RenderWindow : public InitList::Entry
+{
+public:
+    InitList::LoadResult Load() override
+    {
+        g_windowTitle = kWindowTitle;
+        if (AppSwitches::Exist("debugwindow"))
+        {
+            ConfigFile* local = LocalSettings();
+            for (int i = 0; i < 4; ++i)
+            {
+                g_debugWindow[i] = -1;
+                if (local != nullptr)
+                {
+                    local->GetInt(kDebugWindowKeys[i], g_debugWindow[i]);
+                }
+            }
+            g_debugWindowOpen = true;
+        }
+        return InitList::Done;
+    }
+
+    void Unload() override
+    {
+        if (g_debugWindowOpen)
+        {
+            if (ConfigFile* local = LocalSettings())
+            {
+                for (int i = 0; i < 4; ++i)
+                {
+                    local->SetInt(kDebugWindowKeys[i], g_debugWindow[i]);
+                }
+            }
+            g_debugWindowOpen = false;
+        }
+        g_windowTitle.clear();
+    }
+};
+
+class Scene : public InitList::Entry
+{
+public:
+    InitList::LoadResult Load() override
+    {
+        SceneList::Create();
+        return InitList::Done;
+    }
+    void Unload() override { SceneList::Destroy(); }
+};
+
+class UniqueCheck : public InitList::Entry
+{
+public:
+    explicit UniqueCheck(const char* guid) : m_guid(guid != nullptr ? guid : "") {}
+
+    InitList::LoadResult Load() override
+    {
+        if (Plat::UniqueInstance::Check(m_guid))
+        {
+            return InitList::Done;
+        }
+        dbTracef("UNIQUECHECK -- Duplicate instance of app");
+        ShowMessageBox(kDuplicateTitleId, kDuplicateTextId);
+        return InitList::Failed;
+    }
+    void Unload() override {}
+
+private:
+    std::string m_guid;
+};
+
+class ParentalControl : public InitList::Entry
+{
+public:
+    InitList::LoadResult Load() override
+    {
+        bool granted = true;
+        if (!Plat::ParentalControl::HasRatingService())
+        {
+            dbTracef("ParentalControls: No Games Explorer found.");
+        }
+        else
+        {
+            dbTracef("ParentalControls: Games Explorer found.");
+            std::error_code error;
+            const std::filesystem::path executable =
+                std::filesystem::read_symlink("/proc/self/exe", error);
+            if (error || executable.empty())
+            {
+                dbTracef("ParentalControls: No module found.");
+            }
+            else
+            {
+                dbTracef("ParentalControls: Module found.");
+                granted = Plat::ParentalControl::VerifyAccess(executable.c_str());
+                dbTracef("ParentalControls: IGameExplorer::VerifyAccess() call %s (0x%08x).",
+                         "succeeded", 0u);
+                dbTracef("ParentalControls: access %s.", granted ? "granted" : "denied");
+            }
+        }
+        if (!granted)
+        {
+            dbTracef("ParentalControls: No access permitted.");
+            ShowMessageBox(kParentalTitleId, kParentalTextId);
+            return InitList::Failed;
+        }
+        return InitList::Done;
+    }
+    void Unload() override {}
+};
+
+class ProfileManager : public InitList::Entry
+{
+public:
+    explicit ProfileManager(AppProfileObserver* observer) : m_observer(observer) {}
+
+    InitList::LoadResult Load() override
+    {
+        PlayerProfileMan::Create(UserFolders::GetFolder("SETTINGS"));
+        if (PlayerProfileMan* manager = PlayerProfileMan::Instance(); manager && m_observer)
+        {
+            manager->AddObserver(m_observer);
+        }
+        BastionManager::Create();
+        return InitList::Done;
+    }
+
+    void Unload() override
+    {
+        if (PlayerProfileMan* manager = PlayerProfileMan::Instance(); manager && m_observer)
+        {
+            manager->RemoveObserver(m_observer);
+        }
+        PlayerProfileMan::Destroy();
+        BastionManager::Destroy();
+    }
+
+private:
+    AppProfileObserver* m_observer;
+};
+
+class SystemConfigStep : public InitList::Entry
+{
+public:
+    explicit SystemConfigStep(ContentManager* content) : m_content(content) {}
+
+    InitList::LoadResult Load() override
+    {
+        std::string path = kSettingsPath;
+        if (fs::FilePath::ConvertFromAlias(path, fs::ByteStream::ModeWrite))
+        {
+            m_crashFileId = db::CrashAddCrashFile(path);
+        }
+        SystemConfig::Initialize();
+        UIDataStore::Create();
+        if (m_content != nullptr && !m_content->LoadContent())
+        {
+            dbFatalf("Content management system isn't properly initialized.");
+        }
+        return InitList::Done;
+    }
+
+    void Unload() override
+    {
+        UIDataStore::Destroy();
+        SystemConfig::Shutdown();
+        if (m_crashFileId != -1)
+        {
+            db::CrashRemoveCrashFile(m_crashFileId);
+            m_crashFileId = -1;
+        }
+    }
+
+private:
+    ContentManager* m_content;
+    int m_crashFileId = -1;
+};
+
+class VantorOnlineData : public InitList::Entry
+{
+public:
+    InitList::LoadResult Load() override
+    {
+        m_archive = fs::ArchiveManager::kInvalidArchiveId;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(ToHostPath(kVantorArchive), error))
+        {
+            m_archive = fs::ArchiveManager::LoadArchive(kVantorArchive, ToHostPath(kVantorArchive));
+            if (m_archive != fs::ArchiveManager::kInvalidArchiveId)
+            {
+                fs::ArchiveManager::MapArchive(m_archive, "DATA", kVantorPriority);
+            }
+        }
+        m_aliasAdded = fs::FilePath::AddAlias("DATA", kVantorSourceName, ToHostPath(kVantorFolder),
+                                              kVantorPriority);
+        return InitList::Done;
+    }
+
+    void Unload() override
+    {
+        if (m_archive != fs::ArchiveManager::kInvalidArchiveId)
+        {
+            fs::ArchiveManager::UnloadArchive(m_archive);
+            m_archive = fs::ArchiveManager::kInvalidArchiveId;
+        }
+        if (m_aliasAdded)
+        {
+            fs::FilePath::RemoveAlias("DATA", kVantorSourceName);
+            m_aliasAdded = false;
+        }
+    }
+
+private:
+    static std::string ToHostPath(std::string path)
+    {
+        for (char& c : path)
+        {
+            c = c == '\\' ? '/' : c;
+        }
+        return path;
+    }
+
+    fs::ArchiveManager::ArchiveId m_archive = fs::ArchiveManager::kInvalidArchiveId;
+    bool m_aliasAdded = false;
+};
+
+// Locks the cursor's visibility while the platform overlay is shown.
+class OverlayVisibilityListener : public Net::AccountListener
+{
+public:
+    void OnAccountEvent(const Net::Event& event) override
+    {
+        if (event.type == Net::kAccountEventOverlay)
+        {
+            m_cursorLocked = event.flag;
+        }
+    }
+    bool IsCursorLocked() const { return m_cursorLocked; }
+
+private:
+    bool m_cursorLocked = false;
+};
+
+class NetworkGlobal : public InitList::Entry
+{
+public:
+    static constexpr int kDisconnectPasses = 100;
+
+    InitList::LoadResult Load() override
+    {
+        AppConfig* config = AppConfig::Instance();
+        const std::string locale = config != nullptr ? config->GetLocaleName() : "";
+        Net::NetworkManagerImp::Setup setup;
+        setup.productTag = kProductTag;
+        setup.productTagWide = base::Utf8ToUtf16(kProductTag);
+        setup.locale = base::Utf8ToUtf16(locale);
+        setup.version = kNetworkVersion;
+        setup.reserved = 0;
+        const ProcessArguments& arguments = GetProcessArguments();
+        setup.commandLine = base::Utf8ToUtf16(arguments.commandLine);
+        setup.argc = static_cast<int>(arguments.pointers.size());
+        setup.argv = arguments.pointers.empty() ? nullptr : arguments.pointers.data();
+        Net::NetworkManagerImp::Create(setup);
+        Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
+        if (network != nullptr)
+        {
+            network->RegisterChannel(Net::kPartyChannel, 0);
+            network->SetFilterWords(ReadBadWords());
+        }
+        m_overlayListener = std::make_unique<OverlayVisibilityListener>();
+        ModAchievement::Create();
+        return InitList::Done;
+    }
+
+    void Unload() override
+    {
+        if (Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get())
+        {
+            if (network->IsMatchConnected())
+            {
+                network->LeaveMatch();
+            }
+            int passes = 0;
+            while ((network->IsMatchConnected() || network->IsSessionConnected()) &&
+                   passes < kDisconnectPasses)
+            {
+                network->Pump();
+                ++passes;
+            }
+            if (passes == kDisconnectPasses)
+            {
+                dbTracef("It's taking way too long to disconnect, on app shutdown, bailing");
+            }
+        }
+        m_overlayListener.reset();
+        ModAchievement::Destroy();
+        if (Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get())
+        {
+            network->UnregisterChannel(Net::kPartyChannel);
+        }
+        Net::NetworkManagerImp::Destroy();
+    }
+
+private:
+    // Every non-empty string of the table "Badwords".
+    static std::vector<std::u16string> ReadBadWords()
+    {
+        std::vector<std::u16string> words;
+        Velloc state("badwords");
+        if (fs::FilePath::GetFileType(kBadWordsFile) != fs::FileTypeFile ||
+            !VellocSave::LoadLua(state, kBadWordsFile, VellocSave::Mode::Data) ||
+            !state.PushTable("Badwords"))
+        {
+            return words;
+        }
+        for (auto it = state.IterateBegin(); it != state.IterateEnd(); ++it)
+        {
+            std::u16string word;
+            if (it.GetType() == LUA_TSTRING && state.GetString(it.GetName(), word) && !word.empty())
+            {
+                words.push_back(std::move(word));
+            }
+        }
+        state.PopTable();
+        return words;
+    }
+
+    std::unique_ptr<OverlayVisibilityListener> m_overlayListener;
+};
+}  // namespace
+
+void SetProcessArguments(int argc, const char* const* argv)
+{
+    g_arguments = ProcessArguments();
+    for (int i = 0; i < argc && argv != nullptr; ++i)
+    {
+        g_arguments.values.emplace_back(argv[i] != nullptr ? argv[i] : "");
+    }
+    for (const std::string& value : g_arguments.values)
+    {
+        if (!g_arguments.commandLine.empty())
+        {
+            g_arguments.commandLine += ' ';
+        }
+        g_arguments.commandLine += value;
+        g_arguments.pointers.push_back(value.c_str());
+    }
+}
+
+const ProcessArguments& GetProcessArguments()
+{
+    return g_arguments;
+}
+
+std::unique_ptr<InitList::Entry> InitTessar()
+{
+    return std::make_unique<Tessar>();
+}
+
+std::unique_ptr<InitList::Entry> InitWindow()
+{
+    return std::make_unique<RenderWindow>();
+}
+
+const std::string& GetWindowTitle()
+{
+    return g_windowTitle;
+}
+
+bool IsDebugWindowOpen()
+{
+    return g_debugWindowOpen;
+}
+
+std::unique_ptr<InitList::Entry> InitScene()
+{
+    return std::make_unique<Scene>();
+}
+
+std::unique_ptr<InitList::Entry> InitUniqueCheck(const char* applicationGuid)
+{
+    return std::make_unique<UniqueCheck>(applicationGuid);
+}
+
+std::unique_ptr<InitList::Entry> InitParentalControl()
+{
+    return std::make_unique<ParentalControl>();
+}
+
+void LoadAppLua(bool developerMode)
+{
+    GlobalLua::Initialize();
+    AppLuaLibrary::CreateOnce();
+    const auto registerAll = [](const auto& names)
+    {
+        for (const char* name : names)
+        {
+            if (LuaLibMan::FindLibrary(name) == nullptr)
+            {
+                dbTracef("APP -- The Lua library '%s' is not available", name);
+                continue;
+            }
+            MTGlobalLua::RegisterLibrary(name);
+        }
+    };
+    registerAll(kLuaLibraries);
+    if (developerMode)
+    {
+        registerAll(kDeveloperLuaLibraries);
+    }
+}
+
+void UnloadAppLua(bool developerMode)
+{
+    {
+        MTGlobalLua::ScopedState state;
+        const auto removeAll = [&state](const auto& names)
+        {
+            for (const char* name : names)
+            {
+                if (state && state->IsLibraryRegistered(name))
+                {
+                    state->DeRegisterLibrary(name);
+                }
+            }
+        };
+        removeAll(kLuaLibraries);
+        if (developerMode)
+        {
+            removeAll(kDeveloperLuaLibrariesRemoved);
+        }
+    }
+    GlobalLua::Shutdown();
+}
+
+std::unique_ptr<InitList::Entry> InitProfileManager(AppProfileObserver* observer)
+{
+    return std::make_unique<ProfileManager>(observer);
+}
+
+std::unique_ptr<InitList::Entry> InitSystemConfig(ContentManager* contentManager)
+{
+    return std::make_unique<SystemConfigStep>(contentManager);
+}
+
+std::unique_ptr<InitList::Entry> InitVantorOnlineData()
+{
+    return std::make_unique<VantorOnlineData>();
+}
+
+std::unique_ptr<InitList::Entry> InitNetworkGlobal()
+{
+    return std::make_unique<NetworkGlobal>();
+}
+}  // namespace AppInit

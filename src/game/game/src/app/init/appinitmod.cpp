@@ -1,0 +1,71 @@
+// The steps of the list "ModLoadInit".
+#include <memory>
+#include <vector>
+
+#include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
+#include "game/game/src/app/init/appinit.h"
+#include "game/gameengine/worldmanager.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
+#include "shared/renderanim/cursormanager.h"
+
+namespace AppInit
+{
+namespace
+{
+class ModCursors : public InitList::Entry
+{
+public:
+    InitList::LoadResult Load() override
+    {
+        std::vector<CursorEntry> entries;
+        if (fs::FilePath::GetFileType(kCursorListFile) != fs::FileTypeFile ||
+            !ReadCursorList(kCursorListFile, entries))
+        {
+            dbTracef("GAME -- Failed to load cursor file!");
+            return InitList::Done;
+        }
+        if (CursorManager* cursors = CursorManager::Instance())
+        {
+            for (size_t i = 0; i < entries.size(); ++i)
+            {
+                cursors->AddCursor(entries[i], static_cast<int32_t>(i), 0);
+            }
+        }
+        return InitList::Done;
+    }
+    void Unload() override {}
+};
+
+class TeamColours : public InitList::Entry
+{
+public:
+    InitList::LoadResult Load() override
+    {
+        TeamColourManager::Create();
+        return InitList::Done;
+    }
+    void Unload() override { TeamColourManager::Destroy(); }
+};
+}  // namespace
+
+void LoadWorldManager()
+{
+    WorldManager::Create();
+}
+
+void UnloadWorldManager()
+{
+    WorldManager::Destroy();
+}
+
+std::unique_ptr<InitList::Entry> InitModCursors()
+{
+    return std::make_unique<ModCursors>();
+}
+
+std::unique_ptr<InitList::Entry> InitTeamColourManager()
+{
+    return std::make_unique<TeamColours>();
+}
+}  // namespace AppInit

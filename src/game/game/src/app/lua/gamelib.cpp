@@ -1,0 +1,356 @@
+#include "game/game/src/app/lua/gamelib.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
+#include "engine/platform/time.h"
+#include "engine/velloc/globallua.h"
+#include "engine/velloc/lualibman.h"
+#include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/lua/gamelibgameobj.h"
+#include "shared/velloc/binding/luabind.h"
+
+// Localised text from Lua: a number is a string id, a string is unlocalised text.
+template <>
+struct LuaBinding::ParmTraits<LocString>
+{
+    static bool Pop(LocString& out, lua_State* state, int index)
+    {
+        if (lua_type(state, index) == LUA_TNUMBER)
+        {
+            unsigned id = 0;
+            if (!LuaToUIntExact(id, state, index))
+            {
+                return false;
+            }
+            out = Localizer::GetString(id);
+            return true;
+        }
+        if (lua_type(state, index) == LUA_TSTRING)
+        {
+            out = Localizer::String2LocString(lua_tostring(state, index));
+            return true;
+        }
+        return false;
+    }
+    static const char* GetTypeName() { return "LocString"; }
+};
+
+namespace
+{
+GameLuaSession* g_session = nullptr;
+constexpr float kFadeSeconds = 2.0f;
+constexpr size_t kMaxAtmospherePath = 259;
+
+class InputTask : public TaskInterface::Task
+{
+public:
+    explicit InputTask(bool enable) : m_enable(enable) {}
+    int GetChannel() const override { return 0; }
+    void Execute() override
+    {
+        if (GameLuaSession* session = LuaGame::GetSession())
+        {
+            LuaGame::Instance().ApplyInput(*session, m_enable);
+        }
+    }
+
+private:
+    bool m_enable;
+};
+
+class MessageTask : public TaskInterface::Task
+{
+public:
+    MessageTask(int32_t kind, LocString text) : m_kind(kind), m_text(std::move(text)) {}
+    int GetChannel() const override { return 0; }
+    void Execute() override
+    {
+        if (GameLuaSession* session = LuaGame::GetSession())
+        {
+            session->ShowSystemMessage(m_kind, m_text);
+        }
+    }
+
+private:
+    int32_t m_kind;
+    LocString m_text;
+};
+
+class FadeTask : public TaskInterface::Task
+{
+public:
+    FadeTask(uint32_t colour, bool hidden) : m_colour(colour), m_hidden(hidden) {}
+    int GetChannel() const override { return 0; }
+    void Execute() override
+    {
+        if (GameLuaSession* session = LuaGame::GetSession())
+        {
+            session->SetFadeOverlay(m_colour, m_hidden);
+        }
+    }
+
+private:
+    uint32_t m_colour;
+    bool m_hidden;
+};
+
+class QuitAppTask : public TaskInterface::Task
+{
+public:
+    int GetChannel() const override { return 1; }
+    void Execute() override
+    {
+        if (GameApp* app = GameApp::Instance())
+        {
+            app->Quit(0);
+        }
+    }
+};
+
+class StopToPerformanceTestTask : public TaskInterface::Task
+{
+public:
+    int GetChannel() const override { return 1; }
+    void Execute() override
+    {
+        // The request shows the loading overlay itself in game mode.
+        if (GameApp* app = GameApp::Instance())
+        {
+            app->RequestStopToPerformanceTest();
+        }
+    }
+};
+
+class TutorialTask : public TaskInterface::Task
+{
+public:
+    int GetChannel() const override { return 0; }
+    void Execute() override
+    {
+        if (GameLuaSession* session = LuaGame::GetSession())
+        {
+            session->SetTutorialMode();
+        }
+    }
+};
+
+class AtmosphereTask : public TaskInterface::Task
+{
+public:
+    AtmosphereTask(std::string path, float seconds) : m_path(std::move(path)), m_seconds(seconds) {}
+    int GetChannel() const override { return 0; }
+    void Execute() override
+    {
+        if (GameLuaSession* session = LuaGame::GetSession())
+        {
+            session->BlendAtmosphere(m_path, m_seconds);
+        }
+    }
+
+private:
+    std::string m_path;
+    float m_seconds;
+};
+
+uint8_t ToByte(float value)
+{
+    const float clamped = std::clamp(value, 0.0f, 1.0f);
+    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
+}
+}  // namespace
+
+uint32_t PackFadeColour(float r, float g, float b, float a)
+{
+    return (static_cast<uint32_t>(ToByte(a)) << 24) | (static_cast<uint32_t>(ToByte(r)) << 16) |
+           (static_cast<uint32_t>(ToByte(g)) << 8) | ToByte(b);
+}
+
+LuaGame::LuaGame()
+{
+    LuaLibMan::AddLibrary(kName, this);
+}
+
+LuaGame::~LuaGame()
+{
+    LuaLibMan::RemLibrary(kName, this);
+}
+
+LuaGame& LuaGame::Instance()
+{
+    static LuaGame library;
+    return library;
+}
+
+void LuaGame::SetSession(GameLuaSession* session)
+{
+    g_session = session;
+}
+
+GameLuaSession* LuaGame::GetSession()
+{
+    return g_session;
+}
+
+bool LuaGame::Register(Velloc& state)
+{
+    auto bind = [&](const char* name, auto method)
+    { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, this, method)); };
+    bind("Game_EnableInput", &LuaGame::EnableInput);
+    bind("Game_ShowSystemMessage", &LuaGame::ShowSystemMessage);
+    bind("Game_HideSystemMessage", &LuaGame::HideSystemMessage);
+    bind("Game_SetSystemShowInfoMessage", &LuaGame::SetSystemShowInfoMessage);
+    bind("Game_ScreenFade", &LuaGame::ScreenFade);
+    bind("Game_CurrentSystemTime", &LuaGame::CurrentSystemTime);
+    bind("Game_QuitApp", &LuaGame::QuitApp);
+    bind("Game_StopGameToPerformanceTest", &LuaGame::StopGameToPerformanceTest);
+    bind("Game_SetTutorialMode", &LuaGame::SetTutorialMode);
+    bind("Game_IsCoop", &LuaGame::IsCoop);
+    bind("Game_AtmosphereChangeOverTime", &LuaGame::AtmosphereChangeOverTime);
+    bind("Game_GetSimRate", &LuaGame::GetSimRate);
+    bind("Game_SetSimRate", &LuaGame::SetSimRate);
+    bind("Misc_IsCommandLineOptionSet", &LuaGame::IsCommandLineOptionSet);
+    return true;
+}
+
+void LuaGame::Queue(std::unique_ptr<TaskInterface::Task> task)
+{
+    if (g_session != nullptr)
+    {
+        g_session->GetTaskQueue().AddTask(std::move(task));
+    }
+    else
+    {
+        task->Execute();
+    }
+}
+
+void LuaGame::EnableInput(bool enable)
+{
+    if (g_session != nullptr)
+    {
+        Queue(std::make_unique<InputTask>(enable));
+    }
+}
+
+void LuaGame::ApplyInput(GameLuaSession& session, bool enable)
+{
+    if (!enable)
+    {
+        if (m_inputBlockCount == 0)
+        {
+            session.BlockInput(true);
+        }
+        ++m_inputBlockCount;
+    }
+    else if (m_inputBlockCount > 0)
+    {
+        if (m_inputBlockCount == 1)
+        {
+            session.BlockInput(false);
+        }
+        --m_inputBlockCount;
+    }
+    m_inputEnabled = enable;
+}
+
+void LuaGame::ShowSystemMessage(LocString text)
+{
+    Queue(std::make_unique<MessageTask>(0, std::move(text)));
+}
+
+void LuaGame::HideSystemMessage(LocString text)
+{
+    Queue(std::make_unique<MessageTask>(1, std::move(text)));
+}
+
+void LuaGame::SetSystemShowInfoMessage(LocString text)
+{
+    Queue(std::make_unique<MessageTask>(2, std::move(text)));
+}
+
+void LuaGame::ScreenFade(float r, float g, float b, float a, float seconds)
+{
+    const uint32_t colour = PackFadeColour(r, g, b, a);
+    Queue(std::make_unique<FadeTask>(colour, a <= 0.0f));
+    const float time = seconds > 0.0f ? kFadeSeconds : seconds;
+    if (g_session != nullptr)
+    {
+        g_session->FadeTo(colour, time);
+    }
+}
+
+float LuaGame::CurrentSystemTime()
+{
+    return static_cast<float>(Plat::Time::GetTimeMilliseconds()) * 0.001f;
+}
+
+void LuaGame::QuitApp()
+{
+    dbTracef("GAME - Quiting App...");
+    Queue(std::make_unique<QuitAppTask>());
+}
+
+void LuaGame::StopGameToPerformanceTest()
+{
+    dbTracef("GAME - Ending Performance test...");
+    if (g_session != nullptr)
+    {
+        g_session->ClearPerformanceTest();
+    }
+    Queue(std::make_unique<StopToPerformanceTestTask>());
+}
+
+void LuaGame::SetTutorialMode()
+{
+    Queue(std::make_unique<TutorialTask>());
+}
+
+bool LuaGame::IsCoop()
+{
+    const GameApp* app = GameApp::Instance();
+    return app != nullptr && app->GetMatchState() > 1;
+}
+
+void LuaGame::AtmosphereChangeOverTime(const char* file, float seconds)
+{
+    char path[kMaxAtmospherePath + 1];
+    std::snprintf(path, sizeof(path), "DATA:%s", file != nullptr ? file : "");
+    Queue(std::make_unique<AtmosphereTask>(path, seconds));
+}
+
+float LuaGame::GetSimRate()
+{
+    return g_session != nullptr ? g_session->GetSimRate() : 0.0f;
+}
+
+void LuaGame::SetSimRate(float rate)
+{
+    if (g_session != nullptr)
+    {
+        g_session->SetSimRate(rate);
+    }
+}
+
+bool LuaGame::IsCommandLineOptionSet(const char*)
+{
+    return false;
+}
+
+void InstallMatchLuaLibraries(GameLuaSession* session)
+{
+    LuaGame::Instance();
+    LLGameObj_Game::Instance();
+    LuaGame::SetSession(session);
+    MTGlobalLua::RegisterLibrary(LuaGame::kName);
+    MTGlobalLua::RegisterLibrary(LLGameObj_Game::kName);
+}
+
+void UninstallMatchLuaLibraries()
+{
+    MTGlobalLua::DeRegisterLibrary(LLGameObj_Game::kName);
+    MTGlobalLua::DeRegisterLibrary(LuaGame::kName);
+    LuaGame::SetSession(nullptr);
+}

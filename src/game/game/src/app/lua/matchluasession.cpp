@@ -1,0 +1,100 @@
+#include "game/game/src/app/lua/matchluasession.h"
+
+#include "engine/base/utf.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/world.h"
+#include "engine/debug/trace.h"
+#include "engine/localizer/locstring.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/simulationcontroller.h"
+#include "game/game/src/gameobj/sync/gamesynctask.h"
+
+TaskInterface& MatchLuaSession::GetTaskQueue()
+{
+    return m_session.GetSyncTasks();
+}
+
+void MatchLuaSession::BlockInput(bool blocked)
+{
+    dbTracef("GAME -- Input %s", blocked ? "blocked" : "enabled");
+}
+
+void MatchLuaSession::ShowSystemMessage(int32_t kind, const LocString& text)
+{
+    dbTracef("GAME -- System message %d: %s", static_cast<int>(kind),
+             base::Utf16ToUtf8(text.GetText()).c_str());
+}
+
+void MatchLuaSession::SetFadeOverlay(uint32_t colour, bool hidden)
+{
+    dbTracef("GAME -- Fade overlay %08X%s", colour, hidden ? " (hidden)" : "");
+}
+
+void MatchLuaSession::FadeTo(uint32_t colour, float seconds)
+{
+    dbTracef("GAME -- Fade to %08X over %.2f s", colour, static_cast<double>(seconds));
+}
+
+void MatchLuaSession::SetTutorialMode()
+{
+    dbTracef("GAME -- Tutorial mode");
+}
+
+void MatchLuaSession::BlendAtmosphere(const std::string& path, float seconds)
+{
+    dbTracef("GAME -- Atmosphere '%s' over %.2f s", path.c_str(), static_cast<double>(seconds));
+}
+
+float MatchLuaSession::GetSimRate() const
+{
+    SimulationController* controller = m_session.GetController();
+    return controller != nullptr ? controller->GetSimRate() : 0.0f;
+}
+
+void MatchLuaSession::SetSimRate(float rate)
+{
+    if (SimulationController* controller = m_session.GetController())
+    {
+        controller->SetSimRate(rate);
+    }
+}
+
+void MatchLuaSession::ClearPerformanceTest()
+{
+    m_info.SetPerfTestMode(false);
+}
+
+bool MatchLuaSession::IsPaused() const
+{
+    return m_session.IsPaused();
+}
+
+void MatchLuaSession::SetPaused(bool paused)
+{
+    m_session.SetPaused(paused);
+}
+
+void MatchLuaSession::SetSimFrameCap(int32_t cap)
+{
+    if (SimulationController* controller = m_session.GetController())
+    {
+        controller->SetFrameCap(cap);
+    }
+}
+
+void MatchLuaSession::SetThreadingMode(int32_t mode)
+{
+    m_session.RequestStepMode(mode);
+}
+
+bool MatchLuaSession::SwitchLocalPlayer(int32_t playerId)
+{
+    const World* world = m_session.GetWorld();
+    if (world == nullptr || world->GetPlayerFromID(static_cast<uint32_t>(playerId)) == nullptr)
+    {
+        return false;
+    }
+    m_session.SetPendingLocalPlayer(playerId);
+    return true;
+}

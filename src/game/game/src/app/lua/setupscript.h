@@ -1,0 +1,182 @@
+#pragma once
+
+// The game-setup script interface: the functions through which the scripted front end's set-up
+// script chooses a profile and settings and describes the match in the match description.
+// Every function is a member of this object, bound into the front end's script state; every
+// check failure is a script error "scripted front-end - <message>" and leaves the description
+// as it was. The front end owns the object and writes its set-up phase. Main thread.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/velloc/luabinding.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/gameengine/scenarioinfo.h"
+#include "game/gameengine/worldmanager.h"
+
+class GameRecorder;
+class Velloc;
+
+class SetupScript
+{
+public:
+    // Set-up phases.
+    enum Phase : int32_t
+    {
+        kPhaseNone = 0,
+        kPhaseInitialised = 1,
+        kPhaseBefore = 2,
+        kPhaseConnect = 3,
+        kPhaseGameStarted = 4,
+        kPhaseAfterGame = 5,
+    };
+    static constexpr int32_t kMaxAIDifficulty = 3;
+    static constexpr size_t kMaxReplayPath = 259;
+    static constexpr size_t kMaxSessionName = 260;
+    static constexpr size_t kListCount = 5;
+
+    // `recorder` reads the replays of SetGamePlayback; null refuses every replay.
+    SetupScript(GameInfo& gameInfo, GameRecorder* recorder);
+    ~SetupScript();
+    SetupScript(const SetupScript&) = delete;
+    SetupScript& operator=(const SetupScript&) = delete;
+
+    // The script state: the string, math (without random and randomseed) and table libraries,
+    // the game-type numbers and every function of the interface.
+    void Register(Velloc& state);
+
+    // Copies the five scenario lists from the world manager (empty lists without one).
+    void CopyScenarioLists();
+    void SetScenarioList(WorldManager::ScenarioList list, std::vector<ScenarioInfo> scenarios);
+
+    // State the front end reads and writes
+    Phase GetPhase() const { return m_phase; }
+    void SetPhase(Phase phase) { m_phase = phase; }
+    bool IsConnecting() const { return m_connecting; }
+    bool IsHosting() const { return m_hosting; }
+    const std::string& GetReplayName() const { return m_replayName; }
+    bool IsNetworkGame() const;
+
+    // Profile and settings
+    void SetPlayerProfile(const char* name);
+    const char* GetPlayerProfile();
+    void SetConfigLocalInt(const char* key, int value);
+    void SetProfileOption(const char* table, const char* key, float value);
+
+    // Choosing the match
+    int GetMPScenarioCount();
+    const char* GetMPScenarioName(int index);
+    void SetGameSkirmish(const char* scenario);
+    void SetGameSkirmishMP(const char* scenario);
+    void SetGameFreeForAll(const char* scenario);
+    void SetGameBastion(const char* scenario);
+    void SetGameSinglePlayer(const char* mission);
+    void SetGameHost(const char* scenario, const char* sessionName);
+    void SetGameJoin(const char* session, int wait);
+    void SetGameJoinIP(const char* address);
+    void SetGamePlayback(const char* replay);
+    void SetupPerformanceTest();
+    void Record(const char* name);
+
+    // Options, win conditions and seed
+    void SetGameOption(const char* option, int value);
+    void SetOption(const char* option, int value);
+    int GetOption(const char* option);
+    void SetGameDifficulty(int level);
+    void AddWinCondition(const char* name);
+    void SetRandomSeed(unsigned seed);
+    unsigned GetRandomSeed();
+
+    // Players (slot index from 0)
+    int GetPlayerCount();
+    int GetPlayerLocalIndex();
+    int GetPlayerType(int index);
+    const char* GetProfileName(int index);
+    const char* GetPlayerRace(int index);
+    bool GetPlayerReady(int index);
+    void SetPlayerName(int index, const char* name);
+    void SetPlayerRace(int index, const char* race);
+    void SetPlayerTeam(int index, int team);
+    void SetPlayerOnlineLevel(int index, int level);
+    void SetPlayerHeroChoice(int index, int hero);
+    void SetPlayerAIDifficulty(int index, int level);
+    void SetPlayerToAI(int index);
+    void SetPlayerReady(int index);
+    void SetPlayerCustomization(int index, const char* text);
+    void SetAutoTeams(bool on, int count);
+    void SetFreeForAll(bool on);
+    void SetTeamsByRace(bool on);
+
+    // Network and session queries
+    int GetGameType();
+    const char* GetGameScenario();
+    bool IsNetwork();
+    int GetClientCount();
+    void StartMultiplayer();
+    bool IsHost();
+    bool IsRemote();
+    bool AllPlayersReady();
+    void UpdateLocalPlayerAndReadyUp(const char* name, const char* race, int value);
+    void SendConsole(const char* command);
+    void SetScriptIndex(int index);
+
+    // Account functions (no account service: they fail)
+    bool Login(const char* name, const char* password);
+    bool Logout();
+    bool GetTerms();
+    int GetNumberOfProfiles();
+    const char* GetProfile(int index);
+    bool CreateAccount(const char* name, const char* password, const char* mail);
+    bool CreateProfile(const char* name);
+    bool ValidateAccount(const char* name, const char* code);
+    int GetNumberOfSecretQuestions();
+    bool AddFriend(const char* name);
+    bool RemoveFriend(const char* name);
+    bool IgnorePlayer(const char* name);
+    bool UnignorePlayer(const char* name);
+
+private:
+    // Checks; each raises its script error
+    void RequireBefore() const;
+    void RequireNotBefore() const;
+    void RequireNotBeforeOrAfter() const;
+    void RequireConnect() const;
+    void RequireNotSetUp(const char* message) const;
+    void CheckIndex(int index);
+    void CheckLocal(int index);
+    // The slot a player setter changes, after the phase and index checks (and the local check
+    // with `localOnly`); null in a network game, where the setters do nothing.
+    GameInfo::PlayerInfo* SlotToChange(int index, bool localOnly);
+    void CheckPresent(int index, const char* what);
+    uint32_t ParseOptionId(const char* option) const;
+
+    const std::vector<ScenarioInfo>& GetList(WorldManager::ScenarioList list) const;
+    // The first scenario of the list whose file name equals `name` ignoring case; null.
+    const ScenarioInfo* FindScenario(WorldManager::ScenarioList list, const char* name) const;
+    // SetGameSkirmish, SetGameFreeForAll and SetGameBastion.
+    void SetUpLocalMatch(WorldManager::ScenarioList list, const char* scenario,
+                         const char* listLabel, uint32_t gameType, int winConditionIndex,
+                         bool survival);
+    // SetGameSkirmishMP and SetGameHost.
+    void SetUpHostedMatch(WorldManager::ScenarioList list, const char* scenario,
+                          const char* listLabel, uint32_t gameType, const char16_t* hostName,
+                          const std::u16string* sessionName);
+    void ResetToComputer(size_t index);
+
+    GameInfo& m_gameInfo;
+    GameRecorder* m_recorder;
+    Phase m_phase = kPhaseNone;
+    std::array<std::vector<ScenarioInfo>, kListCount> m_lists;
+    bool m_connecting = false;
+    bool m_hosting = false;
+    int32_t m_joinWait = 0;  // seconds SetGameJoin allows for reaching the host
+    std::string m_replayName;
+    std::string m_text;  // the narrow text last handed to the script
+    std::vector<LuaBinding::Obj> m_bindings;
+};
+
+// Fills N slots of a fresh local match: slot 0 the local human "Local Human", the rest
+// computer players "AI".
+void FillLocalMatchSlots(GameInfo& gameInfo, size_t count);

@@ -1,0 +1,417 @@
+#include "game/game/src/app/lua/setupscript.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "engine/base/asciicase.h"
+#include "engine/base/utf.h"
+#include "engine/debug/trace.h"
+#include "engine/velloc/globallua.h"
+#include "engine/velloc/velloc.h"
+#include "game/game/src/app/appconfig.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfomodsetup.h"
+#include "game/game/src/app/lua/setupscriptcheck.h"
+#include "game/game/src/app/onlinematch.h"
+#include "game/game/src/app/playbacksetup.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/gameobj/replay/gamerecorder.h"
+#include "game/game/src/gameobj/replay/replaylist.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "shared/network/session/directmatch.h"
+#include "shared/velloc/binding/luabind.h"
+
+using SetupScriptCheck::Fail;
+using SetupScriptCheck::Text;
+
+namespace
+{
+constexpr int kMinJoinWait = 3;
+constexpr int kSkirmishWinCondition = 0;
+constexpr int kFreeForAllWinCondition = 2;
+constexpr size_t kSurvivalSlots = 8;
+// The port a hosted network game listens on without the local setting "netport".
+constexpr int32_t kDefaultDirectPort = 40420;
+
+// Steps 1 to 5 of copying a scenario into a description.
+bool CopyScenario(GameInfo& info, const ScenarioInfo& scenario, size_t slotCount)
+{
+    info.SetScenario(scenario);
+    if (!info.SetPlayerCount(slotCount))
+    {
+        return false;
+    }
+    info.SetSessionName(scenario.GetName());
+    info.PickRandomSeed();
+    info.SetSyncCheckLevel(2);
+    info.SetTeamsByRace(false);
+    info.SetMatchId(0);
+    info.SetMatchFlag(false);
+    info.SetRanked(false);
+    info.SetMatchStatsReported(false);
+    return true;
+}
+
+uint32_t DefaultWinCondition(int index)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    if (setup == nullptr || index < 0 ||
+        static_cast<size_t>(index) >= setup->GetWinConditionCount())
+    {
+        return 0;
+    }
+    return setup->GetWinConditionId(index);
+}
+
+// The local setting "netport" (1 to 65535), else the default.
+uint16_t GetDirectPort()
+{
+    int32_t port = 0;
+    AppConfig* config = AppConfig::Instance();
+    if (config != nullptr && config->GetLocalConfig().GetInt("netport", port) && port > 0 &&
+        port <= 0xFFFF)
+    {
+        return static_cast<uint16_t>(port);
+    }
+    return static_cast<uint16_t>(kDefaultDirectPort);
+}
+
+size_t ClampSlots(int32_t maxPlayers)
+{
+    return maxPlayers > 0 ? static_cast<size_t>(maxPlayers) : 0;
+}
+}  // namespace
+
+void FillLocalMatchSlots(GameInfo& gameInfo, size_t count)
+{
+    for (size_t i = 0; i < count && i < gameInfo.GetPlayerCount(); ++i)
+    {
+        gameInfo.ResetPlayer(i, i == 0 ? GameInfo::LocalHuman : GameInfo::LocalComputer);
+        GameInfo::PlayerInfo& player = gameInfo.GetPlayer(i);
+        player.name = i == 0 ? u"Local Human" : u"AI";
+        player.heroIndex = 0;
+        player.onlineLevel = 0;
+        player.stats = GameInfo::PlayerStats{};
+        player.stats.counts[0] = static_cast<int32_t>(i);
+    }
+}
+
+// Choosing the match
+
+int SetupScript::GetMPScenarioCount()
+{
+    return static_cast<int>(GetList(WorldManager::ScenarioList::Multiplayer).size());
+}
+
+const char* SetupScript::GetMPScenarioName(int index)
+{
+    const auto& list = GetList(WorldManager::ScenarioList::Multiplayer);
+    if (index < 0 || static_cast<size_t>(index) >= list.size())
+    {
+        Fail("invalid scenario index (%d)", index);
+    }
+    m_text = list[static_cast<size_t>(index)].GetFileName();
+    return m_text.c_str();
+}
+
+void SetupScript::SetUpLocalMatch(WorldManager::ScenarioList list, const char* scenario,
+                                  const char* listLabel, uint32_t gameType, int winConditionIndex,
+                                  bool survival)
+{
+    RequireBefore();
+    const ScenarioInfo* found = FindScenario(list, scenario);
+    if (found == nullptr)
+    {
+        Fail("invalid %sscenario (%s)\n", listLabel, Text(scenario));
+    }
+    RequireNotSetUp("game has already been setup\n");
+    // Built on a copy: a scenario that does not load leaves the description as it was.
+    GameInfo next = m_gameInfo;
+    next.SetGameType(gameType);
+    const size_t slots = survival ? kSurvivalSlots : ClampSlots(found->GetMaxPlayers());
+    if (!CopyScenario(next, *found, slots) || next.GetPlayerCount() < 2)
+    {
+        Fail("failure to load scenario (%s)", Text(scenario));
+    }
+    if (!survival)
+    {
+        next.SetWinConditions({GameInfo::WinCondition{DefaultWinCondition(winConditionIndex)}});
+    }
+    FillLocalMatchSlots(next, next.GetPlayerCount());
+    m_gameInfo = next;
+}
+
+void SetupScript::SetGameSkirmish(const char* scenario)
+{
+    SetUpLocalMatch(WorldManager::ScenarioList::TestAndMultiplayer, scenario, "MP ",
+                    GT_SINGLEPLAYER_SKIRMISH, kSkirmishWinCondition, false);
+}
+
+void SetupScript::SetGameFreeForAll(const char* scenario)
+{
+    SetUpLocalMatch(WorldManager::ScenarioList::FreeForAll, scenario, "FreeForAll ",
+                    GT_SINGLEPLAYER_FFA_SOLO, kFreeForAllWinCondition, false);
+}
+
+void SetupScript::SetGameBastion(const char* scenario)
+{
+    SetUpLocalMatch(WorldManager::ScenarioList::Bastion, scenario, "MP ", GT_SINGLEPLAYER_BASTION,
+                    0, true);
+}
+
+void SetupScript::SetUpHostedMatch(WorldManager::ScenarioList list, const char* scenario,
+                                   const char* listLabel, uint32_t gameType,
+                                   const char16_t* hostName, const std::u16string* sessionName)
+{
+    const ScenarioInfo* found = FindScenario(list, scenario);
+    if (found == nullptr)
+    {
+        Fail("invalid %sscenario (%s)\n", listLabel, Text(scenario));
+    }
+    RequireNotSetUp("game has already been setup\n");
+    GameInfo next = m_gameInfo;
+    next.SetGameType(gameType);
+    next.SetScenario(*found);
+    if (!next.SetPlayerCount(ClampSlots(found->GetMaxPlayers())) || next.GetPlayerCount() <= 1)
+    {
+        Fail("failure to load scenario (%s)", Text(scenario));
+    }
+    next.SetSessionName(sessionName != nullptr ? *sessionName : found->GetName());
+    next.PickRandomSeed();
+    next.SetSyncCheckLevel(2);
+    next.ResetPlayer(0, GameInfo::LocalHuman);
+    next.GetPlayer(0).name = hostName;
+    m_gameInfo = next;
+}
+
+void SetupScript::SetGameSkirmishMP(const char* scenario)
+{
+    RequireBefore();
+    SetUpHostedMatch(WorldManager::ScenarioList::Multiplayer, scenario, "MP ",
+                     GT_SINGLEPLAYER_SKIRMISH, u"Local Human", nullptr);
+}
+
+void SetupScript::SetGameHost(const char* scenario, const char* sessionName)
+{
+    RequireBefore();
+    const size_t length = std::strlen(Text(sessionName));
+    if (length < 1 || length > kMaxSessionName)
+    {
+        Fail("invalid session name (%s)", Text(sessionName));
+    }
+    const std::u16string session = base::Utf8ToUtf16(Text(sessionName));
+    if (Net::DirectMatch::Instance() != nullptr)
+    {
+        Fail("a network game is set up already");
+    }
+    // The listening host comes first so that a port in use leaves the description as it was.
+    std::string error;
+    std::unique_ptr<Net::DirectMatch> match = Net::DirectMatch::Host(GetDirectPort(), error);
+    if (match == nullptr)
+    {
+        Fail("%s", error.c_str());
+    }
+    SetUpHostedMatch(WorldManager::ScenarioList::Multiplayer, scenario, "", GT_MULTIPLAYER_SKIRMISH,
+                     u"host", &session);
+    Net::DirectMatch::Install(std::move(match));
+    m_connecting = true;
+    m_hosting = true;
+}
+
+void SetupScript::SetGameSinglePlayer(const char* mission)
+{
+    RequireBefore();
+    const ScenarioInfo* found = FindScenario(WorldManager::ScenarioList::Campaign, mission);
+    if (found == nullptr)
+    {
+        Fail("invalid SP scenario (%s)", Text(mission));
+    }
+    if (found->GetMaxPlayers() == 0)
+    {
+        Fail(" invalid SP scenario (%s) - doesn't have enough player slots", Text(mission));
+    }
+    // The campaign model offers no missions to populate yet: a scenario without a mission of
+    // its name is refused rather than started half set up.
+    Fail("no campaign mission named '%s'", Text(mission));
+}
+
+void SetupScript::SetGameJoin(const char* session, int wait)
+{
+    if (*Text(session) == '\0')
+    {
+        Fail("invalid session parameter");
+    }
+    if (wait < kMinJoinWait)
+    {
+        Fail("invalid wait parameter (%d)", wait);
+    }
+    m_gameInfo.SetGameType(GT_MULTIPLAYER_SKIRMISH);
+    m_connecting = true;
+    m_joinWait = wait;
+    dbTracef("SFE -- Looking for session '%s'", session);
+}
+
+void SetupScript::SetGameJoinIP(const char* address)
+{
+    if (*Text(address) == '\0')
+    {
+        Fail("invalid ip parameter");
+    }
+    // Never waits: without a join or host before it nothing connects, and it only traces.
+    if (!m_connecting)
+    {
+        return;
+    }
+    dbTracef("SFE -- Looking for game with ip '%s'", address);
+    if (m_hosting)
+    {
+        return;
+    }
+    if (Net::DirectMatch::Instance() != nullptr)
+    {
+        Fail("a network game is set up already");
+    }
+    std::string error;
+    std::unique_ptr<Net::DirectMatch> match =
+        Net::DirectMatch::Join(Text(address), error, m_joinWait);
+    if (match == nullptr)
+    {
+        Fail("%s", error.c_str());
+    }
+    Net::DirectMatch::Install(std::move(match));
+}
+
+void SetupScript::SetGamePlayback(const char* replay)
+{
+    RequireBefore();
+    RequireNotSetUp("game has already been setup");
+    const std::u16string wide = base::Utf8ToUtf16(Text(replay));
+    std::vector<ReplayListEntry> list;
+    BuildReplayList(list);
+    const ReplayListEntry* found = nullptr;
+    for (const ReplayListEntry& entry : list)
+    {
+        ScenarioInfo asPath;
+        asPath.SetPath(entry.filePath);
+        if (entry.sessionName == wide || base::EqualsNoCase(entry.filePath, Text(replay)) ||
+            base::EqualsNoCase(asPath.GetFileName(), Text(replay)))
+        {
+            found = &entry;
+            break;
+        }
+    }
+    if (found == nullptr)
+    {
+        Fail("unable to find playback file (%s)", Text(replay));
+    }
+    if (!BuildPlaybackGameInfo(m_recorder, found->filePath, m_gameInfo))
+    {
+        Fail("invalid or incompatible playback file (%s)", Text(replay));
+    }
+}
+
+void SetupScript::SetupPerformanceTest()
+{
+    // No tuning data names a performance-test scenario yet: the match is only marked.
+    m_gameInfo.SetPerfTestMode(true);
+}
+
+void SetupScript::Record(const char* name)
+{
+    RequireBefore();
+    char path[kMaxReplayPath + 1];
+    const int length = std::snprintf(path, sizeof(path), "playback:%s.rec", Text(name));
+    if (length < 0 || static_cast<size_t>(length) > kMaxReplayPath)
+    {
+        Fail("invalid file name '%s'", Text(name));
+    }
+    m_gameInfo.SetRecordGame(true);
+    m_replayName = path;
+}
+
+// Options, win conditions and seed
+
+void SetupScript::SetGameOption(const char* option, int value)
+{
+    const uint32_t id = ParseOptionId(option);
+    if (IsNetworkGame())
+    {
+        return;
+    }
+    m_gameInfo.SetOption(id, static_cast<uint32_t>(value));
+}
+
+void SetupScript::SetOption(const char* option, int value)
+{
+    const uint32_t id = ParseOptionId(option);
+    RequireBefore();
+    if (IsNetworkGame())
+    {
+        return;
+    }
+    m_gameInfo.SetOption(id, static_cast<uint32_t>(value));
+}
+
+int SetupScript::GetOption(const char* option)
+{
+    const uint32_t id = ParseOptionId(option);
+    if (IsNetworkGame())
+    {
+        // The network match's options are not reachable from here: 0.
+        RequireConnect();
+        return 0;
+    }
+    const GameInfo::Option* entry = m_gameInfo.FindOption(id);
+    if (entry == nullptr)
+    {
+        Fail("Invalid game option (%s)", option);
+    }
+    return static_cast<int>(entry->choice);
+}
+
+void SetupScript::SetGameDifficulty(int level)
+{
+    m_gameInfo.SetGameDifficulty(static_cast<uint32_t>(level));
+}
+
+void SetupScript::AddWinCondition(const char* name)
+{
+    if (IsNetworkGame())
+    {
+        RequireConnect();
+        return;
+    }
+    RequireBefore();
+    uint32_t id = 0;
+    if (const ModSetup* setup = ModSetup::Instance())
+    {
+        for (size_t i = 0; i < setup->GetWinConditionCount(); ++i)
+        {
+            if (setup->GetWinConditionName(static_cast<int32_t>(i)) == Text(name))
+            {
+                id = setup->GetWinConditionId(static_cast<int32_t>(i));
+                break;
+            }
+        }
+    }
+    std::vector<GameInfo::WinCondition> list = m_gameInfo.GetWinConditions();
+    if (list.size() < GameInfo::kMaxWinConditions)
+    {
+        list.push_back(GameInfo::WinCondition{id});
+        m_gameInfo.SetWinConditions(list);
+    }
+}
+
+void SetupScript::SetRandomSeed(unsigned seed)
+{
+    RequireBefore();
+    m_gameInfo.SetRandomSeed(seed);
+}
+
+unsigned SetupScript::GetRandomSeed()
+{
+    return m_gameInfo.GetRandomSeed();
+}

@@ -1,0 +1,145 @@
+#include "game/game/src/gameobj/network/gameobjlobbylistener.h"
+
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "shared/network/session/networkevents.h"
+
+namespace
+{
+constexpr int32_t kInviteKindLeaveA = 1;
+constexpr int32_t kInviteKindLeaveB = 2;
+constexpr int32_t kInviteKindChat = 4;
+constexpr int32_t kChatKindInvite = 2;
+constexpr int32_t kChatChannelInvite = 2;
+constexpr int32_t kButtonOk = 0;
+constexpr int32_t kButtonNone = 3;
+}  // namespace
+
+GameObjLobbyListener::GameObjLobbyListener(Host& session) : m_session(session) {}
+
+void GameObjLobbyListener::SetEndReason(int32_t reason)
+{
+    if (reason != m_endReason)
+    {
+        m_endReason = reason;
+        m_session.OnEndReasonChanged(reason);
+    }
+}
+
+void GameObjLobbyListener::OnAccountEvent(const Net::Event& event)
+{
+    if (m_session.IsFrontEndActive() || m_endReason != kEndReasonNone)
+    {
+        return;
+    }
+    switch (event.type)
+    {
+        case kAccountSignedOut:
+            SetEndReason(event.flag ? kEndReasonSignedOutFlagged : kEndReasonSignedOut);
+            break;
+        case kAccountLost:
+            SetEndReason(kEndReasonAccountLost);
+            break;
+        case kAccountLogIn:
+            if (!event.success)
+            {
+                SetEndReason(kEndReasonLogInFailed);
+            }
+            break;
+        default:
+            break;
+    }
+    if (m_endReason != kEndReasonNone)
+    {
+        m_session.GameQuitForSteam(m_endReason);
+    }
+    else if (event.type == kAccountNotice)
+    {
+        m_accountNotice = true;
+    }
+}
+
+void GameObjLobbyListener::OnInvitationEvent(const Net::Event& event)
+{
+    if (m_session.IsFrontEndActive())
+    {
+        return;
+    }
+    const Net::InvitationAnswerEvent* answer = Net::AsInvitationAnswer(event);
+    if (answer == nullptr || !answer->answered)
+    {
+        return;
+    }
+    if (!answer->success)
+    {
+        if (m_session.HasInGameUI() && !m_session.HasMessageBoxes())
+        {
+            const bool named = !answer->inviterName.empty();
+            m_session.CreateSimpleMessageBox(kTextInviteFailedTitle,
+                                             named ? kTextInviteFailedFrom : kTextInviteFailed,
+                                             answer->inviterName, kButtonOk, kButtonNone);
+        }
+        return;
+    }
+    if (answer->invitationKind == kInviteKindLeaveA || answer->invitationKind == kInviteKindLeaveB)
+    {
+        m_inviteKind = answer->invitationKind;
+        m_inviteId = answer->invitationId;
+        SetEndReason(kEndReasonFollowInvite);
+    }
+    else if (answer->invitationKind == kInviteKindChat && m_session.HasInGameUI())
+    {
+        m_session.ShowChatLine(answer->inviterName, 0, kChatKindInvite, kChatChannelInvite,
+                               kTextInviteChat, answer->inviterName);
+    }
+}
+
+void GameObjLobbyListener::OnMatchEvent(const Net::Event& event)
+{
+    if (m_session.IsFrontEndActive())
+    {
+        return;
+    }
+    const uint32_t type = m_session.GetGameType();
+    if ((type & GameInfo::kCampaignTypes) != 0)
+    {
+        if (event.type == kMatchPlayerAdded)
+        {
+            const Net::MatchEvent* match = Net::AsMatchEvent(event);
+            const std::u16string name = match != nullptr ? match->name : std::u16string();
+            if (m_session.IsMatchLoaded())
+            {
+                m_session.RequestCoopJoin(name);
+            }
+            else
+            {
+                m_pendingJoin = true;
+                m_pendingJoinName = name;
+            }
+            m_session.SetJoinable(false);
+        }
+        else if (event.type == kMatchPeerLeft)
+        {
+            m_pendingJoin = false;
+            m_session.ResolvePendingPauseRequest();
+            if (m_session.IsMatchHost())
+            {
+                m_session.SetJoinable(true);
+            }
+        }
+    }
+    if (type == GT_MULTIPLAYER_CAMPAIGN)
+    {
+        if (event.type == kMatchEnded)
+        {
+            SetEndReason(kEndReasonCampaignMatchEnded);
+        }
+        else if (event.type == kMatchPeerLeft)
+        {
+            m_session.ResolvePendingPauseRequest();
+            if (!m_session.IsMatchHost() && m_endReason == kEndReasonNone)
+            {
+                SetEndReason(kEndReasonCampaignPeerLost);
+            }
+        }
+    }
+}

@@ -1,0 +1,241 @@
+// The game session's network side: its network-listener list, the lobby listener and the
+// handling of divergences that the strategy reports.
+
+#include <memory>
+#include <string>
+
+#include "engine/base/utf.h"
+#include "engine/corvane/player.h"
+#include "engine/debug/trace.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/gameobjdata.h"
+#include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "shared/network/session/networksession.h"
+
+namespace
+{
+constexpr const char* kTextSyncLost = "1755";
+}  // namespace
+
+// What the sync-error handler needs of the session. Its calls come from the thread that runs
+// the step, with the controller's mutex held; the end of the match waits for a point where no
+// step runs.
+class GameObj::SyncHost : public SyncErrorHandler::Host
+{
+public:
+    explicit SyncHost(GameObj& session) : m_session(session) {}
+
+    bool FindStationUser(uint64_t station, uint64_t& userId) const override
+    {
+        Net::NetworkSession* network = Net::NetworkSession::Instance();
+        Net::MatchPlayerInfo member;
+        if (network == nullptr || !network->GetMatch().GetPeerInfoByStation(station, member))
+        {
+            return false;
+        }
+        userId = member.userID;
+        return true;
+    }
+    const GameInfo& GetGameInfo() const override { return m_session.Info(); }
+    void SimKillPlayer(int32_t playerId, int32_t reason) override
+    {
+        World* world = m_session.GetWorld();
+        Player* player =
+            world != nullptr ? world->GetPlayerFromID(static_cast<uint32_t>(playerId)) : nullptr;
+        if (player != nullptr && !player->IsKilled())
+        {
+            player->KillPlayer(reason);
+        }
+    }
+    int32_t GetCurrentFrame() const override { return static_cast<int32_t>(m_session.GetTick()); }
+    bool IsMatchRunning() const override { return m_session.GetLoadState() == LOAD_None; }
+    // Outside a step (loading) at once; from inside a step on the main thread before the next.
+    void EndMatchOnSyncError(int32_t exitCode) override
+    {
+        m_exitCode = exitCode;
+        m_session.SimSafeCall(&SyncHost::EndMatch, this);
+    }
+
+private:
+    static void EndMatch(void* argument)
+    {
+        const SyncHost& self = *static_cast<SyncHost*>(argument);
+        Data& d = *self.m_session.m_data;
+        d.quitting = true;
+        if (d.host != nullptr)
+        {
+            if (d.gameVisStarted)
+            {
+                d.host->ShowMessage(kTextSyncLost);
+            }
+            d.host->SetEndCode(self.m_exitCode);
+        }
+        dbTracef("GAME -- The match ends on a sync error (end code %d)",
+                 static_cast<int>(self.m_exitCode));
+    }
+
+    GameObj& m_session;
+    int32_t m_exitCode = 0;
+};
+
+// What the lobby listener needs of the session and the services around it. The campaign
+// network, the HUD and the message boxes are the presentation's; until it offers them their
+// requests are traced.
+class GameObj::LobbyHost : public GameObjLobbyListener::Host
+{
+public:
+    explicit LobbyHost(GameObj& session) : m_session(session) {}
+
+    bool IsFrontEndActive() const override { return !m_session.m_data->running; }
+    uint32_t GetGameType() const override { return m_session.Info().GetGameType(); }
+    bool IsMatchLoaded() const override { return m_session.GetLoadState() == LOAD_None; }
+    void GameQuitForSteam(int32_t endReason) override { m_session.GameQuitForSteam(endReason); }
+    void RequestCoopJoin(const std::u16string& name) override
+    {
+        dbTracef("GAME -- Co-operative join request from %s", base::Utf16ToUtf8(name).c_str());
+    }
+    void SetJoinable(bool joinable) override
+    {
+        dbTracef("GAME -- The match is %s for joining", joinable ? "open" : "closed");
+    }
+    bool IsMatchHost() const override
+    {
+        Net::NetworkSession* network = Net::NetworkSession::Instance();
+        return network != nullptr && network->GetMatch().IsHost();
+    }
+    void ResolvePendingPauseRequest() override {}
+    bool HasInGameUI() const override { return m_session.m_data->gameVisStarted; }
+    void ShowChatLine(const std::u16string& name, int32_t, int32_t, int32_t, uint32_t textId,
+                      const std::u16string&) override
+    {
+        dbTracef("GAME -- Chat line %u from %s", textId, base::Utf16ToUtf8(name).c_str());
+    }
+    bool HasMessageBoxes() const override { return false; }
+    void CreateSimpleMessageBox(uint32_t, uint32_t textId, const std::u16string&, int32_t,
+                                int32_t) override
+    {
+        if (m_session.m_data->host != nullptr)
+        {
+            m_session.m_data->host->ShowMessage(std::to_string(textId).c_str());
+        }
+    }
+    void OnEndReasonChanged(int32_t endReason) override
+    {
+        m_session.m_data->lobbyEndReason = endReason;
+    }
+
+private:
+    GameObj& m_session;
+};
+
+void GameObj::AddNetworkListener(const NetworkEventDelegate& delegate)
+{
+    Data& d = *m_data;
+    if (d.networkListener == nullptr)
+    {
+        d.networkListener = std::make_unique<NetworkListenerWrapper>();
+    }
+    d.networkListener->AddDelegate(delegate);
+}
+
+void GameObj::RemoveNetworkListener(const NetworkEventDelegate& delegate)
+{
+    if (m_data->networkListener != nullptr)
+    {
+        m_data->networkListener->RemoveDelegate(delegate);
+    }
+}
+
+NetworkListenerWrapper* GameObj::GetNetworkListener() const
+{
+    return m_data->networkListener.get();
+}
+
+GameObjLobbyListener* GameObj::GetLobbyListener() const
+{
+    return m_data->lobbyListener.get();
+}
+
+SyncErrorHandler* GameObj::GetSyncErrorHandler() const
+{
+    return m_data->syncErrorHandler.get();
+}
+
+void GameObj::GameQuitForSteam(int32_t endReason)
+{
+    dbTracef("GameObj::GameQuitForSteam - endReason[%d] is saved.", static_cast<int>(endReason));
+    m_data->endReason = endReason;
+}
+
+int32_t GameObj::GetEndReason() const
+{
+    return m_data->endReason;
+}
+
+bool GameObj::IsSyncErrorSeen() const
+{
+    return m_data->syncErrorHandler != nullptr && m_data->syncErrorHandler->IsSyncErrorSeen();
+}
+
+void GameObj::StartNetworkSession()
+{
+    Data& d = *m_data;
+    d.lobbyHost = std::make_unique<LobbyHost>(*this);
+    d.lobbyListener = std::make_unique<GameObjLobbyListener>(*d.lobbyHost);
+    d.syncHost = std::make_unique<SyncHost>(*this);
+    d.syncErrorHandler = std::make_unique<SyncErrorHandler>(*d.syncHost);
+    if (d.controller != nullptr)
+    {
+        d.controllerDelegate =
+            NetworkEventDelegate(d.controller.get(), &SimulationController::OnNetworkEvent);
+        AddNetworkListener(d.controllerDelegate);
+    }
+    if (d.loadArbitrator != nullptr)
+    {
+        d.loadArbitratorDelegate =
+            NetworkEventDelegate(d.loadArbitrator.get(), &LoadArbitrator::OnNetworkEvent);
+        AddNetworkListener(d.loadArbitratorDelegate);
+    }
+}
+
+void GameObj::EndNetworkSession()
+{
+    Data& d = *m_data;
+    RemoveNetworkListener(d.loadArbitratorDelegate);
+    RemoveNetworkListener(d.controllerDelegate);
+    d.loadArbitratorDelegate.clear();
+    d.controllerDelegate.clear();
+    d.networkListener.reset();
+    d.lobbyListener.reset();
+    d.lobbyHost.reset();
+}
+
+void GameObj::ReleaseSyncErrorHandler()
+{
+    Data& d = *m_data;
+    d.syncErrorHandler.reset();
+    d.syncHost.reset();
+}
+
+void GameObj::LoadSyncChecking()
+{
+    if (m_data->syncErrorHandler != nullptr)
+    {
+        m_data->syncErrorHandler->Load();
+    }
+}
+
+void GameObj::UnloadSyncChecking()
+{
+    Data& d = *m_data;
+    if (d.syncErrorHandler == nullptr)
+    {
+        return;
+    }
+    const int32_t exitCode = d.syncErrorHandler->Unload(d.sessionGuid.c_str());
+    if (exitCode != 0 && d.host != nullptr)
+    {
+        dbTracef("GAME -- Quitting after a sync error (exit code %d)", static_cast<int>(exitCode));
+        d.host->QuitProgram(exitCode);
+    }
+}
