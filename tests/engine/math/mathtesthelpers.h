@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/debug/trace.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/math/matrix.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/rotation.h"
