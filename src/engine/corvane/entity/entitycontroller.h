@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "engine/corvane/controller/controllerbase.h"
+#include "engine/corvane/entity/entitydynamics.h"
 
 class Entity;
-class EntityDynamics;
 
 class EntityController : public ControllerBase
 {
