@@ -26,9 +26,9 @@ TEST(WorldToCellTest, FloorsAndClampsEveryInput)
         int32_t index;
         float fraction;
     } cases[] = {
-        {0.0f, 5, 0.0f},   {0.5f, 5, 0.5f},   {-0.5f, 4, 0.5f},  {-5.0f, 0, 0.0f},
-        {-9.0f, 0, 0.0f},  {4.0f, 9, 0.0f},   {5.0f, 9, 1.0f},   {7.0f, 9, 1.0f},
-        {kNaN, 0, 0.0f},   {kInf, 9, 1.0f},   {-kInf, 0, 0.0f},  {1e30f, 9, 1.0f},
+        {0.0f, 5, 0.0f},  {0.5f, 5, 0.5f}, {-0.5f, 4, 0.5f}, {-5.0f, 0, 0.0f},
+        {-9.0f, 0, 0.0f}, {4.0f, 9, 0.0f}, {5.0f, 9, 1.0f},  {7.0f, 9, 1.0f},
+        {kNaN, 0, 0.0f},  {kInf, 9, 1.0f}, {-kInf, 0, 0.0f}, {1e30f, 9, 1.0f},
     };
     for (const auto& c : cases)
     {
@@ -71,9 +71,7 @@ TEST(HeightFieldTest, HeightsAtCornersEdgesInsideAndOutside)
         {-3.5f, -1.0f, 3.0f},   // fx < fz: the triangle (00, 01, 11)
         {-3.0f, -1.5f, 5.25f},  // fx > fz: the triangle (00, 10, 11)
         {-9.0f, -2.0f, 0.0f},   // outside: clamped to the edge
-        {50.0f, 50.0f, 32.0f},
-        {kNaN, kNaN, 0.0f},
-        {kInf, -kInf, 30.0f},
+        {50.0f, 50.0f, 32.0f}, {kNaN, kNaN, 0.0f}, {kInf, -kInf, 30.0f},
     };
     for (const auto& c : cases)
     {
@@ -112,6 +110,7 @@ TEST(HeightFieldTest, NormalsOnSlopes)
 std::vector<uint32_t> Ids(const std::vector<CollisionSystem::Hit>& hits)
 {
     std::vector<uint32_t> ids;
+    ids.reserve(hits.size());
     for (const CollisionSystem::Hit& hit : hits)
     {
         ids.push_back(hit.entity->GetID());
@@ -192,9 +191,8 @@ TEST_F(CollisionFixture, HitsWithMasksNearestFirstTiesById)
                 collision.QueryEntities(box, c.mask, hits, c.excluded, c.players);
                 break;
             default:
-                collision.QueryEntitiesRay(
-                    Math::Rayf{{-30.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}, 60.0f, c.mask, hits,
-                    c.excluded, c.players);
+                collision.QueryEntitiesRay(Math::Rayf{{-30.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+                                           60.0f, c.mask, hits, c.excluded, c.players);
                 break;
         }
         EXPECT_EQ(Ids(hits), c.ids) << "shape " << c.shape << " mask " << c.mask;
@@ -241,6 +239,7 @@ TEST_F(CollisionFixture, GridQueriesMatchABruteForceScan)
         }
         std::sort(scan.begin(), scan.end());
         std::vector<uint32_t> expected;
+        expected.reserve(scan.size());
         for (const auto& [distance, id] : scan)
         {
             expected.push_back(id);

@@ -16,9 +16,18 @@ TEST(SimConversionsTest, SecondsToTicksTruncatesTheSinglePrecisionProductAndClam
         float seconds;
         int32_t ticks;
     } cases[] = {
-        {0.05f, 0},      {0.15f, 1},     {1.25f, 12},       {-1.0f, -10},
-        {kNaN, 0},       {1e10f, INT32_MAX}, {-1e10f, INT32_MIN}, {kInf, INT32_MAX},
-        {-0.15f, -1},    {0.0f, 0},      {214748352.0f, 2147483520}, {214748368.0f, INT32_MAX},
+        {0.05f, 0},
+        {0.15f, 1},
+        {1.25f, 12},
+        {-1.0f, -10},
+        {kNaN, 0},
+        {1e10f, INT32_MAX},
+        {-1e10f, INT32_MIN},
+        {kInf, INT32_MAX},
+        {-0.15f, -1},
+        {0.0f, 0},
+        {214748352.0f, 2147483520},
+        {214748368.0f, INT32_MAX},
     };
     for (const auto& c : cases)
     {

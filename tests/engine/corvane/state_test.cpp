@@ -27,7 +27,7 @@ public:
     LoggingState(int32_t id, Log& log) : BaseState(id, "LoggingState"), m_log(log) {}
 
     void Add(int32_t internal, int32_t value, InternalKind kind,
-             std::function<int32_t(const Event&)> answer)
+             const std::function<int32_t(const Event&)>& answer)
     {
         AddInternalState(
             internal, value, kind,
@@ -62,12 +62,10 @@ TEST(BaseStateTest, PlainTimedAndNestedInternalStatesRunInOrder)
                [](const BaseState::Event& e)
                { return e.type == BaseState::SEV_News ? BaseState::END_STATE : -1; });
     int updates = 0;
-    inner->Add(0, 0, BaseState::IK_Plain,
-               [&updates](const BaseState::Event& e)
-               {
-                   return e.type == BaseState::SEV_Update && ++updates == 2 ? BaseState::END_STATE
-                                                                            : -1;
-               });
+    inner->Add(
+        0, 0, BaseState::IK_Plain,
+        [&updates](const BaseState::Event& e)
+        { return e.type == BaseState::SEV_Update && ++updates == 2 ? BaseState::END_STATE : -1; });
 
     outer->Enter(nullptr);
     EXPECT_EQ(outer->GetCurrentState(), 1);
@@ -78,9 +76,9 @@ TEST(BaseStateTest, PlainTimedAndNestedInternalStatesRunInOrder)
     EXPECT_TRUE(outer->Update());   // inner ends: news, outer ends
     EXPECT_FALSE(outer->IsActive());
     EXPECT_TRUE(outer->IsEnding());
-    EXPECT_EQ(log, (Log{"1.0:0", "1.0:2", "1.1:0", "1.1:1", "1.1:5", "1.1:2", "2.0:0", "1.2:0",
-                        "1.2:1", "1.2:4", "2.0:1", "1.2:1", "1.2:4", "2.0:1", "2.0:2", "1.2:5",
-                        "1.2:2"}));
+    EXPECT_EQ(log,
+              (Log{"1.0:0", "1.0:2", "1.1:0", "1.1:1", "1.1:5", "1.1:2", "2.0:0", "1.2:0", "1.2:1",
+                   "1.2:4", "2.0:1", "1.2:1", "1.2:4", "2.0:1", "2.0:2", "1.2:5", "1.2:2"}));
 }
 
 TEST(BaseStateTest, AnExitRequestIsHeardOnceAtTheNextUpdate)
@@ -158,6 +156,7 @@ TEST(SquadParallelStateProcessorTest, MembersGoToTheFirstEnabledSubStateWithWork
     World world;
     Squad* squad = world.CreateSquad(nullptr, Player::Base_PlayerID);
     std::vector<Entity*> members;
+    members.reserve(6);
     for (int i = 0; i < 6; ++i)
     {
         members.push_back(MakeEntity(world));
@@ -170,11 +169,11 @@ TEST(SquadParallelStateProcessorTest, MembersGoToTheFirstEnabledSubStateWithWork
     SubState even(1, [first](const Entity& e) { return (e.GetID() - first) % 2 == 0; });
     SubState low(2, [first](const Entity& e) { return e.GetID() - first < 3; });
     SubState all(3, [](const Entity&) { return true; });
-    SquadParallelStateProcessor processor(*squad->GetController(), &even, &low, &all, false,
-                                          false);
+    SquadParallelStateProcessor processor(*squad->GetController(), &even, &low, &all, false, false);
     const auto ids = [first](const std::vector<Entity*>& list)
     {
         std::vector<uint32_t> offsets;
+        offsets.reserve(list.size());
         for (const Entity* e : list)
         {
             offsets.push_back(e->GetID() - first);

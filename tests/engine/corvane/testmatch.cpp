@@ -1,5 +1,6 @@
 #include "engine/corvane/testmatch.h"
 
+#include <bit>
 #include <memory>
 
 #include "engine/corvane/command/singletargetdata.h"
@@ -12,6 +13,7 @@
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/entity/entityfactory.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/simconversions.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/squad/squadfactory.h"
@@ -102,7 +104,8 @@ public:
     }
     void GetSyncToken(CRCBlock& block) const override
     {
-        static const Dictionary::Key s_type = keyedCRCEntry::s_dictionary.GetKey("Type: IdleCountExt");
+        static const Dictionary::Key s_type =
+            keyedCRCEntry::s_dictionary.GetKey("Type: IdleCountExt");
         static const Dictionary::Key s_idle = keyedCRCEntry::s_dictionary.GetKey("IdleTicks");
         EntityExtension::GetSyncToken(block);
         PushCRCSection(block, s_type);
@@ -120,8 +123,10 @@ class MoveState : public BaseState
 public:
     MoveState() : BaseState(kMoveStateID, "MoveState")
     {
-        AddInternalState(0, 0, IK_Plain, [this](const Event& e) { return Start(e); }, "start");
-        AddInternalState(1, 0, IK_Plain, [this](const Event& e) { return Walk(e); }, "walk");
+        AddInternalState(
+            0, 0, IK_Plain, [this](const Event& e) { return Start(e); }, "start");
+        AddInternalState(
+            1, 0, IK_Plain, [this](const Event& e) { return Walk(e); }, "walk");
     }
 
 private:
@@ -159,9 +164,8 @@ private:
         for (uint32_t id : squad.GetMemberIDs())
         {
             const Entity* member = g_World->GetEntityFromID(id);
-            if (member != nullptr &&
-                member->GetController()->GetDynamics()->GetMoveResult() !=
-                    EntityDynamics::MR_Arrived)
+            if (member != nullptr && member->GetController()->GetDynamics()->GetMoveResult() !=
+                                         EntityDynamics::MR_Arrived)
             {
                 return NO_TRANSITION;
             }
@@ -239,9 +243,9 @@ public:
             {
                 for (int32_t column = 0; column < field.GetWidth(); ++column)
                 {
-                    field.SetHeightAt(column, row,
-                                      0.25f * static_cast<float>(column) +
-                                          0.1f * static_cast<float>(row % 7));
+                    field.SetHeightAt(
+                        column, row,
+                        0.25f * static_cast<float>(column) + 0.1f * static_cast<float>(row % 7));
                 }
             }
             SetHeightField(std::move(field));
@@ -260,9 +264,9 @@ public:
             Squad* squad = CreateSquad(nullptr, owner);
             for (uint32_t e = 0; e < 4; ++e)
             {
-                const Math::Vector3f at{-30.0f + 20.0f * static_cast<float>(s) +
-                                            2.0f * static_cast<float>(e),
-                                        0.0f, -10.0f + 3.0f * static_cast<float>(e)};
+                const Math::Vector3f at{
+                    -30.0f + 20.0f * static_cast<float>(s) + 2.0f * static_cast<float>(e), 0.0f,
+                    -10.0f + 3.0f * static_cast<float>(e)};
                 Entity* entity = CreateEntity(nullptr, owner, at);
                 entity->SetEntityFlag(Entity::EF_Alive);
                 squad->AddEntity(*entity);
@@ -285,8 +289,8 @@ public:
                 goal.SetPosition({GetRandRange(-40.0f, 40.0f, FourLetterID("GOLX")), 0.0f,
                                   GetRandRange(-40.0f, 40.0f, FourLetterID("GOLZ"))});
                 const bool queued = tick % 80 == 40;
-                auto command = WorldDoCommandSquad(
-                    kMoveCommand, queued, GetPlayerFromID(squad->GetOwnerID()), *squad);
+                auto command = WorldDoCommandSquad(kMoveCommand, queued,
+                                                   GetPlayerFromID(squad->GetOwnerID()), *squad);
                 SingleTargetData(goal).Write(*command);
                 DoCommand(*command);
             }
@@ -308,9 +312,9 @@ public:
             PlayerMask enemies;
             enemies.Add(Player::Base_PlayerID + 1 - static_cast<uint32_t>(i));
             std::vector<CollisionSystem::Hit> hits;
-            GetCollisionSystem().QueryEntities(
-                Math::Spheref{{0.0f, 0.0f, 0.0f}, 25.0f}, CollisionSystem::kAllAttributes, hits,
-                nullptr, &enemies);
+            GetCollisionSystem().QueryEntities(Math::Spheref{{0.0f, 0.0f, 0.0f}, 25.0f},
+                                               CollisionSystem::kAllAttributes, hits, nullptr,
+                                               &enemies);
             player->seen += static_cast<uint32_t>(hits.size());
             for (const CollisionSystem::Hit& hit : hits)
             {
@@ -318,6 +322,20 @@ public:
             }
             player->groupCount = static_cast<uint32_t>(m_alive.GetCount());
         }
+        // The conversions and the terrain normal reach the checksum too, so that the -O0 and
+        // -O2 builds are compared on them.
+        auto* first = static_cast<MatchPlayer*>(GetPlayerAt(0));
+        const float seconds = GetRandRange(-5.0f, 5.0f, FourLetterID("SECS"));
+        const float degrees = GetRandRange(0.0f, 80.0f, FourLetterID("DEGS"));
+        float height = 0.0f;
+        Math::Vector3f normal;
+        GetCollisionSystem().QueryTerrainHeightNormal(seconds * 9.0f, degrees - 40.0f,
+                                                      CollisionSystem::QT_All, height, normal);
+        first->seen += static_cast<uint32_t>(SecondsToTicks()(seconds)) +
+                       std::bit_cast<uint32_t>(DegreesToSlope()(degrees)) +
+                       std::bit_cast<uint32_t>(DegreesToRadians()(degrees)) +
+                       std::bit_cast<uint32_t>(height) + std::bit_cast<uint32_t>(normal.x) +
+                       std::bit_cast<uint32_t>(normal.z);
     }
 
 private:
@@ -336,8 +354,7 @@ uint32_t Checksum(const World& world)
 std::vector<uint32_t> RunTestMatch(const MatchOptions& options)
 {
     std::vector<uint32_t> checksums;
-    Tessar::Scheduler* scheduler =
-        options.stepOnWorker ? Tessar::Scheduler::Create(1) : nullptr;
+    Tessar::Scheduler* scheduler = options.stepOnWorker ? Tessar::Scheduler::Create(1) : nullptr;
     {
         MatchWorld world(options);
         checksums.push_back(Checksum(world));
@@ -369,8 +386,8 @@ std::pair<uint32_t, uint32_t> ChecksumsAroundMoveCommand(uint8_t dataType,
     MatchWorld world(MatchOptions{});
     const uint32_t before = Checksum(world);
     Squad& squad = *world.GetSquadsInIdOrder().front();
-    auto command = WorldDoCommandSquad(kMoveCommand, false,
-                                       world.GetPlayerFromID(squad.GetOwnerID()), squad);
+    auto command =
+        WorldDoCommandSquad(kMoveCommand, false, world.GetPlayerFromID(squad.GetOwnerID()), squad);
     command->SetCustomDataRaw(dataType, data.data(), data.size());
     world.DoCommand(*command);
     return {before, Checksum(world)};

@@ -78,8 +78,8 @@ TEST(TestMatchTest, AHostileRecordIsRefusedAndLeavesTheWorldUnchanged)
         EXPECT_EQ(before, after) << bytes.size();
         EXPECT_GE(trace.Count("Refused the single target data of command 60"), 1u) << bytes.size();
     }
-    const std::vector<uint8_t> sound = {Target::TK_Position, 0, 0, 0x20, 0x41, 0, 0, 0, 0,
-                                        0, 0, 0x20, 0x41};
+    const std::vector<uint8_t> sound = {
+        Target::TK_Position, 0, 0, 0x20, 0x41, 0, 0, 0, 0, 0, 0, 0x20, 0x41};
     const auto [before, after] =
         corvanetest::ChecksumsAroundMoveCommand(SingleTargetData::kDataType, sound);
     EXPECT_NE(before, after);

@@ -54,13 +54,15 @@ CollisionSystem::CellRange CollisionSystem::CellsOf(float minX, float maxX, floa
 
 void CollisionSystem::Link(uint32_t id, const Proxy& proxy)
 {
+    const BucketEntry entry{id,       proxy.attributes, proxy.owner, proxy.cells[0], proxy.cells[2],
+                            proxy.box};
     for (int32_t row = proxy.cells[2]; row <= proxy.cells[3]; ++row)
     {
         for (int32_t column = proxy.cells[0]; column <= proxy.cells[1]; ++column)
         {
             m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
                       static_cast<size_t>(column)]
-                .push_back(id);
+                .push_back(entry);
         }
     }
 }
@@ -71,14 +73,17 @@ void CollisionSystem::Unlink(uint32_t id, const Proxy& proxy)
     {
         for (int32_t column = proxy.cells[0]; column <= proxy.cells[1]; ++column)
         {
-            std::vector<uint32_t>& bucket =
+            std::vector<BucketEntry>& bucket =
                 m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
                           static_cast<size_t>(column)];
-            auto at = std::find(bucket.begin(), bucket.end(), id);
-            if (at != bucket.end())
+            for (size_t i = 0; i < bucket.size(); ++i)
             {
-                *at = bucket.back();
-                bucket.pop_back();
+                if (bucket[i].id == id)
+                {
+                    bucket[i] = bucket.back();
+                    bucket.pop_back();
+                    break;
+                }
             }
         }
     }
@@ -119,28 +124,12 @@ void CollisionSystem::Remove(uint32_t entityID)
     }
 }
 
-void CollisionSystem::Candidates(const CellRange& range, std::vector<uint32_t>& ids) const
+bool CollisionSystem::Passes(const BucketEntry& entry, uint32_t attributeMask,
+                             const Entity* excluded, const PlayerMask* players)
 {
-    for (int32_t row = range.row0; row <= range.row1; ++row)
-    {
-        for (int32_t column = range.column0; column <= range.column1; ++column)
-        {
-            const std::vector<uint32_t>& bucket =
-                m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
-                          static_cast<size_t>(column)];
-            ids.insert(ids.end(), bucket.begin(), bucket.end());
-        }
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-}
-
-bool CollisionSystem::Passes(uint32_t id, const Proxy& proxy, uint32_t attributeMask,
-                             const Entity* excluded, const PlayerMask* players) const
-{
-    return (proxy.attributes & attributeMask) != 0 &&
-           (excluded == nullptr || excluded->GetID() != id) &&
-           (players == nullptr || players->Has(proxy.owner));
+    return (entry.attributes & attributeMask) != 0 &&
+           (excluded == nullptr || excluded->GetID() != entry.id) &&
+           (players == nullptr || players->Has(entry.owner));
 }
 
 template <typename Test>
@@ -148,20 +137,33 @@ void CollisionSystem::Query(const CellRange& range, uint32_t attributeMask, cons
                             const PlayerMask* players, std::vector<Hit>& hits, Test&& test) const
 {
     hits.clear();
-    std::vector<uint32_t> ids;
-    Candidates(range, ids);
-    for (uint32_t id : ids)
+    for (int32_t row = range.row0; row <= range.row1; ++row)
     {
-        const Proxy& proxy = m_proxies.at(id);
-        float distance = 0.0f;
-        if (!Passes(id, proxy, attributeMask, excluded, players) || !test(proxy.box, distance))
+        for (int32_t column = range.column0; column <= range.column1; ++column)
         {
-            continue;
-        }
-        // An entity deleted during the step keeps its proxy until the step ends; it is no hit.
-        if (Entity* entity = m_entities.GetEntityFromID(id))
-        {
-            hits.push_back({entity, distance});
+            const std::vector<BucketEntry>& bucket =
+                m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
+                          static_cast<size_t>(column)];
+            for (const BucketEntry& entry : bucket)
+            {
+                // Once per entity: in the first cell it shares with the query.
+                if (std::max(entry.column0, range.column0) != column ||
+                    std::max(entry.row0, range.row0) != row)
+                {
+                    continue;
+                }
+                float distance = 0.0f;
+                if (!Passes(entry, attributeMask, excluded, players) || !test(entry.box, distance))
+                {
+                    continue;
+                }
+                // An entity deleted during the step keeps its proxy until the step ends; it is
+                // no hit.
+                if (Entity* entity = m_entities.GetEntityFromID(entry.id))
+                {
+                    hits.push_back({entity, distance});
+                }
+            }
         }
     }
     std::sort(hits.begin(), hits.end(),
@@ -223,8 +225,9 @@ void CollisionSystem::QueryEntities(const Math::Spheref& sphere, uint32_t attrib
                                     std::vector<Hit>& hits, const Entity* excluded,
                                     const PlayerMask* players) const
 {
-    const CellRange range = CellsOf(sphere.centre.x - sphere.radius, sphere.centre.x + sphere.radius,
-                                    sphere.centre.z - sphere.radius, sphere.centre.z + sphere.radius);
+    const CellRange range =
+        CellsOf(sphere.centre.x - sphere.radius, sphere.centre.x + sphere.radius,
+                sphere.centre.z - sphere.radius, sphere.centre.z + sphere.radius);
     Query(range, attributeMask, excluded, players, hits,
           [&sphere](const Math::AABBf& box, float& distance)
           {
@@ -237,8 +240,9 @@ void CollisionSystem::QueryEntities(const Math::Circlef& circle, uint32_t attrib
                                     std::vector<Hit>& hits, const Entity* excluded,
                                     const PlayerMask* players) const
 {
-    const CellRange range = CellsOf(circle.centre.x - circle.radius, circle.centre.x + circle.radius,
-                                    circle.centre.y - circle.radius, circle.centre.y + circle.radius);
+    const CellRange range =
+        CellsOf(circle.centre.x - circle.radius, circle.centre.x + circle.radius,
+                circle.centre.y - circle.radius, circle.centre.y + circle.radius);
     Query(range, attributeMask, excluded, players, hits,
           [&circle](const Math::AABBf& box, float& distance)
           {
@@ -269,13 +273,23 @@ void CollisionSystem::QueryEntitiesRay(const Math::Rayf& ray, float length, uint
                                        const PlayerMask* players) const
 {
     const Math::Vector3f end = ray.origin + ray.direction * length;
-    const CellRange range =
-        CellsOf(std::min(ray.origin.x, end.x), std::max(ray.origin.x, end.x),
-                std::min(ray.origin.z, end.z), std::max(ray.origin.z, end.z));
+    const CellRange range = CellsOf(std::min(ray.origin.x, end.x), std::max(ray.origin.x, end.x),
+                                    std::min(ray.origin.z, end.z), std::max(ray.origin.z, end.z));
     Query(range, attributeMask, excluded, players, hits,
           [&ray, length](const Math::AABBf& box, float& distance)
           { return RayHitsBox(ray, length, box, distance); });
 }
+
+namespace
+{
+void AppendHits(const std::vector<CollisionSystem::Hit>& hits, EntityGroupTemp& out)
+{
+    for (const CollisionSystem::Hit& hit : hits)
+    {
+        out.push_back(hit.entity);
+    }
+}
+}  // namespace
 
 void CollisionSystem::QueryEntities(const Math::Spheref& sphere, uint32_t attributeMask,
                                     EntityGroupTemp& out, const Entity* excluded,
@@ -283,10 +297,7 @@ void CollisionSystem::QueryEntities(const Math::Spheref& sphere, uint32_t attrib
 {
     std::vector<Hit> hits;
     QueryEntities(sphere, attributeMask, hits, excluded, players);
-    for (const Hit& hit : hits)
-    {
-        out.push_back(hit.entity);
-    }
+    AppendHits(hits, out);
 }
 
 void CollisionSystem::QueryEntities(const Math::OBBf& box, uint32_t attributeMask,
@@ -295,10 +306,7 @@ void CollisionSystem::QueryEntities(const Math::OBBf& box, uint32_t attributeMas
 {
     std::vector<Hit> hits;
     QueryEntities(box, attributeMask, hits, excluded, players);
-    for (const Hit& hit : hits)
-    {
-        out.push_back(hit.entity);
-    }
+    AppendHits(hits, out);
 }
 
 float CollisionSystem::QueryTerrainHeight(float x, float z, uint32_t /*flags*/) const
@@ -306,8 +314,8 @@ float CollisionSystem::QueryTerrainHeight(float x, float z, uint32_t /*flags*/) 
     return m_terrain.GetHeightField().GetInterpolatedHeight(x, z);
 }
 
-void CollisionSystem::QueryTerrainHeightNormal(float x, float z, uint32_t /*flags*/,
-                                               float& height, Math::Vector3f& normal) const
+void CollisionSystem::QueryTerrainHeightNormal(float x, float z, uint32_t /*flags*/, float& height,
+                                               Math::Vector3f& normal) const
 {
     m_terrain.GetHeightField().GetInterpolatedHeightNormal(x, z, height, normal);
 }

@@ -102,14 +102,23 @@ private:
     {
         int32_t column0, column1, row0, row1;
     };
+    // A proxy as a bucket holds it, so that a query reads no map. An entity in several cells
+    // is tested only in the first cell (lowest column and row) that it shares with the query.
+    struct BucketEntry
+    {
+        uint32_t id;
+        uint32_t attributes;
+        uint32_t owner;
+        int32_t column0;
+        int32_t row0;
+        Math::AABBf box;
+    };
 
     CellRange CellsOf(float minX, float maxX, float minZ, float maxZ) const;
     void Link(uint32_t id, const Proxy& proxy);
     void Unlink(uint32_t id, const Proxy& proxy);
-    // The ids in the cells, ascending, each once.
-    void Candidates(const CellRange& range, std::vector<uint32_t>& ids) const;
-    bool Passes(uint32_t id, const Proxy& proxy, uint32_t attributeMask, const Entity* excluded,
-                const PlayerMask* players) const;
+    static bool Passes(const BucketEntry& entry, uint32_t attributeMask, const Entity* excluded,
+                       const PlayerMask* players);
     template <typename Test>
     void Query(const CellRange& range, uint32_t attributeMask, const Entity* excluded,
                const PlayerMask* players, std::vector<Hit>& hits, Test&& test) const;
@@ -120,6 +129,6 @@ private:
     float m_length = 0.0f;
     int32_t m_columns = 1;
     int32_t m_rows = 1;
-    std::vector<std::vector<uint32_t>> m_buckets;  // row-major
+    std::vector<std::vector<BucketEntry>> m_buckets;  // row-major
     std::map<uint32_t, Proxy> m_proxies;
 };

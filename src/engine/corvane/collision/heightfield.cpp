@@ -18,22 +18,26 @@ HeightField::HeightField(int32_t width, int32_t height, float spacing, float lev
 
 float HeightField::GetMinX() const
 {
-    return static_cast<float>(-(m_width / 2)) * m_spacing;
+    const int32_t half = m_width / 2;
+    return static_cast<float>(-half) * m_spacing;
 }
 
 float HeightField::GetMaxX() const
 {
-    return static_cast<float>(m_width - 1 - m_width / 2) * m_spacing;
+    const int32_t half = m_width / 2;
+    return static_cast<float>(m_width - 1 - half) * m_spacing;
 }
 
 float HeightField::GetMinZ() const
 {
-    return static_cast<float>(-(m_height / 2)) * m_spacing;
+    const int32_t half = m_height / 2;
+    return static_cast<float>(-half) * m_spacing;
 }
 
 float HeightField::GetMaxZ() const
 {
-    return static_cast<float>(m_height - 1 - m_height / 2) * m_spacing;
+    const int32_t half = m_height / 2;
+    return static_cast<float>(m_height - 1 - half) * m_spacing;
 }
 
 float HeightField::GetHeightAt(int32_t column, int32_t row) const

@@ -13,46 +13,47 @@ std::unique_ptr<WorldCommand> MakeCommand(uint32_t commandID, bool queued, const
         commandID, queued ? WorldCommand::PT_Queued : WorldCommand::PT_Immediate,
         player != nullptr ? player->GetID() : Player::InvalidID);
 }
+
+// A command addressed to each object of the list, in its order.
+template <typename List>
+std::unique_ptr<WorldCommand> MakeCommandFor(uint32_t commandID, bool queued, const Player* player,
+                                             uint32_t receiverType, const List& receivers)
+{
+    auto command = MakeCommand(commandID, queued, player);
+    for (const auto* receiver : receivers)
+    {
+        command->AddReceiver(receiverType, receiver->GetID());
+    }
+    return command;
+}
 }  // namespace
 
 std::unique_ptr<WorldCommand> WorldDoCommandEntity(uint32_t commandID, bool queued,
                                                    const Player* player, const Entity& receiver)
 {
-    auto command = MakeCommand(commandID, queued, player);
-    command->AddReceiver(WorldCommandReceiver::RT_Entity, receiver.GetID());
-    return command;
+    const Entity* one[] = {&receiver};
+    return MakeCommandFor(commandID, queued, player, WorldCommandReceiver::RT_Entity, one);
 }
 
 std::unique_ptr<WorldCommand> WorldDoCommandEntities(uint32_t commandID, bool queued,
                                                      const Player* player,
                                                      const EntityGroupTemp& receivers)
 {
-    auto command = MakeCommand(commandID, queued, player);
-    for (const Entity* entity : receivers)
-    {
-        command->AddReceiver(WorldCommandReceiver::RT_Entity, entity->GetID());
-    }
-    return command;
+    return MakeCommandFor(commandID, queued, player, WorldCommandReceiver::RT_Entity, receivers);
 }
 
 std::unique_ptr<WorldCommand> WorldDoCommandSquad(uint32_t commandID, bool queued,
                                                   const Player* player, const Squad& receiver)
 {
-    auto command = MakeCommand(commandID, queued, player);
-    command->AddReceiver(WorldCommandReceiver::RT_Squad, receiver.GetID());
-    return command;
+    const Squad* one[] = {&receiver};
+    return MakeCommandFor(commandID, queued, player, WorldCommandReceiver::RT_Squad, one);
 }
 
 std::unique_ptr<WorldCommand> WorldDoCommandSquads(uint32_t commandID, bool queued,
                                                    const Player* player,
                                                    const SquadGroupTemp& receivers)
 {
-    auto command = MakeCommand(commandID, queued, player);
-    for (const Squad* squad : receivers)
-    {
-        command->AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
-    }
-    return command;
+    return MakeCommandFor(commandID, queued, player, WorldCommandReceiver::RT_Squad, receivers);
 }
 
 std::unique_ptr<WorldCommand> WorldDoCommandPlayer(uint32_t commandID, bool queued,

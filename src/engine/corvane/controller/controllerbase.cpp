@@ -282,8 +282,7 @@ bool ControllerBase::AcceptCommand(const WorldCommand& command)
     return m_processor.ProcessCommand(command);
 }
 
-uint32_t ControllerBase::DefaultCommand(const Entity* entity,
-                                        const Math::Vector3f& position) const
+uint32_t ControllerBase::DefaultCommand(const Entity* entity, const Math::Vector3f& position) const
 {
     for (const ExtensionRecord& record : m_extensions)
     {
@@ -383,9 +382,10 @@ bool ControllerBase::Load(fs::Chunky& chunky)
             Extension* extension = QIDisabled(id);
             if (extension == nullptr)
             {
-                dbTracef("SIM -- ControllerBase::Load - saved extension %d is not on this object; "
-                         "skipped",
-                         id);
+                dbTracef(
+                    "SIM -- ControllerBase::Load - saved extension %d is not on this object; "
+                    "skipped",
+                    id);
             }
             else if (!extension->LoadExt(chunky, version))
             {

@@ -25,8 +25,8 @@ void ModEventObservable::DetachModObserver(ModEventObserver* observer)
 {
     if (m_observers.Remove(observer))
     {
-        std::erase_if(m_masks, [observer](const MaskEntry& entry)
-                      { return entry.observer == observer; });
+        std::erase_if(m_masks,
+                      [observer](const MaskEntry& entry) { return entry.observer == observer; });
     }
 }
 

@@ -72,10 +72,8 @@ void EntityController::PreStep()
 
 void EntityController::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("EntityController");
-    static const Dictionary::Key s_dynamics =
-        keyedCRCEntry::s_dictionary.GetKey("EntityDynamics");
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("EntityController");
+    static const Dictionary::Key s_dynamics = keyedCRCEntry::s_dictionary.GetKey("EntityDynamics");
 
     PushCRCSection(block, s_section);
     ControllerBase::GetSyncToken(block);

@@ -65,8 +65,7 @@ void EntityDynamics::SnapPosition()
         return;
     }
     Math::Vector3f at = m_entity.GetPosition();
-    at.y = g_World->GetCollisionSystem().QueryTerrainHeight(at.x, at.z,
-                                                             CollisionSystem::QT_All);
+    at.y = g_World->GetCollisionSystem().QueryTerrainHeight(at.x, at.z, CollisionSystem::QT_All);
     m_entity.SetPosition(at);
 }
 

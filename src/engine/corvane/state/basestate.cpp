@@ -176,8 +176,8 @@ bool BaseState::Update()
         Follow(Deliver(pre));
         if (m_active && !m_newsDelivered)
         {
-            BaseState* nested = m_controller != nullptr ? m_controller->QIState(state->value)
-                                                        : nullptr;
+            BaseState* nested =
+                m_controller != nullptr ? m_controller->QIState(state->value) : nullptr;
             if (nested == nullptr || nested == this || nested->Update())
             {
                 m_newsDelivered = true;

@@ -36,7 +36,7 @@ public:
 
     enum EventType : int32_t
     {
-        SEV_Enter = 0,            // of a nested kind, after the nested state was entered
+        SEV_Enter = 0,  // of a nested kind, after the nested state was entered
         SEV_Update = 1,
         SEV_Exit = 2,             // nextState: where the machine goes (END_STATE: leaves)
         SEV_ExitRequested = 3,    // once, at the first update after RequestExit

@@ -7,12 +7,9 @@
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
 
-SquadParallelStateProcessor::SquadParallelStateProcessor(SquadController& controller,
-                                                         SquadParallelState* first,
-                                                         SquadParallelState* second,
-                                                         SquadParallelState* third,
-                                                         bool requireAllDone,
-                                                         bool aliveAndSpawnedOnly)
+SquadParallelStateProcessor::SquadParallelStateProcessor(
+    SquadController& controller, SquadParallelState* first, SquadParallelState* second,
+    SquadParallelState* third, bool requireAllDone, bool aliveAndSpawnedOnly)
     : m_controller(controller),
       m_requireAllDone(requireAllDone),
       m_aliveAndSpawnedOnly(aliveAndSpawnedOnly)
@@ -109,8 +106,7 @@ const std::vector<Entity*>& SquadParallelStateProcessor::GetAssigned(size_t inde
 
 void SquadParallelStateProcessor::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_count =
-        keyedCRCEntry::s_dictionary.GetKey("ParallelStateCount");
+    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("ParallelStateCount");
     static const Dictionary::Key s_members = keyedCRCEntry::s_dictionary.GetKey("MemberCount");
     static const Dictionary::Key s_member = keyedCRCEntry::s_dictionary.GetKey("Member");
 

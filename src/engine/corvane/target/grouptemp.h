@@ -27,7 +27,10 @@ public:
     }
     GroupTemp MakeCopy() const { return *this; }
     T* front() const { return m_items.front(); }
-    void erase(size_t index) { m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index)); }
+    void erase(size_t index)
+    {
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
+    }
     void clear() { m_items.clear(); }
 
     size_t size() const { return m_items.size(); }
