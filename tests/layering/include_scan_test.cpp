@@ -39,6 +39,14 @@ const std::vector<LayerRule> kRules = {
     {"game/game/src/gameobj",
      {"game/game/src/app/", "game/game/src/frontend/"},
      {"game/game/src/app/gameinfo/", "game/game/src/app/initlist/"}},
+    // The math library stands below the simulation core and the utility library.
+    {"engine/math", {"engine/corvane/", "engine/util/", "engine/filesystem/"}, {}},
+    // Inside the simulation core: the blueprint stand-in needs nothing of the core, and the
+    // collision and terrain queries know entities but no controllers, states or commands.
+    {"engine/corvane/propertysystem", {"engine/corvane/"}, {}},
+    {"engine/corvane/collision",
+     {"engine/corvane/controller/", "engine/corvane/state/", "engine/corvane/command/"},
+     {}},
     // The sync-token writers and the resource warehouse of the utility library stand apart.
     {"engine/util/crc", {"engine/util/resource/"}, {}},
     {"engine/util/resource", {"engine/util/crc/"}, {}},

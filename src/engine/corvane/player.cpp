@@ -27,6 +27,8 @@ void Player::KillPlayer(int32_t killType)
     m_killType = killType;
 }
 
+void Player::Simulate() {}
+
 void Player::SetPlayerWon()
 {
     m_won = true;

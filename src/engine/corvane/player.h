@@ -42,6 +42,9 @@ public:
     bool IsKilled() const { return m_killed; }
     int32_t GetKillType() const { return m_killType; }
 
+    // The player's part of the step (players step before squads and entities); nothing here.
+    virtual void Simulate();
+
     virtual void SetPlayerWon();
     bool HasPlayerWon() const { return m_won; }
 

@@ -1,5 +1,7 @@
 #include "engine/corvane/simmanager.h"
 
+#include <cstring>
+
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
 
@@ -62,6 +64,17 @@ void SimManager::LogControl(FourLetterID id)
         return;
     }
     const uint32_t value = id.GetValue();
+    CRC::AddUInt32(&value, m_control);
+    ++m_controlCount;
+}
+
+void SimManager::LogControlData(const char* text)
+{
+    if (!m_controlLogging || text == nullptr)
+    {
+        return;
+    }
+    const uint32_t value = CRC32Update(0, text, std::strlen(text));
     CRC::AddUInt32(&value, m_control);
     ++m_controlCount;
 }

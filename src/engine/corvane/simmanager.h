@@ -75,6 +75,8 @@ public:
     void DisableControlLogging() { m_controlLogging = false; }
     bool IsControlLoggingEnabled() const { return m_controlLogging; }
     void LogControl(FourLetterID id);
+    // A text marker: the CRC-32 of its bytes is folded and counted like an id.
+    void LogControlData(const char* text);
     uint32_t GetControlCRC() const { return m_control.crc; }
     uint32_t GetControlCount() const { return m_controlCount; }
 

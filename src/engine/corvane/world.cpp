@@ -1,6 +1,11 @@
 #include "engine/corvane/world.h"
 
+#include "engine/corvane/corvaneinterface.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/fpu.h"
@@ -8,17 +13,48 @@
 
 World* g_World = nullptr;
 
-World::World()
+World::World() : m_collision(*this, *this)
 {
     g_World = this;
+    BindEntityManager(this, &m_collision, this);
+    BindSquadManager(this);
+    SetHeightField(HeightField());
 }
 
 World::~World()
 {
+    DestroyAllSquads();
+    DestroyAllEntities();
     if (g_World == this)
     {
         g_World = nullptr;
     }
+}
+
+void World::SetCorvaneInterface(CorvaneInterface* corvane)
+{
+    SetEntityFactory(corvane != nullptr ? corvane->GetEntityFactory() : nullptr);
+    SetSquadFactory(corvane != nullptr ? corvane->GetSquadFactory() : nullptr);
+}
+
+void World::SetHeightField(HeightField heightField)
+{
+    const float width = heightField.GetMaxX() - heightField.GetMinX();
+    const float length = heightField.GetMaxZ() - heightField.GetMinZ();
+    SetTerrainHeightField(std::move(heightField));
+    m_collision.SetPlayArea(width, length);
+}
+
+void World::BeginDeferral()
+{
+    BeginSquadDeferral();
+    BeginEntityDeferral();
+}
+
+void World::EndDeferral()
+{
+    EndSquadDeferral();
+    EndEntityDeferral();
 }
 
 void World::Simulate()
@@ -27,7 +63,19 @@ void World::Simulate()
     {
         dbTracef("SIM -- Floating-point state was changed before step %u; restored", GetTick() + 1);
     }
+    BeginDeferral();
+    for (size_t i = 0; i < GetPlayerCount(); ++i)
+    {
+        GetPlayerAt(i)->Simulate();
+    }
+    SimulateSquads();
+    SimulateEntities();
+    EndDeferral();
+
+    BeginDeferral();
     OnSimulate();
+    EndDeferral();
+
     AdvanceTick();
     if (IsGameOver() && !m_gameOverReported)
     {
@@ -51,23 +99,61 @@ void World::SimulatePost(bool gameEnded)
 
 void World::DoCommand(const WorldCommand& command)
 {
+    BeginDeferral();
     for (const WorldCommand::Receiver& receiver : command.GetReceivers())
     {
         WorldCommandReceiver* target = GetReceiverFromID(receiver.type, receiver.id);
-        if (target != nullptr)
+        if (target == nullptr)
+        {
+            continue;
+        }
+        if (receiver.type == WorldCommandReceiver::RT_Player)
         {
             target->AcceptCommand(command);
+            continue;
         }
+        auto* controller = static_cast<ControllerBase*>(target);
+        WorldCommandQueue& queue = controller->GetCommandQueue();
+        if (command.GetProcessType() == WorldCommand::PT_Queued &&
+            queue.GetInflightCommand() != nullptr)
+        {
+            queue.Push(command);
+            continue;
+        }
+        queue.Clear();
+        controller->AcceptCommand(command);
     }
+    EndDeferral();
 }
 
 WorldCommandReceiver* World::GetReceiverFromID(uint32_t type, uint32_t id)
 {
-    if (type == WorldCommandReceiver::RT_Player)
+    switch (type)
     {
-        return GetPlayerFromID(id);
+        case WorldCommandReceiver::RT_Player:
+            return GetPlayerFromID(id);
+        case WorldCommandReceiver::RT_Squad:
+        {
+            Squad* squad = GetSquadFromID(id);
+            return squad != nullptr ? squad->GetController() : nullptr;
+        }
+        case WorldCommandReceiver::RT_Entity:
+        {
+            Entity* entity = GetEntityFromID(id);
+            return entity != nullptr ? entity->GetController() : nullptr;
+        }
+        default:
+            return nullptr;
     }
-    return nullptr;
+}
+
+void World::DestroyWorld()
+{
+    OnPreDestroyWorld();
+    OnPreDestroyAllEntities();
+    DestroyAllSquads();
+    DestroyAllEntities();
+    OnDestroyWorld();
 }
 
 void World::GetSyncToken(CRCBlock& block) const
@@ -77,6 +163,8 @@ void World::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     GetSimSyncToken(block);
     GetPlayerSyncToken(block);
+    GetSquadSyncToken(block);
+    GetEntitySyncToken(block);
     PopCRCSection(block);
 }
 

@@ -4,8 +4,10 @@
 //
 // One step (Simulate), in this order:
 //   1. check and restore the thread's floating-point state (traced when it had changed);
-//   2. (later stages: players, squads, entities in id order);
-//   3. the game world's step, WorldBase::OnSimulate;
+//   2. players, then squads, then entities, each in ascending id (the controllers' Step:
+//      dynamics, ModEvent_DynamicsComplete, execution event, state processing); then the
+//      deletions requested meanwhile, in ascending id;
+//   3. the game world's step, WorldBase::OnSimulate (its deletions likewise after it);
 //   4. the tick grows by one: after the step of frame F the tick is F;
 //   5. a game over set and not yet reported: WorldBase::OnGameOver, once per match.
 // The caller (the game's simulation controller) unlocks the random stream and switches on
@@ -15,18 +17,32 @@
 
 #include <cstdint>
 
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/collision/terrainmanager.h"
+#include "engine/corvane/entity/entitymanager.h"
 #include "engine/corvane/playermanager.h"
 #include "engine/corvane/simmanager.h"
+#include "engine/corvane/squad/squadmanager.h"
 #include "engine/corvane/worldbase.h"
 #include "engine/corvane/worldcommandmanager.h"
 
+class CorvaneInterface;
 class CRCBlock;
 
-class World : public WorldBase, public WorldCommandManager, public SimManager, public PlayerManager
+class World : public WorldBase,
+              public WorldCommandManager,
+              public SimManager,
+              public PlayerManager,
+              public EntityManager,
+              public SquadManager,
+              public TerrainManager
 {
 public:
     World();
     ~World() override;
+
+    // The game's factories (not owned; null keeps the core's defaults).
+    void SetCorvaneInterface(CorvaneInterface* corvane);
 
     // Steps
     virtual void Simulate();
@@ -37,16 +53,34 @@ public:
     void SimulatePost(bool gameEnded);
     // True before the first step of a new game.
     bool IsNewGame() const { return GetTick() == 0; }
+    // Set while a saved game is read.
+    bool IsLoading() const { return m_loading; }
+    void SetLoading(bool loading) { m_loading = loading; }
 
     // Executes the command at once: each receiver in order is resolved and handed the command;
-    // receivers the world does not know are skipped. The caller keeps the command.
+    // receivers the world does not know are skipped. A queued command (PT_Queued) for an
+    // entity or squad whose command is still in flight waits in that receiver's queue; an
+    // immediate one drops what was queued. The caller keeps the command. Objects deleted by
+    // the command are freed when it returns.
     virtual void DoCommand(const WorldCommand& command);
 
-    // WorldCommandManager: players now; squads and entities come with their managers.
+    // WorldCommandManager: players, squads (their controllers), entities (their controllers).
     WorldCommandReceiver* GetReceiverFromID(uint32_t type, uint32_t id) override;
 
-    // The section "World": the SimManager section, the PlayerManager section (later: squads,
-    // entities). A game world that overrides it calls it first.
+    // Terrain and collision
+    CollisionSystem& GetCollisionSystem() { return m_collision; }
+    const CollisionSystem& GetCollisionSystem() const { return m_collision; }
+    // The terrain's heights; the play area becomes the field's extent.
+    void SetHeightField(HeightField heightField);
+    float GetPlayableWidth() const { return m_collision.GetPlayAreaWidth(); }
+    float GetPlayableLength() const { return m_collision.GetPlayAreaLength(); }
+
+    // The game's teardown: OnPreDestroyWorld, OnPreDestroyAllEntities, every squad and entity
+    // destroyed, OnDestroyWorld. The destructor destroys what is left without the hooks.
+    void DestroyWorld();
+
+    // The section "World": the SimManager section, the PlayerManager section, the squads in
+    // ascending id, the entities in ascending id. A game world that overrides it calls it first.
     virtual void GetSyncToken(CRCBlock& block) const;
 
 protected:
@@ -55,7 +89,13 @@ protected:
     void OnPlayerRemoved(Player& player) override;
 
 private:
+    // Deletions wait while one is open; the outermost frees them.
+    void BeginDeferral();
+    void EndDeferral();
+
+    CollisionSystem m_collision;
     bool m_gameOverReported = false;
+    bool m_loading = false;
 };
 
 extern World* g_World;

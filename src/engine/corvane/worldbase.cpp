@@ -1,10 +1,42 @@
 #include "engine/corvane/worldbase.h"
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+
 WorldBase::~WorldBase() = default;
 
 void WorldBase::OnAddPlayer(Player& /*player*/) {}
 
 void WorldBase::OnRmvPlayer(Player& /*player*/) {}
+
+void WorldBase::OnAddEntity(Entity& /*entity*/) {}
+
+void WorldBase::OnRemoveEntity(Entity& /*entity*/) {}
+
+void WorldBase::OnRestoreEntity(Entity& /*entity*/) {}
+
+bool WorldBase::IsEntityVisible(const Entity& /*entity*/, const Player& /*player*/) const
+{
+    return true;
+}
+
+int32_t WorldBase::QueryRelationship(const Player& a, const Player& b) const
+{
+    return a.GetID() == b.GetID() ? 1 : 0;
+}
+
+uint32_t WorldBase::GetCollisionAttributes(const Entity& entity) const
+{
+    return entity.GetCollisionAttributes();
+}
+
+void WorldBase::CheckPathfinding(Entity& /*entity*/) {}
+
+void WorldBase::OnPreDestroyWorld() {}
+
+void WorldBase::OnPreDestroyAllEntities() {}
+
+void WorldBase::OnDestroyWorld() {}
 
 bool WorldBase::CommandIsADuplicate(const WorldCommand& /*newCommand*/,
                                     const WorldCommand& /*queued*/)

@@ -4,6 +4,9 @@
 // nothing by default (CommandIsADuplicate answers false, OnSimulatePre true); the game world
 // overrides what it needs.
 
+#include <cstdint>
+
+class Entity;
 class Player;
 class WorldCommand;
 
@@ -18,6 +21,28 @@ public:
     // Players
     virtual void OnAddPlayer(Player& player);
     virtual void OnRmvPlayer(Player& player);
+
+    // Entities
+    // After the entity has its owner, position and controller, before SE_CreationFinished.
+    virtual void OnAddEntity(Entity& entity);
+    // When a deleted entity is finally taken out (after its despawn), before it is freed.
+    virtual void OnRemoveEntity(Entity& entity);
+    // After a saved game put the entity back.
+    virtual void OnRestoreEntity(Entity& entity);
+    // Whether the player sees the entity; true by default.
+    virtual bool IsEntityVisible(const Entity& entity, const Player& player) const;
+    // 0 enemy, 1 ally: by default a player is its own ally and everyone else's enemy.
+    virtual int32_t QueryRelationship(const Player& a, const Player& b) const;
+    // The collision attributes a new entity gets; the entity's own (1) by default.
+    virtual uint32_t GetCollisionAttributes(const Entity& entity) const;
+    // After an entity was spawned: the game enters it into its pathfinding maps.
+    virtual void CheckPathfinding(Entity& entity);
+
+    // Teardown (World::DestroyWorld), in this order: OnPreDestroyWorld, OnPreDestroyAllEntities,
+    // squads and entities destroyed, OnDestroyWorld.
+    virtual void OnPreDestroyWorld();
+    virtual void OnPreDestroyAllEntities();
+    virtual void OnDestroyWorld();
 
     // Queued commands: true when `newCommand` supersedes the not yet sent `queued`, which is
     // then cancelled. Called on the thread that issues commands while a step may run

@@ -79,6 +79,7 @@ TEST(SimManagerTest, ControlMarkersAndDrawIdsAreRecordedOnlyWhileLoggingIsOn)
     SimManager manager;
     manager.UnLockRandom();
     manager.LogControl(FourLetterID("XXX4"));
+    manager.LogControlData("ignored while off");
     manager.GetRand(kTag);
     EXPECT_EQ(manager.GetControlCount(), 0u);
     EXPECT_EQ(manager.GetControlCRC(), 0u);
@@ -98,6 +99,16 @@ TEST(SimManagerTest, ControlMarkersAndDrawIdsAreRecordedOnlyWhileLoggingIsOn)
     EXPECT_EQ(swapped.GetControlCount(), 2u);
     EXPECT_NE(swapped.GetControlCRC(), manager.GetControlCRC());
     EXPECT_NE(TokenChecksum(swapped), TokenChecksum(manager));
+
+    // Text markers count like ids, and their text reaches the checksum.
+    SimManager a;
+    SimManager b;
+    a.EnableControlLogging();
+    b.EnableControlLogging();
+    a.LogControlData("squad 3 retreats");
+    b.LogControlData("squad 4 retreats");
+    EXPECT_EQ(a.GetControlCount(), 1u);
+    EXPECT_NE(a.GetControlCRC(), b.GetControlCRC());
 }
 
 TEST(SimManagerTest, TheTokenFollowsTickSeedDrawsAndGameOver)

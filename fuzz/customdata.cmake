@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_customdata SOURCES fuzz_customdata.cpp DEPS engine_corvane)

@@ -1,0 +1,321 @@
+#include "engine/corvane/collision/collisionsystem.h"
+
+#include <algorithm>
+
+#include "engine/corvane/collision/terrainmanager.h"
+#include "engine/corvane/collision/worldtocell.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitymanager.h"
+#include "engine/math/boxes.h"
+#include "engine/math/intersection3.h"
+
+CollisionSystem::CollisionSystem(const EntityManager& entities, const TerrainManager& terrain)
+    : m_entities(entities), m_terrain(terrain), m_buckets(1)
+{
+}
+
+void CollisionSystem::SetPlayArea(float width, float length)
+{
+    const auto cellsAlong = [](float extent)
+    {
+        if (!(extent > 0.0f))
+        {
+            return 1;
+        }
+        const float cells = Math::CeilF(extent / kCellSize);
+        return cells >= static_cast<float>(kMaxCellsPerAxis) ? kMaxCellsPerAxis
+                                                             : std::max(1, static_cast<int>(cells));
+    };
+    m_width = width > 0.0f ? width : 0.0f;
+    m_length = length > 0.0f ? length : 0.0f;
+    m_columns = cellsAlong(width);
+    m_rows = cellsAlong(length);
+    m_buckets.assign(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows), {});
+    for (auto& [id, proxy] : m_proxies)
+    {
+        Link(id, proxy);
+    }
+}
+
+CollisionSystem::CellRange CollisionSystem::CellsOf(float minX, float maxX, float minZ,
+                                                    float maxZ) const
+{
+    constexpr float kInverse = 1.0f / kCellSize;
+    CellRange range;
+    range.column0 = WorldToCell(minX, kInverse, m_columns / 2, m_columns).index;
+    range.column1 = WorldToCell(maxX, kInverse, m_columns / 2, m_columns).index;
+    range.row0 = WorldToCell(minZ, kInverse, m_rows / 2, m_rows).index;
+    range.row1 = WorldToCell(maxZ, kInverse, m_rows / 2, m_rows).index;
+    // A NaN maximum lands on the low edge: still a valid (possibly empty) range.
+    range.column1 = std::max(range.column0, range.column1);
+    range.row1 = std::max(range.row0, range.row1);
+    return range;
+}
+
+void CollisionSystem::Link(uint32_t id, const Proxy& proxy)
+{
+    const BucketEntry entry{id,       proxy.attributes, proxy.owner, proxy.cells[0], proxy.cells[2],
+                            proxy.box};
+    for (int32_t row = proxy.cells[2]; row <= proxy.cells[3]; ++row)
+    {
+        for (int32_t column = proxy.cells[0]; column <= proxy.cells[1]; ++column)
+        {
+            m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
+                      static_cast<size_t>(column)]
+                .push_back(entry);
+        }
+    }
+}
+
+void CollisionSystem::Unlink(uint32_t id, const Proxy& proxy)
+{
+    for (int32_t row = proxy.cells[2]; row <= proxy.cells[3]; ++row)
+    {
+        for (int32_t column = proxy.cells[0]; column <= proxy.cells[1]; ++column)
+        {
+            std::vector<BucketEntry>& bucket =
+                m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
+                          static_cast<size_t>(column)];
+            for (size_t i = 0; i < bucket.size(); ++i)
+            {
+                if (bucket[i].id == id)
+                {
+                    bucket[i] = bucket.back();
+                    bucket.pop_back();
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void CollisionSystem::Insert(const Entity& entity)
+{
+    Remove(entity.GetID());
+    Proxy proxy;
+    proxy.box = entity.GetBounds();
+    proxy.attributes = entity.GetCollisionAttributes();
+    proxy.owner = entity.GetOwnerID();
+    const CellRange range =
+        CellsOf(proxy.box.minimum.x, proxy.box.maximum.x, proxy.box.minimum.z, proxy.box.maximum.z);
+    proxy.cells[0] = range.column0;
+    proxy.cells[1] = range.column1;
+    proxy.cells[2] = range.row0;
+    proxy.cells[3] = range.row1;
+    Link(entity.GetID(), proxy);
+    m_proxies.emplace(entity.GetID(), proxy);
+}
+
+void CollisionSystem::Update(const Entity& entity)
+{
+    if (Contains(entity.GetID()))
+    {
+        Insert(entity);
+    }
+}
+
+void CollisionSystem::Remove(uint32_t entityID)
+{
+    auto at = m_proxies.find(entityID);
+    if (at != m_proxies.end())
+    {
+        Unlink(entityID, at->second);
+        m_proxies.erase(at);
+    }
+}
+
+bool CollisionSystem::Passes(const BucketEntry& entry, uint32_t attributeMask,
+                             const Entity* excluded, const PlayerMask* players)
+{
+    return (entry.attributes & attributeMask) != 0 &&
+           (excluded == nullptr || excluded->GetID() != entry.id) &&
+           (players == nullptr || players->Has(entry.owner));
+}
+
+template <typename Test>
+void CollisionSystem::Query(const CellRange& range, uint32_t attributeMask, const Entity* excluded,
+                            const PlayerMask* players, std::vector<Hit>& hits, Test&& test) const
+{
+    hits.clear();
+    for (int32_t row = range.row0; row <= range.row1; ++row)
+    {
+        for (int32_t column = range.column0; column <= range.column1; ++column)
+        {
+            const std::vector<BucketEntry>& bucket =
+                m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
+                          static_cast<size_t>(column)];
+            for (const BucketEntry& entry : bucket)
+            {
+                // Once per entity: in the first cell it shares with the query.
+                if (std::max(entry.column0, range.column0) != column ||
+                    std::max(entry.row0, range.row0) != row)
+                {
+                    continue;
+                }
+                float distance = 0.0f;
+                if (!Passes(entry, attributeMask, excluded, players) || !test(entry.box, distance))
+                {
+                    continue;
+                }
+                // An entity deleted during the step keeps its proxy until the step ends; it is
+                // no hit.
+                if (Entity* entity = m_entities.GetEntityFromID(entry.id))
+                {
+                    hits.push_back({entity, distance});
+                }
+            }
+        }
+    }
+    std::sort(hits.begin(), hits.end(),
+              [](const Hit& a, const Hit& b)
+              {
+                  if (a.distance != b.distance)
+                  {
+                      return a.distance < b.distance;
+                  }
+                  return a.entity->GetID() < b.entity->GetID();
+              });
+}
+
+namespace
+{
+Math::Vector3f BoxCentre(const Math::AABBf& box)
+{
+    return (box.minimum + box.maximum) * 0.5f;
+}
+}  // namespace
+
+bool CollisionSystem::SphereHitsBox(const Math::Spheref& sphere, const Math::AABBf& box)
+{
+    return Math::SphereIntersectsAABB(sphere, box);
+}
+
+bool CollisionSystem::CircleHitsBox(const Math::Circlef& circle, const Math::AABBf& box)
+{
+    const float x = std::clamp(circle.centre.x, box.minimum.x, box.maximum.x);
+    const float z = std::clamp(circle.centre.y, box.minimum.z, box.maximum.z);
+    const float dx = circle.centre.x - x;
+    const float dz = circle.centre.y - z;
+    return dx * dx + dz * dz <= circle.radius * circle.radius;
+}
+
+bool CollisionSystem::OBBHitsBox(const Math::OBBf& box, const Math::AABBf& bounds)
+{
+    return Math::OBBOverlap(box, Math::OBBFromCorners(bounds.maximum, bounds.minimum));
+}
+
+bool CollisionSystem::RayHitsBox(const Math::Rayf& ray, float length, const Math::AABBf& box,
+                                 float& entry)
+{
+    if (!(length > 0.0f))
+    {
+        return false;
+    }
+    const Math::Segmentf segment{ray.origin, ray.direction * length};
+    float fraction = 0.0f;
+    if (!Math::SegmentIntersectsAABB(segment, box, fraction))
+    {
+        return false;
+    }
+    entry = fraction * length;
+    return true;
+}
+
+void CollisionSystem::QueryEntities(const Math::Spheref& sphere, uint32_t attributeMask,
+                                    std::vector<Hit>& hits, const Entity* excluded,
+                                    const PlayerMask* players) const
+{
+    const CellRange range =
+        CellsOf(sphere.centre.x - sphere.radius, sphere.centre.x + sphere.radius,
+                sphere.centre.z - sphere.radius, sphere.centre.z + sphere.radius);
+    Query(range, attributeMask, excluded, players, hits,
+          [&sphere](const Math::AABBf& box, float& distance)
+          {
+              distance = Math::LengthSq(BoxCentre(box) - sphere.centre);
+              return SphereHitsBox(sphere, box);
+          });
+}
+
+void CollisionSystem::QueryEntities(const Math::Circlef& circle, uint32_t attributeMask,
+                                    std::vector<Hit>& hits, const Entity* excluded,
+                                    const PlayerMask* players) const
+{
+    const CellRange range =
+        CellsOf(circle.centre.x - circle.radius, circle.centre.x + circle.radius,
+                circle.centre.y - circle.radius, circle.centre.y + circle.radius);
+    Query(range, attributeMask, excluded, players, hits,
+          [&circle](const Math::AABBf& box, float& distance)
+          {
+              const Math::Vector3f centre = BoxCentre(box);
+              distance = Math::LengthSq(Math::Vector2f{centre.x, centre.z} - circle.centre);
+              return CircleHitsBox(circle, box);
+          });
+}
+
+void CollisionSystem::QueryEntities(const Math::OBBf& box, uint32_t attributeMask,
+                                    std::vector<Hit>& hits, const Entity* excluded,
+                                    const PlayerMask* players) const
+{
+    Math::Vector3f minimum;
+    Math::Vector3f maximum;
+    Math::ComputeOBBBounds(box, minimum, maximum);
+    const CellRange range = CellsOf(minimum.x, maximum.x, minimum.z, maximum.z);
+    Query(range, attributeMask, excluded, players, hits,
+          [&box](const Math::AABBf& bounds, float& distance)
+          {
+              distance = Math::LengthSq(BoxCentre(bounds) - box.centre);
+              return OBBHitsBox(box, bounds);
+          });
+}
+
+void CollisionSystem::QueryEntitiesRay(const Math::Rayf& ray, float length, uint32_t attributeMask,
+                                       std::vector<Hit>& hits, const Entity* excluded,
+                                       const PlayerMask* players) const
+{
+    const Math::Vector3f end = ray.origin + ray.direction * length;
+    const CellRange range = CellsOf(std::min(ray.origin.x, end.x), std::max(ray.origin.x, end.x),
+                                    std::min(ray.origin.z, end.z), std::max(ray.origin.z, end.z));
+    Query(range, attributeMask, excluded, players, hits,
+          [&ray, length](const Math::AABBf& box, float& distance)
+          { return RayHitsBox(ray, length, box, distance); });
+}
+
+namespace
+{
+void AppendHits(const std::vector<CollisionSystem::Hit>& hits, EntityGroupTemp& out)
+{
+    for (const CollisionSystem::Hit& hit : hits)
+    {
+        out.push_back(hit.entity);
+    }
+}
+}  // namespace
+
+void CollisionSystem::QueryEntities(const Math::Spheref& sphere, uint32_t attributeMask,
+                                    EntityGroupTemp& out, const Entity* excluded,
+                                    const PlayerMask* players) const
+{
+    std::vector<Hit> hits;
+    QueryEntities(sphere, attributeMask, hits, excluded, players);
+    AppendHits(hits, out);
+}
+
+void CollisionSystem::QueryEntities(const Math::OBBf& box, uint32_t attributeMask,
+                                    EntityGroupTemp& out, const Entity* excluded,
+                                    const PlayerMask* players) const
+{
+    std::vector<Hit> hits;
+    QueryEntities(box, attributeMask, hits, excluded, players);
+    AppendHits(hits, out);
+}
+
+float CollisionSystem::QueryTerrainHeight(float x, float z, uint32_t /*flags*/) const
+{
+    return m_terrain.GetHeightField().GetInterpolatedHeight(x, z);
+}
+
+void CollisionSystem::QueryTerrainHeightNormal(float x, float z, uint32_t /*flags*/, float& height,
+                                               Math::Vector3f& normal) const
+{
+    m_terrain.GetHeightField().GetInterpolatedHeightNormal(x, z, height, normal);
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+// Which entities lie where: a uniform grid of buckets over the play area (cells of kCellSize,
+// centred on the origin like the height field, through the same WorldToCell), holding each
+// spawned entity's box (its bounds) in every cell the box covers. Queries gather the buckets
+// under the query's bounds, test each candidate exactly, keep those whose collision
+// attributes meet the mask and whose owner is in the player mask, leave out the excluded
+// entity, and answer the hits nearest first, ties by ascending entity id.
+//
+// Terrain heights come from the world's height field.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/corvane/collision/playermask.h"
+#include "engine/corvane/target/grouptemp.h"
+#include "engine/math/obb.h"
+#include "engine/math/shapes.h"
+#include "engine/math/vector.h"
+
+class Entity;
+class EntityManager;
+class TerrainManager;
+
+class CollisionSystem
+{
+public:
+    static constexpr float kCellSize = 8.0f;
+    // A grid has no more than this many cells along an axis.
+    static constexpr int32_t kMaxCellsPerAxis = 4096;
+    static constexpr uint32_t kAllAttributes = 0xFFFFFFFFu;
+
+    // QueryTerrainHeight flags
+    enum QueryTerrainFlags : uint32_t
+    {
+        QT_Terrain = 0x1,
+        QT_WalkableSurfaces = 0x2,  // none in the core yet: the terrain answers
+        QT_All = 0x3,
+    };
+
+    struct Hit
+    {
+        Entity* entity = nullptr;
+        float distance = 0.0f;  // squared distance, or the ray's entry parameter
+    };
+
+    CollisionSystem(const EntityManager& entities, const TerrainManager& terrain);
+
+    // The play area, width along x, length along z; rebuilds the grid with every proxy.
+    void SetPlayArea(float width, float length);
+    float GetPlayAreaWidth() const { return m_width; }
+    float GetPlayAreaLength() const { return m_length; }
+
+    // Proxies (the entity manager keeps them: spawn, moves, despawn).
+    void Insert(const Entity& entity);
+    void Update(const Entity& entity);
+    void Remove(uint32_t entityID);
+    bool Contains(uint32_t entityID) const { return m_proxies.count(entityID) != 0; }
+
+    // Queries. `attributeMask`: an entity is hit when its attributes share a bit with it.
+    // `players` null: every owner. `excluded` null: none.
+    void QueryEntities(const Math::Spheref& sphere, uint32_t attributeMask, std::vector<Hit>& hits,
+                       const Entity* excluded, const PlayerMask* players = nullptr) const;
+    void QueryEntities(const Math::Circlef& circle, uint32_t attributeMask, std::vector<Hit>& hits,
+                       const Entity* excluded, const PlayerMask* players = nullptr) const;
+    void QueryEntities(const Math::OBBf& box, uint32_t attributeMask, std::vector<Hit>& hits,
+                       const Entity* excluded, const PlayerMask* players = nullptr) const;
+    // Along the ray up to `length` (its direction need not be a unit vector: the parameter
+    // counts in direction lengths).
+    void QueryEntitiesRay(const Math::Rayf& ray, float length, uint32_t attributeMask,
+                          std::vector<Hit>& hits, const Entity* excluded,
+                          const PlayerMask* players = nullptr) const;
+    // The same answers as entity lists.
+    void QueryEntities(const Math::Spheref& sphere, uint32_t attributeMask, EntityGroupTemp& out,
+                       const Entity* excluded, const PlayerMask* players = nullptr) const;
+    void QueryEntities(const Math::OBBf& box, uint32_t attributeMask, EntityGroupTemp& out,
+                       const Entity* excluded, const PlayerMask* players = nullptr) const;
+
+    // The exact tests of the queries, against an entity's box; a scan over all entities with
+    // them answers what the grid answers. The distance is what the hits are sorted by.
+    static bool SphereHitsBox(const Math::Spheref& sphere, const Math::AABBf& box);
+    static bool CircleHitsBox(const Math::Circlef& circle, const Math::AABBf& box);
+    static bool OBBHitsBox(const Math::OBBf& box, const Math::AABBf& bounds);
+    static bool RayHitsBox(const Math::Rayf& ray, float length, const Math::AABBf& box,
+                           float& entry);
+
+    // The interpolated terrain height under (x, z); positions outside are clamped to the edge.
+    float QueryTerrainHeight(float x, float z, uint32_t flags) const;
+    void QueryTerrainHeightNormal(float x, float z, uint32_t flags, float& height,
+                                  Math::Vector3f& normal) const;
+
+private:
+    struct Proxy
+    {
+        Math::AABBf box;
+        uint32_t attributes = 0;
+        uint32_t owner = 0;
+        int32_t cells[4] = {0, 0, 0, 0};  // column 0, column 1, row 0, row 1
+    };
+    struct CellRange
+    {
+        int32_t column0, column1, row0, row1;
+    };
+    // A proxy as a bucket holds it, so that a query reads no map. An entity in several cells
+    // is tested only in the first cell (lowest column and row) that it shares with the query.
+    struct BucketEntry
+    {
+        uint32_t id;
+        uint32_t attributes;
+        uint32_t owner;
+        int32_t column0;
+        int32_t row0;
+        Math::AABBf box;
+    };
+
+    CellRange CellsOf(float minX, float maxX, float minZ, float maxZ) const;
+    void Link(uint32_t id, const Proxy& proxy);
+    void Unlink(uint32_t id, const Proxy& proxy);
+    static bool Passes(const BucketEntry& entry, uint32_t attributeMask, const Entity* excluded,
+                       const PlayerMask* players);
+    template <typename Test>
+    void Query(const CellRange& range, uint32_t attributeMask, const Entity* excluded,
+               const PlayerMask* players, std::vector<Hit>& hits, Test&& test) const;
+
+    const EntityManager& m_entities;
+    const TerrainManager& m_terrain;
+    float m_width = 0.0f;
+    float m_length = 0.0f;
+    int32_t m_columns = 1;
+    int32_t m_rows = 1;
+    std::vector<std::vector<BucketEntry>> m_buckets;  // row-major
+    std::map<uint32_t, Proxy> m_proxies;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+// Custom data of kind 5: one 32-bit number of flags.
+
+#include <cstdint>
+
+class WorldCommand;
+
+class FlagData
+{
+public:
+    static constexpr uint8_t kDataType = 5;
+
+    FlagData() = default;
+    explicit FlagData(uint32_t flags) : m_flags(flags) {}
+
+    uint32_t GetFlags() const { return m_flags; }
+
+    bool Write(WorldCommand& command) const;
+    // False (traced, `out` unchanged) for another kind of data or a malformed record.
+    static bool Read(const WorldCommand& command, FlagData& out);
+
+private:
+    uint32_t m_flags = 0;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+// Custom data of kind 1: one target.
+
+#include <cstdint>
+
+#include "engine/corvane/target/target.h"
+
+class WorldCommand;
+
+class SingleTargetData
+{
+public:
+    static constexpr uint8_t kDataType = 1;
+
+    SingleTargetData() = default;
+    explicit SingleTargetData(const Target& target) : m_target(target) {}
+
+    const Target& GetTarget() const { return m_target; }
+
+    // False when the data do not fit the command.
+    bool Write(WorldCommand& command) const;
+    // False (traced, `out` unchanged) for another kind of data or a malformed record.
+    static bool Read(const WorldCommand& command, SingleTargetData& out);
+
+private:
+    Target m_target;
+};

@@ -1,0 +1,59 @@
+#include "engine/corvane/command/worldcommandqueue.h"
+
+#include "engine/debug/trace.h"
+#include "engine/util/crc/synccheck.h"
+
+bool WorldCommandQueue::Push(const WorldCommand& command)
+{
+    if (m_queued.size() >= kMaxQueued)
+    {
+        dbTracef("SIM -- WorldCommandQueue::Push - queue full (%zu); command %u refused",
+                 m_queued.size(), command.GetCommandID());
+        return false;
+    }
+    m_queued.push_back(command);
+    return true;
+}
+
+std::unique_ptr<WorldCommand> WorldCommandQueue::PopNext()
+{
+    if (m_queued.empty())
+    {
+        return nullptr;
+    }
+    auto next = std::make_unique<WorldCommand>(std::move(m_queued.front()));
+    m_queued.pop_front();
+    return next;
+}
+
+bool WorldCommandQueue::IsQueued(uint32_t commandID) const
+{
+    for (const WorldCommand& command : m_queued)
+    {
+        if (command.GetCommandID() == commandID)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void WorldCommandQueue::SetInflight(const WorldCommand& command)
+{
+    m_inflight = std::make_unique<WorldCommand>(command);
+}
+
+void WorldCommandQueue::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("QueuedCount");
+    static const Dictionary::Key s_queued = keyedCRCEntry::s_dictionary.GetKey("QueuedID");
+    static const Dictionary::Key s_inflight = keyedCRCEntry::s_dictionary.GetKey("InflightID");
+
+    AddCRCValue(block, s_count, static_cast<uint32_t>(m_queued.size()));
+    for (const WorldCommand& command : m_queued)
+    {
+        AddCRCValue(block, s_queued, command.GetCommandID());
+    }
+    AddCRCValue(block, s_inflight,
+                m_inflight != nullptr ? m_inflight->GetCommandID() : 0xFFFFFFFFu);
+}

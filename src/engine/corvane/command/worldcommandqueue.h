@@ -1,0 +1,43 @@
+#pragma once
+
+// The commands of one receiver (an entity's or a squad's controller): the command in flight
+// (the one a running state took) and the queued commands that wait for it to complete. The
+// world appends a queued command (WorldCommand::PT_Queued) while one is in flight and hands it
+// on when the running state ends; an immediate command drops what was queued.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "engine/corvane/worldcommand.h"
+
+class CRCBlock;
+
+class WorldCommandQueue
+{
+public:
+    // A receiver holds no more than this many queued commands; more are refused.
+    static constexpr size_t kMaxQueued = 64;
+
+    // A copy of the command; false (traced) when the queue is full.
+    bool Push(const WorldCommand& command);
+    // The oldest queued command, null when none waits.
+    std::unique_ptr<WorldCommand> PopNext();
+    // Drops the queued commands (not the one in flight).
+    void Clear() { m_queued.clear(); }
+
+    bool IsQueued(uint32_t commandID) const;
+    size_t GetQueuedCount() const { return m_queued.size(); }
+
+    const WorldCommand* GetInflightCommand() const { return m_inflight.get(); }
+    void SetInflight(const WorldCommand& command);
+    void ClearInflight() { m_inflight.reset(); }
+
+    // "QueuedCount", each queued command's id ("QueuedID"), "InflightID" (0xFFFFFFFF none).
+    void GetSyncToken(CRCBlock& block) const;
+
+private:
+    std::deque<WorldCommand> m_queued;
+    std::unique_ptr<WorldCommand> m_inflight;
+};

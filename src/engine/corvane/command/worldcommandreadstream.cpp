@@ -1,0 +1,45 @@
+#include "engine/corvane/command/worldcommandreadstream.h"
+
+#include "engine/corvane/target/target.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/debug/trace.h"
+
+WorldCommandReadStream::WorldCommandReadStream(const WorldCommand& command, uint8_t expectedType)
+    : m_commandID(command.GetCommandID()),
+      m_typeMatches(command.GetCustomDataType() == expectedType),
+      m_type(command.GetCustomDataType()),
+      m_reader(command.GetCustomData())
+{
+}
+
+bool WorldCommandReadStream::ReadTarget(Target& target)
+{
+    if (!m_typeMatches || m_failed || !target.UnpackTarget(m_reader))
+    {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool WorldCommandReadStream::Finish(const char* what)
+{
+    if (!m_typeMatches)
+    {
+        dbTracef("SIM -- Refused the %s of command %u: custom data of type %u", what, m_commandID,
+                 m_type);
+        return false;
+    }
+    if (m_failed || m_reader.HasFailed())
+    {
+        dbTracef("SIM -- Refused the %s of command %u: malformed record", what, m_commandID);
+        return false;
+    }
+    if (!m_reader.IsAtEnd())
+    {
+        dbTracef("SIM -- Refused the %s of command %u: %zu bytes left over", what, m_commandID,
+                 m_reader.GetRemaining());
+        return false;
+    }
+    return true;
+}

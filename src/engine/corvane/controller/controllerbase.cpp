@@ -1,0 +1,406 @@
+#include "engine/corvane/controller/controllerbase.h"
+
+#include <algorithm>
+
+#include "engine/corvane/controller/extension.h"
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/state/basestate.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/util/crc/synccheck.h"
+
+namespace
+{
+constexpr uint32_t kControllerChunkVersion = 1;
+constexpr uint32_t kExtensionIdChunkVersion = 1;
+constexpr uint32_t kAnyVersion = 0xFFFFFFFFu;
+}  // namespace
+
+ControllerBase::ControllerBase() : m_processor(*this) {}
+
+ControllerBase::~ControllerBase() = default;
+
+ControllerBase::ExtensionRecord* ControllerBase::Find(int32_t id)
+{
+    auto at = std::lower_bound(m_extensions.begin(), m_extensions.end(), id,
+                               [](const ExtensionRecord& r, int32_t key) { return r.id < key; });
+    if (at == m_extensions.end() || at->id != id || at->removed)
+    {
+        return nullptr;
+    }
+    return &*at;
+}
+
+const ControllerBase::ExtensionRecord* ControllerBase::Find(int32_t id) const
+{
+    return const_cast<ControllerBase*>(this)->Find(id);
+}
+
+bool ControllerBase::AddExtension(std::unique_ptr<Extension> extension, bool enabled)
+{
+    if (extension == nullptr)
+    {
+        return false;
+    }
+    const int32_t id = extension->GetExtensionID();
+    auto at = std::lower_bound(m_extensions.begin(), m_extensions.end(), id,
+                               [](const ExtensionRecord& r, int32_t key) { return r.id < key; });
+    if (at != m_extensions.end() && at->id == id)
+    {
+        dbTracef("SIM -- ControllerBase::AddExtension - refused a second extension of id %d (%s)",
+                 id, extension->GetName());
+        return false;
+    }
+    ExtensionRecord record;
+    const uint32_t flags = extension->GetCreationFlags();
+    record.id = id;
+    record.enabled = enabled && (flags & Extension::EXTF_StartDisabled) == 0;
+    record.execute = (flags & Extension::EXTF_ExecuteAtStart) != 0;
+    record.extension = std::move(extension);
+    m_extensions.insert(at, std::move(record));
+    return true;
+}
+
+bool ControllerBase::RemoveExtension(int32_t id)
+{
+    ExtensionRecord* record = Find(id);
+    if (record == nullptr)
+    {
+        return false;
+    }
+    if (m_walkDepth > 0)
+    {
+        record->removed = true;
+        m_pendingRemovals = true;
+        return true;
+    }
+    std::erase_if(m_extensions, [id](const ExtensionRecord& r) { return r.id == id; });
+    return true;
+}
+
+void ControllerBase::CollectRemoved()
+{
+    if (m_walkDepth == 0 && m_pendingRemovals)
+    {
+        // Moved out first: an extension's destructor must not see the vector half erased.
+        std::vector<std::unique_ptr<Extension>> doomed;
+        for (ExtensionRecord& record : m_extensions)
+        {
+            if (record.removed)
+            {
+                doomed.push_back(std::move(record.extension));
+            }
+        }
+        std::erase_if(m_extensions, [](const ExtensionRecord& r) { return r.removed; });
+        m_pendingRemovals = false;
+    }
+}
+
+template <typename Visit>
+void ControllerBase::ForEachExtension(Visit&& visit)
+{
+    ++m_walkDepth;
+    // By index over the ids present at the start: an extension added during the walk may
+    // move the records, so each is looked up again by its id.
+    std::vector<int32_t> ids;
+    ids.reserve(m_extensions.size());
+    for (const ExtensionRecord& record : m_extensions)
+    {
+        ids.push_back(record.id);
+    }
+    for (int32_t id : ids)
+    {
+        ExtensionRecord* record = Find(id);
+        if (record != nullptr && visit(*record))
+        {
+            break;
+        }
+    }
+    --m_walkDepth;
+    CollectRemoved();
+}
+
+Extension* ControllerBase::QI(int32_t id) const
+{
+    const ExtensionRecord* record = Find(id);
+    return record != nullptr && record->enabled ? record->extension.get() : nullptr;
+}
+
+Extension* ControllerBase::QIDisabled(int32_t id) const
+{
+    const ExtensionRecord* record = Find(id);
+    return record != nullptr ? record->extension.get() : nullptr;
+}
+
+size_t ControllerBase::GetExtensionCount() const
+{
+    return static_cast<size_t>(std::count_if(m_extensions.begin(), m_extensions.end(),
+                                             [](const ExtensionRecord& r) { return !r.removed; }));
+}
+
+void ControllerBase::EnableExtensionExecute(int32_t id)
+{
+    if (ExtensionRecord* record = Find(id))
+    {
+        record->execute = true;
+    }
+}
+
+void ControllerBase::DisableExtensionExecute(int32_t id)
+{
+    if (ExtensionRecord* record = Find(id))
+    {
+        record->execute = false;
+    }
+}
+
+bool ControllerBase::IsExtensionExecuteEnabled(int32_t id) const
+{
+    const ExtensionRecord* record = Find(id);
+    return record != nullptr && record->execute;
+}
+
+void ControllerBase::SetEnabledExtension(int32_t id, bool enabled)
+{
+    if (ExtensionRecord* record = Find(id))
+    {
+        record->enabled = enabled;
+    }
+}
+
+bool ControllerBase::IsEnabledExtension(int32_t id) const
+{
+    const ExtensionRecord* record = Find(id);
+    return record != nullptr && record->enabled;
+}
+
+void ControllerBase::SendEvent(const SimEvent& event)
+{
+    OnEvent(event);
+}
+
+void ControllerBase::OnEvent(const SimEvent& event)
+{
+    ForEachExtension(
+        [&event](ExtensionRecord& record)
+        {
+            if (record.enabled)
+            {
+                record.extension->OnEvent(event);
+            }
+            return false;
+        });
+    if (BaseState* state = m_processor.GetCurrentState())
+    {
+        state->OnControllerEvent(event);
+    }
+}
+
+void ControllerBase::ExecuteExtensions()
+{
+    const SimEvent execute(SimEvent::SE_Execute);
+    ForEachExtension(
+        [&execute](ExtensionRecord& record)
+        {
+            // Looked up again per record: an earlier extension may switch this one off.
+            if (record.enabled && record.execute)
+            {
+                record.extension->OnEvent(execute);
+            }
+            return false;
+        });
+}
+
+void ControllerBase::AddState(BaseState* state, bool owned)
+{
+    if (state == nullptr)
+    {
+        return;
+    }
+    StateRecord record;
+    record.state = state;
+    if (owned)
+    {
+        record.owned.reset(state);
+    }
+    state->SetController(this);
+    m_states.push_back(std::move(record));
+}
+
+BaseState* ControllerBase::QIState(int32_t id) const
+{
+    for (const StateRecord& record : m_states)
+    {
+        if (record.state->GetStateID() == id)
+        {
+            return record.state;
+        }
+    }
+    return nullptr;
+}
+
+BaseState* ControllerBase::IsStateActive(int32_t id) const
+{
+    BaseState* state = QIState(id);
+    return state != nullptr && state->IsActive() ? state : nullptr;
+}
+
+BaseState* ControllerBase::GetDefaultState()
+{
+    return nullptr;
+}
+
+void ControllerBase::AddCommandReceiver(WorldCommandReceiver* receiver)
+{
+    if (receiver != nullptr &&
+        std::find(m_receivers.begin(), m_receivers.end(), receiver) == m_receivers.end())
+    {
+        m_receivers.push_back(receiver);
+    }
+}
+
+bool ControllerBase::AcceptCommand(const WorldCommand& command)
+{
+    bool handled = false;
+    ForEachExtension(
+        [&command, &handled](ExtensionRecord& record)
+        {
+            handled = record.enabled && record.extension->PerformCommand(command);
+            return handled;
+        });
+    if (handled)
+    {
+        return true;
+    }
+    for (WorldCommandReceiver* receiver : m_receivers)
+    {
+        if (receiver->AcceptCommand(command))
+        {
+            return true;
+        }
+    }
+    return m_processor.ProcessCommand(command);
+}
+
+uint32_t ControllerBase::DefaultCommand(const Entity* entity, const Math::Vector3f& position) const
+{
+    for (const ExtensionRecord& record : m_extensions)
+    {
+        if (!record.removed && record.enabled)
+        {
+            const uint32_t command = record.extension->DefaultCommand(entity, position);
+            if (command != 0)
+            {
+                return command;
+            }
+        }
+    }
+    return 0;
+}
+
+void ControllerBase::PreStep() {}
+
+void ControllerBase::Step()
+{
+    PreStep();
+    ExecuteExtensions();
+    m_processor.Update();
+}
+
+void ControllerBase::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("ExtensionCount");
+    static const Dictionary::Key s_enabled = keyedCRCEntry::s_dictionary.GetKey("Enabled");
+    static const Dictionary::Key s_execute = keyedCRCEntry::s_dictionary.GetKey("Execute");
+    static const Dictionary::Key s_state = keyedCRCEntry::s_dictionary.GetKey("CurrentState");
+
+    AddCRCValue(block, s_count, static_cast<uint32_t>(GetExtensionCount()));
+    for (const ExtensionRecord& record : m_extensions)
+    {
+        if (record.removed)
+        {
+            continue;
+        }
+        AddCRCValue(block, s_enabled, record.enabled);
+        AddCRCValue(block, s_execute, record.execute);
+        record.extension->GetSyncToken(block);
+    }
+    const BaseState* state = m_processor.GetCurrentState();
+    AddCRCValue(block, s_state, state != nullptr ? state->GetStateID() : -1);
+    if (state != nullptr)
+    {
+        state->GetSyncToken(block);
+    }
+    m_queue.GetSyncToken(block);
+}
+
+bool ControllerBase::Save(fs::Chunky& chunky) const
+{
+    try
+    {
+        chunky.WriteFolderChunk("CTRL", kControllerChunkVersion);
+        for (const ExtensionRecord& record : m_extensions)
+        {
+            if (record.removed)
+            {
+                continue;
+            }
+            chunky.WriteFolderChunk("EXTN", record.extension->GetSaveVersion());
+            chunky.WriteDataChunk("EXID", kExtensionIdChunkVersion);
+            chunky.GetAdapter().WriteInt32(record.id);
+            chunky.PopChunk();
+            record.extension->SaveExt(chunky);
+            chunky.PopChunk();
+        }
+        chunky.PopChunk();
+        return true;
+    }
+    catch (const fs::ByteStream::Exception& error)
+    {
+        dbTracef("SIM -- ControllerBase::Save - %s", error.what());
+        return false;
+    }
+}
+
+bool ControllerBase::Load(fs::Chunky& chunky)
+{
+    try
+    {
+        chunky.ReadFolderChunk("CTRL", kControllerChunkVersion);
+        fs::Chunky::ChunkHeader header;
+        while (chunky.PeekNextChunk(header))
+        {
+            if (header.GetId() != fs::ChunkId("EXTN") || !header.IsFolder())
+            {
+                chunky.SkipNextChunk();
+                continue;
+            }
+            const uint32_t version = chunky.ReadFolderChunk("EXTN", kAnyVersion).GetVersion();
+            chunky.ReadDataChunk("EXID", kExtensionIdChunkVersion);
+            const int32_t id = chunky.GetAdapter().ReadInt32();
+            chunky.PopChunk();
+            Extension* extension = QIDisabled(id);
+            if (extension == nullptr)
+            {
+                dbTracef(
+                    "SIM -- ControllerBase::Load - saved extension %d is not on this object; "
+                    "skipped",
+                    id);
+            }
+            else if (!extension->LoadExt(chunky, version))
+            {
+                dbTracef("SIM -- ControllerBase::Load - extension %d (%s) refused version %u", id,
+                         extension->GetName(), version);
+                return false;
+            }
+            chunky.PopChunk();
+        }
+        chunky.PopChunk();
+        return true;
+    }
+    catch (const fs::ByteStream::Exception& error)
+    {
+        dbTracef("SIM -- ControllerBase::Load - %s", error.what());
+        return false;
+    }
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+// What entity and squad controllers share: the extensions in id order, the states with their
+// processor, further command receivers, the receiver's command queue and the observers of its
+// notices. The controller is the world-command receiver of its entity or squad.
+//
+// Events are delivered at once, to the extensions in ascending id order (enabled ones only),
+// then to the running state. The step's execution event (SE_Execute) reaches only extensions
+// whose execution is on. An extension removed during a delivery is only marked: QI no longer
+// answers it, it hears nothing more, and it is destroyed once the outermost delivery returns.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/corvane/command/worldcommandqueue.h"
+#include "engine/corvane/controller/modeventobservable.h"
+#include "engine/corvane/state/stateprocessor.h"
+#include "engine/corvane/worldcommandreceiver.h"
+#include "engine/math/vector.h"
+
+class BaseState;
+class CRCBlock;
+class Entity;
+class Extension;
+struct SimEvent;
+
+namespace fs
+{
+class Chunky;
+}
+
+class ControllerBase : public WorldCommandReceiver, public ModEventObservable
+{
+public:
+    ControllerBase();
+    ~ControllerBase() override;
+
+    // Extensions
+    // Takes the extension; false (and the extension destroyed) for null or an id present.
+    bool AddExtension(std::unique_ptr<Extension> extension, bool enabled = true);
+    // Marked during a delivery, destroyed after it; false when there is none of that id.
+    bool RemoveExtension(int32_t id);
+    // The enabled extension of that id, else null.
+    Extension* QI(int32_t id) const;
+    // The extension of that id, enabled or not, else null.
+    Extension* QIDisabled(int32_t id) const;
+    size_t GetExtensionCount() const;
+    void EnableExtensionExecute(int32_t id);
+    void DisableExtensionExecute(int32_t id);
+    bool IsExtensionExecuteEnabled(int32_t id) const;
+    void SetEnabledExtension(int32_t id, bool enabled);
+    bool IsEnabledExtension(int32_t id) const;
+
+    // Events and notices
+    // Delivers through the OnEvent hook.
+    void SendEvent(const SimEvent& event);
+    void SendModEvent(const ModEvent& event) { NotifyModObservers(event); }
+    // The step's execution event to every extension whose execution is on.
+    void ExecuteExtensions();
+
+    // States (not owned unless `owned`); looked up by id.
+    void AddState(BaseState* state, bool owned);
+    BaseState* QIState(int32_t id) const;
+    // The state of that id while it runs, else null.
+    BaseState* IsStateActive(int32_t id) const;
+    StateProcessor& GetStateProcessor() { return m_processor; }
+    const StateProcessor& GetStateProcessor() const { return m_processor; }
+    // Asks the processor to run in the next step although no state runs (see StateProcessor).
+    void RefreshStateProcessingRequired() { m_processor.SetProcessingRequired(); }
+    // The state to run when none does; none by default.
+    virtual BaseState* GetDefaultState();
+
+    // Commands
+    // Further receivers (not owned), offered a command after the extensions, in add order.
+    void AddCommandReceiver(WorldCommandReceiver* receiver);
+    WorldCommandQueue& GetCommandQueue() { return m_queue; }
+    const WorldCommandQueue& GetCommandQueue() const { return m_queue; }
+    // The command, in this order, to the extensions in id order, the further receivers and
+    // the states; true when one of them took it.
+    bool AcceptCommand(const WorldCommand& command) override;
+    // The first non-zero DefaultCommand of the extensions in id order; 0 none.
+    uint32_t DefaultCommand(const Entity* entity, const Math::Vector3f& position) const;
+
+    // Hooks
+    // The core's delivery: extensions in id order, then the running state.
+    virtual void OnEvent(const SimEvent& event);
+    // The controller's part of the step: PreStep (the entity's dynamics), the execution event,
+    // then state processing.
+    void Step();
+    // Extensions in id order (each after "Enabled" and "Execute"), the running state and the
+    // command queue.
+    virtual void GetSyncToken(CRCBlock& block) const;
+    // One folder chunk per extension in id order, each carrying the id and the extension's save
+    // version; false on a malformed chunk or an extension that refuses its data.
+    virtual bool Save(fs::Chunky& chunky) const;
+    virtual bool Load(fs::Chunky& chunky);
+
+protected:
+    // The start of Step; nothing by default.
+    virtual void PreStep();
+
+private:
+    struct ExtensionRecord
+    {
+        std::unique_ptr<Extension> extension;
+        int32_t id = 0;
+        bool enabled = true;
+        bool execute = false;
+        bool removed = false;
+    };
+    struct StateRecord
+    {
+        BaseState* state = nullptr;
+        std::unique_ptr<BaseState> owned;
+    };
+
+    ExtensionRecord* Find(int32_t id);
+    const ExtensionRecord* Find(int32_t id) const;
+    // Walks the extension records present when it starts; removals wait for the outermost walk.
+    template <typename Visit>
+    void ForEachExtension(Visit&& visit);
+    void CollectRemoved();
+
+    std::vector<ExtensionRecord> m_extensions;  // ascending id
+    int m_walkDepth = 0;
+    bool m_pendingRemovals = false;
+    std::vector<StateRecord> m_states;
+    std::vector<WorldCommandReceiver*> m_receivers;
+    WorldCommandQueue m_queue;
+    StateProcessor m_processor;
+};

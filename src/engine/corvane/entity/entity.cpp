@@ -1,0 +1,99 @@
+#include "engine/corvane/entity/entity.h"
+
+#include <algorithm>
+
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/entity/entitydynamics.h"
+#include "engine/corvane/player.h"
+#include "engine/util/crc/synccheck.h"
+
+Entity::Entity(uint32_t id, const PropertyBagGroup* blueprint)
+    : m_id(id), m_blueprint(blueprint), m_ownerID(Player::InvalidID)
+{
+}
+
+Entity::~Entity()
+{
+    // The controller (and its dynamics) go first: they may still read the entity.
+    m_controller.reset();
+}
+
+void Entity::SetPosition(const Math::Vector3f& position)
+{
+    m_position = position;
+    UpdateCollisionProxy();
+}
+
+void Entity::SetSize(const Math::Vector3f& size)
+{
+    m_size = size;
+    UpdateCollisionProxy();
+}
+
+Math::AABBf Entity::GetBounds() const
+{
+    return {m_position - m_size, m_position + m_size};
+}
+
+void Entity::UpdatePathfindingFootprint()
+{
+    const EntityDynamics* dynamics =
+        m_controller != nullptr ? m_controller->GetDynamics() : nullptr;
+    if (dynamics != nullptr)
+    {
+        m_footprint = dynamics->GetOBB();
+    }
+    else
+    {
+        m_footprint.centre = GetPosition2D();
+        m_footprint.extents[0] = std::max(m_size.x, kMinFootprintHalfExtent);
+        m_footprint.extents[1] = std::max(m_size.z, kMinFootprintHalfExtent);
+        m_footprint.axes[0] = {m_heading.z, -m_heading.x};
+        m_footprint.axes[1] = {m_heading.x, m_heading.z};
+    }
+    UpdateCollisionProxy();
+}
+
+void Entity::UpdateCollisionProxy()
+{
+    if (m_collision != nullptr)
+    {
+        m_collision->Update(*this);
+    }
+}
+
+void Entity::SetController(std::unique_ptr<EntityController> controller)
+{
+    m_controller = std::move(controller);
+}
+
+void Entity::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Entity");
+    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ID");
+    static const Dictionary::Key s_flags = keyedCRCEntry::s_dictionary.GetKey("Flags");
+    static const Dictionary::Key s_owner = keyedCRCEntry::s_dictionary.GetKey("Owner");
+    static const Dictionary::Key s_squad = keyedCRCEntry::s_dictionary.GetKey("Squad");
+    static const Dictionary::Key s_px = keyedCRCEntry::s_dictionary.GetKey("PositionX");
+    static const Dictionary::Key s_py = keyedCRCEntry::s_dictionary.GetKey("PositionY");
+    static const Dictionary::Key s_pz = keyedCRCEntry::s_dictionary.GetKey("PositionZ");
+    static const Dictionary::Key s_hx = keyedCRCEntry::s_dictionary.GetKey("HeadingX");
+    static const Dictionary::Key s_hz = keyedCRCEntry::s_dictionary.GetKey("HeadingZ");
+
+    PushCRCSection(block, s_section);
+    AddCRCValue(block, s_id, m_id);
+    AddCRCValue(block, s_flags, m_flags);
+    AddCRCValue(block, s_owner, m_ownerID);
+    AddCRCValue(block, s_squad, m_squadID);
+    AddCRCValue(block, s_px, m_position.x);
+    AddCRCValue(block, s_py, m_position.y);
+    AddCRCValue(block, s_pz, m_position.z);
+    AddCRCValue(block, s_hx, m_heading.x);
+    AddCRCValue(block, s_hz, m_heading.z);
+    if (m_controller != nullptr)
+    {
+        m_controller->GetSyncToken(block);
+    }
+    PopCRCSection(block);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The controller of one entity: its extensions and states (ControllerBase) and its movement
+// dynamics, owned for the entity's life and deleted before the rest of the controller.
+//
+// Its part of the step: the dynamics when NeedsSimulate (then ModEvent_DynamicsComplete), the
+// execution event, then state processing.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/corvane/controller/controllerbase.h"
+#include "engine/corvane/entity/entitydynamics.h"
+
+class Entity;
+
+class EntityController : public ControllerBase
+{
+public:
+    EntityController(Entity& entity, std::unique_ptr<EntityDynamics> dynamics);
+    ~EntityController() override;
+
+    Entity& GetEntity() const { return m_entity; }
+    // Null for an entity that does not move.
+    EntityDynamics* GetDynamics() const { return m_dynamics.get(); }
+
+    // WorldCommandReceiver
+    Type GetType() const override { return RT_Entity; }
+    uint32_t GetID() const override;
+
+    // Dynamics hooks
+    // One dynamics step, then ModEvent_DynamicsComplete; nothing without a dynamics.
+    virtual void Simulate();
+    // True only with a dynamics that needs stepping.
+    virtual bool NeedsSimulate() const;
+    // After a saved game was read; nothing by default.
+    virtual void Restore();
+    // Entering the pathfinding maps: the dynamics' ResetMovement, then its OnAddWorld.
+    virtual void OnAddToPathfinding();
+    // Leaving them: the dynamics' OnRemWorld.
+    virtual void OnRemoveFromPathfinding();
+
+    // The section "EntityController": the shared entries, then, at the high sync-checking
+    // level only, a section "EntityDynamics" with the dynamics' entries.
+    void GetSyncToken(CRCBlock& block) const override;
+
+protected:
+    void PreStep() override;
+
+private:
+    Entity& m_entity;
+    std::unique_ptr<EntityDynamics> m_dynamics;
+};

@@ -1,0 +1,308 @@
+#include "engine/corvane/entity/entitymanager.h"
+
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/entity/entitydynamics.h"
+#include "engine/corvane/entity/entityfactory.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadmanager.h"
+#include "engine/corvane/worldbase.h"
+#include "engine/debug/trace.h"
+#include "engine/util/crc/synccheck.h"
+
+EntityFactory::~EntityFactory() = default;
+
+std::unique_ptr<Entity> EntityFactory::CreateEntity(uint32_t id, const PropertyBagGroup* blueprint)
+{
+    return std::make_unique<Entity>(id, blueprint);
+}
+
+std::unique_ptr<EntityController> EntityFactory::CreateController(Entity& entity)
+{
+    return std::make_unique<EntityController>(entity, nullptr);
+}
+
+namespace
+{
+EntityFactory& DefaultEntityFactory()
+{
+    static EntityFactory factory;
+    return factory;
+}
+}  // namespace
+
+EntityManager::EntityManager() : m_nextID(Entity::Base_EntityID) {}
+
+EntityManager::~EntityManager()
+{
+    // Highest id first; a derived world has gone, so no hook is told.
+    m_pendingDeletes.clear();
+    while (!m_entities.empty())
+    {
+        m_entities.erase(std::prev(m_entities.end()));
+    }
+}
+
+void EntityManager::SetEntityFactory(EntityFactory* factory)
+{
+    m_factory = factory;
+}
+
+void EntityManager::BindEntityManager(WorldBase* hooks, CollisionSystem* collision,
+                                      SquadManager* squads)
+{
+    m_hooks = hooks;
+    m_collision = collision;
+    m_squads = squads;
+}
+
+Entity* EntityManager::CreateEntity(const PropertyBagGroup* blueprint, uint32_t ownerID,
+                                    const Math::Vector3f& position)
+{
+    if (m_nextID > Entity::kMaxID)
+    {
+        dbTracef("SIM -- EntityManager::CreateEntity - entity ids used up");
+        return nullptr;
+    }
+    EntityFactory& factory = m_factory != nullptr ? *m_factory : DefaultEntityFactory();
+    const uint32_t id = m_nextID;
+    std::unique_ptr<Entity> made = factory.CreateEntity(id, blueprint);
+    if (made == nullptr || made->GetID() != id)
+    {
+        dbTracef("SIM -- EntityManager::CreateEntity - the factory made no entity of id %u", id);
+        return nullptr;
+    }
+    ++m_nextID;
+    Entity& entity = *made;
+    entity.SetOwnerID(ownerID);
+    entity.SetPosition(position);
+    if (m_hooks != nullptr)
+    {
+        entity.SetCollisionAttributes(m_hooks->GetCollisionAttributes(entity));
+    }
+    m_entities.emplace(id, std::move(made));
+    entity.SetController(factory.CreateController(entity));
+    entity.UpdatePathfindingFootprint();
+    if (m_hooks != nullptr)
+    {
+        m_hooks->OnAddEntity(entity);
+    }
+    if (EntityController* controller = entity.GetController())
+    {
+        controller->SendEvent(SimEvent(SimEvent::SE_CreationFinished));
+    }
+    return GetEntityFromID(id);
+}
+
+bool EntityManager::SpawnEntity(Entity& entity, const Math::Vector3f& position)
+{
+    if (entity.HasEntityFlag(Entity::EF_Spawned) || GetEntityFromID(entity.GetID()) != &entity)
+    {
+        return false;
+    }
+    entity.SetPosition(position);
+    entity.SetEntityFlag(Entity::EF_Spawned);
+    entity.UpdatePathfindingFootprint();
+    if (m_collision != nullptr)
+    {
+        m_collision->Insert(entity);
+        entity.SetCollisionSystem(m_collision);
+    }
+    if (m_hooks != nullptr)
+    {
+        m_hooks->CheckPathfinding(entity);
+    }
+    if (EntityController* controller = entity.GetController())
+    {
+        controller->SendEvent(SimEvent(SimEvent::SE_Placed));
+    }
+    return true;
+}
+
+bool EntityManager::DespawnEntity(Entity& entity)
+{
+    if (!entity.HasEntityFlag(Entity::EF_Spawned))
+    {
+        return false;
+    }
+    if (EntityController* controller = entity.GetController())
+    {
+        controller->SendEvent(SimEvent(SimEvent::SE_Removed));
+    }
+    entity.SetCollisionSystem(nullptr);
+    if (m_collision != nullptr)
+    {
+        m_collision->Remove(entity.GetID());
+    }
+    entity.ClearEntityFlag(Entity::EF_Spawned);
+    return true;
+}
+
+bool EntityManager::KillEntity(Entity& entity, uint8_t killFlag, bool instantDeath)
+{
+    if (!entity.HasEntityFlag(Entity::EF_Alive) || GetEntityFromID(entity.GetID()) != &entity)
+    {
+        return false;
+    }
+    const uint32_t id = entity.GetID();
+    if (EntityController* controller = entity.GetController())
+    {
+        SimEvent killed(SimEvent::SE_Killed);
+        killed.flags[0] = killFlag;
+        killed.flags[1] = instantDeath ? 1 : 0;
+        controller->SendEvent(killed);
+    }
+    // The event's receivers may have deleted it.
+    if (Entity* still = GetEntityFromID(id))
+    {
+        still->ClearEntityFlag(Entity::EF_Alive);
+    }
+    NotifyGroupsGone(id);
+    return true;
+}
+
+bool EntityManager::DeleteEntity(uint32_t id)
+{
+    auto at = m_entities.find(id);
+    if (at == m_entities.end())
+    {
+        return false;
+    }
+    std::unique_ptr<Entity> entity = std::move(at->second);
+    m_entities.erase(at);
+    NotifyGroupsGone(id);
+    if (m_squads != nullptr && entity->GetSquadID() != Squad::InvalidID)
+    {
+        if (Squad* squad = m_squads->GetSquadFromID(entity->GetSquadID()))
+        {
+            squad->RemoveEntity(*entity);
+        }
+    }
+    if (IsEntityDeferral())
+    {
+        m_pendingDeletes.emplace(id, std::move(entity));
+    }
+    else
+    {
+        FinishDelete(std::move(entity));
+    }
+    return true;
+}
+
+void EntityManager::FinishDelete(std::unique_ptr<Entity> entity)
+{
+    DespawnEntity(*entity);
+    if (m_hooks != nullptr)
+    {
+        m_hooks->OnRemoveEntity(*entity);
+    }
+    entity.reset();
+}
+
+void EntityManager::EndEntityDeferral()
+{
+    if (m_deferDepth > 0 && --m_deferDepth == 0)
+    {
+        FlushEntityDeletions();
+    }
+}
+
+void EntityManager::FlushEntityDeletions()
+{
+    // A despawn hook may delete further entities: they join the walk in id order.
+    ++m_deferDepth;
+    while (!m_pendingDeletes.empty())
+    {
+        auto first = m_pendingDeletes.begin();
+        std::unique_ptr<Entity> entity = std::move(first->second);
+        m_pendingDeletes.erase(first);
+        FinishDelete(std::move(entity));
+    }
+    --m_deferDepth;
+}
+
+void EntityManager::ChangeEntityOwner(Entity& entity, uint32_t newOwnerID)
+{
+    const uint32_t oldOwnerID = entity.GetOwnerID();
+    EntityController* controller = entity.GetController();
+    if (controller != nullptr)
+    {
+        SimEvent changing(SimEvent::SE_OwnerChanging);
+        changing.values[0] = oldOwnerID;
+        changing.values[1] = newOwnerID;
+        controller->SendEvent(changing);
+    }
+    entity.SetOwnerID(newOwnerID);
+    entity.UpdateCollisionProxy();
+    if (controller != nullptr)
+    {
+        SimEvent changed(SimEvent::SE_OwnerChanged);
+        changed.values[0] = oldOwnerID;
+        changed.values[1] = newOwnerID;
+        controller->SendEvent(changed);
+    }
+}
+
+Entity* EntityManager::GetEntityFromID(uint32_t id) const
+{
+    auto at = m_entities.find(id);
+    return at != m_entities.end() ? at->second.get() : nullptr;
+}
+
+std::vector<Entity*> EntityManager::GetEntitiesInIdOrder() const
+{
+    std::vector<Entity*> entities;
+    entities.reserve(m_entities.size());
+    for (const auto& [id, entity] : m_entities)
+    {
+        entities.push_back(entity.get());
+    }
+    return entities;
+}
+
+void EntityManager::SimulateEntities()
+{
+    std::vector<uint32_t> ids;
+    ids.reserve(m_entities.size());
+    for (const auto& [id, entity] : m_entities)
+    {
+        ids.push_back(id);
+    }
+    for (uint32_t id : ids)
+    {
+        Entity* entity = GetEntityFromID(id);
+        if (entity != nullptr && entity->GetController() != nullptr)
+        {
+            entity->GetController()->Step();
+        }
+    }
+}
+
+void EntityManager::GetEntitySyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("EntityManager");
+    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("EntityCount");
+    static const Dictionary::Key s_next = keyedCRCEntry::s_dictionary.GetKey("NextEntityID");
+
+    PushCRCSection(block, s_section);
+    AddCRCValue(block, s_count, static_cast<uint32_t>(m_entities.size()));
+    AddCRCValue(block, s_next, m_nextID);
+    for (const auto& [id, entity] : m_entities)
+    {
+        entity->GetSyncToken(block);
+    }
+    PopCRCSection(block);
+}
+
+void EntityManager::DestroyAllEntities()
+{
+    ++m_deferDepth;
+    while (!m_entities.empty())
+    {
+        DeleteEntity(m_entities.begin()->first);
+    }
+    --m_deferDepth;
+    FlushEntityDeletions();
+}

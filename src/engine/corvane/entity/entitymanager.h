@@ -1,0 +1,93 @@
+#pragma once
+
+// The entities of a world, owned in an ordered map by id. Ids start at Entity::Base_EntityID
+// and are never reused within a run; every walk over entities is in ascending id.
+//
+// Lifecycle, with the events the entity's controller hears:
+//   CreateEntity   made by the factory, owner and position set, controller built, the world's
+//                  OnAddEntity, then SE_CreationFinished;
+//   SpawnEntity    EF_Spawned set, collision proxy entered, SE_Placed;
+//   KillEntity     SE_Killed, EF_Alive cleared, observed groups drop it;
+//   DespawnEntity  SE_Removed, proxy left, EF_Spawned cleared;
+//   DeleteEntity   gone from lookups at once and dropped by observed groups and its squad;
+//                  inside a step or a command it is despawned, reported (OnRemoveEntity) and
+//                  freed after the step's walk (in id order), so no caller uses freed memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/corvane/target/groupobs.h"
+#include "engine/math/vector.h"
+
+class CollisionSystem;
+class CRCBlock;
+class Entity;
+class EntityFactory;
+class PropertyBagGroup;
+class SquadManager;
+class WorldBase;
+
+class EntityManager : public GroupObsSource<Entity>
+{
+public:
+    EntityManager();
+    ~EntityManager() override;
+    EntityManager(const EntityManager&) = delete;
+    EntityManager& operator=(const EntityManager&) = delete;
+
+    // Null: the default factory.
+    void SetEntityFactory(EntityFactory* factory);
+
+    // Null when the ids are used up or the factory makes none.
+    Entity* CreateEntity(const PropertyBagGroup* blueprint, uint32_t ownerID,
+                         const Math::Vector3f& position);
+    // False when the entity is spawned already.
+    bool SpawnEntity(Entity& entity, const Math::Vector3f& position);
+    // False when the entity is not spawned.
+    bool DespawnEntity(Entity& entity);
+    // `instantDeath` asks for a death without dying (the event's second flag). False when the
+    // entity is not alive.
+    bool KillEntity(Entity& entity, uint8_t killFlag, bool instantDeath);
+    // False when there is no live entity of that id.
+    bool DeleteEntity(uint32_t id);
+    // Sends SE_OwnerChanging and SE_OwnerChanged around the change.
+    void ChangeEntityOwner(Entity& entity, uint32_t newOwnerID);
+
+    Entity* GetEntityFromID(uint32_t id) const;
+    size_t GetEntityCount() const { return m_entities.size(); }
+    // The live entities in ascending id.
+    std::vector<Entity*> GetEntitiesInIdOrder() const;
+    Entity* FindObject(uint32_t id) const override { return GetEntityFromID(id); }
+
+protected:
+    // For the world
+    void BindEntityManager(WorldBase* hooks, CollisionSystem* collision, SquadManager* squads);
+    // While deferred, deletions wait for the end of the outermost deferral.
+    void BeginEntityDeferral() { ++m_deferDepth; }
+    void EndEntityDeferral();
+    bool IsEntityDeferral() const { return m_deferDepth > 0; }
+    // Each entity's controller step, in ascending id, over the entities present when the walk
+    // starts; one deleted meanwhile is skipped.
+    void SimulateEntities();
+    // Each entity's token in ascending id.
+    void GetEntitySyncToken(CRCBlock& block) const;
+    // Despawns and frees every entity (the world's teardown).
+    void DestroyAllEntities();
+
+private:
+    // Despawn, the world's hook, free.
+    void FinishDelete(std::unique_ptr<Entity> entity);
+    void FlushEntityDeletions();
+
+    std::map<uint32_t, std::unique_ptr<Entity>> m_entities;
+    std::map<uint32_t, std::unique_ptr<Entity>> m_pendingDeletes;
+    uint32_t m_nextID;
+    int m_deferDepth = 0;
+    EntityFactory* m_factory = nullptr;
+    WorldBase* m_hooks = nullptr;
+    CollisionSystem* m_collision = nullptr;
+    SquadManager* m_squads = nullptr;
+};

@@ -1,0 +1,165 @@
+#include "engine/corvane/squad/squadmanager.h"
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitymanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/squad/squadfactory.h"
+#include "engine/debug/trace.h"
+#include "engine/util/crc/synccheck.h"
+
+SquadFactory::~SquadFactory() = default;
+
+std::unique_ptr<Squad> SquadFactory::CreateSquad(uint32_t id, const PropertyBagGroup* blueprint)
+{
+    return std::make_unique<Squad>(id, blueprint);
+}
+
+std::unique_ptr<SquadController> SquadFactory::CreateController(Squad& squad)
+{
+    return std::make_unique<SquadController>(squad);
+}
+
+namespace
+{
+SquadFactory& DefaultSquadFactory()
+{
+    static SquadFactory factory;
+    return factory;
+}
+}  // namespace
+
+SquadManager::SquadManager() : m_nextID(Squad::Base_SquadID) {}
+
+SquadManager::~SquadManager()
+{
+    m_pendingDeletes.clear();
+    while (!m_squads.empty())
+    {
+        m_squads.erase(std::prev(m_squads.end()));
+    }
+}
+
+void SquadManager::SetSquadFactory(SquadFactory* factory)
+{
+    m_factory = factory;
+}
+
+Squad* SquadManager::CreateSquad(const PropertyBagGroup* blueprint, uint32_t ownerID)
+{
+    if (m_nextID > Squad::kMaxID)
+    {
+        dbTracef("SIM -- SquadManager::CreateSquad - squad ids used up");
+        return nullptr;
+    }
+    SquadFactory& factory = m_factory != nullptr ? *m_factory : DefaultSquadFactory();
+    const uint32_t id = m_nextID;
+    std::unique_ptr<Squad> made = factory.CreateSquad(id, blueprint);
+    if (made == nullptr || made->GetID() != id)
+    {
+        dbTracef("SIM -- SquadManager::CreateSquad - the factory made no squad of id %u", id);
+        return nullptr;
+    }
+    ++m_nextID;
+    Squad& squad = *made;
+    squad.SetOwnerID(ownerID);
+    squad.SetSquadManager(this);
+    m_squads.emplace(id, std::move(made));
+    squad.SetController(factory.CreateController(squad));
+    return &squad;
+}
+
+bool SquadManager::DeleteSquad(uint32_t id)
+{
+    auto at = m_squads.find(id);
+    if (at == m_squads.end())
+    {
+        return false;
+    }
+    std::unique_ptr<Squad> squad = std::move(at->second);
+    m_squads.erase(at);
+    NotifyGroupsGone(id);
+    const std::vector<uint32_t> members = squad->GetMemberIDs();
+    for (uint32_t member : members)
+    {
+        Entity* entity = m_entities != nullptr ? m_entities->GetEntityFromID(member) : nullptr;
+        if (entity != nullptr)
+        {
+            squad->RemoveEntity(*entity);
+        }
+    }
+    if (m_deferDepth > 0)
+    {
+        m_pendingDeletes.emplace(id, std::move(squad));
+    }
+    return true;
+}
+
+void SquadManager::EndSquadDeferral()
+{
+    if (m_deferDepth > 0 && --m_deferDepth == 0)
+    {
+        m_pendingDeletes.clear();  // ascending id
+    }
+}
+
+Squad* SquadManager::GetSquadFromID(uint32_t id) const
+{
+    auto at = m_squads.find(id);
+    return at != m_squads.end() ? at->second.get() : nullptr;
+}
+
+std::vector<Squad*> SquadManager::GetSquadsInIdOrder() const
+{
+    std::vector<Squad*> squads;
+    squads.reserve(m_squads.size());
+    for (const auto& [id, squad] : m_squads)
+    {
+        squads.push_back(squad.get());
+    }
+    return squads;
+}
+
+void SquadManager::SimulateSquads()
+{
+    std::vector<uint32_t> ids;
+    ids.reserve(m_squads.size());
+    for (const auto& [id, squad] : m_squads)
+    {
+        ids.push_back(id);
+    }
+    for (uint32_t id : ids)
+    {
+        Squad* squad = GetSquadFromID(id);
+        if (squad != nullptr && squad->GetController() != nullptr)
+        {
+            squad->GetController()->Step();
+        }
+    }
+}
+
+void SquadManager::GetSquadSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("SquadManager");
+    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("SquadCount");
+    static const Dictionary::Key s_next = keyedCRCEntry::s_dictionary.GetKey("NextSquadID");
+
+    PushCRCSection(block, s_section);
+    AddCRCValue(block, s_count, static_cast<uint32_t>(m_squads.size()));
+    AddCRCValue(block, s_next, m_nextID);
+    for (const auto& [id, squad] : m_squads)
+    {
+        squad->GetSyncToken(block);
+    }
+    PopCRCSection(block);
+}
+
+void SquadManager::DestroyAllSquads()
+{
+    ++m_deferDepth;
+    while (!m_squads.empty())
+    {
+        DeleteSquad(m_squads.begin()->first);
+    }
+    EndSquadDeferral();
+}

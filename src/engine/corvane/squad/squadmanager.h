@@ -1,0 +1,60 @@
+#pragma once
+
+// The squads of a world, owned in an ordered map by id. Ids start at Squad::Base_SquadID and are
+// never reused within a run; every walk over squads is in ascending id. A squad deleted inside
+// a step or a command is gone from lookups at once (its members leave it then) and freed after
+// the step's walk, in id order.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/corvane/target/groupobs.h"
+
+class CRCBlock;
+class EntityManager;
+class PropertyBagGroup;
+class Squad;
+class SquadFactory;
+
+class SquadManager : public GroupObsSource<Squad>
+{
+public:
+    SquadManager();
+    ~SquadManager() override;
+    SquadManager(const SquadManager&) = delete;
+    SquadManager& operator=(const SquadManager&) = delete;
+
+    // Null: the default factory.
+    void SetSquadFactory(SquadFactory* factory);
+
+    // Null when the ids are used up or the factory makes none.
+    Squad* CreateSquad(const PropertyBagGroup* blueprint, uint32_t ownerID);
+    // Its members leave it (each SE_MemberLeft), observed groups drop it. False when there is
+    // no squad of that id.
+    bool DeleteSquad(uint32_t id);
+
+    Squad* GetSquadFromID(uint32_t id) const;
+    size_t GetSquadCount() const { return m_squads.size(); }
+    std::vector<Squad*> GetSquadsInIdOrder() const;
+    Squad* FindObject(uint32_t id) const override { return GetSquadFromID(id); }
+
+protected:
+    void BindSquadManager(EntityManager* entities) { m_entities = entities; }
+    void BeginSquadDeferral() { ++m_deferDepth; }
+    void EndSquadDeferral();
+    // Each squad's controller step, in ascending id, over the squads present at the start.
+    void SimulateSquads();
+    void GetSquadSyncToken(CRCBlock& block) const;
+    void DestroyAllSquads();
+
+private:
+    std::map<uint32_t, std::unique_ptr<Squad>> m_squads;
+    std::map<uint32_t, std::unique_ptr<Squad>> m_pendingDeletes;
+    uint32_t m_nextID;
+    int m_deferDepth = 0;
+    SquadFactory* m_factory = nullptr;
+    EntityManager* m_entities = nullptr;
+};

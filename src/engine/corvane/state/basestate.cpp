@@ -1,0 +1,258 @@
+#include "engine/corvane/state/basestate.h"
+
+#include "engine/corvane/controller/controllerbase.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/debug/trace.h"
+#include "engine/util/crc/synccheck.h"
+
+namespace
+{
+// More transitions than this in one call is a loop between handlers.
+constexpr int kMaxTransitionsPerCall = 64;
+}  // namespace
+
+BaseState::BaseState(int32_t stateID, const char* name)
+    : m_stateID(stateID), m_name(name != nullptr ? name : "")
+{
+}
+
+BaseState::~BaseState() = default;
+
+void BaseState::AddInternalState(int32_t id, int32_t value, InternalKind kind, Handler handler,
+                                 const char* name)
+{
+    m_internal.push_back({id, value, kind, std::move(handler), name != nullptr ? name : ""});
+}
+
+const BaseState::InternalState* BaseState::FindInternal(int32_t id) const
+{
+    for (const InternalState& state : m_internal)
+    {
+        if (state.id == id)
+        {
+            return &state;
+        }
+    }
+    return nullptr;
+}
+
+int32_t BaseState::Deliver(const Event& event)
+{
+    const InternalState* state = FindInternal(m_current);
+    if (state == nullptr || !state->handler)
+    {
+        return NO_TRANSITION;
+    }
+    // A copy: the handler may add internal states and move the vector.
+    const Handler handler = state->handler;
+    return handler(event);
+}
+
+BaseState* BaseState::GetActiveSubstate() const
+{
+    if (!m_active || m_controller == nullptr)
+    {
+        return nullptr;
+    }
+    const InternalState* state = FindInternal(m_current);
+    if (state == nullptr || state->kind != IK_Nested)
+    {
+        return nullptr;
+    }
+    BaseState* nested = m_controller->QIState(state->value);
+    return nested != nullptr && nested->IsActive() ? nested : nullptr;
+}
+
+void BaseState::RequestSubstateExit()
+{
+    if (BaseState* nested = GetActiveSubstate())
+    {
+        nested->RequestExit();
+    }
+}
+
+void BaseState::LeaveCurrent(int32_t next)
+{
+    if (next == END_STATE)
+    {
+        m_ending = true;
+    }
+    Event exit;
+    exit.type = SEV_Exit;
+    exit.nextState = next;
+    Deliver(exit);
+    if (BaseState* nested = GetActiveSubstate())
+    {
+        nested->Exit();
+    }
+}
+
+int32_t BaseState::EnterCurrent()
+{
+    const InternalState* state = FindInternal(m_current);
+    if (state == nullptr)
+    {
+        dbTracef("SIM -- State '%s' has no internal state %d; the state ends", m_name.c_str(),
+                 m_current);
+        return END_STATE;
+    }
+    m_newsDelivered = false;
+    m_timer = 0;
+    if (state->kind == IK_Timed)
+    {
+        m_timer = state->value;
+    }
+    else if (state->kind == IK_Nested && m_controller != nullptr)
+    {
+        BaseState* nested = m_controller->QIState(state->value);
+        if (nested != nullptr && nested != this)
+        {
+            nested->Enter(nullptr);
+        }
+    }
+    Event enter;
+    enter.type = SEV_Enter;
+    return Deliver(enter);
+}
+
+void BaseState::Follow(int32_t answer)
+{
+    for (int i = 0; answer != NO_TRANSITION && m_active; ++i)
+    {
+        if (i == kMaxTransitionsPerCall)
+        {
+            dbTracef("SIM -- State '%s' keeps changing its internal state; the state ends",
+                     m_name.c_str());
+            answer = END_STATE;
+        }
+        LeaveCurrent(answer);
+        if (answer == END_STATE)
+        {
+            m_active = false;
+            m_current = NO_TRANSITION;
+            m_command.reset();
+            return;
+        }
+        m_current = answer;
+        answer = EnterCurrent();
+    }
+}
+
+void BaseState::Enter(const WorldCommand* command)
+{
+    m_command = command != nullptr ? std::make_unique<WorldCommand>(*command) : nullptr;
+    m_active = true;
+    m_exitRequested = false;
+    m_exitDelivered = false;
+    m_ending = false;
+    if (m_internal.empty())
+    {
+        m_active = false;
+        m_ending = true;
+        return;
+    }
+    m_current = m_internal.front().id;
+    Follow(EnterCurrent());
+}
+
+bool BaseState::Update()
+{
+    if (!m_active)
+    {
+        return true;
+    }
+    if (m_exitRequested && !m_exitDelivered)
+    {
+        m_exitDelivered = true;
+        Event requested;
+        requested.type = SEV_ExitRequested;
+        Follow(Deliver(requested));
+    }
+    const InternalState* state = m_active ? FindInternal(m_current) : nullptr;
+    if (state != nullptr && state->kind == IK_Nested)
+    {
+        Event pre;
+        pre.type = SEV_PreUpdate;
+        Follow(Deliver(pre));
+        if (m_active && !m_newsDelivered)
+        {
+            BaseState* nested =
+                m_controller != nullptr ? m_controller->QIState(state->value) : nullptr;
+            if (nested == nullptr || nested == this || nested->Update())
+            {
+                m_newsDelivered = true;
+                Event news;
+                news.type = SEV_News;
+                news.done = true;
+                Follow(Deliver(news));
+            }
+        }
+    }
+    else if (state != nullptr && state->kind == IK_Timed && !m_newsDelivered)
+    {
+        if (m_timer > 0)
+        {
+            --m_timer;
+        }
+        if (m_timer == 0)
+        {
+            m_newsDelivered = true;
+            Event news;
+            news.type = SEV_News;
+            news.done = true;
+            Follow(Deliver(news));
+        }
+    }
+    if (m_active)
+    {
+        Event update;
+        update.type = SEV_Update;
+        Follow(Deliver(update));
+    }
+    return !m_active;
+}
+
+void BaseState::Exit()
+{
+    if (!m_active)
+    {
+        return;
+    }
+    LeaveCurrent(END_STATE);
+    m_active = false;
+    m_current = NO_TRANSITION;
+    m_command.reset();
+}
+
+bool BaseState::ProcessCommand(const WorldCommand& /*command*/)
+{
+    return false;
+}
+
+void BaseState::OnControllerEvent(const SimEvent& event)
+{
+    if (!m_active)
+    {
+        return;
+    }
+    Event controllerEvent;
+    controllerEvent.type = SEV_ControllerEvent;
+    controllerEvent.controllerEvent = &event;
+    Follow(Deliver(controllerEvent));
+}
+
+void BaseState::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("BaseState");
+    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("StateID");
+    static const Dictionary::Key s_internal = keyedCRCEntry::s_dictionary.GetKey("Internal");
+    static const Dictionary::Key s_exit = keyedCRCEntry::s_dictionary.GetKey("ExitRequested");
+    static const Dictionary::Key s_timer = keyedCRCEntry::s_dictionary.GetKey("TimerLeft");
+
+    PushCRCSection(block, s_section);
+    AddCRCValue(block, s_id, m_stateID);
+    AddCRCValue(block, s_internal, m_current);
+    AddCRCValue(block, s_exit, m_exitRequested);
+    AddCRCValue(block, s_timer, m_timer);
+    PopCRCSection(block);
+}

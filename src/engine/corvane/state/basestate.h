@@ -1,0 +1,136 @@
+#pragma once
+
+// The base of entity and squad states: a small machine of internal states, each with a handler
+// that hears the state's events and answers the internal state to go to, NO_TRANSITION or
+// END_STATE. An internal state is plain, runs a nested state of the same controller until it
+// ends, or waits a number of ticks; the nested state's end and the timer's expiry arrive as
+// news (SEV_News, done true once).
+//
+// A transition delivers SEV_Exit (with the next internal state) to the state left, then
+// SEV_Enter to the state entered, whose answer may lead on at once. END_STATE leaves the whole
+// state: SEV_Exit carries END_STATE.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ControllerBase;
+class CRCBlock;
+class WorldCommand;
+struct SimEvent;
+
+class BaseState
+{
+public:
+    static constexpr int32_t NO_TRANSITION = -1;
+    static constexpr int32_t END_STATE = -2;
+
+    enum InternalKind : int32_t
+    {
+        IK_Plain = 0,
+        IK_Nested = 1,  // value: the id of the nested state
+        IK_Timed = 2,   // value: ticks
+    };
+
+    enum EventType : int32_t
+    {
+        SEV_Enter = 0,  // of a nested kind, after the nested state was entered
+        SEV_Update = 1,
+        SEV_Exit = 2,             // nextState: where the machine goes (END_STATE: leaves)
+        SEV_ExitRequested = 3,    // once, at the first update after RequestExit
+        SEV_PreUpdate = 4,        // before the nested state's own update
+        SEV_News = 5,             // done: the nested state ended or the timer ran out
+        SEV_ControllerEvent = 6,  // controllerEvent: the event the controller received
+    };
+
+    struct Event
+    {
+        EventType type = SEV_Update;
+        int32_t nextState = NO_TRANSITION;
+        bool done = false;
+        const SimEvent* controllerEvent = nullptr;
+    };
+    using Handler = std::function<int32_t(const Event& event)>;
+
+    BaseState(int32_t stateID, const char* name);
+    virtual ~BaseState();
+    BaseState(const BaseState&) = delete;
+    BaseState& operator=(const BaseState&) = delete;
+
+    int32_t GetStateID() const { return m_stateID; }
+    const char* GetName() const { return m_name.c_str(); }
+
+    // The first internal state added is where the state begins.
+    void AddInternalState(int32_t id, int32_t value, InternalKind kind, Handler handler,
+                          const char* name);
+
+    // Driven by the state processor (or by a parent state for a nested one)
+    // Starts at the first internal state; the command (may be null) is kept while the state runs.
+    virtual void Enter(const WorldCommand* command);
+    // One tick; true once the state has ended (also when it was not running).
+    virtual bool Update();
+    // Asks the state to leave; its handler hears SEV_ExitRequested at the next update.
+    void RequestExit() { m_exitRequested = true; }
+    // Leaves at once.
+    void Exit();
+    // A command for the running state: true when it takes it; none by default.
+    virtual bool ProcessCommand(const WorldCommand& command);
+    void OnControllerEvent(const SimEvent& event);
+
+    // Queries
+    bool IsActive() const { return m_active; }
+    // The internal state, NO_TRANSITION when not running.
+    int32_t GetCurrentState() const { return m_current; }
+    bool IsExitRequested() const { return m_exitRequested; }
+    // True while the final SEV_Exit is delivered and after.
+    bool IsEnding() const { return m_ending; }
+    bool IsBusy() const { return m_busy; }
+    void SetBusy(bool busy) { m_busy = busy; }
+    // The nested state while an internal state of kind IK_Nested runs, else null.
+    BaseState* GetActiveSubstate() const;
+    void RequestSubstateExit();
+    // The command the state was entered with, null without one.
+    const WorldCommand* GetCommand() const { return m_command.get(); }
+    int32_t GetTimerLeft() const { return m_timer; }
+
+    // The section "BaseState": "StateID", "Internal", "ExitRequested", "TimerLeft".
+    virtual void GetSyncToken(CRCBlock& block) const;
+
+    ControllerBase* GetController() const { return m_controller; }
+    void SetController(ControllerBase* controller) { m_controller = controller; }
+
+private:
+    struct InternalState
+    {
+        int32_t id;
+        int32_t value;
+        InternalKind kind;
+        Handler handler;
+        std::string name;
+    };
+
+    const InternalState* FindInternal(int32_t id) const;
+    int32_t Deliver(const Event& event);
+    // Follows the answers of the handlers until one answers NO_TRANSITION or the state ends.
+    void Follow(int32_t answer);
+    // Leaves the current internal state towards `next` (SEV_Exit, the nested state's exit).
+    void LeaveCurrent(int32_t next);
+    // Sets up the current internal state's nested state or timer; answers its SEV_Enter.
+    int32_t EnterCurrent();
+
+    int32_t m_stateID;
+    std::string m_name;
+    std::vector<InternalState> m_internal;
+    ControllerBase* m_controller = nullptr;
+    std::unique_ptr<WorldCommand> m_command;
+    int32_t m_current = NO_TRANSITION;
+    int32_t m_timer = 0;
+    bool m_active = false;
+    bool m_exitRequested = false;
+    bool m_exitDelivered = false;
+    bool m_ending = false;
+    bool m_busy = false;
+    bool m_newsDelivered = false;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+// Runs the states of one controller: hands commands to the running state or, through the
+// prioritiser, to the state that takes them; updates the running state each step; when it
+// ends, completes the receiver's command in flight and offers the next queued command, else
+// starts the controller's default state.
+//
+// It runs in a step when a state runs, and otherwise only when processing was marked required
+// (a state ended, RefreshStateProcessingRequired, a command queued).
+
+class BaseState;
+class CommandPrioritizer;
+class ControllerBase;
+class WorldCommand;
+
+class StateProcessor
+{
+public:
+    explicit StateProcessor(ControllerBase& controller);
+    StateProcessor(const StateProcessor&) = delete;
+    StateProcessor& operator=(const StateProcessor&) = delete;
+
+    // Not owned; null: no state takes a command.
+    void SetPrioritizer(CommandPrioritizer* prioritizer) { m_prioritizer = prioritizer; }
+
+    // The running state takes the command, else the prioritiser's state starts with it (and it
+    // becomes the receiver's command in flight). True when a state took it.
+    bool ProcessCommand(const WorldCommand& command);
+    // Leaves the running state and enters `state` with the command (may be null).
+    void ChangeStateNow(BaseState* state, const WorldCommand* command);
+    // The same without a command; `beginEntry` false only switches, without entering.
+    void InternalChangeStateNow(BaseState* state, bool beginEntry);
+    BaseState* GetCurrentState() const;
+
+    // The step.
+    void Update();
+    void SetProcessingRequired() { m_processingRequired = true; }
+    bool IsProcessingRequired() const { return m_processingRequired; }
+
+private:
+    void OnStateEnded();
+
+    ControllerBase& m_controller;
+    CommandPrioritizer* m_prioritizer = nullptr;
+    BaseState* m_current = nullptr;
+    bool m_processingRequired = false;
+};
+
+// The names the game uses for the processors of its entities and squads: one class serves both.
+using EntityStateProcessor = StateProcessor;
+using SquadStateProcessor = StateProcessor;

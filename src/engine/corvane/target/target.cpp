@@ -1,0 +1,265 @@
+#include "engine/corvane/target/target.h"
+
+#include <bit>
+#include <cmath>
+
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/debug/trace.h"
+#include "engine/util/crc/synccheck.h"
+
+namespace
+{
+bool SameBits(const Math::Vector3f& a, const Math::Vector3f& b)
+{
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+bool IsFinite(const Math::Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+Math::Vector3f SquadPosition(const Squad& squad)
+{
+    Math::Vector3f sum;
+    uint32_t count = 0;
+    for (uint32_t member : squad.GetMemberIDs())
+    {
+        if (const Entity* entity = g_World->GetEntityFromID(member))
+        {
+            sum = sum + entity->GetPosition();
+            ++count;
+        }
+    }
+    return count > 0 ? sum * (1.0f / static_cast<float>(count)) : sum;
+}
+}  // namespace
+
+void Target::Reset()
+{
+    *this = Target();
+}
+
+void Target::SetPosition(const Math::Vector3f& position)
+{
+    m_kind = TK_Position;
+    m_id = 0;
+    m_position = position;
+}
+
+void Target::SetDirection(const Math::Vector3f& direction)
+{
+    m_kind = TK_Direction;
+    m_id = 0;
+    m_position = direction;
+}
+
+void Target::SetEntity(const Entity& entity)
+{
+    m_kind = TK_Entity;
+    m_id = entity.GetID();
+    m_position = entity.GetPosition();
+}
+
+void Target::SetSquad(const Squad& squad)
+{
+    m_kind = TK_Squad;
+    m_id = squad.GetID();
+    m_position = g_World != nullptr ? SquadPosition(squad) : Math::Vector3f{};
+}
+
+void Target::SetPlayer(const Player& player)
+{
+    m_kind = TK_Player;
+    m_id = player.GetID();
+    m_position = {};
+}
+
+void Target::Refresh()
+{
+    if (m_kind == TK_Entity || m_kind == TK_Squad || m_kind == TK_Player)
+    {
+        if (GetKind() == TK_Invalid)
+        {
+            m_kind = TK_Invalid;
+        }
+        else
+        {
+            m_position = GetPosition();
+        }
+    }
+}
+
+Target::Kind Target::GetKind() const
+{
+    switch (m_kind)
+    {
+        case TK_Entity:
+            return GetEntity() != nullptr ? TK_Entity : TK_Invalid;
+        case TK_Squad:
+            return GetSquad() != nullptr ? TK_Squad : TK_Invalid;
+        case TK_Player:
+            return GetPlayer() != nullptr ? TK_Player : TK_Invalid;
+        default:
+            return m_kind;
+    }
+}
+
+bool Target::IsSet() const
+{
+    const Kind kind = GetKind();
+    return kind != TK_None && kind != TK_Invalid;
+}
+
+Math::Vector3f Target::GetPosition() const
+{
+    if (const Entity* entity = m_kind == TK_Entity ? GetEntity() : nullptr)
+    {
+        return entity->GetPosition();
+    }
+    if (const Squad* squad = m_kind == TK_Squad ? GetSquad() : nullptr)
+    {
+        return SquadPosition(*squad);
+    }
+    return m_position;
+}
+
+Entity* Target::GetEntity() const
+{
+    return m_kind == TK_Entity && g_World != nullptr ? g_World->GetEntityFromID(m_id) : nullptr;
+}
+
+Squad* Target::GetSquad() const
+{
+    return m_kind == TK_Squad && g_World != nullptr ? g_World->GetSquadFromID(m_id) : nullptr;
+}
+
+Player* Target::GetPlayer() const
+{
+    return m_kind == TK_Player && g_World != nullptr ? g_World->GetPlayerFromID(m_id) : nullptr;
+}
+
+bool operator==(const Target& a, const Target& b)
+{
+    const Target::Kind kind = a.GetKind();
+    if (kind != b.GetKind())
+    {
+        return false;
+    }
+    switch (kind)
+    {
+        case Target::TK_None:
+            return true;
+        case Target::TK_Position:
+        case Target::TK_Direction:
+            return SameBits(a.m_position, b.m_position);
+        case Target::TK_Invalid:
+            return a.m_id == b.m_id && SameBits(a.m_position, b.m_position);
+        default:
+            return a.m_id == b.m_id;
+    }
+}
+
+void Target::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Target");
+    static const Dictionary::Key s_kind = keyedCRCEntry::s_dictionary.GetKey("Kind");
+    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ObjectID");
+    static const Dictionary::Key s_x = keyedCRCEntry::s_dictionary.GetKey("X");
+    static const Dictionary::Key s_y = keyedCRCEntry::s_dictionary.GetKey("Y");
+    static const Dictionary::Key s_z = keyedCRCEntry::s_dictionary.GetKey("Z");
+
+    PushCRCSection(block, s_section);
+    AddCRCValue(block, s_kind, static_cast<uint32_t>(GetKind()));
+    AddCRCValue(block, s_id, m_id);
+    AddCRCValue(block, s_x, m_position.x);
+    AddCRCValue(block, s_y, m_position.y);
+    AddCRCValue(block, s_z, m_position.z);
+    PopCRCSection(block);
+}
+
+void Target::PackTarget(base::ByteWriter& writer) const
+{
+    const Kind kind = GetKind();
+    writer.WriteU8(kind);
+    switch (kind)
+    {
+        case TK_Position:
+        case TK_Direction:
+            writer.WriteF32(m_position.x);
+            writer.WriteF32(m_position.y);
+            writer.WriteF32(m_position.z);
+            break;
+        case TK_Invalid:
+            writer.WriteU32(m_id);
+            writer.WriteF32(m_position.x);
+            writer.WriteF32(m_position.y);
+            writer.WriteF32(m_position.z);
+            break;
+        case TK_Entity:
+        case TK_Squad:
+        case TK_Player:
+            writer.WriteU32(m_id);
+            break;
+        case TK_None:
+            break;
+    }
+}
+
+bool Target::UnpackTarget(base::ByteReader& reader)
+{
+    uint8_t kind = 0;
+    if (!reader.ReadU8(kind))
+    {
+        dbTracef("SIM -- Target::UnpackTarget - refused: no kind");
+        return false;
+    }
+    if (kind > kMaxKind)
+    {
+        dbTracef("SIM -- Target::UnpackTarget - refused: unknown target kind %u", kind);
+        return false;
+    }
+    Target read;
+    read.m_kind = static_cast<Kind>(kind);
+    bool ok = true;
+    if (kind == TK_Invalid || kind == TK_Entity || kind == TK_Squad || kind == TK_Player)
+    {
+        ok = reader.ReadU32(read.m_id);
+    }
+    if (ok && (kind == TK_Position || kind == TK_Direction || kind == TK_Invalid))
+    {
+        ok = reader.ReadF32(read.m_position.x) && reader.ReadF32(read.m_position.y) &&
+             reader.ReadF32(read.m_position.z);
+        if (ok && !IsFinite(read.m_position))
+        {
+            dbTracef("SIM -- Target::UnpackTarget - refused: a position that is not finite");
+            return false;
+        }
+    }
+    if (!ok)
+    {
+        dbTracef("SIM -- Target::UnpackTarget - refused: the record ends inside the target");
+        return false;
+    }
+    if (kind == TK_Entity || kind == TK_Squad || kind == TK_Player)
+    {
+        // The position is the object's own; an object the world does not know is no target.
+        if (read.GetKind() == TK_Invalid)
+        {
+            read = Target();
+        }
+        else
+        {
+            read.m_position = read.GetPosition();
+        }
+    }
+    *this = read;
+    return true;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// What an order, a weapon or an action is aimed at: nothing, a position, a direction, an
+// entity, a squad or a player. Objects are held by id and resolved through the world
+// (g_World) at each question, so a target never dangles: once its object is gone the target
+// answers kind TK_Invalid and keeps the position it last knew (set with the object, renewed by
+// Refresh). One class serves as Target and ConstTarget.
+
+#include <cstdint>
+
+#include "engine/math/vector.h"
+
+class CRCBlock;
+class Entity;
+class Player;
+class Squad;
+
+namespace base
+{
+class ByteReader;
+class ByteWriter;
+}  // namespace base
+
+class Target
+{
+public:
+    enum Kind : uint8_t
+    {
+        TK_None = 0,
+        TK_Invalid = 1,  // its object is gone; the last position is still readable
+        TK_Position = 2,
+        TK_Entity = 3,
+        TK_Squad = 4,
+        TK_Direction = 5,
+        TK_Player = 6,
+    };
+    static constexpr uint8_t kMaxKind = TK_Player;
+
+    Target() = default;
+
+    void Reset();
+    void SetPosition(const Math::Vector3f& position);
+    void SetDirection(const Math::Vector3f& direction);
+    void SetEntity(const Entity& entity);
+    void SetSquad(const Squad& squad);
+    void SetPlayer(const Player& player);
+    // While the object exists: remembers its position. Once it is gone: becomes TK_Invalid.
+    void Refresh();
+
+    // The kind now: an object kind whose object is gone answers TK_Invalid.
+    Kind GetKind() const;
+    // Neither TK_None nor TK_Invalid.
+    bool IsSet() const;
+    // The object's position while it exists (a squad's: the mean of its members), else the
+    // position last known; a direction target's direction.
+    Math::Vector3f GetPosition() const;
+    Entity* GetEntity() const;
+    Squad* GetSquad() const;
+    Player* GetPlayer() const;
+    uint32_t GetObjectID() const { return m_id; }
+
+    // Same kind now and the same object, or the same position or direction (bits of the
+    // floats, so -0 and 0 differ); TK_Invalid targets compare id and position.
+    friend bool operator==(const Target& a, const Target& b);
+
+    // The section "Target": "Kind", "ObjectID", "X", "Y", "Z".
+    void GetSyncToken(CRCBlock& block) const;
+
+    // The packed form: the kind byte, then for positions and directions three floats, for
+    // objects the 32-bit id, for TK_Invalid the id and three floats.
+    void PackTarget(base::ByteWriter& writer) const;
+    // Refuses (false, traced, target unchanged) an unknown kind, a truncated record and a
+    // position that is not finite. Ids are resolved through the world: an unknown object
+    // gives TK_None.
+    bool UnpackTarget(base::ByteReader& reader);
+
+private:
+    Kind m_kind = TK_None;
+    uint32_t m_id = 0;
+    Math::Vector3f m_position;
+};
+
+using ConstTarget = Target;

@@ -1,0 +1,250 @@
+#include "engine/corvane/collision/collisionsystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/corvane/collision/heightfield.h"
+#include "engine/corvane/collision/worldtocell.h"
+#include "engine/corvane/corvanefixture.h"
+#include "engine/math/scalar.h"
+
+namespace
+{
+using corvanetest::MakeEntity;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+TEST(WorldToCellTest, FloorsAndClampsEveryInput)
+{
+    const struct
+    {
+        float coordinate;
+        int32_t index;
+        float fraction;
+    } cases[] = {
+        {0.0f, 5, 0.0f},  {0.5f, 5, 0.5f}, {-0.5f, 4, 0.5f}, {-5.0f, 0, 0.0f},
+        {-9.0f, 0, 0.0f}, {4.0f, 9, 0.0f}, {5.0f, 9, 1.0f},  {7.0f, 9, 1.0f},
+        {kNaN, 0, 0.0f},  {kInf, 9, 1.0f}, {-kInf, 0, 0.0f}, {1e30f, 9, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        const GridCell cell = WorldToCell(c.coordinate, 1.0f, 5, 10);
+        EXPECT_EQ(cell.index, c.index) << c.coordinate;
+        EXPECT_EQ(cell.fraction, c.fraction) << c.coordinate;
+    }
+}
+
+// A 4 x 3 field with spacing 2, centred: columns at x = -4, -2, 0, 2 and rows at z = -2, 0, 2.
+HeightField SmallField()
+{
+    HeightField field(4, 3, 2.0f);
+    for (int32_t row = 0; row < 3; ++row)
+    {
+        for (int32_t column = 0; column < 4; ++column)
+        {
+            field.SetHeightAt(column, row, static_cast<float>(column * 10 + row));
+        }
+    }
+    return field;
+}
+
+TEST(HeightFieldTest, HeightsAtCornersEdgesInsideAndOutside)
+{
+    World world;
+    world.SetHeightField(SmallField());
+    const CollisionSystem& collision = world.GetCollisionSystem();
+    const struct
+    {
+        float x;
+        float z;
+        float height;
+    } cases[] = {
+        {-4.0f, -2.0f, 0.0f},   // first sample
+        {2.0f, 2.0f, 32.0f},    // last sample, on the far edges
+        {0.0f, 0.0f, 21.0f},    // an inner sample
+        {-3.0f, -2.0f, 5.0f},   // on the near edge between two samples
+        {-3.0f, -1.0f, 5.5f},   // on the diagonal of the first cell
+        {-3.5f, -1.0f, 3.0f},   // fx < fz: the triangle (00, 01, 11)
+        {-3.0f, -1.5f, 5.25f},  // fx > fz: the triangle (00, 10, 11)
+        {-9.0f, -2.0f, 0.0f},   // outside: clamped to the edge
+        {50.0f, 50.0f, 32.0f}, {kNaN, kNaN, 0.0f}, {kInf, -kInf, 30.0f},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(collision.QueryTerrainHeight(c.x, c.z, CollisionSystem::QT_All), c.height)
+            << c.x << ", " << c.z;
+    }
+    EXPECT_EQ(world.GetPlayableWidth(), 6.0f);
+    EXPECT_EQ(world.GetPlayableLength(), 4.0f);
+}
+
+// Normals are the triangles' upward unit normals: a slope rising 10 per 2 along x and 1 per 2
+// along z.
+TEST(HeightFieldTest, NormalsOnSlopes)
+{
+    World world;
+    world.SetHeightField(SmallField());
+    const CollisionSystem& collision = world.GetCollisionSystem();
+    float height = 0.0f;
+    Math::Vector3f normal;
+    for (const Math::Vector2f at : {Math::Vector2f{-3.5f, -1.0f}, Math::Vector2f{-3.0f, -1.5f}})
+    {
+        collision.QueryTerrainHeightNormal(at.x, at.y, CollisionSystem::QT_All, height, normal);
+        const float length = Math::SqrtF(1.0f + 25.0f + 0.25f);
+        EXPECT_NEAR(normal.x, -5.0f / length, 1e-5f);
+        EXPECT_NEAR(normal.y, 1.0f / length, 1e-5f);
+        EXPECT_NEAR(normal.z, -0.5f / length, 1e-5f);
+    }
+    world.SetHeightField(HeightField(100, 100, 1.0f));
+    collision.QueryTerrainHeightNormal(3.0f, 4.0f, CollisionSystem::QT_All, height, normal);
+    EXPECT_EQ(height, 0.0f);
+    // The terrain's own inverse square root: two Newton steps from the bit-trick guess.
+    EXPECT_EQ(normal.y, Math::FastInverseSqrt(1.0f));
+    EXPECT_EQ(normal.x, 0.0f);
+}
+
+std::vector<uint32_t> Ids(const std::vector<CollisionSystem::Hit>& hits)
+{
+    std::vector<uint32_t> ids;
+    ids.reserve(hits.size());
+    for (const CollisionSystem::Hit& hit : hits)
+    {
+        ids.push_back(hit.entity->GetID());
+    }
+    return ids;
+}
+
+struct CollisionFixture : ::testing::Test
+{
+    CollisionFixture() { world.SetHeightField(HeightField(100, 100, 1.0f)); }
+
+    Entity* Spawn(const Math::Vector3f& at, uint32_t attributes, uint32_t owner)
+    {
+        Entity* entity = MakeEntity(world, at, owner);
+        entity->SetCollisionAttributes(attributes);
+        world.SpawnEntity(*entity, at);
+        return entity;
+    }
+    World world;
+};
+
+// Sphere, circle, box and ray queries with attribute and player masks; equal distances are
+// ordered by id.
+TEST_F(CollisionFixture, HitsWithMasksNearestFirstTiesById)
+{
+    const uint32_t p0 = Player::Base_PlayerID;
+    const uint32_t p1 = Player::Base_PlayerID + 1;
+    Entity* e1 = Spawn({10.0f, 0.0f, 0.0f}, 0x1, p0);
+    Entity* e2 = Spawn({-10.0f, 0.0f, 0.0f}, 0x1, p1);
+    Entity* e3 = Spawn({0.0f, 0.0f, 5.0f}, 0x2, p0);
+    Entity* e4 = Spawn({0.0f, 0.0f, -10.0f}, 0x1, Player::InvalidID);
+    Spawn({40.0f, 0.0f, 40.0f}, 0x1, p0);
+    const uint32_t i1 = e1->GetID();
+    const uint32_t i2 = e2->GetID();
+    const uint32_t i3 = e3->GetID();
+    const uint32_t i4 = e4->GetID();
+    PlayerMask onlyP0;
+    onlyP0.Add(p0);
+    PlayerMask unowned;
+    unowned.AddUnowned();
+    const CollisionSystem& collision = world.GetCollisionSystem();
+    const Math::Spheref sphere{{0.0f, 0.0f, 0.0f}, 10.0f};
+    Math::OBBf box;
+    box.extents[0] = 12.0f;
+    box.extents[1] = 1.0f;
+    box.extents[2] = 1.0f;
+    const struct
+    {
+        int shape;  // 0 sphere, 1 circle, 2 box, 3 ray
+        uint32_t mask;
+        const PlayerMask* players;
+        const Entity* excluded;
+        std::vector<uint32_t> ids;
+    } cases[] = {
+        {0, CollisionSystem::kAllAttributes, nullptr, nullptr, {i3, i1, i2, i4}},
+        {0, 0x1, nullptr, nullptr, {i1, i2, i4}},
+        {0, 0x2, nullptr, nullptr, {i3}},
+        {0, CollisionSystem::kAllAttributes, &onlyP0, nullptr, {i3, i1}},
+        {0, CollisionSystem::kAllAttributes, &unowned, nullptr, {i4}},
+        {0, CollisionSystem::kAllAttributes, nullptr, e1, {i3, i2, i4}},
+        {1, 0x1, nullptr, nullptr, {i1, i2, i4}},
+        {2, CollisionSystem::kAllAttributes, nullptr, nullptr, {i1, i2}},
+        {3, CollisionSystem::kAllAttributes, nullptr, nullptr, {i2, i1}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<CollisionSystem::Hit> hits;
+        switch (c.shape)
+        {
+            case 0:
+                collision.QueryEntities(sphere, c.mask, hits, c.excluded, c.players);
+                break;
+            case 1:
+                collision.QueryEntities(Math::Circlef{{0.0f, 0.0f}, 10.0f}, c.mask, hits,
+                                        c.excluded, c.players);
+                break;
+            case 2:
+                collision.QueryEntities(box, c.mask, hits, c.excluded, c.players);
+                break;
+            default:
+                collision.QueryEntitiesRay(Math::Rayf{{-30.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+                                           60.0f, c.mask, hits, c.excluded, c.players);
+                break;
+        }
+        EXPECT_EQ(Ids(hits), c.ids) << "shape " << c.shape << " mask " << c.mask;
+    }
+    // A moved entity is found where it is now; a despawned one nowhere.
+    e3->SetPosition({30.0f, 0.0f, 30.0f});
+    world.DespawnEntity(*e4);
+    std::vector<CollisionSystem::Hit> hits;
+    collision.QueryEntities(sphere, CollisionSystem::kAllAttributes, hits, nullptr);
+    EXPECT_EQ(Ids(hits), (std::vector<uint32_t>{i1, i2}));
+}
+
+// The grid answers what a scan over every entity with the same exact tests answers.
+TEST_F(CollisionFixture, GridQueriesMatchABruteForceScan)
+{
+    uint32_t state = 12345;
+    const auto next = [&state](float low, float high)
+    {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 300; ++i)
+    {
+        Entity* entity = Spawn({next(-55.0f, 55.0f), 0.0f, next(-55.0f, 55.0f)}, 1u << (i % 3),
+                               Player::Base_PlayerID + static_cast<uint32_t>(i % 2));
+        entity->SetSize({next(0.2f, 3.0f), 1.0f, next(0.2f, 3.0f)});
+    }
+    const CollisionSystem& collision = world.GetCollisionSystem();
+    for (int q = 0; q < 50; ++q)
+    {
+        const Math::Spheref sphere{{next(-60.0f, 60.0f), 0.0f, next(-60.0f, 60.0f)},
+                                   next(0.0f, 20.0f)};
+        std::vector<CollisionSystem::Hit> hits;
+        collision.QueryEntities(sphere, 0x5, hits, nullptr);
+        std::vector<std::pair<float, uint32_t>> scan;
+        for (Entity* entity : world.GetEntitiesInIdOrder())
+        {
+            if ((entity->GetCollisionAttributes() & 0x5) != 0 &&
+                CollisionSystem::SphereHitsBox(sphere, entity->GetBounds()))
+            {
+                scan.emplace_back(Math::LengthSq(entity->GetPosition() - sphere.centre),
+                                  entity->GetID());
+            }
+        }
+        std::sort(scan.begin(), scan.end());
+        std::vector<uint32_t> expected;
+        expected.reserve(scan.size());
+        for (const auto& [distance, id] : scan)
+        {
+            expected.push_back(id);
+        }
+        EXPECT_EQ(Ids(hits), expected) << q;
+    }
+}
+}  // namespace

@@ -1,0 +1,209 @@
+#include "engine/corvane/target/target.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
+#include "engine/corvane/command/flagdata.h"
+#include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/corvanefixture.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/ownerpointer.h"
+#include "engine/corvane/tracecapture.h"
+#include "engine/corvane/worldcommand.h"
+
+namespace
+{
+using corvanetest::MakeEntity;
+using corvanetest::TraceCapture;
+
+struct TargetFixture : ::testing::Test
+{
+    TargetFixture()
+    {
+        world.AddPlayer(std::make_unique<Player>(Player::Base_PlayerID));
+        entity = MakeEntity(world, {1.0f, 2.0f, 3.0f});
+        squad = world.CreateSquad(nullptr, Player::Base_PlayerID);
+        squad->AddEntity(*entity);
+    }
+    World world;
+    Entity* entity = nullptr;
+    Squad* squad = nullptr;
+};
+
+TEST_F(TargetFixture, KindsAndPositions)
+{
+    Target none;
+    Target position;
+    position.SetPosition({5.0f, 0.0f, 6.0f});
+    Target direction;
+    direction.SetDirection({0.0f, 0.0f, 1.0f});
+    Target onEntity;
+    onEntity.SetEntity(*entity);
+    Target onSquad;
+    onSquad.SetSquad(*squad);
+    Target onPlayer;
+    onPlayer.SetPlayer(*world.GetPlayerFromID(Player::Base_PlayerID));
+    entity->SetPosition({7.0f, 0.0f, 8.0f});
+    const struct
+    {
+        const Target& target;
+        Target::Kind kind;
+        bool set;
+        Math::Vector3f position;
+    } cases[] = {
+        {none, Target::TK_None, false, {}},
+        {position, Target::TK_Position, true, {5.0f, 0.0f, 6.0f}},
+        {direction, Target::TK_Direction, true, {0.0f, 0.0f, 1.0f}},
+        {onEntity, Target::TK_Entity, true, {7.0f, 0.0f, 8.0f}},  // follows the entity
+        {onSquad, Target::TK_Squad, true, {7.0f, 0.0f, 8.0f}},
+        {onPlayer, Target::TK_Player, true, {}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.target.GetKind(), c.kind);
+        EXPECT_EQ(c.target.IsSet(), c.set);
+        EXPECT_EQ(c.target.GetPosition(), c.position) << c.kind;
+    }
+    EXPECT_EQ(onEntity.GetEntity(), entity);
+    EXPECT_EQ(onSquad.GetSquad(), squad);
+}
+
+// Once its object is gone a target is kind 1 and keeps the position it last knew.
+TEST_F(TargetFixture, ATargetWhoseObjectIsGoneKeepsItsLastPosition)
+{
+    Target onEntity;
+    onEntity.SetEntity(*entity);
+    entity->SetPosition({9.0f, 1.0f, -4.0f});
+    onEntity.Refresh();
+    world.DeleteEntity(entity->GetID());
+    EXPECT_EQ(onEntity.GetKind(), Target::TK_Invalid);
+    EXPECT_FALSE(onEntity.IsSet());
+    EXPECT_EQ(onEntity.GetEntity(), nullptr);
+    EXPECT_EQ(onEntity.GetPosition(), (Math::Vector3f{9.0f, 1.0f, -4.0f}));
+    onEntity.Refresh();
+    EXPECT_EQ(onEntity.GetKind(), Target::TK_Invalid);
+}
+
+TEST_F(TargetFixture, Equality)
+{
+    Entity* other = MakeEntity(world, {1.0f, 2.0f, 3.0f});
+    Target a;
+    Target b;
+    EXPECT_EQ(a, b);
+    a.SetEntity(*entity);
+    b.SetEntity(*other);
+    EXPECT_FALSE(a == b);  // same position, another object
+    b.SetEntity(*entity);
+    EXPECT_EQ(a, b);
+    b.SetPosition(entity->GetPosition());
+    EXPECT_FALSE(a == b);  // another kind
+    a.SetPosition({0.0f, 0.0f, 0.0f});
+    b.SetPosition({-0.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(a == b);  // bits compare
+    a.SetDirection({1.0f, 0.0f, 0.0f});
+    b.SetDirection({1.0f, 0.0f, 0.0f});
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(TargetFixture, OwnerPointersResolveThroughTheWorld)
+{
+    const OwnerPointer byEntity(entity);
+    const OwnerPointer bySquad(squad);
+    EXPECT_EQ(byEntity.GetKind(), OwnerPointer::OP_Entity);
+    EXPECT_EQ(bySquad.GetKind(), OwnerPointer::OP_Squad);
+    EXPECT_EQ(byEntity.GetOwningPlayer(), world.GetPlayerFromID(Player::Base_PlayerID));
+    EXPECT_EQ(bySquad.GetSquad(), squad);
+    EXPECT_EQ(OwnerPointer(static_cast<const Entity*>(nullptr)).GetKind(), OwnerPointer::OP_None);
+    world.DeleteEntity(entity->GetID());
+    EXPECT_EQ(byEntity.GetEntity(), nullptr);
+}
+
+std::vector<uint8_t> Packed(const Target& target)
+{
+    std::vector<uint8_t> bytes;
+    base::ByteWriter writer(bytes);
+    target.PackTarget(writer);
+    return bytes;
+}
+
+TEST_F(TargetFixture, PackedTargetsComeBackAndHostileRecordsAreRefused)
+{
+    Target position;
+    position.SetPosition({1.5f, -2.0f, 3.0f});
+    Target onEntity;
+    onEntity.SetEntity(*entity);
+    Target onSquad;
+    onSquad.SetSquad(*squad);
+    for (const Target& original : {Target(), position, onEntity, onSquad})
+    {
+        const std::vector<uint8_t> bytes = Packed(original);
+        base::ByteReader reader(bytes);
+        Target read;
+        ASSERT_TRUE(read.UnpackTarget(reader));
+        EXPECT_TRUE(reader.IsAtEnd());
+        EXPECT_EQ(read, original);
+    }
+
+    constexpr uint8_t kNaN[4] = {0x00, 0x00, 0xC0, 0x7F};
+    const struct
+    {
+        std::vector<uint8_t> bytes;
+        const char* trace;
+    } hostile[] = {
+        {{}, "no kind"},
+        {{7}, "unknown target kind 7"},
+        {{0xFF, 1, 0, 0, 0}, "unknown target kind 255"},
+        {{Target::TK_Entity, 1, 0}, "ends inside"},
+        {{Target::TK_Position, 0, 0, 0, 0, 0, 0, 0, 0}, "ends inside"},
+        {{Target::TK_Position, kNaN[0], kNaN[1], kNaN[2], kNaN[3], 0, 0, 0, 0, 0, 0, 0, 0},
+         "not finite"},
+    };
+    for (const auto& h : hostile)
+    {
+        TraceCapture trace;
+        base::ByteReader reader(h.bytes);
+        Target read = position;
+        EXPECT_FALSE(read.UnpackTarget(reader));
+        EXPECT_EQ(read, position);
+        EXPECT_EQ(trace.Count(h.trace), 1u) << h.trace;
+    }
+
+    // An id the world does not know is no target.
+    const std::vector<uint8_t> unknown = {Target::TK_Squad, 0x39, 0x05, 0, 0};
+    base::ByteReader reader(unknown);
+    Target read = position;
+    ASSERT_TRUE(read.UnpackTarget(reader));
+    EXPECT_EQ(read.GetKind(), Target::TK_None);
+}
+
+TEST_F(TargetFixture, CustomDataRecordsRefuseOtherKindsAndLeftOverBytes)
+{
+    Target position;
+    position.SetPosition({4.0f, 0.0f, 4.0f});
+    WorldCommand command(60, WorldCommand::PT_Immediate, Player::Base_PlayerID);
+    ASSERT_TRUE(SingleTargetData(position).Write(command));
+    SingleTargetData single;
+    ASSERT_TRUE(SingleTargetData::Read(command, single));
+    EXPECT_EQ(single.GetTarget(), position);
+    FlagData flags(77);
+    TraceCapture trace;
+    EXPECT_FALSE(FlagData::Read(command, flags));
+    EXPECT_EQ(flags.GetFlags(), 77u);
+    EXPECT_EQ(trace.Count("custom data of type 1"), 1u);
+
+    std::vector<uint8_t> longer = command.GetCustomData();
+    longer.push_back(0);
+    command.SetCustomDataRaw(SingleTargetData::kDataType, longer.data(), longer.size());
+    EXPECT_FALSE(SingleTargetData::Read(command, single));
+    EXPECT_EQ(trace.Count("1 bytes left over"), 1u);
+
+    ASSERT_TRUE(FlagData(0x8001).Write(command));
+    ASSERT_TRUE(FlagData::Read(command, flags));
+    EXPECT_EQ(flags.GetFlags(), 0x8001u);
+}
+}  // namespace
