@@ -14,7 +14,7 @@ struct SecondsToTicks
     // Truncated toward zero.
     int32_t operator()(float seconds) const
     {
-        return base::SaturateToInt32(static_cast<double>(seconds) * kTicksPerSecond);
+        return base::SaturateToInt32(static_cast<double>(seconds * kTicksPerSecond));
     }
 };
 
