@@ -51,6 +51,13 @@ int main(int argc, char** argv)
     {
         std::printf("afl2: locale %s\n", s_gameApp.GetLocale().c_str());
     }
+    size_t blueprintGroups = 0;
+    uint32_t dataChecksum = 0;
+    if (s_gameApp.GetBlueprintSummary(blueprintGroups, dataChecksum))
+    {
+        std::printf("afl2: blueprints: %zu groups, data checksum %08X\n", blueprintGroups,
+                    static_cast<unsigned>(dataChecksum));
+    }
     if (s_gameApp.HasPlayedMatch())
     {
         const MatchSummary& match = s_gameApp.GetLastMatchSummary();
