@@ -61,8 +61,10 @@ void WriteChunk(fs::Chunky& chunky, fs::ChunkId id, const std::vector<uint8_t>& 
     chunky.PopChunk();
 }
 
-// The payload of the next data chunk, which must have this id and the known version.
-std::vector<uint8_t> ReadChunk(fs::Chunky& chunky, fs::ChunkId id, size_t limit)
+// The payload of the next data chunk, which must have this id and the known version: the
+// bytes in place in the file, which `stream` reads from its start.
+std::span<const uint8_t> ReadChunk(fs::Chunky& chunky, fs::RamStream& stream,
+                                   std::span<const uint8_t> file, fs::ChunkId id)
 {
     const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(id, AttrBinary::kChunkVersion);
     if (header.GetVersion() != AttrBinary::kChunkVersion)
@@ -70,14 +72,13 @@ std::vector<uint8_t> ReadChunk(fs::Chunky& chunky, fs::ChunkId id, size_t limit)
         throw fs::Chunky::Exception("chunk " + id.ToString() + " of unknown version " +
                                     std::to_string(header.GetVersion()));
     }
-    if (header.GetSize() > limit)
+    const uint64_t start = stream.Tell();
+    if (start > file.size() || header.GetSize() > file.size() - start)
     {
         throw fs::Chunky::Exception("chunk " + id.ToString() + " larger than its file");
     }
-    std::vector<uint8_t> payload(header.GetSize());
-    chunky.GetAdapter().ReadBytes(payload.data(), payload.size());
     chunky.PopChunk();
-    return payload;
+    return file.subspan(static_cast<size_t>(start), header.GetSize());
 }
 
 class NodeReader
@@ -100,6 +101,7 @@ public:
         }
         AttrBuilder builder;
         builder.SetTexts(m_texts);
+        builder.ReserveNodes(count);
         std::vector<uint32_t> open;  // children still to come, per open table
         for (uint32_t i = 0; i < count; ++i)
         {
@@ -278,8 +280,8 @@ bool AttrBinary::Read(std::span<const uint8_t> bytes, AttributeTree& tree, AttrR
     stream.Attach(bytes.data(), bytes.size());
     fs::Chunky chunky(stream);
     Header header;
-    std::vector<uint8_t> strings;
-    std::vector<uint8_t> nodes;
+    std::span<const uint8_t> strings;
+    std::span<const uint8_t> nodes;
     try
     {
         const fs::Chunky::ChunkHeader folder = chunky.ReadFolderChunk(kFolderId, kFolderVersion);
@@ -289,7 +291,7 @@ bool AttrBinary::Read(std::span<const uint8_t> bytes, AttributeTree& tree, AttrR
                             " of the ATRB folder";
             return false;
         }
-        const std::vector<uint8_t> head = ReadChunk(chunky, kHeadId, bytes.size());
+        const std::span<const uint8_t> head = ReadChunk(chunky, stream, bytes, kHeadId);
         base::ByteReader in(head);
         in.ReadU32(header.version);
         in.ReadByteArray(header.name, kMaxNameBytes);
@@ -306,8 +308,8 @@ bool AttrBinary::Read(std::span<const uint8_t> bytes, AttributeTree& tree, AttrR
             error.message = "unknown attribute format version " + std::to_string(header.version);
             return false;
         }
-        strings = ReadChunk(chunky, kStringsId, bytes.size());
-        nodes = ReadChunk(chunky, kNodesId, bytes.size());
+        strings = ReadChunk(chunky, stream, bytes, kStringsId);
+        nodes = ReadChunk(chunky, stream, bytes, kNodesId);
         chunky.PopChunk();
     }
     catch (const fs::ByteStream::Exception& failure)

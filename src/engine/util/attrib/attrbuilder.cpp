@@ -20,7 +20,7 @@ uint32_t AttrBuilder::AddText(std::string_view text)
     return static_cast<uint32_t>(m_tree.m_textSpans.size() - 1);
 }
 
-void AttrBuilder::SetTexts(std::vector<std::string_view> texts)
+void AttrBuilder::SetTexts(const std::vector<std::string_view>& texts)
 {
     m_tree.m_textBytes.clear();
     m_tree.m_textSpans.clear();
@@ -38,6 +38,13 @@ void AttrBuilder::SetTexts(std::vector<std::string_view> texts)
         m_tree.m_textBytes.append(texts[i]);
         m_tree.m_textSpans.push_back({offset, static_cast<uint32_t>(texts[i].size())});
     }
+}
+
+void AttrBuilder::ReserveNodes(size_t count)
+{
+    m_tree.m_nodes.reserve(count);
+    m_tree.m_children.reserve(count);
+    m_pending.reserve(count);
 }
 
 void AttrBuilder::AddChild(uint32_t node)

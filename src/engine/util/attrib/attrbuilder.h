@@ -43,7 +43,9 @@ public:
 
     // Texts taken over as they are, so that a reader can keep its text table's indices; the
     // node forms below then refer to them. Text 0 must be the empty text.
-    void SetTexts(std::vector<std::string_view> texts);
+    void SetTexts(const std::vector<std::string_view>& texts);
+    // Room for this many nodes (a reader that knows its count ahead).
+    void ReserveNodes(size_t count);
     void BeginTableAt(uint32_t label);
     void LeafAt(AttrKind kind, uint32_t label, uint32_t value);
 

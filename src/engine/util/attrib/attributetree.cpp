@@ -1,6 +1,7 @@
 #include "engine/util/attrib/attributetree.h"
 
 #include <array>
+#include <cstring>
 
 #include "engine/base/crc.h"
 
@@ -40,34 +41,38 @@ private:
         }
     }
 
-    void PutByte(uint8_t byte)
+    // Room for `count` more bytes in the buffer.
+    void Reserve(size_t count)
     {
-        if (m_used == m_buffer.size())
+        if (count > m_buffer.size() - m_used)
         {
             Flush();
         }
+    }
+    void PutByte(uint8_t byte)
+    {
+        Reserve(1);
         m_buffer[m_used++] = byte;
     }
     void PutU32(uint32_t value)
     {
+        Reserve(4);
         for (int shift = 0; shift < 32; shift += 8)
         {
-            PutByte(static_cast<uint8_t>(value >> shift));
+            m_buffer[m_used++] = static_cast<uint8_t>(value >> shift);
         }
     }
     void PutText(std::string_view text)
     {
         PutU32(static_cast<uint32_t>(text.size()));
-        if (text.size() > m_buffer.size() - m_used)
+        Reserve(text.size());
+        if (text.size() > m_buffer.size())
         {
-            Flush();
             m_crc = CRC32Update(m_crc, text.data(), text.size());
             return;
         }
-        for (const char c : text)
-        {
-            m_buffer[m_used++] = static_cast<uint8_t>(c);
-        }
+        std::memcpy(m_buffer.data() + m_used, text.data(), text.size());
+        m_used += text.size();
     }
     void Flush()
     {
@@ -76,7 +81,7 @@ private:
     }
 
     const AttributeTree& m_tree;
-    std::array<uint8_t, 4096> m_buffer{};
+    std::array<uint8_t, 4096> m_buffer;  // NOLINT: written before it is read
     size_t m_used = 0;
     uint32_t m_crc = 0;
 };
