@@ -1,8 +1,9 @@
 #!/bin/sh
-# The replay header's data checksum, end to end: a 1-second match is recorded on a copy of the
-# sample data, one blueprint value of the copy is changed, and the replay is played back.
-# The run's data checksum must change with the value, and the older replay must be refused
-# with the replay reader's message ("Error reading header for recorded game").
+# The blueprints end to end, on a copy of the sample data:
+# - a 1-second match is recorded, one blueprint value of the copy is changed, and the replay is
+#   played back: the run's data checksum must change with the value, and the older replay must
+#   be refused with the replay reader's message ("Error reading header for recorded game");
+# - a blueprint that does not parse fails the mod load: exit code 3, the error on the terminal.
 #   data_checksum.sh <afl2 program>
 set -u
 program=$(realpath "$1")
@@ -37,4 +38,19 @@ if [ "$code" -eq 0 ] || ! grep -q "Error reading header for recorded game playba
   failed=1
 fi
 [ "$failed" -eq 0 ] && echo "data checksum $recorded became $changed; the older replay was refused (exit code $code)"
+
+printf 'attrib 1\nsquad_name_bag = { name_01 = }\n' \
+  >GameAssets/Data/Simulation/Attrib/squad_name_sets/broken.attr
+"$program" -Init scripts/match_record.lua -exec scripts/end_match.lua -matchseconds 1 \
+  >"$work/broken.txt" 2>&1
+code=$?
+if [ "$code" -ne 3 ] ||
+   ! grep -q "^afl2: blueprint error: squad_name_sets.broken: .*broken.attr:2:30: expected a value" \
+     "$work/broken.txt"; then
+  echo "a broken blueprint: exit code $code (expected 3); the run printed:"
+  sed 's/^/  /' "$work/broken.txt"
+  failed=1
+else
+  echo "a broken blueprint fails the mod load (exit code 3) and is named on the terminal"
+fi
 exit "$failed"

@@ -1,5 +1,6 @@
 #include "game/gamemod/mod/modmanagers.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -18,6 +19,7 @@ constexpr int32_t kTuningType = 7;
 constexpr float kManagerWeight = 1.0f;
 
 std::unique_ptr<InitList::Manager> g_managers;
+std::vector<std::string> g_firstErrors;
 
 bool LoadFamilies()
 {
@@ -55,6 +57,10 @@ bool LoadBlueprints()
     PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
     GameBlueprints::SetUpDatabase(manager);
     const bool clean = manager.LoadAll();
+    const auto& errors = manager.GetLoadErrors();
+    g_firstErrors.assign(errors.begin(),
+                         errors.begin() + static_cast<std::ptrdiff_t>(
+                                              std::min(errors.size(), kTracedErrors)));
     for (const int32_t type : manager.GetTypes())
     {
         dbTracef("MOD -- Blueprints of group type %d: %zu", type, manager.GetGroupCount(type));
@@ -69,11 +75,10 @@ bool LoadBlueprints()
     }
     if (!clean)
     {
-        const auto& errors = manager.GetLoadErrors();
         dbTracef("MOD -- The blueprints have %zu errors (warnings log); the first:", errors.size());
-        for (size_t i = 0; i < errors.size() && i < kTracedErrors; ++i)
+        for (const std::string& error : g_firstErrors)
         {
-            dbTracef("MOD -- %s", errors[i].c_str());
+            dbTracef("MOD -- %s", error.c_str());
         }
         UnloadBlueprints();
         return false;
@@ -115,5 +120,10 @@ void ShutDown()
 bool AreLoaded()
 {
     return g_managers != nullptr;
+}
+
+const std::vector<std::string>& GetFirstLoadErrors()
+{
+    return g_firstErrors;
 }
 }  // namespace ModManagers

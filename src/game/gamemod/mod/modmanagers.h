@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace ModManagers
 {
@@ -20,6 +22,8 @@ bool StartUp();
 void ShutDown();
 bool AreLoaded();
 
-// The errors traced again at the end of a failed blueprint load, for the terminal.
+// The first errors of the last blueprint load that failed (at most kTracedErrors; empty after
+// a load without errors), kept for the terminal after the database is gone.
 inline constexpr size_t kTracedErrors = 4;
+const std::vector<std::string>& GetFirstLoadErrors();
 }  // namespace ModManagers

@@ -12,6 +12,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/init/appinit.h"
 #include "game/game/src/gameobj/gameobjhost.h"
+#include "game/gamemod/mod/modmanagers.h"
 
 // Static initialisation, in this order: the allocation hooks bound to this module, then the
 // application object. Both are destroyed at exit in reverse order.
@@ -93,6 +94,10 @@ int main(int argc, char** argv)
     }
     if (result != 0)
     {
+        for (const std::string& error : ModManagers::GetFirstLoadErrors())
+        {
+            std::fprintf(stderr, "afl2: blueprint error: %s\n", error.c_str());
+        }
         std::fprintf(stderr, "afl2: failed with exit code %d; the last trace lines:\n", result);
         std::lock_guard<std::mutex> lock(s_recentMutex);
         for (const std::string& line : s_recent)
