@@ -30,15 +30,21 @@ std::string MakeBody(int index)
 {
     const std::string n = std::to_string(index);
     return "unit_bag = {\n"
-           "\thealth = { hitpoints = " + n + ".5, armour = 12, regen = 0.25, invulnerable = false },\n"
-           "\tname = \"unit_" + n + "\", icon = \"icons\\\\unit_" + n + "\",\n"
+           "\thealth = { hitpoints = " +
+           n +
+           ".5, armour = 12, regen = 0.25, invulnerable = false },\n"
+           "\tname = \"unit_" +
+           n + "\", icon = \"icons\\\\unit_" + n +
+           "\",\n"
            "\tcost = { requisition = 120, power = 30, popcap = 2, grakka = 0 },\n"
            "\tweapons = { \"weapons\\\\weapon\\\\rifle\", \"weapons\\\\weapon\\\\knife\" },\n"
            "\tspeed = { walk = 3.5, run = 5.25, turn = 180 },\n"
            "\tflags = { true, false, true, true },\n"
            "}\n"
            "squad_bag = {\n"
-           "\tloadout = { { count = 4, unit = \"ebps\\\\unit_" + n + "\" }, { count = 1, unit = \"ebps\\\\leader\" } },\n"
+           "\tloadout = { { count = 4, unit = \"ebps\\\\unit_" +
+           n +
+           "\" }, { count = 1, unit = \"ebps\\\\leader\" } },\n"
            "\treinforce = { time = 12, cost = 40 },\n"
            "}\n";
 }
@@ -153,9 +159,10 @@ public:
         {
             return;
         }
-        std::printf("attrib: %d groups: binary is %.2f times as fast as text (goal >= 3); "
-                    "text is %.2f times as fast as Lua 5.1 (goal >= 1)\n",
-                    kGroups, text / binary, lua / text);
+        std::printf(
+            "attrib: %d groups: binary is %.2f times as fast as text (goal >= 3); "
+            "text is %.2f times as fast as Lua 5.1 (goal >= 1)\n",
+            kGroups, text / binary, lua / text);
     }
 
 private:

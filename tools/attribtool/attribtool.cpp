@@ -10,8 +10,8 @@
 // for bad arguments.
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,12 +64,11 @@ bool ReadTree(const stdfs::path& path, AttributeTree& tree)
     {
         error.message = "the file does not read (or is larger than 16 MiB)";
     }
-    else if (AttrBinary::LooksBinary(bytes) ? AttrBinary::Read(bytes, tree, error)
-                                            : AttrText::Parse(std::string_view(reinterpret_cast<
-                                                                                   const char*>(
-                                                                                   bytes.data()),
-                                                                               bytes.size()),
-                                                              tree, error))
+    else if (AttrBinary::LooksBinary(bytes)
+                 ? AttrBinary::Read(bytes, tree, error)
+                 : AttrText::Parse(
+                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                       tree, error))
     {
         return true;
     }
@@ -86,8 +85,7 @@ struct LoadedFolder
     bool loaded = false;
 };
 
-void LoadFolder(const std::string& folder, bool keepTrees, bool printMessages,
-                LoadedFolder& out)
+void LoadFolder(const std::string& folder, bool keepTrees, bool printMessages, LoadedFolder& out)
 {
     const int handler = dbTrace::AddHandler(
         [&out, printMessages](const char* line)
@@ -178,8 +176,7 @@ int Compile(const std::string& folder, const std::string& out)
     LoadedFolder loaded;
     LoadFolder(out, false, true, loaded);
     std::printf("attribtool: compiled %zu files; %zu groups, blueprint checksum %08X\n",
-                files.size(), loaded.manager.GetGroupCount(),
-                loaded.manager.ComputeSyncChecksum());
+                files.size(), loaded.manager.GetGroupCount(), loaded.manager.ComputeSyncChecksum());
     FamilyManager::Destroy();
     return 0;
 }

@@ -20,8 +20,7 @@ public:
     explicit AliasFileSource(std::string alias);
 
     FileType GetFileType(const std::string& relativePath) const override;
-    std::shared_ptr<ByteStream> OpenStream(const std::string& relativePath,
-                                           int32_t mode) override;
+    std::shared_ptr<ByteStream> OpenStream(const std::string& relativePath, int32_t mode) override;
     bool IsWritable() const override { return false; }
     bool RemoveFile(const std::string&) override { return false; }
     void ListFiles(const std::string& relativeFolder, bool recursive,

@@ -146,7 +146,8 @@ TEST_F(Database, IdsFollowCanonicalNamesWhateverTheOrderFilesAreMade)
     testsupport::TempFolder other;
     for (const char* name : {names[1], names[0], names[2]})
     {
-        other.Write(std::string("Attrib/") + name, "attrib 1\nentity_blueprint_ext = {}\nunit_bag = { hp = 1 }\n");
+        other.Write(std::string("Attrib/") + name,
+                    "attrib 1\nentity_blueprint_ext = {}\nunit_bag = { hp = 1 }\n");
     }
     fs::FilePath::AddAlias("BPOther", "folder", other.Path(), 0);
     PropertyBagGroupManager second;
@@ -161,8 +162,7 @@ TEST_F(Database, IdsFollowCanonicalNamesWhateverTheOrderFilesAreMade)
     }
     EXPECT_EQ(m_manager->ComputeSyncChecksum(), second.ComputeSyncChecksum());
     EXPECT_EQ(m_manager->GetGroup("EBPs/Sub/Beta")->GetID(), 1u);
-    EXPECT_EQ(m_manager->GetGroup(0, PropertyBagGroupManager::GetEmptyGroupStartingID()),
-              nullptr);
+    EXPECT_EQ(m_manager->GetGroup(0, PropertyBagGroupManager::GetEmptyGroupStartingID()), nullptr);
     EXPECT_EQ(m_manager->GetGroup(""), nullptr);
     fs::FilePath::RemoveAlias("BPOther");
 }
@@ -232,7 +232,8 @@ TEST_F(Database, EveryLoadErrorIsListedAndNothingStops)
     Write("EBPs/both.attr", "attrib 1\nentity_blueprint_ext = {}\nunit_bag = { hp = 3 }\n");
     AttributeTree binary;
     AttrReadError error;
-    ASSERT_TRUE(AttrText::Parse("attrib 1\nentity_blueprint_ext = {}\nunit_bag = { hp = 4 }\n", binary, error));
+    ASSERT_TRUE(AttrText::Parse("attrib 1\nentity_blueprint_ext = {}\nunit_bag = { hp = 4 }\n",
+                                binary, error));
     const std::vector<uint8_t> bytes = AttrBinary::Write(binary, "ebps\\both");
     Write("EBPs/both.attrb", std::string(bytes.begin(), bytes.end()));
     Write("EBPs/fine.attrb", std::string(bytes.begin(), bytes.end()));
@@ -245,8 +246,7 @@ TEST_F(Database, EveryLoadErrorIsListedAndNothingStops)
                              "form is loaded"),
               std::string::npos)
         << errors[0];
-    EXPECT_NE(errors[1].find("broken.attr:3:19: expected a value"), std::string::npos)
-        << errors[1];
+    EXPECT_NE(errors[1].find("broken.attr:3:19: expected a value"), std::string::npos) << errors[1];
     EXPECT_NE(errors[2].find("the required bag 'unit_bag' is missing from "
                              "'BPTest:Attrib\\EBPs\\missing.attr'"),
               std::string::npos)

@@ -31,8 +31,8 @@ std::vector<BagKind>& Kinds()
 }
 }  // namespace
 
-bool RegisterBagType(Factory factory, const PropertyBagKey& key, int32_t groupType,
-                     bool required, bool templateFlag)
+bool RegisterBagType(Factory factory, const PropertyBagKey& key, int32_t groupType, bool required,
+                     bool templateFlag)
 {
     if (factory == nullptr || key.text == nullptr)
     {
@@ -52,8 +52,10 @@ bool RegisterBagType(Factory factory, const PropertyBagKey& key, int32_t groupTy
 bool UnregisterBagType(Factory factory, int32_t groupType)
 {
     std::vector<BagKind>& kinds = Kinds();
-    const auto at = std::find_if(kinds.begin(), kinds.end(), [&](const BagKind& kind)
-                                 { return kind.factory == factory && kind.groupType == groupType; });
+    const auto at = std::find_if(kinds.begin(), kinds.end(),
+                                 [&](const BagKind& kind) {
+                                     return kind.factory == factory && kind.groupType == groupType;
+                                 });
     if (at == kinds.end())
     {
         return false;

@@ -31,8 +31,8 @@ struct BagKind
 
 // False (nothing registered) for a null factory or key, or when a kind of the same group type
 // has the same key text already.
-bool RegisterBagType(Factory factory, const PropertyBagKey& key, int32_t groupType,
-                     bool required, bool templateFlag);
+bool RegisterBagType(Factory factory, const PropertyBagKey& key, int32_t groupType, bool required,
+                     bool templateFlag);
 // False when no kind of that group type has this factory.
 bool UnregisterBagType(Factory factory, int32_t groupType);
 
@@ -43,8 +43,7 @@ const BagKind* FindBagKind(const PropertyBagKey& key);
 
 // The factory of a bag class: constructs the bag and calls its Load.
 template <class Bag>
-std::unique_ptr<PropertyBag> MakeBag(AttributesInterface& attributes,
-                                     const PropertyBagGroup& group)
+std::unique_ptr<PropertyBag> MakeBag(AttributesInterface& attributes, const PropertyBagGroup& group)
 {
     std::unique_ptr<Bag> bag = std::make_unique<Bag>();
     bag->Load(attributes, group);

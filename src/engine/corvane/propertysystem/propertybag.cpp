@@ -16,8 +16,7 @@ MemPool* PropertyBag::PropertyBagPool()
 
 MemPool* PropertyBag::PropertyBagVectorPool()
 {
-    static MemPool* const pool =
-        MemPoolCreate("PropertyBagVectors", kMemPoolGeneral, 0, true, 0);
+    static MemPool* const pool = MemPoolCreate("PropertyBagVectors", kMemPoolGeneral, 0, true, 0);
     return pool;
 }
 

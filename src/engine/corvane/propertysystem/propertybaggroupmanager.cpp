@@ -175,8 +175,8 @@ std::vector<PropertyBagGroupManager::Source> PropertyBagGroupManager::ListGroups
             {
                 paths += (paths.empty() ? "'" : ", '") + source.path + "'";
             }
-            AddLoadError(name, "the files " + paths +
-                                   " name the same blueprint; none of them is loaded");
+            AddLoadError(name,
+                         "the files " + paths + " name the same blueprint; none of them is loaded");
             continue;
         }
         byType[sources[chosen].type].push_back(std::move(sources[chosen]));
@@ -190,7 +190,8 @@ std::vector<PropertyBagGroupManager::Source> PropertyBagGroupManager::ListGroups
         for (Source& source : sources)
         {
             const auto id = static_cast<uint32_t>(groups.size());
-            groups.push_back(std::make_unique<PropertyBagGroup>(source.name, source.path, type, id));
+            groups.push_back(
+                std::make_unique<PropertyBagGroup>(source.name, source.path, type, id));
             source.group = groups.back().get();
             m_byName.emplace(source.name, source.group);
             listed.push_back(std::move(source));
@@ -214,9 +215,9 @@ void PropertyBagGroupManager::LoadGroup(PropertyBagGroup& group, bool binary)
     }
     const bool read =
         binary ? AttrBinary::Read(bytes, *tree, error)
-               : AttrText::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                  bytes.size()),
-                                 *tree, error);
+               : AttrText::Parse(
+                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                     *tree, error);
     if (!read)
     {
         AddLoadError(group.GetFilename(), error.Describe(group.GetSourcePath()));
@@ -248,8 +249,8 @@ void PropertyBagGroupManager::LoadGroup(PropertyBagGroup& group, bool binary)
         else if (kind.required)
         {
             AddLoadError(group.GetFilename(), std::string("the required bag '") + kind.key->text +
-                                                  "' is missing from '" +
-                                                  group.GetSourcePath() + "'");
+                                                  "' is missing from '" + group.GetSourcePath() +
+                                                  "'");
         }
     }
     group.SetLoadedWithoutProblems(m_loadErrors.size() == errorsBefore);

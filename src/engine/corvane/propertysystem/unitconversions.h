@@ -30,10 +30,7 @@ struct DegreesToRadians
 
 struct DegreesPerSecToRadiansPerSec
 {
-    float operator()(float degreesPerSecond) const
-    {
-        return DegreesToRadians()(degreesPerSecond);
-    }
+    float operator()(float degreesPerSecond) const { return DegreesToRadians()(degreesPerSecond); }
 };
 
 struct PercentageToProbability

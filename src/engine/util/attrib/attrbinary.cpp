@@ -287,8 +287,8 @@ bool AttrBinary::Read(std::span<const uint8_t> bytes, AttributeTree& tree, AttrR
         const fs::Chunky::ChunkHeader folder = chunky.ReadFolderChunk(kFolderId, kFolderVersion);
         if (folder.GetVersion() != kFolderVersion)
         {
-            error.message = "unknown version " + std::to_string(folder.GetVersion()) +
-                            " of the ATRB folder";
+            error.message =
+                "unknown version " + std::to_string(folder.GetVersion()) + " of the ATRB folder";
             return false;
         }
         const std::span<const uint8_t> head = ReadChunk(chunky, stream, bytes, kHeadId);
@@ -331,8 +331,7 @@ bool AttrBinary::Read(std::span<const uint8_t> bytes, AttributeTree& tree, AttrR
     {
         uint32_t length = 0;
         std::span<const uint8_t> text;
-        if (!in.ReadU32(length) || length > AttributeTree::kMaxTextBytes ||
-            !in.Take(length, text))
+        if (!in.ReadU32(length) || length > AttributeTree::kMaxTextBytes || !in.Take(length, text))
         {
             error.message = "text " + std::to_string(i) + " is truncated or too long";
             return false;

@@ -152,8 +152,7 @@ bool AttributesInterface::HasValue(std::string_view name) const
     return FindValue(name) != nullptr;
 }
 
-bool AttributesInterface::GetString(std::string_view name, std::string& out,
-                                    size_t maxLength) const
+bool AttributesInterface::GetString(std::string_view name, std::string& out, size_t maxLength) const
 {
     const AttrNode* node = FindValue(name);
     if (node == nullptr || node->kind != AttrKind::String)
@@ -174,8 +173,7 @@ bool AttributesInterface::GetTableValue(std::string_view name, std::string& out,
         return false;
     }
     const uint32_t reference = m_tree.FindChild(table, GetReferenceAttributeName());
-    if (reference == AttributeTree::kNone ||
-        m_tree.GetNode(reference).kind != AttrKind::String)
+    if (reference == AttributeTree::kNone || m_tree.GetNode(reference).kind != AttrKind::String)
     {
         return false;
     }

@@ -326,8 +326,8 @@ private:
     bool ParseNumber(std::string_view label)
     {
         const size_t end = ScanNumber(m_text, m_pos);
-        if (end == std::string_view::npos || (end < m_text.size() && (IsIdentChar(m_text[end]) ||
-                                                                     m_text[end] == '.')))
+        if (end == std::string_view::npos ||
+            (end < m_text.size() && (IsIdentChar(m_text[end]) || m_text[end] == '.')))
         {
             return Fail("malformed number");
         }

@@ -138,7 +138,7 @@ bool ReadFloat(const AttributesInterface& attributes, std::string_view key, cons
     }
     if (node->kind != AttrKind::Number)
     {
-        WrongKind(attributes, key, *node, "a number", FloatText(defaultValue));
+        WrongKind(attributes, key, *node, "a number", FloatText(static_cast<double>(defaultValue)));
         return false;
     }
     const std::string_view text = attributes.GetText(*node);
@@ -162,7 +162,7 @@ bool ReadFloat(const AttributesInterface& attributes, std::string_view key, cons
     float parsed = 0.0f;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
     out = (error == std::errc() && end == text.data() + text.size()) ? parsed
-                                                                      : static_cast<float>(value);
+                                                                     : static_cast<float>(value);
     return true;
 }
 
@@ -188,16 +188,14 @@ void Clamp(const AttributesInterface& attributes, std::string_view key, T minimu
     }
 }
 
-bool ReadString(const AttributesInterface& attributes, std::string_view key,
-                const AttrNode* node, std::string_view defaultValue, size_t maxLength,
-                std::string& out)
+bool ReadString(const AttributesInterface& attributes, std::string_view key, const AttrNode* node,
+                std::string_view defaultValue, size_t maxLength, std::string& out)
 {
     if (node == nullptr || node->kind != AttrKind::String)
     {
         if (node != nullptr)
         {
-            WrongKind(attributes, key, *node, "a string",
-                      "\"" + std::string(defaultValue) + "\"");
+            WrongKind(attributes, key, *node, "a string", "\"" + std::string(defaultValue) + "\"");
         }
         out.assign(defaultValue);
         CutUtf8(out, maxLength);
@@ -338,13 +336,11 @@ bool GetBoolWithDefault(const AttributesInterface& attributes, std::string_view 
 bool GetStringWithDefault(const AttributesInterface& attributes, std::string_view name,
                           std::string_view defaultValue, size_t maxLength, std::string& out)
 {
-    return ReadString(attributes, name, attributes.FindValue(name), defaultValue, maxLength,
-                      out);
+    return ReadString(attributes, name, attributes.FindValue(name), defaultValue, maxLength, out);
 }
 
 bool GetStringAtIndexWithDefault(const AttributesInterface& attributes, size_t index,
-                                 std::string_view defaultValue, size_t maxLength,
-                                 std::string& out)
+                                 std::string_view defaultValue, size_t maxLength, std::string& out)
 {
     return ReadString(attributes, IndexKey(index), attributes.GetChild(index), defaultValue,
                       maxLength, out);
@@ -439,8 +435,8 @@ bool LoadColourWithDefault(AttributesInterface& attributes, std::string_view nam
     return true;
 }
 
-bool LoadVector(AttributesInterface& attributes, std::string_view name,
-                std::span<float> out, std::span<const float> defaults)
+bool LoadVector(AttributesInterface& attributes, std::string_view name, std::span<float> out,
+                std::span<const float> defaults)
 {
     static constexpr const char* kAxes[] = {"x", "y", "z", "w"};
     for (size_t i = 0; i < out.size(); ++i)
@@ -458,8 +454,7 @@ bool LoadVector(AttributesInterface& attributes, std::string_view name,
         return false;
     }
     attributes.EnterTable(name);
-    const bool positional =
-        attributes.GetChildCount() > 0 && attributes.GetChild(0)->label == 0;
+    const bool positional = attributes.GetChildCount() > 0 && attributes.GetChild(0)->label == 0;
     for (size_t i = 0; i < out.size() && i < std::size(kAxes); ++i)
     {
         const AttrNode* component =
@@ -470,9 +465,8 @@ bool LoadVector(AttributesInterface& attributes, std::string_view name,
     return true;
 }
 
-bool LoadVector(AttributesInterface& attributes, std::string_view name,
-                std::span<float> out, std::span<const float> defaults, float minimum,
-                float maximum)
+bool LoadVector(AttributesInterface& attributes, std::string_view name, std::span<float> out,
+                std::span<const float> defaults, float minimum, float maximum)
 {
     const bool read = LoadVector(attributes, name, out, defaults);
     for (float& component : out)

@@ -71,8 +71,7 @@ bool GetBoolWithDefault(const AttributesInterface& attributes, std::string_view 
 bool GetStringWithDefault(const AttributesInterface& attributes, std::string_view name,
                           std::string_view defaultValue, size_t maxLength, std::string& out);
 bool GetStringAtIndexWithDefault(const AttributesInterface& attributes, size_t index,
-                                 std::string_view defaultValue, size_t maxLength,
-                                 std::string& out);
+                                 std::string_view defaultValue, size_t maxLength, std::string& out);
 bool GetFieldLabelAtIndexWithDefault(const AttributesInterface& attributes, size_t index,
                                      std::string_view defaultValue, size_t maxLength,
                                      std::string& out);
@@ -101,9 +100,8 @@ bool LoadColourLegacy(const AttributesInterface& attributes, std::string_view na
 
 // Vectors: a table of "x", "y", "z" (as many as `out` holds) or of that many numbers in
 // order; each component missing keeps its default. The second form clamps every component.
-bool LoadVector(AttributesInterface& attributes, std::string_view name,
-                std::span<float> out, std::span<const float> defaults);
-bool LoadVector(AttributesInterface& attributes, std::string_view name,
-                std::span<float> out, std::span<const float> defaults, float minimum,
-                float maximum);
+bool LoadVector(AttributesInterface& attributes, std::string_view name, std::span<float> out,
+                std::span<const float> defaults);
+bool LoadVector(AttributesInterface& attributes, std::string_view name, std::span<float> out,
+                std::span<const float> defaults, float minimum, float maximum);
 }  // namespace prop

@@ -58,9 +58,8 @@ bool LoadBlueprints()
     GameBlueprints::SetUpDatabase(manager);
     const bool clean = manager.LoadAll();
     const auto& errors = manager.GetLoadErrors();
-    g_firstErrors.assign(errors.begin(),
-                         errors.begin() + static_cast<std::ptrdiff_t>(
-                                              std::min(errors.size(), kTracedErrors)));
+    g_firstErrors.assign(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                              errors.size(), kTracedErrors)));
     for (const int32_t type : manager.GetTypes())
     {
         dbTracef("MOD -- Blueprints of group type %d: %zu", type, manager.GetGroupCount(type));
@@ -91,9 +90,8 @@ bool StartUp()
 {
     ShutDown();
     g_managers = std::make_unique<InitList::Manager>("ModManagers");
-    g_managers->Register(
-        std::make_unique<InitList::EntryFunctions>(&LoadFamilies, &UnloadFamilies),
-        "Family Manager", kManagerWeight);
+    g_managers->Register(std::make_unique<InitList::EntryFunctions>(&LoadFamilies, &UnloadFamilies),
+                         "Family Manager", kManagerWeight);
     g_managers->Register(
         std::make_unique<InitList::EntryFunctions>(&LoadBlueprints, &UnloadBlueprints),
         "Property Bag Manager", kManagerWeight);

@@ -135,11 +135,12 @@ protected:
     static std::string Tuning(const std::string& extra)
     {
         std::string text = "attrib 1\n" + extra + "\n";
-        for (const char* key :
-             {"achievements", "attention", "bastion", "building_info", "campaign", "combat",
-              "cover", "fog_of_war", "hold", "leveling", "morale", "multiplayer", "out_of_control",
-              "pathfinding", "player", "sim_animator_info", "sound", "squad", "ui",
-              "victory_point", "wargear", "world"})
+        for (const char* key : {"achievements",   "attention",   "bastion", "building_info",
+                                "campaign",       "combat",      "cover",   "fog_of_war",
+                                "hold",           "leveling",    "morale",  "multiplayer",
+                                "out_of_control", "pathfinding", "player",  "sim_animator_info",
+                                "sound",          "squad",       "ui",      "victory_point",
+                                "wargear",        "world"})
         {
             if (extra.find(std::string(key) + " = ") != 0 &&
                 extra.find("\n" + std::string(key) + " = ") == std::string::npos)
@@ -462,8 +463,8 @@ TEST_F(Blueprints, WargearReferencesLoadSaveAndSync)
         {"wargear\\wargear\\charm", true, true, nullptr, false, false},  // a default
         {nullptr, true, false, nullptr, false, false},
         {nullptr, false, false, "wargear\\wargear\\potion", false, false},  // consumable
-        {nullptr, false, false, "tuning\\tuning", false, false},           // another type
-        {nullptr, false, false, "wargear\\wargear\\gone", false, false},   // missing
+        {nullptr, false, false, "tuning\\tuning", false, false},            // another type
+        {nullptr, false, false, "wargear\\wargear\\gone", false, false},    // missing
     };
     for (const Case& c : cases)
     {

@@ -70,9 +70,10 @@ int main(int argc, char** argv)
                 match.frames, match.commands, match.verifiedChecksums, match.syncErrors);
             if (match.replayIncomplete)
             {
-                std::printf("afl2: playback: the replay is incomplete: its records hold %u of "
-                            "its %u frames\n",
-                            match.replayFrames, match.replayFrameCount);
+                std::printf(
+                    "afl2: playback: the replay is incomplete: its records hold %u of "
+                    "its %u frames\n",
+                    match.replayFrames, match.replayFrameCount);
             }
         }
         else

@@ -7,9 +7,9 @@ const PropertyBagKey AreaOutlineArrowBag::kKey{"area_outline_arrow_bag"};
 
 AreaOutlineElementList& AreaOutlineArrowBag::GetList(size_t index)
 {
-    AreaOutlineElementList* lists[kListCount] = {&headElementList,          &shaftElementList,
-                                                 &shaftHeadElementList,     &headSecondaryElementList,
-                                                 &shaftTailElementList,     &baseElementList};
+    AreaOutlineElementList* lists[kListCount] = {&headElementList,      &shaftElementList,
+                                                 &shaftHeadElementList, &headSecondaryElementList,
+                                                 &shaftTailElementList, &baseElementList};
     return *lists[index];
 }
 

@@ -60,8 +60,8 @@ void ValidateAreaOutlineElements(const AreaOutlineElementList& list, size_t text
         if (element.count < 1)
         {
             dbContent::LogMessage(kMessageError, kContentBlueprint, fileName,
-                                  "Count '%d' in element %d%s is too small.", element.count,
-                                  index, where.c_str());
+                                  "Count '%d' in element %d%s is too small.", element.count, index,
+                                  where.c_str());
         }
         if (!(element.sizeHeight > kSmallestSize))
         {

@@ -12,10 +12,10 @@
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
 #include "game/gamemod/simulation/propertybags/soundinfo.h"
 #include "game/gamemod/simulation/propertybags/squadnamebag.h"
+#include "game/gamemod/simulation/propertybags/stubbags.h"
 #include "game/gamemod/simulation/propertybags/uiselectionbag.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/worldinfo.h"
-#include "game/gamemod/simulation/propertybags/stubbags.h"
 
 // Per kind
 inline const EntityExtInfo* RequireEntityExtInfo(const PropertyBagGroup& group)
@@ -270,7 +270,8 @@ inline const SquadCaptureExtInfo* QuerySquadCaptureExtInfo(const PropertyBagGrou
 {
     return Query<SquadCaptureExtInfo>(group);
 }
-inline const SquadCombatBehaviourExtInfo* QuerySquadCombatBehaviourExtInfo(const PropertyBagGroup& group)
+inline const SquadCombatBehaviourExtInfo* QuerySquadCombatBehaviourExtInfo(
+    const PropertyBagGroup& group)
 {
     return Query<SquadCombatBehaviourExtInfo>(group);
 }
@@ -366,7 +367,8 @@ inline const ModTuning::MultiplayerInfo* RequireMultiplayerInfo(const PropertyBa
 {
     return Require<ModTuning::MultiplayerInfo>(group);
 }
-inline const ModTuning::OutOfControlTuningInfo* RequireOutOfControlTuningInfo(const PropertyBagGroup& group)
+inline const ModTuning::OutOfControlTuningInfo* RequireOutOfControlTuningInfo(
+    const PropertyBagGroup& group)
 {
     return Require<ModTuning::OutOfControlTuningInfo>(group);
 }

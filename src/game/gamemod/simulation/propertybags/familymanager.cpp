@@ -147,8 +147,8 @@ bool FamilyManager::Load(const std::string& folder, std::string& error)
         AttrBinary::LooksBinary(bytes)
             ? AttrBinary::Read(bytes, tree, readError)
             : AttrText::Parse(
-                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                  tree, readError);
+                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), tree,
+                  readError);
     if (!read)
     {
         error = readError.Describe(path);
@@ -185,9 +185,8 @@ bool FamilyManager::Load(const std::string& folder, std::string& error)
             }
             continue;
         }
-        const int32_t found = FindFamilyTypeIndex(family, family.defaultName != nullptr
-                                                              ? family.defaultName
-                                                              : std::string_view());
+        const int32_t found = FindFamilyTypeIndex(
+            family, family.defaultName != nullptr ? family.defaultName : std::string_view());
         if (found < 0 && family.predefined && family.defaultName != nullptr)
         {
             dbContent::LogMessage(kMessageError, kContentBlueprint, path.c_str(),

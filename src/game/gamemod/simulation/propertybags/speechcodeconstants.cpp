@@ -33,11 +33,10 @@ SpeechCodeConstants Build()
     Fill(c.captures.data(), {"c02", "des"});
     Fill(c.terrains.data(), {"jun", "cit"});
     const std::pair<SpeechCodeList*, std::string_view> singles[] = {
-        {&c.con, "con"}, {&c.c01, "c01"}, {&c.yes1, "yes"}, {&c.yes2, "yes"},
-        {&c.no1, "nno"}, {&c.no2, "nno"}, {&c.own, "own"}, {&c.neu, "neu"},
-        {&c.gud, "gud"}, {&c.atw, "atw"}, {&c.wsl, "wsl"}, {&c.win, "win"},
-        {&c.los, "los"}, {&c.atl, "atl"}, {&c.lsl, "lsl"}, {&c.a, "A"},
-        {&c.aoe, "aoe"}};
+        {&c.con, "con"}, {&c.c01, "c01"}, {&c.yes1, "yes"}, {&c.yes2, "yes"}, {&c.no1, "nno"},
+        {&c.no2, "nno"}, {&c.own, "own"}, {&c.neu, "neu"},  {&c.gud, "gud"},  {&c.atw, "atw"},
+        {&c.wsl, "wsl"}, {&c.win, "win"}, {&c.los, "los"},  {&c.atl, "atl"},  {&c.lsl, "lsl"},
+        {&c.a, "A"},     {&c.aoe, "aoe"}};
     for (const auto& [list, code] : singles)
     {
         list->SetFirst(ParseSpeechCode(code));

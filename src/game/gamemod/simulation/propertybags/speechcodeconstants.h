@@ -28,8 +28,8 @@ struct SpeechCodeConstants
     std::array<SpeechCodeList, 2> captures;      // "c02", "des"
     std::array<SpeechCodeList, 2> terrains;      // "jun", "cit"
     // Single lists; "yes" and "nno" have two further copies each.
-    SpeechCodeList con, c01, yes1, yes2, no1, no2, own, neu, gud, atw, wsl, win, los, atl, lsl,
-        a, aoe;
+    SpeechCodeList con, c01, yes1, yes2, no1, no2, own, neu, gud, atw, wsl, win, los, atl, lsl, a,
+        aoe;
     std::array<SpeechCodeList, 8> empty;
 };
 

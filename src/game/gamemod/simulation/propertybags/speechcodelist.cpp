@@ -40,8 +40,7 @@ int32_t ParseSpeechCode(std::string_view text)
     uint32_t code = 0;
     for (size_t i = 0; i < 3 && i < text.size(); ++i)
     {
-        code |= static_cast<uint32_t>(static_cast<uint8_t>(base::ToLowerAscii(text[i])))
-                << (8 * i);
+        code |= static_cast<uint32_t>(static_cast<uint8_t>(base::ToLowerAscii(text[i]))) << (8 * i);
     }
     return static_cast<int32_t>(code);
 }

@@ -29,7 +29,10 @@ public:
     SpeechCodeList(const SpeechCodeList& other) { CopyFrom(other); }
     SpeechCodeList& operator=(const SpeechCodeList& other)
     {
-        Assign(other);
+        if (this != &other)
+        {
+            Assign(other);
+        }
         return *this;
     }
     ~SpeechCodeList() { ReleaseTail(); }

@@ -2,8 +2,7 @@
 
 #include "engine/util/attrib/propreaders.h"
 
-void ReadUIInfoTexts(UIInfoData& block, AttributesInterface& attributes,
-                     std::string_view tableName)
+void ReadUIInfoTexts(UIInfoData& block, AttributesInterface& attributes, std::string_view tableName)
 {
     if (!tableName.empty())
     {

@@ -39,7 +39,10 @@ struct CampaignDifficultyMultipliers
     // The multipliers of a difficulty index, clamped to 0..3 (a campaign's stored difficulty
     // comes from saves and scripts).
     static size_t ClampDifficulty(int32_t difficulty);
-    float GetEnemyHealth(int32_t difficulty) const { return enemyHealth[ClampDifficulty(difficulty)]; }
+    float GetEnemyHealth(int32_t difficulty) const
+    {
+        return enemyHealth[ClampDifficulty(difficulty)];
+    }
     float GetFriendHealth(int32_t difficulty) const
     {
         return friendHealth[ClampDifficulty(difficulty)];
