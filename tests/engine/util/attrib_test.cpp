@@ -15,6 +15,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/attrib/propreaders.h"
+#include "support/contentcapture.h"
 
 namespace
 {
@@ -26,34 +27,7 @@ AttributeTree Parse(const std::string& text)
     return tree;
 }
 
-// The content messages written while it lives.
-class ContentCapture
-{
-public:
-    ContentCapture()
-    {
-        m_id = dbTrace::AddHandler(
-            [this](const char* line)
-            {
-                if (const char* content = std::strstr(line, "CONTENT -- "))
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_lines.emplace_back(content + 11);
-                }
-            });
-    }
-    ~ContentCapture() { dbTrace::RemoveHandler(m_id); }
-    std::vector<std::string> Lines() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-
-private:
-    int m_id = 0;
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
+using testsupport::ContentCapture;
 
 const char* const kSample = R"(attrib 1
 -- a comment

@@ -81,19 +81,25 @@ bool ParseNumber(std::string_view text, double& value, bool& hex)
     return true;
 }
 
+// Whether the node is a number; a node of another kind is warned about (absent is not).
+bool IsNumberNode(const AttributesInterface& attributes, std::string_view key, const AttrNode* node,
+                  const std::string& defaultText)
+{
+    if (node != nullptr && node->kind != AttrKind::Number)
+    {
+        WrongKind(attributes, key, *node, "a number", defaultText);
+    }
+    return node != nullptr && node->kind == AttrKind::Number;
+}
+
 // The number node's value as an int32: a hexadecimal text is its 32-bit pattern; a fraction
 // is cut toward zero and warned about; beyond the int32 range it saturates with a warning.
 bool ReadInt(const AttributesInterface& attributes, std::string_view key, const AttrNode* node,
              int32_t defaultValue, int32_t& out)
 {
     out = defaultValue;
-    if (node == nullptr)
+    if (!IsNumberNode(attributes, key, node, std::to_string(defaultValue)))
     {
-        return false;
-    }
-    if (node->kind != AttrKind::Number)
-    {
-        WrongKind(attributes, key, *node, "a number", std::to_string(defaultValue));
         return false;
     }
     const std::string_view text = attributes.GetText(*node);
@@ -132,13 +138,8 @@ bool ReadFloat(const AttributesInterface& attributes, std::string_view key, cons
                float defaultValue, float& out)
 {
     out = defaultValue;
-    if (node == nullptr)
+    if (!IsNumberNode(attributes, key, node, FloatText(static_cast<double>(defaultValue))))
     {
-        return false;
-    }
-    if (node->kind != AttrKind::Number)
-    {
-        WrongKind(attributes, key, *node, "a number", FloatText(static_cast<double>(defaultValue)));
         return false;
     }
     const std::string_view text = attributes.GetText(*node);

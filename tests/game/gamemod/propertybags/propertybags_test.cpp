@@ -28,49 +28,14 @@
 #include "game/gamemod/simulation/propertybags/speechcodeconstants.h"
 #include "game/gamemod/simulation/propertybags/speechcodenodepool.h"
 #include "game/gamemod/simulation/propertybags/wargearitemref.h"
+#include "support/contentcapture.h"
 #include "support/tempfolder.h"
 
 namespace
 {
 namespace stdfs = std::filesystem;
 
-class ContentCapture
-{
-public:
-    ContentCapture()
-    {
-        m_id = dbTrace::AddHandler(
-            [this](const char* line)
-            {
-                if (const char* content = std::strstr(line, "CONTENT -- "))
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_lines.emplace_back(content + 11);
-                }
-            });
-    }
-    ~ContentCapture() { dbTrace::RemoveHandler(m_id); }
-    size_t Count(const std::string& text) const
-    {
-        std::lock_guard lock(m_mutex);
-        size_t count = 0;
-        for (const std::string& line : m_lines)
-        {
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        }
-        return count;
-    }
-    size_t Size() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines.size();
-    }
-
-private:
-    int m_id = 0;
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
+using testsupport::ContentCapture;
 
 constexpr const char* kFamilies = R"(attrib 1
 type_cover = { "tp_open", "tp_light", "tp_heavy", "a_cover_type_named_longer_than_31_bytes" }
