@@ -77,14 +77,21 @@ protected:
         return text.str();
     }
 
-    // The engine settings and the locale file of a minimal installation, and the string table
-    // that the sample data carries, when it can be found.
+    // The engine settings and the locale file of a minimal installation, the sample mod's
+    // blueprints (a mod without them does not load), and the string table that the sample
+    // data carries, when it can be found.
     void WriteInstallation(bool withStringTable = true)
     {
         WriteFile("Lumenar.ini", "sound_enabled = 1\nfolder.01 = GameAssets\\Data\n");
         WriteModule("AFL2");
         WriteFile("content.bin", "NISVolumeAdjust = { offset = 500 }\n");
         std::filesystem::create_directories("GameAssets/Data");
+        if (const char* source = std::getenv("AFL2_SOURCE_DIR"))
+        {
+            std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/Simulation",
+                                  "GameAssets/Data/Simulation",
+                                  std::filesystem::copy_options::recursive);
+        }
         if (withStringTable)
         {
             const char* source = std::getenv("AFL2_SOURCE_DIR");

@@ -4,6 +4,7 @@
 
 #include "engine/debug/trace.h"
 #include "game/gamemod/mod/modmanager.h"
+#include "game/gamemod/mod/modmanagers.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/raceblueprintloader.h"
 
@@ -22,6 +23,11 @@ bool LoadGameMod()
         return false;
     }
     UnloadGameMod();
+    if (!ModManagers::StartUp())
+    {
+        dbTracef("MOD -- Game mod '%s' failed to load its managers", mod->name.c_str());
+        return false;
+    }
     g_setup = std::make_unique<ModSetup>();
     ModSetup::SetInstance(g_setup.get());
     g_setup->Reset();
@@ -41,6 +47,7 @@ void UnloadGameMod()
         ModSetup::SetInstance(nullptr);
     }
     g_setup.reset();
+    ModManagers::ShutDown();
     dbTracef("MOD -- Game mod unloaded");
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 // Loading and unloading the game mod for the front end: the mod that the mod manager runs is
-// loaded, and with it the mod's set-up object (ModSetup), which this module owns and installs
-// as ModSetup::Instance while the mod is loaded. Main thread.
+// loaded, first its named managers (modmanagers.h: the family tables and the blueprint
+// database), then the mod's set-up object (ModSetup), which this module owns and installs as
+// ModSetup::Instance while the mod is loaded. Main thread.
 
-// False (traced) when no mod runs; on success the set-up object exists and is reset.
+// False (traced) when no mod runs or a manager fails; on success the set-up object exists and
+// is reset.
 bool LoadGameMod();
 // Destroys the set-up object and clears the instance; nothing when no mod is loaded.
 void UnloadGameMod();

@@ -1,13 +1,28 @@
 #include "game/gamemod/mod/modstartup.h"
 
+#include <memory>
+
+#include "engine/filesystem/aliasfilesource.h"
+#include "engine/filesystem/filepath.h"
 #include "game/gamemod/mod/modmanager.h"
+
+namespace
+{
+constexpr const char* kAttribAlias = "Attrib";
+constexpr const char* kAttribSource = "DATA roots";
+}  // namespace
 
 void ModStartup::Begin(std::string_view locale)
 {
+    // "Attrib:" stands over the roots of "DATA:": the blueprints lie in DATA's archives and
+    // folders under Simulation\Attrib\.
+    fs::FilePath::AddAliasSource(kAttribAlias, kAttribSource,
+                                 std::make_shared<fs::AliasFileSource>("DATA"), 0);
     ModManager::Create(locale);
 }
 
 void ModStartup::End()
 {
     ModManager::Destroy();
+    fs::FilePath::RemoveAlias(kAttribAlias, kAttribSource);
 }

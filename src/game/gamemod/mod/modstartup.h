@@ -1,8 +1,8 @@
 #pragma once
 
 // The mod's start-up and shut-down, run by the application's "MOD & Filesystem" step: Begin
-// creates the mod manager for the locale, End shuts the current mod down and destroys the
-// manager.
+// adds the alias "Attrib" over the roots of "DATA" and creates the mod manager for the locale,
+// End shuts the current mod down, destroys the manager and removes the alias.
 
 #include <string_view>
 

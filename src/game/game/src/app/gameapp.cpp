@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/crash.h"
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
@@ -21,6 +22,7 @@
 #include "game/game/src/app/userfolders.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
+#include "game/game/src/gameobj/gamedatachecksum.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemod/campaign/campaignmanager.h"
@@ -477,7 +479,20 @@ bool GameApp::LoadMod()
         return false;
     }
     m_data->modLoaded = true;
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    m_data->blueprintsRead = true;
+    m_data->blueprintGroups = blueprints != nullptr ? blueprints->GetGroupCount() : 0;
+    m_data->dataChecksum = GetGameDataChecksum();
+    dbTracef("MOD -- %zu blueprints loaded, data checksum %08X", m_data->blueprintGroups,
+             m_data->dataChecksum);
     return true;
+}
+
+bool GameApp::GetBlueprintSummary(size_t& groups, uint32_t& dataChecksum) const
+{
+    groups = m_data->blueprintGroups;
+    dataChecksum = m_data->dataChecksum;
+    return m_data->blueprintsRead;
 }
 
 void GameApp::UnloadMod()

@@ -140,6 +140,9 @@ public:
     bool LoadMod();
     void UnloadMod();
     bool IsModLoaded() const;
+    // The blueprints the last mod load read: their number and the data checksum replays carry;
+    // false before a mod has loaded.
+    bool GetBlueprintSummary(size_t& groups, uint32_t& dataChecksum) const;
 
     // The per-frame input handler (the input-handler stack's "App"); true when consumed.
     bool OnInputEvent(const Plat::InputEvent& event);

@@ -125,6 +125,9 @@ struct GameApp::Data
     bool playedMatch = false;
     std::string savedReplay;
     uint64_t savedReplayBytes = 0;
+    bool blueprintsRead = false;
+    size_t blueprintGroups = 0;
+    uint32_t dataChecksum = 0;
     bool overlayShown = false;
     GameExitInfo exitInfo;
     mutable Plat::RecursiveMutex mutex;  // guards matchState

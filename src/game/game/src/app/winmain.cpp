@@ -12,6 +12,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/init/appinit.h"
 #include "game/game/src/gameobj/gameobjhost.h"
+#include "game/gamemod/mod/modmanagers.h"
 
 // Static initialisation, in this order: the allocation hooks bound to this module, then the
 // application object. Both are destroyed at exit in reverse order.
@@ -51,6 +52,13 @@ int main(int argc, char** argv)
     {
         std::printf("afl2: locale %s\n", s_gameApp.GetLocale().c_str());
     }
+    size_t blueprintGroups = 0;
+    uint32_t dataChecksum = 0;
+    if (s_gameApp.GetBlueprintSummary(blueprintGroups, dataChecksum))
+    {
+        std::printf("afl2: blueprints: %zu groups, data checksum %08X\n", blueprintGroups,
+                    static_cast<unsigned>(dataChecksum));
+    }
     if (s_gameApp.HasPlayedMatch())
     {
         const MatchSummary& match = s_gameApp.GetLastMatchSummary();
@@ -62,9 +70,10 @@ int main(int argc, char** argv)
                 match.frames, match.commands, match.verifiedChecksums, match.syncErrors);
             if (match.replayIncomplete)
             {
-                std::printf("afl2: playback: the replay is incomplete: its records hold %u of "
-                            "its %u frames\n",
-                            match.replayFrames, match.replayFrameCount);
+                std::printf(
+                    "afl2: playback: the replay is incomplete: its records hold %u of "
+                    "its %u frames\n",
+                    match.replayFrames, match.replayFrameCount);
             }
         }
         else
@@ -86,6 +95,10 @@ int main(int argc, char** argv)
     }
     if (result != 0)
     {
+        for (const std::string& error : ModManagers::GetFirstLoadErrors())
+        {
+            std::fprintf(stderr, "afl2: blueprint error: %s\n", error.c_str());
+        }
         std::fprintf(stderr, "afl2: failed with exit code %d; the last trace lines:\n", result);
         std::lock_guard<std::mutex> lock(s_recentMutex);
         for (const std::string& line : s_recent)

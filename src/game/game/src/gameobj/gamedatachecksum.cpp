@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/crcstream.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/crc/crcblock.h"
@@ -19,6 +20,10 @@ uint32_t ComputeGameDataChecksum()
         keyedCRCEntry::s_dictionary.GetKey("PropertyBagGroupManager");
     CRCBlock block;
     PushCRCSection(block, s_section);
+    if (const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance())
+    {
+        blueprints->GetSyncToken(block);
+    }
     PopCRCSection(block);
     CRC& state = block.GetCRC();
     const fs::FilePath::FileSet files =

@@ -2,8 +2,8 @@
 
 // The checksum of the game data a replay depends on, stored in every replay's header and
 // compared when one is read: the checksum of a fresh checksum block holding, under the section
-// "PropertyBagGroupManager", the blueprint database's sync token (none until the blueprint
-// database exists), with the files "data:maps\pvp\_cameras\*.*" folded in, in their sorted
+// "PropertyBagGroupManager", the blueprint database's sync token (empty while no mod's
+// blueprints are loaded), with the files "data:maps\pvp\_cameras\*.*" folded in, in their sorted
 // order.
 
 #include <cstdint>

@@ -1,0 +1,181 @@
+// Loading blueprint trees: 5,000 generated groups read from the text form, from the binary form
+// and, for comparison, run as Lua 5.1 table constructors through the Debian Lua (the same
+// tables: the text form's syntax without its header line), all in one run. After the runs
+// the ratios are printed: goals are binary at least 3 times faster than text, and text not
+// slower than Lua.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+extern "C"
+{
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "engine/util/attrib/attrbinary.h"
+#include "engine/util/attrib/attrtext.h"
+
+namespace
+{
+constexpr int kGroups = 5000;
+
+// One blueprint of a typical size: a few bags of numbers, strings, flags and lists.
+std::string MakeBody(int index)
+{
+    const std::string n = std::to_string(index);
+    return "unit_bag = {\n"
+           "\thealth = { hitpoints = " +
+           n +
+           ".5, armour = 12, regen = 0.25, invulnerable = false },\n"
+           "\tname = \"unit_" +
+           n + "\", icon = \"icons\\\\unit_" + n +
+           "\",\n"
+           "\tcost = { requisition = 120, power = 30, popcap = 2, grakka = 0 },\n"
+           "\tweapons = { \"weapons\\\\weapon\\\\rifle\", \"weapons\\\\weapon\\\\knife\" },\n"
+           "\tspeed = { walk = 3.5, run = 5.25, turn = 180 },\n"
+           "\tflags = { true, false, true, true },\n"
+           "}\n"
+           "squad_bag = {\n"
+           "\tloadout = { { count = 4, unit = \"ebps\\\\unit_" +
+           n +
+           "\" }, { count = 1, unit = \"ebps\\\\leader\" } },\n"
+           "\treinforce = { time = 12, cost = 40 },\n"
+           "}\n";
+}
+
+struct Corpus
+{
+    std::vector<std::string> texts;
+    std::vector<std::string> lua;
+    std::vector<std::vector<uint8_t>> binaries;
+    size_t bytes = 0;
+
+    Corpus()
+    {
+        for (int i = 0; i < kGroups; ++i)
+        {
+            const std::string body = MakeBody(i);
+            texts.push_back("attrib 1\n" + body);
+            lua.push_back(body);
+            AttributeTree tree;
+            AttrReadError error;
+            AttrText::Parse(texts.back(), tree, error);
+            binaries.push_back(AttrBinary::Write(tree, "group"));
+            bytes += texts.back().size();
+        }
+    }
+};
+
+const Corpus& GetCorpus()
+{
+    static const Corpus corpus;
+    return corpus;
+}
+
+void BM_LoadText(benchmark::State& state)
+{
+    const Corpus& corpus = GetCorpus();
+    for (auto _ : state)
+    {
+        for (const std::string& text : corpus.texts)
+        {
+            AttributeTree tree;
+            AttrReadError error;
+            benchmark::DoNotOptimize(AttrText::Parse(text, tree, error));
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * corpus.bytes));
+}
+BENCHMARK(BM_LoadText)->Unit(benchmark::kMillisecond);
+
+void BM_LoadBinary(benchmark::State& state)
+{
+    const Corpus& corpus = GetCorpus();
+    for (auto _ : state)
+    {
+        for (const std::vector<uint8_t>& bytes : corpus.binaries)
+        {
+            AttributeTree tree;
+            AttrReadError error;
+            benchmark::DoNotOptimize(AttrBinary::Read(bytes, tree, error));
+        }
+    }
+}
+BENCHMARK(BM_LoadBinary)->Unit(benchmark::kMillisecond);
+
+// Each group compiled and run as a chunk in a fresh table environment of one Lua state.
+void BM_LoadLua(benchmark::State& state)
+{
+    const Corpus& corpus = GetCorpus();
+    lua_State* lua = luaL_newstate();
+    for (auto _ : state)
+    {
+        for (const std::string& chunk : corpus.lua)
+        {
+            if (luaL_loadbuffer(lua, chunk.data(), chunk.size(), "group") != 0)
+            {
+                state.SkipWithError("a Lua chunk did not compile");
+                break;
+            }
+            lua_newtable(lua);
+            lua_setfenv(lua, -2);
+            benchmark::DoNotOptimize(lua_pcall(lua, 0, 0, 0));
+        }
+        lua_gc(lua, LUA_GCCOLLECT, 0);
+    }
+    lua_close(lua);
+}
+BENCHMARK(BM_LoadLua)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatios() const
+    {
+        const auto time = [this](const char* name)
+        {
+            const auto found = m_times.find(name);
+            return found == m_times.end() ? 0.0 : found->second;
+        };
+        const double text = time("BM_LoadText");
+        const double binary = time("BM_LoadBinary");
+        const double lua = time("BM_LoadLua");
+        if (text <= 0.0 || binary <= 0.0 || lua <= 0.0)
+        {
+            return;
+        }
+        std::printf(
+            "attrib: %d groups: binary is %.2f times as fast as text (goal >= 3); "
+            "text is %.2f times as fast as Lua 5.1 (goal >= 1)\n",
+            kGroups, text / binary, lua / text);
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

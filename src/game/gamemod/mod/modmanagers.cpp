@@ -1,0 +1,127 @@
+#include "game/gamemod/mod/modmanagers.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/debug/trace.h"
+#include "engine/platform/fpu.h"
+#include "game/game/src/app/initlist/initlistentry.h"
+#include "game/game/src/app/initlist/initlistmanager.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+
+namespace ModManagers
+{
+namespace
+{
+constexpr int32_t kTuningType = 7;
+constexpr float kManagerWeight = 1.0f;
+
+std::unique_ptr<InitList::Manager> g_managers;
+std::vector<std::string> g_firstErrors;
+
+bool LoadFamilies()
+{
+    return FamilyManager::Create(GameBlueprints::kBasePath);
+}
+
+void UnloadFamilies()
+{
+    FamilyManager::Destroy();
+}
+
+void UnloadBlueprints()
+{
+    if (PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance())
+    {
+        manager->Clear();
+    }
+    PropertyBagGroupManager::Destroy();
+    GameBlueprints::UnregisterGameBagKinds();
+}
+
+bool LoadBlueprints()
+{
+    // Blueprint values are read at the simulation's floating-point precision.
+    if (Plat::Fpu::CheckAndRestore())
+    {
+        dbTracef("GAME -- Resetting fp control word.");
+    }
+    if (!GameBlueprints::RegisterGameBagKinds())
+    {
+        dbTracef("MOD -- The blueprint bag kinds could not all be registered");
+        GameBlueprints::UnregisterGameBagKinds();
+        return false;
+    }
+    PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
+    GameBlueprints::SetUpDatabase(manager);
+    const bool clean = manager.LoadAll();
+    const auto& errors = manager.GetLoadErrors();
+    g_firstErrors.assign(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                              errors.size(), kTracedErrors)));
+    for (const int32_t type : manager.GetTypes())
+    {
+        dbTracef("MOD -- Blueprints of group type %d: %zu", type, manager.GetGroupCount(type));
+    }
+    dbTracef("MOD -- Blueprints: %zu groups, blueprint checksum %08X", manager.GetGroupCount(),
+             manager.ComputeSyncChecksum());
+    if (manager.GetGroupCount(kTuningType) == 0)
+    {
+        dbTracef("MOD -- Failed to load tuning file!  The game will not be playable!");
+        UnloadBlueprints();
+        return false;
+    }
+    if (!clean)
+    {
+        dbTracef("MOD -- The blueprints have %zu errors (warnings log); the first:", errors.size());
+        for (const std::string& error : g_firstErrors)
+        {
+            dbTracef("MOD -- %s", error.c_str());
+        }
+        UnloadBlueprints();
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool StartUp()
+{
+    ShutDown();
+    g_managers = std::make_unique<InitList::Manager>("ModManagers");
+    g_managers->Register(std::make_unique<InitList::EntryFunctions>(&LoadFamilies, &UnloadFamilies),
+                         "Family Manager", kManagerWeight);
+    g_managers->Register(
+        std::make_unique<InitList::EntryFunctions>(&LoadBlueprints, &UnloadBlueprints),
+        "Property Bag Manager", kManagerWeight);
+    if (!g_managers->LoadAll())
+    {
+        dbTracef("MOD -- The mod's manager '%s' failed to load",
+                 g_managers->GetFailedEntryName().c_str());
+        g_managers->Unload();
+        g_managers.reset();
+        return false;
+    }
+    return true;
+}
+
+void ShutDown()
+{
+    if (g_managers != nullptr)
+    {
+        g_managers->Unload();
+        g_managers.reset();
+    }
+}
+
+bool AreLoaded()
+{
+    return g_managers != nullptr;
+}
+
+const std::vector<std::string>& GetFirstLoadErrors()
+{
+    return g_firstErrors;
+}
+}  // namespace ModManagers

@@ -1,0 +1,29 @@
+#pragma once
+
+// The game mod's named managers, loaded when the game mod loads and unloaded with it:
+//   "Family Manager"        the family type-name tables of the blueprint folder;
+//   "Property Bag Manager"  the blueprint database: the bag kinds, the base path
+//                           "Attrib:Simulation\Attrib\" with one folder per group type, and
+//                           every blueprint group of the mod.
+// A manager that fails makes the start-up fail: a blueprint folder with errors (all listed in
+// the warnings log, the first traced last) or without a tuning blueprint is no playable mod.
+// Main thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ModManagers
+{
+// Loads the managers in order; false (nothing left loaded) when one fails.
+bool StartUp();
+// Unloads them in reverse order; nothing when they are not loaded.
+void ShutDown();
+bool AreLoaded();
+
+// The first errors of the last blueprint load that failed (at most kTracedErrors; empty after
+// a load without errors), kept for the terminal after the database is gone.
+inline constexpr size_t kTracedErrors = 4;
+const std::vector<std::string>& GetFirstLoadErrors();
+}  // namespace ModManagers

@@ -1,0 +1,181 @@
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+
+const PropertyBagGroup* GetTuningGroup()
+{
+    const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
+    if (manager == nullptr)
+    {
+        return nullptr;
+    }
+    const PropertyBagGroup* group = manager->GetGroup(7, 0);
+    return group != nullptr
+               ? group
+               : manager->GetGroup(7, PropertyBagGroupManager::GetEmptyGroupStartingID());
+}
+
+namespace
+{
+template <class Bag>
+const Bag* RequireTuning()
+{
+    const PropertyBagGroup* group = GetTuningGroup();
+    return group != nullptr ? Require<Bag>(*group) : nullptr;
+}
+}  // namespace
+
+const ModTuning::AchievementsData* GetAchievementsTuningBag()
+{
+    return RequireTuning<ModTuning::AchievementsData>();
+}
+
+const ModTuning::AttentionInfo* GetAttentionTuningBag()
+{
+    return RequireTuning<ModTuning::AttentionInfo>();
+}
+
+const ModTuning::BastionData* GetBastionTuningBag()
+{
+    return RequireTuning<ModTuning::BastionData>();
+}
+
+const ModTuning::BuildingInfo* GetBuildingInfoTuningBag()
+{
+    return RequireTuning<ModTuning::BuildingInfo>();
+}
+
+const ModTuning::CampaignData* GetCampaignTuningBag()
+{
+    return RequireTuning<ModTuning::CampaignData>();
+}
+
+const ModTuning::CoverInfo* GetCoverTuningBag()
+{
+    return RequireTuning<ModTuning::CoverInfo>();
+}
+
+const ModTuning::FogOfWarInfo* GetFogOfWarTuningBag()
+{
+    return RequireTuning<ModTuning::FogOfWarInfo>();
+}
+
+const ModTuning::HoldInfo* GetHoldTuningBag()
+{
+    return RequireTuning<ModTuning::HoldInfo>();
+}
+
+const ModTuning::LevelingData* GetLevelingTuningBag()
+{
+    return RequireTuning<ModTuning::LevelingData>();
+}
+
+const ModTuning::MoraleInfo* GetMoraleTuningBag()
+{
+    return RequireTuning<ModTuning::MoraleInfo>();
+}
+
+const ModTuning::MultiplayerInfo* GetMultiplayerTuningBag()
+{
+    return RequireTuning<ModTuning::MultiplayerInfo>();
+}
+
+const ModTuning::OutOfControlTuningInfo* GetOutOfControlTuningBag()
+{
+    return RequireTuning<ModTuning::OutOfControlTuningInfo>();
+}
+
+const ModTuning::PlayerInfo* GetPlayerTuningBag()
+{
+    return RequireTuning<ModTuning::PlayerInfo>();
+}
+
+const ModTuning::SimAnimationInfo* GetSimAnimatorInfoTuningBag()
+{
+    return RequireTuning<ModTuning::SimAnimationInfo>();
+}
+
+const ModTuning::SoundInfo* GetSoundTuningBag()
+{
+    return RequireTuning<ModTuning::SoundInfo>();
+}
+
+const ModTuning::UIInfo* GetUITuningBag()
+{
+    return RequireTuning<ModTuning::UIInfo>();
+}
+
+const ModTuning::VictoryPoint* GetVictoryPointTuningBag()
+{
+    return RequireTuning<ModTuning::VictoryPoint>();
+}
+
+const ModTuning::WargearInfo* GetWargearTuningBag()
+{
+    return RequireTuning<ModTuning::WargearInfo>();
+}
+
+const ModTuning::WorldInfo* GetWorldTuningInfo()
+{
+    return RequireTuning<ModTuning::WorldInfo>();
+}
+
+const ModTuning::CombatInfo* GetCombatInfo()
+{
+    return RequireTuning<ModTuning::CombatInfo>();
+}
+
+const ModTuning::PathfindingInfo* GetPathfindingTuning()
+{
+    return RequireTuning<ModTuning::PathfindingInfo>();
+}
+
+const SquadLoadoutExtInfo* QuerySquadLoadoutExt(const PropertyBagGroup* group)
+{
+    return group != nullptr ? RequireSquadLoadoutExtInfo(*group) : nullptr;
+}
+
+const UIExtInfo* GetUIExtInfoOrNull(const PropertyBagGroup* group)
+{
+    return group != nullptr ? QueryUIExtInfo(*group) : nullptr;
+}
+
+const Wargear* QueryWargearBag(const PropertyBagGroup* group)
+{
+    return group != nullptr ? RequireWargear(*group) : nullptr;
+}
+
+const SquadUIExtInfo* GetSquadUIExtInfoOrNull(const PropertyBagGroup* group)
+{
+    return group != nullptr ? RequireSquadUIExtInfo(*group) : nullptr;
+}
+
+const WeaponBag* GetWeaponBagOrNull(const PropertyBagGroup* group)
+{
+    return group != nullptr ? RequireWeaponBag(*group) : nullptr;
+}
+
+const SquadPrerequisiteExtInfo* GetSquadRequirementExtInfoOrNull(const PropertyBagGroup* group)
+{
+    return group != nullptr ? QuerySquadRequirementExtInfo(*group) : nullptr;
+}
+
+const SpawnerExtInfo* GetSpawnerExtInfoOrNull(const PropertyBagGroup* group)
+{
+    return group != nullptr ? QuerySpawnerExtInfo(*group) : nullptr;
+}
+
+const LeaderExtInfo* GetLeaderExtInfoOrNull(const PropertyBagGroup* group)
+{
+    return group != nullptr ? QueryLeaderExtInfo(*group) : nullptr;
+}
+
+const TypeExtInfo* GetTypeExtInfoOrNull(const PropertyBagGroup* group)
+{
+    return group != nullptr ? QueryTypeExtInfo(*group) : nullptr;
+}
+
+const AbilityExtInfo* GetAbilityExtInfoOrNull(const PropertyBagGroup* group)
+{
+    return group != nullptr ? QueryAbilityExtInfo(*group) : nullptr;
+}

@@ -1,0 +1,226 @@
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+
+#include "engine/corvane/propertysystem/pbfrinternal.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "game/gamemod/simulation/propertybags/areaoutlinearrowbag.h"
+#include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
+#include "game/gamemod/simulation/propertybags/blueprintkeys.h"
+#include "game/gamemod/simulation/propertybags/coverinfo.h"
+#include "game/gamemod/simulation/propertybags/soundinfo.h"
+#include "game/gamemod/simulation/propertybags/speechcodeconstants.h"
+#include "game/gamemod/simulation/propertybags/squadnamebag.h"
+#include "game/gamemod/simulation/propertybags/stubbags.h"
+#include "game/gamemod/simulation/propertybags/uiselectionbag.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemod/simulation/propertybags/worldinfo.h"
+
+namespace GameBlueprints
+{
+namespace
+{
+constexpr TypeFolder kTypeFolders[] = {
+    {"ui\\area_outlines\\shapes\\circle\\", 22},
+    {"ui\\area_outlines\\shapes\\arrow\\", 23},
+    {"formation\\", 2},
+    {"passability\\", 13},
+    {"move_type_bag\\", 14},
+    {"Turn_Plan\\", 3},
+    {"Hit_Material\\", 15},
+    {"Material\\", 8},
+    {"Tuning\\", 7},
+    {"RaceBPs\\", 4},
+    {"Upgrade\\", 5},
+    {"Damage\\", 16},
+    {"squad_name_sets\\", 18},
+    {"Posture\\", 19},
+    {"EBPs\\", 0},
+    {"SBPs\\", 1},
+    {"Ability\\", 6},
+    {"weapons\\Weapon\\", 9},
+    {"weapons\\Weapon_Damage\\", 11},
+    {"weapons\\Weapon_Family\\", 10},
+    {"Slot_Item\\", 12},
+    {"Camouflage_stance_type\\", 17},
+    {"Camouflage_fx\\", 25},
+    {"ui\\selection_bag\\", 20},
+    {"wargear\\wargear\\", 21},
+    {"squad_distribution\\", 24},
+    {"squad_plan\\", 26},
+    {"ai_tuning\\", 27},
+    {"direct_fire\\", 28},
+    {"action_instance\\", 29},
+};
+
+bool g_registered = false;
+
+// Registers or unregisters one kind.
+template <class Bag>
+bool Register(bool register_)
+{
+    return register_ ? PBFRInternal::RegisterBag<Bag>() : PBFRInternal::UnregisterBag<Bag>();
+}
+
+bool RegisterAll(bool register_)
+{
+    bool ok = true;
+    ok &= Register<AbilityExtInfo>(register_);
+    ok &= Register<ActionApplyExtInfo>(register_);
+    ok &= Register<AttentionGenExtInfo>(register_);
+    ok &= Register<CamouflageExtInfo>(register_);
+    ok &= Register<CombatExtInfo>(register_);
+    ok &= Register<ConstructionExtInfo>(register_);
+    ok &= Register<ControlOverrideExtInfo>(register_);
+    ok &= Register<CostExtInfo>(register_);
+    ok &= Register<CoverExtInfo>(register_);
+    ok &= Register<CrushExtInfo>(register_);
+    ok &= Register<CrusheeExtInfo>(register_);
+    ok &= Register<DirectFireExtInfo>(register_);
+    ok &= Register<EngineerExtInfo>(register_);
+    ok &= Register<ExtremeDeathExtInfo>(register_);
+    ok &= Register<FlightExtInfo>(register_);
+    ok &= Register<HazardExtInfo>(register_);
+    ok &= Register<HealthExtInfo>(register_);
+    ok &= Register<HitObjectExtInfo>(register_);
+    ok &= Register<HoldExtInfo>(register_);
+    ok &= Register<HoldableExtInfo>(register_);
+    ok &= Register<ImpassExtInfo>(register_);
+    ok &= Register<JumpExtInfo>(register_);
+    ok &= Register<KnockbackExtInfo>(register_);
+    ok &= Register<LeaderExtInfo>(register_);
+    ok &= Register<LevelingExtInfo>(register_);
+    ok &= Register<LineOfSightExtInfo>(register_);
+    ok &= Register<MarkerExtInfo>(register_);
+    ok &= Register<MeleeExtInfo>(register_);
+    ok &= Register<MineExtInfo>(register_);
+    ok &= Register<ModifierApplyExtInfo>(register_);
+    ok &= Register<ModifierExtInfo>(register_);
+    ok &= Register<MovingExtInfo>(register_);
+    ok &= Register<ObjCoverExtInfo>(register_);
+    ok &= Register<OOCTargetExtInfo>(register_);
+    ok &= Register<PopulationExtInfo>(register_);
+    ok &= Register<PostureExtInfo>(register_);
+    ok &= Register<ProjectileExtInfo>(register_);
+    ok &= Register<RepairEngineerExtInfo>(register_);
+    ok &= Register<RepairStationExtInfo>(register_);
+    ok &= Register<PrerequisiteExtInfo>(register_);
+    ok &= Register<ResourceExtInfo>(register_);
+    ok &= Register<SightExtInfo>(register_);
+    ok &= Register<SpawnerExtInfo>(register_);
+    ok &= Register<StartingMarkerExtInfo>(register_);
+    ok &= Register<StrategicPointExtInfo>(register_);
+    ok &= Register<StructureExtInfo>(register_);
+    ok &= Register<SyncDeathExtInfo>(register_);
+    ok &= Register<SyncKillExtInfo>(register_);
+    ok &= Register<TypeExtInfo>(register_);
+    ok &= Register<UIExtInfo>(register_);
+    ok &= Register<UndulateExtInfo>(register_);
+    ok &= Register<UpgradeExtInfo>(register_);
+    ok &= Register<WalkableSurfaceExtInfo>(register_);
+    ok &= Register<WargearDropExtInfo>(register_);
+    ok &= Register<WargearExtInfo>(register_);
+    ok &= Register<SquadUIExtInfo>(register_);
+    ok &= Register<SquadLoadoutExtInfo>(register_);
+    ok &= Register<SquadFormationExtInfo>(register_);
+    ok &= Register<SquadAbilityExtInfo>(register_);
+    ok &= Register<SquadActionApplyExtInfo>(register_);
+    ok &= Register<SquadAvailabilityExtInfo>(register_);
+    ok &= Register<SquadCaptureExtInfo>(register_);
+    ok &= Register<SquadCombatBehaviourExtInfo>(register_);
+    ok &= Register<SquadEnergyExtInfo>(register_);
+    ok &= Register<SquadHoldableExtInfo>(register_);
+    ok &= Register<SquadItemSlotExtInfo>(register_);
+    ok &= Register<SquadJumpExtInfo>(register_);
+    ok &= Register<SquadLevelingExtInfo>(register_);
+    ok &= Register<SquadModifierExtInfo>(register_);
+    ok &= Register<SquadReinforceExtInfo>(register_);
+    ok &= Register<SquadPrerequisiteExtInfo>(register_);
+    ok &= Register<SquadUpgradeExtInfo>(register_);
+    ok &= Register<SquadWargearExtInfo>(register_);
+    ok &= Register<SquadWorshipExtInfo>(register_);
+    ok &= Register<ModTuning::AchievementsData>(register_);
+    ok &= Register<ModTuning::AttentionInfo>(register_);
+    ok &= Register<ModTuning::BastionData>(register_);
+    ok &= Register<ModTuning::BuildingInfo>(register_);
+    ok &= Register<ModTuning::CampaignData>(register_);
+    ok &= Register<ModTuning::CombatInfo>(register_);
+    ok &= Register<ModTuning::CoverInfo>(register_);
+    ok &= Register<ModTuning::FogOfWarInfo>(register_);
+    ok &= Register<ModTuning::HoldInfo>(register_);
+    ok &= Register<ModTuning::LevelingData>(register_);
+    ok &= Register<ModTuning::MoraleInfo>(register_);
+    ok &= Register<ModTuning::MultiplayerInfo>(register_);
+    ok &= Register<ModTuning::OutOfControlTuningInfo>(register_);
+    ok &= Register<ModTuning::PathfindingInfo>(register_);
+    ok &= Register<ModTuning::PlayerInfo>(register_);
+    ok &= Register<ModTuning::SimAnimationInfo>(register_);
+    ok &= Register<ModTuning::SoundInfo>(register_);
+    ok &= Register<ModTuning::SquadInfo>(register_);
+    ok &= Register<ModTuning::UIInfo>(register_);
+    ok &= Register<ModTuning::VictoryPoint>(register_);
+    ok &= Register<ModTuning::WargearInfo>(register_);
+    ok &= Register<ModTuning::WorldInfo>(register_);
+    ok &= Register<FormationBag>(register_);
+    ok &= Register<TurningBehaviorBag>(register_);
+    ok &= Register<RaceBag>(register_);
+    ok &= Register<UpgradeBag>(register_);
+    ok &= Register<AbilityBag>(register_);
+    ok &= Register<MaterialBag>(register_);
+    ok &= Register<WeaponBag>(register_);
+    ok &= Register<WeaponFamilyBag>(register_);
+    ok &= Register<WeaponDamageBag>(register_);
+    ok &= Register<SlotItemBag>(register_);
+    ok &= Register<PassTypeBag>(register_);
+    ok &= Register<MoveTypeBag>(register_);
+    ok &= Register<HitMaterialBag>(register_);
+    ok &= Register<CamouflageStanceBag>(register_);
+    ok &= Register<SquadNameBag>(register_);
+    ok &= Register<PostureBag>(register_);
+    ok &= Register<UISelectionBag>(register_);
+    ok &= Register<Wargear>(register_);
+    ok &= Register<AreaOutlineCircleBag>(register_);
+    ok &= Register<AreaOutlineArrowBag>(register_);
+    ok &= Register<SquadDistributionBag>(register_);
+    ok &= Register<CamouflageFxBag>(register_);
+    ok &= Register<SquadPlanBag>(register_);
+    ok &= Register<AITuningInfo>(register_);
+    ok &= Register<DirectFireBag>(register_);
+    ok &= Register<ActionInstanceBag>(register_);
+    return ok;
+}
+}  // namespace
+
+std::span<const TypeFolder> GetTypeFolders()
+{
+    return kTypeFolders;
+}
+
+bool RegisterGameBagKinds()
+{
+    if (g_registered)
+    {
+        return true;
+    }
+    GetBlueprintKeys();
+    GetSpeechCodeConstants();
+    g_registered = true;
+    return RegisterAll(true);
+}
+
+void UnregisterGameBagKinds()
+{
+    if (g_registered)
+    {
+        RegisterAll(false);
+        g_registered = false;
+    }
+}
+
+void SetUpDatabase(PropertyBagGroupManager& manager, const char* basePath)
+{
+    manager.SetBasePath(basePath);
+    for (const TypeFolder& folder : kTypeFolders)
+    {
+        manager.AddTypeMapping(folder.folder, folder.type);
+    }
+}
+}  // namespace GameBlueprints

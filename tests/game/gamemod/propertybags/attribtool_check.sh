@@ -1,0 +1,42 @@
+#!/bin/sh
+# attribtool on the sample mod and on changed copies of it:
+#   the sample mod                    exit 0, "0 errors, 0 warnings, 0 unused keys"
+#   its binary form (compile)         the same blueprint checksum as the text
+#   a key no reader reads             exit 0, the key listed as unused
+#   a file that does not parse        exit 1, the file named with line and column
+#   attribtool_check.sh <attribtool> <sample folder>
+set -u
+tool=$1
+sample=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+expect() {  # expect <description> <expected exit> <expected text> <output file> <exit>
+  if [ "$5" -ne "$2" ] || ! grep -qF "$3" "$4"; then
+    echo "$1: exit $5 (expected $2), expected '$3'; it printed:"
+    sed 's/^/  /' "$4"
+    failed=1
+  else
+    echo "$1: ok"
+  fi
+}
+
+"$tool" check "$sample" >"$work/sample.txt" 2>&1
+expect "sample mod" 0 "attribtool: 0 errors, 0 warnings, 0 unused keys" "$work/sample.txt" $?
+checksum=$(sed -n 's/^attribtool: .* groups, blueprint checksum //p' "$work/sample.txt")
+
+"$tool" compile "$sample" "$work/binary" >"$work/compile.txt" 2>&1
+expect "compiled sample mod" 0 "blueprint checksum $checksum" "$work/compile.txt" $?
+"$tool" check "$work/binary" >"$work/binary.txt" 2>&1
+expect "binary sample mod" 0 "blueprint checksum $checksum" "$work/binary.txt" $?
+
+cp -r "$sample" "$work/junk"
+sed -i 's/^\tdata_version = 1,/\tdata_version = 1,\n\tnot_a_key = 2,/' "$work/junk/Tuning/tuning.attr"
+"$tool" check "$work/junk" >"$work/junk.txt" 2>&1
+expect "unused key" 0 "unused: tuning\\tuning: world.not_a_key" "$work/junk.txt" $?
+
+cp -r "$sample" "$work/broken"
+printf 'attrib 1\nsquad_name_bag = { name_01 = }\n' >"$work/broken/squad_name_sets/broken.attr"
+"$tool" check "$work/broken" >"$work/broken.txt" 2>&1
+expect "broken file" 1 "broken.attr:2:30: expected a value" "$work/broken.txt" $?
+exit "$failed"

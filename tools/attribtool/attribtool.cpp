@@ -1,0 +1,213 @@
+// attribtool: checks, compiles and prints blueprint folders and files (docs/formats/attrib.md).
+//
+//   attribtool check <folder>           load every blueprint through the game's readers; print
+//                                       the content messages and the keys nothing read
+//   attribtool compile <folder> <out>   write each ".attr" below the folder as ".attrb" below
+//                                       <out>, then print the compiled folder's checksum
+//   attribtool dump <file>              print the canonical text of a ".attr" or ".attrb"
+//
+// Exit code 0 on success, 1 when check finds errors or compile or dump cannot read a file, 2
+// for bad arguments.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/debug/tracehandlers.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/util/attrib/attrbinary.h"
+#include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "keyreport.h"
+
+namespace
+{
+namespace stdfs = std::filesystem;
+
+constexpr const char* kAlias = "AttribTool";
+constexpr const char* kBase = "AttribTool:";
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: attribtool check <folder>\n"
+                 "       attribtool compile <folder> <out>\n"
+                 "       attribtool dump <file>\n");
+    return 2;
+}
+
+bool ReadFile(const stdfs::path& path, std::vector<uint8_t>& bytes)
+{
+    std::error_code error;
+    const auto size = stdfs::file_size(path, error);
+    if (error || size > AttributeTree::kMaxFileBytes)
+    {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bytes.size() == size;
+}
+
+bool ReadTree(const stdfs::path& path, AttributeTree& tree)
+{
+    std::vector<uint8_t> bytes;
+    AttrReadError error;
+    if (!ReadFile(path, bytes))
+    {
+        error.message = "the file does not read (or is larger than 16 MiB)";
+    }
+    else if (AttrBinary::LooksBinary(bytes)
+                 ? AttrBinary::Read(bytes, tree, error)
+                 : AttrText::Parse(
+                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                       tree, error))
+    {
+        return true;
+    }
+    std::fprintf(stderr, "%s\n", error.Describe(path.string()).c_str());
+    return false;
+}
+
+// The database over `folder`, loaded; content messages are printed as they come.
+struct LoadedFolder
+{
+    PropertyBagGroupManager manager;
+    size_t errors = 0;
+    size_t notes = 0;
+    bool loaded = false;
+};
+
+void LoadFolder(const std::string& folder, bool keepTrees, bool printMessages, LoadedFolder& out)
+{
+    const int handler = dbTrace::AddHandler(
+        [&out, printMessages](const char* line)
+        {
+            const char* content = std::strstr(line, "CONTENT -- ");
+            if (content == nullptr)
+            {
+                return;
+            }
+            if (std::strstr(content, "CONTENT -- ERROR") == content)
+            {
+                ++out.errors;
+            }
+            else
+            {
+                ++out.notes;
+            }
+            if (printMessages)
+            {
+                std::printf("%s\n", content + 11);
+            }
+        });
+    fs::FilePath::RemoveAlias(kAlias);
+    fs::FilePath::AddAlias(kAlias, "folder", folder, 0);
+    GameBlueprints::RegisterGameBagKinds();
+    const bool families = FamilyManager::Create(kBase);
+    GameBlueprints::SetUpDatabase(out.manager, kBase);
+    out.manager.SetKeepTrees(keepTrees);
+    out.loaded = out.manager.LoadAll() && families;
+    dbTrace::RemoveHandler(handler);
+}
+
+int Check(const std::string& folder)
+{
+    LoadedFolder loaded;
+    LoadFolder(folder, true, true, loaded);
+    const KeyReport keys = ReportKeys(loaded.manager);
+    for (const std::string& key : keys.unused)
+    {
+        std::printf("unused: %s\n", key.c_str());
+    }
+    std::printf("attribtool: %zu groups, blueprint checksum %08X\n", loaded.manager.GetGroupCount(),
+                loaded.manager.ComputeSyncChecksum());
+    std::printf("attribtool: %zu errors, %zu warnings, %zu unused keys, %zu keys read later\n",
+                loaded.errors, loaded.notes, keys.unused.size(), keys.readLater);
+    FamilyManager::Destroy();
+    return loaded.errors == 0 && loaded.loaded ? 0 : 1;
+}
+
+int Compile(const std::string& folder, const std::string& out)
+{
+    std::vector<stdfs::path> files;
+    std::error_code error;
+    for (const auto& entry : stdfs::recursive_directory_iterator(folder, error))
+    {
+        if (entry.is_regular_file() && entry.path().extension() == ".attr")
+        {
+            files.push_back(entry.path());
+        }
+    }
+    if (error)
+    {
+        std::fprintf(stderr, "attribtool: cannot list '%s'\n", folder.c_str());
+        return 1;
+    }
+    std::sort(files.begin(), files.end());
+    for (const stdfs::path& file : files)
+    {
+        AttributeTree tree;
+        if (!ReadTree(file, tree))
+        {
+            return 1;
+        }
+        const stdfs::path relative = stdfs::relative(file, folder);
+        stdfs::path target = stdfs::path(out) / relative;
+        target.replace_extension(".attrb");
+        stdfs::create_directories(target.parent_path());
+        const std::vector<uint8_t> bytes = AttrBinary::Write(tree, relative.generic_string());
+        std::ofstream written(target, std::ios::binary | std::ios::trunc);
+        written.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        if (!written)
+        {
+            std::fprintf(stderr, "attribtool: cannot write '%s'\n", target.string().c_str());
+            return 1;
+        }
+    }
+    LoadedFolder loaded;
+    LoadFolder(out, false, true, loaded);
+    std::printf("attribtool: compiled %zu files; %zu groups, blueprint checksum %08X\n",
+                files.size(), loaded.manager.GetGroupCount(), loaded.manager.ComputeSyncChecksum());
+    FamilyManager::Destroy();
+    return 0;
+}
+
+int Dump(const std::string& file)
+{
+    AttributeTree tree;
+    if (!ReadTree(file, tree))
+    {
+        return 1;
+    }
+    const std::string text = AttrText::Write(tree);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "check")
+    {
+        return Check(args[1]);
+    }
+    if (args.size() == 3 && args[0] == "compile")
+    {
+        return Compile(args[1], args[2]);
+    }
+    if (args.size() == 2 && args[0] == "dump")
+    {
+        return Dump(args[1]);
+    }
+    return Usage();
+}
