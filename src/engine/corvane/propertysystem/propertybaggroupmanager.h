@@ -34,6 +34,8 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 
 class CRCBlock;
+class Entity;
+class Squad;
 
 class PropertyBagGroupManager
 {
@@ -78,6 +80,10 @@ public:
     const PropertyBagGroup* GetGroup(int32_t type, uint32_t id) const;
     const PropertyBagGroup* GetGroup(std::string_view name) const;
     static uint32_t GetEmptyGroupStartingID() { return kEmptyGroupStartingID; }
+    // The blueprint an entity or a squad was made from; null for null or none. (Defined with
+    // the objects, in entity/objectblueprint.cpp: the database knows nothing of them.)
+    static const PropertyBagGroup* GetPropertyBagGroup(const Entity* entity);
+    static const PropertyBagGroup* GetPropertyBagGroup(const Squad* squad);
 
     // Sync
     // Per group in (type, id) order: a comment with its name, then "Type", "ID", "Name" (the

@@ -10,8 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/controller/squadextension.h"
+#include "engine/corvane/corvanefixture.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/pbfrinternal.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
 #include "engine/debug/tracehandlers.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/filepath.h"
@@ -505,4 +511,62 @@ TEST_F(Blueprints, TheSampleModLoadsCleanFromTextAndBinaryAlike)
     EXPECT_EQ(fromBinary.GetGroupCount(), fromText.GetGroupCount());
     EXPECT_EQ(fromBinary.ComputeSyncChecksum(), fromText.ComputeSyncChecksum());
     EXPECT_EQ(GetCoverTuningBag()->waterCoverType, 3);
+}
+
+namespace
+{
+// A squad extension with nothing but its id.
+class IdOnlySquadExt : public SquadExtension
+{
+public:
+    IdOnlySquadExt(SquadController& controller, int32_t id)
+        : SquadExtension(controller, EXTF_None), m_id(id)
+    {
+    }
+    int32_t GetExtensionID() const override { return m_id; }
+    const char* GetName() const override { return "IdOnlySquadExt"; }
+
+private:
+    int32_t m_id;
+};
+}  // namespace
+
+// The wrappers that start from an object answer null for no object, no blueprint or no
+// extension, and otherwise the object's own blueprint bag or extension of the fixed id.
+TEST(ObjectWrappers, StartFromTheEntityOrSquadAndAnswerNullForNothing)
+{
+    std::vector<std::string> log;  // before the world: its extensions log as they go
+    World world;
+    Entity* bare = corvanetest::MakeEntity(world);
+    PropertyBagGroup blueprint("ebps\\test", "ebps\\test", 0, 0);
+    blueprint.SetLoadComplete();
+    Entity* built = world.CreateEntity(&blueprint, Player::Base_PlayerID, {});
+    EXPECT_EQ(PropertyBagGroupManager::GetPropertyBagGroup(static_cast<const Entity*>(nullptr)),
+              nullptr);
+    EXPECT_EQ(PropertyBagGroupManager::GetPropertyBagGroup(bare), nullptr);
+    EXPECT_EQ(PropertyBagGroupManager::GetPropertyBagGroup(built), &blueprint);
+    EXPECT_EQ(GetStrategicPointExtInfo(nullptr), nullptr);
+    EXPECT_EQ(GetStrategicPointExtInfo(bare), nullptr);
+    EXPECT_EQ(GetStrategicPointExtInfo(built), nullptr);  // the blueprint has no such bag
+
+    EntityController& controller = *bare->GetController();
+    auto* moving = new corvanetest::RecordingExt(controller, 3, log);
+    auto* upgrade = new corvanetest::RecordingExt(controller, 12, log);
+    ASSERT_TRUE(controller.AddExtension(std::unique_ptr<Extension>(moving)));
+    ASSERT_TRUE(controller.AddExtension(std::unique_ptr<Extension>(upgrade)));
+    EXPECT_EQ(QueryEntityExt3(bare), moving);
+    EXPECT_EQ(QueryEntityExt12(bare), upgrade);
+    EXPECT_EQ(QueryEntityExt3(built), nullptr);
+    EXPECT_EQ(QueryEntityExt12(nullptr), nullptr);
+
+    Squad* squad = world.CreateSquad(nullptr, Player::Base_PlayerID);
+    SquadController& squadController = *squad->GetController();
+    auto* ability = new IdOnlySquadExt(squadController, 3);
+    auto* energy = new IdOnlySquadExt(squadController, 16);
+    ASSERT_TRUE(squadController.AddExtension(std::unique_ptr<Extension>(ability)));
+    ASSERT_TRUE(squadController.AddExtension(std::unique_ptr<Extension>(energy)));
+    EXPECT_EQ(QuerySquadExt3(squad), ability);
+    EXPECT_EQ(QuerySquadExt4(squad), nullptr);
+    EXPECT_EQ(QuerySquadExt16(squad), energy);
+    EXPECT_EQ(QuerySquadExt3(nullptr), nullptr);
 }

@@ -1,6 +1,10 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 
 const PropertyBagGroup* GetTuningGroup()
 {
@@ -178,4 +182,50 @@ const TypeExtInfo* GetTypeExtInfoOrNull(const PropertyBagGroup* group)
 const AbilityExtInfo* GetAbilityExtInfoOrNull(const PropertyBagGroup* group)
 {
     return group != nullptr ? QueryAbilityExtInfo(*group) : nullptr;
+}
+
+const StrategicPointExtInfo* GetStrategicPointExtInfo(const Entity* entity)
+{
+    const PropertyBagGroup* group = PropertyBagGroupManager::GetPropertyBagGroup(entity);
+    return group != nullptr ? QueryStrategicPointExtInfo(*group) : nullptr;
+}
+
+namespace
+{
+Extension* SquadExtension(const Squad* squad, int32_t id)
+{
+    const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    return controller != nullptr ? controller->QI(id) : nullptr;
+}
+
+Extension* EntityExtension(const Entity* entity, int32_t id)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    return controller != nullptr ? controller->QI(id) : nullptr;
+}
+}  // namespace
+
+Extension* QuerySquadExt3(const Squad* squad)
+{
+    return SquadExtension(squad, 3);
+}
+
+Extension* QuerySquadExt4(const Squad* squad)
+{
+    return SquadExtension(squad, 4);
+}
+
+Extension* QuerySquadExt16(const Squad* squad)
+{
+    return SquadExtension(squad, 16);
+}
+
+Extension* QueryEntityExt3(const Entity* entity)
+{
+    return EntityExtension(entity, 3);
+}
+
+Extension* QueryEntityExt12(const Entity* entity)
+{
+    return EntityExtension(entity, 12);
 }

@@ -17,6 +17,10 @@
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/worldinfo.h"
 
+class Entity;
+class Extension;
+class Squad;
+
 // Per kind
 inline const EntityExtInfo* RequireEntityExtInfo(const PropertyBagGroup& group)
 {
@@ -549,3 +553,16 @@ const SpawnerExtInfo* GetSpawnerExtInfoOrNull(const PropertyBagGroup* group);
 const LeaderExtInfo* GetLeaderExtInfoOrNull(const PropertyBagGroup* group);
 const TypeExtInfo* GetTypeExtInfoOrNull(const PropertyBagGroup* group);
 const AbilityExtInfo* GetAbilityExtInfoOrNull(const PropertyBagGroup* group);
+
+// Wrappers that start from an entity: null for a null entity or one without blueprint.
+const StrategicPointExtInfo* GetStrategicPointExtInfo(const Entity* entity);
+
+// Wrappers that fetch a runtime extension from a controller by its fixed id: null for a null
+// object, one without controller, or one without that extension (squad 3 ability, 4 upgrade,
+// 16 energy; entity 3 moving, 12 upgrade). They answer the core's extension until the
+// extension classes exist.
+Extension* QuerySquadExt3(const Squad* squad);
+Extension* QuerySquadExt4(const Squad* squad);
+Extension* QuerySquadExt16(const Squad* squad);
+Extension* QueryEntityExt3(const Entity* entity);
+Extension* QueryEntityExt12(const Entity* entity);
