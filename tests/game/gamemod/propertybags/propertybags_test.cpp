@@ -316,7 +316,9 @@ TEST_F(Blueprints, SelectionAndOutlineBags)
     ContentCapture capture;
     Write("attributes.attr", kFamilies);
     Write("Tuning/tuning.attr", Tuning(""));
-    Write("ui/selection_bag/rect.attr", "attrib 1\nui_selection_bag = { type = \"RECTANGLE\" }");
+    Write("ui/selection_bag/rect.attr",
+          "attrib 1\nui_selection_bag = { type = \"RECTANGLE\", colour = { r = 10, g = 20, b = 30, "
+          "a = 40 }, texture_offset_rate = { x = 0.25, y = -1 } }");
     Write("ui/selection_bag/plain.attr",
           "attrib 1\nui_selection_bag = { texture = \"" + std::string(300, 't') + "\" }");
     Write("ui/area_outlines/shapes/circle/ring.attr", R"(attrib 1
@@ -338,10 +340,13 @@ area_outline_arrow_bag = {
     ASSERT_TRUE(Load());
     const UISelectionBag& rect = *RequireUISelectionBag(Group("ui\\selection_bag\\rect"));
     EXPECT_EQ(rect.shape, UISelectionBag::kShapeRectangle);
+    EXPECT_EQ(rect.visual.colour, (Math::Colour{30, 20, 10, 40}));  // blue, green, red, alpha
+    EXPECT_EQ(rect.visual.textureOffsetRate, (Math::Vector2f{0.25f, -1.0f}));
     const UISelectionBag& plain = *RequireUISelectionBag(Group("ui\\selection_bag\\plain"));
     EXPECT_EQ(plain.shape, UISelectionBag::kShapeArcArray);
     EXPECT_EQ(plain.visual.texturePath.size(), 254u);
-    EXPECT_EQ(plain.visual.colour, 0xFF000000u);
+    EXPECT_EQ(plain.visual.colour.Packed(), 0xFF000000u);
+    EXPECT_EQ(plain.visual.textureOffsetRate, Math::Vector2f{});
     EXPECT_EQ(capture.Count("ui\\selection_bag ui\\selection_bag\\plain has invalid type ''"), 1u);
     EXPECT_EQ(capture.Count("has invalid type"), 1u);
 

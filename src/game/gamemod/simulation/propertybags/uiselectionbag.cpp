@@ -9,14 +9,20 @@ namespace
 {
 void ReadSelectionVisual(AttributesInterface& attributes, SelectionVisual& visual)
 {
-    prop::LoadColourWithDefault(attributes, "colour", 0xFF000000u, visual.colour);
+    uint32_t packed = 0;
+    prop::LoadColourWithDefault(attributes, "colour", 0xFF000000u, packed);
+    visual.colour =
+        Math::Colour{static_cast<uint8_t>(packed), static_cast<uint8_t>(packed >> 8),
+                     static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 24)};
     std::string texture;
     prop::GetStringWithDefault(attributes, "texture", "", 255, texture);
     visual.texturePath = "data:ui/textures/" + texture;
     CutUtf8(visual.texturePath, SelectionVisual::kMaxTexturePathLength);
     prop::GetFloatWithDefault(attributes, "scale", 1.0f, visual.scale);
     static constexpr std::array<float, 2> kNoOffset{};
-    prop::LoadVector(attributes, "texture_offset_rate", visual.textureOffsetRate, kNoOffset);
+    std::array<float, 2> offsetRate{};
+    prop::LoadVector(attributes, "texture_offset_rate", offsetRate, kNoOffset);
+    visual.textureOffsetRate = Math::Vector2f{offsetRate[0], offsetRate[1]};
     prop::GetFloatWithDefault(attributes, "thickness", 0.25f, visual.thickness);
 }
 }  // namespace

@@ -16,15 +16,17 @@
 #include <string>
 
 #include "engine/corvane/propertysystem/propertybag.h"
+#include "engine/math/colour.h"
+#include "engine/math/vector.h"
 
 struct SelectionVisual
 {
     static constexpr size_t kMaxTexturePathLength = 254;
 
-    uint32_t colour = 0xFF000000u;  // 0xAARRGGBB
-    std::string texturePath;        // "data:ui/textures/" and the texture's name
+    Math::Colour colour{0, 0, 0, 255};  // opaque black unless the blueprint says
+    std::string texturePath;            // "data:ui/textures/" and the texture's name
     float scale = 1.0f;
-    std::array<float, 2> textureOffsetRate{};
+    Math::Vector2f textureOffsetRate;
     float thickness = 0.25f;
 };
 
