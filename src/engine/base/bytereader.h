@@ -18,6 +18,8 @@
 #include <span>
 #include <string>
 
+#include "engine/base/endian.h"
+
 namespace base
 {
 class ByteReader
@@ -26,24 +28,26 @@ public:
     explicit ByteReader(std::span<const uint8_t> bytes);
 
     // Little-endian fields
-    bool ReadU8(uint8_t& value);
-    bool ReadI8(int8_t& value);
-    bool ReadBool(bool& value);  // one byte; true for any byte but 0
-    bool ReadU16(uint16_t& value);
-    bool ReadI16(int16_t& value);
-    bool ReadU24(uint32_t& value);
-    bool ReadU32(uint32_t& value);
-    bool ReadI32(int32_t& value);
-    bool ReadU64(uint64_t& value);
-    bool ReadI64(int64_t& value);
-    bool ReadF32(float& value);  // the bit pattern, NaN payloads included
-    bool ReadF64(double& value);
+    bool ReadU8(uint8_t& value) { return ReadFixed<1, false>(value); }
+    bool ReadI8(int8_t& value) { return ReadFixed<1, false>(value); }
+    // One byte; true for any byte but 0.
+    bool ReadBool(bool& value) { return ReadFixed<1, false>(value); }
+    bool ReadU16(uint16_t& value) { return ReadFixed<2, false>(value); }
+    bool ReadI16(int16_t& value) { return ReadFixed<2, false>(value); }
+    bool ReadU24(uint32_t& value) { return ReadFixed<3, false>(value); }
+    bool ReadU32(uint32_t& value) { return ReadFixed<4, false>(value); }
+    bool ReadI32(int32_t& value) { return ReadFixed<4, false>(value); }
+    bool ReadU64(uint64_t& value) { return ReadFixed<8, false>(value); }
+    bool ReadI64(int64_t& value) { return ReadFixed<8, false>(value); }
+    // Floats keep their bit pattern, NaN payloads included.
+    bool ReadF32(float& value) { return ReadFixed<4, false>(value); }
+    bool ReadF64(double& value) { return ReadFixed<8, false>(value); }
 
     // Big-endian fields (most significant byte first)
-    bool ReadU16BE(uint16_t& value);
-    bool ReadU24BE(uint32_t& value);
-    bool ReadU32BE(uint32_t& value);
-    bool ReadU64BE(uint64_t& value);
+    bool ReadU16BE(uint16_t& value) { return ReadFixed<2, true>(value); }
+    bool ReadU24BE(uint32_t& value) { return ReadFixed<3, true>(value); }
+    bool ReadU32BE(uint32_t& value) { return ReadFixed<4, true>(value); }
+    bool ReadU64BE(uint64_t& value) { return ReadFixed<8, true>(value); }
 
     // Counts and what they count
     // A 32-bit count no greater than `limit` whose items, at least `minItemBytes` bytes each,
@@ -74,9 +78,20 @@ private:
     // Points `at` to the next `count` bytes and moves past them; false (and the reader
     // failed) when they are not all there.
     bool Consume(size_t count, const uint8_t*& at);
-    bool ReadUnsigned(size_t width, bool bigEndian, uint64_t& value);
-    template <typename T>
-    bool ReadAs(size_t width, bool bigEndian, T& value);
+    // One field of `Width` bytes; inline, so that each read is a bounds check and a load.
+    template <size_t Width, bool BigEndian, typename T>
+    bool ReadFixed(T& value)
+    {
+        if (m_failed || Width > m_bytes.size() - m_position)
+        {
+            m_failed = true;
+            return false;
+        }
+        const uint8_t* at = m_bytes.data() + m_position;
+        m_position += Width;
+        value = FromFieldBits<T>(BigEndian ? ReadUIntBE(at, Width) : ReadUIntLE(at, Width));
+        return true;
+    }
 
     std::span<const uint8_t> m_bytes;
     size_t m_position = 0;

@@ -84,9 +84,9 @@ std::span<const uint8_t> ReadChunk(fs::Chunky& chunky, fs::RamStream& stream,
 class NodeReader
 {
 public:
-    NodeReader(const Header& header, const std::vector<std::string_view>& texts,
-               AttrReadError& error)
-        : m_header(header), m_texts(texts), m_error(error)
+    NodeReader(const Header& header, std::string_view textBlock,
+               const std::vector<std::string_view>& texts, AttrReadError& error)
+        : m_header(header), m_textBlock(textBlock), m_texts(texts), m_error(error)
     {
     }
 
@@ -100,7 +100,7 @@ public:
             return Fail("node count does not match the header or the chunk");
         }
         AttrBuilder builder;
-        builder.SetTexts(m_texts);
+        builder.SetTextsInBlock(m_textBlock, m_texts);
         builder.ReserveNodes(count);
         std::vector<uint32_t> open;  // children still to come, per open table
         for (uint32_t i = 0; i < count; ++i)
@@ -206,6 +206,7 @@ private:
     }
 
     const Header& m_header;
+    std::string_view m_textBlock;  // the text chunk every text lies in
     const std::vector<std::string_view>& m_texts;
     AttrReadError& m_error;
 };
@@ -348,7 +349,8 @@ bool AttrBinary::Read(std::span<const uint8_t> bytes, AttributeTree& tree, AttrR
         error.message = "bytes after the last text";
         return false;
     }
-    return NodeReader(header, texts, error).Run(nodes, tree);
+    const std::string_view block(reinterpret_cast<const char*>(strings.data()), strings.size());
+    return NodeReader(header, block, texts, error).Run(nodes, tree);
 }
 
 bool AttrBinary::LooksBinary(std::span<const uint8_t> bytes)

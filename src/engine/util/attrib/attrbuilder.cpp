@@ -40,6 +40,20 @@ void AttrBuilder::SetTexts(const std::vector<std::string_view>& texts)
     }
 }
 
+void AttrBuilder::SetTextsInBlock(std::string_view block,
+                                  const std::vector<std::string_view>& texts)
+{
+    m_tree.m_textBytes.assign(block);
+    m_tree.m_textSpans.clear();
+    m_tree.m_textSpans.reserve(texts.size());
+    m_tree.m_textSpans.push_back({});
+    for (size_t i = 1; i < texts.size(); ++i)
+    {
+        const auto offset = static_cast<uint32_t>(texts[i].data() - block.data());
+        m_tree.m_textSpans.push_back({offset, static_cast<uint32_t>(texts[i].size())});
+    }
+}
+
 void AttrBuilder::ReserveNodes(size_t count)
 {
     m_tree.m_nodes.reserve(count);

@@ -44,6 +44,9 @@ public:
     // Texts taken over as they are, so that a reader can keep its text table's indices; the
     // node forms below then refer to them. Text 0 must be the empty text.
     void SetTexts(const std::vector<std::string_view>& texts);
+    // The same for texts that all lie inside `block` (a binary file's text chunk): the block is
+    // copied once and the texts keep their places in it.
+    void SetTextsInBlock(std::string_view block, const std::vector<std::string_view>& texts);
     // Room for this many nodes (a reader that knows its count ahead).
     void ReserveNodes(size_t count);
     void BeginTableAt(uint32_t label);
