@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/debug/tracehandlers.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/platform/fpu.h"
 #include "engine/velloc/lualibman.h"
@@ -18,32 +17,11 @@
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modmanagers.h"
 #include "support/tempfolder.h"
+#include "support/tracelines.h"
 
 namespace
 {
-// Counts the trace lines that contain a text while it lives.
-class TraceCount
-{
-public:
-    explicit TraceCount(std::string text) : m_text(std::move(text))
-    {
-        m_id = dbTrace::AddHandler(
-            [this](const char* line)
-            {
-                if (std::string(line).find(m_text) != std::string::npos)
-                {
-                    ++m_count;
-                }
-            });
-    }
-    ~TraceCount() { dbTrace::RemoveHandler(m_id); }
-    int Count() const { return m_count; }
-
-private:
-    std::string m_text;
-    int m_count = 0;
-    int m_id = 0;
-};
+using testsupport::TraceLines;
 
 // The blueprint alias "Attrib" over a folder for one test.
 class ModStartUp : public ::testing::Test
@@ -109,9 +87,9 @@ TEST_F(ModStartUp, LoadsTheTenManagersInOrderAndRegistersOnce)
 TEST_F(ModStartUp, WithoutATuningGroupFails)
 {
     UseFolder(NoTuningFolder());
-    TraceCount tuning("MOD -- Failed to load tuning file!  The game will not be playable!");
+    TraceLines tuning("MOD -- Failed to load tuning file!  The game will not be playable!");
     EXPECT_FALSE(ModManagers::StartUp());
-    EXPECT_EQ(tuning.Count(), 1);
+    EXPECT_EQ(tuning.Count(), 1u);
     EXPECT_FALSE(ModManagers::AreLoaded());
 }
 
@@ -136,9 +114,9 @@ TEST_F(ModStartUp, ResetsTheFloatingPointStateOnlyWhenChanged)
         Plat::Fpu::State state = wanted;
         state.mxcsr |= c.mxcsrBits;
         Plat::Fpu::Write(state);
-        TraceCount reset("GAME -- Resetting fp control word.");
+        TraceLines reset("GAME -- Resetting fp control word.");
         EXPECT_FALSE(ModManagers::StartUp());  // no tuning: the check ran before
-        EXPECT_EQ(reset.Count(), c.traces) << c.name;
+        EXPECT_EQ(reset.Count(), static_cast<size_t>(c.traces)) << c.name;
         EXPECT_EQ(Plat::Fpu::Read().mxcsr & 0xFFC0u, wanted.mxcsr & 0xFFC0u) << c.name;
     }
 }
