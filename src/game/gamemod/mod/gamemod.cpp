@@ -13,7 +13,7 @@ namespace
 std::unique_ptr<ModSetup> g_setup;
 }  // namespace
 
-bool LoadGameMod()
+bool StartUpGameMod()
 {
     ModManager* manager = ModManager::Instance();
     const ModInfo* mod = manager != nullptr ? manager->GetCurrentMod() : nullptr;
@@ -22,7 +22,7 @@ bool LoadGameMod()
         dbTracef("MOD -- No mod runs, the game mod cannot load");
         return false;
     }
-    UnloadGameMod();
+    ShutDownGameMod();
     if (!ModManagers::StartUp())
     {
         dbTracef("MOD -- Game mod '%s' failed to load its managers", mod->name.c_str());
@@ -36,7 +36,7 @@ bool LoadGameMod()
     return true;
 }
 
-void UnloadGameMod()
+void ShutDownGameMod()
 {
     if (g_setup == nullptr)
     {

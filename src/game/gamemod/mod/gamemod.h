@@ -7,7 +7,7 @@
 
 // False (traced) when no mod runs or a manager fails; on success the set-up object exists and
 // is reset.
-bool LoadGameMod();
+bool StartUpGameMod();
 // Destroys the set-up object and clears the instance; nothing when no mod is loaded.
-void UnloadGameMod();
+void ShutDownGameMod();
 bool IsGameModLoaded();

@@ -8,6 +8,7 @@
 #include "engine/platform/fpu.h"
 #include "game/game/src/app/initlist/initlistentry.h"
 #include "game/game/src/app/initlist/initlistmanager.h"
+#include "game/gamemod/mod/gamemodstatics.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 
@@ -48,7 +49,7 @@ bool LoadBlueprints()
     {
         dbTracef("GAME -- Resetting fp control word.");
     }
-    if (!GameBlueprints::RegisterGameBagKinds())
+    if (!GameModStatics::RegisterGameModStatics())
     {
         dbTracef("MOD -- The blueprint bag kinds could not all be registered");
         GameBlueprints::UnregisterGameBagKinds();
@@ -84,17 +85,45 @@ bool LoadBlueprints()
     }
     return true;
 }
+
+// Managers whose owners come later: entries that succeed and do nothing.
+bool LoadNothing()
+{
+    return true;
+}
+
+void UnloadNothing() {}
+
+struct ManagerEntry
+{
+    const char* name;
+    bool (*load)();
+    void (*unload)();
+};
+
+constexpr ManagerEntry kManagers[] = {
+    {"Family Manager", &LoadFamilies, &UnloadFamilies},
+    {"ModifierManager", &LoadNothing, &UnloadNothing},
+    {"ActionInfoManager", &LoadNothing, &UnloadNothing},
+    {"ModTerrainDeformation", &LoadNothing, &UnloadNothing},
+    {"TerrainDeformManager", &LoadNothing, &UnloadNothing},
+    {"Property Bag Manager", &LoadBlueprints, &UnloadBlueprints},
+    {"ModEBP", &LoadNothing, &UnloadNothing},
+    {"StatLogging", &LoadNothing, &UnloadNothing},
+    {"DestinationFormation", &LoadNothing, &UnloadNothing},
+    {"VoiceChatManager", &LoadNothing, &UnloadNothing},
+};
 }  // namespace
 
 bool StartUp()
 {
     ShutDown();
-    g_managers = std::make_unique<InitList::Manager>("ModManagers");
-    g_managers->Register(std::make_unique<InitList::EntryFunctions>(&LoadFamilies, &UnloadFamilies),
-                         "Family Manager", kManagerWeight);
-    g_managers->Register(
-        std::make_unique<InitList::EntryFunctions>(&LoadBlueprints, &UnloadBlueprints),
-        "Property Bag Manager", kManagerWeight);
+    g_managers = std::make_unique<InitList::Manager>("ModInit");
+    for (const ManagerEntry& entry : kManagers)
+    {
+        g_managers->Register(std::make_unique<InitList::EntryFunctions>(entry.load, entry.unload),
+                             entry.name, kManagerWeight);
+    }
     if (!g_managers->LoadAll())
     {
         dbTracef("MOD -- The mod's manager '%s' failed to load",
@@ -118,6 +147,11 @@ void ShutDown()
 bool AreLoaded()
 {
     return g_managers != nullptr;
+}
+
+const InitList::Manager* GetList()
+{
+    return g_managers.get();
 }
 
 const std::vector<std::string>& GetFirstLoadErrors()

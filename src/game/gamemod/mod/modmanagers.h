@@ -1,10 +1,14 @@
 #pragma once
 
-// The game mod's named managers, loaded when the game mod loads and unloaded with it:
+// The game mod's named managers, the list "ModInit", loaded in this order when the game mod
+// loads and unloaded with it:
 //   "Family Manager"        the family type-name tables of the blueprint folder;
-//   "Property Bag Manager"  the blueprint database: the bag kinds, the base path
-//                           "Attrib:Simulation\Attrib\" with one folder per group type, and
-//                           every blueprint group of the mod.
+//   "ModifierManager", "ActionInfoManager", "ModTerrainDeformation", "TerrainDeformManager";
+//   "Property Bag Manager"  the floating-point check, the game-mod registrations, the
+//                           blueprint database: the base path "Attrib:Simulation\Attrib\" with
+//                           one folder per group type, and every blueprint group of the mod;
+//   "ModEBP", "StatLogging", "DestinationFormation", "VoiceChatManager".
+// Entries whose owners arrive with later work succeed and do nothing.
 // A manager that fails makes the start-up fail: a blueprint folder with errors (all listed in
 // the warnings log, the first traced last) or without a tuning blueprint is no playable mod.
 // Main thread.
@@ -14,6 +18,11 @@
 #include <string>
 #include <vector>
 
+namespace InitList
+{
+class Manager;
+}
+
 namespace ModManagers
 {
 // Loads the managers in order; false (nothing left loaded) when one fails.
@@ -21,6 +30,8 @@ bool StartUp();
 // Unloads them in reverse order; nothing when they are not loaded.
 void ShutDown();
 bool AreLoaded();
+// The loaded list; null when not loaded.
+const InitList::Manager* GetList();
 
 // The first errors of the last blueprint load that failed (at most kTracedErrors; empty after
 // a load without errors), kept for the terminal after the database is gone.

@@ -465,7 +465,7 @@ void GameApp::ShutFrontEnd()
 
 bool GameApp::LoadMod()
 {
-    if (!LoadGameMod())
+    if (!StartUpGameMod())
     {
         return false;
     }
@@ -475,7 +475,7 @@ bool GameApp::LoadMod()
         dbTracef("APP -- '%s' failed at '%s'", modList.GetName().c_str(),
                  modList.GetFailedEntryName().c_str());
         modList.Unload();
-        UnloadGameMod();
+        ShutDownGameMod();
         return false;
     }
     m_data->modLoaded = true;
@@ -498,7 +498,7 @@ bool GameApp::GetBlueprintSummary(size_t& groups, uint32_t& dataChecksum) const
 void GameApp::UnloadMod()
 {
     m_data->lists.Get(AppInitLists::kModLoadInit).Unload();
-    UnloadGameMod();
+    ShutDownGameMod();
     m_data->modLoaded = false;
 }
 

@@ -1,0 +1,35 @@
+#include "game/gamemod/mod/modgameinterface.h"
+
+#include <memory>
+
+#include "game/gamemod/mod/gameeventsys.h"
+
+namespace
+{
+std::unique_ptr<ModGameInterface> g_holder;
+std::unique_ptr<GameEventSys> g_events;
+}  // namespace
+
+ModGameInterface* ModGameInterface::Instance()
+{
+    return g_holder.get();
+}
+
+ModGameInterface& CreateModGameInterface()
+{
+    DestroyModGameInterface();
+    g_holder = std::make_unique<ModGameInterface>();
+    g_events = std::make_unique<GameEventSys>();
+    GameEventSys::SetInstance(g_events.get());
+    return *g_holder;
+}
+
+void DestroyModGameInterface()
+{
+    if (GameEventSys::Instance() == g_events.get())
+    {
+        GameEventSys::SetInstance(nullptr);
+    }
+    g_events.reset();
+    g_holder.reset();
+}

@@ -1,0 +1,160 @@
+// The game mod's start-up: the "ModInit" managers in order, the floating-point check of the
+// blueprint load, a mod without tuning blueprints, and the Lua library sets.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/filesystem/filepath.h"
+#include "engine/platform/fpu.h"
+#include "engine/velloc/lualibman.h"
+#include "engine/velloc/lualibrary.h"
+#include "engine/velloc/velloc.h"
+#include "game/game/src/app/initlist/initlistmanager.h"
+#include "game/gamemod/mod/gamemodstatics.h"
+#include "game/gamemod/mod/modlualibraries.h"
+#include "game/gamemod/mod/modmanagers.h"
+#include "support/tempfolder.h"
+#include "support/tracelines.h"
+
+namespace
+{
+using testsupport::TraceLines;
+
+// The blueprint alias "Attrib" over a folder for one test.
+class ModStartUp : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        ModManagers::ShutDown();
+        fs::FilePath::RemoveAlias("Attrib");
+    }
+    void UseFolder(const std::string& folder)
+    {
+        fs::FilePath::AddAlias("Attrib", "folder", folder, 0);
+    }
+    static std::string SampleData()
+    {
+        const char* source = std::getenv("AFL2_SOURCE_DIR");
+        return source == nullptr ? std::string() : std::string(source) + "/data/GameAssets/Data";
+    }
+
+    // A blueprint folder with the sample's family tables and no blueprint group.
+    std::string NoTuningFolder()
+    {
+        const std::string families = SampleData() + "/Simulation/Attrib/attributes.attr";
+        m_folder.Write("Simulation/Attrib/attributes.attr", testsupport::ReadFile(families));
+        return m_folder.Path();
+    }
+
+    testsupport::TempFolder m_folder;
+};
+
+TEST_F(ModStartUp, LoadsTheTenManagersInOrderAndRegistersOnce)
+{
+    ASSERT_FALSE(SampleData().empty());
+    UseFolder(SampleData());
+    ASSERT_TRUE(ModManagers::StartUp());
+    const InitList::Manager* list = ModManagers::GetList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetName(), "ModInit");
+    const std::vector<std::string> expected = {"Family Manager",
+                                               "ModifierManager",
+                                               "ActionInfoManager",
+                                               "ModTerrainDeformation",
+                                               "TerrainDeformManager",
+                                               "Property Bag Manager",
+                                               "ModEBP",
+                                               "StatLogging",
+                                               "DestinationFormation",
+                                               "VoiceChatManager"};
+    ASSERT_EQ(list->GetEntryCount(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(list->GetEntryName(i), expected[i]);
+        EXPECT_EQ(list->GetEntryWeight(i), 1.0f);
+    }
+    EXPECT_EQ(GameModStatics::GetDcaKeys().fowReveal, dca::GetKey("UI/FOW_Reveal"));
+    EXPECT_NE(GameModStatics::GetDcaKeys().triggerWeaponHit, dca::Key::INVALID);
+    // A second start-up registers nothing twice and loads again.
+    ASSERT_TRUE(ModManagers::StartUp());
+    EXPECT_TRUE(ModManagers::AreLoaded());
+}
+
+TEST_F(ModStartUp, WithoutATuningGroupFails)
+{
+    UseFolder(NoTuningFolder());
+    TraceLines tuning("MOD -- Failed to load tuning file!  The game will not be playable!");
+    EXPECT_FALSE(ModManagers::StartUp());
+    EXPECT_EQ(tuning.Count(), 1u);
+    EXPECT_FALSE(ModManagers::AreLoaded());
+}
+
+TEST_F(ModStartUp, ResetsTheFloatingPointStateOnlyWhenChanged)
+{
+    const Plat::Fpu::State wanted = Plat::Fpu::Wanted();
+    struct Case
+    {
+        const char* name;
+        uint32_t mxcsrBits;  // set on top of the wanted state
+        int traces;
+    };
+    const Case cases[] = {
+        {"wanted", 0, 0},
+        {"flush-to-zero", 0x8000, 1},
+        {"denormals-are-zero", 0x0040, 1},
+        {"round toward zero", 0x6000, 1},
+    };
+    UseFolder(NoTuningFolder());
+    for (const Case& c : cases)
+    {
+        Plat::Fpu::State state = wanted;
+        state.mxcsr |= c.mxcsrBits;
+        Plat::Fpu::Write(state);
+        TraceLines reset("GAME -- Resetting fp control word.");
+        EXPECT_FALSE(ModManagers::StartUp());  // no tuning: the check ran before
+        EXPECT_EQ(reset.Count(), static_cast<size_t>(c.traces)) << c.name;
+        EXPECT_EQ(Plat::Fpu::Read().mxcsr & 0xFFC0u, wanted.mxcsr & 0xFFC0u) << c.name;
+    }
+}
+
+// Records the order in which a state installs the libraries.
+struct NamedLibrary : LuaLibrary
+{
+    NamedLibrary(const char* name, std::vector<std::string>& log) : name(name), log(log)
+    {
+        LuaLibMan::AddLibrary(name, this);
+    }
+    ~NamedLibrary() override { LuaLibMan::RemLibrary(name, this); }
+    bool Register(Velloc&) override
+    {
+        log.emplace_back(name);
+        return true;
+    }
+    const char* name;
+    std::vector<std::string>& log;
+};
+
+TEST(ModLuaLibraries, SetsRegisterInTheirOrderAndSkipMissingLibraries)
+{
+    std::vector<std::string> log;
+    NamedLibrary statlogging("statlogging", log);
+    NamedLibrary wargear("wargear", log);
+    NamedLibrary modfow("modfow", log);
+    NamedLibrary familymanager("familymanager", log);
+    NamedLibrary modworld("modworld", log);
+    Velloc state("test");
+    EXPECT_EQ(ModLuaLibraries::RegisterSet(state, ModLuaLibraries::GetPostSimulationSet()), 3);
+    EXPECT_EQ(ModLuaLibraries::RegisterModLuaLibraries(state), 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"statlogging", "modfow", "wargear", "modworld",
+                                             "familymanager"}));
+    EXPECT_EQ(ModLuaLibraries::GetPostSimulationSet().size(), 19u);
+    EXPECT_STREQ(ModLuaLibraries::GetPostSimulationSet()[12], "debugrender");
+    EXPECT_EQ(ModLuaLibraries::DeRegisterModLuaLibraries(state), 2);
+    EXPECT_FALSE(state.IsLibraryRegistered("modworld"));
+    EXPECT_EQ(ModLuaLibraries::DeRegisterSet(state, ModLuaLibraries::GetPostSimulationSet()), 3);
+}
+}  // namespace

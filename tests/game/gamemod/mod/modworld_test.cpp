@@ -1,0 +1,229 @@
+// The game's world: footprint sizes, the cheat gate, relationships, the step's order, game
+// over, and the game world's sections of the sync token.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/player.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/crcentry.h"
+#include "game/gamemod/mod/gameeventsys.h"
+#include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "support/tracelines.h"
+
+namespace
+{
+using testsupport::TraceLines;
+
+// A player that counts the commands it carries out.
+struct CountingPlayer : Player
+{
+    using Player::Player;
+    bool AcceptCommand(const WorldCommand&) override
+    {
+        ++accepted;
+        return true;
+    }
+    int accepted = 0;
+};
+
+class ModWorldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_setup.Reset();
+        m_setup.SetRandomSeed(1234);
+        ModSetup::SetInstance(&m_setup);
+    }
+    void TearDown() override { ModSetup::SetInstance(nullptr); }
+
+    ModSetup m_setup;
+};
+
+TEST(ModWorldSizes, PathfindingSizeIsOddAndCapped)
+{
+    struct Case
+    {
+        float radius;
+        int32_t size;
+    };
+    const Case cases[] = {{0.0f, 1},  {1.45f, 3}, {2.5f, 5}, {3.4f, 7},
+                          {10.0f, 7}, {-1.0f, 1}, {0.5f, 1}, {1.0f, 3}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ModWorld::ComputePathfindingSize(c.radius), c.size) << c.radius;
+    }
+}
+
+TEST_F(ModWorldTest, ConstructionSeedsTheStreamAndSetsTheInstance)
+{
+    EXPECT_EQ(ModWorld::Instance(), nullptr);
+    {
+        ModWorld world;
+        EXPECT_EQ(ModWorld::Instance(), &world);
+        EXPECT_EQ(world.GetRandomSeed(), 1234u);
+        EXPECT_TRUE(world.IsNewGame());
+        world.SetTick(1000);  // a loaded game
+        EXPECT_FALSE(world.IsNewGame());
+    }
+    EXPECT_EQ(ModWorld::Instance(), nullptr);
+}
+
+TEST_F(ModWorldTest, CheatGateByGameType)
+{
+    // Game type 8, the networked co-op campaign, is outside the competitive types: every
+    // co-op peer may cheat.
+    struct Case
+    {
+        const char* name;
+        int32_t gameType;
+        bool executed;
+    };
+    const Case cases[] = {
+        {"multiplayer skirmish", 16, false},
+        {"single-player skirmish", 4, true},
+        {"co-op campaign", 8, true},
+        {"team free-for-all", 1024, false},
+    };
+    constexpr uint32_t kCheatResources = 82;
+    for (const Case& c : cases)
+    {
+        m_setup.SetGameType(c.gameType);
+        ModWorld world;
+        auto owned = std::make_unique<CountingPlayer>(Player::Base_PlayerID);
+        CountingPlayer* player = owned.get();
+        ASSERT_TRUE(world.AddPlayer(std::move(owned)));
+        WorldCommand cheat(kCheatResources, WorldCommand::PT_Immediate, player->GetID());
+        cheat.AddReceiver(*player);
+        TraceLines dropped("ModWorld::DoCommand");
+        world.DoCommand(cheat);
+        EXPECT_EQ(player->accepted, c.executed ? 1 : 0) << c.name;
+        EXPECT_EQ(world.AreCheatCommandsAllowable(), c.executed) << c.name;
+        ASSERT_EQ(dropped.Count(), c.executed ? 0u : 1u) << c.name;
+        if (!c.executed)
+        {
+            EXPECT_EQ(dropped.Lines()[0],
+                      "ModWorld::DoCommand - (sender 1000) trying to run a cheat command "
+                      "(PCMD_CheatResources) when it's not allowed.");
+        }
+        // An ordinary command always goes through.
+        WorldCommand order(1, WorldCommand::PT_Immediate, player->GetID());
+        order.AddReceiver(*player);
+        world.DoCommand(order);
+        EXPECT_EQ(player->accepted, c.executed ? 2 : 1) << c.name;
+    }
+}
+
+TEST_F(ModWorldTest, QueryRelationship)
+{
+    ModWorld world;
+    const Player a(Player::Base_PlayerID);
+    const Player b(Player::Base_PlayerID + 1);
+    struct Case
+    {
+        const Player* first;
+        const Player* second;
+        bool enemy;
+        bool ally;
+    };
+    const Case cases[] = {{nullptr, &a, false, false},
+                          {&a, nullptr, false, false},
+                          {&a, &a, false, true},
+                          {&a, &b, true, false}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(world.QueryRelationship(c.first, c.second, 0), c.enemy);
+        EXPECT_EQ(world.QueryRelationship(c.first, c.second, 1), c.ally);
+        EXPECT_FALSE(world.QueryRelationship(c.first, c.second, 2));
+    }
+}
+
+TEST_F(ModWorldTest, StepTracesItsPartsInOrderForTheFirstTicks)
+{
+    ModWorld world;
+    TraceLines steps("LOAD_DEBUG_TEMP");
+    for (int i = 0; i < 4; ++i)
+    {
+        world.Simulate();
+    }
+    const std::vector<std::string> names = {
+        "SimWorld::OnSimulate", "UpdateFoW",         "Modifier Applier Manager Update",
+        "ActionUpdater Update", "Update Explosions", "Record Frame"};
+    ASSERT_EQ(steps.Count(), 3 * names.size());  // ticks 0, 1 and 2
+    for (size_t i = 0; i < steps.Count(); ++i)
+    {
+        EXPECT_EQ(steps.Lines()[i], "LOAD_DEBUG_TEMP " + std::to_string(i / names.size()) + " -- " +
+                                        names[i % names.size()]);
+    }
+}
+
+// Receives the game-over event.
+struct GameOverListener : GameEventSys::Listener
+{
+    void OnGameEvent(const GameEventSys::Event& event) override { codes.push_back(event.code); }
+    std::vector<int32_t> codes;
+};
+
+TEST_F(ModWorldTest, GameOverSendsItsEventAndACampaignKeepsTheFog)
+{
+    struct Case
+    {
+        int32_t gameType;
+        bool revealed;
+    };
+    const Case cases[] = {{2, false}, {8, false}, {4, true}, {16, true}};
+    for (const Case& c : cases)
+    {
+        m_setup.SetGameType(c.gameType);
+        CreateModGameInterface();
+        GameOverListener listener;
+        GameEventSys::Instance()->AddListener(&listener);
+        ModWorld world;
+        world.SetGameOver();
+        world.Simulate();
+        world.Simulate();  // reported once
+        EXPECT_EQ(world.GetGameOverCount(), 1);
+        EXPECT_EQ(listener.codes, std::vector<int32_t>{GameEventSys::GE_GameOver});
+        EXPECT_EQ(world.IsMapRevealed(), c.revealed) << c.gameType;
+        DestroyModGameInterface();
+    }
+}
+
+TEST_F(ModWorldTest, SyncTokenHasTheGameWorldSections)
+{
+    ModWorld world;
+    ASSERT_TRUE(world.AddPlayer(std::make_unique<Player>(Player::Base_PlayerID)));
+    ASSERT_TRUE(world.AddPlayer(std::make_unique<Player>(Player::Base_PlayerID + 1)));
+    CRCBlock block;
+    world.GetSyncToken(block);
+    std::vector<std::string> names;
+    for (const CRCEntry* entry = block.GetEntryList().GetFirst(); entry != nullptr;
+         entry = entry->GetNext())
+    {
+        if (const auto* keyed = dynamic_cast<const keyedCRCEntry*>(entry))
+        {
+            names.emplace_back(keyed->GetName());
+        }
+    }
+    const auto position = [&](const char* name)
+    { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    EXPECT_LT(position("World"), position("Num Sectors"));
+    EXPECT_LT(position("Num Sectors"), position("ModAlliance"));
+    EXPECT_LT(position("ModAlliance"), position("ModTeamResources"));
+    EXPECT_LT(position("ModTeamResources"), static_cast<std::ptrdiff_t>(names.size()));
+
+    // The alliance changes the checksum: the same world with one player differs.
+    ModWorld single;
+    ASSERT_TRUE(single.AddPlayer(std::make_unique<Player>(Player::Base_PlayerID)));
+    CRCBlock other;
+    single.GetSyncToken(other);
+    EXPECT_NE(other.GetCRCValue(), block.GetCRCValue());
+}
+}  // namespace
