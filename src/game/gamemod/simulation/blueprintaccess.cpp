@@ -1,0 +1,33 @@
+#include "game/gamemod/simulation/blueprintaccess.h"
+
+namespace
+{
+const BlueprintAccess* s_installed = nullptr;
+}  // namespace
+
+bool BlueprintAccess::HasBag(const PropertyBagGroup*, std::string_view) const
+{
+    return false;
+}
+
+float BlueprintAccess::GetValue(const PropertyBagGroup*, std::string_view, std::string_view,
+                                float fallback) const
+{
+    return fallback;
+}
+
+float BlueprintAccess::GetTuningValue(std::string_view, std::string_view, float fallback) const
+{
+    return fallback;
+}
+
+const BlueprintAccess& BlueprintAccess::Instance()
+{
+    static const BlueprintAccess s_default;
+    return s_installed != nullptr ? *s_installed : s_default;
+}
+
+void BlueprintAccess::SetInstance(const BlueprintAccess* access)
+{
+    s_installed = access;
+}

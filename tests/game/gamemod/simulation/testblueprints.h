@@ -1,0 +1,82 @@
+#pragma once
+
+// Blueprints built in code for the tests: each PropertyBagGroup made here carries the bag keys
+// and bag values given to it, answered through BlueprintAccess while the object lives.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+
+namespace simtest
+{
+class TestBlueprints : public BlueprintAccess
+{
+public:
+    TestBlueprints() { BlueprintAccess::SetInstance(this); }
+    ~TestBlueprints() override { BlueprintAccess::SetInstance(nullptr); }
+    TestBlueprints(const TestBlueprints&) = delete;
+    TestBlueprints& operator=(const TestBlueprints&) = delete;
+
+    // A blueprint of group type 0 carrying the bags.
+    const PropertyBagGroup* Make(const std::string& name, const std::vector<std::string>& bags)
+    {
+        m_groups.push_back(std::make_unique<PropertyBagGroup>(
+            name, 0, static_cast<uint32_t>(m_groups.size() + 1)));
+        m_bags[name] = std::set<std::string>(bags.begin(), bags.end());
+        return m_groups.back().get();
+    }
+    void SetValue(const PropertyBagGroup* blueprint, const std::string& bag,
+                  const std::string& field, float value)
+    {
+        m_values[{blueprint->GetName(), bag, field}] = value;
+    }
+    void SetTuning(const std::string& bag, const std::string& field, float value)
+    {
+        m_values[{"", bag, field}] = value;
+    }
+
+    bool HasBag(const PropertyBagGroup* blueprint, std::string_view key) const override
+    {
+        if (blueprint == nullptr)
+        {
+            return false;
+        }
+        auto at = m_bags.find(blueprint->GetName());
+        return at != m_bags.end() && at->second.count(std::string(key)) > 0;
+    }
+    float GetValue(const PropertyBagGroup* blueprint, std::string_view bag, std::string_view field,
+                   float fallback) const override
+    {
+        if (!HasBag(blueprint, bag))
+        {
+            return fallback;
+        }
+        return Find(blueprint->GetName(), bag, field, fallback);
+    }
+    float GetTuningValue(std::string_view bag, std::string_view field,
+                         float fallback) const override
+    {
+        return Find("", bag, field, fallback);
+    }
+
+private:
+    using ValueKey = std::tuple<std::string, std::string, std::string>;
+    float Find(const std::string& name, std::string_view bag, std::string_view field,
+               float fallback) const
+    {
+        auto at = m_values.find({name, std::string(bag), std::string(field)});
+        return at != m_values.end() ? at->second : fallback;
+    }
+
+    std::vector<std::unique_ptr<PropertyBagGroup>> m_groups;
+    std::map<std::string, std::set<std::string>> m_bags;
+    std::map<ValueKey, float> m_values;
+};
+}  // namespace simtest
