@@ -1,0 +1,11 @@
+#pragma once
+
+// The game's entity factory: every entity gets a ModController.
+
+#include "engine/corvane/entity/entityfactory.h"
+
+class ModEntityFactory : public EntityFactory
+{
+public:
+    std::unique_ptr<EntityController> CreateController(Entity& entity) override;
+};
