@@ -21,6 +21,11 @@ float BlueprintAccess::GetTuningValue(std::string_view, std::string_view, float 
     return fallback;
 }
 
+TurnPlan BlueprintAccess::GetTurnPlan(const PropertyBagGroup*) const
+{
+    return {};
+}
+
 const BlueprintAccess& BlueprintAccess::Instance()
 {
     static const BlueprintAccess s_default;

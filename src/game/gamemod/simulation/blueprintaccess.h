@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+#include "game/gamemod/simulation/turnplan.h"
+
 class PropertyBagGroup;
 
 class BlueprintAccess
@@ -25,6 +27,9 @@ public:
     // The tuning bag's value of `field`, else `fallback`.
     virtual float GetTuningValue(std::string_view bagKey, std::string_view field,
                                  float fallback) const;
+
+    // The turn plan of the blueprint's moving bag; nothing named by default.
+    virtual TurnPlan GetTurnPlan(const PropertyBagGroup* blueprint) const;
 
     // The installed implementation, or the empty default.
     static const BlueprintAccess& Instance();

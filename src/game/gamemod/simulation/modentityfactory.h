@@ -1,6 +1,7 @@
 #pragma once
 
-// The game's entity factory: every entity gets a ModController.
+// The game's entity factory: every entity gets a ModController around the movement dynamics
+// its blueprint asks for.
 
 #include "engine/corvane/entity/entityfactory.h"
 

@@ -42,6 +42,11 @@ public:
         m_values[{"", bag, field}] = value;
     }
 
+    void SetTurnPlan(const PropertyBagGroup* blueprint, const TurnPlan& plan)
+    {
+        m_turnPlans[blueprint->GetName()] = plan;
+    }
+
     bool HasBag(const PropertyBagGroup* blueprint, std::string_view key) const override
     {
         if (blueprint == nullptr)
@@ -66,6 +71,12 @@ public:
         return Find("", bag, field, fallback);
     }
 
+    TurnPlan GetTurnPlan(const PropertyBagGroup* blueprint) const override
+    {
+        auto at = blueprint != nullptr ? m_turnPlans.find(blueprint->GetName()) : m_turnPlans.end();
+        return at != m_turnPlans.end() ? at->second : TurnPlan{};
+    }
+
 private:
     using ValueKey = std::tuple<std::string, std::string, std::string>;
     float Find(const std::string& name, std::string_view bag, std::string_view field,
@@ -78,5 +89,6 @@ private:
     std::vector<std::unique_ptr<PropertyBagGroup>> m_groups;
     std::map<std::string, std::set<std::string>> m_bags;
     std::map<ValueKey, float> m_values;
+    std::map<std::string, TurnPlan> m_turnPlans;
 };
 }  // namespace simtest
