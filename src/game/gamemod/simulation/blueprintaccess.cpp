@@ -21,6 +21,12 @@ float BlueprintAccess::GetTuningValue(std::string_view, std::string_view, float 
     return fallback;
 }
 
+std::vector<int32_t> BlueprintAccess::GetIndexList(const PropertyBagGroup*, std::string_view,
+                                                   std::string_view) const
+{
+    return {};
+}
+
 TurnPlan BlueprintAccess::GetTurnPlan(const PropertyBagGroup*) const
 {
     return {};

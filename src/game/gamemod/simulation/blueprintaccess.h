@@ -8,7 +8,9 @@
 // Bag keys are the keys of the blueprint bag queries ("moving_ext", "combat_ext"...); a field is
 // the bag's attribute name ("speed_max"). Tuning values come from the tuning blueprint's bags.
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "game/gamemod/simulation/turnplan.h"
 
@@ -28,6 +30,10 @@ public:
     virtual float GetTuningValue(std::string_view bagKey, std::string_view field,
                                  float fallback) const;
 
+    // The bag's list of indices named `field` (unit types...), in order; empty by default.
+    virtual std::vector<int32_t> GetIndexList(const PropertyBagGroup* blueprint,
+                                              std::string_view bagKey,
+                                              std::string_view field) const;
     // The turn plan of the blueprint's moving bag; nothing named by default.
     virtual TurnPlan GetTurnPlan(const PropertyBagGroup* blueprint) const;
 

@@ -5,8 +5,10 @@
 
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
 #include "game/gamemod/simulation/extensions/placeholdersquadext.h"
+#include "game/gamemod/simulation/extensions/typeext.h"
 
 namespace
 {
@@ -113,7 +115,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Ability, "AbilityExt", 7, &HasKey<kAbility>, Placeholder},
     {EXTID_StrategicPoint, "StrategicPointExt", 2, &HasKey<kStrategicPoint>, Placeholder},
     {EXTID_Upgrade, "UpgradeExt", 0, &HasKey<kUpgrade>, Placeholder},
-    {EXTID_Type, "TypeExt", 1, &HasKey<kType>, Placeholder},
+    {EXTID_Type, "TypeExt", 1, &HasKey<kType>, &TypeExt::Make},
     {EXTID_Camouflage, "CamouflageExt", 2, &HasKey<kCamouflage>, Placeholder},
     {EXTID_Hold, "HoldExt", 4, &HasKey<kHold>, Placeholder},
     {EXTID_MoveType, "MoveTypeExt", 0, &HasMoveType, Placeholder},
@@ -141,7 +143,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_HitObject, "HitObjectExt", 1, &HasKey<kHitObject>, Placeholder},
     {EXTID_Leveling, "LevelingExt", 0, &HasKey<kLeveling>, Placeholder},
     {EXTID_DirectFire, "DirectFireExt", 6, &HasKey<kDirectFire>, Placeholder},
-    {EXTID_Attribution, "AttributionExt", 0, &HasKey<kCombat>, Placeholder},
+    {EXTID_Attribution, "AttributionExt", 0, &HasKey<kCombat>, &AttributionExt::Make},
 }};
 
 // Squad bag keys

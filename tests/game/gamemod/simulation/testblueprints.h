@@ -42,6 +42,11 @@ public:
         m_values[{"", bag, field}] = value;
     }
 
+    void SetIndexList(const PropertyBagGroup* blueprint, const std::string& bag,
+                      const std::string& field, std::vector<int32_t> list)
+    {
+        m_lists[{blueprint->GetName(), bag, field}] = std::move(list);
+    }
     void SetTurnPlan(const PropertyBagGroup* blueprint, const TurnPlan& plan)
     {
         m_turnPlans[blueprint->GetName()] = plan;
@@ -71,6 +76,16 @@ public:
         return Find("", bag, field, fallback);
     }
 
+    std::vector<int32_t> GetIndexList(const PropertyBagGroup* blueprint, std::string_view bag,
+                                      std::string_view field) const override
+    {
+        if (!HasBag(blueprint, bag))
+        {
+            return {};
+        }
+        auto at = m_lists.find({blueprint->GetName(), std::string(bag), std::string(field)});
+        return at != m_lists.end() ? at->second : std::vector<int32_t>{};
+    }
     TurnPlan GetTurnPlan(const PropertyBagGroup* blueprint) const override
     {
         auto at = blueprint != nullptr ? m_turnPlans.find(blueprint->GetName()) : m_turnPlans.end();
@@ -90,5 +105,6 @@ private:
     std::map<std::string, std::set<std::string>> m_bags;
     std::map<ValueKey, float> m_values;
     std::map<std::string, TurnPlan> m_turnPlans;
+    std::map<ValueKey, std::vector<int32_t>> m_lists;
 };
 }  // namespace simtest
