@@ -6,6 +6,7 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
+#include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
 #include "game/gamemod/simulation/extensions/placeholdersquadext.h"
 #include "game/gamemod/simulation/extensions/typeext.h"
@@ -105,7 +106,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Health, "HealthExt", 3, &HasKey<kHealth>, Placeholder},
     {EXTID_Construction, "ConstructionExt", 5, &HasKey<kConstruction>, Placeholder},
     {EXTID_Modifier, "ModifierExt", 0, &HasKey<kModifier>, Placeholder},
-    {EXTID_Moving, "MovingExt", 2, &HasKey<kMoving>, Placeholder},
+    {EXTID_Moving, "MovingExt", 2, &HasKey<kMoving>, &MovingExt::Make},
     {EXTID_Sight, "SightExt", 1, &HasKey<kSight>, Placeholder},
     {EXTID_Resource, "ResourceExt", 4, &HasKey<kResource>, Placeholder},
     {EXTID_Combat, "CombatExt", 6, &HasKey<kCombat>, Placeholder},

@@ -22,8 +22,18 @@ public:
     void Simulate() override;
     bool NeedsSimulate() const override { return m_moving; }
 
+    // What the moving extension tells the dynamics each step.
     float GetSpeed() const { return m_speed; }
+    void SetSpeedLimit(float speed) { m_speed = speed; }
     float GetRotationRate() const { return m_rotationRate; }
+    void SetRotationRate(float rotationRate) { m_rotationRate = rotationRate; }
+    // A negative priority means the default; an unchanged one is ignored.
+    void SetRightOfWayPriority(int32_t priority) { m_rightOfWayPriority = priority; }
+    int32_t GetRightOfWayPriority() const { return m_rightOfWayPriority; }
+    void SetRetreating(bool retreating) { m_retreating = retreating; }
+    bool IsRetreating() const { return m_retreating; }
+    // The stand-in stops at once: it never brakes.
+    bool IsBraking() const { return false; }
 
 private:
     int32_t m_type;
@@ -31,4 +41,6 @@ private:
     float m_rotationRate;
     Target m_target;
     bool m_moving = false;
+    int32_t m_rightOfWayPriority = -1;
+    bool m_retreating = false;
 };
