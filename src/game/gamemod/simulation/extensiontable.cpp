@@ -9,6 +9,7 @@
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
 #include "game/gamemod/simulation/extensions/placeholdersquadext.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/typeext.h"
 
 namespace
@@ -120,7 +121,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Camouflage, "CamouflageExt", 2, &HasKey<kCamouflage>, Placeholder},
     {EXTID_Hold, "HoldExt", 4, &HasKey<kHold>, Placeholder},
     {EXTID_MoveType, "MoveTypeExt", 0, &HasMoveType, Placeholder},
-    {EXTID_Posture, "PostureExt", 0, &HasPostureAndMoving, Placeholder},
+    {EXTID_Posture, "PostureExt", 0, &HasPostureAndMoving, &PostureExt::Make},
     {EXTID_ActionApply, "ActionApplyExt", 0, &HasKey<kActionApply>, Placeholder},
     {EXTID_Crush, "CrushExt", 2, &HasKey<kCrush>, Placeholder},
     {EXTID_Cover, "CoverExt", 2, &HasKey<kCover>, Placeholder},
