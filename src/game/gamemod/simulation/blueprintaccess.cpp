@@ -32,6 +32,11 @@ TurnPlan BlueprintAccess::GetTurnPlan(const PropertyBagGroup*) const
     return {};
 }
 
+SquadLoadout BlueprintAccess::GetSquadLoadout(const PropertyBagGroup*) const
+{
+    return {};
+}
+
 const BlueprintAccess& BlueprintAccess::Instance()
 {
     static const BlueprintAccess s_default;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/gamemod/simulation/squadloadout.h"
 #include "game/gamemod/simulation/turnplan.h"
 
 class PropertyBagGroup;
@@ -36,6 +37,9 @@ public:
                                               std::string_view field) const;
     // The turn plan of the blueprint's moving bag; nothing named by default.
     virtual TurnPlan GetTurnPlan(const PropertyBagGroup* blueprint) const;
+
+    // The unit entries of the squad blueprint's "squad_loadout_ext"; none by default.
+    virtual SquadLoadout GetSquadLoadout(const PropertyBagGroup* blueprint) const;
 
     // The installed implementation, or the empty default.
     static const BlueprintAccess& Instance();

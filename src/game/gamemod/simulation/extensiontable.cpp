@@ -10,6 +10,7 @@
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
 #include "game/gamemod/simulation/extensions/placeholdersquadext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/typeext.h"
 
 namespace
@@ -191,7 +192,7 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_Leveling, "SquadLevelingExt", 0, &HasKey<kSquadLeveling>, SquadPlaceholder},
     {SEXTID_Energy, "SquadEnergyExt", 2, &HasKey<kSquadEnergy>, SquadPlaceholder},
     {SEXTID_Wargear, "SquadWargearExt", 2, &Always, SquadPlaceholder},
-    {SEXTID_Loadout, "SquadLoadoutExt", 0, &HasKey<kSquadLoadout>, SquadPlaceholder},
+    {SEXTID_Loadout, "SquadLoadoutExt", 0, &HasKey<kSquadLoadout>, &SquadLoadoutExt::Make},
 }};
 }  // namespace
 

@@ -47,6 +47,10 @@ public:
     {
         m_lists[{blueprint->GetName(), bag, field}] = std::move(list);
     }
+    void SetSquadLoadout(const PropertyBagGroup* blueprint, SquadLoadout loadout)
+    {
+        m_loadouts[blueprint->GetName()] = std::move(loadout);
+    }
     void SetTurnPlan(const PropertyBagGroup* blueprint, const TurnPlan& plan)
     {
         m_turnPlans[blueprint->GetName()] = plan;
@@ -86,6 +90,11 @@ public:
         auto at = m_lists.find({blueprint->GetName(), std::string(bag), std::string(field)});
         return at != m_lists.end() ? at->second : std::vector<int32_t>{};
     }
+    SquadLoadout GetSquadLoadout(const PropertyBagGroup* blueprint) const override
+    {
+        auto at = blueprint != nullptr ? m_loadouts.find(blueprint->GetName()) : m_loadouts.end();
+        return at != m_loadouts.end() ? at->second : SquadLoadout{};
+    }
     TurnPlan GetTurnPlan(const PropertyBagGroup* blueprint) const override
     {
         auto at = blueprint != nullptr ? m_turnPlans.find(blueprint->GetName()) : m_turnPlans.end();
@@ -106,5 +115,6 @@ private:
     std::map<ValueKey, float> m_values;
     std::map<std::string, TurnPlan> m_turnPlans;
     std::map<ValueKey, std::vector<int32_t>> m_lists;
+    std::map<std::string, SquadLoadout> m_loadouts;
 };
 }  // namespace simtest
