@@ -5,6 +5,7 @@
 #include "engine/filesystem/aliasfilesource.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gamemod/mod/modmanager.h"
+#include "game/gamemod/simulation/extensionregistry.h"
 
 namespace
 {
@@ -18,11 +19,13 @@ void ModStartup::Begin(std::string_view locale)
     // folders under Simulation\Attrib\.
     fs::FilePath::AddAliasSource(kAttribAlias, kAttribSource,
                                  std::make_shared<fs::AliasFileSource>("DATA"), 0);
+    RegisterExtensionCreators();
     ModManager::Create(locale);
 }
 
 void ModStartup::End()
 {
+    UnregisterExtensionCreators();
     ModManager::Destroy();
     fs::FilePath::RemoveAlias(kAttribAlias, kAttribSource);
 }

@@ -1,0 +1,65 @@
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+
+namespace
+{
+Target PositionTarget(const Math::Vector3f& position)
+{
+    Target target;
+    target.SetPosition(position);
+    return target;
+}
+}  // namespace
+
+ActionExecuteContext::ActionExecuteContext(const PropertyBagGroup* blueprint, const Target& first,
+                                           const Target& second)
+    : m_firstTarget(first),
+      m_secondTarget(second),
+      m_positionTarget(PositionTarget({0.0f, 0.0f, 0.0f})),
+      m_originBlueprint(blueprint)
+{
+    const Target::Kind kind = m_secondTarget.GetKind();
+    if (kind != Target::TK_None && kind != Target::TK_Direction && kind != Target::TK_Player)
+    {
+        m_positionTarget = PositionTarget(m_secondTarget.GetPosition());
+    }
+}
+
+ActionExecuteContext::ActionExecuteContext(int32_t value, const Target& first, const Target& second,
+                                           const Math::Vector3f& position)
+    : m_firstTarget(first),
+      m_secondTarget(second),
+      m_positionTarget(PositionTarget(position)),
+      m_originValue(value)
+{
+}
+
+ActionExecuteContext& ActionExecuteContext::operator=(const ActionExecuteContext& other)
+{
+    if (this == &other)
+    {
+        return *this;
+    }
+    m_firstTarget = other.m_firstTarget;
+    m_secondTarget = other.m_secondTarget;
+    m_positionTarget = other.m_positionTarget;
+    m_value1 = other.m_value1;
+    m_value2 = other.m_value2;
+    m_sharedData = other.m_sharedData;
+    m_originBlueprint = other.m_originBlueprint;
+    m_originValue = other.m_originValue;
+    return *this;
+}
+
+void SetContextSharedData(const std::shared_ptr<ActionSharedData>& data,
+                          ActionExecuteContext& context)
+{
+    context.m_sharedData = data;
+}
+
+bool ResolveContextTarget(const ActionExecuteContext& context, Target& out)
+{
+    const ActionSharedData* data = context.GetSharedData().get();
+    const Target* override = data != nullptr ? data->GetOverrideTarget() : nullptr;
+    out = override != nullptr ? *override : context.GetFirstTarget();
+    return out.GetKind() == Target::TK_Direction;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// What an action list runs with: the targets the actions work on, two values of the run, the
+// data its actions share (shared between copies; the last copy frees it) and the blueprint
+// group or value given when the context is built.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/corvane/target/target.h"
+#include "engine/math/vector.h"
+#include "game/gamemod/simulation/actions/actionshareddata.h"
+
+class PropertyBagGroup;
+
+class ActionExecuteContext
+{
+public:
+    ActionExecuteContext() = default;
+    // positionTarget is at the second target's position unless that is none, a direction or a
+    // player; then at the origin.
+    ActionExecuteContext(const PropertyBagGroup* blueprint, const Target& first,
+                         const Target& second);
+    ActionExecuteContext(int32_t value, const Target& first, const Target& second,
+                         const Math::Vector3f& position);
+    ActionExecuteContext(const ActionExecuteContext& other) = default;
+    ActionExecuteContext& operator=(const ActionExecuteContext& other);
+    ~ActionExecuteContext() = default;
+
+    const Target& GetFirstTarget() const { return m_firstTarget; }
+    const Target& GetSecondTarget() const { return m_secondTarget; }
+    const Target& GetPositionTarget() const { return m_positionTarget; }
+    int32_t GetValue1() const { return m_value1; }
+    int32_t GetValue2() const { return m_value2; }
+    void SetValues(int32_t value1, int32_t value2)
+    {
+        m_value1 = value1;
+        m_value2 = value2;
+    }
+    const std::shared_ptr<ActionSharedData>& GetSharedData() const { return m_sharedData; }
+    const PropertyBagGroup* GetOriginBlueprint() const { return m_originBlueprint; }
+    int32_t GetOriginValue() const { return m_originValue; }
+
+    friend void SetContextSharedData(const std::shared_ptr<ActionSharedData>& data,
+                                     ActionExecuteContext& context);
+
+private:
+    Target m_firstTarget;
+    Target m_secondTarget;
+    Target m_positionTarget;
+    int32_t m_value1 = 0;
+    int32_t m_value2 = 0;
+    std::shared_ptr<ActionSharedData> m_sharedData;
+    // The origin: a blueprint group or a plain value, by constructor.
+    const PropertyBagGroup* m_originBlueprint = nullptr;
+    int32_t m_originValue = 0;
+};
+
+// Shares `data` with the context, releasing the context's earlier data.
+void SetContextSharedData(const std::shared_ptr<ActionSharedData>& data,
+                          ActionExecuteContext& context);
+// The shared data's overriding target when there is one, else the first target; true when the
+// answer is a direction.
+bool ResolveContextTarget(const ActionExecuteContext& context, Target& out);

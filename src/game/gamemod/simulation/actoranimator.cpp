@@ -1,0 +1,23 @@
+#include "game/gamemod/simulation/actoranimator.h"
+
+namespace
+{
+ActorAnimator* s_installed = nullptr;
+}  // namespace
+
+void ActorAnimator::SetVariable(uint32_t, std::string_view, float) {}
+
+void ActorAnimator::SetTextVariable(uint32_t, std::string_view, std::string_view) {}
+
+void ActorAnimator::FireEvent(uint32_t, std::string_view) {}
+
+ActorAnimator& ActorAnimator::Instance()
+{
+    static ActorAnimator s_default;
+    return s_installed != nullptr ? *s_installed : s_default;
+}
+
+void ActorAnimator::SetInstance(ActorAnimator* animator)
+{
+    s_installed = animator;
+}

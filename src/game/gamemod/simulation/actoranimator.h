@@ -1,0 +1,22 @@
+#pragma once
+
+// The presentation hand-off of animator requests: the simulation tells an entity's actor its
+// variables, events and states, and never reads anything back. The default drops every
+// request; the game's animator queue and the tests install their own.
+
+#include <cstdint>
+#include <string_view>
+
+class ActorAnimator
+{
+public:
+    virtual ~ActorAnimator() = default;
+
+    virtual void SetVariable(uint32_t entityID, std::string_view name, float value);
+    virtual void SetTextVariable(uint32_t entityID, std::string_view name, std::string_view value);
+    virtual void FireEvent(uint32_t entityID, std::string_view name);
+
+    static ActorAnimator& Instance();
+    // Null restores the default. The caller keeps ownership.
+    static void SetInstance(ActorAnimator* animator);
+};

@@ -1,0 +1,202 @@
+#include "game/gamemod/simulation/extensions/movingext.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/dynamics/straightgrounddynamics.h"
+#include "game/gamemod/simulation/extensionids.h"
+
+namespace
+{
+constexpr char kMoving[] = "moving_ext";
+}  // namespace
+
+MovingExt::MovingExt(EntityController& controller)
+    : EntityExtension(controller, EXTF_ExecuteAtStart)
+{
+    const bool mobile = GetBlueprintValue("speed_max", 0.0f) > 0.0f;
+    m_capability = mobile ? CAP_Mobile : CAP_Immobile;
+    m_defaultCapability = m_capability;
+}
+
+std::unique_ptr<Extension> MovingExt::Make(EntityController& controller,
+                                           const EntityExtensionEntry&)
+{
+    return std::make_unique<MovingExt>(controller);
+}
+
+int32_t MovingExt::GetExtensionID() const
+{
+    return EXTID_Moving;
+}
+
+float MovingExt::GetBlueprintValue(const char* field, float fallback) const
+{
+    return BlueprintAccess::Instance().GetValue(GetEntity().GetBlueprint(), kMoving, field,
+                                                fallback);
+}
+
+StraightGroundDynamics* MovingExt::GetGroundDynamics() const
+{
+    EntityDynamics* dynamics = GetController().GetDynamics();
+    if (dynamics == nullptr || (dynamics->GetDynamicsType() != EntityDynamics::DT_Ground &&
+                                dynamics->GetDynamicsType() != EntityDynamics::DT_Flight))
+    {
+        return nullptr;
+    }
+    return static_cast<StraightGroundDynamics*>(dynamics);
+}
+
+float MovingExt::GetMaxSpeed() const
+{
+    if (m_ignoreSpeed)
+    {
+        return 0.0f;
+    }
+    float speed = std::max(GetBlueprintValue("speed_max", 0.0f), 0.0f);
+    for (const auto& [key, multiplier] : m_speedMultipliers)
+    {
+        speed *= multiplier;
+    }
+    return speed;
+}
+
+void MovingExt::SetSpeedMultiplier(uint32_t key, float multiplier)
+{
+    if (m_ignoreSpeed)
+    {
+        return;
+    }
+    for (auto& entry : m_speedMultipliers)
+    {
+        if (entry.first == key)
+        {
+            entry.second = multiplier;
+            return;
+        }
+    }
+    m_speedMultipliers.emplace_back(key, multiplier);
+}
+
+void MovingExt::RemoveSpeedMultiplier(uint32_t key)
+{
+    if (m_ignoreSpeed)
+    {
+        return;
+    }
+    std::erase_if(m_speedMultipliers, [key](const auto& entry) { return entry.first == key; });
+}
+
+void MovingExt::SlowForRightOfWay()
+{
+    m_rowSlowTicks = kRightOfWaySlowTicks;
+    SetSpeedMultiplier(kRightOfWayKey,
+                       BlueprintAccess::Instance().GetTuningValue(
+                           "pathfinding", "right_of_way_slowdown_multiplier", 1.0f));
+}
+
+void MovingExt::SetRotationRateOverride(bool enabled, float value)
+{
+    m_rotationRateOverride = enabled;
+    m_rotationRateOverrideValue = value;
+}
+
+bool MovingExt::UsesJumpPassType() const
+{
+    return GetBlueprintValue("jumping_enable", 0.0f) != 0.0f || m_forceJumpPassType;
+}
+
+int32_t MovingExt::GetPassType() const
+{
+    return UsesJumpPassType() ? static_cast<int32_t>(GetBlueprintValue("jump_pass_type", 0.0f))
+                              : GetDefaultPassType();
+}
+
+int32_t MovingExt::GetDefaultPassType() const
+{
+    return static_cast<int32_t>(GetBlueprintValue("pass_type", 0.0f));
+}
+
+void MovingExt::UpdateRotationRate(StraightGroundDynamics& dynamics) const
+{
+    dynamics.SetRotationRate(m_rotationRateOverride ? m_rotationRateOverrideValue
+                                                    : GetBlueprintValue("rotation_rate", 0.0f));
+}
+
+void MovingExt::UpdateRightOfWay(StraightGroundDynamics& dynamics) const
+{
+    // Squad mobility, weapon set-up and retreat come with the squad states and the weapons.
+    const bool immovable =
+        m_capability != CAP_Mobile || std::max(GetBlueprintValue("speed_max", 0.0f), 0.0f) <= 0.0f;
+    dynamics.SetRightOfWayPriority(immovable ? kImmovablePriority : -1);
+    dynamics.SetRetreating(false);
+}
+
+void MovingExt::OnEvent(const SimEvent& event)
+{
+    EntityExtension::OnEvent(event);
+    if (event.code != SimEvent::SE_Execute && event.code != SimEvent::SE_CreationFinished)
+    {
+        return;
+    }
+    StraightGroundDynamics* dynamics = GetGroundDynamics();
+    if (event.code == SimEvent::SE_Execute && !m_ignoreSpeed)
+    {
+        if (dynamics != nullptr)
+        {
+            dynamics->SetSpeedLimit(GetMaxSpeed());
+            UpdateRotationRate(*dynamics);
+        }
+        if (m_rowSlowTicks > 0 && --m_rowSlowTicks == 0)
+        {
+            RemoveSpeedMultiplier(kRightOfWayKey);
+        }
+    }
+    if (dynamics != nullptr)
+    {
+        UpdateRightOfWay(*dynamics);
+        // The braking animation follows the dynamics; the stand-in never brakes.
+        m_wasBraking = dynamics->IsBraking();
+    }
+}
+
+void MovingExt::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: MovingExt");
+    static const Dictionary::Key s_capability = keyedCRCEntry::s_dictionary.GetKey("Capability");
+    static const Dictionary::Key s_default =
+        keyedCRCEntry::s_dictionary.GetKey("DefaultCapability");
+    static const Dictionary::Key s_row = keyedCRCEntry::s_dictionary.GetKey("ROWSlowTicks");
+    static const Dictionary::Key s_ignore = keyedCRCEntry::s_dictionary.GetKey("IgnoreSpeed");
+    static const Dictionary::Key s_braking = keyedCRCEntry::s_dictionary.GetKey("WasBraking");
+    static const Dictionary::Key s_override =
+        keyedCRCEntry::s_dictionary.GetKey("rotation rate override");
+    static const Dictionary::Key s_overrideValue =
+        keyedCRCEntry::s_dictionary.GetKey("rotation rate override value");
+    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("id");
+    static const Dictionary::Key s_mult = keyedCRCEntry::s_dictionary.GetKey("mult");
+    EntityExtension::GetSyncToken(block);
+    PushCRCSection(block, s_section);
+    AddCRCValue(block, s_capability, m_capability);
+    AddCRCValue(block, s_default, m_defaultCapability);
+    AddCRCValue(block, s_row, m_rowSlowTicks);
+    AddCRCValue(block, s_ignore, static_cast<int32_t>(m_ignoreSpeed));
+    AddCRCValue(block, s_braking, static_cast<int32_t>(m_wasBraking));
+    AddCRCValue(block, s_override, m_rotationRateOverride);
+    AddCRCValue(block, s_overrideValue, m_rotationRateOverrideValue);
+    PopCRCSection(block);
+    for (size_t i = 0; i < m_speedMultipliers.size(); ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Speed Mult%.2d", static_cast<int>(i));
+        PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(name));
+        AddCRCValue(block, s_id, m_speedMultipliers[i].first);
+        AddCRCValue(block, s_mult, m_speedMultipliers[i].second);
+        PopCRCSection(block);
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// The link between an entity's movement data and its dynamics (on every entity with
+// "moving_ext"): every step it gives the dynamics the current maximum speed and rotation rate,
+// counts down a right-of-way slowdown and keeps the right-of-way priority current. It also
+// records whether the entity can move at all (its capability), which the holds switch.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/corvane/controller/entityextension.h"
+#include "game/gamemod/simulation/extensionentry.h"
+
+class StraightGroundDynamics;
+
+class MovingExt : public EntityExtension
+{
+public:
+    enum Capability : int32_t
+    {
+        CAP_Mobile = 0,
+        CAP_Immobile = 1,
+        CAP_InHold = 2,
+    };
+    static constexpr uint32_t kRightOfWayKey = 0x524F5753;  // 'ROWS'
+    static constexpr uint32_t kRightOfWaySlowTicks = 8;
+    static constexpr int32_t kImmovablePriority = 0x7FFFFFFF;
+
+    explicit MovingExt(EntityController& controller);
+    static std::unique_ptr<Extension> Make(EntityController& controller,
+                                           const EntityExtensionEntry& entry);
+
+    int32_t GetExtensionID() const override;
+    const char* GetName() const override { return "MovingExt"; }
+    void OnEvent(const SimEvent& event) override;
+    void GetSyncToken(CRCBlock& block) const override;
+
+    // Speed
+    // 0 while speed is ignored; else the blueprint's speed_max times every multiplier in order.
+    float GetMaxSpeed() const;
+    // Nothing while speed is ignored.
+    void SetSpeedMultiplier(uint32_t key, float multiplier);
+    void RemoveSpeedMultiplier(uint32_t key);
+    const std::vector<std::pair<uint32_t, float>>& GetSpeedMultipliers() const
+    {
+        return m_speedMultipliers;
+    }
+    void SetIgnoreSpeed(bool ignore) { m_ignoreSpeed = ignore; }
+    // Slows the entity for kRightOfWaySlowTicks by the pathfinding tuning's multiplier.
+    void SlowForRightOfWay();
+    uint32_t GetRowSlowTicks() const { return m_rowSlowTicks; }
+    void SetRotationRateOverride(bool enabled, float value);
+
+    // Pass types
+    int32_t GetPassType() const;
+    int32_t GetDefaultPassType() const;
+    bool UsesJumpPassType() const;
+    void SetJumpPassType(bool force) { m_forceJumpPassType = force; }
+
+    // Capability, read and written by the holds
+    int32_t GetCapability() const { return m_capability; }
+    void SetCapability(int32_t capability) { m_capability = capability; }
+    int32_t GetDefaultCapability() const { return m_defaultCapability; }
+
+private:
+    StraightGroundDynamics* GetGroundDynamics() const;
+    float GetBlueprintValue(const char* field, float fallback) const;
+    void UpdateRotationRate(StraightGroundDynamics& dynamics) const;
+    void UpdateRightOfWay(StraightGroundDynamics& dynamics) const;
+
+    int32_t m_capability;
+    int32_t m_defaultCapability;
+    std::vector<std::pair<uint32_t, float>> m_speedMultipliers;
+    uint32_t m_rowSlowTicks = 0;
+    bool m_ignoreSpeed = false;
+    bool m_forceJumpPassType = false;
+    bool m_wasBraking = false;
+    bool m_rotationRateOverride = false;
+    float m_rotationRateOverrideValue = 0.0f;
+};

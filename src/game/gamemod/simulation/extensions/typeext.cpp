@@ -1,0 +1,43 @@
+#include "game/gamemod/simulation/extensions/typeext.h"
+
+#include <algorithm>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/extensionids.h"
+
+TypeExt::TypeExt(EntityController& controller) : EntityExtension(controller, EXTF_None)
+{
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    m_armorType = static_cast<uint32_t>(access.GetValue(blueprint, "type_ext", "armor_type", 0.0f));
+    m_unitTypes = access.GetIndexList(blueprint, "type_ext", "unit_type_list");
+}
+
+std::unique_ptr<Extension> TypeExt::Make(EntityController& controller, const EntityExtensionEntry&)
+{
+    return std::make_unique<TypeExt>(controller);
+}
+
+int32_t TypeExt::GetExtensionID() const
+{
+    return EXTID_Type;
+}
+
+bool TypeExt::HasUnitTypeIndex(int32_t index) const
+{
+    return std::find(m_unitTypes.begin(), m_unitTypes.end(), index) != m_unitTypes.end();
+}
+
+void TypeExt::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: TypeExt");
+    static const Dictionary::Key s_armor = keyedCRCEntry::s_dictionary.GetKey("armorType");
+    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("unitType count");
+    EntityExtension::GetSyncToken(block);
+    PushCRCSection(block, s_section);
+    AddCRCValue(block, s_armor, m_armorType);
+    AddCRCValue(block, s_count, static_cast<uint32_t>(m_unitTypes.size()));
+    PopCRCSection(block);
+}

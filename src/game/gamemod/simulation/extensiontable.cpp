@@ -1,0 +1,219 @@
+#include "game/gamemod/simulation/extensiontable.h"
+
+#include <array>
+#include <string_view>
+
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/attributionext.h"
+#include "game/gamemod/simulation/extensions/movingext.h"
+#include "game/gamemod/simulation/extensions/placeholderentityext.h"
+#include "game/gamemod/simulation/extensions/placeholdersquadext.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/extensions/squadloadoutext.h"
+#include "game/gamemod/simulation/extensions/typeext.h"
+
+namespace
+{
+bool Has(const PropertyBagGroup* blueprint, std::string_view key)
+{
+    return BlueprintAccess::Instance().HasBag(blueprint, key);
+}
+
+template <const char* Key>
+bool HasKey(const PropertyBagGroup* blueprint)
+{
+    return Has(blueprint, Key);
+}
+
+bool Always(const PropertyBagGroup* blueprint)
+{
+    return blueprint != nullptr;
+}
+
+// Entity bag keys
+constexpr char kHealth[] = "health_ext";
+constexpr char kConstruction[] = "construction_ext";
+constexpr char kModifier[] = "modifier_ext";
+constexpr char kMoving[] = "moving_ext";
+constexpr char kSight[] = "sight_ext";
+constexpr char kResource[] = "resource_ext";
+constexpr char kCombat[] = "combat_ext";
+constexpr char kProjectile[] = "projectile_ext";
+constexpr char kModifierApply[] = "modifier_apply_ext";
+constexpr char kAbility[] = "ability_ext";
+constexpr char kStrategicPoint[] = "strategic_point_ext";
+constexpr char kUpgrade[] = "upgrade_ext";
+constexpr char kType[] = "type_ext";
+constexpr char kCamouflage[] = "camouflage_ext";
+constexpr char kHold[] = "hold_ext";
+constexpr char kActionApply[] = "action_apply_ext";
+constexpr char kCrush[] = "crush_ext";
+constexpr char kCover[] = "cover_ext";
+constexpr char kObjCover[] = "obj_cover_ext";
+constexpr char kMine[] = "mine_ext";
+constexpr char kRepairEngineer[] = "repair_engineer_ext";
+constexpr char kRepairStation[] = "repair_station_ext";
+constexpr char kOOCTarget[] = "ooc_target_ext";
+constexpr char kCost[] = "cost_ext";
+constexpr char kFlight[] = "flight_ext";
+constexpr char kWargear[] = "wargear_ext";
+constexpr char kWargearDrop[] = "wargear_drop_ext";
+constexpr char kSyncDeath[] = "syncdeath_ext";
+constexpr char kKnockback[] = "knockback_ext";
+constexpr char kAttentionGen[] = "attention_gen_ext";
+constexpr char kHitObject[] = "hit_object_ext";
+constexpr char kLeveling[] = "leveling_ext";
+constexpr char kDirectFire[] = "directfire_ext";
+
+bool HasProductionQueue(const PropertyBagGroup* blueprint)
+{
+    return Has(blueprint, "spawner_ext") || Has(blueprint, kUpgrade);
+}
+
+bool HasMoveType(const PropertyBagGroup* blueprint)
+{
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    return Has(blueprint, kCover) && Has(blueprint, kMoving) &&
+           access.GetValue(blueprint, kCover, "speed_multiplier", 1.0f) != 1.0f &&
+           access.GetTuningValue("pathfinding", "enable_speed_and_safety_cost_function", 0.0f) !=
+               0.0f;
+}
+
+bool HasPostureAndMoving(const PropertyBagGroup* blueprint)
+{
+    return Has(blueprint, "posture_ext") && Has(blueprint, kMoving);
+}
+
+bool HasWalkableSurface(const PropertyBagGroup* blueprint)
+{
+    return Has(blueprint, "walkable_surface_ext") &&
+           BlueprintAccess::Instance().GetValue(blueprint, "walkable_surface_ext",
+                                                "model_resource_valid", 0.0f) != 0.0f;
+}
+
+bool HasHoldable(const PropertyBagGroup* blueprint)
+{
+    return HasPostureAndMoving(blueprint) && !Has(blueprint, "structure_ext");
+}
+
+bool HasMelee(const PropertyBagGroup* blueprint)
+{
+    return Has(blueprint, "melee_ext") && Has(blueprint, kCombat);
+}
+
+constexpr auto Placeholder = &PlaceholderEntityExt::Make;
+
+const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
+    {EXTID_Health, "HealthExt", 3, &HasKey<kHealth>, Placeholder},
+    {EXTID_Construction, "ConstructionExt", 5, &HasKey<kConstruction>, Placeholder},
+    {EXTID_Modifier, "ModifierExt", 0, &HasKey<kModifier>, Placeholder},
+    {EXTID_Moving, "MovingExt", 2, &HasKey<kMoving>, &MovingExt::Make},
+    {EXTID_Sight, "SightExt", 1, &HasKey<kSight>, Placeholder},
+    {EXTID_Resource, "ResourceExt", 4, &HasKey<kResource>, Placeholder},
+    {EXTID_Combat, "CombatExt", 6, &HasKey<kCombat>, Placeholder},
+    {EXTID_ProductionQueue, "ProductionQueueExt", 4, &HasProductionQueue, Placeholder},
+    {EXTID_Projectile, "ProjectileExt", 0, &HasKey<kProjectile>, Placeholder},
+    {EXTID_ModifierApply, "ModifierApplyExt", 2, &HasKey<kModifierApply>, Placeholder},
+    {EXTID_Ability, "AbilityExt", 7, &HasKey<kAbility>, Placeholder},
+    {EXTID_StrategicPoint, "StrategicPointExt", 2, &HasKey<kStrategicPoint>, Placeholder},
+    {EXTID_Upgrade, "UpgradeExt", 0, &HasKey<kUpgrade>, Placeholder},
+    {EXTID_Type, "TypeExt", 1, &HasKey<kType>, &TypeExt::Make},
+    {EXTID_Camouflage, "CamouflageExt", 2, &HasKey<kCamouflage>, Placeholder},
+    {EXTID_Hold, "HoldExt", 4, &HasKey<kHold>, Placeholder},
+    {EXTID_MoveType, "MoveTypeExt", 0, &HasMoveType, Placeholder},
+    {EXTID_Posture, "PostureExt", 0, &HasPostureAndMoving, &PostureExt::Make},
+    {EXTID_ActionApply, "ActionApplyExt", 0, &HasKey<kActionApply>, Placeholder},
+    {EXTID_Crush, "CrushExt", 2, &HasKey<kCrush>, Placeholder},
+    {EXTID_Cover, "CoverExt", 2, &HasKey<kCover>, Placeholder},
+    {EXTID_ObjCover, "ObjCoverExt", 0, &HasKey<kObjCover>, Placeholder},
+    {EXTID_Element, "ElementExt", 3, &HasKey<kMoving>, Placeholder},
+    {EXTID_Attention, "AttentionExt", 2, &HasKey<kSight>, Placeholder},
+    {EXTID_Mine, "MineExt", 2, &HasKey<kMine>, Placeholder},
+    {EXTID_RepairEngineer, "RepairEngineerExt", 0, &HasKey<kRepairEngineer>, Placeholder},
+    {EXTID_RepairStation, "RepairStationExt", 2, &HasKey<kRepairStation>, Placeholder},
+    {EXTID_WalkableSurface, "WalkableSurfaceExt", 1, &HasWalkableSurface, Placeholder},
+    {EXTID_OOCTarget, "OOCTargetExt", 0, &HasKey<kOOCTarget>, Placeholder},
+    {EXTID_Cost, "CostExt", 0, &HasKey<kCost>, Placeholder},
+    {EXTID_Holdable, "HoldableExt", 0, &HasHoldable, Placeholder},
+    {EXTID_Flight, "FlightExt", 0, &HasKey<kFlight>, Placeholder},
+    {EXTID_Melee, "MeleeExt", 2, &HasMelee, Placeholder},
+    {EXTID_Wargear, "WargearExt", 0, &HasKey<kWargear>, Placeholder},
+    {EXTID_WargearDrop, "WargearDropExt", 6, &HasKey<kWargearDrop>, Placeholder},
+    {EXTID_SyncDeath, "SyncDeathExt", 1, &HasKey<kSyncDeath>, Placeholder},
+    {EXTID_Knockback, "KnockbackExt", 0, &HasKey<kKnockback>, Placeholder},
+    {EXTID_AttentionGen, "AttentionGenExt", 2, &HasKey<kAttentionGen>, Placeholder},
+    {EXTID_HitObject, "HitObjectExt", 1, &HasKey<kHitObject>, Placeholder},
+    {EXTID_Leveling, "LevelingExt", 0, &HasKey<kLeveling>, Placeholder},
+    {EXTID_DirectFire, "DirectFireExt", 6, &HasKey<kDirectFire>, Placeholder},
+    {EXTID_Attribution, "AttributionExt", 0, &HasKey<kCombat>, &AttributionExt::Make},
+}};
+
+// Squad bag keys
+constexpr char kSquadLoadout[] = "squad_loadout_ext";
+constexpr char kSquadUI[] = "squad_ui_ext";
+constexpr char kSquadFormation[] = "squad_formation_ext";
+constexpr char kSquadUpgrade[] = "squad_upgrade_ext";
+constexpr char kSquadModifier[] = "squad_modifier_ext";
+constexpr char kSquadCapture[] = "squad_capture_strategic_point_ext";
+constexpr char kSquadItemSlot[] = "squad_item_slot_ext";
+constexpr char kSquadCombatBehaviour[] = "squad_combat_behaviour_ext";
+constexpr char kSquadActionApply[] = "squad_action_apply_ext";
+constexpr char kSquadHoldable[] = "squad_holdable_ext";
+constexpr char kSquadJump[] = "squad_jump_ext";
+constexpr char kSquadLeveling[] = "squad_leveling_ext";
+constexpr char kSquadEnergy[] = "squad_energy_ext";
+
+bool HasSquadProductionQueue(const PropertyBagGroup* blueprint)
+{
+    return Has(blueprint, "squad_reinforce_ext") || Has(blueprint, kSquadUpgrade);
+}
+
+constexpr auto SquadPlaceholder = &PlaceholderSquadExt::Make;
+
+const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
+    {SEXTID_ProductionQueue, "SquadProductionQueueExt", 6, &HasSquadProductionQueue,
+     SquadPlaceholder},
+    {SEXTID_Modifier, "SquadModifierExt", 0, &HasKey<kSquadModifier>, SquadPlaceholder},
+    {SEXTID_Capture, "SquadCaptureExt", 0, &HasKey<kSquadCapture>, SquadPlaceholder},
+    {SEXTID_Ability, "SquadAbilityExt", 6, &Always, SquadPlaceholder},
+    {SEXTID_Upgrade, "SquadUpgradeExt", 0, &HasKey<kSquadUpgrade>, SquadPlaceholder},
+    {SEXTID_ItemSlot, "SquadItemSlotExt", 6, &HasKey<kSquadItemSlot>, SquadPlaceholder},
+    {SEXTID_CombatBehaviour, "SquadCombatBehaviourExt", 6, &HasKey<kSquadCombatBehaviour>,
+     SquadPlaceholder},
+    {SEXTID_Formation, "SquadFormationExt", 2, &HasKey<kSquadFormation>, SquadPlaceholder},
+    {SEXTID_CombatStance, "SquadCombatStanceExt", 4, &Always, SquadPlaceholder},
+    {SEXTID_ActionApply, "SquadActionApplyExt", 2, &HasKey<kSquadActionApply>, SquadPlaceholder},
+    {SEXTID_MoveType, "SquadMoveTypeExt", 6, &Always, SquadPlaceholder},
+    {SEXTID_Holdable, "SquadHoldableExt", 4, &HasKey<kSquadHoldable>, SquadPlaceholder},
+    {SEXTID_UI, "SquadUIExt", 0, &HasKey<kSquadUI>, SquadPlaceholder},
+    {SEXTID_Attention, "SquadAttentionExt", 2, &Always, SquadPlaceholder},
+    {SEXTID_Jump, "SquadJumpExt", 2, &HasKey<kSquadJump>, SquadPlaceholder},
+    {SEXTID_Leveling, "SquadLevelingExt", 0, &HasKey<kSquadLeveling>, SquadPlaceholder},
+    {SEXTID_Energy, "SquadEnergyExt", 2, &HasKey<kSquadEnergy>, SquadPlaceholder},
+    {SEXTID_Wargear, "SquadWargearExt", 2, &Always, SquadPlaceholder},
+    {SEXTID_Loadout, "SquadLoadoutExt", 0, &HasKey<kSquadLoadout>, &SquadLoadoutExt::Make},
+}};
+}  // namespace
+
+std::span<const EntityExtensionEntry> ExtensionTable::GetEntityTable()
+{
+    return s_entityTable;
+}
+
+std::span<const SquadExtensionEntry> ExtensionTable::GetSquadTable()
+{
+    return s_squadTable;
+}
+
+const char* ExtensionTable::FindMissingRequiredSquadBag(const PropertyBagGroup* blueprint)
+{
+    for (const char* key : {kSquadLoadout, kSquadUI, kSquadFormation})
+    {
+        if (!Has(blueprint, key))
+        {
+            return key;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,41 @@
+#include "game/gamemod/simulation/modmatchrules.h"
+
+#include "engine/corvane/player.h"
+#include "engine/corvane/world.h"
+
+namespace
+{
+const ModMatchRules* s_installed = nullptr;
+}  // namespace
+
+uint32_t ModMatchRules::GetGameType() const
+{
+    return 0;
+}
+
+bool ModMatchRules::IsOwnedOrAllied(uint32_t playerID, uint32_t ownerID) const
+{
+    if (playerID == ownerID)
+    {
+        return true;
+    }
+    if (g_World == nullptr)
+    {
+        return false;
+    }
+    const Player* player = g_World->GetPlayerFromID(playerID);
+    const Player* owner = g_World->GetPlayerFromID(ownerID);
+    return player != nullptr && owner != nullptr &&
+           g_World->QueryRelationship(*player, *owner) == 1;
+}
+
+const ModMatchRules& ModMatchRules::Instance()
+{
+    static const ModMatchRules s_default;
+    return s_installed != nullptr ? *s_installed : s_default;
+}
+
+void ModMatchRules::SetInstance(const ModMatchRules* rules)
+{
+    s_installed = rules;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// What the game's controllers ask of the match: its game type and whether a player may give
+// orders to what another owns. The game-mod world answers; the default is a single-player
+// match where a player is allied to itself only and to those the world's QueryRelationship
+// calls allies (1).
+
+#include <cstdint>
+
+class ModMatchRules
+{
+public:
+    // The game types whose commands are filtered by owner: the multiplayer skirmish, survival
+    // and the two free-for-all kinds, not the multiplayer campaign.
+    static constexpr uint32_t kOwnerFilteredGameTypes = 0x550;
+
+    virtual ~ModMatchRules() = default;
+    // A GT_ bit of the match description; 0 when none is known.
+    virtual uint32_t GetGameType() const;
+    // True when `playerID` owns (is `ownerID`) or is allied to `ownerID`.
+    virtual bool IsOwnedOrAllied(uint32_t playerID, uint32_t ownerID) const;
+
+    bool IsOwnerFiltered() const { return (GetGameType() & kOwnerFilteredGameTypes) != 0; }
+
+    static const ModMatchRules& Instance();
+    // Null restores the default. The caller keeps ownership.
+    static void SetInstance(const ModMatchRules* rules);
+};

@@ -1,0 +1,336 @@
+#include "game/gamemod/simulation/modsquadcontroller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/collision/playermask.h"
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/controller/extension.h"
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/debug/trace.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+
+namespace
+{
+uint32_t FirstScanTick(const Squad& squad)
+{
+    const uint32_t tick = g_World != nullptr ? g_World->GetTick() : 0;
+    return (tick + squad.GetID()) % ModSquadController::kScanInterval;
+}
+
+void SendGameEvent(int32_t id, const Squad& squad, uint32_t entityID)
+{
+    GameEvent event;
+    event.id = id;
+    event.squadID = squad.GetID();
+    event.entityID = entityID;
+    GameEventSys::Instance().SendEvent(event);
+}
+
+// The members that still exist, in ascending id.
+std::vector<Entity*> GetMembers(const Squad& squad)
+{
+    std::vector<Entity*> members;
+    if (g_World == nullptr)
+    {
+        return members;
+    }
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        if (Entity* entity = g_World->GetEntityFromID(id))
+        {
+            members.push_back(entity);
+        }
+    }
+    return members;
+}
+
+// The longest weapon reach of the members. Until the weapons come, the combat bag's
+// "max_range".
+float GetMaxWeaponRange(const std::vector<Entity*>& members)
+{
+    float range = 0.0f;
+    for (const Entity* entity : members)
+    {
+        range = std::max(range, BlueprintAccess::Instance().GetValue(
+                                    entity->GetBlueprint(), "combat_ext", "max_range", 0.0f));
+    }
+    return range;
+}
+
+// The players related to `ownerID` as `relationship` (0 enemy, 1 ally), into `mask`; the bits
+// by player index into the answer.
+uint32_t CollectPlayers(uint32_t ownerID, int32_t relationship, PlayerMask* mask)
+{
+    uint32_t bits = 0;
+    const Player* owner = g_World != nullptr ? g_World->GetPlayerFromID(ownerID) : nullptr;
+    if (owner == nullptr)
+    {
+        return 0;
+    }
+    for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
+    {
+        const Player* player = g_World->GetPlayerAt(i);
+        if (g_World->QueryRelationship(*owner, *player) == relationship)
+        {
+            bits |= 1u << (i & 31u);
+            if (mask != nullptr)
+            {
+                mask->Add(player->GetID());
+            }
+        }
+    }
+    return bits;
+}
+}  // namespace
+
+ModSquadController::ModSquadController(Squad& squad)
+    : SquadController(squad),
+      m_closeEnemies(*g_World, kGroupCapacity),
+      m_closeAllies(*g_World, kGroupCapacity),
+      m_scanTickCount(FirstScanTick(squad))
+{
+    for (const SquadExtensionEntry* entry : ExtensionRegistry::GetSquadEntries())
+    {
+        ExtensionCreation made = entry->Create(*this);
+        if (made.first != nullptr)
+        {
+            AddExtension(std::move(made.first), made.second);
+        }
+    }
+}
+
+ModSquadController::~ModSquadController()
+{
+    SendGameEvent(GameEvent::GE_SquadControllerGone, GetSquad(), 0);
+}
+
+bool ModSquadController::IsRefusedByOwner(const WorldCommand& command) const
+{
+    const ModMatchRules& rules = ModMatchRules::Instance();
+    const uint32_t player = command.GetPlayerID();
+    const uint32_t owner = GetSquad().GetOwnerID();
+    if (!rules.IsOwnerFiltered() || player == Player::InvalidID || player == owner)
+    {
+        return false;
+    }
+    if (rules.IsOwnedOrAllied(player, owner) && command.GetCommandID() == SCMD_UnloadSquads)
+    {
+        return false;
+    }
+    const char* name =
+        GetSquad().GetBlueprint() != nullptr ? GetSquad().GetBlueprint()->GetFilename().c_str() : "";
+    dbTracef(
+        "Rejecting a command because it is coming from a player that doesn't own the "
+        "squad. command: %d squad: %s owner: %d",
+        static_cast<int32_t>(command.GetCommandID()), name, static_cast<int32_t>(owner));
+    return true;
+}
+
+bool ModSquadController::AllMembersDespawned() const
+{
+    for (const Entity* entity : GetMembers(GetSquad()))
+    {
+        if (entity->HasEntityFlag(Entity::EF_Spawned))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ModSquadController::AcceptCommand(const WorldCommand& command)
+{
+    if (IsRefusedByOwner(command))
+    {
+        return true;
+    }
+    if (AllMembersDespawned())
+    {
+        return false;
+    }
+    if (SquadController::AcceptCommand(command))
+    {
+        return true;
+    }
+    if (command.GetCommandID() == SCMD_Destroy)
+    {
+        EntityGroupTemp members;
+        for (Entity* entity : GetMembers(GetSquad()))
+        {
+            members.push_back(entity);
+        }
+        const Player* player = g_World->GetPlayerFromID(command.GetPlayerID());
+        std::unique_ptr<WorldCommand> destroy =
+            WorldDoCommandEntities(CMD_Destroy, false, player, members);
+        g_World->DoCommand(*destroy);
+        return true;
+    }
+    return false;
+}
+
+void ModSquadController::OnEvent(const SimEvent& event)
+{
+    SquadController::OnEvent(event);
+    if (event.code == SimEvent::SE_MemberLeft && GetSquad().GetMemberCount() == 0)
+    {
+        SendGameEvent(GameEvent::GE_SquadKilled, GetSquad(), event.values[0]);
+        SimEvent killed(SimEvent::SE_Killed);
+        killed.flags[0] = 1;
+        SendEvent(killed);
+    }
+    else if (event.code == SimEvent::SE_CreationFinished)
+    {
+        SendGameEvent(GameEvent::GE_SquadCreated, GetSquad(), 0);
+    }
+}
+
+void ModSquadController::PreStep()
+{
+    SquadController::PreStep();
+    ScanCloseEnemies();
+}
+
+Math::Vector2f ModSquadController::GetSquadPosition2D() const
+{
+    Math::Vector2f sum{0.0f, 0.0f};
+    const std::vector<Entity*> members = GetMembers(GetSquad());
+    for (const Entity* entity : members)
+    {
+        sum.x += entity->GetPosition().x;
+        sum.y += entity->GetPosition().z;
+    }
+    if (!members.empty())
+    {
+        const float count = static_cast<float>(members.size());
+        sum.x /= count;
+        sum.y /= count;
+    }
+    return sum;
+}
+
+void ModSquadController::ScanCloseEnemies()
+{
+    const std::vector<Entity*> members = GetMembers(GetSquad());
+    if (members.empty())
+    {
+        m_closeEnemies.Clear();
+        m_closeAllies.Clear();
+        return;
+    }
+    if (++m_scanTickCount < kScanInterval)
+    {
+        return;
+    }
+    m_scanTickCount = 0;
+    m_closeEnemies.Clear();
+    m_closeAllies.Clear();
+
+    const uint32_t owner = GetSquad().GetOwnerID();
+    PlayerMask enemies;
+    if (CollectPlayers(owner, 0, &enemies) == 0)
+    {
+        return;
+    }
+    const BlueprintAccess& blueprints = BlueprintAccess::Instance();
+    const PropertyBagGroup* blueprint = GetSquad().GetBlueprint();
+    float range = GetMaxWeaponRange(members);
+    if (range <= 0.0f)
+    {
+        return;
+    }
+    range = std::max(range, blueprints.GetValue(blueprint, "squad_combat_behaviour_ext",
+                                                "melee_leash_distance", 0.0f));
+    range = std::max(range, blueprints.GetTuningValue("combat", "target_scan_min_distance", 0.0f));
+
+    const Math::Vector2f centre = GetSquadPosition2D();
+    float spread = 0.0f;
+    for (const Entity* entity : members)
+    {
+        const float dx = entity->GetPosition().x - centre.x;
+        const float dz = entity->GetPosition().z - centre.y;
+        spread = std::max(spread, std::sqrt(dx * dx + dz * dz));
+    }
+    if (spread > kMaxScanSpread)
+    {
+        g_World->LogControl(FourLetterID("SE10"));
+        spread = kMaxScanSpread;
+    }
+    const Math::Vector3f& size = members.front()->GetSize();
+    const float radius = std::sqrt(size.x * size.x + size.z * size.z);
+    m_cachedMaxRange = radius + range + spread;
+
+    std::vector<CollisionSystem::Hit> hits;
+    g_World->GetCollisionSystem().QueryEntities(Math::Circlef{centre, m_cachedMaxRange},
+                                                0xFFFFFFFFu, hits, nullptr, &enemies);
+    for (const CollisionSystem::Hit& hit : hits)
+    {
+        // Until the weapons come, every live enemy in reach can be attacked.
+        if (hit.entity->IsAliveAndSpawned() && hit.entity->GetSquadID() != GetSquad().GetID())
+        {
+            m_closeEnemies.Add(hit.entity);
+        }
+    }
+
+    PlayerMask allies;
+    CollectPlayers(owner, 1, &allies);
+    const float helpDistance = std::max(blueprints.GetValue(blueprint, "squad_combat_behaviour_ext",
+                                                            "call_for_help_distance", 0.0f),
+                                        5.0f);
+    hits.clear();
+    g_World->GetCollisionSystem().QueryEntities(
+        Math::Circlef{centre, helpDistance + spread + radius}, 0xFFFFFFFFu, hits, nullptr, &allies);
+    for (const CollisionSystem::Hit& hit : hits)
+    {
+        if (hit.entity->GetSquadID() != GetSquad().GetID())
+        {
+            m_closeAllies.Add(hit.entity);
+        }
+    }
+}
+
+uint32_t ModSquadController::GetEnemyMaskBits() const
+{
+    const uint32_t owner = GetSquad().GetOwnerID();
+    if (owner == Player::InvalidID)
+    {
+        return 10000;
+    }
+    return CollectPlayers(owner, 0, nullptr);
+}
+
+void ModSquadController::GetSyncToken(CRCBlock& block) const
+{
+    SquadController::GetSyncToken(block);
+    if (g_World == nullptr || g_World->SyncCheckingLevel() != 1)
+    {
+        return;
+    }
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("CloseEnemies");
+    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ID");
+    static const Dictionary::Key s_range = keyedCRCEntry::s_dictionary.GetKey("Cached Max Range");
+    static const Dictionary::Key s_tick = keyedCRCEntry::s_dictionary.GetKey("ScanTickCount");
+    static const Dictionary::Key s_mask = keyedCRCEntry::s_dictionary.GetKey("Enemy Mask");
+    PushCRCSection(block, s_section);
+    for (uint32_t id : m_closeEnemies.GetIDs())
+    {
+        AddCRCValue(block, s_id, id);
+    }
+    AddCRCValue(block, s_range, m_cachedMaxRange);
+    AddCRCValue(block, s_tick, m_scanTickCount);
+    AddCRCValue(block, s_mask, GetEnemyMaskBits());
+    PopCRCSection(block);
+}

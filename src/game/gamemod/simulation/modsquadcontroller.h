@@ -1,0 +1,53 @@
+#pragma once
+
+// The game's controller of a squad: the core's squad controller with the extensions its
+// blueprint asks for (built from the squad extension registry in id order), the game's command
+// filter, the squad-killed and squad-created game events, and the close-enemy scan that keeps
+// the squad's close enemies and close allies, every kScanInterval ticks per squad.
+
+#include <cstdint>
+
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/target/groupobs.h"
+#include "engine/math/vector.h"
+
+class ModSquadController : public SquadController
+{
+public:
+    // Shared with the AI's memory queries.
+    static constexpr uint32_t kScanInterval = 10;
+    static constexpr size_t kGroupCapacity = 24;
+    // A squad spread wider than this counts as this wide.
+    static constexpr float kMaxScanSpread = 10.0f;
+
+    explicit ModSquadController(Squad& squad);
+    ~ModSquadController() override;
+
+    // Filters foreign commands in owner-filtered matches; SCMD_Destroy destroys every member.
+    bool AcceptCommand(const WorldCommand& command) override;
+    void OnEvent(const SimEvent& event) override;
+    // "CloseEnemies" after the base entries, at the high sync-checking level only.
+    void GetSyncToken(CRCBlock& block) const override;
+
+    // The squad's own close enemies (the hold's group comes with the holds).
+    const EntityGroupObs& GetCloseEnemies() const { return m_closeEnemies; }
+    const EntityGroupObs& GetCloseAllies() const { return m_closeAllies; }
+    uint32_t GetScanTickCount() const { return m_scanTickCount; }
+    float GetCachedMaxRange() const { return m_cachedMaxRange; }
+
+protected:
+    void PreStep() override;
+
+private:
+    bool IsRefusedByOwner(const WorldCommand& command) const;
+    bool AllMembersDespawned() const;
+    void ScanCloseEnemies();
+    Math::Vector2f GetSquadPosition2D() const;
+    // Bits of the players the owner is at war with (QueryRelationship 0), by player index.
+    uint32_t GetEnemyMaskBits() const;
+
+    EntityGroupObs m_closeEnemies;
+    EntityGroupObs m_closeAllies;
+    uint32_t m_scanTickCount;
+    float m_cachedMaxRange = 0.0f;
+};

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/target/target.h"
+#include "engine/corvane/tracecapture.h"
+#include "game/gamemod/simulation/dynamics/dynamicsplan.h"
+#include "game/gamemod/simulation/dynamics/straightgrounddynamics.h"
+#include "game/gamemod/simulation/dynamics/turnspecimp.h"
+#include "game/gamemod/simulation/simworld.h"
+
+namespace
+{
+using Plan = DynamicsPlan;
+
+TEST(DynamicsPlanTest, KindsByBlueprintBags)
+{
+    simtest::TestBlueprints blueprints;
+    struct Case
+    {
+        std::vector<std::string> bags;
+        Plan::Kind kind;
+    };
+    const std::vector<Case> cases = {
+        {{}, Plan::DK_None},
+        {{"structure_ext"}, Plan::DK_None},
+        {{"structure_ext", "impass_ext"}, Plan::DK_Building},
+        {{"projectile_ext", "moving_ext"}, Plan::DK_Projectile},
+        {{"moving_ext"}, Plan::DK_Ground},
+        {{"moving_ext", "flight_ext"}, Plan::DK_Flight},
+        {{"moving_ext", "structure_ext", "impass_ext"}, Plan::DK_Ground},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Plan::Select(blueprints.Make("b" + std::to_string(n++), c.bags)).kind, c.kind)
+            << n;
+    }
+}
+
+TEST(DynamicsPlanTest, ModulesOfWalkersAndVehicles)
+{
+    simtest::TestBlueprints blueprints;
+    struct Case
+    {
+        const char* name;
+        bool posture;
+        float disableSliding;
+        float acceleration;
+        std::vector<Plan::Module> speed;
+        std::vector<Plan::Module> movement;
+        bool skid;
+    };
+    // Every blueprint has cover speed 0.5, a skid look-ahead and deceleration: a walker still
+    // gets neither terrain speed nor skid.
+    const std::vector<Case> cases = {
+        {"walker", true, 0.0f, 1.0f, {Plan::M_Throttle}, {Plan::M_Locomotion}, false},
+        {"slider",
+         true,
+         1.0f,
+         1.0f,
+         {Plan::M_TerrainSpeed, Plan::M_Throttle},
+         {Plan::M_Skid, Plan::M_MoveUnit},
+         true},
+        {"fixed",
+         false,
+         0.0f,
+         0.0f,
+         {Plan::M_TerrainSpeed, Plan::M_FixedSpeed},
+         {Plan::M_Skid, Plan::M_MoveUnit},
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> bags = {"moving_ext", "cover_ext"};
+        if (c.posture)
+        {
+            bags.push_back("posture_ext");
+        }
+        const PropertyBagGroup* blueprint = blueprints.Make(c.name, bags);
+        blueprints.SetValue(blueprint, "cover_ext", "speed_multiplier", 0.5f);
+        blueprints.SetValue(blueprint, "moving_ext", "skid_look_ahead_time", 1.0f);
+        blueprints.SetValue(blueprint, "moving_ext", "deceleration", 2.0f);
+        blueprints.SetValue(blueprint, "moving_ext", "acceleration", c.acceleration);
+        blueprints.SetValue(blueprint, "moving_ext", "disable_walker_sliding", c.disableSliding);
+        const Plan plan = Plan::Select(blueprint);
+        EXPECT_EQ(plan.speedModules, c.speed) << c.name;
+        EXPECT_EQ(plan.movementModules, c.movement) << c.name;
+        EXPECT_EQ(plan.skid, c.skid) << c.name;
+    }
+    const PropertyBagGroup* walker = blueprints.Make("w", {"moving_ext", "posture_ext"});
+    EXPECT_EQ(Plan::Select(walker).walkerManipulators,
+              (std::vector<Plan::Manipulator>{Plan::PM_RemoveStops, Plan::PM_Locomotion,
+                                              Plan::PM_Fidget, Plan::PM_Posture}));
+    EXPECT_EQ(Plan::Select(walker).pathManipulators,
+              std::vector<Plan::Manipulator>{Plan::PM_PathSmoother});
+}
+
+TEST(DynamicsPlanTest, SpeedIsNeverNegative)
+{
+    simtest::TestBlueprints blueprints;
+    const PropertyBagGroup* blueprint = blueprints.Make("b", {"moving_ext"});
+    blueprints.SetValue(blueprint, "moving_ext", "speed_max", -3.0f);
+    EXPECT_EQ(Plan::Select(blueprint).speed, 0.0f);
+    blueprints.SetValue(blueprint, "moving_ext", "speed_max", 4.5f);
+    EXPECT_EQ(Plan::Select(blueprint).speed, 4.5f);
+}
+
+TEST(DynamicsPlanTest, TurnPlans)
+{
+    simtest::TestBlueprints blueprints;
+    corvanetest::TraceCapture trace;
+    struct Case
+    {
+        const char* name;
+        TurnPlan turnPlan;
+        size_t specs;
+        bool turning;
+        bool valid;
+    };
+    TurnPlan twoThenEnd{true, true, {1.0f, 2.0f}, {{4, 0, 0, 0.5f}, {6, 0, 0, 1.0f}, {0}, {2}}};
+    TurnPlan endFirst{true, true, {}, {{0}, {4}}};
+    TurnPlan noBag{true, false, {}, {}};
+    const std::vector<Case> cases = {
+        {"none", TurnPlan{}, 0, false, true},
+        {"two", twoThenEnd, 2, true, true},
+        {"endfirst", endFirst, 0, false, true},
+        {"nobag", noBag, 0, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        const PropertyBagGroup* blueprint = blueprints.Make(c.name, {"moving_ext"});
+        blueprints.SetTurnPlan(blueprint, c.turnPlan);
+        const Plan plan = Plan::Select(blueprint);
+        EXPECT_EQ(plan.turnSpecs.size(), c.specs) << c.name;
+        EXPECT_EQ(plan.pathManipulators.size(), c.turning ? 2u : 1u) << c.name;
+        EXPECT_EQ(Plan::ValidateTurnPlan(*blueprint), c.valid) << c.name;
+    }
+    EXPECT_EQ(trace.Count("nobag: Turn plan names no turning behaviour bag"), 2u);
+}
+
+TEST(TurnSpecTest, ShouldTurn)
+{
+    struct Case
+    {
+        int32_t kind;
+        float angle;
+        bool flag;
+        bool turns;
+    };
+    const std::vector<Case> cases = {
+        {1, 0.5f, false, true},  {1, 0.6f, false, false}, {1, 0.5f, true, true},
+        {4, 0.5f, true, false},  {4, 0.4f, false, true},  {6, 0.5f, true, false},
+        {6, 0.7f, false, false},
+    };
+    Entity entity(1, nullptr);
+    for (const Case& c : cases)
+    {
+        TurnSpecImp spec(TurnPlan::Entry{c.kind, 0.0f, 0.0f, 0.5f}, entity);
+        EXPECT_EQ(spec.ShouldTurn(c.angle, c.flag), c.turns) << c.kind << " " << c.angle;
+    }
+}
+
+TEST(StraightGroundDynamicsTest, MovesStraightAtItsSpeedAndTurnsAtItsRate)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
+    sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 10.0f);
+    sim.blueprints.SetValue(walker, "moving_ext", "rotation_rate", 3.14159265f);
+    Entity* entity = sim.Spawn(walker, simtest::kPlayerA, 0.0f, 0.0f);
+    auto* dynamics = dynamic_cast<StraightGroundDynamics*>(entity->GetController()->GetDynamics());
+    ASSERT_NE(dynamics, nullptr);
+    Target target;
+    target.SetPosition({5.0f, 0.0f, 0.0f});
+    dynamics->RequestMove(target);
+    std::vector<float> xs;
+    for (int i = 0; i < 6; ++i)
+    {
+        sim.world.Simulate();
+        xs.push_back(entity->GetPosition().x);
+    }
+    EXPECT_EQ(xs, (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 5.0f}));
+    EXPECT_EQ(dynamics->GetMoveResult(), EntityDynamics::MR_Arrived);
+    // A 90 degree turn at 180 degrees a second takes five steps: after six the heading is +x.
+    EXPECT_NEAR(entity->GetHeading().x, 1.0f, 1e-5f);
+    const PropertyBagGroup* house = sim.blueprints.Make("house", {"structure_ext", "impass_ext"});
+    EXPECT_EQ(sim.Spawn(house, simtest::kPlayerA, 9.0f, 9.0f)
+                  ->GetController()
+                  ->GetDynamics()
+                  ->GetDynamicsType(),
+              EntityDynamics::DT_Building);
+    EXPECT_EQ(sim.Spawn(sim.blueprints.Make("prop", {}), simtest::kPlayerA, 9.0f, 9.0f)
+                  ->GetController()
+                  ->GetDynamics(),
+              nullptr);
+}
+}  // namespace

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/controller/extension.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/tracecapture.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modsquadcontroller.h"
+#include "game/gamemod/simulation/simworld.h"
+
+namespace
+{
+using simtest::kAllyOfA;
+using simtest::kEnemy;
+using simtest::kPlayerA;
+
+constexpr uint32_t GT_MULTIPLAYER_CAMPAIGN = 8;
+constexpr uint32_t GT_MULTIPLAYER_SKIRMISH = 16;
+constexpr uint32_t GT_SINGLEPLAYER_SKIRMISH = 4;
+constexpr uint32_t GT_MULTIPLAYER_FFA_TEAM = 1024;
+constexpr uint32_t SCMD_Stop = 47;  // any squad command nothing here handles
+
+std::unique_ptr<WorldCommand> SquadCommand(uint32_t id, uint32_t player, const Squad& squad)
+{
+    auto command = std::make_unique<WorldCommand>(id, WorldCommand::PT_Immediate, player);
+    command->AddReceiver(WorldCommandReceiver::RT_Squad, squad.GetID());
+    return command;
+}
+
+std::unique_ptr<WorldCommand> EntityCommand(uint32_t id, uint32_t player, const Entity& entity)
+{
+    auto command = std::make_unique<WorldCommand>(id, WorldCommand::PT_Immediate, player);
+    command->AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
+    return command;
+}
+
+std::vector<int32_t> IDs(const ControllerBase& controller)
+{
+    std::vector<int32_t> ids;
+    for (int32_t id = 0; id < 64; ++id)
+    {
+        if (controller.QI(id) != nullptr)
+        {
+            ids.push_back(id);
+        }
+    }
+    return ids;
+}
+
+TEST(ModControllerTest, ObjectsOfTheWorldGetTheirExtensionsInIdOrder)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* soldier =
+        sim.blueprints.Make("soldier", {"combat_ext", "sight_ext", "moving_ext"});
+    Entity* entity = sim.Spawn(soldier, kPlayerA, 0.0f, 0.0f);
+    EXPECT_EQ(IDs(*entity->GetController()),
+              (std::vector<int32_t>{EXTID_Moving, EXTID_Sight, EXTID_Combat, EXTID_Element,
+                                    EXTID_Attention, EXTID_Attribution}));
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("s", {"squad_upgrade_ext"}), kPlayerA);
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(IDs(*squad->GetController()),
+              (std::vector<int32_t>{SEXTID_ProductionQueue, SEXTID_Ability, SEXTID_Upgrade,
+                                    SEXTID_Formation, SEXTID_CombatStance, SEXTID_MoveType,
+                                    SEXTID_UI, SEXTID_Attention, SEXTID_Wargear, SEXTID_Loadout}));
+}
+
+TEST(ModControllerTest, ASquadBlueprintWithoutItsRequiredBagsMakesNoSquad)
+{
+    simtest::SimWorld sim;
+    corvanetest::TraceCapture trace;
+    const PropertyBagGroup* partial = sim.blueprints.Make("partial", {"squad_loadout_ext"});
+    EXPECT_EQ(sim.world.CreateSquad(partial, kPlayerA), nullptr);
+    EXPECT_EQ(trace.Count("SIM -- Required PropertyBag is missing from group: 'partial'"), 1u);
+    EXPECT_FALSE(ModSquadFactory::ValidateBlueprint(*partial));
+    EXPECT_EQ(trace.Count("partial: Squad blueprint is missing its required bag 'squad_ui_ext'"),
+              1u);
+    EXPECT_TRUE(ModSquadFactory::ValidateBlueprint(*sim.SquadBlueprint("whole")));
+}
+
+TEST(ModControllerTest, SquadCommandFilterOfMultiplayerMatches)
+{
+    struct Case
+    {
+        uint32_t gameType;
+        uint32_t player;
+        uint32_t command;
+        bool rejected;
+    };
+    const std::vector<Case> cases = {
+        {GT_MULTIPLAYER_SKIRMISH, kPlayerA, SCMD_Stop, false},
+        {GT_MULTIPLAYER_SKIRMISH, kAllyOfA, SCMD_UnloadSquads, false},
+        {GT_MULTIPLAYER_SKIRMISH, kAllyOfA, SCMD_Stop, true},
+        {GT_MULTIPLAYER_SKIRMISH, kEnemy, SCMD_UnloadSquads, true},
+        {GT_MULTIPLAYER_SKIRMISH, kEnemy, SCMD_Stop, true},
+        {GT_MULTIPLAYER_SKIRMISH, Player::InvalidID, SCMD_Stop, false},
+        {GT_MULTIPLAYER_FFA_TEAM, kEnemy, SCMD_Stop, true},
+        {GT_MULTIPLAYER_CAMPAIGN, kEnemy, SCMD_Stop, false},
+        {GT_SINGLEPLAYER_SKIRMISH, kEnemy, SCMD_Stop, false},
+        {0, kEnemy, SCMD_Destroy, false},
+    };
+    for (const Case& c : cases)
+    {
+        simtest::SimWorld sim;
+        sim.rules.gameType = c.gameType;
+        const PropertyBagGroup* unit = sim.blueprints.Make("unit", {});
+        Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("squad"), unit, kPlayerA, 2, 0.0f, 0.0f);
+        corvanetest::TraceCapture trace;
+        sim.world.DoCommand(*SquadCommand(c.command, c.player, *squad));
+        const std::string line =
+            "Rejecting a command because it is coming from a player that doesn't own the squad. "
+            "command: " +
+            std::to_string(c.command) + " squad: squad owner: 1000";
+        EXPECT_EQ(trace.Count(line), c.rejected ? 1u : 0u)
+            << c.gameType << " " << c.player << " " << c.command;
+        // A destroy that passes the filter kills every member.
+        const bool destroyed = c.command == SCMD_Destroy && !c.rejected;
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            EXPECT_EQ(sim.world.GetEntityFromID(id)->HasEntityFlag(Entity::EF_Alive), !destroyed);
+        }
+    }
+}
+
+TEST(ModControllerTest, EntityCommandFilterOfMultiplayerMatches)
+{
+    struct Case
+    {
+        uint32_t owner;
+        uint32_t player;
+        uint32_t command;
+        bool controlOverride;
+        bool destroyed;  // CMD_Destroy went through
+    };
+    const std::vector<Case> cases = {
+        {kPlayerA, kPlayerA, CMD_Destroy, false, true},
+        {kPlayerA, kAllyOfA, CMD_Destroy, false, false},
+        {kPlayerA, kAllyOfA, CMD_Destroy, true, true},
+        {kPlayerA, kEnemy, CMD_Destroy, true, false},
+        {Player::InvalidID, kEnemy, CMD_Destroy, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        simtest::SimWorld sim;
+        sim.rules.gameType = GT_MULTIPLAYER_SKIRMISH;
+        std::vector<std::string> bags;
+        if (c.controlOverride)
+        {
+            bags.push_back("control_override_ext");
+        }
+        Entity* entity = sim.Spawn(sim.blueprints.Make("e", bags), c.owner, 0.0f, 0.0f);
+        sim.world.DoCommand(*EntityCommand(c.command, c.player, *entity));
+        EXPECT_EQ(!entity->HasEntityFlag(Entity::EF_Alive), c.destroyed)
+            << c.owner << " " << c.player << " " << c.controlOverride;
+    }
+    // An entity not yet in the world takes nothing.
+    simtest::SimWorld sim;
+    Entity* unspawned = sim.world.CreateEntity(sim.blueprints.Make("e", {}), kPlayerA, {});
+    unspawned->SetEntityFlag(Entity::EF_Alive);
+    EXPECT_FALSE(unspawned->GetController()->AcceptCommand(
+        *EntityCommand(CMD_Destroy, kPlayerA, *unspawned)));
+    EXPECT_TRUE(unspawned->HasEntityFlag(Entity::EF_Alive));
+}
+
+TEST(ModControllerTest, TheLastMemberLeavingKillsTheSquadOnce)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* unit = sim.blueprints.Make("unit", {});
+    Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("squad"), unit, kPlayerA, 2, 0.0f, 0.0f);
+    Entity* first = sim.world.GetEntityFromID(squad->GetMemberIDs()[0]);
+    Entity* second = sim.world.GetEntityFromID(squad->GetMemberIDs()[1]);
+    squad->RemoveEntity(*first);
+    EXPECT_EQ(sim.events.Count(GameEvent::GE_SquadKilled), 0u);
+    squad->RemoveEntity(*second);
+    EXPECT_EQ(sim.events.Count(GameEvent::GE_SquadKilled), 1u);
+    EXPECT_EQ(sim.events.events.back().entityID, second->GetID());
+    squad->AddEntity(*first);
+    squad->RemoveEntity(*first);
+    EXPECT_EQ(sim.events.Count(GameEvent::GE_SquadKilled), 2u);
+}
+
+class CloseEnemyScanTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gunner = sim.blueprints.Make("gunner", {"combat_ext"});
+        sim.blueprints.SetValue(gunner, "combat_ext", "max_range", 20.0f);
+        target = sim.blueprints.Make("target", {});
+    }
+    // Steps the world until the squad has scanned once.
+    void StepUntilScanned(const ModSquadController& controller)
+    {
+        for (int i = 0; i < 10 && controller.GetScanTickCount() != 0; ++i)
+        {
+            sim.world.Simulate();
+        }
+        ASSERT_EQ(controller.GetScanTickCount(), 0u);
+    }
+    simtest::SimWorld sim;
+    const PropertyBagGroup* gunner = nullptr;
+    const PropertyBagGroup* target = nullptr;
+};
+
+TEST_F(CloseEnemyScanTest, ScanPhasesAreSpreadBySquadId)
+{
+    std::vector<uint32_t> phases;
+    for (int i = 0; i < 3; ++i)
+    {
+        Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("s" + std::to_string(i)), kPlayerA);
+        phases.push_back(
+            static_cast<const ModSquadController*>(squad->GetController())->GetScanTickCount());
+    }
+    EXPECT_EQ(phases, (std::vector<uint32_t>{1, 2, 3}));
+}
+
+TEST_F(CloseEnemyScanTest, EnemiesInReachAndAlliesNearby)
+{
+    Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("squad"), gunner, kPlayerA, 2, 0.0f, 0.0f);
+    Entity* near = sim.Spawn(target, kEnemy, 15.0f, 0.0f);
+    sim.Spawn(target, kEnemy, 60.0f, 0.0f);
+    Entity* ally = sim.Spawn(target, kAllyOfA, 3.0f, 0.0f);
+    const auto& controller = *static_cast<const ModSquadController*>(squad->GetController());
+    StepUntilScanned(controller);
+    EXPECT_EQ(controller.GetCloseEnemies().GetIDs(), std::vector<uint32_t>{near->GetID()});
+    EXPECT_EQ(controller.GetCloseAllies().GetIDs(), std::vector<uint32_t>{ally->GetID()});
+}
+
+TEST_F(CloseEnemyScanTest, AWideSpreadCountsAsTenWithOneControlLine)
+{
+    struct Case
+    {
+        float spacing;  // two members: spread half of it
+        float spread;
+        uint32_t controlLines;
+    };
+    for (const Case& c : {Case{50.0f, 10.0f, 1}, Case{8.0f, 4.0f, 0}})
+    {
+        simtest::SimWorld local;
+        const PropertyBagGroup* g = local.blueprints.Make("g", {"combat_ext"});
+        local.blueprints.SetValue(g, "combat_ext", "max_range", 20.0f);
+        Squad* squad =
+            local.SpawnSquad(local.SquadBlueprint("squad"), g, kPlayerA, 2, 0.0f, 0.0f, c.spacing);
+        local.Spawn(target, kEnemy, 0.0f, 100.0f);
+        const auto& controller = *static_cast<const ModSquadController*>(squad->GetController());
+        local.world.EnableControlLogging();
+        uint32_t before = local.world.GetControlCount();
+        for (int i = 0; i < 10 && controller.GetScanTickCount() != 0; ++i)
+        {
+            before = local.world.GetControlCount();
+            local.world.Simulate();
+        }
+        // The stream is locked here, so the scan's line is the last step's only control entry.
+        const float radius = std::sqrt(0.5f * 0.5f + 0.5f * 0.5f);
+        EXPECT_FLOAT_EQ(controller.GetCachedMaxRange(), radius + 20.0f + c.spread);
+        EXPECT_EQ(local.world.GetControlCount() - before, c.controlLines);
+    }
+}
+
+TEST_F(CloseEnemyScanTest, CloseEnemiesReachTheChecksumOnlyAtTheHighLevel)
+{
+    Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("squad"), gunner, kPlayerA, 1, 0.0f, 0.0f);
+    sim.Spawn(target, kEnemy, 15.0f, 0.0f);
+    const auto& controller = *static_cast<const ModSquadController*>(squad->GetController());
+    auto checksum = [&]()
+    {
+        CRCBlock block;
+        controller.GetSyncToken(block);
+        return block.GetCRCValue();
+    };
+    const uint32_t normalBefore = checksum();
+    sim.world.SetSyncCheckingLevel(1);
+    const uint32_t highBefore = checksum();
+    sim.world.SetSyncCheckingLevel(0);
+    StepUntilScanned(controller);
+    ASSERT_EQ(controller.GetCloseEnemies().GetCount(), 1u);
+    EXPECT_EQ(checksum(), normalBefore);
+    sim.world.SetSyncCheckingLevel(1);
+    EXPECT_NE(checksum(), highBefore);
+}
+}  // namespace

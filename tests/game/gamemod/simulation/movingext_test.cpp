@@ -1,0 +1,153 @@
+#include "game/gamemod/simulation/extensions/movingext.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/target/target.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/dynamics/straightgrounddynamics.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/simworld.h"
+
+namespace
+{
+class MovingExtTest : public ::testing::Test
+{
+protected:
+    Entity* SpawnMover(float speedMax)
+    {
+        const PropertyBagGroup* blueprint = sim.blueprints.Make("mover", {"moving_ext"});
+        sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", speedMax);
+        sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 2.0f);
+        return sim.Spawn(blueprint, simtest::kPlayerA, 0.0f, 0.0f);
+    }
+    static MovingExt& Moving(const Entity& entity)
+    {
+        return *static_cast<MovingExt*>(entity.GetController()->QI(EXTID_Moving));
+    }
+    static StraightGroundDynamics& Dynamics(const Entity& entity)
+    {
+        return *static_cast<StraightGroundDynamics*>(entity.GetController()->GetDynamics());
+    }
+    simtest::SimWorld sim;
+};
+
+TEST_F(MovingExtTest, CapabilityFollowsTheBlueprintSpeed)
+{
+    struct Case
+    {
+        float speedMax;
+        int32_t capability;
+        float maxSpeed;
+    };
+    for (const Case& c :
+         {Case{0.0f, MovingExt::CAP_Immobile, 0.0f}, Case{-1.0f, MovingExt::CAP_Immobile, 0.0f},
+          Case{4.0f, MovingExt::CAP_Mobile, 4.0f}})
+    {
+        Entity* entity = SpawnMover(c.speedMax);
+        EXPECT_EQ(Moving(*entity).GetCapability(), c.capability) << c.speedMax;
+        EXPECT_EQ(Moving(*entity).GetDefaultCapability(), c.capability) << c.speedMax;
+        EXPECT_EQ(Moving(*entity).GetMaxSpeed(), c.maxSpeed) << c.speedMax;
+    }
+}
+
+TEST_F(MovingExtTest, RightOfWaySlowdownsKeepOneMultiplierAndRestartTheCount)
+{
+    sim.blueprints.SetTuning("pathfinding", "right_of_way_slowdown_multiplier", 0.5f);
+    Entity* entity = SpawnMover(4.0f);
+    MovingExt& moving = Moving(*entity);
+    moving.SlowForRightOfWay();
+    sim.world.Simulate();
+    sim.world.Simulate();
+    moving.SlowForRightOfWay();
+    ASSERT_EQ(moving.GetSpeedMultipliers().size(), 1u);
+    EXPECT_EQ(moving.GetMaxSpeed(), 2.0f);
+    std::vector<size_t> counts;
+    for (int i = 0; i < 8; ++i)
+    {
+        sim.world.Simulate();
+        counts.push_back(moving.GetSpeedMultipliers().size());
+    }
+    EXPECT_EQ(counts, (std::vector<size_t>{1, 1, 1, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(Dynamics(*entity).GetSpeed(), 2.0f);  // the limit of the last step's start
+    sim.world.Simulate();
+    EXPECT_EQ(Dynamics(*entity).GetSpeed(), 4.0f);
+}
+
+TEST_F(MovingExtTest, IgnoredSpeedFreezesMultipliersAndTheCountdown)
+{
+    Entity* entity = SpawnMover(4.0f);
+    MovingExt& moving = Moving(*entity);
+    moving.SetSpeedMultiplier(1, 0.5f);
+    moving.SlowForRightOfWay();
+    moving.SetIgnoreSpeed(true);
+    EXPECT_EQ(moving.GetMaxSpeed(), 0.0f);
+    moving.SetSpeedMultiplier(2, 0.5f);
+    moving.RemoveSpeedMultiplier(1);
+    EXPECT_EQ(moving.GetSpeedMultipliers().size(), 2u);
+    sim.world.Simulate();
+    EXPECT_EQ(moving.GetRowSlowTicks(), MovingExt::kRightOfWaySlowTicks);
+}
+
+TEST_F(MovingExtTest, AnEntityInAHoldHasTheRightOfWay)
+{
+    Entity* entity = SpawnMover(4.0f);
+    sim.world.Simulate();
+    EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), -1);
+    Moving(*entity).SetCapability(MovingExt::CAP_InHold);
+    sim.world.Simulate();
+    EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), MovingExt::kImmovablePriority);
+}
+
+TEST_F(MovingExtTest, PassTypes)
+{
+    const PropertyBagGroup* blueprint = sim.blueprints.Make("jumper", {"moving_ext"});
+    sim.blueprints.SetValue(blueprint, "moving_ext", "pass_type", 1.0f);
+    sim.blueprints.SetValue(blueprint, "moving_ext", "jump_pass_type", 5.0f);
+    MovingExt& moving = Moving(*sim.Spawn(blueprint, simtest::kPlayerA, 0.0f, 0.0f));
+    EXPECT_EQ(moving.GetPassType(), 1);
+    moving.SetJumpPassType(true);
+    EXPECT_EQ(moving.GetPassType(), 5);
+    EXPECT_EQ(moving.GetDefaultPassType(), 1);
+}
+}  // namespace
+
+namespace
+{
+// Movers ordered across the field, their checksums after each step.
+std::vector<uint32_t> RunMovers()
+{
+    simtest::SimWorld sim;
+    sim.blueprints.SetTuning("pathfinding", "right_of_way_slowdown_multiplier", 0.5f);
+    const PropertyBagGroup* blueprint = sim.blueprints.Make("mover", {"moving_ext", "combat_ext"});
+    sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 3.0f);
+    sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 1.0f);
+    std::vector<Entity*> movers;
+    for (int i = 0; i < 3; ++i)
+    {
+        movers.push_back(sim.Spawn(blueprint, simtest::kPlayerA, static_cast<float>(i), 0.0f));
+        Target goal;
+        goal.SetPosition({-7.0f + static_cast<float>(i), 0.0f, 11.0f});
+        movers.back()->GetController()->GetDynamics()->RequestMove(goal);
+    }
+    static_cast<MovingExt*>(movers[1]->GetController()->QI(EXTID_Moving))->SlowForRightOfWay();
+    std::vector<uint32_t> checksums;
+    for (int i = 0; i < 60; ++i)
+    {
+        sim.world.Simulate();
+        CRCBlock block;
+        sim.world.GetSyncToken(block);
+        checksums.push_back(block.GetCRCValue());
+    }
+    EXPECT_EQ(movers[0]->GetPosition().x, -7.0f);
+    EXPECT_EQ(movers[0]->GetPosition().z, 11.0f);
+    return checksums;
+}
+
+TEST(MoversTest, TwoRunsGiveIdenticalChecksumStreams)
+{
+    EXPECT_EQ(RunMovers(), RunMovers());
+}
+}  // namespace

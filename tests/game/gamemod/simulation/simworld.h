@@ -1,0 +1,115 @@
+#pragma once
+
+// A small match for the game's controllers: the corvane test world with players 1000, 1001
+// and 1002 (1000 and 1001 allied), the game's factories, the extension registry, blueprints
+// built in code, recorded game events and settable match rules.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/testworld.h"
+#include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modentityfactory.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/testblueprints.h"
+
+namespace simtest
+{
+constexpr uint32_t kPlayerA = 1000;
+constexpr uint32_t kAllyOfA = 1001;
+constexpr uint32_t kEnemy = 1002;
+
+class AlliedWorld : public corvanetest::TestWorld
+{
+public:
+    AlliedWorld() : TestWorld(3) {}
+    int32_t QueryRelationship(const Player& a, const Player& b) const override
+    {
+        auto side = [](uint32_t id) { return id == kEnemy ? 1 : 0; };
+        return side(a.GetID()) == side(b.GetID()) ? 1 : 0;
+    }
+};
+
+class RecordingEvents : public GameEventSys
+{
+public:
+    void SendEvent(const GameEvent& event) override { events.push_back(event); }
+    size_t Count(int32_t id) const
+    {
+        size_t n = 0;
+        for (const GameEvent& event : events)
+        {
+            n += event.id == id ? 1 : 0;
+        }
+        return n;
+    }
+    std::vector<GameEvent> events;
+};
+
+class TestRules : public ModMatchRules
+{
+public:
+    uint32_t GetGameType() const override { return gameType; }
+    uint32_t gameType = 0;
+};
+
+class SimWorld
+{
+public:
+    SimWorld()
+    {
+        RegisterExtensionCreators();
+        GameEventSys::SetInstance(&events);
+        ModMatchRules::SetInstance(&rules);
+        world.SetEntityFactory(&entityFactory);
+        world.SetSquadFactory(&squadFactory);
+    }
+    ~SimWorld()
+    {
+        world.DestroyWorld();
+        ModMatchRules::SetInstance(nullptr);
+        GameEventSys::SetInstance(nullptr);
+        UnregisterExtensionCreators();
+    }
+
+    const PropertyBagGroup* SquadBlueprint(const std::string& name,
+                                           std::vector<std::string> extra = {})
+    {
+        extra.insert(extra.end(), {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"});
+        return blueprints.Make(name, extra);
+    }
+    // A spawned entity of the blueprint owned by `owner`, at (x, 0, z).
+    Entity* Spawn(const PropertyBagGroup* blueprint, uint32_t owner, float x, float z)
+    {
+        Entity* entity = world.CreateEntity(blueprint, owner, {x, 0.0f, z});
+        entity->SetEntityFlag(Entity::EF_Alive);
+        world.SpawnEntity(*entity, {x, 0.0f, z});
+        return entity;
+    }
+    // A squad of `count` spawned members placed `spacing` apart along x from (x, z).
+    Squad* SpawnSquad(const PropertyBagGroup* squadBlueprint,
+                      const PropertyBagGroup* entityBlueprint, uint32_t owner, int count, float x,
+                      float z, float spacing = 1.0f)
+    {
+        Squad* squad = world.CreateSquad(squadBlueprint, owner);
+        for (int i = 0; i < count; ++i)
+        {
+            squad->AddEntity(
+                *Spawn(entityBlueprint, owner, x + spacing * static_cast<float>(i), z));
+        }
+        return squad;
+    }
+
+    TestBlueprints blueprints;
+    RecordingEvents events;
+    TestRules rules;
+    ModEntityFactory entityFactory;
+    ModSquadFactory squadFactory;
+    AlliedWorld world;
+};
+}  // namespace simtest
