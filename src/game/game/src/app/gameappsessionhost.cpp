@@ -12,6 +12,7 @@
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/matchluasession.h"
+#include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
 
 GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app) {}
@@ -47,9 +48,14 @@ std::unique_ptr<World> GameAppSessionHost::CreateWorld(const GameInfo& info)
             dbTracef("GEWorld loading failed!");
             return nullptr;
         }
-        if (!worlds->PreloadScenario(scenario) || !worlds->ReadScenarioWorld(scenario))
+        if (!worlds->PreloadScenario(scenario))
         {
             dbTracef("GEWorld loading failed!");
+            return nullptr;
+        }
+        // The scenario's world must load; the match still runs on the core's world.
+        if (worlds->LoadGameWorld(scenario) == nullptr)
+        {
             return nullptr;
         }
     }
