@@ -4,7 +4,20 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 
-EngineWorld::EngineWorld(std::unique_ptr<ModWorld> world) : m_world(std::move(world)) {}
+EngineWorld::EngineWorld(std::unique_ptr<ModWorld> world) : EngineWorld(nullptr, world.get())
+{
+    m_world = std::move(world);
+}
+
+EngineWorld::EngineWorld(std::unique_ptr<World> world, ModWorld* modWorld)
+    : m_world(std::move(world)), m_modWorld(modWorld)
+{
+}
+
+std::unique_ptr<EngineWorld> EngineWorld::AroundCoreWorld(std::unique_ptr<World> world)
+{
+    return std::unique_ptr<EngineWorld>(new EngineWorld(std::move(world), nullptr));
+}
 
 EngineWorld::~EngineWorld()
 {
@@ -17,9 +30,13 @@ const SimTerrain* EngineWorld::SetTerrain(std::unique_ptr<SimTerrain> terrain)
     {
         return nullptr;
     }
-    if (m_world != nullptr)
+    if (m_modWorld != nullptr)
     {
-        m_world->SetTerrain(*terrain);
+        m_modWorld->SetTerrain(*terrain);
+    }
+    else if (m_world != nullptr)
+    {
+        m_world->SetHeightField(terrain->GetHeightField());
     }
     m_terrain = std::move(terrain);
     m_worldWidth = m_terrain->GetWidth();
@@ -39,5 +56,6 @@ void EngineWorld::Destroy()
     m_terrain.reset();
     m_worldWidth = 0.0f;
     m_worldLength = 0.0f;
+    m_modWorld = nullptr;
     m_world.reset();
 }

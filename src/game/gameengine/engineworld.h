@@ -9,19 +9,26 @@
 
 class ModWorld;
 class SimTerrain;
+class World;
 
 class EngineWorld
 {
 public:
     // Create: takes the game world, which the record deletes at Destroy.
     explicit EngineWorld(std::unique_ptr<ModWorld> world);
+    // A record around a core world that is not the game's (a stand-in world of the session's
+    // tests); the terrain then sets only its heights.
+    static std::unique_ptr<EngineWorld> AroundCoreWorld(std::unique_ptr<World> world);
     // Destroys what Destroy has not.
     ~EngineWorld();
     EngineWorld(const EngineWorld&) = delete;
     EngineWorld& operator=(const EngineWorld&) = delete;
 
-    ModWorld* GetWorld() { return m_world.get(); }
-    const ModWorld* GetWorld() const { return m_world.get(); }
+    World* GetWorld() { return m_world.get(); }
+    const World* GetWorld() const { return m_world.get(); }
+    // The game world; null around a core world.
+    ModWorld* GetModWorld() { return m_modWorld; }
+    const ModWorld* GetModWorld() const { return m_modWorld; }
     const SimTerrain* GetTerrain() const { return m_terrain.get(); }
     // The world size of the visual data (width along x, length along z); 0 before a terrain.
     float GetWorldWidth() const { return m_worldWidth; }
@@ -36,7 +43,10 @@ public:
     void Destroy();
 
 private:
-    std::unique_ptr<ModWorld> m_world;
+    EngineWorld(std::unique_ptr<World> world, ModWorld* modWorld);
+
+    std::unique_ptr<World> m_world;
+    ModWorld* m_modWorld;  // m_world when it is the game's
     // The world visual data
     std::unique_ptr<SimTerrain> m_terrain;
     float m_worldWidth = 0.0f;

@@ -32,7 +32,7 @@ TEST(EngineWorld, TerrainSizesTheWorldAndANullTerrainChangesNothing)
     EXPECT_EQ(engine.GetWorldWidth(), 128.0f);
     EXPECT_EQ(engine.GetWorldLength(), 64.0f);
     EXPECT_EQ(engine.GetWorld()->GetPlayableLength(), 64.0f);
-    EXPECT_EQ(engine.GetWorld()->GetImpassWidth(), 128);
+    EXPECT_EQ(engine.GetModWorld()->GetImpassWidth(), 128);
 
     EXPECT_EQ(engine.SetTerrain(nullptr), nullptr);
     EXPECT_EQ(engine.GetTerrain(), terrain);
@@ -72,7 +72,7 @@ TEST(WaterReflectionManager, KeepsItsWorldUntilThatWorldIsDestroyed)
 
     // A second match while the first world lives keeps the first.
     {
-        EngineWorld second(nullptr);
+        EngineWorld second(std::unique_ptr<ModWorld>{});
         EXPECT_TRUE(WaterReflectionManager::CreateWaterReflection(second));
         EXPECT_EQ(WaterReflectionManager::Instance(), instance);
         EXPECT_EQ(instance->GetEngineWorld(), first.get());

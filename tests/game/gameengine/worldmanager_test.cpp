@@ -28,6 +28,7 @@ ScenarioInfo Scenario(const std::string& path, int32_t fileType = 1)
 std::vector<std::string> FileNames(const std::vector<ScenarioInfo>& list)
 {
     std::vector<std::string> names;
+    names.reserve(list.size());
     for (const ScenarioInfo& scenario : list)
     {
         names.push_back(scenario.GetFileName());
@@ -543,9 +544,10 @@ TEST_F(DataFolder, LoadGameWorldBuildsTheWorldAndCallsBackForSavedGamesOnly)
         const std::unique_ptr<EngineWorld> loaded = manager.LoadGameWorld(scenario, pre, post);
         ASSERT_NE(loaded, nullptr) << c.fileType;
         EXPECT_FALSE(manager.IsScenarioFileOpen());
-        EXPECT_EQ(loaded->GetWorld(), ModWorld::Instance());
+        EXPECT_EQ(loaded->GetModWorld(), ModWorld::Instance());
+        EXPECT_EQ(loaded->GetWorld(), g_World);
         EXPECT_EQ(loaded->GetWorld()->GetPlayableWidth(), 64.0f);
-        EXPECT_EQ(loaded->GetWorld()->GetImpassHeight(), 32);
+        EXPECT_EQ(loaded->GetModWorld()->GetImpassHeight(), 32);
         EXPECT_TRUE(Traced("GAME -- Reading world data (mode " + std::to_string(c.mode)));
         EXPECT_FALSE(Traced("markers"));
         const std::vector<std::string> expected = {"pre 0", "post 0", "post 1"};
