@@ -8,6 +8,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gameengine/engineworld.h"
+#include "game/gameengine/precachelist.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
@@ -153,12 +154,18 @@ bool WorldManager::PreloadScenario(const ScenarioInfo& scenario)
     return ReadScenarioFile(scenario,
                             [this]
                             {
+                                PrecacheList::ClearPrecacheBlueprints();
                                 ScenarioInfo scratch;
                                 ReadScenarioHeader(*m_chunky, scratch);
                                 fs::Chunky::ChunkHeader next;
                                 if (m_chunky->PeekNextChunk(next) && next.GetId() == kPrecacheChunk)
                                 {
                                     m_chunky->ReadFolderChunk(kPrecacheChunk, kPrecacheVersion);
+                                    // An empty section names nothing to precache.
+                                    if (m_chunky->PeekNextChunk(next))
+                                    {
+                                        PrecacheList::ReadPrecacheData(*m_chunky);
+                                    }
                                     m_chunky->PopChunk();
                                 }
                             });
