@@ -1,6 +1,7 @@
 #include "game/gameengine/scenarioinfo.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,8 @@
 namespace
 {
 constexpr size_t kMaxPathOverrideLength = 259;
+// The maps whose terrain carries water heights; the sample content has none.
+constexpr std::array<std::string_view, 0> kWaterDataMaps{};
 
 std::u16string Localised(std::u16string_view text)
 {
@@ -292,4 +295,11 @@ bool ScenarioInfo::ReadHeaderInfo()
     }
     state.PopTable();
     return true;
+}
+
+bool ScenarioInfo::HasWaterData() const
+{
+    return std::any_of(kWaterDataMaps.begin(), kWaterDataMaps.end(),
+                       [this](std::string_view name)
+                       { return base::EqualsNoCase(name, m_fileName); });
 }

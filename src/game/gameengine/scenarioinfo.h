@@ -80,6 +80,8 @@ public:
     }
     void SetScriptPath(std::string_view path);
     FolderKind GetFolderKind() const;
+    // True for the maps of the content's water-data list (by file name, ignoring case).
+    bool HasWaterData() const;
 
     // Texts. The setters keep the text as given (a "$<id>" string id or plain text) and its
     // localised form.

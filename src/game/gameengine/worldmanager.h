@@ -1,8 +1,9 @@
 #pragma once
 
 // The world manager: the scenario lists of the map folders, scanned once when it is created,
-// the lookup of a scenario by its file name, the scenario description chunk of scenario files
-// and the scenario file a match opens. One object, created by the "World Manager" step.
+// the lookup of a scenario by its file name, the scenario description chunk of scenario files,
+// the scenario file a match opens and the load of a match's world from it. One object, created
+// by the "World Manager" step.
 
 #include <array>
 #include <functional>
@@ -13,6 +14,8 @@
 
 #include "engine/filesystem/bytestreamproxy.h"
 #include "game/gameengine/scenarioinfo.h"
+
+class EngineWorld;
 
 namespace fs
 {
@@ -36,6 +39,14 @@ public:
     static constexpr uint32_t kDescriptionVersion = 2008;
     static constexpr uint32_t kWorldVersion = 2007;
     static constexpr uint32_t kPrecacheVersion = 1;
+    static constexpr uint32_t kMarkerVersion = 2000;
+
+    // Loader callbacks, each called only when bound. The pre-read one receives the container
+    // and a stage (0 while a world loads, 1 in a test load); the post-read one the container,
+    // the engine world and a stage (0 after the world data, 1 after the marker file).
+    using PreReadCallback = std::function<void(fs::Chunky&, int32_t stage)>;
+    using PostReadCallback = std::function<void(fs::Chunky&, EngineWorld&, int32_t stage)>;
+    using ScenarioReadCallback = std::function<void(const ScenarioInfo&)>;
 
     // The one world manager, null before Create and after Destroy. Create scans the map
     // folders.
@@ -82,14 +93,46 @@ public:
     // Opens the scenario file and reads its description and precache section; the file stays
     // open for the world load. False (traced) when the file is missing or malformed.
     bool PreloadScenario(const ScenarioInfo& scenario);
-    // Reads the world folder of the open scenario file and closes the file; false (traced)
-    // when it is missing or malformed.
-    bool ReadScenarioWorld(const ScenarioInfo& scenario);
+
+    // Worlds. The loaders trace what failed and give null or false; a world that fails to load
+    // is destroyed whole (g_World is then null).
+    // The match's world; the callbacks are used for a saved game only. Traces
+    // "GEWorld loading failed!" when there is none.
+    std::unique_ptr<EngineWorld> LoadGameWorld(const ScenarioInfo& scenario,
+                                               const PreReadCallback& pre = {},
+                                               const PostReadCallback& post = {});
+    // Opens the scenario file (or keeps the preloaded one), builds the world, reads the world
+    // folder and the marker file, closes the file.
+    std::unique_ptr<EngineWorld> LoadWorld(const ScenarioInfo& scenario,
+                                           const PreReadCallback& pre = {},
+                                           const PostReadCallback& post = {});
+    // A new game world inside a new engine world.
+    static std::unique_ptr<EngineWorld> CreateGameWorld();
+    // The world data's mode for a file type: 2 a saved game, 1 a world-builder file, 0 others.
+    static int32_t GetWorldDataMode(int32_t fileType);
+    // The world folder SCEN; the reader skips what stands in front of it. Both throw on a
+    // malformed container.
+    static void ReadScenarioWorld(fs::Chunky& chunky, const PreReadCallback& pre, int32_t fileType,
+                                  const PostReadCallback& post, EngineWorld& engineWorld,
+                                  bool hasWater);
+    static void WriteScenarioWorld(int32_t fileType, fs::Chunky& chunky, const PreReadCallback& pre,
+                                   const PostReadCallback& post, EngineWorld& engineWorld);
+    // The marker file beside the scenario; false (traced) when it is missing or malformed,
+    // which leaves the world as it is.
+    static bool LoadScenarioMarkers(const ScenarioInfo& scenario, const PostReadCallback& post,
+                                    EngineWorld& engineWorld);
+    // The front end's reads: a scenario's description and world folder from a file of its own
+    // (post receives the description read), and the world folder of an open container.
+    static bool LoadScenario(const ScenarioInfo& scenario, const PreReadCallback& pre,
+                             const ScenarioReadCallback& post);
+    static bool TestLoadScenario(fs::Chunky& chunky, const PreReadCallback& pre);
 
 private:
     static constexpr size_t kListCount = 6;
 
     void ScanAllLists();
+    // Enters the world folder past the chunks in front of it; throws when there is none.
+    static void ReadWorldFolder(fs::Chunky& chunky);
     // Opens the scenario file and runs `read` on it; an exception of either is traced and
     // closes the file (false).
     bool ReadScenarioFile(const ScenarioInfo& scenario, const std::function<void()>& read);

@@ -1,4 +1,5 @@
-// The world manager's scenario files: the description chunk and the open scenario file.
+// The world manager's scenario files: the description chunk, the open scenario file and the
+// load of a match's world.
 #include <limits>
 #include <stdexcept>
 
@@ -6,13 +7,20 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
+#include "game/gameengine/engineworld.h"
+#include "game/gameengine/precachelist.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/simterrain.h"
 
 namespace
 {
 constexpr fs::ChunkId kDescriptionChunk("SDSC");
 constexpr fs::ChunkId kPrecacheChunk("PRCH");
 constexpr fs::ChunkId kWorldChunk("SCEN");
+constexpr fs::ChunkId kSavedGameChunk("SVGM");
+constexpr uint32_t kSavedGameVersion = 2001;
+constexpr fs::ChunkId kMarkerChunk("MKRD");
 constexpr size_t kFixedTextLength = 259;  // a 260-character field
 constexpr size_t kObsoleteBytes = 16;
 
@@ -146,39 +154,228 @@ bool WorldManager::PreloadScenario(const ScenarioInfo& scenario)
     return ReadScenarioFile(scenario,
                             [this]
                             {
+                                PrecacheList::ClearPrecacheBlueprints();
                                 ScenarioInfo scratch;
                                 ReadScenarioHeader(*m_chunky, scratch);
                                 fs::Chunky::ChunkHeader next;
                                 if (m_chunky->PeekNextChunk(next) && next.GetId() == kPrecacheChunk)
                                 {
                                     m_chunky->ReadFolderChunk(kPrecacheChunk, kPrecacheVersion);
+                                    // An empty section names nothing to precache.
+                                    if (m_chunky->PeekNextChunk(next))
+                                    {
+                                        PrecacheList::ReadPrecacheData(*m_chunky);
+                                    }
                                     m_chunky->PopChunk();
                                 }
                             });
 }
 
-bool WorldManager::ReadScenarioWorld(const ScenarioInfo& scenario)
+std::unique_ptr<EngineWorld> WorldManager::LoadGameWorld(const ScenarioInfo& scenario,
+                                                         const PreReadCallback& pre,
+                                                         const PostReadCallback& post)
 {
+    const bool savedGame = scenario.GetFileType() == ScenarioInfo::kFileTypeSavedGame;
+    std::unique_ptr<EngineWorld> engineWorld =
+        savedGame ? LoadWorld(scenario, pre, post) : LoadWorld(scenario);
+    if (engineWorld == nullptr)
+    {
+        dbTracef("GEWorld loading failed!");
+    }
+    return engineWorld;
+}
+
+std::unique_ptr<EngineWorld> WorldManager::LoadWorld(const ScenarioInfo& scenario,
+                                                     const PreReadCallback& pre,
+                                                     const PostReadCallback& post)
+{
+    // Destroyed whole (game world included) when any step throws.
+    std::unique_ptr<EngineWorld> engineWorld;
     const bool read =
         ReadScenarioFile(scenario,
-                         [this]
+                         [&]
                          {
-                             // A saved game holds further chunks in front of the world folder.
-                             m_chunky->FindNextChunk(kWorldChunk);
-                             const uint32_t version =
-                                 m_chunky->ReadFolderChunk(kWorldChunk, kWorldVersion).GetVersion();
-                             if (version > kWorldVersion)
+                             engineWorld = CreateGameWorld();
+                             if (scenario.GetFileType() == ScenarioInfo::kFileTypeSavedGame)
                              {
-                                 throw fs::Chunky::Exception("world folder of unknown version " +
-                                                             std::to_string(version));
+                                 // A saved game is not preloaded: its description and precache
+                                 // section stand in front of the saved-game folder.
+                                 m_chunky->FindNextChunk(kSavedGameChunk);
+                                 m_chunky->ReadFolderChunk(kSavedGameChunk, kSavedGameVersion);
+                                 m_chunky->PopChunk();
                              }
-                             m_chunky->PopChunk();
+                             ReadScenarioWorld(*m_chunky, pre, scenario.GetFileType(), post,
+                                               *engineWorld, scenario.HasWaterData());
+                             if (engineWorld->GetTerrain() == nullptr)
+                             {
+                                 engineWorld->SetTerrain(std::make_unique<SimTerrain>(
+                                     scenario.GetMapWidth(), scenario.GetMapHeight()));
+                             }
+                             LoadScenarioMarkers(scenario, post, *engineWorld);
                          });
-    if (read)
+    if (!read)
     {
-        CloseScenarioFile();
+        return nullptr;
     }
-    return read;
+    CloseScenarioFile();
+    return engineWorld;
+}
+
+std::unique_ptr<EngineWorld> WorldManager::CreateGameWorld()
+{
+    // The game's entity and squad factories arrive with their issue; the core's stand in.
+    return std::make_unique<EngineWorld>(CreateModWorld(nullptr));
+}
+
+int32_t WorldManager::GetWorldDataMode(int32_t fileType)
+{
+    switch (fileType)
+    {
+        case ScenarioInfo::kFileTypeSavedGame:
+            return 2;
+        case ScenarioInfo::kFileTypeWorldBuilder:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void WorldManager::ReadScenarioWorld(fs::Chunky& chunky, const PreReadCallback& pre,
+                                     int32_t fileType, const PostReadCallback& post,
+                                     EngineWorld& engineWorld, bool hasWater)
+{
+    ReadWorldFolder(chunky);
+    if (pre)
+    {
+        pre(chunky, 0);
+    }
+    // The world data folder is read in this mode with the water flag once its reader exists;
+    // until then a world folder without it loads the flat terrain of the map size.
+    const int32_t mode = GetWorldDataMode(fileType);
+    dbTracef("GAME -- Reading world data (mode %d, water %d)", mode, hasWater ? 1 : 0);
+    if (post)
+    {
+        post(chunky, engineWorld, 0);
+    }
+    chunky.PopChunk();
+}
+
+void WorldManager::WriteScenarioWorld(int32_t fileType, fs::Chunky& chunky,
+                                      const PreReadCallback& pre, const PostReadCallback& post,
+                                      EngineWorld& engineWorld)
+{
+    chunky.WriteFolderChunk(kWorldChunk, kWorldVersion);
+    if (pre)
+    {
+        pre(chunky, 0);
+    }
+    const int32_t mode = GetWorldDataMode(fileType);
+    dbTracef("GAME -- Writing world data (mode %d)", mode);
+    if (post)
+    {
+        post(chunky, engineWorld, 0);
+    }
+    chunky.PopChunk();
+}
+
+bool WorldManager::LoadScenarioMarkers(const ScenarioInfo& scenario, const PostReadCallback& post,
+                                       EngineWorld& engineWorld)
+{
+    const std::string path = scenario.GetPath() + ".scenariomarker";
+    try
+    {
+        fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
+        if (!stream)
+        {
+            throw std::runtime_error("unable to open the marker file");
+        }
+        fs::Chunky chunky(stream, fs::Chunky::kPlatformNative);
+        const uint32_t version = chunky.ReadFolderChunk(kMarkerChunk, kMarkerVersion).GetVersion();
+        if (version > kMarkerVersion)
+        {
+            throw fs::Chunky::Exception("marker folder of unknown version " +
+                                        std::to_string(version));
+        }
+        // The markers and the ambient actions are read here once their owners exist.
+        if (post)
+        {
+            post(chunky, engineWorld, 1);
+        }
+        chunky.PopChunk();
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        dbTracef("GAME -- Unable to load scenario markers '%s': '%s'", path.c_str(), error.what());
+        return false;
+    }
+}
+
+bool WorldManager::LoadScenario(const ScenarioInfo& scenario, const PreReadCallback& pre,
+                                const ScenarioReadCallback& post)
+{
+    const std::string path = base::Utf16ToUtf8(scenario.GetFilePath());
+    try
+    {
+        fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
+        if (!stream)
+        {
+            throw std::runtime_error("unable to open the file");
+        }
+        fs::Chunky chunky(stream, fs::Chunky::kPlatformNative);
+        ScenarioInfo read;
+        ReadScenarioHeader(chunky, read);
+        read.SetPathOverride(scenario.GetPathOverride());
+        ReadWorldFolder(chunky);
+        if (pre)
+        {
+            pre(chunky, 0);
+        }
+        chunky.PopChunk();
+        if (post)
+        {
+            post(read);
+        }
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        dbTracef("GAME -- (worldmanager) Unable to load scenario '%s': '%s'", path.c_str(),
+                 error.what());
+        return false;
+    }
+}
+
+bool WorldManager::TestLoadScenario(fs::Chunky& chunky, const PreReadCallback& pre)
+{
+    try
+    {
+        ReadWorldFolder(chunky);
+        if (pre)
+        {
+            pre(chunky, 1);
+        }
+        chunky.PopChunk();
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        // The container's stream carries no name.
+        dbTracef("GAME -- (worldmanager) Unable to test load scenario '%s': '%s'", "container",
+                 error.what());
+        return false;
+    }
+}
+
+void WorldManager::ReadWorldFolder(fs::Chunky& chunky)
+{
+    // A saved game and a scenario with a precache section hold further chunks in front.
+    chunky.FindNextChunk(kWorldChunk);
+    const uint32_t version = chunky.ReadFolderChunk(kWorldChunk, kWorldVersion).GetVersion();
+    if (version > kWorldVersion)
+    {
+        throw fs::Chunky::Exception("world folder of unknown version " + std::to_string(version));
+    }
 }
 
 bool WorldManager::ReadScenarioFile(const ScenarioInfo& scenario, const std::function<void()>& read)

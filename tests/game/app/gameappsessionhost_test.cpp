@@ -1,5 +1,5 @@
-// The session host's world creation: the match's scenario file must open as a scenario
-// container before a world is made.
+// The session host's world creation: the game world of the match's scenario file, with a game
+// player for each playing slot, whose checksum blocks carry the game world's sections.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,8 +7,12 @@
 
 #include "engine/corvane/world.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/logfile.h"
 #include "game/game/src/app/gameappsessionhost.h"
+#include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/mod/modworld.h"
 #include "gameapptestsupport.h"
 
 namespace
@@ -64,14 +68,52 @@ TEST_F(SessionHostWorldTest, MakesAWorldOnlyFromAScenarioFileThatOpens)
         scenario.SetFileType(c.fileType);
         info.SetScenario(scenario);
         m_trace.clear();
-        const std::unique_ptr<World> world = host.CreateWorld(info);
+        const std::unique_ptr<EngineWorld> world = host.CreateWorld(info);
         ASSERT_EQ(world != nullptr, c.world);
         EXPECT_EQ(Traced("GEWorld loading failed!"), !c.world);
         if (world != nullptr)
         {
-            EXPECT_EQ(world->GetPlayerCount(), 2u);
+            EXPECT_EQ(world->GetWorld(), g_World);
+            EXPECT_EQ(world->GetModWorld(), ModWorld::Instance());
+            EXPECT_EQ(world->GetWorld()->GetPlayerCount(), 2u);
+        }
+        else
+        {
+            // A failed load leaves nothing behind for the next match.
+            EXPECT_EQ(g_World, nullptr);
         }
         EXPECT_FALSE(WorldManager::Instance()->IsScenarioFileOpen());
+    }
+}
+
+TEST_F(SessionHostWorldTest, ADumpedChecksumBlockHoldsTheGameWorldSections)
+{
+    TestApp app;
+    GameAppSessionHost host(app);
+    GameInfo info;
+    SetStartableMatch(info);
+    ScenarioInfo scenario = info.GetScenarioInfo();
+    scenario.SetPath("Data:Maps/PvP/ember_crossing");
+    scenario.SetFileType(ScenarioInfo::kFileTypeScenario);
+    info.SetScenario(scenario);
+    const std::unique_ptr<EngineWorld> world = host.CreateWorld(info);
+    ASSERT_NE(world, nullptr);
+
+    CRCBlock block;
+    world->GetWorld()->GetSyncToken(block);
+    const std::string previous = LogFile::GetLogFolder();
+    const std::filesystem::path logs = m_root / "logs";
+    std::filesystem::create_directories(logs);
+    LogFile::SetLogFolder(logs.string());
+    const bool printed = block.Print("SyncError_0");
+    LogFile::SetLogFolder(previous);
+    ASSERT_TRUE(printed);
+    const std::filesystem::directory_iterator file(logs);
+    ASSERT_NE(file, std::filesystem::directory_iterator());
+    const std::string text = ReadFile(file->path());
+    for (const char* section : {"World {", "Num Sectors", "ModAlliance", "ModTeamResources"})
+    {
+        EXPECT_NE(text.find(section), std::string::npos) << section;
     }
 }
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/filesystem/filepath.h"
+#include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/raceblueprintloader.h"
@@ -28,7 +29,7 @@ TEST_F(SampleData, TheSampleMapIsListedAndItsFileLoads)
     EXPECT_EQ(map.GetFolderKind(), ScenarioInfo::kFolderPvP);
     EXPECT_EQ(world.GetScenarios(WorldManager::ScenarioList::TestAndMultiplayer).size(), 1u);
     ASSERT_TRUE(world.PreloadScenario(map));
-    EXPECT_TRUE(world.ReadScenarioWorld(map));
+    EXPECT_NE(world.LoadWorld(map), nullptr);
 }
 
 TEST_F(SampleData, TheSampleRacesRead)

@@ -9,8 +9,10 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/mod/modworld.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -26,6 +28,7 @@ ScenarioInfo Scenario(const std::string& path, int32_t fileType = 1)
 std::vector<std::string> FileNames(const std::vector<ScenarioInfo>& list)
 {
     std::vector<std::string> names;
+    names.reserve(list.size());
     for (const ScenarioInfo& scenario : list)
     {
         names.push_back(scenario.GetFileName());
@@ -438,7 +441,15 @@ TEST_F(DataFolder, PreloadAndWorldReadCheckTheScenarioFile)
         EXPECT_EQ(world.IsScenarioFileOpen(), c.preload);
         if (c.preload)
         {
-            EXPECT_EQ(world.ReadScenarioWorld(scenario), c.world) << c.bytes.size();
+            // A world folder that fails after the game world was made leaves no world behind.
+            const std::unique_ptr<EngineWorld> loaded = world.LoadWorld(scenario);
+            EXPECT_EQ(loaded != nullptr, c.world) << c.bytes.size();
+            EXPECT_EQ(g_World != nullptr, c.world);
+            EXPECT_EQ(ModWorld::Instance() != nullptr, c.world);
+            // No marker file: the load goes on, traced.
+            EXPECT_EQ(Traced("GAME -- Unable to load scenario markers "
+                             "'Data:Maps/PvP/ember.scenariomarker'"),
+                      c.world);
         }
         EXPECT_FALSE(world.IsScenarioFileOpen());
         EXPECT_EQ(Traced("GAME -- Unable to load scenario 'Data:Maps/PvP/ember': "),
@@ -448,5 +459,193 @@ TEST_F(DataFolder, PreloadAndWorldReadCheckTheScenarioFile)
     EXPECT_FALSE(world.PreloadScenario(Scenario("Data:Maps/PvP/missing", 2)));
     EXPECT_TRUE(Traced("WorldManager::OpenScenarioFile -- Unable to open file!"));
     EXPECT_TRUE(world.PreloadScenario(Scenario("Data:Maps/PvP/missing", 1)));  // a saved game
+}
+// The chunks of a file, each an empty folder (or SDSC), in the order given.
+std::string ChunkFile(const std::vector<std::pair<std::string, uint32_t>>& chunks)
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    {
+        fs::Chunky chunky(stream);
+        for (const auto& [id, version] : chunks)
+        {
+            if (id == "SDSC")
+            {
+                WorldManager::WriteScenarioHeader(chunky, FullRecord());
+                continue;
+            }
+            chunky.WriteFolderChunk(fs::ChunkId::FromText(id), version);
+            chunky.PopChunk();
+        }
+    }
+    return Bytes(stream);
+}
+
+TEST(WorldManagerWorlds, WorldDataModeByFileType)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{1, 2}, {3, 1}, {2, 0}, {0, 0}};
+    for (const auto& [type, mode] : cases)
+    {
+        EXPECT_EQ(WorldManager::GetWorldDataMode(type), mode) << type;
+    }
+
+    // The world folder written is the one the test load reads, both calling back.
+    fs::RamStream stream;
+    stream.Open(64);
+    const std::unique_ptr<EngineWorld> engine = WorldManager::CreateGameWorld();
+    int calls = 0;
+    {
+        fs::Chunky chunky(stream);
+        WorldManager::WriteScenarioWorld(
+            2, chunky, [&](fs::Chunky&, int32_t) { ++calls; },
+            [&](fs::Chunky&, EngineWorld& world, int32_t)
+            { calls += &world == engine.get() ? 10 : 0; },
+            *engine);
+    }
+    EXPECT_EQ(calls, 11);
+    stream.Seek(0);
+    fs::Chunky chunky(stream);
+    EXPECT_TRUE(WorldManager::TestLoadScenario(
+        chunky, [&](fs::Chunky&, int32_t stage) { calls += 100 * stage; }));
+    EXPECT_EQ(calls, 111);
+}
+
+TEST_F(DataFolder, LoadGameWorldBuildsTheWorldAndCallsBackForSavedGamesOnly)
+{
+    m_folder.Write("Maps/PvP/ember.scenario", ChunkFile({{"SDSC", 0}, {"SCEN", 2007}}));
+    m_folder.Write("Maps/PvP/ember.wb-scenario", ChunkFile({{"SDSC", 0}, {"SCEN", 2007}}));
+    // A saved game is not preloaded: its description and precache section stand in front.
+    m_folder.Write("Saves/game.sav",
+                   ChunkFile({{"SDSC", 0}, {"PRCH", 1}, {"SVGM", 2001}, {"SCEN", 2007}}));
+    m_folder.Write("Maps/PvP/ember.scenariomarker", ChunkFile({{"MKRD", 2000}}));
+    struct Case
+    {
+        int32_t fileType;
+        int32_t mode;
+        bool callbacks;
+    };
+    const Case cases[] = {{2, 0, false}, {3, 1, false}, {1, 2, true}};
+    WorldManager manager;
+    for (const Case& c : cases)
+    {
+        ScenarioInfo scenario = Scenario("Data:Maps/PvP/ember", c.fileType);
+        scenario.SetMapSize(64, 32);
+        if (c.fileType == ScenarioInfo::kFileTypeSavedGame)
+        {
+            scenario.SetPathOverride(u"Data:Saves/game.sav");
+        }
+        std::vector<std::string> calls;
+        const WorldManager::PreReadCallback pre = [&](fs::Chunky&, int32_t stage)
+        { calls.push_back("pre " + std::to_string(stage)); };
+        const WorldManager::PostReadCallback post = [&](fs::Chunky&, EngineWorld&, int32_t stage)
+        { calls.push_back("post " + std::to_string(stage)); };
+        m_trace.clear();
+        ASSERT_TRUE(manager.PreloadScenario(scenario)) << c.fileType;
+        const std::unique_ptr<EngineWorld> loaded = manager.LoadGameWorld(scenario, pre, post);
+        ASSERT_NE(loaded, nullptr) << c.fileType;
+        EXPECT_FALSE(manager.IsScenarioFileOpen());
+        EXPECT_EQ(loaded->GetModWorld(), ModWorld::Instance());
+        EXPECT_EQ(loaded->GetWorld(), g_World);
+        EXPECT_EQ(loaded->GetWorld()->GetPlayableWidth(), 64.0f);
+        EXPECT_EQ(loaded->GetModWorld()->GetImpassHeight(), 32);
+        EXPECT_TRUE(Traced("GAME -- Reading world data (mode " + std::to_string(c.mode)));
+        EXPECT_FALSE(Traced("markers"));
+        const std::vector<std::string> expected = {"pre 0", "post 0", "post 1"};
+        EXPECT_EQ(calls, c.callbacks ? expected : std::vector<std::string>{}) << c.fileType;
+    }
+    EXPECT_EQ(g_World, nullptr);
+
+    // A damaged world folder: the load fails whole and says so.
+    m_folder.Write("Maps/PvP/ember.scenario", ChunkFile({{"SDSC", 0}, {"SCEN", 2008}}));
+    m_trace.clear();
+    const ScenarioInfo scenario = Scenario("Data:Maps/PvP/ember", 2);
+    EXPECT_EQ(manager.LoadGameWorld(scenario), nullptr);
+    EXPECT_TRUE(Traced("GEWorld loading failed!"));
+    EXPECT_EQ(g_World, nullptr);
+    EXPECT_FALSE(manager.IsScenarioFileOpen());
+}
+
+TEST_F(DataFolder, MarkerFileProblemsAreTracedAndTheWorldStays)
+{
+    const struct
+    {
+        std::string bytes;
+        bool loaded;
+    } cases[] = {
+        {ChunkFile({{"MKRD", 2000}}), true},  {ChunkFile({{"MKRD", 2001}}), false},
+        {ChunkFile({{"SCEN", 2000}}), false}, {ChunkFile({{"MKRD", 2000}}).substr(0, 20), false},
+        {"not a container", false},
+    };
+    const ScenarioInfo scenario = Scenario("Data:Maps/PvP/ember", 2);
+    const std::unique_ptr<EngineWorld> engine = WorldManager::CreateGameWorld();
+    for (const auto& c : cases)
+    {
+        m_folder.Write("Maps/PvP/ember.scenariomarker", c.bytes);
+        m_trace.clear();
+        int stages = 0;
+        EXPECT_EQ(WorldManager::LoadScenarioMarkers(
+                      scenario, [&](fs::Chunky&, EngineWorld&, int32_t stage) { stages += stage; },
+                      *engine),
+                  c.loaded)
+            << c.bytes.size();
+        EXPECT_EQ(stages, c.loaded ? 1 : 0);
+        EXPECT_EQ(Traced("GAME -- Unable to load scenario markers "), !c.loaded);
+        EXPECT_NE(engine->GetWorld(), nullptr);
+    }
+}
+
+TEST_F(DataFolder, LightReadsOfTheWorldFolder)
+{
+    const struct
+    {
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {ChunkFile({{"SDSC", 0}, {"PRCH", 1}, {"SCEN", 2007}}), true},
+        {ChunkFile({{"SDSC", 0}, {"SCEN", 2007}}), true},
+        {ChunkFile({{"SDSC", 0}}), false},
+        {ChunkFile({{"SDSC", 0}, {"SCEN", 2008}}), false},
+        {ChunkFile({{"SDSC", 0}, {"SCEN", 2007}}).substr(0, 40), false},
+    };
+    ScenarioInfo scenario = Scenario("Data:Maps/PvP/ember", 2);
+    scenario.SetPathOverride(u"Data:Maps/PvP/ember.scenario");
+    for (const auto& c : cases)
+    {
+        m_folder.Write("Maps/PvP/ember.scenario", c.bytes);
+        m_trace.clear();
+        ScenarioInfo read;
+        int pre = 0;
+        EXPECT_EQ(WorldManager::LoadScenario(
+                      scenario, [&](fs::Chunky&, int32_t stage) { pre += 1 + stage; },
+                      [&](const ScenarioInfo& info) { read = info; }),
+                  c.read)
+            << c.bytes.size();
+        EXPECT_EQ(pre, c.read ? 1 : 0);
+        EXPECT_EQ(read.GetPathOverride(), c.read ? scenario.GetPathOverride() : u"");
+        EXPECT_EQ(read.GetModName(), c.read ? FullRecord().GetModName() : "");
+        EXPECT_EQ(Traced("GAME -- (worldmanager) Unable to load scenario "
+                         "'Data:Maps/PvP/ember.scenario'"),
+                  !c.read);
+
+        fs::RamStream stream;
+        stream.Open(c.bytes.size() + 1);
+        stream.Write(c.bytes.data(), c.bytes.size());
+        stream.Seek(0);
+        m_trace.clear();
+        pre = 0;
+        bool tested = false;
+        try
+        {
+            fs::Chunky chunky(stream);
+            tested = WorldManager::TestLoadScenario(
+                chunky, [&](fs::Chunky&, int32_t stage) { pre += stage; });
+        }
+        catch (const std::exception&)
+        {
+            // a container whose header is cut short
+        }
+        EXPECT_EQ(tested, c.read) << c.bytes.size();
+        EXPECT_EQ(pre, c.read ? 1 : 0);
+    }
 }
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/corvane/testworld.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/gameobjhost.h"
+#include "game/gameengine/engineworld.h"
 
 namespace gameobjtest
 {
@@ -51,7 +52,7 @@ public:
     }
 
     GameInfo& GetGameInfo() override { return info; }
-    std::unique_ptr<World> CreateWorld(const GameInfo&) override
+    std::unique_ptr<EngineWorld> CreateWorld(const GameInfo&) override
     {
         if (worldPlayers < 0)
         {
@@ -67,7 +68,7 @@ public:
             made = std::make_unique<corvanetest::TestWorld>(static_cast<uint32_t>(worldPlayers));
         }
         world = made.get();
-        return made;
+        return EngineWorld::AroundCoreWorld(std::move(made));
     }
     void SetExitRunning() override { endCode = 1; }
     void SetEndCode(int32_t code) override { endCode = code; }

@@ -7,6 +7,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/mod/gameeventsys.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 
 namespace
@@ -52,6 +53,16 @@ ModWorld::~ModWorld()
 ModWorld* ModWorld::Instance()
 {
     return g_modWorld;
+}
+
+std::unique_ptr<ModPlayer> ModWorld::CreateModPlayer(uint32_t playerId) const
+{
+    if (!Player::IsValidID(playerId))
+    {
+        dbTracef("MOD -- No player for the invalid id %u", playerId);
+        return nullptr;
+    }
+    return std::make_unique<ModPlayer>(playerId);
 }
 
 int32_t ModWorld::ComputePathfindingSize(float radius)
@@ -155,4 +166,11 @@ void ModWorld::GetSyncToken(CRCBlock& block) const
     SimWorld::GetSyncToken(block);
     m_alliance.GetSyncToken(block, *this);
     m_teamResources.GetSyncToken(block);
+}
+
+std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)
+{
+    auto world = std::make_unique<ModWorld>();
+    world->SetCorvaneInterface(corvane);
+    return world;
 }

@@ -6,10 +6,14 @@
 // succeeded and cleared by the destructor. Simulation thread.
 
 #include <cstdint>
+#include <memory>
 
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/simworld.h"
+
+class CorvaneInterface;
+class ModPlayer;
 
 class ModWorld : public SimWorld
 {
@@ -24,6 +28,9 @@ public:
     ~ModWorld() override;
 
     static ModWorld* Instance();
+
+    // The game's player for the id; null for an id the world does not accept.
+    std::unique_ptr<ModPlayer> CreateModPlayer(uint32_t playerId) const;
 
     // Members
     ModAlliance& GetAlliance() { return m_alliance; }
@@ -59,3 +66,7 @@ private:
     int32_t m_gameOverCount = 0;
     bool m_mapRevealed = false;
 };
+
+// A new game world for the game's factories (may be null); ModWorld::Instance and g_World
+// point to it from now on.
+std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane);

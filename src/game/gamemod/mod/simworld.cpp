@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/mod/simterrain.h"
 
 void SimWorld::Initialise()
 {
@@ -12,6 +13,12 @@ void SimWorld::Initialise()
     m_impassHeight = m_impassHeight > 0 ? m_impassHeight : 0;
     m_impassCells.assign(static_cast<size_t>(m_impassWidth) * static_cast<size_t>(m_impassHeight),
                          kImpassLand);
+}
+
+void SimWorld::SetTerrain(const SimTerrain& terrain)
+{
+    SetHeightField(terrain.GetHeightField());
+    Initialise();
 }
 
 uint8_t SimWorld::GetImpassCell(int32_t x, int32_t y) const

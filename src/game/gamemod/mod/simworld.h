@@ -10,6 +10,8 @@
 
 #include "engine/corvane/world.h"
 
+class SimTerrain;
+
 class SimWorld : public World
 {
 public:
@@ -22,6 +24,8 @@ public:
 
     // Sizes the maps from the play area; every cell is land. Called once the terrain exists.
     virtual void Initialise();
+    // The terrain's heights become the world's height field and play area; then Initialise.
+    void SetTerrain(const SimTerrain& terrain);
 
     // The impass map: width x height cell bytes, row after row.
     int32_t GetImpassWidth() const { return m_impassWidth; }

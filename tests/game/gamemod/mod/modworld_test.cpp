@@ -13,8 +13,10 @@
 #include "engine/util/crc/crcentry.h"
 #include "game/gamemod/mod/gameeventsys.h"
 #include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/simterrain.h"
 #include "support/tracelines.h"
 
 namespace
@@ -74,6 +76,61 @@ TEST_F(ModWorldTest, ConstructionSeedsTheStreamAndSetsTheInstance)
         EXPECT_FALSE(world.IsNewGame());
     }
     EXPECT_EQ(ModWorld::Instance(), nullptr);
+}
+
+TEST_F(ModWorldTest, CreateModWorldIsTheProcessWorldAndMakesPlayers)
+{
+    std::unique_ptr<ModWorld> world = CreateModWorld(nullptr);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(ModWorld::Instance(), world.get());
+    EXPECT_EQ(g_World, world.get());
+
+    struct Case
+    {
+        uint32_t id;
+        bool made;
+    };
+    const Case cases[] = {{Player::Base_PlayerID, true},
+                          {Player::Base_PlayerID + Player::kMaxPlayers - 1, true},
+                          {Player::Base_PlayerID - 1, false},
+                          {Player::InvalidID, false}};
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<ModPlayer> player = world->CreateModPlayer(c.id);
+        EXPECT_EQ(player != nullptr, c.made) << c.id;
+        if (player != nullptr)
+        {
+            EXPECT_EQ(player->GetID(), c.id);
+            EXPECT_TRUE(world->AddPlayer(std::move(player)));
+        }
+    }
+    EXPECT_EQ(world->GetPlayerCount(), 2u);
+    world.reset();
+    EXPECT_EQ(ModWorld::Instance(), nullptr);
+    EXPECT_EQ(g_World, nullptr);
+}
+
+TEST_F(ModWorldTest, FlatTerrainSizesThePlayAreaAndTheImpassMap)
+{
+    struct Case
+    {
+        uint32_t width, length;
+        int32_t cellsX, cellsY;
+    };
+    // A size beyond the height field's limit is clamped; an empty map keeps one cell.
+    const Case cases[] = {
+        {128, 128, 128, 128}, {96, 64, 96, 64}, {0, 0, 1, 1}, {100000, 8, 8192, 8}};
+    for (const Case& c : cases)
+    {
+        ModWorld world;
+        const SimTerrain terrain(c.width, c.length);
+        world.SetTerrain(terrain);
+        EXPECT_EQ(world.GetPlayableWidth(), terrain.GetWidth()) << c.width;
+        EXPECT_EQ(world.GetImpassWidth(), c.cellsX) << c.width;
+        EXPECT_EQ(world.GetImpassHeight(), c.cellsY) << c.length;
+        EXPECT_EQ(world.GetImpassCell(c.cellsX - 1, c.cellsY - 1), SimWorld::kImpassLand);
+        EXPECT_EQ(world.GetHeightField().GetInterpolatedHeight(0.0f, 0.0f), 0.0f);
+    }
 }
 
 TEST_F(ModWorldTest, CheatGateByGameType)

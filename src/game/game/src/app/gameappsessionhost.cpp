@@ -12,7 +12,11 @@
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/matchluasession.h"
+#include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/simterrain.h"
 
 GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app) {}
 
@@ -29,13 +33,21 @@ GameInfo& GameAppSessionHost::GetGameInfo()
     return m_app.GetGameInfo();
 }
 
-std::unique_ptr<World> GameAppSessionHost::CreateWorld(const GameInfo& info)
+std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& info)
 {
-    // A scenario file must open as a scenario container before its world is made. A saved
-    // game's world comes from its save file, which is not read here yet.
+    // The game world of the match's scenario file, then one game player for each playing slot
+    // until the world data brings the scenario's players. A saved game's world comes from its
+    // save file, which is not read yet: its game world is the flat one of the map size.
     const ScenarioInfo& scenario = info.GetScenarioInfo();
     const int32_t type = scenario.GetFileType();
-    if (type != ScenarioInfo::kFileTypeSavedGame)
+    std::unique_ptr<EngineWorld> engineWorld;
+    if (type == ScenarioInfo::kFileTypeSavedGame)
+    {
+        engineWorld = WorldManager::CreateGameWorld();
+        engineWorld->SetTerrain(
+            std::make_unique<SimTerrain>(scenario.GetMapWidth(), scenario.GetMapHeight()));
+    }
+    else
     {
         WorldManager* worlds = WorldManager::Instance();
         if (worlds == nullptr ||
@@ -47,13 +59,18 @@ std::unique_ptr<World> GameAppSessionHost::CreateWorld(const GameInfo& info)
             dbTracef("GEWorld loading failed!");
             return nullptr;
         }
-        if (!worlds->PreloadScenario(scenario) || !worlds->ReadScenarioWorld(scenario))
+        if (!worlds->PreloadScenario(scenario))
         {
             dbTracef("GEWorld loading failed!");
             return nullptr;
         }
+        engineWorld = worlds->LoadGameWorld(scenario);
+        if (engineWorld == nullptr)
+        {
+            return nullptr;
+        }
     }
-    auto world = std::make_unique<World>();
+    ModWorld& world = *engineWorld->GetModWorld();
     uint32_t next = Player::Base_PlayerID;
     for (size_t i = 0; i < info.GetPlayerCount(); ++i)
     {
@@ -61,10 +78,16 @@ std::unique_ptr<World> GameAppSessionHost::CreateWorld(const GameInfo& info)
         if (kind == GameInfo::LocalHuman || kind == GameInfo::LocalComputer ||
             kind == GameInfo::RemoteHuman || kind == GameInfo::RemoteComputer)
         {
-            world->AddPlayer(std::make_unique<Player>(next++));
+            std::unique_ptr<ModPlayer> player = world.CreateModPlayer(next++);
+            if (player == nullptr || !world.AddPlayer(std::move(player)))
+            {
+                dbTracef("GAME -- failed to load scenario: no world player for slot %u",
+                         static_cast<unsigned>(i));
+                return nullptr;
+            }
         }
     }
-    return world;
+    return engineWorld;
 }
 
 GameRecorder* GameAppSessionHost::GetRecorder()

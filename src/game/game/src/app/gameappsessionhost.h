@@ -1,8 +1,9 @@
 #pragma once
 
 // The game session's host in the program: the application's match description, replay
-// recorder, end-of-match record and transitions. The world of a scenario is a world with one
-// player for each army slot of the match description until the game mod's world replaces it.
+// recorder, end-of-match record and transitions. The world of a scenario is the game world the
+// world manager loads, with one game player for each army slot of the match description until
+// the world data brings the scenario's players.
 
 #include <memory>
 
@@ -18,7 +19,7 @@ public:
     ~GameAppSessionHost() override;
 
     GameInfo& GetGameInfo() override;
-    std::unique_ptr<World> CreateWorld(const GameInfo& info) override;
+    std::unique_ptr<EngineWorld> CreateWorld(const GameInfo& info) override;
     GameRecorder* GetRecorder() override;
     void SetExitRunning() override;
     void SetEndCode(int32_t code) override;

@@ -538,7 +538,8 @@ void GameObj::ShutdownGameObj()
         d.controller->GetStrategy().Stop();
     }
     d.controller.reset();
-    d.world.reset();
+    d.engineWorld.reset();
+    d.world = nullptr;
     d.sessionGuid = GameInfo::kEmptyGuid;
     d.localPlayer = 0;
     d.localPlayerPlaying = false;
@@ -638,7 +639,7 @@ bool GameObj::HasWorld() const
 
 World* GameObj::GetWorld() const
 {
-    return m_data->world.get();
+    return m_data->world;
 }
 
 bool GameObj::HasVisualSide() const

@@ -20,6 +20,7 @@
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/game/src/gameobj/sync/gamesynctask.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
+#include "game/gameengine/engineworld.h"
 
 // Runs the "Game Load" list on a thread of its own and publishes its progress and result.
 class GameLoadThread
@@ -49,7 +50,8 @@ struct GameObj::Data
     GameObjHost* host;       // the host of the running match
     GameInfo ownInfo;        // the match description without a host
 
-    std::unique_ptr<World> world;
+    std::unique_ptr<EngineWorld> engineWorld;  // the match's world and the engine's beside it
+    World* world = nullptr;                    // engineWorld's world
     int32_t pendingLocalPlayer = -1;
     std::unique_ptr<GameSyncTask> syncTasks;
     LoadState loadState = LOAD_None;

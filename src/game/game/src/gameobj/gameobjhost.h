@@ -13,6 +13,7 @@
 #include "engine/platform/recursivemutex.h"
 #include "game/game/src/app/initlist/initlistentry.h"
 
+class EngineWorld;
 class GameInfo;
 class GameObj;
 class GameRecorder;
@@ -44,7 +45,7 @@ public:
     virtual GameInfo& GetGameInfo() = 0;
     // The world of the match description's scenario (the "Session" step); null when it cannot
     // be made.
-    virtual std::unique_ptr<World> CreateWorld(const GameInfo& info) = 0;
+    virtual std::unique_ptr<EngineWorld> CreateWorld(const GameInfo& info) = 0;
     // The application's replay recorder; null when there is none.
     virtual GameRecorder* GetRecorder() { return nullptr; }
     // The mutex every run of script code holds.

@@ -249,7 +249,8 @@ bool GameObj::LoadSession()
 {
     Data& d = *m_data;
     const GameInfo& info = Info();
-    d.world = d.host != nullptr ? d.host->CreateWorld(info) : nullptr;
+    d.engineWorld = d.host != nullptr ? d.host->CreateWorld(info) : nullptr;
+    d.world = d.engineWorld != nullptr ? d.engineWorld->GetWorld() : nullptr;
     if (d.world == nullptr)
     {
         dbTracef("GAME -- failed to load scenario: no world");
@@ -259,7 +260,8 @@ bool GameObj::LoadSession()
     {
         // The load fails with its end code; the program goes on.
         dbTracef("GAME -- failed to load scenario: too many players");
-        d.world.reset();
+        d.engineWorld.reset();
+        d.world = nullptr;
         return false;
     }
     if (d.world->IsNewGame())
@@ -275,7 +277,8 @@ void GameObj::UnloadSession()
     if (d.world != nullptr)
     {
         d.world->UnLockRandom();
-        d.world.reset();
+        d.engineWorld.reset();
+        d.world = nullptr;
     }
 }
 

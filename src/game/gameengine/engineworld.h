@@ -1,0 +1,54 @@
+#pragma once
+
+// The engine's record of one match's world: the game world and the world's visual data (the
+// terrain and the world size). Made by the world manager right after the game world, filled by
+// the world data reader, torn down by Destroy in a fixed order. The wall splines, waypoints,
+// ambient actions, atmosphere and start camera join it with their owners.
+
+#include <memory>
+
+class ModWorld;
+class SimTerrain;
+class World;
+
+class EngineWorld
+{
+public:
+    // Create: takes the game world, which the record deletes at Destroy.
+    explicit EngineWorld(std::unique_ptr<ModWorld> world);
+    // A record around a core world that is not the game's (a stand-in world of the session's
+    // tests); the terrain then sets only its heights.
+    static std::unique_ptr<EngineWorld> AroundCoreWorld(std::unique_ptr<World> world);
+    // Destroys what Destroy has not.
+    ~EngineWorld();
+    EngineWorld(const EngineWorld&) = delete;
+    EngineWorld& operator=(const EngineWorld&) = delete;
+
+    World* GetWorld() { return m_world.get(); }
+    const World* GetWorld() const { return m_world.get(); }
+    // The game world; null around a core world.
+    ModWorld* GetModWorld() { return m_modWorld; }
+    const ModWorld* GetModWorld() const { return m_modWorld; }
+    const SimTerrain* GetTerrain() const { return m_terrain.get(); }
+    // The world size of the visual data (width along x, length along z); 0 before a terrain.
+    float GetWorldWidth() const { return m_worldWidth; }
+    float GetWorldLength() const { return m_worldLength; }
+
+    // The terrain becomes the world's terrain and sizes the world; null changes nothing and
+    // gives null. Returns the terrain kept.
+    const SimTerrain* SetTerrain(std::unique_ptr<SimTerrain> terrain);
+
+    // The game world's teardown, then the visual data, then the game world itself; the water
+    // reflection forgets this record. A second call does nothing.
+    void Destroy();
+
+private:
+    EngineWorld(std::unique_ptr<World> world, ModWorld* modWorld);
+
+    std::unique_ptr<World> m_world;
+    ModWorld* m_modWorld;  // m_world when it is the game's
+    // The world visual data
+    std::unique_ptr<SimTerrain> m_terrain;
+    float m_worldWidth = 0.0f;
+    float m_worldLength = 0.0f;
+};

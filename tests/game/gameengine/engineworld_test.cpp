@@ -1,0 +1,93 @@
+// The engine's world record: the terrain sizes the game world and the record, the teardown
+// order, and the water reflection forgetting a destroyed world.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/gameengine/engineworld.h"
+#include "game/gameengine/waterreflectionmanager.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/simterrain.h"
+
+namespace
+{
+// A game world that records its teardown hooks.
+struct TeardownWorld : ModWorld
+{
+    explicit TeardownWorld(int& destroyed) : destroyed(destroyed) {}
+    void OnDestroyWorld() override { ++destroyed; }
+    int& destroyed;
+};
+
+TEST(EngineWorld, TerrainSizesTheWorldAndANullTerrainChangesNothing)
+{
+    EngineWorld engine(CreateModWorld(nullptr));
+    ASSERT_NE(engine.GetWorld(), nullptr);
+    EXPECT_EQ(engine.SetTerrain(nullptr), nullptr);
+    EXPECT_EQ(engine.GetWorldWidth(), 0.0f);
+
+    const SimTerrain* terrain = engine.SetTerrain(std::make_unique<SimTerrain>(128, 64));
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(engine.GetTerrain(), terrain);
+    EXPECT_EQ(engine.GetWorldWidth(), 128.0f);
+    EXPECT_EQ(engine.GetWorldLength(), 64.0f);
+    EXPECT_EQ(engine.GetWorld()->GetPlayableLength(), 64.0f);
+    EXPECT_EQ(engine.GetModWorld()->GetImpassWidth(), 128);
+
+    EXPECT_EQ(engine.SetTerrain(nullptr), nullptr);
+    EXPECT_EQ(engine.GetTerrain(), terrain);
+}
+
+TEST(EngineWorld, DestroyTearsTheWorldDownOnceAndClearsTheGlobals)
+{
+    int destroyed = 0;
+    {
+        EngineWorld engine(std::make_unique<TeardownWorld>(destroyed));
+        engine.SetTerrain(std::make_unique<SimTerrain>(32, 32));
+        EXPECT_NE(g_World, nullptr);
+        engine.Destroy();
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_EQ(engine.GetWorld(), nullptr);
+        EXPECT_EQ(engine.GetTerrain(), nullptr);
+        EXPECT_EQ(g_World, nullptr);
+        EXPECT_EQ(ModWorld::Instance(), nullptr);
+        engine.Destroy();
+    }
+    EXPECT_EQ(destroyed, 1);
+
+    // Never destroyed explicitly: the destructor runs the teardown.
+    {
+        EngineWorld engine(std::make_unique<TeardownWorld>(destroyed));
+    }
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(WaterReflectionManager, KeepsItsWorldUntilThatWorldIsDestroyed)
+{
+    auto first = std::make_unique<EngineWorld>(CreateModWorld(nullptr));
+    EXPECT_TRUE(WaterReflectionManager::CreateWaterReflection(*first));
+    WaterReflectionManager* instance = WaterReflectionManager::Instance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetEngineWorld(), first.get());
+
+    // A second match while the first world lives keeps the first.
+    {
+        EngineWorld second(std::unique_ptr<ModWorld>{});
+        EXPECT_TRUE(WaterReflectionManager::CreateWaterReflection(second));
+        EXPECT_EQ(WaterReflectionManager::Instance(), instance);
+        EXPECT_EQ(instance->GetEngineWorld(), first.get());
+    }
+
+    // Destroying the world clears the pointer; the next match's world is taken.
+    first->Destroy();
+    EXPECT_EQ(instance->GetEngineWorld(), nullptr);
+    instance->OnUpdate(0.033f);
+    first.reset();
+    EngineWorld next(CreateModWorld(nullptr));
+    EXPECT_TRUE(WaterReflectionManager::CreateWaterReflection(next));
+    EXPECT_EQ(WaterReflectionManager::Instance(), instance);
+    EXPECT_EQ(instance->GetEngineWorld(), &next);
+    next.Destroy();
+    EXPECT_EQ(instance->GetEngineWorld(), nullptr);
+}
+}  // namespace
