@@ -223,7 +223,7 @@ std::unique_ptr<EngineWorld> WorldManager::LoadWorld(const ScenarioInfo& scenari
 
 std::unique_ptr<EngineWorld> WorldManager::CreateGameWorld()
 {
-    // The game's entity and squad factories arrive with their issue; the core's stand in.
+    // The game's entity and squad factories are not handed to the world yet; the core's stand in.
     return std::make_unique<EngineWorld>(CreateModWorld(nullptr));
 }
 

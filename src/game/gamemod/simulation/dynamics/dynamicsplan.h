@@ -2,7 +2,7 @@
 
 // What movement dynamics an entity's blueprint gets and how it is put together: the kind, the
 // speed and movement modules, the path manipulators, the walkers' extra manipulators and the
-// turn specifications, chosen by the blueprint's bags. CreateEntityDynamics builds from it.
+// turning rules, chosen by the blueprint's bags. CreateEntityDynamics builds from it.
 
 #include <cstdint>
 #include <vector>
