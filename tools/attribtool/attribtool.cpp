@@ -64,11 +64,7 @@ bool ReadTree(const stdfs::path& path, AttributeTree& tree)
     {
         error.message = "the file does not read (or is larger than 16 MiB)";
     }
-    else if (AttrBinary::LooksBinary(bytes)
-                 ? AttrBinary::Read(bytes, tree, error)
-                 : AttrText::Parse(
-                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                       tree, error))
+    else if (AttrBinary::ReadForm(AttrBinary::LooksBinary(bytes), bytes, tree, error))
     {
         return true;
     }

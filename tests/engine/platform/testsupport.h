@@ -13,48 +13,13 @@
 #include "support/tempfolder.h"
 
 #include "engine/debug/tracehandlers.h"
+#include "support/tracecapture.h"
 
 namespace plattest
 {
 using TempFolder = testsupport::TempFolder;
 
-// Collects trace lines for its lifetime.
-class TraceCapture
-{
-public:
-    TraceCapture()
-    {
-        m_id = dbTrace::AddHandler(
-            [this](const char* line)
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_lines.emplace_back(line);
-            });
-    }
-    ~TraceCapture() { dbTrace::RemoveHandler(m_id); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    // Lines containing text.
-    std::vector<std::string> Matching(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::vector<std::string> found;
-        for (const std::string& line : m_lines)
-        {
-            if (line.find(text) != std::string::npos)
-            {
-                found.push_back(line);
-            }
-        }
-        return found;
-    }
-
-private:
-    int m_id = 0;
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
+using TraceCapture = testsupport::TraceCapture;
 
 // Sets (or with nullopt unsets) an environment variable and restores it on exit.
 class ScopedEnv

@@ -10,7 +10,6 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
-#include "engine/util/attrib/attrtext.h"
 #include "engine/util/crc/synccheck.h"
 
 namespace
@@ -33,30 +32,6 @@ std::string CanonicalPath(std::string_view path)
     return canonical;
 }
 
-// The whole file, at most AttributeTree::kMaxFileBytes; false when it does not open or is
-// larger.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
-{
-    fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
-    if (!stream.IsOpen())
-    {
-        error = "the file does not open";
-        return false;
-    }
-    const uint64_t length = stream.Length();
-    if (length > AttributeTree::kMaxFileBytes)
-    {
-        error = "the file is larger than 16 MiB";
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(length));
-    if (stream.Read(bytes.data(), bytes.size()) != bytes.size())
-    {
-        error = "the file does not read to its end";
-        return false;
-    }
-    return true;
-}
 }  // namespace
 
 PropertyBagGroupManager* PropertyBagGroupManager::Instance()
@@ -207,17 +182,13 @@ void PropertyBagGroupManager::LoadGroup(PropertyBagGroup& group, bool binary)
     std::string readError;
     auto tree = std::make_unique<AttributeTree>();
     AttrReadError error;
-    if (!ReadWholeFile(group.GetSourcePath(), bytes, readError))
+    if (!ReadSourceFile(group.GetSourcePath(), bytes, readError))
     {
         AddLoadError(group.GetFilename(), group.GetSourcePath() + ": " + readError);
         group.SetContentChecksum(CRC32Update(0, bytes.data(), bytes.size()));
         return;
     }
-    const bool read =
-        binary ? AttrBinary::Read(bytes, *tree, error)
-               : AttrText::Parse(
-                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                     *tree, error);
+    const bool read = AttrBinary::ReadForm(binary, bytes, *tree, error);
     if (!read)
     {
         AddLoadError(group.GetFilename(), error.Describe(group.GetSourcePath()));
@@ -356,4 +327,26 @@ uint32_t PropertyBagGroupManager::ComputeSyncChecksum() const
     CRCBlock block;
     GetSyncToken(block);
     return block.GetCRCValue();
+}
+
+bool PropertyBagGroupManager::ReadSourceFile(const std::string& path, std::vector<uint8_t>& bytes,
+                                             std::string& error)
+{
+    fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
+    if (!stream.IsOpen())
+    {
+        error = "the file does not open";
+        return false;
+    }
+    if (stream.Length() > AttributeTree::kMaxFileBytes)
+    {
+        error = "the file is larger than 16 MiB";
+        return false;
+    }
+    if (!stream.Get()->ReadRemaining(bytes))
+    {
+        error = "the file does not read to its end";
+        return false;
+    }
+    return true;
 }

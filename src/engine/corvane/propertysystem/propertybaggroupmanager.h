@@ -85,6 +85,11 @@ public:
     static const PropertyBagGroup* GetPropertyBagGroup(const Entity* entity);
     static const PropertyBagGroup* GetPropertyBagGroup(const Squad* squad);
 
+    // A blueprint file's bytes through the file system (archives included), at most 16 MiB;
+    // false with the reason otherwise.
+    static bool ReadSourceFile(const std::string& path, std::vector<uint8_t>& bytes,
+                               std::string& error);
+
     // Sync
     // Per group in (type, id) order: a comment with its name, then "Type", "ID", "Name" (the
     // CRC-32 of the canonical name) and "Content" (its content checksum).

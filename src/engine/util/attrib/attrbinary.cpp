@@ -358,3 +358,14 @@ bool AttrBinary::LooksBinary(std::span<const uint8_t> bytes)
     static constexpr char kTag[] = "AFL2CHNK";
     return bytes.size() >= 8 && std::memcmp(bytes.data(), kTag, 8) == 0;
 }
+
+bool AttrBinary::ReadForm(bool binary, std::span<const uint8_t> bytes, AttributeTree& tree,
+                          AttrReadError& error)
+{
+    if (binary)
+    {
+        return Read(bytes, tree, error);
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return AttrText::Parse(text, tree, error);
+}

@@ -31,4 +31,7 @@ public:
 
     // Whether the bytes start like a Chunky container (text files never do).
     static bool LooksBinary(std::span<const uint8_t> bytes);
+    // Reads the binary form when `binary`, else parses the text form.
+    static bool ReadForm(bool binary, std::span<const uint8_t> bytes, AttributeTree& tree,
+                         AttrReadError& error);
 };

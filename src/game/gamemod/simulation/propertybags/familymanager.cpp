@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
-#include "engine/util/attrib/attrtext.h"
 
 namespace
 {
@@ -53,14 +53,8 @@ bool ReadFamilyFile(const std::string& folder, std::string& path, std::vector<ui
         {
             continue;
         }
-        fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
-        const uint64_t length = stream.IsOpen() ? stream.Length() : 0;
-        if (!stream.IsOpen() || length > AttributeTree::kMaxFileBytes)
-        {
-            return false;
-        }
-        bytes.resize(static_cast<size_t>(length));
-        return stream.Read(bytes.data(), bytes.size()) == bytes.size();
+        std::string error;
+        return PropertyBagGroupManager::ReadSourceFile(path, bytes, error);
     }
     path = folder + FamilyManager::kFileName + ".attr";
     return false;
@@ -143,12 +137,7 @@ bool FamilyManager::Load(const std::string& folder, std::string& error)
     }
     AttributeTree tree;
     AttrReadError readError;
-    const bool read =
-        AttrBinary::LooksBinary(bytes)
-            ? AttrBinary::Read(bytes, tree, readError)
-            : AttrText::Parse(
-                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), tree,
-                  readError);
+    const bool read = AttrBinary::ReadForm(AttrBinary::LooksBinary(bytes), bytes, tree, readError);
     if (!read)
     {
         error = readError.Describe(path);
