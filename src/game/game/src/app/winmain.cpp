@@ -62,6 +62,8 @@ int main(int argc, char** argv)
     if (s_gameApp.HasPlayedMatch())
     {
         const MatchSummary& match = s_gameApp.GetLastMatchSummary();
+        std::printf("afl2: world: %s, %u players, %u squads, %u entities\n", match.scenario.c_str(),
+                    match.players, match.squads, match.entities);
         if (match.gameType == GT_PLAYBACK)
         {
             std::printf(

@@ -780,6 +780,13 @@ void GameObj::TakeMatchSummary()
     d.lastSummary = MatchSummary();
     d.lastSummary.gameType = Info().GetGameType();
     d.lastSummary.frames = GetTick();
+    d.lastSummary.scenario = Info().GetScenarioInfo().GetFileName();
+    if (d.world != nullptr)
+    {
+        d.lastSummary.players = static_cast<uint32_t>(d.world->GetPlayerCount());
+        d.lastSummary.squads = static_cast<uint32_t>(d.world->GetSquadCount());
+        d.lastSummary.entities = static_cast<uint32_t>(d.world->GetEntityCount());
+    }
     if (d.controller != nullptr)
     {
         d.lastSummary.commands = d.controller->GetExecutedCommands();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/platform/recursivemutex.h"
 #include "game/game/src/app/initlist/initlistentry.h"
@@ -27,6 +28,11 @@ struct MatchSummary
     uint32_t commands = 0;           // world commands executed
     uint32_t syncErrors = 0;         // divergences reported
     uint32_t verifiedChecksums = 0;  // a replay: recorded checksums compared with this machine's
+    // The world the match ran on: its scenario and what it held at the end.
+    std::string scenario;
+    uint32_t players = 0;
+    uint32_t squads = 0;
+    uint32_t entities = 0;
     // A replay: the frames its records held of its frame count, fewer when it is incomplete.
     uint32_t replayFrames = 0;
     uint32_t replayFrameCount = 0;
