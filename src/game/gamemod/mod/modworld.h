@@ -35,6 +35,7 @@ public:
     // Members
     ModAlliance& GetAlliance() { return m_alliance; }
     const ModAlliance& GetAlliance() const { return m_alliance; }
+    ModTeamResources& GetTeamResources() { return m_teamResources; }
     const ModTeamResources& GetTeamResources() const { return m_teamResources; }
 
     // The odd footprint size in cells, 1 to 7, of an entity of that radius (a negative radius
