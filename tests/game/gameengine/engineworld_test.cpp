@@ -14,6 +14,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/viz/atmosphereblender.h"
+#include "game/viz/vizmanager.h"
 
 namespace
 {
@@ -123,5 +124,13 @@ TEST(WaterReflectionManager, KeepsItsWorldUntilThatWorldIsDestroyed)
     EXPECT_EQ(instance->GetEngineWorld(), &next);
     next.Destroy();
     EXPECT_EQ(instance->GetEngineWorld(), nullptr);
+
+    // With a match's visuals it hears their frame.
+    Viz::Manager::Create();
+    EngineWorld shown(CreateModWorld(nullptr));
+    EXPECT_TRUE(WaterReflectionManager::CreateWaterReflection(shown));
+    EXPECT_TRUE(Viz::Manager::Instance()->HasObserver(instance));
+    Viz::Manager::Instance()->Advance(0.033f);
+    Viz::Manager::Destroy();
 }
 }  // namespace
