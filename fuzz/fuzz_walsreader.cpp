@@ -19,7 +19,8 @@ namespace
 // Entities 1 to 3, as the seeds name them.
 ModWorld& TheWorld()
 {
-    static std::unique_ptr<ModWorld> world = [] {
+    static std::unique_ptr<ModWorld> world = []
+    {
         auto made = CreateModWorld(nullptr);
         for (int i = 0; i < 3; ++i)
         {

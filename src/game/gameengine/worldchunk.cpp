@@ -25,7 +25,7 @@ bool NextIsFolder(fs::Chunky& chunky, fs::ChunkId id)
 fs::Chunky::ChunkHeader ReadFolder(fs::Chunky& chunky, fs::ChunkId id, uint32_t oldest,
                                    uint32_t newest)
 {
-    const fs::Chunky::ChunkHeader header = chunky.ReadFolderChunk(id, newest);
+    fs::Chunky::ChunkHeader header = chunky.ReadFolderChunk(id, newest);
     CheckVersion(header, oldest, newest);
     return header;
 }
@@ -33,7 +33,7 @@ fs::Chunky::ChunkHeader ReadFolder(fs::Chunky& chunky, fs::ChunkId id, uint32_t 
 fs::Chunky::ChunkHeader ReadData(fs::Chunky& chunky, fs::ChunkId id, uint32_t oldest,
                                  uint32_t newest)
 {
-    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(id, newest);
+    fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(id, newest);
     CheckVersion(header, oldest, newest);
     return header;
 }
