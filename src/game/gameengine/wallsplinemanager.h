@@ -26,6 +26,7 @@ class Chunky;
 
 struct WallSegment
 {
+    // Held by id and resolved through the current world; none once the entity is gone.
     ConstEntityPointer entity;
     // The segment's saved visual: the id of its viz object, when it has one.
     bool hasVisual = false;
