@@ -6,7 +6,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
-#include "game/gamemod/mod/gameeventsys.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 

@@ -19,8 +19,8 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionregistry.h"
-#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 
 namespace
@@ -31,13 +31,17 @@ uint32_t FirstScanTick(const Squad& squad)
     return (tick + squad.GetID()) % ModSquadController::kScanInterval;
 }
 
-void SendGameEvent(int32_t id, const Squad& squad, uint32_t entityID)
+// Nothing while no match event system exists.
+void SendGameEvent(int32_t code, const Squad& squad, uint32_t entityID)
 {
-    GameEvent event;
-    event.id = id;
-    event.squadID = squad.GetID();
-    event.entityID = entityID;
-    GameEventSys::Instance().SendEvent(event);
+    GameEventSys* events = GameEventSys::Instance();
+    if (events == nullptr)
+    {
+        return;
+    }
+    const Player* owner =
+        g_World != nullptr ? g_World->GetPlayerFromID(squad.GetOwnerID()) : nullptr;
+    events->SendEvent(SquadGameEvent(code, owner, squad.GetID(), entityID));
 }
 
 // The members that still exist, in ascending id.
@@ -115,7 +119,7 @@ ModSquadController::ModSquadController(Squad& squad)
 
 ModSquadController::~ModSquadController()
 {
-    SendGameEvent(GameEvent::GE_SquadControllerGone, GetSquad(), 0);
+    SendGameEvent(GameEventSys::GE_SquadControllerGone, GetSquad(), 0);
 }
 
 bool ModSquadController::IsRefusedByOwner(const WorldCommand& command) const
@@ -131,8 +135,9 @@ bool ModSquadController::IsRefusedByOwner(const WorldCommand& command) const
     {
         return false;
     }
-    const char* name =
-        GetSquad().GetBlueprint() != nullptr ? GetSquad().GetBlueprint()->GetFilename().c_str() : "";
+    const char* name = GetSquad().GetBlueprint() != nullptr
+                           ? GetSquad().GetBlueprint()->GetFilename().c_str()
+                           : "";
     dbTracef(
         "Rejecting a command because it is coming from a player that doesn't own the "
         "squad. command: %d squad: %s owner: %d",
@@ -187,14 +192,14 @@ void ModSquadController::OnEvent(const SimEvent& event)
     SquadController::OnEvent(event);
     if (event.code == SimEvent::SE_MemberLeft && GetSquad().GetMemberCount() == 0)
     {
-        SendGameEvent(GameEvent::GE_SquadKilled, GetSquad(), event.values[0]);
+        SendGameEvent(GameEventSys::GE_SquadKilled, GetSquad(), event.values[0]);
         SimEvent killed(SimEvent::SE_Killed);
         killed.flags[0] = 1;
         SendEvent(killed);
     }
     else if (event.code == SimEvent::SE_CreationFinished)
     {
-        SendGameEvent(GameEvent::GE_SquadCreated, GetSquad(), 0);
+        SendGameEvent(GameEventSys::GE_SquadCreated, GetSquad(), 0);
     }
 }
 

@@ -177,13 +177,13 @@ TEST(ModControllerTest, TheLastMemberLeavingKillsTheSquadOnce)
     Entity* first = sim.world.GetEntityFromID(squad->GetMemberIDs()[0]);
     Entity* second = sim.world.GetEntityFromID(squad->GetMemberIDs()[1]);
     squad->RemoveEntity(*first);
-    EXPECT_EQ(sim.events.Count(GameEvent::GE_SquadKilled), 0u);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadKilled), 0u);
     squad->RemoveEntity(*second);
-    EXPECT_EQ(sim.events.Count(GameEvent::GE_SquadKilled), 1u);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadKilled), 1u);
     EXPECT_EQ(sim.events.events.back().entityID, second->GetID());
     squad->AddEntity(*first);
     squad->RemoveEntity(*first);
-    EXPECT_EQ(sim.events.Count(GameEvent::GE_SquadKilled), 2u);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadKilled), 2u);
 }
 
 class CloseEnemyScanTest : public ::testing::Test

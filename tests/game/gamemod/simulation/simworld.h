@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modentityfactory.h"
+#include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
 #include "game/gamemod/simulation/testblueprints.h"
@@ -35,20 +36,43 @@ public:
     }
 };
 
-class RecordingEvents : public GameEventSys
+// A listener on the world's own GameEventSys that keeps what it hears.
+class RecordingEvents : public GameEventSys::Listener
 {
 public:
-    void SendEvent(const GameEvent& event) override { events.push_back(event); }
+    struct Record
+    {
+        int32_t id = 0;
+        uint32_t squadID = 0;
+        uint32_t entityID = 0;
+        uint32_t value = 0;
+    };
+    void OnGameEvent(const GameEventSys::Event& event) override
+    {
+        Record record;
+        record.id = event.code;
+        if (const auto* squad = dynamic_cast<const SquadGameEvent*>(&event))
+        {
+            record.squadID = squad->squadID;
+            record.entityID = squad->entityID;
+        }
+        else if (const auto* entity = dynamic_cast<const EntityGameEvent*>(&event))
+        {
+            record.entityID = entity->entityID;
+            record.value = entity->value;
+        }
+        events.push_back(record);
+    }
     size_t Count(int32_t id) const
     {
         size_t n = 0;
-        for (const GameEvent& event : events)
+        for (const Record& event : events)
         {
             n += event.id == id ? 1 : 0;
         }
         return n;
     }
-    std::vector<GameEvent> events;
+    std::vector<Record> events;
 };
 
 class TestRules : public ModMatchRules
@@ -64,7 +88,8 @@ public:
     SimWorld()
     {
         RegisterExtensionCreators();
-        GameEventSys::SetInstance(&events);
+        GameEventSys::SetInstance(&eventSys);
+        eventSys.AddListener(&events);
         ModMatchRules::SetInstance(&rules);
         world.SetEntityFactory(&entityFactory);
         world.SetSquadFactory(&squadFactory);
@@ -105,7 +130,10 @@ public:
         return squad;
     }
 
+    // The controllers send only from simulation code; the whole test counts as that.
+    GameEventSys::SimulationScope simulation;
     TestBlueprints blueprints;
+    GameEventSys eventSys;
     RecordingEvents events;
     TestRules rules;
     ModEntityFactory entityFactory;
