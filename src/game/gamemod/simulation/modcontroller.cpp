@@ -4,12 +4,14 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/states/statecreatorregistry.h"
 
 ModController::ModController(Entity& entity, std::unique_ptr<EntityDynamics> dynamics)
     : EntityController(entity, std::move(dynamics))
@@ -21,6 +23,10 @@ ModController::ModController(Entity& entity, std::unique_ptr<EntityDynamics> dyn
         {
             AddExtension(std::move(made.first), made.second);
         }
+    }
+    for (const EntityStateCreator* creator : StateCreatorRegistry::GetEntityCreators())
+    {
+        AddState(creator->create(*this).release(), true);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
@@ -22,6 +23,8 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
+#include "game/gamemod/simulation/states/statecreatorregistry.h"
 
 namespace
 {
@@ -115,6 +118,11 @@ ModSquadController::ModSquadController(Squad& squad)
             AddExtension(std::move(made.first), made.second);
         }
     }
+    for (const SquadStateCreator* creator : StateCreatorRegistry::GetSquadCreators())
+    {
+        AddState(creator->create(*this).release(), true);
+    }
+    GetStateProcessor().SetPrioritizer(&ModSquadCommandPrioritizer::Instance());
 }
 
 ModSquadController::~ModSquadController()
@@ -201,6 +209,11 @@ void ModSquadController::OnEvent(const SimEvent& event)
     {
         SendGameEvent(GameEventSys::GE_SquadCreated, GetSquad(), 0);
     }
+}
+
+BaseState* ModSquadController::GetDefaultState()
+{
+    return ModSquadCommandPrioritizer::Instance().GetIdleState(*this);
 }
 
 void ModSquadController::PreStep()

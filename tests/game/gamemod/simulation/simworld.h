@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/testblueprints.h"
 
 namespace simtest
@@ -88,6 +89,7 @@ public:
     SimWorld()
     {
         RegisterExtensionCreators();
+        RegisterStateCreators();
         GameEventSys::SetInstance(&eventSys);
         eventSys.AddListener(&events);
         ModMatchRules::SetInstance(&rules);
@@ -99,6 +101,7 @@ public:
         world.DestroyWorld();
         ModMatchRules::SetInstance(nullptr);
         GameEventSys::SetInstance(nullptr);
+        UnregisterStateCreators();
         UnregisterExtensionCreators();
     }
 
