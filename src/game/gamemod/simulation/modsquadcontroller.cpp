@@ -19,7 +19,9 @@
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
@@ -258,8 +260,15 @@ void ModSquadController::ScanCloseEnemies()
     m_closeAllies.Clear();
 
     const uint32_t owner = GetSquad().GetOwnerID();
+    const auto* behaviour = static_cast<const SquadCombatBehaviourExt*>(QI(SEXTID_CombatBehaviour));
     PlayerMask enemies;
-    if (CollectPlayers(owner, 0, &enemies) == 0)
+    uint32_t enemyBits = CollectPlayers(owner, 0, &enemies);
+    if (behaviour != nullptr && behaviour->IsBerserk())
+    {
+        // A berserk squad counts its allies' units among its enemies.
+        enemyBits |= CollectPlayers(owner, 1, &enemies);
+    }
+    if (enemyBits == 0)
     {
         return;
     }
@@ -270,8 +279,11 @@ void ModSquadController::ScanCloseEnemies()
     {
         return;
     }
-    range = std::max(range, blueprints.GetValue(blueprint, "squad_combat_behaviour_ext",
-                                                "melee_leash_distance", 0.0f));
+    const float leash = behaviour != nullptr
+                            ? behaviour->GetMeleeLeashDistance()
+                            : blueprints.GetValue(blueprint, "squad_combat_behaviour_ext",
+                                                  "melee_leash_distance", 0.0f);
+    range = std::max(range, leash);
     range = std::max(range, blueprints.GetTuningValue("combat", "target_scan_min_distance", 0.0f));
 
     const Math::Vector2f centre = GetSquadPosition2D();
@@ -305,9 +317,11 @@ void ModSquadController::ScanCloseEnemies()
 
     PlayerMask allies;
     CollectPlayers(owner, 1, &allies);
-    const float helpDistance = std::max(blueprints.GetValue(blueprint, "squad_combat_behaviour_ext",
-                                                            "call_for_help_distance", 0.0f),
-                                        5.0f);
+    const float callForHelp = behaviour != nullptr
+                                  ? behaviour->GetCallForHelpDistance()
+                                  : blueprints.GetValue(blueprint, "squad_combat_behaviour_ext",
+                                                        "call_for_help_distance", 0.0f);
+    const float helpDistance = std::max(callForHelp, 5.0f);
     hits.clear();
     g_World->GetCollisionSystem().QueryEntities(
         Math::Circlef{centre, helpDistance + spread + radius}, 0xFFFFFFFFu, hits, nullptr, &allies);

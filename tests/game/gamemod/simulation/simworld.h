@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
@@ -80,7 +81,12 @@ class TestRules : public ModMatchRules
 {
 public:
     uint32_t GetGameType() const override { return gameType; }
+    void AddResources(uint32_t playerID, const ResourceAmount& amount) const override
+    {
+        paid.emplace_back(playerID, amount);
+    }
     uint32_t gameType = 0;
+    mutable std::vector<std::pair<uint32_t, ResourceAmount>> paid;
 };
 
 class SimWorld

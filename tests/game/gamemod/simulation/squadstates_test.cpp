@@ -2,7 +2,9 @@
 // prioritiser and the default-state hook, over the stand-in dynamics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,7 +14,12 @@
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/modsquadstate.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
@@ -241,5 +248,113 @@ TEST(SquadStates, ASquadWithoutARunningStateFallsBackToItsIdleState)
     squad->GetController()->RefreshStateProcessingRequired();
     sim.world.Simulate();
     EXPECT_EQ(squad->GetController()->GetStateProcessor().GetCurrentState(), nullptr);
+}
+
+// Two squads of walkers with health, construction and combat behaviour, ordered about.
+struct SaveMatch
+{
+    SaveMatch()
+    {
+        const PropertyBagGroup* walker =
+            sim.blueprints.Make("walker", {"moving_ext", "health_ext", "construction_ext"});
+        sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 3.0f);
+        sim.blueprints.SetValue(walker, "health_ext", "hitpoints", 80.0f);
+        const PropertyBagGroup* squadBlueprint =
+            sim.SquadBlueprint("s", {"squad_combat_behaviour_ext"});
+        sim.blueprints.SetValue(squadBlueprint, "squad_combat_behaviour_ext",
+                                "melee_leash_distance", 12.0f);
+        squads = {sim.SpawnSquad(squadBlueprint, walker, kPlayerA, 3, 0.0f, 0.0f),
+                  sim.SpawnSquad(squadBlueprint, walker, simtest::kEnemy, 2, 9.0f, 9.0f)};
+        Entity* first = sim.world.GetEntityFromID(squads[0]->GetMemberIDs()[0]);
+        static_cast<HealthExt*>(first->GetController()->QI(EXTID_Health))->SetHealth(33.0f);
+        static_cast<ConstructionExt*>(first->GetController()->QI(EXTID_Construction))
+            ->SetConstructionLeft(0.25f);
+        static_cast<SquadCombatBehaviourExt*>(
+            squads[1]->GetController()->QI(SEXTID_CombatBehaviour))
+            ->SetBerserk(true);
+        sim.world.DoCommand(*MoveCommand(*squads[0], 30.0f, 0.0f));
+        sim.world.DoCommand(*MoveCommand(*squads[1], -10.0f, 20.0f));
+    }
+    // Every controller, entities then squads, in id order.
+    std::vector<ControllerBase*> Controllers() const
+    {
+        std::vector<ControllerBase*> controllers;
+        std::vector<uint32_t> entities;
+        for (const Squad* squad : squads)
+        {
+            entities.insert(entities.end(), squad->GetMemberIDs().begin(),
+                            squad->GetMemberIDs().end());
+        }
+        std::sort(entities.begin(), entities.end());
+        for (uint32_t id : entities)
+        {
+            controllers.push_back(sim.world.GetEntityFromID(id)->GetController());
+        }
+        for (const Squad* squad : squads)
+        {
+            controllers.push_back(squad->GetController());
+        }
+        return controllers;
+    }
+    uint32_t Step()
+    {
+        sim.world.Simulate();
+        CRCBlock block;
+        sim.world.GetSyncToken(block);
+        return block.GetCRCValue();
+    }
+
+    simtest::SimWorld sim;
+    std::vector<Squad*> squads;
+};
+
+TEST(ControllerSave, SaveLoadSaveIsByteIdenticalAndPlayGoesOnAsIfUninterrupted)
+{
+    SaveMatch played;
+    SaveMatch reloaded;
+    for (int i = 0; i < 12; ++i)
+    {
+        ASSERT_EQ(played.Step(), reloaded.Step());
+    }
+    std::vector<std::vector<uint8_t>> saved;
+    for (ControllerBase* controller : reloaded.Controllers())
+    {
+        saved.push_back(simtest::SaveBytes(*controller));
+        ASSERT_FALSE(saved.back().empty());
+    }
+    // Disturb what the saves hold, then read them back over it.
+    Entity* first = reloaded.sim.world.GetEntityFromID(reloaded.squads[0]->GetMemberIDs()[0]);
+    static_cast<HealthExt*>(first->GetController()->QI(EXTID_Health))->SetHealth(1.0f);
+    static_cast<ConstructionExt*>(first->GetController()->QI(EXTID_Construction))
+        ->SetConstructionLeft(0.0f);
+    auto* behaviour = static_cast<SquadCombatBehaviourExt*>(
+        reloaded.squads[1]->GetController()->QI(SEXTID_CombatBehaviour));
+    behaviour->SetBerserk(false);
+    behaviour->SetMeleeLeashDistance(1.0f);
+    const std::vector<ControllerBase*> controllers = reloaded.Controllers();
+    for (size_t i = 0; i < controllers.size(); ++i)
+    {
+        ASSERT_TRUE(simtest::LoadBytes(*controllers[i], saved[i])) << i;
+        EXPECT_EQ(simtest::SaveBytes(*controllers[i]), saved[i]) << i;
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ(played.Step(), reloaded.Step()) << i;
+    }
+}
+
+TEST(ControllerSave, ATruncatedSaveIsRefused)
+{
+    SaveMatch match;
+    ControllerBase* controller = match.Controllers().front();
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*controller);
+    for (size_t cut : {bytes.size() / 2, bytes.size() - 1})
+    {
+        EXPECT_FALSE(simtest::LoadBytes(
+            *controller,
+            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut))))
+            << cut;
+    }
+    EXPECT_TRUE(simtest::LoadBytes(*controller, bytes));
 }
 }  // namespace
