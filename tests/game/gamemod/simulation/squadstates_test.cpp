@@ -286,6 +286,7 @@ struct SaveMatch
                             squad->GetMemberIDs().end());
         }
         std::sort(entities.begin(), entities.end());
+        controllers.reserve(entities.size() + squads.size());
         for (uint32_t id : entities)
         {
             controllers.push_back(sim.world.GetEntityFromID(id)->GetController());
