@@ -6,9 +6,9 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
-#include "game/gamemod/mod/gameeventsys.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 
 namespace
