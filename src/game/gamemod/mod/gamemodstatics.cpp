@@ -1,5 +1,6 @@
 #include "game/gamemod/mod/gamemodstatics.h"
 
+#include "game/gamemod/mod/mediapaths.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 
 namespace GameModStatics
@@ -39,6 +40,8 @@ bool RegisterGameModStatics()
         return false;
     }
     InternDcaKeys();
+    // Each start of the mod begins without media paths; campaign quests read theirs.
+    MediaPaths::Instance().Clear();
     return true;
 }
 
