@@ -14,6 +14,7 @@
 
 class CorvaneInterface;
 class ModPlayer;
+class Vesk;
 
 class ModWorld : public SimWorld
 {
@@ -23,7 +24,9 @@ public:
     static constexpr int32_t kCompetitiveGameTypes = 0x550;
     static constexpr int32_t kPathfindingSizeMax = 7;
 
-    // Seeds the random stream from the match set-up's seed (0 without a set-up).
+    // Installs the game's command prioritisers, resets the action handle counter, makes the
+    // scenario's scripting state and seeds the random stream from the match set-up's seed (0
+    // without a set-up).
     ModWorld();
     ~ModWorld() override;
 
@@ -36,6 +39,14 @@ public:
     ModAlliance& GetAlliance() { return m_alliance; }
     const ModAlliance& GetAlliance() const { return m_alliance; }
     const ModTeamResources& GetTeamResources() const { return m_teamResources; }
+
+    // The scenario's scripting state: the win conditions and their rules. Null after the
+    // world's teardown began.
+    Vesk* GetVesk() const { return m_vesk.get(); }
+
+    // The checksum of the passability blueprints (group type 13) in id order: each one's name
+    // and flags; 0 without any. Saved games compare it.
+    static uint32_t ComputePassabilityCRC();
 
     // The odd footprint size in cells, 1 to 7, of an entity of that radius (a negative radius
     // counts as 0).
@@ -50,7 +61,13 @@ public:
     // kind 0: are they enemies; kind 1: are they allies; false for a null player or other kinds.
     bool QueryRelationship(const Player* a, const Player* b, int32_t kind) const;
     int32_t QueryRelationship(const Player& a, const Player& b) const override;
+    // The start phase: the win conditions the match set-up chose (none in a campaign), then
+    // their game set-up, whose answer is the phase's.
+    bool OnSimulatePre(bool newGame) override;
+    // The step's parts in order; the scenario rules run after "Update Explosions".
     void OnSimulate() override;
+    // The scenario's rules stop.
+    void OnPreDestroyWorld() override;
     void OnGameOver() override;
     void GetSyncToken(CRCBlock& block) const override;
 
@@ -60,9 +77,12 @@ public:
 
 private:
     static int32_t GetGameType();
+    // Loads the chosen win conditions found by the local scan; those not installed are traced.
+    void LoadWinConditions();
 
     ModAlliance m_alliance;
     ModTeamResources m_teamResources;
+    std::unique_ptr<Vesk> m_vesk;
     int32_t m_gameOverCount = 0;
     bool m_mapRevealed = false;
 };
