@@ -7,16 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "blueprintfolder.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
 #include "game/gamemod/mod/gameeventsys.h"
+#include "game/gamemod/mod/modcommandprioritizer.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modsquadcommandprioritizer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/simulation/actions/actionupdater.h"
 #include "support/tracelines.h"
 
 namespace
@@ -76,6 +85,66 @@ TEST_F(ModWorldTest, ConstructionSeedsTheStreamAndSetsTheInstance)
         EXPECT_FALSE(world.IsNewGame());
     }
     EXPECT_EQ(ModWorld::Instance(), nullptr);
+}
+
+TEST_F(ModWorldTest, ConstructionInstallsThePrioritizersAndResetsActionHandles)
+{
+    ActionUpdater::AllocateHandle();
+    ModWorld world;
+    EXPECT_EQ(ActionUpdater::AllocateHandle(), 0u);
+    EXPECT_EQ(ActionUpdater::AllocateHandle(), 1u);
+
+    Entity* entity = world.CreateEntity(nullptr, Player::Base_PlayerID, {});
+    Squad* squad = world.CreateSquad(nullptr, Player::Base_PlayerID);
+    ASSERT_NE(entity, nullptr);
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(entity->GetController()->GetStateProcessor().GetPrioritizer(),
+              &ModCommandPrioritizer::Instance());
+    EXPECT_EQ(squad->GetController()->GetStateProcessor().GetPrioritizer(),
+              &ModSquadCommandPrioritizer::Instance());
+
+    // A code with an entry starts the controller's state of that id; others start none.
+    constexpr uint32_t kMove = 3;
+    constexpr int32_t kMoveState = 12;
+    ModSquadCommandPrioritizer& prioritizer = ModSquadCommandPrioritizer::Instance();
+    prioritizer.SetStateForCommand(kMove, kMoveState);
+    squad->GetController()->AddState(new BaseState(kMoveState, "Move"), true);
+    const WorldCommand move(kMove, WorldCommand::PT_Immediate, Player::Base_PlayerID);
+    const WorldCommand other(kMove + 1, WorldCommand::PT_Immediate, Player::Base_PlayerID);
+    EXPECT_EQ(prioritizer.SelectState(*squad->GetController(), move),
+              squad->GetController()->QIState(kMoveState));
+    EXPECT_EQ(prioritizer.SelectState(*squad->GetController(), other), nullptr);
+    EXPECT_EQ(ModCommandPrioritizer::Instance().SelectState(*squad->GetController(), move),
+              nullptr);  // the entity table is its own
+    prioritizer.RemoveCommand(kMove);
+    EXPECT_EQ(prioritizer.SelectState(*squad->GetController(), move), nullptr);
+}
+
+TEST(ModWorldPassability, ChecksumFollowsTheNamesAndFlags)
+{
+    EXPECT_EQ(ModWorld::ComputePassabilityCRC(), 0u);  // no database
+    testsupport::BlueprintFolder blueprints;
+    ASSERT_TRUE(blueprints.Load());
+    EXPECT_EQ(ModWorld::ComputePassabilityCRC(), 0u);  // no passability blueprints
+
+    blueprints.Write("passability/infantry.attr", "passability_bag = { land = true }\n");
+    blueprints.Write("passability/tank.attr",
+                     "passability_bag = { land = true, heavy_crushing = true }\n");
+    ASSERT_TRUE(blueprints.Load());
+    const uint32_t both = ModWorld::ComputePassabilityCRC();
+    EXPECT_NE(both, 0u);
+    ASSERT_TRUE(blueprints.Load());
+    EXPECT_EQ(ModWorld::ComputePassabilityCRC(), both);
+
+    blueprints.Write("passability/tank.attr",
+                     "passability_bag = { land = true, medium_crushing = true }\n");
+    ASSERT_TRUE(blueprints.Load());
+    const uint32_t flagChanged = ModWorld::ComputePassabilityCRC();
+    EXPECT_NE(flagChanged, both);
+
+    blueprints.Write("passability/walker.attr", "passability_bag = { jumper = true }\n");
+    ASSERT_TRUE(blueprints.Load());
+    EXPECT_NE(ModWorld::ComputePassabilityCRC(), flagChanged);
 }
 
 TEST_F(ModWorldTest, CreateModWorldIsTheProcessWorldAndMakesPlayers)
