@@ -16,6 +16,7 @@
 #include "game/gamemod/mod/modsquadcommandprioritizer.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/winconditions.h"
+#include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 
@@ -51,6 +52,7 @@ ModWorld::ModWorld()
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     ActionUpdater::ResetHandleCounter();
     m_vesk = std::make_unique<Vesk>(*this);
+    m_passabilityMasks = BuildPassabilityMasks();
     const ModSetup* setup = ModSetup::Instance();
     SetRandomSeed(setup != nullptr ? static_cast<uint32_t>(setup->GetRecord().randomSeed) : 0u);
     g_modWorld = this;
@@ -77,6 +79,49 @@ std::unique_ptr<ModPlayer> ModWorld::CreateModPlayer(uint32_t playerId) const
         return nullptr;
     }
     return std::make_unique<ModPlayer>(playerId);
+}
+
+std::vector<uint8_t> ModWorld::BuildPassabilityMasks()
+{
+    const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance();
+    const size_t count = database != nullptr ? database->GetGroupCount(kPassabilityType) : 0;
+    if (count == 0)
+    {
+        return {ImpassMap::kLand};
+    }
+    std::vector<uint8_t> masks;
+    for (uint32_t id = 0; id < count; ++id)
+    {
+        const PropertyBagGroup* group = database->GetGroup(kPassabilityType, id);
+        if (group == nullptr)
+        {
+            continue;
+        }
+        const PassTypeBag& bag = *RequirePassTypeBag(*group);
+        uint8_t mask = 0;
+        mask |= bag.land ? ImpassMap::kLand : 0;
+        mask |= bag.lightCrushing ? ImpassMap::kLightCrush : 0;
+        mask |= bag.mediumCrushing ? ImpassMap::kMediumCrush : 0;
+        mask |= bag.heavyCrushing ? ImpassMap::kHeavyCrush : 0;
+        mask |= bag.jumper ? ImpassMap::kJumper : 0;
+        masks.push_back(mask);
+    }
+    return masks;
+}
+
+void ModWorld::Initialise()
+{
+    SimWorld::Initialise();
+    if (const SimTerrain* terrain = GetTerrain())
+    {
+        m_fogGrid = std::make_unique<WorldFOW>(*terrain, GetCollisionSystem());
+    }
+}
+
+void ModWorld::OnDestroyWorld()
+{
+    m_fogGrid.reset();
+    SimWorld::OnDestroyWorld();
 }
 
 uint32_t ModWorld::ComputePassabilityCRC()

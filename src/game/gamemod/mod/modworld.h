@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modteamresources.h"
@@ -15,6 +16,7 @@
 class CorvaneInterface;
 class ModPlayer;
 class Vesk;
+class WorldFOW;
 
 class ModWorld : public SimWorld
 {
@@ -39,6 +41,15 @@ public:
     ModAlliance& GetAlliance() { return m_alliance; }
     const ModAlliance& GetAlliance() const { return m_alliance; }
     const ModTeamResources& GetTeamResources() const { return m_teamResources; }
+
+    // The shared fog-of-war grid: made by Initialise over the terrain, gone with the world's
+    // teardown; null otherwise.
+    const WorldFOW* GetFogGrid() const { return m_fogGrid.get(); }
+
+    // The movement masks the pathfinder keeps one precise map for, one per passability
+    // blueprint in id order (land 0x20, light crushing 0x08, medium 0x04, heavy 0x02, jumper
+    // 0x10); land alone without any passability blueprint.
+    const std::vector<uint8_t>& GetPassabilityMasks() const { return m_passabilityMasks; }
 
     // The scenario's scripting state: the win conditions and their rules. Null after the
     // world's teardown began.
@@ -68,6 +79,11 @@ public:
     void OnSimulate() override;
     // The scenario's rules stop.
     void OnPreDestroyWorld() override;
+    // The fog grid goes, then the movement world's maps.
+    void OnDestroyWorld() override;
+
+    // SimWorld: its maps, then the fog grid over the terrain.
+    void Initialise() override;
     void OnGameOver() override;
     void GetSyncToken(CRCBlock& block) const override;
 
@@ -77,12 +93,15 @@ public:
 
 private:
     static int32_t GetGameType();
+    static std::vector<uint8_t> BuildPassabilityMasks();
     // Loads the chosen win conditions found by the local scan; those not installed are traced.
     void LoadWinConditions();
 
     ModAlliance m_alliance;
     ModTeamResources m_teamResources;
     std::unique_ptr<Vesk> m_vesk;
+    std::unique_ptr<WorldFOW> m_fogGrid;
+    std::vector<uint8_t> m_passabilityMasks;
     int32_t m_gameOverCount = 0;
     bool m_mapRevealed = false;
 };

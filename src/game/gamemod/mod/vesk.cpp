@@ -110,7 +110,7 @@ void Vesk::RuleAdd(Velloc::RefFunction function)
     m_rules.push_back(Rule{std::move(function), false});
 }
 
-void Vesk::RuleRemove(Velloc::RefFunction function)
+void Vesk::RuleRemove(const Velloc::RefFunction& function)
 {
     for (Rule& rule : m_rules)
     {

@@ -54,7 +54,7 @@ public:
 private:
     // Lua functions
     void RuleAdd(Velloc::RefFunction function);
-    void RuleRemove(Velloc::RefFunction function);
+    void RuleRemove(const Velloc::RefFunction& function);
     void GameSetupAdd(Velloc::RefFunction function);
     int WorldGetPlayerCount();
     int WorldGetPlayerIDAt(int index);

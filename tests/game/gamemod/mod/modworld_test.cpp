@@ -197,7 +197,7 @@ TEST_F(ModWorldTest, FlatTerrainSizesThePlayAreaAndTheImpassMap)
         EXPECT_EQ(world.GetPlayableWidth(), terrain.GetWidth()) << c.width;
         EXPECT_EQ(world.GetImpassWidth(), c.cellsX) << c.width;
         EXPECT_EQ(world.GetImpassHeight(), c.cellsY) << c.length;
-        EXPECT_EQ(world.GetImpassCell(c.cellsX - 1, c.cellsY - 1), SimWorld::kImpassLand);
+        EXPECT_EQ(world.GetImpassCell(c.cellsX - 1, c.cellsY - 1), 0);  // open land
         EXPECT_EQ(world.GetHeightField().GetInterpolatedHeight(0.0f, 0.0f), 0.0f);
     }
 }

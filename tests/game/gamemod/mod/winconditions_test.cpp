@@ -154,7 +154,7 @@ protected:
     {
         for (int i = 0; i < count; ++i)
         {
-            Entity* entity = world.CreateEntity(nullptr, owner, Math::Vector3f(0.0f, 0.0f, 0.0f));
+            Entity* entity = world.CreateEntity(nullptr, owner, Math::Vector3f{0.0f, 0.0f, 0.0f});
             ASSERT_NE(entity, nullptr);
             world.SpawnEntity(*entity, entity->GetPosition());
         }
