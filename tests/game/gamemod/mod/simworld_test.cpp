@@ -29,8 +29,9 @@ void UseSlopedTerrain(ModWorld& world, const SimTerrain& terrain)
     {
         for (int32_t column = 0; column < sloped.GetWidth(); ++column)
         {
-            const float x =
-                static_cast<float>(column - sloped.GetWidth() / 2) * sloped.GetSpacing();
+            // Sample columns are centred on the origin: column - width / 2, whole numbers.
+            const int32_t fromCentre = column - sloped.GetWidth() / 2;
+            const float x = static_cast<float>(fromCentre) * sloped.GetSpacing();
             sloped.SetHeightAt(column, row, Slope(x));
         }
     }
