@@ -25,6 +25,7 @@
 #include "game/gamemod/mod/modsquadcommandprioritizer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "support/tracelines.h"
 
@@ -288,6 +289,31 @@ TEST_F(ModWorldTest, StepTracesItsPartsInOrderForTheFirstTicks)
         EXPECT_EQ(steps.Lines()[i], "LOAD_DEBUG_TEMP " + std::to_string(i / names.size()) + " -- " +
                                         names[i % names.size()]);
     }
+}
+
+TEST_F(ModWorldTest, ScenarioRulesRunBeforeTheFrameIsRecorded)
+{
+    ModWorld world;
+    ASSERT_NE(world.GetVesk(), nullptr);
+    ASSERT_TRUE(world.GetVesk()->GetState().RunString(
+        "Rule_Add(function() print('LOAD_DEBUG_TEMP rules') end)"));
+    TraceLines steps("LOAD_DEBUG_TEMP");
+    world.Simulate();
+    const std::vector<std::string> expected = {
+        "LOAD_DEBUG_TEMP 0 -- SimWorld::OnSimulate",
+        "LOAD_DEBUG_TEMP 0 -- UpdateFoW",
+        "LOAD_DEBUG_TEMP 0 -- Modifier Applier Manager Update",
+        "LOAD_DEBUG_TEMP 0 -- ActionUpdater Update",
+        "LOAD_DEBUG_TEMP 0 -- Update Explosions",
+        "LOAD_DEBUG_TEMP rules",  // the capture starts at its marker
+        "LOAD_DEBUG_TEMP 0 -- Record Frame"};
+    EXPECT_EQ(steps.Lines(), expected);
+
+    // The rules stop with the world's teardown.
+    world.DestroyWorld();
+    EXPECT_EQ(world.GetVesk(), nullptr);
+    world.Simulate();
+    EXPECT_EQ(steps.Count(), expected.size() + 6);
 }
 
 // Receives the game-over event.
