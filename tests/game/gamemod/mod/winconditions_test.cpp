@@ -10,6 +10,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
@@ -193,6 +194,35 @@ TEST_F(AnnihilationTest, TheMatchEndsWhenAFieldedPlayerHasNoEntitiesLeft)
     world->Simulate();
     EXPECT_EQ(world->GetGameOverCount(), 1);
     EXPECT_EQ(world->GetVesk()->GetRuleCount(), 0u);
+}
+
+TEST_F(AnnihilationTest, TwoRunsGiveTheSameChecksums)
+{
+    m_setup.AddWinConditionName("annihilation");
+    const auto run = [this]
+    {
+        std::vector<uint32_t> checksums;
+        std::unique_ptr<ModWorld> world = MakeWorld();
+        EXPECT_TRUE(world->SimulatePre(true));
+        Field(*world, kFirst, 4);
+        Field(*world, kSecond, 4);
+        for (int frame = 0; frame < 30 && world->GetGameOverCount() == 0; ++frame)
+        {
+            if (frame == 12)
+            {
+                RemoveAll(*world, kFirst);
+            }
+            world->Simulate();
+            CRCBlock block;
+            world->GetSyncToken(block);
+            checksums.push_back(block.GetCRCValue());
+        }
+        EXPECT_EQ(world->GetGameOverCount(), 1);
+        return checksums;
+    };
+    const std::vector<uint32_t> first = run();
+    EXPECT_EQ(first.size(), 13u);  // over in the frame the army went
+    EXPECT_EQ(run(), first);
 }
 
 TEST_F(AnnihilationTest, AMatchWithoutArmiesRunsOn)
