@@ -84,6 +84,12 @@ Entity* EntityManager::CreateEntity(const PropertyBagGroup* blueprint, uint32_t 
     }
     m_entities.emplace(id, std::move(made));
     entity.SetController(factory.CreateController(entity));
+    if (EntityController* controller = entity.GetController();
+        controller != nullptr && m_prioritizer != nullptr &&
+        controller->GetStateProcessor().GetPrioritizer() == nullptr)
+    {
+        controller->GetStateProcessor().SetPrioritizer(m_prioritizer);
+    }
     entity.UpdatePathfindingFootprint();
     if (m_hooks != nullptr)
     {

@@ -23,6 +23,7 @@
 #include "engine/math/vector.h"
 
 class CollisionSystem;
+class CommandPrioritizer;
 class CRCBlock;
 class Entity;
 class EntityFactory;
@@ -40,6 +41,13 @@ public:
 
     // Null: the default factory.
     void SetEntityFactory(EntityFactory* factory);
+    // The prioritiser (not owned; null: none) that every entity controller made from now on
+    // gets, unless its factory gave it one.
+    void SetEntityCommandPrioritizer(CommandPrioritizer* prioritizer)
+    {
+        m_prioritizer = prioritizer;
+    }
+    CommandPrioritizer* GetEntityCommandPrioritizer() const { return m_prioritizer; }
 
     // Null when the ids are used up or the factory makes none.
     Entity* CreateEntity(const PropertyBagGroup* blueprint, uint32_t ownerID,
@@ -87,6 +95,7 @@ private:
     uint32_t m_nextID;
     int m_deferDepth = 0;
     EntityFactory* m_factory = nullptr;
+    CommandPrioritizer* m_prioritizer = nullptr;
     WorldBase* m_hooks = nullptr;
     CollisionSystem* m_collision = nullptr;
     SquadManager* m_squads = nullptr;

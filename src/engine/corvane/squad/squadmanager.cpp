@@ -66,6 +66,12 @@ Squad* SquadManager::CreateSquad(const PropertyBagGroup* blueprint, uint32_t own
     squad.SetSquadManager(this);
     m_squads.emplace(id, std::move(made));
     squad.SetController(factory.CreateController(squad));
+    if (SquadController* controller = squad.GetController();
+        controller != nullptr && m_prioritizer != nullptr &&
+        controller->GetStateProcessor().GetPrioritizer() == nullptr)
+    {
+        controller->GetStateProcessor().SetPrioritizer(m_prioritizer);
+    }
     return &squad;
 }
 

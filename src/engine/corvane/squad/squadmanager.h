@@ -13,6 +13,7 @@
 
 #include "engine/corvane/target/groupobs.h"
 
+class CommandPrioritizer;
 class CRCBlock;
 class EntityManager;
 class PropertyBagGroup;
@@ -29,6 +30,13 @@ public:
 
     // Null: the default factory.
     void SetSquadFactory(SquadFactory* factory);
+    // The prioritiser (not owned; null: none) that every squad controller made from now on
+    // gets, unless its factory gave it one.
+    void SetSquadCommandPrioritizer(CommandPrioritizer* prioritizer)
+    {
+        m_prioritizer = prioritizer;
+    }
+    CommandPrioritizer* GetSquadCommandPrioritizer() const { return m_prioritizer; }
 
     // Null when the ids are used up or the factory makes none.
     Squad* CreateSquad(const PropertyBagGroup* blueprint, uint32_t ownerID);
@@ -56,5 +64,6 @@ private:
     uint32_t m_nextID;
     int m_deferDepth = 0;
     SquadFactory* m_factory = nullptr;
+    CommandPrioritizer* m_prioritizer = nullptr;
     EntityManager* m_entities = nullptr;
 };

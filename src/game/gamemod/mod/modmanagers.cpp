@@ -5,7 +5,10 @@
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
+#include "engine/memory/mempool.h"
 #include "engine/platform/fpu.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/synccheck.h"
 #include "game/game/src/app/initlist/initlistentry.h"
 #include "game/game/src/app/initlist/initlistmanager.h"
 #include "game/gamemod/mod/gamemodstatics.h"
@@ -133,6 +136,7 @@ bool StartUp()
         g_managers.reset();
         return false;
     }
+    MemPoolCompactAll();
     return true;
 }
 
@@ -143,6 +147,18 @@ void ShutDown()
         g_managers->Unload();
         g_managers.reset();
     }
+}
+
+void AddBlueprintDatabaseSyncSection(CRCBlock& block)
+{
+    static const Dictionary::Key s_section =
+        keyedCRCEntry::s_dictionary.GetKey("PropertyBagGroupManager");
+    PushCRCSection(block, s_section);
+    if (const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance())
+    {
+        database->GetSyncToken(block);
+    }
+    PopCRCSection(block);
 }
 
 bool AreLoaded()

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class CRCBlock;
+
 namespace InitList
 {
 class Manager;
@@ -25,13 +27,18 @@ class Manager;
 
 namespace ModManagers
 {
-// Loads the managers in order; false (nothing left loaded) when one fails.
+// Loads the managers in order, then gives the memory pools' free blocks back; false (nothing
+// left loaded) when one fails.
 bool StartUp();
 // Unloads them in reverse order; nothing when they are not loaded.
 void ShutDown();
 bool AreLoaded();
 // The loaded list; null when not loaded.
 const InitList::Manager* GetList();
+
+// Appends the section "PropertyBagGroupManager" holding the blueprint database's sync token
+// (an empty section while no database exists).
+void AddBlueprintDatabaseSyncSection(CRCBlock& block);
 
 // The first errors of the last blueprint load that failed (at most kTracedErrors; empty after
 // a load without errors), kept for the terminal after the database is gone.
