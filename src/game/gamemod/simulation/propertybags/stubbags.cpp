@@ -26,7 +26,6 @@ const PropertyBagKey KnockbackExtInfo::kKey{"knockback_ext", true};
 const PropertyBagKey LeaderExtInfo::kKey{"leader_ext", true};
 const PropertyBagKey LevelingExtInfo::kKey{"leveling_ext", true};
 const PropertyBagKey LineOfSightExtInfo::kKey{"line_of_sight_ext", true};
-const PropertyBagKey MarkerExtInfo::kKey{"marker_ext", true};
 const PropertyBagKey MeleeExtInfo::kKey{"melee_ext", true};
 const PropertyBagKey MineExtInfo::kKey{"mine_ext", true};
 const PropertyBagKey ModifierApplyExtInfo::kKey{"modifier_apply_ext", true};
