@@ -55,7 +55,6 @@ const PropertyBagKey WalkableSurfaceExtInfo::kKey{"walkable_surface_ext", true};
 const PropertyBagKey WargearDropExtInfo::kKey{"wargear_drop_ext", true};
 const PropertyBagKey WargearExtInfo::kKey{"wargear_ext", true};
 const PropertyBagKey SquadUIExtInfo::kKey{"squad_ui_ext", true};
-const PropertyBagKey SquadLoadoutExtInfo::kKey{"squad_loadout_ext", true};
 const PropertyBagKey SquadFormationExtInfo::kKey{"squad_formation_ext", true};
 const PropertyBagKey SquadAbilityExtInfo::kKey{"squad_ability_ext", true};
 const PropertyBagKey SquadActionApplyExtInfo::kKey{"squad_action_apply_ext", true};
