@@ -1,0 +1,86 @@
+#include "game/gamemod/simulation/blueprintaccessimpl.h"
+
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/bagvaluetable.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+
+namespace
+{
+const BagValueTable* FindValueTable(const PropertyBagGroup* blueprint, std::string_view bagKey)
+{
+    const auto* values =
+        dynamic_cast<const BagValues*>(BlueprintAccessImpl::FindBag(blueprint, bagKey));
+    return values != nullptr ? &values->GetValueTable() : nullptr;
+}
+
+float FindValue(const PropertyBagGroup* blueprint, std::string_view bagKey, std::string_view field,
+                float fallback)
+{
+    const BagValueTable* table = FindValueTable(blueprint, bagKey);
+    float value = fallback;
+    return table != nullptr && table->Find(field, value) ? value : fallback;
+}
+}  // namespace
+
+const PropertyBag* BlueprintAccessImpl::FindBag(const PropertyBagGroup* blueprint,
+                                                std::string_view bagKey)
+{
+    if (blueprint == nullptr || !blueprint->IsLoadComplete())
+    {
+        return nullptr;
+    }
+    for (size_t i = 0; i < blueprint->GetBagCount(); ++i)
+    {
+        if (bagKey == blueprint->GetBagKey(i).text)
+        {
+            return &blueprint->GetBag(i);
+        }
+    }
+    return nullptr;
+}
+
+bool BlueprintAccessImpl::HasBag(const PropertyBagGroup* blueprint, std::string_view bagKey) const
+{
+    return FindBag(blueprint, bagKey) != nullptr;
+}
+
+float BlueprintAccessImpl::GetValue(const PropertyBagGroup* blueprint, std::string_view bagKey,
+                                    std::string_view field, float fallback) const
+{
+    return FindValue(blueprint, bagKey, field, fallback);
+}
+
+float BlueprintAccessImpl::GetTuningValue(std::string_view bagKey, std::string_view field,
+                                          float fallback) const
+{
+    return FindValue(GetTuningGroup(), bagKey, field, fallback);
+}
+
+std::vector<int32_t> BlueprintAccessImpl::GetIndexList(const PropertyBagGroup* blueprint,
+                                                       std::string_view bagKey,
+                                                       std::string_view field) const
+{
+    const BagValueTable* table = FindValueTable(blueprint, bagKey);
+    const std::vector<int32_t>* list = table != nullptr ? table->FindList(field) : nullptr;
+    return list != nullptr ? *list : std::vector<int32_t>{};
+}
+
+SquadLoadout BlueprintAccessImpl::GetSquadLoadout(const PropertyBagGroup* blueprint) const
+{
+    const SquadLoadoutExtInfo* bag = blueprint != nullptr && blueprint->IsLoadComplete() &&
+                                             blueprint->GetType() == SquadLoadoutExtInfo::kGroupType
+                                         ? Query<SquadLoadoutExtInfo>(*blueprint)
+                                         : nullptr;
+    SquadLoadout loadout;
+    if (bag == nullptr)
+    {
+        return loadout;
+    }
+    loadout.reserve(bag->unitList.size());
+    for (const SquadLoadoutExtInfo::UnitEntry& entry : bag->unitList)
+    {
+        loadout.push_back(SquadLoadoutEntry{entry.max, entry.num, entry.entityBlueprint});
+    }
+    return loadout;
+}

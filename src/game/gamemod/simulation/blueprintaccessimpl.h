@@ -1,0 +1,26 @@
+#pragma once
+
+// BlueprintAccess over the blueprint database: a blueprint carries a bag when its group holds a
+// bag of that key; values come from the bags that keep their numbers by name (bagvaluetable.h)
+// and from the single tuning blueprint; squad loadouts from "squad_loadout_ext". Installed by
+// the mod start-up for as long as the mod runs.
+
+#include "game/gamemod/simulation/blueprintaccess.h"
+
+class PropertyBag;
+
+class BlueprintAccessImpl final : public BlueprintAccess
+{
+public:
+    bool HasBag(const PropertyBagGroup* blueprint, std::string_view bagKey) const override;
+    float GetValue(const PropertyBagGroup* blueprint, std::string_view bagKey,
+                   std::string_view field, float fallback) const override;
+    float GetTuningValue(std::string_view bagKey, std::string_view field,
+                         float fallback) const override;
+    std::vector<int32_t> GetIndexList(const PropertyBagGroup* blueprint, std::string_view bagKey,
+                                      std::string_view field) const override;
+    SquadLoadout GetSquadLoadout(const PropertyBagGroup* blueprint) const override;
+
+    // The bag of that key in a loaded blueprint; null for a null blueprint or none.
+    static const PropertyBag* FindBag(const PropertyBagGroup* blueprint, std::string_view bagKey);
+};
