@@ -255,16 +255,15 @@ TEST_F(DatabaseBlueprints, SquadLoadoutsNameTheirEntityBlueprints)
             messages.push_back(line);
         }
     }
-    EXPECT_EQ(messages,
-              (std::vector<std::string>{
-                  "ERROR [2] sbps\\empty: SquadLoadoutExt references EBP ebps\\nobody which "
-                  "doesn't exist.",
-                  "ERROR [2] sbps\\empty: SquadLoadoutExt has no valid EBPs.",
-                  "NOTE [2] sbps\\empty: Invalid squad_type, default to 0.",
-                  "NOTE [2] sbps\\line: WARNING: unit starting number 5 higher than the max 3 "
-                  "for sbps\\line",
-                  "ERROR [2] sbps\\line: SquadLoadoutExt references EBP ebps\\nobody which "
-                  "doesn't exist."}));
+    const std::string nobody = "SquadLoadoutExt references EBP ebps\\nobody which doesn't exist.";
+    const std::string tooMany = "WARNING: unit starting number 5 higher than the max 3 for ";
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "ERROR [2] sbps\\empty: " + nobody,
+                            "ERROR [2] sbps\\empty: SquadLoadoutExt has no valid EBPs.",
+                            "NOTE [2] sbps\\empty: Invalid squad_type, default to 0.",
+                            "NOTE [2] sbps\\line: " + tooMany + "sbps\\line",
+                            "ERROR [2] sbps\\line: " + nobody,
+                        }));
 
     const SquadLoadout line = BlueprintAccess::Instance().GetSquadLoadout(Group("sbps\\line"));
     ASSERT_EQ(line.size(), 2u);
