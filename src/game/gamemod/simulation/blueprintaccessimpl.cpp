@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/bagvaluetable.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
@@ -64,6 +65,21 @@ std::vector<int32_t> BlueprintAccessImpl::GetIndexList(const PropertyBagGroup* b
     const BagValueTable* table = FindValueTable(blueprint, bagKey);
     const std::vector<int32_t>* list = table != nullptr ? table->FindList(field) : nullptr;
     return list != nullptr ? *list : std::vector<int32_t>{};
+}
+
+TurnPlan BlueprintAccessImpl::GetTurnPlan(const PropertyBagGroup* blueprint) const
+{
+    constexpr int32_t kTurnPlans = 3;
+    TurnPlan plan;
+    const BagValueTable* moving = FindValueTable(blueprint, "moving_ext");
+    const std::string* name = moving != nullptr ? moving->FindText("turn_plan") : nullptr;
+    plan.named = name != nullptr && !name->empty();
+    const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* turnPlan =
+        plan.named && manager != nullptr ? manager->GetGroup(*name) : nullptr;
+    plan.bagFound = turnPlan != nullptr && turnPlan->GetType() == kTurnPlans &&
+                    FindBag(turnPlan, "turn_plan_bag") != nullptr;
+    return plan;
 }
 
 SquadLoadout BlueprintAccessImpl::GetSquadLoadout(const PropertyBagGroup* blueprint) const

@@ -14,6 +14,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/filesystem/filepath.h"
+#include "game/gamemod/simulation/dynamics/dynamicsplan.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -228,6 +229,37 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
     // The cover's speed multiplier and the tuning switch give the move-type extension.
     EXPECT_EQ(EntityIDs(walker),
               (std::vector<int32_t>{EXTID_Moving, EXTID_MoveType, EXTID_Cover, EXTID_Element}));
+}
+
+TEST_F(DatabaseBlueprints, TheMovingBagNamesItsTurnPlan)
+{
+    m_folder.Write("Turn_Plan/tight.attr", "attrib 1\nturn_plan_bag = {}\n");
+    WriteEntity("tank", {"moving_ext"}, "moving_ext = { turn_plan = \"Turn_Plan/Tight\" }");
+    WriteEntity("lost", {"moving_ext"}, "moving_ext = { turn_plan = \"turn_plan\\gone\" }");
+    WriteEntity("walker", {"moving_ext"});
+    ASSERT_TRUE(Load());
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    struct Case
+    {
+        const char* name;
+        bool named;
+        bool bagFound;
+    };
+    for (const Case& c : {Case{"ebps\\tank", true, true}, Case{"ebps\\lost", true, false},
+                          Case{"ebps\\walker", false, false}})
+    {
+        const TurnPlan plan = access.GetTurnPlan(Group(c.name));
+        EXPECT_EQ(plan.named, c.named) << c.name;
+        EXPECT_EQ(plan.bagFound, c.bagFound) << c.name;
+        EXPECT_TRUE(plan.entries.empty());
+    }
+    // A turn plan naming no turning behaviour is found when blueprints are checked, and the
+    // entity moves without one.
+    ContentCapture content;
+    EXPECT_FALSE(DynamicsPlan::ValidateTurnPlan(*Group("ebps\\lost")));
+    EXPECT_EQ(content.Size(), 1u);
+    EXPECT_TRUE(DynamicsPlan::ValidateTurnPlan(*Group("ebps\\tank")));
+    EXPECT_TRUE(DynamicsPlan::Select(Group("ebps\\lost")).turnSpecs.empty());
 }
 
 TEST_F(DatabaseBlueprints, SquadLoadoutsNameTheirEntityBlueprints)

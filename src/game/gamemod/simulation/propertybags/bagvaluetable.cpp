@@ -64,6 +64,7 @@ void BagValueTable::Read(AttributesInterface& attributes)
 {
     m_values.clear();
     m_lists.clear();
+    m_texts.clear();
     const size_t count = attributes.GetChildCount();
     for (size_t i = 0; i < count; ++i)
     {
@@ -86,6 +87,12 @@ void BagValueTable::Read(AttributesInterface& attributes)
             prop::GetBoolWithDefault(attributes, label, false, value);
             m_values.emplace_back(label, value ? 1.0f : 0.0f);
         }
+        else if (child->kind == AttrKind::String)
+        {
+            std::string text;
+            prop::GetStringWithDefault(attributes, label, "", kMaxTextLength, text);
+            m_texts.emplace_back(label, std::move(text));
+        }
         else if (child->kind == AttrKind::Table)
         {
             attributes.EnterChild(i);
@@ -99,6 +106,7 @@ void BagValueTable::Read(AttributesInterface& attributes)
     }
     SortByName(m_values);
     SortByName(m_lists);
+    SortByName(m_texts);
 }
 
 bool BagValueTable::Find(std::string_view field, float& out) const
@@ -115,5 +123,11 @@ bool BagValueTable::Find(std::string_view field, float& out) const
 const std::vector<int32_t>* BagValueTable::FindList(std::string_view field) const
 {
     const auto* entry = FindByName(m_lists, field);
+    return entry != nullptr ? &entry->second : nullptr;
+}
+
+const std::string* BagValueTable::FindText(std::string_view field) const
+{
+    const auto* entry = FindByName(m_texts, field);
     return entry != nullptr ? &entry->second : nullptr;
 }
