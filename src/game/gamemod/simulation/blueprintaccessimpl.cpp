@@ -5,9 +5,19 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/bagvaluetable.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
 
 namespace
 {
+// The entity's type bag when `bagKey` names it.
+const TypeExtInfo* FindTypeExtInfo(const PropertyBagGroup* blueprint, std::string_view bagKey)
+{
+    return bagKey == TypeExtInfo::kKey.text && blueprint != nullptr &&
+                   blueprint->GetType() == TypeExtInfo::kGroupType
+               ? static_cast<const TypeExtInfo*>(BlueprintAccessImpl::FindBag(blueprint, bagKey))
+               : nullptr;
+}
+
 const BagValueTable* FindValueTable(const PropertyBagGroup* blueprint, std::string_view bagKey)
 {
     const auto* values =
@@ -49,6 +59,18 @@ bool BlueprintAccessImpl::HasBag(const PropertyBagGroup* blueprint, std::string_
 float BlueprintAccessImpl::GetValue(const PropertyBagGroup* blueprint, std::string_view bagKey,
                                     std::string_view field, float fallback) const
 {
+    if (const TypeExtInfo* type = FindTypeExtInfo(blueprint, bagKey))
+    {
+        if (field == "armor_type")
+        {
+            return static_cast<float>(type->armourType);
+        }
+        if (field == "armour_class")
+        {
+            return static_cast<float>(type->armourClass);
+        }
+        return fallback;
+    }
     return FindValue(blueprint, bagKey, field, fallback);
 }
 
@@ -62,6 +84,12 @@ std::vector<int32_t> BlueprintAccessImpl::GetIndexList(const PropertyBagGroup* b
                                                        std::string_view bagKey,
                                                        std::string_view field) const
 {
+    if (const TypeExtInfo* type = FindTypeExtInfo(blueprint, bagKey))
+    {
+        return field == "unit_type_list"
+                   ? std::vector<int32_t>(type->unitTypes.begin(), type->unitTypes.end())
+                   : std::vector<int32_t>{};
+    }
     const BagValueTable* table = FindValueTable(blueprint, bagKey);
     const std::vector<int32_t>* list = table != nullptr ? table->FindList(field) : nullptr;
     return list != nullptr ? *list : std::vector<int32_t>{};

@@ -74,7 +74,10 @@ std::string BlueprintText(const std::vector<std::string>& bags, const std::strin
     return text;
 }
 
-constexpr const char* kFamilies = "attrib 1\nsquad_type = { \"line\", \"hero\" }\n";
+constexpr const char* kFamilies =
+    "attrib 1\nsquad_type = { \"line\", \"hero\" }\n"
+    "type_armour = { \"building\", \"infantry\", \"heavy_infantry\", \"bone\" }\n"
+    "type_unit_class = { \"line\", \"hero\", \"hq\" }\n";
 
 // A mod folder written by the test and loaded as the game's database.
 class DatabaseBlueprints : public ::testing::Test
@@ -229,6 +232,47 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
     // The cover's speed multiplier and the tuning switch give the move-type extension.
     EXPECT_EQ(EntityIDs(walker),
               (std::vector<int32_t>{EXTID_Moving, EXTID_MoveType, EXTID_Cover, EXTID_Element}));
+}
+
+TEST_F(DatabaseBlueprints, TheTypeBagGivesArmourAndUnitTypes)
+{
+    struct Case
+    {
+        const char* armour;
+        float type;
+        float armourClass;
+    };
+    const Case cases[] = {
+        {"heavy_infantry", 2, 20}, {"Building", 0, 17}, {"bone", 3, 31}, {"tp_organic", 1, 21}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        WriteEntity("t" + std::to_string(i), {"type_ext"},
+                    std::string("type_ext = { armour_type = \"") + cases[i].armour +
+                        "\", unit_type_list = { \"hero\", \"Elite\", \"HQ\" } }");
+    }
+    ContentCapture content;
+    ASSERT_TRUE(Load());
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const PropertyBagGroup* blueprint = Group("ebps\\t" + std::to_string(i));
+        EXPECT_EQ(access.GetValue(blueprint, "type_ext", "armor_type", -1.0f), cases[i].type);
+        EXPECT_EQ(access.GetValue(blueprint, "type_ext", "armour_class", -1.0f),
+                  cases[i].armourClass);
+        EXPECT_EQ(access.GetIndexList(blueprint, "type_ext", "unit_type_list"),
+                  (std::vector<int32_t>{1, 2}));
+    }
+    // The armour type outside the family falls back to its default, with a warning.
+    EXPECT_EQ(content.Lines().back(),
+              "NOTE [2] ebps\\t3: WARNING: Invalid armour_type:tp_organic in "
+              "TypeExtInfo (tp_organic)");
+    const TypeExtInfo& type = *QueryTypeExtInfo(*Group("ebps\\t0"));
+    EXPECT_EQ(type.unitTypeNames.size(), 3u);
+    EXPECT_TRUE(type.HasUnitType("elite"));
+    EXPECT_FALSE(type.HasUnitType("line"));
+    EXPECT_TRUE(type.IsHero());
+    EXPECT_TRUE(type.IsHQ());
+    EXPECT_FALSE(type.IsRetreatTarget());
 }
 
 TEST_F(DatabaseBlueprints, TheMovingBagNamesItsTurnPlan)

@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadnamebag.h"
 #include "game/gamemod/simulation/propertybags/stubbags.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiselectionbag.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/worldinfo.h"

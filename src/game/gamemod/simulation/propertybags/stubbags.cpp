@@ -47,7 +47,6 @@ const PropertyBagKey StrategicPointExtInfo::kKey{"strategic_point_ext", true};
 const PropertyBagKey StructureExtInfo::kKey{"structure_ext", true};
 const PropertyBagKey SyncDeathExtInfo::kKey{"syncdeath_ext", true};
 const PropertyBagKey SyncKillExtInfo::kKey{"synckill_ext", true};
-const PropertyBagKey TypeExtInfo::kKey{"type_ext", true};
 const PropertyBagKey UIExtInfo::kKey{"ui_ext", true};
 const PropertyBagKey UndulateExtInfo::kKey{"undulate_ext", true};
 const PropertyBagKey UpgradeExtInfo::kKey{"upgrade_ext", true};

@@ -84,7 +84,6 @@ AFL2_STUB_PROPERTY_BAG(StrategicPointExtInfo, 0, false);     // "strategic_point
 AFL2_STUB_PROPERTY_BAG(StructureExtInfo, 0, false);          // "structure_ext"
 AFL2_STUB_PROPERTY_BAG(SyncDeathExtInfo, 0, false);          // "syncdeath_ext"
 AFL2_STUB_PROPERTY_BAG(SyncKillExtInfo, 0, false);           // "synckill_ext"
-AFL2_STUB_PROPERTY_BAG(TypeExtInfo, 0, false);               // "type_ext"
 AFL2_STUB_PROPERTY_BAG(UIExtInfo, 0, false);                 // "ui_ext"
 AFL2_STUB_PROPERTY_BAG(UndulateExtInfo, 0, false);           // "undulate_ext"
 AFL2_STUB_PROPERTY_BAG(UpgradeExtInfo, 0, false);            // "upgrade_ext"
