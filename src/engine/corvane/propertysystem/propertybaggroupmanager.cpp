@@ -216,6 +216,11 @@ void PropertyBagGroupManager::LoadGroup(PropertyBagGroup& group, bool binary)
         if (attributes.EnterTable(kind.key->text))
         {
             group.AddBag(*kind.key, kind.factory(attributes, group));
+            for (const uint32_t added : attributes.GetAddedCRCs())
+            {
+                group.SetContentChecksum(
+                    CRC32Update(group.GetContentChecksum(), &added, sizeof(added)));
+            }
         }
         else if (kind.required)
         {
