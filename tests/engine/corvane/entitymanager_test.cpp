@@ -86,6 +86,7 @@ TEST(EntityIdsTest, CollectingKeepsIdOrderAndCanLeaveOutWhatIsNotSaved)
     auto ids = [](const auto& objects)
     {
         std::vector<uint32_t> out;
+        out.reserve(objects.size());
         for (const auto* object : objects)
         {
             out.push_back(object->GetID());
