@@ -17,9 +17,11 @@ Entity::Entity(uint32_t id, const PropertyBagGroup* blueprint)
 
 Entity::~Entity()
 {
-    // The controller (and its dynamics) go first: they may still read the entity.
+    // The controller (and its dynamics) go first, while the entity has no actor: they may
+    // still read the entity, but tell its visual nothing more.
+    std::unique_ptr<EntityActor> actor = std::move(m_actor);
     m_controller.reset();
-    m_actor.reset();
+    actor.reset();
 }
 
 uint32_t Entity::GetCollisionAttributes() const

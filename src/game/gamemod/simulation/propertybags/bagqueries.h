@@ -557,6 +557,7 @@ const AbilityExtInfo* GetAbilityExtInfoOrNull(const PropertyBagGroup* group);
 
 // Wrappers that start from an entity: null for a null entity or one without blueprint.
 const StrategicPointExtInfo* GetStrategicPointExtInfo(const Entity* entity);
+const ObjCoverExtInfo* GetEntityObjCoverExtInfo(const Entity* entity);
 
 // Wrappers that fetch a runtime extension from a controller by its fixed id: null for a null
 // object, one without controller, or one without that extension (squad 3 ability, 4 upgrade,
