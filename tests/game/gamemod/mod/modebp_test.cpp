@@ -144,3 +144,27 @@ TEST_F(ModEBPTest, WithoutARaceAnEntityOrASquadBlueprintTheStartUpFails)
     }
 }
 }  // namespace
+
+namespace
+{
+TEST(ModEBPSampleTest, TheSampleModsVendrakeBlueprintsAreTheVendrakeRacesInRaceIdOrder)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    fs::FilePath::AddAlias("Attrib", "folder", std::string(source) + "/data/GameAssets/Data", 0);
+    ASSERT_TRUE(ModManagers::StartUp());
+    const ModEBP* index = ModEBP::Instance();
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->GetRaceCount(), 2u);  // "ordovar", then "vendrake", by name
+    EXPECT_EQ(index->GetRaceFolders(1).back(), "pvp\\vendrakes");
+    ASSERT_EQ(index->GetRaceEntityBlueprints(1).size(), 1u);
+    EXPECT_EQ(index->GetRaceEntityBlueprints(1)[0]->GetFilename(),
+              "ebps\\pvp\\vendrakes\\ember_sentry");
+    ASSERT_EQ(index->GetRaceSquadBlueprints(1).size(), 1u);
+    EXPECT_EQ(index->GetRaceSquadBlueprints(1)[0]->GetFilename(),
+              "sbps\\pvp\\vendrakes\\ember_watch");
+    EXPECT_TRUE(index->GetRaceEntityBlueprints(0).empty());
+    ModManagers::ShutDown();
+    fs::FilePath::RemoveAlias("Attrib");
+}
+}  // namespace
