@@ -11,6 +11,7 @@
 namespace
 {
 constexpr float kSelectNone = 0.0f;
+constexpr float kSelectSquad = 4.0f;  // what a "ui_ext" without a selection type has
 constexpr float kSelectTargettable = 5.0f;
 
 // EF_Selectable and EF_PathfindingObstacle as the blueprint gives them.
@@ -18,7 +19,9 @@ void SetBlueprintFlags(Entity& entity)
 {
     const BlueprintAccess& access = BlueprintAccess::Instance();
     const PropertyBagGroup* blueprint = entity.GetBlueprint();
-    const float selection = access.GetValue(blueprint, "ui_ext", "selection_type", kSelectNone);
+    const bool hasUI = access.HasBag(blueprint, "ui_ext");
+    const float selection =
+        hasUI ? access.GetValue(blueprint, "ui_ext", "selection_type", kSelectSquad) : kSelectNone;
     if (selection != kSelectNone && selection != kSelectTargettable)
     {
         entity.SetEntityFlag(Entity::EF_Selectable);

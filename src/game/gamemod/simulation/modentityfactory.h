@@ -4,10 +4,11 @@
 // and engine flags, a ModActor and a ModController around the movement dynamics its blueprint
 // asks for.
 //
-// Engine flags of a new entity: EF_Visible and EF_Alive; EF_Selectable when the blueprint's
-// "ui_ext" selection type is neither none (0) nor targettable (5); EF_PathfindingObstacle when
-// it has a "moving_ext", "impass_ext" or "crushee_ext" bag. A rebuilt controller sets the last
-// two again.
+// Engine flags of a new entity: EF_Visible and EF_Alive; EF_Selectable when the blueprint has a
+// "ui_ext" whose selection type (1 single entity, 2 multi entity, 3 multi entity kind, 4 squad
+// select, the default, 5 targettable, 0 none) is neither none nor targettable;
+// EF_PathfindingObstacle when it has a "moving_ext", "impass_ext" or "crushee_ext" bag. A
+// rebuilt controller sets the last two again.
 
 #include <memory>
 

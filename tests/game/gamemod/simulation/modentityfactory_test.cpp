@@ -25,12 +25,13 @@ TEST(ModEntityFactoryTest, EngineFlagsFollowTheSelectionTypeAndThePathfindingBag
     {
         const char* name;
         std::vector<std::string> bags;
-        float selectionType;  // < 0: no "ui_ext" bag
+        float selectionType;  // < 0: none given
         uint32_t flags;
     };
     constexpr uint32_t kBase = Entity::EF_Visible | Entity::EF_Alive;
     const Case cases[] = {
         {"bare", {}, -1.0f, kBase},
+        {"ui without a type: squad select", {"ui_ext"}, -1.0f, kBase | Entity::EF_Selectable},
         {"none", {"ui_ext"}, 0.0f, kBase},
         {"single", {"ui_ext"}, 1.0f, kBase | Entity::EF_Selectable},
         {"squad select", {"ui_ext"}, 4.0f, kBase | Entity::EF_Selectable},
