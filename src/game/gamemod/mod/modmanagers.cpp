@@ -12,6 +12,7 @@
 #include "game/game/src/app/initlist/initlistentry.h"
 #include "game/game/src/app/initlist/initlistmanager.h"
 #include "game/gamemod/mod/gamemodstatics.h"
+#include "game/gamemod/mod/modebp.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
@@ -90,6 +91,17 @@ bool LoadBlueprints()
     return true;
 }
 
+bool LoadBlueprintIndex()
+{
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    return blueprints != nullptr && ModEBP::Initialise(*blueprints);
+}
+
+void UnloadBlueprintIndex()
+{
+    ModEBP::Shutdown();
+}
+
 // Managers whose owners come later: entries that succeed and do nothing.
 bool LoadNothing()
 {
@@ -112,7 +124,7 @@ constexpr ManagerEntry kManagers[] = {
     {"ModTerrainDeformation", &LoadNothing, &UnloadNothing},
     {"TerrainDeformManager", &LoadNothing, &UnloadNothing},
     {"Property Bag Manager", &LoadBlueprints, &UnloadBlueprints},
-    {"ModEBP", &LoadNothing, &UnloadNothing},
+    {"ModEBP", &LoadBlueprintIndex, &UnloadBlueprintIndex},
     {"StatLogging", &LoadNothing, &UnloadNothing},
     {"DestinationFormation", &LoadNothing, &UnloadNothing},
     {"VoiceChatManager", &LoadNothing, &UnloadNothing},

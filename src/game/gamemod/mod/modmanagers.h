@@ -7,7 +7,9 @@
 //   "Property Bag Manager"  the floating-point check, the game-mod registrations, the
 //                           blueprint database: the base path "Attrib:Simulation\Attrib\" with
 //                           one folder per group type, and every blueprint group of the mod;
-//   "ModEBP", "StatLogging", "DestinationFormation", "VoiceChatManager".
+//   "ModEBP"                the blueprint index by race (ModEBP): fails without a race, an
+//                           entity or a squad blueprint;
+//   "StatLogging", "DestinationFormation", "VoiceChatManager".
 // Entries whose owners arrive with later work succeed and do nothing.
 // A manager that fails makes the start-up fail: a blueprint folder with errors (all listed in
 // the warnings log, the first traced last) or without a tuning blueprint is no playable mod.

@@ -561,6 +561,9 @@ TEST(ObjectWrappers, StartFromTheEntityOrSquadAndAnswerNullForNothing)
     EXPECT_EQ(GetStrategicPointExtInfo(nullptr), nullptr);
     EXPECT_EQ(GetStrategicPointExtInfo(bare), nullptr);
     EXPECT_EQ(GetStrategicPointExtInfo(built), nullptr);  // the blueprint has no such bag
+    EXPECT_EQ(GetEntityObjCoverExtInfo(nullptr), nullptr);
+    EXPECT_EQ(GetEntityObjCoverExtInfo(bare), nullptr);
+    EXPECT_EQ(GetEntityObjCoverExtInfo(built), nullptr);
 
     EntityController& controller = *bare->GetController();
     auto* moving = new corvanetest::RecordingExt(controller, 3, log);

@@ -177,6 +177,12 @@ const StrategicPointExtInfo* GetStrategicPointExtInfo(const Entity* entity)
     return group != nullptr ? QueryStrategicPointExtInfo(*group) : nullptr;
 }
 
+const ObjCoverExtInfo* GetEntityObjCoverExtInfo(const Entity* entity)
+{
+    const PropertyBagGroup* group = PropertyBagGroupManager::GetPropertyBagGroup(entity);
+    return group != nullptr ? QueryObjCoverExtInfo(*group) : nullptr;
+}
+
 namespace
 {
 Extension* SquadExtension(const Squad* squad, int32_t id)

@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/materialbag.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/soundinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadnamebag.h"
@@ -561,6 +562,7 @@ const AbilityExtInfo* GetAbilityExtInfoOrNull(const PropertyBagGroup* group);
 
 // Wrappers that start from an entity: null for a null entity or one without blueprint.
 const StrategicPointExtInfo* GetStrategicPointExtInfo(const Entity* entity);
+const ObjCoverExtInfo* GetEntityObjCoverExtInfo(const Entity* entity);
 
 // Wrappers that fetch a runtime extension from a controller by its fixed id: null for a null
 // object, one without controller, or one without that extension (squad 3 ability, 4 upgrade,

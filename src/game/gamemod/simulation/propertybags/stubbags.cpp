@@ -92,7 +92,6 @@ const PropertyBagKey ModTuning::VictoryPoint::kKey{"victory_point", true};
 const PropertyBagKey ModTuning::WargearInfo::kKey{"wargear", true};
 const PropertyBagKey FormationBag::kKey{"formation_bag", true};
 const PropertyBagKey TurningBehaviorBag::kKey{"turn_plan_bag", true};
-const PropertyBagKey RaceBag::kKey{"race_bag", true};
 const PropertyBagKey UpgradeBag::kKey{"upgrade_bag", true};
 const PropertyBagKey AbilityBag::kKey{"ability_bag", true};
 const PropertyBagKey WeaponBag::kKey{"weapon_bag", true};

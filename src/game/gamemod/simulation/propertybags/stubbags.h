@@ -134,7 +134,6 @@ AFL2_STUB_PROPERTY_BAG(WargearInfo, 7, true);             // "wargear"
 
 AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"
 AFL2_STUB_PROPERTY_BAG(TurningBehaviorBag, 3, true);     // "turn_plan_bag"
-AFL2_STUB_PROPERTY_BAG(RaceBag, 4, true);                // "race_bag"
 AFL2_STUB_PROPERTY_BAG(UpgradeBag, 5, true);             // "upgrade_bag"
 AFL2_STUB_PROPERTY_BAG(AbilityBag, 6, true);             // "ability_bag"
 AFL2_STUB_PROPERTY_BAG(WeaponBag, 9, true);              // "weapon_bag"
