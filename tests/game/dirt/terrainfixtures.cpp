@@ -23,7 +23,7 @@ Dirt::TerrainData MakeSampleTerrain()
     terrain.water = {"water_normal", "wind_colour", 1.5f, 0.04f, "foam", true};
     terrain.hasWaterHeights = true;
     terrain.waterChunks[{0, 1}] = Dirt::HeightFieldData::Flat(33, 33, 1.0f, 4.0f);
-    terrain.waterChunks[{0, 1}].heights[10 * 33] = 7.0f;  // local (0, 10)
+    terrain.waterChunks[{0, 1}].heights[size_t{10} * 33] = 7.0f;  // local (0, 10)
     terrain.waterChunks[{1, 0}] = Dirt::HeightFieldData::Flat(33, 33, 1.0f, -2.0f);
     terrain.chunkRecords.pop_back();  // (1, 1)
     terrain.chunkRecords[1].hasWater = true;
