@@ -34,20 +34,21 @@ Dirt::TerrainData MakeSampleTerrain()
     return terrain;
 }
 
-Bytes SaveToBytes(const Dirt::TerrainData& terrain)
+Bytes SaveToBytes(const Dirt::TerrainData& terrain, int32_t platformType)
 {
     fs::RamStream stream;
     stream.Open(0);
-    fs::Chunky writer(stream, fs::Chunky::kPlatformNative);
+    fs::Chunky writer(stream, platformType);
     Dirt::SaveTerrain(writer, terrain);
     return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
 }
 
-std::unique_ptr<Dirt::TerrainData> LoadFromBytes(const Bytes& bytes, bool loadWater)
+std::unique_ptr<Dirt::TerrainData> LoadFromBytes(const Bytes& bytes, bool loadWater,
+                                                 int32_t platformType)
 {
     fs::RamStream stream;
     stream.Attach(bytes.data(), bytes.size());
-    fs::Chunky reader(stream, fs::Chunky::kPlatformNative);
+    fs::Chunky reader(stream, platformType);
     return Dirt::LoadTerrain(reader, loadWater);
 }
 }  // namespace terraintest

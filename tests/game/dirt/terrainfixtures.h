@@ -18,8 +18,9 @@ using Bytes = std::vector<uint8_t>;
 // water settings with names.
 Dirt::TerrainData MakeSampleTerrain();
 
-// A container holding the TERR chunk of `terrain`.
-Bytes SaveToBytes(const Dirt::TerrainData& terrain);
+// A container of platform type 0 (or `platformType`) holding the TERR chunk of `terrain`.
+Bytes SaveToBytes(const Dirt::TerrainData& terrain, int32_t platformType = 0);
 // LoadTerrain over a container's bytes.
-std::unique_ptr<Dirt::TerrainData> LoadFromBytes(const Bytes& bytes, bool loadWater = true);
+std::unique_ptr<Dirt::TerrainData> LoadFromBytes(const Bytes& bytes, bool loadWater = true,
+                                                 int32_t platformType = 0);
 }  // namespace terraintest

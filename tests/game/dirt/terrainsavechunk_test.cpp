@@ -119,6 +119,14 @@ TEST(TerrainSaveChunk, SaveLoadSaveKeepsEveryFieldAndByte)
     EXPECT_EQ(read->base.GetLevel(0, 0), 3);
     EXPECT_EQ(read->base.GetLevel(1, 0), -1);
     EXPECT_EQ(SaveToBytes(*read), first);
+
+    // Values stored most significant byte first read back alike.
+    const Bytes swapped = SaveToBytes(terrain, fs::Chunky::kPlatformSwapped);
+    EXPECT_NE(swapped, first);
+    const std::unique_ptr<Dirt::TerrainData> readSwapped =
+        LoadFromBytes(swapped, true, fs::Chunky::kPlatformSwapped);
+    ASSERT_NE(readSwapped, nullptr);
+    EXPECT_EQ(*readSwapped, terrain);
 }
 
 TEST(TerrainSaveChunk, WaterHeightsComeFromTheFirstChunkWithWater)
@@ -217,7 +225,7 @@ Bytes WriteOldFormat(const OldFormat& format)
     }
     if (format.infoVersion >= 2008)
     {
-        out.WriteBool(true);
+        out.WriteBool(false);  // unlike the view flag, so that their order shows
     }
     writer.PopChunk();
     writer.WriteFolderChunk("HMAN", 1000);
@@ -235,8 +243,8 @@ Bytes WriteOldFormat(const OldFormat& format)
     writer.WriteFolderChunk("ALLC", 1000);
     writer.WriteFolderChunk("CHNK", 1000);
     writer.WriteDataChunk("COOR", 1000, 1000);
-    out.WriteUInt32(1);
-    out.WriteUInt32(1);
+    out.WriteUInt32(1);  // column
+    out.WriteUInt32(0);  // row
     writer.PopChunk();
     Dirt::WriteHeightField(writer, Dirt::HeightFieldData::Flat(2, 2, 1.0f, 9.0f));
     writer.PopChunk();
@@ -294,21 +302,20 @@ TEST(TerrainSaveChunk, ReadsOlderVersionsByTheirFields)
     {
         const char* name;
         OldFormat format;
-        bool viewFlag, waterEnabled, mask;
+        bool viewFlag, mask;
         std::optional<float> fog;
         uint32_t chunks;
     };
     const Case cases[] = {
-        {"current", {}, true, true, true, {}, 2},
-        {"TERR 2006 has no deformation mask", {.terrainVersion = 2006}, true, true, false, {}, 2},
-        {"INFO 2006 has no flags", {.infoVersion = 2006}, false, false, true, {}, 2},
-        {"INFO 2007 has the view flag only", {.infoVersion = 2007}, true, false, true, {}, 2},
-        {"TERR 2011 has the fog height", {.terrainVersion = 2011}, true, true, true, 12.5f, 2},
-        {"TERR 2010 has none", {.terrainVersion = 2010}, true, true, true, {}, 2},
-        {"H2OH 1000 has no present byte", {.waterVersion = 1000}, true, true, true, {}, 2},
+        {"current", {}, true, true, {}, 2},
+        {"TERR 2006 has no deformation mask", {.terrainVersion = 2006}, true, false, {}, 2},
+        {"INFO 2006 has no flags", {.infoVersion = 2006}, false, true, {}, 2},
+        {"INFO 2007 has the view flag only", {.infoVersion = 2007}, true, true, {}, 2},
+        {"TERR 2011 has the fog height", {.terrainVersion = 2011}, true, true, 12.5f, 2},
+        {"TERR 2010 has none", {.terrainVersion = 2010}, true, true, {}, 2},
+        {"H2OH 1000 has no present byte", {.waterVersion = 1000}, true, true, {}, 2},
         {"no chunk count: 513 samples give 16 chunks of 33",
          {.width = 513, .chunks = 0},
-         true,
          true,
          true,
          {},
@@ -320,15 +327,15 @@ TEST(TerrainSaveChunk, ReadsOlderVersionsByTheirFields)
         const std::unique_ptr<Dirt::TerrainData> read = LoadFromBytes(WriteOldFormat(c.format));
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->viewFlag, c.viewFlag);
-        EXPECT_EQ(read->water.enabled, c.waterEnabled);
+        EXPECT_FALSE(read->water.enabled);
         EXPECT_EQ(read->deformationMask.words.size(), c.mask ? 2u : 0u);
         EXPECT_EQ(read->fogLayerBaseHeight, c.fog);
         EXPECT_EQ(read->chunksX, c.chunks);
         EXPECT_EQ(read->chunksZ, c.chunks);
         EXPECT_EQ(read->GetChunkSamples() + 1, 33u);
         ASSERT_TRUE(read->hasWaterHeights);
-        ASSERT_NE(read->GetWaterChunk(1, 1), nullptr);
-        EXPECT_EQ(read->GetWaterChunk(1, 1)->GetHeightAt(1, 1), 9.0f);
+        ASSERT_NE(read->GetWaterChunk(1, 0), nullptr);
+        EXPECT_EQ(read->GetWaterChunk(1, 0)->GetHeightAt(1, 1), 9.0f);
         EXPECT_TRUE(read->chunkRecords.empty());
     }
 }
