@@ -1,9 +1,9 @@
 #include "game/dirt/heightfieldio.h"
 
-#include <bit>
 #include <string>
 
-#include "engine/base/endian.h"
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 #include "engine/debug/fatal.h"
 #include "engine/filesystem/compressor.h"
 #include "engine/filesystem/expander.h"
@@ -99,10 +99,12 @@ void WriteHeightField(fs::Chunky& writer, const HeightFieldData& data)
     out.WriteFloat(data.spacing);
     writer.PopChunk();
 
-    std::vector<uint8_t> bytes(data.heights.size() * 4);
-    for (size_t i = 0; i < data.heights.size(); ++i)
+    std::vector<uint8_t> bytes;
+    bytes.reserve(data.heights.size() * 4);
+    base::ByteWriter heights(bytes);
+    for (const float height : data.heights)
     {
-        base::WriteLE32(&bytes[i * 4], std::bit_cast<uint32_t>(data.heights[i]));
+        heights.WriteF32(height);
     }
     WriteValues(writer, "HVAL", data.width, data.height, bytes);
     WriteValues(writer, "LVAL", data.width, data.height, data.levels);
@@ -127,9 +129,10 @@ HeightFieldData ReadHeightField(fs::Chunky& reader)
 
     const std::vector<uint8_t> bytes = ReadValues(reader, "HVAL", data.width, data.height, 4);
     data.heights.resize(bytes.size() / 4);
-    for (size_t i = 0; i < data.heights.size(); ++i)
+    base::ByteReader heights(bytes);
+    for (float& height : data.heights)
     {
-        data.heights[i] = std::bit_cast<float>(base::ReadLE32(&bytes[i * 4]));
+        heights.ReadF32(height);  // the byte count was checked
     }
     data.levels = ReadValues(reader, "LVAL", data.width, data.height, 1);
     reader.PopChunk();

@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 
-#include "engine/base/endian.h"
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/dirt/heightfieldio.h"
@@ -62,7 +64,9 @@ size_t PayloadOf(const Bytes& bytes, const char* id, int nth = 0)
                            std::memcmp(&bytes[at - 4], "DATA", 4) == 0;
         if (typed && std::memcmp(&bytes[at], id, 4) == 0 && nth-- == 0)
         {
-            return at + 20 + base::ReadLE32(&bytes[at + 16]);
+            uint32_t nameLength = 0;
+            base::ByteReader(std::span(bytes).subspan(at + 16)).ReadU32(nameLength);
+            return at + 20 + nameLength;
         }
     }
     ADD_FAILURE() << "no chunk " << id;
@@ -71,7 +75,7 @@ size_t PayloadOf(const Bytes& bytes, const char* id, int nth = 0)
 
 void PatchU32(Bytes& bytes, size_t at, uint32_t value)
 {
-    base::WriteLE32(&bytes[at], value);
+    EXPECT_TRUE(base::ByteWriter(bytes).PatchU32(at, value));
 }
 
 TEST(TerrainSaveChunk, WritesTheWholeTreeInOrder)
