@@ -1,11 +1,24 @@
-// The sample data the program ships with: its map lists and loads, its races read.
+// The sample data the program ships with: its maps list and load with their players and start
+// positions and are what the scenario builder makes of their layouts, its races read.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/world.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/raceblueprintloader.h"
+#include "support/sampleblueprints.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -29,7 +42,54 @@ TEST_F(SampleData, TheSampleMapIsListedAndItsFileLoads)
     EXPECT_EQ(map.GetFolderKind(), ScenarioInfo::kFolderPvP);
     EXPECT_EQ(world.GetScenarios(WorldManager::ScenarioList::TestAndMultiplayer).size(), 1u);
     ASSERT_TRUE(world.PreloadScenario(map));
-    EXPECT_NE(world.LoadWorld(map), nullptr);
+    // The map's entities name the sample blueprints.
+    EXPECT_EQ(world.LoadWorld(map), nullptr);
+    const testsupport::SampleBlueprints blueprints(AFL2_SAMPLE_DATA);
+    ASSERT_TRUE(blueprints.IsLoaded());
+    for (const char* name : {"ember_crossing", "ash_fields"})
+    {
+        const ScenarioInfo scenario = world.FindScenarioByFileName(name, true);
+        ASSERT_TRUE(world.PreloadScenario(scenario)) << name;
+        const std::unique_ptr<EngineWorld> loaded = world.LoadWorld(scenario);
+        ASSERT_NE(loaded, nullptr) << name;
+        // One map player per start position, each owning its marker.
+        const size_t players = name[0] == 'e' ? 2u : 6u;
+        EXPECT_EQ(loaded->GetWorld()->GetPlayerCount(), players) << name;
+        EXPECT_EQ(loaded->GetWorld()->GetEntityCount(), players) << name;
+        for (size_t i = 0; i < players; ++i)
+        {
+            const Entity* marker =
+                loaded->GetWorld()->GetEntityFromID(static_cast<uint32_t>(i + 1));
+            ASSERT_NE(marker, nullptr);
+            EXPECT_EQ(marker->GetOwnerID(), loaded->GetWorld()->GetPlayerAt(i)->GetID());
+            EXPECT_EQ(marker->GetBlueprint()->GetFilename(), "ebps\\markers\\starting_position");
+        }
+    }
+}
+
+std::vector<char> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(SampleMaps, AreWhatTheBuilderMakesOfTheirLayouts)
+{
+    const testsupport::TempFolder out;
+    for (const std::string map : {"Maps/PvP/ember_crossing", "Maps/FreeForAll/ash_fields"})
+    {
+        const std::string command = std::string(AFL2_SCENARIOMAKE) + " " + AFL2_SAMPLE_DATA + " " +
+                                    map + " " + out.Path() + " > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string name = map.substr(map.rfind('/') + 1);
+        for (const char* extension : {".scenario", ".scenariomarker"})
+        {
+            const std::vector<char> built = ReadFile(out.Path() + "/" + name + extension);
+            EXPECT_FALSE(built.empty()) << name << extension;
+            EXPECT_EQ(built, ReadFile(std::string(AFL2_SAMPLE_DATA) + "/" + map + extension))
+                << name << extension << " differs from what scenariomake writes";
+        }
+    }
 }
 
 TEST_F(SampleData, TheSampleRacesRead)

@@ -72,8 +72,10 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
         }
     }
     ModWorld& world = *engineWorld->GetModWorld();
-    // One world player per playing slot, linked to its set-up slot with the slot's team.
+    // One world player per playing slot, linked to its set-up slot with the slot's team: the
+    // map's players in order when the world data brought any, else players made here.
     std::vector<ModPlayerMapEntry> playerMap;
+    const size_t mapPlayers = world.GetPlayerCount();
     uint32_t next = Player::Base_PlayerID;
     for (size_t i = 0; i < info.GetPlayerCount(); ++i)
     {
@@ -81,9 +83,20 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
         if (slot.kind == GameInfo::LocalHuman || slot.kind == GameInfo::LocalComputer ||
             slot.kind == GameInfo::RemoteHuman || slot.kind == GameInfo::RemoteComputer)
         {
-            const uint32_t id = next++;
-            std::unique_ptr<ModPlayer> player = world.CreateModPlayer(id);
-            if (player == nullptr || !world.AddPlayer(std::move(player)))
+            uint32_t id = next++;
+            bool placed = false;
+            if (mapPlayers != 0)
+            {
+                const Player* mapPlayer = world.GetPlayerAt(playerMap.size());
+                placed = mapPlayer != nullptr;
+                id = placed ? mapPlayer->GetID() : Player::InvalidID;
+            }
+            else
+            {
+                std::unique_ptr<ModPlayer> player = world.CreateModPlayer(id);
+                placed = player != nullptr && world.AddPlayer(std::move(player));
+            }
+            if (!placed)
             {
                 dbTracef("GAME -- failed to load scenario: no world player for slot %u",
                          static_cast<unsigned>(i));
