@@ -2,7 +2,8 @@
 // as maps and saved games arrive from other users. Bad input may only be refused with the
 // stream or chunk exceptions; what a world that reads writes must read back, and from then on
 // reading and writing gives the same bytes (the first write may add what every loaded world
-// has, such as an empty wall list).
+// has, such as an empty wall list). The sample blueprints are loaded once, so that the
+// entities of the seed maps are put back.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,15 +11,38 @@
 #include <memory>
 #include <vector>
 
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/chunky.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gameengine/siminterfaceimp.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 
 namespace
 {
+// The sample data's blueprints and the game's factories, for the whole run.
+void SetUpOnce()
+{
+    static const bool ready = []
+    {
+        static const BlueprintAccessImpl access;
+        fs::FilePath::AddAlias("Attrib", "fuzz", AFL2_SAMPLE_DATA, 0);
+        GameBlueprints::RegisterGameBagKinds();
+        PropertyBagGroupManager& database = PropertyBagGroupManager::Create();
+        GameBlueprints::SetUpDatabase(database);
+        database.LoadAll();
+        BlueprintAccess::SetInstance(&access);
+        GetSimInterfaceImp().CreateEntityFactory();
+        GetSimInterfaceImp().CreateSquadFactory();
+        return true;
+    }();
+    (void)ready;
+}
+
 struct Loaded
 {
     ScenarioInfo scenario;
@@ -60,9 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SimInterfaceImp& sim = GetSimInterfaceImp();
-    sim.CreateEntityFactory();
-    sim.CreateSquadFactory();
+    SetUpOnce();
     std::vector<uint8_t> first;
     try
     {
