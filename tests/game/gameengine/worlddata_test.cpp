@@ -436,4 +436,26 @@ TEST_F(WorldDataTest, OwnerlessSquadsAreDeletedWhenEmptyAndGivenToTheFirstPlayer
         }
     }
 }
+
+TEST_F(WorldDataTest, ASquadOfOnlyUnsavedMembersComesBackEmptyAndWithoutOwnerIsDeleted)
+{
+    NewWorld();
+    World& world = GetWorld();
+    Entity* member = world.CreateEntity(Blueprint("ebps\\b"), Player::InvalidID, {});
+    ASSERT_NE(member, nullptr);
+    member->SetSerializable(false);
+    Squad* squad = world.CreateSquad(Blueprint("sbps\\line"), Player::InvalidID);
+    ASSERT_NE(squad, nullptr);
+    squad->AddEntity(*member);
+    const Bytes bytes = Write(WorldSave::kModeScenario);
+
+    testsupport::TraceLines trace;
+    NewWorld();
+    Read(bytes, WorldSave::kModeScenario);
+    EXPECT_EQ(GetWorld().GetSquadCount(), 0u);
+    EXPECT_EQ(GetWorld().GetEntityCount(), 0u);
+    EXPECT_EQ(trace.Count("Warning: The squad 'sbps\\line' has no owner and is empty, it will be "
+                          "deleted."),
+              1u);
+}
 }  // namespace
