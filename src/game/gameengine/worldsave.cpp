@@ -522,26 +522,32 @@ void ReadPlayerState(fs::Chunky& chunky, const World& world)
     chunky.PopChunk();
 }
 
-// The simulation world's own state: the clock, the random stream and the control-flow log.
-void WriteSimWorld(fs::Chunky& chunky, const World& world)
+// The simulation world's own state: the clock, the random stream, the control-flow log and the
+// next entity and squad ids. A scenario takes all of them from the match, so only a saved game
+// carries them.
+void WriteSimWorld(fs::Chunky& chunky, const World& world, bool savedGame)
 {
     chunky.WriteFolderChunk(kSimWorldChunk, kVersion);
-    chunky.WriteDataChunk(kSimStateChunk, kVersion);
-    fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    out.WriteUInt32(world.GetTick());
-    out.WriteUInt32(world.GetRandomSeed());
-    out.WriteUInt32(world.GetRandomDrawCount());
-    out.WriteBool(world.IsGameOver());
-    out.WriteUInt32(world.GetControlCRC());
-    out.WriteUInt32(world.GetControlCount());
-    chunky.PopChunk();
+    if (savedGame)
+    {
+        chunky.WriteDataChunk(kSimStateChunk, kVersion);
+        fs::ByteStreamAdapter& out = chunky.GetAdapter();
+        out.WriteUInt32(world.GetTick());
+        out.WriteUInt32(world.GetRandomSeed());
+        out.WriteUInt32(world.GetRandomDrawCount());
+        out.WriteBool(world.IsGameOver());
+        out.WriteUInt32(world.GetControlCRC());
+        out.WriteUInt32(world.GetControlCount());
+        out.WriteUInt32(world.GetNextEntityID());
+        out.WriteUInt32(world.GetNextSquadID());
+        chunky.PopChunk();
+    }
     // GAME WORLD: the game world's own chunks (ModWorld::OnSave) are written here.
     chunky.PopChunk();
 }
 
-void ReadSimWorld(fs::Chunky& chunky, bool savedGame, World& world)
+void ReadSimState(fs::Chunky& chunky, World& world)
 {
-    worldchunk::ReadFolder(chunky, kSimWorldChunk, kVersion, kVersion);
     worldchunk::ReadData(chunky, kSimStateChunk, kVersion, kVersion);
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     const uint32_t tick = in.ReadUInt32();
@@ -550,18 +556,28 @@ void ReadSimWorld(fs::Chunky& chunky, bool savedGame, World& world)
     const bool gameOver = in.ReadBool();
     const uint32_t controlCRC = in.ReadUInt32();
     const uint32_t controlCount = in.ReadUInt32();
+    const uint32_t nextEntityID = in.ReadUInt32();
+    const uint32_t nextSquadID = in.ReadUInt32();
     chunky.PopChunk();
-    // A scenario starts its own clock and stream from the match; a saved game continues.
+    world.SetTick(tick);
+    world.SetRandomSeed(seed);
+    world.SetRandomDrawCount(draws);
+    if (gameOver)
+    {
+        world.SetGameOver();
+    }
+    world.RestoreControlLog(controlCRC, controlCount);
+    // Ids freed before the save stay unused, as in the match that was saved.
+    world.RaiseNextEntityID(nextEntityID);
+    world.RaiseNextSquadID(nextSquadID);
+}
+
+void ReadSimWorld(fs::Chunky& chunky, bool savedGame, World& world)
+{
+    worldchunk::ReadFolder(chunky, kSimWorldChunk, kVersion, kVersion);
     if (savedGame)
     {
-        world.SetTick(tick);
-        world.SetRandomSeed(seed);
-        world.SetRandomDrawCount(draws);
-        if (gameOver)
-        {
-            world.SetGameOver();
-        }
-        world.RestoreControlLog(controlCRC, controlCount);
+        ReadSimState(chunky, world);
     }
     // GAME WORLD: the game world reads its own chunks (ModWorld::OnLoad) here.
     chunky.PopChunk();
@@ -781,7 +797,7 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
         chunky.PopChunk();
     }
 
-    WriteSimWorld(chunky, world);
+    WriteSimWorld(chunky, world, savedGame);
 
     if (savedGame)
     {

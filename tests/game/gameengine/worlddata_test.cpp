@@ -203,6 +203,10 @@ TEST_F(WorldDataTest, ASavedGameContinuesWithTheSameChecksums)
 {
     NewWorld();
     Populate(false);
+    // An entity gone before the save: its id stays used in the continued match.
+    Entity* gone = GetWorld().CreateEntity(Blueprint("ebps\\c"), Player::Base_PlayerID, {});
+    ASSERT_NE(gone, nullptr);
+    GetWorld().DeleteEntity(gone->GetID());
     WorldSave::GetPendingControlGroups() = {{1, 2}, {}};
     RunFrames(30);
     const uint32_t tokenAtSave = SyncToken();
