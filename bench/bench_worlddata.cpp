@@ -57,9 +57,10 @@ struct Fixture
         for (int i = 0; i < kEntities; ++i)
         {
             const std::string name = "ebps\\unit" + std::to_string(i % kBlueprints);
-            Entity* entity = world.CreateEntity(
-                manager.GetGroup(name), Player::Base_PlayerID,
-                {static_cast<float>(i % 100), 0.0f, static_cast<float>(i / 100)});
+            const int row = i / 100;
+            Entity* entity =
+                world.CreateEntity(manager.GetGroup(name), Player::Base_PlayerID,
+                                   {static_cast<float>(i % 100), 0.0f, static_cast<float>(row)});
             world.SpawnEntity(*entity, entity->GetPosition());
         }
         fs::RamStream stream;

@@ -421,8 +421,8 @@ void ReadSquad(fs::Chunky& chunky, World& world,
 }
 
 // Players
-void WritePlayer(fs::Chunky& chunky, const Player& player, const World& world,
-                 const std::vector<Entity*>& entities, const std::vector<Squad*>& squads)
+void WritePlayer(fs::Chunky& chunky, const Player& player, const std::vector<Entity*>& entities,
+                 const std::vector<Squad*>& squads)
 {
     chunky.WriteFolderChunk(kPlayerChunk, kPlayerVersion);
     chunky.WriteDataChunk(kPlayerInfoChunk, kVersion);
@@ -447,7 +447,6 @@ void WritePlayer(fs::Chunky& chunky, const Player& player, const World& world,
         }
     }
     WriteIdGroup(chunky, kPlayerSquadsChunk, owned);
-    (void)world;
     chunky.PopChunk();
 }
 
@@ -742,6 +741,7 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
     world.CollectEntities(entities, true);
     std::erase_if(entities, [](const Entity* entity) { return !IsWritable(entity); });
     std::vector<const PropertyBagGroup*> used;
+    used.reserve(entities.size());
     for (const Entity* entity : entities)
     {
         used.push_back(entity->GetBlueprint());
@@ -768,6 +768,7 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
     world.CollectSquads(squads);
     std::erase_if(squads, [](const Squad* squad) { return squad->GetBlueprint() == nullptr; });
     used.clear();
+    used.reserve(squads.size());
     for (const Squad* squad : squads)
     {
         used.push_back(squad->GetBlueprint());
@@ -784,7 +785,7 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
     chunky.WriteFolderChunk(kPlayerListChunk, kVersion);
     for (size_t i = 0; i < world.GetPlayerCount(); ++i)
     {
-        WritePlayer(chunky, *world.GetPlayerAt(i), world, entities, squads);
+        WritePlayer(chunky, *world.GetPlayerAt(i), entities, squads);
     }
     chunky.PopChunk();
     if (savedGame)
