@@ -19,6 +19,7 @@
 #include "game/gamemod/mod/raceblueprintloader.h"
 #include "support/sampleblueprints.h"
 #include "support/tempfolder.h"
+#include "support/tracelines.h"
 
 namespace
 {
@@ -98,5 +99,44 @@ TEST_F(SampleData, TheSampleRacesRead)
     EXPECT_EQ(RaceBlueprintLoader::LoadRaces(setup), 2u);
     EXPECT_NE(setup.GetRaceIDByName("vendrake"), ModSetup::kUnknownRace);
     EXPECT_NE(setup.GetRaceIDByName("ordovar"), ModSetup::kUnknownRace);
+}
+TEST(SampleMaps, ADamagedMapFailsWholeAndTheNextLoadsNormally)
+{
+    const testsupport::TempFolder data;
+    const std::vector<char> good =
+        ReadFile(std::string(AFL2_SAMPLE_DATA) + "/Maps/PvP/ember_crossing.scenario");
+    const std::vector<char> info =
+        ReadFile(std::string(AFL2_SAMPLE_DATA) + "/Maps/PvP/ember_crossing.info");
+    // The first entity's blueprint index, just after its id in ENTI, points past the table.
+    std::string damaged(good.begin(), good.end());
+    const size_t enti = damaged.find("ENTI");
+    ASSERT_NE(enti, std::string::npos);
+    const size_t index = damaged.find(std::string("\x01\0\0\0", 4), enti) + 4;
+    damaged[index] = 5;
+    data.Write("Maps/PvP/ember_crossing.info", std::string(info.begin(), info.end()));
+    data.Write("Maps/PvP/ember_crossing.scenario", damaged);
+    ASSERT_TRUE(fs::FilePath::AddAlias("Data", "damaged", data.Path(), 0));
+    const testsupport::SampleBlueprints blueprints(AFL2_SAMPLE_DATA);
+    testsupport::TraceLines trace;
+    {
+        WorldManager world;
+        const ScenarioInfo map = world.FindScenarioByFileName("ember_crossing", true);
+        ASSERT_TRUE(world.PreloadScenario(map));
+        EXPECT_EQ(world.LoadWorld(map), nullptr);
+        EXPECT_EQ(trace.Count("GAME -- Unable to load scenario 'data:maps\\pvp\\ember_crossing': "
+                              "'Invalid entity blueprint index'"),
+                  1u);
+        EXPECT_EQ(g_World, nullptr);
+    }
+    data.Write("Maps/PvP/ember_crossing.scenario", std::string(good.begin(), good.end()));
+    {
+        WorldManager world;
+        const ScenarioInfo map = world.FindScenarioByFileName("ember_crossing", true);
+        ASSERT_TRUE(world.PreloadScenario(map));
+        const std::unique_ptr<EngineWorld> loaded = world.LoadWorld(map);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetWorld()->GetEntityCount(), 2u);
+    }
+    fs::FilePath::RemoveAlias("Data", "damaged");
 }
 }  // namespace
