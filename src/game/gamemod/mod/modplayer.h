@@ -118,12 +118,18 @@ public:
 
     Target& GetRallyTarget();
 
+    // The position of the player's primary starting marker, once found.
+    bool HasStartingPosition() const { return m_hasStartingPosition; }
+    const Math::Vector3f& GetStartingPosition() const { return m_startingPosition; }
+
 private:
     struct SharedState;
     // The record in force: the team's when shared, else the player's own.
     SharedState Shared() const;
 
     PlayerFOW m_fow;
+    Math::Vector3f m_startingPosition{};
+    bool m_hasStartingPosition = false;
     bool m_hasResourceTable = false;
     RaceResourceTable m_resourceTable;
     int32_t m_aiBonusLevel = -1;

@@ -141,11 +141,46 @@ int32_t ModWorld::QueryRelationship(const Player& a, const Player& b) const
 bool ModWorld::OnSimulatePre(bool newGame)
 {
     const bool result = SimWorld::OnSimulatePre(newGame);
+    m_assignedPlayers.clear();
+    m_hasAssignedPlayers = false;
     if (const ModSetup* setup = ModSetup::Instance())
     {
         m_alliance.UpdateGameTeams(*setup, false);
+        // An empty player map assigns nobody yet (a world without a match set-up).
+        m_hasAssignedPlayers = !setup->GetRecord().playerMap.empty();
+        for (size_t i = 0; i < GetPlayerCount(); ++i)
+        {
+            const uint32_t id = GetPlayerAt(i)->GetID();
+            if (setup->IsPlayerInMap(id))
+            {
+                m_assignedPlayers.push_back(id);
+            }
+        }
     }
     return result;
+}
+
+void ModWorld::OnSimulatePrePostEntities()
+{
+    SimWorld::OnSimulatePrePostEntities();
+    if (!m_hasAssignedPlayers)
+    {
+        return;
+    }
+    size_t i = 0;
+    while (i < GetPlayerCount())
+    {
+        Player* player = GetPlayerAt(i);
+        const uint32_t id = player->GetID();
+        if (std::find(m_assignedPlayers.begin(), m_assignedPlayers.end(), id) !=
+            m_assignedPlayers.end())
+        {
+            ++i;
+            continue;
+        }
+        player->KillPlayer(0);
+        RmvPlayer(id);
+    }
 }
 
 void ModWorld::OnSimulate()

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modteamresources.h"
@@ -52,7 +53,10 @@ public:
     bool QueryRelationship(const Player* a, const Player* b, int32_t kind) const;
     int32_t QueryRelationship(const Player& a, const Player& b) const override;
     // Start hook: the alliance's game teams from the set-up.
+    // Also notes the players the set-up's player map assigns.
     bool OnSimulatePre(bool newGame) override;
+    // Kills and removes every player the set-up left unassigned (none without a set-up).
+    void OnSimulatePrePostEntities() override;
     void OnSimulate() override;
     void OnGameOver() override;
     void GetSyncToken(CRCBlock& block) const override;
@@ -66,6 +70,8 @@ private:
 
     ModAlliance m_alliance;
     ModTeamResources m_teamResources;
+    bool m_hasAssignedPlayers = false;
+    std::vector<uint32_t> m_assignedPlayers;
     int32_t m_gameOverCount = 0;
     bool m_mapRevealed = false;
 };

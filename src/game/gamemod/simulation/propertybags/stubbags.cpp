@@ -43,7 +43,6 @@ const PropertyBagKey PrerequisiteExtInfo::kKey{"requirement_ext", true};
 const PropertyBagKey ResourceExtInfo::kKey{"resource_ext", true};
 const PropertyBagKey SightExtInfo::kKey{"sight_ext", true};
 const PropertyBagKey SpawnerExtInfo::kKey{"spawner_ext", true};
-const PropertyBagKey StartingMarkerExtInfo::kKey{"starting_marker_ext", true};
 const PropertyBagKey StrategicPointExtInfo::kKey{"strategic_point_ext", true};
 const PropertyBagKey StructureExtInfo::kKey{"structure_ext", true};
 const PropertyBagKey SyncDeathExtInfo::kKey{"syncdeath_ext", true};

@@ -62,7 +62,6 @@ AFL2_STUB_PROPERTY_BAG(PrerequisiteExtInfo, 0, false);       // "requirement_ext
 AFL2_STUB_PROPERTY_BAG(ResourceExtInfo, 0, false);           // "resource_ext"
 AFL2_STUB_PROPERTY_BAG(SightExtInfo, 0, false);              // "sight_ext"
 AFL2_STUB_PROPERTY_BAG(SpawnerExtInfo, 0, false);            // "spawner_ext"
-AFL2_STUB_PROPERTY_BAG(StartingMarkerExtInfo, 0, false);     // "starting_marker_ext"
 AFL2_STUB_PROPERTY_BAG(StrategicPointExtInfo, 0, false);     // "strategic_point_ext"
 AFL2_STUB_PROPERTY_BAG(StructureExtInfo, 0, false);          // "structure_ext"
 AFL2_STUB_PROPERTY_BAG(SyncDeathExtInfo, 0, false);          // "syncdeath_ext"
