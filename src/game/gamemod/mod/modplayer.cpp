@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/stringhelpers.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/debug/trace.h"
 #include "game/gamemod/mod/gameeventsys.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 
 namespace
 {
@@ -44,8 +50,58 @@ struct ModPlayer::SharedState
     Target* rallyTarget;
 };
 
+namespace
+{
+ModPlayer::StartingUnitsPlacer& Placer()
+{
+    static ModPlayer::StartingUnitsPlacer s_placer;
+    return s_placer;
+}
+
+ModPlayer::MarkerLookup& Markers()
+{
+    static ModPlayer::MarkerLookup s_lookup;
+    return s_lookup;
+}
+
+bool IsCampaign()
+{
+    const ModSetup* setup = ModSetup::Instance();
+    return setup != nullptr &&
+           (static_cast<uint32_t>(setup->GetRecord().gameType) & ModSetup::kCampaignTypes) != 0;
+}
+
+const StartingMarkerExtInfo* StartingMarkerOf(const Entity& entity)
+{
+    return entity.GetBlueprint() != nullptr ? Query<StartingMarkerExtInfo>(*entity.GetBlueprint())
+                                            : nullptr;
+}
+
+// The world's entities the player owns that carry a starting marker, in id order.
+std::vector<Entity*> StartingMarkers(const ModPlayer& player)
+{
+    std::vector<Entity*> markers;
+    if (ModWorld* world = ModWorld::Instance())
+    {
+        for (Entity* entity : world->GetEntitiesInIdOrder())
+        {
+            if (entity->GetOwnerID() == player.GetID() && StartingMarkerOf(*entity) != nullptr)
+            {
+                markers.push_back(entity);
+            }
+        }
+    }
+    return markers;
+}
+}  // namespace
+
 // Players own the fog-of-war fields in id order.
-ModPlayer::ModPlayer(uint32_t id) : Player(id), m_fow(id - Player::Base_PlayerID) {}
+ModPlayer::ModPlayer(uint32_t id)
+    : Player(id),
+      m_fow(id - Player::Base_PlayerID),
+      m_commandAvailability(kCommandCodes, kAvailabilityDefault)
+{
+}
 
 ModPlayer::~ModPlayer() = default;
 
@@ -131,6 +187,360 @@ void ModPlayer::SetAIBonus(int32_t level, const ResourceAmount& multipliers)
 {
     m_aiBonusLevel = level;
     m_aiBonus = multipliers;
+}
+
+void ModPlayer::SetRace(uint8_t raceId, bool keepState)
+{
+    m_raceID = raceId;
+    if (m_raceID == ModSetup::kUnknownRace)
+    {
+        dbTracef(
+            "Warning: Improper race id specified - defaulting to different race.  PlayerID "
+            "(%d)",
+            static_cast<int32_t>(GetID()));
+        m_raceID = 0;
+    }
+    const RaceBlueprint* race = GetRaceBlueprint();
+    if (race == nullptr)
+    {
+        // Neither the race asked for nor a race of id 0: the player plays without a race.
+        dbTracef(
+            "MOD -- No race blueprint of id %u for player %d; the player has no race "
+            "resources",
+            static_cast<unsigned>(m_raceID), static_cast<int32_t>(GetID()));
+        m_hasResourceTable = false;
+        return;
+    }
+    const RaceResourceInfo* info = ModSetup::Instance()->GetRaceResourceInfo(m_raceID);
+    if (info != nullptr)
+    {
+        SetResourceTable(IsCampaign() ? info->campaign : info->mp);
+        SetBasePopulationCap(m_resourceTable.basePopulationCap);
+        if (!keepState && !UsesTeamResources())
+        {
+            AddResourcesRaw(m_resourceTable.startingResources);
+        }
+    }
+}
+
+const RaceBlueprint* ModPlayer::GetRaceBlueprint() const
+{
+    const ModSetup* setup = ModSetup::Instance();
+    return setup != nullptr ? setup->GetRaceBlueprint(m_raceID) : nullptr;
+}
+
+void ModPlayer::SetStartingUnitsPlacer(StartingUnitsPlacer placer)
+{
+    Placer() = std::move(placer);
+}
+
+void ModPlayer::SetMarkerLookup(MarkerLookup lookup)
+{
+    Markers() = std::move(lookup);
+}
+
+void ModPlayer::FindStartingPosition()
+{
+    bool found = false;
+    for (const Entity* marker : StartingMarkers(*this))
+    {
+        if (!StartingMarkerOf(*marker)->isPrimaryStartPoint)
+        {
+            continue;
+        }
+        if (found)
+        {
+            dbTracef("MOD -- More than one starting position for player '%d'!",
+                     static_cast<int32_t>(GetID()));
+            continue;
+        }
+        found = true;
+        m_startingPosition = marker->GetPosition();
+        m_hasStartingPosition = true;
+    }
+}
+
+void ModPlayer::InitFromGameSetup()
+{
+    m_fow.RebuildCellBits();
+    const ModSetup* setup = ModSetup::Instance();
+    if (setup != nullptr)
+    {
+        FindStartingPosition();
+        if (GetName().IsEmpty())
+        {
+            SetName(LocString(setup->GetPlayerName(GetID())));
+        }
+        if (m_raceID == ModSetup::kUnknownRace)
+        {
+            SetRace(setup->GetPlayerRace(GetID()), false);
+        }
+        if (m_heroIndex < 0)
+        {
+            m_heroIndex = setup->GetPlayerHeroIndex(GetID());
+        }
+        m_wasRandom = setup->GetPlayerWasRandom(GetID());
+        m_isReferee = setup->IsPlayerReferee(GetID());
+        if (m_onlineLevel < 0)
+        {
+            m_onlineLevel = setup->GetPlayerOnlineLevel(GetID());
+        }
+        SpawnStartingUnits();
+        if (!setup->IsPlayerHuman(GetID()))
+        {
+            m_aiBonusLevel = setup->GetPlayerAIDiff(GetID());
+        }
+        UpdateDifficultyMultipliers();
+    }
+    for (const PendingLockoutZone& pending : m_pendingLockoutZones)
+    {
+        ModLockoutMarker marker;
+        if (Markers() && Markers()(pending.markerId, marker))
+        {
+            AddLockoutZone(pending.ability, marker);
+        }
+    }
+    m_pendingLockoutZones.clear();
+}
+
+void ModPlayer::SpawnStartingUnits()
+{
+    std::vector<Entity*> markers = StartingMarkers(*this);
+    const ModSetup* setup = ModSetup::Instance();
+    const RaceBlueprint* race = GetRaceBlueprint();
+    const bool survival = setup != nullptr && (static_cast<uint32_t>(setup->GetRecord().gameType) &
+                                               ModSetup::kSurvivalTypes) != 0;
+    const std::string* hero = nullptr;
+    if (race != nullptr && m_heroIndex >= 0 &&
+        static_cast<size_t>(m_heroIndex) < race->heroes.size() && !survival)
+    {
+        hero = &race->heroes[static_cast<size_t>(m_heroIndex)];
+    }
+    ModWorld* world = ModWorld::Instance();
+    for (Entity* marker : markers)
+    {
+        Math::Vector3f heroPosition{};
+        const bool placed = Placer() && Placer()(*this, *marker, hero, heroPosition);
+        if (!placed)
+        {
+            dbTracef("MOD -- couldn't place starting squad for player %d",
+                     static_cast<int32_t>(GetID()));
+        }
+        else if (hero != nullptr)
+        {
+            m_heroSpawnPosition = heroPosition;
+            m_hasHeroSpawnPosition = true;
+        }
+        hero = nullptr;  // only the first marker receives the hero
+        if (world != nullptr)
+        {
+            world->DeleteEntity(marker->GetID());
+        }
+    }
+}
+
+void ModPlayer::UpdateDifficultyMultipliers()
+{
+    // The campaign's difficulty tables arrive with the campaign; without one both are 1.
+    m_difficultyHealthMultiplier = 1.0f;
+    m_difficultyDamageReceivedMultiplier = 1.0f;
+}
+
+ModPlayer* ModPlayer::FindHeir() const
+{
+    const ModSetup* setup = ModSetup::Instance();
+    const ModWorld* world = ModWorld::Instance();
+    if (setup == nullptr || world == nullptr)
+    {
+        return nullptr;
+    }
+    const ModAlliance& alliance = world->GetAlliance();
+    const int32_t team = alliance.GetGameTeamID(GetID());
+    if (team == ModAlliance::TEAM_NEUTRAL)
+    {
+        return nullptr;
+    }
+    for (size_t i = 0; i < world->GetPlayerCount(); ++i)
+    {
+        auto* other = dynamic_cast<ModPlayer*>(world->GetPlayerAt(i));
+        if (other == nullptr || other == this || other->IsKilled())
+        {
+            continue;
+        }
+        const int32_t otherTeam = alliance.GetGameTeamID(other->GetID());
+        if (otherTeam == team && otherTeam != ModAlliance::TEAM_NEUTRAL &&
+            setup->IsPlayerHuman(other->GetID()))
+        {
+            return other;
+        }
+    }
+    return nullptr;
+}
+
+void ModPlayer::KillPlayer(int32_t killType)
+{
+    ModWorld* world = ModWorld::Instance();
+    if (killType != 0)
+    {
+        const std::string name = ast::WideToUtf8String(GetName().GetText());
+        dbTracef("MOD -- Player %s has been killed (frame %d)", name.c_str(),
+                 world != nullptr ? static_cast<int32_t>(world->GetTick()) : 0);
+    }
+    if (killType != 0 && killType != 2 && world != nullptr)
+    {
+        // A computer team mate inherits nothing: only a human heir carries on the units.
+        if (ModPlayer* heir = FindHeir())
+        {
+            std::vector<Squad*> squads = world->GetSquadsInIdOrder();
+            for (auto it = squads.rbegin(); it != squads.rend(); ++it)
+            {
+                if ((*it)->GetOwnerID() == GetID())
+                {
+                    (*it)->SetOwnerID(heir->GetID());
+                }
+            }
+            std::vector<Entity*> entities = world->GetEntitiesInIdOrder();
+            for (auto it = entities.rbegin(); it != entities.rend(); ++it)
+            {
+                if ((*it)->GetOwnerID() == GetID())
+                {
+                    world->ChangeEntityOwner(**it, heir->GetID());
+                }
+            }
+        }
+    }
+    Player::KillPlayer(killType);
+}
+
+void ModPlayer::SetBlueprintAvailability(const PropertyBagGroup* group, int32_t value)
+{
+    auto it = std::find_if(m_blueprintAvailability.begin(), m_blueprintAvailability.end(),
+                           [group](const auto& pair) { return pair.first == group; });
+    if (value == kAvailabilityDefault)
+    {
+        if (it != m_blueprintAvailability.end())
+        {
+            m_blueprintAvailability.erase(it);
+        }
+        return;
+    }
+    if (it != m_blueprintAvailability.end())
+    {
+        it->second = value;
+        return;
+    }
+    m_blueprintAvailability.emplace_back(group, value);
+}
+
+int32_t ModPlayer::GetBlueprintAvailability(const PropertyBagGroup* group) const
+{
+    for (const auto& [entry, value] : m_blueprintAvailability)
+    {
+        if (entry == group)
+        {
+            return value;
+        }
+    }
+    return kAvailabilityDefault;
+}
+
+bool ModPlayer::SetCommandAvailability(int32_t code, int32_t value)
+{
+    if (code < 0 || static_cast<size_t>(code) >= kCommandCodes)
+    {
+        dbTracef("Player_SetCommandAvailability: Invalid command argument: %d", code);
+        return false;
+    }
+    m_commandAvailability[static_cast<size_t>(code)] = value;
+    return true;
+}
+
+int32_t ModPlayer::GetCommandAvailability(int32_t code) const
+{
+    if (code < 0 || static_cast<size_t>(code) >= kCommandCodes)
+    {
+        return kAvailabilityDefault;
+    }
+    return m_commandAvailability[static_cast<size_t>(code)];
+}
+
+void ModPlayer::SetMenuAvailability(int32_t menuIndex, int32_t value)
+{
+    if (value == kAvailabilityDefault)
+    {
+        m_menuAvailability.erase(menuIndex);
+        return;
+    }
+    m_menuAvailability[menuIndex] = value;
+}
+
+int32_t ModPlayer::GetMenuAvailability(int32_t menuIndex) const
+{
+    const auto it = m_menuAvailability.find(menuIndex);
+    return it != m_menuAvailability.end() ? it->second : kAvailabilityDefault;
+}
+
+void ModPlayer::ClearAvailabilities()
+{
+    m_blueprintAvailability.clear();
+    m_menuAvailability.clear();
+    std::fill(m_commandAvailability.begin(), m_commandAvailability.end(), kAvailabilityDefault);
+}
+
+void ModPlayer::AddLockoutZone(const PropertyBagGroup* ability, const ModLockoutMarker& marker)
+{
+    const bool present =
+        std::any_of(m_lockoutZones.begin(), m_lockoutZones.end(),
+                    [&](const LockoutZone& zone)
+                    { return zone.ability == ability && zone.marker.id == marker.id; });
+    if (!present)
+    {
+        m_lockoutZones.push_back(LockoutZone{ability, marker});
+    }
+}
+
+void ModPlayer::RemoveLockoutZone(const PropertyBagGroup* ability, int32_t markerId)
+{
+    const auto it = std::find_if(m_lockoutZones.begin(), m_lockoutZones.end(),
+                                 [&](const LockoutZone& zone)
+                                 { return zone.ability == ability && zone.marker.id == markerId; });
+    if (it != m_lockoutZones.end())
+    {
+        m_lockoutZones.erase(it);
+    }
+}
+
+bool ModPlayer::IsInLockoutZone(const PropertyBagGroup* ability,
+                                const Math::Vector3f& position) const
+{
+    for (const LockoutZone& zone : m_lockoutZones)
+    {
+        if (zone.ability != nullptr && zone.ability != ability)
+        {
+            continue;
+        }
+        const ModLockoutMarker& m = zone.marker;
+        const float dx = position.x - m.position.x;
+        const float dy = position.y - m.position.y;
+        const float dz = position.z - m.position.z;
+        if (m.kind == ModLockoutMarker::Circle)
+        {
+            if (dx * dx + dy * dy + dz * dz < m.radius * m.radius)
+            {
+                return true;
+            }
+        }
+        else if (m.kind == ModLockoutMarker::Rectangle)
+        {
+            const float u = dx * m.axisX.x + dy * m.axisX.y + dz * m.axisX.z;
+            const float v = dx * m.axisZ.x + dy * m.axisZ.y + dz * m.axisZ.z;
+            if (std::fabs(u) <= m.halfWidth && std::fabs(v) <= m.halfLength)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // ---- resources ----

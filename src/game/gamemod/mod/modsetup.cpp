@@ -286,6 +286,17 @@ void ModSetup::SetScenarioNames(std::string_view fileName, std::u16string_view d
     m_record.scenarioDisplayName = displayName;
 }
 
+void ModSetup::SetRaceResourceInfo(uint8_t raceId, const RaceResourceInfo& info)
+{
+    m_raceResources[raceId] = info;
+}
+
+const RaceResourceInfo* ModSetup::GetRaceResourceInfo(uint8_t raceId) const
+{
+    const auto it = m_raceResources.find(raceId);
+    return it != m_raceResources.end() ? &it->second : nullptr;
+}
+
 uint8_t ModSetup::GetDefaultRaceID() const
 {
     for (const RaceBlueprint& race : m_races)

@@ -8,11 +8,13 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/gamemod/mod/armycolours.h"
+#include "game/gamemod/mod/raceresourcetable.h"
 
 class CRCBlock;
 class LocString;
@@ -25,6 +27,13 @@ struct RaceBlueprint
     std::string name;  // the blueprint's file name, "ordovar" for "racebps\ordovar"
     std::string alternativeName;
     std::vector<std::string> heroes;  // the race's hero list, by hero index
+};
+
+// A race's economy: "mp_resource_info" and "campaign_resource_info".
+struct RaceResourceInfo
+{
+    RaceResourceTable mp;
+    RaceResourceTable campaign;
 };
 
 struct ModWinCondition
@@ -137,6 +146,9 @@ public:
     // "Unknown_Race" for an id no race has.
     std::string GetRaceName(uint8_t raceId) const;
     const RaceBlueprint* GetRaceBlueprint(uint8_t raceId) const;
+    // The race's economy; null for a race without one.
+    void SetRaceResourceInfo(uint8_t raceId, const RaceResourceInfo& info);
+    const RaceResourceInfo* GetRaceResourceInfo(uint8_t raceId) const;
     // The race of the blueprint "racebps\ordovar"; 0 when the mod has none.
     uint8_t GetDefaultRaceID() const;
 
@@ -237,6 +249,7 @@ private:
     const ModSlot& SlotOfPlayer(uint32_t playerId) const;
 
     std::vector<RaceBlueprint> m_races;
+    std::map<uint8_t, RaceResourceInfo> m_raceResources;
     std::vector<ModWinCondition> m_winConditions;
     ModSetupRecord m_record;
 };

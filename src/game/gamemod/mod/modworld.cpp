@@ -181,6 +181,13 @@ void ModWorld::OnSimulatePrePostEntities()
         player->KillPlayer(0);
         RmvPlayer(id);
     }
+    for (size_t p = 0; p < GetPlayerCount(); ++p)
+    {
+        if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
+        {
+            modPlayer->InitFromGameSetup();
+        }
+    }
 }
 
 void ModWorld::OnSimulate()
