@@ -1,13 +1,19 @@
 #include "game/gamemod/mod/modplayer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 
 #include "engine/base/stringhelpers.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/simmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/gameeventsys.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -73,8 +79,7 @@ bool IsCampaign()
 
 const StartingMarkerExtInfo* StartingMarkerOf(const Entity& entity)
 {
-    return entity.GetBlueprint() != nullptr ? Query<StartingMarkerExtInfo>(*entity.GetBlueprint())
-                                            : nullptr;
+    return ModPlayer::GetStartingMarker(entity);
 }
 
 // The world's entities the player owns that carry a starting marker, in id order.
@@ -229,6 +234,17 @@ const RaceBlueprint* ModPlayer::GetRaceBlueprint() const
     return setup != nullptr ? setup->GetRaceBlueprint(m_raceID) : nullptr;
 }
 
+const StartingMarkerExtInfo* ModPlayer::GetStartingMarker(const Entity& entity)
+{
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    if (blueprint == nullptr || blueprint->GetType() != StartingMarkerExtInfo::kGroupType ||
+        !blueprint->IsLoadComplete())
+    {
+        return nullptr;
+    }
+    return Query<StartingMarkerExtInfo>(*blueprint);
+}
+
 void ModPlayer::SetStartingUnitsPlacer(StartingUnitsPlacer placer)
 {
     Placer() = std::move(placer);
@@ -291,6 +307,23 @@ void ModPlayer::InitFromGameSetup()
             m_aiBonusLevel = setup->GetPlayerAIDiff(GetID());
         }
         UpdateDifficultyMultipliers();
+        ModWorld* world = ModWorld::Instance();
+        if (world != nullptr && m_pendingRallyEntity != Entity::InvalidID)
+        {
+            if (const Entity* entity = world->GetEntityFromID(m_pendingRallyEntity))
+            {
+                GetRallyTarget().SetEntity(*entity);
+            }
+        }
+        else if (world != nullptr && m_pendingRallySquad != Squad::InvalidID)
+        {
+            if (const Squad* squad = world->GetSquadFromID(m_pendingRallySquad))
+            {
+                GetRallyTarget().SetSquad(*squad);
+            }
+        }
+        m_pendingRallyEntity = Entity::InvalidID;
+        m_pendingRallySquad = Squad::InvalidID;
     }
     for (const PendingLockoutZone& pending : m_pendingLockoutZones)
     {
@@ -796,4 +829,250 @@ float ModPlayer::ModifyPlayerValue(PlayerModifier kind, float value) const
 Target& ModPlayer::GetRallyTarget()
 {
     return *Shared().rallyTarget;
+}
+
+// ---- save, load and checksum ----
+
+namespace
+{
+uint32_t g_uiFocusEntity = 0;
+
+constexpr uint32_t kGroupRefBytes = 8;
+
+// A blueprint group reference: its type and id; type -1 for none.
+void WriteGroupRef(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
+{
+    out.WriteInt32(group != nullptr ? group->GetType() : -1);
+    out.WriteUInt32(group != nullptr ? group->GetID() : 0);
+}
+
+// Null for none and for a group the database no longer has.
+const PropertyBagGroup* ReadGroupRef(fs::ByteStreamAdapter& in)
+{
+    const int32_t type = in.ReadInt32();
+    const uint32_t id = in.ReadUInt32();
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    if (type < 0 || groups == nullptr)
+    {
+        return nullptr;
+    }
+    return groups->GetGroup(type, id);
+}
+
+// A count read from a chunk: refused when the chunk's bytes left cannot hold that many entries.
+uint32_t ReadBoundedCount(fs::Chunky& chunky, uint32_t entryBytes, const char* what)
+{
+    const uint32_t count = chunky.GetAdapter().ReadUInt32();
+    if (static_cast<uint64_t>(count) * entryBytes > chunky.GetStream().Remaining())
+    {
+        throw fs::Chunky::Exception(std::string("player save: more ") + what +
+                                    " than the chunk holds");
+    }
+    return count;
+}
+}  // namespace
+
+void ModPlayer::SetUIFocusEntity(uint32_t entityId)
+{
+    g_uiFocusEntity = entityId;
+}
+
+void ModPlayer::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteFolderChunk("SIGP", 2000);
+
+    chunky.WriteDataChunk("SIPD", 2005);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteInt32(m_sparseGridPlanes);
+    out.WriteUInt32(static_cast<uint32_t>(m_lockoutZones.size()));
+    for (const LockoutZone& zone : m_lockoutZones)
+    {
+        out.WriteInt32(zone.ability != nullptr ? 1 : 0);
+        if (zone.ability != nullptr)
+        {
+            WriteGroupRef(out, zone.ability);
+        }
+        out.WriteInt32(zone.marker.id);
+    }
+    chunky.PopChunk();
+
+    chunky.WriteDataChunk("VESK", 2001);
+    out.WriteUInt32(static_cast<uint32_t>(m_blueprintAvailability.size()));
+    for (const auto& [group, value] : m_blueprintAvailability)
+    {
+        WriteGroupRef(out, group);
+        out.WriteInt32(value);
+    }
+    for (const int32_t value : m_commandAvailability)
+    {
+        out.WriteInt32(value);
+    }
+    out.WriteUInt32(static_cast<uint32_t>(m_menuAvailability.size()));
+    for (const auto& [menu, value] : m_menuAvailability)
+    {
+        out.WriteInt32(menu);
+        out.WriteInt32(value);
+    }
+    chunky.PopChunk();
+
+    chunky.WriteDataChunk("UISP", 2003);
+    out.WriteUInt32(g_uiFocusEntity);
+    const Target& rally = *Shared().rallyTarget;
+    const Target::Kind kind = rally.GetKind();
+    out.WriteInt32(static_cast<int32_t>(kind));
+    if (kind == Target::TK_Entity || kind == Target::TK_Squad)
+    {
+        out.WriteUInt32(rally.GetObjectID());
+    }
+    else if (kind == Target::TK_Invalid || kind == Target::TK_Position)
+    {
+        const Math::Vector3f position = rally.GetPosition();
+        out.WriteFloat(position.x);
+        out.WriteFloat(position.y);
+        out.WriteFloat(position.z);
+    }
+    chunky.PopChunk();
+
+    chunky.PopChunk();
+}
+
+void ModPlayer::Load(fs::Chunky& chunky)
+{
+    chunky.ReadFolderChunk("SIGP", 2000);
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+
+    chunky.ReadDataChunk("SIPD", 2005);
+    m_sparseGridPlanes = in.ReadInt32();
+    m_pendingLockoutZones.clear();
+    const uint32_t zones = ReadBoundedCount(chunky, 8, "lock-out zones");
+    for (uint32_t i = 0; i < zones; ++i)
+    {
+        const PropertyBagGroup* ability = nullptr;
+        if (in.ReadInt32() != 0)
+        {
+            ability = ReadGroupRef(in);
+        }
+        const int32_t markerId = in.ReadInt32();
+        m_pendingLockoutZones.push_back(PendingLockoutZone{ability, markerId});
+    }
+    chunky.PopChunk();
+
+    const fs::Chunky::ChunkHeader vesk = chunky.ReadDataChunk("VESK", 2001);
+    const uint32_t pairs = ReadBoundedCount(chunky, kGroupRefBytes + 4, "availability pairs");
+    m_blueprintAvailability.clear();
+    for (uint32_t i = 0; i < pairs; ++i)
+    {
+        const PropertyBagGroup* group = ReadGroupRef(in);
+        const int32_t value = in.ReadInt32();
+        m_blueprintAvailability.emplace_back(group, value);
+    }
+    if (vesk.GetVersion() > 2000)
+    {
+        for (int32_t& value : m_commandAvailability)
+        {
+            value = in.ReadInt32();
+        }
+        const uint32_t menus = ReadBoundedCount(chunky, 8, "menus");
+        m_menuAvailability.clear();
+        for (uint32_t i = 0; i < menus; ++i)
+        {
+            const int32_t menu = in.ReadInt32();
+            m_menuAvailability[menu] = in.ReadInt32();
+        }
+    }
+    chunky.PopChunk();
+
+    const fs::Chunky::ChunkHeader uisp = chunky.ReadDataChunk("UISP", 2003);
+    if (uisp.GetVersion() < 2003)
+    {
+        in.ReadFloat();
+        in.ReadFloat();
+        in.ReadFloat();
+    }
+    else
+    {
+        m_uiFocusEntity = in.ReadUInt32();
+    }
+    if (uisp.GetVersion() > 2000)
+    {
+        const int32_t kind = in.ReadInt32();
+        if (kind == Target::TK_Entity)
+        {
+            m_pendingRallyEntity = in.ReadUInt32();
+        }
+        else if (kind == Target::TK_Squad)
+        {
+            m_pendingRallySquad = in.ReadUInt32();
+        }
+        else if (kind == Target::TK_Invalid || kind == Target::TK_Position)
+        {
+            Math::Vector3f position;
+            position.x = in.ReadFloat();
+            position.y = in.ReadFloat();
+            position.z = in.ReadFloat();
+            GetRallyTarget().SetPosition(position);
+        }
+    }
+    chunky.PopChunk();
+
+    chunky.PopChunk();
+}
+
+void ModPlayer::GetSyncToken(CRCBlock& block) const
+{
+    static const auto key = [](const char* name)
+    { return keyedCRCEntry::s_dictionary.GetKey(name); };
+    static const Dictionary::Key s_resources = key("Resources");
+    static const Dictionary::Key s_resource = key("Resource");
+    static const Dictionary::Key s_population = key("Population");
+    static const Dictionary::Key s_current = key("CurrentPopulation");
+    static const Dictionary::Key s_max = key("MaxPopulation");
+    static const Dictionary::Key s_health = key("m_difficultyHealthMultiplier");
+    static const Dictionary::Key s_fow = key("Player FOW CRC");
+    static const Dictionary::Key s_aiBonus = key("AIBonus");
+    static const Dictionary::Key s_captured = key("CapturedPoints");
+    static const std::array<Dictionary::Key, 4> s_modifiers{
+        key("Entity Modifiers"), key("Squad Modifiers"), key("Upgrade Modifiers"),
+        key("Ability Modifiers")};
+
+    Player::GetSyncToken(block);
+    const ModWorld* world = ModWorld::Instance();
+    const int32_t level = world != nullptr ? world->SyncCheckingLevel() : 0;
+    if (level != SimManager::SCL_Normal && level != SimManager::SCL_High)
+    {
+        return;
+    }
+    PushCRCSection(block, s_resources);
+    const ResourceAmount resources = GetResources();
+    for (const float value :
+         {resources.requisition, resources.power, resources.popcap, resources.grakka})
+    {
+        AddCRCValue(block, s_resource, value);
+    }
+    PopCRCSection(block);
+    PushCRCSection(block, s_population);
+    const PopulationPair current = GetCurrentPopulation();
+    const PopulationPair max = GetMaxPopulation();
+    AddCRCValue(block, s_current, current.personnel);
+    AddCRCValue(block, s_max, max.personnel);
+    AddCRCValue(block, s_current, current.vehicle);
+    AddCRCValue(block, s_max, max.vehicle);
+    PopCRCSection(block);
+    AddCRCValue(block, s_health, m_difficultyHealthMultiplier);
+    PushCRCSection(block, s_fow);
+    PopCRCSection(block);
+    if (level != SimManager::SCL_High)
+    {
+        return;
+    }
+    AddCRCValue(block, s_aiBonus, m_aiBonusLevel);
+    AddCRCValue(block, s_captured, 0u);  // strategic points arrive with their extension
+    PushCRCSection(block, s_fow);
+    PopCRCSection(block);
+    // The per-blueprint modifier tables arrive with the modifier application; empty now.
+    for (const Dictionary::Key section : s_modifiers)
+    {
+        PushCRCSection(block, section);
+        PopCRCSection(block);
+    }
 }

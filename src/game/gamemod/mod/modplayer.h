@@ -21,9 +21,15 @@
 #include "game/gamemod/mod/resourceamount.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 
+class CRCBlock;
 class Entity;
 class ModAlliance;
+namespace fs
+{
+class Chunky;
+}
 class PropertyBagGroup;
+class StartingMarkerExtInfo;
 struct RaceBlueprint;
 
 // An ability lock-out zone's marker: a circle (distance below the radius) or a rectangle
@@ -109,6 +115,8 @@ public:
     // ones are traced.
     void FindStartingPosition();
     void SpawnStartingUnits();
+    // The entity's starting-marker bag; null for an entity of another blueprint.
+    static const StartingMarkerExtInfo* GetStartingMarker(const Entity& entity);
     // The placement of starting units; the default places nothing (traced). Process-wide.
     static void SetStartingUnitsPlacer(StartingUnitsPlacer placer);
     bool HasHeroSpawnPosition() const { return m_hasHeroSpawnPosition; }
@@ -121,6 +129,18 @@ public:
     // The heir of a killed player: the first other player, not killed, on the same game team
     // (neither neutral) that the set-up marks human; null when none.
     ModPlayer* FindHeir() const;
+
+    // Save, load and checksum
+    // The folder "SIGP": lock-out zones ("SIPD"), availabilities ("VESK") and the rally
+    // target with the interface's entity ("UISP").
+    virtual void Save(fs::Chunky& chunky) const;
+    // Throws fs::Chunky::Exception for another chunk, an unsupported version or a count the
+    // chunk's bytes cannot hold; the zones and rally target are resolved at the match start.
+    virtual void Load(fs::Chunky& chunky);
+    void GetSyncToken(CRCBlock& block) const override;
+    // The local interface's entity written into every player's save (read back on load).
+    static void SetUIFocusEntity(uint32_t entityId);
+    uint32_t GetLoadedUIFocusEntity() const { return m_uiFocusEntity; }
 
     // Availability (scenario scripts)
     void SetBlueprintAvailability(const PropertyBagGroup* group, int32_t value);
@@ -249,6 +269,10 @@ private:
     std::map<int32_t, int32_t> m_menuAvailability;
     std::vector<LockoutZone> m_lockoutZones;
     std::vector<PendingLockoutZone> m_pendingLockoutZones;
+    int32_t m_sparseGridPlanes = -1;    // no planes
+    uint32_t m_pendingRallyEntity = 0;  // Entity::InvalidID
+    uint32_t m_pendingRallySquad = 0;   // Squad::InvalidID
+    uint32_t m_uiFocusEntity = 0;
     bool m_hasResourceTable = false;
     RaceResourceTable m_resourceTable;
     int32_t m_aiBonusLevel = -1;

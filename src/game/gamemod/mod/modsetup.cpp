@@ -6,7 +6,6 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/entity/entity.h"
-#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
 #include "engine/util/crc/synccheck.h"
@@ -87,11 +86,11 @@ bool IsStartPositionPlayer(const ModWorld& world, const Player& player)
     }
     for (const Entity* entity : world.GetEntitiesInIdOrder())
     {
-        if (entity->GetOwnerID() != player.GetID() || entity->GetBlueprint() == nullptr)
+        if (entity->GetOwnerID() != player.GetID())
         {
             continue;
         }
-        const StartingMarkerExtInfo* marker = Query<StartingMarkerExtInfo>(*entity->GetBlueprint());
+        const StartingMarkerExtInfo* marker = ModPlayer::GetStartingMarker(*entity);
         if (marker != nullptr && marker->isPrimaryStartPoint)
         {
             return true;

@@ -101,7 +101,9 @@ bool ApplyOnlineMatch(GameInfo& gameInfo, const Net::OnlineMatchRecord& record, 
     rebuilt.SetRandomSeed(record.randomSeed);
     rebuilt.SetRecordGame(gameInfo.GetRecordGame());
     rebuilt.SetReplayName(gameInfo.GetReplayName());
-    rebuilt.SetSyncCheckLevel(gameInfo.GetSyncCheckLevel());
+    // The record carries no sync-checking level, and every machine must write the same sync
+    // entries: all of them check a networked match at the normal level.
+    rebuilt.SetSyncCheckLevel(0);
     rebuilt.SetSessionName(gameInfo.GetSessionName());
     gameInfo = rebuilt;
     return true;
