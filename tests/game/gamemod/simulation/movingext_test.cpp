@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
 #include "engine/util/crc/crcblock.h"
-#include "game/gamemod/simulation/dynamics/straightgrounddynamics.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace
@@ -27,9 +31,9 @@ protected:
     {
         return *static_cast<MovingExt*>(entity.GetController()->QI(EXTID_Moving));
     }
-    static StraightGroundDynamics& Dynamics(const Entity& entity)
+    static StraightLineDynamics& Dynamics(const Entity& entity)
     {
-        return *static_cast<StraightGroundDynamics*>(entity.GetController()->GetDynamics());
+        return *static_cast<StraightLineDynamics*>(entity.GetController()->GetDynamics());
     }
     simtest::SimWorld sim;
 };
@@ -99,6 +103,95 @@ TEST_F(MovingExtTest, AnEntityInAHoldHasTheRightOfWay)
     Moving(*entity).SetCapability(MovingExt::CAP_InHold);
     sim.world.Simulate();
     EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), MovingExt::kImmovablePriority);
+}
+
+TEST_F(MovingExtTest, ARetreatingSquadIgnoresRightOfWaySlowdownsAndTakesTheRetreatPriority)
+{
+    sim.blueprints.SetTuning("pathfinding", "right_of_way_slowdown_multiplier", 0.5f);
+    sim.blueprints.SetTuning("pathfinding", "retreating_right_of_way_priority_override", 700.0f);
+    Entity* entity = SpawnMover(4.0f);
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("squad"), simtest::kPlayerA);
+    squad->AddEntity(*entity);
+    auto* retreat = new simtest::RunningState(kSquadStateRetreat);
+    squad->GetController()->AddState(retreat, true);
+    squad->GetController()->SetActiveState(retreat);
+    ASSERT_TRUE(IsEntitySquadRetreating(*entity));
+
+    Moving(*entity).SlowForRightOfWay();
+    EXPECT_TRUE(Moving(*entity).GetSpeedMultipliers().empty());
+    EXPECT_EQ(Moving(*entity).GetRowSlowTicks(), 0u);
+    sim.world.Simulate();
+    EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), 700);
+    EXPECT_TRUE(Dynamics(*entity).IsRetreating());
+    // An immovable squad keeps the right of way even in retreat.
+    Moving(*entity).SetCapability(MovingExt::CAP_Immobile);
+    sim.world.Simulate();
+    EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), MovingExt::kImmovablePriority);
+}
+
+TEST_F(MovingExtTest, ASquadWithAMemberThatCannotMoveHasTheRightOfWay)
+{
+    Entity* entity = SpawnMover(4.0f);
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("squad"), simtest::kPlayerA);
+    squad->AddEntity(*entity);
+    sim.world.Simulate();
+    EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), -1);
+    const PropertyBagGroup* gun = sim.blueprints.Make("gun", {"structure_ext", "impass_ext"});
+    squad->AddEntity(*sim.Spawn(gun, simtest::kPlayerA, 2.0f, 0.0f));
+    sim.world.Simulate();
+    EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), MovingExt::kImmovablePriority);
+    EXPECT_FALSE(Dynamics(*entity).IsRetreating());
+}
+
+TEST_F(MovingExtTest, FormationSpeedFactorAppliesOnlyInAnActiveFormationWithASlot)
+{
+    struct Case
+    {
+        bool formation;
+        bool active;
+        bool element;
+        int32_t slot;
+        float maxSpeed;
+    };
+    // Speed 4 halved by a multiplier, the element's factor 1.5.
+    for (const Case& c : {Case{true, true, true, 2, 3.0f}, Case{true, true, true, -1, 2.0f},
+                          Case{true, false, true, 2, 2.0f}, Case{false, false, true, 2, 2.0f},
+                          Case{true, true, false, 2, 2.0f}})
+    {
+        Entity* entity = SpawnMover(4.0f);
+        Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("squad"), simtest::kPlayerA);
+        squad->AddEntity(*entity);
+        if (c.formation)
+        {
+            simtest::Install<simtest::FakeFormation>(*squad->GetController()).active = c.active;
+        }
+        if (c.element)
+        {
+            auto& element = simtest::Install<simtest::FakeElement>(*entity->GetController());
+            element.slot = c.slot;
+            element.speedFactor = 1.5f;
+        }
+        Moving(*entity).SetSpeedMultiplier(7, 0.5f);
+        EXPECT_EQ(Moving(*entity).GetMaxSpeed(), c.maxSpeed) << c.slot << c.active << c.element;
+    }
+}
+
+TEST_F(MovingExtTest, BrakingIsHandedToTheActorOnlyOnAChange)
+{
+    simtest::RecordingAnimator animator;
+    const PropertyBagGroup* truck = sim.blueprints.Make("truck", {"moving_ext"});
+    sim.blueprints.SetValue(truck, "moving_ext", "speed_max", 10.0f);
+    sim.blueprints.SetValue(truck, "moving_ext", "deceleration", 20.0f);
+    Entity* entity = sim.Spawn(truck, simtest::kPlayerA, 0.0f, 0.0f);
+    Target target;
+    target.SetPosition({6.0f, 0.0f, 0.0f});
+    Dynamics(*entity).RequestMove(target);
+    for (int i = 0; i < 20; ++i)
+    {
+        sim.world.Simulate();
+    }
+    EXPECT_EQ(entity->GetPosition().x, 6.0f);
+    EXPECT_EQ(animator.textLog, (std::vector<std::string>{"Braking=True", "Braking=False"}));
 }
 
 TEST_F(MovingExtTest, PassTypes)

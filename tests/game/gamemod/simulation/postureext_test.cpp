@@ -7,32 +7,15 @@
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
-#include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace
 {
-class RecordingAnimator : public ActorAnimator
-{
-public:
-    RecordingAnimator() { ActorAnimator::SetInstance(this); }
-    ~RecordingAnimator() override { ActorAnimator::SetInstance(nullptr); }
-    void SetVariable(uint32_t, std::string_view name, float value) override
-    {
-        variables[std::string(name)] = value;
-    }
-    void SetTextVariable(uint32_t, std::string_view name, std::string_view value) override
-    {
-        texts[std::string(name)] = std::string(value);
-    }
-    void FireEvent(uint32_t, std::string_view name) override { events.emplace_back(name); }
-    std::map<std::string, float> variables;
-    std::map<std::string, std::string> texts;
-    std::vector<std::string> events;
-};
+using simtest::RecordingAnimator;
 
 class PostureExtTest : public ::testing::Test
 {

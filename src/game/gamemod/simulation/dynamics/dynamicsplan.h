@@ -54,7 +54,7 @@ struct DynamicsPlan
     bool skid = false;
     int32_t passType = 0;
     int32_t jumpPassType = 0;
-    float speed = 0.0f;         // per second
+    float speed = 0.0f;         // per second (a projectile's too)
     float rotationRate = 0.0f;  // radians per second
     float acceleration = 0.0f;
     float deceleration = 0.0f;

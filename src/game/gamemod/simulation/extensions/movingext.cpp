@@ -6,10 +6,15 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/simconversions.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
-#include "game/gamemod/simulation/dynamics/straightgrounddynamics.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/formationrecord.h"
+#include "game/gamemod/simulation/movementqueries.h"
 
 namespace
 {
@@ -19,8 +24,8 @@ constexpr char kMoving[] = "moving_ext";
 MovingExt::MovingExt(EntityController& controller)
     : EntityExtension(controller, EXTF_ExecuteAtStart)
 {
-    const bool mobile = GetBlueprintValue("speed_max", 0.0f) > 0.0f;
-    m_capability = mobile ? CAP_Mobile : CAP_Immobile;
+    const bool hasBag = BlueprintAccess::Instance().HasBag(GetEntity().GetBlueprint(), kMoving);
+    m_capability = !hasBag || GetEntityMaxSpeed(GetEntity()) > 0.0f ? CAP_Mobile : CAP_Immobile;
     m_defaultCapability = m_capability;
 }
 
@@ -41,7 +46,7 @@ float MovingExt::GetBlueprintValue(const char* field, float fallback) const
                                                 fallback);
 }
 
-StraightGroundDynamics* MovingExt::GetGroundDynamics() const
+StraightLineDynamics* MovingExt::GetGroundDynamics() const
 {
     EntityDynamics* dynamics = GetController().GetDynamics();
     if (dynamics == nullptr || (dynamics->GetDynamicsType() != EntityDynamics::DT_Ground &&
@@ -49,7 +54,7 @@ StraightGroundDynamics* MovingExt::GetGroundDynamics() const
     {
         return nullptr;
     }
-    return static_cast<StraightGroundDynamics*>(dynamics);
+    return static_cast<StraightLineDynamics*>(dynamics);
 }
 
 float MovingExt::GetMaxSpeed() const
@@ -58,12 +63,12 @@ float MovingExt::GetMaxSpeed() const
     {
         return 0.0f;
     }
-    float speed = std::max(GetBlueprintValue("speed_max", 0.0f), 0.0f);
+    float speed = GetEntityMaxSpeed(GetEntity());
     for (const auto& [key, multiplier] : m_speedMultipliers)
     {
         speed *= multiplier;
     }
-    return speed;
+    return speed * GetFormationSpeedFactor(GetEntity());
 }
 
 void MovingExt::SetSpeedMultiplier(uint32_t key, float multiplier)
@@ -94,6 +99,10 @@ void MovingExt::RemoveSpeedMultiplier(uint32_t key)
 
 void MovingExt::SlowForRightOfWay()
 {
+    if (IsEntitySquadRetreating(GetEntity()))
+    {
+        return;
+    }
     m_rowSlowTicks = kRightOfWaySlowTicks;
     SetSpeedMultiplier(kRightOfWayKey,
                        BlueprintAccess::Instance().GetTuningValue(
@@ -122,19 +131,61 @@ int32_t MovingExt::GetDefaultPassType() const
     return static_cast<int32_t>(GetBlueprintValue("pass_type", 0.0f));
 }
 
-void MovingExt::UpdateRotationRate(StraightGroundDynamics& dynamics) const
+void MovingExt::UpdateRotationRate(StraightLineDynamics& dynamics) const
 {
     dynamics.SetRotationRate(m_rotationRateOverride ? m_rotationRateOverrideValue
                                                     : GetBlueprintValue("rotation_rate", 0.0f));
 }
 
-void MovingExt::UpdateRightOfWay(StraightGroundDynamics& dynamics) const
+bool MovingExt::AllowsCombatTurn() const
 {
-    // Squad mobility, weapon set-up and retreat come with the squad states and the weapons.
-    const bool immovable =
-        m_capability != CAP_Mobile || std::max(GetBlueprintValue("speed_max", 0.0f), 0.0f) <= 0.0f;
-    dynamics.SetRightOfWayPriority(immovable ? kImmovablePriority : -1);
-    dynamics.SetRetreating(false);
+    return GetBlueprintValue("allow_forced_combat_reverse", 1.0f) != 0.0f;
+}
+
+bool MovingExt::IsImmovable() const
+{
+    if (m_capability != CAP_Mobile || GetEntityMaxSpeed(GetEntity()) <= 0.0f)
+    {
+        return true;
+    }
+    // A weapon that must set up before it fires holds the entity too; that comes with the
+    // weapons.
+    if (const Squad* squad = GetEntitySquad(GetEntity()))
+    {
+        return !IsSquadMobile(squad);
+    }
+    const EntityDynamics* dynamics = GetController().GetDynamics();
+    return dynamics == nullptr || dynamics->GetDynamicsType() == EntityDynamics::DT_Building;
+}
+
+void MovingExt::UpdateRightOfWay(StraightLineDynamics& dynamics) const
+{
+    const bool retreating = IsEntitySquadRetreating(GetEntity());
+    int32_t priority = -1;
+    if (IsImmovable())
+    {
+        priority = kImmovablePriority;
+    }
+    else if (retreating)
+    {
+        priority = FloatToInt32Clamped(BlueprintAccess::Instance().GetTuningValue(
+            "pathfinding", "retreating_right_of_way_priority_override", -1.0f));
+    }
+    dynamics.SetRightOfWayPriority(priority);
+    dynamics.SetRetreating(retreating);
+}
+
+void MovingExt::UpdateBrakingAnimation(const StraightLineDynamics& dynamics)
+{
+    const bool braking = dynamics.IsBraking();
+    if (braking == m_wasBraking)
+    {
+        return;
+    }
+    // Presentation only: the simulation never reads the variable back.
+    ActorAnimator::Instance().SetTextVariable(GetEntity().GetID(), "Braking",
+                                              braking ? "True" : "False");
+    m_wasBraking = braking;
 }
 
 void MovingExt::OnEvent(const SimEvent& event)
@@ -144,7 +195,7 @@ void MovingExt::OnEvent(const SimEvent& event)
     {
         return;
     }
-    StraightGroundDynamics* dynamics = GetGroundDynamics();
+    StraightLineDynamics* dynamics = GetGroundDynamics();
     if (event.code == SimEvent::SE_Execute && !m_ignoreSpeed)
     {
         if (dynamics != nullptr)
@@ -160,8 +211,7 @@ void MovingExt::OnEvent(const SimEvent& event)
     if (dynamics != nullptr)
     {
         UpdateRightOfWay(*dynamics);
-        // The braking animation follows the dynamics; the stand-in never brakes.
-        m_wasBraking = dynamics->IsBraking();
+        UpdateBrakingAnimation(*dynamics);
     }
 }
 
