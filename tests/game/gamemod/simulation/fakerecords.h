@@ -105,9 +105,15 @@ public:
         textLog.push_back(std::string(name) + "=" + std::string(value));
     }
     void FireEvent(uint32_t, std::string_view name) override { events.emplace_back(name); }
+    void SetState(uint32_t, dca::Key machine, dca::Key state, float blend) override
+    {
+        states.push_back(std::string(dca::GetString(machine)) + ":" + dca::GetString(state) + "@" +
+                         std::to_string(blend));
+    }
     std::map<std::string, float> variables;
     std::map<std::string, std::string> texts;
     std::vector<std::string> textLog;
     std::vector<std::string> events;
+    std::vector<std::string> states;
 };
 }  // namespace simtest

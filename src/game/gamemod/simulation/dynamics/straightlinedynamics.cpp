@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/math/vector2helpers.h"
 #include "game/gamemod/simulation/dynamics/getspeedmultiplier.h"
@@ -20,6 +21,17 @@ StraightLineDynamics::StraightLineDynamics(Entity& entity, int32_t type, float s
 }
 
 StraightLineDynamics::~StraightLineDynamics() = default;
+
+StraightLineDynamics* StraightLineDynamics::OfMover(const EntityController& controller)
+{
+    EntityDynamics* dynamics = controller.GetDynamics();
+    if (dynamics == nullptr ||
+        (dynamics->GetDynamicsType() != DT_Ground && dynamics->GetDynamicsType() != DT_Flight))
+    {
+        return nullptr;
+    }
+    return static_cast<StraightLineDynamics*>(dynamics);
+}
 
 void StraightLineDynamics::SetSpeedMultiplier(
     std::shared_ptr<const pathmap::GetSpeedMultiplier> multiplier)

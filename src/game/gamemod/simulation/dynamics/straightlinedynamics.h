@@ -12,6 +12,8 @@
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/target/target.h"
 
+class EntityController;
+
 namespace pathmap
 {
 class GetSpeedMultiplier;
@@ -33,6 +35,10 @@ public:
     StraightLineDynamics(Entity& entity, int32_t type, float speed, float rotationRate,
                          float deceleration = 0.0f);
     ~StraightLineDynamics() override;
+
+    // The controller's ground or flight dynamics (those the moving and posture extensions
+    // drive), else null.
+    static StraightLineDynamics* OfMover(const EntityController& controller);
 
     int32_t GetDynamicsType() const override { return m_type; }
     void RequestMove(const Target& target) override;

@@ -46,17 +46,6 @@ float MovingExt::GetBlueprintValue(const char* field, float fallback) const
                                                 fallback);
 }
 
-StraightLineDynamics* MovingExt::GetGroundDynamics() const
-{
-    EntityDynamics* dynamics = GetController().GetDynamics();
-    if (dynamics == nullptr || (dynamics->GetDynamicsType() != EntityDynamics::DT_Ground &&
-                                dynamics->GetDynamicsType() != EntityDynamics::DT_Flight))
-    {
-        return nullptr;
-    }
-    return static_cast<StraightLineDynamics*>(dynamics);
-}
-
 float MovingExt::GetMaxSpeed() const
 {
     if (m_ignoreSpeed)
@@ -195,7 +184,7 @@ void MovingExt::OnEvent(const SimEvent& event)
     {
         return;
     }
-    StraightLineDynamics* dynamics = GetGroundDynamics();
+    StraightLineDynamics* dynamics = StraightLineDynamics::OfMover(GetController());
     if (event.code == SimEvent::SE_Execute && !m_ignoreSpeed)
     {
         if (dynamics != nullptr)

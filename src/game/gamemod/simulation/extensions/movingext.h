@@ -71,7 +71,6 @@ public:
     int32_t GetDefaultCapability() const { return m_defaultCapability; }
 
 private:
-    StraightLineDynamics* GetGroundDynamics() const;
     float GetBlueprintValue(const char* field, float fallback) const;
     void UpdateRotationRate(StraightLineDynamics& dynamics) const;
     // Holds still for the right of way: not mobile, no speed, or a squad or dynamics that
