@@ -32,7 +32,7 @@ TurnPlan BlueprintAccess::GetTurnPlan(const PropertyBagGroup*) const
     return {};
 }
 
-const PostureBag* BlueprintAccess::GetPostureBag(const PropertyBagGroup*) const
+const PostureLocomotionTable* BlueprintAccess::GetPostureLocomotion(const PropertyBagGroup*) const
 {
     return nullptr;
 }

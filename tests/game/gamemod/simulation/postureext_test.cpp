@@ -149,7 +149,7 @@ TEST_F(PostureExtTest, ASuppressedSquadsSoldierCrouchesWhateverItWasSuggested)
     }
 }
 
-class PostureBagTest : public PostureExtTest
+class PostureTableTest : public PostureExtTest
 {
 protected:
     void SetUp() override
@@ -159,9 +159,9 @@ protected:
         sim.blueprints.SetTuning("pathfinding", "time_to_delay_after_move_start", 2.0f);
         sim.blueprints.SetTuning("pathfinding", "time_to_delay_after_move_stop", 4.0f);
         bag.stateMachine = dca::GetKey("locomotion");
-        for (uint32_t posture = 0; posture < PostureBag::kPostures; ++posture)
+        for (uint32_t posture = 0; posture < PostureLocomotionTable::kPostures; ++posture)
         {
-            for (uint32_t pace = 0; pace < PostureBag::kPaces; ++pace)
+            for (uint32_t pace = 0; pace < PostureLocomotionTable::kPaces; ++pace)
             {
                 const std::string name = std::to_string(posture) + std::to_string(pace);
                 bag.locomotion[posture][pace][0] = dca::GetKey("loco" + name);
@@ -173,7 +173,7 @@ protected:
         {
             seconds = 0.3f;
         }
-        sim.blueprints.SetPostureBag(soldier, bag);
+        sim.blueprints.SetPostureLocomotion(soldier, bag);
     }
     // The soldier's locomotion state as the animator saw it, without the alternate prefix.
     std::string Expected(const Entity& entity, const char* pair, float blend = 0.0f) const
@@ -185,10 +185,10 @@ protected:
     {
         return *StraightLineDynamics::OfMover(*entity.GetController());
     }
-    PostureBag bag;
+    PostureLocomotionTable bag;
 };
 
-TEST_F(PostureBagTest, MovingChangesPaceCapsTheSpeedAndHoldsDecisions)
+TEST_F(PostureTableTest, MovingChangesPaceCapsTheSpeedAndHoldsDecisions)
 {
     Entity* entity = sim.Spawn(soldier, simtest::kPlayerA, 0.0f, 0.0f);
     PostureExt& posture = Posture(*entity);
@@ -235,7 +235,7 @@ TEST_F(PostureBagTest, MovingChangesPaceCapsTheSpeedAndHoldsDecisions)
     EXPECT_EQ(animator.states.back(), Expected(*entity, "01"));
 }
 
-TEST_F(PostureBagTest, StoppingAddsTheMoveStopDelayAndTellsTheObservers)
+TEST_F(PostureTableTest, StoppingAddsTheMoveStopDelayAndTellsTheObservers)
 {
     class LocomotionLog : public ModEventObserver
     {
@@ -262,7 +262,7 @@ TEST_F(PostureBagTest, StoppingAddsTheMoveStopDelayAndTellsTheObservers)
     entity->GetController()->DetachModObserver(&observer);
 }
 
-TEST_F(PostureBagTest, CheerAndFidgetHoldDecisions)
+TEST_F(PostureTableTest, CheerAndFidgetHoldDecisions)
 {
     sim.blueprints.SetTuning("sim_animator_info", "fidget_duration_stand", 1.2f);
     sim.blueprints.SetTuning("sim_animator_info", "fidget_speed_stand", 0.7f);
@@ -282,7 +282,7 @@ TEST_F(PostureBagTest, CheerAndFidgetHoldDecisions)
     EXPECT_EQ(animator.events.size(), 2u);
 }
 
-TEST_F(PostureBagTest, SaveLoadSaveKeepsTheWholeStateAndTheNextStepsChecksum)
+TEST_F(PostureTableTest, SaveLoadSaveKeepsTheWholeStateAndTheNextStepsChecksum)
 {
     Entity* entity = sim.Spawn(soldier, simtest::kPlayerA, 0.0f, 0.0f);
     Target target;
@@ -312,7 +312,7 @@ TEST_F(PostureBagTest, SaveLoadSaveKeepsTheWholeStateAndTheNextStepsChecksum)
     EXPECT_EQ(token(Posture(*loaded)), token(Posture(*entity)));
 }
 
-TEST_F(PostureBagTest, AnImpossibleOrTruncatedLoadIsRefusedAndChangesNothing)
+TEST_F(PostureTableTest, AnImpossibleOrTruncatedLoadIsRefusedAndChangesNothing)
 {
     Entity* entity = sim.Spawn(soldier, simtest::kPlayerA, 0.0f, 0.0f);
     std::vector<uint8_t> saved = simtest::SaveBytes(*entity->GetController());

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game/gamemod/simulation/posturebag.h"
+#include "game/gamemod/simulation/posturelocomotiontable.h"
 
 namespace
 {
@@ -76,8 +76,8 @@ TEST(SpeedClassesTest, PairNumbersAndTransitionIndices)
     EXPECT_EQ(GetPostureSpeedClassIndex(5, 2), 11u);
     EXPECT_EQ(GetPostureSpeedClassIndex(1, 1), kPairCount);  // veryslow is prone only
     EXPECT_EQ(GetPostureSpeedClassIndex(3, 3), kPairCount);
-    EXPECT_EQ(PostureBag::GetPostureTransitionIndex(2, 0, 2, 3), 7u * 12u + 9u);
-    PostureBag bag;
+    EXPECT_EQ(PostureLocomotionTable::GetPostureTransitionIndex(2, 0, 2, 3), 7u * 12u + 9u);
+    PostureLocomotionTable bag;
     bag.transitionSeconds[7 * 12 + 9] = 0.4f;
     EXPECT_EQ(bag.GetTransitionSeconds(2, 0, 2, 3), 0.4f);
     EXPECT_EQ(bag.GetTransitionSeconds(1, 1, 2, 3), 0.0f);

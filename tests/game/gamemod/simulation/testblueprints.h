@@ -56,9 +56,9 @@ public:
     {
         m_turnPlans[blueprint->GetFilename()] = plan;
     }
-    void SetPostureBag(const PropertyBagGroup* blueprint, const PostureBag& bag)
+    void SetPostureLocomotion(const PropertyBagGroup* blueprint, const PostureLocomotionTable& bag)
     {
-        m_postureBags[blueprint->GetFilename()] = bag;
+        m_postureTables[blueprint->GetFilename()] = bag;
     }
 
     bool HasBag(const PropertyBagGroup* blueprint, std::string_view key) const override
@@ -108,11 +108,12 @@ public:
         return at != m_turnPlans.end() ? at->second : TurnPlan{};
     }
 
-    const PostureBag* GetPostureBag(const PropertyBagGroup* blueprint) const override
+    const PostureLocomotionTable* GetPostureLocomotion(
+        const PropertyBagGroup* blueprint) const override
     {
-        auto at = blueprint != nullptr ? m_postureBags.find(blueprint->GetFilename())
-                                       : m_postureBags.end();
-        return at != m_postureBags.end() ? &at->second : nullptr;
+        auto at = blueprint != nullptr ? m_postureTables.find(blueprint->GetFilename())
+                                       : m_postureTables.end();
+        return at != m_postureTables.end() ? &at->second : nullptr;
     }
 
 private:
@@ -128,7 +129,7 @@ private:
     std::map<std::string, std::set<std::string>> m_bags;
     std::map<ValueKey, float> m_values;
     std::map<std::string, TurnPlan> m_turnPlans;
-    std::map<std::string, PostureBag> m_postureBags;
+    std::map<std::string, PostureLocomotionTable> m_postureTables;
     std::map<ValueKey, std::vector<int32_t>> m_lists;
     std::map<std::string, SquadLoadout> m_loadouts;
 };

@@ -17,7 +17,7 @@
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/modevents.h"
-#include "game/gamemod/simulation/posturebag.h"
+#include "game/gamemod/simulation/posturelocomotiontable.h"
 #include "game/gamemod/simulation/speedclasses.h"
 
 namespace
@@ -94,9 +94,9 @@ bool PostureExt::CanAnimate() const
     return GetEntity().IsAliveAndSpawned();
 }
 
-const PostureBag* PostureExt::GetPostureBag() const
+const PostureLocomotionTable* PostureExt::GetPostureLocomotion() const
 {
-    return BlueprintAccess::Instance().GetPostureBag(GetEntity().GetBlueprint());
+    return BlueprintAccess::Instance().GetPostureLocomotion(GetEntity().GetBlueprint());
 }
 
 void PostureExt::RaiseDecisionDelay(uint32_t ticks)
@@ -272,13 +272,13 @@ void PostureExt::OnLocomotionChange(uint32_t oldPosture, uint32_t oldPace)
     {
         dynamics->SetAlignToTerrain(m_state.posture == Prone);
     }
-    const PostureBag* bag = GetPostureBag();
-    if (bag == nullptr)
+    const PostureLocomotionTable* table = GetPostureLocomotion();
+    if (table == nullptr)
     {
         return;
     }
     uint32_t ticks = SecondsToTicksAtLeastZero(
-        bag->GetTransitionSeconds(oldPosture, oldPace, m_state.posture, m_state.pace));
+        table->GetTransitionSeconds(oldPosture, oldPace, m_state.posture, m_state.pace));
     if (oldPace != Stopped && m_state.pace == Stopped)
     {
         ticks += TuningTicks("time_to_delay_after_move_stop");
@@ -294,24 +294,24 @@ void PostureExt::OnLocomotionChange(uint32_t oldPosture, uint32_t oldPace)
 
 bool PostureExt::ApplyLocomotionState()
 {
-    const PostureBag* bag = GetPostureBag();
-    if (bag == nullptr || m_state.posture >= PostureBag::kPostures ||
-        m_state.pace >= PostureBag::kPaces)
+    const PostureLocomotionTable* table = GetPostureLocomotion();
+    if (table == nullptr || m_state.posture >= PostureLocomotionTable::kPostures ||
+        m_state.pace >= PostureLocomotionTable::kPaces)
     {
         return false;
     }
-    const dca::Key normal = bag->locomotion[m_state.posture][m_state.pace][0];
+    const dca::Key normal = table->locomotion[m_state.posture][m_state.pace][0];
     if (normal == dca::Key::INVALID)
     {
         return false;
     }
     const dca::Key key =
-        m_state.alternate ? bag->locomotion[m_state.posture][m_state.pace][1] : normal;
+        m_state.alternate ? table->locomotion[m_state.posture][m_state.pace][1] : normal;
     if (key == m_state.locomotionState)
     {
         return false;
     }
-    ActorAnimator::Instance().SetState(GetEntity().GetID(), bag->stateMachine, key,
+    ActorAnimator::Instance().SetState(GetEntity().GetID(), table->stateMachine, key,
                                        m_state.overrideDelay);
     m_state.locomotionState = key;
     m_state.overrideDelay = 0.0f;
@@ -506,6 +506,7 @@ bool PostureExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 
 dca::Key GetPostureStateMachineKey(const PropertyBagGroup* blueprint)
 {
-    const PostureBag* bag = BlueprintAccess::Instance().GetPostureBag(blueprint);
-    return bag != nullptr ? bag->stateMachine : dca::Key::INVALID;
+    const PostureLocomotionTable* table =
+        BlueprintAccess::Instance().GetPostureLocomotion(blueprint);
+    return table != nullptr ? table->stateMachine : dca::Key::INVALID;
 }

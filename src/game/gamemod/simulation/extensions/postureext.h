@@ -22,7 +22,7 @@
 #include "game/gamemod/simulation/extensionentry.h"
 
 class PropertyBagGroup;
-struct PostureBag;
+struct PostureLocomotionTable;
 
 class PostureExt : public EntityExtension, public ModEventObserver
 {
@@ -93,7 +93,7 @@ public:
 private:
     // Alive, spawned and able to animate.
     bool CanAnimate() const;
-    const PostureBag* GetPostureBag() const;
+    const PostureLocomotionTable* GetPostureLocomotion() const;
     void RaiseDecisionDelay(uint32_t ticks);
     void ResolvePosturePace();
     void UpdateSpeed();

@@ -1,9 +1,9 @@
-#include "game/gamemod/simulation/posturebag.h"
+#include "game/gamemod/simulation/posturelocomotiontable.h"
 
 #include "game/gamemod/simulation/speedclasses.h"
 
-uint32_t PostureBag::GetPostureTransitionIndex(uint32_t oldPosture, uint32_t oldPace,
-                                               uint32_t newPosture, uint32_t newPace)
+uint32_t PostureLocomotionTable::GetPostureTransitionIndex(uint32_t oldPosture, uint32_t oldPace,
+                                                           uint32_t newPosture, uint32_t newPace)
 {
     const uint32_t from = speedclass::GetPostureSpeedClassIndex(oldPace, oldPosture);
     const uint32_t to = speedclass::GetPostureSpeedClassIndex(newPace, newPosture);
@@ -14,8 +14,8 @@ uint32_t PostureBag::GetPostureTransitionIndex(uint32_t oldPosture, uint32_t old
     return from * kPairs + to;
 }
 
-float PostureBag::GetTransitionSeconds(uint32_t oldPosture, uint32_t oldPace, uint32_t newPosture,
-                                       uint32_t newPace) const
+float PostureLocomotionTable::GetTransitionSeconds(uint32_t oldPosture, uint32_t oldPace,
+                                                   uint32_t newPosture, uint32_t newPace) const
 {
     const uint32_t index = GetPostureTransitionIndex(oldPosture, oldPace, newPosture, newPace);
     return index < kPairs * kPairs ? transitionSeconds[index] : 0.0f;

@@ -1,15 +1,15 @@
 #pragma once
 
-// The posture bag ("posture_bag") of the posture group that an entity's "posture_ext" names:
-// the animator's locomotion state machine, a locomotion state and an alternate one for each
-// posture and pace, and the transition times between allowed (posture, pace) pairs, indexed by
-// their pair numbers (speedclass::GetPostureSpeedClassIndex).
+// What the posture extension reads of the posture bag ("posture_bag") of the posture group
+// that an entity's "posture_ext" names: the animator's locomotion state machine, a locomotion state
+// and an alternate one for each posture and pace, and the transition times between allowed
+// (posture, pace) pairs, indexed by their pair numbers (speedclass::GetPostureSpeedClassIndex).
 
 #include <cstdint>
 
 #include "engine/util/dcakey.h"
 
-struct PostureBag
+struct PostureLocomotionTable
 {
     static constexpr uint32_t kPostures = 3;
     static constexpr uint32_t kPaces = 6;
