@@ -10,6 +10,7 @@
 #include "game/gamemod/simulation/propertybags/areaoutlinearrowbag.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
+#include "game/gamemod/simulation/propertybags/postureextinfo.h"
 #include "game/gamemod/simulation/propertybags/soundinfo.h"
 #include "game/gamemod/simulation/propertybags/squadnamebag.h"
 #include "game/gamemod/simulation/propertybags/stubbags.h"

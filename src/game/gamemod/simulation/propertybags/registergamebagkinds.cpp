@@ -6,6 +6,7 @@
 #include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
 #include "game/gamemod/simulation/propertybags/blueprintkeys.h"
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
+#include "game/gamemod/simulation/propertybags/postureextinfo.h"
 #include "game/gamemod/simulation/propertybags/soundinfo.h"
 #include "game/gamemod/simulation/propertybags/speechcodeconstants.h"
 #include "game/gamemod/simulation/propertybags/squadnamebag.h"
