@@ -199,11 +199,17 @@ TEST_F(MovingExtTest, PassTypes)
     const PropertyBagGroup* blueprint = sim.blueprints.Make("jumper", {"moving_ext"});
     sim.blueprints.SetValue(blueprint, "moving_ext", "pass_type", 1.0f);
     sim.blueprints.SetValue(blueprint, "moving_ext", "jump_pass_type", 5.0f);
-    MovingExt& moving = Moving(*sim.Spawn(blueprint, simtest::kPlayerA, 0.0f, 0.0f));
+    Entity* entity = sim.Spawn(blueprint, simtest::kPlayerA, 0.0f, 0.0f);
+    MovingExt& moving = Moving(*entity);
     EXPECT_EQ(moving.GetPassType(), 1);
+    EXPECT_EQ(Dynamics(*entity).GetPassType(), 1);
     moving.SetJumpPassType(true);
     EXPECT_EQ(moving.GetPassType(), 5);
     EXPECT_EQ(moving.GetDefaultPassType(), 1);
+    EXPECT_EQ(Dynamics(*entity).GetPassType(), 5);
+    EXPECT_EQ(Dynamics(*entity).GetDefaultPassType(), 1);
+    moving.SetJumpPassType(false);
+    EXPECT_EQ(Dynamics(*entity).GetPassType(), 1);
 }
 }  // namespace
 

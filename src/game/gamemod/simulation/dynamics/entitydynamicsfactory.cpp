@@ -13,6 +13,7 @@ std::unique_ptr<EntityDynamics> MakeMover(Entity& entity, int32_t type, const Dy
     auto dynamics = std::make_unique<StraightLineDynamics>(entity, type, plan.speed,
                                                            plan.rotationRate, plan.deceleration);
     dynamics->SetSpeedMultiplier(BasicSpeedMultiplier::Shared());
+    dynamics->SetPassTypes(plan.passType, plan.jumpPassType);
     return dynamics;
 }
 }  // namespace

@@ -58,6 +58,15 @@ public:
     void SetRetreating(bool retreating) { m_retreating = retreating; }
     bool IsRetreating() const { return m_retreating; }
     int32_t GetMoveState() const { return m_state; }
+    // The passability the entity paths with: its blueprint's, and the one it uses now (the
+    // jump pass type while jumping).
+    void SetPassTypes(int32_t defaultPassType, int32_t passType)
+    {
+        m_defaultPassType = defaultPassType;
+        m_passType = passType;
+    }
+    int32_t GetDefaultPassType() const { return m_defaultPassType; }
+    int32_t GetPassType() const { return m_passType; }
     bool IsBraking() const { return m_state == MS_Braking; }
 
     // What the posture extension tells and asks.
@@ -89,5 +98,7 @@ private:
     int32_t m_rightOfWayPriority = -1;
     bool m_retreating = false;
     bool m_alignToTerrain = false;
+    int32_t m_defaultPassType = -1;
+    int32_t m_passType = -1;
     std::shared_ptr<const pathmap::GetSpeedMultiplier> m_multiplier;
 };

@@ -115,6 +115,15 @@ int32_t MovingExt::GetPassType() const
                               : GetDefaultPassType();
 }
 
+void MovingExt::SetJumpPassType(bool force)
+{
+    m_forceJumpPassType = force;
+    if (StraightLineDynamics* dynamics = StraightLineDynamics::OfMover(GetController()))
+    {
+        dynamics->SetPassTypes(GetDefaultPassType(), GetPassType());
+    }
+}
+
 int32_t MovingExt::GetDefaultPassType() const
 {
     return static_cast<int32_t>(GetBlueprintValue("pass_type", 0.0f));

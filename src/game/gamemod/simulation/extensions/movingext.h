@@ -60,7 +60,8 @@ public:
     int32_t GetPassType() const;
     int32_t GetDefaultPassType() const;
     bool UsesJumpPassType() const;
-    void SetJumpPassType(bool force) { m_forceJumpPassType = force; }
+    // Forces the jump pass type (the melee leap) or ends that, and tells the dynamics.
+    void SetJumpPassType(bool force);
     // Whether the combat turning rules may turn the entity on the spot (the blueprint's
     // allow_forced_combat_reverse).
     bool AllowsCombatTurn() const;
