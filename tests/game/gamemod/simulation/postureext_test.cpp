@@ -224,6 +224,12 @@ TEST_F(PostureTableTest, MovingChangesPaceCapsTheSpeedAndHoldsDecisions)
     sim.world.Simulate();
     EXPECT_EQ(animator.states.size(), 2u);
 
+    // Linked movement slows to a tenth.
+    Dynamics(*entity).SetLinkedMovement(1, 2);
+    sim.world.Simulate();
+    EXPECT_FLOAT_EQ(Dynamics(*entity).GetSpeedCap(), 0.2f);
+    Dynamics(*entity).SetLinkedMovement(1, 0);
+
     // Prone crawls and lies along the slope.
     posture.ClearOverride();
     posture.SuggestPosture(PostureExt::Prone, 10.0f);
@@ -276,6 +282,15 @@ TEST_F(PostureTableTest, CheerAndFidgetHoldDecisions)
     EXPECT_FLOAT_EQ(Dynamics(*entity).GetSpeedCap(), 0.7f);
     posture.Cheer();
     EXPECT_EQ(posture.GetDecisionDelay(), 20u);
+    const std::string debug = posture.GetDebugString();
+    EXPECT_EQ(debug.rfind("Posture: Stand\nPace: stopped\nSuggested Posture: Invalid_Posture\n", 0),
+              0u)
+        << debug;
+    EXPECT_NE(debug.find("Override Pace: stopped\n"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("Override Speed Pace: Invalid_Pace\nPaceControlsSpeed?: true\n"),
+              std::string::npos)
+        << debug;
+    EXPECT_NE(debug.find("Fidgeting: 1\nFidgetRight: 0\n"), std::string::npos) << debug;
     EXPECT_EQ(animator.events, (std::vector<std::string>{"Fidget", "Cheer"}));
     entity->ClearEntityFlag(Entity::EF_Alive);
     posture.Cheer();

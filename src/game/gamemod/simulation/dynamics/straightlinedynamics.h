@@ -78,6 +78,14 @@ public:
     // The movement is finished: idle.
     bool IsMovementFinished() const { return m_state == MS_Idle; }
     void SetAlignToTerrain(bool align) { m_alignToTerrain = align; }
+    // Moving linked with others (mode 1 with a count above 0 slows the posture's speed to a
+    // tenth).
+    void SetLinkedMovement(int32_t mode, int32_t count)
+    {
+        m_linkedMode = mode;
+        m_linkedCount = count;
+    }
+    bool IsSlowedByLinkedMovement() const { return m_linkedMode == 1 && m_linkedCount > 0; }
     bool IsAlignedToTerrain() const { return m_alignToTerrain; }
 
     // The ground's speed factors, for the pathfinding; shared with the factory.
@@ -98,6 +106,8 @@ private:
     int32_t m_rightOfWayPriority = -1;
     bool m_retreating = false;
     bool m_alignToTerrain = false;
+    int32_t m_linkedMode = 0;
+    int32_t m_linkedCount = 0;
     int32_t m_defaultPassType = -1;
     int32_t m_passType = -1;
     std::shared_ptr<const pathmap::GetSpeedMultiplier> m_multiplier;

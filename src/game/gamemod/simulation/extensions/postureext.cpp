@@ -255,10 +255,9 @@ void PostureExt::UpdateSpeed()
             m_state.overrideSpeedPace != NoPace ? m_state.overrideSpeedPace : m_state.pace;
         speed = speedclass::GetSpeedForClass(entity, speedClass);
     }
-    // Linked movement (mode 1, slowing to a tenth) comes with the movement subsystem.
     if (dynamics != nullptr)
     {
-        dynamics->SetSpeedCap(speed);
+        dynamics->SetSpeedCap(dynamics->IsSlowedByLinkedMovement() ? speed * 0.1f : speed);
     }
 }
 
