@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace
@@ -192,6 +195,49 @@ TEST_F(MovingExtTest, BrakingIsHandedToTheActorOnlyOnAChange)
     }
     EXPECT_EQ(entity->GetPosition().x, 6.0f);
     EXPECT_EQ(animator.textLog, (std::vector<std::string>{"Braking=True", "Braking=False"}));
+}
+
+TEST_F(MovingExtTest, SaveLoadSaveKeepsTheStateAndTheNextStepsChecksum)
+{
+    sim.blueprints.SetTuning("pathfinding", "right_of_way_slowdown_multiplier", 0.5f);
+    Entity* entity = SpawnMover(4.0f);
+    MovingExt& moving = Moving(*entity);
+    moving.SetSpeedMultiplier(0x41424344, 0.75f);
+    moving.SlowForRightOfWay();
+    moving.SetCapability(MovingExt::CAP_InHold);
+    moving.SetRotationRateOverride(true, 0.5f);
+    moving.SetJumpPassType(true);
+    sim.world.Simulate();
+    const std::vector<uint8_t> saved = simtest::SaveBytes(*entity->GetController());
+
+    Entity* loaded = SpawnMover(4.0f);
+    ASSERT_TRUE(simtest::LoadBytes(*loaded->GetController(), saved));
+    EXPECT_EQ(simtest::SaveBytes(*loaded->GetController()), saved);
+    auto token = [](const MovingExt& ext)
+    {
+        CRCBlock block;
+        ext.GetSyncToken(block);
+        return block.GetCRCValue();
+    };
+    EXPECT_EQ(token(Moving(*loaded)), token(moving));
+    EXPECT_TRUE(Moving(*loaded).UsesJumpPassType());
+    sim.world.Simulate();
+    EXPECT_EQ(token(Moving(*loaded)), token(moving));
+    EXPECT_EQ(Dynamics(*loaded).GetRotationRate(), 0.5f);
+    EXPECT_EQ(Dynamics(*loaded).GetSpeed(), Dynamics(*entity).GetSpeed());
+
+    // A count beyond the limit, or a cut chunk, is refused and changes nothing.
+    Entity* fresh = SpawnMover(4.0f);
+    const std::vector<uint8_t> before = simtest::SaveBytes(*fresh->GetController());
+    std::vector<uint8_t> garbage = saved;
+    const uint8_t key[] = {0x44, 0x43, 0x42, 0x41};
+    auto at = std::search(garbage.begin(), garbage.end(), std::begin(key), std::end(key));
+    ASSERT_NE(at, garbage.end());
+    *(at - 4) = 0xFF;  // the multiplier count in front of the first key
+    EXPECT_FALSE(simtest::LoadBytes(*fresh->GetController(), garbage));
+    const std::vector<uint8_t> truncated(saved.begin(), saved.begin() + (at - garbage.begin()));
+    EXPECT_FALSE(simtest::LoadBytes(*fresh->GetController(), truncated));
+    EXPECT_EQ(simtest::SaveBytes(*fresh->GetController()), before);
 }
 
 TEST_F(MovingExtTest, PassTypes)

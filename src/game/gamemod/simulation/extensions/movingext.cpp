@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
@@ -211,6 +214,70 @@ void MovingExt::OnEvent(const SimEvent& event)
         UpdateRightOfWay(*dynamics);
         UpdateBrakingAnimation(*dynamics);
     }
+}
+
+void MovingExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("MOVX", 1);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteInt32(m_capability);
+    out.WriteInt32(m_defaultCapability);
+    out.WriteUInt32(m_rowSlowTicks);
+    out.WriteBool(m_ignoreSpeed);
+    out.WriteBool(m_wasBraking);
+    out.WriteBool(m_rotationRateOverride);
+    out.WriteFloat(m_rotationRateOverrideValue);
+    out.WriteUInt32(static_cast<uint32_t>(m_speedMultipliers.size()));
+    for (const auto& [key, multiplier] : m_speedMultipliers)
+    {
+        out.WriteUInt32(key);
+        out.WriteFloat(multiplier);
+    }
+    out.WriteBool(m_forceJumpPassType);
+    chunky.PopChunk();
+}
+
+bool MovingExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (!EntityExtension::LoadExt(chunky, version))
+    {
+        return false;
+    }
+    chunky.ReadDataChunk("MOVX", 1);
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const int32_t capability = in.ReadInt32();
+    const int32_t defaultCapability = in.ReadInt32();
+    const uint32_t rowSlowTicks = in.ReadUInt32();
+    const bool ignoreSpeed = in.ReadBool();
+    const bool wasBraking = in.ReadBool();
+    const bool rotationRateOverride = in.ReadBool();
+    const float rotationRateOverrideValue = in.ReadFloat();
+    const uint32_t count = in.ReadUInt32();
+    auto isCapability = [](int32_t value) { return value >= CAP_Mobile && value <= CAP_InHold; };
+    if (count > kMaxSpeedMultipliers || !isCapability(capability) ||
+        !isCapability(defaultCapability) || rowSlowTicks > kRightOfWaySlowTicks)
+    {
+        chunky.PopChunk();
+        return false;
+    }
+    std::vector<std::pair<uint32_t, float>> multipliers;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t key = in.ReadUInt32();
+        multipliers.emplace_back(key, in.ReadFloat());
+    }
+    const bool forceJumpPassType = in.ReadBool();
+    chunky.PopChunk();
+    m_capability = capability;
+    m_defaultCapability = defaultCapability;
+    m_rowSlowTicks = rowSlowTicks;
+    m_ignoreSpeed = ignoreSpeed;
+    m_wasBraking = wasBraking;
+    m_rotationRateOverride = rotationRateOverride;
+    m_rotationRateOverrideValue = rotationRateOverrideValue;
+    m_speedMultipliers = std::move(multipliers);
+    SetJumpPassType(forceJumpPassType);
+    return true;
 }
 
 void MovingExt::GetSyncToken(CRCBlock& block) const

@@ -28,6 +28,8 @@ public:
     static constexpr uint32_t kRightOfWayKey = 0x524F5753;  // 'ROWS'
     static constexpr uint32_t kRightOfWaySlowTicks = 8;
     static constexpr int32_t kImmovablePriority = 0x7FFFFFFF;
+    // More speed multipliers than this in a saved game are refused.
+    static constexpr uint32_t kMaxSpeedMultipliers = 64;
 
     explicit MovingExt(EntityController& controller);
     static std::unique_ptr<Extension> Make(EntityController& controller,
@@ -37,6 +39,10 @@ public:
     const char* GetName() const override { return "MovingExt"; }
     void OnEvent(const SimEvent& event) override;
     void GetSyncToken(CRCBlock& block) const override;
+    // The chunk "MOVX": what the sync token holds and the forced jump pass type, so that a
+    // loaded entity steps on as it would have.
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     // Speed
     // 0 while speed is ignored; else the entity's maximum speed times every multiplier in
