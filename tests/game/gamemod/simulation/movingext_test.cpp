@@ -13,6 +13,7 @@
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/savebytes.h"
@@ -276,6 +277,21 @@ std::vector<uint32_t> RunMovers()
         Target goal;
         goal.SetPosition({-7.0f + static_cast<float>(i), 0.0f, 11.0f});
         movers.back()->GetController()->GetDynamics()->RequestMove(goal);
+    }
+    // Soldiers whose posture caps their speed and changes their pace on the way.
+    const PropertyBagGroup* soldier =
+        sim.blueprints.Make("soldier", {"moving_ext", "posture_ext", "combat_ext"});
+    sim.blueprints.SetValue(soldier, "moving_ext", "speed_max", 3.0f);
+    sim.blueprints.SetValue(soldier, "moving_ext", "rotation_rate", 1.0f);
+    sim.blueprints.SetTuning("pathfinding", "time_to_delay_after_move_start", 2.0f);
+    for (int i = 0; i < 2; ++i)
+    {
+        Entity* entity = sim.Spawn(soldier, simtest::kPlayerA, 5.0f, static_cast<float>(i));
+        Target goal;
+        goal.SetPosition({5.0f, 0.0f, 9.0f});
+        entity->GetController()->GetDynamics()->RequestMove(goal);
+        static_cast<PostureExt*>(entity->GetController()->QI(EXTID_Posture))
+            ->SuggestPosture(i == 0 ? PostureExt::Prone : PostureExt::Crouch, 2.0f);
     }
     static_cast<MovingExt*>(movers[1]->GetController()->QI(EXTID_Moving))->SlowForRightOfWay();
     std::vector<uint32_t> checksums;
