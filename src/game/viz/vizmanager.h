@@ -1,12 +1,21 @@
 #pragma once
 
-// The visual manager: the view objects of a running match. It exists while a match's visuals
-// do (created by the match load). Main thread.
+// The visual manager: the view objects of a running match and the observers of their frame.
+// It exists while a match's visuals do (created by the match load). Main thread.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/matrix.h"
 
 namespace Viz
 {
+class Object;
+class Observer;
+
 class Manager
 {
 public:
@@ -15,13 +24,33 @@ public:
     // Null when no match's visuals exist.
     static Manager* Instance();
 
+    Manager();
+    ~Manager();
+    Manager(const Manager&) = delete;
+    Manager& operator=(const Manager&) = delete;
+
+    // One frame: the queued object updates run, then every observer's OnUpdate.
     void Advance(float seconds);
     float GetTime() const { return m_time; }
-    size_t GetObjectCount() const { return m_objects; }
-    void DestroyAllObjects() { m_objects = 0; }
+
+    // Objects: made by name with a transform; null for an empty name.
+    Object* CreateObject(const std::string& name, const Math::Matrix43f& transform);
+    void QueueObjectUpdate(Object* object);
+    // Null when no object has the id.
+    Object* FindObject(uint32_t id) const;
+    size_t GetObjectCount() const { return m_objects.size(); }
+    // Every observer hears of each object before it goes.
+    void DestroyAllObjects();
+
+    // Observers, told in the order they were added; adding one twice adds it once.
+    void AddObserver(Observer* observer);
+    void RemoveObserver(Observer* observer);
+    bool HasObserver(const Observer* observer) const;
 
 private:
     float m_time = 0.0f;
-    size_t m_objects = 0;
+    std::vector<std::unique_ptr<Object>> m_objects;  // in creation order
+    uint32_t m_nextObjectId = 1;
+    std::vector<Observer*> m_observers;
 };
 }  // namespace Viz

@@ -35,6 +35,7 @@ public:
     // Members
     ModAlliance& GetAlliance() { return m_alliance; }
     const ModAlliance& GetAlliance() const { return m_alliance; }
+    ModTeamResources& GetTeamResources() { return m_teamResources; }
     const ModTeamResources& GetTeamResources() const { return m_teamResources; }
 
     // The odd footprint size in cells, 1 to 7, of an entity of that radius (a negative radius
@@ -50,6 +51,8 @@ public:
     // kind 0: are they enemies; kind 1: are they allies; false for a null player or other kinds.
     bool QueryRelationship(const Player* a, const Player* b, int32_t kind) const;
     int32_t QueryRelationship(const Player& a, const Player& b) const override;
+    // Start hook: the alliance's game teams from the set-up.
+    bool OnSimulatePre(bool newGame) override;
     void OnSimulate() override;
     void OnGameOver() override;
     void GetSyncToken(CRCBlock& block) const override;

@@ -1,0 +1,123 @@
+// The seeds of the engine world's fuzz targets are what our writers write: each seed file
+// must equal the writer's bytes, so the seeds follow the format as it moves. With
+// AFL2_WRITE_FUZZ_SEEDS set the files are written instead.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "engine/corvane/entity/entity.h"
+#include "game/gameengine/ambientactionmanager.h"
+#include "game/gameengine/scenariocamera.h"
+#include "game/gameengine/wallsplinemanager.h"
+#include "game/gameengine/waypointmanager.h"
+#include "game/gameengine/worldchunktest.h"
+#include "game/gamemod/mod/modworld.h"
+
+namespace
+{
+using worldchunktest::Bytes;
+
+struct Seed
+{
+    const char* target;
+    const char* file;
+    std::function<void(fs::Chunky&)> write;
+};
+
+void SaveWalls(fs::Chunky& chunky)
+{
+    // Entities 1 to 3 of the fuzz target's world.
+    auto world = CreateModWorld(nullptr);
+    Entity* entities[3];
+    for (Entity*& entity : entities)
+    {
+        entity = world->CreateEntity(nullptr, 0, {0.0f, 0.0f, 0.0f});
+    }
+    WallSplineManager walls;
+    WallSpline& wall = *walls.FindSpline(walls.AddSpline());
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        WallSplineManager::SetSegmentEntity(wall, i, entities[i]);
+    }
+    wall.segments[1].hasVisual = true;
+    wall.segments[1].visualId = 12;
+    WallSpline& flat = *walls.FindSpline(walls.AddSpline());
+    flat.followsTerrain = false;
+    WallSplineManager::SetSegmentEntity(flat, 1, entities[0]);
+    walls.Save(chunky);
+}
+
+void SaveWaypoints(fs::Chunky& chunky)
+{
+    WaypointManager waypoints;
+    waypoints.AddPath("patrol");
+    waypoints.AddPath("escape");
+    waypoints.AddPath("empty");
+    *waypoints.GetPath(1) = {{1.0f, 2.0f}, {-3.0f, 4.0f}, {5.5f, -6.0f}};
+    *waypoints.GetPath(2) = {{10.0f, 10.0f}};
+    waypoints.Save(chunky);
+}
+
+void SaveCamera(fs::Chunky& chunky)
+{
+    ScenarioCamera camera;
+    camera.apply = true;
+    camera.distance = 55.0f;
+    camera.declination = 0.8f;
+    camera.orbit = 3.9f;
+    camera.Save(chunky);
+}
+
+void SaveActions(fs::Chunky& chunky)
+{
+    AmbientActionManager actions(nullptr);
+    for (const char* name : {"smoke", "fire"})
+    {
+        dca::ActionDefinition definition;
+        definition.key = dca::GetKey(name);
+        dca::CommandEntry entry;
+        entry.command = dca::GetKey(name[0] == 'f' ? "fx_attach" : "sound_attach");
+        entry.arguments = {{dca::GetKey("name"), dca::GetKey(name)}};
+        definition.commands = {entry, entry};
+        actions.AddAction(definition, {name[0] == 'f' ? 1.0f : -1.0f, 0.0f, 2.0f}, {});
+    }
+    actions.Save(chunky);
+}
+
+TEST(FuzzSeeds, TheSeedsAreWhatTheWritersWrite)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const bool write = std::getenv("AFL2_WRITE_FUZZ_SEEDS") != nullptr;
+    const Seed seeds[] = {
+        {"fuzz_walsreader", "walls.chunk", SaveWalls},
+        {"fuzz_waysreader", "waypoints.chunk", SaveWaypoints},
+        {"fuzz_cmrsreader", "camera.chunk", SaveCamera},
+        {"fuzz_cmrsreader", "default.chunk", [](fs::Chunky& c) { ScenarioCamera{}.Save(c); }},
+        {"fuzz_tactreader", "actions.chunk", SaveActions},
+    };
+    for (const Seed& seed : seeds)
+    {
+        const Bytes bytes = worldchunktest::Write(seed.write);
+        const std::filesystem::path path =
+            std::filesystem::path(source) / "fuzz/corpus" / seed.target / seed.file;
+        if (write)
+        {
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, bytes) << path;
+    }
+}
+}  // namespace
