@@ -1,8 +1,8 @@
 #pragma once
 
 // Stand-ins of the extensions that movement and posture read through their records (combat,
-// formation, element), a squad state that runs until it is left, an animator that records what
-// the simulation hands it, and replacing an object's extension of an id with one of these.
+// formation, element, health), a squad state that runs until it is left, an animator that records
+// what the simulation hands it, and replacing an object's extension of an id with one of these.
 
 #include <map>
 #include <memory>
@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/combatrecord.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/formationrecord.h"
+#include "game/gamemod/simulation/healthrecord.h"
 
 namespace simtest
 {
@@ -45,6 +46,16 @@ public:
 };
 using FakeSquadCombat = FakeCombat<SquadExtension, SquadController, SEXTID_CombatBehaviour>;
 using FakeEntityCombat = FakeCombat<EntityExtension, EntityController, EXTID_Combat>;
+
+class FakeHealth : public EntityExtension, public HealthRecord
+{
+public:
+    explicit FakeHealth(EntityController& controller) : EntityExtension(controller, EXTF_None) {}
+    int32_t GetExtensionID() const override { return EXTID_Health; }
+    const char* GetName() const override { return "FakeHealth"; }
+    bool IsUnconscious() const override { return unconscious; }
+    bool unconscious = true;
+};
 
 class FakeFormation : public SquadExtension, public FormationRecord
 {

@@ -67,14 +67,31 @@ TEST_F(PostureExtTest, PivotsHoldDecisions)
     }
 }
 
-TEST_F(PostureExtTest, ADeadSoldierSendsNothingButStillHoldsDecisions)
+TEST_F(PostureExtTest, ADeadOrUnconsciousSoldierSendsNothingButStillHoldsDecisions)
 {
-    Entity* entity = sim.Spawn(soldier, simtest::kPlayerA, 0.0f, 0.0f);
-    entity->ClearEntityFlag(Entity::EF_Alive);
-    animator.events.clear();
-    Posture(*entity).OnPivotStart(90.0f, 0.5f);
-    EXPECT_TRUE(animator.events.empty());
-    EXPECT_EQ(Posture(*entity).GetDecisionDelay(), 8u);
+    for (bool dead : {true, false})
+    {
+        Entity* entity = sim.Spawn(soldier, simtest::kPlayerA, 0.0f, 0.0f);
+        if (dead)
+        {
+            entity->ClearEntityFlag(Entity::EF_Alive);
+        }
+        else
+        {
+            simtest::Install<simtest::FakeHealth>(*entity->GetController());
+        }
+        animator.events.clear();
+        animator.texts.clear();
+        PostureExt& posture = Posture(*entity);
+        posture.SuggestPosture(PostureExt::Prone, 5.0f);
+        posture.OnPivotStart(90.0f, 0.5f);
+        posture.Update();
+        EXPECT_TRUE(animator.events.empty()) << dead;
+        EXPECT_TRUE(animator.texts.empty()) << dead;
+        EXPECT_TRUE(posture.IsPivoting()) << dead;
+        EXPECT_EQ(posture.GetDecisionDelay(), 8u) << dead;
+        EXPECT_EQ(posture.GetPosture(), PostureExt::Stand) << dead;  // kept, not resolved
+    }
 }
 
 TEST_F(PostureExtTest, SuggestionsExpire)

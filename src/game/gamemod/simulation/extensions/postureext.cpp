@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/posturelocomotiontable.h"
 #include "game/gamemod/simulation/speedclasses.h"
@@ -90,8 +91,7 @@ int32_t PostureExt::GetExtensionID() const
 
 bool PostureExt::CanAnimate() const
 {
-    // Unconsciousness comes with the health extension.
-    return GetEntity().IsAliveAndSpawned();
+    return GetEntity().IsAliveAndSpawned() && !IsEntityUnconscious(&GetEntity());
 }
 
 const PostureLocomotionTable* PostureExt::GetPostureLocomotion() const

@@ -91,7 +91,7 @@ public:
     bool IsJumping() const { return m_state.jumping; }
 
 private:
-    // Alive, spawned and able to animate.
+    // Alive, spawned, conscious and able to animate.
     bool CanAnimate() const;
     const PostureLocomotionTable* GetPostureLocomotion() const;
     void RaiseDecisionDelay(uint32_t ticks);
