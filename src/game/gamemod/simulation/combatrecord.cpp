@@ -27,6 +27,11 @@ bool CombatRecord::IsSuppressed() const
     return false;
 }
 
+bool CombatRecord::CanFireWithoutSetup() const
+{
+    return true;
+}
+
 const CombatRecord* CombatRecord::OfSquad(const Squad& squad)
 {
     return RecordOf(squad.GetController(), SEXTID_CombatBehaviour);
@@ -53,4 +58,28 @@ bool WasInCombatRecently(uint32_t ticks, const Entity* entity)
     }
     const uint32_t now = g_World != nullptr ? g_World->GetTick() : 0;
     return now >= last && now - last <= ticks;
+}
+
+bool CanEntityFireWithoutSetup(const Entity& entity)
+{
+    const CombatRecord* record = CombatRecord::OfEntity(entity);
+    return record == nullptr || record->CanFireWithoutSetup();
+}
+
+bool CanSquadFireWithoutSetup(const Squad* squad)
+{
+    if (squad == nullptr || g_World == nullptr)
+    {
+        return false;
+    }
+    // A squad in a hold always can; that comes with the holds.
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        const Entity* member = g_World->GetEntityFromID(id);
+        if (member != nullptr && !CanEntityFireWithoutSetup(*member))
+        {
+            return false;
+        }
+    }
+    return true;
 }

@@ -27,6 +27,7 @@ struct CombatValues
     bool fought = false;
     uint32_t lastTick = 0;
     bool suppressed = false;
+    bool setupNeeded = false;
 };
 
 template <typename Base, typename Controller, int32_t ID>
@@ -42,6 +43,7 @@ public:
         return values.fought;
     }
     bool IsSuppressed() const override { return values.suppressed; }
+    bool CanFireWithoutSetup() const override { return !values.setupNeeded; }
     CombatValues values;
 };
 using FakeSquadCombat = FakeCombat<SquadExtension, SquadController, SEXTID_CombatBehaviour>;

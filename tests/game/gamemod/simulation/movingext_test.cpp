@@ -133,18 +133,35 @@ TEST_F(MovingExtTest, ARetreatingSquadIgnoresRightOfWaySlowdownsAndTakesTheRetre
     EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), MovingExt::kImmovablePriority);
 }
 
-TEST_F(MovingExtTest, ASquadWithAMemberThatCannotMoveHasTheRightOfWay)
+TEST_F(MovingExtTest, ASquadWithAMemberThatCannotMoveOrMustSetUpHasTheRightOfWay)
 {
     Entity* entity = SpawnMover(4.0f);
     Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("squad"), simtest::kPlayerA);
     squad->AddEntity(*entity);
     sim.world.Simulate();
     EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), -1);
+    // A member whose weapon must set up holds the squad.
+    Entity* mortar = SpawnMover(4.0f);
+    squad->AddEntity(*mortar);
+    auto& combat = simtest::Install<simtest::FakeEntityCombat>(*mortar->GetController());
+    combat.values.setupNeeded = true;
+    sim.world.Simulate();
+    EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), MovingExt::kImmovablePriority);
+    combat.values.setupNeeded = false;
+    sim.world.Simulate();
+    EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), -1);
+    // So does one that cannot move at all.
     const PropertyBagGroup* gun = sim.blueprints.Make("gun", {"structure_ext", "impass_ext"});
     squad->AddEntity(*sim.Spawn(gun, simtest::kPlayerA, 2.0f, 0.0f));
     sim.world.Simulate();
     EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), MovingExt::kImmovablePriority);
     EXPECT_FALSE(Dynamics(*entity).IsRetreating());
+
+    // Without a squad, its own weapon decides.
+    Entity* alone = SpawnMover(4.0f);
+    simtest::Install<simtest::FakeEntityCombat>(*alone->GetController()).values.setupNeeded = true;
+    sim.world.Simulate();
+    EXPECT_EQ(Dynamics(*alone).GetRightOfWayPriority(), MovingExt::kImmovablePriority);
 }
 
 TEST_F(MovingExtTest, FormationSpeedFactorAppliesOnlyInAnActiveFormationWithASlot)

@@ -14,6 +14,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/combatrecord.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/formationrecord.h"
@@ -149,14 +150,13 @@ bool MovingExt::IsImmovable() const
     {
         return true;
     }
-    // A weapon that must set up before it fires holds the entity too; that comes with the
-    // weapons.
     if (const Squad* squad = GetEntitySquad(GetEntity()))
     {
-        return !IsSquadMobile(squad);
+        return !IsSquadMobile(squad) || !CanSquadFireWithoutSetup(squad);
     }
     const EntityDynamics* dynamics = GetController().GetDynamics();
-    return dynamics == nullptr || dynamics->GetDynamicsType() == EntityDynamics::DT_Building;
+    return dynamics == nullptr || dynamics->GetDynamicsType() == EntityDynamics::DT_Building ||
+           !CanEntityFireWithoutSetup(GetEntity());
 }
 
 void MovingExt::UpdateRightOfWay(StraightLineDynamics& dynamics) const

@@ -80,8 +80,8 @@ public:
 private:
     float GetBlueprintValue(const char* field, float fallback) const;
     void UpdateRotationRate(StraightLineDynamics& dynamics) const;
-    // Holds still for the right of way: not mobile, no speed, or a squad or dynamics that
-    // cannot move.
+    // Holds still for the right of way: not mobile, no speed, a squad or dynamics that cannot
+    // move, or a weapon that must set up before it fires.
     bool IsImmovable() const;
     void UpdateRightOfWay(StraightLineDynamics& dynamics) const;
     void UpdateBrakingAnimation(const StraightLineDynamics& dynamics);
