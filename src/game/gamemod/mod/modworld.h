@@ -11,6 +11,7 @@
 
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modteamresources.h"
+#include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/mod/simworld.h"
 
 class CorvaneInterface;
@@ -100,6 +101,7 @@ private:
     void LoadWinConditions();
 
     ModAlliance m_alliance;
+    ModWorldRules m_rules;
     ModTeamResources m_teamResources;
     std::unique_ptr<Vesk> m_vesk;
     std::unique_ptr<WorldFOW> m_fogGrid;
