@@ -9,6 +9,7 @@
 #include "engine/filesystem/filepath.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/precachelist.h"
+#include "game/gameengine/siminterfaceimp.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
@@ -224,7 +225,7 @@ std::unique_ptr<EngineWorld> WorldManager::LoadWorld(const ScenarioInfo& scenari
 std::unique_ptr<EngineWorld> WorldManager::CreateGameWorld()
 {
     // The game's entity and squad factories are not handed to the world yet; the core's stand in.
-    return std::make_unique<EngineWorld>(CreateModWorld(nullptr));
+    return std::make_unique<EngineWorld>(CreateModWorld(&GetSimInterfaceImp()));
 }
 
 int32_t WorldManager::GetWorldDataMode(int32_t fileType)

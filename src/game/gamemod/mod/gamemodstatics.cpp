@@ -1,12 +1,15 @@
 #include "game/gamemod/mod/gamemodstatics.h"
 
+#include "game/gamemod/mod/mediapaths.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemod/simulation/states/statecreators.h"
 
 namespace GameModStatics
 {
 namespace
 {
 DcaKeys g_keys;
+bool g_stateCreatorsRegistered = false;
 
 void InternDcaKeys()
 {
@@ -39,6 +42,14 @@ bool RegisterGameModStatics()
         return false;
     }
     InternDcaKeys();
+    // The state creators stay registered for the rest of the program.
+    if (!g_stateCreatorsRegistered)
+    {
+        RegisterStateCreators();
+        g_stateCreatorsRegistered = true;
+    }
+    // Each start of the mod begins without media paths; campaign quests read theirs.
+    MediaPaths::Instance().Clear();
     return true;
 }
 
