@@ -14,11 +14,11 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 
 namespace
