@@ -70,13 +70,6 @@ ModPlayer::MarkerLookup& Markers()
     return s_lookup;
 }
 
-bool IsCampaign()
-{
-    const ModSetup* setup = ModSetup::Instance();
-    return setup != nullptr &&
-           (static_cast<uint32_t>(setup->GetRecord().gameType) & ModSetup::kCampaignTypes) != 0;
-}
-
 const StartingMarkerExtInfo* StartingMarkerOf(const Entity& entity)
 {
     return ModPlayer::GetStartingMarker(entity);
@@ -114,6 +107,16 @@ ModPlayer::~ModPlayer() = default;
 
 namespace
 {
+bool IsCampaign()
+{
+    const ModSetup* setup = ModSetup::Instance();
+    return setup != nullptr &&
+           (static_cast<uint32_t>(setup->GetRecord().gameType) & ModSetup::kCampaignTypes) != 0;
+}
+}  // namespace
+
+namespace
+{
 ModTeamResources::TeamRecord* TeamRecordOf(const ModPlayer& player)
 {
     const ModSetup* setup = ModSetup::Instance();
@@ -138,8 +141,9 @@ bool ModPlayer::UsesTeamResources() const
 
 void ModPlayer::OnGameTeamChanged(ModAlliance& alliance)
 {
+    UpdateDifficultyMultipliers();
     // The team's shared record exists from the moment the first of its players joins it; it
-    // starts with the race's starting resources.
+    // starts with the starting resources of the race the set-up gives the player.
     const ModSetup* setup = ModSetup::Instance();
     ModWorld* world = ModWorld::Instance();
     if (setup == nullptr || world == nullptr || setup->GetRecord().teamResourceMode != 1)
@@ -147,11 +151,17 @@ void ModPlayer::OnGameTeamChanged(ModAlliance& alliance)
         return;
     }
     const int32_t team = alliance.GetGameTeamID(GetID());
-    if (team != ModAlliance::kNoTeam)
+    if (team == ModAlliance::kNoTeam)
     {
-        world->GetTeamResources().GetOrAddTeam(
-            m_hasResourceTable ? m_resourceTable.startingResources : ResourceAmount{}, team);
+        return;
     }
+    ResourceAmount starting =
+        m_hasResourceTable ? m_resourceTable.startingResources : ResourceAmount{};
+    if (const RaceResourceInfo* info = setup->GetRaceResourceInfo(setup->GetPlayerRace(GetID())))
+    {
+        starting = IsCampaign() ? info->campaign.startingResources : info->mp.startingResources;
+    }
+    world->GetTeamResources().GetOrAddTeam(starting, team);
 }
 
 void ModPlayer::MoveUsedPopulationToTeam()
