@@ -1,15 +1,19 @@
 #include "game/gamemod/mod/modsetup.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <numeric>
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/crcstream.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/random.h"
+#include "game/gamemod/mod/modmanagers.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
@@ -72,6 +76,26 @@ void ShuffleWith(Random& random, std::vector<T>& items)
         const size_t j = random.GetMax(static_cast<uint32_t>(k + 1));
         std::swap(items[k], items[j]);
     }
+}
+
+uint32_t ContentCRC(std::initializer_list<const char*> patterns)
+{
+    CRCBlock block;
+    ModManagers::AddBlueprintDatabaseSyncSection(block);
+    CRC& state = block.GetCRC();
+    for (const char* pattern : patterns)
+    {
+        const fs::FilePath::FileSet files = fs::FilePath::FindFiles(pattern, false);
+        for (const std::string& path : files.GetFullPaths())
+        {
+            fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
+            if (stream.IsOpen())
+            {
+                fs::CRCAddStream(state, stream);
+            }
+        }
+    }
+    return block.GetCRCValue();
 }
 
 // The player owns a primary starting marker, or already holds a start position.
@@ -737,6 +761,21 @@ uint64_t ModSetup::GetPlayerOnlineId(uint32_t playerId) const
 ArmyColours ModSetup::GetSlotLoadout(uint32_t playerId) const
 {
     return SlotOfPlayer(playerId).loadout;
+}
+
+uint32_t ModSetup::ComputeCampaignContentCRC()
+{
+    return ContentCRC({"data:campaign\\*.*", "data:simulation\\vesk\\*.*"});
+}
+
+uint32_t ModSetup::ComputeSurvivalContentCRC()
+{
+    return ContentCRC({"data:simulation\\vesk\\survive\\*.*"});
+}
+
+uint32_t ModSetup::ComputeCameraContentCRC()
+{
+    return ContentCRC({"data:maps\\pvp\\_cameras\\*.*"});
 }
 
 void ModSetup::GetSyncToken(CRCBlock& block) const

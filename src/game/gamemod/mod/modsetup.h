@@ -241,6 +241,14 @@ public:
     uint64_t GetPlayerOnlineId(uint32_t playerId) const;
     ArmyColours GetSlotLoadout(uint32_t playerId) const;
 
+    // Content checksums published for the compatibility check between machines: the
+    // blueprint database's sync section, then the bytes of the files the patterns match.
+    // Campaign: "data:campaign\*.*" and "data:simulation\vesk\*.*"; survival:
+    // "data:simulation\vesk\survive\*.*"; cameras: "data:maps\pvp\_cameras\*.*".
+    static uint32_t ComputeCampaignContentCRC();
+    static uint32_t ComputeSurvivalContentCRC();
+    static uint32_t ComputeCameraContentCRC();
+
     // The section "ModSetup" of the sync token.
     void GetSyncToken(CRCBlock& block) const;
 

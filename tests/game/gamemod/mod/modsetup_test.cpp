@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "engine/corvane/player.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/localizer/locstring.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
+#include "support/tempfolder.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -413,6 +415,38 @@ TEST(ModSetup, SyncTokenFollowsTheRecord)
     EXPECT_EQ(crc(mod), withDiff);
     mod.SetPlayerMap({{0, kBase, 0}});
     EXPECT_NE(crc(mod), withDiff);
+}
+
+TEST(ModSetup, ContentChecksumsFollowTheirOwnFiles)
+{
+    testsupport::TempFolder folder;
+    folder.Write("data/readme.txt", "");
+    ASSERT_TRUE(fs::FilePath::AddAlias("data", "hd", folder / "data", 100));
+    struct Sums
+    {
+        uint32_t campaign, survival, camera;
+        bool operator==(const Sums&) const = default;
+    };
+    const auto sums = []
+    {
+        return Sums{ModSetup::ComputeCampaignContentCRC(), ModSetup::ComputeSurvivalContentCRC(),
+                    ModSetup::ComputeCameraContentCRC()};
+    };
+    const Sums empty = sums();
+    EXPECT_EQ(sums(), empty);
+    folder.Write("data/campaign/act1.lua", "a");
+    const Sums campaign = sums();
+    EXPECT_NE(campaign.campaign, empty.campaign);
+    EXPECT_EQ(campaign.survival, empty.survival);
+    EXPECT_EQ(campaign.camera, empty.camera);
+    // Not a folder of the campaign pattern's (no recursion).
+    folder.Write("data/simulation/vesk/survive/waves.lua", "w");
+    const Sums survival = sums();
+    EXPECT_EQ(survival.campaign, campaign.campaign);
+    EXPECT_NE(survival.survival, campaign.survival);
+    folder.Write("data/maps/pvp/_cameras/ridge.lua", "c");
+    EXPECT_NE(sums().camera, survival.camera);
+    fs::FilePath::RemoveAlias("data");
 }
 
 TEST(TeamColourManager, ChapterChecksAndKnownBadges)
