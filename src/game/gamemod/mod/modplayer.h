@@ -18,8 +18,8 @@
 #include "game/gamemod/mod/imodplayerobserver.h"
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/mod/raceresourcetable.h"
-#include "game/gamemod/simulation/resourceamount.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/resourceamount.h"
 
 class CRCBlock;
 class Entity;

@@ -11,10 +11,10 @@
 #include "engine/corvane/playermanager.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
-#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 
 namespace
 {
