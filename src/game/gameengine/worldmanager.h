@@ -16,6 +16,7 @@
 #include "game/gameengine/scenarioinfo.h"
 
 class EngineWorld;
+class MarkerManager;
 
 namespace fs
 {
@@ -93,6 +94,11 @@ public:
     // Opens the scenario file and reads its description and precache section; the file stays
     // open for the world load. False (traced) when the file is missing or malformed.
     bool PreloadScenario(const ScenarioInfo& scenario);
+    // The precache section PRCH: the reader takes it when it is the next chunk (the precache
+    // list is left as it was otherwise) and throws on a malformed one; the writer writes the
+    // world's section.
+    static void ReadPrecache(fs::Chunky& chunky);
+    static void WritePrecache(fs::Chunky& chunky, const EngineWorld& engineWorld);
 
     // Worlds. The loaders trace what failed and give null or false; a world that fails to load
     // is destroyed whole (g_World is then null).
@@ -106,6 +112,12 @@ public:
     std::unique_ptr<EngineWorld> LoadWorld(const ScenarioInfo& scenario,
                                            const PreReadCallback& pre = {},
                                            const PostReadCallback& post = {});
+    // The saved-game folder SVGM, found past what stands in front of it: the statistics
+    // logger's internal statistics (when it held any; traced when absent), then the modifier
+    // manager's data. The reader throws on a missing or malformed folder. The statistics and
+    // the modifiers themselves are not kept yet: the writer writes empty folders.
+    static void ReadSavedGameData(fs::Chunky& chunky);
+    static void WriteSavedGameData(fs::Chunky& chunky, bool withStatistics);
     // A new game world inside a new engine world.
     static std::unique_ptr<EngineWorld> CreateGameWorld();
     // The world data's mode for a file type: 2 a saved game, 1 a world-builder file, 0 others.
@@ -121,6 +133,11 @@ public:
     // which leaves the world as it is.
     static bool LoadScenarioMarkers(const ScenarioInfo& scenario, const PostReadCallback& post,
                                     EngineWorld& engineWorld);
+    // The marker file's folder MKRD: the reader enters it and replaces the markers with those
+    // of the file (unchanged when it throws), leaving the folder open for what follows the
+    // markers; the writer writes the folder whole.
+    static void ReadScenarioMarkers(fs::Chunky& chunky, MarkerManager& markers);
+    static void WriteScenarioMarkers(fs::Chunky& chunky, const MarkerManager& markers);
     // The front end's reads: a scenario's description and world folder from a file of its own
     // (post receives the description read), and the world folder of an open container.
     static bool LoadScenario(const ScenarioInfo& scenario, const PreReadCallback& pre,

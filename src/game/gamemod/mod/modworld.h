@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/simworld.h"
@@ -36,6 +37,9 @@ public:
     ModAlliance& GetAlliance() { return m_alliance; }
     const ModAlliance& GetAlliance() const { return m_alliance; }
     const ModTeamResources& GetTeamResources() const { return m_teamResources; }
+    // The scenario's markers, from its marker file.
+    MarkerManager& GetMarkerManager() { return m_markers; }
+    const MarkerManager& GetMarkerManager() const { return m_markers; }
 
     // The odd footprint size in cells, 1 to 7, of an entity of that radius (a negative radius
     // counts as 0).
@@ -63,6 +67,7 @@ private:
 
     ModAlliance m_alliance;
     ModTeamResources m_teamResources;
+    MarkerManager m_markers;
     int32_t m_gameOverCount = 0;
     bool m_mapRevealed = false;
 };
