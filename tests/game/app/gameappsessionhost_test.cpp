@@ -30,6 +30,12 @@ protected:
             std::filesystem::path(source) / "data/GameAssets/Data/Maps/PvP/ember_crossing.scenario",
             "Data/Maps/PvP/ember_crossing.scenario");
         WriteFile("Data/Maps/PvP/not_a_container.scenario", "HeaderInfo = {}");
+        // The sample file with its world folder's size made larger than the file.
+        std::string damaged = ReadFile("Data/Maps/PvP/ember_crossing.scenario");
+        const size_t world = damaged.find("FOLDSCEN");
+        ASSERT_NE(world, std::string::npos);
+        damaged.replace(world + 16, 4, "\xff\xff\xff\x7f");
+        WriteFile("Data/Maps/PvP/damaged_world.scenario", damaged);
         ASSERT_TRUE(
             fs::FilePath::AddAlias("Data", "test", (m_root / "install" / "Data").string(), 0));
         WorldManager::Create();
@@ -53,8 +59,11 @@ TEST_F(SessionHostWorldTest, MakesAWorldOnlyFromAScenarioFileThatOpens)
         {"Data:Maps/PvP/ember_crossing", ScenarioInfo::kFileTypeScenario, true},
         {"Data:Maps/PvP/missing", ScenarioInfo::kFileTypeScenario, false},
         {"Data:Maps/PvP/not_a_container", ScenarioInfo::kFileTypeScenario, false},
+        {"Data:Maps/PvP/damaged_world", ScenarioInfo::kFileTypeScenario, false},
         {"Data:Maps/PvP/ember_crossing", ScenarioInfo::kFileTypeUnknown, false},
         {"Data:Maps/PvP/ember_crossing", ScenarioInfo::kFileTypeWorldBuilder, false},
+        // After every failure the next match loads.
+        {"Data:Maps/PvP/ember_crossing", ScenarioInfo::kFileTypeScenario, true},
     };
     TestApp app;
     GameAppSessionHost host(app);
