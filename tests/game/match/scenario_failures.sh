@@ -1,7 +1,8 @@
 #!/bin/sh
 # A match whose scenario file has a damaged world folder, end to end, on a copy of the sample
-# data: the match fails its "Session" load step, the program says why and exits 3; with the
-# file mended the next run plays its match.
+# data: the match fails its "Session" load step, the program says why and exits 3, whether the
+# damage is found by the preload or once the game world was made; with the file mended the
+# next run plays its match.
 #   scenario_failures.sh <afl2 program>
 set -u
 program=$(realpath "$1")
@@ -36,13 +37,23 @@ run() {
   fi
 }
 
-# The world folder's size field (16 bytes into its header) made larger than the file.
+# damage <bytes> <offset into the world folder's header>: a copy of the good file patched.
 cp "$scenario" "$work/good.scenario"
 offset=$(grep -boa 'FOLDSCEN' "$scenario" | head -n 1 | cut -d: -f1)
 [ -n "$offset" ] || { echo "no world folder in $scenario"; exit 1; }
-printf '\377\377\377\177' | dd of="$scenario" bs=1 seek=$((offset + 16)) conv=notrunc 2>/dev/null
-run damaged 3 "chunk 'SCEN' is larger than the chunk enclosing it" "GEWorld loading failed!" \
+damage() {
+  cp "$work/good.scenario" "$scenario"
+  printf "$1" | dd of="$scenario" bs=1 seek=$((offset + $2)) conv=notrunc 2>/dev/null
+}
+
+# Its size made larger than the file: the preload finds it.
+damage '\377\377\377\177' 16
+run oversized 3 "chunk 'SCEN' is larger than the chunk enclosing it" "GEWorld loading failed!" \
   "GAME -- Loading failed at 'Session'"
+# Its id changed: the world load finds it after the game world was made.
+damage 'O' 7
+run renamed 3 "expected folder chunk 'SCEN', found folder chunk 'SCEO'" \
+  "GEWorld loading failed!" "GAME -- Loading failed at 'Session'"
 
 cp "$work/good.scenario" "$scenario"
 run mended 0 "afl2: world: ash_fields, 2 players"
