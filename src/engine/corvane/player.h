@@ -45,6 +45,10 @@ public:
     // The player's part of the step (players step before squads and entities); nothing here.
     virtual void Simulate();
 
+    // Out of the game: defeated or gone, though still in the world (its fog keeps updating).
+    void SetOutOfGame(bool out) { m_outOfGame = out; }
+    bool IsOutOfGame() const { return m_outOfGame; }
+
     virtual void SetPlayerWon();
     bool HasPlayerWon() const { return m_won; }
 
@@ -57,4 +61,5 @@ private:
     bool m_killed = false;
     int32_t m_killType = -1;
     bool m_won = false;
+    bool m_outOfGame = false;
 };

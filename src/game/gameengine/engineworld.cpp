@@ -1,8 +1,14 @@
 #include "game/gameengine/engineworld.h"
 
+#include "game/gameengine/ambientactionmanager.h"
+#include "game/gameengine/atmosphereinterface.h"
+#include "game/gameengine/scenariocamera.h"
+#include "game/gameengine/wallsplinemanager.h"
 #include "game/gameengine/waterreflectionmanager.h"
+#include "game/gameengine/waypointmanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/viz/atmosphereblender.h"
 
 EngineWorld::EngineWorld(std::unique_ptr<ModWorld> world) : EngineWorld(nullptr, world.get())
 {
@@ -10,7 +16,10 @@ EngineWorld::EngineWorld(std::unique_ptr<ModWorld> world) : EngineWorld(nullptr,
 }
 
 EngineWorld::EngineWorld(std::unique_ptr<World> world, ModWorld* modWorld)
-    : m_world(std::move(world)), m_modWorld(modWorld)
+    : m_world(std::move(world)),
+      m_modWorld(modWorld),
+      m_atmosphere(std::make_unique<AtmosphereInterface>()),
+      m_startCamera(std::make_unique<ScenarioCamera>())
 {
 }
 
@@ -46,6 +55,21 @@ const SimTerrain* EngineWorld::SetTerrain(std::unique_ptr<SimTerrain> terrain)
     return m_terrain.get();
 }
 
+void EngineWorld::SetWallSplines(std::unique_ptr<WallSplineManager> walls)
+{
+    m_wallSplines = std::move(walls);
+}
+
+void EngineWorld::SetWaypoints(std::unique_ptr<WaypointManager> waypoints)
+{
+    m_waypoints = std::move(waypoints);
+}
+
+void EngineWorld::SetAmbientActions(std::unique_ptr<AmbientActionManager> actions)
+{
+    m_ambientActions = std::move(actions);
+}
+
 void EngineWorld::Destroy()
 {
     WaterReflectionManager::ForgetWorld(*this);
@@ -53,9 +77,17 @@ void EngineWorld::Destroy()
     {
         m_world->DestroyWorld();
     }
+    AtmosphereBlender::Destroy();
     m_terrain.reset();
     m_worldWidth = 0.0f;
     m_worldLength = 0.0f;
+    // Each member is cleared before its object goes, so nothing reaches it half destroyed.
+    std::unique_ptr<WallSplineManager>(std::move(m_wallSplines)).reset();
+    std::unique_ptr<WaypointManager>(std::move(m_waypoints)).reset();
+    std::unique_ptr<AmbientActionManager>(std::move(m_ambientActions)).reset();
+    // The physics floor returns to flat once a physics world exists.
+    std::unique_ptr<ScenarioCamera>(std::move(m_startCamera)).reset();
+    std::unique_ptr<AtmosphereInterface>(std::move(m_atmosphere)).reset();
     m_modWorld = nullptr;
     m_world.reset();
 }

@@ -1,14 +1,19 @@
 #pragma once
 
-// The engine's record of one match's world: the game world and the world's visual data (the
-// terrain and the world size). Made by the world manager right after the game world, filled by
-// the world data reader, torn down by Destroy in a fixed order. The wall splines, waypoints,
-// ambient actions, atmosphere and start camera join it with their owners.
+// The engine's record of one match's world: the game world, the world's visual data (the
+// terrain and the world size), the walls, the waypoint paths, the ambient actions, the
+// atmosphere interface and the scenario's start camera. Made by the world manager right after
+// the game world, filled by the world data reader, torn down by Destroy in a fixed order.
 
 #include <memory>
 
+class AmbientActionManager;
+class AtmosphereInterface;
 class ModWorld;
+class ScenarioCamera;
 class SimTerrain;
+class WallSplineManager;
+class WaypointManager;
 class World;
 
 class EngineWorld
@@ -38,7 +43,20 @@ public:
     // gives null. Returns the terrain kept.
     const SimTerrain* SetTerrain(std::unique_ptr<SimTerrain> terrain);
 
-    // The game world's teardown, then the visual data, then the game world itself; the water
+    // The walls and waypoints are null until the world data is read, the ambient actions
+    // unless the world carries any; setting one replaces (and deletes) the one held.
+    WallSplineManager* GetWallSplines() const { return m_wallSplines.get(); }
+    void SetWallSplines(std::unique_ptr<WallSplineManager> walls);
+    WaypointManager* GetWaypoints() const { return m_waypoints.get(); }
+    void SetWaypoints(std::unique_ptr<WaypointManager> waypoints);
+    AmbientActionManager* GetAmbientActions() const { return m_ambientActions.get(); }
+    void SetAmbientActions(std::unique_ptr<AmbientActionManager> actions);
+    // Made with the record; null only after Destroy.
+    AtmosphereInterface* GetAtmosphere() const { return m_atmosphere.get(); }
+    ScenarioCamera* GetStartCamera() const { return m_startCamera.get(); }
+
+    // The game world's teardown, the atmosphere blender, the visual data, the walls, waypoints
+    // and ambient actions, the start camera and last the atmosphere interface; the water
     // reflection forgets this record. A second call does nothing.
     void Destroy();
 
@@ -51,4 +69,9 @@ private:
     std::unique_ptr<SimTerrain> m_terrain;
     float m_worldWidth = 0.0f;
     float m_worldLength = 0.0f;
+    std::unique_ptr<WallSplineManager> m_wallSplines;
+    std::unique_ptr<WaypointManager> m_waypoints;
+    std::unique_ptr<AmbientActionManager> m_ambientActions;
+    std::unique_ptr<AtmosphereInterface> m_atmosphere;
+    std::unique_ptr<ScenarioCamera> m_startCamera;
 };

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "game/viz/vizmanager.h"
+
 namespace
 {
 // Lives for the rest of the process once made.
@@ -17,6 +19,10 @@ bool WaterReflectionManager::CreateWaterReflection(EngineWorld& engineWorld)
     else if (g_waterReflection->m_engineWorld == nullptr)
     {
         g_waterReflection->m_engineWorld = &engineWorld;
+    }
+    if (Viz::Manager* visuals = Viz::Manager::Instance())
+    {
+        visuals->AddObserver(g_waterReflection.get());
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "game/simvis/simvis.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 #include "engine/velloc/lualibman.h"
@@ -14,7 +15,8 @@ constexpr const char* kSplatCommands[] = {"splat_attach_fixed_pos", "splat_orpha
 
 bool g_initialized = false;
 std::vector<std::string> g_functions;
-std::mutex g_deferredMutex;  // guards g_deferred
+std::map<std::string, uint8_t> g_options;  // of the registered functions that have one
+std::mutex g_deferredMutex;                // guards g_deferred
 std::vector<std::function<void()>> g_deferred;
 
 // The Lua library "SimVis"; its functions join as the visuals grow them.
@@ -48,6 +50,7 @@ void Shutdown()
 {
     g_initialized = false;
     g_functions.clear();
+    g_options.clear();
     const std::lock_guard<std::mutex> lock(g_deferredMutex);
     g_deferred.clear();
 }
@@ -75,6 +78,7 @@ bool UnregisterCommandFunction(const std::string& name)
         return false;
     }
     g_functions.erase(found);
+    g_options.erase(name);
     return true;
 }
 
@@ -86,6 +90,27 @@ bool IsCommandFunctionRegistered(const std::string& name)
 std::vector<std::string> GetCommandFunctionNames()
 {
     return g_functions;
+}
+
+bool SetCommandFunctionOption(const std::string& name, uint8_t value)
+{
+    if (!IsCommandFunctionRegistered(name))
+    {
+        return false;
+    }
+    g_options[name] = value;
+    return true;
+}
+
+bool GetCommandFunctionOption(const std::string& name, uint8_t& value)
+{
+    if (!IsCommandFunctionRegistered(name))
+    {
+        return false;
+    }
+    const auto found = g_options.find(name);
+    value = found != g_options.end() ? found->second : 0;
+    return true;
 }
 
 void RegisterSplatCommands()

@@ -4,6 +4,7 @@
 // the queue of calls deferred to the main thread and the Lua library "SimVis". Main thread,
 // except DeferCall, which any thread may call.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ bool RegisterCommandFunction(const std::string& name);
 bool UnregisterCommandFunction(const std::string& name);
 bool IsCommandFunctionRegistered(const std::string& name);
 std::vector<std::string> GetCommandFunctionNames();
+// The byte option of a registered function (0 when registered); false for an unknown name.
+bool SetCommandFunctionOption(const std::string& name, uint8_t value);
+bool GetCommandFunctionOption(const std::string& name, uint8_t& value);
 
 // "splat_attach_fixed_pos" and "splat_orphan".
 void RegisterSplatCommands();

@@ -1,12 +1,16 @@
 #pragma once
 
-// The visual manager: the view objects of a running match. It exists while a match's visuals
-// do (created by the match load). Main thread.
+// The visual manager: the view objects of a running match and the observers of their frame.
+// It exists while a match's visuals do (created by the match load). Main thread.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "engine/math/matrix.h"
 
 namespace fs
 {
@@ -15,6 +19,9 @@ class Chunky;
 
 namespace Viz
 {
+class Object;
+class Observer;
+
 class Manager
 {
 public:
@@ -23,29 +30,44 @@ public:
     // Null when no match's visuals exist.
     static Manager* Instance();
 
+    Manager();
+    ~Manager();
+    Manager(const Manager&) = delete;
+    Manager& operator=(const Manager&) = delete;
+
+    // One frame: the queued object updates run, then every observer's OnUpdate.
     void Advance(float seconds);
     float GetTime() const { return m_time; }
-    size_t GetObjectCount() const { return m_objects; }
-    void DestroyAllObjects() { m_objects = 0; }
 
-    // Visual blueprints: those in use by the match's objects, and those precached.
-    void UseBlueprint(const std::string& name) { m_blueprintsInUse.insert(name); }
-    const std::set<std::string>& GetBlueprintsInUse() const { return m_blueprintsInUse; }
-    const std::set<std::string>& GetPrecachedBlueprints() const { return m_precached; }
+    // Objects: made by name with a transform; null for an empty name.
+    Object* CreateObject(const std::string& name, const Math::Matrix43f& transform);
+    void QueueObjectUpdate(Object* object);
+    // Null when no object has the id.
+    Object* FindObject(uint32_t id) const;
+    size_t GetObjectCount() const { return m_objects.size(); }
+    // Every observer hears of each object before it goes.
+    void DestroyAllObjects();
 
-    // The precache chunk "VIZ" of a world's precache section: u32 count, then the names.
-    // The reader takes it when it is the next chunk and precaches each name (without visuals,
-    // a null manager, it passes over it); it throws on a malformed chunk. The writer writes it
-    // when there are blueprints in use.
+    // Observers, told in the order they were added; adding one twice adds it once.
+    void AddObserver(Observer* observer);
+    void RemoveObserver(Observer* observer);
+    bool HasObserver(const Observer* observer) const;
+
+    // The precache chunk "VIZ" of a world's precache section: u32 count, then the names of
+    // visual blueprints. The reader takes it when it is the next chunk and precaches each name
+    // (without visuals, a null manager, it passes over it); it throws on a malformed chunk.
+    // The writer writes the names of the objects' blueprints, each once, when there are any.
     static constexpr uint32_t kPrecacheVersion = 1;
     static constexpr size_t kMaxBlueprintNameLength = 260;
     static void ReadPrecache(Manager* visuals, fs::Chunky& chunky);
     static void WritePrecache(const Manager* visuals, fs::Chunky& chunky);
+    const std::set<std::string>& GetPrecachedBlueprints() const { return m_precached; }
 
 private:
     float m_time = 0.0f;
-    size_t m_objects = 0;
-    std::set<std::string> m_blueprintsInUse;
+    std::vector<std::unique_ptr<Object>> m_objects;  // in creation order
+    uint32_t m_nextObjectId = 1;
+    std::vector<Observer*> m_observers;
     std::set<std::string> m_precached;
 };
 }  // namespace Viz

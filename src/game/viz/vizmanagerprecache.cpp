@@ -1,9 +1,12 @@
 // The visual manager's precache chunk.
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/vizobject.h"
 
 namespace Viz
 {
@@ -54,14 +57,23 @@ void Manager::ReadPrecache(Manager* visuals, fs::Chunky& chunky)
 
 void Manager::WritePrecache(const Manager* visuals, fs::Chunky& chunky)
 {
-    if (visuals == nullptr || visuals->m_blueprintsInUse.empty())
+    if (visuals == nullptr)
+    {
+        return;
+    }
+    std::set<std::string> names;
+    for (const std::unique_ptr<Object>& object : visuals->m_objects)
+    {
+        names.insert(object->GetName());
+    }
+    if (names.empty())
     {
         return;
     }
     chunky.WriteDataChunk(kPrecacheChunk, kPrecacheVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    out.WriteUInt32(static_cast<uint32_t>(visuals->m_blueprintsInUse.size()));
-    for (const std::string& name : visuals->m_blueprintsInUse)
+    out.WriteUInt32(static_cast<uint32_t>(names.size()));
+    for (const std::string& name : names)
     {
         out.WriteString(std::string_view(name));
     }

@@ -9,7 +9,29 @@ constexpr const char* kStatChannels[FXManager::kStatChannelCount] = {
     "FX Frame Batches", "FX Frame Triangles", "FX Secondary Cull",  "FX Spawn Cull"};
 
 std::unique_ptr<FXManager> g_manager;
+int32_t g_detailLevel = 2;
+bool g_ambientStart = false;
 }  // namespace
+
+void FXManager::SetDetailLevel(int32_t level)
+{
+    g_detailLevel = level;
+}
+
+int32_t FXManager::GetDetailLevel()
+{
+    return g_detailLevel;
+}
+
+void FXManager::SetAmbientStart(bool raised)
+{
+    g_ambientStart = raised;
+}
+
+bool FXManager::IsAmbientStart()
+{
+    return g_ambientStart;
+}
 
 bool FXManager::Create(const char* root)
 {

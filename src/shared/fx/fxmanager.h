@@ -38,6 +38,14 @@ public:
     void SetEnabled(bool on) { m_enabled = on; }
     bool IsEnabled() const { return m_enabled; }
 
+    // The effects detail level (0 lowest, 2 full), kept whether or not a manager exists.
+    static void SetDetailLevel(int32_t level);
+    static int32_t GetDetailLevel();
+    // Raised while a map's ambient actions start: below detail level 2 the attach-effect
+    // commands then spawn nothing.
+    static void SetAmbientStart(bool raised);
+    static bool IsAmbientStart();
+
 private:
     explicit FXManager(std::string root);
 

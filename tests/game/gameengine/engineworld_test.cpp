@@ -4,10 +4,17 @@
 
 #include <memory>
 
+#include "game/gameengine/ambientactionmanager.h"
+#include "game/gameengine/atmosphereinterface.h"
 #include "game/gameengine/engineworld.h"
+#include "game/gameengine/scenariocamera.h"
+#include "game/gameengine/wallsplinemanager.h"
 #include "game/gameengine/waterreflectionmanager.h"
+#include "game/gameengine/waypointmanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/viz/atmosphereblender.h"
+#include "game/viz/vizmanager.h"
 
 namespace
 {
@@ -62,6 +69,34 @@ TEST(EngineWorld, DestroyTearsTheWorldDownOnceAndClearsTheGlobals)
     EXPECT_EQ(destroyed, 2);
 }
 
+TEST(EngineWorld, HoldsItsContentsUntilDestroy)
+{
+    EngineWorld engine(CreateModWorld(nullptr));
+    // Made with the record: the atmosphere interface and the default start camera.
+    ASSERT_NE(engine.GetAtmosphere(), nullptr);
+    ASSERT_NE(engine.GetStartCamera(), nullptr);
+    EXPECT_EQ(*engine.GetStartCamera(), ScenarioCamera{});
+    EXPECT_FALSE(engine.GetStartCamera()->apply);
+    EXPECT_EQ(engine.GetStartCamera()->distance, 42.0f);
+    // The others wait for the world data.
+    EXPECT_EQ(engine.GetWallSplines(), nullptr);
+    EXPECT_EQ(engine.GetWaypoints(), nullptr);
+    EXPECT_EQ(engine.GetAmbientActions(), nullptr);
+
+    engine.SetWallSplines(std::make_unique<WallSplineManager>());
+    engine.SetWaypoints(std::make_unique<WaypointManager>());
+    engine.SetAmbientActions(std::make_unique<AmbientActionManager>(engine.GetTerrain()));
+    EXPECT_NE(engine.GetWallSplines(), nullptr);
+    AtmosphereBlender::Create();
+    engine.Destroy();
+    EXPECT_EQ(AtmosphereBlender::Instance(), nullptr);
+    EXPECT_EQ(engine.GetWallSplines(), nullptr);
+    EXPECT_EQ(engine.GetWaypoints(), nullptr);
+    EXPECT_EQ(engine.GetAmbientActions(), nullptr);
+    EXPECT_EQ(engine.GetStartCamera(), nullptr);
+    EXPECT_EQ(engine.GetAtmosphere(), nullptr);
+}
+
 TEST(WaterReflectionManager, KeepsItsWorldUntilThatWorldIsDestroyed)
 {
     auto first = std::make_unique<EngineWorld>(CreateModWorld(nullptr));
@@ -89,5 +124,13 @@ TEST(WaterReflectionManager, KeepsItsWorldUntilThatWorldIsDestroyed)
     EXPECT_EQ(instance->GetEngineWorld(), &next);
     next.Destroy();
     EXPECT_EQ(instance->GetEngineWorld(), nullptr);
+
+    // With a match's visuals it hears their frame.
+    Viz::Manager::Create();
+    EngineWorld shown(CreateModWorld(nullptr));
+    EXPECT_TRUE(WaterReflectionManager::CreateWaterReflection(shown));
+    EXPECT_TRUE(Viz::Manager::Instance()->HasObserver(instance));
+    Viz::Manager::Instance()->Advance(0.033f);
+    Viz::Manager::Destroy();
 }
 }  // namespace

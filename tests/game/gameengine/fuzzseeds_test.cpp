@@ -1,6 +1,7 @@
-// The seeds of the precache and marker file fuzz targets are what our writers write: the test
-// fails when a writer changes and its seeds were not written again (AFL2_WRITE_SEEDS=1 writes
-// them into the source tree).
+// The seeds of the engine world's and the scenario file's fuzz targets are what our writers
+// write: each seed file
+// must equal the writer's bytes, so the seeds follow the format as it moves. With
+// AFL2_WRITE_FUZZ_SEEDS set the files are written instead.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,88 +11,170 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/world.h"
-#include "engine/filesystem/chunky.h"
-#include "engine/filesystem/ramstream.h"
+#include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
+#include "game/gameengine/scenariocamera.h"
+#include "game/gameengine/wallsplinemanager.h"
+#include "game/gameengine/waypointmanager.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/markermanager.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/viz/vizmanager.h"
 
 namespace
 {
-std::string Written(const std::function<void(fs::Chunky&)>& write)
+using worldchunktest::Bytes;
+
+struct Seed
 {
-    fs::RamStream stream;
-    stream.Open(256);
+    const char* target;
+    const char* file;
+    std::function<void(fs::Chunky&)> write;
+};
+
+void SaveWalls(fs::Chunky& chunky)
+{
+    // Entities 1 to 3 of the fuzz target's world.
+    auto world = CreateModWorld(nullptr);
+    Entity* entities[3];
+    for (Entity*& entity : entities)
     {
-        fs::Chunky chunky(stream);
-        write(chunky);
+        entity = world->CreateEntity(nullptr, 0, {0.0f, 0.0f, 0.0f});
     }
-    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetBufferLength());
+    WallSplineManager walls;
+    WallSpline& wall = *walls.FindSpline(walls.AddSpline());
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        WallSplineManager::SetSegmentEntity(wall, i, entities[i]);
+    }
+    wall.segments[1].hasVisual = true;
+    wall.segments[1].visualId = 12;
+    WallSpline& flat = *walls.FindSpline(walls.AddSpline());
+    flat.followsTerrain = false;
+    WallSplineManager::SetSegmentEntity(flat, 1, entities[0]);
+    walls.Save(chunky);
 }
 
-void CheckSeed(const std::string& target, const std::string& name, const std::string& bytes)
+void SaveWaypoints(fs::Chunky& chunky)
 {
-    const char* source = std::getenv("AFL2_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    const std::filesystem::path path =
-        std::filesystem::path(source) / "fuzz/corpus" / target / name;
-    const char* write = std::getenv("AFL2_WRITE_SEEDS");
-    if (write != nullptr && std::string(write) == "1")
-    {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    std::ifstream in(path, std::ios::binary);
-    const std::string stored((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-    EXPECT_EQ(stored, bytes) << path;
+    WaypointManager waypoints;
+    waypoints.AddPath("patrol");
+    waypoints.AddPath("escape");
+    waypoints.AddPath("empty");
+    *waypoints.GetPath(1) = {{1.0f, 2.0f}, {-3.0f, 4.0f}, {5.5f, -6.0f}};
+    *waypoints.GetPath(2) = {{10.0f, 10.0f}};
+    waypoints.Save(chunky);
 }
 
-TEST(FuzzSeeds, PrecacheSectionsAreOurWritersOutput)
+void SaveCamera(fs::Chunky& chunky)
+{
+    ScenarioCamera camera;
+    camera.apply = true;
+    camera.distance = 55.0f;
+    camera.declination = 0.8f;
+    camera.orbit = 3.9f;
+    camera.Save(chunky);
+}
+
+void SaveActions(fs::Chunky& chunky)
+{
+    AmbientActionManager actions(nullptr);
+    for (const char* name : {"smoke", "fire"})
+    {
+        dca::ActionDefinition definition;
+        definition.key = dca::GetKey(name);
+        dca::CommandEntry entry;
+        entry.command = dca::GetKey(name[0] == 'f' ? "fx_attach" : "sound_attach");
+        entry.arguments = {{dca::GetKey("name"), dca::GetKey(name)}};
+        definition.commands = {entry, entry};
+        actions.AddAction(definition, {name[0] == 'f' ? 1.0f : -1.0f, 0.0f, 2.0f}, {});
+    }
+    actions.Save(chunky);
+}
+
+// The precache section of a world: with four entities of two blueprints (none without
+// entities), with a visual object too when `visuals`.
+void SavePrecache(fs::Chunky& chunky, bool entities, bool visuals)
 {
     PropertyBagGroup rifleman("sbps\\rifleman", "x", 1, 0);
     PropertyBagGroup tank("SBPS\\Tank", "x", 1, 1);
     const std::unique_ptr<EngineWorld> engine = WorldManager::CreateGameWorld();
-    CheckSeed("fuzz_precache", "empty_world.chunk",
-              Written([&](fs::Chunky& chunky) { WorldManager::WritePrecache(chunky, *engine); }));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; entities && i < 4; ++i)
     {
         engine->GetWorld()->CreateEntity(i % 2 == 0 ? &rifleman : &tank, 0, {});
     }
-    CheckSeed("fuzz_precache", "blueprints.chunk",
-              Written([&](fs::Chunky& chunky) { WorldManager::WritePrecache(chunky, *engine); }));
-    Viz::Manager::Create();
-    Viz::Manager::Instance()->UseBlueprint("art\\tree");
-    CheckSeed("fuzz_precache", "visuals_and_blueprints.chunk",
-              Written([&](fs::Chunky& chunky) { WorldManager::WritePrecache(chunky, *engine); }));
+    if (visuals)
+    {
+        Viz::Manager::Create();
+        Viz::Manager::Instance()->CreateObject("art\\tree", Math::Matrix43f{});
+    }
+    WorldManager::WritePrecache(chunky, *engine);
     Viz::Manager::Destroy();
 }
 
-TEST(FuzzSeeds, MarkerFilesAreOurWritersOutput)
+// A marker file with no markers, or with a circle and a rectangle.
+void SaveMarkers(fs::Chunky& chunky, bool two)
 {
     MarkerManager markers;
-    CheckSeed(
-        "fuzz_scenariomarkers", "empty.scenariomarker",
-        Written([&](fs::Chunky& chunky) { WorldManager::WriteScenarioMarkers(chunky, markers); }));
     MarkerObj marker;
     marker.id = 1;
     marker.name = "start_1";
     marker.type = "basic_marker";
     marker.position = {12.0f, 0.0f, -40.5f};
     marker.proximityRadius = 8.0f;
-    markers.AddMarker(marker);
-    marker.id = 7;
-    marker.name = "bridge";
-    marker.type = "area";
-    marker.proximityType = MarkerObj::kProximityRectangle;
-    markers.AddMarker(marker);
-    CheckSeed(
-        "fuzz_scenariomarkers", "two.scenariomarker",
-        Written([&](fs::Chunky& chunky) { WorldManager::WriteScenarioMarkers(chunky, markers); }));
+    if (two)
+    {
+        markers.AddMarker(marker);
+        marker.id = 7;
+        marker.name = "bridge";
+        marker.type = "area";
+        marker.proximityType = MarkerObj::kProximityRectangle;
+        markers.AddMarker(marker);
+    }
+    WorldManager::WriteScenarioMarkers(chunky, markers);
+}
+
+TEST(FuzzSeeds, TheSeedsAreWhatTheWritersWrite)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const bool write = std::getenv("AFL2_WRITE_FUZZ_SEEDS") != nullptr;
+    const Seed seeds[] = {
+        {"fuzz_walsreader", "walls.chunk", SaveWalls},
+        {"fuzz_waysreader", "waypoints.chunk", SaveWaypoints},
+        {"fuzz_cmrsreader", "camera.chunk", SaveCamera},
+        {"fuzz_cmrsreader", "default.chunk", [](fs::Chunky& c) { ScenarioCamera{}.Save(c); }},
+        {"fuzz_tactreader", "actions.chunk", SaveActions},
+        {"fuzz_precache", "empty_world.chunk",
+         [](fs::Chunky& c) { SavePrecache(c, false, false); }},
+        {"fuzz_precache", "blueprints.chunk", [](fs::Chunky& c) { SavePrecache(c, true, false); }},
+        {"fuzz_precache", "visuals_and_blueprints.chunk",
+         [](fs::Chunky& c) { SavePrecache(c, true, true); }},
+        {"fuzz_scenariomarkers", "empty.scenariomarker",
+         [](fs::Chunky& c) { SaveMarkers(c, false); }},
+        {"fuzz_scenariomarkers", "two.scenariomarker", [](fs::Chunky& c) { SaveMarkers(c, true); }},
+    };
+    for (const Seed& seed : seeds)
+    {
+        const Bytes bytes = worldchunktest::Write(seed.write);
+        const std::filesystem::path path =
+            std::filesystem::path(source) / "fuzz/corpus" / seed.target / seed.file;
+        if (write)
+        {
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, bytes) << path;
+    }
 }
 }  // namespace

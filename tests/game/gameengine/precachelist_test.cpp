@@ -167,8 +167,9 @@ TEST_F(PrecacheListTest, TheWorldsSectionNamesEachBlueprintOnceAndReadsBack)
             if (visuals)
             {
                 Viz::Manager::Create();
-                Viz::Manager::Instance()->UseBlueprint("art\\tree");
-                Viz::Manager::Instance()->UseBlueprint("art\\rock");
+                Viz::Manager::Instance()->CreateObject("art\\tree", Math::Matrix43f{});
+                Viz::Manager::Instance()->CreateObject("art\\rock", Math::Matrix43f{});
+                Viz::Manager::Instance()->CreateObject("art\\tree", Math::Matrix43f{});
             }
             fs::RamStream stream;
             stream.Open(256);

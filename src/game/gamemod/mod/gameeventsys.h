@@ -41,6 +41,7 @@ public:
         GE_PlayerLeftTeam = 74,
         GE_PlayerDonation = 75,
         GE_PlayerSitRep = 80,
+        GE_PlayerUpkeepChanged = 81,  // over an upkeep threshold, or back under all
         GE_GameOver = 88,
         GE_PlayerDropped = 101,
         GE_PlayerHostMigrated = 102,

@@ -275,3 +275,32 @@ void ModSetup::SetParticipantSlot(size_t index, int32_t slot)
         participant->slot = slot;
     }
 }
+
+void ModSetup::SetPlayerMap(std::vector<ModPlayerMapEntry> entries)
+{
+    m_record.playerMap = std::move(entries);
+}
+
+uint32_t ModSetup::GetPlayerIDAt(uint32_t setupIndex) const
+{
+    for (const ModPlayerMapEntry& entry : m_record.playerMap)
+    {
+        if (entry.setupIndex == setupIndex)
+        {
+            return entry.simID;
+        }
+    }
+    return 0xFFFFFFFF;
+}
+
+int32_t ModSetup::GetTeamOfPlayer(uint32_t playerId) const
+{
+    for (const ModPlayerMapEntry& entry : m_record.playerMap)
+    {
+        if (entry.simID == playerId)
+        {
+            return entry.simTeam;
+        }
+    }
+    return 0x7FFFFFFE;
+}

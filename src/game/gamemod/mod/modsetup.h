@@ -52,6 +52,14 @@ struct ModParticipant
     int32_t slot = -1;  // index of the match description's slot
 };
 
+// Links a slot of the set-up to the simulation player that plays it.
+struct ModPlayerMapEntry
+{
+    uint32_t setupIndex = 0;  // index of the slot (participant)
+    uint32_t simID = 0xFFFFFFFF;
+    int32_t simTeam = 0x7FFFFFFE;  // no team when the game type has none
+};
+
 struct ModSetupRecord
 {
     int32_t gameType = 0;
@@ -68,6 +76,9 @@ struct ModSetupRecord
     std::vector<ModParticipant> participants;
     int32_t slotCount = 0;
     std::vector<std::string> winConditionNames;
+    // 1: the players of a game team share one stockpile.
+    int32_t teamResourceMode = 0;
+    std::vector<ModPlayerMapEntry> playerMap;
 };
 
 class ModSetup
@@ -128,6 +139,14 @@ public:
     void SetParticipantCount(size_t count);
     void SetSlotCount(int32_t count) { m_record.slotCount = count; }
     void AddWinConditionName(std::string_view name);
+    void SetTeamResourceMode(int32_t mode) { m_record.teamResourceMode = mode; }
+    // The links of slots to simulation players, as the start-position assignment makes them.
+    void SetPlayerMap(std::vector<ModPlayerMapEntry> entries);
+
+    // The simulation player of a slot; Player::InvalidID when none.
+    uint32_t GetPlayerIDAt(uint32_t setupIndex) const;
+    // The team of a simulation player; no team (0x7FFFFFFE) when it has no entry.
+    int32_t GetTeamOfPlayer(uint32_t playerId) const;
 
     // Participants; an index outside the list is ignored.
     void SetParticipantHuman(size_t index);

@@ -35,7 +35,7 @@ constexpr CheatCommand kCheatCommands[] = {
 constexpr uint32_t kLoadDebugTicks = 2;
 }  // namespace
 
-ModWorld::ModWorld()
+ModWorld::ModWorld() : m_alliance(*this)
 {
     const ModSetup* setup = ModSetup::Instance();
     SetRandomSeed(setup != nullptr ? static_cast<uint32_t>(setup->GetRecord().randomSeed) : 0u);
@@ -126,7 +126,26 @@ bool ModWorld::QueryRelationship(const Player* a, const Player* b, int32_t kind)
 
 int32_t ModWorld::QueryRelationship(const Player& a, const Player& b) const
 {
-    return m_alliance.GetRelationshipByID(a.GetID(), b.GetID());
+    // The core's codes: 0 at war, 1 allied, 2 neither.
+    switch (m_alliance.GetRelationshipByID(a.GetID(), b.GetID()))
+    {
+        case ModAlliance::R_ENEMY:
+            return 0;
+        case ModAlliance::R_ALLY:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+bool ModWorld::OnSimulatePre(bool newGame)
+{
+    const bool result = SimWorld::OnSimulatePre(newGame);
+    if (const ModSetup* setup = ModSetup::Instance())
+    {
+        m_alliance.UpdateGameTeams(*setup, false);
+    }
+    return result;
 }
 
 void ModWorld::OnSimulate()
@@ -164,7 +183,7 @@ void ModWorld::OnGameOver()
 void ModWorld::GetSyncToken(CRCBlock& block) const
 {
     SimWorld::GetSyncToken(block);
-    m_alliance.GetSyncToken(block, *this);
+    m_alliance.GetSyncToken(block);
     m_teamResources.GetSyncToken(block);
 }
 

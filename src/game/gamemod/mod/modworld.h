@@ -36,6 +36,7 @@ public:
     // Members
     ModAlliance& GetAlliance() { return m_alliance; }
     const ModAlliance& GetAlliance() const { return m_alliance; }
+    ModTeamResources& GetTeamResources() { return m_teamResources; }
     const ModTeamResources& GetTeamResources() const { return m_teamResources; }
     // The scenario's markers, from its marker file.
     MarkerManager& GetMarkerManager() { return m_markers; }
@@ -54,6 +55,8 @@ public:
     // kind 0: are they enemies; kind 1: are they allies; false for a null player or other kinds.
     bool QueryRelationship(const Player* a, const Player* b, int32_t kind) const;
     int32_t QueryRelationship(const Player& a, const Player& b) const override;
+    // Start hook: the alliance's game teams from the set-up.
+    bool OnSimulatePre(bool newGame) override;
     void OnSimulate() override;
     void OnGameOver() override;
     void GetSyncToken(CRCBlock& block) const override;

@@ -181,8 +181,10 @@ TEST_F(ModWorldTest, CheatGateByGameType)
 TEST_F(ModWorldTest, QueryRelationship)
 {
     ModWorld world;
-    const Player a(Player::Base_PlayerID);
-    const Player b(Player::Base_PlayerID + 1);
+    Player a(Player::Base_PlayerID);
+    Player b(Player::Base_PlayerID + 1);
+    world.GetAlliance().SetPlayerTeam(&a, 0);
+    world.GetAlliance().SetPlayerTeam(&b, 1);
     struct Case
     {
         const Player* first;

@@ -15,6 +15,7 @@
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 
@@ -71,21 +72,37 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
         }
     }
     ModWorld& world = *engineWorld->GetModWorld();
+    // One world player per playing slot, linked to its set-up slot with the slot's team.
+    std::vector<ModPlayerMapEntry> playerMap;
     uint32_t next = Player::Base_PlayerID;
     for (size_t i = 0; i < info.GetPlayerCount(); ++i)
     {
-        const GameInfo::PlayerKind kind = info.GetPlayer(i).kind;
-        if (kind == GameInfo::LocalHuman || kind == GameInfo::LocalComputer ||
-            kind == GameInfo::RemoteHuman || kind == GameInfo::RemoteComputer)
+        const GameInfo::PlayerInfo& slot = info.GetPlayer(i);
+        if (slot.kind == GameInfo::LocalHuman || slot.kind == GameInfo::LocalComputer ||
+            slot.kind == GameInfo::RemoteHuman || slot.kind == GameInfo::RemoteComputer)
         {
-            std::unique_ptr<ModPlayer> player = world.CreateModPlayer(next++);
+            const uint32_t id = next++;
+            std::unique_ptr<ModPlayer> player = world.CreateModPlayer(id);
             if (player == nullptr || !world.AddPlayer(std::move(player)))
             {
                 dbTracef("GAME -- failed to load scenario: no world player for slot %u",
                          static_cast<unsigned>(i));
                 return nullptr;
             }
+            // The set-up's participants are the playing slots in order; their teams are the
+            // ones the match plays with (free-for-all gives each its own).
+            const uint32_t setupIndex = static_cast<uint32_t>(playerMap.size());
+            const ModSetup* setup = ModSetup::Instance();
+            const int32_t team =
+                setup != nullptr && setupIndex < setup->GetRecord().participants.size()
+                    ? setup->GetRecord().participants[setupIndex].team
+                    : static_cast<int32_t>(slot.team);
+            playerMap.push_back(ModPlayerMapEntry{setupIndex, id, team});
         }
+    }
+    if (ModSetup* setup = ModSetup::Instance())
+    {
+        setup->SetPlayerMap(std::move(playerMap));
     }
     return engineWorld;
 }

@@ -1,0 +1,457 @@
+#include "game/gameengine/ambientactionmanager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
+#include "game/gameengine/worldchunk.h"
+#include "game/gamemod/mod/simterrain.h"
+#include "game/viz/vizmanager.h"
+#include "shared/fx/fxmanager.h"
+
+namespace
+{
+constexpr fs::ChunkId kActionsChunk("TACT");
+constexpr fs::ChunkId kDataChunk("DATA");
+constexpr uint32_t kVersion = 2000;
+constexpr size_t kTransformFloats = 12;
+// A saved pair: the name's length and the transform.
+constexpr uint64_t kPairBytes = 4 + kTransformFloats * 4;
+// The effects detail level below which actions that attach effects are not loaded.
+constexpr int32_t kFullEffectsDetail = 2;
+// Segment steps of a terrain intersection: at most this many samples, then halvings.
+constexpr int32_t kMaxIntersectionSteps = 4096;
+constexpr int32_t kIntersectionHalvings = 16;
+
+dca::Key KeyOf(const char* name)
+{
+    return name != nullptr ? dca::GetKey(name) : dca::Key::INVALID;
+}
+
+void WriteTransform(fs::ByteStreamAdapter& out, const Math::Matrix43f& transform)
+{
+    out.WriteArray(&transform.m[0][0], kTransformFloats);
+}
+
+Math::Matrix43f ReadTransform(fs::ByteStreamAdapter& in)
+{
+    Math::Matrix43f transform;
+    in.ReadArray(&transform.m[0][0], kTransformFloats);
+    return transform;
+}
+
+Math::Matrix43f MakeTransform(const Math::Matrix33f& rotation, const Math::Vector3f& position)
+{
+    Math::Matrix43f transform;
+    transform.Set33(rotation);
+    transform.SetRow(3, position);
+    return transform;
+}
+}  // namespace
+
+bool AmbientActionManager::KeyTextLess::operator()(dca::Key a, dca::Key b) const
+{
+    return std::strcmp(dca::GetString(a), dca::GetString(b)) < 0;
+}
+
+AmbientActionManager::AmbientActionManager(const SimTerrain* terrain)
+    : m_terrain(terrain), m_context(std::make_unique<ActionContext>(*this))
+{
+    if (Viz::Manager* visuals = Viz::Manager::Instance())
+    {
+        visuals->AddObserver(this);
+    }
+}
+
+AmbientActionManager::~AmbientActionManager()
+{
+    if (Viz::Manager* visuals = Viz::Manager::Instance())
+    {
+        visuals->RemoveObserver(this);
+    }
+    m_context->StopAllActions();
+    m_context.reset();
+    m_records.clear();
+}
+
+AmbientActionRecord* AmbientActionManager::FindRecord(dca::Key key)
+{
+    const auto found = m_records.find(key);
+    return found != m_records.end() ? &found->second : nullptr;
+}
+
+const AmbientActionRecord* AmbientActionManager::FindRecord(const char* name) const
+{
+    const auto found = m_records.find(KeyOf(name));
+    return found != m_records.end() ? &found->second : nullptr;
+}
+
+bool AmbientActionManager::GetActionDefinition(const char* name, dca::ActionDefinition& out) const
+{
+    const AmbientActionRecord* record = FindRecord(name);
+    if (record == nullptr)
+    {
+        return false;
+    }
+    out = m_actions.Get(static_cast<size_t>(record->index));
+    return true;
+}
+
+bool AmbientActionManager::AddAction(const dca::ActionDefinition& definition,
+                                     const Math::Vector3f& position,
+                                     const Math::Matrix33f& rotation)
+{
+    // A second definition under a key that has its record would never be reached by name.
+    if (!definition.key.IsValid() || m_records.count(definition.key) != 0)
+    {
+        return false;
+    }
+    m_actions.Add(definition);
+    AmbientActionRecord record;
+    record.index = m_actions.Find(definition.key);
+    record.transform = MakeTransform(rotation, position);
+    m_records.emplace(definition.key, record);
+    return true;
+}
+
+void AmbientActionManager::RemoveAction(const char* name)
+{
+    const auto found = m_records.find(KeyOf(name));
+    if (found == m_records.end())
+    {
+        return;
+    }
+    StopRecord(found->second);
+    const int32_t removed = found->second.index;
+    m_actions.Remove(static_cast<size_t>(removed));
+    m_records.erase(found);
+    for (auto& [key, record] : m_records)
+    {
+        if (record.index > removed)
+        {
+            --record.index;
+        }
+    }
+}
+
+bool AmbientActionManager::ReplaceAction(const dca::ActionDefinition& definition)
+{
+    AmbientActionRecord* record = FindRecord(definition.key);
+    if (record == nullptr)
+    {
+        return false;
+    }
+    StopRecord(*record);
+    m_actions.Replace(static_cast<size_t>(record->index), definition);
+    return StartAction(dca::GetString(definition.key));
+}
+
+template <typename Change>
+void AmbientActionManager::ChangeRecord(const char* name, Change change)
+{
+    AmbientActionRecord* record = FindRecord(KeyOf(name));
+    if (record == nullptr)
+    {
+        return;
+    }
+    const bool running = record->actionId != 0;
+    if (running)
+    {
+        StopRecord(*record);
+    }
+    change(*record);
+    if (running)
+    {
+        StartAction(name);
+    }
+}
+
+void AmbientActionManager::SetActionPosition(const char* name, const Math::Vector3f& position)
+{
+    ChangeRecord(name, [&](AmbientActionRecord& record) { record.transform.SetRow(3, position); });
+}
+
+void AmbientActionManager::SetActionRotation(const char* name, const Math::Matrix33f& rotation)
+{
+    ChangeRecord(name, [&](AmbientActionRecord& record) { record.transform.Set33(rotation); });
+}
+
+uint32_t AmbientActionManager::StartInContext(dca::Key key, bool attach, float delay,
+                                              const Math::Matrix43f* transform)
+{
+    ++m_nextActionId;
+    if (m_nextActionId != 0)
+    {
+        m_context->SetCurrentAction(m_nextActionId, transform, attach);
+    }
+    else
+    {
+        m_context->ClearCurrentAction();
+    }
+    const bool started = m_actions.StartAction(key, *m_context, delay);
+    m_context->ClearCurrentAction();
+    return started ? m_nextActionId : 0;
+}
+
+bool AmbientActionManager::StartAction(const char* name)
+{
+    const dca::Key key = KeyOf(name);
+    AmbientActionRecord* record = FindRecord(key);
+    if (record == nullptr)
+    {
+        return false;
+    }
+    StopRecord(*record);
+    // The record's index is checked against the container before anything starts.
+    m_actions.Get(static_cast<size_t>(record->index));
+    const Math::Matrix43f transform = record->transform;
+    const uint32_t id = StartInContext(key, true, 0.0f, &transform);
+    record->actionId = id;
+    return id != 0;
+}
+
+void AmbientActionManager::StopRecord(AmbientActionRecord& record)
+{
+    if (record.actionId != 0)
+    {
+        m_context->StopAction(record.actionId);
+        record.actionId = 0;
+    }
+}
+
+void AmbientActionManager::StopAction(const char* name)
+{
+    if (AmbientActionRecord* record = FindRecord(KeyOf(name)))
+    {
+        StopRecord(*record);
+    }
+}
+
+void AmbientActionManager::SetActionsVisible(bool visible)
+{
+    if (m_context != nullptr)
+    {
+        m_pendingVisibility.exchange(visible ? kShow : kHide);
+    }
+}
+
+void AmbientActionManager::StartAllActions()
+{
+    FXManager::SetAmbientStart(true);
+    // Keys first: a start may not change the container, but it is not this loop's to rely on.
+    std::vector<dca::Key> keys;
+    keys.reserve(m_actions.GetCount());
+    for (size_t i = 0; i < m_actions.GetCount(); ++i)
+    {
+        keys.push_back(m_actions.Get(i).key);
+    }
+    for (const dca::Key key : keys)
+    {
+        if (!StartAction(dca::GetString(key)))
+        {
+            dbTracef("GameEngine - Failed to start viz action: %s", dca::GetString(key));
+        }
+    }
+    FXManager::SetAmbientStart(false);
+}
+
+bool AmbientActionManager::GetActionAt(size_t index, std::string& name, Math::Matrix33f& rotation,
+                                       Math::Vector3f& position) const
+{
+    if (index >= m_records.size())
+    {
+        return false;
+    }
+    const auto at = std::next(m_records.begin(), static_cast<std::ptrdiff_t>(index));
+    name = dca::GetString(m_actions.Get(static_cast<size_t>(at->second.index)).key);
+    rotation = at->second.transform.Get33();
+    position = at->second.transform.Row(3);
+    return true;
+}
+
+bool AmbientActionManager::GetActionInfo(const char* name, dca::ActionDefinition& definition,
+                                         Math::Matrix33f& rotation, Math::Vector3f& position) const
+{
+    const AmbientActionRecord* record = FindRecord(name);
+    if (record == nullptr)
+    {
+        return false;
+    }
+    definition = m_actions.Get(static_cast<size_t>(record->index));
+    rotation = record->transform.Get33();
+    position = record->transform.Row(3);
+    return true;
+}
+
+std::string AmbientActionManager::GenerateName()
+{
+    return std::to_string(m_nameCounter++);
+}
+
+bool AmbientActionManager::IsGeneratedName(const char* text) const
+{
+    // Only the decimal text GenerateName makes: digits alone, of a value below the counter.
+    if (text == nullptr || text[0] == '\0' || std::strlen(text) > 10)
+    {
+        return false;
+    }
+    uint64_t value = 0;
+    for (const char* c = text; *c != '\0'; ++c)
+    {
+        if (*c < '0' || *c > '9')
+        {
+            return false;
+        }
+        value = value * 10 + static_cast<uint64_t>(*c - '0');
+    }
+    return value < m_nameCounter;
+}
+
+void AmbientActionManager::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteFolderChunk(kActionsChunk, kVersion);
+    chunky.WriteDataChunk(kDataChunk, kVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    // The count is that of the pairs that follow.
+    out.WriteUInt32(static_cast<uint32_t>(m_records.size()));
+    for (const auto& [key, record] : m_records)
+    {
+        out.WriteString(dca::GetString(m_actions.Get(static_cast<size_t>(record.index)).key));
+        WriteTransform(out, record.transform);
+    }
+    chunky.PopChunk();
+    for (size_t i = 0; i < m_actions.GetCount(); ++i)
+    {
+        dca::ActionContainer::SaveAction(chunky, m_actions.Get(i));
+    }
+    chunky.PopChunk();
+}
+
+void AmbientActionManager::Load(fs::Chunky& chunky)
+{
+    worldchunk::ReadFolder(chunky, kActionsChunk, kVersion, kVersion);
+    worldchunk::ReadData(chunky, kDataChunk, kVersion, kVersion);
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const uint32_t count = in.ReadUInt32();
+    worldchunk::CheckCount(count, worldchunk::DataBytesLeft(chunky), kPairBytes, "ambient action");
+    std::map<std::string, Math::Matrix43f> transforms;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::string name;
+        in.ReadString(name);
+        transforms[name] = ReadTransform(in);
+    }
+    chunky.PopChunk();
+
+    // Every definition of the folder; read whole before any is kept.
+    dca::ActionContainer read;
+    const dca::Key attachEffect = dca::GetKey("fx_attach");
+    const bool fullEffects = FXManager::GetDetailLevel() >= kFullEffectsDetail;
+    fs::Chunky::ChunkHeader next;
+    while (chunky.PeekNextChunk(next))
+    {
+        dca::ActionDefinition definition = dca::ActionContainer::LoadAction(chunky);
+        if (fullEffects || !definition.UsesCommand(attachEffect))
+        {
+            read.Add(std::move(definition));
+        }
+    }
+    chunky.PopChunk();
+
+    for (size_t i = 0; i < read.GetCount(); ++i)
+    {
+        dca::ActionDefinition definition = read.Get(i);
+        AmbientActionRecord record;
+        // A definition without a saved transform stands at the origin, unturned.
+        const auto saved = transforms.find(dca::GetString(definition.key));
+        record.transform = saved != transforms.end() ? saved->second : Math::Matrix43f::Identity();
+        definition.key = dca::GetKey(GenerateName());
+        record.index = static_cast<int32_t>(m_actions.GetCount());
+        m_records.emplace(definition.key, record);
+        m_actions.Add(std::move(definition));
+    }
+}
+
+void AmbientActionManager::OnUpdate(float seconds)
+{
+    const int32_t pending = m_pendingVisibility.exchange(kNoChange);
+    if (pending == kShow)
+    {
+        m_context->ShowAllActions();
+    }
+    else if (pending == kHide)
+    {
+        m_context->HideAllActions();
+    }
+    m_context->Update(seconds);
+}
+
+std::pair<uint32_t, dca::Key> AmbientActionManager::ActionContext::StartNestedAction(
+    dca::Key key, bool attach, float delay, const Math::Matrix43f* transform)
+{
+    const Math::Matrix43f identity = Math::Matrix43f::Identity();
+    const Math::Matrix43f* at = transform != nullptr               ? transform
+                                : GetCurrentTransform() != nullptr ? GetCurrentTransform()
+                                                                   : &identity;
+    const Math::Matrix43f placed = *at;
+    return {m_manager.StartInContext(key, attach, delay, &placed), dca::Key::INVALID};
+}
+
+void AmbientActionManager::ActionContext::StopNestedAction(uint32_t actionId)
+{
+    if (actionId != 0)
+    {
+        StopAction(actionId);
+    }
+}
+
+Math::Matrix43f AmbientActionManager::ActionContext::GetMarkerTransform(int32_t) const
+{
+    return GetCurrentTransform() != nullptr ? *GetCurrentTransform() : Math::Matrix43f::Identity();
+}
+
+bool AmbientActionManager::ActionContext::IntersectTerrain(const Math::Vector3f& start,
+                                                           const Math::Vector3f& end,
+                                                           Math::Vector3f& hit) const
+{
+    if (m_manager.m_terrain == nullptr)
+    {
+        return false;
+    }
+    const HeightField& heights = m_manager.m_terrain->GetHeightField();
+    const auto below = [&](float t)
+    {
+        const Math::Vector3f p = start + (end - start) * t;
+        return p.y <= heights.GetInterpolatedHeight(p.x, p.z);
+    };
+    const Math::Vector3f delta = end - start;
+    const float length = std::sqrt(delta.x * delta.x + delta.z * delta.z);
+    const float spacing = std::max(heights.GetSpacing(), 0.01f);
+    const int32_t steps =
+        std::clamp(static_cast<int32_t>(2.0f * length / spacing) + 1, 1, kMaxIntersectionSteps);
+    if (below(0.0f))
+    {
+        hit = start;
+        return true;
+    }
+    for (int32_t i = 1; i <= steps; ++i)
+    {
+        float high = static_cast<float>(i) / static_cast<float>(steps);
+        if (!below(high))
+        {
+            continue;
+        }
+        float low = static_cast<float>(i - 1) / static_cast<float>(steps);
+        for (int32_t h = 0; h < kIntersectionHalvings; ++h)
+        {
+            const float middle = 0.5f * (low + high);
+            (below(middle) ? high : low) = middle;
+        }
+        hit = start + (end - start) * high;
+        return true;
+    }
+    return false;
+}

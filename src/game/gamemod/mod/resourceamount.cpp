@@ -1,0 +1,77 @@
+#include "game/gamemod/mod/resourceamount.h"
+
+#include <algorithm>
+
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/propreaders.h"
+
+ResourceAmount& ResourceAmount::operator+=(const ResourceAmount& other)
+{
+    requisition += other.requisition;
+    power += other.power;
+    popcap += other.popcap;
+    grakka += other.grakka;
+    return *this;
+}
+
+ResourceAmount& ResourceAmount::operator-=(const ResourceAmount& other)
+{
+    requisition -= other.requisition;
+    power -= other.power;
+    popcap -= other.popcap;
+    grakka -= other.grakka;
+    return *this;
+}
+
+ResourceAmount Min(const ResourceAmount& a, const ResourceAmount& b)
+{
+    return {std::min(a.requisition, b.requisition), std::min(a.power, b.power),
+            std::min(a.popcap, b.popcap), std::min(a.grakka, b.grakka)};
+}
+
+ResourceAmount Scale(const ResourceAmount& a, const ResourceAmount& factors)
+{
+    return {a.requisition * factors.requisition, a.power * factors.power, a.popcap * factors.popcap,
+            a.grakka * factors.grakka};
+}
+
+PopulationPair AddPopulation(const PopulationPair& a, const PopulationPair& b)
+{
+    return {a.personnel + b.personnel, a.vehicle + b.vehicle};
+}
+
+void ReadResourceAmount(AttributesInterface& attributes, std::string_view section,
+                        const ResourceAmount& defaults, ResourceAmount& out)
+{
+    if (!attributes.HasTable(section))
+    {
+        out = defaults;
+        return;
+    }
+    attributes.EnterTable(section);
+    prop::GetFloatWithDefault(attributes, "requisition", defaults.requisition, out.requisition);
+    prop::GetFloatWithDefault(attributes, "power", defaults.power, out.power);
+    prop::GetFloatWithDefault(attributes, "popcap", defaults.popcap, out.popcap);
+    prop::GetFloatWithDefault(attributes, "grakka", defaults.grakka, out.grakka);
+    attributes.LeaveTable();
+}
+
+void ReadResourceAmountRanged(AttributesInterface& attributes, const ResourceAmount& low,
+                              std::string_view section, const ResourceAmount& high,
+                              ResourceAmount& out)
+{
+    out = low;
+    if (!attributes.HasTable(section))
+    {
+        return;
+    }
+    attributes.EnterTable(section);
+    prop::GetFloatWithDefault(attributes, "requisition", low.requisition, high.requisition,
+                              high.requisition, out.requisition);
+    prop::GetFloatWithDefault(attributes, "power", low.power, high.power, high.power, out.power);
+    prop::GetFloatWithDefault(attributes, "popcap", low.popcap, high.popcap, high.popcap,
+                              out.popcap);
+    prop::GetFloatWithDefault(attributes, "grakka", low.grakka, high.grakka, high.grakka,
+                              out.grakka);
+    attributes.LeaveTable();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The four resource kinds as one value (requisition, power, popcap, grakka; blueprint keys
+// "requisition", "power", "popcap", "grakka"), the population pair (personnel, vehicle), and
+// the blueprint readers of both.
+
+#include <cstdint>
+#include <string_view>
+
+class AttributesInterface;
+
+struct ResourceAmount
+{
+    float requisition = 0.0f;
+    float power = 0.0f;
+    float popcap = 0.0f;
+    float grakka = 0.0f;
+
+    float Sum() const { return requisition + power + popcap + grakka; }
+    ResourceAmount& operator+=(const ResourceAmount& other);
+    ResourceAmount& operator-=(const ResourceAmount& other);
+    friend ResourceAmount operator+(ResourceAmount a, const ResourceAmount& b) { return a += b; }
+    friend ResourceAmount operator-(ResourceAmount a, const ResourceAmount& b) { return a -= b; }
+    friend bool operator==(const ResourceAmount&, const ResourceAmount&) = default;
+};
+
+// Component by component.
+ResourceAmount Min(const ResourceAmount& a, const ResourceAmount& b);
+ResourceAmount Scale(const ResourceAmount& a, const ResourceAmount& factors);
+
+// Script constants of the kinds (popcap has none) and of the population kinds.
+enum ResourceType : int32_t
+{
+    RT_Requisition = 0,
+    RT_Power = 1,
+    RT_Grakka = 3,
+};
+
+struct PopulationPair
+{
+    int32_t personnel = 0;
+    int32_t vehicle = 0;
+
+    friend bool operator==(const PopulationPair&, const PopulationPair&) = default;
+};
+
+enum PopulationType : int32_t
+{
+    CT_Personnel = 0,
+    CT_Vehicle = 1,
+};
+
+PopulationPair AddPopulation(const PopulationPair& a, const PopulationPair& b);
+
+// The four keys of the table `section` with the defaults' values; the defaults when the table
+// is missing.
+void ReadResourceAmount(AttributesInterface& attributes, std::string_view section,
+                        const ResourceAmount& defaults, ResourceAmount& out);
+// `low` first; when the table exists each key is read within [low, high] with default high.
+void ReadResourceAmountRanged(AttributesInterface& attributes, const ResourceAmount& low,
+                              std::string_view section, const ResourceAmount& high,
+                              ResourceAmount& out);

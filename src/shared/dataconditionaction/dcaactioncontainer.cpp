@@ -1,0 +1,146 @@
+#include "shared/dataconditionaction/dcaactioncontainer.h"
+
+#include <string>
+
+#include "engine/debug/fatal.h"
+#include "engine/filesystem/chunky.h"
+#include "shared/dataconditionaction/dcacontext.h"
+
+namespace dca
+{
+namespace
+{
+constexpr fs::ChunkId kActionChunk("ACTN");
+constexpr uint32_t kActionVersion = 1;
+// The least a command takes (name length, argument count) and an argument (two lengths).
+constexpr uint64_t kCommandBytes = 8;
+constexpr uint64_t kArgumentBytes = 8;
+
+void CheckCount(uint64_t count, uint64_t itemBytes, fs::Chunky& chunky, const char* what)
+{
+    if (count > chunky.GetStream().Remaining() / itemBytes)
+    {
+        throw fs::Chunky::Exception(std::string("action definition: ") + what + " count " +
+                                    std::to_string(count) + " exceeds its chunk");
+    }
+}
+
+Key ReadKey(fs::ByteStreamAdapter& in)
+{
+    std::string text;
+    in.ReadString(text);
+    return GetKey(text);
+}
+}  // namespace
+
+bool ActionDefinition::UsesCommand(Key command) const
+{
+    for (const CommandEntry& entry : commands)
+    {
+        if (entry.command == command)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ActionContainer::CheckIndex(size_t index) const
+{
+    if (index >= m_actions.size())
+    {
+        dbFatalf("Invalid index for ActionContainer.");
+    }
+}
+
+const ActionDefinition& ActionContainer::Get(size_t index) const
+{
+    CheckIndex(index);
+    return m_actions[index];
+}
+
+void ActionContainer::Replace(size_t index, ActionDefinition definition)
+{
+    CheckIndex(index);
+    m_actions[index] = std::move(definition);
+}
+
+void ActionContainer::Remove(size_t index)
+{
+    CheckIndex(index);
+    m_actions.erase(m_actions.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+int32_t ActionContainer::Find(Key key) const
+{
+    for (size_t i = 0; i < m_actions.size(); ++i)
+    {
+        if (m_actions[i].key == key)
+        {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+bool ActionContainer::StartAction(Key key, Context& context, float /*delay*/) const
+{
+    if (!key.IsValid() || Find(key) < 0)
+    {
+        return false;
+    }
+    context.BeginAction(context.GetCurrentActionId(), key);
+    return true;
+}
+
+void ActionContainer::SaveAction(fs::Chunky& chunky, const ActionDefinition& definition)
+{
+    chunky.WriteDataChunk(kActionChunk, kActionVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteString(GetString(definition.key));
+    out.WriteUInt32(static_cast<uint32_t>(definition.commands.size()));
+    for (const CommandEntry& entry : definition.commands)
+    {
+        out.WriteString(GetString(entry.command));
+        out.WriteUInt32(static_cast<uint32_t>(entry.arguments.size()));
+        for (const auto& [name, value] : entry.arguments)
+        {
+            out.WriteString(GetString(name));
+            out.WriteString(GetString(value));
+        }
+    }
+    chunky.PopChunk();
+}
+
+ActionDefinition ActionContainer::LoadAction(fs::Chunky& chunky)
+{
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(kActionChunk, kActionVersion);
+    if (header.GetVersion() != kActionVersion)
+    {
+        throw fs::Chunky::Exception("action definition of unknown version " +
+                                    std::to_string(header.GetVersion()));
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    ActionDefinition definition;
+    definition.key = ReadKey(in);
+    const uint32_t commandCount = in.ReadUInt32();
+    CheckCount(commandCount, kCommandBytes, chunky, "command");
+    definition.commands.reserve(commandCount);
+    for (uint32_t c = 0; c < commandCount; ++c)
+    {
+        CommandEntry entry;
+        entry.command = ReadKey(in);
+        const uint32_t argumentCount = in.ReadUInt32();
+        CheckCount(argumentCount, kArgumentBytes, chunky, "argument");
+        entry.arguments.reserve(argumentCount);
+        for (uint32_t a = 0; a < argumentCount; ++a)
+        {
+            const Key name = ReadKey(in);
+            entry.arguments.emplace_back(name, ReadKey(in));
+        }
+        definition.commands.push_back(std::move(entry));
+    }
+    chunky.PopChunk();
+    return definition;
+}
+}  // namespace dca

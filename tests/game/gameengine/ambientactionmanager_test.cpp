@@ -1,0 +1,294 @@
+// Ambient actions: records and their indexes, instance names, starting and stopping in the
+// context, the visibility hand-over, the "TACT" chunk with its effect-detail filter, the
+// container's action chunks and the reader's refusals.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/debug/fatalhandler.h"
+#include "game/gameengine/ambientactionmanager.h"
+#include "game/gameengine/worldchunktest.h"
+#include "game/gamemod/mod/simterrain.h"
+#include "game/viz/vizmanager.h"
+#include "shared/fx/fxmanager.h"
+#include "support/tracecapture.h"
+
+namespace
+{
+using worldchunktest::Bytes;
+
+dca::ActionDefinition Action(const char* key, const char* command = "sound_attach")
+{
+    dca::ActionDefinition definition;
+    definition.key = dca::GetKey(key);
+    dca::CommandEntry entry;
+    entry.command = dca::GetKey(command);
+    entry.arguments = {{dca::GetKey("name"), dca::GetKey("birds")},
+                       {dca::GetKey("loop"), dca::GetKey("1")}};
+    definition.commands.push_back(entry);
+    return definition;
+}
+
+void Add(AmbientActionManager& manager, const char* key, float x,
+         const char* command = "sound_attach")
+{
+    ASSERT_TRUE(manager.AddAction(Action(key, command), {x, 1.0f, 2.0f}, Math::Matrix33f{}));
+}
+
+Bytes Save(const AmbientActionManager& manager)
+{
+    return worldchunktest::Write([&](fs::Chunky& chunky) { manager.Save(chunky); });
+}
+
+std::unique_ptr<AmbientActionManager> Load(const Bytes& bytes)
+{
+    auto loaded = std::make_unique<AmbientActionManager>(nullptr);
+    worldchunktest::Read(bytes, [&](fs::Chunky& chunky) { loaded->Load(chunky); });
+    return loaded;
+}
+
+TEST(AmbientActionManager, RecordsKeepTheirIndexesInStep)
+{
+    AmbientActionManager manager(nullptr);
+    Add(manager, "smoke", 1.0f);
+    // A second action under a name that has its record is refused and changes nothing.
+    EXPECT_FALSE(manager.AddAction(Action("smoke", "fx_attach"), {9.0f, 0.0f, 0.0f}, {}));
+    EXPECT_EQ(manager.GetActions().GetCount(), 1u);
+    EXPECT_EQ(manager.FindRecord("smoke")->transform.Row(3).x, 1.0f);
+
+    Add(manager, "fire", 2.0f);
+    Add(manager, "birds", 3.0f);
+    manager.RemoveAction("smoke");
+    EXPECT_EQ(manager.GetActions().GetCount(), 2u);
+    EXPECT_EQ(manager.FindRecord("fire")->index, 0);
+    EXPECT_EQ(manager.FindRecord("birds")->index, 1);
+    EXPECT_EQ(manager.FindRecord("smoke"), nullptr);
+    manager.RemoveAction("smoke");  // unknown: ignored
+
+    // Listed in name order.
+    std::string name;
+    Math::Matrix33f rotation;
+    Math::Vector3f position;
+    ASSERT_TRUE(manager.GetActionAt(0, name, rotation, position));
+    EXPECT_EQ(name, "birds");
+    EXPECT_EQ(position.x, 3.0f);
+    EXPECT_FALSE(manager.GetActionAt(2, name, rotation, position));
+    dca::ActionDefinition definition;
+    EXPECT_TRUE(manager.GetActionInfo("fire", definition, rotation, position));
+    EXPECT_EQ(definition, Action("fire"));
+    EXPECT_FALSE(manager.GetActionDefinition("smoke", definition));
+}
+
+TEST(AmbientActionManager, GeneratedNames)
+{
+    AmbientActionManager manager(nullptr);
+    EXPECT_EQ(manager.GenerateName(), "1");
+    EXPECT_EQ(manager.GenerateName(), "2");
+    EXPECT_EQ(manager.GenerateName(), "3");
+    // Only digits, of a value below the counter.
+    struct Case
+    {
+        const char* text;
+        bool generated;
+    };
+    for (const Case& c : {Case{"2", true}, Case{"3", true}, Case{"4", false}, Case{"abc", false},
+                          Case{"2abc", false}, Case{"", false}, Case{"-1", false},
+                          Case{"99999999999", false}, Case{nullptr, false}})
+    {
+        EXPECT_EQ(manager.IsGeneratedName(c.text), c.generated) << (c.text ? c.text : "null");
+    }
+}
+
+TEST(AmbientActionManager, StartingAndStoppingInTheContext)
+{
+    AmbientActionManager manager(nullptr);
+    Add(manager, "smoke", 1.0f);
+    Add(manager, "fire", 2.0f);
+    EXPECT_FALSE(manager.StartAction("unknown"));
+
+    ASSERT_TRUE(manager.StartAction("smoke"));
+    // The first id issued is 2.
+    EXPECT_EQ(manager.FindRecord("smoke")->actionId, 2u);
+    EXPECT_TRUE(manager.GetContext().IsActionRunning(2));
+    // Starting again stops the running one first.
+    ASSERT_TRUE(manager.StartAction("smoke"));
+    EXPECT_FALSE(manager.GetContext().IsActionRunning(2));
+    EXPECT_EQ(manager.FindRecord("smoke")->actionId, 3u);
+
+    // Moving a running action restarts it; moving a stopped one does not start it.
+    manager.SetActionPosition("smoke", {5.0f, 0.0f, 0.0f});
+    EXPECT_EQ(manager.FindRecord("smoke")->actionId, 4u);
+    EXPECT_EQ(manager.FindRecord("smoke")->transform.Row(3).x, 5.0f);
+    Math::Matrix33f turned;
+    turned.SetRow(0, {0.0f, 0.0f, -1.0f});
+    turned.SetRow(2, {1.0f, 0.0f, 0.0f});
+    manager.SetActionRotation("fire", turned);
+    EXPECT_EQ(manager.FindRecord("fire")->actionId, 0u);
+    EXPECT_EQ(manager.FindRecord("fire")->transform.Row(0).z, -1.0f);
+    EXPECT_EQ(manager.FindRecord("fire")->transform.Row(3).x, 2.0f);
+
+    manager.StopAction("smoke");
+    EXPECT_EQ(manager.FindRecord("smoke")->actionId, 0u);
+    EXPECT_EQ(manager.GetContext().GetRunningCount(), 0u);
+
+    EXPECT_TRUE(manager.ReplaceAction(Action("fire", "fx_orphan")));
+    EXPECT_NE(manager.FindRecord("fire")->actionId, 0u);
+    EXPECT_EQ(manager.GetActions().Get(1).commands[0].command, dca::GetKey("fx_orphan"));
+    EXPECT_FALSE(manager.ReplaceAction(Action("unknown")));
+
+    // StartAllActions starts each in container order with the ambient flag raised only
+    // while it runs.
+    manager.StopAction("fire");
+    manager.StartAllActions();
+    EXPECT_FALSE(FXManager::IsAmbientStart());
+    EXPECT_EQ(manager.GetContext().GetRunningCount(), 2u);
+    EXPECT_LT(manager.FindRecord("smoke")->actionId, manager.FindRecord("fire")->actionId);
+}
+
+TEST(AmbientActionManager, VisibilityIsAppliedAtTheNextFrame)
+{
+    Viz::Manager::Create();
+    {
+        AmbientActionManager manager(nullptr);
+        EXPECT_TRUE(Viz::Manager::Instance()->HasObserver(&manager));
+        manager.SetActionsVisible(false);
+        EXPECT_TRUE(manager.GetContext().AreActionsVisible());
+        Viz::Manager::Instance()->Advance(0.5f);
+        EXPECT_FALSE(manager.GetContext().AreActionsVisible());
+        EXPECT_EQ(manager.GetContext().GetTime(), 0.5f);
+        // Hide then show before a frame: one show.
+        manager.SetActionsVisible(false);
+        manager.SetActionsVisible(true);
+        Viz::Manager::Instance()->Advance(0.25f);
+        EXPECT_TRUE(manager.GetContext().AreActionsVisible());
+    }
+    EXPECT_FALSE(Viz::Manager::Instance()->HasObserver(nullptr));
+    Viz::Manager::Instance()->Advance(0.25f);  // the gone manager is not told
+    Viz::Manager::Destroy();
+}
+
+TEST(AmbientActionManager, TheSavedActionsComeBackUnderFreshNames)
+{
+    AmbientActionManager manager(nullptr);
+    Add(manager, "smoke", 1.0f);
+    Add(manager, "fire", 2.0f, "fx_attach");
+    const Bytes bytes = Save(manager);
+
+    // Names and transforms: the pairs are written in name order, "fire" first.
+    const auto loaded = Load(bytes);
+    ASSERT_EQ(loaded->GetActions().GetCount(), 2u);
+    EXPECT_STREQ(dca::GetString(loaded->GetActions().Get(0).key), "1");
+    EXPECT_EQ(loaded->FindRecord("1")->transform.Row(3).x, 1.0f);
+    EXPECT_EQ(loaded->FindRecord("2")->transform.Row(3).x, 2.0f);
+    EXPECT_EQ(loaded->GetActions().Get(1).commands, Action("fire", "fx_attach").commands);
+    EXPECT_TRUE(loaded->IsGeneratedName("2"));
+    EXPECT_EQ(loaded->GenerateName(), "3");
+
+    // A loaded world saved and loaded again writes the same bytes.
+    const Bytes again = Save(*loaded);
+    EXPECT_EQ(Save(*Load(again)), again);
+}
+
+TEST(AmbientActionManager, BelowFullEffectsDetailActionsThatAttachEffectsAreDropped)
+{
+    AmbientActionManager manager(nullptr);
+    Add(manager, "smoke", 1.0f);
+    Add(manager, "fire", 2.0f, "fx_attach");
+    const Bytes bytes = Save(manager);
+    for (const auto& [level, count] :
+         {std::pair{2, 2u}, std::pair{3, 2u}, std::pair{1, 1u}, std::pair{0, 1u}})
+    {
+        FXManager::SetDetailLevel(level);
+        EXPECT_EQ(Load(bytes)->GetActions().GetCount(), count) << level;
+    }
+    FXManager::SetDetailLevel(2);
+}
+
+TEST(AmbientActionManager, ADefinitionWithoutASavedTransformStandsAtTheOrigin)
+{
+    const Bytes bytes = worldchunktest::Write(
+        [](fs::Chunky& c)
+        {
+            c.WriteFolderChunk("TACT", 2000);
+            c.WriteDataChunk("DATA", 2000);
+            c.GetAdapter().WriteUInt32(0);
+            c.PopChunk();
+            dca::ActionContainer::SaveAction(c, Action("lonely"));
+            c.PopChunk();
+        });
+    const auto loaded = Load(bytes);
+    ASSERT_NE(loaded->FindRecord("1"), nullptr);
+    const Math::Matrix43f identity = Math::Matrix43f::Identity();
+    for (int row = 0; row < 4; ++row)
+    {
+        EXPECT_EQ(loaded->FindRecord("1")->transform.Row(row), identity.Row(row));
+    }
+}
+
+TEST(AmbientActionManager, DamagedChunksAreRefused)
+{
+    AmbientActionManager manager(nullptr);
+    Add(manager, "smoke", 1.0f);
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(Save(manager),
+                                                   [](fs::Chunky& c)
+                                                   {
+                                                       AmbientActionManager loaded(nullptr);
+                                                       loaded.Load(c);
+                                                   }));
+    const auto withCount = [](uint32_t pairs, uint32_t commands)
+    {
+        return worldchunktest::Write(
+            [&](fs::Chunky& c)
+            {
+                c.WriteFolderChunk("TACT", 2000);
+                c.WriteDataChunk("DATA", 2000);
+                c.GetAdapter().WriteUInt32(pairs);
+                c.PopChunk();
+                c.WriteDataChunk("ACTN", 1);
+                c.GetAdapter().WriteString("a");
+                c.GetAdapter().WriteUInt32(commands);
+                c.PopChunk();
+                c.PopChunk();
+            });
+    };
+    EXPECT_NO_THROW(Load(withCount(0, 0)));
+    EXPECT_THROW(Load(withCount(0x01000000u, 0)), fs::Chunky::Exception);
+    EXPECT_THROW(Load(withCount(0, 0x01000000u)), fs::Chunky::Exception);
+}
+
+TEST(ActionContainer, AnIndexOutsideTheContainerIsFatal)
+{
+    dca::ActionContainer container;
+    container.Add(Action("a"));
+    dbFatal::ScopedThrowingHandler throwing;
+    EXPECT_THROW(container.Get(1), dbFatal::FatalException);
+    EXPECT_THROW(container.Remove(1), dbFatal::FatalException);
+    EXPECT_THROW(container.Replace(5, Action("b")), dbFatal::FatalException);
+    EXPECT_EQ(container.GetCount(), 1u);
+}
+
+TEST(AmbientActionContext, NestedStartsAndTheTerrain)
+{
+    SimTerrain terrain(64, 64);  // flat at height 0
+    AmbientActionManager manager(&terrain);
+    Add(manager, "smoke", 1.0f);
+    auto& context = const_cast<AmbientActionManager::ActionContext&>(manager.GetContext());
+    EXPECT_STREQ(context.GetName(), "AmbientActionManager");
+    EXPECT_EQ(context.FindMarker(dca::GetKey("any")), -1);
+
+    const auto [id, key] = context.StartNestedAction(dca::GetKey("smoke"), false, 0.0f, nullptr);
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(key, dca::Key::INVALID);
+    EXPECT_TRUE(context.IsActionRunning(id));
+    context.StopNestedAction(id);
+    EXPECT_FALSE(context.IsActionRunning(id));
+    EXPECT_EQ(context.StartNestedAction(dca::Key::INVALID, false, 0.0f, nullptr).first, 0u);
+
+    Math::Vector3f hit;
+    ASSERT_TRUE(context.IntersectTerrain({0.0f, 10.0f, 0.0f}, {4.0f, -10.0f, 0.0f}, hit));
+    EXPECT_NEAR(hit.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(hit.x, 2.0f, 1e-3f);
+    EXPECT_FALSE(context.IntersectTerrain({0.0f, 10.0f, 0.0f}, {4.0f, 5.0f, 0.0f}, hit));
+}
+}  // namespace

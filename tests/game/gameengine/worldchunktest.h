@@ -1,0 +1,65 @@
+#pragma once
+
+// Small helpers for the tests of the engine world's chunks: write chunks into bytes, read
+// them back, and cut bytes short.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+
+namespace worldchunktest
+{
+using Bytes = std::vector<uint8_t>;
+
+// The container that `write` fills.
+inline Bytes Write(const std::function<void(fs::Chunky&)>& write)
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    {
+        fs::Chunky chunky(stream);
+        write(chunky);
+    }
+    return Bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
+// Runs `read` over the bytes; exceptions pass to the caller.
+inline void Read(const Bytes& bytes, const std::function<void(fs::Chunky&)>& read)
+{
+    fs::RamStream stream;
+    stream.Attach(bytes.data(), bytes.size());
+    fs::Chunky chunky(stream);
+    read(chunky);
+}
+
+// True when `read` refuses every strict prefix of the bytes that still holds the container
+// header, with the chunk or stream exception and nothing else.
+inline bool RefusesEveryPrefix(const Bytes& bytes, const std::function<void(fs::Chunky&)>& read)
+{
+    constexpr size_t kContainerHeader = 16;
+    for (size_t size = kContainerHeader + 1; size < bytes.size(); ++size)
+    {
+        const Bytes prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        try
+        {
+            Read(prefix, read);
+            return false;
+        }
+        catch (const fs::ByteStream::Exception&)
+        {
+        }
+    }
+    return true;
+}
+
+inline void PutUInt32(Bytes& bytes, size_t at, uint32_t value)
+{
+    for (size_t i = 0; i < 4; ++i)
+    {
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+}  // namespace worldchunktest

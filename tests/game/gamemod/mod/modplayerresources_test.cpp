@@ -1,0 +1,339 @@
+// A player's economy: scaled and capped additions, spending, income with caps and upkeep,
+// population caps, the race's resource table, and team stockpiles shared through the alliance.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/corvane/player.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/mod/gameeventsys.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modteamresources.h"
+#include "game/gamemod/mod/modworld.h"
+
+namespace
+{
+constexpr uint32_t kBase = Player::Base_PlayerID;
+
+struct ResourceObserver : IModPlayerObserver
+{
+    void OnResourcesChanged(ModPlayer&, float requisition, float, float, float, int kind) override
+    {
+        added.push_back(requisition);
+        kinds.push_back(kind);
+    }
+    void OnResourceIncome(ModPlayer&, float requisition, float, float, float) override
+    {
+        spent.push_back(requisition);
+    }
+    std::vector<float> added;
+    std::vector<int> kinds;
+    std::vector<float> spent;
+};
+
+struct UpkeepListener : GameEventSys::Listener
+{
+    void OnGameEvent(const GameEventSys::Event& event) override
+    {
+        if (event.code == GameEventSys::GE_PlayerUpkeepChanged)
+        {
+            ++count;
+        }
+    }
+    int count = 0;
+};
+
+RaceResourceTable Table()
+{
+    RaceResourceTable table;
+    table.basePopulationCap = {20, 5};
+    table.maxPopulationCap = {100, 10};
+    table.upkeepThreshold = {10, 100};
+    table.incomeCap = {5.0f, 3.0f, 0.0f, 1.0f};
+    table.resourceMaxCap = {500.0f, 0.0f, 0.0f, 0.0f};
+    return table;
+}
+
+TEST(ModPlayerResources, AdditionsAreScaledCappedAndTold)
+{
+    ModPlayer player(kBase);
+    player.SetResourceTable(Table());
+    ResourceObserver observer;
+    player.AttachObserver(&observer);
+
+    player.AddResources(ModPlayer::RK_Plain, {450.0f, 700.0f, 0.0f, 0.0f});
+    player.AddResources(ModPlayer::RK_Plain, {100.0f, 100.0f, 0.0f, 0.0f});
+    EXPECT_EQ(player.GetResources().requisition, 500.0f) << "capped at the race's maximum";
+    EXPECT_EQ(player.GetResources().power, 800.0f) << "a cap of 0 is no cap";
+
+    player.GetPlayerModifiers().SetEntry(ModPlayer::PM_GiftRequisition, {10.0f, 0.5f});
+    player.SetResources({});
+    player.AddResources(ModPlayer::RK_Gift, {30.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(player.GetResources().requisition, 20.0f);  // (30 + 10) x 0.5
+
+    // The computer player's bonus scales income only; its popcap multiplier is 0.
+    player.SetAIBonus(2, {2.0f, 2.0f, 0.0f, 2.0f});
+    player.SetResources({});
+    player.AddResources(ModPlayer::RK_Income, {1.0f, 1.0f, 4.0f, 1.0f});
+    EXPECT_EQ(player.GetResources(), (ResourceAmount{2.0f, 2.0f, 0.0f, 2.0f}));
+    player.AddResources(ModPlayer::RK_Refund, {1.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(player.GetResources().requisition, 3.0f);
+
+    EXPECT_EQ(observer.added, (std::vector<float>{450.0f, 100.0f, 20.0f, 2.0f, 1.0f}));
+    EXPECT_EQ(observer.kinds, (std::vector<int>{0, 0, 1, 2, 3}));
+    player.DetachObserver(&observer);
+}
+
+TEST(ModPlayerResources, OverspendingRaisesOnlyNegativeComponentsToZero)
+{
+    ModPlayer player(kBase);
+    ResourceObserver observer;
+    player.AttachObserver(&observer);
+    player.SetResources({60.0f, 50.0f, 0.0f, 5.0f});
+    EXPECT_FALSE(player.CanAfford({100.0f, 10.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(player.CanAfford({60.0f, 50.0f, 0.0f, 5.0f}));
+    player.SubtractResources({100.0f, 10.0f, 0.0f, 0.0f});
+    EXPECT_EQ(player.GetResources(), (ResourceAmount{0.0f, 40.0f, 0.0f, 5.0f}));
+    EXPECT_EQ(observer.spent, (std::vector<float>{100.0f}));
+    player.DetachObserver(&observer);
+}
+
+TEST(ModPlayerResources, IncomeIsCappedAndNothingIsAddedWhenItSumsToZero)
+{
+    ModPlayer player(kBase);
+    player.SetResourceTable(Table());
+    player.SetGenerated({8.0f, 1.0f, 0.0f, 0.5f});
+    player.SimulateIncome();
+    EXPECT_EQ(player.GetLastIncome(), (ResourceAmount{5.0f, 1.0f, 0.0f, 0.5f}));
+    EXPECT_EQ(player.GetResources(), (ResourceAmount{5.0f, 1.0f, 0.0f, 0.5f}));
+    EXPECT_EQ(player.GetPendingIncome(), ResourceAmount{});
+
+    // Modifiers that take the income below zero: floored at 0, nothing added, pending kept.
+    player.GetPlayerModifiers().SetEntry(ModPlayer::PM_IncomeRequisition, {-100.0f, 1.0f});
+    player.SetGenerated({8.0f, 0.0f, 0.0f, -1.0f});
+    player.SimulateIncome();
+    EXPECT_EQ(player.GetResources(), (ResourceAmount{5.0f, 1.0f, 0.0f, 0.5f}));
+    EXPECT_EQ(player.GetPendingIncome(), (ResourceAmount{0.0f, 0.0f, 0.0f, -1.0f}));
+
+    ModPlayer raceless(kBase + 1);
+    raceless.SetGenerated({8.0f, 0.0f, 0.0f, 0.0f});
+    raceless.SimulateIncome();
+    EXPECT_EQ(raceless.GetResources(), ResourceAmount{});
+}
+
+TEST(ModPlayerResources, UpkeepThresholdCrossingsAreAnnouncedAndResetTheUpkeep)
+{
+    GameEventSys events;
+    UpkeepListener listener;
+    events.AddListener(&listener);
+    GameEventSys::SetInstance(&events);
+
+    ModPlayer player(kBase);
+    player.SetResourceTable(Table());  // over at 11 personnel
+    player.UpdatePopulation({10, 0}, true);
+    EXPECT_FALSE(player.IsOverUpkeepThreshold());
+    player.AddUpkeep({1.0f, 0.0f, 0.0f, 0.0f}, 1.0f);  // not over: not counted
+    EXPECT_EQ(player.GetUpkeep(), ResourceAmount{});
+    player.UpdatePopulation({2, 0}, true);
+    EXPECT_TRUE(player.IsOverUpkeepThreshold());
+    EXPECT_EQ(listener.count, 1);
+    player.AddUpkeep({1.5f, 0.5f, 0.0f, 0.0f}, 1.0f);
+    EXPECT_EQ(player.GetUpkeep().requisition, 1.5f);
+
+    // Over the threshold the upkeep comes off the income.
+    player.SetGenerated({4.0f, 0.2f, 0.0f, 0.0f});
+    player.SimulateIncome();
+    EXPECT_EQ(player.GetLastIncome().requisition, 2.5f);
+    EXPECT_EQ(player.GetLastIncome().power, 0.0f);
+
+    player.UpdatePopulation({2, 0}, false);
+    EXPECT_FALSE(player.IsOverUpkeepThreshold());
+    EXPECT_EQ(listener.count, 2);
+    EXPECT_EQ(player.GetUpkeep(), ResourceAmount{});
+    GameEventSys::SetInstance(nullptr);
+}
+
+TEST(ModPlayerResources, PopulationCaps)
+{
+    ModPlayer player(kBase);
+    player.SetResourceTable(Table());
+    player.SetBasePopulationCap({20, 5});
+    player.SetGenerated({0.0f, 0.0f, 3.7f, 0.0f});
+    EXPECT_EQ(player.GetMaxPopulation(), (PopulationPair{23, 5}));
+    player.GetPlayerModifiers().SetEntry(ModPlayer::PM_PersonnelCap, {100.0f, 1.0f});
+    EXPECT_EQ(player.GetMaxPopulation(), (PopulationPair{100, 5})) << "limited by the maximum";
+    player.SetForcedPopulationCap({50, -1});
+    EXPECT_EQ(player.GetMaxPopulation(), (PopulationPair{50, 5}));
+
+    player.SetUsedPopulation({4, 1});
+    player.SetReservedPopulation({3, 2});
+    EXPECT_EQ(player.GetCurrentPopulation(), (PopulationPair{7, 3}));
+    player.ReleaseReservedPopulation({3, 1});
+    EXPECT_EQ(player.GetReservedPopulation(), (PopulationPair{0, 1}));
+}
+
+TEST(ModPlayerResources, RaceTableReadsItsSectionsAndDefaults)
+{
+    AttributeTree tree;
+    AttrReadError error;
+    ASSERT_TRUE(AttrText::Parse(R"(attrib 1
+mp_resource_info = {
+    race_population_cap_table = { base_personnel_cap = 30, max_vehicle_cap = 12 },
+    population_upkeep_threshold = { personnel = 5000 },
+    income_cap = { requisition = 20, power = 10 },
+    starting_resources = { requisition = 400, power = 100 },
+}
+)",
+                                tree, error));
+    AttributesInterface attributes(tree, "racebps\\test");
+    RaceResourceTable table;
+    table.Read(attributes, "mp_resource_info");
+    EXPECT_EQ(table.basePopulationCap, (PopulationPair{30, 0}));
+    EXPECT_EQ(table.maxPopulationCap, (PopulationPair{0, 12}));
+    EXPECT_EQ(table.upkeepThreshold.personnel, 1000) << "clamped";
+    EXPECT_EQ(table.incomeCap.requisition, 2.0f) << "per tick";
+    EXPECT_EQ(table.startingResources, (ResourceAmount{400.0f, 100.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(table.resourceMaxCap, ResourceAmount{});
+
+    RaceResourceTable missing;
+    missing.Read(attributes, "campaign_resource_info");
+    EXPECT_EQ(missing.startingResources, ResourceAmount{});
+
+    ResourceAmount ranged;
+    ReadResourceAmountRanged(attributes, {1.0f, 1.0f, 1.0f, 1.0f}, "nothing",
+                             {9.0f, 9.0f, 9.0f, 9.0f}, ranged);
+    EXPECT_EQ(ranged, (ResourceAmount{1.0f, 1.0f, 1.0f, 1.0f}));
+    attributes.EnterTable("mp_resource_info");
+    ReadResourceAmountRanged(attributes, {0.0f, 0.0f, 0.0f, 0.0f}, "starting_resources",
+                             {300.0f, 300.0f, 5.0f, 5.0f}, ranged);
+    EXPECT_EQ(ranged, (ResourceAmount{300.0f, 100.0f, 5.0f, 5.0f}));
+}
+
+class TeamResourcesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_setup.Reset();
+        m_setup.SetTeamResourceMode(1);
+        ModSetup::SetInstance(&m_setup);
+        m_world = std::make_unique<ModWorld>();
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            auto player = std::make_unique<ModPlayer>(kBase + i);
+            RaceResourceTable table;
+            table.startingResources = {100.0f, 50.0f, 0.0f, 0.0f};
+            player->SetResourceTable(table);
+            player->SetUsedPopulation({2, 1});
+            ASSERT_TRUE(m_world->AddPlayer(std::move(player)));
+        }
+    }
+    void TearDown() override
+    {
+        m_world.reset();
+        ModSetup::SetInstance(nullptr);
+    }
+    ModPlayer* P(size_t index) { return static_cast<ModPlayer*>(m_world->GetPlayerAt(index)); }
+
+    ModSetup m_setup;
+    std::unique_ptr<ModWorld> m_world;
+};
+
+TEST_F(TeamResourcesTest, TeamMatesShareOneStockpileAndOthersKeepTheirOwn)
+{
+    m_world->GetAlliance().SetPlayerTeam(P(0), 4);
+    m_world->GetAlliance().SetPlayerTeam(P(1), 4);
+    ASSERT_EQ(m_world->GetTeamResources().GetTeamCount(), 1u) << "one record per team";
+    EXPECT_TRUE(P(0)->UsesTeamResources());
+    EXPECT_FALSE(P(2)->UsesTeamResources()) << "no game team";
+
+    EXPECT_EQ(P(0)->GetResources(), (ResourceAmount{100.0f, 50.0f, 0.0f, 0.0f}));
+    P(0)->AddResources(ModPlayer::RK_Plain, {25.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(P(1)->GetResources().requisition, 125.0f) << "a gift to one is seen by the other";
+    EXPECT_EQ(P(2)->GetResources(), ResourceAmount{});
+
+    // Each joining player brought its own used population to the team.
+    EXPECT_EQ(P(1)->GetUsedPopulation(), (PopulationPair{4, 2}));
+    EXPECT_EQ(P(2)->GetUsedPopulation(), (PopulationPair{2, 1}));
+    P(1)->GetPlayerModifiers().SetEntry(ModPlayer::PM_IncomePower, {0.0f, 3.0f});
+    EXPECT_EQ(P(0)->ModifyPlayerValue(ModPlayer::PM_IncomePower, 1.0f), 3.0f);
+
+    m_setup.SetTeamResourceMode(0);
+    EXPECT_FALSE(P(0)->UsesTeamResources()) << "only when the set-up shares resources";
+}
+
+TEST(ModTeamResources, RecordsAreFoundAddedOnceAndSurviveGrowth)
+{
+    ModTeamResources teams;
+    EXPECT_EQ(teams.FindTeam(3), nullptr);
+    EXPECT_EQ(teams.GetOrAddTeam({1.0f, 0.0f, 0.0f, 0.0f}, 3), 0u);
+    EXPECT_EQ(teams.GetOrAddTeam({9.0f, 0.0f, 0.0f, 0.0f}, 3), 0u);
+    EXPECT_EQ(teams.GetTeamCount(), 1u);
+    teams.FindTeam(3)->playerModifiers->SetEntry(0, {7.0f, 2.0f});
+    for (int32_t team = 10; team < 20; ++team)  // well past eight records
+    {
+        teams.GetOrAddTeam({static_cast<float>(team), 0.0f, 0.0f, 0.0f}, team);
+    }
+    EXPECT_EQ(teams.FindTeam(3)->resources.requisition, 1.0f);
+    EXPECT_EQ(teams.FindTeam(3)->playerModifiers->GetEntry(0).addition, 7.0f);
+    EXPECT_EQ(teams.FindTeam(19)->resources.requisition, 19.0f);
+    EXPECT_EQ(teams.FindTeam(19)->forcedPopulationCap, (PopulationPair{-1, -1}));
+}
+
+TEST(ModTeamResources, SaveAndLoadKeepTheRecordsAndRefuseDamage)
+{
+    ModTeamResources teams;
+    teams.GetOrAddTeam({10.0f, 20.0f, 0.0f, 1.0f}, 2);
+    teams.GetOrAddTeam({5.0f, 0.0f, 0.0f, 0.0f}, 7);
+    teams.FindTeam(7)->usedPopulation = {3, 4};
+    teams.FindTeam(7)->playerModifiers->SetEntry(12, {0.0f, 1.5f});
+    teams.FindTeam(2)->rallyTarget.SetPosition({1.0f, 2.0f, 3.0f});
+
+    std::vector<uint8_t> bytes;
+    {
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Open(0));
+        fs::Chunky writer(stream);
+        teams.Save(writer);
+        bytes.assign(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    }
+
+    ModTeamResources loaded;
+    {
+        fs::RamStream in;
+        ASSERT_TRUE(in.Attach(bytes.data(), bytes.size()));
+        fs::Chunky reader(in);
+        ASSERT_TRUE(loaded.Load(reader));
+    }
+    ASSERT_EQ(loaded.GetTeamCount(), 2u);
+    EXPECT_EQ(loaded.FindTeam(2)->resources, (ResourceAmount{10.0f, 20.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(loaded.FindTeam(7)->usedPopulation, (PopulationPair{3, 4}));
+    EXPECT_EQ(loaded.FindTeam(7)->playerModifiers->GetEntry(12).multiplier, 1.5f);
+    EXPECT_EQ(loaded.FindTeam(2)->rallyTarget.GetPosition().y, 2.0f);
+
+    // Every cut of the chunk is refused and leaves the records as they were.
+    for (size_t size = 1; size < bytes.size(); size += 7)
+    {
+        ModTeamResources target;
+        target.GetOrAddTeam({}, 99);
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        fs::RamStream in;
+        ASSERT_TRUE(in.Attach(cut.data(), cut.size()));
+        try
+        {
+            fs::Chunky reader(in);
+            target.Load(reader);
+        }
+        catch (const fs::ByteStream::Exception&)
+        {
+        }
+        ASSERT_EQ(target.GetTeamCount(), 1u) << size;
+        EXPECT_NE(target.FindTeam(99), nullptr);
+    }
+}
+}  // namespace
