@@ -1,6 +1,7 @@
-// Fuzz target: a scenario's marker file (the folder MKRD with its marker list) over arbitrary
-// bytes. A refused file must leave the markers held as they were; an accepted one must keep
-// the format's limits and write what it read.
+// Fuzz target: a scenario's marker file (the folder MKRD with its marker list and ambient
+// actions) over arbitrary bytes. A refused marker list must leave the markers held as they
+// were; an accepted file must keep the format's limits, and what it read, written (the actions
+// under fresh instance names), must read and write again to the same bytes.
 
 #include <cmath>
 #include <cstddef>
@@ -11,6 +12,7 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/markermanager.h"
 
@@ -24,25 +26,36 @@ void Check(bool condition)
     }
 }
 
-std::vector<uint8_t> Write(const MarkerManager& markers)
+struct MarkerFile
+{
+    MarkerManager markers;
+    AmbientActionManager actions{nullptr};
+};
+
+std::vector<uint8_t> Write(const MarkerFile& file)
 {
     fs::RamStream stream;
     Check(stream.Open(1024));
     {
         fs::Chunky writer(stream);
-        WorldManager::WriteScenarioMarkers(writer, markers);
+        WorldManager::WriteScenarioMarkers(writer, file.markers, &file.actions);
     }
     return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
 }
 
-bool Read(const uint8_t* data, size_t size, MarkerManager& markers)
+// Reads the file; false when it was refused. `markersRead` tells whether the marker list was
+// taken before the refusal.
+bool Read(const uint8_t* data, size_t size, MarkerFile& file, bool& markersRead)
 {
     fs::RamStream stream;
     Check(stream.Attach(data, size));
+    markersRead = false;
     try
     {
         fs::Chunky reader(stream);
-        WorldManager::ReadScenarioMarkers(reader, markers);
+        WorldManager::ReadScenarioMarkers(reader, file.markers);
+        markersRead = true;
+        file.actions.Load(reader);
         reader.PopChunk();
         return true;
     }
@@ -51,23 +64,32 @@ bool Read(const uint8_t* data, size_t size, MarkerManager& markers)
         return false;
     }
 }
+
+bool Read(const std::vector<uint8_t>& bytes, MarkerFile& file)
+{
+    bool markersRead = false;
+    return Read(bytes.data(), bytes.size(), file, markersRead);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    MarkerManager markers;
+    MarkerFile file;
     MarkerObj held;
     held.id = 12345;
-    Check(markers.AddMarker(held));
-    if (!Read(data, size, markers))
+    Check(file.markers.AddMarker(held));
+    bool markersRead = false;
+    const bool read = Read(data, size, file, markersRead);
+    if (!markersRead)
     {
-        Check(markers.GetMarkers().size() == 1 && markers.FindMarker(12345) != nullptr);
+        Check(!read);
+        Check(file.markers.GetMarkers().size() == 1 && file.markers.FindMarker(12345) != nullptr);
         return 0;
     }
     std::set<uint32_t> ids;
-    for (const MarkerObj& marker : markers.GetMarkers())
+    for (const MarkerObj& marker : file.markers.GetMarkers())
     {
         Check(ids.insert(marker.id).second);
         Check(marker.name.size() <= MarkerManager::kMaxNameLength);
@@ -78,11 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(std::isfinite(marker.position.x) && std::isfinite(marker.position.y) &&
               std::isfinite(marker.position.z));
     }
+    if (!read)
+    {
+        return 0;
+    }
 
-    // What was read writes back, and that reads and writes the same bytes again.
-    const std::vector<uint8_t> first = Write(markers);
-    MarkerManager again;
-    Check(Read(first.data(), first.size(), again));
+    // What was read writes back under fresh action names, and that reads and writes the same
+    // bytes again.
+    MarkerFile renamed;
+    Check(Read(Write(file), renamed));
+    const std::vector<uint8_t> first = Write(renamed);
+    MarkerFile again;
+    Check(Read(first, again));
     Check(Write(again) == first);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "engine/filesystem/bytestreamproxy.h"
 #include "game/gameengine/scenarioinfo.h"
 
+class AmbientActionManager;
 class EngineWorld;
 class MarkerManager;
 
@@ -108,7 +109,7 @@ public:
                                                const PreReadCallback& pre = {},
                                                const PostReadCallback& post = {});
     // Opens the scenario file (or keeps the preloaded one), builds the world, reads the world
-    // folder and the marker file, closes the file.
+    // folder and the marker file, starts the ambient actions, closes the file.
     std::unique_ptr<EngineWorld> LoadWorld(const ScenarioInfo& scenario,
                                            const PreReadCallback& pre = {},
                                            const PostReadCallback& post = {});
@@ -129,15 +130,18 @@ public:
                                   bool hasWater);
     static void WriteScenarioWorld(int32_t fileType, fs::Chunky& chunky, const PreReadCallback& pre,
                                    const PostReadCallback& post, EngineWorld& engineWorld);
-    // The marker file beside the scenario; false (traced) when it is missing or malformed,
-    // which leaves the world as it is.
+    // The marker file beside the scenario: the world's markers and its ambient actions (which
+    // replace those it had); false (traced) when it is missing or malformed, which leaves the
+    // world without ambient actions from the file.
     static bool LoadScenarioMarkers(const ScenarioInfo& scenario, const PostReadCallback& post,
                                     EngineWorld& engineWorld);
-    // The marker file's folder MKRD: the reader enters it and replaces the markers with those
-    // of the file (unchanged when it throws), leaving the folder open for what follows the
-    // markers; the writer writes the folder whole.
+    // The marker file's folder MKRD: the markers, then the ambient actions. The reader enters
+    // it and replaces the markers with those of the file (unchanged when it throws), leaving
+    // the folder open for the ambient actions; the writer writes the folder whole (without
+    // actions: none).
     static void ReadScenarioMarkers(fs::Chunky& chunky, MarkerManager& markers);
-    static void WriteScenarioMarkers(fs::Chunky& chunky, const MarkerManager& markers);
+    static void WriteScenarioMarkers(fs::Chunky& chunky, const MarkerManager& markers,
+                                     const AmbientActionManager* actions = nullptr);
     // The front end's reads: a scenario's description and world folder from a file of its own
     // (post receives the description read), and the world folder of an open container.
     static bool LoadScenario(const ScenarioInfo& scenario, const PreReadCallback& pre,

@@ -1,12 +1,14 @@
 // The world manager's scenario files: the description chunk, the open scenario file and the
 // load of a match's world.
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
+#include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/precachelist.h"
 #include "game/gameengine/worldmanager.h"
@@ -233,6 +235,10 @@ std::unique_ptr<EngineWorld> WorldManager::LoadWorld(const ScenarioInfo& scenari
                                      scenario.GetMapWidth(), scenario.GetMapHeight()));
                              }
                              LoadScenarioMarkers(scenario, post, *engineWorld);
+                             if (AmbientActionManager* actions = engineWorld->GetAmbientActions())
+                             {
+                                 actions->StartAllActions();
+                             }
                          });
     if (!read)
     {
@@ -368,7 +374,9 @@ bool WorldManager::LoadScenarioMarkers(const ScenarioInfo& scenario, const PostR
         MarkerManager scratch;
         ModWorld* world = engineWorld.GetModWorld();
         ReadScenarioMarkers(chunky, world != nullptr ? world->GetMarkerManager() : scratch);
-        // The ambient actions that follow the markers are read here once their owner exists.
+        auto actions = std::make_unique<AmbientActionManager>(engineWorld.GetTerrain());
+        actions->Load(chunky);
+        engineWorld.SetAmbientActions(std::move(actions));
         if (post)
         {
             post(chunky, engineWorld, 1);
@@ -393,10 +401,19 @@ void WorldManager::ReadScenarioMarkers(fs::Chunky& chunky, MarkerManager& marker
     markers.LoadMarkers(chunky, true);
 }
 
-void WorldManager::WriteScenarioMarkers(fs::Chunky& chunky, const MarkerManager& markers)
+void WorldManager::WriteScenarioMarkers(fs::Chunky& chunky, const MarkerManager& markers,
+                                        const AmbientActionManager* actions)
 {
     chunky.WriteFolderChunk(kMarkerChunk, kMarkerVersion);
     markers.SaveMarkers(chunky);
+    if (actions != nullptr)
+    {
+        actions->Save(chunky);
+    }
+    else
+    {
+        AmbientActionManager(nullptr).Save(chunky);
+    }
     chunky.PopChunk();
 }
 

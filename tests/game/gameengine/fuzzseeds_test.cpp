@@ -81,9 +81,9 @@ void SaveCamera(fs::Chunky& chunky)
     camera.Save(chunky);
 }
 
-void SaveActions(fs::Chunky& chunky)
+// "smoke" and "fire", the latter attaching an effect.
+void AddActions(AmbientActionManager& actions)
 {
-    AmbientActionManager actions(nullptr);
     for (const char* name : {"smoke", "fire"})
     {
         dca::ActionDefinition definition;
@@ -94,6 +94,12 @@ void SaveActions(fs::Chunky& chunky)
         definition.commands = {entry, entry};
         actions.AddAction(definition, {name[0] == 'f' ? 1.0f : -1.0f, 0.0f, 2.0f}, {});
     }
+}
+
+void SaveActions(fs::Chunky& chunky)
+{
+    AmbientActionManager actions(nullptr);
+    AddActions(actions);
     actions.Save(chunky);
 }
 
@@ -117,26 +123,29 @@ void SavePrecache(fs::Chunky& chunky, bool entities, bool visuals)
     Viz::Manager::Destroy();
 }
 
-// A marker file with no markers, or with a circle and a rectangle.
-void SaveMarkers(fs::Chunky& chunky, bool two)
+// A marker file with no markers and no actions, or with a circle, a rectangle and two
+// ambient actions.
+void SaveMarkers(fs::Chunky& chunky, bool filled)
 {
     MarkerManager markers;
-    MarkerObj marker;
-    marker.id = 1;
-    marker.name = "start_1";
-    marker.type = "basic_marker";
-    marker.position = {12.0f, 0.0f, -40.5f};
-    marker.proximityRadius = 8.0f;
-    if (two)
+    AmbientActionManager actions(nullptr);
+    if (filled)
     {
+        MarkerObj marker;
+        marker.id = 1;
+        marker.name = "start_1";
+        marker.type = "basic_marker";
+        marker.position = {12.0f, 0.0f, -40.5f};
+        marker.proximityRadius = 8.0f;
         markers.AddMarker(marker);
         marker.id = 7;
         marker.name = "bridge";
         marker.type = "area";
         marker.proximityType = MarkerObj::kProximityRectangle;
         markers.AddMarker(marker);
+        AddActions(actions);
     }
-    WorldManager::WriteScenarioMarkers(chunky, markers);
+    WorldManager::WriteScenarioMarkers(chunky, markers, &actions);
 }
 
 TEST(FuzzSeeds, TheSeedsAreWhatTheWritersWrite)

@@ -11,6 +11,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
+#include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
@@ -505,6 +506,16 @@ MarkerManager TwoMarkers()
     return markers;
 }
 
+// Ambient actions: "smoke" at (1, 0, 2).
+std::unique_ptr<AmbientActionManager> OneAction()
+{
+    auto actions = std::make_unique<AmbientActionManager>(nullptr);
+    dca::ActionDefinition smoke;
+    smoke.key = dca::GetKey("smoke");
+    actions->AddAction(smoke, {1.0f, 0.0f, 2.0f}, {});
+    return actions;
+}
+
 // The chunks of a file, each an empty folder (or SDSC, and the saved-game and marker folders
 // of their current versions with contents), in the order given.
 std::string ChunkFile(const std::vector<std::pair<std::string, uint32_t>>& chunks)
@@ -528,7 +539,7 @@ std::string ChunkFile(const std::vector<std::pair<std::string, uint32_t>>& chunk
             }
             if (id == "MKRD" && version == WorldManager::kMarkerVersion)
             {
-                WorldManager::WriteScenarioMarkers(chunky, TwoMarkers());
+                WorldManager::WriteScenarioMarkers(chunky, TwoMarkers(), OneAction().get());
                 continue;
             }
             chunky.WriteFolderChunk(fs::ChunkId::FromText(id), version);
@@ -608,6 +619,11 @@ TEST_F(DataFolder, LoadGameWorldBuildsTheWorldAndCallsBackForSavedGamesOnly)
         EXPECT_TRUE(Traced("GAME -- Reading world data (mode " + std::to_string(c.mode)));
         EXPECT_FALSE(Traced("markers"));
         EXPECT_EQ(loaded->GetModWorld()->GetMarkerManager().GetMarkers().size(), 2u);
+        // The marker file's ambient actions, started.
+        const AmbientActionManager* actions = loaded->GetAmbientActions();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_EQ(actions->GetActions().GetCount(), 1u);
+        EXPECT_EQ(actions->GetContext().GetRunningCount(), 1u);
         const std::vector<std::string> expected = {"pre 0", "post 0", "post 1"};
         EXPECT_EQ(calls, c.callbacks ? expected : std::vector<std::string>{}) << c.fileType;
     }
@@ -676,17 +692,35 @@ TEST_F(DataFolder, SavedGameFolderIsFoundPastWhatStandsInFrontAndChecked)
     }
 }
 
+// A marker folder holding the markers only.
+std::string MarkersWithoutActions()
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    {
+        fs::Chunky chunky(stream);
+        chunky.WriteFolderChunk("MKRD", WorldManager::kMarkerVersion);
+        TwoMarkers().SaveMarkers(chunky);
+        chunky.PopChunk();
+    }
+    return Bytes(stream);
+}
+
 TEST_F(DataFolder, MarkerFileProblemsAreTracedAndTheWorldStays)
 {
     const struct
     {
         std::string bytes;
         bool loaded;
+        size_t markers;  // held afterwards
     } cases[] = {
-        {ChunkFile({{"MKRD", 2000}}), true},  {ChunkFile({{"MKRD", 2001}}), false},
-        {ChunkFile({{"MKRD", 1999}}), false},  // a folder without its marker list
-        {ChunkFile({{"SCEN", 2000}}), false}, {ChunkFile({{"MKRD", 2000}}).substr(0, 60), false},
-        {"not a container", false},
+        {ChunkFile({{"MKRD", 2000}}), true, 2},
+        {ChunkFile({{"MKRD", 2001}}), false, 1},
+        {ChunkFile({{"MKRD", 1999}}), false, 1},  // a folder without its marker list
+        {MarkersWithoutActions(), false, 2},      // the markers read, then no actions
+        {ChunkFile({{"SCEN", 2000}}), false, 1},
+        {ChunkFile({{"MKRD", 2000}}).substr(0, 60), false, 1},
+        {"not a container", false, 1},
     };
     const ScenarioInfo scenario = Scenario("Data:Maps/PvP/ember", 2);
     const std::unique_ptr<EngineWorld> engine = WorldManager::CreateGameWorld();
@@ -694,6 +728,7 @@ TEST_F(DataFolder, MarkerFileProblemsAreTracedAndTheWorldStays)
     for (const auto& c : cases)
     {
         markers.Clear();
+        engine->SetAmbientActions(nullptr);
         MarkerObj held;
         held.id = 99;
         markers.AddMarker(held);
@@ -708,9 +743,10 @@ TEST_F(DataFolder, MarkerFileProblemsAreTracedAndTheWorldStays)
         EXPECT_EQ(stages, c.loaded ? 1 : 0);
         EXPECT_EQ(Traced("GAME -- Unable to load scenario markers "), !c.loaded);
         EXPECT_NE(engine->GetWorld(), nullptr);
-        // The file's markers replace the world's; a bad file leaves them.
-        EXPECT_EQ(markers.GetMarkers().size(), c.loaded ? 2u : 1u);
-        EXPECT_EQ(markers.FindMarker(4) != nullptr, c.loaded);
+        // The file's markers replace the world's; a bad marker list leaves them.
+        EXPECT_EQ(markers.GetMarkers().size(), c.markers);
+        EXPECT_EQ(markers.FindMarker(4) != nullptr, c.markers == 2);
+        EXPECT_EQ(engine->GetAmbientActions() != nullptr, c.loaded);
     }
 }
 
