@@ -1,12 +1,14 @@
 #include "game/gamemod/mod/gamemodstatics.h"
 
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemod/simulation/states/statecreators.h"
 
 namespace GameModStatics
 {
 namespace
 {
 DcaKeys g_keys;
+bool g_stateCreatorsRegistered = false;
 
 void InternDcaKeys()
 {
@@ -39,6 +41,12 @@ bool RegisterGameModStatics()
         return false;
     }
     InternDcaKeys();
+    // The state creators stay registered for the rest of the program.
+    if (!g_stateCreatorsRegistered)
+    {
+        RegisterStateCreators();
+        g_stateCreatorsRegistered = true;
+    }
     return true;
 }
 

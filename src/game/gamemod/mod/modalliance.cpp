@@ -7,7 +7,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/playermanager.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/mod/gameeventsys.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "game/gamemod/mod/gameeventsys.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "game/game/src/app/initlist/initlistentry.h"
 #include "game/game/src/app/initlist/initlistmanager.h"
 #include "game/gamemod/mod/gamemodstatics.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 
@@ -103,7 +104,7 @@ struct ManagerEntry
 
 constexpr ManagerEntry kManagers[] = {
     {"Family Manager", &LoadFamilies, &UnloadFamilies},
-    {"ModifierManager", &LoadNothing, &UnloadNothing},
+    {"ModifierManager", &ModifierManager::Create, &ModifierManager::Destroy},
     {"ActionInfoManager", &LoadNothing, &UnloadNothing},
     {"ModTerrainDeformation", &LoadNothing, &UnloadNothing},
     {"TerrainDeformManager", &LoadNothing, &UnloadNothing},

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/gamemod/mod/gameeventsys.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modteamresources.h"

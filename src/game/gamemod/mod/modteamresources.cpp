@@ -6,13 +6,22 @@
 #include "engine/base/bytewriter.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 
 namespace
 {
 constexpr uint32_t kChunkVersion = 1;
-// teamID, four resources, four population pairs, the modifier entries, the target's size.
-constexpr size_t kFixedRecordBytes = 4 + 4 * 4 + 4 * 8 + 4 + 4;
+// teamID, four resources, four population pairs.
+constexpr size_t kFixedRecordBytes = 4 + 4 * 4 + 4 * 8;
 constexpr size_t kMaxPackedTarget = 64;
+
+// Applied modifiers are saved by the manager's identities; without a manager none are applied.
+const ModifierManager& Modifiers()
+{
+    static const ModifierManager s_none;
+    const ModifierManager* manager = ModifierManager::Instance();
+    return manager != nullptr ? *manager : s_none;
+}
 
 void WritePair(fs::ByteStreamAdapter& out, const PopulationPair& pair)
 {
@@ -104,13 +113,7 @@ void ModTeamResources::Save(fs::Chunky& chunky) const
         WritePair(out, record.basePopulationCap);
         WritePair(out, record.forcedPopulationCap);
         WritePair(out, record.reservedPopulation);
-        const ModifierContainer& modifiers = *record.playerModifiers;
-        out.WriteUInt32(static_cast<uint32_t>(modifiers.GetCount()));
-        for (size_t kind = 0; kind < modifiers.GetCount(); ++kind)
-        {
-            out.WriteFloat(modifiers.GetEntry(kind).addition);
-            out.WriteFloat(modifiers.GetEntry(kind).multiplier);
-        }
+        record.playerModifiers->Save(out, Modifiers());
         std::vector<uint8_t> target;
         base::ByteWriter writer(target);
         record.rallyTarget.PackTarget(writer);
@@ -153,15 +156,10 @@ bool ModTeamResources::Load(fs::Chunky& chunky)
         record.basePopulationCap = ReadPair(in);
         record.forcedPopulationCap = ReadPair(in);
         record.reservedPopulation = ReadPair(in);
-        const uint32_t kinds = in.ReadUInt32();
-        take(static_cast<size_t>(kinds) * 8);
-        for (uint32_t kind = 0; kind < kinds; ++kind)
-        {
-            ModifierEntry entry;
-            entry.addition = in.ReadFloat();
-            entry.multiplier = in.ReadFloat();
-            record.playerModifiers->SetEntry(kind, entry);  // extra kinds are dropped
-        }
+        const uint64_t before = in.GetStream().Tell();
+        record.playerModifiers->Load(in, left, Modifiers());
+        take(static_cast<size_t>(in.GetStream().Tell() - before));
+        take(4);
         const uint32_t targetSize = in.ReadUInt32();
         if (targetSize > kMaxPackedTarget)
         {

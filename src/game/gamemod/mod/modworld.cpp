@@ -6,9 +6,10 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
-#include "game/gamemod/mod/gameeventsys.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 
 namespace
 {
@@ -37,6 +38,8 @@ constexpr uint32_t kLoadDebugTicks = 2;
 
 ModWorld::ModWorld() : m_alliance(*this)
 {
+    // Modifier application ids count from 0 in every world, on every machine.
+    ResetModifierApplicationIDs();
     const ModSetup* setup = ModSetup::Instance();
     SetRandomSeed(setup != nullptr ? static_cast<uint32_t>(setup->GetRecord().randomSeed) : 0u);
     g_modWorld = this;

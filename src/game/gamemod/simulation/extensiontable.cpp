@@ -6,10 +6,13 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
 #include "game/gamemod/simulation/extensions/placeholdersquadext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/typeext.h"
 
@@ -105,8 +108,8 @@ bool HasMelee(const PropertyBagGroup* blueprint)
 constexpr auto Placeholder = &PlaceholderEntityExt::Make;
 
 const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
-    {EXTID_Health, "HealthExt", 3, &HasKey<kHealth>, Placeholder},
-    {EXTID_Construction, "ConstructionExt", 5, &HasKey<kConstruction>, Placeholder},
+    {EXTID_Health, "HealthExt", 3, &HasKey<kHealth>, &HealthExt::Make},
+    {EXTID_Construction, "ConstructionExt", 5, &HasKey<kConstruction>, &ConstructionExt::Make},
     {EXTID_Modifier, "ModifierExt", 0, &HasKey<kModifier>, Placeholder},
     {EXTID_Moving, "MovingExt", 2, &HasKey<kMoving>, &MovingExt::Make},
     {EXTID_Sight, "SightExt", 1, &HasKey<kSight>, Placeholder},
@@ -180,7 +183,7 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_Upgrade, "SquadUpgradeExt", 0, &HasKey<kSquadUpgrade>, SquadPlaceholder},
     {SEXTID_ItemSlot, "SquadItemSlotExt", 6, &HasKey<kSquadItemSlot>, SquadPlaceholder},
     {SEXTID_CombatBehaviour, "SquadCombatBehaviourExt", 6, &HasKey<kSquadCombatBehaviour>,
-     SquadPlaceholder},
+     &SquadCombatBehaviourExt::Make},
     {SEXTID_Formation, "SquadFormationExt", 2, &HasKey<kSquadFormation>, SquadPlaceholder},
     {SEXTID_CombatStance, "SquadCombatStanceExt", 4, &Always, SquadPlaceholder},
     {SEXTID_ActionApply, "SquadActionApplyExt", 2, &HasKey<kSquadActionApply>, SquadPlaceholder},

@@ -1,31 +1,110 @@
 #pragma once
 
-// Where the simulation's game events go (the user interface, the AI, statistics). Events are
-// sent synchronously inside the step; the default receiver drops them. Tests and the game
-// install their own.
+// The game's synchronous event bus: simulation code sends notable events (an entity killed, a
+// squad created, game over...) and every listener reacts at once, on the sending thread,
+// before the send returns. One per match, made with the game-mod interface holder.
+//
+// Dispatch is re-entrant: a listener may send an event, add or remove listeners while it is
+// called. Listeners added during any dispatch join the live list after the outermost dispatch
+// ends (they receive the events that follow, not the current one); listeners removed during a
+// dispatch are left out at once and leave the list when the outermost dispatch ends.
+//
+// Only simulation code sends events (inside a step, or the session's start and end phases,
+// each of which opens a SimulationScope on its thread); debug builds stop on a send outside
+// one. Listeners are not owned.
 
 #include <cstdint>
+#include <vector>
 
-struct GameEvent
-{
-    enum ID : int32_t
-    {
-        GE_SquadCreated = 44,
-        GE_SquadKilled = 45,
-        GE_SquadControllerGone = 46,
-    };
-    int32_t id = 0;
-    uint32_t squadID = 0;
-    uint32_t entityID = 0;
-};
+class Player;
 
 class GameEventSys
 {
 public:
-    virtual ~GameEventSys() = default;
-    virtual void SendEvent(const GameEvent& event);
+    // Event codes this layer sends or knows by name.
+    enum Code : int32_t
+    {
+        GE_UpgradeComplete = 1,
+        GE_ConstructionComplete = 4,
+        GE_EntityKilled = 10,
+        GE_EntitySyncKillBegin = 11,
+        GE_EntityUnconscious = 12,
+        GE_OwnerNotice = 15,
+        GE_OwnerNoticeApplied = 16,
+        GE_BuildSquadComplete = 22,
+        GE_StrategicPointChanged = 26,
+        GE_NonGlobalCamoDetected = 30,
+        GE_AbilityExecuted = 33,
+        GE_SquadCreated = 44,
+        GE_SquadKilled = 45,
+        GE_SquadControllerGone = 46,
+        GE_PlayerKilled = 70,
+        GE_PlayerCheat = 72,
+        GE_PlayerJoinedTeam = 73,
+        GE_PlayerLeftTeam = 74,
+        GE_PlayerDonation = 75,
+        GE_PlayerSitRep = 80,
+        GE_PlayerUpkeepChanged = 81,  // over an upkeep threshold, or back under all
+        GE_GameOver = 88,
+        GE_PlayerDropped = 101,
+        GE_PlayerHostMigrated = 102,
+        GE_PlayerSkipNIS = 103,
+        GE_TeammateAnswerToConcede = 104,
+        GE_AITakeOver = 105,
+        GE_CustomUIEvent = 108,
+        GE_InfoPointActivated = 109,
+        GE_WargearDropped = 116,
+        GE_WargearAcquired = 117,
+    };
 
-    static GameEventSys& Instance();
-    // Null restores the default. The caller keeps ownership.
-    static void SetInstance(GameEventSys* sys);
+    // The base of every event; particular events derive and add their fields.
+    struct Event
+    {
+        Event(int32_t code, const Player* player) : player(player), code(code) {}
+        virtual ~Event() = default;
+
+        const Player* player;  // may be null
+        int32_t code;
+    };
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void OnGameEvent(const Event& event) = 0;
+    };
+
+    // Marks the calling thread as running simulation code while it lives (nestable).
+    class SimulationScope
+    {
+    public:
+        SimulationScope();
+        ~SimulationScope();
+        SimulationScope(const SimulationScope&) = delete;
+        SimulationScope& operator=(const SimulationScope&) = delete;
+
+        static bool IsActive();
+    };
+
+    // The match's event system; null outside a match.
+    static GameEventSys* Instance();
+    static void SetInstance(GameEventSys* instance);
+
+    // Calls every live listener in registration order.
+    void SendEvent(const Event& event);
+
+    void AddListener(Listener* listener);
+    void RemoveListener(Listener* listener);
+    // True when live (and not removed); during a dispatch also when waiting to join.
+    bool HasListener(const Listener* listener) const;
+
+    bool IsNotifying() const { return m_depth > 0; }
+
+private:
+    void JoinPending();
+
+    std::vector<Listener*> m_live;  // null entries: removed during a dispatch
+    int32_t m_depth = 0;            // nested dispatches running
+    std::vector<Listener*> m_pending;
+    bool m_hasRemoved = false;
 };

@@ -12,6 +12,7 @@ enum ModCommandID : uint32_t
     CMD_Death = 31,
     CMD_InstantDeath = 32,
     CMD_GrantWargear = 39,
+    SCMD_Move = 44,
     SCMD_Destroy = 45,
     SCMD_UnloadSquads = 58,
 };

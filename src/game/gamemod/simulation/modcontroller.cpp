@@ -4,12 +4,17 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/destroyrefund.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/states/statecreatorregistry.h"
 
 ModController::ModController(Entity& entity, std::unique_ptr<EntityDynamics> dynamics)
     : EntityController(entity, std::move(dynamics))
@@ -21,6 +26,10 @@ ModController::ModController(Entity& entity, std::unique_ptr<EntityDynamics> dyn
         {
             AddExtension(std::move(made.first), made.second);
         }
+    }
+    for (const EntityStateCreator* creator : StateCreatorRegistry::GetEntityCreators())
+    {
+        AddState(creator->create(*this).release(), true);
     }
 }
 
@@ -60,6 +69,7 @@ bool ModController::AcceptCommand(const WorldCommand& command)
     }
     if (command.GetCommandID() == CMD_Destroy)
     {
+        RefundDestroyedEntity(GetEntity());
         if (g_World != nullptr)
         {
             g_World->KillEntity(GetEntity(), 0, false);
@@ -69,12 +79,74 @@ bool ModController::AcceptCommand(const WorldCommand& command)
     return false;
 }
 
+std::unique_ptr<WorldCommand> CreateDeathCommand(const Entity& entity, bool instant)
+{
+    auto command = std::make_unique<WorldCommand>(instant ? CMD_InstantDeath : CMD_Death,
+                                                  WorldCommand::PT_Immediate, entity.GetOwnerID());
+    command->AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
+    return command;
+}
+
+void ModController::ClearDeathFlags()
+{
+    GetEntity().ClearEntityFlag(Entity::EF_Selectable | Entity::EF_Alive);
+}
+
+void ModController::OnKilled(const SimEvent& event)
+{
+    if (QIState(kStateDead) != nullptr)
+    {
+        // The dead state takes over at the next state processing.
+        RefreshStateProcessingRequired();
+    }
+    if (IsStateActive(kStateKnockback) == nullptr && g_World != nullptr)
+    {
+        g_World->DoCommand(*CreateDeathCommand(GetEntity(), event.flags[1] != 0));
+    }
+    ClearDeathFlags();
+    // A strategic point that holds squads is never taken out of play.
+    if (QIDisabled(EXTID_StrategicPoint) != nullptr && QIDisabled(EXTID_Hold) != nullptr)
+    {
+        GetEntity().SetEntityFlag(Entity::EF_Selectable | Entity::EF_Alive);
+        SetEnabledExtension(EXTID_StrategicPoint, true);
+    }
+}
+
+void ModController::SendEntityGameEvent(int32_t code, uint32_t value) const
+{
+    GameEventSys* events = GameEventSys::Instance();
+    if (events == nullptr)
+    {
+        return;
+    }
+    const Player* owner =
+        g_World != nullptr ? g_World->GetPlayerFromID(GetEntity().GetOwnerID()) : nullptr;
+    events->SendEvent(EntityGameEvent(code, owner, GetEntity().GetID(), value));
+}
+
 void ModController::OnEvent(const SimEvent& event)
 {
     EntityController::OnEvent(event);
-    const bool loading = g_World != nullptr && g_World->IsLoading();
-    if (event.code == SimEvent::SE_Killed || (event.code == SimEvent::SE_OwnerChanged && !loading))
+    switch (event.code)
     {
-        GetEntity().UpdateCollisionProxy();
+        case SimEvent::SE_Killed:
+            OnKilled(event);
+            GetEntity().UpdateCollisionProxy();
+            break;
+        case SimEvent::SE_OwnerChanged:
+            if (g_World == nullptr || !g_World->IsLoading())
+            {
+                GetEntity().UpdateCollisionProxy();
+            }
+            break;
+        case SimEvent::SE_OwnerNotice:
+            SendEntityGameEvent(GameEventSys::GE_OwnerNotice, event.values[0]);
+            break;
+        case SimEvent::SE_OwnerNoticeApplied:
+            // The new owner's team colours are applied by the presentation once it has them.
+            SendEntityGameEvent(GameEventSys::GE_OwnerNoticeApplied, event.values[0]);
+            break;
+        default:
+            break;
     }
 }

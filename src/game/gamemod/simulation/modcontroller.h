@@ -4,6 +4,7 @@
 // blueprint asks for (built from the entity extension registry in id order) and the game's
 // command filter.
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/corvane/entity/entitycontroller.h"
@@ -11,15 +12,31 @@
 class ModController : public EntityController
 {
 public:
+    // Entity state ids the controller looks for.
+    static constexpr int32_t kStateDead = 1;
+    static constexpr int32_t kStateKnockback = 15;
+
     ModController(Entity& entity, std::unique_ptr<EntityDynamics> dynamics);
     ~ModController() override;
 
     // In a match of the owner-filtered game types a command from a player that neither owns
     // nor is allied to the entity is dropped (answered as handled); an entity not yet in the
-    // world takes nothing; then the core's receivers; CMD_Destroy kills the entity.
+    // world takes nothing; then the core's receivers; CMD_Destroy refunds its owner
+    // (destroyrefund.h) and kills the entity.
     bool AcceptCommand(const WorldCommand& command) override;
+    // Killed: the dead state is due, the death command goes out unless a knock-back runs, the
+    // death flags are cleared (a strategic point with a hold keeps them and its point), the
+    // collision proxy follows. Owner changed (not while loading): the collision proxy
+    // follows. Owner notices 18 and 19: game events GE_OwnerNotice and GE_OwnerNoticeApplied.
     void OnEvent(const SimEvent& event) override;
+    // Clears the selectable and alive flags of a killed entity.
+    virtual void ClearDeathFlags();
 
 private:
     bool IsRefusedByOwner(const WorldCommand& command) const;
+    void OnKilled(const SimEvent& event);
+    void SendEntityGameEvent(int32_t code, uint32_t value) const;
 };
+
+// CMD_InstantDeath when `instant`, else CMD_Death, from the entity's owner to the entity.
+std::unique_ptr<WorldCommand> CreateDeathCommand(const Entity& entity, bool instant);

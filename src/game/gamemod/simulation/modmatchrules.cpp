@@ -29,6 +29,8 @@ bool ModMatchRules::IsOwnedOrAllied(uint32_t playerID, uint32_t ownerID) const
            g_World->QueryRelationship(*player, *owner) == 1;
 }
 
+void ModMatchRules::AddResources(uint32_t, const ResourceAmount&) const {}
+
 const ModMatchRules& ModMatchRules::Instance()
 {
     static const ModMatchRules s_default;

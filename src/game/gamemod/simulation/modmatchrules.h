@@ -1,11 +1,13 @@
 #pragma once
 
-// What the game's controllers ask of the match: its game type and whether a player may give
-// orders to what another owns. The game-mod world answers; the default is a single-player
-// match where a player is allied to itself only and to those the world's QueryRelationship
-// calls allies (1).
+// What the game's controllers ask of the match: its game type, whether a player may give
+// orders to what another owns, and to pay a player resources. The game-mod world answers; the
+// default is a single-player match where a player is allied to itself only and to those the
+// world's QueryRelationship calls allies (1), and whose players keep no resources yet.
 
 #include <cstdint>
+
+#include "game/gamemod/simulation/resourceamount.h"
 
 class ModMatchRules
 {
@@ -19,6 +21,9 @@ public:
     virtual uint32_t GetGameType() const;
     // True when `playerID` owns (is `ownerID`) or is allied to `ownerID`.
     virtual bool IsOwnedOrAllied(uint32_t playerID, uint32_t ownerID) const;
+
+    // Adds the amount to the player's resources (plain addition); nothing by default.
+    virtual void AddResources(uint32_t playerID, const ResourceAmount& amount) const;
 
     bool IsOwnerFiltered() const { return (GetGameType() & kOwnerFilteredGameTypes) != 0; }
 

@@ -13,15 +13,20 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
+#include "game/gamemod/simulation/states/statecreatorregistry.h"
 
 namespace
 {
@@ -31,13 +36,17 @@ uint32_t FirstScanTick(const Squad& squad)
     return (tick + squad.GetID()) % ModSquadController::kScanInterval;
 }
 
-void SendGameEvent(int32_t id, const Squad& squad, uint32_t entityID)
+// Nothing while no match event system exists.
+void SendGameEvent(int32_t code, const Squad& squad, uint32_t entityID)
 {
-    GameEvent event;
-    event.id = id;
-    event.squadID = squad.GetID();
-    event.entityID = entityID;
-    GameEventSys::Instance().SendEvent(event);
+    GameEventSys* events = GameEventSys::Instance();
+    if (events == nullptr)
+    {
+        return;
+    }
+    const Player* owner =
+        g_World != nullptr ? g_World->GetPlayerFromID(squad.GetOwnerID()) : nullptr;
+    events->SendEvent(SquadGameEvent(code, owner, squad.GetID(), entityID));
 }
 
 // The members that still exist, in ascending id.
@@ -111,11 +120,16 @@ ModSquadController::ModSquadController(Squad& squad)
             AddExtension(std::move(made.first), made.second);
         }
     }
+    for (const SquadStateCreator* creator : StateCreatorRegistry::GetSquadCreators())
+    {
+        AddState(creator->create(*this).release(), true);
+    }
+    GetStateProcessor().SetPrioritizer(&ModSquadCommandPrioritizer::Instance());
 }
 
 ModSquadController::~ModSquadController()
 {
-    SendGameEvent(GameEvent::GE_SquadControllerGone, GetSquad(), 0);
+    SendGameEvent(GameEventSys::GE_SquadControllerGone, GetSquad(), 0);
 }
 
 bool ModSquadController::IsRefusedByOwner(const WorldCommand& command) const
@@ -131,8 +145,9 @@ bool ModSquadController::IsRefusedByOwner(const WorldCommand& command) const
     {
         return false;
     }
-    const char* name =
-        GetSquad().GetBlueprint() != nullptr ? GetSquad().GetBlueprint()->GetFilename().c_str() : "";
+    const char* name = GetSquad().GetBlueprint() != nullptr
+                           ? GetSquad().GetBlueprint()->GetFilename().c_str()
+                           : "";
     dbTracef(
         "Rejecting a command because it is coming from a player that doesn't own the "
         "squad. command: %d squad: %s owner: %d",
@@ -187,15 +202,20 @@ void ModSquadController::OnEvent(const SimEvent& event)
     SquadController::OnEvent(event);
     if (event.code == SimEvent::SE_MemberLeft && GetSquad().GetMemberCount() == 0)
     {
-        SendGameEvent(GameEvent::GE_SquadKilled, GetSquad(), event.values[0]);
+        SendGameEvent(GameEventSys::GE_SquadKilled, GetSquad(), event.values[0]);
         SimEvent killed(SimEvent::SE_Killed);
         killed.flags[0] = 1;
         SendEvent(killed);
     }
     else if (event.code == SimEvent::SE_CreationFinished)
     {
-        SendGameEvent(GameEvent::GE_SquadCreated, GetSquad(), 0);
+        SendGameEvent(GameEventSys::GE_SquadCreated, GetSquad(), 0);
     }
+}
+
+BaseState* ModSquadController::GetDefaultState()
+{
+    return ModSquadCommandPrioritizer::Instance().GetIdleState(*this);
 }
 
 void ModSquadController::PreStep()
@@ -240,8 +260,15 @@ void ModSquadController::ScanCloseEnemies()
     m_closeAllies.Clear();
 
     const uint32_t owner = GetSquad().GetOwnerID();
+    const auto* behaviour = static_cast<const SquadCombatBehaviourExt*>(QI(SEXTID_CombatBehaviour));
     PlayerMask enemies;
-    if (CollectPlayers(owner, 0, &enemies) == 0)
+    uint32_t enemyBits = CollectPlayers(owner, 0, &enemies);
+    if (behaviour != nullptr && behaviour->IsBerserk())
+    {
+        // A berserk squad counts its allies' units among its enemies.
+        enemyBits |= CollectPlayers(owner, 1, &enemies);
+    }
+    if (enemyBits == 0)
     {
         return;
     }
@@ -252,8 +279,11 @@ void ModSquadController::ScanCloseEnemies()
     {
         return;
     }
-    range = std::max(range, blueprints.GetValue(blueprint, "squad_combat_behaviour_ext",
-                                                "melee_leash_distance", 0.0f));
+    const float leash = behaviour != nullptr
+                            ? behaviour->GetMeleeLeashDistance()
+                            : blueprints.GetValue(blueprint, "squad_combat_behaviour_ext",
+                                                  "melee_leash_distance", 0.0f);
+    range = std::max(range, leash);
     range = std::max(range, blueprints.GetTuningValue("combat", "target_scan_min_distance", 0.0f));
 
     const Math::Vector2f centre = GetSquadPosition2D();
@@ -287,9 +317,11 @@ void ModSquadController::ScanCloseEnemies()
 
     PlayerMask allies;
     CollectPlayers(owner, 1, &allies);
-    const float helpDistance = std::max(blueprints.GetValue(blueprint, "squad_combat_behaviour_ext",
-                                                            "call_for_help_distance", 0.0f),
-                                        5.0f);
+    const float callForHelp = behaviour != nullptr
+                                  ? behaviour->GetCallForHelpDistance()
+                                  : blueprints.GetValue(blueprint, "squad_combat_behaviour_ext",
+                                                        "call_for_help_distance", 0.0f);
+    const float helpDistance = std::max(callForHelp, 5.0f);
     hits.clear();
     g_World->GetCollisionSystem().QueryEntities(
         Math::Circlef{centre, helpDistance + spread + radius}, 0xFFFFFFFFu, hits, nullptr, &allies);

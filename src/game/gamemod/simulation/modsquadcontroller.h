@@ -26,6 +26,8 @@ public:
     // Filters foreign commands in owner-filtered matches; SCMD_Destroy destroys every member.
     bool AcceptCommand(const WorldCommand& command) override;
     void OnEvent(const SimEvent& event) override;
+    // The squad command prioritiser's idle state; none while the squad has no idle state.
+    BaseState* GetDefaultState() override;
     // "CloseEnemies" after the base entries, at the high sync-checking level only.
     void GetSyncToken(CRCBlock& block) const override;
 

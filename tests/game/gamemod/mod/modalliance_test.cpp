@@ -11,7 +11,7 @@
 #include "engine/corvane/playermanager.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
-#include "game/gamemod/mod/gameeventsys.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"

@@ -10,15 +10,45 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
-#include "game/gamemod/mod/gameeventsys.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 
 namespace
 {
 constexpr uint32_t kBase = Player::Base_PlayerID;
+
+// A player modifier of the manager's: an addition or a multiplication of one kind.
+const Modifier* PlayerModifier(uint32_t kind, float value, bool multiply)
+{
+    if (ModifierManager::Instance() == nullptr)
+    {
+        ModifierManager::Create();
+    }
+    Modifier::Definition definition;
+    definition.value = value;
+    definition.kindIndex = kind;
+    definition.applicationType = Modifier::AT_Player;
+    definition.targetFamily = Modifier::TF_Player;
+    definition.usageType = multiply ? Modifier::UT_Multiplication : Modifier::UT_Addition;
+    return ModifierManager::Instance()->GetOrCreateModifier(definition, "");
+}
+
+// Applies (value + add) x mult to one player modifier kind.
+void Apply(ModifierContainer& modifiers, uint32_t kind, float add, float mult)
+{
+    if (add != 0.0f)
+    {
+        modifiers.AddModifier(PlayerModifier(kind, add, false));
+    }
+    if (mult != 1.0f)
+    {
+        modifiers.AddModifier(PlayerModifier(kind, mult, true));
+    }
+}
 
 struct ResourceObserver : IModPlayerObserver
 {
@@ -71,7 +101,7 @@ TEST(ModPlayerResources, AdditionsAreScaledCappedAndTold)
     EXPECT_EQ(player.GetResources().requisition, 500.0f) << "capped at the race's maximum";
     EXPECT_EQ(player.GetResources().power, 800.0f) << "a cap of 0 is no cap";
 
-    player.GetPlayerModifiers().SetEntry(ModPlayer::PM_GiftRequisition, {10.0f, 0.5f});
+    Apply(player.GetPlayerModifiers(), ModPlayer::PM_GiftRequisition, 10.0f, 0.5f);
     player.SetResources({});
     player.AddResources(ModPlayer::RK_Gift, {30.0f, 0.0f, 0.0f, 0.0f});
     EXPECT_EQ(player.GetResources().requisition, 20.0f);  // (30 + 10) x 0.5
@@ -114,7 +144,7 @@ TEST(ModPlayerResources, IncomeIsCappedAndNothingIsAddedWhenItSumsToZero)
     EXPECT_EQ(player.GetPendingIncome(), ResourceAmount{});
 
     // Modifiers that take the income below zero: floored at 0, nothing added, pending kept.
-    player.GetPlayerModifiers().SetEntry(ModPlayer::PM_IncomeRequisition, {-100.0f, 1.0f});
+    Apply(player.GetPlayerModifiers(), ModPlayer::PM_IncomeRequisition, -100.0f, 1.0f);
     player.SetGenerated({8.0f, 0.0f, 0.0f, -1.0f});
     player.SimulateIncome();
     EXPECT_EQ(player.GetResources(), (ResourceAmount{5.0f, 1.0f, 0.0f, 0.5f}));
@@ -165,7 +195,7 @@ TEST(ModPlayerResources, PopulationCaps)
     player.SetBasePopulationCap({20, 5});
     player.SetGenerated({0.0f, 0.0f, 3.7f, 0.0f});
     EXPECT_EQ(player.GetMaxPopulation(), (PopulationPair{23, 5}));
-    player.GetPlayerModifiers().SetEntry(ModPlayer::PM_PersonnelCap, {100.0f, 1.0f});
+    Apply(player.GetPlayerModifiers(), ModPlayer::PM_PersonnelCap, 100.0f, 1.0f);
     EXPECT_EQ(player.GetMaxPopulation(), (PopulationPair{100, 5})) << "limited by the maximum";
     player.SetForcedPopulationCap({50, -1});
     EXPECT_EQ(player.GetMaxPopulation(), (PopulationPair{50, 5}));
@@ -260,7 +290,7 @@ TEST_F(TeamResourcesTest, TeamMatesShareOneStockpileAndOthersKeepTheirOwn)
     // Each joining player brought its own used population to the team.
     EXPECT_EQ(P(1)->GetUsedPopulation(), (PopulationPair{4, 2}));
     EXPECT_EQ(P(2)->GetUsedPopulation(), (PopulationPair{2, 1}));
-    P(1)->GetPlayerModifiers().SetEntry(ModPlayer::PM_IncomePower, {0.0f, 3.0f});
+    Apply(P(1)->GetPlayerModifiers(), ModPlayer::PM_IncomePower, 0.0f, 3.0f);
     EXPECT_EQ(P(0)->ModifyPlayerValue(ModPlayer::PM_IncomePower, 1.0f), 3.0f);
 
     m_setup.SetTeamResourceMode(0);
@@ -274,7 +304,7 @@ TEST(ModTeamResources, RecordsAreFoundAddedOnceAndSurviveGrowth)
     EXPECT_EQ(teams.GetOrAddTeam({1.0f, 0.0f, 0.0f, 0.0f}, 3), 0u);
     EXPECT_EQ(teams.GetOrAddTeam({9.0f, 0.0f, 0.0f, 0.0f}, 3), 0u);
     EXPECT_EQ(teams.GetTeamCount(), 1u);
-    teams.FindTeam(3)->playerModifiers->SetEntry(0, {7.0f, 2.0f});
+    Apply(*teams.FindTeam(3)->playerModifiers, 0, 7.0f, 2.0f);
     for (int32_t team = 10; team < 20; ++team)  // well past eight records
     {
         teams.GetOrAddTeam({static_cast<float>(team), 0.0f, 0.0f, 0.0f}, team);
@@ -291,7 +321,7 @@ TEST(ModTeamResources, SaveAndLoadKeepTheRecordsAndRefuseDamage)
     teams.GetOrAddTeam({10.0f, 20.0f, 0.0f, 1.0f}, 2);
     teams.GetOrAddTeam({5.0f, 0.0f, 0.0f, 0.0f}, 7);
     teams.FindTeam(7)->usedPopulation = {3, 4};
-    teams.FindTeam(7)->playerModifiers->SetEntry(12, {0.0f, 1.5f});
+    Apply(*teams.FindTeam(7)->playerModifiers, 12, 0.0f, 1.5f);
     teams.FindTeam(2)->rallyTarget.SetPosition({1.0f, 2.0f, 3.0f});
 
     std::vector<uint8_t> bytes;

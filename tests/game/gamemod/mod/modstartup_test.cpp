@@ -16,6 +16,7 @@
 #include "game/gamemod/mod/gamemodstatics.h"
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modmanagers.h"
+#include "game/gamemod/simulation/states/statecreators.h"
 #include "support/tempfolder.h"
 #include "support/tracelines.h"
 
@@ -79,9 +80,15 @@ TEST_F(ModStartUp, LoadsTheTenManagersInOrderAndRegistersOnce)
     }
     EXPECT_EQ(GameModStatics::GetDcaKeys().fowReveal, dca::GetKey("UI/FOW_Reveal"));
     EXPECT_NE(GameModStatics::GetDcaKeys().triggerWeaponHit, dca::Key::INVALID);
+    // The squad state creators, in their fixed order, once each.
+    const std::vector<const SquadStateCreator*> states = {&GetSquadStateMoveCreator(),
+                                                          &GetSquadStateWeaponTransitionCreator()};
+    EXPECT_EQ(StateCreatorRegistry::GetSquadCreators(), states);
     // A second start-up registers nothing twice and loads again.
     ASSERT_TRUE(ModManagers::StartUp());
     EXPECT_TRUE(ModManagers::AreLoaded());
+    EXPECT_EQ(StateCreatorRegistry::GetSquadCreators(), states);
+    EXPECT_EQ(StateCreatorRegistry::GetUseCount(GetSquadStateMoveCreator()), 1);
 }
 
 TEST_F(ModStartUp, WithoutATuningGroupFails)

@@ -11,12 +11,12 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
-#include "game/gamemod/mod/gameeventsys.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "support/tracelines.h"
 
 namespace

@@ -3,16 +3,24 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/controller/extension.h"
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/tracecapture.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/destroyrefund.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modcontroller.h"
 #include "game/gamemod/simulation/modsquadcontroller.h"
 #include "game/gamemod/simulation/simworld.h"
 
@@ -177,13 +185,13 @@ TEST(ModControllerTest, TheLastMemberLeavingKillsTheSquadOnce)
     Entity* first = sim.world.GetEntityFromID(squad->GetMemberIDs()[0]);
     Entity* second = sim.world.GetEntityFromID(squad->GetMemberIDs()[1]);
     squad->RemoveEntity(*first);
-    EXPECT_EQ(sim.events.Count(GameEvent::GE_SquadKilled), 0u);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadKilled), 0u);
     squad->RemoveEntity(*second);
-    EXPECT_EQ(sim.events.Count(GameEvent::GE_SquadKilled), 1u);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadKilled), 1u);
     EXPECT_EQ(sim.events.events.back().entityID, second->GetID());
     squad->AddEntity(*first);
     squad->RemoveEntity(*first);
-    EXPECT_EQ(sim.events.Count(GameEvent::GE_SquadKilled), 2u);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadKilled), 2u);
 }
 
 class CloseEnemyScanTest : public ::testing::Test
@@ -284,5 +292,208 @@ TEST_F(CloseEnemyScanTest, CloseEnemiesReachTheChecksumOnlyAtTheHighLevel)
     EXPECT_EQ(checksum(), normalBefore);
     sim.world.SetSyncCheckingLevel(1);
     EXPECT_NE(checksum(), highBefore);
+}
+}  // namespace
+
+namespace
+{
+using simtest::kPlayerA;
+
+// A building of cost (200 requisition, 100 power, 4 popcap) and 400 hit points, with the
+// building tuning giving back 50 % of requisition and 25 % of power.
+class DestroyRefundTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        building = sim.blueprints.Make("hq", {"health_ext", "cost_ext", "construction_ext"});
+        sim.blueprints.SetValue(building, "health_ext", "hitpoints", 400.0f);
+        sim.blueprints.SetValue(building, "cost_ext", "time_cost/cost/requisition", 200.0f);
+        sim.blueprints.SetValue(building, "cost_ext", "time_cost/cost/power", 100.0f);
+        sim.blueprints.SetValue(building, "cost_ext", "time_cost/cost/popcap", 4.0f);
+        sim.blueprints.SetTuning("building_info", "requisition_back_percentage", 0.5f);
+        sim.blueprints.SetTuning("building_info", "power_back_percentage", 0.25f);
+    }
+    simtest::SimWorld sim;
+    const PropertyBagGroup* building = nullptr;
+};
+
+TEST_F(DestroyRefundTest, TheOwnerGetsTheHealthShareOfTheBackPercentages)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t owner;
+        float health;
+        float constructionLeft;
+        bool withCost;
+        ResourceAmount refund;
+    };
+    const std::vector<Case> cases = {
+        {"half health", kPlayerA, 200.0f, 0.0f, true, {{50.0f, 12.5f, 0.0f, 0.0f}}},
+        {"full health", kPlayerA, 400.0f, 0.0f, true, {{100.0f, 25.0f, 0.0f, 0.0f}}},
+        {"unfinished", kPlayerA, 200.0f, 0.5f, true, {}},
+        {"no owner", Player::InvalidID, 400.0f, 0.0f, true, {}},
+        {"no health left", kPlayerA, 0.0f, 0.0f, true, {}},
+        {"no cost", kPlayerA, 400.0f, 0.0f, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        sim.rules.paid.clear();
+        const PropertyBagGroup* blueprint =
+            c.withCost ? building : sim.blueprints.Make("shed", {"health_ext"});
+        Entity* entity = sim.Spawn(blueprint, c.owner, 0.0f, 0.0f);
+        auto& health = *static_cast<HealthExt*>(entity->GetController()->QI(EXTID_Health));
+        health.SetHealth(c.health);
+        if (auto* construction =
+                static_cast<ConstructionExt*>(entity->GetController()->QI(EXTID_Construction)))
+        {
+            construction->SetConstructionLeft(c.constructionLeft);
+        }
+        EXPECT_EQ(ComputeDestroyRefund(*entity), c.refund) << c.name;
+        sim.world.DoCommand(*EntityCommand(CMD_Destroy, c.owner, *entity));
+        EXPECT_FALSE(entity->HasEntityFlag(Entity::EF_Alive)) << c.name;
+        const bool paid = c.refund != ResourceAmount{};
+        ASSERT_EQ(sim.rules.paid.size(), paid ? 1u : 0u) << c.name;
+        if (paid)
+        {
+            EXPECT_EQ(sim.rules.paid[0].first, c.owner);
+            EXPECT_EQ(sim.rules.paid[0].second, c.refund);
+        }
+    }
+}
+
+// Keeps the commands that reach an entity's controller after its extensions.
+class CommandRecorder : public WorldCommandReceiver
+{
+public:
+    Type GetType() const override { return RT_Entity; }
+    uint32_t GetID() const override { return 0; }
+    bool AcceptCommand(const WorldCommand& command) override
+    {
+        ids.push_back(command.GetCommandID());
+        players.push_back(command.GetPlayerID());
+        return false;
+    }
+    std::vector<uint32_t> ids;
+    std::vector<uint32_t> players;
+};
+
+// An entity state that only runs, for the state checks of the kill.
+class RunningState : public BaseState
+{
+public:
+    explicit RunningState(int32_t id) : BaseState(id, "Running")
+    {
+        AddInternalState(
+            0, 0, IK_Plain, [](const Event&) { return NO_TRANSITION; }, "Run");
+    }
+};
+
+TEST(ModControllerKillTest, TheDeathCommandGoesOutUnlessAKnockbackRuns)
+{
+    struct Case
+    {
+        bool instant;
+        bool knockback;
+        std::vector<uint32_t> commands;
+    };
+    for (const Case& c : {Case{false, false, {CMD_Death}}, Case{true, false, {CMD_InstantDeath}},
+                          Case{false, true, {}}})
+    {
+        simtest::SimWorld sim;
+        Entity* entity = sim.Spawn(sim.blueprints.Make("e", {}), kPlayerA, 0.0f, 0.0f);
+        entity->SetEntityFlag(Entity::EF_Selectable);
+        EntityController& controller = *entity->GetController();
+        CommandRecorder recorder;
+        controller.AddCommandReceiver(&recorder);
+        if (c.knockback)
+        {
+            auto* state = new RunningState(ModController::kStateKnockback);
+            controller.AddState(state, true);
+            controller.GetStateProcessor().ChangeStateNow(state, nullptr);
+        }
+        sim.world.KillEntity(*entity, 1, c.instant);
+        EXPECT_EQ(recorder.ids, c.commands);
+        if (!c.commands.empty())
+        {
+            EXPECT_EQ(recorder.players[0], kPlayerA);
+        }
+        EXPECT_FALSE(entity->HasEntityFlag(Entity::EF_Selectable));
+        EXPECT_FALSE(entity->HasEntityFlag(Entity::EF_Alive));
+    }
+}
+
+TEST(ModControllerKillTest, AStrategicPointWithAHoldKeepsItsPointAndSelection)
+{
+    simtest::SimWorld sim;
+    Entity* point = sim.Spawn(sim.blueprints.Make("p", {"strategic_point_ext", "hold_ext"}),
+                              kPlayerA, 0.0f, 0.0f);
+    Entity* plain =
+        sim.Spawn(sim.blueprints.Make("q", {"strategic_point_ext"}), kPlayerA, 5.0f, 0.0f);
+    for (Entity* entity : {point, plain})
+    {
+        entity->SetEntityFlag(Entity::EF_Selectable);
+        entity->GetController()->SetEnabledExtension(EXTID_StrategicPoint, false);
+        sim.world.KillEntity(*entity, 0, false);
+    }
+    EXPECT_TRUE(point->HasEntityFlag(Entity::EF_Selectable));
+    EXPECT_TRUE(point->GetController()->IsEnabledExtension(EXTID_StrategicPoint));
+    EXPECT_FALSE(plain->HasEntityFlag(Entity::EF_Selectable));
+    EXPECT_FALSE(plain->GetController()->IsEnabledExtension(EXTID_StrategicPoint));
+}
+
+TEST(ModControllerEventTest, OwnerNoticesBecomeGameEvents)
+{
+    simtest::SimWorld sim;
+    Entity* entity = sim.Spawn(sim.blueprints.Make("e", {}), kPlayerA, 0.0f, 0.0f);
+    sim.events.events.clear();
+    for (const auto& [code, value] : std::vector<std::pair<int32_t, uint32_t>>{
+             {SimEvent::SE_OwnerNotice, 7u}, {SimEvent::SE_OwnerNoticeApplied, 9u}})
+    {
+        SimEvent event(code);
+        event.values[0] = value;
+        entity->GetController()->SendEvent(event);
+    }
+    ASSERT_EQ(sim.events.events.size(), 2u);
+    EXPECT_EQ(sim.events.events[0].id, GameEventSys::GE_OwnerNotice);
+    EXPECT_EQ(sim.events.events[0].value, 7u);
+    EXPECT_EQ(sim.events.events[1].id, GameEventSys::GE_OwnerNoticeApplied);
+    EXPECT_EQ(sim.events.events[1].value, 9u);
+    for (const auto& record : sim.events.events)
+    {
+        EXPECT_EQ(record.entityID, entity->GetID());
+    }
+}
+
+TEST(ModControllerEventTest, SquadCreatedAndControllerGoneEvents)
+{
+    simtest::SimWorld sim;
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("s"), kPlayerA);
+    const uint32_t id = squad->GetID();
+    squad->GetController()->SendEvent(SimEvent(SimEvent::SE_CreationFinished));
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadCreated), 1u);
+    EXPECT_EQ(sim.events.events.back().squadID, id);
+    sim.world.DeleteSquad(id);
+    sim.world.Simulate();
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadControllerGone), 1u);
+    EXPECT_EQ(sim.events.events.back().squadID, id);
+}
+
+TEST_F(CloseEnemyScanTest, ABerserkSquadCountsAlliesAsEnemies)
+{
+    const PropertyBagGroup* wild = sim.SquadBlueprint("wild", {"squad_combat_behaviour_ext"});
+    Squad* squad = sim.SpawnSquad(wild, gunner, kPlayerA, 1, 0.0f, 0.0f);
+    Entity* enemy = sim.Spawn(target, simtest::kEnemy, 15.0f, 0.0f);
+    Entity* ally = sim.Spawn(target, simtest::kAllyOfA, -15.0f, 0.0f);
+    const auto& controller = *static_cast<const ModSquadController*>(squad->GetController());
+    StepUntilScanned(controller);
+    EXPECT_EQ(controller.GetCloseEnemies().GetIDs(), std::vector<uint32_t>{enemy->GetID()});
+    static_cast<SquadCombatBehaviourExt*>(squad->GetController()->QI(SEXTID_CombatBehaviour))
+        ->SetBerserk(true);
+    sim.world.Simulate();
+    StepUntilScanned(controller);
+    EXPECT_EQ(controller.GetCloseEnemies().GetIDs(),
+              (std::vector<uint32_t>{enemy->GetID(), ally->GetID()}));
 }
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
@@ -14,8 +15,10 @@
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modentityfactory.h"
+#include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/testblueprints.h"
 
 namespace simtest
@@ -35,27 +38,55 @@ public:
     }
 };
 
-class RecordingEvents : public GameEventSys
+// A listener on the world's own GameEventSys that keeps what it hears.
+class RecordingEvents : public GameEventSys::Listener
 {
 public:
-    void SendEvent(const GameEvent& event) override { events.push_back(event); }
+    struct Record
+    {
+        int32_t id = 0;
+        uint32_t squadID = 0;
+        uint32_t entityID = 0;
+        uint32_t value = 0;
+    };
+    void OnGameEvent(const GameEventSys::Event& event) override
+    {
+        Record record;
+        record.id = event.code;
+        if (const auto* squad = dynamic_cast<const SquadGameEvent*>(&event))
+        {
+            record.squadID = squad->squadID;
+            record.entityID = squad->entityID;
+        }
+        else if (const auto* entity = dynamic_cast<const EntityGameEvent*>(&event))
+        {
+            record.entityID = entity->entityID;
+            record.value = entity->value;
+        }
+        events.push_back(record);
+    }
     size_t Count(int32_t id) const
     {
         size_t n = 0;
-        for (const GameEvent& event : events)
+        for (const Record& event : events)
         {
             n += event.id == id ? 1 : 0;
         }
         return n;
     }
-    std::vector<GameEvent> events;
+    std::vector<Record> events;
 };
 
 class TestRules : public ModMatchRules
 {
 public:
     uint32_t GetGameType() const override { return gameType; }
+    void AddResources(uint32_t playerID, const ResourceAmount& amount) const override
+    {
+        paid.emplace_back(playerID, amount);
+    }
     uint32_t gameType = 0;
+    mutable std::vector<std::pair<uint32_t, ResourceAmount>> paid;
 };
 
 class SimWorld
@@ -64,7 +95,9 @@ public:
     SimWorld()
     {
         RegisterExtensionCreators();
-        GameEventSys::SetInstance(&events);
+        RegisterStateCreators();
+        GameEventSys::SetInstance(&eventSys);
+        eventSys.AddListener(&events);
         ModMatchRules::SetInstance(&rules);
         world.SetEntityFactory(&entityFactory);
         world.SetSquadFactory(&squadFactory);
@@ -74,6 +107,7 @@ public:
         world.DestroyWorld();
         ModMatchRules::SetInstance(nullptr);
         GameEventSys::SetInstance(nullptr);
+        UnregisterStateCreators();
         UnregisterExtensionCreators();
     }
 
@@ -105,7 +139,10 @@ public:
         return squad;
     }
 
+    // The controllers send only from simulation code; the whole test counts as that.
+    GameEventSys::SimulationScope simulation;
     TestBlueprints blueprints;
+    GameEventSys eventSys;
     RecordingEvents events;
     TestRules rules;
     ModEntityFactory entityFactory;

@@ -16,6 +16,7 @@
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationinterface.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 
 namespace
 {
@@ -538,7 +539,11 @@ void GameObj::ShutdownGameObj()
         d.controller->GetStrategy().Stop();
     }
     d.controller.reset();
-    d.engineWorld.reset();
+    {
+        // The world's objects go with it and may still send game events.
+        GameEventSys::SimulationScope simulation;
+        d.engineWorld.reset();
+    }
     d.world = nullptr;
     d.sessionGuid = GameInfo::kEmptyGuid;
     d.localPlayer = 0;

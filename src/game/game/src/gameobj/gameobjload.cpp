@@ -16,6 +16,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 
 namespace
 {
@@ -248,6 +249,8 @@ void GameObj::RegisterGameLoad()
 bool GameObj::LoadSession()
 {
     Data& d = *m_data;
+    // Creating the world and its objects is simulation code (game events may be sent).
+    GameEventSys::SimulationScope simulation;
     const GameInfo& info = Info();
     d.engineWorld = d.host != nullptr ? d.host->CreateWorld(info) : nullptr;
     d.world = d.engineWorld != nullptr ? d.engineWorld->GetWorld() : nullptr;
@@ -274,6 +277,7 @@ bool GameObj::LoadSession()
 void GameObj::UnloadSession()
 {
     Data& d = *m_data;
+    GameEventSys::SimulationScope simulation;
     if (d.world != nullptr)
     {
         d.world->UnLockRandom();
@@ -333,7 +337,10 @@ bool GameObj::LoadSimulation()
         return false;
     }
     d.world->UnLockRandom();
-    d.world->SimulatePre(d.world->IsNewGame());
+    {
+        GameEventSys::SimulationScope simulation;
+        d.world->SimulatePre(d.world->IsNewGame());
+    }
     d.world->LockRandom();
     d.controller->SetNextSendFrame(d.world->GetTick() + 1);
     return true;
@@ -345,7 +352,10 @@ void GameObj::UnloadSimulation()
     if (d.world != nullptr)
     {
         d.world->UnLockRandom();
-        d.world->SimulatePost(true);
+        {
+            GameEventSys::SimulationScope simulation;
+            d.world->SimulatePost(true);
+        }
         d.world->LockRandom();
     }
 }

@@ -16,6 +16,7 @@
 #include "game/game/src/gameobj/simulationsession.h"
 #include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
 #include "game/game/src/gameobj/sync/synccommandrecorder.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 
 namespace
 {
@@ -283,11 +284,14 @@ bool SimulationController::SimulateInternal()
     {
         dbTracef("LOAD_DEBUG_TEMP %d -- UWWGC", static_cast<int>(tick));
     }
-    for (const StationCommands& item : command.items)
     {
-        ExecuteItem(*world, item, command.frame);
+        GameEventSys::SimulationScope simulation;
+        for (const StationCommands& item : command.items)
+        {
+            ExecuteItem(*world, item, command.frame);
+        }
+        world->Simulate();
     }
-    world->Simulate();
     world->DisableControlLogging();
     world->LockRandom();
 

@@ -1,19 +1,53 @@
 #pragma once
 
-// The modifiers in force on one holder (a player, a blueprint), one entry per modifier kind:
-// the addition and the multiplier that the applied modifiers of that kind add up to. A value
-// is modified as (value + addition) x multiplier, each part clamped to -10000..10000.
-// Applying and removing the modifiers themselves is the modifier system's; it keeps the
-// entries up to date through SetEntry.
+// The modifiers applied to one holder (an entity, squad, player, weapon or team record), one
+// entry per modifier index of the holder's kind. Each entry keeps its applied modifiers in
+// order and the totals the value formulas read: the multiplier, the addition and the enable
+// count (and the shown totals, counting only modifiers that show a decorator). The container
+// does not own the modifiers: the code that applies one keeps it until it removes it.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
+
+class CRCBlock;
+class Modifier;
+class ModifierManager;
+namespace fs
+{
+class ByteStreamAdapter;
+}
+
+// The two numberings of modifier kinds: the debug texts', and the target families' order of
+// the modifier records.
+enum class ModifierDebugKind : int32_t
+{
+    Entity = 0,
+    Weapon = 1,
+    Squad = 2,
+    Player = 3,
+    Upgrade = 4,
+};
 
 struct ModifierEntry
 {
-    float addition = 0.0f;
+    ModifierEntry() { applied.reserve(5); }
+
+    // Takes the next application id, applies the modifier and answers the id.
+    uint32_t AddModifier(const Modifier* modifier);
+    // Removes the first pair equal to (id, modifier); nothing when none is.
+    void RemoveModifier(uint32_t id, const Modifier* modifier);
+    void Recompute();
+    bool IsNeutral() const { return addition == 0.0f && multiplier == 1.0f && enableCount == 0.0f; }
+
+    std::vector<std::pair<uint32_t, const Modifier*>> applied;
     float multiplier = 1.0f;
+    float addition = 0.0f;
+    float shownMultiplier = 1.0f;
+    float shownAddition = 0.0f;
+    float enableCount = 0.0f;
 };
 
 class ModifierContainer
@@ -25,16 +59,37 @@ public:
     explicit ModifierContainer(size_t count);
 
     size_t GetCount() const { return m_entries.size(); }
-    // A kind outside the container gives the neutral entry.
-    ModifierEntry GetEntry(size_t kind) const;
-    // Ignored for a kind outside the container.
-    void SetEntry(size_t kind, const ModifierEntry& entry);
+    // A kind outside the container gives a neutral entry.
+    const ModifierEntry& GetEntry(size_t kind) const;
+    // Null outside the container.
+    ModifierEntry* GetEntryAt(size_t kind);
 
+    // On the entry of the modifier's own index; 0 (nothing applied) outside the container.
+    uint32_t AddModifier(const Modifier* modifier);
+    void RemoveModifier(uint32_t id, const Modifier* modifier);
+
+    // (value + addition) x multiplier of one entry, each limited to -10000..10000.
     float ModifyValue(size_t kind, float value) const;
+
+    // "ModifierContainer" with "modifierListSize"; nothing applied enters the check.
+    void GetSyncToken(CRCBlock& block) const;
+    void AppendNamedDebugText(ModifierDebugKind kind, std::string& text) const;
+    void AppendDebugText(std::string& text) const;
+
+    // The applied modifiers by the manager's identities (saved games). Loading refuses
+    // (fs::ByteStream::Exception) counts beyond the bytes left; a modifier the manager no
+    // longer knows is left out.
+    void Save(fs::ByteStreamAdapter& out, const ModifierManager& manager) const;
+    void Load(fs::ByteStreamAdapter& in, size_t bytesLeft, const ModifierManager& manager);
 
 private:
     std::vector<ModifierEntry> m_entries;
 };
 
-// The neutral entries of a new container.
-std::vector<ModifierEntry> MakeModifierEntries(size_t count);
+// A container of `count` neutral entries.
+ModifierContainer MakeModifierEntries(size_t count);
+
+// Application ids count up from 0 across every container of a world; a new world starts again
+// from 0, so machines agree on them and a loaded game continues the saved numbering.
+uint32_t GetNextModifierApplicationID();
+void ResetModifierApplicationIDs(uint32_t next = 0);

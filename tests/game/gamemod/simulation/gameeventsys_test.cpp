@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "engine/debug/fatalhandler.h"
-#include "game/gamemod/mod/gameeventsys.h"
-#include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 
 namespace
 {
@@ -135,22 +134,4 @@ TEST(GameEventSys, SendOutsideTheSimulationStopsInDebugBuilds)
     EXPECT_NO_THROW(events.SendEvent(GameEventSys::Event(GameEventSys::GE_GameOver, nullptr)));
 }
 #endif
-}  // namespace
-
-namespace
-{
-TEST(ModGameInterface, OwnsTheMatchEventSystem)
-{
-    EXPECT_EQ(GameEventSys::Instance(), nullptr);
-    ModGameInterface& holder = CreateModGameInterface();
-    EXPECT_EQ(ModGameInterface::Instance(), &holder);
-    GameEventSys* first = GameEventSys::Instance();
-    ASSERT_NE(first, nullptr);
-    CreateModGameInterface();  // a new match replaces the old pair
-    EXPECT_NE(GameEventSys::Instance(), nullptr);
-    DestroyModGameInterface();
-    EXPECT_EQ(GameEventSys::Instance(), nullptr);
-    EXPECT_EQ(ModGameInterface::Instance(), nullptr);
-    DestroyModGameInterface();  // nothing left: nothing happens
-}
 }  // namespace

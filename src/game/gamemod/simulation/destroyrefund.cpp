@@ -1,0 +1,79 @@
+#include "game/gamemod/simulation/destroyrefund.h"
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+
+namespace
+{
+constexpr char kCostBag[] = "cost_ext";
+constexpr char kBuildingInfo[] = "building_info";
+
+// Health over maximum health; 0 without a HealthExt or without health left.
+float HealthFraction(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    const auto* health = controller != nullptr
+                             ? static_cast<const HealthExt*>(controller->QI(EXTID_Health))
+                             : nullptr;
+    if (health == nullptr || health->GetHealth() <= 0.0f)
+    {
+        return 0.0f;
+    }
+    const float cached = health->GetCachedMaxHealth();
+    const float maximum =
+        cached != HealthExt::kMaxHealthNotCached ? cached : health->GetMaxHealth();
+    return health->GetHealth() / maximum;
+}
+}  // namespace
+
+ResourceAmount GetCostForEntity(const Entity& entity)
+{
+    static constexpr const char* kFields[ResourceAmount::kKinds] = {
+        "time_cost/cost/requisition", "time_cost/cost/power", "time_cost/cost/popcap",
+        "time_cost/cost/grakka"};
+    ResourceAmount cost;
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
+    {
+        cost[kind] = access.GetValue(entity.GetBlueprint(), kCostBag, kFields[kind], 0.0f);
+    }
+    return cost;
+}
+
+ResourceAmount ComputeDestroyRefund(const Entity& entity)
+{
+    ResourceAmount refund;
+    if (entity.GetOwnerID() == Player::InvalidID || IsEntityUnderConstruction(entity) ||
+        !BlueprintAccess::Instance().HasBag(entity.GetBlueprint(), kCostBag))
+    {
+        return refund;
+    }
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    const float health = HealthFraction(entity);
+    ResourceAmount fraction;
+    fraction[ResourceAmount::RK_Requisition] =
+        access.GetTuningValue(kBuildingInfo, "requisition_back_percentage", 0.0f) * health;
+    fraction[ResourceAmount::RK_Power] =
+        access.GetTuningValue(kBuildingInfo, "power_back_percentage", 0.0f) * health;
+    const ResourceAmount cost = GetCostForEntity(entity);
+    for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
+    {
+        refund[kind] = cost[kind] * fraction[kind];
+    }
+    return refund;
+}
+
+void RefundDestroyedEntity(const Entity& entity)
+{
+    const ResourceAmount refund = ComputeDestroyRefund(entity);
+    if (refund != ResourceAmount{})
+    {
+        ModMatchRules::Instance().AddResources(entity.GetOwnerID(), refund);
+    }
+}

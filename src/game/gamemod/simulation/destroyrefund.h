@@ -1,0 +1,19 @@
+#pragma once
+
+// What an entity gives back to its owner when the owner destroys it (CMD_Destroy): the
+// building tuning's requisition and power back-percentages of the entity's cost, scaled by
+// its health over its maximum health. An entity without owner, or one still under
+// construction, gives nothing back; so does one without health left.
+
+#include "game/gamemod/simulation/resourceamount.h"
+
+class Entity;
+
+// The blueprint's "cost_ext" cost (its "time_cost" table's "cost"); 0 each without the bag.
+ResourceAmount GetCostForEntity(const Entity& entity);
+
+// The amount the owner gets back.
+ResourceAmount ComputeDestroyRefund(const Entity& entity);
+
+// Pays the refund to the owner (nothing when it is empty). Called before the entity is killed.
+void RefundDestroyedEntity(const Entity& entity);

@@ -1,0 +1,30 @@
+#pragma once
+
+// The game events the entity and squad controllers send through GameEventSys. Objects are
+// named by id: a listener looks them up in the world while the send lasts.
+
+#include <cstdint>
+
+#include "game/gamemod/simulation/gameeventsys.h"
+
+// GE_SquadCreated, GE_SquadKilled (with the entity that left last), GE_SquadControllerGone.
+struct SquadGameEvent : GameEventSys::Event
+{
+    SquadGameEvent(int32_t code, const Player* owner, uint32_t squad, uint32_t entity)
+        : Event(code, owner), squadID(squad), entityID(entity)
+    {
+    }
+    uint32_t squadID;
+    uint32_t entityID;  // 0 when the event names no entity
+};
+
+// GE_OwnerNotice and GE_OwnerNoticeApplied: the entity, its owner and the notice's value.
+struct EntityGameEvent : GameEventSys::Event
+{
+    EntityGameEvent(int32_t code, const Player* owner, uint32_t entity, uint32_t eventValue)
+        : Event(code, owner), entityID(entity), value(eventValue)
+    {
+    }
+    uint32_t entityID;
+    uint32_t value;
+};

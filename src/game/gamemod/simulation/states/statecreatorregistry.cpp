@@ -1,0 +1,99 @@
+#include "game/gamemod/simulation/states/statecreatorregistry.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+// One registry: the creators in registration order, and a use count per creator (parallel).
+template <typename Creator>
+struct Registry
+{
+    std::vector<const Creator*> creators;
+    std::vector<int> counts;
+
+    int Find(const Creator& creator) const
+    {
+        const auto at = std::find(creators.begin(), creators.end(), &creator);
+        return at != creators.end() ? static_cast<int>(at - creators.begin()) : -1;
+    }
+    void Acquire(const Creator& creator)
+    {
+        const int at = Find(creator);
+        if (at >= 0)
+        {
+            ++counts[static_cast<size_t>(at)];
+            return;
+        }
+        creators.push_back(&creator);
+        counts.push_back(1);
+    }
+    void Release(const Creator& creator)
+    {
+        const int at = Find(creator);
+        if (at < 0 || --counts[static_cast<size_t>(at)] > 0)
+        {
+            return;
+        }
+        creators.erase(creators.begin() + at);
+        counts.erase(counts.begin() + at);
+    }
+    int GetUseCount(const Creator& creator) const
+    {
+        const int at = Find(creator);
+        return at >= 0 ? counts[static_cast<size_t>(at)] : 0;
+    }
+};
+
+Registry<EntityStateCreator>& EntityRegistry()
+{
+    static Registry<EntityStateCreator> s_registry;
+    return s_registry;
+}
+
+Registry<SquadStateCreator>& SquadRegistry()
+{
+    static Registry<SquadStateCreator> s_registry;
+    return s_registry;
+}
+}  // namespace
+
+void StateCreatorRegistry::Acquire(const EntityStateCreator& creator)
+{
+    EntityRegistry().Acquire(creator);
+}
+
+void StateCreatorRegistry::Release(const EntityStateCreator& creator)
+{
+    EntityRegistry().Release(creator);
+}
+
+void StateCreatorRegistry::Acquire(const SquadStateCreator& creator)
+{
+    SquadRegistry().Acquire(creator);
+}
+
+void StateCreatorRegistry::Release(const SquadStateCreator& creator)
+{
+    SquadRegistry().Release(creator);
+}
+
+int StateCreatorRegistry::GetUseCount(const EntityStateCreator& creator)
+{
+    return EntityRegistry().GetUseCount(creator);
+}
+
+int StateCreatorRegistry::GetUseCount(const SquadStateCreator& creator)
+{
+    return SquadRegistry().GetUseCount(creator);
+}
+
+const std::vector<const EntityStateCreator*>& StateCreatorRegistry::GetEntityCreators()
+{
+    return EntityRegistry().creators;
+}
+
+const std::vector<const SquadStateCreator*>& StateCreatorRegistry::GetSquadCreators()
+{
+    return SquadRegistry().creators;
+}

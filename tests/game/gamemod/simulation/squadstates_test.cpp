@@ -1,0 +1,361 @@
+// The state creator registries, the squad move and weapon transition states, the squad command
+// prioritiser and the default-state hook, over the stand-in dynamics.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/modsquadstate.h"
+#include "game/gamemod/simulation/states/squadstatemove.h"
+#include "game/gamemod/simulation/states/squadstateweapontransition.h"
+#include "game/gamemod/simulation/states/statecreators.h"
+
+namespace
+{
+using simtest::kPlayerA;
+
+std::unique_ptr<WorldCommand> MoveCommand(const Squad& squad, float x, float z)
+{
+    auto command = std::make_unique<WorldCommand>(SCMD_Move, WorldCommand::PT_Immediate, kPlayerA);
+    command->AddReceiver(WorldCommandReceiver::RT_Squad, squad.GetID());
+    Target target;
+    target.SetPosition({x, 0.0f, z});
+    EXPECT_TRUE(SingleTargetData(target).Write(*command));
+    return command;
+}
+
+// A match of two squads of walkers ordered about by commands; the checksum of every step.
+std::vector<uint32_t> RunMatch(int steps)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
+    sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 4.0f);
+    sim.blueprints.SetValue(walker, "moving_ext", "rotation_rate", 3.0f);
+    Squad* first = sim.SpawnSquad(sim.SquadBlueprint("a"), walker, kPlayerA, 3, 0.0f, 0.0f);
+    Squad* second = sim.SpawnSquad(sim.SquadBlueprint("b"), walker, simtest::kEnemy, 2, 5.0f, 5.0f);
+    std::vector<uint32_t> checksums;
+    for (int i = 0; i < steps; ++i)
+    {
+        if (i == 0)
+        {
+            sim.world.DoCommand(*MoveCommand(*first, 10.0f, 0.0f));
+        }
+        if (i == 5)
+        {
+            sim.world.DoCommand(*MoveCommand(*second, -5.0f, 8.0f));
+            sim.world.DoCommand(*MoveCommand(*first, 10.0f, 6.0f));  // re-targets the running move
+        }
+        sim.world.Simulate();
+        CRCBlock block;
+        sim.world.GetSyncToken(block);
+        checksums.push_back(block.GetCRCValue());
+    }
+    return checksums;
+}
+
+TEST(StateCreatorRegistry, RegistrationsAreCountedPerCreator)
+{
+    const SquadStateCreator& move = GetSquadStateMoveCreator();
+    ASSERT_EQ(StateCreatorRegistry::GetUseCount(move), 0);
+    RegisterStateCreators();
+    RegisterStateCreators();
+    EXPECT_EQ(
+        StateCreatorRegistry::GetSquadCreators(),
+        (std::vector<const SquadStateCreator*>{&move, &GetSquadStateWeaponTransitionCreator()}));
+    UnregisterStateCreators();
+    EXPECT_EQ(StateCreatorRegistry::GetSquadCreators().size(), 2u);
+    EXPECT_EQ(StateCreatorRegistry::GetUseCount(move), 1);
+    UnregisterStateCreators();
+    EXPECT_TRUE(StateCreatorRegistry::GetSquadCreators().empty());
+    UnregisterStateCreators();  // one too many changes nothing
+    EXPECT_EQ(StateCreatorRegistry::GetUseCount(move), 0);
+}
+
+TEST(SquadStates, EverySquadGetsTheRegisteredStates)
+{
+    simtest::SimWorld sim;
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("s"), kPlayerA);
+    ASSERT_NE(squad, nullptr);
+    const SquadController& controller = *squad->GetController();
+    ASSERT_NE(controller.QIState(SquadStateMove::kStateID), nullptr);
+    EXPECT_STREQ(controller.QIState(SquadStateMove::kStateID)->GetName(), "SquadStateMove");
+    ASSERT_NE(controller.QIState(SquadStateWeaponTransition::kStateID), nullptr);
+    EXPECT_EQ(controller.QIState(SquadStateWeaponTransition::kStateID)->GetController(),
+              &controller);
+}
+
+TEST(SquadStates, SquadsOrderedToMoveWalkThereKeepingTheirPlaces)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
+    sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 4.0f);
+    sim.blueprints.SetValue(walker, "moving_ext", "rotation_rate", 3.0f);
+    const PropertyBagGroup* post = sim.blueprints.Make("post", {});
+    Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("s"), walker, kPlayerA, 3, 0.0f, 0.0f, 2.0f);
+    squad->AddEntity(*sim.Spawn(post, kPlayerA, 0.0f, -2.0f));  // a member that cannot move
+    SquadController& controller = *squad->GetController();
+
+    sim.world.DoCommand(*MoveCommand(*squad, 20.0f, 10.0f));
+    ASSERT_NE(controller.IsStateActive(SquadStateMove::kStateID), nullptr);
+    int steps = 0;
+    while (controller.IsStateActive(SquadStateMove::kStateID) != nullptr && steps < 200)
+    {
+        sim.world.Simulate();
+        ++steps;
+    }
+    EXPECT_LT(steps, 200);
+    EXPECT_GT(steps, 10);  // walked, not teleported
+    // The members' centre was (1.5, -0.5): each walker arrives at the target plus its offset.
+    const std::vector<float> expectedX = {18.5f, 20.5f, 22.5f};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const Entity* member = sim.world.GetEntityFromID(squad->GetMemberIDs()[i]);
+        EXPECT_NEAR(member->GetPosition().x, expectedX[i], 1e-3f) << i;
+        EXPECT_NEAR(member->GetPosition().z, 10.5f, 1e-3f) << i;
+    }
+    const Entity* still = sim.world.GetEntityFromID(squad->GetMemberIDs()[3]);
+    EXPECT_EQ(still->GetPosition().x, 0.0f);
+}
+
+TEST(SquadStates, TwoRunsGiveIdenticalChecksumStreams)
+{
+    const std::vector<uint32_t> first = RunMatch(60);
+    EXPECT_EQ(first, RunMatch(60));
+    // The orders reach the checksum: the squads are somewhere else than at the start.
+    EXPECT_NE(first.front(), first.back());
+}
+
+TEST(SquadStates, AMoveWithoutATargetIsNotTakenAndLeavingEarlyStopsTheMembers)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
+    sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 2.0f);
+    Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("s"), walker, kPlayerA, 2, 0.0f, 0.0f);
+    SquadController& controller = *squad->GetController();
+
+    WorldCommand bare(SCMD_Move, WorldCommand::PT_Immediate, kPlayerA);
+    bare.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+    sim.world.DoCommand(bare);
+    EXPECT_EQ(controller.GetStateProcessor().GetCurrentState(), nullptr);
+
+    sim.world.DoCommand(*MoveCommand(*squad, 50.0f, 0.0f));
+    sim.world.Simulate();
+    sim.world.Simulate();
+    controller.GetStateProcessor().ChangeStateNow(nullptr, nullptr);
+    const Entity* member = sim.world.GetEntityFromID(squad->GetMemberIDs()[0]);
+    const float x = member->GetPosition().x;
+    EXPECT_GT(x, 0.0f);
+    sim.world.Simulate();
+    EXPECT_EQ(member->GetPosition().x, x);
+    EXPECT_EQ(member->GetController()->GetDynamics()->GetMoveResult(), EntityDynamics::MR_Arrived);
+}
+
+TEST(SquadStates, StartAndTheWeaponTransitionAsSubStates)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
+    sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 2.0f);
+    Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("s"), walker, kPlayerA, 1, 0.0f, 0.0f);
+    SquadController& controller = *squad->GetController();
+
+    auto* move = static_cast<SquadStateMove*>(controller.QIState(SquadStateMove::kStateID));
+    Target target;
+    target.SetPosition({3.0f, 0.0f, 0.0f});
+    EXPECT_EQ(move->Start(target, 1.5f, 4.0f, true), 0);
+    EXPECT_EQ(move->GetStopDistance(), 1.5f);
+    EXPECT_EQ(move->GetApproachDistance(), 4.0f);
+    EXPECT_TRUE(move->GetFlag());
+    EXPECT_TRUE(move->IsActive());
+    CRCBlock one;
+    move->GetSyncToken(one);
+    move->Start(target, 1.5f, 4.0f, false);
+    CRCBlock two;
+    move->GetSyncToken(two);
+    EXPECT_NE(one.GetCRCValue(), two.GetCRCValue());
+    move->Exit();
+
+    auto* transition = static_cast<SquadStateWeaponTransition*>(
+        controller.QIState(SquadStateWeaponTransition::kStateID));
+    EXPECT_EQ(transition->Start(false), 0);
+    EXPECT_FALSE(transition->IsSettingUp());
+    // No member carries a weapon that needs setting up: done at the first update.
+    EXPECT_TRUE(transition->IsDone());
+    EXPECT_TRUE(transition->Update());
+    EXPECT_FALSE(transition->IsActive());
+}
+
+// A squad idle state for the default-state hook: counts how often it was entered.
+class TestIdleState : public ModSquadState
+{
+public:
+    explicit TestIdleState(SquadController& controller) : ModSquadState(controller, 0, "Idle")
+    {
+        AddInternalState(
+            0, 0, IK_Plain,
+            [this](const Event& event)
+            {
+                entered += event.type == SEV_Enter ? 1 : 0;
+                return NO_TRANSITION;
+            },
+            "Idle");
+    }
+    static std::unique_ptr<BaseState> Create(SquadController& controller)
+    {
+        return std::make_unique<TestIdleState>(controller);
+    }
+    int entered = 0;
+};
+
+TEST(SquadStates, ASquadWithoutARunningStateFallsBackToItsIdleState)
+{
+    const SquadStateCreator idle{"TestIdleState", &TestIdleState::Create};
+    StateCreatorRegistry::Acquire(idle);
+    {
+        simtest::SimWorld sim;
+        const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
+        sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 8.0f);
+        Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("s"), walker, kPlayerA, 1, 0.0f, 0.0f);
+        SquadController& controller = *squad->GetController();
+        sim.world.DoCommand(*MoveCommand(*squad, 4.0f, 0.0f));
+        for (int i = 0; i < 20; ++i)
+        {
+            sim.world.Simulate();
+        }
+        auto* state = static_cast<TestIdleState*>(controller.QIState(0));
+        EXPECT_EQ(controller.GetStateProcessor().GetCurrentState(), state);
+        EXPECT_EQ(state->entered, 1);
+    }
+    StateCreatorRegistry::Release(idle);
+    // Without an idle state the squad simply has none running.
+    simtest::SimWorld sim;
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("s"), kPlayerA);
+    squad->GetController()->RefreshStateProcessingRequired();
+    sim.world.Simulate();
+    EXPECT_EQ(squad->GetController()->GetStateProcessor().GetCurrentState(), nullptr);
+}
+
+// Two squads of walkers with health, construction and combat behaviour, ordered about.
+struct SaveMatch
+{
+    SaveMatch()
+    {
+        const PropertyBagGroup* walker =
+            sim.blueprints.Make("walker", {"moving_ext", "health_ext", "construction_ext"});
+        sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 3.0f);
+        sim.blueprints.SetValue(walker, "health_ext", "hitpoints", 80.0f);
+        const PropertyBagGroup* squadBlueprint =
+            sim.SquadBlueprint("s", {"squad_combat_behaviour_ext"});
+        sim.blueprints.SetValue(squadBlueprint, "squad_combat_behaviour_ext",
+                                "melee_leash_distance", 12.0f);
+        squads = {sim.SpawnSquad(squadBlueprint, walker, kPlayerA, 3, 0.0f, 0.0f),
+                  sim.SpawnSquad(squadBlueprint, walker, simtest::kEnemy, 2, 9.0f, 9.0f)};
+        Entity* first = sim.world.GetEntityFromID(squads[0]->GetMemberIDs()[0]);
+        static_cast<HealthExt*>(first->GetController()->QI(EXTID_Health))->SetHealth(33.0f);
+        static_cast<ConstructionExt*>(first->GetController()->QI(EXTID_Construction))
+            ->SetConstructionLeft(0.25f);
+        static_cast<SquadCombatBehaviourExt*>(
+            squads[1]->GetController()->QI(SEXTID_CombatBehaviour))
+            ->SetBerserk(true);
+        sim.world.DoCommand(*MoveCommand(*squads[0], 30.0f, 0.0f));
+        sim.world.DoCommand(*MoveCommand(*squads[1], -10.0f, 20.0f));
+    }
+    // Every controller, entities then squads, in id order.
+    std::vector<ControllerBase*> Controllers() const
+    {
+        std::vector<ControllerBase*> controllers;
+        std::vector<uint32_t> entities;
+        for (const Squad* squad : squads)
+        {
+            entities.insert(entities.end(), squad->GetMemberIDs().begin(),
+                            squad->GetMemberIDs().end());
+        }
+        std::sort(entities.begin(), entities.end());
+        controllers.reserve(entities.size() + squads.size());
+        for (uint32_t id : entities)
+        {
+            controllers.push_back(sim.world.GetEntityFromID(id)->GetController());
+        }
+        for (const Squad* squad : squads)
+        {
+            controllers.push_back(squad->GetController());
+        }
+        return controllers;
+    }
+    uint32_t Step()
+    {
+        sim.world.Simulate();
+        CRCBlock block;
+        sim.world.GetSyncToken(block);
+        return block.GetCRCValue();
+    }
+
+    simtest::SimWorld sim;
+    std::vector<Squad*> squads;
+};
+
+TEST(ControllerSave, SaveLoadSaveIsByteIdenticalAndPlayGoesOnAsIfUninterrupted)
+{
+    SaveMatch played;
+    SaveMatch reloaded;
+    for (int i = 0; i < 12; ++i)
+    {
+        ASSERT_EQ(played.Step(), reloaded.Step());
+    }
+    std::vector<std::vector<uint8_t>> saved;
+    for (ControllerBase* controller : reloaded.Controllers())
+    {
+        saved.push_back(simtest::SaveBytes(*controller));
+        ASSERT_FALSE(saved.back().empty());
+    }
+    // Disturb what the saves hold, then read them back over it.
+    Entity* first = reloaded.sim.world.GetEntityFromID(reloaded.squads[0]->GetMemberIDs()[0]);
+    static_cast<HealthExt*>(first->GetController()->QI(EXTID_Health))->SetHealth(1.0f);
+    static_cast<ConstructionExt*>(first->GetController()->QI(EXTID_Construction))
+        ->SetConstructionLeft(0.0f);
+    auto* behaviour = static_cast<SquadCombatBehaviourExt*>(
+        reloaded.squads[1]->GetController()->QI(SEXTID_CombatBehaviour));
+    behaviour->SetBerserk(false);
+    behaviour->SetMeleeLeashDistance(1.0f);
+    const std::vector<ControllerBase*> controllers = reloaded.Controllers();
+    for (size_t i = 0; i < controllers.size(); ++i)
+    {
+        ASSERT_TRUE(simtest::LoadBytes(*controllers[i], saved[i])) << i;
+        EXPECT_EQ(simtest::SaveBytes(*controllers[i]), saved[i]) << i;
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ(played.Step(), reloaded.Step()) << i;
+    }
+}
+
+TEST(ControllerSave, ATruncatedSaveIsRefused)
+{
+    SaveMatch match;
+    ControllerBase* controller = match.Controllers().front();
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*controller);
+    for (size_t cut : {bytes.size() / 2, bytes.size() - 1})
+    {
+        EXPECT_FALSE(simtest::LoadBytes(
+            *controller,
+            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut))))
+            << cut;
+    }
+    EXPECT_TRUE(simtest::LoadBytes(*controller, bytes));
+}
+}  // namespace
