@@ -115,8 +115,10 @@ public:
                                            const PostReadCallback& post = {});
     // The saved-game folder SVGM, found past what stands in front of it: the statistics
     // logger's internal statistics (when it held any; traced when absent), then the modifier
-    // manager's data. The reader throws on a missing or malformed folder. The statistics and
-    // the modifiers themselves are not kept yet: the writer writes empty folders.
+    // manager's data (read into and written from the mod's modifier manager; without one,
+    // checked and passed over, or written empty). The reader throws on a missing or
+    // malformed folder. The statistics themselves are not kept yet: the writer writes an
+    // empty folder for them.
     static void ReadSavedGameData(fs::Chunky& chunky);
     static void WriteSavedGameData(fs::Chunky& chunky, bool withStatistics);
     // A new game world inside a new engine world.

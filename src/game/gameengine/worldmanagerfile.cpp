@@ -14,6 +14,7 @@
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 
 namespace
 {
@@ -276,15 +277,25 @@ void WorldManager::ReadSavedGameData(fs::Chunky& chunky)
             "StatLogging failed because no information has been saved! Resetting stat "
             "logger to a fresh new instance.");
     }
-    // The modifier manager's data: no modifiers are kept across a save yet.
-    const uint32_t modifiers =
-        chunky.ReadFolderChunk(kModifiersChunk, kModifiersVersion).GetVersion();
-    if (modifiers > kModifiersVersion)
+    // The modifier manager's data; without a manager (no mod started) it is checked and
+    // passed over.
+    if (!chunky.PeekNextChunk(next) || !next.IsFolder() || next.GetId() != kModifiersChunk)
+    {
+        throw fs::Chunky::Exception("saved game without its modifiers");
+    }
+    if (next.GetVersion() > kModifiersVersion)
     {
         throw fs::Chunky::Exception("saved modifiers of unknown version " +
-                                    std::to_string(modifiers));
+                                    std::to_string(next.GetVersion()));
     }
-    chunky.PopChunk();
+    if (ModifierManager* modifiers = ModifierManager::Instance())
+    {
+        modifiers->Load(chunky);
+    }
+    else
+    {
+        chunky.SkipNextChunk();
+    }
     chunky.PopChunk();
 }
 
@@ -296,8 +307,15 @@ void WorldManager::WriteSavedGameData(fs::Chunky& chunky, bool withStatistics)
         chunky.WriteFolderChunkName(kStatisticsChunk, kStatisticsVersion, kStatisticsName);
         chunky.PopChunk();
     }
-    chunky.WriteFolderChunk(kModifiersChunk, kModifiersVersion);
-    chunky.PopChunk();
+    if (const ModifierManager* modifiers = ModifierManager::Instance())
+    {
+        modifiers->Save(chunky);
+    }
+    else
+    {
+        chunky.WriteFolderChunk(kModifiersChunk, kModifiersVersion);
+        chunky.PopChunk();
+    }
     chunky.PopChunk();
 }
 

@@ -17,6 +17,7 @@
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -690,6 +691,24 @@ TEST_F(DataFolder, SavedGameFolderIsFoundPastWhatStandsInFrontAndChecked)
         EXPECT_EQ(Traced(kFresh), c.fresh) << c.bytes.size();
         EXPECT_FALSE(manager.IsScenarioFileOpen());
     }
+
+    // With the mod's modifier manager, its records are saved and come back into it.
+    ASSERT_TRUE(ModifierManager::Create());
+    Modifier::Definition definition;
+    definition.value = 1.5f;
+    definition.kindIndex = 0;
+    definition.applicationType = Modifier::AT_Player;
+    definition.targetFamily = Modifier::TF_Player;
+    definition.usageType = Modifier::UT_Multiplication;
+    ASSERT_NE(ModifierManager::Instance()->GetOrCreateModifier(definition, "income"), nullptr);
+    m_folder.Write("Saves/game.sav", ChunkFile({{"SDSC", 0}, {"SVGM", 2001}, {"SCEN", 2007}}));
+    ModifierManager::Destroy();
+    ASSERT_TRUE(ModifierManager::Create());
+    EXPECT_NE(manager.LoadGameWorld(scenario), nullptr);
+    ASSERT_EQ(ModifierManager::Instance()->GetModifierCount(), 1u);
+    EXPECT_EQ(ModifierManager::Instance()->GetModifierAt(0).GetName(), "income");
+    EXPECT_EQ(ModifierManager::Instance()->GetModifierAt(0).GetDefinition().value, 1.5f);
+    ModifierManager::Destroy();
 }
 
 // A marker folder holding the markers only.
