@@ -1,9 +1,15 @@
 // attribtool: checks, compiles and prints blueprint folders and files (docs/formats/attrib.md).
 //
-//   attribtool check <folder>           load every blueprint through the game's readers; print
+//   attribtool check [--data <root>] <folder>
+//                                       load every blueprint through the game's readers; print
 //                                       the content messages and the keys nothing read
-//   attribtool compile <folder> <out>   write each ".attr" below the folder as ".attrb" below
+//   attribtool compile [--data <root>] <folder> <out>
+//                                       write each ".attr" below the folder as ".attrb" below
 //                                       <out>, then print the compiled folder's checksum
+//
+// Blueprints read files of the art too (a model's marker file) through "DATA:"; its root is
+// <root>, by default the folder two above <folder> (the blueprints lie in
+// <data root>/Simulation/Attrib).
 //   attribtool dump <file>              print the canonical text of a ".attr" or ".attrb"
 //
 // Exit code 0 on success, 1 when check finds errors or compile or dump cannot read a file, 2
@@ -33,12 +39,14 @@ namespace stdfs = std::filesystem;
 
 constexpr const char* kAlias = "AttribTool";
 constexpr const char* kBase = "AttribTool:";
+constexpr const char* kDataAlias = "DATA";
+constexpr const char* kDataSource = "attribtool";
 
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: attribtool check <folder>\n"
-                 "       attribtool compile <folder> <out>\n"
+                 "usage: attribtool check [--data <root>] <folder>\n"
+                 "       attribtool compile [--data <root>] <folder> <out>\n"
                  "       attribtool dump <file>\n");
     return 2;
 }
@@ -75,13 +83,26 @@ bool ReadTree(const stdfs::path& path, AttributeTree& tree)
 // The database over `folder`, loaded; content messages are printed as they come.
 struct LoadedFolder
 {
-    PropertyBagGroupManager manager;
+    // The global database, so that blueprints resolve their references to others as they load.
+    PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
     size_t errors = 0;
     size_t notes = 0;
     bool loaded = false;
+
+    LoadedFolder() = default;
+    LoadedFolder(const LoadedFolder&) = delete;
+    LoadedFolder& operator=(const LoadedFolder&) = delete;
+    ~LoadedFolder() { PropertyBagGroupManager::Destroy(); }
 };
 
-void LoadFolder(const std::string& folder, bool keepTrees, bool printMessages, LoadedFolder& out)
+// The default root of "DATA:" for a blueprint folder: two folders above it.
+std::string DefaultDataRoot(const std::string& folder)
+{
+    return (stdfs::absolute(folder).lexically_normal() / ".." / "..").lexically_normal().string();
+}
+
+void LoadFolder(const std::string& folder, const std::string& dataRoot, bool keepTrees,
+                bool printMessages, LoadedFolder& out)
 {
     const int handler = dbTrace::AddHandler(
         [&out, printMessages](const char* line)
@@ -106,6 +127,8 @@ void LoadFolder(const std::string& folder, bool keepTrees, bool printMessages, L
         });
     fs::FilePath::RemoveAlias(kAlias);
     fs::FilePath::AddAlias(kAlias, "folder", folder, 0);
+    fs::FilePath::RemoveAlias(kDataAlias, kDataSource);
+    fs::FilePath::AddAlias(kDataAlias, kDataSource, dataRoot, 0);
     GameBlueprints::RegisterGameBagKinds();
     const bool families = FamilyManager::Create(kBase);
     GameBlueprints::SetUpDatabase(out.manager, kBase);
@@ -114,10 +137,10 @@ void LoadFolder(const std::string& folder, bool keepTrees, bool printMessages, L
     dbTrace::RemoveHandler(handler);
 }
 
-int Check(const std::string& folder)
+int Check(const std::string& folder, const std::string& dataRoot)
 {
     LoadedFolder loaded;
-    LoadFolder(folder, true, true, loaded);
+    LoadFolder(folder, dataRoot, true, true, loaded);
     const KeyReport keys = ReportKeys(loaded.manager);
     for (const std::string& key : keys.unused)
     {
@@ -131,7 +154,7 @@ int Check(const std::string& folder)
     return loaded.errors == 0 && loaded.loaded ? 0 : 1;
 }
 
-int Compile(const std::string& folder, const std::string& out)
+int Compile(const std::string& folder, const std::string& out, const std::string& dataRoot)
 {
     std::vector<stdfs::path> files;
     std::error_code error;
@@ -170,7 +193,7 @@ int Compile(const std::string& folder, const std::string& out)
         }
     }
     LoadedFolder loaded;
-    LoadFolder(out, false, true, loaded);
+    LoadFolder(out, dataRoot, false, true, loaded);
     std::printf("attribtool: compiled %zu files; %zu groups, blueprint checksum %08X\n",
                 files.size(), loaded.manager.GetGroupCount(), loaded.manager.ComputeSyncChecksum());
     FamilyManager::Destroy();
@@ -192,14 +215,20 @@ int Dump(const std::string& file)
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string dataRoot;
+    if (args.size() >= 3 && args[1] == "--data")
+    {
+        dataRoot = args[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    }
     if (args.size() == 2 && args[0] == "check")
     {
-        return Check(args[1]);
+        return Check(args[1], dataRoot.empty() ? DefaultDataRoot(args[1]) : dataRoot);
     }
     if (args.size() == 3 && args[0] == "compile")
     {
-        return Compile(args[1], args[2]);
+        return Compile(args[1], args[2], dataRoot.empty() ? DefaultDataRoot(args[1]) : dataRoot);
     }
     if (args.size() == 2 && args[0] == "dump")
     {

@@ -1,8 +1,10 @@
 #pragma once
 
 // What the game gives the simulation core when it makes a world: its entity and squad
-// factories. Null answers keep the core's defaults.
+// factories and the presentation's animator factory. Null answers keep the core's defaults
+// (a headless run has no animator factory).
 
+class AnimatorFactoryInterface;
 class EntityFactory;
 class SquadFactory;
 
@@ -12,4 +14,5 @@ public:
     virtual ~CorvaneInterface() = default;
     virtual EntityFactory* GetEntityFactory() { return nullptr; }
     virtual SquadFactory* GetSquadFactory() { return nullptr; }
+    virtual AnimatorFactoryInterface* GetAnimatorFactory() { return nullptr; }
 };

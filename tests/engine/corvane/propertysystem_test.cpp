@@ -2,6 +2,8 @@
 // fatal stops, typed references and the sync token.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 #include "engine/corvane/propertysystem/pbfrinternal.h"
@@ -291,6 +293,51 @@ TEST_F(Database, SyncTokenFollowsContentNotForm)
     Write("EBPs/unit.attr", "attrib 1\nentity_blueprint_ext = {}\nunit_bag = { hp = 6 }\n");
     ASSERT_TRUE(m_manager->LoadAll());
     EXPECT_NE(m_manager->ComputeSyncChecksum(), text);
+}
+
+TEST_F(Database, AReloadedGroupKeepsItsPlaceAndTakesTheNewFileOrStaysAsItWas)
+{
+    Write("EBPs/unit.attr", "attrib 1\nentity_blueprint_ext = {}\nunit_bag = { hp = 5 }\n");
+    ASSERT_TRUE(m_manager->LoadAll());
+    const PropertyBagGroup* group = m_manager->GetGroup("ebps\\unit");
+    ASSERT_NE(group, nullptr);
+    const uint32_t before = m_manager->ComputeSyncChecksum();
+
+    Write("EBPs/unit.attr", "attrib 1\nentity_blueprint_ext = {}\nunit_bag = { hp = 6 }\n");
+    EXPECT_EQ(m_manager->ReloadGroup("EBPs/Unit"), group);
+    EXPECT_EQ(Require<UnitBag>(*group)->hp, 6);
+    EXPECT_EQ(group->GetID(), 0u);
+    EXPECT_NE(m_manager->ComputeSyncChecksum(), before);
+
+    struct Case
+    {
+        const char* name;
+        const char* text;  // null: the file is gone
+    };
+    const Case refused[] = {
+        {"garbage", "attrib 1\nunit_bag = { hp = \n"},
+        {"a required bag missing", "attrib 1\nentity_blueprint_ext = {}\n"},
+        {"the file gone", nullptr},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.text != nullptr)
+        {
+            Write("EBPs/unit.attr", c.text);
+        }
+        else
+        {
+            std::filesystem::remove(m_folder.File("Attrib/EBPs/unit.attr"));
+        }
+        const size_t errors = m_manager->GetLoadErrors().size();
+        EXPECT_EQ(m_manager->ReloadGroup("ebps\\unit"), nullptr);
+        EXPECT_GT(m_manager->GetLoadErrors().size(), errors);
+        EXPECT_EQ(Require<UnitBag>(*group)->hp, 6);
+        EXPECT_TRUE(group->IsLoadComplete());
+    }
+    EXPECT_EQ(m_manager->ReloadGroup("ebps\\nothing"), nullptr);
+    EXPECT_EQ(m_manager->ReloadGroup(""), nullptr);
 }
 
 TEST(UnitConversions, SaturateInsteadOfOverflowing)

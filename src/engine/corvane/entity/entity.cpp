@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/collision/gathercollisionattributes.h"
+#include "engine/corvane/entity/entityactor.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/player.h"
@@ -15,8 +17,37 @@ Entity::Entity(uint32_t id, const PropertyBagGroup* blueprint)
 
 Entity::~Entity()
 {
-    // The controller (and its dynamics) go first: they may still read the entity.
+    // The controller (and its dynamics) go first, while the entity has no actor: they may
+    // still read the entity, but tell its visual nothing more.
+    std::unique_ptr<EntityActor> actor = std::move(m_actor);
     m_controller.reset();
+    actor.reset();
+}
+
+uint32_t Entity::GetCollisionAttributes() const
+{
+    return m_attributeSource != nullptr ? m_attributeSource->GetAttributes(*this)
+                                        : m_collisionAttributes;
+}
+
+void Entity::SetCollisionAttributeSource(std::unique_ptr<GatherCollisionAttributes> source)
+{
+    m_attributeSource = std::move(source);
+    UpdateCollisionProxy();
+}
+
+std::unique_ptr<EntityActor> Entity::ReleaseActor()
+{
+    return std::move(m_actor);
+}
+
+void Entity::SetActor(std::unique_ptr<EntityActor> actor)
+{
+    m_actor = std::move(actor);
+    if (m_actor != nullptr)
+    {
+        m_actor->UpdateTransform(m_position, m_heading);
+    }
 }
 
 void Entity::SetPosition(const Math::Vector3f& position)

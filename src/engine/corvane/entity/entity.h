@@ -12,7 +12,9 @@
 
 class CollisionSystem;
 class CRCBlock;
+class EntityActor;
 class EntityController;
+class GatherCollisionAttributes;
 class PropertyBagGroup;
 
 class Entity
@@ -43,6 +45,11 @@ public:
 
     uint32_t GetID() const { return m_id; }
     const PropertyBagGroup* GetBlueprint() const { return m_blueprint; }
+    // For a rebuild of the entity's actor or controller from another blueprint.
+    void SetBlueprint(const PropertyBagGroup* blueprint) { m_blueprint = blueprint; }
+    // Whether a world save keeps the entity; true unless cleared.
+    bool IsSerializable() const { return m_serializable; }
+    void SetSerializable(bool serializable) { m_serializable = serializable; }
 
     // Flags
     uint32_t GetEntityFlags() const { return m_flags; }
@@ -77,12 +84,22 @@ public:
     void SetOwnerID(uint32_t ownerID) { m_ownerID = ownerID; }
     uint32_t GetSquadID() const { return m_squadID; }  // Squad::InvalidID without squad
     void SetSquadID(uint32_t squadID) { m_squadID = squadID; }
-    uint32_t GetCollisionAttributes() const { return m_collisionAttributes; }
+    // The attribute source's answer when the entity has one, else the stored mask.
+    uint32_t GetCollisionAttributes() const;
     void SetCollisionAttributes(uint32_t attributes) { m_collisionAttributes = attributes; }
+    void SetCollisionAttributeSource(std::unique_ptr<GatherCollisionAttributes> source);
+    const GatherCollisionAttributes* GetCollisionAttributeSource() const
+    {
+        return m_attributeSource.get();
+    }
 
-    // Controller (owned)
+    // Controller and actor (owned). Setting one frees the previous one; ReleaseActor hands
+    // the actor back instead. A new actor is told the entity's placement.
     EntityController* GetController() const { return m_controller.get(); }
     void SetController(std::unique_ptr<EntityController> controller);
+    EntityActor* GetActor() const { return m_actor.get(); }
+    void SetActor(std::unique_ptr<EntityActor> actor);
+    std::unique_ptr<EntityActor> ReleaseActor();
 
     // The section "Entity": "ID", "Flags", "Owner", "Squad", "PositionX/Y/Z", "HeadingX/Z",
     // then the controller's token. A derived entity appends after calling it.
@@ -102,6 +119,9 @@ private:
     uint32_t m_ownerID;
     uint32_t m_squadID = 0;
     uint32_t m_collisionAttributes = 1;
+    bool m_serializable = true;
+    std::unique_ptr<GatherCollisionAttributes> m_attributeSource;
     std::unique_ptr<EntityController> m_controller;
+    std::unique_ptr<EntityActor> m_actor;
     CollisionSystem* m_collision = nullptr;
 };

@@ -1,8 +1,11 @@
 #include "engine/corvane/entity/entitymanager.h"
 
+#include <algorithm>
+
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entityactor.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/entity/entityfactory.h"
@@ -17,6 +20,11 @@ EntityFactory::~EntityFactory() = default;
 std::unique_ptr<Entity> EntityFactory::CreateEntity(uint32_t id, const PropertyBagGroup* blueprint)
 {
     return std::make_unique<Entity>(id, blueprint);
+}
+
+std::unique_ptr<EntityActor> EntityFactory::CreateActor(Entity&)
+{
+    return nullptr;
 }
 
 std::unique_ptr<EntityController> EntityFactory::CreateController(Entity& entity)
@@ -58,6 +66,11 @@ void EntityManager::BindEntityManager(WorldBase* hooks, CollisionSystem* collisi
     m_squads = squads;
 }
 
+EntityFactory& EntityManager::GetFactory() const
+{
+    return m_factory != nullptr ? *m_factory : DefaultEntityFactory();
+}
+
 Entity* EntityManager::CreateEntity(const PropertyBagGroup* blueprint, uint32_t ownerID,
                                     const Math::Vector3f& position)
 {
@@ -66,15 +79,30 @@ Entity* EntityManager::CreateEntity(const PropertyBagGroup* blueprint, uint32_t 
         dbTracef("SIM -- EntityManager::CreateEntity - entity ids used up");
         return nullptr;
     }
-    EntityFactory& factory = m_factory != nullptr ? *m_factory : DefaultEntityFactory();
-    const uint32_t id = m_nextID;
+    return CreateEntityWithID(m_nextID, blueprint, ownerID, position);
+}
+
+Entity* EntityManager::CreateEntityWithID(uint32_t id, const PropertyBagGroup* blueprint,
+                                          uint32_t ownerID, const Math::Vector3f& position)
+{
+    if (id == Entity::InvalidID || id > Entity::kMaxID)
+    {
+        dbTracef("SIM -- EntityManager::CreateEntity - entity id %u is out of range", id);
+        return nullptr;
+    }
+    if (GetEntityFromID(id) != nullptr || m_pendingDeletes.count(id) != 0)
+    {
+        dbTracef("SIM -- EntityManager::CreateEntity - entity id %u is in use", id);
+        return nullptr;
+    }
+    EntityFactory& factory = GetFactory();
     std::unique_ptr<Entity> made = factory.CreateEntity(id, blueprint);
     if (made == nullptr || made->GetID() != id)
     {
         dbTracef("SIM -- EntityManager::CreateEntity - the factory made no entity of id %u", id);
         return nullptr;
     }
-    ++m_nextID;
+    m_nextID = std::max(m_nextID, id + 1);
     Entity& entity = *made;
     entity.SetOwnerID(ownerID);
     entity.SetPosition(position);
@@ -83,7 +111,14 @@ Entity* EntityManager::CreateEntity(const PropertyBagGroup* blueprint, uint32_t 
         entity.SetCollisionAttributes(m_hooks->GetCollisionAttributes(entity));
     }
     m_entities.emplace(id, std::move(made));
+    entity.SetActor(factory.CreateActor(entity));
     entity.SetController(factory.CreateController(entity));
+    if (EntityController* controller = entity.GetController();
+        controller != nullptr && m_prioritizer != nullptr &&
+        controller->GetStateProcessor().GetPrioritizer() == nullptr)
+    {
+        controller->GetStateProcessor().SetPrioritizer(m_prioritizer);
+    }
     entity.UpdatePathfindingFootprint();
     if (m_hooks != nullptr)
     {
@@ -94,6 +129,28 @@ Entity* EntityManager::CreateEntity(const PropertyBagGroup* blueprint, uint32_t 
         controller->SendEvent(SimEvent(SimEvent::SE_CreationFinished));
     }
     return GetEntityFromID(id);
+}
+
+void EntityManager::RebuildEntity(Entity& entity, const PropertyBagGroup* blueprint,
+                                  bool rebuildActor, bool rebuildController)
+{
+    EntityFactory& factory = GetFactory();
+    if (rebuildActor)
+    {
+        entity.SetActor(nullptr);
+        entity.SetBlueprint(blueprint);
+        entity.SetActor(factory.CreateActor(entity));
+    }
+    if (rebuildController)
+    {
+        // The old controller goes while the entity has no actor, as when it is deleted.
+        std::unique_ptr<EntityActor> actor = entity.ReleaseActor();
+        entity.SetController(nullptr);
+        entity.SetBlueprint(blueprint);
+        entity.SetController(factory.CreateController(entity));
+        entity.SetActor(std::move(actor));
+        entity.UpdatePathfindingFootprint();
+    }
 }
 
 bool EntityManager::SpawnEntity(Entity& entity, const Math::Vector3f& position)
@@ -254,12 +311,21 @@ Entity* EntityManager::GetEntityFromID(uint32_t id) const
 std::vector<Entity*> EntityManager::GetEntitiesInIdOrder() const
 {
     std::vector<Entity*> entities;
-    entities.reserve(m_entities.size());
+    CollectEntities(entities, false);
+    return entities;
+}
+
+void EntityManager::CollectEntities(std::vector<Entity*>& out, bool serializableOnly) const
+{
+    out.clear();
+    out.reserve(m_entities.size());
     for (const auto& [id, entity] : m_entities)
     {
-        entities.push_back(entity.get());
+        if (!serializableOnly || entity->IsSerializable())
+        {
+            out.push_back(entity.get());
+        }
     }
-    return entities;
 }
 
 void EntityManager::SimulateEntities()

@@ -4,8 +4,8 @@
 // and are never reused within a run; every walk over entities is in ascending id.
 //
 // Lifecycle, with the events the entity's controller hears:
-//   CreateEntity   made by the factory, owner and position set, controller built, the world's
-//                  OnAddEntity, then SE_CreationFinished;
+//   CreateEntity   made by the factory, owner and position set, actor and controller built,
+//                  the world's OnAddEntity, then SE_CreationFinished;
 //   SpawnEntity    EF_Spawned set, collision proxy entered, SE_Placed;
 //   KillEntity     SE_Killed, EF_Alive cleared, observed groups drop it;
 //   DespawnEntity  SE_Removed, proxy left, EF_Spawned cleared;
@@ -23,6 +23,7 @@
 #include "engine/math/vector.h"
 
 class CollisionSystem;
+class CommandPrioritizer;
 class CRCBlock;
 class Entity;
 class EntityFactory;
@@ -40,10 +41,26 @@ public:
 
     // Null: the default factory.
     void SetEntityFactory(EntityFactory* factory);
+    // The prioritiser (not owned; null: none) that every entity controller made from now on
+    // gets, unless its factory gave it one.
+    void SetEntityCommandPrioritizer(CommandPrioritizer* prioritizer)
+    {
+        m_prioritizer = prioritizer;
+    }
+    CommandPrioritizer* GetEntityCommandPrioritizer() const { return m_prioritizer; }
 
     // Null when the ids are used up or the factory makes none.
     Entity* CreateEntity(const PropertyBagGroup* blueprint, uint32_t ownerID,
                          const Math::Vector3f& position);
+    // The same under a given id (a saved world's entities come back under their ids); the next
+    // id becomes at least id + 1, so it only grows. Null, traced, for the invalid id, an id
+    // above kMaxID (the next id could never pass it) or one already in use.
+    Entity* CreateEntityWithID(uint32_t id, const PropertyBagGroup* blueprint, uint32_t ownerID,
+                               const Math::Vector3f& position);
+    // Makes the entity's actor, its controller or both anew from the blueprint, which becomes
+    // the entity's. Neither flag: nothing changes.
+    void RebuildEntity(Entity& entity, const PropertyBagGroup* blueprint, bool rebuildActor,
+                       bool rebuildController);
     // False when the entity is spawned already.
     bool SpawnEntity(Entity& entity, const Math::Vector3f& position);
     // False when the entity is not spawned.
@@ -60,6 +77,10 @@ public:
     size_t GetEntityCount() const { return m_entities.size(); }
     // The live entities in ascending id.
     std::vector<Entity*> GetEntitiesInIdOrder() const;
+    // The same into `out` (cleared first), without the entities a world save leaves out when
+    // `serializableOnly` is set.
+    void CollectEntities(std::vector<Entity*>& out, bool serializableOnly) const;
+    uint32_t GetNextEntityID() const { return m_nextID; }
     Entity* FindObject(uint32_t id) const override { return GetEntityFromID(id); }
 
 protected:
@@ -78,6 +99,7 @@ protected:
     void DestroyAllEntities();
 
 private:
+    EntityFactory& GetFactory() const;
     // Despawn, the world's hook, free.
     void FinishDelete(std::unique_ptr<Entity> entity);
     void FlushEntityDeletions();
@@ -87,6 +109,7 @@ private:
     uint32_t m_nextID;
     int m_deferDepth = 0;
     EntityFactory* m_factory = nullptr;
+    CommandPrioritizer* m_prioritizer = nullptr;
     WorldBase* m_hooks = nullptr;
     CollisionSystem* m_collision = nullptr;
     SquadManager* m_squads = nullptr;

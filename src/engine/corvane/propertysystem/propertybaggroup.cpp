@@ -51,3 +51,13 @@ void PropertyBagGroup::KeepTree(std::unique_ptr<AttributeTree> tree, std::vector
     m_tree = std::move(tree);
     m_readLog = std::move(readLog);
 }
+
+void PropertyBagGroup::ReplaceContent(PropertyBagGroup& reloaded)
+{
+    m_bags.swap(reloaded.m_bags);
+    m_tree.swap(reloaded.m_tree);
+    m_readLog.swap(reloaded.m_readLog);
+    m_contentChecksum = reloaded.m_contentChecksum;
+    m_loadedWithoutProblems = reloaded.m_loadedWithoutProblems;
+    m_loadComplete = reloaded.m_loadComplete;
+}

@@ -61,6 +61,9 @@ public:
     void SetLoadedWithoutProblems(bool clean) { m_loadedWithoutProblems = clean; }
     void SetLoadComplete() { m_loadComplete = true; }
     void KeepTree(std::unique_ptr<AttributeTree> tree, std::vector<uint8_t> readLog);
+    // A reload: the bags, checksum, load state and tree of `reloaded` (a group of the same
+    // name, type and id read anew) take the place of this group's; the old bags are freed.
+    void ReplaceContent(PropertyBagGroup& reloaded);
 
 private:
     std::string m_name;

@@ -175,6 +175,32 @@ std::vector<PropertyBagGroupManager::Source> PropertyBagGroupManager::ListGroups
     return listed;
 }
 
+const PropertyBagGroup* PropertyBagGroupManager::ReloadGroup(std::string_view name)
+{
+    const auto found = name.empty() ? m_byName.end() : m_byName.find(CanonicalName(name));
+    if (found == m_byName.end())
+    {
+        return nullptr;
+    }
+    PropertyBagGroup& group = *found->second;
+    const std::string& path = group.GetSourcePath();
+    const bool binary = EndsWith(CanonicalPath(path), ".attrb");
+    PropertyBagGroup reloaded(group.GetFilename(), path, group.GetType(), group.GetID());
+    const size_t errorsBefore = m_loadErrors.size();
+    LoadGroup(reloaded, binary);
+    if (m_loadErrors.size() != errorsBefore)
+    {
+        return nullptr;
+    }
+    reloaded.SetLoadComplete();
+    for (size_t i = 0; i < reloaded.GetBagCount(); ++i)
+    {
+        reloaded.GetMutableBag(i).PostLoadValidate(reloaded);
+    }
+    group.ReplaceContent(reloaded);
+    return &group;
+}
+
 void PropertyBagGroupManager::LoadGroup(PropertyBagGroup& group, bool binary)
 {
     const size_t errorsBefore = m_loadErrors.size();
@@ -216,6 +242,11 @@ void PropertyBagGroupManager::LoadGroup(PropertyBagGroup& group, bool binary)
         if (attributes.EnterTable(kind.key->text))
         {
             group.AddBag(*kind.key, kind.factory(attributes, group));
+            for (const uint32_t added : attributes.GetAddedCRCs())
+            {
+                group.SetContentChecksum(
+                    CRC32Update(group.GetContentChecksum(), &added, sizeof(added)));
+            }
         }
         else if (kind.required)
         {

@@ -70,6 +70,13 @@ public:
     // Frees every group (and with them the bags); the set-up stays.
     void Clear();
     const std::vector<std::string>& GetLoadErrors() const { return m_loadErrors; }
+    // Reads one group's file again (a developer's edit while the game runs) and puts the new
+    // bags in place of the old, so that everything holding the group sees the new values; the
+    // group keeps its name, type and id, and its content checksum follows the file, so the
+    // database's sync token changes. Null for an unknown name, and, with the errors listed,
+    // for a file that does not read or lacks a required bag: the group is then left as it was.
+    // Pointers to the group's former bags are no longer valid afterwards.
+    const PropertyBagGroup* ReloadGroup(std::string_view name);
 
     // Lookups
     size_t GetGroupCount() const { return m_byName.size(); }

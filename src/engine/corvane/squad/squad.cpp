@@ -40,6 +40,7 @@ bool Squad::AddEntity(Entity& entity)
     m_members.insert(std::lower_bound(m_members.begin(), m_members.end(), entity.GetID()),
                      entity.GetID());
     entity.SetSquadID(m_id);
+    entity.UpdateCollisionProxy();  // the attributes may follow the squad
     if (m_controller != nullptr)
     {
         SimEvent joined(SimEvent::SE_MemberJoined);
@@ -58,6 +59,7 @@ bool Squad::RemoveEntity(Entity& entity)
     }
     m_members.erase(at);
     entity.SetSquadID(InvalidID);
+    entity.UpdateCollisionProxy();
     if (m_controller != nullptr)
     {
         SimEvent left(SimEvent::SE_MemberLeft);

@@ -1,5 +1,7 @@
 #include "engine/corvane/squad/squadmanager.h"
 
+#include <algorithm>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitymanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -52,20 +54,41 @@ Squad* SquadManager::CreateSquad(const PropertyBagGroup* blueprint, uint32_t own
         dbTracef("SIM -- SquadManager::CreateSquad - squad ids used up");
         return nullptr;
     }
+    return CreateSquadWithID(m_nextID, blueprint, ownerID);
+}
+
+Squad* SquadManager::CreateSquadWithID(uint32_t id, const PropertyBagGroup* blueprint,
+                                       uint32_t ownerID)
+{
+    if (id == Squad::InvalidID || id > Squad::kMaxID)
+    {
+        dbTracef("SIM -- SquadManager::CreateSquad - squad id %u is out of range", id);
+        return nullptr;
+    }
+    if (GetSquadFromID(id) != nullptr || m_pendingDeletes.count(id) != 0)
+    {
+        dbTracef("SIM -- SquadManager::CreateSquad - squad id %u is in use", id);
+        return nullptr;
+    }
     SquadFactory& factory = m_factory != nullptr ? *m_factory : DefaultSquadFactory();
-    const uint32_t id = m_nextID;
     std::unique_ptr<Squad> made = factory.CreateSquad(id, blueprint);
     if (made == nullptr || made->GetID() != id)
     {
         dbTracef("SIM -- SquadManager::CreateSquad - the factory made no squad of id %u", id);
         return nullptr;
     }
-    ++m_nextID;
+    m_nextID = std::max(m_nextID, id + 1);
     Squad& squad = *made;
     squad.SetOwnerID(ownerID);
     squad.SetSquadManager(this);
     m_squads.emplace(id, std::move(made));
     squad.SetController(factory.CreateController(squad));
+    if (SquadController* controller = squad.GetController();
+        controller != nullptr && m_prioritizer != nullptr &&
+        controller->GetStateProcessor().GetPrioritizer() == nullptr)
+    {
+        controller->GetStateProcessor().SetPrioritizer(m_prioritizer);
+    }
     return &squad;
 }
 
@@ -112,12 +135,18 @@ Squad* SquadManager::GetSquadFromID(uint32_t id) const
 std::vector<Squad*> SquadManager::GetSquadsInIdOrder() const
 {
     std::vector<Squad*> squads;
-    squads.reserve(m_squads.size());
+    CollectSquads(squads);
+    return squads;
+}
+
+void SquadManager::CollectSquads(std::vector<Squad*>& out) const
+{
+    out.clear();
+    out.reserve(m_squads.size());
     for (const auto& [id, squad] : m_squads)
     {
-        squads.push_back(squad.get());
+        out.push_back(squad.get());
     }
-    return squads;
 }
 
 void SquadManager::SimulateSquads()

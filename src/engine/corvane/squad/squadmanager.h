@@ -13,6 +13,7 @@
 
 #include "engine/corvane/target/groupobs.h"
 
+class CommandPrioritizer;
 class CRCBlock;
 class EntityManager;
 class PropertyBagGroup;
@@ -29,16 +30,30 @@ public:
 
     // Null: the default factory.
     void SetSquadFactory(SquadFactory* factory);
+    // The prioritiser (not owned; null: none) that every squad controller made from now on
+    // gets, unless its factory gave it one.
+    void SetSquadCommandPrioritizer(CommandPrioritizer* prioritizer)
+    {
+        m_prioritizer = prioritizer;
+    }
+    CommandPrioritizer* GetSquadCommandPrioritizer() const { return m_prioritizer; }
 
     // Null when the ids are used up or the factory makes none.
     Squad* CreateSquad(const PropertyBagGroup* blueprint, uint32_t ownerID);
-    // Its members leave it (each SE_MemberLeft), observed groups drop it. False when there is
-    // no squad of that id.
+    // The same under a given id (a saved world's squads); the next id becomes at least id + 1.
+    // Null, traced, for the invalid id, an id above kMaxID or one already in use.
+    Squad* CreateSquadWithID(uint32_t id, const PropertyBagGroup* blueprint, uint32_t ownerID);
+    // It leaves the lookups first, then its members leave it (each SE_MemberLeft) and observed
+    // groups drop it; its controller goes last, so a lookup of its id meanwhile finds nothing.
+    // False when there is no squad of that id.
     bool DeleteSquad(uint32_t id);
 
     Squad* GetSquadFromID(uint32_t id) const;
     size_t GetSquadCount() const { return m_squads.size(); }
     std::vector<Squad*> GetSquadsInIdOrder() const;
+    // The same into `out` (cleared first).
+    void CollectSquads(std::vector<Squad*>& out) const;
+    uint32_t GetNextSquadID() const { return m_nextID; }
     Squad* FindObject(uint32_t id) const override { return GetSquadFromID(id); }
 
 protected:
@@ -56,5 +71,6 @@ private:
     uint32_t m_nextID;
     int m_deferDepth = 0;
     SquadFactory* m_factory = nullptr;
+    CommandPrioritizer* m_prioritizer = nullptr;
     EntityManager* m_entities = nullptr;
 };

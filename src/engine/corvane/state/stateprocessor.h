@@ -22,6 +22,7 @@ public:
 
     // Not owned; null: no state takes a command.
     void SetPrioritizer(CommandPrioritizer* prioritizer) { m_prioritizer = prioritizer; }
+    CommandPrioritizer* GetPrioritizer() const { return m_prioritizer; }
 
     // The running state takes the command, else the prioritiser's state starts with it (and it
     // becomes the receiver's command in flight). True when a state took it.

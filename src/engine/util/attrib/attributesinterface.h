@@ -64,6 +64,11 @@ public:
     void SetReadLog(std::vector<uint8_t>* log) { m_readLog = log; }
     const AttributeTree& GetTree() const { return m_tree; }
 
+    // Checksums of files a reader took in besides the tree (a model's marker file): the
+    // database folds them into the group's content checksum, in the order they were added.
+    void AddCRCVal(uint32_t crc) { m_addedCRCs.push_back(crc); }
+    const std::vector<uint32_t>& GetAddedCRCs() const { return m_addedCRCs; }
+
 private:
     struct Frame
     {
@@ -79,6 +84,7 @@ private:
     std::string m_relativeName;
     std::vector<Frame> m_frames;
     std::vector<uint8_t>* m_readLog = nullptr;
+    std::vector<uint32_t> m_addedCRCs;
 };
 
 // Cuts a UTF-8 text to at most maxLength bytes without splitting a character.

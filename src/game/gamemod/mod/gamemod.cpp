@@ -7,6 +7,7 @@
 #include "game/gamemod/mod/modmanagers.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/raceblueprintloader.h"
+#include "game/gamemod/mod/winconditions.h"
 
 namespace
 {
@@ -32,6 +33,7 @@ bool StartUpGameMod()
     ModSetup::SetInstance(g_setup.get());
     g_setup->Reset();
     RaceBlueprintLoader::LoadRaces(*g_setup);
+    WinConditions::AddToSetup(*g_setup, WinConditions::Scan());
     dbTracef("MOD -- Game mod '%s' loaded", mod->name.c_str());
     return true;
 }

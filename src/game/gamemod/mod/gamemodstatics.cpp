@@ -1,5 +1,6 @@
 #include "game/gamemod/mod/gamemodstatics.h"
 
+#include "game/gamemod/mod/mediapaths.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 
@@ -47,6 +48,8 @@ bool RegisterGameModStatics()
         RegisterStateCreators();
         g_stateCreatorsRegistered = true;
     }
+    // Each start of the mod begins without media paths; campaign quests read theirs.
+    MediaPaths::Instance().Clear();
     return true;
 }
 

@@ -3,8 +3,9 @@
 // The game-mod layer's process-wide registrations, made by one explicit call from the mod's
 // start-up (static initialisers would be dropped from the static archives): the blueprint bag
 // kinds (the blueprint database's registration table, which registers each kind once for the
-// program), the data-condition-action keys the layer hands to animator actors and the entity
-// and squad state creators, in that order. Repeated calls change nothing. Main thread.
+// program), the data-condition-action keys the layer hands to animator actors, the entity
+// and squad state creators, in that order, and an empty media paths record. Repeated calls
+// change nothing else. Main thread.
 
 #include "engine/util/dcakey.h"
 

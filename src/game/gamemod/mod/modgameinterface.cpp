@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/mod/modworld.h"
 
 namespace
 {
@@ -15,10 +16,16 @@ ModGameInterface* ModGameInterface::Instance()
     return g_holder.get();
 }
 
-ModGameInterface& CreateModGameInterface()
+ModWorld* ModGameInterface::GetWorld()
+{
+    return ModWorld::Instance();
+}
+
+ModGameInterface& CreateModGameInterface(CorvaneInterface* engine)
 {
     DestroyModGameInterface();
     g_holder = std::make_unique<ModGameInterface>();
+    g_holder->SetEngineInterface(engine);
     g_events = std::make_unique<GameEventSys>();
     GameEventSys::SetInstance(g_events.get());
     return *g_holder;

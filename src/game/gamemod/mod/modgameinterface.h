@@ -5,9 +5,15 @@
 // both. The session fills its pointers while it loads the match and clears them when it
 // stops. None of the pointers is owned. Main thread (the session's load and stop).
 
+class CorvaneInterface;
 class GameEngineDCAInterface;
 class GameEventSys;
+class ModWorld;
 class Player;
+class SimTerrain;
+class TaskInterface;
+class WallSplineManager;
+class WaypointManager;
 
 class ModGameInterface
 {
@@ -19,22 +25,49 @@ public:
 
     // The process-wide holder; null outside a match.
     static ModGameInterface* Instance();
+    // The process-wide game world; null when none exists.
+    static ModWorld* GetWorld();
 
     // The local player
     void AttachLocalPlayer(Player* player) { m_localPlayer = player; }
     void DetachLocalPlayer() { m_localPlayer = nullptr; }
     Player* GetLocalPlayer() const { return m_localPlayer; }
 
+    // The engine interface the holder was made for (may be null).
+    CorvaneInterface* GetEngineInterface() const { return m_engine; }
+    void SetEngineInterface(CorvaneInterface* engine) { m_engine = engine; }
+
+    // The terrain the engine world was given; its material map is what weapon hit effects
+    // read. Recorded by the engine world's SetTerrain, cleared when it goes.
+    void SetTerrain(const SimTerrain* terrain) { m_terrain = terrain; }
+    const SimTerrain* GetTerrain() const { return m_terrain; }
+
+    // The engine world's wall splines and waypoints, handed over by the session at game start.
+    void SetWallSplineManager(WallSplineManager* manager) { m_wallSplines = manager; }
+    WallSplineManager* GetWallSplineManager() const { return m_wallSplines; }
+    void SetWaypointManager(WaypointManager* manager) { m_waypoints = manager; }
+    WaypointManager* GetWaypointManager() const { return m_waypoints; }
+
     // The engine layer's data-condition-action interface, set and cleared by the session.
     void SetDCAInterface(GameEngineDCAInterface* dca) { m_dca = dca; }
     GameEngineDCAInterface* GetDCAInterface() const { return m_dca; }
 
+    // The session's task queue: simulation code posts work to run outside the step.
+    void SetTaskInterface(TaskInterface* tasks) { m_tasks = tasks; }
+    TaskInterface* GetTaskInterface() const { return m_tasks; }
+
 private:
     Player* m_localPlayer = nullptr;
+    CorvaneInterface* m_engine = nullptr;
+    const SimTerrain* m_terrain = nullptr;
+    WallSplineManager* m_wallSplines = nullptr;
+    WaypointManager* m_waypoints = nullptr;
     GameEngineDCAInterface* m_dca = nullptr;
+    TaskInterface* m_tasks = nullptr;
 };
 
-// Creates the holder and the game event system and installs both (replacing a previous pair);
-// DestroyModGameInterface removes and deletes them. Nothing when none exists.
-ModGameInterface& CreateModGameInterface();
+// Creates the holder for the engine interface (may be null) and the game event system and
+// installs both (replacing a previous pair); DestroyModGameInterface removes and deletes them.
+// Nothing when none exists.
+ModGameInterface& CreateModGameInterface(CorvaneInterface* engine = nullptr);
 void DestroyModGameInterface();

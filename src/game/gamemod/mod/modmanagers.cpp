@@ -5,10 +5,14 @@
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
+#include "engine/memory/mempool.h"
 #include "engine/platform/fpu.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/synccheck.h"
 #include "game/game/src/app/initlist/initlistentry.h"
 #include "game/game/src/app/initlist/initlistmanager.h"
 #include "game/gamemod/mod/gamemodstatics.h"
+#include "game/gamemod/mod/modebp.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
@@ -87,6 +91,17 @@ bool LoadBlueprints()
     return true;
 }
 
+bool LoadBlueprintIndex()
+{
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    return blueprints != nullptr && ModEBP::Initialise(*blueprints);
+}
+
+void UnloadBlueprintIndex()
+{
+    ModEBP::Shutdown();
+}
+
 // Managers whose owners come later: entries that succeed and do nothing.
 bool LoadNothing()
 {
@@ -109,7 +124,7 @@ constexpr ManagerEntry kManagers[] = {
     {"ModTerrainDeformation", &LoadNothing, &UnloadNothing},
     {"TerrainDeformManager", &LoadNothing, &UnloadNothing},
     {"Property Bag Manager", &LoadBlueprints, &UnloadBlueprints},
-    {"ModEBP", &LoadNothing, &UnloadNothing},
+    {"ModEBP", &LoadBlueprintIndex, &UnloadBlueprintIndex},
     {"StatLogging", &LoadNothing, &UnloadNothing},
     {"DestinationFormation", &LoadNothing, &UnloadNothing},
     {"VoiceChatManager", &LoadNothing, &UnloadNothing},
@@ -133,6 +148,7 @@ bool StartUp()
         g_managers.reset();
         return false;
     }
+    MemPoolCompactAll();
     return true;
 }
 
@@ -143,6 +159,18 @@ void ShutDown()
         g_managers->Unload();
         g_managers.reset();
     }
+}
+
+void AddBlueprintDatabaseSyncSection(CRCBlock& block)
+{
+    static const Dictionary::Key s_section =
+        keyedCRCEntry::s_dictionary.GetKey("PropertyBagGroupManager");
+    PushCRCSection(block, s_section);
+    if (const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance())
+    {
+        database->GetSyncToken(block);
+    }
+    PopCRCSection(block);
 }
 
 bool AreLoaded()

@@ -5,12 +5,16 @@
 #include "engine/filesystem/aliasfilesource.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gamemod/mod/modmanager.h"
+#include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 
 namespace
 {
 constexpr const char* kAttribAlias = "Attrib";
 constexpr const char* kAttribSource = "DATA roots";
+
+// What the simulation reads of blueprints, over the database the mod manager loads.
+const BlueprintAccessImpl s_blueprintAccess;
 }  // namespace
 
 void ModStartup::Begin(std::string_view locale)
@@ -20,6 +24,7 @@ void ModStartup::Begin(std::string_view locale)
     fs::FilePath::AddAliasSource(kAttribAlias, kAttribSource,
                                  std::make_shared<fs::AliasFileSource>("DATA"), 0);
     RegisterExtensionCreators();
+    BlueprintAccess::SetInstance(&s_blueprintAccess);
     ModManager::Create(locale);
 }
 
@@ -27,5 +32,6 @@ void ModStartup::End()
 {
     UnregisterExtensionCreators();
     ModManager::Destroy();
+    BlueprintAccess::SetInstance(nullptr);
     fs::FilePath::RemoveAlias(kAttribAlias, kAttribSource);
 }

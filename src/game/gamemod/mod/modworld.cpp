@@ -3,13 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/crc.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/mod/modcommandprioritizer.h"
+#include "game/gamemod/mod/modme.h"
+#include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
+#include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/mod/winconditions.h"
+#include "game/gamemod/mod/worldfow.h"
+#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 
 namespace
 {
@@ -34,12 +44,18 @@ constexpr CheatCommand kCheatCommands[] = {
 
 // Ticks up to this one trace each part of the game world's step.
 constexpr uint32_t kLoadDebugTicks = 2;
+constexpr int32_t kPassabilityType = 13;
 }  // namespace
 
 ModWorld::ModWorld() : m_alliance(*this)
 {
     // Modifier application ids count from 0 in every world, on every machine.
     ResetModifierApplicationIDs();
+    SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
+    SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
+    ActionUpdater::ResetHandleCounter();
+    m_vesk = std::make_unique<Vesk>(*this);
+    m_passabilityMasks = BuildPassabilityMasks();
     const ModSetup* setup = ModSetup::Instance();
     SetRandomSeed(setup != nullptr ? static_cast<uint32_t>(setup->GetRecord().randomSeed) : 0u);
     g_modWorld = this;
@@ -66,6 +82,75 @@ std::unique_ptr<ModPlayer> ModWorld::CreateModPlayer(uint32_t playerId) const
         return nullptr;
     }
     return std::make_unique<ModPlayer>(playerId);
+}
+
+std::vector<uint8_t> ModWorld::BuildPassabilityMasks()
+{
+    const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance();
+    const size_t count = database != nullptr ? database->GetGroupCount(kPassabilityType) : 0;
+    if (count == 0)
+    {
+        return {ImpassMap::kLand};
+    }
+    std::vector<uint8_t> masks;
+    for (uint32_t id = 0; id < count; ++id)
+    {
+        const PropertyBagGroup* group = database->GetGroup(kPassabilityType, id);
+        if (group == nullptr)
+        {
+            continue;
+        }
+        const PassTypeBag& bag = *RequirePassTypeBag(*group);
+        uint8_t mask = 0;
+        mask |= bag.land ? ImpassMap::kLand : 0;
+        mask |= bag.lightCrushing ? ImpassMap::kLightCrush : 0;
+        mask |= bag.mediumCrushing ? ImpassMap::kMediumCrush : 0;
+        mask |= bag.heavyCrushing ? ImpassMap::kHeavyCrush : 0;
+        mask |= bag.jumper ? ImpassMap::kJumper : 0;
+        masks.push_back(mask);
+    }
+    return masks;
+}
+
+void ModWorld::Initialise()
+{
+    SimWorld::Initialise();
+    if (const SimTerrain* terrain = GetTerrain())
+    {
+        m_fogGrid = std::make_unique<WorldFOW>(*terrain, GetCollisionSystem());
+    }
+}
+
+void ModWorld::OnDestroyWorld()
+{
+    m_fogGrid.reset();
+    SimWorld::OnDestroyWorld();
+}
+
+uint32_t ModWorld::ComputePassabilityCRC()
+{
+    const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance();
+    CRC state;
+    if (database == nullptr)
+    {
+        return state.crc;
+    }
+    const size_t count = database->GetGroupCount(kPassabilityType);
+    for (uint32_t id = 0; id < count; ++id)
+    {
+        const PropertyBagGroup* group = database->GetGroup(kPassabilityType, id);
+        if (group == nullptr)
+        {
+            continue;
+        }
+        const std::string& name = group->GetFilename();
+        state.crc = CRC32Update(state.crc, name.data(), name.size());
+        state.byteCount += static_cast<uint32_t>(name.size());
+        const auto flags = RequirePassTypeBag(*group)->GetFlagBytes();
+        const uint32_t flagsCRC = CRC32Update(0, flags.data(), flags.size());
+        CRC::AddUInt32(&flagsCRC, state);
+    }
+    return state.crc;
 }
 
 int32_t ModWorld::ComputePathfindingSize(float radius)
@@ -143,12 +228,44 @@ int32_t ModWorld::QueryRelationship(const Player& a, const Player& b) const
 
 bool ModWorld::OnSimulatePre(bool newGame)
 {
-    const bool result = SimWorld::OnSimulatePre(newGame);
+    SimWorld::OnSimulatePre(newGame);
+    const bool missionEditor = ModME::Instance() != nullptr;
+    if (!missionEditor && m_vesk != nullptr && (GetGameType() & kCampaignGameTypes) == 0)
+    {
+        LoadWinConditions();
+    }
     if (const ModSetup* setup = ModSetup::Instance())
     {
-        m_alliance.UpdateGameTeams(*setup, false);
+        m_alliance.UpdateGameTeams(*setup, missionEditor);
     }
-    return result;
+    if (missionEditor || m_vesk == nullptr)
+    {
+        return true;
+    }
+    return m_vesk->DoGameSetup();
+}
+
+void ModWorld::LoadWinConditions()
+{
+    const ModSetup* setup = ModSetup::Instance();
+    if (setup == nullptr || setup->GetRecord().winConditionNames.empty())
+    {
+        return;
+    }
+    // Only what this installation holds is ever run: the match description names win
+    // conditions, it never gives a path.
+    const std::vector<WinConditions::Script> installed = WinConditions::Scan();
+    for (const std::string& name : setup->GetRecord().winConditionNames)
+    {
+        const WinConditions::Script* script = WinConditions::Find(installed, name);
+        if (script == nullptr)
+        {
+            dbTracef("MOD -- Win condition '%s' is not installed", name.c_str());
+            continue;
+        }
+        dbTracef("MOD -- Win condition '%s'", script->name.c_str());
+        m_vesk->LoadScript(script->path, true);
+    }
 }
 
 void ModWorld::OnSimulate()
@@ -157,14 +274,25 @@ void ModWorld::OnSimulate()
     static constexpr const char* kSteps[] = {
         "SimWorld::OnSimulate", "UpdateFoW",         "Modifier Applier Manager Update",
         "ActionUpdater Update", "Update Explosions", "Record Frame"};
+    static constexpr size_t kRulesBefore = 5;  // the scenario rules run before "Record Frame"
     const uint32_t tick = GetTick();
-    for (const char* step : kSteps)
+    for (size_t i = 0; i < std::size(kSteps); ++i)
     {
+        if (i == kRulesBefore && m_vesk != nullptr && ModME::Instance() == nullptr)
+        {
+            m_vesk->Update();
+        }
         if (tick <= kLoadDebugTicks)
         {
-            dbTracef("LOAD_DEBUG_TEMP %d -- %s", static_cast<int32_t>(tick), step);
+            dbTracef("LOAD_DEBUG_TEMP %d -- %s", static_cast<int32_t>(tick), kSteps[i]);
         }
     }
+}
+
+void ModWorld::OnPreDestroyWorld()
+{
+    SimWorld::OnPreDestroyWorld();
+    m_vesk.reset();
 }
 
 void ModWorld::OnGameOver()

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modalliance.h"
@@ -15,6 +16,8 @@
 
 class CorvaneInterface;
 class ModPlayer;
+class Vesk;
+class WorldFOW;
 
 class ModWorld : public SimWorld
 {
@@ -24,7 +27,9 @@ public:
     static constexpr int32_t kCompetitiveGameTypes = 0x550;
     static constexpr int32_t kPathfindingSizeMax = 7;
 
-    // Seeds the random stream from the match set-up's seed (0 without a set-up).
+    // Installs the game's command prioritisers, resets the action handle counter, makes the
+    // scenario's scripting state and seeds the random stream from the match set-up's seed (0
+    // without a set-up).
     ModWorld();
     ~ModWorld() override;
 
@@ -42,6 +47,23 @@ public:
     MarkerManager& GetMarkerManager() { return m_markers; }
     const MarkerManager& GetMarkerManager() const { return m_markers; }
 
+    // The shared fog-of-war grid: made by Initialise over the terrain, gone with the world's
+    // teardown; null otherwise.
+    const WorldFOW* GetFogGrid() const { return m_fogGrid.get(); }
+
+    // The movement masks the pathfinder keeps one precise map for, one per passability
+    // blueprint in id order (land 0x20, light crushing 0x08, medium 0x04, heavy 0x02, jumper
+    // 0x10); land alone without any passability blueprint.
+    const std::vector<uint8_t>& GetPassabilityMasks() const { return m_passabilityMasks; }
+
+    // The scenario's scripting state: the win conditions and their rules. Null after the
+    // world's teardown began.
+    Vesk* GetVesk() const { return m_vesk.get(); }
+
+    // The checksum of the passability blueprints (group type 13) in id order: each one's name
+    // and flags; 0 without any. Saved games compare it.
+    static uint32_t ComputePassabilityCRC();
+
     // The odd footprint size in cells, 1 to 7, of an entity of that radius (a negative radius
     // counts as 0).
     static int32_t ComputePathfindingSize(float radius);
@@ -55,9 +77,19 @@ public:
     // kind 0: are they enemies; kind 1: are they allies; false for a null player or other kinds.
     bool QueryRelationship(const Player* a, const Player* b, int32_t kind) const;
     int32_t QueryRelationship(const Player& a, const Player& b) const override;
-    // Start hook: the alliance's game teams from the set-up.
+    // The start phase: the alliance's game teams from the set-up, the win conditions the
+    // match set-up chose (none in a campaign), then their game set-up, whose answer is the
+    // phase's.
     bool OnSimulatePre(bool newGame) override;
+    // The step's parts in order; the scenario rules run after "Update Explosions".
     void OnSimulate() override;
+    // The scenario's rules stop.
+    void OnPreDestroyWorld() override;
+    // The fog grid goes, then the movement world's maps.
+    void OnDestroyWorld() override;
+
+    // SimWorld: its maps, then the fog grid over the terrain.
+    void Initialise() override;
     void OnGameOver() override;
     void GetSyncToken(CRCBlock& block) const override;
 
@@ -67,10 +99,16 @@ public:
 
 private:
     static int32_t GetGameType();
+    static std::vector<uint8_t> BuildPassabilityMasks();
+    // Loads the chosen win conditions found by the local scan; those not installed are traced.
+    void LoadWinConditions();
 
     ModAlliance m_alliance;
     ModTeamResources m_teamResources;
     MarkerManager m_markers;
+    std::unique_ptr<Vesk> m_vesk;
+    std::unique_ptr<WorldFOW> m_fogGrid;
+    std::vector<uint8_t> m_passabilityMasks;
     int32_t m_gameOverCount = 0;
     bool m_mapRevealed = false;
 };

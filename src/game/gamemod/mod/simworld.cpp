@@ -1,34 +1,32 @@
 #include "game/gamemod/mod/simworld.h"
 
-#include <cmath>
-
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/simterrain.h"
 
+SimWorld::~SimWorld() = default;
+
 void SimWorld::Initialise()
 {
-    m_impassWidth = static_cast<int32_t>(std::ceil(GetPlayableWidth() / kCellSize));
-    m_impassHeight = static_cast<int32_t>(std::ceil(GetPlayableLength() / kCellSize));
-    m_impassWidth = m_impassWidth > 0 ? m_impassWidth : 0;
-    m_impassHeight = m_impassHeight > 0 ? m_impassHeight : 0;
-    m_impassCells.assign(static_cast<size_t>(m_impassWidth) * static_cast<size_t>(m_impassHeight),
-                         kImpassLand);
+    m_impassMap.Regenerate(GetPlayableWidth(), GetPlayableLength());
+    m_pathfinder = std::make_unique<Pathfinder>(m_impassMap);
+    GenerateCameraMesh();
 }
 
 void SimWorld::SetTerrain(const SimTerrain& terrain)
 {
+    m_terrain = &terrain;
     SetHeightField(terrain.GetHeightField());
     Initialise();
 }
 
-uint8_t SimWorld::GetImpassCell(int32_t x, int32_t y) const
+int32_t SimWorld::GetSectorCount() const
 {
-    if (x < 0 || y < 0 || x >= m_impassWidth || y >= m_impassHeight)
-    {
-        return 0;
-    }
-    return m_impassCells[static_cast<size_t>(y) * static_cast<size_t>(m_impassWidth) +
-                         static_cast<size_t>(x)];
+    return m_pathfinder != nullptr ? m_pathfinder->GetSectorCount() : 0;
+}
+
+void SimWorld::GenerateCameraMesh()
+{
+    m_cameraHeights.Generate(GetCollisionSystem(), GetPlayableWidth(), GetPlayableLength());
 }
 
 void SimWorld::GetSyncToken(CRCBlock& block) const
@@ -37,4 +35,12 @@ void SimWorld::GetSyncToken(CRCBlock& block) const
 
     World::GetSyncToken(block);
     AddCRCValue(block, s_sectors, GetSectorCount());
+}
+
+void SimWorld::OnDestroyWorld()
+{
+    World::OnDestroyWorld();
+    m_pathfinder.reset();
+    m_impassMap.Clear();
+    m_terrain = nullptr;
 }

@@ -1,44 +1,58 @@
 #pragma once
 
 // The movement and pathfinding world under the game's world, in its least form until the
-// movement subsystem arrives: an all-land impass map of one byte per cell over the play area,
-// one pathfinding sector for the whole map, and straight paths. Its sync section holds the
-// sector count ("Num Sectors").
+// movement subsystem arrives: an impass map of open land over the play area, a pathfinder
+// that answers straight paths, one pathfinding sector for the whole map, and the camera's
+// height field over the terrain. Its sync section holds the sector count ("Num Sectors").
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "engine/corvane/world.h"
+#include "game/gamemod/mod/cameraheightfield.h"
+#include "game/gamemod/mod/impassmap.h"
+#include "game/gamemod/mod/pathfinder.h"
 
 class SimTerrain;
 
 class SimWorld : public World
 {
 public:
-    // The impass byte of a cell: the bits of the blueprints' impass flags.
-    static constexpr uint8_t kImpassLand = 0x20;
-    static constexpr float kCellSize = 1.0f;
-
     SimWorld() = default;
-    ~SimWorld() override = default;
+    ~SimWorld() override;
 
-    // Sizes the maps from the play area; every cell is land. Called once the terrain exists.
+    // Builds the impass map over the play area, the pathfinder over it and the camera's
+    // height field. Called once the terrain exists.
     virtual void Initialise();
     // The terrain's heights become the world's height field and play area; then Initialise.
+    // The terrain must outlive the world's teardown (OnDestroyWorld).
     void SetTerrain(const SimTerrain& terrain);
+    // Null before SetTerrain and after the teardown.
+    const SimTerrain* GetTerrain() const { return m_terrain; }
 
-    // The impass map: width x height cell bytes, row after row.
-    int32_t GetImpassWidth() const { return m_impassWidth; }
-    int32_t GetImpassHeight() const { return m_impassHeight; }
-    // 0 for a cell outside the map.
-    uint8_t GetImpassCell(int32_t x, int32_t y) const;
-    int32_t GetSectorCount() const { return m_impassCells.empty() ? 0 : 1; }
+    // The impass map
+    ImpassMap& GetImpassMap() { return m_impassMap; }
+    const ImpassMap& GetImpassMap() const { return m_impassMap; }
+    int32_t GetImpassWidth() const { return m_impassMap.GetWidth(); }
+    int32_t GetImpassHeight() const { return m_impassMap.GetHeight(); }
+    uint8_t GetImpassCell(int32_t x, int32_t y) const { return m_impassMap.GetCell(x, y); }
+
+    // Null before Initialise.
+    const Pathfinder* GetPathfinder() const { return m_pathfinder.get(); }
+    int32_t GetSectorCount() const;
+
+    // The camera's height field; rebuilt on request from the terrain as it is now.
+    const CameraHeightField& GetCameraHeightField() const { return m_cameraHeights; }
+    void GenerateCameraMesh();
 
     // World: the core's token, then "Num Sectors".
     void GetSyncToken(CRCBlock& block) const override;
+    // The pathfinder, the maps and the terrain go with the world.
+    void OnDestroyWorld() override;
 
 private:
-    int32_t m_impassWidth = 0;
-    int32_t m_impassHeight = 0;
-    std::vector<uint8_t> m_impassCells;
+    ImpassMap m_impassMap;
+    std::unique_ptr<Pathfinder> m_pathfinder;
+    CameraHeightField m_cameraHeights;
+    const SimTerrain* m_terrain = nullptr;
 };

@@ -1,5 +1,6 @@
 // The game mod's start-up: the "ModInit" managers in order, the floating-point check of the
-// blueprint load, a mod without tuning blueprints, and the Lua library sets.
+// blueprint load, a mod without tuning blueprints, the blueprint access the start-up installs,
+// and the Lua library sets.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include "game/gamemod/mod/gamemodstatics.h"
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modmanagers.h"
+#include "game/gamemod/mod/modstartup.h"
+#include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "support/tempfolder.h"
 #include "support/tracelines.h"
@@ -126,6 +129,17 @@ TEST_F(ModStartUp, ResetsTheFloatingPointStateOnlyWhenChanged)
         EXPECT_EQ(reset.Count(), static_cast<size_t>(c.traces)) << c.name;
         EXPECT_EQ(Plat::Fpu::Read().mxcsr & 0xFFC0u, wanted.mxcsr & 0xFFC0u) << c.name;
     }
+}
+
+TEST(ModStartupAndEnd, InstallTheBlueprintAccessOverTheDatabaseForTheModsLifetime)
+{
+    const auto installed = []
+    { return dynamic_cast<const BlueprintAccessImpl*>(&BlueprintAccess::Instance()) != nullptr; };
+    EXPECT_FALSE(installed());
+    ModStartup::Begin("english");
+    EXPECT_TRUE(installed());
+    ModStartup::End();
+    EXPECT_FALSE(installed());
 }
 
 // Records the order in which a state installs the libraries.

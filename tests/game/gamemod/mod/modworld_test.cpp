@@ -7,16 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "blueprintfolder.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
+#include "game/gamemod/mod/modcommandprioritizer.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/simulation/actions/actionupdater.h"
 #include "support/tracelines.h"
 
 namespace
@@ -78,6 +88,64 @@ TEST_F(ModWorldTest, ConstructionSeedsTheStreamAndSetsTheInstance)
     EXPECT_EQ(ModWorld::Instance(), nullptr);
 }
 
+TEST_F(ModWorldTest, ConstructionInstallsThePrioritizersAndResetsActionHandles)
+{
+    ActionUpdater::AllocateHandle();
+    ModWorld world;
+    EXPECT_EQ(ActionUpdater::AllocateHandle(), 0u);
+    EXPECT_EQ(ActionUpdater::AllocateHandle(), 1u);
+
+    Entity* entity = world.CreateEntity(nullptr, Player::Base_PlayerID, {});
+    Squad* squad = world.CreateSquad(nullptr, Player::Base_PlayerID);
+    ASSERT_NE(entity, nullptr);
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(entity->GetController()->GetStateProcessor().GetPrioritizer(),
+              &ModCommandPrioritizer::Instance());
+    EXPECT_EQ(squad->GetController()->GetStateProcessor().GetPrioritizer(),
+              &ModSquadCommandPrioritizer::Instance());
+
+    // A code with an entry starts the controller's state of that id; others start none.
+    constexpr uint32_t kMove = 3;
+    constexpr int32_t kMoveState = 12;
+    ModCommandPrioritizer& prioritizer = ModCommandPrioritizer::Instance();
+    prioritizer.SetStateForCommand(kMove, kMoveState);
+    entity->GetController()->AddState(new BaseState(kMoveState, "Move"), true);
+    const WorldCommand move(kMove, WorldCommand::PT_Immediate, Player::Base_PlayerID);
+    const WorldCommand other(kMove + 1, WorldCommand::PT_Immediate, Player::Base_PlayerID);
+    EXPECT_EQ(prioritizer.SelectState(*entity->GetController(), move),
+              entity->GetController()->QIState(kMoveState));
+    EXPECT_EQ(prioritizer.SelectState(*entity->GetController(), other), nullptr);
+    prioritizer.RemoveCommand(kMove);
+    EXPECT_EQ(prioritizer.SelectState(*entity->GetController(), move), nullptr);
+}
+
+TEST(ModWorldPassability, ChecksumFollowsTheNamesAndFlags)
+{
+    EXPECT_EQ(ModWorld::ComputePassabilityCRC(), 0u);  // no database
+    testsupport::BlueprintFolder blueprints;
+    ASSERT_TRUE(blueprints.Load());
+    EXPECT_EQ(ModWorld::ComputePassabilityCRC(), 0u);  // no passability blueprints
+
+    blueprints.Write("passability/infantry.attr", "passability_bag = { land = true }\n");
+    blueprints.Write("passability/tank.attr",
+                     "passability_bag = { land = true, heavy_crushing = true }\n");
+    ASSERT_TRUE(blueprints.Load());
+    const uint32_t both = ModWorld::ComputePassabilityCRC();
+    EXPECT_NE(both, 0u);
+    ASSERT_TRUE(blueprints.Load());
+    EXPECT_EQ(ModWorld::ComputePassabilityCRC(), both);
+
+    blueprints.Write("passability/tank.attr",
+                     "passability_bag = { land = true, medium_crushing = true }\n");
+    ASSERT_TRUE(blueprints.Load());
+    const uint32_t flagChanged = ModWorld::ComputePassabilityCRC();
+    EXPECT_NE(flagChanged, both);
+
+    blueprints.Write("passability/walker.attr", "passability_bag = { jumper = true }\n");
+    ASSERT_TRUE(blueprints.Load());
+    EXPECT_NE(ModWorld::ComputePassabilityCRC(), flagChanged);
+}
+
 TEST_F(ModWorldTest, CreateModWorldIsTheProcessWorldAndMakesPlayers)
 {
     std::unique_ptr<ModWorld> world = CreateModWorld(nullptr);
@@ -128,7 +196,7 @@ TEST_F(ModWorldTest, FlatTerrainSizesThePlayAreaAndTheImpassMap)
         EXPECT_EQ(world.GetPlayableWidth(), terrain.GetWidth()) << c.width;
         EXPECT_EQ(world.GetImpassWidth(), c.cellsX) << c.width;
         EXPECT_EQ(world.GetImpassHeight(), c.cellsY) << c.length;
-        EXPECT_EQ(world.GetImpassCell(c.cellsX - 1, c.cellsY - 1), SimWorld::kImpassLand);
+        EXPECT_EQ(world.GetImpassCell(c.cellsX - 1, c.cellsY - 1), 0);  // open land
         EXPECT_EQ(world.GetHeightField().GetInterpolatedHeight(0.0f, 0.0f), 0.0f);
     }
 }
@@ -221,6 +289,31 @@ TEST_F(ModWorldTest, StepTracesItsPartsInOrderForTheFirstTicks)
         EXPECT_EQ(steps.Lines()[i], "LOAD_DEBUG_TEMP " + std::to_string(i / names.size()) + " -- " +
                                         names[i % names.size()]);
     }
+}
+
+TEST_F(ModWorldTest, ScenarioRulesRunBeforeTheFrameIsRecorded)
+{
+    ModWorld world;
+    ASSERT_NE(world.GetVesk(), nullptr);
+    ASSERT_TRUE(world.GetVesk()->GetState().RunString(
+        "Rule_Add(function() print('LOAD_DEBUG_TEMP rules') end)"));
+    TraceLines steps("LOAD_DEBUG_TEMP");
+    world.Simulate();
+    const std::vector<std::string> expected = {
+        "LOAD_DEBUG_TEMP 0 -- SimWorld::OnSimulate",
+        "LOAD_DEBUG_TEMP 0 -- UpdateFoW",
+        "LOAD_DEBUG_TEMP 0 -- Modifier Applier Manager Update",
+        "LOAD_DEBUG_TEMP 0 -- ActionUpdater Update",
+        "LOAD_DEBUG_TEMP 0 -- Update Explosions",
+        "LOAD_DEBUG_TEMP rules",  // the capture starts at its marker
+        "LOAD_DEBUG_TEMP 0 -- Record Frame"};
+    EXPECT_EQ(steps.Lines(), expected);
+
+    // The rules stop with the world's teardown.
+    world.DestroyWorld();
+    EXPECT_EQ(world.GetVesk(), nullptr);
+    world.Simulate();
+    EXPECT_EQ(steps.Count(), expected.size() + 6);
 }
 
 // Receives the game-over event.

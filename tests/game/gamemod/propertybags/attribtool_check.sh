@@ -8,6 +8,7 @@
 set -u
 tool=$1
 sample=$2
+data="$sample/../.."  # the copies below read the sample's art (marker files)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -27,16 +28,16 @@ checksum=$(sed -n 's/^attribtool: .* groups, blueprint checksum //p' "$work/samp
 
 "$tool" compile "$sample" "$work/binary" >"$work/compile.txt" 2>&1
 expect "compiled sample mod" 0 "blueprint checksum $checksum" "$work/compile.txt" $?
-"$tool" check "$work/binary" >"$work/binary.txt" 2>&1
+"$tool" check --data "$data" "$work/binary" >"$work/binary.txt" 2>&1
 expect "binary sample mod" 0 "blueprint checksum $checksum" "$work/binary.txt" $?
 
 cp -r "$sample" "$work/junk"
 sed -i 's/^\tdata_version = 1,/\tdata_version = 1,\n\tnot_a_key = 2,/' "$work/junk/Tuning/tuning.attr"
-"$tool" check "$work/junk" >"$work/junk.txt" 2>&1
+"$tool" check --data "$data" "$work/junk" >"$work/junk.txt" 2>&1
 expect "unused key" 0 "unused: tuning\\tuning: world.not_a_key" "$work/junk.txt" $?
 
 cp -r "$sample" "$work/broken"
 printf 'attrib 1\nsquad_name_bag = { name_01 = }\n' >"$work/broken/squad_name_sets/broken.attr"
-"$tool" check "$work/broken" >"$work/broken.txt" 2>&1
+"$tool" check --data "$data" "$work/broken" >"$work/broken.txt" 2>&1
 expect "broken file" 1 "broken.attr:2:30: expected a value" "$work/broken.txt" $?
 exit "$failed"

@@ -503,18 +503,26 @@ TEST_F(Blueprints, TheSampleModLoadsCleanFromTextAndBinaryAlike)
     }
     EXPECT_GE(files, 7u);
 
+    // Both read the sample's art (marker files) through "DATA:"; each loads as the game's
+    // database, so that blueprints resolve the others they name.
     ContentCapture capture;
+    fs::FilePath::AddAlias("DATA", "sample", (sample / ".." / "..").string(), 0);
     fs::FilePath::AddAlias("BagSample", "folder", sample.string(), 0);
     ASSERT_TRUE(FamilyManager::Create("BagSample:"));
-    PropertyBagGroupManager fromText;
+    PropertyBagGroupManager& fromText = PropertyBagGroupManager::Create();
     GameBlueprints::SetUpDatabase(fromText, "BagSample:");
     EXPECT_TRUE(fromText.LoadAll());
+    const size_t textGroups = fromText.GetGroupCount();
+    const uint32_t textChecksum = fromText.ComputeSyncChecksum();
+    PropertyBagGroupManager::Destroy();
+    FamilyManager::Destroy();
     fs::FilePath::RemoveAlias("BagSample");
     EXPECT_TRUE(Load());
-    EXPECT_EQ(capture.Size(), 0u);
+    fs::FilePath::RemoveAlias("DATA", "sample");
+    EXPECT_EQ(capture.Size(), 0u) << (capture.Size() > 0 ? capture.Lines()[0] : "");
     const PropertyBagGroupManager& fromBinary = *PropertyBagGroupManager::Instance();
-    EXPECT_EQ(fromBinary.GetGroupCount(), fromText.GetGroupCount());
-    EXPECT_EQ(fromBinary.ComputeSyncChecksum(), fromText.ComputeSyncChecksum());
+    EXPECT_EQ(fromBinary.GetGroupCount(), textGroups);
+    EXPECT_EQ(fromBinary.ComputeSyncChecksum(), textChecksum);
     EXPECT_EQ(GetCoverTuningBag()->waterCoverType, 3);
 }
 
@@ -553,6 +561,9 @@ TEST(ObjectWrappers, StartFromTheEntityOrSquadAndAnswerNullForNothing)
     EXPECT_EQ(GetStrategicPointExtInfo(nullptr), nullptr);
     EXPECT_EQ(GetStrategicPointExtInfo(bare), nullptr);
     EXPECT_EQ(GetStrategicPointExtInfo(built), nullptr);  // the blueprint has no such bag
+    EXPECT_EQ(GetEntityObjCoverExtInfo(nullptr), nullptr);
+    EXPECT_EQ(GetEntityObjCoverExtInfo(bare), nullptr);
+    EXPECT_EQ(GetEntityObjCoverExtInfo(built), nullptr);
 
     EntityController& controller = *bare->GetController();
     auto* moving = new corvanetest::RecordingExt(controller, 3, log);

@@ -3,11 +3,10 @@
 #include <atomic>
 #include <string>
 
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/crcstream.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/crc/crcblock.h"
-#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/mod/modmanagers.h"
 
 namespace
 {
@@ -16,15 +15,8 @@ std::atomic<GameDataChecksumSource> g_source{nullptr};
 
 uint32_t ComputeGameDataChecksum()
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("PropertyBagGroupManager");
     CRCBlock block;
-    PushCRCSection(block, s_section);
-    if (const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance())
-    {
-        blueprints->GetSyncToken(block);
-    }
-    PopCRCSection(block);
+    ModManagers::AddBlueprintDatabaseSyncSection(block);
     CRC& state = block.GetCRC();
     const fs::FilePath::FileSet files =
         fs::FilePath::FindFiles("data:maps\\pvp\\_cameras\\*.*", false);

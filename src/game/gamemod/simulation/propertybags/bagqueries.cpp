@@ -6,19 +6,6 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 
-const PropertyBagGroup* GetTuningGroup()
-{
-    const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
-    if (manager == nullptr)
-    {
-        return nullptr;
-    }
-    const PropertyBagGroup* group = manager->GetGroup(7, 0);
-    return group != nullptr
-               ? group
-               : manager->GetGroup(7, PropertyBagGroupManager::GetEmptyGroupStartingID());
-}
-
 namespace
 {
 template <class Bag>
@@ -188,6 +175,12 @@ const StrategicPointExtInfo* GetStrategicPointExtInfo(const Entity* entity)
 {
     const PropertyBagGroup* group = PropertyBagGroupManager::GetPropertyBagGroup(entity);
     return group != nullptr ? QueryStrategicPointExtInfo(*group) : nullptr;
+}
+
+const ObjCoverExtInfo* GetEntityObjCoverExtInfo(const Entity* entity)
+{
+    const PropertyBagGroup* group = PropertyBagGroupManager::GetPropertyBagGroup(entity);
+    return group != nullptr ? QueryObjCoverExtInfo(*group) : nullptr;
 }
 
 namespace

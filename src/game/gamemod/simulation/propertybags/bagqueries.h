@@ -10,9 +10,15 @@
 #include "game/gamemod/simulation/propertybags/areaoutlinearrowbag.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
+#include "game/gamemod/simulation/propertybags/materialbag.h"
+#include "game/gamemod/simulation/propertybags/passtypebag.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/soundinfo.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadnamebag.h"
 #include "game/gamemod/simulation/propertybags/stubbags.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiselectionbag.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/worldinfo.h"
@@ -556,6 +562,7 @@ const AbilityExtInfo* GetAbilityExtInfoOrNull(const PropertyBagGroup* group);
 
 // Wrappers that start from an entity: null for a null entity or one without blueprint.
 const StrategicPointExtInfo* GetStrategicPointExtInfo(const Entity* entity);
+const ObjCoverExtInfo* GetEntityObjCoverExtInfo(const Entity* entity);
 
 // Wrappers that fetch a runtime extension from a controller by its fixed id: null for a null
 // object, one without controller, or one without that extension (squad 3 ability, 4 upgrade,

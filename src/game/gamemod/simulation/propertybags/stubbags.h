@@ -2,10 +2,12 @@
 
 // The bag kinds whose readers come later: each is registered with its key, group type and
 // required flag, so that the database checks that required tables are there and the queries
-// exist, but it keeps nothing of its table yet (attribtool reports those keys as read later).
+// exist, but it keeps nothing of its table yet (attribtool reports those keys as read later),
+// or only the numbers the simulation reads by name (AFL2_VALUE_PROPERTY_BAG).
 // A later change replaces a stub here by the kind's own class in a file of its own.
 
 #include "engine/corvane/propertysystem/propertybag.h"
+#include "game/gamemod/simulation/propertybags/bagvaluetable.h"
 
 class AttributesInterface;
 class PropertyBagGroup;
@@ -19,15 +21,31 @@ class PropertyBagGroup;
         void Load(AttributesInterface&, const PropertyBagGroup&) override {}   \
     }
 
+// A kind that keeps its table's numbers by name until its own reader comes (bagvaluetable.h).
+#define AFL2_VALUE_PROPERTY_BAG(Class, GroupType, Required)                                      \
+    class Class final : public PropertyBagTemplate<Class, GroupType, Required>, public BagValues \
+    {                                                                                            \
+    public:                                                                                      \
+        static const PropertyBagKey kKey;                                                        \
+        void Load(AttributesInterface& attributes, const PropertyBagGroup&) override             \
+        {                                                                                        \
+            m_values.Read(attributes);                                                           \
+        }                                                                                        \
+        const BagValueTable& GetValueTable() const override { return m_values; }                 \
+                                                                                                 \
+    private:                                                                                     \
+        BagValueTable m_values;                                                                  \
+    }
+
 AFL2_STUB_PROPERTY_BAG(AbilityExtInfo, 0, false);            // "ability_ext"
 AFL2_STUB_PROPERTY_BAG(ActionApplyExtInfo, 0, false);        // "action_apply_ext"
 AFL2_STUB_PROPERTY_BAG(AttentionGenExtInfo, 0, false);       // "attention_gen_ext"
 AFL2_STUB_PROPERTY_BAG(CamouflageExtInfo, 0, false);         // "camouflage_ext"
-AFL2_STUB_PROPERTY_BAG(CombatExtInfo, 0, false);             // "combat_ext"
+AFL2_VALUE_PROPERTY_BAG(CombatExtInfo, 0, false);            // "combat_ext"
 AFL2_STUB_PROPERTY_BAG(ConstructionExtInfo, 0, false);       // "construction_ext"
 AFL2_STUB_PROPERTY_BAG(ControlOverrideExtInfo, 0, false);    // "control_override_ext"
 AFL2_STUB_PROPERTY_BAG(CostExtInfo, 0, false);               // "cost_ext"
-AFL2_STUB_PROPERTY_BAG(CoverExtInfo, 0, false);              // "cover_ext"
+AFL2_VALUE_PROPERTY_BAG(CoverExtInfo, 0, false);             // "cover_ext"
 AFL2_STUB_PROPERTY_BAG(CrushExtInfo, 0, false);              // "crush_ext"
 AFL2_STUB_PROPERTY_BAG(CrusheeExtInfo, 0, false);            // "crushee_ext"
 AFL2_STUB_PROPERTY_BAG(DirectFireExtInfo, 0, false);         // "directfire_ext"
@@ -45,12 +63,11 @@ AFL2_STUB_PROPERTY_BAG(KnockbackExtInfo, 0, false);          // "knockback_ext"
 AFL2_STUB_PROPERTY_BAG(LeaderExtInfo, 0, false);             // "leader_ext"
 AFL2_STUB_PROPERTY_BAG(LevelingExtInfo, 0, false);           // "leveling_ext"
 AFL2_STUB_PROPERTY_BAG(LineOfSightExtInfo, 0, false);        // "line_of_sight_ext"
-AFL2_STUB_PROPERTY_BAG(MarkerExtInfo, 0, false);             // "marker_ext"
 AFL2_STUB_PROPERTY_BAG(MeleeExtInfo, 0, false);              // "melee_ext"
 AFL2_STUB_PROPERTY_BAG(MineExtInfo, 0, false);               // "mine_ext"
 AFL2_STUB_PROPERTY_BAG(ModifierApplyExtInfo, 0, false);      // "modifier_apply_ext"
 AFL2_STUB_PROPERTY_BAG(ModifierExtInfo, 0, false);           // "modifier_ext"
-AFL2_STUB_PROPERTY_BAG(MovingExtInfo, 0, false);             // "moving_ext"
+AFL2_VALUE_PROPERTY_BAG(MovingExtInfo, 0, false);            // "moving_ext"
 AFL2_STUB_PROPERTY_BAG(ObjCoverExtInfo, 0, false);           // "obj_cover_ext"
 AFL2_STUB_PROPERTY_BAG(OOCTargetExtInfo, 0, false);          // "ooc_target_ext"
 AFL2_STUB_PROPERTY_BAG(PopulationExtInfo, 0, false);         // "population_ext"
@@ -67,32 +84,30 @@ AFL2_STUB_PROPERTY_BAG(StrategicPointExtInfo, 0, false);     // "strategic_point
 AFL2_STUB_PROPERTY_BAG(StructureExtInfo, 0, false);          // "structure_ext"
 AFL2_STUB_PROPERTY_BAG(SyncDeathExtInfo, 0, false);          // "syncdeath_ext"
 AFL2_STUB_PROPERTY_BAG(SyncKillExtInfo, 0, false);           // "synckill_ext"
-AFL2_STUB_PROPERTY_BAG(TypeExtInfo, 0, false);               // "type_ext"
 AFL2_STUB_PROPERTY_BAG(UIExtInfo, 0, false);                 // "ui_ext"
 AFL2_STUB_PROPERTY_BAG(UndulateExtInfo, 0, false);           // "undulate_ext"
 AFL2_STUB_PROPERTY_BAG(UpgradeExtInfo, 0, false);            // "upgrade_ext"
-AFL2_STUB_PROPERTY_BAG(WalkableSurfaceExtInfo, 0, false);    // "walkable_surface_ext"
+AFL2_VALUE_PROPERTY_BAG(WalkableSurfaceExtInfo, 0, false);   // "walkable_surface_ext"
 AFL2_STUB_PROPERTY_BAG(WargearDropExtInfo, 0, false);        // "wargear_drop_ext"
 AFL2_STUB_PROPERTY_BAG(WargearExtInfo, 0, false);            // "wargear_ext"
 AFL2_STUB_PROPERTY_BAG(SquadUIExtInfo, 1, true);             // "squad_ui_ext"
-AFL2_STUB_PROPERTY_BAG(SquadLoadoutExtInfo, 1, true);        // "squad_loadout_ext"
 AFL2_STUB_PROPERTY_BAG(SquadFormationExtInfo, 1, true);      // "squad_formation_ext"
 AFL2_STUB_PROPERTY_BAG(SquadAbilityExtInfo, 1, false);       // "squad_ability_ext"
 AFL2_STUB_PROPERTY_BAG(SquadActionApplyExtInfo, 1, false);   // "squad_action_apply_ext"
 AFL2_STUB_PROPERTY_BAG(SquadAvailabilityExtInfo, 1, false);  // "squad_availability_ext"
 AFL2_STUB_PROPERTY_BAG(SquadCaptureExtInfo, 1, false);       // "squad_capture_strategic_point_ext"
-AFL2_STUB_PROPERTY_BAG(SquadCombatBehaviourExtInfo, 1, false);  // "squad_combat_behaviour_ext"
-AFL2_STUB_PROPERTY_BAG(SquadEnergyExtInfo, 1, false);           // "squad_energy_ext"
-AFL2_STUB_PROPERTY_BAG(SquadHoldableExtInfo, 1, false);         // "squad_holdable_ext"
-AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);         // "squad_item_slot_ext"
-AFL2_STUB_PROPERTY_BAG(SquadJumpExtInfo, 1, false);             // "squad_jump_ext"
-AFL2_STUB_PROPERTY_BAG(SquadLevelingExtInfo, 1, false);         // "squad_leveling_ext"
-AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);         // "squad_modifier_ext"
-AFL2_STUB_PROPERTY_BAG(SquadReinforceExtInfo, 1, false);        // "squad_reinforce_ext"
-AFL2_STUB_PROPERTY_BAG(SquadPrerequisiteExtInfo, 1, false);     // "squad_requirement_ext"
-AFL2_STUB_PROPERTY_BAG(SquadUpgradeExtInfo, 1, false);          // "squad_upgrade_ext"
-AFL2_STUB_PROPERTY_BAG(SquadWargearExtInfo, 1, false);          // "squad_wargear_ext"
-AFL2_STUB_PROPERTY_BAG(SquadWorshipExtInfo, 1, false);          // "squad_worship_ext"
+AFL2_VALUE_PROPERTY_BAG(SquadCombatBehaviourExtInfo, 1, false);  // "squad_combat_behaviour_ext"
+AFL2_STUB_PROPERTY_BAG(SquadEnergyExtInfo, 1, false);            // "squad_energy_ext"
+AFL2_STUB_PROPERTY_BAG(SquadHoldableExtInfo, 1, false);          // "squad_holdable_ext"
+AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);          // "squad_item_slot_ext"
+AFL2_STUB_PROPERTY_BAG(SquadJumpExtInfo, 1, false);              // "squad_jump_ext"
+AFL2_STUB_PROPERTY_BAG(SquadLevelingExtInfo, 1, false);          // "squad_leveling_ext"
+AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);          // "squad_modifier_ext"
+AFL2_STUB_PROPERTY_BAG(SquadReinforceExtInfo, 1, false);         // "squad_reinforce_ext"
+AFL2_STUB_PROPERTY_BAG(SquadPrerequisiteExtInfo, 1, false);      // "squad_requirement_ext"
+AFL2_STUB_PROPERTY_BAG(SquadUpgradeExtInfo, 1, false);           // "squad_upgrade_ext"
+AFL2_STUB_PROPERTY_BAG(SquadWargearExtInfo, 1, false);           // "squad_wargear_ext"
+AFL2_STUB_PROPERTY_BAG(SquadWorshipExtInfo, 1, false);           // "squad_worship_ext"
 
 namespace ModTuning
 {
@@ -101,16 +116,16 @@ AFL2_STUB_PROPERTY_BAG(AttentionInfo, 7, true);           // "attention"
 AFL2_STUB_PROPERTY_BAG(BastionData, 7, true);             // "bastion"
 AFL2_STUB_PROPERTY_BAG(BuildingInfo, 7, true);            // "building_info"
 AFL2_STUB_PROPERTY_BAG(CampaignData, 7, true);            // "campaign"
-AFL2_STUB_PROPERTY_BAG(CombatInfo, 7, true);              // "combat"
+AFL2_VALUE_PROPERTY_BAG(CombatInfo, 7, true);             // "combat"
 AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);            // "fog_of_war"
 AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);                // "hold"
 AFL2_STUB_PROPERTY_BAG(LevelingData, 7, true);            // "leveling"
 AFL2_STUB_PROPERTY_BAG(MoraleInfo, 7, true);              // "morale"
 AFL2_STUB_PROPERTY_BAG(MultiplayerInfo, 7, true);         // "multiplayer"
 AFL2_STUB_PROPERTY_BAG(OutOfControlTuningInfo, 7, true);  // "out_of_control"
-AFL2_STUB_PROPERTY_BAG(PathfindingInfo, 7, true);         // "pathfinding"
+AFL2_VALUE_PROPERTY_BAG(PathfindingInfo, 7, true);        // "pathfinding"
 AFL2_STUB_PROPERTY_BAG(PlayerInfo, 7, true);              // "player"
-AFL2_STUB_PROPERTY_BAG(SimAnimationInfo, 7, true);        // "sim_animator_info"
+AFL2_VALUE_PROPERTY_BAG(SimAnimationInfo, 7, true);       // "sim_animator_info"
 AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);               // "squad"
 AFL2_STUB_PROPERTY_BAG(UIInfo, 7, true);                  // "ui"
 AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);            // "victory_point"
@@ -119,15 +134,12 @@ AFL2_STUB_PROPERTY_BAG(WargearInfo, 7, true);             // "wargear"
 
 AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"
 AFL2_STUB_PROPERTY_BAG(TurningBehaviorBag, 3, true);     // "turn_plan_bag"
-AFL2_STUB_PROPERTY_BAG(RaceBag, 4, true);                // "race_bag"
 AFL2_STUB_PROPERTY_BAG(UpgradeBag, 5, true);             // "upgrade_bag"
 AFL2_STUB_PROPERTY_BAG(AbilityBag, 6, true);             // "ability_bag"
-AFL2_STUB_PROPERTY_BAG(MaterialBag, 8, true);            // "material_bag"
 AFL2_STUB_PROPERTY_BAG(WeaponBag, 9, true);              // "weapon_bag"
 AFL2_STUB_PROPERTY_BAG(WeaponFamilyBag, 10, true);       // "weapon_family_bag"
 AFL2_STUB_PROPERTY_BAG(WeaponDamageBag, 11, true);       // "weapon_damage_bag"
 AFL2_STUB_PROPERTY_BAG(SlotItemBag, 12, true);           // "slot_item_bag"
-AFL2_STUB_PROPERTY_BAG(PassTypeBag, 13, true);           // "passability_bag"
 AFL2_STUB_PROPERTY_BAG(MoveTypeBag, 14, true);           // "move_type_bag"
 AFL2_STUB_PROPERTY_BAG(HitMaterialBag, 15, true);        // "hit_material_bag"
 AFL2_STUB_PROPERTY_BAG(CamouflageStanceBag, 17, true);   // "camouflage_stance_bag"
@@ -140,3 +152,4 @@ AFL2_STUB_PROPERTY_BAG(DirectFireBag, 28, true);         // "direct_fire_bag"
 AFL2_STUB_PROPERTY_BAG(ActionInstanceBag, 29, true);     // "action_instance_bag"
 
 #undef AFL2_STUB_PROPERTY_BAG
+#undef AFL2_VALUE_PROPERTY_BAG

@@ -1,0 +1,2 @@
+-- The texts of the win condition "annihilation".
+display_name = "Annihilation"

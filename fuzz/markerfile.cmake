@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_markerfile SOURCES fuzz_markerfile.cpp DEPS game_gamemod_propertybags)

@@ -1,0 +1,41 @@
+#pragma once
+
+// The game's side of the simulation core's engine interface: the game's entity and squad
+// factories and the visual layer's animator factory. One instance for the process; the
+// factories exist between their Create and Destroy calls, which the application makes when it
+// loads and unloads the game mod. The animator factory stays null in a headless run.
+
+#include <memory>
+
+#include "engine/corvane/corvaneinterface.h"
+
+class ModEntityFactory;
+class ModSquadFactory;
+
+class SimInterfaceImp : public CorvaneInterface
+{
+public:
+    SimInterfaceImp();
+    ~SimInterfaceImp() override;
+    SimInterfaceImp(const SimInterfaceImp&) = delete;
+    SimInterfaceImp& operator=(const SimInterfaceImp&) = delete;
+
+    EntityFactory* GetEntityFactory() override;
+    SquadFactory* GetSquadFactory() override;
+    AnimatorFactoryInterface* GetAnimatorFactory() override { return m_animator; }
+
+    // Set-up; a second Create keeps the factory there is.
+    bool CreateEntityFactory();
+    void DestroyEntityFactory();
+    bool CreateSquadFactory();
+    void DestroySquadFactory();
+    // The visual layer's start-up hands over its animator factory (null again at its shutdown).
+    void SetAnimatorFactory(AnimatorFactoryInterface* animator);
+
+private:
+    std::unique_ptr<ModEntityFactory> m_entityFactory;
+    std::unique_ptr<ModSquadFactory> m_squadFactory;
+    AnimatorFactoryInterface* m_animator = nullptr;
+};
+
+SimInterfaceImp& GetSimInterfaceImp();

@@ -1,0 +1,101 @@
+#include "game/gamemod/mod/impassmap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Cells along a side of `size` metres: at least one, at most what a grid may hold.
+int32_t CellsFor(float size)
+{
+    constexpr float kMaxCells = 65536.0f;
+    const float cells = std::ceil(size / ImpassMap::kCellSize);
+    return !(cells >= 1.0f) ? 1 : static_cast<int32_t>(std::min(cells, kMaxCells));
+}
+}  // namespace
+
+ImpassMap::ImpassMap() : m_tuning{0.5f, 0.577f, 0.4f, 0.0f} {}
+
+void ImpassMap::Regenerate(float playWidth, float playLength)
+{
+    m_width = CellsFor(playWidth);
+    m_height = CellsFor(playLength);
+    m_originX = -0.5f * static_cast<float>(m_width) * kCellSize;
+    m_originZ = -0.5f * static_cast<float>(m_height) * kCellSize;
+    const size_t count = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
+    m_cells.assign(count, 0);
+    m_buildingCells.assign(count, 0);
+    m_built = true;
+    m_loaded = false;
+    m_current = true;
+}
+
+void ImpassMap::Clear()
+{
+    m_width = 0;
+    m_height = 0;
+    m_cells.clear();
+    m_buildingCells.clear();
+    m_built = false;
+    m_loaded = false;
+    m_current = false;
+}
+
+bool ImpassMap::Contains(const Cell& cell) const
+{
+    return cell.x >= 0 && cell.y >= 0 && cell.x < m_width && cell.y < m_height;
+}
+
+uint8_t ImpassMap::GetCell(int32_t x, int32_t y) const
+{
+    return Contains({x, y}) ? m_cells[static_cast<size_t>(y) * static_cast<size_t>(m_width) +
+                                      static_cast<size_t>(x)]
+                            : 0;
+}
+
+uint8_t ImpassMap::GetBuildingCell(int32_t x, int32_t y) const
+{
+    return Contains({x, y})
+               ? m_buildingCells[static_cast<size_t>(y) * static_cast<size_t>(m_width) +
+                                 static_cast<size_t>(x)]
+               : 0;
+}
+
+ImpassMap::Cell ImpassMap::WorldToCell(float x, float z) const
+{
+    const auto index = [](float offset)
+    {
+        const float cell = std::floor(offset / kCellSize);
+        // Far outside positions stay far outside, without overflowing.
+        return static_cast<int32_t>(std::clamp(cell, -1.0e9f, 1.0e9f));
+    };
+    return Cell{index(x - m_originX), index(z - m_originZ)};
+}
+
+void ImpassMap::CellCentre(const Cell& cell, float& x, float& z) const
+{
+    x = m_originX + (static_cast<float>(cell.x) + 0.5f) * kCellSize;
+    z = m_originZ + (static_cast<float>(cell.y) + 0.5f) * kCellSize;
+}
+
+bool ImpassMap::IsFootprintPassable(const Cell& centre, int32_t size, uint8_t mask,
+                                    bool buildingGrid) const
+{
+    const int32_t half = std::max(size, 1) / 2;
+    for (int32_t y = centre.y - half; y <= centre.y + half; ++y)
+    {
+        for (int32_t x = centre.x - half; x <= centre.x + half; ++x)
+        {
+            if (!Contains({x, y}))
+            {
+                return false;
+            }
+            const uint8_t cell = buildingGrid ? GetBuildingCell(x, y) : GetCell(x, y);
+            if ((mask & static_cast<uint8_t>(~cell)) == 0)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,79 @@
+#include "game/gamemod/mod/pathfinder.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+float Distance(float ax, float az, float bx, float bz)
+{
+    const float dx = bx - ax;
+    const float dz = bz - az;
+    return std::sqrt(dx * dx + dz * dz);
+}
+}  // namespace
+
+int32_t Pathfinder::FindPath(const Math::Vector2f& from, const Math::Vector2f& target, int32_t size,
+                             uint8_t mask, std::vector<ImpassMap::Cell>& path) const
+{
+    path.clear();
+    const ImpassMap::Cell start = m_map.WorldToCell(from.x, from.y);
+    const ImpassMap::Cell end = m_map.WorldToCell(target.x, target.y);
+    if (!m_map.Contains(start) || !m_map.Contains(end))
+    {
+        return kPathNotFound;
+    }
+    // The grid line between the two cells, one cell per step along the longer axis.
+    const int32_t dx = std::abs(end.x - start.x);
+    const int32_t dy = std::abs(end.y - start.y);
+    const int32_t stepX = start.x < end.x ? 1 : -1;
+    const int32_t stepY = start.y < end.y ? 1 : -1;
+    int32_t error = dx - dy;
+    ImpassMap::Cell cell = start;
+    while (true)
+    {
+        if (!m_map.IsFootprintPassable(cell, size, mask, false))
+        {
+            path.clear();
+            return kPathNotFound;
+        }
+        path.push_back(cell);
+        if (cell == end)
+        {
+            return kPathFound;
+        }
+        const int32_t twice = 2 * error;
+        if (twice > -dy)
+        {
+            error -= dy;
+            cell.x += stepX;
+        }
+        if (twice < dx)
+        {
+            error += dx;
+            cell.y += stepY;
+        }
+    }
+}
+
+float Pathfinder::PathLength(const std::vector<ImpassMap::Cell>& path, const Math::Vector2f& start,
+                             const Math::Vector2f& end) const
+{
+    if (path.size() < 2)
+    {
+        return 0.0f;
+    }
+    float length = 0.0f;
+    float x = start.x;
+    float z = start.y;
+    for (size_t i = 1; i + 1 < path.size(); ++i)
+    {
+        float cx = 0.0f;
+        float cz = 0.0f;
+        m_map.CellCentre(path[i], cx, cz);
+        length += Distance(x, z, cx, cz);
+        x = cx;
+        z = cz;
+    }
+    return length + Distance(x, z, end.x, end.y);
+}

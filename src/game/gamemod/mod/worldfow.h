@@ -1,0 +1,46 @@
+#pragma once
+
+// The shared fog-of-war grid of a match: one 32-bit cell per 2 x 2 metres of the map, a 4-bit
+// field per player in each (explored 0x1, visible 0x2, keen sense 0x8), and a record that the
+// players' views share: the nibble shift, the terrain, and the terrain height at each cell
+// (sampled from the collision system at evenly spaced points from one map edge to the other).
+// Made by the game world once the terrain exists, destroyed with the world. Simulation
+// thread.
+
+#include <cstdint>
+#include <vector>
+
+class CollisionSystem;
+class SimTerrain;
+
+class WorldFOW
+{
+public:
+    struct Shared
+    {
+        int32_t nibbleShift = 0;
+        const SimTerrain* terrain = nullptr;
+        std::vector<float> heights;  // width x height, row-major
+    };
+
+    WorldFOW(const SimTerrain& terrain, const CollisionSystem& collision);
+    WorldFOW(const WorldFOW&) = delete;
+    WorldFOW& operator=(const WorldFOW&) = delete;
+
+    uint32_t GetWidth() const { return m_width; }
+    uint32_t GetHeight() const { return m_height; }
+    float GetHalfWidth() const { return m_halfWidth; }
+    float GetHalfLength() const { return m_halfLength; }
+    const Shared& GetShared() const { return m_shared; }
+    // 0 outside the grid.
+    uint32_t GetCell(uint32_t x, uint32_t y) const;
+    float GetHeight(uint32_t x, uint32_t y) const;
+
+private:
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    float m_halfWidth = 0.0f;
+    float m_halfLength = 0.0f;
+    std::vector<uint32_t> m_cells;
+    Shared m_shared;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+// BlueprintAccess over the blueprint database: a blueprint carries a bag when its group holds a
+// bag of that key; values come from the bags that keep their numbers by name (bagvaluetable.h),
+// from the type bag ("type_ext": "armor_type", "armour_class" and the list "unit_type_list")
+// and from the single tuning blueprint; squad loadouts from "squad_loadout_ext"; the turn plan
+// from the blueprint the moving bag's "turn_plan" names. Installed by
+// the mod start-up for as long as the mod runs.
+
+#include "game/gamemod/simulation/blueprintaccess.h"
+
+class PropertyBag;
+
+class BlueprintAccessImpl final : public BlueprintAccess
+{
+public:
+    bool HasBag(const PropertyBagGroup* blueprint, std::string_view bagKey) const override;
+    float GetValue(const PropertyBagGroup* blueprint, std::string_view bagKey,
+                   std::string_view field, float fallback) const override;
+    float GetTuningValue(std::string_view bagKey, std::string_view field,
+                         float fallback) const override;
+    std::vector<int32_t> GetIndexList(const PropertyBagGroup* blueprint, std::string_view bagKey,
+                                      std::string_view field) const override;
+    // Named when the moving bag names a turn plan; the bag found when that blueprint is a turn
+    // plan. Its settings and entries stay empty until the turning-behaviour bag keeps them.
+    TurnPlan GetTurnPlan(const PropertyBagGroup* blueprint) const override;
+    SquadLoadout GetSquadLoadout(const PropertyBagGroup* blueprint) const override;
+
+    // The bag of that key in a loaded blueprint; null for a null blueprint or none.
+    static const PropertyBag* FindBag(const PropertyBagGroup* blueprint, std::string_view bagKey);
+};

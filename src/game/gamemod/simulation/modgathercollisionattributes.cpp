@@ -1,0 +1,113 @@
+#include "game/gamemod/simulation/modgathercollisionattributes.h"
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/simentity.h"
+
+namespace
+{
+bool HasExtension(const Entity& entity, int32_t id)
+{
+    const EntityController* controller = entity.GetController();
+    return controller != nullptr && controller->QI(id) != nullptr;
+}
+
+bool IsSet(const BlueprintAccess& access, const PropertyBagGroup* blueprint, const char* bag,
+           const char* field)
+{
+    return access.GetValue(blueprint, bag, field, 0.0f) != 0.0f;
+}
+
+// The crush bits of an entity with a HealthExt.
+uint32_t GetPassability(const BlueprintAccess& access, const PropertyBagGroup* blueprint)
+{
+    using Attr = ModGatherCollisionAttributes;
+    if (access.HasBag(blueprint, "impass_ext"))
+    {
+        uint32_t bits = 0;
+        bits |= IsSet(access, blueprint, "impass_ext", "light_crush") ? 0 : Attr::CA_PassLightCrush;
+        bits |=
+            IsSet(access, blueprint, "impass_ext", "medium_crush") ? 0 : Attr::CA_PassMediumCrush;
+        bits |= IsSet(access, blueprint, "impass_ext", "heavy_crush") ? 0 : Attr::CA_PassHeavyCrush;
+        return bits;
+    }
+    if (access.HasBag(blueprint, "crushee_ext") && !access.HasBag(blueprint, "posture_ext"))
+    {
+        return Attr::CA_PassLightCrush | Attr::CA_PassMediumCrush | Attr::CA_PassHeavyCrush;
+    }
+    return 0;
+}
+}  // namespace
+
+uint32_t GetPlayerBit(uint32_t playerID)
+{
+    return 1u << ((playerID + 48u) % 32u);
+}
+
+uint32_t ModGatherCollisionAttributes::GetAttributes(const Entity& entity) const
+{
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const bool owned = Player::IsValidID(entity.GetOwnerID());
+    const bool inSquad = entity.GetSquadID() != Squad::InvalidID;
+
+    uint32_t mask = CA_Always;
+    if (access.HasBag(blueprint, "structure_ext"))
+    {
+        mask |= CA_Structure;
+    }
+    if (HasExtension(entity, EXTID_ObjCover) && entity.HasEntityFlag(Entity::EF_Alive) &&
+        IsSet(access, blueprint, "obj_cover_ext", "is_obj_cover"))
+    {
+        mask |= CA_ObjCover;
+        if (IsSet(access, blueprint, "obj_cover_ext", "is_cover_directional"))
+        {
+            mask |= CA_ObjCoverDirectional;
+        }
+    }
+    if (IsSet(access, blueprint, "projectile_ext", "delay_detonate_time") ||
+        access.HasBag(blueprint, "hazard_ext"))
+    {
+        mask |= CA_Hazard;
+    }
+    const auto* simEntity = dynamic_cast<const SimEntity*>(&entity);
+    if (simEntity != nullptr && simEntity->BlocksLineOfSight())
+    {
+        mask |= CA_BlocksSight;
+    }
+    if (HasExtension(entity, EXTID_Health))
+    {
+        mask |= CA_Health | GetPassability(access, blueprint);
+    }
+    if (access.HasBag(blueprint, "hit_object_ext") &&
+        (!owned || IsSet(access, blueprint, "hit_object_ext", "pass_through")))
+    {
+        mask |= CA_HitObject;
+    }
+    if (!inSquad && access.HasBag(blueprint, "attention_gen_ext"))
+    {
+        mask |= CA_AttentionGen;
+    }
+    if (access.HasBag(blueprint, "camouflage_ext"))
+    {
+        mask |= CA_Camouflage;
+    }
+    if (access.HasBag(blueprint, "mine_ext"))
+    {
+        mask |= CA_Mine;
+    }
+    if (access.HasBag(blueprint, "ooc_target_ext"))
+    {
+        mask |= CA_OOCTarget;
+    }
+    if (inSquad)
+    {
+        mask |= CA_InSquad;
+    }
+    mask |= owned ? GetPlayerBit(entity.GetOwnerID()) : CA_Unowned;
+    return mask;
+}

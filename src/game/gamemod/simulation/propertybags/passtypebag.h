@@ -1,0 +1,35 @@
+#pragma once
+
+// A passability type ("passability_bag", group type 13, required): the kinds of ground a
+// movement class may cross. The pathfinder keeps one precise map per passability blueprint.
+//
+//   passability_bag = {
+//       land = true,
+//       light_crushing = false,
+//       medium_crushing = false,
+//       heavy_crushing = false,
+//       jumper = false,
+//   }
+
+#include <array>
+#include <cstdint>
+
+#include "engine/corvane/propertysystem/propertybag.h"
+
+class PassTypeBag final : public PropertyBagTemplate<PassTypeBag, 13, true>
+{
+public:
+    static const PropertyBagKey kKey;
+
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+
+    // The five flags, each 0 or 1, in the order land, light_crushing, medium_crushing,
+    // heavy_crushing, jumper: the bytes the passability checksum folds.
+    std::array<uint8_t, 5> GetFlagBytes() const;
+
+    bool land = false;
+    bool lightCrushing = false;
+    bool mediumCrushing = false;
+    bool heavyCrushing = false;
+    bool jumper = false;
+};

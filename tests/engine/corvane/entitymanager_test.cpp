@@ -1,0 +1,210 @@
+// Making entities and squads under given ids (a saved world's objects), the refused ids, the
+// walks in id order, rebuilding an entity and the order of a squad's tear-down.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entityactor.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/entity/entityfactory.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/squad/squadfactory.h"
+#include "testworld.h"
+#include "tracecapture.h"
+
+namespace
+{
+using corvanetest::TestWorld;
+using corvanetest::TraceCapture;
+
+const Math::Vector3f kOrigin{0.0f, 0.0f, 0.0f};
+
+TEST(EntityIdsTest, AGivenIdRaisesTheNextIdAndIdsNeverGoBack)
+{
+    TestWorld world(1);
+    ASSERT_EQ(world.GetNextEntityID(), Entity::Base_EntityID);
+    for (int i = 0; i < 49; ++i)
+    {
+        world.CreateEntity(nullptr, Player::Base_PlayerID, kOrigin);
+    }
+    ASSERT_EQ(world.GetNextEntityID(), 50u);
+    ASSERT_NE(world.CreateEntityWithID(1000, nullptr, Player::Base_PlayerID, kOrigin), nullptr);
+    EXPECT_EQ(world.GetNextEntityID(), 1001u);
+    EXPECT_EQ(world.CreateEntity(nullptr, Player::Base_PlayerID, kOrigin)->GetID(), 1001u);
+    // A lower free id is taken as it is and leaves the next id alone.
+    ASSERT_NE(world.CreateEntityWithID(500, nullptr, Player::Base_PlayerID, kOrigin), nullptr);
+    EXPECT_EQ(world.GetNextEntityID(), 1002u);
+
+    TestWorld squads(1);
+    ASSERT_NE(squads.CreateSquadWithID(1000, nullptr, Player::Base_PlayerID), nullptr);
+    EXPECT_EQ(squads.GetNextSquadID(), 1001u);
+    EXPECT_EQ(squads.CreateSquad(nullptr, Player::Base_PlayerID)->GetID(), 1001u);
+}
+
+TEST(EntityIdsTest, CollidingAndOutOfRangeIdsAreRefusedWithATraceAndChangeNothing)
+{
+    TestWorld world(1);
+    Entity* first = world.CreateEntityWithID(7, nullptr, Player::Base_PlayerID, kOrigin);
+    Squad* squad = world.CreateSquadWithID(7, nullptr, Player::Base_PlayerID);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(squad, nullptr);
+    const uint32_t ids[] = {7, Entity::InvalidID, Entity::kMaxID + 1, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    for (uint32_t id : ids)
+    {
+        SCOPED_TRACE(id);
+        TraceCapture trace("SIM -- ");
+        EXPECT_EQ(world.CreateEntityWithID(id, nullptr, Player::Base_PlayerID, kOrigin), nullptr);
+        EXPECT_EQ(world.CreateSquadWithID(id, nullptr, Player::Base_PlayerID), nullptr);
+        EXPECT_EQ(trace.Lines().size(), 2u);
+    }
+    EXPECT_EQ(world.GetEntityCount(), 1u);
+    EXPECT_EQ(world.GetSquadCount(), 1u);
+    EXPECT_EQ(world.GetEntityFromID(7), first);
+    EXPECT_EQ(world.GetSquadFromID(7), squad);
+    EXPECT_EQ(world.GetNextEntityID(), 8u);
+    EXPECT_EQ(world.GetNextSquadID(), 8u);
+    // The highest id is taken; after it the ids are used up.
+    ASSERT_NE(world.CreateEntityWithID(Entity::kMaxID, nullptr, Player::Base_PlayerID, kOrigin),
+              nullptr);
+    EXPECT_EQ(world.CreateEntity(nullptr, Player::Base_PlayerID, kOrigin), nullptr);
+}
+
+TEST(EntityIdsTest, CollectingKeepsIdOrderAndCanLeaveOutWhatIsNotSaved)
+{
+    TestWorld world(1);
+    for (uint32_t id : {30u, 10u, 20u, 40u})
+    {
+        world.CreateEntityWithID(id, nullptr, Player::Base_PlayerID, kOrigin);
+        world.CreateSquadWithID(id, nullptr, Player::Base_PlayerID);
+    }
+    world.GetEntityFromID(20)->SetSerializable(false);
+    auto ids = [](const auto& objects)
+    {
+        std::vector<uint32_t> out;
+        out.reserve(objects.size());
+        for (const auto* object : objects)
+        {
+            out.push_back(object->GetID());
+        }
+        return out;
+    };
+    std::vector<Entity*> entities{nullptr};
+    world.CollectEntities(entities, false);
+    EXPECT_EQ(ids(entities), (std::vector<uint32_t>{10, 20, 30, 40}));
+    world.CollectEntities(entities, true);
+    EXPECT_EQ(ids(entities), (std::vector<uint32_t>{10, 30, 40}));
+    std::vector<Squad*> squads;
+    world.CollectSquads(squads);
+    EXPECT_EQ(ids(squads), (std::vector<uint32_t>{10, 20, 30, 40}));
+}
+
+// A factory whose actors count their placements and whose squad controllers look their own
+// squad up while they are torn down.
+struct RecordingActor : EntityActor
+{
+    void UpdateTransform(const Math::Vector3f& position, const Math::Vector3f&) override
+    {
+        ++updates;
+        last = position;
+    }
+    int updates = 0;
+    Math::Vector3f last;
+};
+
+class LookupController : public SquadController
+{
+public:
+    LookupController(Squad& squad, World& world, std::vector<const Squad*>& seen)
+        : SquadController(squad), m_world(world), m_seen(seen)
+    {
+    }
+    ~LookupController() override { m_seen.push_back(m_world.GetSquadFromID(GetSquad().GetID())); }
+
+private:
+    World& m_world;
+    std::vector<const Squad*>& m_seen;
+};
+
+class Factories : public EntityFactory, public SquadFactory
+{
+public:
+    explicit Factories(World& world) : m_world(world) {}
+    std::unique_ptr<EntityActor> CreateActor(Entity&) override
+    {
+        ++actorsMade;
+        return std::make_unique<RecordingActor>();
+    }
+    std::unique_ptr<EntityController> CreateController(Entity& entity) override
+    {
+        ++controllersMade;
+        return EntityFactory::CreateController(entity);
+    }
+    std::unique_ptr<SquadController> CreateController(Squad& squad) override
+    {
+        return std::make_unique<LookupController>(squad, m_world, seenInTearDown);
+    }
+
+    int actorsMade = 0;
+    int controllersMade = 0;
+    std::vector<const Squad*> seenInTearDown;
+
+private:
+    World& m_world;
+};
+
+TEST(EntityIdsTest, ASquadLookedUpDuringItsControllersTearDownIsGone)
+{
+    TestWorld world(1);
+    Factories factories(world);
+    world.SetSquadFactory(&factories);
+    Squad* squad = world.CreateSquad(nullptr, Player::Base_PlayerID);
+    ASSERT_NE(squad, nullptr);
+    const uint32_t id = squad->GetID();
+    ASSERT_TRUE(world.DeleteSquad(id));
+    ASSERT_EQ(factories.seenInTearDown.size(), 1u);
+    EXPECT_EQ(factories.seenInTearDown[0], nullptr);
+    EXPECT_EQ(world.GetSquadFromID(id), nullptr);
+    world.SetSquadFactory(nullptr);
+}
+
+TEST(EntityIdsTest, RebuildingMakesOnlyWhatIsAskedAndTellsANewActorWhereTheEntityIs)
+{
+    TestWorld world(1);
+    Factories factories(world);
+    world.SetEntityFactory(&factories);
+    Entity* entity = world.CreateEntity(nullptr, Player::Base_PlayerID, {4.0f, 0.0f, 2.0f});
+    ASSERT_NE(entity, nullptr);
+    const EntityActor* actor = entity->GetActor();
+    const EntityController* controller = entity->GetController();
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(static_cast<const RecordingActor*>(actor)->updates, 1);
+
+    world.RebuildEntity(*entity, nullptr, false, false);
+    EXPECT_EQ(entity->GetActor(), actor);
+    EXPECT_EQ(entity->GetController(), controller);
+    EXPECT_EQ(factories.actorsMade, 1);
+    EXPECT_EQ(factories.controllersMade, 1);
+
+    const PropertyBagGroup group("ebps\\other", "ebps\\other", 0, 1);
+    const PropertyBagGroup* other = &group;
+    world.RebuildEntity(*entity, other, true, false);
+    EXPECT_EQ(factories.actorsMade, 2);
+    EXPECT_EQ(factories.controllersMade, 1);
+    EXPECT_EQ(entity->GetBlueprint(), other);
+    const auto* rebuilt = static_cast<const RecordingActor*>(entity->GetActor());
+    EXPECT_EQ(rebuilt->updates, 1);
+    EXPECT_EQ(rebuilt->last.x, 4.0f);
+
+    world.RebuildEntity(*entity, other, false, true);
+    EXPECT_EQ(factories.controllersMade, 2);
+    EXPECT_EQ(entity->GetActor(), rebuilt);  // the actor stays through a controller rebuild
+    EXPECT_NE(entity->GetController(), nullptr);
+    world.DestroyWorld();
+    world.SetEntityFactory(nullptr);
+}
+}  // namespace

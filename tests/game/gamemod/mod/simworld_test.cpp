@@ -1,0 +1,215 @@
+// The movement world's stand-ins: the impass map, straight paths, the camera's height field,
+// the fog-of-war grid the game world makes over the terrain, and the passability masks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "blueprintfolder.h"
+#include "engine/corvane/collision/heightfield.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/mod/worldfow.h"
+
+namespace
+{
+// Height 10 + x / 2 everywhere: bilinear and triangle interpolation agree on it.
+float Slope(float x)
+{
+    return 10.0f + 0.5f * x;
+}
+
+// A world over a width x length terrain whose heights rise along x.
+void UseSlopedTerrain(ModWorld& world, const SimTerrain& terrain)
+{
+    world.SetTerrain(terrain);
+    HeightField sloped = terrain.GetHeightField();
+    for (int32_t row = 0; row < sloped.GetHeight(); ++row)
+    {
+        for (int32_t column = 0; column < sloped.GetWidth(); ++column)
+        {
+            // Sample columns are centred on the origin: column - width / 2, whole numbers.
+            const int32_t fromCentre = column - sloped.GetWidth() / 2;
+            const float x = static_cast<float>(fromCentre) * sloped.GetSpacing();
+            sloped.SetHeightAt(column, row, Slope(x));
+        }
+    }
+    world.SetHeightField(sloped);
+    world.Initialise();
+}
+
+TEST(ImpassMap, OpenLandAndFootprintsInsideTheMap)
+{
+    ImpassMap map;
+    EXPECT_FALSE(map.IsBuilt());
+    map.Regenerate(16.0f, 8.0f);
+    EXPECT_TRUE(map.IsBuilt());
+    EXPECT_TRUE(map.IsCurrent());
+    EXPECT_FALSE(map.IsLoaded());
+    ASSERT_EQ(map.GetWidth(), 16);
+    ASSERT_EQ(map.GetHeight(), 8);
+
+    EXPECT_EQ(map.WorldToCell(-8.0f, -4.0f), (ImpassMap::Cell{0, 0}));
+    EXPECT_EQ(map.WorldToCell(7.9f, 3.9f), (ImpassMap::Cell{15, 7}));
+    EXPECT_FALSE(map.Contains(map.WorldToCell(8.0f, 0.0f)));
+    EXPECT_FALSE(map.Contains(map.WorldToCell(-1.0e30f, 0.0f)));
+    float x = 0.0f;
+    float z = 0.0f;
+    map.CellCentre({0, 7}, x, z);
+    EXPECT_EQ(x, -7.5f);
+    EXPECT_EQ(z, 3.5f);
+
+    struct Case
+    {
+        ImpassMap::Cell centre;
+        int32_t size;
+        uint8_t mask;
+        bool passable;
+    };
+    const Case cases[] = {
+        {{5, 4}, 1, ImpassMap::kLand, true},
+        {{5, 4}, 7, ImpassMap::kLand | ImpassMap::kHeavyCrush, true},
+        {{1, 1}, 3, ImpassMap::kLand, true},
+        {{0, 4}, 3, ImpassMap::kLand, false},  // hangs off the edge
+        {{15, 7}, 1, ImpassMap::kLand, true},
+        {{16, 7}, 1, ImpassMap::kLand, false},
+        {{5, 4}, 1, 0, false},  // no movement class
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(map.IsFootprintPassable(c.centre, c.size, c.mask, false), c.passable)
+            << c.centre.x << "," << c.centre.y << " size " << c.size;
+        EXPECT_EQ(map.IsFootprintPassable(c.centre, c.size, c.mask, true), c.passable);
+    }
+    map.Clear();
+    EXPECT_FALSE(map.IsBuilt());
+    EXPECT_EQ(map.GetCell(0, 0), 0);
+}
+
+TEST(Pathfinder, StraightPathsOverTheMap)
+{
+    ImpassMap map;
+    map.Regenerate(32.0f, 32.0f);
+    const Pathfinder pathfinder(map);
+    EXPECT_EQ(pathfinder.GetSectorCount(), 1);
+
+    struct Case
+    {
+        Math::Vector2f from, to;
+        int32_t result;
+        size_t cells;
+    };
+    const Case cases[] = {
+        {{-10.5f, -10.5f}, {9.5f, -10.5f}, Pathfinder::kPathFound, 21},  // along a row
+        {{-10.5f, -10.5f}, {9.5f, 9.5f}, Pathfinder::kPathFound, 21},    // diagonal
+        {{-10.5f, 0.5f}, {9.5f, 5.5f}, Pathfinder::kPathFound, 21},
+        {{0.5f, 0.5f}, {0.5f, 0.5f}, Pathfinder::kPathFound, 1},
+        {{0.5f, 0.5f}, {40.0f, 0.5f}, Pathfinder::kPathNotFound, 0},   // target outside
+        {{-15.5f, 0.5f}, {0.5f, 0.5f}, Pathfinder::kPathNotFound, 0},  // size 3 off the edge
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<ImpassMap::Cell> path{{99, 99}};
+        EXPECT_EQ(pathfinder.FindPath(c.from, c.to, 3, ImpassMap::kLand, path), c.result);
+        ASSERT_EQ(path.size(), c.cells) << c.to.x << "," << c.to.y;
+        for (size_t i = 1; i < path.size(); ++i)
+        {
+            EXPECT_LE(std::abs(path[i].x - path[i - 1].x), 1);
+            EXPECT_LE(std::abs(path[i].y - path[i - 1].y), 1);
+        }
+        if (!path.empty())
+        {
+            EXPECT_EQ(path.front(), map.WorldToCell(c.from.x, c.from.y));
+            EXPECT_EQ(path.back(), map.WorldToCell(c.to.x, c.to.y));
+        }
+    }
+
+    // Along a row the length is the distance; fewer than two cells give 0.
+    std::vector<ImpassMap::Cell> row;
+    ASSERT_EQ(pathfinder.FindPath({-10.5f, 0.5f}, {9.5f, 0.5f}, 1, ImpassMap::kLand, row),
+              Pathfinder::kPathFound);
+    EXPECT_FLOAT_EQ(pathfinder.PathLength(row, {-10.5f, 0.5f}, {9.5f, 0.5f}), 20.0f);
+    EXPECT_EQ(pathfinder.PathLength({{3, 3}}, {0.0f, 0.0f}, {5.0f, 5.0f}), 0.0f);
+}
+
+TEST(CameraHeightField, FollowsTheTerrainHeights)
+{
+    ModWorld world;
+    const SimTerrain terrain(64, 32);
+    UseSlopedTerrain(world, terrain);
+    const CameraHeightField& field = world.GetCameraHeightField();
+    ASSERT_FALSE(field.IsEmpty());
+    EXPECT_EQ(field.GetColumns(), 17);  // every 4 metres over 64
+    EXPECT_EQ(field.GetRows(), 9);
+
+    EXPECT_FLOAT_EQ(field.HeightAt(0.0f, 0.0f), Slope(0.0f));
+    EXPECT_FLOAT_EQ(field.HeightAt(-31.0f, 15.0f), Slope(-31.0f));
+    EXPECT_FLOAT_EQ(field.HeightAt(6.0f, 1.0f, 2.5f), Slope(6.0f) + 2.5f);
+    EXPECT_EQ(field.HeightAt(33.0f, 0.0f), 0.0f);  // outside
+
+    Math::Vector3f crossing;
+    ASSERT_TRUE(field.FindCrossing({4.0f, 100.0f, 2.0f}, {4.0f, -100.0f, 2.0f}, crossing));
+    EXPECT_NEAR(crossing.y, Slope(4.0f), 0.01f);
+    EXPECT_FALSE(field.FindCrossing({4.0f, 100.0f, 2.0f}, {8.0f, 50.0f, 2.0f}, crossing));
+
+    // Looking down and along x from above the field.
+    const Math::Vector3f eye{-20.0f, 60.0f, 0.0f};
+    const Math::Vector3f hit = field.ProjectAlong({1.0f, -1.0f, 0.0f}, eye);
+    EXPECT_NEAR(hit.y, field.HeightAt(hit.x, hit.z), 0.05f);
+    EXPECT_GT(hit.x, eye.x);
+    // Looking up never meets it.
+    const Math::Vector3f up = field.ProjectAlong({0.0f, 1.0f, 0.0f}, eye);
+    EXPECT_EQ(up, eye);
+}
+
+TEST(WorldFOW, MadeOverTheTerrainAndGoneWithTheWorld)
+{
+    ModWorld world;
+    EXPECT_EQ(world.GetFogGrid(), nullptr);
+    const SimTerrain terrain(64, 32);
+    UseSlopedTerrain(world, terrain);
+    const WorldFOW* fog = world.GetFogGrid();
+    ASSERT_NE(fog, nullptr);
+    EXPECT_EQ(fog->GetWidth(), 32u);
+    EXPECT_EQ(fog->GetHeight(), 16u);
+    EXPECT_EQ(fog->GetHalfWidth(), 32.0f);
+    EXPECT_EQ(fog->GetHalfLength(), 16.0f);
+    EXPECT_EQ(fog->GetShared().nibbleShift, 0);
+    EXPECT_EQ(fog->GetShared().terrain, &terrain);
+    EXPECT_EQ(fog->GetCell(31, 15), 0u);
+    // Heights from one edge to the other.
+    EXPECT_FLOAT_EQ(fog->GetHeight(0, 0), Slope(-32.0f));
+    EXPECT_FLOAT_EQ(fog->GetHeight(31, 7), Slope(32.0f));
+    EXPECT_EQ(fog->GetHeight(32, 0), 0.0f);
+
+    world.DestroyWorld();
+    EXPECT_EQ(world.GetFogGrid(), nullptr);
+    EXPECT_EQ(world.GetTerrain(), nullptr);
+    EXPECT_EQ(world.GetPathfinder(), nullptr);
+    EXPECT_EQ(world.GetSectorCount(), 0);
+}
+
+TEST(ModWorldPassability, OneMaskPerPassabilityBlueprint)
+{
+    {
+        ModWorld world;  // no database: land alone
+        EXPECT_EQ(world.GetPassabilityMasks(), std::vector<uint8_t>{ImpassMap::kLand});
+    }
+    testsupport::BlueprintFolder blueprints;
+    ASSERT_TRUE(blueprints.Load());
+    {
+        ModWorld world;  // a database without passability blueprints
+        EXPECT_EQ(world.GetPassabilityMasks(), std::vector<uint8_t>{ImpassMap::kLand});
+    }
+    blueprints.Write("passability/a_infantry.attr", "passability_bag = { land = true }\n");
+    blueprints.Write("passability/b_tank.attr",
+                     "passability_bag = { land = true, light_crushing = true, "
+                     "medium_crushing = true, heavy_crushing = true }\n");
+    blueprints.Write("passability/c_jumper.attr",
+                     "passability_bag = { land = true, jumper = true }\n");
+    ASSERT_TRUE(blueprints.Load());
+    ModWorld world;
+    EXPECT_EQ(world.GetPassabilityMasks(), (std::vector<uint8_t>{0x20, 0x2E, 0x30}));
+}
+}  // namespace
