@@ -11,6 +11,7 @@
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/precachelist.h"
+#include "game/gameengine/siminterfaceimp.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
@@ -322,7 +323,7 @@ void WorldManager::WriteSavedGameData(fs::Chunky& chunky, bool withStatistics)
 std::unique_ptr<EngineWorld> WorldManager::CreateGameWorld()
 {
     // The game's entity and squad factories are not handed to the world yet; the core's stand in.
-    return std::make_unique<EngineWorld>(CreateModWorld(nullptr));
+    return std::make_unique<EngineWorld>(CreateModWorld(&GetSimInterfaceImp()));
 }
 
 int32_t WorldManager::GetWorldDataMode(int32_t fileType)

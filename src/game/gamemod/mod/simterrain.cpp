@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/dirt/terrainsavechunk.h"
+
 namespace
 {
 // Samples for a side of `size` metres at one metre apart.
@@ -10,9 +12,50 @@ int32_t SamplesFor(uint32_t size)
     const uint32_t limit = static_cast<uint32_t>(HeightField::kMaxSamples - 1);
     return static_cast<int32_t>(std::min(size, limit)) + 1;
 }
+
+HeightField MakeHeightField(const Dirt::TerrainData& data)
+{
+    // The grid's spacing is 1 whatever the height field stored.
+    HeightField field(static_cast<int32_t>(data.width), static_cast<int32_t>(data.height), 1.0f);
+    for (uint32_t row = 0; row < data.height; ++row)
+    {
+        for (uint32_t column = 0; column < data.width; ++column)
+        {
+            field.SetHeightAt(static_cast<int32_t>(column), static_cast<int32_t>(row),
+                              data.base.GetHeightAt(column, row));
+        }
+    }
+    return field;
+}
 }  // namespace
 
 SimTerrain::SimTerrain(uint32_t width, uint32_t length)
     : m_heightField(SamplesFor(width), SamplesFor(length), 1.0f)
 {
+}
+
+SimTerrain::SimTerrain(std::unique_ptr<Dirt::TerrainData> data)
+    : m_heightField(MakeHeightField(*data)), m_data(std::move(data))
+{
+}
+
+SimTerrain::~SimTerrain() = default;
+
+std::unique_ptr<SimTerrain> SimTerrain::Read(fs::Chunky& reader, bool loadWater)
+{
+    std::unique_ptr<Dirt::TerrainData> data = Dirt::LoadTerrain(reader, loadWater);
+    return data == nullptr ? nullptr : std::make_unique<SimTerrain>(std::move(data));
+}
+
+void SimTerrain::Write(fs::Chunky& writer) const
+{
+    if (m_data != nullptr)
+    {
+        Dirt::SaveTerrain(writer, *m_data);
+        return;
+    }
+    const std::unique_ptr<Dirt::TerrainData> flat = Dirt::TerrainData::MakeFlat(
+        static_cast<uint32_t>(m_heightField.GetWidth()),
+        static_cast<uint32_t>(m_heightField.GetHeight()), GetWidth(), GetLength());
+    Dirt::SaveTerrain(writer, *flat);
 }

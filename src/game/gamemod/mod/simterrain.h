@@ -1,23 +1,40 @@
 #pragma once
 
-// The world's terrain in its least form until the terrain data is read: a flat field at height
-// 0 over the scenario's map size (width x length metres, centred on the origin), one height
-// sample per metre. It offers no material map.
+// The world's terrain for the simulation. Read from the world data's TERR chunk it keeps the
+// terrain record and builds the core's height field from its base heights (one sample per
+// metre, centred on the origin); a scenario without TERR gets a flat field at height 0 over
+// the map size (width x length metres). It offers no material map.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/corvane/collision/heightfield.h"
+#include "engine/filesystem/chunky.h"
+#include "game/dirt/terraindata.h"
 
 class SimTerrain
 {
 public:
-    // A size outside the height field's limits is clamped to them.
+    // The flat form: a size outside the height field's limits is clamped to them.
     SimTerrain(uint32_t width, uint32_t length);
+    // From a terrain record as the TERR reader gives it (its grid within the height field's
+    // limits, its base heights covering the grid).
+    explicit SimTerrain(std::unique_ptr<Dirt::TerrainData> data);
+    ~SimTerrain();
+
+    // Persistence: the next TERR chunk of the enclosing folder, or null (nothing read) when
+    // none follows; throws fs::Chunky::Exception on a malformed one. Write gives the flat form
+    // the TERR tree of a flat terrain of its size.
+    static std::unique_ptr<SimTerrain> Read(fs::Chunky& reader, bool loadWater);
+    void Write(fs::Chunky& writer) const;
 
     float GetWidth() const { return m_heightField.GetMaxX() - m_heightField.GetMinX(); }
     float GetLength() const { return m_heightField.GetMaxZ() - m_heightField.GetMinZ(); }
     const HeightField& GetHeightField() const { return m_heightField; }
+    // The terrain record read; null for the flat form.
+    const Dirt::TerrainData* GetTerrainData() const { return m_data.get(); }
 
 private:
     HeightField m_heightField;
+    std::unique_ptr<Dirt::TerrainData> m_data;
 };

@@ -24,6 +24,7 @@
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/gamedatachecksum.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
+#include "game/gameengine/siminterfaceimp.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
@@ -469,12 +470,17 @@ bool GameApp::LoadMod()
     {
         return false;
     }
+    // The game's factories make every entity and squad of the matches of this mod.
+    GetSimInterfaceImp().CreateEntityFactory();
+    GetSimInterfaceImp().CreateSquadFactory();
     InitList::Manager& modList = m_data->lists.Get(AppInitLists::kModLoadInit);
     if (!modList.LoadAll())
     {
         dbTracef("APP -- '%s' failed at '%s'", modList.GetName().c_str(),
                  modList.GetFailedEntryName().c_str());
         modList.Unload();
+        GetSimInterfaceImp().DestroySquadFactory();
+        GetSimInterfaceImp().DestroyEntityFactory();
         ShutDownGameMod();
         return false;
     }
@@ -498,6 +504,8 @@ bool GameApp::GetBlueprintSummary(size_t& groups, uint32_t& dataChecksum) const
 void GameApp::UnloadMod()
 {
     m_data->lists.Get(AppInitLists::kModLoadInit).Unload();
+    GetSimInterfaceImp().DestroySquadFactory();
+    GetSimInterfaceImp().DestroyEntityFactory();
     ShutDownGameMod();
     m_data->modLoaded = false;
 }

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_terrain SOURCES fuzz_terrain.cpp DEPS game_dirt)

@@ -1,0 +1,47 @@
+#pragma once
+
+// Reading and writing the terrain's height fields and water heights inside the TERR chunk
+// (docs/formats/scenario.md): HITE (DATA, then the heights HVAL and level bytes LVAL, each a
+// HEAD and a compressed VALS) and H2OH (DATA, then the water heights per chunk in ALLC).
+// Readers throw fs::Chunky::Exception on anything malformed and allocate only what the chunks
+// really hold.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/filesystem/chunky.h"
+#include "game/dirt/heightfielddata.h"
+
+namespace Dirt
+{
+struct TerrainData;
+
+// Chunk versions written and the newest read.
+constexpr uint32_t kHeightFieldVersion = 1000;  // HITE, its DATA, COOR, H2OH's DATA
+constexpr uint32_t kValuesVersion = 2000;       // HVAL, LVAL, HEAD, VALS
+constexpr uint32_t kWaterHeightsVersion = 1001;
+constexpr uint32_t kWaterGridVersion = 1000;  // ALLC, CHNK
+
+// Enter the next folder or data chunk, which must have this id and a version no newer than
+// `newest`.
+fs::Chunky::ChunkHeader ReadTerrainFolder(fs::Chunky& reader, fs::ChunkId id, uint32_t newest);
+fs::Chunky::ChunkHeader ReadTerrainData(fs::Chunky& reader, fs::ChunkId id, uint32_t newest);
+
+void WriteHeightField(fs::Chunky& writer, const HeightFieldData& data);
+// A field of a size outside HeightFieldData's limits, or whose values do not expand to
+// exactly the size stated, is refused.
+HeightFieldData ReadHeightField(fs::Chunky& reader);
+
+// The terrain's water heights (present = 0 when it has none).
+void WriteWaterHeights(fs::Chunky& writer, const TerrainData& terrain);
+// Into `terrain`, whose chunk grid is set; a water chunk outside that grid, or larger than a
+// chunk, is refused.
+void ReadWaterHeights(fs::Chunky& reader, TerrainData& terrain);
+
+// A VALS body: `count` bytes compressed in 4096-byte output steps. Fatal when the compressor
+// fails.
+void CompressValues(fs::Chunky& writer, const uint8_t* bytes, size_t count);
+// `storedSize` bytes of the current chunk expanded into exactly `count` bytes.
+std::vector<uint8_t> ExpandValues(fs::Chunky& reader, uint32_t storedSize, size_t count);
+}  // namespace Dirt

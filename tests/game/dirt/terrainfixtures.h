@@ -1,0 +1,26 @@
+#pragma once
+
+// Terrains for the tests of the TERR chunk: a small sample with water and chunk records, its
+// bytes as the writer writes them, and a reader over such bytes.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "game/dirt/terraindata.h"
+
+namespace terraintest
+{
+using Bytes = std::vector<uint8_t>;
+
+// 65 x 65 samples in 2 x 2 chunks: sloped heights, some level bytes, water heights in chunks
+// (1, 0) and (0, 1), no record for chunk (1, 1), a deformation mask of 70 x 3 bits and
+// water settings with names.
+Dirt::TerrainData MakeSampleTerrain();
+
+// A container of platform type 0 (or `platformType`) holding the TERR chunk of `terrain`.
+Bytes SaveToBytes(const Dirt::TerrainData& terrain, int32_t platformType = 0);
+// LoadTerrain over a container's bytes.
+std::unique_ptr<Dirt::TerrainData> LoadFromBytes(const Bytes& bytes, bool loadWater = true,
+                                                 int32_t platformType = 0);
+}  // namespace terraintest
