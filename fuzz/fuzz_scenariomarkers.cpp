@@ -1,30 +1,23 @@
 // Fuzz target: a scenario's marker file (the folder MKRD with its marker list and ambient
 // actions) over arbitrary bytes. A refused marker list must leave the markers held as they
-// were; an accepted file must keep the format's limits, and what it read, written (the actions
-// under fresh instance names), must read and write again to the same bytes.
+// were; an accepted file must keep the format's limits, and what it read, saved (the actions
+// under fresh instance names), must load and save again to the same bytes.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <set>
-#include <vector>
 
-#include "engine/filesystem/chunky.h"
-#include "engine/filesystem/ramstream.h"
+#include "chunkroundtrip.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/markermanager.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
+constexpr uint32_t kHeldId = 12345;
 
 struct MarkerFile
 {
@@ -32,43 +25,46 @@ struct MarkerFile
     AmbientActionManager actions{nullptr};
 };
 
-std::vector<uint8_t> Write(const MarkerFile& file)
+std::unique_ptr<MarkerFile> Load(fs::Chunky& chunky)
 {
-    fs::RamStream stream;
-    Check(stream.Open(1024));
-    {
-        fs::Chunky writer(stream);
-        WorldManager::WriteScenarioMarkers(writer, file.markers, &file.actions);
-    }
-    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
-}
-
-// Reads the file; false when it was refused. `markersRead` tells whether the marker list was
-// taken before the refusal.
-bool Read(const uint8_t* data, size_t size, MarkerFile& file, bool& markersRead)
-{
-    fs::RamStream stream;
-    Check(stream.Attach(data, size));
-    markersRead = false;
+    auto file = std::make_unique<MarkerFile>();
+    MarkerObj held;
+    held.id = kHeldId;
+    file->markers.AddMarker(held);
     try
     {
-        fs::Chunky reader(stream);
-        WorldManager::ReadScenarioMarkers(reader, file.markers);
-        markersRead = true;
-        file.actions.Load(reader);
-        reader.PopChunk();
-        return true;
+        WorldManager::ReadScenarioMarkers(chunky, file->markers);
     }
     catch (const fs::ByteStream::Exception&)
     {
-        return false;
+        if (file->markers.GetMarkers().size() != 1 || file->markers.FindMarker(kHeldId) == nullptr)
+        {
+            std::abort();
+        }
+        throw;
     }
+    file->actions.Load(chunky);
+    chunky.PopChunk();
+    return file;
 }
 
-bool Read(const std::vector<uint8_t>& bytes, MarkerFile& file)
+bool CheckLimits(const MarkerFile& file)
 {
-    bool markersRead = false;
-    return Read(bytes.data(), bytes.size(), file, markersRead);
+    std::set<uint32_t> ids;
+    for (const MarkerObj& marker : file.markers.GetMarkers())
+    {
+        if (!ids.insert(marker.id).second || marker.name.size() > MarkerManager::kMaxNameLength ||
+            marker.type.size() > MarkerManager::kMaxTypeLength ||
+            (marker.proximityType != MarkerObj::kProximityCircle &&
+             marker.proximityType != MarkerObj::kProximityRectangle) ||
+            !std::isfinite(marker.proximityRadius) || marker.proximityRadius < 0.0f ||
+            !std::isfinite(marker.position.x) || !std::isfinite(marker.position.y) ||
+            !std::isfinite(marker.position.z))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 }  // namespace
 
@@ -76,42 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    MarkerFile file;
-    MarkerObj held;
-    held.id = 12345;
-    Check(file.markers.AddMarker(held));
-    bool markersRead = false;
-    const bool read = Read(data, size, file, markersRead);
-    if (!markersRead)
-    {
-        Check(!read);
-        Check(file.markers.GetMarkers().size() == 1 && file.markers.FindMarker(12345) != nullptr);
-        return 0;
-    }
-    std::set<uint32_t> ids;
-    for (const MarkerObj& marker : file.markers.GetMarkers())
-    {
-        Check(ids.insert(marker.id).second);
-        Check(marker.name.size() <= MarkerManager::kMaxNameLength);
-        Check(marker.type.size() <= MarkerManager::kMaxTypeLength);
-        Check(marker.proximityType == MarkerObj::kProximityCircle ||
-              marker.proximityType == MarkerObj::kProximityRectangle);
-        Check(std::isfinite(marker.proximityRadius) && marker.proximityRadius >= 0.0f);
-        Check(std::isfinite(marker.position.x) && std::isfinite(marker.position.y) &&
-              std::isfinite(marker.position.z));
-    }
-    if (!read)
-    {
-        return 0;
-    }
-
-    // What was read writes back under fresh action names, and that reads and writes the same
-    // bytes again.
-    MarkerFile renamed;
-    Check(Read(Write(file), renamed));
-    const std::vector<uint8_t> first = Write(renamed);
-    MarkerFile again;
-    Check(Read(first, again));
-    Check(Write(again) == first);
-    return 0;
+    return fuzzsupport::RoundTrip(
+        data, size, Load,
+        [](const MarkerFile& file, fs::Chunky& chunky)
+        { WorldManager::WriteScenarioMarkers(chunky, file.markers, &file.actions); },
+        CheckLimits, 2);
 }
