@@ -8,18 +8,18 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
-#include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/mod/modsetup.h"
-#include "game/gamemod/simulation/gameeventsys.h"
-#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/mod/modcommandprioritizer.h"
 #include "game/gamemod/mod/modme.h"
-#include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 
 namespace
 {
@@ -51,6 +51,7 @@ ModWorld::ModWorld() : m_alliance(*this)
 {
     // Modifier application ids count from 0 in every world, on every machine.
     ResetModifierApplicationIDs();
+    ModMatchRules::SetInstance(&m_rules);
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     ActionUpdater::ResetHandleCounter();
@@ -63,6 +64,10 @@ ModWorld::ModWorld() : m_alliance(*this)
 
 ModWorld::~ModWorld()
 {
+    if (&ModMatchRules::Instance() == &m_rules)
+    {
+        ModMatchRules::SetInstance(nullptr);
+    }
     if (g_modWorld == this)
     {
         g_modWorld = nullptr;

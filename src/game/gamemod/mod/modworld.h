@@ -12,6 +12,7 @@
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modteamresources.h"
+#include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/mod/simworld.h"
 
 class CorvaneInterface;
@@ -104,6 +105,7 @@ private:
     void LoadWinConditions();
 
     ModAlliance m_alliance;
+    ModWorldRules m_rules;
     ModTeamResources m_teamResources;
     MarkerManager m_markers;
     std::unique_ptr<Vesk> m_vesk;
