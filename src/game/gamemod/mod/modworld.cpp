@@ -8,18 +8,19 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
-#include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/mod/modsetup.h"
-#include "game/gamemod/simulation/gameeventsys.h"
-#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/modcommandprioritizer.h"
 #include "game/gamemod/mod/modme.h"
-#include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 
 namespace
 {
@@ -229,6 +230,7 @@ int32_t ModWorld::QueryRelationship(const Player& a, const Player& b) const
 bool ModWorld::OnSimulatePre(bool newGame)
 {
     SimWorld::OnSimulatePre(newGame);
+    CheckPathfindingMaps();
     const bool missionEditor = ModME::Instance() != nullptr;
     if (!missionEditor && m_vesk != nullptr && (GetGameType() & kCampaignGameTypes) == 0)
     {
@@ -314,6 +316,12 @@ void ModWorld::OnGameOver()
 void ModWorld::GetSyncToken(CRCBlock& block) const
 {
     SimWorld::GetSyncToken(block);
+    const int32_t level = SyncCheckingLevel();
+    if (level == SCL_Minimal)
+    {
+        return;
+    }
+    GetTerrainCoverMap().GetSyncToken(block);
     m_alliance.GetSyncToken(block);
     m_teamResources.GetSyncToken(block);
 }
