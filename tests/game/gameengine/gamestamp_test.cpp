@@ -115,8 +115,9 @@ protected:
         {
             for (int32_t column = 0; column < sloped.GetWidth(); ++column)
             {
-                const float x =
-                    static_cast<float>(column - sloped.GetWidth() / 2) * sloped.GetSpacing();
+                // Sample columns are centred on the origin: whole numbers from the centre.
+                const int32_t fromCentre = column - sloped.GetWidth() / 2;
+                const float x = static_cast<float>(fromCentre) * sloped.GetSpacing();
                 sloped.SetHeightAt(column, row, 10.0f + 0.5f * x);
             }
         }

@@ -33,7 +33,7 @@ constexpr size_t kCopyPiece = 4096;
 // The next chunk must be this data chunk of exactly this version.
 fs::Chunky::ChunkHeader ReadExactDataChunk(fs::Chunky& chunky, fs::ChunkId id, uint32_t version)
 {
-    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(id, version);
+    fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(id, version);
     if (header.GetVersion() != version)
     {
         throw fs::Chunky::Exception(id.ToString() + ": unknown version " +
