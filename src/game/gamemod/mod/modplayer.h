@@ -13,7 +13,7 @@
 #include "game/gamemod/mod/imodplayerobserver.h"
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/mod/raceresourcetable.h"
-#include "game/gamemod/mod/resourceamount.h"
+#include "game/gamemod/simulation/resourceamount.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 
 class ModAlliance;

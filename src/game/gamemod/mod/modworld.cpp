@@ -52,6 +52,7 @@ ModWorld::ModWorld() : m_alliance(*this)
 {
     // Modifier application ids count from 0 in every world, on every machine.
     ResetModifierApplicationIDs();
+    ModMatchRules::SetInstance(&m_rules);
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     ActionUpdater::ResetHandleCounter();
@@ -64,6 +65,10 @@ ModWorld::ModWorld() : m_alliance(*this)
 
 ModWorld::~ModWorld()
 {
+    if (&ModMatchRules::Instance() == &m_rules)
+    {
+        ModMatchRules::SetInstance(nullptr);
+    }
     if (g_modWorld == this)
     {
         g_modWorld = nullptr;

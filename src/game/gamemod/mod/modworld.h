@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modteamresources.h"
+#include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/mod/simworld.h"
 
 class CorvaneInterface;
@@ -49,6 +51,9 @@ public:
     const ModAlliance& GetAlliance() const { return m_alliance; }
     ModTeamResources& GetTeamResources() { return m_teamResources; }
     const ModTeamResources& GetTeamResources() const { return m_teamResources; }
+    // The scenario's markers, from its marker file.
+    MarkerManager& GetMarkerManager() { return m_markers; }
+    const MarkerManager& GetMarkerManager() const { return m_markers; }
 
     // The shared fog-of-war grid: made by Initialise over the terrain, gone with the world's
     // teardown; null otherwise.
@@ -144,7 +149,9 @@ private:
     void LoadSaveFolder(fs::Chunky& chunky);
 
     ModAlliance m_alliance;
+    ModWorldRules m_rules;
     ModTeamResources m_teamResources;
+    MarkerManager m_markers;
     std::unique_ptr<Vesk> m_vesk;
     std::unique_ptr<WorldFOW> m_fogGrid;
     std::vector<uint8_t> m_passabilityMasks;

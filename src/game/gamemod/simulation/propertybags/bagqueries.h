@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/materialbag.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"
+#include "game/gamemod/simulation/propertybags/postureextinfo.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/soundinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"

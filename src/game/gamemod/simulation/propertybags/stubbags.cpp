@@ -34,7 +34,6 @@ const PropertyBagKey MovingExtInfo::kKey{"moving_ext", true};
 const PropertyBagKey ObjCoverExtInfo::kKey{"obj_cover_ext", true};
 const PropertyBagKey OOCTargetExtInfo::kKey{"ooc_target_ext", true};
 const PropertyBagKey PopulationExtInfo::kKey{"population_ext", true};
-const PropertyBagKey PostureExtInfo::kKey{"posture_ext", true};
 const PropertyBagKey ProjectileExtInfo::kKey{"projectile_ext", true};
 const PropertyBagKey RepairEngineerExtInfo::kKey{"repair_engineer_ext", true};
 const PropertyBagKey RepairStationExtInfo::kKey{"repair_station_ext", true};
