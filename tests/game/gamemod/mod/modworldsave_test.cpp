@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,12 +124,14 @@ TEST_F(ModWorldSaveTest, ASavedGameBringsBackTheFogAndTheTeamsAndDefersTheObject
     ASSERT_NE(world->GetFogGrid(), nullptr);
     const_cast<WorldFOW*>(world->GetFogGrid())->SetCell(3, 2, 0x13u);
     world->GetTeamResources().GetOrAddTeam(ResourceAmount{}, 7);
+    world->GetCanShootMap().AddIgnoredEntity(42);
     const Bytes save = Save(*world, true);
 
     std::unique_ptr<ModWorld> loaded = NewWorld();
     Load(*loaded, save);
     EXPECT_EQ(loaded->GetFogGrid()->GetCell(3, 2), 0x13u);
     EXPECT_NE(loaded->GetTeamResources().FindTeam(7), nullptr);
+    EXPECT_EQ(loaded->GetCanShootMap().GetIgnoredEntities(), std::set<uint32_t>{42});
     EXPECT_TRUE(loaded->HasDeferredLoad());
     EXPECT_EQ(Save(*loaded, true), save);
     loaded->LoadDeferred();
@@ -350,6 +353,9 @@ TEST_F(ModWorldSaveTest, BuildingChecksumCoversOnlyBlockingEntities)
     blueprints.Write("EBPs/bunker.attr",
                      "entity_blueprint_ext = { art_name = \"x\" }\nimpass_ext = { land = true }\n");
     blueprints.Write("EBPs/soldier.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+    blueprints.Write("EBPs/bridge.attr",
+                     "entity_blueprint_ext = { art_name = \"x\" }\n"
+                     "walkable_surface_ext = { impassable_edges = true, cover_type = 2 }\n");
     ASSERT_TRUE(blueprints.Load());
     const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
     const PropertyBagGroup* bunker = database.GetGroup("ebps\\bunker");
@@ -385,6 +391,12 @@ TEST_F(ModWorldSaveTest, BuildingChecksumCoversOnlyBlockingEntities)
     EXPECT_NE(crc, 0u);
     EXPECT_EQ(world->ComputeBuildingCRC(), crc);
     EXPECT_NE(readLog().find("Imp: 20 Pos: 4.000000,4.000000"), std::string::npos);
+
+    // A walkable surface counts with its edges and cover.
+    std::unique_ptr<ModWorld> bridged = NewWorld();
+    bridged->CreateEntity(database.GetGroup("ebps\\bridge"), Player::InvalidID, {0.0f, 0.0f, 0.0f});
+    EXPECT_NE(bridged->ComputeBuildingCRC(), 0u);
+    EXPECT_NE(readLog().find("    ImpEdge: 1 Cov: 2\n"), std::string::npos);
 
     // Saved, then the building moves: the start drops the loaded impass map and rebuilds it.
     const Bytes map = Save(*world, false);
