@@ -17,6 +17,7 @@
 #include "engine/corvane/world.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
+#include "game/gameengine/gamestamp.h"
 #include "game/gameengine/scenariocamera.h"
 #include "game/gameengine/wallsplinemanager.h"
 #include "game/gameengine/waypointmanager.h"
@@ -24,6 +25,8 @@
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/mod/worldfow.h"
 #include "game/viz/vizmanager.h"
 
 namespace
@@ -103,6 +106,53 @@ void SaveActions(fs::Chunky& chunky)
     actions.Save(chunky);
 }
 
+// A stamp of two crates and a wall of two posts (the names need not exist).
+void SaveStamp(fs::Chunky& chunky)
+{
+    const auto entity = [&](const char* name, float x)
+    {
+        chunky.WriteDataChunk("ENTY", 1000);
+        chunky.GetAdapter().WriteString(name);
+        const float transform[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, x, 0, 2};
+        for (const float value : transform)
+        {
+            chunky.GetAdapter().WriteFloat(value);
+        }
+        chunky.PopChunk();
+    };
+    const auto head = [&](uint32_t count)
+    {
+        chunky.WriteDataChunk("HEAD", 1000);
+        chunky.GetAdapter().WriteUInt32(count);
+        chunky.PopChunk();
+    };
+    chunky.WriteFolderChunk("GSMP", 1000);
+    chunky.WriteFolderChunk("EFLD", 1000);
+    head(2);
+    entity("ebps\\props\\crate", 1.0f);
+    entity("ebps\\props\\crate", 3.0f);
+    chunky.PopChunk();
+    chunky.WriteFolderChunk("WFLD", 1000);
+    head(1);
+    chunky.WriteFolderChunk("WALL", 1000);
+    head(2);
+    entity("ebps\\props\\post", 0.0f);
+    entity("ebps\\props\\post", 1.0f);
+    chunky.PopChunk();
+    chunky.PopChunk();
+    chunky.PopChunk();
+}
+
+// The game world of the fuzz target (16 x 16), as a map or a saved game with some fog.
+void SaveGameWorld(fs::Chunky& chunky, bool isSaveGame)
+{
+    const SimTerrain terrain(16, 16);
+    auto world = CreateModWorld(nullptr);
+    world->SetTerrain(terrain);
+    const_cast<WorldFOW*>(world->GetFogGrid())->SetCell(2, 3, 0x11u);
+    world->OnSave(chunky, isSaveGame);
+}
+
 // The precache section of a world: with four entities of two blueprints (none without
 // entities), with a visual object too when `visuals`.
 void SavePrecache(fs::Chunky& chunky, bool entities, bool visuals)
@@ -159,6 +209,9 @@ TEST(FuzzSeeds, TheSeedsAreWhatTheWritersWrite)
         {"fuzz_cmrsreader", "camera.chunk", SaveCamera},
         {"fuzz_cmrsreader", "default.chunk", [](fs::Chunky& c) { ScenarioCamera{}.Save(c); }},
         {"fuzz_tactreader", "actions.chunk", SaveActions},
+        {"fuzz_gamestamp", "stamp.chunk", SaveStamp},
+        {"fuzz_modworldload", "map.chunk", [](fs::Chunky& c) { SaveGameWorld(c, false); }},
+        {"fuzz_modworldload", "save.chunk", [](fs::Chunky& c) { SaveGameWorld(c, true); }},
         {"fuzz_precache", "empty_world.chunk",
          [](fs::Chunky& c) { SavePrecache(c, false, false); }},
         {"fuzz_precache", "blueprints.chunk", [](fs::Chunky& c) { SavePrecache(c, true, false); }},

@@ -8,6 +8,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/modcommandprioritizer.h"
 #include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -234,6 +235,7 @@ int32_t ModWorld::QueryRelationship(const Player& a, const Player& b) const
 bool ModWorld::OnSimulatePre(bool newGame)
 {
     SimWorld::OnSimulatePre(newGame);
+    CheckPathfindingMaps();
     const bool missionEditor = ModME::Instance() != nullptr;
     if (!missionEditor && m_vesk != nullptr && (GetGameType() & kCampaignGameTypes) == 0)
     {
@@ -361,6 +363,12 @@ void ModWorld::OnGameOver()
 void ModWorld::GetSyncToken(CRCBlock& block) const
 {
     SimWorld::GetSyncToken(block);
+    const int32_t level = SyncCheckingLevel();
+    if (level == SCL_Minimal)
+    {
+        return;
+    }
+    GetTerrainCoverMap().GetSyncToken(block);
     m_alliance.GetSyncToken(block);
     m_teamResources.GetSyncToken(block);
 }
