@@ -504,20 +504,24 @@ void WritePlayerState(fs::Chunky& chunky, const Player& player)
     chunky.WriteDataChunk(kPlayerStateIdChunk, kVersion);
     chunky.GetAdapter().WriteUInt32(player.GetID());
     chunky.PopChunk();
-    // PLAYER STATE: the game player's own state (ModPlayer::Save) is written here once the
-    // player has it.
+    if (const auto* modPlayer = dynamic_cast<const ModPlayer*>(&player))
+    {
+        modPlayer->Save(chunky);
+    }
     chunky.PopChunk();
 }
 
-void ReadPlayerState(fs::Chunky& chunky, const World& world)
+void ReadPlayerState(fs::Chunky& chunky, World& world)
 {
     worldchunk::ReadFolder(chunky, kPlayerStateChunk, kVersion, kVersion);
     worldchunk::ReadData(chunky, kPlayerStateIdChunk, kVersion, kVersion);
     const uint32_t id = chunky.GetAdapter().ReadUInt32();
     chunky.PopChunk();
-    // PLAYER STATE: a player found here loads its own state (ModPlayer::Load) once it has it;
-    // a record of an unknown player is skipped.
-    (void)world.GetPlayerFromID(id);
+    // A record of an unknown player is skipped.
+    if (auto* modPlayer = dynamic_cast<ModPlayer*>(world.GetPlayerFromID(id)))
+    {
+        modPlayer->Load(chunky);
+    }
     chunky.PopChunk();
 }
 
@@ -541,7 +545,10 @@ void WriteSimWorld(fs::Chunky& chunky, const World& world, bool savedGame)
         out.WriteUInt32(world.GetNextSquadID());
         chunky.PopChunk();
     }
-    // GAME WORLD: the game world's own chunks (ModWorld::OnSave) are written here.
+    if (const auto* modWorld = dynamic_cast<const ModWorld*>(&world))
+    {
+        modWorld->OnSave(chunky, savedGame);
+    }
     chunky.PopChunk();
 }
 
@@ -578,7 +585,10 @@ void ReadSimWorld(fs::Chunky& chunky, bool savedGame, World& world)
     {
         ReadSimState(chunky, world);
     }
-    // GAME WORLD: the game world reads its own chunks (ModWorld::OnLoad) here.
+    if (auto* modWorld = dynamic_cast<ModWorld*>(&world))
+    {
+        modWorld->OnLoad(chunky);
+    }
     chunky.PopChunk();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
+#include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/gameapp.h"
@@ -72,10 +73,20 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
         }
     }
     ModWorld& world = *engineWorld->GetModWorld();
-    // One world player per playing slot, linked to its set-up slot with the slot's team: the
-    // map's players in order when the world data brought any, else players made here.
+    ModSetup* setup = ModSetup::Instance();
+    if (world.GetPlayerCount() > 0)
+    {
+        // The map brought its players: the set-up links its slots to their start positions.
+        if (setup != nullptr && !setup->AssignPlayers(world))
+        {
+            dbFatalf("Unable to assign FE players to simulation players");
+            return nullptr;
+        }
+        return engineWorld;
+    }
+    // A map without players of its own: one world player per set-up slot, in slot order,
+    // with the slot's team.
     std::vector<ModPlayerMapEntry> playerMap;
-    const size_t mapPlayers = world.GetPlayerCount();
     uint32_t next = Player::Base_PlayerID;
     for (size_t i = 0; i < info.GetPlayerCount(); ++i)
     {
@@ -83,37 +94,23 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
         if (slot.kind == GameInfo::LocalHuman || slot.kind == GameInfo::LocalComputer ||
             slot.kind == GameInfo::RemoteHuman || slot.kind == GameInfo::RemoteComputer)
         {
-            uint32_t id = next++;
-            bool placed = false;
-            if (mapPlayers != 0)
-            {
-                const Player* mapPlayer = world.GetPlayerAt(playerMap.size());
-                placed = mapPlayer != nullptr;
-                id = placed ? mapPlayer->GetID() : Player::InvalidID;
-            }
-            else
-            {
-                std::unique_ptr<ModPlayer> player = world.CreateModPlayer(id);
-                placed = player != nullptr && world.AddPlayer(std::move(player));
-            }
-            if (!placed)
+            const uint32_t id = next++;
+            std::unique_ptr<ModPlayer> player = world.CreateModPlayer(id);
+            if (player == nullptr || !world.AddPlayer(std::move(player)))
             {
                 dbTracef("GAME -- failed to load scenario: no world player for slot %u",
                          static_cast<unsigned>(i));
                 return nullptr;
             }
-            // The set-up's participants are the playing slots in order; their teams are the
-            // ones the match plays with (free-for-all gives each its own).
             const uint32_t setupIndex = static_cast<uint32_t>(playerMap.size());
-            const ModSetup* setup = ModSetup::Instance();
             const int32_t team =
-                setup != nullptr && setupIndex < setup->GetRecord().participants.size()
-                    ? setup->GetRecord().participants[setupIndex].team
+                setup != nullptr && setupIndex < setup->GetRecord().slots.size()
+                    ? static_cast<int32_t>(setup->GetRecord().slots[setupIndex].Team)
                     : static_cast<int32_t>(slot.team);
             playerMap.push_back(ModPlayerMapEntry{setupIndex, id, team});
         }
     }
-    if (ModSetup* setup = ModSetup::Instance())
+    if (setup != nullptr)
     {
         setup->SetPlayerMap(std::move(playerMap));
     }
