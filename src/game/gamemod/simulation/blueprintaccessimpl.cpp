@@ -4,6 +4,8 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/bagvaluetable.h"
+#include "game/gamemod/simulation/propertybags/combatextinfo.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 
@@ -25,9 +27,44 @@ const BagValueTable* FindValueTable(const PropertyBagGroup* blueprint, std::stri
     return values != nullptr ? &values->GetValueTable() : nullptr;
 }
 
+// The values the simulation reads by name from the bags with readers of their own; false when
+// the bag is not one of them, or it has no such value.
+bool FindBagValue(const PropertyBagGroup* blueprint, std::string_view bagKey,
+                  std::string_view field, float& out)
+{
+    if (bagKey == CombatExtInfo::kKey.text)
+    {
+        const auto* combat =
+            static_cast<const CombatExtInfo*>(BlueprintAccessImpl::FindBag(blueprint, bagKey));
+        if (combat == nullptr || field != "max_range")
+        {
+            return false;
+        }
+        out = combat->GetMaxWeaponRange();
+        return true;
+    }
+    if (bagKey == HealthExtInfo::kKey.text)
+    {
+        const auto* health =
+            static_cast<const HealthExtInfo*>(BlueprintAccessImpl::FindBag(blueprint, bagKey));
+        if (health == nullptr || field != "hitpoints")
+        {
+            return false;
+        }
+        out = health->hitpoints;
+        return true;
+    }
+    return false;
+}
+
 float FindValue(const PropertyBagGroup* blueprint, std::string_view bagKey, std::string_view field,
                 float fallback)
 {
+    float bagValue = fallback;
+    if (FindBagValue(blueprint, bagKey, field, bagValue))
+    {
+        return bagValue;
+    }
     const BagValueTable* table = FindValueTable(blueprint, bagKey);
     float value = fallback;
     return table != nullptr && table->Find(field, value) ? value : fallback;

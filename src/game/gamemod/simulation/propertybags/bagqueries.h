@@ -9,7 +9,11 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinearrowbag.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
+#include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
+#include "game/gamemod/simulation/propertybags/engineerextinfo.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/hitmaterialbag.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/materialbag.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"
@@ -21,6 +25,9 @@
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiselectionbag.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/propertybags/weapondamagebag.h"
+#include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 #include "game/gamemod/simulation/propertybags/worldinfo.h"
 
 class Entity;

@@ -1,0 +1,466 @@
+// The fighting data of the blueprints: weapon families, damage types, materials and hit
+// materials, weapons and their damage rate, hardpoints.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/filesystem/filepath.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/combatextinfo.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "support/contentcapture.h"
+#include "support/tempfolder.h"
+
+namespace
+{
+using testsupport::ContentCapture;
+
+constexpr const char* kFamilies = R"(attrib 1
+type_cover = { "tp_open", "tp_light", "tp_heavy" }
+type_armour = { "infantry", "vehicle" }
+type_unit_class = { "line", "assault" }
+type_construction_menu = { "core" }
+)";
+
+constexpr const char* kTuningKeys[] = {
+    "achievements",   "attention",   "bastion", "building_info",
+    "campaign",       "combat",      "cover",   "fog_of_war",
+    "hold",           "leveling",    "morale",  "multiplayer",
+    "out_of_control", "pathfinding", "player",  "sim_animator_info",
+    "sound",          "squad",       "ui",      "victory_point",
+    "wargear",        "world"};
+
+// A blueprint folder in a temporary folder, with the families, an empty tuning file, a flame
+// damage type and a family of it; tests add their own files and load.
+class CombatBags : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
+        fs::FilePath::AddAlias("CombatTest", "folder", m_folder.Path(), 0);
+        Write("attributes.attr", kFamilies);
+        std::string tuning = "attrib 1\n";
+        for (const char* key : kTuningKeys)
+        {
+            tuning += std::string(key) + " = {}\n";
+        }
+        Write("Tuning/tuning.attr", tuning);
+        Write("weapons/Weapon_Damage/flame.attr",
+              "attrib 1\nweapon_damage_bag = { armour_damage_multipliers = { vehicle = 0.5 } }\n");
+        Write(
+            "weapons/Weapon_Family/fire.attr",
+            "attrib 1\nweapon_family_bag = { damage_type = \"WEAPONS\\WEAPON_DAMAGE\\FLAME\" }\n");
+    }
+    void TearDown() override
+    {
+        PropertyBagGroupManager::Destroy();
+        FamilyManager::Destroy();
+        fs::FilePath::RemoveAlias("CombatTest");
+    }
+
+    void Write(const std::string& name, const std::string& text) { m_folder.Write(name, text); }
+
+    bool Load()
+    {
+        if (!FamilyManager::Create("CombatTest:"))
+        {
+            return false;
+        }
+        PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
+        GameBlueprints::SetUpDatabase(manager, "CombatTest:");
+        return manager.LoadAll();
+    }
+
+    static const PropertyBagGroup& Group(const char* name)
+    {
+        const PropertyBagGroup* group = PropertyBagGroupManager::Instance()->GetGroup(name);
+        EXPECT_NE(group, nullptr) << name;
+        return *group;
+    }
+
+    testsupport::TempFolder m_folder;
+};
+}  // namespace
+
+TEST(WeaponFamilyBag, ReceivedDamageModifierByDamageTypeName)
+{
+    const struct
+    {
+        const char* name;
+        int32_t modifier;
+    } cases[] = {
+        {"weapons\\weapon_damage\\piercing", 21},
+        {"weapons\\weapon_damage\\melee", 22},
+        {"weapons\\weapon_damage\\melee_heavy", 23},
+        {"WEAPONS\\WEAPON_DAMAGE\\FLAME", 25},
+        {"weapons\\weapon_damage\\detonation", 28},
+        {"weapons\\weapon_damage\\flamethrower", 57},  // begins like flame only
+        {"weapons\\weapon_damage\\", 57},
+        {"flame", 57},
+        {"", 57},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(WeaponFamilyBag::ReceivedDamageModifierFor(c.name), c.modifier) << c.name;
+    }
+}
+
+TEST_F(CombatBags, FamiliesDamageTypesMaterialsAndHitMaterials)
+{
+    ContentCapture capture;
+    Write("weapons/Weapon_Damage/flame_longer.attr", "attrib 1\nweapon_damage_bag = {}\n");
+    Write("weapons/Weapon_Family/long.attr",
+          "attrib 1\nweapon_family_bag = { damage_type = \"weapons\\weapon_damage\\flame_longer\","
+          " accuracy_vs_size = { tiny = 0.3, huge = 2 }, preferred_auto_target_unit_type = "
+          "\"assault\", garrison_info = { damages_all_occupants = true } }\n");
+    Write("Hit_Material/dirt.attr",
+          "attrib 1\nhit_material_bag = { fx_material_name = \"dirt\" }\n");
+    Write("Material/plain.attr", "attrib 1\nmaterial_bag = {}\n");
+    Write("Material/rock.attr",
+          "attrib 1\nmaterial_bag = { cover_type = \"TP_HEAVY\", priority = 7, "
+          "hit_material = \"hit_material\\dirt\" }\n");
+    ASSERT_TRUE(Load()) << PropertyBagGroupManager::Instance()->GetLoadErrors()[0];
+
+    const WeaponFamilyBag& fire = *RequireWeaponFamilyBag(Group("weapons\\weapon_family\\fire"));
+    EXPECT_EQ(fire.receivedDamageModifier, 25);
+    EXPECT_EQ(fire.damageBag, RequireWeaponDamageBag(Group("weapons\\weapon_damage\\flame")));
+    EXPECT_EQ(fire.accuracyVsSize, (std::array<float, 5>{0.1f, 0.1f, 0.5f, 0.8f, 1.0f}));
+    EXPECT_TRUE(fire.attacksOccupants);
+    EXPECT_EQ(fire.preferredAutoTargetUnitType, -1);
+    const WeaponFamilyBag& longer = *RequireWeaponFamilyBag(Group("weapons\\weapon_family\\long"));
+    EXPECT_EQ(longer.receivedDamageModifier, 57);
+    EXPECT_EQ(longer.accuracyVsSize[0], 0.3f);
+    EXPECT_EQ(longer.accuracyVsSize[4], 1.0f);  // clamped, with a warning
+    EXPECT_EQ(longer.preferredAutoTargetUnitType, 1);
+    EXPECT_TRUE(longer.damagesAllOccupants);
+
+    // Every multiplier not named is 1.
+    const WeaponDamageBag& flame = *fire.damageBag;
+    EXPECT_EQ(flame.armourDamageMultipliers, (PropertyBagVector<float>{1.0f, 0.5f}));
+    EXPECT_EQ(flame.coverDamageMultipliers, (PropertyBagVector<float>{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(longer.damageBag->armourDamageMultipliers, (PropertyBagVector<float>{1.0f, 1.0f}));
+    EXPECT_EQ(longer.damageBag->coverAccuracyMultipliers.size(), 3u);
+
+    const PropertyBagGroup& dirt = Group("hit_material\\dirt");
+    EXPECT_STREQ(dca::GetString(RequireHitMaterialBag(dirt)->fxMaterialName), "dirt");
+    const MaterialBag& plain = *RequireMaterialBag(Group("material\\plain"));
+    EXPECT_EQ(plain.coverType, 0);  // "tp_open", reported
+    EXPECT_EQ(plain.hitMaterial, &dirt);
+    EXPECT_EQ(capture.Count("material\\plain: Invalid cover type requested: "), 1u);
+    const MaterialBag& rock = *RequireMaterialBag(Group("material\\rock"));
+    EXPECT_EQ(rock.coverType, 2);
+    EXPECT_EQ(rock.priority, 7);
+    EXPECT_EQ(rock.hitMaterial, &dirt);
+}
+
+TEST_F(CombatBags, AMaterialWithoutTheDefaultHitMaterialHasNone)
+{
+    Write("Material/plain.attr", "attrib 1\nmaterial_bag = { cover_type = \"tp_light\" }\n");
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(RequireMaterialBag(Group("material\\plain"))->hitMaterial, nullptr);
+}
+
+// A family without a damage type fails the load with a listed error naming it, never a stop.
+TEST_F(CombatBags, AFamilyWithoutDamageTypeFailsTheLoadNamingIt)
+{
+    ContentCapture capture;
+    Write("weapons/Weapon_Family/empty.attr", "attrib 1\nweapon_family_bag = {}\n");
+    Write("weapons/Weapon_Family/wrong.attr",
+          "attrib 1\nweapon_family_bag = { damage_type = \"weapons\\weapon_family\\fire\" }\n");
+    EXPECT_FALSE(Load());
+    const std::vector<std::string>& errors = PropertyBagGroupManager::Instance()->GetLoadErrors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("the weapon family \"weapons\\weapon_family\\empty\" has no weapon "
+                             "damage bag"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[1].find("weapons\\weapon_family\\wrong"), std::string::npos);
+    EXPECT_EQ(capture.Count("Invalid damage_type!"), 2u);
+    EXPECT_EQ(RequireWeaponFamilyBag(Group("weapons\\weapon_family\\empty"))->damageBag, nullptr);
+}
+
+TEST(WeaponBag, DamageRate)
+{
+    struct Case
+    {
+        const char* what;
+        float damage;
+        int32_t cooldown, windUp, windDown, reloadMin, reloadMax, frequencyMin, frequencyMax;
+        bool burst;
+        int32_t burstMin, burstMax;
+        float rateOfFire;
+        float rate;
+    };
+    const Case cases[] = {
+        {"single shots, no reload", 10, 10, 0, 0, 0, 0, 0, 0, false, 0, 0, 0, 10.0f},
+        {"wind-up and wind-down lengthen the cycle", 10, 10, 5, 5, 0, 0, 0, 0, false, 0, 0, 0,
+         5.0f},
+        // cycle (0 + 10) x 2 + 20 = 40, total 2 x 10
+        {"a reload every two shots", 10, 10, 0, 0, 10, 30, 2, 2, false, 0, 0, 0, 5.0f},
+        // length 10, cycle 10 + 10 = 20, total 1 x 0.5 x 4 x 10 = 20
+        {"bursts without reload", 4, 10, 0, 0, 0, 0, 0, 0, true, 5, 15, 0.5f, 10.0f},
+        // length 10, cycle 20 + (10 + 10) x 2 = 60, total 2 x 4 x 10 = 80 (rate 0: the damage)
+        {"bursts and reloads", 4, 10, 0, 0, 20, 20, 2, 2, true, 10, 10, 0.0f, 80.0f / 60.0f * 10},
+        {"no cycle at all", 7, 0, 0, 0, 0, 0, 0, 0, false, 0, 0, 0, 7.0f},
+        {"no damage", 0, 10, 0, 0, 0, 0, 0, 0, false, 0, 0, 0, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        WeaponBag bag;
+        bag.damageHp = c.damage;
+        bag.cooldown = c.cooldown;
+        bag.windUp = c.windUp;
+        bag.windDown = c.windDown;
+        bag.reloadTimeMin = c.reloadMin;
+        bag.reloadTimeMax = c.reloadMax;
+        bag.reloadFrequencyMin = c.frequencyMin;
+        bag.reloadFrequencyMax = c.frequencyMax;
+        bag.hasBurst = c.burst;
+        bag.burstTimeMin = c.burstMin;
+        bag.burstTimeMax = c.burstMax;
+        bag.rateOfFire = c.rateOfFire;
+        EXPECT_FLOAT_EQ(bag.GetDamageRate(), c.rate) << c.what;
+    }
+}
+
+TEST_F(CombatBags, WeaponsReadTheirCycleInTicksAndBurstsOnlyWithATemplate)
+{
+    Write("weapons/Weapon/rifle.attr", R"(attrib 1
+weapon_bag = {
+	weapon_family = "weapons\weapon_family\fire",
+	damage_hp = 12,
+	range = { min = 5, max = 2 },
+	cooldown = 1.5,
+	fire = { wind_up = 0.2 },
+	reload = { duration = { min = 3, max = 1 }, frequency = { min = 4 } },
+	burst_info = <burst> { duration = { min = 0, max = 2 }, rate_of_fire = 20 },
+	anim_table = { state_name = "rifle" },
+}
+)");
+    Write("weapons/Weapon/plain.attr",
+          "attrib 1\nweapon_bag = { burst_info = { rate_of_fire = 20 }, is_melee = true, "
+          "range = { min = 3 } }\n");
+    ASSERT_TRUE(Load());
+    const WeaponBag& rifle = *RequireWeaponBag(Group("weapons\\weapon\\rifle"));
+    EXPECT_EQ(rifle.familyBag, RequireWeaponFamilyBag(Group("weapons\\weapon_family\\fire")));
+    EXPECT_EQ(rifle.rangeMin, 5.0f);
+    EXPECT_EQ(rifle.rangeMax, 5.0f);  // raised to the minimum
+    EXPECT_EQ(rifle.cooldown, 15);
+    EXPECT_EQ(rifle.windUp, 2);
+    EXPECT_EQ(rifle.reloadTimeMin, 30);
+    EXPECT_EQ(rifle.reloadTimeMax, 30);
+    EXPECT_EQ(rifle.reloadFrequencyMax, 4);
+    EXPECT_TRUE(rifle.hasBurst);
+    EXPECT_EQ(rifle.burstTimeMin, 1);
+    EXPECT_EQ(rifle.burstTimeMax, 20);
+    EXPECT_FLOAT_EQ(rifle.rateOfFire, 2.0f);
+    EXPECT_STREQ(dca::GetString(rifle.animStateName), "rifle");
+    const WeaponBag& plain = *RequireWeaponBag(Group("weapons\\weapon\\plain"));
+    EXPECT_FALSE(plain.hasBurst);
+    EXPECT_EQ(plain.rateOfFire, 0.0f);
+    EXPECT_EQ(plain.cooldown, 5);
+    EXPECT_EQ(plain.rangeMin, 0.0f);  // melee
+    EXPECT_EQ(plain.familyBag, nullptr);
+}
+
+TEST(CombatExtInfo, ParseHardpointName)
+{
+    const struct
+    {
+        const char* text;
+        int32_t index;
+    } cases[] = {
+        {"hardpoint_1", 0},
+        {"hardpoint_12", 11},
+        {"hardpoint_0", -1},
+        {"hardpoint_", -1},
+        {"hardpoint_-3", -1},
+        {"hardpoint_2x", 1},
+        {"hardpoint_99999999999999999999", -1},
+        {"Hardpoint_1", -1},
+        {"hard", -1},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ParseHardpointName(c.text), c.index) << c.text;
+    }
+}
+
+TEST_F(CombatBags, HardpointsKeepTheirUsableWeaponsInOrder)
+{
+    ContentCapture capture;
+    Write("weapons/Weapon/rifle.attr",
+          "attrib 1\nweapon_bag = { weapon_family = \"weapons\\weapon_family\\fire\", "
+          "range = { max = 25 } }\n");
+    Write("weapons/Weapon/mortar.attr",
+          "attrib 1\nweapon_bag = { weapon_family = \"weapons\\weapon_family\\fire\", "
+          "range = { max = 60 } }\n");
+    Write("SBPs/line.attr",
+          "attrib 1\nsquad_loadout_ext = {}\nsquad_ui_ext = {}\n"
+          "squad_formation_ext = {}\n");
+    Write("EBPs/gunner.attr", R"(attrib 1
+entity_blueprint_ext = {}
+combat_ext = {
+	hardpoints = {
+		{
+			weapon_table = {
+				{ weapon = "weapons\weapon\rifle", heading = { 0, 0, 0 }, type = "Squad", length = 2 },
+				{ weapon = "" },
+				{ weapon = "weapons\weapon\mortar" },
+			},
+			default_position_info = { origin = { 1, 2, 3 }, muzzle_length = 0.5 },
+		},
+		{
+			weapon_table = {
+				{ weapon = "sbps\line", type = "squad" },
+				{ weapon = "weapons\weapon\mortar", type = "squad", origin = { x = 4 } },
+				{ weapon = "weapons\weapon\rifle", type = "accessory" },
+			},
+		},
+	},
+}
+)");
+    Write("EBPs/empty.attr",
+          "attrib 1\nentity_blueprint_ext = {}\ncombat_ext = { hardpoints = {} }\n");
+    ASSERT_TRUE(Load()) << PropertyBagGroupManager::Instance()->GetLoadErrors()[0];
+    const CombatExtInfo& combat = *QueryCombatExtInfo(Group("ebps\\gunner"));
+    ASSERT_EQ(combat.hardpoints.size(), 2u);
+    const CombatExtInfo::HardpointInfo& first = combat.hardpoints[0];
+    EXPECT_EQ(first.index, 0);
+    ASSERT_EQ(first.weapons.size(), 1u);  // the second names nothing: the third is ignored
+    EXPECT_EQ(first.weapons[0].heading, (Math::Vector3f{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(first.weapons[0].type, CombatExtInfo::kTypeDefault);
+    EXPECT_EQ(first.weapons[0].length, 2.0f);
+    EXPECT_EQ(first.defaultOrigin, (Math::Vector3f{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(first.defaultHeading, (Math::Vector3f{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(first.muzzleLength, 0.5f);
+    EXPECT_EQ(capture.Count("weapon heading is invalid"), 1u);
+    EXPECT_EQ(capture.Count("weapon type for weapon weapons\\weapon\\rifle is invalid"), 1u);
+    EXPECT_EQ(capture.Count("the 1 entries after it are ignored"), 1u);
+
+    // A squad named as a weapon is dropped with a message; the entries after it stay.
+    const CombatExtInfo::HardpointInfo& second = combat.hardpoints[1];
+    EXPECT_EQ(second.index, 1);
+    ASSERT_EQ(second.weapons.size(), 2u);
+    EXPECT_EQ(second.weapons[0].weapon, &Group("weapons\\weapon\\mortar"));
+    EXPECT_EQ(second.weapons[0].type, CombatExtInfo::kTypeSquad);
+    EXPECT_EQ(second.weapons[0].origin, (Math::Vector3f{4.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(second.weapons[1].type, CombatExtInfo::kTypeAccessory);
+    EXPECT_EQ(capture.Count("ebps\\gunner: weapon property bag is invalid"), 1u);
+    EXPECT_EQ(combat.GetMaxWeaponRange(), 60.0f);
+
+    EXPECT_TRUE(QueryCombatExtInfo(Group("ebps\\empty"))->hardpoints.empty());
+    EXPECT_EQ(QueryCombatExtInfo(Group("ebps\\empty"))->GetMaxWeaponRange(), 0.0f);
+}
+
+TEST_F(CombatBags, HealthDeathUnconsciousnessAndResurrectionTimes)
+{
+    ContentCapture capture;
+    Write("EBPs/plain.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nhealth_ext = { death_ragdoll = true }\n");
+    Write("EBPs/sleeper.attr", R"(attrib 1
+entity_blueprint_ext = {}
+health_ext = {
+	hitpoints = 120,
+	regeneration = 2,
+	death_seconds = -1,
+	death_ragdoll = true,
+	wreck_entity = "ebps\nothing",
+	wargear_drop_type = "no_such_drop",
+	unconscious_on_death = { enabled = true, time_until_death = 3e38 },
+	resurrection = { min_depreciation_time = 50, max_depreciation_time = 20 },
+}
+)");
+    Write("EBPs/guard.attr", R"(attrib 1
+entity_blueprint_ext = {}
+health_ext = {
+	is_invincible_team_weapon = true,
+	unconscious_on_death = { enabled = true, time_until_death = 2.55 },
+}
+)");
+    ASSERT_TRUE(Load());
+    const HealthExtInfo& plain = *QueryHealthExtInfo(Group("ebps\\plain"));
+    EXPECT_EQ(plain.hitpoints, 50.0f);
+    EXPECT_TRUE(plain.deathRagdoll);  // no unconsciousness: kept
+    EXPECT_FALSE(plain.unconsciousEnabled);
+    EXPECT_EQ(plain.deathTime, 10);
+    EXPECT_EQ(plain.maxDepreciationTime, 1000);
+    EXPECT_EQ(plain.minDepreciationTime, 100);
+    EXPECT_EQ(plain.perLevelDepreciationTime, 50);
+
+    const HealthExtInfo& sleeper = *QueryHealthExtInfo(Group("ebps\\sleeper"));
+    EXPECT_EQ(sleeper.hitpoints, 120.0f);
+    EXPECT_FLOAT_EQ(sleeper.regeneration, 0.2f);
+    EXPECT_EQ(sleeper.deathTime, HealthExtInfo::kNoDeathTime);
+    EXPECT_TRUE(sleeper.unconsciousEnabled);
+    EXPECT_FALSE(sleeper.deathRagdoll);            // unconsciousness wins
+    EXPECT_EQ(sleeper.timeUntilDeath, INT32_MAX);  // saturated
+    EXPECT_EQ(sleeper.maxDepreciationTime, 200);
+    EXPECT_EQ(sleeper.minDepreciationTime, 200);
+    EXPECT_EQ(capture.Count("min_depreciation_time > max_depreciation_time"), 1u);
+    EXPECT_EQ(capture.Count("The wreck entity ebps\\nothing, defined for ebps\\sleeper, is not a "
+                            "valid blueprint."),
+              1u);
+    EXPECT_EQ(capture.Count("Bad unit_wargear_drop_type enum no_such_drop while reading "
+                            "health_ext"),
+              1u);
+    EXPECT_EQ(sleeper.wargearDropType, -1);  // the family has no "none"
+
+    // A team weapon cannot fall unconscious.
+    const HealthExtInfo& guard = *QueryHealthExtInfo(Group("ebps\\guard"));
+    EXPECT_FALSE(guard.unconsciousEnabled);
+    EXPECT_EQ(guard.timeUntilDeath, 25);
+    EXPECT_EQ(capture.Count("Cannot be both an invicible squad weapon"), 1u);
+}
+
+TEST_F(CombatBags, EngineerMenusRadiusAndRangeIndicator)
+{
+    ContentCapture capture;
+    Write("ui/area_outlines/shapes/circle/ring.attr", "attrib 1\narea_outline_circle_bag = {}\n");
+    Write("EBPs/builder.attr", R"(attrib 1
+entity_blueprint_ext = {}
+engineer_ext = {
+	construction_menus = {
+		{ construction_type = "" },
+		{ construction_type = "advanced", priority = 2 },
+		{ construction_type = "CORE" },
+	},
+	structures = { "ebps\plain" },
+	max_build_radius = 0,
+	user_interface = { max_range_indicator = "ui\area_outlines\shapes\circle\ring" },
+}
+)");
+    Write("EBPs/other.attr", R"(attrib 1
+entity_blueprint_ext = {}
+engineer_ext = {
+	max_build_radius = 4,
+	user_interface = { max_range_indicator = "ebps\plain" },
+}
+)");
+    Write("EBPs/plain.attr", "attrib 1\nentity_blueprint_ext = {}\n");
+    ASSERT_TRUE(Load());
+    const EngineerExtInfo& builder = *QueryEngineerExtInfo(Group("ebps\\builder"));
+    ASSERT_EQ(builder.constructionMenus.size(), 2u);  // the empty type adds none
+    EXPECT_EQ(builder.constructionMenus[0].menuType, -1);
+    EXPECT_EQ(builder.constructionMenus[0].priority, 2);
+    EXPECT_EQ(builder.constructionMenus[1].menuType, 0);
+    EXPECT_TRUE(builder.HasConstructionMenu(-1));
+    EXPECT_FALSE(builder.HasConstructionMenu(1));
+    EXPECT_EQ(capture.Count("advanced is not in the construction menu family"), 1u);
+    EXPECT_EQ(builder.structures, (std::vector<const PropertyBagGroup*>{&Group("ebps\\plain")}));
+    EXPECT_EQ(builder.maxBuildRadius, 0.0f);  // no limit
+    EXPECT_EQ(builder.maxBuildRadiusSquared, std::numeric_limits<float>::max());
+    EXPECT_EQ(builder.maxRangeIndicator, &Group("ui\\area_outlines\\shapes\\circle\\ring"));
+
+    // An indicator of another type: a content error and none, never a stop.
+    const EngineerExtInfo& other = *QueryEngineerExtInfo(Group("ebps\\other"));
+    EXPECT_EQ(other.maxRangeIndicator, nullptr);
+    EXPECT_EQ(capture.Count("ebps\\other: Invalid user_interface\\max_range_indicator"), 1u);
+    EXPECT_EQ(other.maxBuildRadiusSquared, 16.0f);
+}
