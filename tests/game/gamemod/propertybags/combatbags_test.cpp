@@ -9,10 +9,13 @@
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemod/simulation/propertybags/walkablesurfaceextinfo.h"
 #include "support/contentcapture.h"
 #include "support/tempfolder.h"
 
@@ -463,4 +466,144 @@ engineer_ext = {
     EXPECT_EQ(other.maxRangeIndicator, nullptr);
     EXPECT_EQ(capture.Count("ebps\\other: Invalid user_interface\\max_range_indicator"), 1u);
     EXPECT_EQ(other.maxBuildRadiusSquared, 16.0f);
+}
+
+TEST_F(CombatBags, MovingPassTypesTurnPlanAndJumpInfo)
+{
+    ContentCapture capture;
+    Write("passability/land.attr", "attrib 1\npassability_bag = { land = true }\n");
+    Write("passability/jumper.attr", "attrib 1\npassability_bag = { jumper = true }\n");
+    Write("Turn_Plan/tight.attr", "attrib 1\nturn_plan_bag = {}\n");
+    Write("EBPs/runner.attr", R"(attrib 1
+entity_blueprint_ext = {}
+moving_ext = {
+	speed_max = 400,
+	acceleration = 2,
+	rotation_rate = 180,
+	turn_plan = "turn_plan\tight",
+	pass_type = "passability\land",
+	jumping = {
+		enable = true,
+		jump_info = { jump_height = 10, jump_min_height = 12, max_forward_speed = 20,
+		              anticipation_time = 0.5, jump_pass_type = "passability\nowhere" },
+		jump_pass_type = "passability\jumper",
+	},
+}
+)");
+    Write("EBPs/still.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nmoving_ext = { pass_type = \"passability\\lava\" "
+          "}\n");
+    ASSERT_TRUE(Load());
+    const MovingExtInfo& runner = *QueryMovingExtInfo(Group("ebps\\runner"));
+    EXPECT_EQ(runner.speedMax, 300.0f);
+    EXPECT_EQ(runner.acceleration, 2.0f);
+    EXPECT_EQ(runner.deceleration, MovingExtInfo::kNotSet);
+    EXPECT_FLOAT_EQ(runner.rotationRate, 3.14159265f);
+    EXPECT_EQ(runner.turnPlan, &Group("turn_plan\\tight"));
+    EXPECT_EQ(runner.passType, static_cast<int32_t>(Group("passability\\land").GetID()));
+    EXPECT_EQ(runner.jumpPassType, static_cast<int32_t>(Group("passability\\jumper").GetID()));
+    EXPECT_TRUE(runner.jumpingEnabled);
+    EXPECT_EQ(runner.jumpInfo.jumpHeight, 10.0f);
+    EXPECT_EQ(runner.jumpInfo.jumpMinHeight, 10.0f);  // at most the height
+    EXPECT_FLOAT_EQ(runner.jumpInfo.maxForwardSpeed, 2.0f);
+    EXPECT_EQ(runner.jumpInfo.anticipationTime, 5);
+    EXPECT_EQ(runner.jumpInfo.jumpPassTypeID, -1);
+    EXPECT_EQ(capture.Count("Invalid pass type 'passability\\nowhere' for jump_info"), 1u);
+
+    // Unknown and missing pass types are -1 with a warning; an empty turn plan warns too.
+    const MovingExtInfo& still = *QueryMovingExtInfo(Group("ebps\\still"));
+    EXPECT_EQ(still.passType, -1);
+    EXPECT_EQ(still.jumpPassType, -1);
+    EXPECT_EQ(still.turnPlan, nullptr);
+    EXPECT_EQ(still.speedMax, 0.0f);
+    EXPECT_EQ(capture.Count("ebps\\still: WARNING: Invalid pass_type \"passability\\lava\"!"), 1u);
+    EXPECT_EQ(capture.Count("ebps\\still: WARNING: Invalid pass_type \"\"!"), 1u);
+    EXPECT_EQ(capture.Count("ebps\\still: Invalid turn plan name '!"), 1u);
+}
+
+TEST_F(CombatBags, ShotBlockingNeedsImpassSpatialBucketAndFitsTheSimBox)
+{
+    ContentCapture capture;
+    const std::string blocking =
+        "line_of_sight_ext = { is_shot_blocking = true, use_blocking_box = true, "
+        "blocking_box = { x = 5, y = 9, z = 5 } }\n";
+    Write("EBPs/wall.attr",
+          "attrib 1\nentity_blueprint_ext = { sim_box = { x = 3, z = 8 } }\n"
+          "impass_ext = { land = true }\n" +
+              blocking);
+    Write("EBPs/ghost.attr", "attrib 1\nentity_blueprint_ext = {}\n" + blocking);
+    Write("EBPs/fence.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nimpass_ext = { land = false }\n" + blocking);
+    Write("EBPs/cover.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nimpass_ext = { land = true }\n"
+          "obj_cover_ext = { is_obj_cover = true }\n" +
+              blocking);
+    Write("EBPs/loose.attr",
+          "attrib 1\nentity_blueprint_ext = { spatial_bucket = false }\n"
+          "impass_ext = { land = true }\n" +
+              blocking);
+    ASSERT_TRUE(Load());
+    const LineOfSightExtInfo& wall = *QueryLineOfSightExtInfo(Group("ebps\\wall"));
+    EXPECT_TRUE(wall.isShotBlocking);
+    EXPECT_EQ(wall.blockingBox, (std::array<float, 3>{3.0f, 9.0f, 5.0f}));
+    EXPECT_EQ(capture.Count("ebps\\wall: This object has shot blocking scale bigger"), 1u);
+    const struct
+    {
+        const char* name;
+        const char* message;
+    } off[] = {
+        {"ebps\\ghost", "does not have an impass_ext"},
+        {"ebps\\fence", "does not block land units"},
+        {"ebps\\cover", "is also object cover"},
+        {"ebps\\loose", "is not set to be in spatial bucket"},
+    };
+    for (const auto& c : off)
+    {
+        EXPECT_FALSE(QueryLineOfSightExtInfo(Group(c.name))->isShotBlocking) << c.name;
+        EXPECT_EQ(capture.Count(std::string(c.name) + ": This object is shot blocking"), 1u)
+            << c.name;
+        EXPECT_EQ(capture.Count(c.message), 1u) << c.name;
+    }
+}
+
+TEST_F(CombatBags, StructureWalkableSurfaceAndCoverBox)
+{
+    ContentCapture capture;
+    Write("EBPs/bridge.attr", R"(attrib 1
+entity_blueprint_ext = {}
+structure_ext = { extra_build_test_footprint = 20, snap_to_terrain = false }
+walkable_surface_ext = { cover_type = "tp_marsh", impassable_edges = false }
+)");
+    Write("EBPs/deck.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nwalkable_surface_ext = { cover_type = \"TP_HEAVY\" "
+          "}\n");
+    ASSERT_TRUE(Load());
+    const StructureExtInfo& structure = *QueryStructureExtInfo(Group("ebps\\bridge"));
+    EXPECT_EQ(structure.extraBuildTestFootprint, 10.0f);
+    EXPECT_FALSE(structure.snapToTerrain);
+    EXPECT_TRUE(structure.requireAllCellsClear);
+    const WalkableSurfaceExtInfo& bridge = *QueryWalkableSurfaceExtInfo(Group("ebps\\bridge"));
+    EXPECT_EQ(bridge.coverType, 0);
+    EXPECT_FALSE(bridge.impassableEdges);
+    EXPECT_EQ(capture.Count("WARNING: Invalid cover_type in walkable_surface_ext (tp_marsh)"), 1u);
+    EXPECT_EQ(QueryWalkableSurfaceExtInfo(Group("ebps\\deck"))->coverType, 2);
+
+    AttributeTree tree;
+    AttrReadError error;
+    ASSERT_TRUE(AttrText::Parse(
+        "attrib 1\nobj = { coverbox = { offset = { x = 2000 }, scale = { z = 3 } } }\nnone = {}\n",
+        tree, error));
+    AttributesInterface attributes(tree, "test");
+    float scale[2] = {-1.0f, -1.0f};
+    float offset[2] = {-1.0f, -1.0f};
+    attributes.EnterTable("none");
+    EXPECT_FALSE(ReadCoverBox(attributes, scale, offset));
+    EXPECT_EQ(scale[0], -1.0f);  // untouched
+    attributes.LeaveTable();
+    attributes.EnterTable("obj");
+    EXPECT_TRUE(ReadCoverBox(attributes, scale, offset));
+    EXPECT_EQ(offset[0], 1000.0f);
+    EXPECT_EQ(offset[1], 0.0f);
+    EXPECT_EQ(scale[0], 0.01f);
+    EXPECT_EQ(scale[1], 3.0f);
 }
