@@ -7,9 +7,11 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/bagvaluetable.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
+#include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 
@@ -67,6 +69,14 @@ const std::vector<NamedBagValue>& NamedBagValues()
                              [](const MovingExtInfo& b) { return b.jumpingEnabled; }),
         Named<MovingExtInfo>("jump_pass_type",
                              [](const MovingExtInfo& b) { return b.jumpPassType; }),
+        Named<SquadCombatBehaviourExtInfo>("melee_leash_distance",
+                                           [](const SquadCombatBehaviourExtInfo& b)
+                                           { return b.meleeLeashDistance; }),
+        Named<SquadCombatBehaviourExtInfo>("call_for_help_distance",
+                                           [](const SquadCombatBehaviourExtInfo& b)
+                                           { return b.callForHelpDistance; }),
+        Named<ModTuning::CombatInfo>("target_scan_min_distance", [](const ModTuning::CombatInfo& b)
+                                     { return b.targetScanMinDistance; }),
         Named<LineOfSightExtInfo>("is_shot_blocking",
                                   [](const LineOfSightExtInfo& b) { return b.isShotBlocking; }),
     };

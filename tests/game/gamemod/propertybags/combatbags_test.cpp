@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/simmanager.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -606,4 +612,333 @@ walkable_surface_ext = { cover_type = "tp_marsh", impassable_edges = false }
     EXPECT_EQ(offset[1], 0.0f);
     EXPECT_EQ(scale[0], 0.01f);
     EXPECT_EQ(scale[1], 3.0f);
+}
+
+TEST_F(CombatBags, MeleeSquadJumpAndSquadCombatBehaviour)
+{
+    Write("squad_plan/charge.attr", "attrib 1\nsquad_plan_bag = {}\n");
+    Write("EBPs/plain.attr", "attrib 1\nentity_blueprint_ext = {}\nmelee_ext = {}\n");
+    Write("EBPs/brute.attr", R"(attrib 1
+entity_blueprint_ext = {}
+melee_ext = {
+	weapon_skill = 0,
+	charge = { range = 20, cooldown = 2.5 },
+	leap = { can_leap = true, jump_info = { jump_height = 5 } },
+	melee_base_size = "LARGE",
+}
+)");
+    Write("EBPs/huge.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nmelee_ext = { melee_base_size = \"huge\" }\n");
+    const std::string squadBags =
+        "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n";
+    Write("SBPs/raiders.attr", "attrib 1\n" + squadBags + R"(squad_combat_behaviour_ext = {
+	weapon_stance = "MELEE",
+	accuracy_windup = { initial = 0.5, windup = 2 },
+	suppression = { courage_regen_rate = 5 },
+	melee_leash_distance = 900,
+	plans = { melee_plan = "squad_plan\charge", ranged_attack_plan = "squad_plan\none" },
+}
+squad_jump_ext = { jump_info = { jump_distance_max = 40 }, energy_cost = 10 }
+)");
+    Write("SBPs/line.attr", "attrib 1\n" + squadBags +
+                                "squad_combat_behaviour_ext = { weapon_stance = \"ranged\" }\n");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const MeleeExtInfo& plain = *QueryMeleeExtInfo(Group("ebps\\plain"));
+    EXPECT_EQ(plain.weaponSkill, 1);
+    EXPECT_EQ(plain.inCombatRangedDamageModifier, 1.0f);
+    EXPECT_EQ(plain.meleeBaseSize, 1.35f);
+    EXPECT_STREQ(dca::GetString(plain.meleeBaseSizeKey), "small");
+    EXPECT_FALSE(plain.canLeap);
+    const MeleeExtInfo& brute = *QueryMeleeExtInfo(Group("ebps\\brute"));
+    EXPECT_EQ(brute.weaponSkill, 1);  // clamped
+    EXPECT_EQ(brute.chargeRange, 20.0f);
+    EXPECT_EQ(brute.chargeCooldown, 25);
+    EXPECT_EQ(brute.meleeBaseSize, 3.03f);
+    EXPECT_TRUE(brute.canLeap);
+    EXPECT_EQ(brute.leapJumpInfo.jumpHeight, 5.0f);
+    EXPECT_EQ(brute.leapJumpInfo.jumpPassTypeID, -1);
+    EXPECT_EQ(QueryMeleeExtInfo(Group("ebps\\huge"))->meleeBaseSize, 1.35f);
+
+    const SquadCombatBehaviourExtInfo& raiders =
+        *QuerySquadCombatBehaviourExtInfo(Group("sbps\\raiders"));
+    EXPECT_EQ(raiders.weaponStance, 1);
+    EXPECT_EQ(raiders.accuracyWindupInitial, 0.5f);
+    EXPECT_EQ(raiders.accuracyWindup, 20);
+    EXPECT_FLOAT_EQ(raiders.courageRegenRate, 0.5f);
+    EXPECT_EQ(raiders.meleeLeashDistance, 500.0f);
+    EXPECT_EQ(raiders.meleePlan, &Group("squad_plan\\charge"));
+    EXPECT_EQ(raiders.rangedAttackPlan, nullptr);
+    EXPECT_EQ(capture.Count("squad_plan\\none"), 0u);  // no message for a missing plan
+    const SquadCombatBehaviourExtInfo& line =
+        *QuerySquadCombatBehaviourExtInfo(Group("sbps\\line"));
+    EXPECT_EQ(line.weaponStance, 0);
+    EXPECT_TRUE(line.canRetreat);
+    EXPECT_EQ(line.startingCourage, 100.0f);
+    EXPECT_FLOAT_EQ(line.courageRegenRate, 1.0f);
+    EXPECT_EQ(line.meleeIdleLeashDistance, 500.0f);
+
+    const SquadJumpExtInfo& jump = *QuerySquadJumpExtInfo(Group("sbps\\raiders"));
+    EXPECT_EQ(jump.jumpInfo.jumpDistanceMax, 40.0f);
+    EXPECT_EQ(jump.jumpDelayMax, 3);
+    EXPECT_EQ(jump.energyCost, 10.0f);
+    EXPECT_EQ(jump.energyPerDistance, 1.0f);
+}
+
+TEST(CombatInfo, MitigationCurveFactorIsBitExactAndGuarded)
+{
+    struct Case
+    {
+        int32_t maximum, half;
+        uint32_t bits;  // of the factor
+        bool guarded;
+    };
+    const Case cases[] = {
+        {100, 50, 0x00000000u, false},  // r = 0.5: ln 1
+        {100, 25, 0x400C9F54u, false},  // 2 ln 3
+        {100, 75, 0xC00C9F54u, false},  // 2 ln (1/3)
+        {50, 50, 0x00000000u, true},    // r = 1: no curve
+        {50, 100, 0x00000000u, true},  {0, 25, 0x00000000u, false}, {100, 0, 0x00000000u, false},
+    };
+    for (const Case& c : cases)
+    {
+        bool guarded = false;
+        const float factor =
+            ModTuning::CombatInfo::ComputeMitigationCurveFactor(c.maximum, c.half, guarded);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &factor, sizeof(bits));
+        EXPECT_EQ(bits, c.bits) << c.maximum << "/" << c.half << " gives " << factor;
+        EXPECT_EQ(guarded, c.guarded) << c.maximum << "/" << c.half;
+    }
+}
+
+TEST_F(CombatBags, CombatAndAchievementTuning)
+{
+    Write("attributes.attr",
+          std::string(kFamilies) + "extremekill_ids = { \"ek_fall\", \"ek_burn\" }\n");
+    std::string tuning = "attrib 1\n";
+    for (const char* key : kTuningKeys)
+    {
+        if (std::string(key) != "combat" && std::string(key) != "achievements")
+        {
+            tuning += std::string(key) + " = {}\n";
+        }
+    }
+    tuning += R"(combat = {
+	weapon_cooldown_randomization_min = 200,
+	weapon_cooldown_randomization_max = 120,
+	short_squad_ai_move_limit = 4,
+	armour_damage_mitigation = { maximum_effective_defence = 50, half_mitigation_defence = 100 },
+	global_weapon_extreme_kills = { ek_burn = 1.5 },
+	targetting_priority = { family_type_vs_armour_type = {
+		{ weapon_family = "weapons\weapon_family\fire", armour_type_priorities = { infantry = 3 } },
+		{ weapon_family = "", armour_type_priorities = { vehicle = 1 } },
+		{ weapon_family = "weapons\weapon_family\fire", armour_type_priorities = { vehicle = 2 } },
+	} },
+}
+achievements = {
+	mavrel_squads = { "sbps\line", "sbps\nothing" },
+	vaumir_upgrades = { "sbps\line", "sbps\other" },
+}
+)";
+    Write("Tuning/tuning.attr", tuning);
+    const std::string squadBags =
+        "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n";
+    Write("SBPs/line.attr", "attrib 1\n" + squadBags);
+    Write("SBPs/other.attr", "attrib 1\n" + squadBags);
+    Write("SBPs/third.attr", "attrib 1\n" + squadBags);
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const ModTuning::CombatInfo& combat = *GetCombatInfo();
+    EXPECT_EQ(combat.weaponCooldownRandomizationMin, 120.0f);
+    EXPECT_EQ(combat.weaponCooldownRandomizationMax, 120.0f);
+    EXPECT_EQ(capture.Count("weapon_cooldown_randomization_min 200 is above the maximum 120"), 1u);
+    EXPECT_EQ(combat.mitigationCurveFactor, 0.0f);
+    EXPECT_EQ(
+        capture.Count("half_mitigation_defence 100 is not below maximum_effective_defence 50"), 1u);
+    EXPECT_EQ(combat.shortSquadAIMoveLimitSquared, 16.0f);
+    EXPECT_EQ(combat.targetScanMinDistance, 32.0f);
+    EXPECT_EQ(combat.timeBetweenWeaponScans, 5);
+    EXPECT_EQ(combat.extremeKillChances, (std::vector<float>{0.0f, 1.0f}));
+    // Keyed by family id (none first); a family listed twice keeps the later entry.
+    ASSERT_EQ(combat.targetingPriorities.size(), 2u);
+    EXPECT_EQ(combat.targetingPriorities[0].familyID, -1);
+    const PropertyBagGroup& fire = Group("weapons\\weapon_family\\fire");
+    EXPECT_EQ(*combat.FindTargetingPriorities(&fire), (std::vector<float>{0.0f, 2.0f}));
+    EXPECT_EQ(*combat.FindTargetingPriorities(nullptr), (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_EQ(combat.GetMeleeWeaponRangeAllowance(nullptr), 1.1f * 1.35f);
+
+    const ModTuning::AchievementsData& achievements = *GetAchievementsTuningBag();
+    EXPECT_EQ(achievements.patronBlueprints[0].size(), 1u);           // the unknown name is skipped
+    EXPECT_EQ(achievements.GetPatronIndex(&Group("sbps\\line")), 0);  // the first patron wins
+    EXPECT_EQ(achievements.GetPatronIndex(&Group("sbps\\other")), 2);
+    EXPECT_EQ(achievements.GetPatronIndex(&Group("sbps\\third")), -1);
+}
+
+TEST_F(CombatBags, ExtremeDeathChoicesAndSyncKillChance)
+{
+    Write("attributes.attr", std::string(kFamilies) +
+                                 "extremekill_ids = { \"ek_fall\", \"ek_burn\", \"ek_crush\" }\n");
+    Write("EBPs/victim.attr", R"(attrib 1
+entity_blueprint_ext = {}
+extreme_death_ext = {
+	table_of_death = { ek_fall = { enabled = true }, ek_burn = { enabled = false }, ek_melt = { enabled = true } },
+	out_of_control = { min_ooc_time = 1.5,
+	                   custom_ooc_info = <Types\Out_Of_Control_Info> { min_distance = 30, max_distance = 20 } },
+	custom_extreme_kills = <types\extreme_kills_info> { extreme_kills = {
+		{ chance_to_use = 1, extremekill_id = "ek_melt" },
+		{ chance_to_use = 1, extremekill_id = "ek_burn" },
+		{ chance_to_use = 1, extremekill_id = "ek_fall" },
+	} },
+}
+synckill_ext = { chance = 50 }
+)");
+    Write("EBPs/plain.attr", R"(attrib 1
+entity_blueprint_ext = {}
+extreme_death_ext = {
+	table_of_death = { ek_crush = { enabled = true } },
+	out_of_control = { custom_ooc_info = <types\other> { min_distance = 30 } },
+	custom_extreme_kills = <types\other> {},
+}
+synckill_ext = {}
+)");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const ExtremeDeathExtInfo& victim = *QueryExtremeDeathExtInfo(Group("ebps\\victim"));
+    ASSERT_EQ(victim.tableOfDeath.size(), 3u);  // the unknown kind is ignored
+    EXPECT_TRUE(victim.tableOfDeath[0].enabled);
+    EXPECT_FALSE(victim.tableOfDeath[1].enabled);
+    EXPECT_FALSE(victim.tableOfDeath[2].enabled);
+    EXPECT_EQ(victim.minOOCTime, 15);
+    EXPECT_TRUE(victim.hasCustomOOCInfo);
+    EXPECT_EQ(victim.customOOCInfo.maxDistance, 30.0f);  // raised to the minimum
+    EXPECT_EQ(capture.Count("min_distance is larger than max_distance"), 1u);
+    ASSERT_TRUE(victim.hasCustomExtremeKills);
+    ASSERT_EQ(victim.customExtremeKills.size(), 3u);
+    EXPECT_EQ(victim.customExtremeKills[0].extremeKillID, -1);
+    EXPECT_FLOAT_EQ(QuerySyncKillExtInfo(Group("ebps\\victim"))->chance, 0.5f);
+
+    const ExtremeDeathExtInfo& plain = *QueryExtremeDeathExtInfo(Group("ebps\\plain"));
+    EXPECT_FALSE(plain.hasCustomOOCInfo);  // another template: the tuning's behaviour
+    EXPECT_FALSE(plain.hasCustomExtremeKills);
+    EXPECT_EQ(QuerySyncKillExtInfo(Group("ebps\\plain"))->chance, 0.0f);
+
+    // The unknown kill and the disabled record draw nothing; chance 1 on an enabled one is taken
+    // with one draw. The custom list replaces the defaults.
+    SimManager random;
+    random.SetRandomSeed(7);
+    random.UnLockRandom();
+    const ExtremeDeathExtInfo::KillChoice defaults[] = {{1.0f, 2}};
+    EXPECT_EQ(victim.ChooseExtremeKill(defaults, random), 0);
+    EXPECT_EQ(random.GetRandomDrawCount(), 1u);
+    EXPECT_EQ(plain.ChooseExtremeKill(defaults, random), 2);
+    EXPECT_EQ(random.GetRandomDrawCount(), 2u);
+    const ExtremeDeathExtInfo::KillChoice never[] = {{0.0f, 2}, {1.0f, 0}, {1.0f, 99}};
+    EXPECT_EQ(plain.ChooseExtremeKill(never, random), -1);  // this draw is above 0
+    EXPECT_EQ(random.GetRandomDrawCount(), 3u);             // one draw: the enabled record only
+}
+
+namespace
+{
+std::string Bits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.6g (%08X)", static_cast<double>(value), bits);
+    return text;
+}
+
+// The fighting data of the loaded database, one line per weapon and per entity blueprint in
+// id order, then the combat tuning's mitigation curve factor.
+std::string FightingTable()
+{
+    const PropertyBagGroupManager& manager = *PropertyBagGroupManager::Instance();
+    std::string table;
+    for (uint32_t id = 0; id < manager.GetGroupCount(WeaponBag::kGroupType); ++id)
+    {
+        const PropertyBagGroup& group = *manager.GetGroup(WeaponBag::kGroupType, id);
+        const WeaponBag& weapon = *RequireWeaponBag(group);
+        table += group.GetFilename() + ": rate " + Bits(weapon.GetDamageRate()) + ", accuracy";
+        for (float accuracy : weapon.familyBag->accuracyVsSize)
+        {
+            table += " " + Bits(accuracy).substr(0, Bits(accuracy).find(' '));
+        }
+        table += "\n";
+    }
+    for (uint32_t id = 0; id < manager.GetGroupCount(0); ++id)
+    {
+        const PropertyBagGroup& group = *manager.GetGroup(0, id);
+        const HealthExtInfo* health = QueryHealthExtInfo(group);
+        const MovingExtInfo* moving = QueryMovingExtInfo(group);
+        const MeleeExtInfo* melee = QueryMeleeExtInfo(group);
+        const CombatExtInfo* combat = QueryCombatExtInfo(group);
+        char line[256];
+        std::snprintf(line, sizeof(line),
+                      ": hp %g, speed %g, turn %.6g, reach %g, melee skill %d, charge %g\n",
+                      static_cast<double>(health != nullptr ? health->hitpoints : 0.0f),
+                      static_cast<double>(moving != nullptr ? moving->speedMax : 0.0f),
+                      static_cast<double>(moving != nullptr ? moving->rotationRate : 0.0f),
+                      static_cast<double>(combat != nullptr ? combat->GetMaxWeaponRange() : 0.0f),
+                      melee != nullptr ? melee->weaponSkill : 0,
+                      static_cast<double>(melee != nullptr ? melee->chargeRange : 0.0f));
+        table += group.GetFilename() + line;
+    }
+    table += "mitigation curve factor " + Bits(GetCombatInfo()->mitigationCurveFactor) + "\n";
+    return table;
+}
+}  // namespace
+
+// The sample mod's weapons and units: the table below, from the text files and from their
+// binary form alike.
+TEST(SampleModFighting, TheGoldenTableFromTextAndBinary)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
+    const std::filesystem::path sample =
+        std::filesystem::path(source) / "data/GameAssets/Data/Simulation/Attrib";
+    testsupport::TempFolder binary;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sample))
+    {
+        if (!entry.is_regular_file() || entry.path().extension() != ".attr")
+        {
+            continue;
+        }
+        AttributeTree tree;
+        AttrReadError error;
+        ASSERT_TRUE(AttrText::Parse(testsupport::ReadFile(entry.path().string()), tree, error));
+        const std::vector<uint8_t> bytes = AttrBinary::Write(tree, entry.path().stem().string());
+        std::filesystem::path relative = std::filesystem::relative(entry.path(), sample);
+        relative.replace_extension(".attrb");
+        binary.Write(relative.string(), std::string(bytes.begin(), bytes.end()));
+    }
+    fs::FilePath::AddAlias("DATA", "sample", (sample / ".." / "..").string(), 0);
+    std::vector<std::string> tables;
+    for (const std::string& folder : {sample.string(), binary.Path()})
+    {
+        fs::FilePath::AddAlias("FightSample", "folder", folder, 0);
+        ASSERT_TRUE(FamilyManager::Create("FightSample:"));
+        PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
+        GameBlueprints::SetUpDatabase(manager, "FightSample:");
+        EXPECT_TRUE(manager.LoadAll());
+        tables.push_back(FightingTable());
+        PropertyBagGroupManager::Destroy();
+        FamilyManager::Destroy();
+        fs::FilePath::RemoveAlias("FightSample");
+    }
+    fs::FilePath::RemoveAlias("DATA", "sample");
+    const char* golden =
+        R"(weapons\weapon\ash_mortar: rate 5.45455 (40AE8BA3), accuracy 0.05 0.1 0.3 0.7 1
+weapons\weapon\cinder_glaive: rate 11.1111 (4131C71D), accuracy 1 1 1 1 1
+weapons\weapon\ember_carbine: rate 10.6667 (412AAAAB), accuracy 0.2 0.3 0.5 0.8 1
+ebps\pvp\vendrakes\ember_sentry: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\vendrake\ashkeep: hp 3000, speed 0, turn 0, reach 70, melee skill 0, charge 0
+ebps\vendrake\cinder_raider: hp 110, speed 5.5, turn 4.71239, reach 2, melee skill 40, charge 20
+ebps\vendrake\ember_rifleman: hp 80, speed 4.5, turn 4.71239, reach 35, melee skill 0, charge 0
+ebps\vendrake\warden_of_the_ford: hp 400, speed 5, turn 4.71239, reach 35, melee skill 0, charge 0
+mitigation curve factor 2.19722 (400C9F54)
+)";
+    EXPECT_EQ(tables[0], golden) << tables[0];
+    EXPECT_EQ(tables[1], tables[0]);
 }

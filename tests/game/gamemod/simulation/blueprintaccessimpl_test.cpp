@@ -229,7 +229,7 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
     EXPECT_EQ(access.GetValue(nullptr, "moving_ext", "speed_max", -1.0f), -1.0f);
     EXPECT_TRUE(access.GetIndexList(walker, "moving_ext", "speed_max").empty());
     EXPECT_EQ(access.GetTuningValue("pathfinding", "posture_ticks", 0.0f), 4.0f);
-    EXPECT_EQ(access.GetTuningValue("combat", "target_scan_min_distance", 9.0f), 9.0f);
+    EXPECT_EQ(access.GetTuningValue("combat", "target_scan_min_distance", 9.0f), 32.0f);
     // The cover's speed multiplier and the tuning switch give the move-type extension.
     EXPECT_EQ(EntityIDs(walker),
               (std::vector<int32_t>{EXTID_Moving, EXTID_MoveType, EXTID_Cover, EXTID_Element}));

@@ -40,7 +40,8 @@ const char* FindShotBlockingProblem(const PropertyBagGroup& group)
         return "This object is shot blocking and is also object cover (see obj_cover_ext flag "
                "is_obj_cover).  Shot blocking disabled for this object.";
     }
-    if (!Require<EntityExtInfo>(group)->spatialBucket)
+    const EntityExtInfo* entity = Query<EntityExtInfo>(group);
+    if (entity == nullptr || !entity->spatialBucket)
     {
         return "This object is shot blocking but is not set to be in spatial bucket.  Shot "
                "blocking disabled for this object. Please enable spatial bucket in "
@@ -74,7 +75,7 @@ void LineOfSightExtInfo::PostLoadValidate(const PropertyBagGroup& group)
                               problem);
         return;
     }
-    const EntityExtInfo& entity = *Require<EntityExtInfo>(group);
+    const EntityExtInfo& entity = *Query<EntityExtInfo>(group);  // checked above
     if (useBlockingBox && (blockingBox[0] > entity.simBoxX || blockingBox[2] > entity.simBoxZ))
     {
         blockingBox[0] = blockingBox[0] > entity.simBoxX ? entity.simBoxX : blockingBox[0];
