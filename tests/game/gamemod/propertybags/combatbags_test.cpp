@@ -20,7 +20,11 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/mineextinfo.h"
+#include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemod/simulation/propertybags/squadwargearextinfo.h"
+#include "game/gamemod/simulation/propertybags/undulateextinfo.h"
 #include "game/gamemod/simulation/propertybags/walkablesurfaceextinfo.h"
 #include "support/contentcapture.h"
 #include "support/tempfolder.h"
@@ -933,6 +937,7 @@ TEST(SampleModFighting, TheGoldenTableFromTextAndBinary)
 weapons\weapon\cinder_glaive: rate 11.1111 (4131C71D), accuracy 1 1 1 1 1
 weapons\weapon\ember_carbine: rate 10.6667 (412AAAAB), accuracy 0.2 0.3 0.5 0.8 1
 ebps\pvp\vendrakes\ember_sentry: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\vendrake\ash_mortar_shell: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ashkeep: hp 3000, speed 0, turn 0, reach 70, melee skill 0, charge 0
 ebps\vendrake\cinder_raider: hp 110, speed 5.5, turn 4.71239, reach 2, melee skill 40, charge 20
 ebps\vendrake\ember_rifleman: hp 80, speed 4.5, turn 4.71239, reach 35, melee skill 0, charge 0
@@ -941,4 +946,136 @@ mitigation curve factor 2.19722 (400C9F54)
 )";
     EXPECT_EQ(tables[0], golden) << tables[0];
     EXPECT_EQ(tables[1], tables[0]);
+}
+
+TEST_F(CombatBags, ProjectilesMinesAndFlight)
+{
+    Write("attributes.attr",
+          std::string(kFamilies) + "type_collision_projectile = { \"shell\", \"bolt\" }\n");
+    Write("EBPs/shell.attr", R"(attrib 1
+entity_blueprint_ext = {}
+projectile_ext = {
+	projectile_type = "ARTILLERY",
+	table_artillery = { speed_max = 20, trajectory_height_max = 15, trajectory_height_min = 40 },
+	table_missile = { max_speed = 99 },
+	collision_type = "bolt",
+	clamp_to_world_horizontal = true,
+	death_timer = 2,
+	launcher_marker = "muzzle",
+}
+mine_ext = { detonate_radius = 3, initial_delay_seconds = 2 }
+)");
+    Write("EBPs/rocket.attr", R"(attrib 1
+entity_blueprint_ext = {}
+projectile_ext = {
+	table_missile = { rotation_speed = 0, altitude_correction = "Distance" },
+	collision_type = "dart",
+	clamp_to_world_horizontal = true,
+}
+flight_ext = { height_target = 50, height_initial = 20, speed = 0 }
+undulate_ext = { wave_length = 0 }
+)");
+    Write("EBPs/odd.attr", R"(attrib 1
+entity_blueprint_ext = {}
+projectile_ext = { projectile_type = "boomerang", table_missile = { altitude_correction = "up" } }
+)");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const ProjectileExtInfo& shell = *QueryProjectileExtInfo(Group("ebps\\shell"));
+    EXPECT_EQ(shell.flightKind, ProjectileExtInfo::kArtillery);
+    EXPECT_FLOAT_EQ(shell.speedMax, 2.0f);
+    EXPECT_FLOAT_EQ(shell.speedMin, 3.0f);
+    EXPECT_EQ(shell.trajectoryHeightMin, 15.0f);
+    EXPECT_EQ(shell.maxSpeed, 0.0f);  // the missile table is not read
+    EXPECT_EQ(shell.collisionType, 1);
+    EXPECT_TRUE(shell.clampToWorldHorizontal);
+    EXPECT_EQ(shell.deathTimer, 20);
+    EXPECT_STREQ(dca::GetString(shell.launcherMarker), "muzzle");
+    const MineExtInfo& mine = *QueryMineExtInfo(Group("ebps\\shell"));
+    EXPECT_EQ(mine.detonateRadius, 3.0f);
+    EXPECT_EQ(mine.initialDelay, 20);
+
+    const ProjectileExtInfo& rocket = *QueryProjectileExtInfo(Group("ebps\\rocket"));
+    EXPECT_EQ(rocket.flightKind, ProjectileExtInfo::kStraightMissile);
+    EXPECT_EQ(rocket.altitudeCorrection, ProjectileExtInfo::kDistance);
+    EXPECT_FALSE(rocket.clampToWorldHorizontal);  // cleared
+    EXPECT_EQ(capture.Count("ebps\\rocket: clamp_to_world_horizontal should only be used for "
+                            "artillery projectiles!"),
+              1u);
+    EXPECT_EQ(rocket.collisionType, 0);
+    EXPECT_EQ(capture.Count("Invalid collision type in 'dart'"), 1u);
+    EXPECT_FLOAT_EQ(rocket.acceleration, 0.05f);
+
+    // Undefined names: a warning, then a missile that corrects by speed and distance.
+    const ProjectileExtInfo& odd = *QueryProjectileExtInfo(Group("ebps\\odd"));
+    EXPECT_EQ(odd.flightKind, ProjectileExtInfo::kTurningMissile);
+    EXPECT_EQ(odd.altitudeCorrection, ProjectileExtInfo::kSpeedAndDistance);
+    EXPECT_EQ(capture.Count("unknown projectile_type 'boomerang'"), 1u);
+    EXPECT_EQ(capture.Count("unknown altitude_correction 'up'"), 1u);
+
+    const FlightExtInfo& flight = *QueryFlightExtInfo(Group("ebps\\rocket"));
+    EXPECT_EQ(flight.targetHeight, 50.0f);
+    EXPECT_EQ(flight.initialHeight, 50.0f);  // not below the target read before it
+    EXPECT_EQ(flight.speed, 1.0f);
+    EXPECT_EQ(QueryUndulateExtInfo(Group("ebps\\rocket"))->waveLength, 0.1f);
+
+    EXPECT_EQ(ParseDamageApplication("Apply_Damage"), 1);
+    EXPECT_EQ(ParseDamageApplication("set_hp_damage"), 2);
+    EXPECT_EQ(ParseDamageApplication("heal"), 3);
+}
+
+TEST_F(CombatBags, DefaultWargearByLevelAndLeaders)
+{
+    for (const char* name : {"base", "a", "b", "c", "d"})
+    {
+        Write(std::string("wargear/wargear/") + name + ".attr", "attrib 1\nwargear = {}\n");
+    }
+    Write("EBPs/hero.attr", R"(attrib 1
+entity_blueprint_ext = {}
+wargear_ext = {
+	default_wargear = { "wargear\wargear\base", "ebps\hero" },
+	default_wargear_levels = {
+		{ minimum_level = 5, priority = 0, wargear = { "wargear\wargear\a" } },
+		{ minimum_level = 2, priority = 0, wargear = { "wargear\wargear\b" } },
+		{ minimum_level = 1, priority = 1, wargear = { "wargear\wargear\c" } },
+		{ minimum_level = 2, priority = 0, wargear = { "wargear\wargear\d" } },
+	},
+}
+leader_ext = {}
+)");
+    const std::string squadBags =
+        "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n";
+    Write("SBPs/band.attr", "attrib 1\n" + squadBags + "squad_wargear_ext = {}\n");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const WargearExtInfo& hero = *QueryWargearExtInfo(Group("ebps\\hero"));
+    ASSERT_EQ(hero.defaultWargear.size(), 1u);  // the entity blueprint is no wargear
+    EXPECT_EQ(hero.allWargear.size(), 5u);
+    const struct
+    {
+        int32_t level;
+        const char* first;
+    } cases[] = {
+        {3, "wargear\\wargear\\b"},  // equal priority and level: file order
+        {6, "wargear\\wargear\\a"},
+        {1, "wargear\\wargear\\c"},
+        {0, "wargear\\wargear\\base"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(hero.GetDefaultWargearAt(0, c.level), &Group(c.first)) << c.level;
+        EXPECT_EQ(hero.GetDefaultWargearCount(c.level), 1u);
+        EXPECT_EQ(hero.GetDefaultWargearAt(1, c.level), nullptr);  // past the count
+    }
+    // A record whose requirements fail is passed over for the next.
+    const auto notB = [](const WargearExtInfo::LevelRecord& record)
+    { return record.wargear.front()->GetFilename() != "wargear\\wargear\\b"; };
+    EXPECT_EQ(hero.GetDefaultWargearAt(0, 3, notB), &Group("wargear\\wargear\\d"));
+
+    const LeaderExtInfo& leader = *QueryLeaderExtInfo(Group("ebps\\hero"));
+    EXPECT_TRUE(leader.shareDamage);
+    EXPECT_FALSE(leader.canReinforce);
+    const SquadWargearExtInfo& band = *GetSquadWargearExt(Group("sbps\\band"));
+    EXPECT_TRUE(band.defaultWargear.empty());
+    EXPECT_TRUE(band.shouldReequipNonleadersWhenEquippingLeaders);
 }
