@@ -11,7 +11,7 @@
 
 #include "engine/corvane/target/target.h"
 #include "engine/platform/recursivemutex.h"
-#include "game/gamemod/mod/resourceamount.h"
+#include "game/gamemod/simulation/resourceamount.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 
 class CRCBlock;

@@ -1,13 +1,18 @@
 #pragma once
 
-// An amount of each of the four resources, always in this order (the resource kind is the
-// index): requisition, power, popcap, grakka.
+// The four resource kinds as one value (requisition, power, popcap, grakka; blueprint keys
+// "requisition", "power", "popcap", "grakka"), the population pair (personnel, vehicle), and
+// the blueprint readers of both.
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+class AttributesInterface;
 
 struct ResourceAmount
 {
+    // The kinds by index, in the order of the fields.
     static constexpr size_t kKinds = 4;
     enum Kind : size_t
     {
@@ -17,9 +22,54 @@ struct ResourceAmount
         RK_Grakka = 3,
     };
 
-    std::array<float, kKinds> amounts{};
+    float requisition = 0.0f;
+    float power = 0.0f;
+    float popcap = 0.0f;
+    float grakka = 0.0f;
 
-    float& operator[](size_t kind) { return amounts[kind]; }
-    float operator[](size_t kind) const { return amounts[kind]; }
+    float& operator[](size_t kind);
+    float operator[](size_t kind) const;
+    float Sum() const { return requisition + power + popcap + grakka; }
+    ResourceAmount& operator+=(const ResourceAmount& other);
+    ResourceAmount& operator-=(const ResourceAmount& other);
+    friend ResourceAmount operator+(ResourceAmount a, const ResourceAmount& b) { return a += b; }
+    friend ResourceAmount operator-(ResourceAmount a, const ResourceAmount& b) { return a -= b; }
     friend bool operator==(const ResourceAmount&, const ResourceAmount&) = default;
 };
+
+// Component by component.
+ResourceAmount Min(const ResourceAmount& a, const ResourceAmount& b);
+ResourceAmount Scale(const ResourceAmount& a, const ResourceAmount& factors);
+
+// Script constants of the kinds (popcap has none) and of the population kinds.
+enum ResourceType : int32_t
+{
+    RT_Requisition = 0,
+    RT_Power = 1,
+    RT_Grakka = 3,
+};
+
+struct PopulationPair
+{
+    int32_t personnel = 0;
+    int32_t vehicle = 0;
+
+    friend bool operator==(const PopulationPair&, const PopulationPair&) = default;
+};
+
+enum PopulationType : int32_t
+{
+    CT_Personnel = 0,
+    CT_Vehicle = 1,
+};
+
+PopulationPair AddPopulation(const PopulationPair& a, const PopulationPair& b);
+
+// The four keys of the table `section` with the defaults' values; the defaults when the table
+// is missing.
+void ReadResourceAmount(AttributesInterface& attributes, std::string_view section,
+                        const ResourceAmount& defaults, ResourceAmount& out);
+// `low` first; when the table exists each key is read within [low, high] with default high.
+void ReadResourceAmountRanged(AttributesInterface& attributes, const ResourceAmount& low,
+                              std::string_view section, const ResourceAmount& high,
+                              ResourceAmount& out);

@@ -1,9 +1,29 @@
-#include "game/gamemod/mod/resourceamount.h"
+#include "game/gamemod/simulation/resourceamount.h"
 
 #include <algorithm>
 
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+
+float& ResourceAmount::operator[](size_t kind)
+{
+    switch (kind)
+    {
+        case RK_Requisition:
+            return requisition;
+        case RK_Power:
+            return power;
+        case RK_Popcap:
+            return popcap;
+        default:
+            return grakka;
+    }
+}
+
+float ResourceAmount::operator[](size_t kind) const
+{
+    return const_cast<ResourceAmount&>(*this)[kind];
+}
 
 ResourceAmount& ResourceAmount::operator+=(const ResourceAmount& other)
 {
