@@ -7,7 +7,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
-#include "engine/corvane/propertysystem/unitconversions.h"
+#include "engine/corvane/simconversions.h"
 #include "engine/debug/content.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/attrib/attributesinterface.h"

@@ -5,7 +5,7 @@
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
-#include "engine/corvane/propertysystem/unitconversions.h"
+#include "engine/corvane/simconversions.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"

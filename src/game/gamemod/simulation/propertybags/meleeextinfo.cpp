@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/base/asciicase.h"
-#include "engine/corvane/propertysystem/unitconversions.h"
+#include "engine/corvane/simconversions.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 

@@ -1,6 +1,6 @@
 #include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
 
-#include "engine/corvane/propertysystem/unitconversions.h"
+#include "engine/corvane/simconversions.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 

@@ -1,6 +1,6 @@
 #include "game/gamemod/simulation/propertybags/synckillextinfo.h"
 
-#include "engine/corvane/propertysystem/unitconversions.h"
+#include "engine/corvane/simconversions.h"
 #include "engine/util/attrib/propreaders.h"
 
 const PropertyBagKey SyncKillExtInfo::kKey{"synckill_ext"};
