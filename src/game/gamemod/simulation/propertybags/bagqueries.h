@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/propertybags/materialbag.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"
 #include "game/gamemod/simulation/propertybags/postureextinfo.h"
+#include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/soundinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
@@ -22,6 +23,7 @@
 #include "game/gamemod/simulation/propertybags/stubbags.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiselectionbag.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/worldinfo.h"
 
@@ -561,6 +563,10 @@ const SpawnerExtInfo* GetSpawnerExtInfoOrNull(const PropertyBagGroup* group);
 const LeaderExtInfo* GetLeaderExtInfoOrNull(const PropertyBagGroup* group);
 const TypeExtInfo* GetTypeExtInfoOrNull(const PropertyBagGroup* group);
 const AbilityExtInfo* GetAbilityExtInfoOrNull(const PropertyBagGroup* group);
+inline const UpgradeBag* GetUpgradeBagOrNull(const PropertyBagGroup* group)
+{
+    return group != nullptr ? RequireUpgradeBag(*group) : nullptr;
+}
 
 // Wrappers that start from an entity: null for a null entity or one without blueprint.
 const StrategicPointExtInfo* GetStrategicPointExtInfo(const Entity* entity);
