@@ -7,6 +7,7 @@
 
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinearrowbag.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
@@ -17,8 +18,10 @@
 #include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/soundinfo.h"
+#include "game/gamemod/simulation/propertybags/squadabilityextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadnamebag.h"
+#include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 #include "game/gamemod/simulation/propertybags/stubbags.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"

@@ -2,6 +2,7 @@
 
 #include "engine/corvane/propertysystem/pbfrinternal.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinearrowbag.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
 #include "game/gamemod/simulation/propertybags/blueprintkeys.h"
@@ -14,8 +15,10 @@
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/soundinfo.h"
 #include "game/gamemod/simulation/propertybags/speechcodeconstants.h"
+#include "game/gamemod/simulation/propertybags/squadabilityextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadnamebag.h"
+#include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 #include "game/gamemod/simulation/propertybags/stubbags.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"

@@ -1,6 +1,5 @@
 #include "game/gamemod/simulation/propertybags/stubbags.h"
 
-const PropertyBagKey AbilityExtInfo::kKey{"ability_ext", true};
 const PropertyBagKey ActionApplyExtInfo::kKey{"action_apply_ext", true};
 const PropertyBagKey AttentionGenExtInfo::kKey{"attention_gen_ext", true};
 const PropertyBagKey CamouflageExtInfo::kKey{"camouflage_ext", true};
@@ -52,7 +51,6 @@ const PropertyBagKey WargearDropExtInfo::kKey{"wargear_drop_ext", true};
 const PropertyBagKey WargearExtInfo::kKey{"wargear_ext", true};
 const PropertyBagKey SquadUIExtInfo::kKey{"squad_ui_ext", true};
 const PropertyBagKey SquadFormationExtInfo::kKey{"squad_formation_ext", true};
-const PropertyBagKey SquadAbilityExtInfo::kKey{"squad_ability_ext", true};
 const PropertyBagKey SquadActionApplyExtInfo::kKey{"squad_action_apply_ext", true};
 const PropertyBagKey SquadAvailabilityExtInfo::kKey{"squad_availability_ext", true};
 const PropertyBagKey SquadCaptureExtInfo::kKey{"squad_capture_strategic_point_ext", true};
@@ -64,7 +62,6 @@ const PropertyBagKey SquadJumpExtInfo::kKey{"squad_jump_ext", true};
 const PropertyBagKey SquadLevelingExtInfo::kKey{"squad_leveling_ext", true};
 const PropertyBagKey SquadModifierExtInfo::kKey{"squad_modifier_ext", true};
 const PropertyBagKey SquadReinforceExtInfo::kKey{"squad_reinforce_ext", true};
-const PropertyBagKey SquadUpgradeExtInfo::kKey{"squad_upgrade_ext", true};
 const PropertyBagKey SquadWargearExtInfo::kKey{"squad_wargear_ext", true};
 const PropertyBagKey SquadWorshipExtInfo::kKey{"squad_worship_ext", true};
 const PropertyBagKey ModTuning::AchievementsData::kKey{"achievements", true};
@@ -88,7 +85,6 @@ const PropertyBagKey ModTuning::VictoryPoint::kKey{"victory_point", true};
 const PropertyBagKey ModTuning::WargearInfo::kKey{"wargear", true};
 const PropertyBagKey FormationBag::kKey{"formation_bag", true};
 const PropertyBagKey TurningBehaviorBag::kKey{"turn_plan_bag", true};
-const PropertyBagKey AbilityBag::kKey{"ability_bag", true};
 const PropertyBagKey WeaponBag::kKey{"weapon_bag", true};
 const PropertyBagKey WeaponFamilyBag::kKey{"weapon_family_bag", true};
 const PropertyBagKey WeaponDamageBag::kKey{"weapon_damage_bag", true};

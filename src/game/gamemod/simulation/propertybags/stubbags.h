@@ -37,7 +37,6 @@ class PropertyBagGroup;
         BagValueTable m_values;                                                                  \
     }
 
-AFL2_STUB_PROPERTY_BAG(AbilityExtInfo, 0, false);            // "ability_ext"
 AFL2_STUB_PROPERTY_BAG(ActionApplyExtInfo, 0, false);        // "action_apply_ext"
 AFL2_STUB_PROPERTY_BAG(AttentionGenExtInfo, 0, false);       // "attention_gen_ext"
 AFL2_STUB_PROPERTY_BAG(CamouflageExtInfo, 0, false);         // "camouflage_ext"
@@ -89,7 +88,6 @@ AFL2_STUB_PROPERTY_BAG(WargearDropExtInfo, 0, false);        // "wargear_drop_ex
 AFL2_STUB_PROPERTY_BAG(WargearExtInfo, 0, false);            // "wargear_ext"
 AFL2_STUB_PROPERTY_BAG(SquadUIExtInfo, 1, true);             // "squad_ui_ext"
 AFL2_STUB_PROPERTY_BAG(SquadFormationExtInfo, 1, true);      // "squad_formation_ext"
-AFL2_STUB_PROPERTY_BAG(SquadAbilityExtInfo, 1, false);       // "squad_ability_ext"
 AFL2_STUB_PROPERTY_BAG(SquadActionApplyExtInfo, 1, false);   // "squad_action_apply_ext"
 AFL2_STUB_PROPERTY_BAG(SquadAvailabilityExtInfo, 1, false);  // "squad_availability_ext"
 AFL2_STUB_PROPERTY_BAG(SquadCaptureExtInfo, 1, false);       // "squad_capture_strategic_point_ext"
@@ -101,7 +99,6 @@ AFL2_STUB_PROPERTY_BAG(SquadJumpExtInfo, 1, false);              // "squad_jump_
 AFL2_STUB_PROPERTY_BAG(SquadLevelingExtInfo, 1, false);          // "squad_leveling_ext"
 AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);          // "squad_modifier_ext"
 AFL2_STUB_PROPERTY_BAG(SquadReinforceExtInfo, 1, false);         // "squad_reinforce_ext"
-AFL2_STUB_PROPERTY_BAG(SquadUpgradeExtInfo, 1, false);           // "squad_upgrade_ext"
 AFL2_STUB_PROPERTY_BAG(SquadWargearExtInfo, 1, false);           // "squad_wargear_ext"
 AFL2_STUB_PROPERTY_BAG(SquadWorshipExtInfo, 1, false);           // "squad_worship_ext"
 
@@ -130,7 +127,6 @@ AFL2_STUB_PROPERTY_BAG(WargearInfo, 7, true);             // "wargear"
 
 AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"
 AFL2_STUB_PROPERTY_BAG(TurningBehaviorBag, 3, true);     // "turn_plan_bag"
-AFL2_STUB_PROPERTY_BAG(AbilityBag, 6, true);             // "ability_bag"
 AFL2_STUB_PROPERTY_BAG(WeaponBag, 9, true);              // "weapon_bag"
 AFL2_STUB_PROPERTY_BAG(WeaponFamilyBag, 10, true);       // "weapon_family_bag"
 AFL2_STUB_PROPERTY_BAG(WeaponDamageBag, 11, true);       // "weapon_damage_bag"
