@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemod/simulation/propertybags/requirementchecks.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -283,4 +284,28 @@ TEST_F(SampleMod, SquadListsRefuseOtherBlueprints)
     EXPECT_EQ(loadout->GetUnitEBP(0), nullptr);
     EXPECT_EQ(loadout->GetMaxCount(), 0);
     EXPECT_EQ(loadout->GetReinforceEBP(), nullptr);
+}
+
+// The squad checks read the squad's list and its units' lists; reasons filter them, and the
+// unmet ones are collected in order.
+TEST_F(SampleMod, SquadBlueprintChecksFollowTheirLists)
+{
+    const ConstOwnerPointer owner;
+    const PropertyBagGroup& line = Group("sbps\\vendrake\\ember_line");
+    const PropertyBagGroup& assault = Group("sbps\\vendrake\\cinder_assault");
+    const PropertyBagGroup& hero = Group("sbps\\vendrake\\ford_warden");
+    EXPECT_TRUE(CheckSquadBlueprintRequirements(line, owner, -1));
+    EXPECT_FALSE(CheckSquadBlueprintRequirements(assault, owner, -1));
+    EXPECT_TRUE(CheckSquadBlueprintRequirements(assault, owner, 1));  // a produce requirement
+    EXPECT_FALSE(CheckSquadBlueprintRequirements(hero, owner, 1));
+    EXPECT_TRUE(CheckUpgradeRequirements(Group("upgrade\\vendrake\\tempered_plates"), owner, -1));
+    EXPECT_FALSE(CheckUpgradeRequirements(Group("upgrade\\vendrake\\longer_fuses"), owner, -1));
+    const AbilityBag* veil = RequireAbilityBag(Group("ability\\vendrake\\smoke_veil"));
+    EXPECT_FALSE(CheckAbilityRequirements(veil, owner));
+    EXPECT_TRUE(CheckAbilityRequirements(nullptr, owner));
+    EXPECT_TRUE(CheckAbilitySustainRequirements(owner, veil, Target()));
+    RequirementVector unmet;
+    CollectSquadBlueprintUnmetRequirements(hero, owner, unmet, -1);
+    ASSERT_EQ(unmet.size(), 1u);
+    EXPECT_EQ(unmet[0]->GetKind(), 0x20u);
 }

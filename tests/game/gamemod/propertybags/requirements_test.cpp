@@ -21,6 +21,7 @@
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/upgradeprerequisite.h"
 #include "game/gamemod/simulation/propertybags/attributepoints.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -390,4 +391,36 @@ TEST(Requirements, UpgradeCountsAndRecords)
     EXPECT_TRUE(requirement.IsMetByRecord(record, -1, &texts));
     requirement.upgrade = nullptr;
     EXPECT_TRUE(requirement.IsMetByOwner(owner, nullptr, -1));
+}
+
+// Two upgrades whose requirements name each other: the inner check reports the circle and
+// counts as met, so the outer evaluation decides.
+TEST(Requirements, CircularUpgradeRequirementsCountAsMetInside)
+{
+    InstalledQueries installed;
+    installed.queries.completed = 1;
+    PropertyBagGroup first("upgrade\\first", "upgrade\\first", 5, 0);
+    PropertyBagGroup second("upgrade\\second", "upgrade\\second", 5, 1);
+    auto requireOther = [](const PropertyBagGroup& other)
+    {
+        auto requirement = std::make_shared<UpgradePrerequisite>();
+        requirement->upgrade = &other;
+        return requirement;
+    };
+    auto firstBag = std::make_unique<UpgradeBag>();
+    const auto firstNeedsSecond = requireOther(second);
+    firstBag->requirements = {firstNeedsSecond};
+    auto secondBag = std::make_unique<UpgradeBag>();
+    secondBag->requirements = {requireOther(first)};
+    first.AddBag(UpgradeBag::kKey, std::move(firstBag));
+    second.AddBag(UpgradeBag::kKey, std::move(secondBag));
+    first.SetLoadComplete();
+    second.SetLoadComplete();
+
+    ContentCapture capture;
+    EXPECT_TRUE(firstNeedsSecond->IsMetByOwner(ConstOwnerPointer(), nullptr, -1));
+    EXPECT_EQ(capture.Count("UpgradePrerequisites (upgrade\\second) has circular dependency"), 1u);
+    EXPECT_TRUE(UpgradeRequirementsComeBackTo(first));
+    installed.queries.completed = 0;  // the outer count decides
+    EXPECT_FALSE(firstNeedsSecond->IsMetByOwner(ConstOwnerPointer(), nullptr, -1));
 }

@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/requirementchecks.h"
 
 namespace
 {
@@ -59,13 +60,6 @@ const PrerequisiteList* UpgradeRequirements(const PropertyBagGroup& upgrade)
     return bag != nullptr ? &bag->requirements : nullptr;
 }
 
-// The upgrade's own requirements for the owner; true when it has none.
-bool UpgradeRequirementsPass(const PropertyBagGroup& upgrade, const ConstOwnerPointer& owner,
-                             int32_t reasonFilter)
-{
-    const PrerequisiteList* list = UpgradeRequirements(upgrade);
-    return list == nullptr || CheckPrerequisiteListForOwner(*list, &upgrade, owner, reasonFilter);
-}
 // Depth-first over the upgrades the list requires; `visited` holds group ids (all of type 5).
 bool ListReaches(const PrerequisiteList& list, const PropertyBagGroup& target,
                  std::set<uint32_t>& visited)
@@ -180,7 +174,7 @@ bool UpgradePrerequisite::IsMetByOwner(const ConstOwnerPointer& owner, const Pro
     {
         const int32_t inProgress = CountUpgradesForOwner(scope, upgrade, owner, true) -
                                    CountUpgradesForOwner(scope, upgrade, owner, false);
-        condition = InRange(inProgress) && UpgradeRequirementsPass(*upgrade, owner, reasonFilter);
+        condition = InRange(inProgress) && CheckUpgradeRequirements(*upgrade, owner, reasonFilter);
     }
     else
     {
@@ -188,7 +182,7 @@ bool UpgradePrerequisite::IsMetByOwner(const ConstOwnerPointer& owner, const Pro
             (GetReasonMask() & kReasonProduce) != 0 && reasonFilter != kReasonProduce;
         const int32_t count = CountUpgradesForOwner(scope, upgrade, owner, withInProgress);
         condition = InRange(count) && (skipUpgradeRequirementCheck ||
-                                       UpgradeRequirementsPass(*upgrade, owner, reasonFilter));
+                                       CheckUpgradeRequirements(*upgrade, owner, reasonFilter));
     }
     return condition == isPresent;
 }
