@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
+#include "game/gamemod/simulation/propertybags/levelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "support/contentcapture.h"
@@ -222,4 +224,39 @@ TEST(LevelingState, AllocationSpendingBonusesAndLevels)
     std::string text;
     leveling.AppendDebugString(text);
     EXPECT_NE(text.find("EarnedXP: 750.0, Level: 7"), std::string::npos) << text;
+}
+
+// Attribute level rows: per-second rates kept per tick, percentages as probabilities, the last
+// row beyond the table, and one default row (with an error) for an empty table.
+TEST(LevelTables, EntityAttributeLevels)
+{
+    ContentCapture capture;
+    AttributeTree tree;
+    AttrReadError error;
+    ASSERT_TRUE(AttrText::Parse(R"(attrib 1
+full = { attrib_levels = {
+    { health = { health = 60, regeneration = 2 }, skills = { supression_resistance = 50 } },
+    { weapon = { melee_skill = 3 } } }, entity_only = { max_level = -7 } }
+empty = {}
+)",
+                                tree, error));
+    AttributesInterface attributes(tree, "ebps\\test");
+    const PropertyBagGroup group("ebps\\test", "ebps\\test", 0, 0);
+    LevelingExtInfo full;
+    attributes.EnterTable("full");
+    full.Load(attributes, group);
+    attributes.LeaveTable();
+    ASSERT_EQ(full.rows.size(), 2u);
+    EXPECT_EQ(full.GetAttribLevel(0).health, 60.0f);
+    EXPECT_FLOAT_EQ(full.GetAttribLevel(0).healthRegeneration, 0.2f);
+    EXPECT_FLOAT_EQ(full.GetAttribLevel(0).suppressionResistance, 0.5f);
+    EXPECT_EQ(full.GetAttribLevel(9).meleeSkill, 3);
+    EXPECT_EQ(full.maxLevel, -1);
+    LevelingExtInfo empty;
+    attributes.EnterTable("empty");
+    empty.Load(attributes, group);
+    attributes.LeaveTable();
+    ASSERT_EQ(empty.rows.size(), 1u);
+    EXPECT_EQ(empty.rows[0].energyRegeneration, 1.0f);
+    EXPECT_EQ(capture.Count("attrib_levels has no data, creating one default entry"), 1u);
 }

@@ -147,7 +147,8 @@ TEST(BagKinds, AllKindsRegisterOnceWithTheirFlags)
         {&AreaOutlineArrowBag::kKey, 23, false, false},
         {&SquadFormationExtInfo::kKey, 1, true, true},
         {&AbilityExtInfo::kKey, 0, false, false},
-        {&LevelingExtInfo::kKey, 0, false, true},
+        {&LevelingExtInfo::kKey, 0, false, false},
+        {&ModTuning::MoraleInfo::kKey, 7, true, true},
         {&EntityExtInfo::kKey, 0, true, false},
     };
     for (const Case& c : cases)

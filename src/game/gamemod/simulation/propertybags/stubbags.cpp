@@ -23,7 +23,6 @@ const PropertyBagKey ImpassExtInfo::kKey{"impass_ext", true};
 const PropertyBagKey JumpExtInfo::kKey{"jump_ext", true};
 const PropertyBagKey KnockbackExtInfo::kKey{"knockback_ext", true};
 const PropertyBagKey LeaderExtInfo::kKey{"leader_ext", true};
-const PropertyBagKey LevelingExtInfo::kKey{"leveling_ext", true};
 const PropertyBagKey LineOfSightExtInfo::kKey{"line_of_sight_ext", true};
 const PropertyBagKey MeleeExtInfo::kKey{"melee_ext", true};
 const PropertyBagKey MineExtInfo::kKey{"mine_ext", true};
