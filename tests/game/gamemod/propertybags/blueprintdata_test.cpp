@@ -170,6 +170,7 @@ ability\ordovar\undermine: cost 30/15/0/0 energy 20 recharge 600
 // cost is the normal one.
 TEST_F(SampleMod, UpgradeCostsButtonsAndReequip)
 {
+    ContentCapture capture;
     const ConstOwnerPointer owner;
     const auto onlyRequisition = Read<UpgradeBag>(
         "time_cost = { cost = { requisition = 10 }, time_seconds = 2 }, requirements = {},"
@@ -179,6 +180,8 @@ TEST_F(SampleMod, UpgradeCostsButtonsAndReequip)
     EXPECT_EQ(onlyRequisition->GetCurrentCostForOwner(0, owner),
               onlyRequisition->GetCostForOwner(0, owner));
     EXPECT_EQ(onlyRequisition->buttonIndex, 0);
+    EXPECT_EQ(capture.Count("time_cost.cost: power is not given and costs 100000"), 1u);
+    EXPECT_EQ(capture.Count("is not given"), 3u);
     EXPECT_EQ(onlyRequisition->techTier, 2);
     EXPECT_EQ(onlyRequisition->GetTimeForPlayer(nullptr, 0), 20);
     const auto free = Read<UpgradeBag>("requirements = {}");

@@ -35,6 +35,20 @@ void ReadTimeCost(AttributesInterface& attributes, std::string_view table, int32
     const ResourceAmount most{UpgradeBag::kMaxCost, UpgradeBag::kMaxCost, UpgradeBag::kMaxCost,
                               UpgradeBag::kMaxCost};
     ReadResourceAmountRanged(attributes, ResourceAmount{}, "cost", most, cost);
+    // A cost table that leaves a resource out costs the most of it; that is kept, but told.
+    if (attributes.HasTable("cost"))
+    {
+        attributes.EnterTable("cost");
+        for (const char* key : {"requisition", "power", "popcap", "grakka"})
+        {
+            if (!attributes.HasValue(key))
+            {
+                prop::Warning(attributes, "%s is not given and costs %g", key,
+                              static_cast<double>(UpgradeBag::kMaxCost));
+            }
+        }
+        attributes.LeaveTable();
+    }
     float seconds = 0.0f;
     prop::GetFloatWithDefault(attributes, "time_seconds", 0.0f, 600.0f, 0.0f, seconds);
     time = SecondsToTicks()(seconds);
