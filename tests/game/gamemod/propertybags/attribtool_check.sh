@@ -4,6 +4,8 @@
 #   its binary form (compile)         the same blueprint checksum as the text
 #   a key no reader reads             exit 0, the key listed as unused
 #   a file that does not parse        exit 1, the file named with line and column
+#   a requirement template typo       exit 1, the file, table and entry named
+#   two upgrades requiring each other exit 1, the circular dependency reported
 #   attribtool_check.sh <attribtool> <sample folder>
 set -u
 tool=$1
@@ -40,4 +42,13 @@ cp -r "$sample" "$work/broken"
 printf 'attrib 1\nsquad_name_bag = { name_01 = }\n' >"$work/broken/squad_name_sets/broken.attr"
 "$tool" check --data "$data" "$work/broken" >"$work/broken.txt" 2>&1
 expect "broken file" 1 "broken.attr:2:30: expected a value" "$work/broken.txt" $?
+cp -r "$sample" "$work/typo"
+sed -i 's/required_player_upgrade/required_player_upgrad/' "$work/typo/SBPs/vendrake/cinder_assault.attr"
+"$tool" check --data "$data" "$work/typo" >"$work/typo.txt" 2>&1
+expect "requirement typo" 1 "sbps\\vendrake\\cinder_assault: squad_requirement_ext.requirement_table[0]: unknown requirement template" "$work/typo.txt" $?
+
+cp -r "$sample" "$work/cycle"
+sed -i 's/^\trequirements = {},$/\trequirements = { <requirements\\required_player_upgrade> { upgrade_name = "upgrade\\vendrake\\longer_fuses" } },/' "$work/cycle/Upgrade/vendrake/tempered_plates.attr"
+"$tool" check --data "$data" "$work/cycle" >"$work/cycle.txt" 2>&1
+expect "circular upgrades" 1 "UpgradePrerequisites (upgrade\\vendrake\\tempered_plates) has circular dependency" "$work/cycle.txt" $?
 exit "$failed"

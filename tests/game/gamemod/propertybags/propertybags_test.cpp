@@ -146,7 +146,9 @@ TEST(BagKinds, AllKindsRegisterOnceWithTheirFlags)
         {&PostureBag::kKey, 19, false, true},
         {&AreaOutlineArrowBag::kKey, 23, false, false},
         {&SquadFormationExtInfo::kKey, 1, true, true},
-        {&AbilityExtInfo::kKey, 0, false, true},
+        {&AbilityExtInfo::kKey, 0, false, false},
+        {&LevelingExtInfo::kKey, 0, false, false},
+        {&ModTuning::MoraleInfo::kKey, 7, true, true},
         {&EntityExtInfo::kKey, 0, true, false},
     };
     for (const Case& c : cases)

@@ -7,6 +7,7 @@
 
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/achievementsdata.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinearrowbag.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
@@ -19,6 +20,8 @@
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/hitmaterialbag.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
+#include "game/gamemod/simulation/propertybags/levelingdata.h"
+#include "game/gamemod/simulation/propertybags/levelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/materialbag.h"
@@ -27,13 +30,17 @@
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"
 #include "game/gamemod/simulation/propertybags/postureextinfo.h"
+#include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/soundinfo.h"
+#include "game/gamemod/simulation/propertybags/squadabilityextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadnamebag.h"
+#include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadwargearextinfo.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
@@ -42,6 +49,7 @@
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiselectionbag.h"
 #include "game/gamemod/simulation/propertybags/undulateextinfo.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/propertybags/walkablesurfaceextinfo.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
@@ -586,6 +594,10 @@ const SpawnerExtInfo* GetSpawnerExtInfoOrNull(const PropertyBagGroup* group);
 const LeaderExtInfo* GetLeaderExtInfoOrNull(const PropertyBagGroup* group);
 const TypeExtInfo* GetTypeExtInfoOrNull(const PropertyBagGroup* group);
 const AbilityExtInfo* GetAbilityExtInfoOrNull(const PropertyBagGroup* group);
+inline const UpgradeBag* GetUpgradeBagOrNull(const PropertyBagGroup* group)
+{
+    return group != nullptr ? RequireUpgradeBag(*group) : nullptr;
+}
 
 // Wrappers that start from an entity: null for a null entity or one without blueprint.
 const StrategicPointExtInfo* GetStrategicPointExtInfo(const Entity* entity);

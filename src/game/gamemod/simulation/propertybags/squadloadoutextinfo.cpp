@@ -8,6 +8,8 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/leaderextinfo.h"
+#include "game/gamemod/simulation/propertybags/stubbags.h"
 
 const PropertyBagKey SquadLoadoutExtInfo::kKey{"squad_loadout_ext"};
 
@@ -95,6 +97,11 @@ void SquadLoadoutExtInfo::Load(AttributesInterface& attributes, const PropertyBa
                               "SquadLoadoutExt has no valid EBPs.");
         unitList.push_back(UnitEntry{});
     }
+    m_maxCount = 0;
+    for (const UnitEntry& entry : unitList)
+    {
+        m_maxCount += entry.entityBlueprint != nullptr ? entry.max : 0;
+    }
     squadType = ReadSquadType(attributes);
     terminatorModeSquad =
         prop::GetPropertyBagGroup(attributes, "terminator_mode_sbp", kSquadBlueprints);
@@ -120,12 +127,20 @@ int32_t SquadLoadoutExtInfo::GetStartingCount() const
     return count;
 }
 
-int32_t SquadLoadoutExtInfo::GetMaxCount() const
+const PropertyBagGroup* SquadLoadoutExtInfo::GetReinforceEBP() const
 {
-    int32_t count = 0;
+    // A leader reinforces only when its leader bag says it can.
     for (const UnitEntry& entry : unitList)
     {
-        count += entry.entityBlueprint != nullptr ? entry.max : 0;
+        if (!entry.valid || entry.entityBlueprint == nullptr)
+        {
+            continue;
+        }
+        const LeaderExtInfo* leader = Query<LeaderExtInfo>(*entry.entityBlueprint);
+        if (leader == nullptr || leader->canReinforce)
+        {
+            return entry.entityBlueprint;
+        }
     }
-    return count;
+    return nullptr;
 }

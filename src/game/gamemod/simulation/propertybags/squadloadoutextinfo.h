@@ -37,16 +37,23 @@ public:
 
     // Entries
     size_t GetUnitCount() const { return unitList.size(); }
-    // Null for an index out of range.
+    // Null for an index out of range, and for the placeholder entry of a loadout that names
+    // no valid blueprint.
     const PropertyBagGroup* GetUnitEBP(size_t index) const;
     // 0 for an index out of range.
     int32_t GetUnitNum(size_t index) const;
     // The sum of num over all entries.
     int32_t GetStartingCount() const;
-    // The sum of max over the entries with a blueprint.
-    int32_t GetMaxCount() const;
+    // The sum of max over the entries with a blueprint, computed by Load.
+    int32_t GetMaxCount() const { return m_maxCount; }
+    // The blueprint of the first valid entry that may reinforce (one without a leader bag);
+    // null when none may.
+    const PropertyBagGroup* GetReinforceEBP() const;
 
     PropertyBagVector<UnitEntry> unitList;
     int32_t squadType = 0;  // index in the family "squad_type"
     const PropertyBagGroup* terminatorModeSquad = nullptr;
+
+private:
+    int32_t m_maxCount = 0;
 };

@@ -1,0 +1,145 @@
+#include "game/gamemod/simulation/actions/actioninfo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/propreaders.h"
+
+namespace
+{
+constexpr size_t kMaxTemplatePathLength = 1023;
+
+std::string Lowered(std::string_view text)
+{
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lowered;
+}
+
+struct CreatorTable
+{
+    std::mutex mutex;
+    std::map<std::string, ActionInfoRegistry::Creator> creators;  // lowered path -> creator
+};
+
+CreatorTable& Creators()
+{
+    static CreatorTable table;
+    return table;
+}
+}  // namespace
+
+ActionInfoRegistry& ActionInfoRegistry::Global()
+{
+    static ActionInfoRegistry registry;
+    return registry;
+}
+
+bool ActionInfoRegistry::RegisterCreator(std::string_view templatePath, Creator creator)
+{
+    CreatorTable& table = Creators();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.creators.emplace(Lowered(templatePath), std::move(creator)).second;
+}
+
+ActionInfo* ActionInfoRegistry::CreateActionInfo(std::string_view templatePath,
+                                                 AttributesInterface* attributes)
+{
+    if (templatePath.empty())
+    {
+        return nullptr;
+    }
+    Creator creator;
+    {
+        CreatorTable& table = Creators();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        const auto found = table.creators.find(Lowered(templatePath));
+        if (found != table.creators.end())
+        {
+            creator = found->second;
+        }
+    }
+    const std::string path(templatePath);
+    if (!creator)
+    {
+        if (attributes != nullptr)
+        {
+            prop::Warning(*attributes, "Action '%s' - unable to find in action info manager!",
+                          path.c_str());
+        }
+        return nullptr;
+    }
+    std::unique_ptr<ActionInfo> info = creator();
+    if (info == nullptr)
+    {
+        return nullptr;
+    }
+    if (attributes != nullptr && !info->Load(*attributes))
+    {
+        prop::Warning(*attributes, "Action '%s' - unable to load action!", path.c_str());
+        return nullptr;
+    }
+    m_infos.push_back(std::move(info));
+    return m_infos.back().get();
+}
+
+bool ActionInfoRegistry::Destroy(const ActionInfo* info)
+{
+    const auto found = std::find_if(m_infos.begin(), m_infos.end(),
+                                    [info](const auto& owned) { return owned.get() == info; });
+    if (found == m_infos.end())
+    {
+        return false;
+    }
+    m_infos.erase(found);
+    return true;
+}
+
+void LoadActionList(ActionList& list, AttributesInterface& attributes, ActionInfoRegistry& registry,
+                    bool clearFirst)
+{
+    if (clearFirst)
+    {
+        list.clear();
+    }
+    const size_t count = attributes.GetChildCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        attributes.EnterChild(i);
+        std::string path;
+        attributes.GetString(AttributesInterface::GetReferenceAttributeName(), path,
+                             kMaxTemplatePathLength);
+        if (ActionInfo* info = registry.CreateActionInfo(path, &attributes))
+        {
+            list.push_back(info);
+        }
+        attributes.LeaveTable();
+    }
+}
+
+void ValidateActionList(ActionInfoRegistry& registry, const PropertyBagGroup& group,
+                        ActionList& list)
+{
+    for (size_t i = 0; i < list.size();)
+    {
+        if (list[i]->PostLoadValidate(group))
+        {
+            ++i;
+            continue;
+        }
+        ActionInfo* failed = list[i];
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        registry.Destroy(failed);
+    }
+}
+
+bool ActionListHasGlobalAction(const ActionList& list)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [](const ActionInfo* info) { return info->IsTargetAction(); });
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// Two requirement lists joined by "and" (both must hold) or "or" (either must hold). An
+// unknown operation fails every check.
+
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
+
+class BinaryExprPrerequisite final : public Prerequisite
+{
+public:
+    static constexpr int32_t kAnd = 0;
+    static constexpr int32_t kOr = 1;
+    static constexpr int32_t kUnknown = 2;
+
+    // Reads "operation", "requirements_lhs" and "requirements_rhs" of the current entry.
+    static std::shared_ptr<BinaryExprPrerequisite> Load(AttributesInterface& attributes);
+
+    bool IsMetByRecord(const RequirementRecord& record, int32_t reasonFilter,
+                       std::vector<LocString>* texts) const override;
+    bool IsMetByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* blueprint,
+                      int32_t reasonFilter) const override;
+    uint32_t GetKind() const override;
+    void BuildText(LocString& out, const ConstOwnerPointer& owner) const override;
+
+    int32_t GetOperation() const { return m_operation; }
+    const PrerequisiteList& GetLeft() const { return m_left; }
+    const PrerequisiteList& GetRight() const { return m_right; }
+
+    int32_t m_operation = kUnknown;
+    PrerequisiteList m_left;
+    PrerequisiteList m_right;
+};

@@ -1,0 +1,125 @@
+#include "game/gamemod/simulation/prerequisites/createrequirement.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "engine/base/stringhelpers.h"
+#include "engine/debug/content.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/placeholderprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+#include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/upgradeprerequisite.h"
+
+namespace
+{
+constexpr int kMessageError = 1;
+constexpr int kContentBlueprint = 2;
+constexpr size_t kMaxTemplateLength = 256;
+constexpr size_t kMaxReasonLength = 256;
+constexpr const char* kRequiredNone = "requirements\\required_none";
+
+// Never met, of no kind: what an entry naming an unknown template becomes.
+class UnknownTemplatePrerequisite final : public Prerequisite
+{
+public:
+    bool IsMetByRecord(const RequirementRecord&, int32_t, std::vector<LocString>*) const override
+    {
+        return false;
+    }
+    bool IsMetByOwner(const ConstOwnerPointer&, const PropertyBagGroup*, int32_t) const override
+    {
+        return false;
+    }
+    uint32_t GetKind() const override { return PK_None; }
+    void BuildText(LocString& out, const ConstOwnerPointer&) const override { out.Clear(); }
+};
+
+std::shared_ptr<Prerequisite> CreateOfKind(const std::string& templateName,
+                                           AttributesInterface& attributes)
+{
+    const char* source = attributes.GetRelativeName().c_str();
+    if (RatioPrerequisite::IsRatioEntry(attributes))
+    {
+        return std::make_shared<RatioPrerequisite>(source);
+    }
+    if (auto upgrade = UpgradePrerequisite::Load(templateName, attributes))
+    {
+        return upgrade;
+    }
+    const PrerequisiteKindEntry* kind = FindPrerequisiteKind(templateName);
+    if (kind == nullptr)
+    {
+        return nullptr;
+    }
+    switch (kind->kind)
+    {
+        case PK_BinaryExpr:
+            return BinaryExprPrerequisite::Load(attributes);
+        case PK_UnaryExpr:
+            return UnaryExprPrerequisite::Load(attributes);
+        case PK_Leveling:
+            return LevelingPrerequisite::Load(attributes);
+        default:
+            return std::make_shared<PlaceholderPrerequisite>(kind->kind, kind->templateName,
+                                                             source);
+    }
+}
+}  // namespace
+
+int32_t ParseRequirementReasons(const AttributesInterface& attributes)
+{
+    std::string reason;
+    if (!attributes.GetString("reason", reason, kMaxReasonLength))
+    {
+        return Prerequisite::kReasonAll;
+    }
+    std::transform(reason.begin(), reason.end(), reason.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    int32_t mask = 0;
+    if (reason.find("usage") != std::string::npos)
+    {
+        mask |= Prerequisite::kReasonUsage;
+    }
+    if (reason.find("display") != std::string::npos)
+    {
+        mask |= Prerequisite::kReasonDisplay;
+    }
+    if (reason.find("produce") != std::string::npos)
+    {
+        mask |= Prerequisite::kReasonProduce;
+    }
+    return mask != 0 ? mask : Prerequisite::kReasonAll;
+}
+
+std::shared_ptr<Prerequisite> CreateRequirement(size_t index, AttributesInterface& attributes)
+{
+    attributes.EnterChild(index);
+    std::string templateName;
+    attributes.GetString(AttributesInterface::GetReferenceAttributeName(), templateName,
+                         kMaxTemplateLength);
+    if (templateName.empty() || ast::StringEqualNoCase(templateName.c_str(), kRequiredNone))
+    {
+        attributes.LeaveTable();
+        return nullptr;
+    }
+    std::shared_ptr<Prerequisite> requirement = CreateOfKind(templateName, attributes);
+    if (requirement == nullptr)
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint,
+                              attributes.GetRelativeName().c_str(),
+                              "%s: unknown requirement template '%s'; the requirement is never "
+                              "met.",
+                              attributes.GetTablePath().c_str(), templateName.c_str());
+        requirement = std::make_shared<UnknownTemplatePrerequisite>();
+    }
+    requirement->SetReasonMask(ParseRequirementReasons(attributes));
+    requirement->SetUIName(prop::GetLocString(attributes, "ui_name"));
+    attributes.LeaveTable();
+    return requirement;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// Turning one entry of a requirement table into a requirement: the kind dispatch by template
+// name (or, for the ratio kind, by the entry's values), then the reasons and the UI name that
+// every requirement carries.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class AttributesInterface;
+class Prerequisite;
+
+// The requirement of entry `index` of the current table, or null for an entry without a
+// template or with "requirements\required_none". An unknown template is a content error naming
+// the file, the table and the entry; it gives a requirement that is never met, so the item it
+// guards stays locked.
+std::shared_ptr<Prerequisite> CreateRequirement(size_t index, AttributesInterface& attributes);
+
+// The reason mask of the current entry's "reason" text: bit 0 when it contains "usage", bit 1
+// "display", bit 2 "produce" (ignoring case); -1 when it is absent or has none of them.
+int32_t ParseRequirementReasons(const AttributesInterface& attributes);

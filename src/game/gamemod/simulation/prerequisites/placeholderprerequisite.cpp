@@ -1,0 +1,53 @@
+#include "game/gamemod/simulation/prerequisites/placeholderprerequisite.h"
+
+#include <mutex>
+#include <set>
+
+#include "engine/debug/content.h"
+
+namespace
+{
+constexpr int kMessageNote = 0;
+constexpr int kContentBlueprint = 2;
+
+// Writes the note once per template name and process.
+void NoteOnce(const std::string& templateName, const char* source)
+{
+    static std::mutex mutex;
+    static std::set<std::string> noted;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!noted.insert(templateName).second)
+        {
+            return;
+        }
+    }
+    dbContent::LogMessage(kMessageNote, kContentBlueprint, source,
+                          "Requirement '%s' is built later; it stays unmet until then.",
+                          templateName.c_str());
+}
+}  // namespace
+
+PlaceholderPrerequisite::PlaceholderPrerequisite(uint32_t kind, std::string_view templateName,
+                                                 const char* source)
+    : m_kind(kind), m_templateName(templateName)
+{
+    NoteOnce(m_templateName, source);
+}
+
+bool PlaceholderPrerequisite::IsMetByRecord(const RequirementRecord&, int32_t,
+                                            std::vector<LocString>*) const
+{
+    return false;
+}
+
+bool PlaceholderPrerequisite::IsMetByOwner(const ConstOwnerPointer&, const PropertyBagGroup*,
+                                           int32_t) const
+{
+    return false;
+}
+
+void PlaceholderPrerequisite::BuildText(LocString& out, const ConstOwnerPointer&) const
+{
+    out.Clear();
+}

@@ -1,0 +1,49 @@
+#include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
+
+#include <atomic>
+
+namespace
+{
+const PrerequisiteOwnerQueries kDefaultQueries;
+std::atomic<const PrerequisiteOwnerQueries*> g_installed{nullptr};
+}  // namespace
+
+int32_t PrerequisiteOwnerQueries::CountUpgrades(int32_t, const PropertyBagGroup&,
+                                                const ConstOwnerPointer&, bool) const
+{
+    return 0;
+}
+
+std::optional<PrerequisiteOwnerQueries::LevelingPoints> PrerequisiteOwnerQueries::GetLevelingPoints(
+    const ConstOwnerPointer&) const
+{
+    return std::nullopt;
+}
+
+bool PrerequisiteOwnerQueries::IsMadeAvailable(const ConstOwnerPointer&,
+                                               const PropertyBagGroup&) const
+{
+    return false;
+}
+
+const PrerequisiteOwnerQueries& PrerequisiteOwnerQueries::Instance()
+{
+    const PrerequisiteOwnerQueries* installed = g_installed.load();
+    return installed != nullptr ? *installed : kDefaultQueries;
+}
+
+void PrerequisiteOwnerQueries::Install(const PrerequisiteOwnerQueries* queries)
+{
+    g_installed.store(queries);
+}
+
+int32_t CountUpgradesForOwner(int32_t scope, const PropertyBagGroup* upgrade,
+                              const ConstOwnerPointer& owner, bool withInProgress)
+{
+    if (upgrade == nullptr || scope < 0 || scope > PrerequisiteOwnerQueries::kScopeTeam)
+    {
+        return 0;
+    }
+    return PrerequisiteOwnerQueries::Instance().CountUpgrades(scope, *upgrade, owner,
+                                                              withInProgress);
+}

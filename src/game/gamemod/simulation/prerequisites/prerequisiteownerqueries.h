@@ -1,0 +1,52 @@
+#pragma once
+
+// What the requirement kinds ask of a live owner that the extensions answer: how many
+// instances of an upgrade it has at a scope, and its levelling state. The default answers as
+// for an owner without extensions (no upgrades, no levelling); the extensions install theirs.
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/corvane/target/ownerpointer.h"
+#include "game/gamemod/simulation/propertybags/attributepoints.h"
+
+class PropertyBagGroup;
+
+class PrerequisiteOwnerQueries
+{
+public:
+    // Upgrade scopes
+    static constexpr int32_t kScopeLocal = 0;
+    static constexpr int32_t kScopeSquad = 1;
+    static constexpr int32_t kScopePlayer = 2;
+    static constexpr int32_t kScopeTeam = 3;
+
+    struct LevelingPoints
+    {
+        uint32_t level = 0;
+        AttributePoints total;
+        AttributePoints spent;
+        AttributePoints bonus;
+    };
+
+    virtual ~PrerequisiteOwnerQueries() = default;
+
+    // The completed instances of the upgrade at the scope, plus those in progress when asked.
+    virtual int32_t CountUpgrades(int32_t scope, const PropertyBagGroup& upgrade,
+                                  const ConstOwnerPointer& owner, bool withInProgress) const;
+    // The levelling state of an entity or squad owner; none without one.
+    virtual std::optional<LevelingPoints> GetLevelingPoints(const ConstOwnerPointer& owner) const;
+    // True when the owner's player has the blueprint made available to it outright, so that
+    // none of its requirements counts as unmet.
+    virtual bool IsMadeAvailable(const ConstOwnerPointer& owner,
+                                 const PropertyBagGroup& blueprint) const;
+
+    // The installed answers (the default when none is installed).
+    static const PrerequisiteOwnerQueries& Instance();
+    // Null restores the default. The caller keeps the object alive while it is installed.
+    static void Install(const PrerequisiteOwnerQueries* queries);
+};
+
+// 0 for a null upgrade or a scope above 3; otherwise the installed count.
+int32_t CountUpgradesForOwner(int32_t scope, const PropertyBagGroup* upgrade,
+                              const ConstOwnerPointer& owner, bool withInProgress);

@@ -1,0 +1,65 @@
+#include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
+
+#include <string>
+
+#include "engine/localizer/localizer.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+#include "game/gamemod/simulation/prerequisites/requirementtexts.h"
+
+namespace
+{
+constexpr size_t kMaxOperationLength = 31;
+constexpr uint32_t kNotTextID = 38087;
+}  // namespace
+
+std::shared_ptr<UnaryExprPrerequisite> UnaryExprPrerequisite::Load(AttributesInterface& attributes)
+{
+    auto requirement = std::make_shared<UnaryExprPrerequisite>();
+    std::string operation;
+    prop::GetStringWithDefault(attributes, "operation", "", kMaxOperationLength, operation);
+    if (operation == "not")
+    {
+        requirement->m_operation = kNot;
+    }
+    else
+    {
+        prop::Warning(attributes, "Loading error in unary target validation, bad type name %s",
+                      operation.c_str());
+    }
+    LoadPrerequisites(attributes, "requirements", requirement->m_children);
+    return requirement;
+}
+
+bool UnaryExprPrerequisite::IsMetByRecord(const RequirementRecord& record, int32_t reasonFilter,
+                                          std::vector<LocString>*) const
+{
+    return m_operation == kNot &&
+           !CheckPrerequisiteListForRecord(m_children, record, 0, reasonFilter);
+}
+
+bool UnaryExprPrerequisite::IsMetByOwner(const ConstOwnerPointer& owner,
+                                         const PropertyBagGroup* blueprint,
+                                         int32_t reasonFilter) const
+{
+    return m_operation == kNot &&
+           !CheckPrerequisiteListForOwner(m_children, blueprint, owner, reasonFilter);
+}
+
+uint32_t UnaryExprPrerequisite::GetKind() const
+{
+    return PK_UnaryExpr;
+}
+
+void UnaryExprPrerequisite::BuildText(LocString& out, const ConstOwnerPointer& owner) const
+{
+    out.Clear();
+    if (m_operation != kNot)
+    {
+        return;
+    }
+    LocString children;
+    BuildPrerequisiteListText(m_children, owner, children);
+    Localizer::FormatText(out, kNotTextID, children);
+}

@@ -1,0 +1,52 @@
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+
+#include <atomic>
+
+namespace
+{
+const BlueprintCostModifiers kNeutral;
+std::atomic<const BlueprintCostModifiers*> g_installed{nullptr};
+}  // namespace
+
+float BlueprintCostModifiers::ModifyPlayerUpgradeCost(uint32_t, const Player*, uint32_t,
+                                                      float value) const
+{
+    return value;
+}
+
+float BlueprintCostModifiers::ModifyPlayerAbilityCost(uint32_t, const Player*, uint32_t,
+                                                      float value) const
+{
+    return value;
+}
+
+float BlueprintCostModifiers::ModifySquadUpgradeCost(const Squad*, uint32_t, float value) const
+{
+    return value;
+}
+
+float BlueprintCostModifiers::ModifyEntityValue(float value, const Entity*, uint32_t) const
+{
+    return value;
+}
+
+float BlueprintCostModifiers::ModifySquadValue(float value, const Squad*, uint32_t) const
+{
+    return value;
+}
+
+bool BlueprintCostModifiers::HasReducedBuildTimeCheat(const Player*) const
+{
+    return false;
+}
+
+const BlueprintCostModifiers& BlueprintCostModifiers::Instance()
+{
+    const BlueprintCostModifiers* installed = g_installed.load();
+    return installed != nullptr ? *installed : kNeutral;
+}
+
+void BlueprintCostModifiers::Install(const BlueprintCostModifiers* modifiers)
+{
+    g_installed.store(modifiers);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// What the cost and time getters of the upgrade and ability bags ask of a live owner: the
+// modifier entries its player keeps per upgrade and ability, its squad's cost entries, its
+// entity and squad modifiers, and the player's reduced-build-time cheat. The default is neutral
+// (every value unchanged, no cheat); the game-mod layer installs the answers of its players,
+// entities and squads.
+
+#include <cstdint>
+
+#include "engine/corvane/target/ownerpointer.h"
+
+class BlueprintCostModifiers
+{
+public:
+    virtual ~BlueprintCostModifiers() = default;
+
+    // The value through the player's entry for that upgrade or ability (modifier `index`).
+    virtual float ModifyPlayerUpgradeCost(uint32_t index, const Player* player, uint32_t upgradeID,
+                                          float value) const;
+    virtual float ModifyPlayerAbilityCost(uint32_t index, const Player* player, uint32_t abilityID,
+                                          float value) const;
+    // The value through the squad's upgrade cost entry `index`.
+    virtual float ModifySquadUpgradeCost(const Squad* squad, uint32_t index, float value) const;
+    // The value through entity or squad modifier `index`.
+    virtual float ModifyEntityValue(float value, const Entity* entity, uint32_t index) const;
+    virtual float ModifySquadValue(float value, const Squad* squad, uint32_t index) const;
+    virtual bool HasReducedBuildTimeCheat(const Player* player) const;
+
+    // The installed answers (the neutral default when none is installed).
+    static const BlueprintCostModifiers& Instance();
+    // Null restores the default. The caller keeps the object alive while it is installed.
+    static void Install(const BlueprintCostModifiers* modifiers);
+};

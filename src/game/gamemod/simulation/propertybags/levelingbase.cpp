@@ -1,0 +1,209 @@
+#include "game/gamemod/simulation/propertybags/levelingbase.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/debug/format.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/propertybags/levelxptable.h"
+
+namespace Leveling
+{
+namespace
+{
+void AddPointsToSyncToken(CRCBlock& block, const char* section, const AttributePoints& points)
+{
+    static const char* const kNames[5] = {"healthLevel", "rangedLevel", "meleeLevel", "energyLevel",
+                                          "offenseLevel"};
+    static const uint32_t kCategories[5] = {AttributePoints::kHealth, AttributePoints::kRanged,
+                                            AttributePoints::kMelee, AttributePoints::kEnergy,
+                                            AttributePoints::kOffense};
+    PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(section));
+    for (size_t i = 0; i < 5; ++i)
+    {
+        AddCRCValue(block, keyedCRCEntry::s_dictionary.GetKey(kNames[i]),
+                    points.Get(kCategories[i]));
+    }
+    PopCRCSection(block);
+}
+
+std::string DescribePoints(const AttributePoints& points)
+{
+    return db::Format("health:%d, ranged:%d, melee:%d, energy:%d, offense:%d",
+                      static_cast<int>(points.Get(AttributePoints::kHealth)),
+                      static_cast<int>(points.Get(AttributePoints::kRanged)),
+                      static_cast<int>(points.Get(AttributePoints::kMelee)),
+                      static_cast<int>(points.Get(AttributePoints::kEnergy)),
+                      static_cast<int>(points.Get(AttributePoints::kOffense)));
+}
+}  // namespace
+
+void AutoAllocatePoints(const std::vector<AutoAllocationEntry>& list, const LevelXPTable& table,
+                        uint32_t level, uint32_t budget, uint32_t primaryCount,
+                        bool allocateDiscretionary, AttributePoints& out)
+{
+    for (const AutoAllocationEntry& entry : list)
+    {
+        if (budget == 0)
+        {
+            break;
+        }
+        float target = std::floor(std::max(static_cast<float>(level) * entry.fraction, 0.0f));
+        if (allocateDiscretionary && entry.designation == SquadLevelingExtInfo::kPrimary &&
+            primaryCount > 0)
+        {
+            target += std::ceil(static_cast<float>(table.GetRow(level).discretionaryPoints) /
+                                static_cast<float>(primaryCount));
+        }
+        const uint32_t count = out.Get(entry.category);
+        const uint32_t wanted =
+            target >= 4294967040.0f ? UINT32_MAX : static_cast<uint32_t>(target);
+        if (wanted > count)
+        {
+            const uint32_t given = std::min(wanted - count, budget);
+            out.Set(count + given, entry.category);
+            budget -= given;
+        }
+    }
+}
+
+void LevelingBase::RecomputeAttributePoints()
+{
+    AttributePoints automatic;
+    AutoAllocatePoints(GetAutoAllocationList(), GetLevelTable(), m_level, GetAutoAllocationBudget(),
+                       GetPrimaryCategoryCount(), AutoAllocatesDiscretionaryPoints(), automatic);
+    for (uint32_t category = 0; category < AttributePoints::kCategoryCount; ++category)
+    {
+        const uint64_t sum = static_cast<uint64_t>(automatic.Get(category)) +
+                             m_spentPoints.Get(category) + m_bonusPoints.Get(category);
+        m_totalPoints.Set(static_cast<uint32_t>(std::min<uint64_t>(sum, UINT32_MAX)), category);
+    }
+    m_totalPoints.ClampTo(GetLevelTable().GetLastIndex());
+}
+
+void LevelingBase::Reset()
+{
+    m_spentPoints.Clear();
+    m_bonusPoints.Clear();
+    m_totalPoints.Clear();
+    m_experience = 0.0f;
+    m_level = std::min(GetLevelTable().FindLevel(0.0f), GetMaxLevel());
+    m_additionalDiscretionaryPoints = 0;
+    RecomputeAttributePoints();
+}
+
+void LevelingBase::SetExperience(float experience)
+{
+    m_experience = experience;
+    m_level = std::min(GetLevelTable().FindLevel(experience), GetMaxLevel());
+    m_additionalDiscretionaryPoints = 0;
+    RecomputeAttributePoints();
+    OnLevelingUpdated();
+}
+
+void SetLevelingLevel(uint32_t level, LevelingBase& leveling)
+{
+    if (level == leveling.m_level)
+    {
+        return;
+    }
+    const uint32_t oldLevel = leveling.m_level;
+    const uint32_t target = std::min(level, leveling.GetMaxLevel());
+    const float experience = leveling.GetLevelTable().GetRow(target).requiredXP;
+    const float difference = experience - leveling.m_experience;
+    leveling.m_experience = experience;
+    leveling.m_level =
+        std::min(leveling.GetLevelTable().FindLevel(experience), leveling.GetMaxLevel());
+    if (leveling.m_level != oldLevel)
+    {
+        leveling.RecomputeAttributePoints();
+    }
+    leveling.OnLevelChanged(oldLevel, difference);
+    leveling.OnLevelingUpdated();
+}
+
+float LevelingBase::GetLevelProgress() const
+{
+    if (m_level >= GetMaxLevel())
+    {
+        return 0.0f;
+    }
+    const LevelXPTable& table = GetLevelTable();
+    const float base = table.GetRow(m_level).requiredXP;
+    const float span = table.GetRow(m_level + 1).requiredXP - base;
+    return span > 0.0f ? (m_experience - base) / span : 0.0f;
+}
+
+int32_t LevelingBase::GetAvailableDiscretionaryPoints() const
+{
+    int64_t available = 0;
+    for (uint32_t category = 0; category < AttributePoints::kCategoryCount; ++category)
+    {
+        available -= m_spentPoints.Get(category);
+    }
+    if (!AutoAllocatesDiscretionaryPoints())
+    {
+        available += GetLevelTable().GetRow(m_level).discretionaryPoints;
+    }
+    return static_cast<int32_t>(std::clamp<int64_t>(available, INT32_MIN, INT32_MAX));
+}
+
+bool LevelingBase::AddCapped(AttributePoints& points, uint32_t category, int32_t amount,
+                             uint64_t cap)
+{
+    // In 64 bits: a count above a lowered cap is never lowered by a positive amount, and a
+    // negative amount never takes the count below 0.
+    const int64_t count = points.Get(category);
+    int64_t step = std::max<int64_t>(amount, -count);
+    if (step > 0)
+    {
+        step = std::min<int64_t>(step, std::max<int64_t>(static_cast<int64_t>(cap) - count, 0));
+    }
+    if (step == 0 || category >= AttributePoints::kCategoryCount)
+    {
+        return false;
+    }
+    points.Set(static_cast<uint32_t>(count + step), category);
+    RecomputeAttributePoints();
+    OnLevelingUpdated();
+    return true;
+}
+
+void LevelingBase::SpendDiscretionaryPoints(uint32_t category, int32_t amount)
+{
+    const uint64_t cap =
+        std::min<uint64_t>(GetLevelTable().GetLastIndex(), GetMaxAttributePoints(category));
+    AddCapped(m_spentPoints, category, amount, cap);
+}
+
+void LevelingBase::AddBonusAttributePoints(uint32_t category, int32_t amount)
+{
+    // The two caps added without wrapping: an uncapped category stays uncapped.
+    const uint64_t caps = static_cast<uint64_t>(GetMaxBonusAttributePoints(category)) +
+                          GetMaxAttributePoints(category);
+    const uint64_t cap = std::min<uint64_t>(GetLevelTable().GetLastIndex(), caps);
+    AddCapped(m_bonusPoints, category, amount, cap);
+}
+
+void LevelingBase::AddToSyncToken(CRCBlock& block) const
+{
+    AddCRCValue(block, keyedCRCEntry::s_dictionary.GetKey("EarnedXP"), m_experience);
+    AddCRCValue(block, keyedCRCEntry::s_dictionary.GetKey("Level"), m_level);
+    AddCRCValue(block, keyedCRCEntry::s_dictionary.GetKey("Additionary_Discretionary_Points"),
+                m_additionalDiscretionaryPoints);
+    AddPointsToSyncToken(block, "totalAttributePoints", m_totalPoints);
+    AddPointsToSyncToken(block, "spentAttributePoints", m_spentPoints);
+    AddPointsToSyncToken(block, "bonusAttributePoints", m_bonusPoints);
+}
+
+void LevelingBase::AppendDebugString(std::string& text) const
+{
+    text += "LevelingBase: \n";
+    text += db::Format("EarnedXP: %.1f, Level: %d, TOTAL AttributePoints<%s>\n",
+                       static_cast<double>(m_experience), static_cast<int>(m_level),
+                       DescribePoints(m_totalPoints).c_str());
+    text += db::Format("Spent Discretionary AttributePoints<%s> available:%d\n",
+                       DescribePoints(m_spentPoints).c_str(), GetAvailableDiscretionaryPoints());
+    text += db::Format("Bonus AttributePoints<%s>\n", DescribePoints(m_bonusPoints).c_str());
+}
+}  // namespace Leveling

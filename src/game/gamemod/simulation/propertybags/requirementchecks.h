@@ -1,0 +1,35 @@
+#pragma once
+
+// The requirement checks of entity, squad, upgrade and ability blueprints against a live owner,
+// and the collection of a squad blueprint's unmet requirements. Blueprints without a
+// requirement bag have nothing to meet.
+
+#include <cstdint>
+
+#include "engine/corvane/target/ownerpointer.h"
+#include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/prerequisites/requirementtexts.h"
+
+class AbilityBag;
+class PropertyBagGroup;
+
+// The blueprint's "requirement_ext" list; true without one.
+bool CheckEntityBlueprintRequirements(const PropertyBagGroup& blueprint,
+                                      const ConstOwnerPointer& owner, int32_t reasonFilter);
+// The squad's "squad_requirement_ext" list, then each loadout unit's entity list in order.
+bool CheckSquadBlueprintRequirements(const PropertyBagGroup& squad, const ConstOwnerPointer& owner,
+                                     int32_t reasonFilter);
+// The upgrade's "requirements" list.
+bool CheckUpgradeRequirements(const PropertyBagGroup& upgrade, const ConstOwnerPointer& owner,
+                              int32_t reasonFilter);
+// The ability's "requirements" for usage; true for no ability.
+bool CheckAbilityRequirements(const AbilityBag* ability, const ConstOwnerPointer& owner);
+// "requirements_to_sustain" for the owner, then, for an entity or squad target,
+// "requirements_on_target_to_sustain" for the target as owner; true for no ability.
+bool CheckAbilitySustainRequirements(const ConstOwnerPointer& owner, const AbilityBag* ability,
+                                     const Target& target);
+// The unmet requirements of the squad's list and of each loadout unit's entity list, in the
+// order of CheckSquadBlueprintRequirements, at most `limit` (-1 unlimited).
+void CollectSquadBlueprintUnmetRequirements(const PropertyBagGroup& squad,
+                                            const ConstOwnerPointer& owner, RequirementVector& out,
+                                            int32_t limit);

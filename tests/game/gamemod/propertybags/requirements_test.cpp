@@ -1,0 +1,426 @@
+// Requirement entries, their kinds and checks, and the texts that explain unmet requirements.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/corvanefixture.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/world.h"
+#include "engine/localizer/localizer.h"
+#include "engine/localizer/stringtablesource.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/createrequirement.h"
+#include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+#include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
+#include "game/gamemod/simulation/prerequisites/requirementtexts.h"
+#include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/upgradeprerequisite.h"
+#include "game/gamemod/simulation/propertybags/attributepoints.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "support/contentcapture.h"
+
+namespace
+{
+using testsupport::ContentCapture;
+
+// A tree parsed from text, with the cursor on the table `requirements`.
+class Entries
+{
+public:
+    explicit Entries(const std::string& body)
+    {
+        AttrReadError error;
+        EXPECT_TRUE(AttrText::Parse("attrib 1\nbag = {\n" + body + "\n}\n", m_tree, error))
+            << error.message;
+        m_attributes = std::make_unique<AttributesInterface>(m_tree, "sbps\\test");
+        m_attributes->EnterTable("bag");
+    }
+    AttributesInterface& Attributes() { return *m_attributes; }
+    PrerequisiteList Load(const char* table = "requirements")
+    {
+        PrerequisiteList list;
+        LoadPrerequisites(*m_attributes, table, list);
+        return list;
+    }
+
+private:
+    AttributeTree m_tree;
+    std::unique_ptr<AttributesInterface> m_attributes;
+};
+
+// A requirement with a fixed answer and failure texts.
+class FixedPrerequisite final : public Prerequisite
+{
+public:
+    FixedPrerequisite(bool met, std::vector<std::u16string> texts, uint32_t kind = PK_Health)
+        : m_met(met), m_texts(std::move(texts)), m_kind(kind)
+    {
+    }
+    bool IsMetByRecord(const RequirementRecord&, int32_t,
+                       std::vector<LocString>* texts) const override
+    {
+        if (texts != nullptr)
+        {
+            for (const std::u16string& text : m_texts)
+            {
+                texts->emplace_back(text);
+            }
+        }
+        return m_met;
+    }
+    bool IsMetByOwner(const ConstOwnerPointer&, const PropertyBagGroup*, int32_t) const override
+    {
+        return m_met;
+    }
+    uint32_t GetKind() const override { return m_kind; }
+    void BuildText(LocString& out, const ConstOwnerPointer&) const override
+    {
+        out = LocString(m_texts.empty() ? std::u16string() : m_texts.front());
+    }
+
+private:
+    bool m_met;
+    std::vector<std::u16string> m_texts;
+    uint32_t m_kind;
+};
+
+std::shared_ptr<const Prerequisite> Fixed(bool met, std::vector<std::u16string> texts = {})
+{
+    return std::make_shared<FixedPrerequisite>(met, std::move(texts));
+}
+
+// Levelling state and upgrade counts of the tests' owners.
+class FakeQueries final : public PrerequisiteOwnerQueries
+{
+public:
+    int32_t CountUpgrades(int32_t, const PropertyBagGroup&, const ConstOwnerPointer&,
+                          bool withInProgress) const override
+    {
+        return completed + (withInProgress ? inProgress : 0);
+    }
+    std::optional<LevelingPoints> GetLevelingPoints(const ConstOwnerPointer&) const override
+    {
+        return points;
+    }
+
+    int32_t completed = 0;
+    int32_t inProgress = 0;
+    std::optional<LevelingPoints> points;
+};
+
+// The texts of the requirement strings.
+class RequirementStrings
+{
+public:
+    RequirementStrings()
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(
+            loc::StringTableSource::Compile("38070\tNeeds: %1%\n"
+                                            "38071\t,\n"
+                                            "38072\t...\n"
+                                            "9108513\tor\n",
+                                            bytes, &error))
+            << error;
+        EXPECT_TRUE(Localizer::ResLoadFromMemory(bytes, "requirements", &error)) << error;
+    }
+    ~RequirementStrings() { Localizer::ResUnload("requirements"); }
+};
+
+class InstalledQueries
+{
+public:
+    InstalledQueries() { PrerequisiteOwnerQueries::Install(&queries); }
+    ~InstalledQueries() { PrerequisiteOwnerQueries::Install(nullptr); }
+    FakeQueries queries;
+};
+}  // namespace
+
+// Reasons: substrings, ignoring case; none of the three words, or no text, is every reason.
+TEST(Requirements, ReasonMasks)
+{
+    const struct
+    {
+        const char* reason;
+        int32_t mask;
+    } cases[] = {
+        {"reason = \"DISPLAY_and_PRODUCE\"", 6},
+        {"reason = \"usage_display\"", 3},
+        {"reason = \"produce\"", 4},
+        {"reason = \"whenever\"", -1},
+        {"", -1},
+    };
+    for (const auto& c : cases)
+    {
+        Entries entries(std::string("requirements = { <requirements\\required_leveling> { ") +
+                        c.reason + " } }");
+        const PrerequisiteList list = entries.Load();
+        ASSERT_EQ(list.size(), 1u) << c.reason;
+        EXPECT_EQ(list[0]->GetReasonMask(), c.mask) << c.reason;
+    }
+}
+
+// The kind dispatch: ratio values beat any template, "required_none" and a missing template give
+// nothing, the built kinds read their settings, the others keep their kind and stay unmet with
+// one note per template, and a typo is an error that fails closed.
+TEST(Requirements, KindDispatchAndTheTypoThatFailsClosed)
+{
+    ContentCapture capture;
+    Entries entries(R"(requirements = {
+        <requirements\required_health> { structure_name = "ebps\x" },
+        <requirements\REQUIRED_NONE> {},
+        { ui_name = loc(5) },
+        <requirements\required_leveling> { level_threshold = 3, attrib_points_category = "Melee",
+                                           ui_name = "Be level three" },
+        <requirements\required_health> {},
+        <requirements\required_health> {},
+        <requirements\required_achievement> {},
+        <requirements\required_helth> { reason = "display" },
+    })");
+    const PrerequisiteList list = entries.Load();
+    ASSERT_EQ(list.size(), 6u);
+    EXPECT_EQ(list[0]->GetKind(), PK_Ratio);
+    const auto* leveling = dynamic_cast<const LevelingPrerequisite*>(list[1].get());
+    ASSERT_NE(leveling, nullptr);
+    EXPECT_EQ(leveling->levelThreshold, 3);
+    EXPECT_EQ(leveling->category, AttributePoints::kMelee);
+    EXPECT_EQ(leveling->GetUIName().GetText(), u"Be level three");
+    EXPECT_EQ(list[2]->GetKind(), PK_Health);
+    EXPECT_EQ(list[4]->GetKind(), 0x80000000u);
+    EXPECT_EQ(capture.Count("Requirement 'requirements\\required_health' is built later"), 1u);
+
+    const auto& typo = *list[5];
+    EXPECT_EQ(typo.GetKind(), PK_None);
+    EXPECT_EQ(typo.GetReasonMask(), Prerequisite::kReasonDisplay);
+    EXPECT_FALSE(typo.IsMetByOwner(ConstOwnerPointer(), nullptr, -1));
+    EXPECT_FALSE(CheckPrerequisiteListForRecord({list[5]}, RequirementRecord{}, 0, -1));
+    const auto errors = capture.Matching("ERROR");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("sbps\\test"), std::string::npos);
+    EXPECT_NE(errors[0].find("bag.requirements[7]"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("requirements\\required_helth"), std::string::npos);
+
+    // A missing table warns and answers false.
+    PrerequisiteList missing{Fixed(true)};
+    EXPECT_FALSE(LoadPrerequisites(entries.Attributes(), "requirements_lhs", missing));
+    EXPECT_TRUE(missing.empty());
+    EXPECT_EQ(capture.Count("Warning - Trying to load missing requirements requirements_lhs"), 1u);
+    EXPECT_EQ(FindPrerequisiteKind("requirements\\required_not_in_knockback")->kind,
+              FindPrerequisiteKind("requirements\\required_not_in_building")->kind);
+}
+
+// The list checks skip null elements and requirements of other reasons or excluded kinds; the
+// expressions combine their lists.
+TEST(Requirements, ListChecksAndExpressions)
+{
+    auto unmet = std::make_shared<FixedPrerequisite>(false, std::vector<std::u16string>{u"x"});
+    unmet->SetReasonMask(Prerequisite::kReasonDisplay);
+    const PrerequisiteList list{nullptr, Fixed(true), unmet};
+    EXPECT_TRUE(CheckPrerequisiteListForOwner(list, nullptr, ConstOwnerPointer(), 1));
+    EXPECT_FALSE(CheckPrerequisiteListForOwner(list, nullptr, ConstOwnerPointer(), -1));
+    EXPECT_TRUE(CheckPrerequisiteListForRecord(list, RequirementRecord{}, PK_Health, -1));
+    EXPECT_FALSE(CheckPrerequisiteListForRecord(list, RequirementRecord{}, PK_Upgrade, 2));
+
+    Entries entries(R"(requirements = {
+        <requirements\required_binary_expr> { operation = "or",
+            requirements_lhs = { <requirements\required_leveling> { level_threshold = 5 } },
+            requirements_rhs = { <requirements\required_leveling> { level_threshold = 2 } } },
+        <requirements\required_binary_expr> { operation = "and",
+            requirements_lhs = { <requirements\required_leveling> { level_threshold = 5 } },
+            requirements_rhs = { <requirements\required_leveling> { level_threshold = 2 } } },
+        <requirements\required_binary_expr> { operation = "xor",
+            requirements_lhs = {}, requirements_rhs = {} },
+        <requirements\required_unary_expr> { operation = "not",
+            requirements = { <requirements\required_leveling> { level_threshold = 4 } } },
+    })");
+    ContentCapture capture;
+    const PrerequisiteList expressions = entries.Load();
+    ASSERT_EQ(expressions.size(), 4u);
+    RequirementRecord record;
+    record.level = 3;
+    EXPECT_TRUE(expressions[0]->IsMetByRecord(record, -1, nullptr));
+    EXPECT_FALSE(expressions[1]->IsMetByRecord(record, -1, nullptr));
+    EXPECT_FALSE(expressions[2]->IsMetByRecord(record, -1, nullptr));
+    EXPECT_TRUE(expressions[3]->IsMetByRecord(record, -1, nullptr));
+    record.level = 5;
+    EXPECT_TRUE(expressions[1]->IsMetByRecord(record, -1, nullptr));
+    EXPECT_FALSE(expressions[3]->IsMetByRecord(record, -1, nullptr));
+}
+
+// Failure texts of an "or": the left side's texts, then the or-word, then the right side's texts
+// that the left did not name; the joined requirements text stops at its capacity with the mark;
+// the collection stops at its limit.
+TEST(Requirements, FailureTextsJoinedTextAndCollection)
+{
+    const RequirementStrings strings;
+    auto either = std::make_shared<BinaryExprPrerequisite>();
+    either->m_operation = BinaryExprPrerequisite::kOr;
+    either->m_left = {nullptr, Fixed(false, {u"B", u"A"})};
+    either->m_right = {Fixed(false, {u"C", u"B"})};
+    std::vector<LocString> texts;
+    bool seen = false;
+    bool met = false;
+    EXPECT_FALSE(
+        BuildRequirementFailureTexts({either}, RequirementRecord{}, 0, -1, &texts, seen, met));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].GetText(), u"A, B or C");
+    EXPECT_FALSE(
+        BuildRequirementFailureTexts({either}, RequirementRecord{}, 0, -1, nullptr, seen, met));
+
+    // One side met: nothing to explain.
+    either->m_right = {Fixed(true)};
+    texts.clear();
+    EXPECT_TRUE(
+        BuildRequirementFailureTexts({either}, RequirementRecord{}, 0, -1, &texts, seen, met));
+
+    const std::u16string long1(600, u'x');
+    const std::u16string long2(600, u'y');
+    const auto first = Fixed(false, {long1});
+    const auto second = Fixed(false, {long2});
+    const auto third = Fixed(false, {u"z"});
+    LocString joined;
+    BuildRequirementsText({first.get(), second.get(), third.get()}, joined, ConstOwnerPointer());
+    EXPECT_EQ(joined.GetText(), u"Needs: " + long1 + u"...");
+    BuildRequirementsText({third.get(), nullptr, third.get()}, joined, ConstOwnerPointer());
+    EXPECT_EQ(joined.GetText(), u"Needs: z,z");
+    BuildRequirementsText({}, joined, ConstOwnerPointer());
+    EXPECT_TRUE(joined.IsEmpty());
+
+    PrerequisiteList five;
+    for (int i = 0; i < 5; ++i)
+    {
+        five.push_back(Fixed(false, {u"t"}));
+    }
+    RequirementVector unmet;
+    CollectUnmetRequirements(five, nullptr, ConstOwnerPointer(), unmet, 2);
+    ASSERT_EQ(unmet.size(), 2u);
+    EXPECT_EQ(unmet[0], five[0].get());
+    EXPECT_EQ(unmet[1], five[1].get());
+    unmet.clear();
+    CollectUnmetRequirements(five, nullptr, ConstOwnerPointer(), unmet, -1);
+    EXPECT_EQ(unmet.size(), 5u);
+}
+
+// The same levelling requirement on a record and on a live owner with the same points: the
+// record is checked against discretionary points only, so a category requirement without
+// consider_only_discretionary_points fails for the record and passes for the owner.
+TEST(Requirements, LevelingRecordAndOwnerDisagreeOnTotalPoints)
+{
+    InstalledQueries installed;
+    World world;
+    const ConstOwnerPointer owner(corvanetest::MakeEntity(world));
+    LevelingPrerequisite requirement;
+    requirement.levelThreshold = 2;
+    requirement.category = AttributePoints::kRanged;
+    requirement.attribPointsMin = 3;
+
+    PrerequisiteOwnerQueries::LevelingPoints points;
+    points.level = 2;
+    points.total.Set(4, AttributePoints::kRanged);
+    points.spent.Set(1, AttributePoints::kRanged);
+    installed.queries.points = points;
+    AttributePoints recordPoints;
+    recordPoints.Set(4, AttributePoints::kRanged);
+    RequirementRecord record;
+    record.level = 2;
+    record.attributePoints = &recordPoints;
+
+    EXPECT_TRUE(requirement.IsMetByOwner(owner, nullptr, -1));
+    std::vector<LocString> texts;
+    EXPECT_FALSE(requirement.IsMetByRecord(record, -1, &texts));
+    EXPECT_EQ(texts.size(), 1u);
+
+    requirement.considerOnlyDiscretionaryPoints = true;
+    EXPECT_TRUE(requirement.IsMetByRecord(record, -1, nullptr));
+    EXPECT_FALSE(requirement.IsMetByOwner(owner, nullptr, -1));  // spent + bonus is 1
+
+    requirement.category = AttributePoints::kNone;  // no category: the level alone
+    EXPECT_TRUE(requirement.IsMetByOwner(owner, nullptr, -1));
+    EXPECT_FALSE(requirement.IsMetByOwner(ConstOwnerPointer(), nullptr, -1));
+    installed.queries.points.reset();
+    EXPECT_FALSE(requirement.IsMetByOwner(owner, nullptr, -1));
+    EXPECT_EQ(ParseAttributeCategory("ENERGY"), AttributePoints::kEnergy);
+    EXPECT_EQ(ParseAttributeCategory("luck"), AttributePoints::kNone);
+}
+
+// Upgrade counts against the range, is_present turning the answer round, in-progress counts
+// only for produce requirements, and the record's completed upgrades.
+TEST(Requirements, UpgradeCountsAndRecords)
+{
+    InstalledQueries installed;
+    PropertyBagGroup upgrade("upgrade\\x", "upgrade\\x", 5, 0);  // no bag: no requirements
+    upgrade.SetLoadComplete();
+    UpgradePrerequisite requirement;
+    requirement.upgrade = &upgrade;
+    requirement.minCompleted = 1;
+    requirement.maxCompleted = 2;
+    requirement.skipUpgradeRequirementCheck = true;
+    const ConstOwnerPointer owner;
+    const struct
+    {
+        int32_t completed;
+        int32_t inProgress;
+        int32_t reasons;
+        bool isPresent;
+        bool met;
+    } cases[] = {
+        {0, 0, -1, true, false}, {1, 0, -1, true, true}, {3, 0, -1, true, false},
+        {0, 0, -1, false, true}, {0, 1, 1, true, false}, {0, 1, 4, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        installed.queries.completed = c.completed;
+        installed.queries.inProgress = c.inProgress;
+        requirement.SetReasonMask(c.reasons);
+        requirement.isPresent = c.isPresent;
+        EXPECT_EQ(requirement.IsMetByOwner(owner, nullptr, -1), c.met)
+            << c.completed << " " << c.inProgress << " " << c.isPresent;
+    }
+    requirement.isPresent = true;
+    RequirementRecord record;
+    std::vector<LocString> texts;
+    EXPECT_FALSE(requirement.IsMetByRecord(record, -1, &texts));
+    EXPECT_EQ(texts.size(), 1u);
+    record.completedUpgrades.push_back(&upgrade);
+    EXPECT_TRUE(requirement.IsMetByRecord(record, -1, &texts));
+    requirement.upgrade = nullptr;
+    EXPECT_TRUE(requirement.IsMetByOwner(owner, nullptr, -1));
+}
+
+// Two upgrades whose requirements name each other: the inner check reports the circle and
+// counts as met, so the outer evaluation decides.
+TEST(Requirements, CircularUpgradeRequirementsCountAsMetInside)
+{
+    InstalledQueries installed;
+    installed.queries.completed = 1;
+    PropertyBagGroup first("upgrade\\first", "upgrade\\first", 5, 0);
+    PropertyBagGroup second("upgrade\\second", "upgrade\\second", 5, 1);
+    auto requireOther = [](const PropertyBagGroup& other)
+    {
+        auto requirement = std::make_shared<UpgradePrerequisite>();
+        requirement->upgrade = &other;
+        return requirement;
+    };
+    auto firstBag = std::make_unique<UpgradeBag>();
+    const auto firstNeedsSecond = requireOther(second);
+    firstBag->requirements = {firstNeedsSecond};
+    auto secondBag = std::make_unique<UpgradeBag>();
+    secondBag->requirements = {requireOther(first)};
+    first.AddBag(UpgradeBag::kKey, std::move(firstBag));
+    second.AddBag(UpgradeBag::kKey, std::move(secondBag));
+    first.SetLoadComplete();
+    second.SetLoadComplete();
+
+    ContentCapture capture;
+    EXPECT_TRUE(firstNeedsSecond->IsMetByOwner(ConstOwnerPointer(), nullptr, -1));
+    EXPECT_EQ(capture.Count("UpgradePrerequisites (upgrade\\second) has circular dependency"), 1u);
+    EXPECT_TRUE(UpgradeRequirementsComeBackTo(first));
+    installed.queries.completed = 0;  // the outer count decides
+    EXPECT_FALSE(firstNeedsSecond->IsMetByOwner(ConstOwnerPointer(), nullptr, -1));
+}
