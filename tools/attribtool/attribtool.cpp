@@ -60,8 +60,9 @@ bool ReadFile(const stdfs::path& path, std::vector<uint8_t>& bytes)
         return false;
     }
     std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return bytes.size() == size;
+    bytes.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return in.gcount() == static_cast<std::streamsize>(size);
 }
 
 bool ReadTree(const stdfs::path& path, AttributeTree& tree)

@@ -24,33 +24,36 @@ void SendTeamEvent(int32_t code, const Player* player, const Player* other, int3
     }
 }
 
-// Fog-of-war views exist only on the game's players.
-PlayerFOW* FogOf(Player* player)
+// Fog-of-war views exist only on the game's players: fn(fog of a, fog of b) when both are.
+template <class Fn>
+void WithFogs(Player* a, Player* b, Fn&& fn)
 {
-    auto* modPlayer = dynamic_cast<ModPlayer*>(player);
-    return modPlayer != nullptr ? &modPlayer->GetFOW() : nullptr;
+    auto* playerA = dynamic_cast<ModPlayer*>(a);
+    auto* playerB = dynamic_cast<ModPlayer*>(b);
+    if (playerA != nullptr && playerB != nullptr)
+    {
+        fn(playerA->GetFOW(), playerB->GetFOW());
+    }
 }
 
 void ShareVision(Player* a, Player* b)
 {
-    PlayerFOW* fa = FogOf(a);
-    PlayerFOW* fb = FogOf(b);
-    if (fa != nullptr && fb != nullptr)
-    {
-        fa->AddVisionMask(fb->GetFieldMask());
-        fb->AddVisionMask(fa->GetFieldMask());
-    }
+    WithFogs(a, b,
+             [](PlayerFOW& fa, PlayerFOW& fb)
+             {
+                 fa.AddVisionMask(fb.GetFieldMask());
+                 fb.AddVisionMask(fa.GetFieldMask());
+             });
 }
 
 void UnshareVision(Player* a, Player* b)
 {
-    PlayerFOW* fa = FogOf(a);
-    PlayerFOW* fb = FogOf(b);
-    if (fa != nullptr && fb != nullptr)
-    {
-        fa->RemoveVisionMask(fb->GetFieldMask());
-        fb->RemoveVisionMask(fa->GetFieldMask());
-    }
+    WithFogs(a, b,
+             [](PlayerFOW& fa, PlayerFOW& fb)
+             {
+                 fa.RemoveVisionMask(fb.GetFieldMask());
+                 fb.RemoveVisionMask(fa.GetFieldMask());
+             });
 }
 
 void ReactToTeamChange(Player* player, ModAlliance& alliance)
@@ -324,14 +327,10 @@ void ModAlliance::ShareVisionAmongAllies()
         CollectPlayersByRelationship(team, false, R_ALLY, allies);
         for (Player* p : allies)
         {
-            PlayerFOW* fp = FogOf(p);
             for (Player* q : allies)
             {
-                const PlayerFOW* fq = FogOf(q);
-                if (fp != nullptr && fq != nullptr)
-                {
-                    fp->AddVisionMask(fq->GetFieldMask());
-                }
+                WithFogs(p, q,
+                         [](PlayerFOW& fp, PlayerFOW& fq) { fp.AddVisionMask(fq.GetFieldMask()); });
             }
         }
     }

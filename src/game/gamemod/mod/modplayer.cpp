@@ -270,7 +270,8 @@ void ModPlayer::FindStartingPosition()
     bool found = false;
     for (const Entity* marker : StartingMarkers(*this))
     {
-        if (!StartingMarkerOf(*marker)->isPrimaryStartPoint)
+        const StartingMarkerExtInfo* info = StartingMarkerOf(*marker);
+        if (info == nullptr || !info->isPrimaryStartPoint)
         {
             continue;
         }

@@ -34,7 +34,7 @@ WorldFOW::WorldFOW(const SimTerrain& terrain, const CollisionSystem& collision)
       m_cells(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), 0u)
 {
     m_shared.terrain = &terrain;
-    m_shared.heights.resize(m_cells.size());
+    m_shared.heights.assign(m_cells.size(), 0.0f);
     for (uint32_t y = 0; y < m_height; ++y)
     {
         const float z = SpreadAt(y, m_height, m_halfLength);
