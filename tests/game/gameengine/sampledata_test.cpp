@@ -1,11 +1,13 @@
 // The sample data the program ships with: its map lists and loads, its races read.
 #include <gtest/gtest.h>
 
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/raceblueprintloader.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 
 namespace
 {
@@ -34,8 +36,15 @@ TEST_F(SampleData, TheSampleMapIsListedAndItsFileLoads)
 
 TEST_F(SampleData, TheSampleRacesRead)
 {
+    ASSERT_TRUE(fs::FilePath::AddAlias("Attrib", "sample", AFL2_SAMPLE_DATA, 0));
+    ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
+    PropertyBagGroupManager& blueprints = PropertyBagGroupManager::Create();
+    GameBlueprints::SetUpDatabase(blueprints);
+    EXPECT_TRUE(blueprints.LoadAll());
     ModSetup setup;
-    EXPECT_EQ(RaceBlueprintLoader::LoadRaces(setup), 2u);
+    EXPECT_EQ(RaceBlueprintLoader::LoadRaces(setup, blueprints), 2u);
+    PropertyBagGroupManager::Destroy();
+    GameBlueprints::UnregisterGameBagKinds();
     EXPECT_NE(setup.GetRaceIDByName("vendrake"), ModSetup::kUnknownRace);
     EXPECT_NE(setup.GetRaceIDByName("ordovar"), ModSetup::kUnknownRace);
 }

@@ -12,9 +12,9 @@
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/mod/imodplayerobserver.h"
 #include "game/gamemod/mod/playerfow.h"
-#include "game/gamemod/mod/raceresourcetable.h"
-#include "game/gamemod/mod/resourceamount.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/propertybags/raceresourcetable.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class ModAlliance;
 

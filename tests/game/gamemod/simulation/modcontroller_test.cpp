@@ -330,8 +330,8 @@ TEST_F(DestroyRefundTest, TheOwnerGetsTheHealthShareOfTheBackPercentages)
         ResourceAmount refund;
     };
     const std::vector<Case> cases = {
-        {"half health", kPlayerA, 200.0f, 0.0f, true, {{50.0f, 12.5f, 0.0f, 0.0f}}},
-        {"full health", kPlayerA, 400.0f, 0.0f, true, {{100.0f, 25.0f, 0.0f, 0.0f}}},
+        {"half health", kPlayerA, 200.0f, 0.0f, true, {50.0f, 12.5f, 0.0f, 0.0f}},
+        {"full health", kPlayerA, 400.0f, 0.0f, true, {100.0f, 25.0f, 0.0f, 0.0f}},
         {"unfinished", kPlayerA, 200.0f, 0.5f, true, {}},
         {"no owner", Player::InvalidID, 400.0f, 0.0f, true, {}},
         {"no health left", kPlayerA, 0.0f, 0.0f, true, {}},

@@ -5,11 +5,15 @@
 #include "game/gamemod/simulation/propertybags/areaoutlinearrowbag.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
 #include "game/gamemod/simulation/propertybags/blueprintkeys.h"
+#include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
+#include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/materialbag.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"
+#include "game/gamemod/simulation/propertybags/populationextinfo.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/propertybags/soundinfo.h"
 #include "game/gamemod/simulation/propertybags/speechcodeconstants.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
@@ -219,10 +223,12 @@ void UnregisterGameBagKinds()
         RegisterAll(false);
         g_registered = false;
     }
+    FactionRaceIds::Reset();
 }
 
 void SetUpDatabase(PropertyBagGroupManager& manager, const char* basePath)
 {
+    FactionRaceIds::Reset();  // filled again as the race blueprints load
     manager.SetBasePath(basePath);
     for (const TypeFolder& folder : kTypeFolders)
     {
