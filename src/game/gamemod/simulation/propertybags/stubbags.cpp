@@ -65,7 +65,6 @@ const PropertyBagKey SquadWargearExtInfo::kKey{"squad_wargear_ext", true};
 const PropertyBagKey SquadWorshipExtInfo::kKey{"squad_worship_ext", true};
 const PropertyBagKey ModTuning::AchievementsData::kKey{"achievements", true};
 const PropertyBagKey ModTuning::AttentionInfo::kKey{"attention", true};
-const PropertyBagKey ModTuning::BastionData::kKey{"bastion", true};
 const PropertyBagKey ModTuning::BuildingInfo::kKey{"building_info", true};
 const PropertyBagKey ModTuning::CampaignData::kKey{"campaign", true};
 const PropertyBagKey ModTuning::CombatInfo::kKey{"combat", true};

@@ -105,7 +105,6 @@ namespace ModTuning
 {
 AFL2_STUB_PROPERTY_BAG(AchievementsData, 7, true);        // "achievements"
 AFL2_STUB_PROPERTY_BAG(AttentionInfo, 7, true);           // "attention"
-AFL2_STUB_PROPERTY_BAG(BastionData, 7, true);             // "bastion"
 AFL2_STUB_PROPERTY_BAG(BuildingInfo, 7, true);            // "building_info"
 AFL2_STUB_PROPERTY_BAG(CampaignData, 7, true);            // "campaign"
 AFL2_VALUE_PROPERTY_BAG(CombatInfo, 7, true);             // "combat"
