@@ -66,7 +66,6 @@ const PropertyBagKey SquadWorshipExtInfo::kKey{"squad_worship_ext", true};
 const PropertyBagKey ModTuning::AchievementsData::kKey{"achievements", true};
 const PropertyBagKey ModTuning::AttentionInfo::kKey{"attention", true};
 const PropertyBagKey ModTuning::BuildingInfo::kKey{"building_info", true};
-const PropertyBagKey ModTuning::CampaignData::kKey{"campaign", true};
 const PropertyBagKey ModTuning::CombatInfo::kKey{"combat", true};
 const PropertyBagKey ModTuning::FogOfWarInfo::kKey{"fog_of_war", true};
 const PropertyBagKey ModTuning::HoldInfo::kKey{"hold", true};

@@ -106,7 +106,6 @@ namespace ModTuning
 AFL2_STUB_PROPERTY_BAG(AchievementsData, 7, true);        // "achievements"
 AFL2_STUB_PROPERTY_BAG(AttentionInfo, 7, true);           // "attention"
 AFL2_STUB_PROPERTY_BAG(BuildingInfo, 7, true);            // "building_info"
-AFL2_STUB_PROPERTY_BAG(CampaignData, 7, true);            // "campaign"
 AFL2_VALUE_PROPERTY_BAG(CombatInfo, 7, true);             // "combat"
 AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);            // "fog_of_war"
 AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);                // "hold"
