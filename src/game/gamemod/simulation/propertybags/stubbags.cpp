@@ -77,7 +77,6 @@ const PropertyBagKey ModTuning::PathfindingInfo::kKey{"pathfinding", true};
 const PropertyBagKey ModTuning::PlayerInfo::kKey{"player", true};
 const PropertyBagKey ModTuning::SimAnimationInfo::kKey{"sim_animator_info", true};
 const PropertyBagKey ModTuning::SquadInfo::kKey{"squad", true};
-const PropertyBagKey ModTuning::UIInfo::kKey{"ui", true};
 const PropertyBagKey ModTuning::VictoryPoint::kKey{"victory_point", true};
 const PropertyBagKey ModTuning::WargearInfo::kKey{"wargear", true};
 const PropertyBagKey FormationBag::kKey{"formation_bag", true};
