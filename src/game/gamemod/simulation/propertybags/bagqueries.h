@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/materialbag.h"
+#include "game/gamemod/simulation/propertybags/multiplayerinfo.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"
 #include "game/gamemod/simulation/propertybags/populationextinfo.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
