@@ -17,8 +17,6 @@
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 
-using ::testing::HasSubstr;
-
 namespace
 {
 class RaceBlueprintsTest : public AppTestFolder

@@ -23,7 +23,8 @@ std::vector<uint8_t> Bytes(const fs::RamStream& stream)
 }
 
 // The bytes of a slot as an older or tampered writer put them.
-std::vector<uint8_t> Written(uint32_t version, const std::string& name, std::vector<uint8_t> tail)
+std::vector<uint8_t> Written(uint32_t version, const std::string& name,
+                             const std::vector<uint8_t>& tail)
 {
     fs::RamStream stream;
     stream.Open(64);
