@@ -5,63 +5,23 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <vector>
 
-#include "engine/filesystem/chunky.h"
-#include "engine/filesystem/ramstream.h"
+#include "chunkroundtrip.h"
 #include "game/gameengine/ambientactionmanager.h"
-
-namespace
-{
-std::vector<uint8_t> Save(const AmbientActionManager& actions)
-{
-    fs::RamStream stream;
-    stream.Open(256);
-    {
-        fs::Chunky chunky(stream);
-        actions.Save(chunky);
-    }
-    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
-}
-
-std::unique_ptr<AmbientActionManager> Load(const uint8_t* data, size_t size)
-{
-    fs::RamStream stream;
-    if (!stream.Attach(data, size))
-    {
-        return nullptr;
-    }
-    fs::Chunky chunky(stream);
-    auto actions = std::make_unique<AmbientActionManager>(nullptr);
-    actions->Load(chunky);
-    return actions;
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+// Loading orders the records by name, so the comparison starts after the first save.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    try
-    {
-        const auto loaded = Load(data, size);
-        if (loaded == nullptr)
+    return fuzzsupport::RoundTrip(
+        data, size,
+        [](fs::Chunky& chunky)
         {
-            return 0;
-        }
-        const std::vector<uint8_t> renamed = Save(*loaded);
-        const auto once = Load(renamed.data(), renamed.size());
-        const std::vector<uint8_t> first = Save(*once);
-        const auto again = Load(first.data(), first.size());
-        if (again == nullptr || Save(*again) != first)
-        {
-            std::abort();
-        }
-    }
-    catch (const fs::ByteStream::Exception&)
-    {
-    }
-    return 0;
+            auto actions = std::make_unique<AmbientActionManager>(nullptr);
+            actions->Load(chunky);
+            return actions;
+        },
+        [](const AmbientActionManager& actions, fs::Chunky& chunky) { actions.Save(chunky); }, 2);
 }

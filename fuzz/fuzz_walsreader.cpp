@@ -5,12 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <vector>
 
-#include "engine/filesystem/chunky.h"
-#include "engine/filesystem/ramstream.h"
+#include "chunkroundtrip.h"
 #include "game/gameengine/wallsplinemanager.h"
 #include "game/gamemod/mod/modworld.h"
 
@@ -30,57 +27,25 @@ ModWorld& TheWorld()
     }();
     return *world;
 }
-
-std::vector<uint8_t> Save(const WallSplineManager& manager)
-{
-    fs::RamStream stream;
-    stream.Open(256);
-    {
-        fs::Chunky chunky(stream);
-        manager.Save(chunky);
-    }
-    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
-}
-
-std::unique_ptr<WallSplineManager> Load(const uint8_t* data, size_t size)
-{
-    fs::RamStream stream;
-    if (!stream.Attach(data, size))
-    {
-        return nullptr;
-    }
-    fs::Chunky chunky(stream);
-    return WallSplineManager::Load(chunky, TheWorld());
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+// Whatever loads also hands out ids above every loaded one.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    try
-    {
-        const auto loaded = Load(data, size);
-        if (loaded == nullptr)
+    return fuzzsupport::RoundTrip(
+        data, size, [](fs::Chunky& chunky) { return WallSplineManager::Load(chunky, TheWorld()); },
+        [](const WallSplineManager& manager, fs::Chunky& chunky) { manager.Save(chunky); },
+        [](const WallSplineManager& manager)
         {
-            return 0;
-        }
-        for (const auto& spline : loaded->GetSplines())
-        {
-            if (spline->id >= loaded->GetNextId())
+            for (const auto& spline : manager.GetSplines())
             {
-                std::abort();
+                if (spline->id >= manager.GetNextId())
+                {
+                    return false;
+                }
             }
-        }
-        const std::vector<uint8_t> first = Save(*loaded);
-        const auto again = Load(first.data(), first.size());
-        if (again == nullptr || Save(*again) != first)
-        {
-            std::abort();
-        }
-    }
-    catch (const fs::ByteStream::Exception&)
-    {
-    }
-    return 0;
+            return true;
+        });
 }

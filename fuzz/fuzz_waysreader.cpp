@@ -4,59 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <vector>
 
-#include "engine/filesystem/chunky.h"
-#include "engine/filesystem/ramstream.h"
+#include "chunkroundtrip.h"
 #include "game/gameengine/waypointmanager.h"
-
-namespace
-{
-std::vector<uint8_t> Save(const WaypointManager& manager)
-{
-    fs::RamStream stream;
-    stream.Open(256);
-    {
-        fs::Chunky chunky(stream);
-        manager.Save(chunky);
-    }
-    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
-}
-
-std::unique_ptr<WaypointManager> Load(const uint8_t* data, size_t size)
-{
-    fs::RamStream stream;
-    if (!stream.Attach(data, size))
-    {
-        return nullptr;
-    }
-    fs::Chunky chunky(stream);
-    return WaypointManager::Load(chunky);
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    try
-    {
-        const auto loaded = Load(data, size);
-        if (loaded == nullptr)
-        {
-            return 0;
-        }
-        const std::vector<uint8_t> first = Save(*loaded);
-        const auto again = Load(first.data(), first.size());
-        if (again == nullptr || Save(*again) != first)
-        {
-            std::abort();
-        }
-    }
-    catch (const fs::ByteStream::Exception&)
-    {
-    }
-    return 0;
+    return fuzzsupport::RoundTrip(
+        data, size, [](fs::Chunky& chunky) { return WaypointManager::Load(chunky); },
+        [](const WaypointManager& manager, fs::Chunky& chunky) { manager.Save(chunky); });
 }

@@ -4,14 +4,18 @@
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/pathutil.h"
+#include "game/gameengine/engineworld.h"
+#include "game/viz/vizmanager.h"
 
 namespace
 {
 constexpr fs::ChunkId kWorldDataChunk("GEWD");
-constexpr fs::ChunkId kVisualChunk("VIZ");
 constexpr fs::ChunkId kBlueprintListChunk("EBPL");
 // The smallest stored name: its length.
 constexpr uint32_t kMinNameBytes = 4;
@@ -29,11 +33,8 @@ void PrecacheList::ReadPrecacheData(fs::Chunky& chunky)
         throw fs::Chunky::Exception("precache world data of unknown version " +
                                     std::to_string(version));
     }
+    Viz::Manager::ReadPrecache(Viz::Manager::Instance(), chunky);
     fs::Chunky::ChunkHeader next;
-    if (chunky.PeekNextChunk(next) && next.GetId() == kVisualChunk)
-    {
-        chunky.SkipNextChunk();
-    }
     std::vector<const PropertyBagGroup*> groups;
     if (version > 2000 && chunky.PeekNextChunk(next) && !next.IsFolder() &&
         next.GetId() == kBlueprintListChunk)
@@ -70,6 +71,32 @@ void PrecacheList::ReadPrecacheData(fs::Chunky& chunky)
     }
     chunky.PopChunk();
     g_precacheBlueprints = std::move(groups);
+}
+
+void PrecacheList::WritePrecacheData(fs::Chunky& chunky, const EngineWorld& engineWorld)
+{
+    chunky.WriteFolderChunk(kWorldDataChunk, kWorldDataVersion);
+    Viz::Manager::WritePrecache(Viz::Manager::Instance(), chunky);
+    std::set<std::string> names;
+    if (const World* world = engineWorld.GetWorld())
+    {
+        for (const Entity* entity : world->GetEntitiesInIdOrder())
+        {
+            if (entity->GetBlueprint() != nullptr)
+            {
+                names.insert(entity->GetBlueprint()->GetFilename());
+            }
+        }
+    }
+    chunky.WriteDataChunk(kBlueprintListChunk, kBlueprintListVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(static_cast<uint32_t>(names.size()));
+    for (const std::string& name : names)
+    {
+        out.WriteString(std::string_view(name));
+    }
+    chunky.PopChunk();
+    chunky.PopChunk();
 }
 
 const std::vector<const PropertyBagGroup*>& PrecacheList::GetPrecacheBlueprints()

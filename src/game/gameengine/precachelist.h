@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+class EngineWorld;
 class PropertyBagGroup;
 
 namespace fs
@@ -23,10 +24,13 @@ public:
     static constexpr size_t kMaxNameLength = 260;
 
     // Empties the list, then reads the world data folder GEWD of a precache section: the
-    // visual precache chunk (nothing to precache without a render device) and, from version
-    // 2001, the blueprint names. Names that differ only in case or separator are looked up once;
-    // unknown names are skipped. Throws on a malformed folder; the list then stays empty.
+    // visual manager's precache chunk and, from version 2001, the blueprint names. Names that
+    // differ only in case or separator are looked up once; unknown names are skipped. Throws on
+    // a malformed folder; the list then stays empty.
     static void ReadPrecacheData(fs::Chunky& chunky);
+    // Writes the world data folder GEWD of a precache section: the visual precache chunk, then
+    // the blueprint names of the world's entities, each once, in ascending byte order.
+    static void WritePrecacheData(fs::Chunky& chunky, const EngineWorld& engineWorld);
 
     static const std::vector<const PropertyBagGroup*>& GetPrecacheBlueprints();
     static void ClearPrecacheBlueprints();

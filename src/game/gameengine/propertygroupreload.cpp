@@ -14,7 +14,7 @@
 bool PropertyGroupReload::IsAllowed()
 {
     const ModSetup* setup = ModSetup::Instance();
-    if (setup != nullptr && setup->GetRecord().multiplayer)
+    if (setup != nullptr && setup->GetRecord().isMultiplayer)
     {
         dbTracef("GAME -- Blueprints are not reloaded in a multiplayer match");
         return false;

@@ -237,6 +237,25 @@ void ScenarioInfo::SetDate(std::u16string_view date)
     m_date = date;
 }
 
+void ScenarioInfo::SetDateNow()
+{
+    SetDateOf(Localizer::GetCurrentDateTime());
+}
+
+void ScenarioInfo::SetDateOf(const loc::DateTime& when)
+{
+    constexpr size_t kDateCapacity = 261;  // 260 characters and the terminator
+    std::array<char16_t, kDateCapacity> date{};
+    std::array<char16_t, kDateCapacity> time{};
+    std::array<char16_t, kDateCapacity> text{};
+    Localizer::GetLocalizedDate(when, date.data(), date.size());
+    Localizer::GetLocalizedTime(when, time.data(), time.size());
+    // A result cut at the capacity is kept as it was cut.
+    Localizer::FormatText(text.data(), text.size(), kDateFormatId, std::u16string_view(date.data()),
+                          std::u16string_view(time.data()));
+    m_date = text.data();
+}
+
 void ScenarioInfo::SetMusic(std::string_view music)
 {
     m_music = music.substr(0, kMaxMusicLength);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/localizer/localeformat.h"
+
 class ScenarioInfo
 {
 public:
@@ -100,6 +102,11 @@ public:
     void SetDescription(std::u16string_view text);
     const std::u16string& GetDate() const { return m_date; }
     void SetDate(std::u16string_view date);
+    // The date text of a moment (or of now, local time): the localised date and time laid out
+    // by the localised format kDateFormatId, at most 260 characters.
+    static constexpr uint32_t kDateFormatId = 61121;
+    void SetDateNow();
+    void SetDateOf(const loc::DateTime& when);
 
     // Header values
     uint32_t GetHeaderVersion() const { return m_headerVersion; }

@@ -15,7 +15,9 @@
 #include "engine/filesystem/bytestreamproxy.h"
 #include "game/gameengine/scenarioinfo.h"
 
+class AmbientActionManager;
 class EngineWorld;
+class MarkerManager;
 
 namespace fs
 {
@@ -93,6 +95,11 @@ public:
     // Opens the scenario file and reads its description and precache section; the file stays
     // open for the world load. False (traced) when the file is missing or malformed.
     bool PreloadScenario(const ScenarioInfo& scenario);
+    // The precache section PRCH: the reader takes it when it is the next chunk (the precache
+    // list is left as it was otherwise) and throws on a malformed one; the writer writes the
+    // world's section.
+    static void ReadPrecache(fs::Chunky& chunky);
+    static void WritePrecache(fs::Chunky& chunky, const EngineWorld& engineWorld);
 
     // Worlds. The loaders trace what failed and give null or false; a world that fails to load
     // is destroyed whole (g_World is then null).
@@ -102,10 +109,18 @@ public:
                                                const PreReadCallback& pre = {},
                                                const PostReadCallback& post = {});
     // Opens the scenario file (or keeps the preloaded one), builds the world, reads the world
-    // folder and the marker file, closes the file.
+    // folder and the marker file, starts the ambient actions, closes the file.
     std::unique_ptr<EngineWorld> LoadWorld(const ScenarioInfo& scenario,
                                            const PreReadCallback& pre = {},
                                            const PostReadCallback& post = {});
+    // The saved-game folder SVGM, found past what stands in front of it: the statistics
+    // logger's internal statistics (when it held any; traced when absent), then the modifier
+    // manager's data (read into and written from the mod's modifier manager; without one,
+    // checked and passed over, or written empty). The reader throws on a missing or
+    // malformed folder. The statistics themselves are not kept yet: the writer writes an
+    // empty folder for them.
+    static void ReadSavedGameData(fs::Chunky& chunky);
+    static void WriteSavedGameData(fs::Chunky& chunky, bool withStatistics);
     // A new game world inside a new engine world.
     static std::unique_ptr<EngineWorld> CreateGameWorld();
     // The world data's mode for a file type: 2 a saved game, 1 a world-builder file, 0 others.
@@ -117,10 +132,18 @@ public:
                                   bool hasWater);
     static void WriteScenarioWorld(int32_t fileType, fs::Chunky& chunky, const PreReadCallback& pre,
                                    const PostReadCallback& post, EngineWorld& engineWorld);
-    // The marker file beside the scenario; false (traced) when it is missing or malformed,
-    // which leaves the world as it is.
+    // The marker file beside the scenario: the world's markers and its ambient actions (which
+    // replace those it had); false (traced) when it is missing or malformed, which leaves the
+    // world without ambient actions from the file.
     static bool LoadScenarioMarkers(const ScenarioInfo& scenario, const PostReadCallback& post,
                                     EngineWorld& engineWorld);
+    // The marker file's folder MKRD: the markers, then the ambient actions. The reader enters
+    // it and replaces the markers with those of the file (unchanged when it throws), leaving
+    // the folder open for the ambient actions; the writer writes the folder whole (without
+    // actions: none).
+    static void ReadScenarioMarkers(fs::Chunky& chunky, MarkerManager& markers);
+    static void WriteScenarioMarkers(fs::Chunky& chunky, const MarkerManager& markers,
+                                     const AmbientActionManager* actions = nullptr);
     // The front end's reads: a scenario's description and world folder from a file of its own
     // (post receives the description read), and the world folder of an open container.
     static bool LoadScenario(const ScenarioInfo& scenario, const PreReadCallback& pre,

@@ -1,18 +1,21 @@
 // The world manager's scenario files: the description chunk, the open scenario file and the
 // load of a match's world.
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
+#include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/precachelist.h"
 #include "game/gameengine/siminterfaceimp.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 
 namespace
 {
@@ -21,6 +24,11 @@ constexpr fs::ChunkId kPrecacheChunk("PRCH");
 constexpr fs::ChunkId kWorldChunk("SCEN");
 constexpr fs::ChunkId kSavedGameChunk("SVGM");
 constexpr uint32_t kSavedGameVersion = 2001;
+constexpr fs::ChunkId kStatisticsChunk("STLI");
+constexpr uint32_t kStatisticsVersion = 2001;
+constexpr const char* kStatisticsName = "StatLoggingInternal";
+constexpr fs::ChunkId kModifiersChunk("MODM");
+constexpr uint32_t kModifiersVersion = 2000;
 constexpr fs::ChunkId kMarkerChunk("MKRD");
 constexpr size_t kFixedTextLength = 259;  // a 260-character field
 constexpr size_t kObsoleteBytes = 16;
@@ -158,18 +166,36 @@ bool WorldManager::PreloadScenario(const ScenarioInfo& scenario)
                                 PrecacheList::ClearPrecacheBlueprints();
                                 ScenarioInfo scratch;
                                 ReadScenarioHeader(*m_chunky, scratch);
-                                fs::Chunky::ChunkHeader next;
-                                if (m_chunky->PeekNextChunk(next) && next.GetId() == kPrecacheChunk)
-                                {
-                                    m_chunky->ReadFolderChunk(kPrecacheChunk, kPrecacheVersion);
-                                    // An empty section names nothing to precache.
-                                    if (m_chunky->PeekNextChunk(next))
-                                    {
-                                        PrecacheList::ReadPrecacheData(*m_chunky);
-                                    }
-                                    m_chunky->PopChunk();
-                                }
+                                ReadPrecache(*m_chunky);
                             });
+}
+
+void WorldManager::ReadPrecache(fs::Chunky& chunky)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.GetId() != kPrecacheChunk)
+    {
+        return;
+    }
+    const uint32_t version = chunky.ReadFolderChunk(kPrecacheChunk, kPrecacheVersion).GetVersion();
+    if (version > kPrecacheVersion)
+    {
+        throw fs::Chunky::Exception("precache section of unknown version " +
+                                    std::to_string(version));
+    }
+    // An empty section names nothing to precache.
+    if (chunky.PeekNextChunk(next))
+    {
+        PrecacheList::ReadPrecacheData(chunky);
+    }
+    chunky.PopChunk();
+}
+
+void WorldManager::WritePrecache(fs::Chunky& chunky, const EngineWorld& engineWorld)
+{
+    chunky.WriteFolderChunk(kPrecacheChunk, kPrecacheVersion);
+    PrecacheList::WritePrecacheData(chunky, engineWorld);
+    chunky.PopChunk();
 }
 
 std::unique_ptr<EngineWorld> WorldManager::LoadGameWorld(const ScenarioInfo& scenario,
@@ -201,9 +227,7 @@ std::unique_ptr<EngineWorld> WorldManager::LoadWorld(const ScenarioInfo& scenari
                              {
                                  // A saved game is not preloaded: its description and precache
                                  // section stand in front of the saved-game folder.
-                                 m_chunky->FindNextChunk(kSavedGameChunk);
-                                 m_chunky->ReadFolderChunk(kSavedGameChunk, kSavedGameVersion);
-                                 m_chunky->PopChunk();
+                                 ReadSavedGameData(*m_chunky);
                              }
                              ReadScenarioWorld(*m_chunky, pre, scenario.GetFileType(), post,
                                                *engineWorld, scenario.HasWaterData());
@@ -213,6 +237,10 @@ std::unique_ptr<EngineWorld> WorldManager::LoadWorld(const ScenarioInfo& scenari
                                      scenario.GetMapWidth(), scenario.GetMapHeight()));
                              }
                              LoadScenarioMarkers(scenario, post, *engineWorld);
+                             if (AmbientActionManager* actions = engineWorld->GetAmbientActions())
+                             {
+                                 actions->StartAllActions();
+                             }
                          });
     if (!read)
     {
@@ -220,6 +248,76 @@ std::unique_ptr<EngineWorld> WorldManager::LoadWorld(const ScenarioInfo& scenari
     }
     CloseScenarioFile();
     return engineWorld;
+}
+
+void WorldManager::ReadSavedGameData(fs::Chunky& chunky)
+{
+    chunky.FindNextChunk(kSavedGameChunk);
+    const uint32_t version =
+        chunky.ReadFolderChunk(kSavedGameChunk, kSavedGameVersion).GetVersion();
+    if (version > kSavedGameVersion)
+    {
+        throw fs::Chunky::Exception("saved-game folder of unknown version " +
+                                    std::to_string(version));
+    }
+    // The statistics logger starts afresh; the statistics saved are taken up by the logger
+    // once it keeps any, and passed over until then.
+    fs::Chunky::ChunkHeader next;
+    if (chunky.PeekNextChunk(next) && next.IsFolder() && next.GetId() == kStatisticsChunk)
+    {
+        if (next.GetVersion() > kStatisticsVersion)
+        {
+            throw fs::Chunky::Exception("saved statistics of unknown version " +
+                                        std::to_string(next.GetVersion()));
+        }
+        chunky.SkipNextChunk();
+    }
+    else
+    {
+        dbTracef(
+            "StatLogging failed because no information has been saved! Resetting stat "
+            "logger to a fresh new instance.");
+    }
+    // The modifier manager's data; without a manager (no mod started) it is checked and
+    // passed over.
+    if (!chunky.PeekNextChunk(next) || !next.IsFolder() || next.GetId() != kModifiersChunk)
+    {
+        throw fs::Chunky::Exception("saved game without its modifiers");
+    }
+    if (next.GetVersion() > kModifiersVersion)
+    {
+        throw fs::Chunky::Exception("saved modifiers of unknown version " +
+                                    std::to_string(next.GetVersion()));
+    }
+    if (ModifierManager* modifiers = ModifierManager::Instance())
+    {
+        modifiers->Load(chunky);
+    }
+    else
+    {
+        chunky.SkipNextChunk();
+    }
+    chunky.PopChunk();
+}
+
+void WorldManager::WriteSavedGameData(fs::Chunky& chunky, bool withStatistics)
+{
+    chunky.WriteFolderChunk(kSavedGameChunk, kSavedGameVersion);
+    if (withStatistics)
+    {
+        chunky.WriteFolderChunkName(kStatisticsChunk, kStatisticsVersion, kStatisticsName);
+        chunky.PopChunk();
+    }
+    if (const ModifierManager* modifiers = ModifierManager::Instance())
+    {
+        modifiers->Save(chunky);
+    }
+    else
+    {
+        chunky.WriteFolderChunk(kModifiersChunk, kModifiersVersion);
+        chunky.PopChunk();
+    }
+    chunky.PopChunk();
 }
 
 std::unique_ptr<EngineWorld> WorldManager::CreateGameWorld()
@@ -291,13 +389,13 @@ bool WorldManager::LoadScenarioMarkers(const ScenarioInfo& scenario, const PostR
             throw std::runtime_error("unable to open the marker file");
         }
         fs::Chunky chunky(stream, fs::Chunky::kPlatformNative);
-        const uint32_t version = chunky.ReadFolderChunk(kMarkerChunk, kMarkerVersion).GetVersion();
-        if (version > kMarkerVersion)
-        {
-            throw fs::Chunky::Exception("marker folder of unknown version " +
-                                        std::to_string(version));
-        }
-        // The markers and the ambient actions are read here once their owners exist.
+        // A world that is not the game's keeps no markers; its file is checked all the same.
+        MarkerManager scratch;
+        ModWorld* world = engineWorld.GetModWorld();
+        ReadScenarioMarkers(chunky, world != nullptr ? world->GetMarkerManager() : scratch);
+        auto actions = std::make_unique<AmbientActionManager>(engineWorld.GetTerrain());
+        actions->Load(chunky);
+        engineWorld.SetAmbientActions(std::move(actions));
         if (post)
         {
             post(chunky, engineWorld, 1);
@@ -310,6 +408,32 @@ bool WorldManager::LoadScenarioMarkers(const ScenarioInfo& scenario, const PostR
         dbTracef("GAME -- Unable to load scenario markers '%s': '%s'", path.c_str(), error.what());
         return false;
     }
+}
+
+void WorldManager::ReadScenarioMarkers(fs::Chunky& chunky, MarkerManager& markers)
+{
+    const uint32_t version = chunky.ReadFolderChunk(kMarkerChunk, kMarkerVersion).GetVersion();
+    if (version > kMarkerVersion)
+    {
+        throw fs::Chunky::Exception("marker folder of unknown version " + std::to_string(version));
+    }
+    markers.LoadMarkers(chunky, true);
+}
+
+void WorldManager::WriteScenarioMarkers(fs::Chunky& chunky, const MarkerManager& markers,
+                                        const AmbientActionManager* actions)
+{
+    chunky.WriteFolderChunk(kMarkerChunk, kMarkerVersion);
+    markers.SaveMarkers(chunky);
+    if (actions != nullptr)
+    {
+        actions->Save(chunky);
+    }
+    else
+    {
+        AmbientActionManager(nullptr).Save(chunky);
+    }
+    chunky.PopChunk();
 }
 
 bool WorldManager::LoadScenario(const ScenarioInfo& scenario, const PreReadCallback& pre,

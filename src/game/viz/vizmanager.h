@@ -6,10 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/math/matrix.h"
+
+namespace fs
+{
+class Chunky;
+}
 
 namespace Viz
 {
@@ -47,10 +53,21 @@ public:
     void RemoveObserver(Observer* observer);
     bool HasObserver(const Observer* observer) const;
 
+    // The precache chunk "VIZ" of a world's precache section: u32 count, then the names of
+    // visual blueprints. The reader takes it when it is the next chunk and precaches each name
+    // (without visuals, a null manager, it passes over it); it throws on a malformed chunk.
+    // The writer writes the names of the objects' blueprints, each once, when there are any.
+    static constexpr uint32_t kPrecacheVersion = 1;
+    static constexpr size_t kMaxBlueprintNameLength = 260;
+    static void ReadPrecache(Manager* visuals, fs::Chunky& chunky);
+    static void WritePrecache(const Manager* visuals, fs::Chunky& chunky);
+    const std::set<std::string>& GetPrecachedBlueprints() const { return m_precached; }
+
 private:
     float m_time = 0.0f;
     std::vector<std::unique_ptr<Object>> m_objects;  // in creation order
     uint32_t m_nextObjectId = 1;
     std::vector<Observer*> m_observers;
+    std::set<std::string> m_precached;
 };
 }  // namespace Viz

@@ -9,7 +9,7 @@
 #include "engine/corvane/propertysystem/pbfrinternal.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
-#include "engine/corvane/propertysystem/unitconversions.h"
+#include "engine/corvane/simconversions.h"
 #include "engine/debug/fatalhandler.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/attrib/attrbinary.h"

@@ -30,6 +30,17 @@ protected:
             std::filesystem::path(source) / "data/GameAssets/Data/Maps/PvP/ember_crossing.scenario",
             "Data/Maps/PvP/ember_crossing.scenario");
         WriteFile("Data/Maps/PvP/not_a_container.scenario", "HeaderInfo = {}");
+        // The sample file with its world folder damaged: its size made larger than the file
+        // (the preload finds it), its id changed (found once the game world was made).
+        const std::string good = ReadFile("Data/Maps/PvP/ember_crossing.scenario");
+        const size_t world = good.find("FOLDSCEN");
+        ASSERT_NE(world, std::string::npos);
+        std::string damaged = good;
+        damaged.replace(world + 16, 4, "\xff\xff\xff\x7f");
+        WriteFile("Data/Maps/PvP/oversized_world.scenario", damaged);
+        damaged = good;
+        damaged[world + 7] = 'O';
+        WriteFile("Data/Maps/PvP/renamed_world.scenario", damaged);
         ASSERT_TRUE(
             fs::FilePath::AddAlias("Data", "test", (m_root / "install" / "Data").string(), 0));
         WorldManager::Create();
@@ -53,8 +64,12 @@ TEST_F(SessionHostWorldTest, MakesAWorldOnlyFromAScenarioFileThatOpens)
         {"Data:Maps/PvP/ember_crossing", ScenarioInfo::kFileTypeScenario, true},
         {"Data:Maps/PvP/missing", ScenarioInfo::kFileTypeScenario, false},
         {"Data:Maps/PvP/not_a_container", ScenarioInfo::kFileTypeScenario, false},
+        {"Data:Maps/PvP/oversized_world", ScenarioInfo::kFileTypeScenario, false},
+        {"Data:Maps/PvP/renamed_world", ScenarioInfo::kFileTypeScenario, false},
         {"Data:Maps/PvP/ember_crossing", ScenarioInfo::kFileTypeUnknown, false},
         {"Data:Maps/PvP/ember_crossing", ScenarioInfo::kFileTypeWorldBuilder, false},
+        // After every failure the next match loads.
+        {"Data:Maps/PvP/ember_crossing", ScenarioInfo::kFileTypeScenario, true},
     };
     TestApp app;
     GameAppSessionHost host(app);
@@ -81,6 +96,7 @@ TEST_F(SessionHostWorldTest, MakesAWorldOnlyFromAScenarioFileThatOpens)
         {
             // A failed load leaves nothing behind for the next match.
             EXPECT_EQ(g_World, nullptr);
+            EXPECT_EQ(ModWorld::Instance(), nullptr);
         }
         EXPECT_FALSE(WorldManager::Instance()->IsScenarioFileOpen());
     }

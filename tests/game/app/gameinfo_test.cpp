@@ -371,7 +371,7 @@ TEST_F(GameInfoValidateTest, AgainstTheMod)
     EXPECT_TRUE(info.ValidateAgainstMod(code));
 
     TraceCapture trace;
-    info.SetOption(kOptionSpeed, 3);  // three choices: 0 to 2
+    info.SetOption(kOptionSpeed, 5);  // five values: 0 to 4
     EXPECT_FALSE(info.ValidateAgainstMod(code));
     EXPECT_EQ(code, 16);
     EXPECT_TRUE(trace.Contains("GAMEINFO -- option out of range"));

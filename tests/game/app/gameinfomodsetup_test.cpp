@@ -42,37 +42,37 @@ TEST_F(ApplyGameInfoTest, SkirmishParticipantsSkipEmptySlots)
 
     ApplyGameInfoToModSetup(info);
     EXPECT_EQ(Record().gameType, static_cast<int32_t>(GT_SINGLEPLAYER_SKIRMISH));
-    EXPECT_FALSE(Record().multiplayer);
-    EXPECT_FALSE(Record().playback);
-    EXPECT_FALSE(Record().host);
+    EXPECT_FALSE(Record().isMultiplayer);
+    EXPECT_FALSE(Record().isPlayback);
+    EXPECT_FALSE(Record().sessionFlag);
     EXPECT_FALSE(Record().matchFlag);
-    EXPECT_EQ(Record().optionChoices[0], 2u);
-    EXPECT_EQ(Record().optionChoices[1], 0u);
-    EXPECT_EQ(Record().randomSeed, 4242);
+    EXPECT_EQ(Record().options[Option_gameSpeed], 2);
+    EXPECT_EQ(Record().options[Option_resStart], 0);
+    EXPECT_EQ(Record().randomSeed, 4242u);
     EXPECT_EQ(Record().scenarioFileName, "ashen_ridge");
     EXPECT_EQ(Record().scenarioDisplayName, u"Ashen Ridge");
-    EXPECT_EQ(Record().slotCount, 3);
-    EXPECT_TRUE(Record().ranked);
+    EXPECT_EQ(Record().playerMax, 3u);
+    EXPECT_TRUE(Record().statsFlag);
     EXPECT_EQ(Record().campaignHost, 1);
 
-    ASSERT_EQ(Record().participants.size(), 2u);
-    const ModParticipant& first = Record().participants[0];
-    EXPECT_TRUE(first.human);
-    EXPECT_EQ(first.name, u"Iri");
-    EXPECT_EQ(first.raceId, kOrdovars);
-    EXPECT_EQ(first.team, 0);
-    EXPECT_EQ(first.hero, 2);
-    EXPECT_EQ(first.setupFlag, 1);
-    EXPECT_EQ(first.colourSlot, 14);
-    EXPECT_EQ(first.userId, 77u);
-    EXPECT_EQ(first.colours.chapterName, u"Ashen Wardens");
-    EXPECT_EQ(first.slot, 0);
-    const ModParticipant& second = Record().participants[1];
-    EXPECT_FALSE(second.human);
-    EXPECT_EQ(second.difficulty, 3);
-    EXPECT_EQ(second.raceId, kVesk);
-    EXPECT_EQ(second.team, 1);
-    EXPECT_EQ(second.slot, 2);
+    ASSERT_EQ(Record().slots.size(), 2u);
+    const ModSlot& first = Record().slots[0];
+    EXPECT_TRUE(first.Human);
+    EXPECT_EQ(first.Name, u"Iri");
+    EXPECT_EQ(first.Race, kOrdovars);
+    EXPECT_EQ(first.Team, 0u);
+    EXPECT_EQ(first.HeroIndex, 2);
+    EXPECT_TRUE(first.WasRandom);
+    EXPECT_EQ(first.OnlineLevel, 14);
+    EXPECT_EQ(first.OnlineId, 77u);
+    EXPECT_EQ(first.loadout.chapterName, u"Ashen Wardens");
+    EXPECT_EQ(first.SlotIndex, 0u);
+    const ModSlot& second = Record().slots[1];
+    EXPECT_FALSE(second.Human);
+    EXPECT_EQ(second.AIDiff, 3);
+    EXPECT_EQ(second.Race, kVesk);
+    EXPECT_EQ(second.Team, 1u);
+    EXPECT_EQ(second.SlotIndex, 2u);
 }
 
 TEST_F(ApplyGameInfoTest, FreeForAllTeamsComeFromTheSlotIndex)
@@ -88,20 +88,20 @@ TEST_F(ApplyGameInfoTest, FreeForAllTeamsComeFromTheSlotIndex)
     }
     m_match.match.matchType = 1;  // only a skirmish reads it
     ApplyGameInfoToModSetup(info);
-    EXPECT_TRUE(Record().multiplayer);
-    EXPECT_TRUE(Record().host);
+    EXPECT_TRUE(Record().isMultiplayer);
+    EXPECT_TRUE(Record().sessionFlag);
     EXPECT_FALSE(Record().matchFlag);
-    std::vector<int32_t> teams;
-    for (const ModParticipant& participant : Record().participants)
+    std::vector<uint32_t> teams;
+    for (const ModSlot& participant : Record().slots)
     {
-        teams.push_back(participant.team);
+        teams.push_back(participant.Team);
     }
-    EXPECT_EQ(teams, (std::vector<int32_t>{0, 0, 1, 1, 2, 2, 3, 3}));
+    EXPECT_EQ(teams, (std::vector<uint32_t>{0, 0, 1, 1, 2, 2, 3, 3}));
 
     info.SetGameType(GT_MULTIPLAYER_FFA_SOLO);
     m_mod.Reset();
     ApplyGameInfoToModSetup(info);
-    EXPECT_EQ(Record().participants[5].team, 5);
+    EXPECT_EQ(Record().slots[5].Team, 5u);
     EXPECT_EQ(FreeForAllTeam(9, false), 3);
 }
 
@@ -127,13 +127,13 @@ TEST_F(ApplyGameInfoTest, CampaignPassesNamesAndKindsOnly)
     info.GetPlayer(1).raceName = "thallic";
     info.GetPlayer(1).team = 1;
     ApplyGameInfoToModSetup(info);
-    ASSERT_EQ(Record().participants.size(), 2u);
-    const ModParticipant& computer = Record().participants[1];
-    EXPECT_FALSE(computer.human);
-    EXPECT_EQ(computer.raceId, kOrdovars);  // the mod's defaults
-    EXPECT_EQ(computer.team, 0);
-    EXPECT_EQ(computer.hero, 0);
-    EXPECT_EQ(computer.slot, 1);
+    ASSERT_EQ(Record().slots.size(), 2u);
+    const ModSlot& computer = Record().slots[1];
+    EXPECT_FALSE(computer.Human);
+    EXPECT_EQ(computer.Race, 0);  // the defaults: no "ordovar" blueprint here
+    EXPECT_EQ(computer.Team, 1u);
+    EXPECT_EQ(computer.HeroIndex, -1);
+    EXPECT_EQ(computer.SlotIndex, 1u);
 }
 
 TEST_F(ApplyGameInfoTest, WinConditionsAddedByNameDuplicatesIncluded)
@@ -181,7 +181,7 @@ TEST_F(ApplyGameInfoTest, ReplayLeavesTheModSetupAlone)
     info.SetGameType(GT_PLAYBACK);
     ApplyGameInfoToModSetup(info);
     EXPECT_EQ(Record().gameType, 99);
-    EXPECT_TRUE(Record().participants.empty());
+    EXPECT_TRUE(Record().slots.empty());
 }
 
 TEST_F(ApplyGameInfoTest, LocalUsersUnusableCustomChapterIsNotFielded)
@@ -209,7 +209,7 @@ TEST_F(ApplyGameInfoTest, LocalUsersUnusableCustomChapterIsNotFielded)
         info.GetPlayer(0).colours.badgeName = kKnownBadge;
         info.GetPlayer(0).colours.paints = {1, 2, 3, 4, 5};
         ApplyGameInfoToModSetup(info);
-        const ArmyColours& passed = Record().participants[0].colours;
+        const ArmyColours& passed = Record().slots[0].loadout;
         EXPECT_EQ(passed.chapterName, c.substituted ? u"" : c.chapter);
         EXPECT_EQ(passed.badgeName,
                   c.substituted ? std::string(ArmyColours::kNoBadge) : std::string(kKnownBadge));

@@ -22,8 +22,8 @@ namespace gameinfotest
 constexpr uint8_t kOrdovars = 3;
 constexpr uint8_t kVesk = 7;
 constexpr uint8_t kThallic = 9;
-constexpr uint32_t kOptionSpeed = 0x53504544;      // 'SPED'
-constexpr uint32_t kOptionResources = 0x52455343;  // 'RESC'
+constexpr uint32_t kOptionSpeed = 0x47535044;      // 'GSPD', five values
+constexpr uint32_t kOptionResources = 0x52535354;  // 'RSST', two values
 constexpr uint32_t kWinAnnihilate = 5;
 constexpr uint32_t kWinPoints = 7;
 constexpr uint32_t kWinNameless = 9;
@@ -181,8 +181,6 @@ protected:
         m_mod.AddRace(RaceBlueprint{kOrdovars, "ordovars", "", {"warlord", "seer", "reaver"}});
         m_mod.AddRace(RaceBlueprint{kVesk, "vesk", "vesk_alt", {"archon", "herald"}});
         m_mod.AddRace(RaceBlueprint{kThallic, "thallic", "", {"magos"}});
-        m_mod.AddOption(ModOption{kOptionSpeed, 3});
-        m_mod.AddOption(ModOption{kOptionResources, 2});
         m_mod.AddWinCondition(ModWinCondition{kWinAnnihilate, "annihilate", u"Annihilation"});
         m_mod.AddWinCondition(ModWinCondition{kWinPoints, "points", u"Control Points"});
         m_mod.AddWinCondition(ModWinCondition{kWinNameless, "", u""});

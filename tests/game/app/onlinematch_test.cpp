@@ -54,7 +54,8 @@ protected:
     }
 
     // The description one machine builds from the record.
-    GameInfo BuildOn(uint64_t station, const Net::OnlineMatchRecord& record)
+    GameInfo BuildOn(uint64_t station, const Net::OnlineMatchRecord& record,
+                     int32_t localSyncLevel = 0)
     {
         std::vector<Net::MatchPlayerInfo> members;
         for (const Net::OnlineMember& member : record.members)
@@ -68,6 +69,7 @@ protected:
         GameInfo info;
         info.SetRecordGame(true);
         info.SetReplayName("playback:mp.rec");
+        info.SetSyncCheckLevel(localSyncLevel);
         EXPECT_TRUE(ApplyOnlineMatch(info, record, 0)) << station;
         Net::NetworkManager::SetInstance(&m_network);
         return info;
@@ -137,6 +139,27 @@ TEST_F(OnlineMatchTest, EveryMachineBuildsTheSameMatchWithItsOwnSlotLocal)
         }
         EXPECT_EQ(locals, 1) << m;
         EXPECT_EQ(info.GetPlayerKindCount(GameInfo::RemoteHuman), 2u) << m;
+    }
+}
+
+TEST_F(OnlineMatchTest, EveryMachineChecksAtOneLevelWhateverItsSetUpScriptChose)
+{
+    Net::OnlineMatchRecord record;
+    std::string error;
+    ASSERT_TRUE(BuildOnlineMatch(m_host, Player(kHost, u"host", u"vesk", -1),
+                                 {Player(kFirst, u"first", u"vesk", -1)}, record, error))
+        << error;
+    record.members = {{kHost, kHost, 1, u"host"}, {kFirst, kFirst, 2, u"first"}};
+    struct Case
+    {
+        int32_t local;
+        int32_t match;
+    };
+    // A script's minimal level is its own machine's: the match checks normally.
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 0}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(BuildOn(kHost, record, c.local).GetSyncCheckLevel(), c.match) << c.local;
     }
 }
 

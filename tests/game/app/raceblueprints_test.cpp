@@ -58,7 +58,10 @@ TEST_F(RaceBlueprintsTest, ReadsRacesInNameOrderAndLeavesOutBadOnes)
 {
     AddRace("vendrake", R"(race_bag = { race_id = 4, race_path = { path_name = "vendrakes" },
                            hero_list = { { name = "Warden" }, { name = "Ashcaller" } } })");
-    AddRace("ordovar", "race_bag = { race_id = 1 }");
+    AddRace("ordovar",
+            "race_bag = { race_id = 1, mp_resource_info = { starting_resources = { "
+            "requisition = 400 } }, campaign_resource_info = { income_cap = { power = "
+            "20 } } }");
     std::string manyHeroes = "race_bag = { race_id = 7, hero_list = {";
     for (int i = 0; i < 40; ++i)
     {
@@ -88,6 +91,11 @@ TEST_F(RaceBlueprintsTest, ReadsRacesInNameOrderAndLeavesOutBadOnes)
     ASSERT_NE(m_mod.GetRaceBlueprint(4), nullptr);
     EXPECT_EQ(m_mod.GetRaceBlueprint(4)->heroes, (std::vector<std::string>{"Warden", "Ashcaller"}));
     EXPECT_EQ(m_mod.GetRaceBlueprint(7)->heroes.size(), RaceBlueprintLoader::kMaxHeroes);
+    const RaceResourceInfo* economy = m_mod.GetRaceResourceInfo(1);
+    ASSERT_NE(economy, nullptr);
+    EXPECT_EQ(economy->mp.startingResources.requisition, 400.0f);
+    EXPECT_EQ(economy->campaign.incomeCap.power, 2.0f);  // per tick
+    EXPECT_EQ(m_mod.GetRaceResourceInfo(255), nullptr);
     for (const char* line :
          {"racebps\\noid: race_bag.race_id: the race has no id from 0 to 254",
           "racebps\\unknownid: race_bag.race_id: the race has no id from 0 to 254",

@@ -1,4 +1,5 @@
-// The seeds of the engine world's fuzz targets are what our writers write: each seed file
+// The seeds of the engine world's and the scenario file's fuzz targets are what our writers
+// write: each seed file
 // must equal the writer's bytes, so the seeds follow the format as it moves. With
 // AFL2_WRITE_FUZZ_SEEDS set the files are written instead.
 #include <gtest/gtest.h>
@@ -12,12 +13,21 @@
 #include <string>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/world.h"
 #include "game/gameengine/ambientactionmanager.h"
+#include "game/gameengine/engineworld.h"
+#include "game/gameengine/gamestamp.h"
 #include "game/gameengine/scenariocamera.h"
 #include "game/gameengine/wallsplinemanager.h"
 #include "game/gameengine/waypointmanager.h"
 #include "game/gameengine/worldchunktest.h"
+#include "game/gameengine/worldmanager.h"
+#include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/mod/worldfow.h"
+#include "game/viz/vizmanager.h"
 
 namespace
 {
@@ -74,9 +84,9 @@ void SaveCamera(fs::Chunky& chunky)
     camera.Save(chunky);
 }
 
-void SaveActions(fs::Chunky& chunky)
+// "smoke" and "fire", the latter attaching an effect.
+void AddActions(AmbientActionManager& actions)
 {
-    AmbientActionManager actions(nullptr);
     for (const char* name : {"smoke", "fire"})
     {
         dca::ActionDefinition definition;
@@ -87,7 +97,105 @@ void SaveActions(fs::Chunky& chunky)
         definition.commands = {entry, entry};
         actions.AddAction(definition, {name[0] == 'f' ? 1.0f : -1.0f, 0.0f, 2.0f}, {});
     }
+}
+
+void SaveActions(fs::Chunky& chunky)
+{
+    AmbientActionManager actions(nullptr);
+    AddActions(actions);
     actions.Save(chunky);
+}
+
+// A stamp of two crates and a wall of two posts (the names need not exist).
+void SaveStamp(fs::Chunky& chunky)
+{
+    const auto entity = [&](const char* name, float x)
+    {
+        chunky.WriteDataChunk("ENTY", 1000);
+        chunky.GetAdapter().WriteString(name);
+        const float transform[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, x, 0, 2};
+        for (const float value : transform)
+        {
+            chunky.GetAdapter().WriteFloat(value);
+        }
+        chunky.PopChunk();
+    };
+    const auto head = [&](uint32_t count)
+    {
+        chunky.WriteDataChunk("HEAD", 1000);
+        chunky.GetAdapter().WriteUInt32(count);
+        chunky.PopChunk();
+    };
+    chunky.WriteFolderChunk("GSMP", 1000);
+    chunky.WriteFolderChunk("EFLD", 1000);
+    head(2);
+    entity("ebps\\props\\crate", 1.0f);
+    entity("ebps\\props\\crate", 3.0f);
+    chunky.PopChunk();
+    chunky.WriteFolderChunk("WFLD", 1000);
+    head(1);
+    chunky.WriteFolderChunk("WALL", 1000);
+    head(2);
+    entity("ebps\\props\\post", 0.0f);
+    entity("ebps\\props\\post", 1.0f);
+    chunky.PopChunk();
+    chunky.PopChunk();
+    chunky.PopChunk();
+}
+
+// The game world of the fuzz target (16 x 16), as a map or a saved game with some fog.
+void SaveGameWorld(fs::Chunky& chunky, bool isSaveGame)
+{
+    const SimTerrain terrain(16, 16);
+    auto world = CreateModWorld(nullptr);
+    world->SetTerrain(terrain);
+    const_cast<WorldFOW*>(world->GetFogGrid())->SetCell(2, 3, 0x11u);
+    world->OnSave(chunky, isSaveGame);
+}
+
+// The precache section of a world: with four entities of two blueprints (none without
+// entities), with a visual object too when `visuals`.
+void SavePrecache(fs::Chunky& chunky, bool entities, bool visuals)
+{
+    PropertyBagGroup rifleman("sbps\\rifleman", "x", 1, 0);
+    PropertyBagGroup tank("SBPS\\Tank", "x", 1, 1);
+    const std::unique_ptr<EngineWorld> engine = WorldManager::CreateGameWorld();
+    for (int i = 0; entities && i < 4; ++i)
+    {
+        engine->GetWorld()->CreateEntity(i % 2 == 0 ? &rifleman : &tank, 0, {});
+    }
+    if (visuals)
+    {
+        Viz::Manager::Create();
+        Viz::Manager::Instance()->CreateObject("art\\tree", Math::Matrix43f{});
+    }
+    WorldManager::WritePrecache(chunky, *engine);
+    Viz::Manager::Destroy();
+}
+
+// A marker file with no markers and no actions, or with a circle, a rectangle and two
+// ambient actions.
+void SaveMarkers(fs::Chunky& chunky, bool filled)
+{
+    MarkerManager markers;
+    AmbientActionManager actions(nullptr);
+    if (filled)
+    {
+        MarkerObj marker;
+        marker.id = 1;
+        marker.name = "start_1";
+        marker.type = "basic_marker";
+        marker.position = {12.0f, 0.0f, -40.5f};
+        marker.proximityRadius = 8.0f;
+        markers.AddMarker(marker);
+        marker.id = 7;
+        marker.name = "bridge";
+        marker.type = "area";
+        marker.proximityType = MarkerObj::kProximityRectangle;
+        markers.AddMarker(marker);
+        AddActions(actions);
+    }
+    WorldManager::WriteScenarioMarkers(chunky, markers, &actions);
 }
 
 TEST(FuzzSeeds, TheSeedsAreWhatTheWritersWrite)
@@ -101,6 +209,17 @@ TEST(FuzzSeeds, TheSeedsAreWhatTheWritersWrite)
         {"fuzz_cmrsreader", "camera.chunk", SaveCamera},
         {"fuzz_cmrsreader", "default.chunk", [](fs::Chunky& c) { ScenarioCamera{}.Save(c); }},
         {"fuzz_tactreader", "actions.chunk", SaveActions},
+        {"fuzz_gamestamp", "stamp.chunk", SaveStamp},
+        {"fuzz_modworldload", "map.chunk", [](fs::Chunky& c) { SaveGameWorld(c, false); }},
+        {"fuzz_modworldload", "save.chunk", [](fs::Chunky& c) { SaveGameWorld(c, true); }},
+        {"fuzz_precache", "empty_world.chunk",
+         [](fs::Chunky& c) { SavePrecache(c, false, false); }},
+        {"fuzz_precache", "blueprints.chunk", [](fs::Chunky& c) { SavePrecache(c, true, false); }},
+        {"fuzz_precache", "visuals_and_blueprints.chunk",
+         [](fs::Chunky& c) { SavePrecache(c, true, true); }},
+        {"fuzz_scenariomarkers", "empty.scenariomarker",
+         [](fs::Chunky& c) { SaveMarkers(c, false); }},
+        {"fuzz_scenariomarkers", "two.scenariomarker", [](fs::Chunky& c) { SaveMarkers(c, true); }},
     };
     for (const Seed& seed : seeds)
     {

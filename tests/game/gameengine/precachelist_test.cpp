@@ -1,15 +1,21 @@
 // The blueprint precache list read from a precache section's world data folder.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gameengine/engineworld.h"
 #include "game/gameengine/precachelist.h"
+#include "game/gameengine/worldmanager.h"
+#include "game/viz/vizmanager.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -120,5 +126,133 @@ TEST_F(PrecacheListTest, ReadsEachBlueprintOnceAndRefusesBadFolders)
             EXPECT_EQ(groups[1], PropertyBagGroupManager::Instance()->GetGroup("sbps\\tank"));
         }
     }
+}
+
+// The names of an EBPL chunk as stored, in order.
+std::vector<std::string> StoredNames(fs::Chunky& chunky)
+{
+    chunky.ReadDataChunk("EBPL", 1);
+    const uint32_t count = chunky.GetAdapter().ReadUInt32();
+    std::vector<std::string> names(count);
+    for (std::string& name : names)
+    {
+        chunky.GetAdapter().ReadString(name);
+    }
+    chunky.PopChunk();
+    return names;
+}
+
+TEST_F(PrecacheListTest, TheWorldsSectionNamesEachBlueprintOnceAndReadsBack)
+{
+    const PropertyBagGroupManager& manager = *PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* rifleman = manager.GetGroup("sbps\\rifleman");
+    const PropertyBagGroup* tank = manager.GetGroup("sbps\\tank");
+    // Names that differ only in case are two names when written.
+    PropertyBagGroup upper("SBPS\\TANK", "x", 1, 9);
+    const std::unique_ptr<EngineWorld> engine = WorldManager::CreateGameWorld();
+    for (int i = 0; i < 10; ++i)
+    {
+        ASSERT_NE(engine->GetWorld()->CreateEntity(i % 3 == 0 ? tank : rifleman, 0,
+                                                   {static_cast<float>(i), 0.0f, 0.0f}),
+                  nullptr);
+    }
+    for (const bool withUpper : {false, true})
+    {
+        if (withUpper)
+        {
+            ASSERT_NE(engine->GetWorld()->CreateEntity(&upper, 0, {}), nullptr);
+        }
+        for (const bool visuals : {false, true})
+        {
+            if (visuals)
+            {
+                Viz::Manager::Create();
+                Viz::Manager::Instance()->CreateObject("art\\tree", Math::Matrix43f{});
+                Viz::Manager::Instance()->CreateObject("art\\rock", Math::Matrix43f{});
+                Viz::Manager::Instance()->CreateObject("art\\tree", Math::Matrix43f{});
+            }
+            fs::RamStream stream;
+            stream.Open(256);
+            {
+                fs::Chunky chunky(stream);
+                WorldManager::WritePrecache(chunky, *engine);
+            }
+
+            // As stored: the visual chunk when there are visual blueprints, then each name once
+            // in byte order.
+            stream.Seek(0);
+            {
+                fs::Chunky chunky(stream);
+                chunky.ReadFolderChunk("PRCH", 1);
+                EXPECT_EQ(chunky.ReadFolderChunk("GEWD", 2001).GetVersion(), 2001u);
+                fs::Chunky::ChunkHeader next;
+                ASSERT_TRUE(chunky.PeekNextChunk(next));
+                EXPECT_EQ(next.GetId() == fs::ChunkId("VIZ"), visuals);
+                if (visuals)
+                {
+                    chunky.SkipNextChunk();
+                }
+                const std::vector<std::string> expected =
+                    withUpper
+                        ? std::vector<std::string>{"SBPS\\TANK", "sbps\\rifleman", "sbps\\tank"}
+                        : std::vector<std::string>{"sbps\\rifleman", "sbps\\tank"};
+                EXPECT_EQ(StoredNames(chunky), expected);
+            }
+
+            // Read back: one entry per group in the order of the names, the visual names
+            // precached.
+            stream.Seek(0);
+            fs::Chunky chunky(stream);
+            WorldManager::ReadPrecache(chunky);
+            const std::vector<const PropertyBagGroup*> groups =
+                withUpper ? std::vector<const PropertyBagGroup*>{tank, rifleman}
+                          : std::vector<const PropertyBagGroup*>{rifleman, tank};
+            EXPECT_EQ(PrecacheList::GetPrecacheBlueprints(), groups);
+            if (visuals)
+            {
+                const std::set<std::string> precached = {"art\\rock", "art\\tree"};
+                EXPECT_EQ(Viz::Manager::Instance()->GetPrecachedBlueprints(), precached);
+                Viz::Manager::Destroy();
+            }
+        }
+    }
+}
+
+TEST_F(PrecacheListTest, AMalformedVisualChunkRefusesTheSection)
+{
+    const struct
+    {
+        uint32_t version;
+        uint32_t count;
+        bool read;
+    } cases[] = {{1, 1, true}, {1, 2, false}, {1, 0x40000000, false}, {2, 1, false}};
+    Viz::Manager::Create();
+    for (const auto& c : cases)
+    {
+        fs::RamStream stream;
+        stream.Open(64);
+        {
+            fs::Chunky chunky(stream);
+            chunky.WriteFolderChunk("GEWD", 2001);
+            chunky.WriteDataChunk("VIZ", c.version);
+            chunky.GetAdapter().WriteUInt32(c.count);
+            chunky.GetAdapter().WriteString(std::string_view("art\\tree"));
+            chunky.PopChunk();
+            chunky.PopChunk();
+        }
+        stream.Seek(0);
+        fs::Chunky chunky(stream);
+        bool read = true;
+        try
+        {
+            PrecacheList::ReadPrecacheData(chunky);
+        }
+        catch (const std::exception&)
+        {
+            read = false;
+        }
+        EXPECT_EQ(read, c.read) << c.version << " " << c.count;
+    }
+    Viz::Manager::Destroy();
 }
 }  // namespace

@@ -9,10 +9,15 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/localizer/localizer.h"
+#include "engine/localizer/stringtablesource.h"
+#include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -99,6 +104,34 @@ TEST(ScenarioInfo, PathsFileNamesAndSameness)
     self.SetShortName(u"");
     self.SetName(u"Ashen Ridge");
     EXPECT_EQ(self.GetShortName(), u"Ashen Ridge");
+}
+
+TEST(ScenarioInfo, DatesAreTheLocalisedDateAndTimeInTheLocalisedFormat)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(loc::StringTableSource::Compile("61121\t%2% on %1%\n", bytes, &error)) << error;
+    ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "dates", &error)) << error;
+    const loc::DateTime when{2026, 3, 4, 17, 5, 9};
+    char16_t date[64];
+    char16_t time[64];
+    ASSERT_TRUE(Localizer::GetLocalizedDate(when, date, 64));
+    ASSERT_TRUE(Localizer::GetLocalizedTime(when, time, 64));
+    ScenarioInfo scenario;
+    scenario.SetDateOf(when);
+    EXPECT_EQ(scenario.GetDate(), std::u16string(time) + u" on " + date);
+    scenario.SetDateNow();
+    EXPECT_NE(scenario.GetDate().find(u" on "), std::u16string::npos);
+
+    // A format that makes more than 260 characters is cut there.
+    bytes.clear();
+    ASSERT_TRUE(
+        loc::StringTableSource::Compile("61121\t" + std::string(300, 'x') + "%1%\n", bytes, &error))
+        << error;
+    ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "dates", &error)) << error;
+    scenario.SetDateOf(when);
+    EXPECT_EQ(scenario.GetDate(), std::u16string(260, u'x'));
+    Localizer::ResUnload("dates");
 }
 
 TEST(ScenarioInfo, FilePathsByFileTypeAndFolderKinds)
@@ -460,7 +493,32 @@ TEST_F(DataFolder, PreloadAndWorldReadCheckTheScenarioFile)
     EXPECT_TRUE(Traced("WorldManager::OpenScenarioFile -- Unable to open file!"));
     EXPECT_TRUE(world.PreloadScenario(Scenario("Data:Maps/PvP/missing", 1)));  // a saved game
 }
-// The chunks of a file, each an empty folder (or SDSC), in the order given.
+MarkerManager TwoMarkers()
+{
+    MarkerManager markers;
+    MarkerObj marker;
+    marker.id = 4;
+    marker.name = "start_1";
+    marker.type = "basic_marker";
+    markers.AddMarker(marker);
+    marker.id = 2;
+    marker.name = "gate";
+    markers.AddMarker(marker);
+    return markers;
+}
+
+// Ambient actions: "smoke" at (1, 0, 2).
+std::unique_ptr<AmbientActionManager> OneAction()
+{
+    auto actions = std::make_unique<AmbientActionManager>(nullptr);
+    dca::ActionDefinition smoke;
+    smoke.key = dca::GetKey("smoke");
+    actions->AddAction(smoke, {1.0f, 0.0f, 2.0f}, {});
+    return actions;
+}
+
+// The chunks of a file, each an empty folder (or SDSC, and the saved-game and marker folders
+// of their current versions with contents), in the order given.
 std::string ChunkFile(const std::vector<std::pair<std::string, uint32_t>>& chunks)
 {
     fs::RamStream stream;
@@ -472,6 +530,17 @@ std::string ChunkFile(const std::vector<std::pair<std::string, uint32_t>>& chunk
             if (id == "SDSC")
             {
                 WorldManager::WriteScenarioHeader(chunky, FullRecord());
+                continue;
+            }
+            // The folders of the current versions with their contents
+            if (id == "SVGM" && version == 2001)
+            {
+                WorldManager::WriteSavedGameData(chunky, true);
+                continue;
+            }
+            if (id == "MKRD" && version == WorldManager::kMarkerVersion)
+            {
+                WorldManager::WriteScenarioMarkers(chunky, TwoMarkers(), OneAction().get());
                 continue;
             }
             chunky.WriteFolderChunk(fs::ChunkId::FromText(id), version);
@@ -550,6 +619,12 @@ TEST_F(DataFolder, LoadGameWorldBuildsTheWorldAndCallsBackForSavedGamesOnly)
         EXPECT_EQ(loaded->GetModWorld()->GetImpassHeight(), 32);
         EXPECT_TRUE(Traced("GAME -- Reading world data (mode " + std::to_string(c.mode)));
         EXPECT_FALSE(Traced("markers"));
+        EXPECT_EQ(loaded->GetModWorld()->GetMarkerManager().GetMarkers().size(), 2u);
+        // The marker file's ambient actions, started.
+        const AmbientActionManager* actions = loaded->GetAmbientActions();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_EQ(actions->GetActions().GetCount(), 1u);
+        EXPECT_EQ(actions->GetContext().GetRunningCount(), 1u);
         const std::vector<std::string> expected = {"pre 0", "post 0", "post 1"};
         EXPECT_EQ(calls, c.callbacks ? expected : std::vector<std::string>{}) << c.fileType;
     }
@@ -562,7 +637,92 @@ TEST_F(DataFolder, LoadGameWorldBuildsTheWorldAndCallsBackForSavedGamesOnly)
     EXPECT_EQ(manager.LoadGameWorld(scenario), nullptr);
     EXPECT_TRUE(Traced("GEWorld loading failed!"));
     EXPECT_EQ(g_World, nullptr);
+    EXPECT_EQ(ModWorld::Instance(), nullptr);
     EXPECT_FALSE(manager.IsScenarioFileOpen());
+    // The next match loads as if nothing had happened.
+    m_folder.Write("Maps/PvP/ember.scenario", ChunkFile({{"SDSC", 0}, {"SCEN", 2007}}));
+    ASSERT_TRUE(manager.PreloadScenario(scenario));
+    const std::unique_ptr<EngineWorld> next = manager.LoadGameWorld(scenario);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetWorld(), g_World);
+    EXPECT_EQ(next->GetModWorld()->GetMarkerManager().GetMarkers().size(), 2u);
+}
+
+TEST_F(DataFolder, SavedGameFolderIsFoundPastWhatStandsInFrontAndChecked)
+{
+    // A saved-game folder without statistics, value by value.
+    fs::RamStream stream;
+    stream.Open(256);
+    {
+        fs::Chunky chunky(stream);
+        WorldManager::WriteScenarioHeader(chunky, FullRecord());
+        WorldManager::WriteSavedGameData(chunky, false);
+        chunky.WriteFolderChunk("SCEN", 2007);
+        chunky.PopChunk();
+    }
+    const std::string withoutStatistics = Bytes(stream);
+    const char* const kFresh =
+        "StatLogging failed because no information has been saved! "
+        "Resetting stat logger to a fresh new instance.";
+    const struct
+    {
+        std::string bytes;
+        bool loaded;
+        bool fresh;  // the statistics trace
+    } cases[] = {
+        {ChunkFile({{"SDSC", 0}, {"PRCH", 1}, {"SVGM", 2001}, {"SCEN", 2007}}), true, false},
+        {ChunkFile({{"SVGM", 2001}, {"SCEN", 2007}}), true, false},
+        {withoutStatistics, true, true},
+        {ChunkFile({{"SDSC", 0}, {"SVGM", 2002}, {"SCEN", 2007}}), false, false},
+        {ChunkFile({{"SDSC", 0}, {"SVGM", 2000}, {"SCEN", 2007}}), false, true},  // no modifiers
+        {ChunkFile({{"SDSC", 0}, {"SCEN", 2007}}), false, false},
+        {ChunkFile({{"SDSC", 0}, {"SVGM", 2001}}), false, false},
+    };
+    ScenarioInfo scenario = Scenario("Data:Maps/PvP/ember", ScenarioInfo::kFileTypeSavedGame);
+    scenario.SetPathOverride(u"Data:Saves/game.sav");
+    WorldManager manager;
+    for (const auto& c : cases)
+    {
+        m_folder.Write("Saves/game.sav", c.bytes);
+        m_trace.clear();
+        const std::unique_ptr<EngineWorld> loaded = manager.LoadGameWorld(scenario);
+        EXPECT_EQ(loaded != nullptr, c.loaded) << c.bytes.size();
+        EXPECT_EQ(g_World != nullptr, c.loaded);
+        EXPECT_EQ(Traced(kFresh), c.fresh) << c.bytes.size();
+        EXPECT_FALSE(manager.IsScenarioFileOpen());
+    }
+
+    // With the mod's modifier manager, its records are saved and come back into it.
+    ASSERT_TRUE(ModifierManager::Create());
+    Modifier::Definition definition;
+    definition.value = 1.5f;
+    definition.kindIndex = 0;
+    definition.applicationType = Modifier::AT_Player;
+    definition.targetFamily = Modifier::TF_Player;
+    definition.usageType = Modifier::UT_Multiplication;
+    ASSERT_NE(ModifierManager::Instance()->GetOrCreateModifier(definition, "income"), nullptr);
+    m_folder.Write("Saves/game.sav", ChunkFile({{"SDSC", 0}, {"SVGM", 2001}, {"SCEN", 2007}}));
+    ModifierManager::Destroy();
+    ASSERT_TRUE(ModifierManager::Create());
+    EXPECT_NE(manager.LoadGameWorld(scenario), nullptr);
+    ASSERT_EQ(ModifierManager::Instance()->GetModifierCount(), 1u);
+    EXPECT_EQ(ModifierManager::Instance()->GetModifierAt(0).GetName(), "income");
+    EXPECT_EQ(ModifierManager::Instance()->GetModifierAt(0).GetDefinition().value, 1.5f);
+    ModifierManager::Destroy();
+}
+
+// A marker folder holding the markers only.
+std::string MarkersWithoutActions()
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    {
+        fs::Chunky chunky(stream);
+        chunky.WriteFolderChunk("MKRD", WorldManager::kMarkerVersion);
+        TwoMarkers().SaveMarkers(chunky);
+        chunky.PopChunk();
+    }
+    return Bytes(stream);
 }
 
 TEST_F(DataFolder, MarkerFileProblemsAreTracedAndTheWorldStays)
@@ -571,15 +731,26 @@ TEST_F(DataFolder, MarkerFileProblemsAreTracedAndTheWorldStays)
     {
         std::string bytes;
         bool loaded;
+        size_t markers;  // held afterwards
     } cases[] = {
-        {ChunkFile({{"MKRD", 2000}}), true},  {ChunkFile({{"MKRD", 2001}}), false},
-        {ChunkFile({{"SCEN", 2000}}), false}, {ChunkFile({{"MKRD", 2000}}).substr(0, 20), false},
-        {"not a container", false},
+        {ChunkFile({{"MKRD", 2000}}), true, 2},
+        {ChunkFile({{"MKRD", 2001}}), false, 1},
+        {ChunkFile({{"MKRD", 1999}}), false, 1},  // a folder without its marker list
+        {MarkersWithoutActions(), false, 2},      // the markers read, then no actions
+        {ChunkFile({{"SCEN", 2000}}), false, 1},
+        {ChunkFile({{"MKRD", 2000}}).substr(0, 60), false, 1},
+        {"not a container", false, 1},
     };
     const ScenarioInfo scenario = Scenario("Data:Maps/PvP/ember", 2);
     const std::unique_ptr<EngineWorld> engine = WorldManager::CreateGameWorld();
+    MarkerManager& markers = engine->GetModWorld()->GetMarkerManager();
     for (const auto& c : cases)
     {
+        markers.Clear();
+        engine->SetAmbientActions(nullptr);
+        MarkerObj held;
+        held.id = 99;
+        markers.AddMarker(held);
         m_folder.Write("Maps/PvP/ember.scenariomarker", c.bytes);
         m_trace.clear();
         int stages = 0;
@@ -591,6 +762,10 @@ TEST_F(DataFolder, MarkerFileProblemsAreTracedAndTheWorldStays)
         EXPECT_EQ(stages, c.loaded ? 1 : 0);
         EXPECT_EQ(Traced("GAME -- Unable to load scenario markers "), !c.loaded);
         EXPECT_NE(engine->GetWorld(), nullptr);
+        // The file's markers replace the world's; a bad marker list leaves them.
+        EXPECT_EQ(markers.GetMarkers().size(), c.markers);
+        EXPECT_EQ(markers.FindMarker(4) != nullptr, c.markers == 2);
+        EXPECT_EQ(engine->GetAmbientActions() != nullptr, c.loaded);
     }
 }
 

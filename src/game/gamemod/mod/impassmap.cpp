@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
+#include "game/gamemod/mod/bytegrid.h"
 
 namespace
 {
@@ -11,6 +16,15 @@ int32_t CellsFor(float size)
     constexpr float kMaxCells = 65536.0f;
     const float cells = std::ceil(size / ImpassMap::kCellSize);
     return !(cells >= 1.0f) ? 1 : static_cast<int32_t>(std::min(cells, kMaxCells));
+}
+
+constexpr fs::ChunkId kChunkId("IMPM");
+
+ByteGrid ToGrid(const std::vector<uint8_t>& cells, int32_t width, int32_t height)
+{
+    ByteGrid grid;
+    grid.Assign(static_cast<uint32_t>(width), static_cast<uint32_t>(height), cells);
+    return grid;
 }
 }  // namespace
 
@@ -98,4 +112,42 @@ bool ImpassMap::IsFootprintPassable(const Cell& centre, int32_t size, uint8_t ma
         }
     }
     return true;
+}
+
+void ImpassMap::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk(kChunkId, kChunkVersion);
+    ToGrid(m_cells, m_width, m_height).Write(chunky.GetAdapter());
+    ToGrid(m_buildingCells, m_width, m_height).Write(chunky.GetAdapter());
+    chunky.PopChunk();
+}
+
+void ImpassMap::Load(fs::Chunky& chunky, float playWidth, float playLength)
+{
+    Clear();
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != kChunkId ||
+        next.GetVersion() != kChunkVersion)
+    {
+        return;
+    }
+    chunky.ReadDataChunk(kChunkId, kChunkVersion);
+    ByteGrid cells;
+    ByteGrid buildings;
+    cells.Read(chunky.GetAdapter(), chunky.GetStream().Remaining());
+    buildings.Read(chunky.GetAdapter(), chunky.GetStream().Remaining());
+    chunky.PopChunk();
+    const auto width = static_cast<uint32_t>(CellsFor(playWidth));
+    const auto height = static_cast<uint32_t>(CellsFor(playLength));
+    if (cells.GetWidth() != width || cells.GetHeight() != height || buildings.GetWidth() != width ||
+        buildings.GetHeight() != height)
+    {
+        dbTracef("MOD -- Saved impass map of %ux%u does not fit the play area of %ux%u cells",
+                 cells.GetWidth(), cells.GetHeight(), width, height);
+        return;
+    }
+    Regenerate(playWidth, playLength);
+    m_cells = cells.GetCells();
+    m_buildingCells = buildings.GetCells();
+    m_loaded = true;
 }

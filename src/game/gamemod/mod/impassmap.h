@@ -11,6 +11,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace fs
+{
+class Chunky;
+}
+
 class ImpassMap
 {
 public:
@@ -40,6 +45,15 @@ public:
     // every movement class; the map is then built and current, not loaded.
     void Regenerate(float playWidth, float playLength);
     void Clear();
+
+    // Persistence: the data chunk "IMPM", the land grid then the buildings' grid, each as a
+    // byte grid (bytegrid.h). Load reads the next chunk when it is "IMPM" and both grids have
+    // the play area's size; the map is then built, loaded and current. Otherwise the map is
+    // left unbuilt (a grid of another size is traced) and any other next chunk left alone. A
+    // damaged "IMPM" throws fs::Chunky::Exception with the map unbuilt.
+    static constexpr uint32_t kChunkVersion = 1;
+    void Save(fs::Chunky& chunky) const;
+    void Load(fs::Chunky& chunky, float playWidth, float playLength);
 
     // Flags
     bool IsBuilt() const { return m_built; }

@@ -7,9 +7,9 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/playermanager.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 
 namespace
 {
@@ -345,7 +345,7 @@ void ModAlliance::UpdateGameTeams(const ModSetup& setup, bool missionEditor)
     {
         if ((record.gameType & 0xA) == 0)
         {
-            for (size_t slot = 0; slot < record.participants.size(); ++slot)
+            for (size_t slot = 0; slot < record.slots.size(); ++slot)
             {
                 const uint32_t id = setup.GetPlayerIDAt(static_cast<uint32_t>(slot));
                 for (const ModPlayerMapEntry& entry : record.playerMap)

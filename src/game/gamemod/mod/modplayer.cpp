@@ -1,13 +1,25 @@
 #include "game/gamemod/mod/modplayer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "engine/base/stringhelpers.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/simmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 
 namespace
 {
@@ -44,12 +56,64 @@ struct ModPlayer::SharedState
     Target* rallyTarget;
 };
 
+namespace
+{
+ModPlayer::StartingUnitsPlacer& Placer()
+{
+    static ModPlayer::StartingUnitsPlacer s_placer;
+    return s_placer;
+}
+
+ModPlayer::MarkerLookup& Markers()
+{
+    static ModPlayer::MarkerLookup s_lookup;
+    return s_lookup;
+}
+
+const StartingMarkerExtInfo* StartingMarkerOf(const Entity& entity)
+{
+    return ModPlayer::GetStartingMarker(entity);
+}
+
+// The world's entities the player owns that carry a starting marker, in id order.
+std::vector<Entity*> StartingMarkers(const ModPlayer& player)
+{
+    std::vector<Entity*> markers;
+    if (ModWorld* world = ModWorld::Instance())
+    {
+        for (Entity* entity : world->GetEntitiesInIdOrder())
+        {
+            if (entity->GetOwnerID() == player.GetID() && StartingMarkerOf(*entity) != nullptr)
+            {
+                markers.push_back(entity);
+            }
+        }
+    }
+    return markers;
+}
+}  // namespace
+
 // Players own the fog-of-war fields in id order.
-ModPlayer::ModPlayer(uint32_t id) : Player(id), m_fow(id - Player::Base_PlayerID) {}
+ModPlayer::ModPlayer(uint32_t id)
+    : Player(id),
+      m_fow(id - Player::Base_PlayerID),
+      m_commandAvailability(kCommandCodes, kAvailabilityDefault)
+{
+}
 
 ModPlayer::~ModPlayer() = default;
 
 // ---- teams ----
+
+namespace
+{
+bool IsCampaign()
+{
+    const ModSetup* setup = ModSetup::Instance();
+    return setup != nullptr &&
+           (static_cast<uint32_t>(setup->GetRecord().gameType) & ModSetup::kCampaignTypes) != 0;
+}
+}  // namespace
 
 namespace
 {
@@ -77,8 +141,9 @@ bool ModPlayer::UsesTeamResources() const
 
 void ModPlayer::OnGameTeamChanged(ModAlliance& alliance)
 {
+    UpdateDifficultyMultipliers();
     // The team's shared record exists from the moment the first of its players joins it; it
-    // starts with the race's starting resources.
+    // starts with the starting resources of the race the set-up gives the player.
     const ModSetup* setup = ModSetup::Instance();
     ModWorld* world = ModWorld::Instance();
     if (setup == nullptr || world == nullptr || setup->GetRecord().teamResourceMode != 1)
@@ -86,11 +151,17 @@ void ModPlayer::OnGameTeamChanged(ModAlliance& alliance)
         return;
     }
     const int32_t team = alliance.GetGameTeamID(GetID());
-    if (team != ModAlliance::kNoTeam)
+    if (team == ModAlliance::kNoTeam)
     {
-        world->GetTeamResources().GetOrAddTeam(
-            m_hasResourceTable ? m_resourceTable.startingResources : ResourceAmount{}, team);
+        return;
     }
+    ResourceAmount starting =
+        m_hasResourceTable ? m_resourceTable.startingResources : ResourceAmount{};
+    if (const RaceResourceInfo* info = setup->GetRaceResourceInfo(setup->GetPlayerRace(GetID())))
+    {
+        starting = IsCampaign() ? info->campaign.startingResources : info->mp.startingResources;
+    }
+    world->GetTeamResources().GetOrAddTeam(starting, team);
 }
 
 void ModPlayer::MoveUsedPopulationToTeam()
@@ -131,6 +202,388 @@ void ModPlayer::SetAIBonus(int32_t level, const ResourceAmount& multipliers)
 {
     m_aiBonusLevel = level;
     m_aiBonus = multipliers;
+}
+
+void ModPlayer::SetRace(uint8_t raceId, bool keepState)
+{
+    m_raceID = raceId;
+    if (m_raceID == ModSetup::kUnknownRace)
+    {
+        dbTracef(
+            "Warning: Improper race id specified - defaulting to different race.  PlayerID "
+            "(%d)",
+            static_cast<int32_t>(GetID()));
+        m_raceID = 0;
+    }
+    const RaceBlueprint* race = GetRaceBlueprint();
+    if (race == nullptr)
+    {
+        // Neither the race asked for nor a race of id 0: the player plays without a race.
+        dbTracef(
+            "MOD -- No race blueprint of id %u for player %d; the player has no race "
+            "resources",
+            static_cast<unsigned>(m_raceID), static_cast<int32_t>(GetID()));
+        m_hasResourceTable = false;
+        return;
+    }
+    const RaceResourceInfo* info = ModSetup::Instance()->GetRaceResourceInfo(m_raceID);
+    if (info != nullptr)
+    {
+        SetResourceTable(IsCampaign() ? info->campaign : info->mp);
+        SetBasePopulationCap(m_resourceTable.basePopulationCap);
+        if (!keepState && !UsesTeamResources())
+        {
+            AddResourcesRaw(m_resourceTable.startingResources);
+        }
+    }
+}
+
+const RaceBlueprint* ModPlayer::GetRaceBlueprint() const
+{
+    const ModSetup* setup = ModSetup::Instance();
+    return setup != nullptr ? setup->GetRaceBlueprint(m_raceID) : nullptr;
+}
+
+const StartingMarkerExtInfo* ModPlayer::GetStartingMarker(const Entity& entity)
+{
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    if (blueprint == nullptr || blueprint->GetType() != StartingMarkerExtInfo::kGroupType ||
+        !blueprint->IsLoadComplete())
+    {
+        return nullptr;
+    }
+    return Query<StartingMarkerExtInfo>(*blueprint);
+}
+
+void ModPlayer::SetStartingUnitsPlacer(StartingUnitsPlacer placer)
+{
+    Placer() = std::move(placer);
+}
+
+void ModPlayer::SetMarkerLookup(MarkerLookup lookup)
+{
+    Markers() = std::move(lookup);
+}
+
+void ModPlayer::FindStartingPosition()
+{
+    bool found = false;
+    for (const Entity* marker : StartingMarkers(*this))
+    {
+        if (!StartingMarkerOf(*marker)->isPrimaryStartPoint)
+        {
+            continue;
+        }
+        if (found)
+        {
+            dbTracef("MOD -- More than one starting position for player '%d'!",
+                     static_cast<int32_t>(GetID()));
+            continue;
+        }
+        found = true;
+        m_startingPosition = marker->GetPosition();
+        m_hasStartingPosition = true;
+    }
+}
+
+void ModPlayer::InitFromGameSetup()
+{
+    m_fow.RebuildCellBits();
+    const ModSetup* setup = ModSetup::Instance();
+    if (setup != nullptr)
+    {
+        FindStartingPosition();
+        if (GetName().IsEmpty())
+        {
+            SetName(LocString(setup->GetPlayerName(GetID())));
+        }
+        if (m_raceID == ModSetup::kUnknownRace)
+        {
+            SetRace(setup->GetPlayerRace(GetID()), false);
+        }
+        if (m_heroIndex < 0)
+        {
+            m_heroIndex = setup->GetPlayerHeroIndex(GetID());
+        }
+        m_wasRandom = setup->GetPlayerWasRandom(GetID());
+        m_isReferee = setup->IsPlayerReferee(GetID());
+        if (m_onlineLevel < 0)
+        {
+            m_onlineLevel = setup->GetPlayerOnlineLevel(GetID());
+        }
+        SpawnStartingUnits();
+        if (!setup->IsPlayerHuman(GetID()))
+        {
+            m_aiBonusLevel = setup->GetPlayerAIDiff(GetID());
+        }
+        UpdateDifficultyMultipliers();
+        ModWorld* world = ModWorld::Instance();
+        if (world != nullptr && m_pendingRallyEntity != Entity::InvalidID)
+        {
+            if (const Entity* entity = world->GetEntityFromID(m_pendingRallyEntity))
+            {
+                GetRallyTarget().SetEntity(*entity);
+            }
+        }
+        else if (world != nullptr && m_pendingRallySquad != Squad::InvalidID)
+        {
+            if (const Squad* squad = world->GetSquadFromID(m_pendingRallySquad))
+            {
+                GetRallyTarget().SetSquad(*squad);
+            }
+        }
+        m_pendingRallyEntity = Entity::InvalidID;
+        m_pendingRallySquad = Squad::InvalidID;
+    }
+    for (const PendingLockoutZone& pending : m_pendingLockoutZones)
+    {
+        ModLockoutMarker marker;
+        if (Markers() && Markers()(pending.markerId, marker))
+        {
+            AddLockoutZone(pending.ability, marker);
+        }
+    }
+    m_pendingLockoutZones.clear();
+}
+
+void ModPlayer::SpawnStartingUnits()
+{
+    std::vector<Entity*> markers = StartingMarkers(*this);
+    const ModSetup* setup = ModSetup::Instance();
+    const RaceBlueprint* race = GetRaceBlueprint();
+    const bool survival = setup != nullptr && (static_cast<uint32_t>(setup->GetRecord().gameType) &
+                                               ModSetup::kSurvivalTypes) != 0;
+    const std::string* hero = nullptr;
+    if (race != nullptr && m_heroIndex >= 0 &&
+        static_cast<size_t>(m_heroIndex) < race->heroes.size() && !survival)
+    {
+        hero = &race->heroes[static_cast<size_t>(m_heroIndex)];
+    }
+    ModWorld* world = ModWorld::Instance();
+    for (Entity* marker : markers)
+    {
+        Math::Vector3f heroPosition{};
+        const bool placed = Placer() && Placer()(*this, *marker, hero, heroPosition);
+        if (!placed)
+        {
+            dbTracef("MOD -- couldn't place starting squad for player %d",
+                     static_cast<int32_t>(GetID()));
+        }
+        else if (hero != nullptr)
+        {
+            m_heroSpawnPosition = heroPosition;
+            m_hasHeroSpawnPosition = true;
+        }
+        hero = nullptr;  // only the first marker receives the hero
+        if (world != nullptr)
+        {
+            world->DeleteEntity(marker->GetID());
+        }
+    }
+}
+
+void ModPlayer::UpdateDifficultyMultipliers()
+{
+    // The campaign's difficulty tables arrive with the campaign; without one both are 1.
+    m_difficultyHealthMultiplier = 1.0f;
+    m_difficultyDamageReceivedMultiplier = 1.0f;
+}
+
+ModPlayer* ModPlayer::FindHeir() const
+{
+    const ModSetup* setup = ModSetup::Instance();
+    const ModWorld* world = ModWorld::Instance();
+    if (setup == nullptr || world == nullptr)
+    {
+        return nullptr;
+    }
+    const ModAlliance& alliance = world->GetAlliance();
+    const int32_t team = alliance.GetGameTeamID(GetID());
+    if (team == ModAlliance::TEAM_NEUTRAL)
+    {
+        return nullptr;
+    }
+    for (size_t i = 0; i < world->GetPlayerCount(); ++i)
+    {
+        auto* other = dynamic_cast<ModPlayer*>(world->GetPlayerAt(i));
+        if (other == nullptr || other == this || other->IsKilled())
+        {
+            continue;
+        }
+        const int32_t otherTeam = alliance.GetGameTeamID(other->GetID());
+        if (otherTeam == team && otherTeam != ModAlliance::TEAM_NEUTRAL &&
+            setup->IsPlayerHuman(other->GetID()))
+        {
+            return other;
+        }
+    }
+    return nullptr;
+}
+
+void ModPlayer::KillPlayer(int32_t killType)
+{
+    ModWorld* world = ModWorld::Instance();
+    if (killType != 0)
+    {
+        const std::string name = ast::WideToUtf8String(GetName().GetText());
+        dbTracef("MOD -- Player %s has been killed (frame %d)", name.c_str(),
+                 world != nullptr ? static_cast<int32_t>(world->GetTick()) : 0);
+    }
+    if (killType != 0 && killType != 2 && world != nullptr)
+    {
+        // A computer team mate inherits nothing: only a human heir carries on the units.
+        if (ModPlayer* heir = FindHeir())
+        {
+            std::vector<Squad*> squads = world->GetSquadsInIdOrder();
+            for (auto it = squads.rbegin(); it != squads.rend(); ++it)
+            {
+                if ((*it)->GetOwnerID() == GetID())
+                {
+                    (*it)->SetOwnerID(heir->GetID());
+                }
+            }
+            std::vector<Entity*> entities = world->GetEntitiesInIdOrder();
+            for (auto it = entities.rbegin(); it != entities.rend(); ++it)
+            {
+                if ((*it)->GetOwnerID() == GetID())
+                {
+                    world->ChangeEntityOwner(**it, heir->GetID());
+                }
+            }
+        }
+    }
+    Player::KillPlayer(killType);
+}
+
+void ModPlayer::SetBlueprintAvailability(const PropertyBagGroup* group, int32_t value)
+{
+    auto it = std::find_if(m_blueprintAvailability.begin(), m_blueprintAvailability.end(),
+                           [group](const auto& pair) { return pair.first == group; });
+    if (value == kAvailabilityDefault)
+    {
+        if (it != m_blueprintAvailability.end())
+        {
+            m_blueprintAvailability.erase(it);
+        }
+        return;
+    }
+    if (it != m_blueprintAvailability.end())
+    {
+        it->second = value;
+        return;
+    }
+    m_blueprintAvailability.emplace_back(group, value);
+}
+
+int32_t ModPlayer::GetBlueprintAvailability(const PropertyBagGroup* group) const
+{
+    for (const auto& [entry, value] : m_blueprintAvailability)
+    {
+        if (entry == group)
+        {
+            return value;
+        }
+    }
+    return kAvailabilityDefault;
+}
+
+bool ModPlayer::SetCommandAvailability(int32_t code, int32_t value)
+{
+    if (code < 0 || static_cast<size_t>(code) >= kCommandCodes)
+    {
+        dbTracef("Player_SetCommandAvailability: Invalid command argument: %d", code);
+        return false;
+    }
+    m_commandAvailability[static_cast<size_t>(code)] = value;
+    return true;
+}
+
+int32_t ModPlayer::GetCommandAvailability(int32_t code) const
+{
+    if (code < 0 || static_cast<size_t>(code) >= kCommandCodes)
+    {
+        return kAvailabilityDefault;
+    }
+    return m_commandAvailability[static_cast<size_t>(code)];
+}
+
+void ModPlayer::SetMenuAvailability(int32_t menuIndex, int32_t value)
+{
+    if (value == kAvailabilityDefault)
+    {
+        m_menuAvailability.erase(menuIndex);
+        return;
+    }
+    m_menuAvailability[menuIndex] = value;
+}
+
+int32_t ModPlayer::GetMenuAvailability(int32_t menuIndex) const
+{
+    const auto it = m_menuAvailability.find(menuIndex);
+    return it != m_menuAvailability.end() ? it->second : kAvailabilityDefault;
+}
+
+void ModPlayer::ClearAvailabilities()
+{
+    m_blueprintAvailability.clear();
+    m_menuAvailability.clear();
+    std::fill(m_commandAvailability.begin(), m_commandAvailability.end(), kAvailabilityDefault);
+}
+
+void ModPlayer::AddLockoutZone(const PropertyBagGroup* ability, const ModLockoutMarker& marker)
+{
+    const bool present =
+        std::any_of(m_lockoutZones.begin(), m_lockoutZones.end(),
+                    [&](const LockoutZone& zone)
+                    { return zone.ability == ability && zone.marker.id == marker.id; });
+    if (!present)
+    {
+        m_lockoutZones.push_back(LockoutZone{ability, marker});
+    }
+}
+
+void ModPlayer::RemoveLockoutZone(const PropertyBagGroup* ability, int32_t markerId)
+{
+    const auto it = std::find_if(m_lockoutZones.begin(), m_lockoutZones.end(),
+                                 [&](const LockoutZone& zone)
+                                 { return zone.ability == ability && zone.marker.id == markerId; });
+    if (it != m_lockoutZones.end())
+    {
+        m_lockoutZones.erase(it);
+    }
+}
+
+bool ModPlayer::IsInLockoutZone(const PropertyBagGroup* ability,
+                                const Math::Vector3f& position) const
+{
+    for (const LockoutZone& zone : m_lockoutZones)
+    {
+        if (zone.ability != nullptr && zone.ability != ability)
+        {
+            continue;
+        }
+        const ModLockoutMarker& m = zone.marker;
+        const float dx = position.x - m.position.x;
+        const float dy = position.y - m.position.y;
+        const float dz = position.z - m.position.z;
+        if (m.kind == ModLockoutMarker::Circle)
+        {
+            if (dx * dx + dy * dy + dz * dz < m.radius * m.radius)
+            {
+                return true;
+            }
+        }
+        else if (m.kind == ModLockoutMarker::Rectangle)
+        {
+            const float u = dx * m.axisX.x + dy * m.axisX.y + dz * m.axisX.z;
+            const float v = dx * m.axisZ.x + dy * m.axisZ.y + dz * m.axisZ.z;
+            if (std::fabs(u) <= m.halfWidth && std::fabs(v) <= m.halfLength)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // ---- resources ----
@@ -386,4 +839,250 @@ float ModPlayer::ModifyPlayerValue(PlayerModifier kind, float value) const
 Target& ModPlayer::GetRallyTarget()
 {
     return *Shared().rallyTarget;
+}
+
+// ---- save, load and checksum ----
+
+namespace
+{
+uint32_t g_uiFocusEntity = 0;
+
+constexpr uint32_t kGroupRefBytes = 8;
+
+// A blueprint group reference: its type and id; type -1 for none.
+void WriteGroupRef(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
+{
+    out.WriteInt32(group != nullptr ? group->GetType() : -1);
+    out.WriteUInt32(group != nullptr ? group->GetID() : 0);
+}
+
+// Null for none and for a group the database no longer has.
+const PropertyBagGroup* ReadGroupRef(fs::ByteStreamAdapter& in)
+{
+    const int32_t type = in.ReadInt32();
+    const uint32_t id = in.ReadUInt32();
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    if (type < 0 || groups == nullptr)
+    {
+        return nullptr;
+    }
+    return groups->GetGroup(type, id);
+}
+
+// A count read from a chunk: refused when the chunk's bytes left cannot hold that many entries.
+uint32_t ReadBoundedCount(fs::Chunky& chunky, uint32_t entryBytes, const char* what)
+{
+    const uint32_t count = chunky.GetAdapter().ReadUInt32();
+    if (static_cast<uint64_t>(count) * entryBytes > chunky.GetStream().Remaining())
+    {
+        throw fs::Chunky::Exception(std::string("player save: more ") + what +
+                                    " than the chunk holds");
+    }
+    return count;
+}
+}  // namespace
+
+void ModPlayer::SetUIFocusEntity(uint32_t entityId)
+{
+    g_uiFocusEntity = entityId;
+}
+
+void ModPlayer::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteFolderChunk("SIGP", 2000);
+
+    chunky.WriteDataChunk("SIPD", 2005);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteInt32(m_sparseGridPlanes);
+    out.WriteUInt32(static_cast<uint32_t>(m_lockoutZones.size()));
+    for (const LockoutZone& zone : m_lockoutZones)
+    {
+        out.WriteInt32(zone.ability != nullptr ? 1 : 0);
+        if (zone.ability != nullptr)
+        {
+            WriteGroupRef(out, zone.ability);
+        }
+        out.WriteInt32(zone.marker.id);
+    }
+    chunky.PopChunk();
+
+    chunky.WriteDataChunk("VESK", 2001);
+    out.WriteUInt32(static_cast<uint32_t>(m_blueprintAvailability.size()));
+    for (const auto& [group, value] : m_blueprintAvailability)
+    {
+        WriteGroupRef(out, group);
+        out.WriteInt32(value);
+    }
+    for (const int32_t value : m_commandAvailability)
+    {
+        out.WriteInt32(value);
+    }
+    out.WriteUInt32(static_cast<uint32_t>(m_menuAvailability.size()));
+    for (const auto& [menu, value] : m_menuAvailability)
+    {
+        out.WriteInt32(menu);
+        out.WriteInt32(value);
+    }
+    chunky.PopChunk();
+
+    chunky.WriteDataChunk("UISP", 2003);
+    out.WriteUInt32(g_uiFocusEntity);
+    const Target& rally = *Shared().rallyTarget;
+    const Target::Kind kind = rally.GetKind();
+    out.WriteInt32(static_cast<int32_t>(kind));
+    if (kind == Target::TK_Entity || kind == Target::TK_Squad)
+    {
+        out.WriteUInt32(rally.GetObjectID());
+    }
+    else if (kind == Target::TK_Invalid || kind == Target::TK_Position)
+    {
+        const Math::Vector3f position = rally.GetPosition();
+        out.WriteFloat(position.x);
+        out.WriteFloat(position.y);
+        out.WriteFloat(position.z);
+    }
+    chunky.PopChunk();
+
+    chunky.PopChunk();
+}
+
+void ModPlayer::Load(fs::Chunky& chunky)
+{
+    chunky.ReadFolderChunk("SIGP", 2000);
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+
+    chunky.ReadDataChunk("SIPD", 2005);
+    m_sparseGridPlanes = in.ReadInt32();
+    m_pendingLockoutZones.clear();
+    const uint32_t zones = ReadBoundedCount(chunky, 8, "lock-out zones");
+    for (uint32_t i = 0; i < zones; ++i)
+    {
+        const PropertyBagGroup* ability = nullptr;
+        if (in.ReadInt32() != 0)
+        {
+            ability = ReadGroupRef(in);
+        }
+        const int32_t markerId = in.ReadInt32();
+        m_pendingLockoutZones.push_back(PendingLockoutZone{ability, markerId});
+    }
+    chunky.PopChunk();
+
+    const fs::Chunky::ChunkHeader vesk = chunky.ReadDataChunk("VESK", 2001);
+    const uint32_t pairs = ReadBoundedCount(chunky, kGroupRefBytes + 4, "availability pairs");
+    m_blueprintAvailability.clear();
+    for (uint32_t i = 0; i < pairs; ++i)
+    {
+        const PropertyBagGroup* group = ReadGroupRef(in);
+        const int32_t value = in.ReadInt32();
+        m_blueprintAvailability.emplace_back(group, value);
+    }
+    if (vesk.GetVersion() > 2000)
+    {
+        for (int32_t& value : m_commandAvailability)
+        {
+            value = in.ReadInt32();
+        }
+        const uint32_t menus = ReadBoundedCount(chunky, 8, "menus");
+        m_menuAvailability.clear();
+        for (uint32_t i = 0; i < menus; ++i)
+        {
+            const int32_t menu = in.ReadInt32();
+            m_menuAvailability[menu] = in.ReadInt32();
+        }
+    }
+    chunky.PopChunk();
+
+    const fs::Chunky::ChunkHeader uisp = chunky.ReadDataChunk("UISP", 2003);
+    if (uisp.GetVersion() < 2003)
+    {
+        in.ReadFloat();
+        in.ReadFloat();
+        in.ReadFloat();
+    }
+    else
+    {
+        m_uiFocusEntity = in.ReadUInt32();
+    }
+    if (uisp.GetVersion() > 2000)
+    {
+        const int32_t kind = in.ReadInt32();
+        if (kind == Target::TK_Entity)
+        {
+            m_pendingRallyEntity = in.ReadUInt32();
+        }
+        else if (kind == Target::TK_Squad)
+        {
+            m_pendingRallySquad = in.ReadUInt32();
+        }
+        else if (kind == Target::TK_Invalid || kind == Target::TK_Position)
+        {
+            Math::Vector3f position;
+            position.x = in.ReadFloat();
+            position.y = in.ReadFloat();
+            position.z = in.ReadFloat();
+            GetRallyTarget().SetPosition(position);
+        }
+    }
+    chunky.PopChunk();
+
+    chunky.PopChunk();
+}
+
+void ModPlayer::GetSyncToken(CRCBlock& block) const
+{
+    static const auto key = [](const char* name)
+    { return keyedCRCEntry::s_dictionary.GetKey(name); };
+    static const Dictionary::Key s_resources = key("Resources");
+    static const Dictionary::Key s_resource = key("Resource");
+    static const Dictionary::Key s_population = key("Population");
+    static const Dictionary::Key s_current = key("CurrentPopulation");
+    static const Dictionary::Key s_max = key("MaxPopulation");
+    static const Dictionary::Key s_health = key("m_difficultyHealthMultiplier");
+    static const Dictionary::Key s_fow = key("Player FOW CRC");
+    static const Dictionary::Key s_aiBonus = key("AIBonus");
+    static const Dictionary::Key s_captured = key("CapturedPoints");
+    static const std::array<Dictionary::Key, 4> s_modifiers{
+        key("Entity Modifiers"), key("Squad Modifiers"), key("Upgrade Modifiers"),
+        key("Ability Modifiers")};
+
+    Player::GetSyncToken(block);
+    const ModWorld* world = ModWorld::Instance();
+    const int32_t level = world != nullptr ? world->SyncCheckingLevel() : 0;
+    if (level != SimManager::SCL_Normal && level != SimManager::SCL_High)
+    {
+        return;
+    }
+    PushCRCSection(block, s_resources);
+    const ResourceAmount resources = GetResources();
+    for (const float value :
+         {resources.requisition, resources.power, resources.popcap, resources.grakka})
+    {
+        AddCRCValue(block, s_resource, value);
+    }
+    PopCRCSection(block);
+    PushCRCSection(block, s_population);
+    const PopulationPair current = GetCurrentPopulation();
+    const PopulationPair max = GetMaxPopulation();
+    AddCRCValue(block, s_current, current.personnel);
+    AddCRCValue(block, s_max, max.personnel);
+    AddCRCValue(block, s_current, current.vehicle);
+    AddCRCValue(block, s_max, max.vehicle);
+    PopCRCSection(block);
+    AddCRCValue(block, s_health, m_difficultyHealthMultiplier);
+    PushCRCSection(block, s_fow);
+    PopCRCSection(block);
+    if (level != SimManager::SCL_High)
+    {
+        return;
+    }
+    AddCRCValue(block, s_aiBonus, m_aiBonusLevel);
+    AddCRCValue(block, s_captured, 0u);  // strategic points arrive with their extension
+    PushCRCSection(block, s_fow);
+    PopCRCSection(block);
+    // The per-blueprint modifier tables arrive with the modifier application; empty now.
+    for (const Dictionary::Key section : s_modifiers)
+    {
+        PushCRCSection(block, section);
+        PopCRCSection(block);
+    }
 }

@@ -6,17 +6,51 @@
 // stockpile, population, player modifiers and rally point are its team's shared record.
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "engine/base/observable.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/target/target.h"
+#include "engine/math/vector.h"
 #include "game/gamemod/mod/imodplayerobserver.h"
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
+class CRCBlock;
+class Entity;
 class ModAlliance;
+namespace fs
+{
+class Chunky;
+}
+class PropertyBagGroup;
+class StartingMarkerExtInfo;
+struct RaceBlueprint;
+
+// An ability lock-out zone's marker: a circle (distance below the radius) or a rectangle
+// (offsets along its two axes within the half extents, inclusive); other kinds hold nothing.
+struct ModLockoutMarker
+{
+    enum Kind : int32_t
+    {
+        None,
+        Circle,
+        Rectangle
+    };
+    int32_t id = -1;
+    Kind kind = None;
+    Math::Vector3f position{};
+    float radius = 0.0f;
+    Math::Vector3f axisX{1.0f, 0.0f, 0.0f};  // unit axes of a rectangle
+    Math::Vector3f axisZ{0.0f, 0.0f, 1.0f};
+    float halfWidth = 0.0f;   // along axisX
+    float halfLength = 0.0f;  // along axisZ
+};
 
 class ModPlayer : public Player, public ast::Observable<IModPlayerObserver>
 {
@@ -49,8 +83,85 @@ public:
         RK_Refund = 3,  // cancelled production and construction
     };
 
+    // Availability of blueprints, commands and menus: 3 means no override.
+    static constexpr int32_t kAvailabilityDefault = 3;
+    static constexpr size_t kCommandCodes = 100;
+
+    // Places a starting marker's units for the player (with the hero squad blueprint, or
+    // null): the position the hero got, or false when nothing was placed.
+    using StartingUnitsPlacer =
+        std::function<bool(ModPlayer& player, Entity& marker, const std::string* heroSquad,
+                           Math::Vector3f& heroPosition)>;
+
     explicit ModPlayer(uint32_t id);
     ~ModPlayer() override;
+
+    // Set-up
+    // The race and its resource table; `keepState` false also gives the starting resources.
+    // An improper id (255) defaults to the race of id 0; a race the mod lacks leaves the player
+    // without race resources (traced).
+    void SetRace(uint8_t raceId, bool keepState);
+    uint8_t GetRaceID() const { return m_raceID; }
+    const RaceBlueprint* GetRaceBlueprint() const;
+    int32_t GetHeroIndex() const { return m_heroIndex; }
+    bool GetWasRandom() const { return m_wasRandom; }
+    bool IsReferee() const { return m_isReferee; }
+    int32_t GetOnlineLevel() const { return m_onlineLevel; }
+    int32_t GetAIBonusLevel() const { return m_aiBonusLevel; }
+    // Once when the match starts: start position, name, race, hero and flags from the set-up,
+    // the starting units, the pending rally target and lock-out zones.
+    virtual void InitFromGameSetup();
+    // The first primary starting marker the player owns gives the start position; further
+    // ones are traced.
+    void FindStartingPosition();
+    void SpawnStartingUnits();
+    // The entity's starting-marker bag; null for an entity of another blueprint.
+    static const StartingMarkerExtInfo* GetStartingMarker(const Entity& entity);
+    // The placement of starting units; the default places nothing (traced). Process-wide.
+    static void SetStartingUnitsPlacer(StartingUnitsPlacer placer);
+    bool HasHeroSpawnPosition() const { return m_hasHeroSpawnPosition; }
+    const Math::Vector3f& GetHeroSpawnPosition() const { return m_heroSpawnPosition; }
+    float GetDifficultyHealthMultiplier() const { return m_difficultyHealthMultiplier; }
+
+    // Killing: kill types other than 0 and 2 hand the units to the first human team mate
+    // still alive; without one they stay.
+    void KillPlayer(int32_t killType) override;
+    // The heir of a killed player: the first other player, not killed, on the same game team
+    // (neither neutral) that the set-up marks human; null when none.
+    ModPlayer* FindHeir() const;
+
+    // Save, load and checksum
+    // The folder "SIGP": lock-out zones ("SIPD"), availabilities ("VESK") and the rally
+    // target with the interface's entity ("UISP").
+    virtual void Save(fs::Chunky& chunky) const;
+    // Throws fs::Chunky::Exception for another chunk, an unsupported version or a count the
+    // chunk's bytes cannot hold; the zones and rally target are resolved at the match start.
+    virtual void Load(fs::Chunky& chunky);
+    void GetSyncToken(CRCBlock& block) const override;
+    // The local interface's entity written into every player's save (read back on load).
+    static void SetUIFocusEntity(uint32_t entityId);
+    uint32_t GetLoadedUIFocusEntity() const { return m_uiFocusEntity; }
+
+    // Availability (scenario scripts)
+    void SetBlueprintAvailability(const PropertyBagGroup* group, int32_t value);
+    int32_t GetBlueprintAvailability(const PropertyBagGroup* group) const;
+    // False (traced as the script error) for a code outside 0..99.
+    bool SetCommandAvailability(int32_t code, int32_t value);
+    int32_t GetCommandAvailability(int32_t code) const;  // the default outside 0..99
+    void SetMenuAvailability(int32_t menuIndex, int32_t value);
+    int32_t GetMenuAvailability(int32_t menuIndex) const;
+    void ClearAvailabilities();
+    size_t GetBlueprintAvailabilityCount() const { return m_blueprintAvailability.size(); }
+
+    // Ability lock-out zones; a null ability stands for any ability.
+    void AddLockoutZone(const PropertyBagGroup* ability, const ModLockoutMarker& marker);
+    void RemoveLockoutZone(const PropertyBagGroup* ability, int32_t markerId);
+    bool IsInLockoutZone(const PropertyBagGroup* ability, const Math::Vector3f& position) const;
+    size_t GetLockoutZoneCount() const { return m_lockoutZones.size(); }
+    // Zones read by a load, resolved by InitFromGameSetup through the marker lookup (a marker
+    // the scenario no longer has drops its zone).
+    using MarkerLookup = std::function<bool(int32_t markerId, ModLockoutMarker& out)>;
+    static void SetMarkerLookup(MarkerLookup lookup);
 
     PlayerFOW& GetFOW() { return m_fow; }
     const PlayerFOW& GetFOW() const { return m_fow; }
@@ -118,16 +229,54 @@ public:
 
     Target& GetRallyTarget();
 
+    // The position of the player's primary starting marker, once found.
+    bool HasStartingPosition() const { return m_hasStartingPosition; }
+    const Math::Vector3f& GetStartingPosition() const { return m_startingPosition; }
+
 private:
     struct SharedState;
     // The record in force: the team's when shared, else the player's own.
     SharedState Shared() const;
 
+    struct LockoutZone
+    {
+        const PropertyBagGroup* ability;
+        ModLockoutMarker marker;
+    };
+    struct PendingLockoutZone
+    {
+        const PropertyBagGroup* ability;
+        int32_t markerId;
+    };
+
+    void UpdateDifficultyMultipliers();
+
     PlayerFOW m_fow;
+    uint8_t m_raceID = 255;
+    int32_t m_heroIndex = -1;
+    bool m_wasRandom = false;
+    bool m_heroSeen = false;
+    int32_t m_onlineLevel = -1;
+    bool m_isReferee = false;
+    Math::Vector3f m_startingPosition{};
+    bool m_hasStartingPosition = false;
+    Math::Vector3f m_heroSpawnPosition{};
+    bool m_hasHeroSpawnPosition = false;
+    float m_difficultyHealthMultiplier = 1.0f;
+    float m_difficultyDamageReceivedMultiplier = 1.0f;
+    std::vector<std::pair<const PropertyBagGroup*, int32_t>> m_blueprintAvailability;
+    std::vector<int32_t> m_commandAvailability;
+    std::map<int32_t, int32_t> m_menuAvailability;
+    std::vector<LockoutZone> m_lockoutZones;
+    std::vector<PendingLockoutZone> m_pendingLockoutZones;
+    int32_t m_sparseGridPlanes = -1;    // no planes
+    uint32_t m_pendingRallyEntity = 0;  // Entity::InvalidID
+    uint32_t m_pendingRallySquad = 0;   // Squad::InvalidID
+    uint32_t m_uiFocusEntity = 0;
     bool m_hasResourceTable = false;
     RaceResourceTable m_resourceTable;
     int32_t m_aiBonusLevel = -1;
-    ResourceAmount m_aiBonus;
+    ResourceAmount m_aiBonus{1.0f, 1.0f, 1.0f, 1.0f};  // no bonus until the tuning gives one
 
     ResourceAmount m_resources;
     ResourceAmount m_lastIncome;

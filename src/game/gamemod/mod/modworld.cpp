@@ -8,18 +8,19 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
-#include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/mod/modsetup.h"
-#include "game/gamemod/simulation/gameeventsys.h"
-#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/modcommandprioritizer.h"
 #include "game/gamemod/mod/modme.h"
-#include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 
 namespace
 {
@@ -51,6 +52,7 @@ ModWorld::ModWorld() : m_alliance(*this)
 {
     // Modifier application ids count from 0 in every world, on every machine.
     ResetModifierApplicationIDs();
+    ModMatchRules::SetInstance(&m_rules);
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     ActionUpdater::ResetHandleCounter();
@@ -63,6 +65,10 @@ ModWorld::ModWorld() : m_alliance(*this)
 
 ModWorld::~ModWorld()
 {
+    if (&ModMatchRules::Instance() == &m_rules)
+    {
+        ModMatchRules::SetInstance(nullptr);
+    }
     if (g_modWorld == this)
     {
         g_modWorld = nullptr;
@@ -229,14 +235,27 @@ int32_t ModWorld::QueryRelationship(const Player& a, const Player& b) const
 bool ModWorld::OnSimulatePre(bool newGame)
 {
     SimWorld::OnSimulatePre(newGame);
+    CheckPathfindingMaps();
     const bool missionEditor = ModME::Instance() != nullptr;
     if (!missionEditor && m_vesk != nullptr && (GetGameType() & kCampaignGameTypes) == 0)
     {
         LoadWinConditions();
     }
+    m_assignedPlayers.clear();
+    m_hasAssignedPlayers = false;
     if (const ModSetup* setup = ModSetup::Instance())
     {
         m_alliance.UpdateGameTeams(*setup, missionEditor);
+        // An empty player map assigns nobody yet (a world without a match set-up).
+        m_hasAssignedPlayers = !missionEditor && !setup->GetRecord().playerMap.empty();
+        for (size_t i = 0; i < GetPlayerCount(); ++i)
+        {
+            const uint32_t id = GetPlayerAt(i)->GetID();
+            if (setup->IsPlayerInMap(id))
+            {
+                m_assignedPlayers.push_back(id);
+            }
+        }
     }
     if (missionEditor || m_vesk == nullptr)
     {
@@ -265,6 +284,36 @@ void ModWorld::LoadWinConditions()
         }
         dbTracef("MOD -- Win condition '%s'", script->name.c_str());
         m_vesk->LoadScript(script->path, true);
+    }
+}
+
+void ModWorld::OnSimulatePrePostEntities()
+{
+    SimWorld::OnSimulatePrePostEntities();
+    if (!m_hasAssignedPlayers)
+    {
+        return;
+    }
+    size_t i = 0;
+    while (i < GetPlayerCount())
+    {
+        Player* player = GetPlayerAt(i);
+        const uint32_t id = player->GetID();
+        if (std::find(m_assignedPlayers.begin(), m_assignedPlayers.end(), id) !=
+            m_assignedPlayers.end())
+        {
+            ++i;
+            continue;
+        }
+        player->KillPlayer(0);
+        RmvPlayer(id);
+    }
+    for (size_t p = 0; p < GetPlayerCount(); ++p)
+    {
+        if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
+        {
+            modPlayer->InitFromGameSetup();
+        }
     }
 }
 
@@ -314,6 +363,12 @@ void ModWorld::OnGameOver()
 void ModWorld::GetSyncToken(CRCBlock& block) const
 {
     SimWorld::GetSyncToken(block);
+    const int32_t level = SyncCheckingLevel();
+    if (level == SCL_Minimal)
+    {
+        return;
+    }
+    GetTerrainCoverMap().GetSyncToken(block);
     m_alliance.GetSyncToken(block);
     m_teamResources.GetSyncToken(block);
 }

@@ -7,14 +7,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modteamresources.h"
+#include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/mod/simworld.h"
 
 class CorvaneInterface;
 class ModPlayer;
+namespace fs
+{
+class Chunky;
+class RamStream;
+}  // namespace fs
 class Vesk;
 class WorldFOW;
 
@@ -42,6 +51,9 @@ public:
     const ModAlliance& GetAlliance() const { return m_alliance; }
     ModTeamResources& GetTeamResources() { return m_teamResources; }
     const ModTeamResources& GetTeamResources() const { return m_teamResources; }
+    // The scenario's markers, from its marker file.
+    MarkerManager& GetMarkerManager() { return m_markers; }
+    const MarkerManager& GetMarkerManager() const { return m_markers; }
 
     // The shared fog-of-war grid: made by Initialise over the terrain, gone with the world's
     // teardown; null otherwise.
@@ -64,6 +76,37 @@ public:
     // counts as 0).
     static int32_t ComputePathfindingSize(float radius);
 
+    // Persistence inside the world's own chunk of a map or a saved game (modworldsave.cpp;
+    // layout in docs/formats/gameworld.md). OnSave writes the building checksum, the maps, the
+    // passability checksum, the pathfinder's maps and the command interface, and for a saved
+    // game (`isSaveGame`) the folder "SAVE": the fog grid, the deferred objectives, the rule
+    // systems and the team resources. OnLoad reads them back: maps that were not saved, or
+    // whose passability blueprints changed, are rebuilt with a warning; it keeps the saved
+    // building checksum for CheckPathfindingMaps and the objectives for LoadDeferred, which the
+    // session calls once the world and its players are complete. Damaged data throws
+    // fs::Chunky::Exception (or the stream's exception); the world is then to be discarded.
+    void OnSave(fs::Chunky& chunky, bool isSaveGame) const;
+    void OnLoad(fs::Chunky& chunky);
+    void LoadDeferred();
+    bool HasDeferredLoad() const { return m_deferredLoad != nullptr; }
+    uint32_t GetSavedBuildingCRC() const { return m_savedBuildingCRC; }
+    bool AreSavedMapsValid() const { return m_savedMapsValid; }
+
+    // The checksum of everything that blocks movement or shots and does not move, over the
+    // entities in id order; 0 without any. "LogBuildingCRC" writes each step to the log
+    // "BuildingCRC.<scenario>.txt".
+    uint32_t ComputeBuildingCRC() const;
+    // The log's name for a scenario file name from the match set-up (which may come from a
+    // host): its base name without the extension, other characters than [A-Za-z0-9_-]
+    // replaced by '_'.
+    static std::string MakeBuildingCRCLogName(std::string_view scenarioFileName);
+
+    // At the start of the simulation and whenever the core asks: a building checksum that no
+    // longer matches the saved one drops the saved maps; the impass map is regenerated when it
+    // is unbuilt, not current, or loaded but no longer valid; the other maps and the
+    // pathfinder's maps follow. The saved maps count as valid no longer.
+    void CheckPathfindingMaps();
+
     // Cheats: allowed unless the game type is a competitive multiplayer one.
     bool AreCheatCommandsAllowable() const;
     // The cheat gate, then the core.
@@ -73,10 +116,13 @@ public:
     // kind 0: are they enemies; kind 1: are they allies; false for a null player or other kinds.
     bool QueryRelationship(const Player* a, const Player* b, int32_t kind) const;
     int32_t QueryRelationship(const Player& a, const Player& b) const override;
-    // The start phase: the alliance's game teams from the set-up, the win conditions the
-    // match set-up chose (none in a campaign), then their game set-up, whose answer is the
-    // phase's.
+    // The start phase: the pathfinding check, the alliance's game teams from the set-up, the
+    // players its player map assigns, the win conditions the match set-up chose (none in a
+    // campaign), then their game set-up, whose answer is the phase's.
     bool OnSimulatePre(bool newGame) override;
+    // Unless the mission editor runs: kills and removes every player the set-up left
+    // unassigned (none without a player map), then sets up the others from the set-up.
+    void OnSimulatePrePostEntities() override;
     // The step's parts in order; the scenario rules run after "Update Explosions".
     void OnSimulate() override;
     // The scenario's rules stop.
@@ -87,6 +133,9 @@ public:
     // SimWorld: its maps, then the fog grid over the terrain.
     void Initialise() override;
     void OnGameOver() override;
+    // SimWorld's token; then, unless the level is minimal, the terrain cover map,
+    // "ModAlliance" and "ModTeamResources"; the high level adds nothing more yet (the
+    // survival mode and the match set-up have no token of their own).
     void GetSyncToken(CRCBlock& block) const override;
 
     // How often the game-over hook ran (the fog reveal arrives with the fog of war).
@@ -98,12 +147,24 @@ private:
     static std::vector<uint8_t> BuildPassabilityMasks();
     // Loads the chosen win conditions found by the local scan; those not installed are traced.
     void LoadWinConditions();
+    // Reads the saved pathfinder maps, or skips them and generates new ones.
+    void LoadPathfindingMaps(fs::Chunky& chunky, bool mapsGenerated);
+    void LoadSaveFolder(fs::Chunky& chunky);
 
     ModAlliance m_alliance;
+    ModWorldRules m_rules;
     ModTeamResources m_teamResources;
+    MarkerManager m_markers;
     std::unique_ptr<Vesk> m_vesk;
     std::unique_ptr<WorldFOW> m_fogGrid;
     std::vector<uint8_t> m_passabilityMasks;
+    bool m_hasAssignedPlayers = false;
+    std::vector<uint32_t> m_assignedPlayers;
+    // From a load to the first CheckPathfindingMaps.
+    uint32_t m_savedBuildingCRC = 0;
+    bool m_savedMapsValid = false;
+    // The saved objectives, from OnLoad to LoadDeferred.
+    std::unique_ptr<fs::RamStream> m_deferredLoad;
     int32_t m_gameOverCount = 0;
     bool m_mapRevealed = false;
 };

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
+
 namespace
 {
 float Distance(float ax, float az, float bx, float bz)
@@ -76,4 +79,51 @@ float Pathfinder::PathLength(const std::vector<ImpassMap::Cell>& path, const Mat
         z = cz;
     }
     return length + Distance(x, z, end.x, end.y);
+}
+
+void Pathfinder::Generate()
+{
+    m_loaded = false;
+    dbTracef("Finished GeneratePathfinding...");
+}
+
+void Pathfinder::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteFolderChunk("PFDR", kChunkVersion);
+    chunky.WriteFolderChunk("CMSH", 1);
+    chunky.WriteDataChunk("DATA", 1);
+    chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(m_map.GetWidth()));
+    chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(m_map.GetHeight()));
+    chunky.PopChunk();
+    chunky.PopChunk();
+    chunky.WriteDataChunk("SECT", 1);
+    chunky.GetAdapter().WriteInt32(GetSectorCount());
+    chunky.PopChunk();
+    chunky.PopChunk();
+}
+
+bool Pathfinder::Load(fs::Chunky& chunky)
+{
+    chunky.ReadFolderChunk("PFDR", kChunkVersion);
+    chunky.ReadFolderChunk("CMSH", 1);
+    chunky.ReadDataChunk("DATA", 1);
+    const uint32_t width = chunky.GetAdapter().ReadUInt32();
+    const uint32_t height = chunky.GetAdapter().ReadUInt32();
+    chunky.PopChunk();
+    chunky.PopChunk();
+    chunky.ReadDataChunk("SECT", 1);
+    const int32_t sectors = chunky.GetAdapter().ReadInt32();
+    chunky.PopChunk();
+    chunky.PopChunk();
+    if (width != static_cast<uint32_t>(m_map.GetWidth()) ||
+        height != static_cast<uint32_t>(m_map.GetHeight()) || sectors != GetSectorCount())
+    {
+        dbTracef(
+            "MOD -- Saved pathfinding maps of %ux%u cells (%d sectors) do not fit the "
+            "impass map",
+            width, height, sectors);
+        return false;
+    }
+    m_loaded = true;
+    return true;
 }

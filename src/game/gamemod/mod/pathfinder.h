@@ -10,6 +10,11 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/mod/impassmap.h"
 
+namespace fs
+{
+class Chunky;
+}
+
 class Pathfinder
 {
 public:
@@ -29,6 +34,20 @@ public:
                      const Math::Vector2f& end) const;
     int32_t GetSectorCount() const { return m_map.IsBuilt() ? 1 : 0; }
 
+    // Builds the precise and sector maps anew from the impass map (traces "Finished
+    // GeneratePathfinding..."); they are then generated, not loaded.
+    void Generate();
+    bool IsLoaded() const { return m_loaded; }
+
+    // Persistence: the folder "PFDR" 2011 with the precise map (folder "CMSH" with a "DATA"
+    // chunk: its width and height in cells) and the sector map ("SECT": the sector count).
+    // Load reads the folder; false (traced, nothing kept) when its maps do not fit the impass
+    // map, and the caller generates them. A damaged folder throws fs::Chunky::Exception.
+    static constexpr uint32_t kChunkVersion = 2011;
+    void Save(fs::Chunky& chunky) const;
+    bool Load(fs::Chunky& chunky);
+
 private:
     const ImpassMap& m_map;
+    bool m_loaded = false;
 };

@@ -21,6 +21,10 @@ public:
     void AddVisionMask(uint32_t mask) { m_visionMask |= mask; }
     void RemoveVisionMask(uint32_t mask) { m_visionMask &= ~mask; }
 
+    // Marks the cells of the player's field anew once the match starts; the cells come with
+    // the world's fog of war, so there is nothing to mark yet.
+    void RebuildCellBits() {}
+
 private:
     uint32_t m_fieldMask;
     uint32_t m_visionMask;

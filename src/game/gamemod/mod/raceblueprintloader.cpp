@@ -75,6 +75,7 @@ size_t RaceBlueprintLoader::LoadRaces(ModSetup& setup, const PropertyBagGroupMan
         dbTracef("MOD -- Race '%s' id %u, heroes: %s", race.name.c_str(),
                  static_cast<unsigned>(race.raceId), HeroList(race).c_str());
         setup.AddRace(race);
+        setup.SetRaceResourceInfo(race.raceId, {bag->mpResourceInfo, bag->campaignResourceInfo});
         ++added;
     }
     dbTracef("MOD -- %zu race blueprints loaded", added);

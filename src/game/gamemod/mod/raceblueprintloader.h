@@ -16,8 +16,8 @@ public:
 
     RaceBlueprintLoader() = delete;
 
-    // Adds every race blueprint with a usable id; a race without an id (255), or whose id an
-    // earlier race took, is left out with a content error naming its file. Heroes past the
-    // 32nd are left out with a content message. Returns the number of races added.
+    // Adds every race blueprint with a usable id, with its economy; a race without an id (255), or
+    // whose id an earlier race took, is left out with a content error naming its file. Heroes past
+    // the 32nd are left out with a content message. Returns the number of races added.
     static size_t LoadRaces(ModSetup& setup, const PropertyBagGroupManager& blueprints);
 };

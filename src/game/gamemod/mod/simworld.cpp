@@ -7,9 +7,24 @@ SimWorld::~SimWorld() = default;
 
 void SimWorld::Initialise()
 {
-    m_impassMap.Regenerate(GetPlayableWidth(), GetPlayableLength());
-    m_pathfinder = std::make_unique<Pathfinder>(m_impassMap);
+    RegenerateImpassMap();
+    m_coverMap.CreateEmpty(static_cast<uint32_t>(m_impassMap.GetWidth()),
+                           static_cast<uint32_t>(m_impassMap.GetHeight()));
+    m_canBuildMap.BuildFromImpassMap(m_impassMap);
+    m_canShootMap.BuildFromImpassMap(m_impassMap);
+    InstallPathfindingMaps();
+    m_pathfinder->Generate();
     GenerateCameraMesh();
+}
+
+void SimWorld::RegenerateImpassMap()
+{
+    m_impassMap.Regenerate(GetPlayableWidth(), GetPlayableLength());
+}
+
+void SimWorld::InstallPathfindingMaps()
+{
+    m_pathfinder = std::make_unique<Pathfinder>(m_impassMap);
 }
 
 void SimWorld::SetTerrain(const SimTerrain& terrain)
@@ -42,5 +57,8 @@ void SimWorld::OnDestroyWorld()
     World::OnDestroyWorld();
     m_pathfinder.reset();
     m_impassMap.Clear();
+    m_coverMap.Clear();
+    m_canBuildMap.Clear();
+    m_canShootMap.Clear();
     m_terrain = nullptr;
 }

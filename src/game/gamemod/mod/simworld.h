@@ -1,17 +1,21 @@
 #pragma once
 
 // The movement and pathfinding world under the game's world, in its least form until the
-// movement subsystem arrives: an impass map of open land over the play area, a pathfinder
-// that answers straight paths, one pathfinding sector for the whole map, and the camera's
-// height field over the terrain. Its sync section holds the sector count ("Num Sectors").
+// movement subsystem arrives: an impass map of open land over the play area, the terrain
+// cover, can-build and can-shoot maps over its cells, a pathfinder that answers straight
+// paths, one pathfinding sector for the whole map, and the camera's height field over the
+// terrain. Its sync section holds the sector count ("Num Sectors").
 
 #include <cstdint>
 #include <memory>
 
 #include "engine/corvane/world.h"
 #include "game/gamemod/mod/cameraheightfield.h"
+#include "game/gamemod/mod/canbuildmap.h"
+#include "game/gamemod/mod/canshootmap.h"
 #include "game/gamemod/mod/impassmap.h"
 #include "game/gamemod/mod/pathfinder.h"
+#include "game/gamemod/mod/terraincovermap.h"
 
 class SimTerrain;
 
@@ -21,8 +25,8 @@ public:
     SimWorld() = default;
     ~SimWorld() override;
 
-    // Builds the impass map over the play area, the pathfinder over it and the camera's
-    // height field. Called once the terrain exists.
+    // Builds the impass map over the play area, the other maps from it, the pathfinder over
+    // them and the camera's height field. Called once the terrain exists.
     virtual void Initialise();
     // The terrain's heights become the world's height field and play area; then Initialise.
     // The terrain must outlive the world's teardown (OnDestroyWorld).
@@ -36,9 +40,23 @@ public:
     int32_t GetImpassWidth() const { return m_impassMap.GetWidth(); }
     int32_t GetImpassHeight() const { return m_impassMap.GetHeight(); }
     uint8_t GetImpassCell(int32_t x, int32_t y) const { return m_impassMap.GetCell(x, y); }
+    // The impass map anew over the play area.
+    void RegenerateImpassMap();
+
+    // The maps over the impass map's cells
+    TerrainCoverMap& GetTerrainCoverMap() { return m_coverMap; }
+    const TerrainCoverMap& GetTerrainCoverMap() const { return m_coverMap; }
+    CanBuildMap& GetCanBuildMap() { return m_canBuildMap; }
+    const CanBuildMap& GetCanBuildMap() const { return m_canBuildMap; }
+    CanShootMap& GetCanShootMap() { return m_canShootMap; }
+    const CanShootMap& GetCanShootMap() const { return m_canShootMap; }
 
     // Null before Initialise.
+    Pathfinder* GetPathfinder() { return m_pathfinder.get(); }
     const Pathfinder* GetPathfinder() const { return m_pathfinder.get(); }
+    // A new pathfinder over the impass map as it is now; its maps still to be generated or
+    // loaded.
+    void InstallPathfindingMaps();
     int32_t GetSectorCount() const;
 
     // The camera's height field; rebuilt on request from the terrain as it is now.
@@ -52,6 +70,9 @@ public:
 
 private:
     ImpassMap m_impassMap;
+    TerrainCoverMap m_coverMap;
+    CanBuildMap m_canBuildMap;
+    CanShootMap m_canShootMap;
     std::unique_ptr<Pathfinder> m_pathfinder;
     CameraHeightField m_cameraHeights;
     const SimTerrain* m_terrain = nullptr;

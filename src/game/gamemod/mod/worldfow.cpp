@@ -1,8 +1,10 @@
 #include "game/gamemod/mod/worldfow.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/corvane/collision/collisionsystem.h"
+#include "engine/filesystem/chunky.h"
 #include "game/gamemod/mod/simterrain.h"
 
 namespace
@@ -53,4 +55,50 @@ float WorldFOW::GetHeight(uint32_t x, uint32_t y) const
 {
     return x < m_width && y < m_height ? m_shared.heights[static_cast<size_t>(y) * m_width + x]
                                        : 0.0f;
+}
+
+void WorldFOW::SetCell(uint32_t x, uint32_t y, uint32_t value)
+{
+    if (x < m_width && y < m_height)
+    {
+        m_cells[static_cast<size_t>(y) * m_width + x] = value;
+    }
+}
+
+void WorldFOW::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("WFOW", kChunkVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(m_width);
+    out.WriteUInt32(m_height);
+    out.WriteArray(m_cells.data(), m_cells.size());
+    chunky.PopChunk();
+}
+
+void WorldFOW::Load(fs::Chunky& chunky)
+{
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("WFOW", kChunkVersion);
+    if (header.GetVersion() != kChunkVersion)
+    {
+        throw fs::Chunky::Exception("WFOW: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    if (chunky.GetStream().Remaining() < 8)
+    {
+        throw fs::Chunky::Exception("WFOW: truncated size");
+    }
+    const uint32_t width = in.ReadUInt32();
+    const uint32_t height = in.ReadUInt32();
+    if (width != m_width || height != m_height)
+    {
+        throw fs::Chunky::Exception("WFOW: the grid does not fit the map");
+    }
+    if (m_cells.size() > chunky.GetStream().Remaining() / 4)
+    {
+        throw fs::Chunky::Exception("WFOW: cells beyond the chunk");
+    }
+    std::vector<uint32_t> cells(m_cells.size());
+    in.ReadArray(cells.data(), cells.size());
+    chunky.PopChunk();
+    m_cells = std::move(cells);
 }

@@ -12,6 +12,10 @@
 
 class CollisionSystem;
 class SimTerrain;
+namespace fs
+{
+class Chunky;
+}
 
 class WorldFOW
 {
@@ -35,6 +39,16 @@ public:
     // 0 outside the grid.
     uint32_t GetCell(uint32_t x, uint32_t y) const;
     float GetHeight(uint32_t x, uint32_t y) const;
+    // Nothing outside the grid.
+    void SetCell(uint32_t x, uint32_t y, uint32_t value);
+
+    // Persistence: the data chunk "WFOW" 1000: width (u32), height (u32), then the cells (u32,
+    // row by row). Load copies the saved cells; a grid of another size than this one (whose
+    // shared heights follow the terrain) or a short chunk throws fs::Chunky::Exception with
+    // the cells unchanged.
+    static constexpr uint32_t kChunkVersion = 1000;
+    void Save(fs::Chunky& chunky) const;
+    void Load(fs::Chunky& chunky);
 
 private:
     uint32_t m_width = 0;

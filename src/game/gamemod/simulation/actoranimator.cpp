@@ -11,6 +11,8 @@ void ActorAnimator::SetTextVariable(uint32_t, std::string_view, std::string_view
 
 void ActorAnimator::FireEvent(uint32_t, std::string_view) {}
 
+void ActorAnimator::SetState(uint32_t, dca::Key, dca::Key, float) {}
+
 ActorAnimator& ActorAnimator::Instance()
 {
     static ActorAnimator s_default;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/util/dcakey.h"
+
 class ActorAnimator
 {
 public:
@@ -15,6 +17,9 @@ public:
     virtual void SetVariable(uint32_t entityID, std::string_view name, float value);
     virtual void SetTextVariable(uint32_t entityID, std::string_view name, std::string_view value);
     virtual void FireEvent(uint32_t entityID, std::string_view name);
+    // Puts the state machine in the state, blending over `blendSeconds`.
+    virtual void SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
+                          float blendSeconds);
 
     static ActorAnimator& Instance();
     // Null restores the default. The caller keeps ownership.

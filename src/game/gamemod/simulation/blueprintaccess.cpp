@@ -32,6 +32,11 @@ TurnPlan BlueprintAccess::GetTurnPlan(const PropertyBagGroup*) const
     return {};
 }
 
+const PostureLocomotionTable* BlueprintAccess::GetPostureLocomotion(const PropertyBagGroup*) const
+{
+    return nullptr;
+}
+
 SquadLoadout BlueprintAccess::GetSquadLoadout(const PropertyBagGroup*) const
 {
     return {};

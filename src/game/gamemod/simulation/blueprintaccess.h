@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/gamemod/simulation/posturelocomotiontable.h"
 #include "game/gamemod/simulation/squadloadout.h"
 #include "game/gamemod/simulation/turnplan.h"
 
@@ -37,6 +38,11 @@ public:
                                               std::string_view field) const;
     // The turn plan of the blueprint's moving bag; nothing named by default.
     virtual TurnPlan GetTurnPlan(const PropertyBagGroup* blueprint) const;
+
+    // The locomotion table of the posture bag of the group that the blueprint's "posture_ext"
+    // names, kept by the implementation while the blueprint lives; null by default.
+    virtual const PostureLocomotionTable* GetPostureLocomotion(
+        const PropertyBagGroup* blueprint) const;
 
     // The unit entries of the squad blueprint's "squad_loadout_ext"; none by default.
     virtual SquadLoadout GetSquadLoadout(const PropertyBagGroup* blueprint) const;

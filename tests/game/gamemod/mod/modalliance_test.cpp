@@ -11,10 +11,10 @@
 #include "engine/corvane/playermanager.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
-#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 
 namespace
 {
@@ -197,7 +197,7 @@ TEST_F(ModAllianceTest, StartOfMatchTeamsComeFromThePlayerMapExceptInCampaigns)
         ModSetup setup;
         setup.Reset();
         setup.SetGameType(gameType);
-        setup.SetParticipantCount(3);
+        setup.SetSlotCount(3);
         setup.SetPlayerMap({{0, kBase, 5}, {1, kBase + 1, 5}, {2, kBase + 2, 6}});
         ModAlliance alliance(m_players);
         alliance.UpdateGameTeams(setup, false);
@@ -218,7 +218,7 @@ TEST_F(ModAllianceTest, AlliesShareVisionAtTheStart)
     AddPlayers(3);
     ModSetup setup;
     setup.Reset();
-    setup.SetParticipantCount(3);
+    setup.SetSlotCount(3);
     setup.SetPlayerMap({{0, kBase, 1}, {1, kBase + 1, 1}, {2, kBase + 2, 2}});
     m_alliance.UpdateGameTeams(setup, false);
     const uint32_t f0 = P(0)->GetFOW().GetFieldMask();

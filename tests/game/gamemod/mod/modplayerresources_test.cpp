@@ -10,11 +10,11 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
-#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 
 namespace
@@ -295,6 +295,19 @@ TEST_F(TeamResourcesTest, TeamMatesShareOneStockpileAndOthersKeepTheirOwn)
 
     m_setup.SetTeamResourceMode(0);
     EXPECT_FALSE(P(0)->UsesTeamResources()) << "only when the set-up shares resources";
+}
+
+TEST_F(TeamResourcesTest, ATeamStartsWithTheStartOfTheRaceTheSetUpGivesItsFirstPlayer)
+{
+    m_setup.AddRace(RaceBlueprint{6, "vesk", "", {}});
+    RaceResourceInfo info;
+    info.mp.startingResources = {400.0f, 0.0f, 0.0f, 0.0f};
+    m_setup.SetRaceResourceInfo(6, info);
+    m_setup.SetSlotCount(1);
+    m_setup.SetPlayerMap({{0, kBase + 2, 7}});
+    m_setup.SetSlotRaceByName(0, "vesk");
+    m_world->GetAlliance().SetPlayerTeam(P(2), 7);
+    EXPECT_EQ(P(2)->GetResources().requisition, 400.0f);
 }
 
 TEST(ModTeamResources, RecordsAreFoundAddedOnceAndSurviveGrowth)

@@ -21,12 +21,13 @@
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
-#include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
-#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "support/tracelines.h"
 
 namespace
@@ -377,5 +378,26 @@ TEST_F(ModWorldTest, SyncTokenHasTheGameWorldSections)
     CRCBlock other;
     single.GetSyncToken(other);
     EXPECT_NE(other.GetCRCValue(), block.GetCRCValue());
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ModWorldTest, TheWorldAnswersTheControllersMatchRules)
+{
+    m_setup.SetGameType(16);  // a multiplayer skirmish
+    {
+        ModWorld world;
+        ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID)));
+        const ModMatchRules& rules = ModMatchRules::Instance();
+        EXPECT_EQ(rules.GetGameType(), 16u);
+        EXPECT_TRUE(rules.IsOwnerFiltered());
+        rules.AddResources(Player::Base_PlayerID, {30.0f, 5.0f, 0.0f, 0.0f});
+        rules.AddResources(Player::Base_PlayerID + 7, {30.0f, 5.0f, 0.0f, 0.0f});  // nobody
+        const auto* player =
+            static_cast<const ModPlayer*>(world.GetPlayerFromID(Player::Base_PlayerID));
+        EXPECT_EQ(player->GetResources(), (ResourceAmount{30.0f, 5.0f, 0.0f, 0.0f}));
+    }
+    EXPECT_EQ(ModMatchRules::Instance().GetGameType(), 0u) << "the default again";
 }
 }  // namespace

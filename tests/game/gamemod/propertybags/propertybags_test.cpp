@@ -371,6 +371,79 @@ area_outline_arrow_bag = {
     EXPECT_EQ(capture.Count("of element list base_element_list"), 0u);
 }
 
+TEST_F(Blueprints, PostureDataFindsItsPostureGroupOrFallsBackToTheDefault)
+{
+    ContentCapture capture;
+    Write("attributes.attr", kFamilies);
+    Write("Tuning/tuning.attr", Tuning(""));
+    Write("Posture/default_posture.attr", "attrib 1\nposture_bag = {}");
+    Write("Posture/heavy_posture.attr", "attrib 1\nposture_bag = {}");
+    Write("Posture/empty_posture.attr", "attrib 1\n");
+    Write("EBPs/grenadier.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nposture_ext = { posture = "
+          "\"Posture\\Heavy_Posture\", can_fidget = true }");
+    Write("EBPs/rifleman.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nposture_ext = { can_cheer = true }");
+    Write("EBPs/lost.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nposture_ext = { posture = \"posture\\nowhere\" }");
+    Write("EBPs/bagless.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nposture_ext = { posture = "
+          "\"posture\\empty_posture\" }");
+    // A group of another type is refused like a missing one, not queried.
+    Write("EBPs/confused.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nposture_ext = { posture = \"tuning\\tuning\" }");
+    ASSERT_TRUE(Load());
+    struct Case
+    {
+        const char* blueprint;
+        const char* group;
+        bool canFidget;
+        bool canCheer;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"ebps\\grenadier", "posture\\heavy_posture", true, false, nullptr},
+        {"ebps\\rifleman", "posture\\default_posture", false, true, nullptr},
+        {"ebps\\lost", "posture\\default_posture", false, false,
+         "ebps\\lost: Error loading postureGroup(posture\\nowhere)"},
+        {"ebps\\bagless", "posture\\default_posture", false, false,
+         "ebps\\bagless: Error loading postureGroup(posture\\empty_posture)"},
+        {"ebps\\confused", "posture\\default_posture", false, false,
+         "ebps\\confused: Error loading postureGroup(tuning\\tuning)"},
+    };
+    for (const Case& c : cases)
+    {
+        const PostureExtInfo* info = QueryPostureExtInfo(Group(c.blueprint));
+        ASSERT_NE(info, nullptr) << c.blueprint;
+        ASSERT_NE(info->postureGroup, nullptr) << c.blueprint;
+        EXPECT_EQ(info->postureGroup->GetFilename(), c.group) << c.blueprint;
+        EXPECT_NE(info->postureBag, nullptr) << c.blueprint;
+        EXPECT_EQ(info->canFidget, c.canFidget) << c.blueprint;
+        EXPECT_EQ(info->canCheer, c.canCheer) << c.blueprint;
+        if (c.warning != nullptr)
+        {
+            EXPECT_EQ(capture.Count(c.warning), 1u) << c.blueprint;
+        }
+    }
+    EXPECT_EQ(capture.Count("Error loading postureGroup"), 3u);
+}
+
+TEST_F(Blueprints, PostureDataWithoutADefaultPostureGroupHasNoPostureBag)
+{
+    ContentCapture capture;
+    Write("attributes.attr", kFamilies);
+    Write("Tuning/tuning.attr", Tuning(""));
+    Write("EBPs/lost.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nposture_ext = { posture = \"posture\\nowhere\" }");
+    ASSERT_TRUE(Load());
+    const PostureExtInfo* info = QueryPostureExtInfo(Group("ebps\\lost"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->postureGroup, nullptr);
+    EXPECT_EQ(info->postureBag, nullptr);
+    EXPECT_EQ(capture.Count("Error loading postureGroup(posture\\nowhere)"), 1u);
+    EXPECT_EQ(capture.Count("Error loading postureGroup(posture\\default_posture)"), 1u);
+}
+
 TEST_F(Blueprints, TuningGettersAndKindsOfTheSameKeyText)
 {
     EXPECT_EQ(GetCoverTuningBag(), nullptr);  // no database

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/tracecapture.h"
+#include "game/gamemod/simulation/dynamics/basicspeedmultiplier.h"
 #include "game/gamemod/simulation/dynamics/dynamicsplan.h"
-#include "game/gamemod/simulation/dynamics/straightgrounddynamics.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/dynamics/turnspecimp.h"
+#include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace
@@ -163,14 +167,146 @@ TEST(TurnSpecTest, ShouldTurn)
     }
 }
 
-TEST(StraightGroundDynamicsTest, MovesStraightAtItsSpeedAndTurnsAtItsRate)
+TEST(TurnSpecTest, CombatRulesFollowTheSquadsCombatAndTheMovingBlueprint)
+{
+    struct Case
+    {
+        const char* name;
+        float allowCombatTurn;  // the moving bag's allow_forced_combat_reverse
+        bool inSquad;
+        int32_t foughtTicksAgo;  // -1: never
+        bool flag;
+        float angle;
+        bool turns;
+    };
+    // Threshold 0.5: within 50 ticks of combat a kind 4 rule turns whatever the angle and the
+    // flag, unless the blueprint forbids combat turns; a squad member counts its squad's combat.
+    const std::vector<Case> cases = {
+        {"recent", 1.0f, false, 50, true, 2.0f, true},
+        {"too long ago", 1.0f, false, 51, true, 0.1f, false},
+        {"long ago, no flag", 1.0f, false, 51, false, 0.1f, true},
+        {"forbidden", 0.0f, false, 0, false, 0.1f, false},
+        {"never, flag", 1.0f, false, -1, true, 0.1f, false},
+        {"squad fought", 1.0f, true, 10, true, 2.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        simtest::SimWorld sim;
+        const PropertyBagGroup* blueprint = sim.blueprints.Make("tank", {"moving_ext"});
+        sim.blueprints.SetValue(blueprint, "moving_ext", "allow_forced_combat_reverse",
+                                c.allowCombatTurn);
+        for (int i = 0; i < 60; ++i)
+        {
+            sim.world.Simulate();
+        }
+        Entity* entity = sim.Spawn(blueprint, simtest::kPlayerA, 0.0f, 0.0f);
+        simtest::CombatValues* values = nullptr;
+        if (c.inSquad)
+        {
+            Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("s"), simtest::kPlayerA);
+            squad->AddEntity(*entity);
+            values = &simtest::Install<simtest::FakeSquadCombat>(*squad->GetController()).values;
+            // The member's own record does not count.
+            simtest::Install<simtest::FakeEntityCombat>(*entity->GetController()).values = {};
+        }
+        else
+        {
+            values = &simtest::Install<simtest::FakeEntityCombat>(*entity->GetController()).values;
+        }
+        if (c.foughtTicksAgo >= 0)
+        {
+            *values = {true, sim.world.GetTick() - static_cast<uint32_t>(c.foughtTicksAgo), false};
+        }
+        TurnSpecImp spec(TurnPlan::Entry{4, 0.0f, 0.0f, 0.5f}, *entity);
+        EXPECT_EQ(spec.ShouldTurn(c.angle, c.flag), c.turns) << c.name;
+    }
+}
+
+TEST(StraightLineDynamicsTest, ProjectilesFlyStraightAtTheirBagsSpeed)
+{
+    simtest::SimWorld sim;
+    struct Case
+    {
+        float flightKind;
+        float speedMax;  // per tick, artillery
+        float maxSpeed;  // per tick, missiles
+        float speed;     // per second
+    };
+    for (const Case& c : {Case{0.0f, 3.0f, 9.0f, 30.0f}, Case{1.0f, 3.0f, 2.0f, 20.0f},
+                          Case{2.0f, 3.0f, -1.0f, 0.0f}})
+    {
+        const PropertyBagGroup* shell = sim.blueprints.Make("shell", {"projectile_ext"});
+        sim.blueprints.SetValue(shell, "projectile_ext", "flight_kind", c.flightKind);
+        sim.blueprints.SetValue(shell, "projectile_ext", "speed_max", c.speedMax);
+        sim.blueprints.SetValue(shell, "projectile_ext", "max_speed", c.maxSpeed);
+        EXPECT_FLOAT_EQ(Plan::Select(shell).speed, c.speed) << c.flightKind;
+    }
+    const PropertyBagGroup* dart = sim.blueprints.Make("dart", {"projectile_ext"});
+    sim.blueprints.SetValue(dart, "projectile_ext", "max_speed", 2.0f);
+    Entity* shell = sim.Spawn(dart, simtest::kPlayerA, 0.0f, 0.0f);
+    EntityDynamics* dynamics = shell->GetController()->GetDynamics();
+    ASSERT_NE(dynamics, nullptr);
+    EXPECT_EQ(dynamics->GetDynamicsType(), EntityDynamics::DT_Projectile);
+    Target target;
+    target.SetPosition({0.0f, 0.0f, 5.0f});
+    dynamics->RequestMove(target);
+    std::vector<float> zs;
+    for (int i = 0; i < 4; ++i)
+    {
+        sim.world.Simulate();
+        zs.push_back(shell->GetPosition().z);
+    }
+    EXPECT_EQ(zs, (std::vector<float>{2.0f, 4.0f, 5.0f, 5.0f}));
+}
+
+TEST(StraightLineDynamicsTest, BrakesToStopOnTheGoal)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* truck = sim.blueprints.Make("truck", {"moving_ext"});
+    sim.blueprints.SetValue(truck, "moving_ext", "speed_max", 10.0f);
+    sim.blueprints.SetValue(truck, "moving_ext", "deceleration", 20.0f);
+    Entity* entity = sim.Spawn(truck, simtest::kPlayerA, 0.0f, 0.0f);
+    auto* dynamics = dynamic_cast<StraightLineDynamics*>(entity->GetController()->GetDynamics());
+    ASSERT_NE(dynamics, nullptr);
+    // Every mover shares the ground that slows no one.
+    ASSERT_NE(dynamics->GetSpeedMultiplier(), nullptr);
+    EXPECT_EQ(dynamics->GetSpeedMultiplier(), BasicSpeedMultiplier::Shared().get());
+    for (int32_t cell : {-5, 0, 4095})
+    {
+        EXPECT_EQ(dynamics->GetSpeedMultiplier()->GetCellMultiplier(cell, -cell), 1.0f);
+    }
+    Target target;
+    target.SetPosition({4.0f, 0.0f, 0.0f});
+    dynamics->RequestMove(target);
+    // 10 per second stops within 10^2 / (2 * 20) = 2.5: from 2 away it slows to sqrt(2 * 20 * d)
+    // and arrives.
+    std::vector<float> xs;
+    std::vector<int32_t> states;
+    for (int i = 0; i < 8 && dynamics->NeedsSimulate(); ++i)
+    {
+        sim.world.Simulate();
+        xs.push_back(entity->GetPosition().x);
+        states.push_back(dynamics->GetMoveState());
+    }
+    ASSERT_GE(xs.size(), 4u);
+    EXPECT_FLOAT_EQ(xs[0], 1.0f);
+    EXPECT_FLOAT_EQ(xs[1], 2.0f);
+    EXPECT_FLOAT_EQ(xs[2], 2.0f + std::sqrt(80.0f) * 0.1f);
+    EXPECT_EQ(xs.back(), 4.0f);
+    EXPECT_EQ(states[1], StraightLineDynamics::MS_Moving);
+    EXPECT_EQ(states[2], StraightLineDynamics::MS_Braking);
+    EXPECT_EQ(states[xs.size() - 2], StraightLineDynamics::MS_Braking);
+    EXPECT_EQ(states.back(), StraightLineDynamics::MS_Idle);
+}
+
+TEST(StraightLineDynamicsTest, MovesStraightAtItsSpeedAndTurnsAtItsRate)
 {
     simtest::SimWorld sim;
     const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
     sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 10.0f);
     sim.blueprints.SetValue(walker, "moving_ext", "rotation_rate", 3.14159265f);
     Entity* entity = sim.Spawn(walker, simtest::kPlayerA, 0.0f, 0.0f);
-    auto* dynamics = dynamic_cast<StraightGroundDynamics*>(entity->GetController()->GetDynamics());
+    auto* dynamics = dynamic_cast<StraightLineDynamics*>(entity->GetController()->GetDynamics());
     ASSERT_NE(dynamics, nullptr);
     Target target;
     target.SetPosition({5.0f, 0.0f, 0.0f});

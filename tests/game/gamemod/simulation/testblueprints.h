@@ -56,6 +56,10 @@ public:
     {
         m_turnPlans[blueprint->GetFilename()] = plan;
     }
+    void SetPostureLocomotion(const PropertyBagGroup* blueprint, const PostureLocomotionTable& bag)
+    {
+        m_postureTables[blueprint->GetFilename()] = bag;
+    }
 
     bool HasBag(const PropertyBagGroup* blueprint, std::string_view key) const override
     {
@@ -93,13 +97,23 @@ public:
     }
     SquadLoadout GetSquadLoadout(const PropertyBagGroup* blueprint) const override
     {
-        auto at = blueprint != nullptr ? m_loadouts.find(blueprint->GetFilename()) : m_loadouts.end();
+        auto at =
+            blueprint != nullptr ? m_loadouts.find(blueprint->GetFilename()) : m_loadouts.end();
         return at != m_loadouts.end() ? at->second : SquadLoadout{};
     }
     TurnPlan GetTurnPlan(const PropertyBagGroup* blueprint) const override
     {
-        auto at = blueprint != nullptr ? m_turnPlans.find(blueprint->GetFilename()) : m_turnPlans.end();
+        auto at =
+            blueprint != nullptr ? m_turnPlans.find(blueprint->GetFilename()) : m_turnPlans.end();
         return at != m_turnPlans.end() ? at->second : TurnPlan{};
+    }
+
+    const PostureLocomotionTable* GetPostureLocomotion(
+        const PropertyBagGroup* blueprint) const override
+    {
+        auto at = blueprint != nullptr ? m_postureTables.find(blueprint->GetFilename())
+                                       : m_postureTables.end();
+        return at != m_postureTables.end() ? &at->second : nullptr;
     }
 
 private:
@@ -115,6 +129,7 @@ private:
     std::map<std::string, std::set<std::string>> m_bags;
     std::map<ValueKey, float> m_values;
     std::map<std::string, TurnPlan> m_turnPlans;
+    std::map<std::string, PostureLocomotionTable> m_postureTables;
     std::map<ValueKey, std::vector<int32_t>> m_lists;
     std::map<std::string, SquadLoadout> m_loadouts;
 };

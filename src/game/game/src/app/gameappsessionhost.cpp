@@ -5,6 +5,7 @@
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
+#include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/gameapp.h"
@@ -72,7 +73,19 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
         }
     }
     ModWorld& world = *engineWorld->GetModWorld();
-    // One world player per playing slot, linked to its set-up slot with the slot's team.
+    ModSetup* setup = ModSetup::Instance();
+    if (world.GetPlayerCount() > 0)
+    {
+        // The map brought its players: the set-up links its slots to their start positions.
+        if (setup != nullptr && !setup->AssignPlayers(world))
+        {
+            dbFatalf("Unable to assign FE players to simulation players");
+            return nullptr;
+        }
+        return engineWorld;
+    }
+    // A map without players of its own: one world player per set-up slot, in slot order,
+    // with the slot's team.
     std::vector<ModPlayerMapEntry> playerMap;
     uint32_t next = Player::Base_PlayerID;
     for (size_t i = 0; i < info.GetPlayerCount(); ++i)
@@ -89,18 +102,15 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
                          static_cast<unsigned>(i));
                 return nullptr;
             }
-            // The set-up's participants are the playing slots in order; their teams are the
-            // ones the match plays with (free-for-all gives each its own).
             const uint32_t setupIndex = static_cast<uint32_t>(playerMap.size());
-            const ModSetup* setup = ModSetup::Instance();
             const int32_t team =
-                setup != nullptr && setupIndex < setup->GetRecord().participants.size()
-                    ? setup->GetRecord().participants[setupIndex].team
+                setup != nullptr && setupIndex < setup->GetRecord().slots.size()
+                    ? static_cast<int32_t>(setup->GetRecord().slots[setupIndex].Team)
                     : static_cast<int32_t>(slot.team);
             playerMap.push_back(ModPlayerMapEntry{setupIndex, id, team});
         }
     }
-    if (ModSetup* setup = ModSetup::Instance())
+    if (setup != nullptr)
     {
         setup->SetPlayerMap(std::move(playerMap));
     }

@@ -101,7 +101,10 @@ bool ApplyOnlineMatch(GameInfo& gameInfo, const Net::OnlineMatchRecord& record, 
     rebuilt.SetRandomSeed(record.randomSeed);
     rebuilt.SetRecordGame(gameInfo.GetRecordGame());
     rebuilt.SetReplayName(gameInfo.GetReplayName());
-    rebuilt.SetSyncCheckLevel(gameInfo.GetSyncCheckLevel());
+    // Every machine of the match must check at one level. The minimal level a set-up script
+    // gives its local match is the host's alone, so an online match checks at the normal level
+    // (high where "sync_high" asks for it on every machine).
+    rebuilt.SetSyncCheckLevel(gameInfo.GetSyncCheckLevel() == 1 ? 1 : 0);
     rebuilt.SetSessionName(gameInfo.GetSessionName());
     gameInfo = rebuilt;
     return true;

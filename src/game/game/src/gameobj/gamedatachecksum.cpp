@@ -1,12 +1,8 @@
 #include "game/game/src/gameobj/gamedatachecksum.h"
 
 #include <atomic>
-#include <string>
 
-#include "engine/filesystem/crcstream.h"
-#include "engine/filesystem/filepath.h"
-#include "engine/util/crc/crcblock.h"
-#include "game/gamemod/mod/modmanagers.h"
+#include "game/gamemod/mod/modsetup.h"
 
 namespace
 {
@@ -15,20 +11,7 @@ std::atomic<GameDataChecksumSource> g_source{nullptr};
 
 uint32_t ComputeGameDataChecksum()
 {
-    CRCBlock block;
-    ModManagers::AddBlueprintDatabaseSyncSection(block);
-    CRC& state = block.GetCRC();
-    const fs::FilePath::FileSet files =
-        fs::FilePath::FindFiles("data:maps\\pvp\\_cameras\\*.*", false);
-    for (const std::string& path : files.GetFullPaths())
-    {
-        fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
-        if (stream.IsOpen())
-        {
-            fs::CRCAddStream(state, stream);
-        }
-    }
-    return block.GetCRCValue();
+    return ModSetup::ComputeCameraContentCRC();
 }
 
 uint32_t GetGameDataChecksum()

@@ -3,12 +3,25 @@
 #include <algorithm>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/simconversions.h"
 #include "engine/debug/content.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 
 namespace
 {
 constexpr char kMoving[] = "moving_ext";
+constexpr char kProjectile[] = "projectile_ext";
+
+// The projectile's top speed per second: an artillery shell's speed_max, a missile's
+// max_speed (both kept per tick).
+float ProjectileSpeed(const PropertyBagGroup* blueprint)
+{
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    const bool artillery = access.GetValue(blueprint, kProjectile, "flight_kind", 1.0f) == 0.0f;
+    const float perTick =
+        access.GetValue(blueprint, kProjectile, artillery ? "speed_max" : "max_speed", 0.0f);
+    return std::max(perTick, 0.0f) / TicksToSeconds()(1);
+}
 
 void ReportMissingTurningBag(const PropertyBagGroup& blueprint)
 {
@@ -72,9 +85,10 @@ DynamicsPlan DynamicsPlan::Select(const PropertyBagGroup* blueprint)
 {
     const BlueprintAccess& access = BlueprintAccess::Instance();
     DynamicsPlan plan;
-    if (access.HasBag(blueprint, "projectile_ext"))
+    if (access.HasBag(blueprint, kProjectile))
     {
         plan.kind = DK_Projectile;
+        plan.speed = ProjectileSpeed(blueprint);
         return plan;
     }
     if (!access.HasBag(blueprint, kMoving))

@@ -1,9 +1,22 @@
 #include "game/gamemod/simulation/dynamics/entitydynamicsfactory.h"
 
 #include "engine/corvane/entity/entity.h"
+#include "game/gamemod/simulation/dynamics/basicspeedmultiplier.h"
 #include "game/gamemod/simulation/dynamics/dynamicsplan.h"
 #include "game/gamemod/simulation/dynamics/stillbuildingdynamics.h"
-#include "game/gamemod/simulation/dynamics/straightgrounddynamics.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
+
+namespace
+{
+std::unique_ptr<EntityDynamics> MakeMover(Entity& entity, int32_t type, const DynamicsPlan& plan)
+{
+    auto dynamics = std::make_unique<StraightLineDynamics>(entity, type, plan.speed,
+                                                           plan.rotationRate, plan.deceleration);
+    dynamics->SetSpeedMultiplier(BasicSpeedMultiplier::Shared());
+    dynamics->SetPassTypes(plan.passType, plan.jumpPassType);
+    return dynamics;
+}
+}  // namespace
 
 std::unique_ptr<EntityDynamics> EntityDynamicsFactory::CreateEntityDynamics(Entity& entity)
 {
@@ -11,14 +24,14 @@ std::unique_ptr<EntityDynamics> EntityDynamicsFactory::CreateEntityDynamics(Enti
     switch (plan.kind)
     {
         case DynamicsPlan::DK_Ground:
-            return std::make_unique<StraightGroundDynamics>(entity, EntityDynamics::DT_Ground,
-                                                            plan.speed, plan.rotationRate);
+            return MakeMover(entity, EntityDynamics::DT_Ground, plan);
         case DynamicsPlan::DK_Flight:
-            return std::make_unique<StraightGroundDynamics>(entity, EntityDynamics::DT_Flight,
-                                                            plan.speed, plan.rotationRate);
+            return MakeMover(entity, EntityDynamics::DT_Flight, plan);
+        case DynamicsPlan::DK_Projectile:
+            return std::make_unique<StraightLineDynamics>(entity, EntityDynamics::DT_Projectile,
+                                                          plan.speed, 0.0f);
         case DynamicsPlan::DK_Building:
             return std::make_unique<StillBuildingDynamics>(entity);
-        case DynamicsPlan::DK_Projectile:
         case DynamicsPlan::DK_None:
             break;
     }

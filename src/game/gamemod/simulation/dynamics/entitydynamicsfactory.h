@@ -1,9 +1,10 @@
 #pragma once
 
 // Builds an entity's movement dynamics from its blueprint when its controller is made: the
-// kind and parts DynamicsPlan selects. Until the movement subsystem brings the real classes,
-// ground and flight dynamics are straight-line stand-ins at the blueprint's speed and rotation
-// rate and building dynamics stand still; projectiles get none yet.
+// kind and parts DynamicsPlan selects. Until the movement and weapon subsystems bring the real
+// classes, ground, flight and projectile dynamics are straight-line stand-ins at the
+// blueprint's speed, rotation rate and deceleration (ground and flight ones sharing the basic
+// speed multiplier), and building dynamics stand still.
 
 #include <memory>
 

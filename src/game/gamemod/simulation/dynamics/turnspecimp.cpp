@@ -1,5 +1,11 @@
 #include "game/gamemod/simulation/dynamics/turnspecimp.h"
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/combatrecord.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/movingext.h"
+
 TurnSpecImp::TurnSpecImp(const TurnPlan::Entry& entry, const Entity& entity)
     : m_kind(entry.kind),
       m_value1(entry.value1),
@@ -13,12 +19,25 @@ TurnSpecImp::~TurnSpecImp() = default;
 
 bool TurnSpecImp::ShouldTurn(float angle, bool flag) const
 {
-    // Kinds 4 and 6 consult the entity. Its moving extension's turn flag and its recent combat
-    // come with those extensions; until then an entity counts as turning allowed and not in
-    // combat.
-    if ((m_kind == 4 || m_kind == 6) && flag)
+    if (m_kind == 4 || m_kind == 6)
     {
-        return false;
+        const Entity* entity = m_entity.Get();
+        const auto* moving =
+            entity != nullptr && entity->GetController() != nullptr
+                ? static_cast<const MovingExt*>(entity->GetController()->QI(EXTID_Moving))
+                : nullptr;
+        if (moving != nullptr && !moving->AllowsCombatTurn())
+        {
+            return false;
+        }
+        if (WasInCombatRecently(kRecentCombatTicks, entity))
+        {
+            return true;
+        }
+        if (flag)
+        {
+            return false;
+        }
     }
     return angle <= m_angleThreshold;
 }

@@ -2,8 +2,9 @@
 
 // One turning rule of an entity's turning behaviour: whether the entity turns on the
 // spot for a turn of `angle` radians. Kinds 4 and 6 also depend on the entity: never while its
-// moving extension's turn flag is clear, always shortly after combat, never when the caller's
-// flag is set; then, for every kind, exactly when the angle is at most the threshold.
+// moving extension forbids combat turns, always within kRecentCombatTicks of its (or its
+// squad's) last combat, never when the caller's flag is set; then, for every kind, exactly
+// when the angle is at most the threshold.
 
 #include <cstdint>
 

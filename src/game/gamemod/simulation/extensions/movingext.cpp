@@ -2,14 +2,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/simconversions.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
-#include "game/gamemod/simulation/dynamics/straightgrounddynamics.h"
+#include "game/gamemod/simulation/combatrecord.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/formationrecord.h"
+#include "game/gamemod/simulation/movementqueries.h"
 
 namespace
 {
@@ -19,8 +28,8 @@ constexpr char kMoving[] = "moving_ext";
 MovingExt::MovingExt(EntityController& controller)
     : EntityExtension(controller, EXTF_ExecuteAtStart)
 {
-    const bool mobile = GetBlueprintValue("speed_max", 0.0f) > 0.0f;
-    m_capability = mobile ? CAP_Mobile : CAP_Immobile;
+    const bool hasBag = BlueprintAccess::Instance().HasBag(GetEntity().GetBlueprint(), kMoving);
+    m_capability = !hasBag || GetEntityMaxSpeed(GetEntity()) > 0.0f ? CAP_Mobile : CAP_Immobile;
     m_defaultCapability = m_capability;
 }
 
@@ -41,29 +50,18 @@ float MovingExt::GetBlueprintValue(const char* field, float fallback) const
                                                 fallback);
 }
 
-StraightGroundDynamics* MovingExt::GetGroundDynamics() const
-{
-    EntityDynamics* dynamics = GetController().GetDynamics();
-    if (dynamics == nullptr || (dynamics->GetDynamicsType() != EntityDynamics::DT_Ground &&
-                                dynamics->GetDynamicsType() != EntityDynamics::DT_Flight))
-    {
-        return nullptr;
-    }
-    return static_cast<StraightGroundDynamics*>(dynamics);
-}
-
 float MovingExt::GetMaxSpeed() const
 {
     if (m_ignoreSpeed)
     {
         return 0.0f;
     }
-    float speed = std::max(GetBlueprintValue("speed_max", 0.0f), 0.0f);
+    float speed = GetEntityMaxSpeed(GetEntity());
     for (const auto& [key, multiplier] : m_speedMultipliers)
     {
         speed *= multiplier;
     }
-    return speed;
+    return speed * GetFormationSpeedFactor(GetEntity());
 }
 
 void MovingExt::SetSpeedMultiplier(uint32_t key, float multiplier)
@@ -94,6 +92,10 @@ void MovingExt::RemoveSpeedMultiplier(uint32_t key)
 
 void MovingExt::SlowForRightOfWay()
 {
+    if (IsEntitySquadRetreating(GetEntity()))
+    {
+        return;
+    }
     m_rowSlowTicks = kRightOfWaySlowTicks;
     SetSpeedMultiplier(kRightOfWayKey,
                        BlueprintAccess::Instance().GetTuningValue(
@@ -117,24 +119,74 @@ int32_t MovingExt::GetPassType() const
                               : GetDefaultPassType();
 }
 
+void MovingExt::SetJumpPassType(bool force)
+{
+    m_forceJumpPassType = force;
+    if (StraightLineDynamics* dynamics = StraightLineDynamics::OfMover(GetController()))
+    {
+        dynamics->SetPassTypes(GetDefaultPassType(), GetPassType());
+    }
+}
+
 int32_t MovingExt::GetDefaultPassType() const
 {
     return static_cast<int32_t>(GetBlueprintValue("pass_type", 0.0f));
 }
 
-void MovingExt::UpdateRotationRate(StraightGroundDynamics& dynamics) const
+void MovingExt::UpdateRotationRate(StraightLineDynamics& dynamics) const
 {
     dynamics.SetRotationRate(m_rotationRateOverride ? m_rotationRateOverrideValue
                                                     : GetBlueprintValue("rotation_rate", 0.0f));
 }
 
-void MovingExt::UpdateRightOfWay(StraightGroundDynamics& dynamics) const
+bool MovingExt::AllowsCombatTurn() const
 {
-    // Squad mobility, weapon set-up and retreat come with the squad states and the weapons.
-    const bool immovable =
-        m_capability != CAP_Mobile || std::max(GetBlueprintValue("speed_max", 0.0f), 0.0f) <= 0.0f;
-    dynamics.SetRightOfWayPriority(immovable ? kImmovablePriority : -1);
-    dynamics.SetRetreating(false);
+    return GetBlueprintValue("allow_forced_combat_reverse", 1.0f) != 0.0f;
+}
+
+bool MovingExt::IsImmovable() const
+{
+    if (m_capability != CAP_Mobile || GetEntityMaxSpeed(GetEntity()) <= 0.0f)
+    {
+        return true;
+    }
+    if (const Squad* squad = GetEntitySquad(GetEntity()))
+    {
+        return !IsSquadMobile(squad) || !CanSquadFireWithoutSetup(squad);
+    }
+    const EntityDynamics* dynamics = GetController().GetDynamics();
+    return dynamics == nullptr || dynamics->GetDynamicsType() == EntityDynamics::DT_Building ||
+           !CanEntityFireWithoutSetup(GetEntity());
+}
+
+void MovingExt::UpdateRightOfWay(StraightLineDynamics& dynamics) const
+{
+    const bool retreating = IsEntitySquadRetreating(GetEntity());
+    int32_t priority = -1;
+    if (IsImmovable())
+    {
+        priority = kImmovablePriority;
+    }
+    else if (retreating)
+    {
+        priority = FloatToInt32Clamped(BlueprintAccess::Instance().GetTuningValue(
+            "pathfinding", "retreating_right_of_way_priority_override", -1.0f));
+    }
+    dynamics.SetRightOfWayPriority(priority);
+    dynamics.SetRetreating(retreating);
+}
+
+void MovingExt::UpdateBrakingAnimation(const StraightLineDynamics& dynamics)
+{
+    const bool braking = dynamics.IsBraking();
+    if (braking == m_wasBraking)
+    {
+        return;
+    }
+    // Presentation only: the simulation never reads the variable back.
+    ActorAnimator::Instance().SetTextVariable(GetEntity().GetID(), "Braking",
+                                              braking ? "True" : "False");
+    m_wasBraking = braking;
 }
 
 void MovingExt::OnEvent(const SimEvent& event)
@@ -144,7 +196,7 @@ void MovingExt::OnEvent(const SimEvent& event)
     {
         return;
     }
-    StraightGroundDynamics* dynamics = GetGroundDynamics();
+    StraightLineDynamics* dynamics = StraightLineDynamics::OfMover(GetController());
     if (event.code == SimEvent::SE_Execute && !m_ignoreSpeed)
     {
         if (dynamics != nullptr)
@@ -160,9 +212,72 @@ void MovingExt::OnEvent(const SimEvent& event)
     if (dynamics != nullptr)
     {
         UpdateRightOfWay(*dynamics);
-        // The braking animation follows the dynamics; the stand-in never brakes.
-        m_wasBraking = dynamics->IsBraking();
+        UpdateBrakingAnimation(*dynamics);
     }
+}
+
+void MovingExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("MOVX", 1);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteInt32(m_capability);
+    out.WriteInt32(m_defaultCapability);
+    out.WriteUInt32(m_rowSlowTicks);
+    out.WriteBool(m_ignoreSpeed);
+    out.WriteBool(m_wasBraking);
+    out.WriteBool(m_rotationRateOverride);
+    out.WriteFloat(m_rotationRateOverrideValue);
+    out.WriteUInt32(static_cast<uint32_t>(m_speedMultipliers.size()));
+    for (const auto& [key, multiplier] : m_speedMultipliers)
+    {
+        out.WriteUInt32(key);
+        out.WriteFloat(multiplier);
+    }
+    out.WriteBool(m_forceJumpPassType);
+    chunky.PopChunk();
+}
+
+bool MovingExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (!EntityExtension::LoadExt(chunky, version))
+    {
+        return false;
+    }
+    chunky.ReadDataChunk("MOVX", 1);
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const int32_t capability = in.ReadInt32();
+    const int32_t defaultCapability = in.ReadInt32();
+    const uint32_t rowSlowTicks = in.ReadUInt32();
+    const bool ignoreSpeed = in.ReadBool();
+    const bool wasBraking = in.ReadBool();
+    const bool rotationRateOverride = in.ReadBool();
+    const float rotationRateOverrideValue = in.ReadFloat();
+    const uint32_t count = in.ReadUInt32();
+    auto isCapability = [](int32_t value) { return value >= CAP_Mobile && value <= CAP_InHold; };
+    if (count > kMaxSpeedMultipliers || !isCapability(capability) ||
+        !isCapability(defaultCapability) || rowSlowTicks > kRightOfWaySlowTicks)
+    {
+        chunky.PopChunk();
+        return false;
+    }
+    std::vector<std::pair<uint32_t, float>> multipliers;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t key = in.ReadUInt32();
+        multipliers.emplace_back(key, in.ReadFloat());
+    }
+    const bool forceJumpPassType = in.ReadBool();
+    chunky.PopChunk();
+    m_capability = capability;
+    m_defaultCapability = defaultCapability;
+    m_rowSlowTicks = rowSlowTicks;
+    m_ignoreSpeed = ignoreSpeed;
+    m_wasBraking = wasBraking;
+    m_rotationRateOverride = rotationRateOverride;
+    m_rotationRateOverrideValue = rotationRateOverrideValue;
+    m_speedMultipliers = std::move(multipliers);
+    SetJumpPassType(forceJumpPassType);
+    return true;
 }
 
 void MovingExt::GetSyncToken(CRCBlock& block) const

@@ -2,8 +2,10 @@
 
 // The link between an entity's movement data and its dynamics (on every entity with
 // "moving_ext"): every step it gives the dynamics the current maximum speed and rotation rate,
-// counts down a right-of-way slowdown and keeps the right-of-way priority current. It also
-// records whether the entity can move at all (its capability), which the holds switch.
+// counts down a right-of-way slowdown, keeps the right-of-way priority and the retreat flag
+// current and tells the actor when the dynamics start or stop braking ("Braking", through the
+// presentation hand-off). It also records whether the entity can move at all (its capability),
+// which the holds switch.
 
 #include <cstdint>
 #include <utility>
@@ -12,7 +14,7 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "game/gamemod/simulation/extensionentry.h"
 
-class StraightGroundDynamics;
+class StraightLineDynamics;
 
 class MovingExt : public EntityExtension
 {
@@ -26,6 +28,8 @@ public:
     static constexpr uint32_t kRightOfWayKey = 0x524F5753;  // 'ROWS'
     static constexpr uint32_t kRightOfWaySlowTicks = 8;
     static constexpr int32_t kImmovablePriority = 0x7FFFFFFF;
+    // More speed multipliers than this in a saved game are refused.
+    static constexpr uint32_t kMaxSpeedMultipliers = 64;
 
     explicit MovingExt(EntityController& controller);
     static std::unique_ptr<Extension> Make(EntityController& controller,
@@ -35,9 +39,14 @@ public:
     const char* GetName() const override { return "MovingExt"; }
     void OnEvent(const SimEvent& event) override;
     void GetSyncToken(CRCBlock& block) const override;
+    // The chunk "MOVX": what the sync token holds and the forced jump pass type, so that a
+    // loaded entity steps on as it would have.
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     // Speed
-    // 0 while speed is ignored; else the blueprint's speed_max times every multiplier in order.
+    // 0 while speed is ignored; else the entity's maximum speed times every multiplier in
+    // order, times the formation's factor of the entity.
     float GetMaxSpeed() const;
     // Nothing while speed is ignored.
     void SetSpeedMultiplier(uint32_t key, float multiplier);
@@ -47,7 +56,8 @@ public:
         return m_speedMultipliers;
     }
     void SetIgnoreSpeed(bool ignore) { m_ignoreSpeed = ignore; }
-    // Slows the entity for kRightOfWaySlowTicks by the pathfinding tuning's multiplier.
+    // Slows the entity for kRightOfWaySlowTicks by the pathfinding tuning's multiplier; nothing
+    // while its squad retreats.
     void SlowForRightOfWay();
     uint32_t GetRowSlowTicks() const { return m_rowSlowTicks; }
     void SetRotationRateOverride(bool enabled, float value);
@@ -56,7 +66,11 @@ public:
     int32_t GetPassType() const;
     int32_t GetDefaultPassType() const;
     bool UsesJumpPassType() const;
-    void SetJumpPassType(bool force) { m_forceJumpPassType = force; }
+    // Forces the jump pass type (the melee leap) or ends that, and tells the dynamics.
+    void SetJumpPassType(bool force);
+    // Whether the combat turning rules may turn the entity on the spot (the blueprint's
+    // allow_forced_combat_reverse).
+    bool AllowsCombatTurn() const;
 
     // Capability, read and written by the holds
     int32_t GetCapability() const { return m_capability; }
@@ -64,10 +78,13 @@ public:
     int32_t GetDefaultCapability() const { return m_defaultCapability; }
 
 private:
-    StraightGroundDynamics* GetGroundDynamics() const;
     float GetBlueprintValue(const char* field, float fallback) const;
-    void UpdateRotationRate(StraightGroundDynamics& dynamics) const;
-    void UpdateRightOfWay(StraightGroundDynamics& dynamics) const;
+    void UpdateRotationRate(StraightLineDynamics& dynamics) const;
+    // Holds still for the right of way: not mobile, no speed, a squad or dynamics that cannot
+    // move, or a weapon that must set up before it fires.
+    bool IsImmovable() const;
+    void UpdateRightOfWay(StraightLineDynamics& dynamics) const;
+    void UpdateBrakingAnimation(const StraightLineDynamics& dynamics);
 
     int32_t m_capability;
     int32_t m_defaultCapability;

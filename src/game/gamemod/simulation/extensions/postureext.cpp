@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
@@ -13,11 +14,18 @@
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/posturelocomotiontable.h"
+#include "game/gamemod/simulation/speedclasses.h"
 
 namespace
 {
+constexpr uint32_t kChunkVersion = 2;
+constexpr size_t kMaxStateNameLength = 255;
+
 uint32_t TuningTicks(const char* field)
 {
     const float ticks = BlueprintAccess::Instance().GetTuningValue("pathfinding", field, 0.0f);
@@ -29,8 +37,29 @@ uint32_t SecondsToTicksAtLeastZero(float seconds)
     return static_cast<uint32_t>(std::max(SecondsToTicks()(seconds), 0));
 }
 
+// The posture's entry of the "sim_animator_info" tuning: fidget distance, fidget duration in
+// seconds, speed while fidgeting.
+float SimAnimatorValue(const char* const (&fields)[3], uint32_t posture)
+{
+    return posture < PostureExt::NoPosture ? BlueprintAccess::Instance().GetTuningValue(
+                                                 "sim_animator_info", fields[posture], 0.0f)
+                                           : 0.0f;
+}
 const char* const kFidgetDurationFields[] = {"fidget_duration_prone", "fidget_duration_crouch",
                                              "fidget_duration_stand"};
+const char* const kFidgetSpeedFields[] = {"fidget_speed_prone", "fidget_speed_crouch",
+                                          "fidget_speed_stand"};
+
+const char* PostureName(uint32_t posture)
+{
+    static const char* const kNames[] = {"Prone", "Crouch", "Stand"};
+    return posture < PostureExt::NoPosture ? kNames[posture] : "Invalid_Posture";
+}
+
+const char* PaceName(uint32_t pace)
+{
+    return pace < PostureExt::NoPace ? speedclass::GetSpeedClassName(pace) : "Invalid_Pace";
+}
 }  // namespace
 
 PostureExt::PostureExt(EntityController& controller) : EntityExtension(controller, EXTF_None)
@@ -39,7 +68,7 @@ PostureExt::PostureExt(EntityController& controller) : EntityExtension(controlle
     // ones get the flag back from their chunk.
     if (g_World != nullptr && !g_World->IsLoading())
     {
-        m_alternate = g_World->GetRandMax(2, FourLetterID("PSTX")) == 1;
+        m_state.alternate = g_World->GetRandMax(2, FourLetterID("PSTX")) == 1;
     }
     GetController().AttachModObserver(this, kModEventMask);
 }
@@ -62,12 +91,17 @@ int32_t PostureExt::GetExtensionID() const
 
 bool PostureExt::CanAnimate() const
 {
-    return GetEntity().IsAliveAndSpawned();
+    return GetEntity().IsAliveAndSpawned() && !IsEntityUnconscious(&GetEntity());
+}
+
+const PostureLocomotionTable* PostureExt::GetPostureLocomotion() const
+{
+    return BlueprintAccess::Instance().GetPostureLocomotion(GetEntity().GetBlueprint());
 }
 
 void PostureExt::RaiseDecisionDelay(uint32_t ticks)
 {
-    m_decisionDelay = std::max(m_decisionDelay, ticks);
+    m_state.decisionDelay = std::max(m_state.decisionDelay, ticks);
 }
 
 void PostureExt::OnEvent(const SimEvent& event)
@@ -75,7 +109,8 @@ void PostureExt::OnEvent(const SimEvent& event)
     EntityExtension::OnEvent(event);
     if (event.code == SimEvent::SE_Placed)
     {
-        m_suggestedPosture = NoPosture;
+        m_state.locomotionState = dca::Key::INVALID;
+        m_state.suggestedPosture = NoPosture;
         Update();
     }
 }
@@ -103,8 +138,45 @@ void PostureExt::OnModEvent(const ModEvent& event)
 
 void PostureExt::SuggestPosture(uint32_t posture, float duration)
 {
-    m_suggestedPosture = posture;
-    m_suggestedDuration = duration;
+    m_state.suggestedPosture = posture;
+    m_state.suggestedDuration = duration;
+}
+
+void PostureExt::SetMoveDestination(uint32_t posture, uint32_t pace, float endMoveSuggestedDuration)
+{
+    m_state.moveDestPosture = posture;
+    m_state.moveDestPace = pace;
+    m_state.endMoveSuggestedDuration = endMoveSuggestedDuration;
+}
+
+void PostureExt::SetOverride(uint32_t pace, uint32_t posture, float delaySeconds,
+                             uint32_t speedPace)
+{
+    const uint32_t oldPosture = m_state.posture;
+    const uint32_t oldPace = m_state.pace;
+    m_state.overridePace = pace;
+    m_state.pace = pace;
+    m_state.overridePosture = posture;
+    m_state.posture = posture;
+    m_state.overrideSpeedPace = speedPace;
+    m_state.overrideDelay = delaySeconds;
+    m_state.fidgeting = false;
+    m_state.fidgetRight = true;
+    UpdateSpeed();
+    if (m_state.posture != oldPosture || m_state.pace != oldPace)
+    {
+        OnLocomotionChange(oldPosture, oldPace);
+    }
+}
+
+void PostureExt::ClearOverride()
+{
+    m_state.overridePosture = NoPosture;
+    m_state.overridePace = NoPace;
+    m_state.overrideSpeedPace = NoPace;
+    m_state.overrideDelay = 0.0f;
+    m_state.fidgeting = false;
+    m_state.fidgetRight = true;
 }
 
 void PostureExt::Update()
@@ -113,39 +185,136 @@ void PostureExt::Update()
     {
         return;
     }
-    if (m_decisionDelay > 0)
+    if (m_state.decisionDelay > 0)
     {
-        --m_decisionDelay;
+        --m_state.decisionDelay;
     }
-    // Suppression and the locomotion states come with the squad's combat behaviour and the
-    // posture bags.
-    if (m_overridePosture == NoPosture)
+    const uint32_t oldPosture = m_state.posture;
+    const uint32_t oldPace = m_state.pace;
+    ResolvePosturePace();
+    UpdateSpeed();
+    if (m_state.suggestedPosture != NoPosture && m_state.suggestedDuration >= 0.0f)
     {
-        m_posture = m_suggestedPosture != NoPosture ? m_suggestedPosture : Stand;
+        m_state.suggestedDuration -= kStepSeconds;
+        if (m_state.suggestedDuration <= 0.0f)
+        {
+            m_state.suggestedDuration = -1.0f;
+            m_state.suggestedPosture = NoPosture;
+        }
+    }
+    if (m_state.posture != oldPosture || m_state.pace != oldPace)
+    {
+        OnLocomotionChange(oldPosture, oldPace);
+    }
+    ApplyLocomotionState();
+    if (m_state.pivoting)
+    {
+        const StraightLineDynamics* dynamics = StraightLineDynamics::OfMover(GetController());
+        if (dynamics == nullptr || dynamics->IsMovementFinished())
+        {
+            ActorAnimator::Instance().SetTextVariable(GetEntity().GetID(), "pivoting", "off");
+            m_state.pivoting = false;
+        }
+    }
+}
+
+void PostureExt::ResolvePosturePace()
+{
+    if (m_state.overridePosture == NoPosture)
+    {
+        m_state.posture = speedclass::GetSuppressedPosture(
+            &GetEntity(), m_state.suggestedPosture != NoPosture ? m_state.suggestedPosture : Stand);
+        return;
+    }
+    m_state.posture = m_state.overridePosture;
+    m_state.pace = m_state.overridePace;
+}
+
+void PostureExt::UpdateSpeed()
+{
+    StraightLineDynamics* dynamics = StraightLineDynamics::OfMover(GetController());
+    const Entity& entity = GetEntity();
+    float speed = 0.0f;
+    if (m_state.overridePace == NoPace)
+    {
+        speed = speedclass::GetPostureMoveSpeed(&entity, m_state.posture);
+        const float requested = dynamics != nullptr ? dynamics->GetRequestedSpeed() : 0.0f;
+        const uint32_t pace = speedclass::FindSpeedClass(m_state.posture, &entity, requested);
+        if (pace != speedclass::kNoClass)
+        {
+            m_state.pace = pace;
+        }
+    }
+    else if (m_state.fidgeting)
+    {
+        speed = SimAnimatorValue(kFidgetSpeedFields, m_state.posture);
     }
     else
     {
-        m_posture = m_overridePosture;
-        m_pace = m_overridePace;
+        const uint32_t speedClass =
+            m_state.overrideSpeedPace != NoPace ? m_state.overrideSpeedPace : m_state.pace;
+        speed = speedclass::GetSpeedForClass(entity, speedClass);
     }
-    if (m_suggestedPosture != NoPosture && m_suggestedDuration >= 0.0f)
+    if (dynamics != nullptr)
     {
-        m_suggestedDuration -= kStepSeconds;
-        if (m_suggestedDuration <= 0.0f)
-        {
-            m_suggestedDuration = -1.0f;
-            m_suggestedPosture = NoPosture;
-        }
+        dynamics->SetSpeedCap(dynamics->IsSlowedByLinkedMovement() ? speed * 0.1f : speed);
     }
-    if (m_pivoting)
+}
+
+void PostureExt::OnLocomotionChange(uint32_t oldPosture, uint32_t oldPace)
+{
+    if (!BlueprintAccess::Instance().HasBag(GetEntity().GetBlueprint(), "posture_ext"))
     {
-        const EntityDynamics* dynamics = GetController().GetDynamics();
-        if (dynamics == nullptr || dynamics->GetMoveResult() != EntityDynamics::MR_Moving)
-        {
-            ActorAnimator::Instance().SetTextVariable(GetEntity().GetID(), "pivoting", "off");
-            m_pivoting = false;
-        }
+        return;
     }
+    if (StraightLineDynamics* dynamics = StraightLineDynamics::OfMover(GetController()))
+    {
+        dynamics->SetAlignToTerrain(m_state.posture == Prone);
+    }
+    const PostureLocomotionTable* table = GetPostureLocomotion();
+    if (table == nullptr)
+    {
+        return;
+    }
+    uint32_t ticks = SecondsToTicksAtLeastZero(
+        table->GetTransitionSeconds(oldPosture, oldPace, m_state.posture, m_state.pace));
+    if (oldPace != Stopped && m_state.pace == Stopped)
+    {
+        ticks += TuningTicks("time_to_delay_after_move_stop");
+    }
+    else if (oldPace == Stopped && m_state.pace != Stopped)
+    {
+        ticks += TuningTicks("time_to_delay_after_move_start");
+    }
+    RaiseDecisionDelay(ticks);
+    GetController().SendModEvent(EntityLocomotionChangeEvent(
+        GetEntity().GetID(), oldPosture, oldPace, m_state.posture, m_state.pace));
+}
+
+bool PostureExt::ApplyLocomotionState()
+{
+    const PostureLocomotionTable* table = GetPostureLocomotion();
+    if (table == nullptr || m_state.posture >= PostureLocomotionTable::kPostures ||
+        m_state.pace >= PostureLocomotionTable::kPaces)
+    {
+        return false;
+    }
+    const dca::Key normal = table->locomotion[m_state.posture][m_state.pace][0];
+    if (normal == dca::Key::INVALID)
+    {
+        return false;
+    }
+    const dca::Key key =
+        m_state.alternate ? table->locomotion[m_state.posture][m_state.pace][1] : normal;
+    if (key == m_state.locomotionState)
+    {
+        return false;
+    }
+    ActorAnimator::Instance().SetState(GetEntity().GetID(), table->stateMachine, key,
+                                       m_state.overrideDelay);
+    m_state.locomotionState = key;
+    m_state.overrideDelay = 0.0f;
+    return true;
 }
 
 void PostureExt::OnPivotStart(float angle, float duration)
@@ -162,31 +331,39 @@ void PostureExt::OnPivotStart(float angle, float duration)
         animator.FireEvent(id, "Pivot");
         animator.SetTextVariable(id, "pivoting", "on");
     }
-    m_pivoting = true;
+    m_state.pivoting = true;
     RaiseDecisionDelay(SecondsToTicksAtLeastZero(duration) +
                        TuningTicks("time_to_delay_after_pivot"));
 }
 
 void PostureExt::OnFidgetStart(bool right)
 {
-    m_overridePosture = m_posture;
-    m_overridePace = Stopped;
-    m_overrideSpeedPace = NoPace;
-    m_overrideDelay = 0.0f;
-    m_fidgeting = true;
-    m_fidgetRight = right;
+    m_state.overridePosture = m_state.posture;
+    m_state.overridePace = Stopped;
+    m_state.overrideSpeedPace = NoPace;
+    m_state.overrideDelay = 0.0f;
+    m_state.fidgeting = true;
+    m_state.fidgetRight = right;
     if (CanAnimate())
     {
         ActorAnimator& animator = ActorAnimator::Instance();
         animator.SetVariable(GetEntity().GetID(), "Fidget_Direction", right ? 90.0f : -90.0f);
         animator.FireEvent(GetEntity().GetID(), "Fidget");
     }
-    const float duration = m_posture < NoPosture
-                               ? BlueprintAccess::Instance().GetTuningValue(
-                                     "sim_animator_info", kFidgetDurationFields[m_posture], 0.0f)
-                               : 0.0f;
-    RaiseDecisionDelay(SecondsToTicksAtLeastZero(duration) +
-                       TuningTicks("time_to_delay_after_fidget"));
+    RaiseDecisionDelay(
+        SecondsToTicksAtLeastZero(SimAnimatorValue(kFidgetDurationFields, m_state.posture)) +
+        TuningTicks("time_to_delay_after_fidget"));
+    UpdateSpeed();
+}
+
+void PostureExt::Cheer()
+{
+    if (!CanAnimate())
+    {
+        return;
+    }
+    ActorAnimator::Instance().FireEvent(GetEntity().GetID(), "Cheer");
+    RaiseDecisionDelay(kCheerTicks);
 }
 
 void PostureExt::GetSyncToken(CRCBlock& block) const
@@ -195,6 +372,7 @@ void PostureExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_section = key("Type: PostureExt");
     static const Dictionary::Key s_posture = key("posture");
     static const Dictionary::Key s_pace = key("pace");
+    static const Dictionary::Key s_locomotion = key("locoStateName");
     static const Dictionary::Key s_suggested = key("suggested posture");
     static const Dictionary::Key s_suggestedDuration = key("suggested duration");
     static const Dictionary::Key s_overridePosture = key("override post");
@@ -212,30 +390,69 @@ void PostureExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_delay = key("DecisionDelay");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_posture, m_posture);
-    AddCRCValue(block, s_pace, m_pace);
-    AddCRCValue(block, s_suggested, m_suggestedPosture);
-    AddCRCValue(block, s_suggestedDuration, FloatToInt32Clamped(m_suggestedDuration));
-    AddCRCValue(block, s_overridePosture, m_overridePosture);
-    AddCRCValue(block, s_overridePace, m_overridePace);
-    AddCRCValue(block, s_overrideSpeedPace, m_overrideSpeedPace);
-    AddCRCValue(block, s_overrideDelay, m_overrideDelay);
-    AddCRCValue(block, s_moveDestPosture, m_moveDestPosture);
-    AddCRCValue(block, s_moveDestPace, m_moveDestPace);
-    AddCRCValue(block, s_endMove, m_endMoveSuggestedDuration);
-    AddCRCValue(block, s_alt, m_alternate);
-    AddCRCValue(block, s_fidgeting, m_fidgeting);
-    AddCRCValue(block, s_fidgetRight, m_fidgetRight);
-    AddCRCValue(block, s_jumping, m_jumping);
-    AddCRCValue(block, s_pivoting, m_pivoting);
-    AddCRCValue(block, s_delay, m_decisionDelay);
+    AddCRCValue(block, s_posture, m_state.posture);
+    AddCRCValue(block, s_pace, m_state.pace);
+    AddCRCValue(block, s_locomotion, std::string(dca::GetString(m_state.locomotionState)));
+    AddCRCValue(block, s_suggested, m_state.suggestedPosture);
+    AddCRCValue(block, s_suggestedDuration, FloatToInt32Clamped(m_state.suggestedDuration));
+    AddCRCValue(block, s_overridePosture, m_state.overridePosture);
+    AddCRCValue(block, s_overridePace, m_state.overridePace);
+    AddCRCValue(block, s_overrideSpeedPace, m_state.overrideSpeedPace);
+    AddCRCValue(block, s_overrideDelay, m_state.overrideDelay);
+    AddCRCValue(block, s_moveDestPosture, m_state.moveDestPosture);
+    AddCRCValue(block, s_moveDestPace, m_state.moveDestPace);
+    AddCRCValue(block, s_endMove, m_state.endMoveSuggestedDuration);
+    AddCRCValue(block, s_alt, m_state.alternate);
+    AddCRCValue(block, s_fidgeting, m_state.fidgeting);
+    AddCRCValue(block, s_fidgetRight, m_state.fidgetRight);
+    AddCRCValue(block, s_jumping, m_state.jumping);
+    AddCRCValue(block, s_pivoting, m_state.pivoting);
+    AddCRCValue(block, s_delay, m_state.decisionDelay);
     PopCRCSection(block);
+}
+
+std::string PostureExt::GetDebugString() const
+{
+    char text[640];
+    std::snprintf(
+        text, sizeof(text),
+        "Posture: %s\nPace: %s\nSuggested Posture: %s\nSuggestion Duration: %f\n"
+        "Override Posture: %s\nOverride Pace: %s\nOverride Delay: %f"
+        "Override Speed Pace: %s\nPaceControlsSpeed?: %s\n"
+        "Locomotion: %s\nFidgeting: %d\nFidgetRight: %d\nJumping:d%d\nPivoting: %d\n",
+        PostureName(m_state.posture), PaceName(m_state.pace), PostureName(m_state.suggestedPosture),
+        static_cast<double>(m_state.suggestedDuration), PostureName(m_state.overridePosture),
+        PaceName(m_state.overridePace), static_cast<double>(m_state.overrideDelay),
+        PaceName(m_state.overrideSpeedPace), m_state.overridePace == NoPace ? "false" : "true",
+        dca::GetString(m_state.locomotionState), m_state.fidgeting ? 1 : 0,
+        m_state.fidgetRight ? 1 : 0, m_state.jumping ? 1 : 0, m_state.pivoting ? 1 : 0);
+    return text;
 }
 
 void PostureExt::SaveExt(fs::Chunky& chunky) const
 {
-    chunky.WriteDataChunk("PSTR", 1);
-    chunky.GetAdapter().WriteBool(m_alternate);
+    // Everything the sync token holds, in its order, so that the step after a load checks as
+    // uninterrupted play.
+    chunky.WriteDataChunk("PSTR", kChunkVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteBool(m_state.alternate);
+    out.WriteUInt32(m_state.posture);
+    out.WriteUInt32(m_state.pace);
+    out.WriteString(std::string_view(dca::GetString(m_state.locomotionState)));
+    out.WriteUInt32(m_state.suggestedPosture);
+    out.WriteFloat(m_state.suggestedDuration);
+    out.WriteUInt32(m_state.overridePosture);
+    out.WriteUInt32(m_state.overridePace);
+    out.WriteUInt32(m_state.overrideSpeedPace);
+    out.WriteFloat(m_state.overrideDelay);
+    out.WriteUInt32(m_state.moveDestPosture);
+    out.WriteUInt32(m_state.moveDestPace);
+    out.WriteFloat(m_state.endMoveSuggestedDuration);
+    out.WriteBool(m_state.fidgeting);
+    out.WriteBool(m_state.fidgetRight);
+    out.WriteBool(m_state.jumping);
+    out.WriteBool(m_state.pivoting);
+    out.WriteUInt32(m_state.decisionDelay);
     chunky.PopChunk();
 }
 
@@ -245,9 +462,50 @@ bool PostureExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    chunky.ReadDataChunk("PSTR", 1);
-    const bool alternate = chunky.GetAdapter().ReadBool();
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("PSTR", kChunkVersion);
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    // Read whole and checked before anything changes; version 1 held the alternate flag only.
+    State saved = m_state;
+    saved.alternate = in.ReadBool();
+    if (header.GetVersion() >= 2)
+    {
+        saved.posture = in.ReadUInt32();
+        saved.pace = in.ReadUInt32();
+        std::string locomotion;
+        in.ReadString(locomotion, kMaxStateNameLength);
+        saved.locomotionState = dca::GetKey(locomotion);
+        saved.suggestedPosture = in.ReadUInt32();
+        saved.suggestedDuration = in.ReadFloat();
+        saved.overridePosture = in.ReadUInt32();
+        saved.overridePace = in.ReadUInt32();
+        saved.overrideSpeedPace = in.ReadUInt32();
+        saved.overrideDelay = in.ReadFloat();
+        saved.moveDestPosture = in.ReadUInt32();
+        saved.moveDestPace = in.ReadUInt32();
+        saved.endMoveSuggestedDuration = in.ReadFloat();
+        saved.fidgeting = in.ReadBool();
+        saved.fidgetRight = in.ReadBool();
+        saved.jumping = in.ReadBool();
+        saved.pivoting = in.ReadBool();
+        saved.decisionDelay = in.ReadUInt32();
+    }
     chunky.PopChunk();
-    m_alternate = alternate;
+    const bool postures = saved.suggestedPosture <= NoPosture &&
+                          saved.overridePosture <= NoPosture &&
+                          saved.moveDestPosture <= NoPosture && saved.posture <= NoPosture;
+    const bool paces = saved.overridePace <= NoPace && saved.overrideSpeedPace <= NoPace &&
+                       saved.moveDestPace <= NoPace && saved.pace <= NoPace;
+    if (!postures || !paces)
+    {
+        return false;
+    }
+    m_state = saved;
     return true;
+}
+
+dca::Key GetPostureStateMachineKey(const PropertyBagGroup* blueprint)
+{
+    const PostureLocomotionTable* table =
+        BlueprintAccess::Instance().GetPostureLocomotion(blueprint);
+    return table != nullptr ? table->stateMachine : dca::Key::INVALID;
 }

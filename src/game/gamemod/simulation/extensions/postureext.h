@@ -1,18 +1,28 @@
 #pragma once
 
 // The posture (prone, crouched, standing) and pace (stopped to very fast) of an infantry
-// entity, with its pivots, fidgets and the decision delay during which the soldier's states
-// wait for the animation to settle (on every entity with "posture_ext" and "moving_ext").
-// Animator requests go through the presentation hand-off and are never read back.
+// entity (on every entity with "posture_ext" and "moving_ext"). Each movement step it resolves
+// them from the override the movement code sets, else from the suggested posture (crouched in
+// a suppressed squad) and the speed class nearest to the speed the movement asks for; it caps
+// the dynamics' speed for them, holds a decision delay for the transition during which the
+// soldier's states wait, and puts the animator in the locomotion state of the posture bag.
+// Pivots, fidgets and cheers play likewise. Animator requests go through the presentation
+// hand-off and are never read back.
 //
 // A new extension draws its alternate flag ('PSTX') from the synchronised stream at creation;
-// one re-created by a load does not draw: the flag comes back from its chunk "PSTR".
+// one re-created by a load does not draw: the flag comes back with the rest of its state from
+// its chunk "PSTR".
 
 #include <cstdint>
+#include <string>
 
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/controller/modevent.h"
+#include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/extensionentry.h"
+
+class PropertyBagGroup;
+struct PostureLocomotionTable;
 
 class PostureExt : public EntityExtension, public ModEventObserver
 {
@@ -36,54 +46,86 @@ public:
     };
     static constexpr uint32_t kModEventMask = 0xC01;
     static constexpr float kStepSeconds = 0.1f;
+    static constexpr uint32_t kCheerTicks = 20;
 
     explicit PostureExt(EntityController& controller);
     ~PostureExt() override;
     static std::unique_ptr<Extension> Make(EntityController& controller,
                                            const EntityExtensionEntry& entry);
 
+    // Extension
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "PostureExt"; }
     void OnEvent(const SimEvent& event) override;
     void OnModEvent(const ModEvent& event) override;
     void GetSyncToken(CRCBlock& block) const override;
+    std::string GetDebugString() const override;
     void SaveExt(fs::Chunky& chunky) const override;
     bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
+    // Driven by the movement steps and mod events
     void Update();
     // A pivot of `angle` degrees over `duration` seconds; a duration of 0 or less turns in one
     // step.
     void OnPivotStart(float angle, float duration);
     void OnFidgetStart(bool right);
-    void SuggestPosture(uint32_t posture, float duration);
+    void Cheer();
 
-    uint32_t GetPosture() const { return m_posture; }
-    uint32_t GetPace() const { return m_pace; }
-    uint32_t GetDecisionDelay() const { return m_decisionDelay; }
-    bool IsAlternate() const { return m_alternate; }
-    bool IsPivoting() const { return m_pivoting; }
-    bool IsFidgeting() const { return m_fidgeting; }
+    // Set by the movement code and the states
+    // Forces pace and posture (the locomotion module); `speedPace` sets the speed class, NoPace:
+    // the pace's.
+    void SetOverride(uint32_t pace, uint32_t posture, float delaySeconds, uint32_t speedPace);
+    void ClearOverride();
+    void SuggestPosture(uint32_t posture, float duration);
+    void SetMoveDestination(uint32_t posture, uint32_t pace, float endMoveSuggestedDuration);
+    void SetJumping(bool jumping) { m_state.jumping = jumping; }
+
+    // Read by the states, weapons and movement
+    uint32_t GetPosture() const { return m_state.posture; }
+    uint32_t GetPace() const { return m_state.pace; }
+    uint32_t GetDecisionDelay() const { return m_state.decisionDelay; }
+    dca::Key GetLocomotionState() const { return m_state.locomotionState; }
+    bool IsAlternate() const { return m_state.alternate; }
+    bool IsPivoting() const { return m_state.pivoting; }
+    bool IsFidgeting() const { return m_state.fidgeting; }
+    bool IsJumping() const { return m_state.jumping; }
 
 private:
-    // Alive, spawned and able to animate.
+    // Alive, spawned, conscious and able to animate.
     bool CanAnimate() const;
+    const PostureLocomotionTable* GetPostureLocomotion() const;
     void RaiseDecisionDelay(uint32_t ticks);
+    void ResolvePosturePace();
+    void UpdateSpeed();
+    void OnLocomotionChange(uint32_t oldPosture, uint32_t oldPace);
+    // True when it sent the animator a new locomotion state.
+    bool ApplyLocomotionState();
 
-    uint32_t m_suggestedPosture = NoPosture;
-    float m_suggestedDuration = -1.0f;
-    uint32_t m_overridePosture = NoPosture;
-    uint32_t m_overridePace = NoPace;
-    uint32_t m_overrideSpeedPace = NoPace;
-    float m_overrideDelay = 0.0f;
-    bool m_fidgeting = false;
-    bool m_fidgetRight = true;
-    uint32_t m_moveDestPosture = NoPosture;
-    uint32_t m_moveDestPace = NoPace;
-    float m_endMoveSuggestedDuration = -1.0f;
-    uint32_t m_posture = Stand;
-    uint32_t m_pace = Stopped;
-    bool m_alternate = false;
-    uint32_t m_decisionDelay = 0;
-    bool m_jumping = false;
-    bool m_pivoting = false;
+    // Saved and loaded whole.
+    struct State
+    {
+        dca::Key locomotionState;
+        uint32_t suggestedPosture = NoPosture;
+        float suggestedDuration = -1.0f;
+        uint32_t overridePosture = NoPosture;
+        uint32_t overridePace = NoPace;
+        uint32_t overrideSpeedPace = NoPace;
+        float overrideDelay = 0.0f;
+        bool fidgeting = false;
+        bool fidgetRight = true;
+        uint32_t moveDestPosture = NoPosture;
+        uint32_t moveDestPace = NoPace;
+        float endMoveSuggestedDuration = -1.0f;
+        uint32_t posture = Stand;
+        uint32_t pace = Stopped;
+        bool alternate = false;
+        uint32_t decisionDelay = 0;
+        bool jumping = false;
+        bool pivoting = false;
+    };
+    State m_state;
 };
+
+// The state machine of the posture bag that the blueprint's "posture_ext" names; the invalid
+// key without one.
+dca::Key GetPostureStateMachineKey(const PropertyBagGroup* blueprint);

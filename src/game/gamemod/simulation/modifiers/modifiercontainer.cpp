@@ -93,8 +93,9 @@ void ModifierEntry::Recompute()
     // Of the exclusive modifiers of one exclusive type only the latest applied counts.
     std::vector<const Modifier*> effective;
     effective.reserve(applied.size());
-    for (const auto& [id, modifier] : applied)
+    for (const auto& pair : applied)
     {
+        const Modifier* modifier = pair.second;
         if (modifier->IsExclusive())
         {
             const auto earlier =

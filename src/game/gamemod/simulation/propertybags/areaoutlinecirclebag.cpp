@@ -2,7 +2,7 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/corvane/propertysystem/unitconversions.h"
+#include "engine/corvane/simconversions.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/propreaders.h"
 

@@ -57,22 +57,23 @@ void ApplyGameInfoToModSetup(const GameInfo& gameInfo)
     Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
     if (match != nullptr)
     {
-        setup->SetHostFlag(match->IsHost());
+        setup->SetSessionFlag(match->IsHost());
     }
 
     for (size_t i = 0; i < gameInfo.GetOptionCount(); ++i)
     {
         const GameInfo::Option* option = gameInfo.GetOptionAt(i);
-        setup->SetOptionChoice(option->id, option->choice);
+        setup->SetOption(option->id, static_cast<int32_t>(option->choice));
     }
-    setup->SetRandomSeed(static_cast<int32_t>(gameInfo.GetRandomSeed()));
+    setup->SetRandomSeed(gameInfo.GetRandomSeed());
     const ScenarioInfo& scenario = gameInfo.GetScenarioInfo();
     setup->SetScenarioNames(scenario.GetFileName(), scenario.GetName());
 
     uint32_t counts[GameInfo::kKindCounters];
     gameInfo.CountPlayersByKind(counts);
-    setup->SetParticipantCount(counts[GameInfo::LocalHuman] + counts[GameInfo::LocalComputer] +
-                               counts[GameInfo::RemoteHuman] + counts[GameInfo::RemoteComputer]);
+    setup->SetSlotCount(counts[GameInfo::LocalHuman] + counts[GameInfo::LocalComputer] +
+                        counts[GameInfo::RemoteHuman] + counts[GameInfo::RemoteComputer]);
+    setup->SetPlayerMax(static_cast<uint32_t>(gameInfo.GetPlayerCount()));
 
     bool matchFlag = (type & GT_MULTIPLAYER_CAMPAIGN) != 0;
     if (!matchFlag && (type & GT_MULTIPLAYER_SKIRMISH) != 0 && match != nullptr)
@@ -81,7 +82,6 @@ void ApplyGameInfoToModSetup(const GameInfo& gameInfo)
         matchFlag = match->GetMatchInfo(info) && info.matchType == 1;
     }
     setup->SetMatchFlag(matchFlag);
-    setup->SetSlotCount(static_cast<int32_t>(gameInfo.GetPlayerCount()));
 
     const bool campaign = (type & GT_SINGLEPLAYER_CAMPAIGN) != 0;
     const bool freeForAll = (type & GameInfo::kFreeForAllTypes) != 0;
@@ -94,33 +94,34 @@ void ApplyGameInfoToModSetup(const GameInfo& gameInfo)
         {
             case GameInfo::LocalHuman:
             case GameInfo::RemoteHuman:
-                setup->SetParticipantHuman(participant);
+                setup->SetSlotHuman(participant);
                 break;
             case GameInfo::LocalComputer:
             case GameInfo::RemoteComputer:
-                setup->SetParticipantComputer(participant);
-                setup->SetParticipantDifficulty(participant,
-                                                static_cast<int32_t>(player.computerDifficulty));
+                setup->SetSlotComputer(participant);
+                setup->SetSlotAIDiff(participant, static_cast<int32_t>(player.computerDifficulty));
                 break;
             default:
                 continue;
         }
-        setup->SetParticipantName(participant, player.name);
+        setup->SetSlotName(participant, player.name);
         if (!campaign)
         {
-            setup->SetParticipantRace(participant, player.raceName);
-            setup->SetParticipantTeam(participant, static_cast<int32_t>(player.team));
-            setup->SetParticipantHero(participant, player.heroIndex);
-            setup->SetParticipantSetupFlag(participant, player.wasRandom ? 1 : 0);
-            setup->SetParticipantColourSlot(participant, player.onlineLevel);
-            setup->SetParticipantUserId(participant, player.userId);
-            setup->SetParticipantColours(participant, ColoursForModSetup(player));
+            setup->SetSlotRaceByName(participant, player.raceName);
+            setup->SetSlotTeam(participant, player.team);
+            setup->SetSlotHeroIndex(participant, player.heroIndex);
+            setup->SetSlotWasRandom(participant, player.wasRandom);
+            setup->SetSlotOnlineLevel(participant, player.onlineLevel);
+            setup->SetSlotOnlineId(participant, static_cast<uint32_t>(player.userId >> 32),
+                                   static_cast<uint32_t>(player.userId));
+            setup->SetSlotLoadout(participant, ColoursForModSetup(player));
         }
         if (freeForAll)
         {
-            setup->SetParticipantTeam(participant, FreeForAllTeam(static_cast<int32_t>(i), solo));
+            setup->SetSlotTeam(
+                participant, static_cast<uint32_t>(FreeForAllTeam(static_cast<int32_t>(i), solo)));
         }
-        setup->SetParticipantSlot(participant, static_cast<int32_t>(i));
+        setup->SetSlotIndex(participant, static_cast<uint32_t>(i));
         ++participant;
     }
 
@@ -137,6 +138,6 @@ void ApplyGameInfoToModSetup(const GameInfo& gameInfo)
             setup->AddWinConditionName(name);
         }
     }
-    setup->SetRankedFlag(gameInfo.GetRanked());
+    setup->SetStatsFlag(gameInfo.GetRanked());
     setup->SetCampaignHostFlag(static_cast<int32_t>(gameInfo.GetCampaignHostFlag()));
 }

@@ -6,7 +6,7 @@
 
 class GameInfo;
 
-// Copies game type, options, seed, scenario, participants, win conditions and flags into
+// Copies game type, options, seed, scenario, slots, win conditions and flags into
 // the mod setup; a replay description leaves the mod setup untouched. Nothing happens
 // without a mod setup.
 void ApplyGameInfoToModSetup(const GameInfo& gameInfo);

@@ -232,7 +232,7 @@ bool GameInfo::ValidateAgainstMod(int32_t& code) const
     }
     for (const Option& option : m_options)
     {
-        if (!setup->IsOptionValid(option.id, option.choice))
+        if (!ModSetup::IsOptionValueValid(option.id, static_cast<int32_t>(option.choice)))
         {
             return Fail(code, 16, "GAMEINFO -- option out of range");
         }

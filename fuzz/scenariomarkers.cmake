@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_scenariomarkers SOURCES fuzz_scenariomarkers.cpp DEPS game_gameengine)

@@ -1,0 +1,114 @@
+#pragma once
+
+// The stand-in of the ground, flight and projectile dynamics until the movement and weapon
+// subsystems bring their own: it moves the entity in a straight line towards its target at its
+// speed, turning its heading at its rotation rate, and arrives on the target's position. With
+// a deceleration it brakes: within the distance it needs to stop it slows to the speed that
+// stops it on the target, and reports its braking state meanwhile.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/corvane/entity/entitydynamics.h"
+#include "engine/corvane/target/target.h"
+
+class EntityController;
+
+namespace pathmap
+{
+class GetSpeedMultiplier;
+}
+
+class StraightLineDynamics : public EntityDynamics
+{
+public:
+    // The sub-state of the movement.
+    enum MoveState : int32_t
+    {
+        MS_Idle = 0,
+        MS_Moving = 2,
+        MS_Braking = 3,
+    };
+
+    // `type` DT_Ground, DT_Flight or DT_Projectile; speed per second, rotation rate in radians
+    // per second, deceleration per second squared (0 or less: stops at once).
+    StraightLineDynamics(Entity& entity, int32_t type, float speed, float rotationRate,
+                         float deceleration = 0.0f);
+    ~StraightLineDynamics() override;
+
+    // The controller's ground or flight dynamics (those the moving and posture extensions
+    // drive), else null.
+    static StraightLineDynamics* OfMover(const EntityController& controller);
+
+    int32_t GetDynamicsType() const override { return m_type; }
+    void RequestMove(const Target& target) override;
+    void ResetMovement() override;
+    int32_t GetMoveResult() const override;
+    void Simulate() override;
+    bool NeedsSimulate() const override { return m_state != MS_Idle; }
+
+    // What the moving extension tells the dynamics each step.
+    float GetSpeed() const { return m_speed; }
+    void SetSpeedLimit(float speed) { m_speed = speed; }
+    float GetRotationRate() const { return m_rotationRate; }
+    void SetRotationRate(float rotationRate) { m_rotationRate = rotationRate; }
+    // A negative priority means the default; an unchanged one is ignored.
+    void SetRightOfWayPriority(int32_t priority) { m_rightOfWayPriority = priority; }
+    int32_t GetRightOfWayPriority() const { return m_rightOfWayPriority; }
+    void SetRetreating(bool retreating) { m_retreating = retreating; }
+    bool IsRetreating() const { return m_retreating; }
+    int32_t GetMoveState() const { return m_state; }
+    // The passability the entity paths with: its blueprint's, and the one it uses now (the
+    // jump pass type while jumping).
+    void SetPassTypes(int32_t defaultPassType, int32_t passType)
+    {
+        m_defaultPassType = defaultPassType;
+        m_passType = passType;
+    }
+    int32_t GetDefaultPassType() const { return m_defaultPassType; }
+    int32_t GetPassType() const { return m_passType; }
+    bool IsBraking() const { return m_state == MS_Braking; }
+
+    // What the posture extension tells and asks.
+    // The posture's speed cap; negative: none. The entity moves at the lower of cap and limit.
+    void SetSpeedCap(float speed) { m_speedCap = speed; }
+    float GetSpeedCap() const { return m_speedCap; }
+    // The speed the current movement asks for: the limit while moving, else 0.
+    float GetRequestedSpeed() const { return m_state != MS_Idle ? m_speed : 0.0f; }
+    // The movement is finished: idle.
+    bool IsMovementFinished() const { return m_state == MS_Idle; }
+    void SetAlignToTerrain(bool align) { m_alignToTerrain = align; }
+    // Moving linked with others (mode 1 with a count above 0 slows the posture's speed to a
+    // tenth).
+    void SetLinkedMovement(int32_t mode, int32_t count)
+    {
+        m_linkedMode = mode;
+        m_linkedCount = count;
+    }
+    bool IsSlowedByLinkedMovement() const { return m_linkedMode == 1 && m_linkedCount > 0; }
+    bool IsAlignedToTerrain() const { return m_alignToTerrain; }
+
+    // The ground's speed factors, for the pathfinding; shared with the factory.
+    void SetSpeedMultiplier(std::shared_ptr<const pathmap::GetSpeedMultiplier> multiplier);
+    const pathmap::GetSpeedMultiplier* GetSpeedMultiplier() const { return m_multiplier.get(); }
+
+private:
+    // The speed of this step, per second, `distance` from the goal.
+    float StepSpeed(float distance);
+
+    int32_t m_type;
+    float m_speed;
+    float m_rotationRate;
+    float m_deceleration;
+    float m_speedCap = -1.0f;
+    Target m_target;
+    int32_t m_state = MS_Idle;
+    int32_t m_rightOfWayPriority = -1;
+    bool m_retreating = false;
+    bool m_alignToTerrain = false;
+    int32_t m_linkedMode = 0;
+    int32_t m_linkedCount = 0;
+    int32_t m_defaultPassType = -1;
+    int32_t m_passType = -1;
+    std::shared_ptr<const pathmap::GetSpeedMultiplier> m_multiplier;
+};

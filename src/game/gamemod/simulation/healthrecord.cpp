@@ -1,0 +1,24 @@
+#include "game/gamemod/simulation/healthrecord.h"
+
+#include "engine/corvane/controller/extension.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/extensionids.h"
+
+bool HealthRecord::IsUnconscious() const
+{
+    return false;
+}
+
+const HealthRecord* HealthRecord::Of(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    return controller != nullptr ? dynamic_cast<const HealthRecord*>(controller->QI(EXTID_Health))
+                                 : nullptr;
+}
+
+bool IsEntityUnconscious(const Entity* entity)
+{
+    const HealthRecord* health = entity != nullptr ? HealthRecord::Of(*entity) : nullptr;
+    return health != nullptr && health->IsUnconscious();
+}

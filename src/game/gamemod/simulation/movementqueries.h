@@ -1,0 +1,25 @@
+#pragma once
+
+// The movement questions that the moving and posture extensions, the turning rules and the
+// speed classes share: an entity's squad, whether that squad retreats or can move, and an
+// entity's current maximum speed.
+
+#include <cstdint>
+
+class Entity;
+class Squad;
+
+// The squad state a retreating squad runs.
+constexpr int32_t kSquadStateRetreat = 10;
+
+// The entity's squad in the current world, else null.
+Squad* GetEntitySquad(const Entity& entity);
+// The squad's running state is the retreat; false for null.
+bool IsSquadRetreating(const Squad* squad);
+bool IsEntitySquadRetreating(const Entity& entity);
+// Every member has movement dynamics other than building dynamics; false for null, an empty
+// squad, or a member without controller or dynamics. (Being held in a hold comes with the
+// holds.)
+bool IsSquadMobile(const Squad* squad);
+// The blueprint's "moving_ext" speed_max, 0 when it is not above 0; never below 0.
+float GetEntityMaxSpeed(const Entity& entity);

@@ -1,0 +1,212 @@
+// A player's save, load and sync-check entries: round trips, older chunk versions, counts
+// that the chunk cannot hold, and the entries of each sync-checking level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/player.h"
+#include "engine/corvane/simmanager.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/crcentry.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
+
+namespace
+{
+constexpr uint32_t kBase = Player::Base_PlayerID;
+
+// Bytes of a chunk file written by `write`.
+std::vector<uint8_t> Write(const std::function<void(fs::Chunky&)>& write)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Open(1024));
+    {
+        fs::Chunky writer(stream);
+        write(writer);
+    }
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
+void Read(std::vector<uint8_t> bytes, ModPlayer& player)
+{
+    fs::RamStream in;
+    ASSERT_TRUE(in.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(in);
+    player.Load(reader);
+}
+
+// A player folder with hand-made chunks of the given versions.
+std::vector<uint8_t> OldSave(uint32_t veskVersion, uint32_t uispVersion, uint32_t zoneCount)
+{
+    return Write(
+        [&](fs::Chunky& out)
+        {
+            out.WriteFolderChunk("SIGP", 2000);
+            out.WriteDataChunk("SIPD", 2005);
+            out.GetAdapter().WriteInt32(-1);
+            out.GetAdapter().WriteUInt32(zoneCount);  // and no zones follow
+            out.PopChunk();
+            out.WriteDataChunk("VESK", veskVersion);
+            out.GetAdapter().WriteUInt32(0);
+            if (veskVersion > 2000)
+            {
+                for (int i = 0; i < 100; ++i)
+                {
+                    out.GetAdapter().WriteInt32(i == 7 ? 0 : 3);
+                }
+                out.GetAdapter().WriteUInt32(0);
+            }
+            out.PopChunk();
+            out.WriteDataChunk("UISP", uispVersion);
+            for (int i = 0; i < 3; ++i)
+            {
+                out.GetAdapter().WriteFloat(1.0f);
+            }
+            out.PopChunk();
+            out.PopChunk();
+        });
+}
+
+class ModPlayerSaveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            m_world.AddPlayer(m_world.CreateModPlayer(kBase + i));
+        }
+    }
+    ModPlayer& P(size_t i) { return *dynamic_cast<ModPlayer*>(m_world.GetPlayerAt(i)); }
+
+    ModWorld m_world;
+};
+
+TEST_F(ModPlayerSaveTest, RoundTripKeepsAvailabilitiesZonesAndTheRallyPoint)
+{
+    ModPlayer& source = P(0);
+    ModLockoutMarker marker;
+    marker.id = 12;
+    marker.kind = ModLockoutMarker::Circle;
+    marker.radius = 5.0f;
+    source.AddLockoutZone(nullptr, marker);
+    source.SetCommandAvailability(4, 1);
+    source.SetMenuAvailability(9, 0);
+    source.SetMenuAvailability(2, 1);
+    source.GetRallyTarget().SetPosition(Math::Vector3f{3.0f, 0.0f, -2.0f});
+    ModPlayer::SetUIFocusEntity(77);
+    const std::vector<uint8_t> bytes = Write([&](fs::Chunky& out) { source.Save(out); });
+    ModPlayer::SetUIFocusEntity(0);
+
+    ModPlayer& copy = P(1);
+    Read(bytes, copy);
+    EXPECT_EQ(copy.GetCommandAvailability(4), 1);
+    EXPECT_EQ(copy.GetCommandAvailability(5), 3);
+    EXPECT_EQ(copy.GetMenuAvailability(9), 0);
+    EXPECT_EQ(copy.GetMenuAvailability(2), 1);
+    EXPECT_EQ(copy.GetRallyTarget().GetPosition().z, -2.0f);
+    EXPECT_EQ(copy.GetLoadedUIFocusEntity(), 77u);
+    // The zone waits for its marker at the match start; a marker gone drops it.
+    EXPECT_EQ(copy.GetLockoutZoneCount(), 0u);
+    ModPlayer::SetMarkerLookup(
+        [](int32_t id, ModLockoutMarker& out)
+        {
+            out.id = id;
+            out.kind = ModLockoutMarker::Circle;
+            out.radius = 5.0f;
+            return id == 12;
+        });
+    copy.InitFromGameSetup();
+    ModPlayer::SetMarkerLookup(nullptr);
+    EXPECT_EQ(copy.GetLockoutZoneCount(), 1u);
+    EXPECT_TRUE(copy.IsInLockoutZone(nullptr, Math::Vector3f{1.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(ModPlayerSaveTest, OlderChunkVersions)
+{
+    // VESK 2000: only the blueprint pairs; commands and menus keep their defaults.
+    P(0).SetCommandAvailability(7, 1);
+    Read(OldSave(2000, 2000, 0), P(0));
+    EXPECT_EQ(P(0).GetCommandAvailability(7), 1) << "a VESK of 2000 carries no commands";
+    // VESK 2001 does carry them.
+    Read(OldSave(2001, 2000, 0), P(1));
+    EXPECT_EQ(P(1).GetCommandAvailability(7), 0);
+    // UISP 2000: only the 12-byte value; the rally target is not restored.
+    EXPECT_FALSE(P(1).GetRallyTarget().IsSet());
+    EXPECT_EQ(P(1).GetLoadedUIFocusEntity(), 0u);
+}
+
+TEST_F(ModPlayerSaveTest, DamagedSavesAreRefused)
+{
+    // A zone count the chunk cannot hold.
+    EXPECT_THROW(Read(OldSave(2001, 2003, 0x40000000), P(0)), fs::Chunky::Exception);
+    // Another folder.
+    const std::vector<uint8_t> other = Write(
+        [](fs::Chunky& out)
+        {
+            out.WriteFolderChunk("SIGX", 2000);
+            out.PopChunk();
+        });
+    EXPECT_THROW(Read(other, P(0)), fs::Chunky::Exception);
+}
+
+std::vector<std::string> EntryNames(const ModPlayer& player)
+{
+    CRCBlock block;
+    player.GetSyncToken(block);
+    std::vector<std::string> names;
+    for (const CRCEntry* entry = block.GetEntryList().GetFirst(); entry != nullptr;
+         entry = entry->GetNext())
+    {
+        if (const auto* keyed = dynamic_cast<const keyedCRCEntry*>(entry))
+        {
+            names.emplace_back(keyed->GetName());
+        }
+    }
+    return names;
+}
+
+TEST_F(ModPlayerSaveTest, SyncEntriesByLevel)
+{
+    struct Case
+    {
+        int32_t level;
+        long fow;
+        long aiBonus;
+        bool resources;
+    };
+    for (const Case& c :
+         {Case{SimManager::SCL_Normal, 1, 0, true}, Case{SimManager::SCL_High, 2, 1, true},
+          Case{SimManager::SCL_Minimal, 0, 0, false}})
+    {
+        m_world.SetSyncCheckingLevel(c.level);
+        const std::vector<std::string> names = EntryNames(P(0));
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Player FOW CRC"), c.fow) << c.level;
+        EXPECT_EQ(std::count(names.begin(), names.end(), "AIBonus"), c.aiBonus) << c.level;
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Resource"), c.resources ? 4 : 0);
+        EXPECT_EQ(names.front(), "Player");
+    }
+
+    // The interface's entity is saved but never checked: two players differing only in it
+    // have the same entries.
+    m_world.SetSyncCheckingLevel(SimManager::SCL_High);
+    CRCBlock before;
+    P(0).GetSyncToken(before);
+    ModPlayer::SetUIFocusEntity(5);
+    Read(Write([&](fs::Chunky& out) { P(0).Save(out); }), P(0));
+    ModPlayer::SetUIFocusEntity(0);
+    CRCBlock after;
+    P(0).GetSyncToken(after);
+    EXPECT_EQ(after.GetCRCValue(), before.GetCRCValue());
+    P(0).AddResourcesRaw(ResourceAmount{1.0f, 0.0f, 0.0f, 0.0f});
+    CRCBlock richer;
+    P(0).GetSyncToken(richer);
+    EXPECT_NE(richer.GetCRCValue(), before.GetCRCValue());
+}
+}  // namespace

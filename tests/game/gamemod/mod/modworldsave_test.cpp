@@ -1,0 +1,468 @@
+// The game world's chunks in a map and a saved game: round trips, the reuse and rebuild of the
+// pathfinding maps, the "SAVE" folder's versions, the building checksum and its log, the sync
+// token's levels, and the readers' refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "blueprintfolder.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/platform/options.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/crcentry.h"
+#include "engine/util/logfile.h"
+#include "game/gameengine/worldchunktest.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/mod/worldfow.h"
+#include "support/tempfolder.h"
+#include "support/tracelines.h"
+
+namespace
+{
+using testsupport::TraceLines;
+using worldchunktest::Bytes;
+
+constexpr const char* kPassTypesChanged = "because pass_types have changed";
+constexpr const char* kMapsGenerated = "because Impass or Cover map was generated";
+constexpr const char* kEmptyCover = "Generating an empty Terrain Cover Map.";
+
+// Sets the command line for one test and clears it afterwards.
+struct CommandLine
+{
+    explicit CommandLine(std::vector<const char*> switches)
+    {
+        switches.insert(switches.begin(), "afl2");
+        Plat::Options::SetCommandLine(static_cast<int>(switches.size()), switches.data());
+    }
+    ~CommandLine() { Plat::Options::SetCommandLine(0, nullptr); }
+};
+
+class ModWorldSaveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_setup.Reset();
+        ModSetup::SetInstance(&m_setup);
+    }
+    void TearDown() override { ModSetup::SetInstance(nullptr); }
+
+    std::unique_ptr<ModWorld> NewWorld()
+    {
+        auto world = std::make_unique<ModWorld>();
+        world->SetTerrain(m_terrain);
+        return world;
+    }
+    static Bytes Save(const ModWorld& world, bool isSaveGame)
+    {
+        return worldchunktest::Write([&](fs::Chunky& c) { world.OnSave(c, isSaveGame); });
+    }
+    static void Load(ModWorld& world, const Bytes& bytes)
+    {
+        worldchunktest::Read(bytes, [&](fs::Chunky& c) { world.OnLoad(c); });
+    }
+    static std::vector<std::string> Sections(const ModWorld& world)
+    {
+        CRCBlock block;
+        world.GetSyncToken(block);
+        std::vector<std::string> names;
+        for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr; e = e->GetNext())
+        {
+            if (const auto* keyed = dynamic_cast<const keyedCRCEntry*>(e))
+            {
+                names.emplace_back(keyed->GetName());
+            }
+        }
+        return names;
+    }
+    static bool Has(const std::vector<std::string>& names, const char* name)
+    {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
+    ModSetup m_setup;
+    const SimTerrain m_terrain{32, 24};
+};
+
+TEST_F(ModWorldSaveTest, AMapRoundTripReusesItsSavedMaps)
+{
+    std::unique_ptr<ModWorld> world = NewWorld();
+    const Bytes map = Save(*world, false);
+
+    std::unique_ptr<ModWorld> loaded = NewWorld();
+    TraceLines warnings("WARNING");
+    TraceLines cover(kEmptyCover);
+    Load(*loaded, map);
+    EXPECT_EQ(warnings.Count(), 0u);
+    EXPECT_EQ(cover.Count(), 0u);
+    EXPECT_TRUE(loaded->GetImpassMap().IsLoaded());
+    EXPECT_TRUE(loaded->GetCanBuildMap().IsLoaded());
+    EXPECT_TRUE(loaded->GetPathfinder()->IsLoaded());
+    EXPECT_TRUE(loaded->AreSavedMapsValid());
+    EXPECT_EQ(loaded->GetSavedBuildingCRC(), 0u);
+    EXPECT_FALSE(loaded->HasDeferredLoad());  // a map has no "SAVE" folder
+    EXPECT_EQ(Save(*loaded, false), map);
+
+    // The start keeps the loaded maps while the buildings are as saved, then forgets them.
+    loaded->CheckPathfindingMaps();
+    EXPECT_TRUE(loaded->GetImpassMap().IsLoaded());
+    EXPECT_FALSE(loaded->AreSavedMapsValid());
+}
+
+TEST_F(ModWorldSaveTest, ASavedGameBringsBackTheFogAndTheTeamsAndDefersTheObjectives)
+{
+    std::unique_ptr<ModWorld> world = NewWorld();
+    ASSERT_NE(world->GetFogGrid(), nullptr);
+    const_cast<WorldFOW*>(world->GetFogGrid())->SetCell(3, 2, 0x13u);
+    world->GetTeamResources().GetOrAddTeam(ResourceAmount{}, 7);
+    world->GetCanShootMap().AddIgnoredEntity(42);
+    const Bytes save = Save(*world, true);
+
+    std::unique_ptr<ModWorld> loaded = NewWorld();
+    Load(*loaded, save);
+    EXPECT_EQ(loaded->GetFogGrid()->GetCell(3, 2), 0x13u);
+    EXPECT_NE(loaded->GetTeamResources().FindTeam(7), nullptr);
+    EXPECT_EQ(loaded->GetCanShootMap().GetIgnoredEntities(), std::set<uint32_t>{42});
+    EXPECT_TRUE(loaded->HasDeferredLoad());
+    EXPECT_EQ(Save(*loaded, true), save);
+    loaded->LoadDeferred();
+    EXPECT_FALSE(loaded->HasDeferredLoad());
+    loaded->LoadDeferred();  // once only
+}
+
+TEST_F(ModWorldSaveTest, SaveFolderOfVersionOneHasNoRuleSystems)
+{
+    std::unique_ptr<ModWorld> world = NewWorld();
+    const_cast<WorldFOW*>(world->GetFogGrid())->SetCell(1, 1, 0x2u);
+    const Bytes v1 = worldchunktest::Write(
+        [&](fs::Chunky& c)
+        {
+            world->OnSave(c, false);
+            c.WriteFolderChunk("SAVE", 1);
+            world->GetFogGrid()->Save(c);
+            c.WriteFolderChunk("DLAY", 1);
+            c.WriteFolderChunk("MOBJ", 1);
+            c.PopChunk();
+            c.PopChunk();
+            c.PopChunk();
+        });
+    std::unique_ptr<ModWorld> loaded = NewWorld();
+    Load(*loaded, v1);
+    EXPECT_EQ(loaded->GetFogGrid()->GetCell(1, 1), 0x2u);
+    ASSERT_TRUE(loaded->HasDeferredLoad());
+    loaded->LoadDeferred();
+
+    // A version the reader does not know is refused.
+    const Bytes v3 = worldchunktest::Write(
+        [&](fs::Chunky& c)
+        {
+            world->OnSave(c, false);
+            c.WriteFolderChunk("SAVE", 3);
+            c.PopChunk();
+        });
+    EXPECT_THROW(Load(*NewWorld(), v3), fs::Chunky::Exception);
+}
+
+TEST_F(ModWorldSaveTest, ChangedPassabilityOrForcedRegenerationRebuildsThePathfindingMaps)
+{
+    testsupport::BlueprintFolder blueprints;
+    blueprints.Write("passability/tank.attr",
+                     "passability_bag = { land = true, heavy_crushing = true }\n");
+    ASSERT_TRUE(blueprints.Load());
+    const Bytes map = Save(*NewWorld(), false);
+
+    struct Case
+    {
+        const char* name;
+        const char* tankFlags;
+        std::vector<const char*> switches;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"same", "land = true, heavy_crushing = true", {}, nullptr},
+        {"flag changed", "land = true, medium_crushing = true", {}, kPassTypesChanged},
+        {"force_path_regen",
+         "land = true, heavy_crushing = true",
+         {"-force_path_regen"},
+         kMapsGenerated},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        blueprints.Write("passability/tank.attr",
+                         std::string("passability_bag = { ") + c.tankFlags + " }\n");
+        ASSERT_TRUE(blueprints.Load());
+        CommandLine line(c.switches);
+        std::unique_ptr<ModWorld> loaded = NewWorld();
+        TraceLines warnings("WARNING");
+        TraceLines generated("Finished GeneratePathfinding...");
+        Load(*loaded, map);
+        if (c.warning == nullptr)
+        {
+            EXPECT_EQ(warnings.Count(), 0u);
+            EXPECT_TRUE(loaded->GetPathfinder()->IsLoaded());
+            EXPECT_TRUE(loaded->AreSavedMapsValid());
+            continue;
+        }
+        ASSERT_EQ(warnings.Count(), 1u);
+        EXPECT_NE(warnings.Lines()[0].find(c.warning), std::string::npos);
+        EXPECT_EQ(generated.Count(), 1u);
+        EXPECT_FALSE(loaded->GetPathfinder()->IsLoaded());
+        EXPECT_FALSE(loaded->AreSavedMapsValid());
+        // The rest of the map was read past the skipped pathfinder maps.
+        EXPECT_EQ(Save(*loaded, false).size(), map.size());
+    }
+}
+
+TEST_F(ModWorldSaveTest, MapsMissingFromTheFileAreBuilt)
+{
+    // Only the required chunks: the checksums, the pathfinder's maps and the command chunk.
+    std::unique_ptr<ModWorld> world = NewWorld();
+    const Bytes bare = worldchunktest::Write(
+        [&](fs::Chunky& c)
+        {
+            c.WriteDataChunk("MSBC", 2008);
+            c.GetAdapter().WriteUInt32(0);
+            c.PopChunk();
+            c.WriteDataChunk("MSCR", 2008);
+            c.GetAdapter().WriteUInt32(ModWorld::ComputePassabilityCRC());
+            c.PopChunk();
+            world->GetPathfinder()->Save(c);
+            c.WriteDataChunk("MECM", 1);
+            c.PopChunk();
+        });
+    std::unique_ptr<ModWorld> loaded = NewWorld();
+    TraceLines cover(kEmptyCover);
+    TraceLines warnings(kMapsGenerated);
+    Load(*loaded, bare);
+    EXPECT_EQ(cover.Count(), 1u);
+    EXPECT_EQ(warnings.Count(), 1u);
+    EXPECT_TRUE(loaded->GetImpassMap().IsBuilt());
+    EXPECT_FALSE(loaded->GetImpassMap().IsLoaded());
+    EXPECT_TRUE(loaded->GetCanBuildMap().IsBuilt());
+    EXPECT_FALSE(loaded->GetCanBuildMap().IsLoaded());
+    EXPECT_TRUE(loaded->GetCanShootMap().IsBuilt());
+    EXPECT_EQ(loaded->GetTerrainCoverMap().GetGrid().GetWidth(),
+              static_cast<uint32_t>(loaded->GetImpassWidth()));
+}
+
+TEST_F(ModWorldSaveTest, CanBuildMapMustFitTheImpassMap)
+{
+    std::unique_ptr<ModWorld> world = NewWorld();
+    const auto withCanBuild = [&](uint32_t width, uint32_t height, size_t cells)
+    {
+        return worldchunktest::Write(
+            [&](fs::Chunky& c)
+            {
+                c.WriteDataChunk("MSBC", 2008);
+                c.GetAdapter().WriteUInt32(0);
+                c.PopChunk();
+                world->GetImpassMap().Save(c);
+                world->GetTerrainCoverMap().Save(c);
+                c.WriteDataChunk("CANB", 2032, fs::Chunky::kAnyReader, "CanBuildMap");
+                c.GetAdapter().WriteUInt32(width);
+                c.GetAdapter().WriteUInt32(height);
+                const std::vector<uint8_t> bytes(cells, 1);
+                c.GetAdapter().WriteBytes(bytes.data(), bytes.size());
+                c.PopChunk();
+                world->GetCanShootMap().Save(c);
+                c.WriteDataChunk("MSCR", 2008);
+                c.GetAdapter().WriteUInt32(ModWorld::ComputePassabilityCRC());
+                c.PopChunk();
+                world->GetPathfinder()->Save(c);
+                c.WriteDataChunk("MECM", 1);
+                c.PopChunk();
+            });
+    };
+    const auto w = static_cast<uint32_t>(world->GetImpassWidth());
+    const auto h = static_cast<uint32_t>(world->GetImpassHeight());
+
+    std::unique_ptr<ModWorld> fits = NewWorld();
+    Load(*fits, withCanBuild(w, h, size_t{w} * h));
+    EXPECT_TRUE(fits->GetCanBuildMap().IsLoaded());
+
+    std::unique_ptr<ModWorld> other = NewWorld();
+    Load(*other, withCanBuild(w - 1, h, size_t{w - 1} * h));
+    EXPECT_TRUE(other->GetCanBuildMap().IsBuilt());
+    EXPECT_FALSE(other->GetCanBuildMap().IsLoaded());  // rebuilt from the impass map
+    EXPECT_EQ(other->GetCanBuildMap().GetGrid().GetWidth(), w);
+
+    // Sides whose product passes the chunk, or overflows, are refused before any allocation.
+    EXPECT_THROW(Load(*NewWorld(), withCanBuild(w, h, 10)), fs::Chunky::Exception);
+    EXPECT_THROW(Load(*NewWorld(), withCanBuild(65536, 65536, 10)), fs::Chunky::Exception);
+    EXPECT_THROW(Load(*NewWorld(), withCanBuild(0xFFFFFFFFu, 2, 10)), fs::Chunky::Exception);
+}
+
+TEST_F(ModWorldSaveTest, DamagedSavesAreRefusedByTheChunkReader)
+{
+    std::unique_ptr<ModWorld> world = NewWorld();
+    const Bytes map = Save(*world, false);
+    const Bytes save = Save(*world, true);
+    const auto load = [&](fs::Chunky& c) { NewWorld()->OnLoad(c); };
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(map, load));
+    // A saved game cut inside its "SAVE" folder (a cut before it is a whole map).
+    for (size_t size = map.size() + 1; size < save.size(); ++size)
+    {
+        const Bytes prefix(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(size));
+        EXPECT_THROW(Load(*NewWorld(), prefix), fs::ByteStream::Exception) << size;
+    }
+
+    // A fog grid of another size than the map's is refused, the grid unchanged.
+    const Bytes wrongFog = worldchunktest::Write(
+        [&](fs::Chunky& c)
+        {
+            world->OnSave(c, false);
+            c.WriteFolderChunk("SAVE", 2);
+            c.WriteDataChunk("WFOW", 1000);
+            c.GetAdapter().WriteUInt32(world->GetFogGrid()->GetWidth() + 1);
+            c.GetAdapter().WriteUInt32(world->GetFogGrid()->GetHeight());
+            c.PopChunk();
+            c.PopChunk();
+        });
+    std::unique_ptr<ModWorld> loaded = NewWorld();
+    EXPECT_THROW(Load(*loaded, wrongFog), fs::Chunky::Exception);
+    EXPECT_EQ(loaded->GetFogGrid()->GetWidth(), world->GetFogGrid()->GetWidth());
+
+    // Garbage in place of every byte after the header: refused or read, never a crash.
+    for (size_t at = 16; at < save.size(); at += 7)
+    {
+        Bytes bad = save;
+        bad[at] ^= 0xA5;
+        try
+        {
+            Load(*NewWorld(), bad);
+        }
+        catch (const fs::ByteStream::Exception&)
+        {
+        }
+    }
+}
+
+TEST_F(ModWorldSaveTest, BuildingChecksumCoversOnlyBlockingEntities)
+{
+    testsupport::BlueprintFolder blueprints;
+    blueprints.Write("EBPs/bunker.attr",
+                     "entity_blueprint_ext = { art_name = \"x\" }\nimpass_ext = { land = true }\n");
+    blueprints.Write("EBPs/soldier.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+    blueprints.Write("EBPs/bridge.attr",
+                     "entity_blueprint_ext = { art_name = \"x\" }\n"
+                     "walkable_surface_ext = { impassable_edges = true, cover_type = 2 }\n");
+    ASSERT_TRUE(blueprints.Load());
+    const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* bunker = database.GetGroup("ebps\\bunker");
+    const PropertyBagGroup* soldier = database.GetGroup("ebps\\soldier");
+    ASSERT_NE(bunker, nullptr);
+    ASSERT_NE(soldier, nullptr);
+
+    testsupport::TempFolder logs;
+    LogFile::SetLogFolder(logs.Path());
+    m_setup.SetScenarioNames("data:maps\\..\\mp/ember crossing.scenario", u"Ember");
+    CommandLine line({"-LogBuildingCRC"});
+    const std::string logPath = logs.Path() + "/BuildingCRC.ember_crossing.txt";
+    const auto readLog = [&]
+    {
+        std::ifstream in(logPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+
+    std::unique_ptr<ModWorld> world = NewWorld();
+    EXPECT_EQ(world->ComputeBuildingCRC(), 0u);  // no entities
+    world->CreateEntity(soldier, Player::InvalidID, {1.0f, 0.0f, 2.0f});
+    EXPECT_EQ(world->ComputeBuildingCRC(), 0u);  // none that blocks
+    const std::string empty = readLog();
+    EXPECT_EQ(empty.rfind("Building CRC Log\n", 0), 0u);
+    EXPECT_NE(empty.find("skipped"), std::string::npos);
+    EXPECT_NE(empty.find("\nCRC: 0 #: 0\n"), std::string::npos);
+
+    Entity* building = world->CreateEntity(bunker, Player::InvalidID, {4.0f, 0.0f, 4.0f});
+    ASSERT_NE(building, nullptr);
+    const uint32_t crc = world->ComputeBuildingCRC();
+    EXPECT_NE(crc, 0u);
+    EXPECT_EQ(world->ComputeBuildingCRC(), crc);
+    EXPECT_NE(readLog().find("Imp: 20 Pos: 4.000000,4.000000"), std::string::npos);
+
+    // A walkable surface counts with its edges and cover.
+    std::unique_ptr<ModWorld> bridged = NewWorld();
+    bridged->CreateEntity(database.GetGroup("ebps\\bridge"), Player::InvalidID, {0.0f, 0.0f, 0.0f});
+    EXPECT_NE(bridged->ComputeBuildingCRC(), 0u);
+    EXPECT_NE(readLog().find("    ImpEdge: 1 Cov: 2\n"), std::string::npos);
+
+    // Saved, then the building moves: the start drops the loaded impass map and rebuilds it.
+    const Bytes map = Save(*world, false);
+    building->SetPosition({5.0f, 0.0f, 4.0f});
+    EXPECT_NE(world->ComputeBuildingCRC(), crc);
+    std::unique_ptr<ModWorld> loaded = NewWorld();
+    loaded->CreateEntity(bunker, Player::InvalidID, {5.0f, 0.0f, 4.0f});
+    Load(*loaded, map);
+    EXPECT_EQ(loaded->GetSavedBuildingCRC(), crc);
+    EXPECT_TRUE(loaded->AreSavedMapsValid());
+    TraceLines generated("Finished GeneratePathfinding...");
+    loaded->CheckPathfindingMaps();
+    EXPECT_FALSE(loaded->GetImpassMap().IsLoaded());
+    EXPECT_EQ(generated.Count(), 1u);
+    LogFile::SetLogFolder("");
+}
+
+TEST(ModWorldBuildingLog, NameIsThePlainBaseNameOfTheScenario)
+{
+    struct Case
+    {
+        const char* scenario;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"data:maps\\mp\\ember_crossing.scenario", "ember_crossing"},
+        {"../../../etc/passwd", "passwd"},
+        {"maps/a b;c.d.scenario", "a_b_c_d"},
+        {"C:\\evil\\..\\x-1.wb-scenario", "x-1"},
+        {".hidden", "_hidden"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ModWorld::MakeBuildingCRCLogName(c.scenario), c.name) << c.scenario;
+    }
+}
+
+TEST_F(ModWorldSaveTest, SyncTokenSectionsGrowWithTheLevel)
+{
+    std::unique_ptr<ModWorld> world = NewWorld();
+    ASSERT_TRUE(world->AddPlayer(std::make_unique<Player>(Player::Base_PlayerID)));
+    struct Case
+    {
+        int32_t level;
+        bool full;
+    };
+    const Case cases[] = {{SimManager::SCL_Normal, true},
+                          {SimManager::SCL_High, true},
+                          {SimManager::SCL_Minimal, false}};
+    for (const Case& c : cases)
+    {
+        world->SetSyncCheckingLevel(c.level);
+        const std::vector<std::string> names = Sections(*world);
+        EXPECT_TRUE(Has(names, "World")) << c.level;
+        EXPECT_TRUE(Has(names, "Num Sectors")) << c.level;
+        for (const char* section : {"TerrainCoverMap", "ModAlliance", "ModTeamResources"})
+        {
+            EXPECT_EQ(Has(names, section), c.full) << c.level << " " << section;
+        }
+    }
+    world->SetSyncCheckingLevel(SimManager::SCL_Normal);
+    const std::vector<std::string> names = Sections(*world);
+    const auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n); };
+    EXPECT_LT(at("Num Sectors"), at("TerrainCoverMap"));
+    EXPECT_LT(at("TerrainCoverMap"), at("ModAlliance"));
+    EXPECT_LT(at("ModAlliance"), at("ModTeamResources"));
+}
+}  // namespace

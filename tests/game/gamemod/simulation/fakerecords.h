@@ -1,0 +1,132 @@
+#pragma once
+
+// Stand-ins of the extensions that movement and posture read through their records (combat,
+// formation, element, health), a squad state that runs until it is left, an animator that records
+// what the simulation hands it, and replacing an object's extension of an id with one of these.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/corvane/controller/controllerbase.h"
+#include "engine/corvane/controller/entityextension.h"
+#include "engine/corvane/controller/squadextension.h"
+#include "engine/corvane/state/basestate.h"
+#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/combatrecord.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/formationrecord.h"
+#include "game/gamemod/simulation/healthrecord.h"
+
+namespace simtest
+{
+struct CombatValues
+{
+    bool fought = false;
+    uint32_t lastTick = 0;
+    bool suppressed = false;
+    bool setupNeeded = false;
+};
+
+template <typename Base, typename Controller, int32_t ID>
+class FakeCombat : public Base, public CombatRecord
+{
+public:
+    explicit FakeCombat(Controller& controller) : Base(controller, Extension::EXTF_None) {}
+    int32_t GetExtensionID() const override { return ID; }
+    const char* GetName() const override { return "FakeCombat"; }
+    bool GetLastInCombatTick(uint32_t& tick) const override
+    {
+        tick = values.lastTick;
+        return values.fought;
+    }
+    bool IsSuppressed() const override { return values.suppressed; }
+    bool CanFireWithoutSetup() const override { return !values.setupNeeded; }
+    CombatValues values;
+};
+using FakeSquadCombat = FakeCombat<SquadExtension, SquadController, SEXTID_CombatBehaviour>;
+using FakeEntityCombat = FakeCombat<EntityExtension, EntityController, EXTID_Combat>;
+
+class FakeHealth : public EntityExtension, public HealthRecord
+{
+public:
+    explicit FakeHealth(EntityController& controller) : EntityExtension(controller, EXTF_None) {}
+    int32_t GetExtensionID() const override { return EXTID_Health; }
+    const char* GetName() const override { return "FakeHealth"; }
+    bool IsUnconscious() const override { return unconscious; }
+    bool unconscious = true;
+};
+
+class FakeFormation : public SquadExtension, public FormationRecord
+{
+public:
+    explicit FakeFormation(SquadController& controller) : SquadExtension(controller, EXTF_None) {}
+    int32_t GetExtensionID() const override { return SEXTID_Formation; }
+    const char* GetName() const override { return "FakeFormation"; }
+    bool IsFormationActive() const override { return active; }
+    bool active = true;
+};
+
+class FakeElement : public EntityExtension, public FormationRecord
+{
+public:
+    explicit FakeElement(EntityController& controller) : EntityExtension(controller, EXTF_None) {}
+    int32_t GetExtensionID() const override { return EXTID_Element; }
+    const char* GetName() const override { return "FakeElement"; }
+    int32_t GetFormationSlot() const override { return slot; }
+    float GetFormationSpeedFactor() const override { return speedFactor; }
+    int32_t slot = 0;
+    float speedFactor = 1.0f;
+};
+
+// Runs until it is left.
+class RunningState : public BaseState
+{
+public:
+    explicit RunningState(int32_t id) : BaseState(id, "RunningState")
+    {
+        AddInternalState(
+            0, 0, IK_Plain, [](const Event&) { return NO_TRANSITION; }, "Running");
+    }
+};
+
+// The controller's extension of the fake's id replaced by the fake; the fake for the test.
+template <typename Fake, typename Controller>
+Fake& Install(Controller& controller)
+{
+    auto fake = std::make_unique<Fake>(controller);
+    Fake& ref = *fake;
+    controller.RemoveExtension(ref.GetExtensionID());
+    controller.AddExtension(std::move(fake));
+    return ref;
+}
+
+class RecordingAnimator : public ActorAnimator
+{
+public:
+    RecordingAnimator() { ActorAnimator::SetInstance(this); }
+    ~RecordingAnimator() override { ActorAnimator::SetInstance(nullptr); }
+    void SetVariable(uint32_t, std::string_view name, float value) override
+    {
+        variables[std::string(name)] = value;
+    }
+    void SetTextVariable(uint32_t, std::string_view name, std::string_view value) override
+    {
+        texts[std::string(name)] = std::string(value);
+        textLog.push_back(std::string(name) + "=" + std::string(value));
+    }
+    void FireEvent(uint32_t, std::string_view name) override { events.emplace_back(name); }
+    void SetState(uint32_t, dca::Key machine, dca::Key state, float blend) override
+    {
+        states.push_back(std::string(dca::GetString(machine)) + ":" + dca::GetString(state) + "@" +
+                         std::to_string(blend));
+    }
+    std::map<std::string, float> variables;
+    std::map<std::string, std::string> texts;
+    std::vector<std::string> textLog;
+    std::vector<std::string> events;
+    std::vector<std::string> states;
+};
+}  // namespace simtest
