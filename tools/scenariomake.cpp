@@ -1,62 +1,88 @@
-// scenariomake: writes a scenario file from its header values file (docs/formats/scenario.md).
+// scenariomake: builds a map's scenario file and marker file from its header values and its
+// layout (docs/formats/scenario.md, docs/formats/scenariolayout.md).
 //
-//   scenariomake dataFolder mapPath
+//   scenariomake dataFolder mapPath [outFolder]
 //
-// dataFolder is mounted as "Data:"; mapPath is the scenario below it without extension
-// ("Maps/PvP/ember_crossing"). Reads mapPath.info and writes mapPath.scenario: the scenario
-// description and an empty world folder. Exit code 0 on success, 1 when the header values do
-// not read or the file cannot be written, 2 for bad arguments.
+// dataFolder is mounted as "Data:" and its blueprints (Simulation/Attrib) are loaded; mapPath
+// is the scenario below it without extension ("Maps/PvP/ember_crossing"). Reads mapPath.info
+// and mapPath.layout.lua and writes mapPath.scenario and mapPath.scenariomarker, below
+// outFolder when given (the file name of mapPath kept). Exit code 0 on success, 1 when the
+// input does not read or a file cannot be written, 2 for bad arguments.
 
 #include <cstdio>
-#include <exception>
+#include <filesystem>
 #include <string>
 
-#include "engine/base/asciicase.h"
-#include "engine/filesystem/chunky.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
-#include "game/gameengine/worldmanager.h"
+#include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "scenariobuilder.h"
+
+namespace
+{
+// The data folder's blueprint database; false (traced on stderr) when it has load errors.
+bool LoadBlueprints()
+{
+    if (!GameBlueprints::RegisterGameBagKinds())
+    {
+        std::fprintf(stderr, "scenariomake: the blueprint kinds do not register\n");
+        return false;
+    }
+    PropertyBagGroupManager& database = PropertyBagGroupManager::Create();
+    GameBlueprints::SetUpDatabase(database);
+    if (!database.LoadAll())
+    {
+        for (const std::string& line : database.GetLoadErrors())
+        {
+            std::fprintf(stderr, "scenariomake: %s\n", line.c_str());
+        }
+        return false;
+    }
+    return true;
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::fprintf(stderr, "usage: scenariomake dataFolder mapPath\n");
+        std::fprintf(stderr, "usage: scenariomake dataFolder mapPath [outFolder]\n");
         return 2;
     }
-    if (!fs::FilePath::AddAlias("Data", "scenariomake", argv[1], 0))
+    if (!fs::FilePath::AddAlias("Data", "scenariomake", argv[1], 0) ||
+        !fs::FilePath::AddAlias("Attrib", "scenariomake", argv[1], 0))
     {
         std::fprintf(stderr, "scenariomake: cannot mount '%s'\n", argv[1]);
         return 2;
     }
     std::string path = std::string("Data:") + argv[2];
     fs::FilePath::Normalize(path);
-    ScenarioInfo scenario;
-    scenario.SetFileType(ScenarioInfo::kFileTypeScenario);
-    scenario.SetPath(base::ToLowerAscii(path));
-    if (!scenario.ReadHeaderInfo())
+    std::string out;
+    if (argc == 4)
     {
-        std::fprintf(stderr, "scenariomake: no readable HeaderInfo in '%s.info'\n", path.c_str());
-        return 1;
-    }
-    try
-    {
-        fs::ByteStreamProxy stream =
-            fs::FilePath::OpenStream(path + ".scenario", fs::ByteStream::ModeWrite);
-        if (!stream)
+        if (!fs::FilePath::AddAlias("Out", "scenariomake", argv[3], 0))
         {
-            std::fprintf(stderr, "scenariomake: cannot write '%s.scenario'\n", path.c_str());
-            return 1;
+            std::fprintf(stderr, "scenariomake: cannot mount '%s'\n", argv[3]);
+            return 2;
         }
-        fs::Chunky chunky(stream);
-        WorldManager::WriteScenarioHeader(chunky, scenario);
-        chunky.WriteFolderChunk("SCEN", WorldManager::kWorldVersion);
-        chunky.PopChunk();
+        out = "Out:" + std::filesystem::path(argv[2]).filename().string();
     }
-    catch (const std::exception& error)
+    if (!LoadBlueprints())
     {
-        std::fprintf(stderr, "scenariomake: %s\n", error.what());
         return 1;
     }
-    std::printf("scenariomake: wrote %s.scenario\n", path.c_str());
+    const BlueprintAccessImpl access;
+    BlueprintAccess::SetInstance(&access);
+    std::string error;
+    const bool built = ScenarioBuilder::Build(path, out, error);
+    BlueprintAccess::SetInstance(nullptr);
+    if (!built)
+    {
+        std::fprintf(stderr, "scenariomake: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("scenariomake: wrote %s.scenario and %s.scenariomarker\n",
+                (out.empty() ? path : out).c_str(), (out.empty() ? path : out).c_str());
     return 0;
 }

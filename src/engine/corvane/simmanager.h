@@ -79,6 +79,12 @@ public:
     void LogControlData(const char* text);
     uint32_t GetControlCRC() const { return m_control.crc; }
     uint32_t GetControlCount() const { return m_controlCount; }
+    // A loaded game continues the log from its saved checksum and count.
+    void RestoreControlLog(uint32_t crc, uint32_t count)
+    {
+        m_control.crc = crc;
+        m_controlCount = count;
+    }
 
     // Sync checking
     void SetSyncCheckingLevel(int32_t level) { m_syncCheckingLevel = level; }

@@ -12,6 +12,7 @@
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/precachelist.h"
 #include "game/gameengine/siminterfaceimp.h"
+#include "game/gameengine/worlddata.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
@@ -348,10 +349,14 @@ void WorldManager::ReadScenarioWorld(fs::Chunky& chunky, const PreReadCallback& 
     {
         pre(chunky, 0);
     }
-    // The world data folder is read in this mode with the water flag once its reader exists;
-    // until then a world folder without it loads the flat terrain of the map size.
+    // A world folder without world data loads the flat terrain of the map size.
     const int32_t mode = GetWorldDataMode(fileType);
     dbTracef("GAME -- Reading world data (mode %d, water %d)", mode, hasWater ? 1 : 0);
+    fs::Chunky::ChunkHeader next;
+    if (chunky.PeekNextChunk(next) && next.GetId() == fs::ChunkId("GEWD"))
+    {
+        WorldData::ReadWorldData(engineWorld, chunky, mode, hasWater);
+    }
     if (post)
     {
         post(chunky, engineWorld, 0);
@@ -368,8 +373,7 @@ void WorldManager::WriteScenarioWorld(int32_t fileType, fs::Chunky& chunky,
     {
         pre(chunky, 0);
     }
-    const int32_t mode = GetWorldDataMode(fileType);
-    dbTracef("GAME -- Writing world data (mode %d)", mode);
+    WorldData::WriteWorldData(chunky, engineWorld, GetWorldDataMode(fileType));
     if (post)
     {
         post(chunky, engineWorld, 0);

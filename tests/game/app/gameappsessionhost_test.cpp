@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/corvane/world.h"
@@ -14,6 +15,7 @@
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "gameapptestsupport.h"
+#include "support/sampleblueprints.h"
 
 namespace
 {
@@ -43,14 +45,21 @@ protected:
         WriteFile("Data/Maps/PvP/renamed_world.scenario", damaged);
         ASSERT_TRUE(
             fs::FilePath::AddAlias("Data", "test", (m_root / "install" / "Data").string(), 0));
+        m_blueprints = std::make_unique<testsupport::SampleBlueprints>(
+            (std::filesystem::path(source) / "data/GameAssets/Data").string());
+        ASSERT_TRUE(m_blueprints->IsLoaded());
         WorldManager::Create();
     }
     void TearDown() override
     {
         WorldManager::Destroy();
+        m_blueprints.reset();
         fs::FilePath::RemoveAllAliases();
         AppTestFolder::TearDown();
     }
+
+    // The map's entities name the sample blueprints.
+    std::unique_ptr<testsupport::SampleBlueprints> m_blueprints;
 };
 
 TEST_F(SessionHostWorldTest, MakesAWorldOnlyFromAScenarioFileThatOpens)
@@ -90,7 +99,9 @@ TEST_F(SessionHostWorldTest, MakesAWorldOnlyFromAScenarioFileThatOpens)
         {
             EXPECT_EQ(world->GetWorld(), g_World);
             EXPECT_EQ(world->GetModWorld(), ModWorld::Instance());
+            // The map's two players, each with its start position.
             EXPECT_EQ(world->GetWorld()->GetPlayerCount(), 2u);
+            EXPECT_EQ(world->GetWorld()->GetEntityCount(), 2u);
         }
         else
         {

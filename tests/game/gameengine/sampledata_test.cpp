@@ -1,13 +1,25 @@
-// The sample data the program ships with: its map lists and loads, its races read.
+// The sample data the program ships with: its maps list and load with their players and start
+// positions and are what the scenario builder makes of their layouts, its races read.
 #include <gtest/gtest.h>
 
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/world.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/raceblueprintloader.h"
-#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "support/sampleblueprints.h"
+#include "support/tempfolder.h"
+#include "support/tracelines.h"
 
 namespace
 {
@@ -31,21 +43,102 @@ TEST_F(SampleData, TheSampleMapIsListedAndItsFileLoads)
     EXPECT_EQ(map.GetFolderKind(), ScenarioInfo::kFolderPvP);
     EXPECT_EQ(world.GetScenarios(WorldManager::ScenarioList::TestAndMultiplayer).size(), 1u);
     ASSERT_TRUE(world.PreloadScenario(map));
-    EXPECT_NE(world.LoadWorld(map), nullptr);
+    // The map's entities name the sample blueprints.
+    EXPECT_EQ(world.LoadWorld(map), nullptr);
+    const testsupport::SampleBlueprints blueprints(AFL2_SAMPLE_DATA);
+    ASSERT_TRUE(blueprints.IsLoaded());
+    for (const char* name : {"ember_crossing", "ash_fields"})
+    {
+        const ScenarioInfo scenario = world.FindScenarioByFileName(name, true);
+        ASSERT_TRUE(world.PreloadScenario(scenario)) << name;
+        const std::unique_ptr<EngineWorld> loaded = world.LoadWorld(scenario);
+        ASSERT_NE(loaded, nullptr) << name;
+        // One map player per start position, each owning its marker.
+        const size_t players = name[0] == 'e' ? 2u : 6u;
+        EXPECT_EQ(loaded->GetWorld()->GetPlayerCount(), players) << name;
+        EXPECT_EQ(loaded->GetWorld()->GetEntityCount(), players) << name;
+        for (size_t i = 0; i < players; ++i)
+        {
+            const Entity* marker =
+                loaded->GetWorld()->GetEntityFromID(static_cast<uint32_t>(i + 1));
+            ASSERT_NE(marker, nullptr);
+            EXPECT_EQ(marker->GetOwnerID(), loaded->GetWorld()->GetPlayerAt(i)->GetID());
+            EXPECT_EQ(marker->GetBlueprint()->GetFilename(), "ebps\\markers\\starting_position");
+        }
+    }
+}
+
+std::vector<char> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(SampleMaps, AreWhatTheBuilderMakesOfTheirLayouts)
+{
+    const testsupport::TempFolder out;
+    for (const std::string map : {"Maps/PvP/ember_crossing", "Maps/FreeForAll/ash_fields"})
+    {
+        const std::string command = std::string(AFL2_SCENARIOMAKE) + " " + AFL2_SAMPLE_DATA + " " +
+                                    map + " " + out.Path() + " > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string name = map.substr(map.rfind('/') + 1);
+        for (const char* extension : {".scenario", ".scenariomarker"})
+        {
+            const std::vector<char> built = ReadFile(out.Path() + "/" + name + extension);
+            EXPECT_FALSE(built.empty()) << name << extension;
+            EXPECT_EQ(built, ReadFile(std::string(AFL2_SAMPLE_DATA) + "/" + map + extension))
+                << name << extension << " differs from what scenariomake writes";
+        }
+    }
 }
 
 TEST_F(SampleData, TheSampleRacesRead)
 {
-    ASSERT_TRUE(fs::FilePath::AddAlias("Attrib", "sample", AFL2_SAMPLE_DATA, 0));
-    ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
-    PropertyBagGroupManager& blueprints = PropertyBagGroupManager::Create();
-    GameBlueprints::SetUpDatabase(blueprints);
-    EXPECT_TRUE(blueprints.LoadAll());
+    const testsupport::SampleBlueprints blueprints(AFL2_SAMPLE_DATA);
+    ASSERT_TRUE(blueprints.IsLoaded());
     ModSetup setup;
-    EXPECT_EQ(RaceBlueprintLoader::LoadRaces(setup, blueprints), 2u);
-    PropertyBagGroupManager::Destroy();
-    GameBlueprints::UnregisterGameBagKinds();
+    EXPECT_EQ(RaceBlueprintLoader::LoadRaces(setup, *PropertyBagGroupManager::Instance()), 2u);
     EXPECT_NE(setup.GetRaceIDByName("vendrake"), ModSetup::kUnknownRace);
     EXPECT_NE(setup.GetRaceIDByName("ordovar"), ModSetup::kUnknownRace);
+}
+TEST(SampleMaps, ADamagedMapFailsWholeAndTheNextLoadsNormally)
+{
+    const testsupport::TempFolder data;
+    const std::vector<char> good =
+        ReadFile(std::string(AFL2_SAMPLE_DATA) + "/Maps/PvP/ember_crossing.scenario");
+    const std::vector<char> info =
+        ReadFile(std::string(AFL2_SAMPLE_DATA) + "/Maps/PvP/ember_crossing.info");
+    // The first entity's blueprint index, just after its id in ENTI, points past the table.
+    std::string damaged(good.begin(), good.end());
+    const size_t enti = damaged.find("ENTI");
+    ASSERT_NE(enti, std::string::npos);
+    const size_t index = damaged.find(std::string("\x01\0\0\0", 4), enti) + 4;
+    damaged[index] = 5;
+    data.Write("Maps/PvP/ember_crossing.info", std::string(info.begin(), info.end()));
+    data.Write("Maps/PvP/ember_crossing.scenario", damaged);
+    ASSERT_TRUE(fs::FilePath::AddAlias("Data", "damaged", data.Path(), 0));
+    const testsupport::SampleBlueprints blueprints(AFL2_SAMPLE_DATA);
+    testsupport::TraceLines trace;
+    {
+        WorldManager world;
+        const ScenarioInfo map = world.FindScenarioByFileName("ember_crossing", true);
+        ASSERT_TRUE(world.PreloadScenario(map));
+        EXPECT_EQ(world.LoadWorld(map), nullptr);
+        EXPECT_EQ(trace.Count("GAME -- Unable to load scenario 'data:maps\\pvp\\ember_crossing': "
+                              "'Invalid entity blueprint index'"),
+                  1u);
+        EXPECT_EQ(g_World, nullptr);
+    }
+    data.Write("Maps/PvP/ember_crossing.scenario", std::string(good.begin(), good.end()));
+    {
+        WorldManager world;
+        const ScenarioInfo map = world.FindScenarioByFileName("ember_crossing", true);
+        ASSERT_TRUE(world.PreloadScenario(map));
+        const std::unique_ptr<EngineWorld> loaded = world.LoadWorld(map);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetWorld()->GetEntityCount(), 2u);
+    }
+    fs::FilePath::RemoveAlias("Data", "damaged");
 }
 }  // namespace

@@ -43,6 +43,11 @@ EntityFactory& DefaultEntityFactory()
 
 EntityManager::EntityManager() : m_nextID(Entity::Base_EntityID) {}
 
+void EntityManager::RaiseNextEntityID(uint32_t next)
+{
+    m_nextID = std::max(m_nextID, std::min(next, Entity::kMaxID + 1));
+}
+
 EntityManager::~EntityManager()
 {
     // Highest id first; a derived world has gone, so no hook is told.

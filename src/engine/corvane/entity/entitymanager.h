@@ -81,6 +81,8 @@ public:
     // `serializableOnly` is set.
     void CollectEntities(std::vector<Entity*>& out, bool serializableOnly) const;
     uint32_t GetNextEntityID() const { return m_nextID; }
+    // A saved game continues its ids: the next id becomes at least `next`, at most kMaxID + 1.
+    void RaiseNextEntityID(uint32_t next);
     Entity* FindObject(uint32_t id) const override { return GetEntityFromID(id); }
 
 protected:

@@ -33,6 +33,11 @@ SquadFactory& DefaultSquadFactory()
 
 SquadManager::SquadManager() : m_nextID(Squad::Base_SquadID) {}
 
+void SquadManager::RaiseNextSquadID(uint32_t next)
+{
+    m_nextID = std::max(m_nextID, std::min(next, Squad::kMaxID + 1));
+}
+
 SquadManager::~SquadManager()
 {
     m_pendingDeletes.clear();

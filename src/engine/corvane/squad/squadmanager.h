@@ -54,6 +54,8 @@ public:
     // The same into `out` (cleared first).
     void CollectSquads(std::vector<Squad*>& out) const;
     uint32_t GetNextSquadID() const { return m_nextID; }
+    // A saved game continues its ids: the next id becomes at least `next`, at most kMaxID + 1.
+    void RaiseNextSquadID(uint32_t next);
     Squad* FindObject(uint32_t id) const override { return GetSquadFromID(id); }
 
 protected:

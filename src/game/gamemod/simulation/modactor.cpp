@@ -1,6 +1,9 @@
 #include "game/gamemod/simulation/modactor.h"
 
+#include <string>
+
 #include "engine/corvane/entity/entity.h"
+#include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/actoranimator.h"
 
 ModActor::ModActor(AnimatorFactoryInterface* animator, const Entity& entity)
@@ -41,4 +44,74 @@ const std::string* ModActor::FindKeyVariable(std::string_view name) const
 {
     auto at = m_keyVariables.find(name);
     return at != m_keyVariables.end() ? &at->second : nullptr;
+}
+
+namespace
+{
+constexpr fs::ChunkId kActorDataChunk("MACT");
+constexpr uint32_t kActorDataVersion = 2000;
+constexpr uint32_t kMaxNameLength = 255;
+
+// A u32 count of entries of at least `entryBytes` each, refused when the chunk cannot hold them.
+uint32_t ReadEntryCount(fs::Chunky& chunky, uint64_t entryBytes)
+{
+    const uint32_t count = chunky.GetAdapter().ReadUInt32();
+    if (count > chunky.GetStream().Remaining() / entryBytes)
+    {
+        throw fs::Chunky::Exception("actor data count " + std::to_string(count) +
+                                    " exceeds the bytes left");
+    }
+    return count;
+}
+}  // namespace
+
+void ModActor::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk(kActorDataChunk, kActorDataVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(static_cast<uint32_t>(m_variables.size()));
+    for (const auto& [name, value] : m_variables)
+    {
+        out.WriteString(name);
+        out.WriteFloat(value);
+    }
+    out.WriteUInt32(static_cast<uint32_t>(m_keyVariables.size()));
+    for (const auto& [name, value] : m_keyVariables)
+    {
+        out.WriteString(name);
+        out.WriteString(value);
+    }
+    chunky.PopChunk();
+}
+
+void ModActor::Load(fs::Chunky& chunky)
+{
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(kActorDataChunk, kActorDataVersion);
+    if (header.GetVersion() != kActorDataVersion)
+    {
+        throw fs::Chunky::Exception("actor data of unknown version " +
+                                    std::to_string(header.GetVersion()));
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    decltype(m_variables) variables;
+    decltype(m_keyVariables) keyVariables;
+    const uint32_t count = ReadEntryCount(chunky, 8);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::string name;
+        in.ReadString(name, kMaxNameLength);
+        variables.insert_or_assign(std::move(name), in.ReadFloat());
+    }
+    const uint32_t keyCount = ReadEntryCount(chunky, 8);
+    for (uint32_t i = 0; i < keyCount; ++i)
+    {
+        std::string name;
+        std::string value;
+        in.ReadString(name, kMaxNameLength);
+        in.ReadString(value, kMaxNameLength);
+        keyVariables.insert_or_assign(std::move(name), std::move(value));
+    }
+    chunky.PopChunk();
+    m_variables = std::move(variables);
+    m_keyVariables = std::move(keyVariables);
 }

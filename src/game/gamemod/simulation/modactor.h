@@ -16,6 +16,11 @@
 class AnimatorFactoryInterface;
 class Entity;
 
+namespace fs
+{
+class Chunky;
+}
+
 class ModActor : public EntityActor
 {
 public:
@@ -34,6 +39,12 @@ public:
     const Math::Vector3f& GetHeading() const { return m_heading; }
     AnimatorFactoryInterface* GetAnimatorFactory() const { return m_animator; }
     uint32_t GetEntityID() const { return m_entityID; }
+
+    // Persistence of what it was told: the data chunk "MACT" with the variables and the key
+    // variables in name order. Load replaces both; it throws fs::Chunky::Exception on a damaged
+    // chunk, leaving the actor unchanged.
+    void Save(fs::Chunky& chunky) const;
+    void Load(fs::Chunky& chunky);
 
 private:
     AnimatorFactoryInterface* m_animator;

@@ -176,6 +176,11 @@ std::string DescribeSampleEntities(const PropertyBagGroupManager& blueprints)
         const PopulationPair pop = GetEntityBlueprintPopulation(group, 1);
         const TypeExtInfo* type = QueryTypeExtInfo(group);
         const UIExtInfo* ui = QueryUIExtInfo(group);
+        if (type == nullptr || ui == nullptr)
+        {
+            text += group.GetFilename() + " has no type or UI\n";  // a map marker
+            continue;
+        }
         std::string units;
         for (const auto& name : type->unitTypeNames)
         {
@@ -229,6 +234,7 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
     fs::FilePath::RemoveAlias("DATA", "sample");
 
     EXPECT_EQ(described,
+              "ebps\\markers\\starting_position has no type or UI\n"
               "ebps\\neutral\\strategic_point cost 0/0/0/0 pop 0/0 units structure armour 3/17 "
               "minimap FFFF00FF\n"
               "  point capture 120 uncapture 60 secure 20 addons 1\n"

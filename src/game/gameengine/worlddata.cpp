@@ -1,0 +1,118 @@
+#include "game/gameengine/worlddata.h"
+
+#include <memory>
+
+#include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
+#include "game/gameengine/ambientactionmanager.h"
+#include "game/gameengine/engineworld.h"
+#include "game/gameengine/scenariocamera.h"
+#include "game/gameengine/wallsplinemanager.h"
+#include "game/gameengine/waypointmanager.h"
+#include "game/gameengine/worldchunk.h"
+#include "game/gameengine/worldsave.h"
+#include "game/gamemod/mod/simterrain.h"
+
+namespace
+{
+constexpr fs::ChunkId kWorldDataChunk("GEWD");
+constexpr fs::ChunkId kAtmosphereChunk("ATMO");
+constexpr fs::ChunkId kVisualObjectsChunk("NODE");
+constexpr fs::ChunkId kMarkersChunk("MRKS");
+constexpr fs::ChunkId kAmbientActionsChunk("TACT");
+constexpr fs::ChunkId kPathfindingChunk("PFDT");
+constexpr fs::ChunkId kOldVisualWorldChunk("VIZW");
+constexpr uint32_t kOldestVersion = 2007;
+constexpr uint32_t kVisualObjectsVersion = 2000;
+
+// Passes over the next chunk when it has this id.
+void SkipWhenNext(fs::Chunky& chunky, fs::ChunkId id)
+{
+    fs::Chunky::ChunkHeader next;
+    if (chunky.PeekNextChunk(next) && next.GetId() == id)
+    {
+        chunky.SkipNextChunk();
+    }
+}
+
+// Locks the world's random stream again however the read of SMEG ends.
+class RandomUnlock
+{
+public:
+    explicit RandomUnlock(World& world) : m_world(world) { m_world.UnLockRandom(); }
+    ~RandomUnlock() { m_world.LockRandom(); }
+    RandomUnlock(const RandomUnlock&) = delete;
+    RandomUnlock& operator=(const RandomUnlock&) = delete;
+
+private:
+    World& m_world;
+};
+}  // namespace
+
+void WorldData::WriteWorldData(fs::Chunky& chunky, EngineWorld& engineWorld, int32_t mode)
+{
+    chunky.WriteFolderChunk(kWorldDataChunk, kVersion);
+    if (const SimTerrain* terrain = engineWorld.GetTerrain())
+    {
+        terrain->Write(chunky);
+    }
+    // The visual manager's objects: none in this build.
+    chunky.WriteFolderChunk(kVisualObjectsChunk, kVisualObjectsVersion);
+    chunky.PopChunk();
+    WorldSave::WriteWorldSave(chunky, *engineWorld.GetWorld(), mode);
+    if (const WallSplineManager* walls = engineWorld.GetWallSplines())
+    {
+        walls->Save(chunky);
+    }
+    if (const WaypointManager* waypoints = engineWorld.GetWaypoints())
+    {
+        waypoints->Save(chunky);
+    }
+    else
+    {
+        WaypointManager().Save(chunky);
+    }
+    engineWorld.GetStartCamera()->Save(chunky);
+    chunky.PopChunk();
+}
+
+void WorldData::ReadWorldData(EngineWorld& engineWorld, fs::Chunky& chunky, int32_t mode,
+                              bool loadWater)
+{
+    const uint32_t version =
+        worldchunk::ReadFolder(chunky, kWorldDataChunk, kOldestVersion, kVersion).GetVersion();
+    World& world = *engineWorld.GetWorld();
+    SkipWhenNext(chunky, kAtmosphereChunk);
+    if (std::unique_ptr<SimTerrain> terrain = SimTerrain::Read(chunky, loadWater))
+    {
+        engineWorld.SetTerrain(std::move(terrain));
+    }
+    SkipWhenNext(chunky, kVisualObjectsChunk);
+    {
+        const RandomUnlock unlock(world);
+        WorldSave::ReadWorldSave(chunky, mode == WorldSave::kModeSavedGame, world);
+    }
+    if (version <= 2009)
+    {
+        SkipWhenNext(chunky, kMarkersChunk);
+    }
+    engineWorld.SetWallSplines(WallSplineManager::Load(chunky, world));
+    engineWorld.SetWaypoints(WaypointManager::Load(chunky));
+    engineWorld.GetStartCamera()->Load(chunky);
+    if (version >= 2007 && version <= 2009 &&
+        worldchunk::NextIsFolder(chunky, kAmbientActionsChunk))
+    {
+        auto actions = std::make_unique<AmbientActionManager>(engineWorld.GetTerrain());
+        actions->Load(chunky);
+        engineWorld.SetAmbientActions(std::move(actions));
+    }
+    if (version >= 2008)
+    {
+        SkipWhenNext(chunky, kPathfindingChunk);
+    }
+    if (version >= 2009 && version <= 2010)
+    {
+        SkipWhenNext(chunky, kOldVisualWorldChunk);
+    }
+    chunky.PopChunk();
+}

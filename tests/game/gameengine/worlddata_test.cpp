@@ -1,0 +1,465 @@
+// The world data of a scenario or saved game: GEWD with its world folder SMEG. Mode-0 and
+// mode-2 round trips through the game's factories, the repairs the reader makes (positions,
+// rotations, ownerless squads) and the records it refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../gamemod/mod/blueprintfolder.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gameengine/engineworld.h"
+#include "game/gameengine/scenariocamera.h"
+#include "game/gameengine/siminterfaceimp.h"
+#include "game/gameengine/wallsplinemanager.h"
+#include "game/gameengine/waypointmanager.h"
+#include "game/gameengine/worlddata.h"
+#include "game/gameengine/worldsave.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/modactor.h"
+#include "support/tracelines.h"
+#include "worldchunktest.h"
+
+namespace
+{
+using worldchunktest::Bytes;
+
+constexpr const char* kUnit =
+    "entity_blueprint_ext = { art_name = \"unit\" }\nmoving_ext = { speed_max = 4 }\n";
+constexpr const char* kSquad =
+    "squad_loadout_ext = { unit_list = { { type = \"ebps\\\\b\", max = 4, num = 2 } } }\n"
+    "squad_ui_ext = { icon_name = \"s\" }\n"
+    "squad_formation_ext = { idle_cover_search_radius = 10 }\n";
+
+class WorldDataTest : public ::testing::Test
+{
+protected:
+    WorldDataTest()
+    {
+        m_blueprints.Write("EBPs/b.attr", kUnit);
+        m_blueprints.Write("EBPs/A.attr", kUnit);
+        m_blueprints.Write("EBPs/c.attr", kUnit);
+        m_blueprints.Write("SBPs/line.attr", kSquad);
+        EXPECT_TRUE(m_blueprints.Load());
+        BlueprintAccess::SetInstance(&m_access);
+        GetSimInterfaceImp().CreateEntityFactory();
+        GetSimInterfaceImp().CreateSquadFactory();
+    }
+    ~WorldDataTest() override
+    {
+        m_engine.reset();
+        GetSimInterfaceImp().DestroySquadFactory();
+        GetSimInterfaceImp().DestroyEntityFactory();
+        WorldSave::GetPendingControlGroups().clear();
+        BlueprintAccess::SetInstance(nullptr);
+    }
+
+    // A fresh engine world over the game's factories; the previous one goes first.
+    EngineWorld& NewWorld()
+    {
+        m_engine.reset();
+        m_engine = std::make_unique<EngineWorld>(CreateModWorld(&GetSimInterfaceImp()));
+        return *m_engine;
+    }
+    World& GetWorld() { return *m_engine->GetWorld(); }
+
+    static const PropertyBagGroup* Blueprint(const char* name)
+    {
+        return PropertyBagGroupManager::Instance()->GetGroup(name);
+    }
+
+    // Two players, three entities of two blueprints (with `unsaved` a fourth that a save leaves
+    // out), a squad of two, walls, waypoints and a start camera.
+    void Populate(bool unsaved = true)
+    {
+        World& world = GetWorld();
+        m_engine->SetTerrain(std::make_unique<SimTerrain>(64, 64));
+        for (uint32_t id : {Player::Base_PlayerID, Player::Base_PlayerID + 1})
+        {
+            std::unique_ptr<ModPlayer> player = m_engine->GetModWorld()->CreateModPlayer(id);
+            player->SetName(LocString(u"player " + std::u16string(1, char16_t(u'0' + id % 10))));
+            ASSERT_TRUE(world.AddPlayer(std::move(player)));
+        }
+        const uint32_t p1 = Player::Base_PlayerID;
+        Entity* a = world.CreateEntity(Blueprint("ebps\\b"), p1, {10.0f, 0.0f, 12.0f});
+        Entity* b = world.CreateEntity(Blueprint("ebps\\b"), p1, {11.0f, 0.0f, 12.0f});
+        Entity* c = world.CreateEntity(Blueprint("ebps\\a"), p1 + 1, {30.0f, 0.0f, 5.0f});
+        ASSERT_TRUE(a && b && c);
+        if (unsaved)
+        {
+            Entity* hidden = world.CreateEntity(Blueprint("ebps\\c"), p1, {1.0f, 0.0f, 1.0f});
+            ASSERT_NE(hidden, nullptr);
+            hidden->SetSerializable(false);
+        }
+        c->SetHeading({0.6f, 0.0f, 0.8f});
+        world.SpawnEntity(*a, a->GetPosition());
+        world.SpawnEntity(*b, b->GetPosition());
+        world.SpawnEntity(*c, c->GetPosition());
+        Squad* squad = world.CreateSquad(Blueprint("sbps\\line"), p1);
+        ASSERT_NE(squad, nullptr);
+        squad->AddEntity(*a);
+        squad->AddEntity(*b);
+        dynamic_cast<ModActor*>(a->GetActor())->SetVariable("stance", 2.0f);
+        m_engine->SetWallSplines(std::make_unique<WallSplineManager>());
+        auto waypoints = std::make_unique<WaypointManager>();
+        waypoints->AddPath("road");
+        m_engine->SetWaypoints(std::move(waypoints));
+        m_engine->GetStartCamera()->apply = true;
+    }
+
+    Bytes Write(int32_t mode)
+    {
+        return worldchunktest::Write([&](fs::Chunky& chunky)
+                                     { WorldData::WriteWorldData(chunky, *m_engine, mode); });
+    }
+    void Read(const Bytes& bytes, int32_t mode)
+    {
+        worldchunktest::Read(bytes, [&](fs::Chunky& chunky)
+                             { WorldData::ReadWorldData(*m_engine, chunky, mode, false); });
+    }
+
+    uint32_t SyncToken()
+    {
+        CRCBlock block;
+        GetWorld().GetSyncToken(block);
+        return block.GetCRCValue();
+    }
+    std::vector<uint32_t> RunFrames(int frames)
+    {
+        std::vector<uint32_t> stream;
+        for (int i = 0; i < frames; ++i)
+        {
+            GetWorld().UnLockRandom();
+            GetWorld().Simulate();
+            GetWorld().LockRandom();
+            stream.push_back(SyncToken());
+        }
+        return stream;
+    }
+
+    testsupport::BlueprintFolder m_blueprints;
+    BlueprintAccessImpl m_access;
+    std::unique_ptr<EngineWorld> m_engine;
+};
+
+bool Contains(const Bytes& bytes, const char* id)
+{
+    const std::string text(bytes.begin(), bytes.end());
+    return text.find(id) != std::string::npos;
+}
+
+TEST_F(WorldDataTest, AScenarioComesBackWholeAndWritesTheSameBytes)
+{
+    NewWorld();
+    Populate();
+    const Bytes first = Write(WorldSave::kModeScenario);
+    for (const char* saveOnly : {"EEFL", "EPLS", "ECLS", "SCLS", "CGRP"})
+    {
+        EXPECT_FALSE(Contains(first, saveOnly)) << saveOnly;
+    }
+    // One table entry per blueprint, in descending name order.
+    const std::string text(first.begin(), first.end());
+    EXPECT_LT(text.find("ebps\\b"), text.find("ebps\\a"));
+
+    NewWorld();
+    Read(first, WorldSave::kModeScenario);
+    World& world = GetWorld();
+    ASSERT_EQ(world.GetEntityCount(), 3u);
+    ASSERT_EQ(world.GetPlayerCount(), 2u);
+    EXPECT_EQ(world.GetPlayerAt(1)->GetName().GetText(), u"player 1");
+    const Entity* c = world.GetEntityFromID(3);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetOwnerID(), Player::Base_PlayerID + 1);
+    EXPECT_NEAR(c->GetHeading().x, 0.6f, 1e-6f);
+    EXPECT_TRUE(c->HasEntityFlag(Entity::EF_Spawned | Entity::EF_Alive));
+    EXPECT_EQ(world.GetEntityFromID(4), nullptr);  // not serialisable
+    EXPECT_EQ(world.GetNextEntityID(), 4u);
+    ASSERT_EQ(world.GetSquadCount(), 1u);
+    const Squad* squad = world.GetSquadsInIdOrder()[0];
+    EXPECT_EQ(squad->GetOwnerID(), Player::Base_PlayerID);
+    EXPECT_EQ(squad->GetMemberIDs(), (std::vector<uint32_t>{1, 2}));
+    const auto* actor = dynamic_cast<const ModActor*>(world.GetEntityFromID(1)->GetActor());
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(actor->FindVariable("stance"), nullptr);
+    EXPECT_EQ(*actor->FindVariable("stance"), 2.0f);
+    EXPECT_EQ(m_engine->GetWaypoints()->FindPath("road"), 1);
+    EXPECT_TRUE(m_engine->GetStartCamera()->apply);
+    ASSERT_NE(m_engine->GetTerrain(), nullptr);
+    EXPECT_TRUE(GetWorld().IsRandomLocked());
+
+    EXPECT_EQ(Write(WorldSave::kModeScenario), first);
+}
+
+TEST_F(WorldDataTest, ASavedGameContinuesWithTheSameChecksums)
+{
+    NewWorld();
+    Populate(false);
+    // An entity gone before the save: its id stays used in the continued match.
+    Entity* gone = GetWorld().CreateEntity(Blueprint("ebps\\c"), Player::Base_PlayerID, {});
+    ASSERT_NE(gone, nullptr);
+    GetWorld().DeleteEntity(gone->GetID());
+    WorldSave::GetPendingControlGroups() = {{1, 2}, {}};
+    RunFrames(30);
+    const uint32_t tokenAtSave = SyncToken();
+    const Bytes saved = Write(WorldSave::kModeSavedGame);
+    for (const char* saveOnly : {"EEFL", "EPLS", "ECLS", "SCLS", "CGRP"})
+    {
+        EXPECT_TRUE(Contains(saved, saveOnly)) << saveOnly;
+    }
+    const std::vector<uint32_t> uninterrupted = RunFrames(50);
+
+    WorldSave::GetPendingControlGroups().clear();
+    NewWorld();
+    Read(saved, WorldSave::kModeSavedGame);
+    EXPECT_EQ(SyncToken(), tokenAtSave);
+    EXPECT_EQ(GetWorld().GetTick(), 30u);
+    EXPECT_EQ(WorldSave::GetPendingControlGroups(), (WorldSave::ControlGroups{{1, 2}, {}}));
+    EXPECT_EQ(RunFrames(50), uninterrupted);
+
+    // A scenario read as a saved game lacks the running state.
+    const Bytes scenario = Write(WorldSave::kModeScenario);
+    NewWorld();
+    EXPECT_THROW(Read(scenario, WorldSave::kModeSavedGame), fs::ByteStream::Exception);
+}
+
+TEST(WorldSaveTransform, PositionsOutsideTheWorldAndRotationsThatAreNoneAreRepaired)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        Math::Vector3f position;
+        Math::Vector3f expected;
+    };
+    const Case cases[] = {{{0.0f, 200000.0f, 5.0f}, {0.0f, 100.0f, 0.0f}},
+                          {{nan, 1.0f, 2.0f}, {0.0f, 100.0f, 0.0f}},
+                          {{-100000.0f, 3.0f, 100000.0f}, {-100000.0f, 3.0f, 100000.0f}}};
+    for (const Case& c : cases)
+    {
+        Math::Matrix43f saved;
+        saved.SetRow(3, c.position);
+        const Math::Vector3f got = WorldSave::SanitiseTransform(saved).Row(3);
+        EXPECT_EQ(got.x, c.expected.x);
+        EXPECT_EQ(got.y, c.expected.y);
+        EXPECT_EQ(got.z, c.expected.z);
+    }
+    // A mirror: unit rows, determinant -1. The up row is kept and the others rebuilt.
+    Math::Matrix43f mirror;
+    mirror.SetRow(2, {0.0f, 0.0f, -1.0f});
+    const Math::Matrix43f rebuilt = WorldSave::SanitiseTransform(mirror);
+    EXPECT_EQ(rebuilt.Row(1).y, 1.0f);
+    EXPECT_EQ(rebuilt.Row(2).z, 1.0f);
+    EXPECT_EQ(rebuilt.Row(0).x, 1.0f);
+    // Nothing usable at all: the identity.
+    Math::Matrix43f garbage;
+    garbage.SetRow(1, {nan, nan, nan});
+    const Math::Matrix43f identity = WorldSave::SanitiseTransform(garbage);
+    EXPECT_EQ(identity.Row(1).y, 1.0f);
+    EXPECT_EQ(identity.Row(0).x, 1.0f);
+}
+
+// A SMEG folder written by hand: the entity blueprint table, the entities (id, index), one
+// squad of the first blueprint with these members, players of this PLYR version.
+struct CraftedSave
+{
+    std::vector<std::string> entityBlueprints;
+    std::vector<std::pair<uint32_t, int32_t>> entities;
+    std::vector<uint32_t> squadMembers;
+    bool withSquad = false;
+    uint32_t playerVersion = 2001;
+    bool withPlayer = true;
+};
+
+Bytes WriteCrafted(const CraftedSave& save)
+{
+    return worldchunktest::Write(
+        [&](fs::Chunky& chunky)
+        {
+            const auto ids = [&](fs::ChunkId id, const std::vector<uint32_t>& values)
+            {
+                chunky.WriteDataChunk(id, 2000);
+                chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(values.size()));
+                for (uint32_t v : values)
+                {
+                    chunky.GetAdapter().WriteUInt32(v);
+                }
+                chunky.PopChunk();
+            };
+            chunky.WriteFolderChunkName("SMEG", 2000, "World");
+            chunky.WriteDataChunk("EBPT", 2000);
+            chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(save.entityBlueprints.size()));
+            for (const std::string& name : save.entityBlueprints)
+            {
+                chunky.GetAdapter().WriteString(name);
+            }
+            chunky.PopChunk();
+            chunky.WriteFolderChunk("ENTL", 2000);
+            for (const auto& [id, index] : save.entities)
+            {
+                chunky.WriteFolderChunk("ENTY", 2000);
+                chunky.WriteDataChunk("ENTI", 2001);
+                chunky.GetAdapter().WriteUInt32(id);
+                chunky.GetAdapter().WriteInt32(index);
+                const float transform[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 0, 5};
+                chunky.GetAdapter().WriteArray(transform, 12);
+                chunky.PopChunk();
+                chunky.WriteDataChunk("EBAS", 2000);
+                chunky.GetAdapter().WriteUInt32(Entity::EF_Alive);
+                chunky.PopChunk();
+                chunky.PopChunk();
+            }
+            chunky.PopChunk();
+            chunky.WriteDataChunk("SBPT", 2000);
+            chunky.GetAdapter().WriteUInt32(1);
+            chunky.GetAdapter().WriteString("sbps\\line");
+            chunky.PopChunk();
+            chunky.WriteFolderChunk("SQDL", 2000);
+            if (save.withSquad)
+            {
+                chunky.WriteFolderChunk("SQDD", 2000);
+                chunky.WriteDataChunk("SQDI", 2000);
+                chunky.GetAdapter().WriteUInt32(7);
+                chunky.GetAdapter().WriteInt32(0);
+                chunky.PopChunk();
+                ids("SQDE", save.squadMembers);
+                chunky.PopChunk();
+            }
+            chunky.PopChunk();
+            chunky.WriteFolderChunk("PLLS", 2000);
+            if (save.withPlayer)
+            {
+                chunky.WriteFolderChunk("PLYR", save.playerVersion);
+                chunky.WriteDataChunk("INFO", 2000);
+                chunky.GetAdapter().WriteUInt32(Player::Base_PlayerID);
+                chunky.GetAdapter().WriteString(std::u16string_view(u"one"));
+                chunky.PopChunk();
+                ids("EGRP", {});
+                if (save.playerVersion >= 2001)
+                {
+                    ids("SGRP", {});
+                }
+                chunky.PopChunk();
+            }
+            chunky.PopChunk();
+            chunky.WriteFolderChunk("EALS", 2000);
+            chunky.PopChunk();
+            chunky.PopChunk();
+        });
+}
+
+TEST_F(WorldDataTest, RecordsThatCannotBePutBackFailTheRead)
+{
+    struct Case
+    {
+        const char* what;
+        CraftedSave save;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"index past the table", {{"ebps\\b"}, {{1, 1}}, {}}, "Invalid entity blueprint index"},
+        {"negative index", {{"ebps\\b"}, {{1, -1}}, {}}, "Invalid entity blueprint index"},
+        {"missing blueprint", {{"ebps\\gone"}, {{1, 0}}, {}}, "Invalid entity blueprint index"},
+        {"colliding ids", {{"ebps\\b"}, {{5, 0}, {5, 0}}, {}}, "Invalid entity id 5"},
+        {"reserved id", {{"ebps\\b"}, {{0xFFFFFFFEu, 0}}, {}}, "Invalid entity id"},
+        {"unknown member", {{"ebps\\b"}, {{1, 0}}, {9}, true}, "Invalid squad entity id"},
+    };
+    for (const Case& c : cases)
+    {
+        NewWorld();
+        const Bytes bytes = WriteCrafted(c.save);
+        try
+        {
+            worldchunktest::Read(bytes, [&](fs::Chunky& chunky)
+                                 { WorldSave::ReadWorldSave(chunky, false, GetWorld()); });
+            ADD_FAILURE() << c.what;
+        }
+        catch (const fs::Chunky::Exception& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                << c.what << ": " << error.what();
+        }
+    }
+    // A count larger than the bytes left is refused before anything is sized from it.
+    CraftedSave save{{"ebps\\b"}, {{1, 0}}, {}};
+    Bytes bytes = WriteCrafted(save);
+    const std::string text(bytes.begin(), bytes.end());
+    worldchunktest::PutUInt32(bytes, text.find("ebps\\b") - 8, 0x7FFFFFFF);
+    NewWorld();
+    EXPECT_THROW(worldchunktest::Read(bytes, [&](fs::Chunky& chunky)
+                                      { WorldSave::ReadWorldSave(chunky, false, GetWorld()); }),
+                 fs::ByteStream::Exception);
+    // Every cut of a real save is refused.
+    NewWorld();
+    Populate();
+    const Bytes whole = Write(WorldSave::kModeSavedGame);
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(
+        whole,
+        [&](fs::Chunky& chunky)
+        {
+            NewWorld();
+            WorldData::ReadWorldData(*m_engine, chunky, WorldSave::kModeSavedGame, false);
+        }));
+}
+
+TEST_F(WorldDataTest, OwnerlessSquadsAreDeletedWhenEmptyAndGivenToTheFirstPlayerOtherwise)
+{
+    struct Case
+    {
+        std::vector<uint32_t> members;
+        bool withPlayer;
+        uint32_t playerVersion;
+        size_t squadsLeft;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {{}, true, 2001, 0, "Warning: The squad 'sbps\\line' has no owner and is empty"},
+        {{1}, true, 2001, 1, "Warning: The squad 'sbps\\line' has no owner, it will be assigned"},
+        {{1}, true, 2000, 1, "has no owner, it will be assigned to player 1."},
+        {{1}, false, 2001, 0, "has no owner and is empty"},
+    };
+    for (const Case& c : cases)
+    {
+        testsupport::TraceLines trace;
+        NewWorld();
+        CraftedSave save{{"ebps\\b"}, {{1, 0}}, c.members, true, c.playerVersion, c.withPlayer};
+        worldchunktest::Read(WriteCrafted(save), [&](fs::Chunky& chunky)
+                             { WorldSave::ReadWorldSave(chunky, false, GetWorld()); });
+        EXPECT_EQ(GetWorld().GetSquadCount(), c.squadsLeft) << c.warning;
+        EXPECT_TRUE(trace.Count(c.warning) > 0) << c.warning;
+        if (c.squadsLeft == 1)
+        {
+            EXPECT_EQ(GetWorld().GetSquadFromID(7)->GetOwnerID(), Player::Base_PlayerID);
+        }
+    }
+}
+
+TEST_F(WorldDataTest, ASquadOfOnlyUnsavedMembersComesBackEmptyAndWithoutOwnerIsDeleted)
+{
+    NewWorld();
+    World& world = GetWorld();
+    Entity* member = world.CreateEntity(Blueprint("ebps\\b"), Player::InvalidID, {});
+    ASSERT_NE(member, nullptr);
+    member->SetSerializable(false);
+    Squad* squad = world.CreateSquad(Blueprint("sbps\\line"), Player::InvalidID);
+    ASSERT_NE(squad, nullptr);
+    squad->AddEntity(*member);
+    const Bytes bytes = Write(WorldSave::kModeScenario);
+
+    testsupport::TraceLines trace;
+    NewWorld();
+    Read(bytes, WorldSave::kModeScenario);
+    EXPECT_EQ(GetWorld().GetSquadCount(), 0u);
+    EXPECT_EQ(GetWorld().GetEntityCount(), 0u);
+    EXPECT_EQ(trace.Count("Warning: The squad 'sbps\\line' has no owner and is empty, it will be "
+                          "deleted."),
+              1u);
+}
+}  // namespace
