@@ -293,18 +293,18 @@ bool ScenarioBuilder::Build(const std::string& mapPath, const std::string& outPa
         {
             fs::Chunky chunky(scenarioBytes);
             WorldManager::WriteScenarioHeader(chunky, scenario);
-            // The precache section: nothing is named to precache yet.
-            chunky.WriteFolderChunk("PRCH", WorldManager::kPrecacheVersion);
-            chunky.PopChunk();
+            // The precache section names each blueprint of the map's entities once.
+            WorldManager::WritePrecache(chunky, *engine);
             WorldManager::WriteScenarioWorld(ScenarioInfo::kFileTypeScenario, chunky, {}, {},
                                              *engine);
         }
         {
-            // The marker file: the markers and an empty ambient action container.
+            // The marker file: the world's markers (none from a layout yet) and an empty
+            // ambient action container.
             fs::Chunky chunky(markerBytes);
-            chunky.WriteFolderChunk("MKRD", WorldManager::kMarkerVersion);
-            AmbientActionManager(engine->GetTerrain()).Save(chunky);
-            chunky.PopChunk();
+            const AmbientActionManager actions(engine->GetTerrain());
+            WorldManager::WriteScenarioMarkers(chunky, engine->GetModWorld()->GetMarkerManager(),
+                                               &actions);
         }
         engine->Destroy();
     }

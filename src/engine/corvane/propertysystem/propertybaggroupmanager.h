@@ -70,6 +70,9 @@ public:
     // Frees every group (and with them the bags); the set-up stays.
     void Clear();
     const std::vector<std::string>& GetLoadErrors() const { return m_loadErrors; }
+    // Lists an error (also as a content error): LoadAll answers false. Bags call it from
+    // PostLoadValidate for data the mod cannot run with.
+    void AddLoadError(const std::string& source, const std::string& text);
     // Reads one group's file again (a developer's edit while the game runs) and puts the new
     // bags in place of the old, so that everything holding the group sees the new values; the
     // group keeps its name, type and id, and its content checksum follows the file, so the
@@ -119,7 +122,6 @@ private:
         PropertyBagGroup* group = nullptr;
     };
 
-    void AddLoadError(const std::string& source, const std::string& text);
     // Makes the groups (named, typed, with their ids) of the files below the base path.
     std::vector<Source> ListGroups();
     void LoadGroup(PropertyBagGroup& group, bool binary);

@@ -508,7 +508,7 @@ uint32_t ModWorld::ComputeBuildingCRC() const
             log.Post("    ");
             if (const HealthExtInfo* health = QueryHealthExtInfo(*blueprint))
             {
-                const uint32_t remove = BagFlag(health, "remove_from_pathfinding_on_death");
+                const uint32_t remove = health->removeFromPathfindingOnDeath ? 1u : 0u;
                 if (log.IsOpen())
                 {
                     log.File().printf("    RemOnDth: %u\n", remove);
@@ -520,7 +520,7 @@ uint32_t ModWorld::ComputeBuildingCRC() const
 
         if (sight != nullptr)
         {
-            const uint32_t blocking = BagFlag(sight, "is_shot_blocking");
+            const uint32_t blocking = sight->isShotBlocking ? 1u : 0u;
             if (log.IsOpen())
             {
                 log.File().printf("    Shot Blocking: %u\n", blocking);
@@ -544,8 +544,8 @@ uint32_t ModWorld::ComputeBuildingCRC() const
 
         if (walkable != nullptr)
         {
-            const uint32_t edges = BagFlag(walkable, "impassable_edges");
-            const auto coverType = static_cast<uint32_t>(BagNumber(walkable, "cover_type"));
+            const uint32_t edges = walkable->impassableEdges ? 1u : 0u;
+            const auto coverType = static_cast<uint32_t>(walkable->coverType);
             if (log.IsOpen())
             {
                 log.File().printf("    ImpEdge: %u Cov: %u\n", edges, coverType);

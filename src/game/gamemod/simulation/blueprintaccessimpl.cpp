@@ -1,9 +1,17 @@
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 
+#include <vector>
+
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/bagvaluetable.h"
+#include "game/gamemod/simulation/propertybags/combatextinfo.h"
+#include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
+#include "game/gamemod/simulation/propertybags/movingextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 
@@ -25,9 +33,84 @@ const BagValueTable* FindValueTable(const PropertyBagGroup* blueprint, std::stri
     return values != nullptr ? &values->GetValueTable() : nullptr;
 }
 
+// A value the simulation reads by name from a bag with a reader of its own.
+struct NamedBagValue
+{
+    const PropertyBagKey* bag;
+    const char* field;
+    float (*get)(const PropertyBag& bag);
+};
+
+template <class Bag, class Get>
+NamedBagValue Named(const char* field, Get)
+{
+    return {&Bag::kKey, field, [](const PropertyBag& bag) {
+                return static_cast<float>(Get{}(static_cast<const Bag&>(bag)));
+            }};
+}
+
+const std::vector<NamedBagValue>& NamedBagValues()
+{
+    static const std::vector<NamedBagValue> kValues = {
+        Named<CombatExtInfo>("max_range",
+                             [](const CombatExtInfo& b) { return b.GetMaxWeaponRange(); }),
+        Named<HealthExtInfo>("hitpoints", [](const HealthExtInfo& b) { return b.hitpoints; }),
+        Named<MovingExtInfo>("speed_max", [](const MovingExtInfo& b) { return b.speedMax; }),
+        Named<MovingExtInfo>("rotation_rate",
+                             [](const MovingExtInfo& b) { return b.rotationRate; }),
+        Named<MovingExtInfo>("acceleration", [](const MovingExtInfo& b) { return b.acceleration; }),
+        Named<MovingExtInfo>("deceleration", [](const MovingExtInfo& b) { return b.deceleration; }),
+        Named<MovingExtInfo>("skid_look_ahead_time",
+                             [](const MovingExtInfo& b) { return b.skidLookAheadTime; }),
+        Named<MovingExtInfo>("disable_walker_sliding",
+                             [](const MovingExtInfo& b) { return b.disableWalkerSliding; }),
+        Named<MovingExtInfo>("pass_type", [](const MovingExtInfo& b) { return b.passType; }),
+        Named<MovingExtInfo>("jumping_enable",
+                             [](const MovingExtInfo& b) { return b.jumpingEnabled; }),
+        Named<MovingExtInfo>("jump_pass_type",
+                             [](const MovingExtInfo& b) { return b.jumpPassType; }),
+        Named<SquadCombatBehaviourExtInfo>("melee_leash_distance",
+                                           [](const SquadCombatBehaviourExtInfo& b)
+                                           { return b.meleeLeashDistance; }),
+        Named<SquadCombatBehaviourExtInfo>("call_for_help_distance",
+                                           [](const SquadCombatBehaviourExtInfo& b)
+                                           { return b.callForHelpDistance; }),
+        Named<ModTuning::CombatInfo>("target_scan_min_distance", [](const ModTuning::CombatInfo& b)
+                                     { return b.targetScanMinDistance; }),
+        Named<LineOfSightExtInfo>("is_shot_blocking",
+                                  [](const LineOfSightExtInfo& b) { return b.isShotBlocking; }),
+    };
+    return kValues;
+}
+
+// False when the bag is none of those with readers of their own, or has no such value.
+bool FindBagValue(const PropertyBagGroup* blueprint, std::string_view bagKey,
+                  std::string_view field, float& out)
+{
+    const PropertyBag* bag = BlueprintAccessImpl::FindBag(blueprint, bagKey);
+    if (bag == nullptr)
+    {
+        return false;
+    }
+    for (const NamedBagValue& value : NamedBagValues())
+    {
+        if (&bag->GetTypeKey() == value.bag && field == value.field)
+        {
+            out = value.get(*bag);
+            return true;
+        }
+    }
+    return false;
+}
+
 float FindValue(const PropertyBagGroup* blueprint, std::string_view bagKey, std::string_view field,
                 float fallback)
 {
+    float bagValue = fallback;
+    if (FindBagValue(blueprint, bagKey, field, bagValue))
+    {
+        return bagValue;
+    }
     const BagValueTable* table = FindValueTable(blueprint, bagKey);
     float value = fallback;
     return table != nullptr && table->Find(field, value) ? value : fallback;
@@ -97,16 +180,14 @@ std::vector<int32_t> BlueprintAccessImpl::GetIndexList(const PropertyBagGroup* b
 
 TurnPlan BlueprintAccessImpl::GetTurnPlan(const PropertyBagGroup* blueprint) const
 {
-    constexpr int32_t kTurnPlans = 3;
+    const PropertyBag* bag = FindBag(blueprint, MovingExtInfo::kKey.text);
+    const MovingExtInfo* moving = bag != nullptr && &bag->GetTypeKey() == &MovingExtInfo::kKey
+                                      ? static_cast<const MovingExtInfo*>(bag)
+                                      : nullptr;
+    const PropertyBagGroup* turnPlan = moving != nullptr ? moving->turnPlan : nullptr;
     TurnPlan plan;
-    const BagValueTable* moving = FindValueTable(blueprint, "moving_ext");
-    const std::string* name = moving != nullptr ? moving->FindText("turn_plan") : nullptr;
-    plan.named = name != nullptr && !name->empty();
-    const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
-    const PropertyBagGroup* turnPlan =
-        plan.named && manager != nullptr ? manager->GetGroup(*name) : nullptr;
-    plan.bagFound = turnPlan != nullptr && turnPlan->GetType() == kTurnPlans &&
-                    FindBag(turnPlan, "turn_plan_bag") != nullptr;
+    plan.named = moving != nullptr && !moving->turnPlanName.empty();
+    plan.bagFound = turnPlan != nullptr && FindBag(turnPlan, "turn_plan_bag") != nullptr;
     return plan;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 // BlueprintAccess over the blueprint database: a blueprint carries a bag when its group holds a
-// bag of that key; values come from the bags that keep their numbers by name (bagvaluetable.h),
-// from the type bag ("type_ext": "armor_type", "armour_class" and the list "unit_type_list")
-// and from the single tuning blueprint; squad loadouts from "squad_loadout_ext"; the turn plan
-// from the blueprint the moving bag's "turn_plan" names. Installed by
-// the mod start-up for as long as the mod runs.
+// bag of that key. Values come from the bags with readers of their own (the combat bag's
+// "max_range", its weapons' longest reach; the health bag's "hitpoints"; the moving bag's
+// speeds, turning, pass types and "jumping_enable"; the line-of-sight bag's
+// "is_shot_blocking"), from the bags that keep their numbers by name (bagvaluetable.h), from
+// the type bag ("type_ext": "armor_type", "armour_class" and the list "unit_type_list") and
+// from the single tuning blueprint; squad loadouts from "squad_loadout_ext"; the turn plan from
+// the moving bag. Installed by the mod start-up for as long as the mod runs.
 
 #include "game/gamemod/simulation/blueprintaccess.h"
 

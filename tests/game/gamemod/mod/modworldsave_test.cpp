@@ -23,6 +23,8 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/worldfow.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "support/tempfolder.h"
 #include "support/tracelines.h"
 
@@ -353,10 +355,16 @@ TEST_F(ModWorldSaveTest, BuildingChecksumCoversOnlyBlockingEntities)
     blueprints.Write("EBPs/bunker.attr",
                      "entity_blueprint_ext = { art_name = \"x\" }\nimpass_ext = { land = true }\n");
     blueprints.Write("EBPs/soldier.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
-    blueprints.Write("EBPs/bridge.attr",
-                     "entity_blueprint_ext = { art_name = \"x\" }\n"
-                     "walkable_surface_ext = { impassable_edges = true, cover_type = 2 }\n");
-    ASSERT_TRUE(blueprints.Load());
+    blueprints.Write(
+        "EBPs/bridge.attr",
+        "entity_blueprint_ext = { art_name = \"x\" }\n"
+        "walkable_surface_ext = { impassable_edges = true, cover_type = \"tp_heavy\" }\n");
+    blueprints.Write("attributes.attr",
+                     "type_cover = { \"tp_open\", \"tp_light\", \"tp_heavy\" }\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    const bool read = blueprints.Load();
+    FamilyManager::Destroy();
+    ASSERT_TRUE(read);
     const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
     const PropertyBagGroup* bunker = database.GetGroup("ebps\\bunker");
     const PropertyBagGroup* soldier = database.GetGroup("ebps\\soldier");

@@ -240,6 +240,7 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
               "  point capture 120 uncapture 60 secure 20 addons 1\n"
               "ebps\\pvp\\vendrakes\\ember_sentry cost 60/0/0/0 pop 1/0 units line armour 0/21 "
               "minimap FFCCCCCC\n"
+              "ebps\\vendrake\\ash_mortar_shell has no type or UI\n"
               "ebps\\vendrake\\ashkeep cost 500/200/0/0 pop 0/0 units structure armour 3/17 "
               "minimap FFFF8800\n"
               "ebps\\vendrake\\cinder_raider cost 55/10/0/0 pop 1/0 units assault armour 0/21 "

@@ -210,25 +210,26 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
         "pathfinding = { enable_speed_and_safety_cost_function = true, posture_ticks = 4 }");
     WriteEntity("walker", {"moving_ext", "cover_ext"},
                 "moving_ext = { speed_max = 4.5, rotation_rate = 270, turn_plan = \"x\", "
-                "disable_walker_sliding = false, stages = { 1, 2, 3 } }\n"
-                "cover_ext = { speed_multiplier = 0.5 }\n");
+                "disable_walker_sliding = false }\n"
+                "cover_ext = { speed_multiplier = 0.5, stages = { 1, 2, 3 } }\n");
     WriteEntity("plain", {"type_ext"}, "type_ext = { armour_type = \"infantry\" }");
     ASSERT_TRUE(Load());
     const PropertyBagGroup* walker = Group("ebps\\walker");
     const BlueprintAccess& access = BlueprintAccess::Instance();
     EXPECT_EQ(access.GetValue(walker, "moving_ext", "speed_max", 0.0f), 4.5f);
-    EXPECT_EQ(access.GetValue(walker, "moving_ext", "rotation_rate", 0.0f), 270.0f);
+    EXPECT_FLOAT_EQ(access.GetValue(walker, "moving_ext", "rotation_rate", 0.0f),
+                    270.0f * 3.14159265f / 180.0f);  // radians per second
     EXPECT_EQ(access.GetValue(walker, "moving_ext", "disable_walker_sliding", 7.0f), 0.0f);
-    EXPECT_EQ(access.GetIndexList(walker, "moving_ext", "stages"), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(access.GetIndexList(walker, "cover_ext", "stages"), (std::vector<int32_t>{1, 2, 3}));
     // A text, a missing field, a bag the blueprint lacks, a bag that keeps no values: fallback.
     EXPECT_EQ(access.GetValue(walker, "moving_ext", "turn_plan", -1.0f), -1.0f);
-    EXPECT_EQ(access.GetValue(walker, "moving_ext", "acceleration", -1.0f), -1.0f);
+    EXPECT_EQ(access.GetValue(walker, "moving_ext", "acceleration", 5.0f), -1.0f);  // not set
     EXPECT_EQ(access.GetValue(walker, "flight_ext", "speed_max", -1.0f), -1.0f);
     EXPECT_EQ(access.GetValue(Group("ebps\\plain"), "type_ext", "armour_type", -1.0f), -1.0f);
     EXPECT_EQ(access.GetValue(nullptr, "moving_ext", "speed_max", -1.0f), -1.0f);
     EXPECT_TRUE(access.GetIndexList(walker, "moving_ext", "speed_max").empty());
     EXPECT_EQ(access.GetTuningValue("pathfinding", "posture_ticks", 0.0f), 4.0f);
-    EXPECT_EQ(access.GetTuningValue("combat", "target_scan_min_distance", 9.0f), 9.0f);
+    EXPECT_EQ(access.GetTuningValue("combat", "target_scan_min_distance", 9.0f), 32.0f);
     // The cover's speed multiplier and the tuning switch give the move-type extension.
     EXPECT_EQ(EntityIDs(walker),
               (std::vector<int32_t>{EXTID_Moving, EXTID_MoveType, EXTID_Cover, EXTID_Element}));

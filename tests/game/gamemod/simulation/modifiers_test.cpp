@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/modifiers/modifiernames.h"
+#include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "support/contentcapture.h"
 
 namespace

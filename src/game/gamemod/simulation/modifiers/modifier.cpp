@@ -1,7 +1,6 @@
 #include "game/gamemod/simulation/modifiers/modifier.h"
 
 #include <array>
-#include <charconv>
 #include <cstring>
 
 #include "engine/base/asciicase.h"
@@ -9,6 +8,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/format.h"
+#include "game/gamemod/simulation/propertybags/combatextinfo.h"
 
 namespace
 {
@@ -117,23 +117,6 @@ uint32_t Modifier::Definition::ComputeLoadID() const
 Modifier::Modifier(uint32_t loadID, const Definition& definition, std::string_view name)
     : m_loadID(loadID), m_name(name), m_definition(definition)
 {
-}
-
-int32_t ParseHardpointName(std::string_view name)
-{
-    constexpr std::string_view kPrefix = "hardpoint_";
-    if (name.substr(0, kPrefix.size()) != kPrefix)
-    {
-        return -1;
-    }
-    const std::string_view digits = name.substr(kPrefix.size());
-    int32_t number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size() || number <= 0)
-    {
-        return -1;
-    }
-    return number - 1;
 }
 
 int32_t Modifier::GetTargetID() const

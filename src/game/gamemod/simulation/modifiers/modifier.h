@@ -102,6 +102,3 @@ private:
     mutable int32_t m_targetID = -1;
     mutable bool m_targetResolved = false;
 };
-
-// "hardpoint_" followed by a number n above 0 gives n - 1; anything else -1.
-int32_t ParseHardpointName(std::string_view name);

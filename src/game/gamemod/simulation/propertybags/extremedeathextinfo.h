@@ -1,0 +1,68 @@
+#pragma once
+
+// How a unit can die spectacularly ("extreme_death_ext", group type 0, not required): which
+// kinds of extreme kill ("extremekill_ids") are enabled for it, the kills its killers choose
+// from when it overrides the default choice, and its own out-of-control behaviour.
+//
+//   extreme_death_ext = {
+//       table_of_death = { ek_fall = { enabled = true } },
+//       out_of_control = { min_ooc_time = 1,
+//                          custom_ooc_info = <types\out_of_control_info> { min_distance = 5 } },
+//       custom_extreme_kills = <types\extreme_kills_info> {
+//           extreme_kills = { { chance_to_use = 0.5, extremekill_id = "ek_fall" } },
+//       },
+//   }
+//
+// The action lists of the death records and of the out-of-control behaviour come with the
+// action lists.
+
+#include <cstdint>
+#include <span>
+
+#include "engine/corvane/propertysystem/propertybag.h"
+
+class SimManager;
+
+// An out-of-control behaviour: how far and how sharply a thrown unit flies.
+struct OutOfControlInfo
+{
+    float minDistance = 10.0f;
+    float maxDistance = 25.0f;
+    float maxTurnAngle = 1.5707964f;  // radians
+    float lowestSpeedFromTurnAllowed = 0.5f;
+};
+
+// Reads an out-of-control behaviour from the current table; a maximum distance below the
+// minimum is raised to it with a warning.
+void ReadOutOfControlInfo(OutOfControlInfo& out, AttributesInterface& attributes);
+
+class ExtremeDeathExtInfo final : public PropertyBagTemplate<ExtremeDeathExtInfo, 0, false>
+{
+public:
+    static const PropertyBagKey kKey;
+
+    struct DeathRecord
+    {
+        bool enabled = false;
+    };
+    struct KillChoice
+    {
+        float chanceToUse = 1.0f;
+        int32_t extremeKillID = -1;  // index in "extremekill_ids"; -1 when not found
+    };
+
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+
+    // The kill of the first choice (the custom ones when the bag has them, else `defaults`)
+    // whose death record is enabled and whose draw ('XKIL') is not above its chance; -1 when
+    // none is taken. A choice without a death record (id -1 or beyond the table) is skipped
+    // without a draw.
+    int32_t ChooseExtremeKill(std::span<const KillChoice> defaults, SimManager& random) const;
+
+    PropertyBagVector<DeathRecord> tableOfDeath;  // by "extremekill_ids" index
+    bool hasCustomOOCInfo = false;
+    OutOfControlInfo customOOCInfo;
+    bool hasCustomExtremeKills = false;
+    PropertyBagVector<KillChoice> customExtremeKills;
+    int32_t minOOCTime = 0;  // ticks
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+// Hit points and what happens at death ("health_ext", group type 0, not required): wreck,
+// ragdoll, unconsciousness, regeneration, targeting, resurrection times.
+//
+//   health_ext = {
+//       hitpoints = 120,
+//       regeneration = 0.5,                   -- per second, kept per tick
+//       death_seconds = 2,                    -- -1 for none
+//       wreck_entity = "ebps\vendrake\wreck",
+//       wargear_drop_type = "infantry_drop",  -- "unit_wargear_drop_type"
+//       unconscious_on_death = { enabled = true, time_until_death = 30 },
+//       world_object = { is_targetable = false },
+//       resurrection = { max_depreciation_time = 100, min_depreciation_time = 10 },
+//   }
+//
+// The death and unconscious action lists and the resource amounts (granted on death,
+// resurrection costs) come with the action lists and the economy.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/corvane/propertysystem/propertybag.h"
+#include "engine/math/vector.h"
+#include "engine/util/dcakey.h"
+
+class HealthExtInfo final : public PropertyBagTemplate<HealthExtInfo, 0, false>
+{
+public:
+    static const PropertyBagKey kKey;
+    static constexpr size_t kMaxEntityNameLength = 255;
+    static constexpr int32_t kNoDeathTime = -1;
+
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    void PostLoadValidate(const PropertyBagGroup& group) override;
+    void CollectDependencies(IPBGDependencyCollector& collector) const override;
+
+    // Death
+    bool deathRagdoll = false;
+    std::string wreckEntity;    // a blueprint name, empty for none
+    std::string rebuiltEntity;  // a blueprint name, empty for none
+    Math::Vector2f wreckOffset;
+    int32_t deathTime = 10;  // ticks, kNoDeathTime for none
+    float deathFadeTime = 0.0f;
+    bool deleteWhenDead = true;
+    bool removeFromPathfindingOnDeath = true;
+    bool revealToAllOnDeath = false;
+    bool regenerationDisabled = true;
+    bool uiCanScuttle = false;
+    bool salvageableWreck = false;
+    bool keepWreckOwnership = false;
+    bool invincible = false;
+    bool invincibleTeamWeapon = false;
+    bool remotelyDetonated = false;
+    bool canRepair = false;
+    bool receiveWeaponCoverModifiers = false;
+
+    // Unconsciousness
+    bool unconsciousEnabled = false;
+    bool causeSquadToHunker = false;
+    float healthRatioToRevive = 0.1f;
+    int32_t timeUntilDeath = 0;  // tenths of a second
+
+    // Targeting and wargear
+    int32_t wargearDropType = 0;  // index in "unit_wargear_drop_type"
+    bool targetable = false;
+    bool meleeable = true;
+    bool autoTargetable = true;
+
+    // Resurrection, in ticks
+    int32_t maxDepreciationTime = 1000;
+    int32_t minDepreciationTime = 100;
+    int32_t perLevelDepreciationTime = 50;
+    dca::Key reviveTerrainAction;
+
+    // Hit points
+    float hitpoints = 50.0f;
+    float regeneration = 0.0f;  // per tick
+    float regenerationInCombatMultiplier = 1.0f;
+    float regenerationWhileUnconsciousMultiplier = 1.0f;
+    float rearDamageMultiplier = 1.0f;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+// A squad leader ("leader_ext", group type 0, not required): whether it shares damage with its
+// squad and whether it can be reinforced.
+//
+//   leader_ext = { share_damage = true, can_reinforce = false }
+
+#include "engine/corvane/propertysystem/propertybag.h"
+
+class LeaderExtInfo final : public PropertyBagTemplate<LeaderExtInfo, 0, false>
+{
+public:
+    static const PropertyBagKey kKey;
+
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+
+    bool shareDamage = true;
+    bool canReinforce = false;
+};

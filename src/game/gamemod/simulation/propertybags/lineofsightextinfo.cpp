@@ -1,0 +1,89 @@
+#include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
+
+#include "engine/corvane/propertysystem/entityextinfo.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/debug/content.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/stubbags.h"
+
+const PropertyBagKey LineOfSightExtInfo::kKey{"line_of_sight_ext"};
+
+namespace
+{
+constexpr int kMessageError = 1;
+constexpr int kContentBlueprint = 2;
+
+bool IsSet(const BagValues* bag, const char* field)
+{
+    float value = 0.0f;
+    return bag != nullptr && bag->GetValueTable().Find(field, value) && value != 0.0f;
+}
+
+// The first reason why the blueprint cannot block shots; null when it can.
+const char* FindShotBlockingProblem(const PropertyBagGroup& group)
+{
+    const ImpassExtInfo* impass = Query<ImpassExtInfo>(group);
+    if (impass == nullptr)
+    {
+        return "This object is shot blocking but does not have an impass_ext.  Shot blocking "
+               "disabled for this object.";
+    }
+    if (!IsSet(impass, "land"))
+    {
+        return "This object is shot blocking but does not block land units in the impass_ext.  "
+               "Shot blocking disabled for this object.";
+    }
+    if (Query<HoldExtInfo>(group) == nullptr &&
+        IsSet(Query<ObjCoverExtInfo>(group), "is_obj_cover"))
+    {
+        return "This object is shot blocking and is also object cover (see obj_cover_ext flag "
+               "is_obj_cover).  Shot blocking disabled for this object.";
+    }
+    const EntityExtInfo* entity = Query<EntityExtInfo>(group);
+    if (entity == nullptr || !entity->spatialBucket)
+    {
+        return "This object is shot blocking but is not set to be in spatial bucket.  Shot "
+               "blocking disabled for this object. Please enable spatial bucket in "
+               "entity_blueprint_ext.";
+    }
+    return nullptr;
+}
+}  // namespace
+
+void LineOfSightExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
+{
+    prop::GetBoolWithDefault(attributes, "is_shot_blocking", false, isShotBlocking);
+    prop::GetBoolWithDefault(attributes, "use_blocking_box", false, useBlockingBox);
+    attributes.EnterTable("blocking_box");
+    prop::GetFloatWithDefault(attributes, "x", 0.0f, blockingBox[0]);
+    prop::GetFloatWithDefault(attributes, "y", 0.0f, blockingBox[1]);
+    prop::GetFloatWithDefault(attributes, "z", 0.0f, blockingBox[2]);
+    attributes.LeaveTable();
+}
+
+void LineOfSightExtInfo::PostLoadValidate(const PropertyBagGroup& group)
+{
+    if (!isShotBlocking)
+    {
+        return;
+    }
+    if (const char* problem = FindShotBlockingProblem(group))
+    {
+        isShotBlocking = false;
+        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(), "%s",
+                              problem);
+        return;
+    }
+    const EntityExtInfo& entity = *Query<EntityExtInfo>(group);  // checked above
+    if (useBlockingBox && (blockingBox[0] > entity.simBoxX || blockingBox[2] > entity.simBoxZ))
+    {
+        blockingBox[0] = blockingBox[0] > entity.simBoxX ? entity.simBoxX : blockingBox[0];
+        blockingBox[2] = blockingBox[2] > entity.simBoxZ ? entity.simBoxZ : blockingBox[2];
+        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+                              "This object has shot blocking scale bigger than sim box dimension.  "
+                              "Shot blocking scale has been min-capped to sim box size. Please fix "
+                              "the scale in line_of_sight_ext.");
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// How a squad reacts to fire ("squad_combat_behaviour_ext", group type 1, not required):
+// courage and suppression, retreat, the accuracy wind-up, leash and help distances and the
+// squad plans of its attacks.
+//
+//   squad_combat_behaviour_ext = {
+//       can_retreat = true,
+//       accuracy_windup = { initial = 0.5, windup = 2 },   -- seconds, kept in ticks
+//       suppression = { can_be_suppressed = true, starting_courage = 100,
+//                       courage_regen_rate = 10, suppression_resistance = 0.2,
+//                       disable_moving_firing_while_suppressed = true },
+//       weapon_stance = "melee",                           -- 1 for "melee", else 0
+//       melee_leash_distance = 60, melee_idle_leash_distance = 500,
+//       idle_leash_distance = 0, call_for_help_distance = 30,
+//       in_melee_time_override = 0, reveal_self_attacker_time_use = false,
+//       reveal_self_attacker_time = 0,
+//       plans = { melee_plan = "squad_plan\charge" },
+//   }
+//
+// The suppressed action list comes with the action lists; the shared "disable moving firing"
+// modifier with the modifier data of the bags.
+
+#include <cstdint>
+
+#include "engine/corvane/propertysystem/propertybag.h"
+
+class SquadCombatBehaviourExtInfo final
+    : public PropertyBagTemplate<SquadCombatBehaviourExtInfo, 1, false>
+{
+public:
+    static const PropertyBagKey kKey;
+
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    void CollectDependencies(IPBGDependencyCollector& collector) const override;
+
+    bool canBeSuppressed = false;
+    bool canRetreat = true;
+    bool disableMovingFiringWhileSuppressed = true;
+    float courageRegenRate = 1.0f;  // per tick
+    float startingCourage = 100.0f;
+    float suppressionResistance = 0.0f;
+    int32_t inMeleeTimeOverride = 0;  // ticks
+    bool revealSelfAttackerTimeUse = false;
+    int32_t revealSelfAttackerTime = 0;  // ticks
+    const PropertyBagGroup* idleRetaliationPlan = nullptr;
+    const PropertyBagGroup* rangedAttackPlan = nullptr;
+    const PropertyBagGroup* setupWeaponAttackPlan = nullptr;
+    const PropertyBagGroup* meleePlan = nullptr;
+    int32_t weaponStance = 0;  // 1 melee
+    float meleeLeashDistance = 60.0f;
+    float meleeIdleLeashDistance = 500.0f;
+    float idleLeashDistance = 0.0f;
+    float callForHelpDistance = 0.0f;
+    float accuracyWindupInitial = 1.0f;
+    int32_t accuracyWindup = 0;  // ticks
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+// A squad that can jump to a point ("squad_jump_ext", group type 1, not required).
+//
+//   squad_jump_ext = {
+//       jump_info = { jump_distance_max = 30, ... },
+//       jump_delay_max = 0.3,          -- seconds, kept in ticks
+//       test_3d_range = false,
+//       energy_cost = 10,
+//       energy_per_distance = 1,
+//   }
+//
+// The targeting reticule and the requirements come with the UI data and the requirements.
+
+#include <cstdint>
+
+#include "engine/corvane/propertysystem/propertybag.h"
+#include "game/gamemod/simulation/propertybags/jumpinfo.h"
+
+class SquadJumpExtInfo final : public PropertyBagTemplate<SquadJumpExtInfo, 1, false>
+{
+public:
+    static const PropertyBagKey kKey;
+
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+
+    JumpInfo jumpInfo;
+    int32_t jumpDelayMax = 3;  // ticks
+    float energyPerDistance = 1.0f;
+    float energyCost = 0.0f;
+    bool test3DRange = false;
+};

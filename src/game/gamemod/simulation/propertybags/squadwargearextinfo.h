@@ -1,0 +1,21 @@
+#pragma once
+
+// A squad's default wargear ("squad_wargear_ext", group type 1, not required).
+//
+//   squad_wargear_ext = { default_wargear = { ... },
+//                         should_reequip_nonleaders_when_equipping_leaders = true }
+
+#include <vector>
+
+#include "engine/corvane/propertysystem/propertybag.h"
+
+class SquadWargearExtInfo final : public PropertyBagTemplate<SquadWargearExtInfo, 1, false>
+{
+public:
+    static const PropertyBagKey kKey;
+
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+
+    std::vector<const PropertyBagGroup*> defaultWargear;
+    bool shouldReequipNonleadersWhenEquippingLeaders = true;
+};

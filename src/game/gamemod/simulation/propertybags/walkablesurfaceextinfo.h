@@ -1,0 +1,36 @@
+#pragma once
+
+// An entity others can walk on, a bridge or a platform ("walkable_surface_ext", group type 0,
+// not required), with the cover it gives.
+//
+//   walkable_surface_ext = {
+//       cover_type = "tp_open",               -- "type_cover"
+//       impassable_edges = true,
+//       impassable_short_edge_override = true,
+//   }
+//
+// The object-cover data reads its cover box with ReadCoverBox.
+
+#include <cstdint>
+
+#include "engine/corvane/propertysystem/propertybag.h"
+
+class AttributesInterface;
+
+class WalkableSurfaceExtInfo final : public PropertyBagTemplate<WalkableSurfaceExtInfo, 0, false>
+{
+public:
+    static const PropertyBagKey kKey;
+
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+
+    int32_t coverType = 0;  // index in "type_cover"
+    bool impassableEdges = true;
+    bool impassableShortEdgeOverride = true;
+    // Handed to the movement code as they stand.
+    float fixedValues[4] = {200.0f, 2000.0f, -90.0f, 90.0f};
+};
+
+// Reads the "coverbox" table of the current table: "offset" x and z (-1000..1000, default 0)
+// and "scale" x and z (0.01..64, default 0.01). False, with nothing written, without the table.
+bool ReadCoverBox(AttributesInterface& attributes, float scale[2], float offset[2]);

@@ -1,0 +1,52 @@
+#pragma once
+
+// The wargear an entity wears before the player equips any ("wargear_ext", group type 0, not
+// required): a default set, and further sets that replace it once the unit has reached a level.
+//
+//   wargear_ext = {
+//       default_wargear = { "wargear\wargear\ember_charm" },
+//       default_wargear_levels = {
+//           { minimum_level = 5, priority = 0, wargear = { "wargear\wargear\slate_pauldron" } },
+//       },
+//   }
+//
+// The level sets are kept by ascending priority, then descending minimum level; equal keys keep
+// file order. The sets' requirements come with the requirements.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/corvane/propertysystem/propertybag.h"
+
+class WargearExtInfo final : public PropertyBagTemplate<WargearExtInfo, 0, false>
+{
+public:
+    static const PropertyBagKey kKey;
+
+    struct LevelRecord
+    {
+        int32_t minimumLevel = 0;
+        int32_t priority = 0;
+        std::vector<const PropertyBagGroup*> wargear;
+    };
+    using WargearList = std::vector<const PropertyBagGroup*>;
+    // Whether a level record's requirements pass for the unit asked about.
+    using RequirementCheck = std::function<bool(const LevelRecord&)>;
+
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    void CollectDependencies(IPBGDependencyCollector& collector) const override;
+
+    // The list of the first sorted record whose minimum level is not above `level` and whose
+    // requirements pass (all pass without a check); the default list when none does.
+    const WargearList& SelectDefaultWargear(int32_t level,
+                                            const RequirementCheck& passes = {}) const;
+    size_t GetDefaultWargearCount(int32_t level, const RequirementCheck& passes = {}) const;
+    // Null past the count.
+    const PropertyBagGroup* GetDefaultWargearAt(size_t index, int32_t level,
+                                                const RequirementCheck& passes = {}) const;
+
+    WargearList defaultWargear;
+    PropertyBagVector<LevelRecord> defaultWargearLevels;
+    WargearList allWargear;  // the default list, then every record's, for the dependencies
+};

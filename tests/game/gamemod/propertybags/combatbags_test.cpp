@@ -1,0 +1,1084 @@
+// The fighting data of the blueprints: weapon families, damage types, materials and hit
+// materials, weapons and their damage rate, hardpoints.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/simmanager.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/util/attrib/attrbinary.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/combatextinfo.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/mineextinfo.h"
+#include "game/gamemod/simulation/propertybags/projectileextinfo.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemod/simulation/propertybags/squadwargearextinfo.h"
+#include "game/gamemod/simulation/propertybags/undulateextinfo.h"
+#include "game/gamemod/simulation/propertybags/walkablesurfaceextinfo.h"
+#include "support/contentcapture.h"
+#include "support/tempfolder.h"
+
+namespace
+{
+using testsupport::ContentCapture;
+
+constexpr const char* kFamilies = R"(attrib 1
+type_cover = { "tp_open", "tp_light", "tp_heavy" }
+type_armour = { "infantry", "vehicle" }
+type_unit_class = { "line", "assault" }
+type_construction_menu = { "core" }
+)";
+
+constexpr const char* kTuningKeys[] = {
+    "achievements",   "attention",   "bastion", "building_info",
+    "campaign",       "combat",      "cover",   "fog_of_war",
+    "hold",           "leveling",    "morale",  "multiplayer",
+    "out_of_control", "pathfinding", "player",  "sim_animator_info",
+    "sound",          "squad",       "ui",      "victory_point",
+    "wargear",        "world"};
+
+// A blueprint folder in a temporary folder, with the families, an empty tuning file, a flame
+// damage type and a family of it; tests add their own files and load.
+class CombatBags : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
+        fs::FilePath::AddAlias("CombatTest", "folder", m_folder.Path(), 0);
+        Write("attributes.attr", kFamilies);
+        std::string tuning = "attrib 1\n";
+        for (const char* key : kTuningKeys)
+        {
+            tuning += std::string(key) + " = {}\n";
+        }
+        Write("Tuning/tuning.attr", tuning);
+        Write("weapons/Weapon_Damage/flame.attr",
+              "attrib 1\nweapon_damage_bag = { armour_damage_multipliers = { vehicle = 0.5 } }\n");
+        Write(
+            "weapons/Weapon_Family/fire.attr",
+            "attrib 1\nweapon_family_bag = { damage_type = \"WEAPONS\\WEAPON_DAMAGE\\FLAME\" }\n");
+    }
+    void TearDown() override
+    {
+        PropertyBagGroupManager::Destroy();
+        FamilyManager::Destroy();
+        fs::FilePath::RemoveAlias("CombatTest");
+    }
+
+    void Write(const std::string& name, const std::string& text) { m_folder.Write(name, text); }
+
+    bool Load()
+    {
+        if (!FamilyManager::Create("CombatTest:"))
+        {
+            return false;
+        }
+        PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
+        GameBlueprints::SetUpDatabase(manager, "CombatTest:");
+        return manager.LoadAll();
+    }
+
+    static const PropertyBagGroup& Group(const char* name)
+    {
+        const PropertyBagGroup* group = PropertyBagGroupManager::Instance()->GetGroup(name);
+        EXPECT_NE(group, nullptr) << name;
+        return *group;
+    }
+
+    testsupport::TempFolder m_folder;
+};
+}  // namespace
+
+TEST(WeaponFamilyBag, ReceivedDamageModifierByDamageTypeName)
+{
+    const struct
+    {
+        const char* name;
+        int32_t modifier;
+    } cases[] = {
+        {"weapons\\weapon_damage\\piercing", 21},
+        {"weapons\\weapon_damage\\melee", 22},
+        {"weapons\\weapon_damage\\melee_heavy", 23},
+        {"WEAPONS\\WEAPON_DAMAGE\\FLAME", 25},
+        {"weapons\\weapon_damage\\detonation", 28},
+        {"weapons\\weapon_damage\\flamethrower", 57},  // begins like flame only
+        {"weapons\\weapon_damage\\", 57},
+        {"flame", 57},
+        {"", 57},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(WeaponFamilyBag::ReceivedDamageModifierFor(c.name), c.modifier) << c.name;
+    }
+}
+
+TEST_F(CombatBags, FamiliesDamageTypesMaterialsAndHitMaterials)
+{
+    ContentCapture capture;
+    Write("weapons/Weapon_Damage/flame_longer.attr", "attrib 1\nweapon_damage_bag = {}\n");
+    Write("weapons/Weapon_Family/long.attr",
+          "attrib 1\nweapon_family_bag = { damage_type = \"weapons\\weapon_damage\\flame_longer\","
+          " accuracy_vs_size = { tiny = 0.3, huge = 2 }, preferred_auto_target_unit_type = "
+          "\"assault\", garrison_info = { damages_all_occupants = true } }\n");
+    Write("Hit_Material/dirt.attr",
+          "attrib 1\nhit_material_bag = { fx_material_name = \"dirt\" }\n");
+    Write("Material/plain.attr", "attrib 1\nmaterial_bag = {}\n");
+    Write("Material/rock.attr",
+          "attrib 1\nmaterial_bag = { cover_type = \"TP_HEAVY\", priority = 7, "
+          "hit_material = \"hit_material\\dirt\" }\n");
+    ASSERT_TRUE(Load()) << PropertyBagGroupManager::Instance()->GetLoadErrors()[0];
+
+    const WeaponFamilyBag& fire = *RequireWeaponFamilyBag(Group("weapons\\weapon_family\\fire"));
+    EXPECT_EQ(fire.receivedDamageModifier, 25);
+    EXPECT_EQ(fire.damageBag, RequireWeaponDamageBag(Group("weapons\\weapon_damage\\flame")));
+    EXPECT_EQ(fire.accuracyVsSize, (std::array<float, 5>{0.1f, 0.1f, 0.5f, 0.8f, 1.0f}));
+    EXPECT_TRUE(fire.attacksOccupants);
+    EXPECT_EQ(fire.preferredAutoTargetUnitType, -1);
+    const WeaponFamilyBag& longer = *RequireWeaponFamilyBag(Group("weapons\\weapon_family\\long"));
+    EXPECT_EQ(longer.receivedDamageModifier, 57);
+    EXPECT_EQ(longer.accuracyVsSize[0], 0.3f);
+    EXPECT_EQ(longer.accuracyVsSize[4], 1.0f);  // clamped, with a warning
+    EXPECT_EQ(longer.preferredAutoTargetUnitType, 1);
+    EXPECT_TRUE(longer.damagesAllOccupants);
+
+    // Every multiplier not named is 1.
+    const WeaponDamageBag& flame = *fire.damageBag;
+    EXPECT_EQ(flame.armourDamageMultipliers, (PropertyBagVector<float>{1.0f, 0.5f}));
+    EXPECT_EQ(flame.coverDamageMultipliers, (PropertyBagVector<float>{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(longer.damageBag->armourDamageMultipliers, (PropertyBagVector<float>{1.0f, 1.0f}));
+    EXPECT_EQ(longer.damageBag->coverAccuracyMultipliers.size(), 3u);
+
+    const PropertyBagGroup& dirt = Group("hit_material\\dirt");
+    EXPECT_STREQ(dca::GetString(RequireHitMaterialBag(dirt)->fxMaterialName), "dirt");
+    const MaterialBag& plain = *RequireMaterialBag(Group("material\\plain"));
+    EXPECT_EQ(plain.coverType, 0);  // "tp_open", reported
+    EXPECT_EQ(plain.hitMaterial, &dirt);
+    EXPECT_EQ(capture.Count("material\\plain: Invalid cover type requested: "), 1u);
+    const MaterialBag& rock = *RequireMaterialBag(Group("material\\rock"));
+    EXPECT_EQ(rock.coverType, 2);
+    EXPECT_EQ(rock.priority, 7);
+    EXPECT_EQ(rock.hitMaterial, &dirt);
+}
+
+TEST_F(CombatBags, AMaterialWithoutTheDefaultHitMaterialHasNone)
+{
+    Write("Material/plain.attr", "attrib 1\nmaterial_bag = { cover_type = \"tp_light\" }\n");
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(RequireMaterialBag(Group("material\\plain"))->hitMaterial, nullptr);
+}
+
+// A family without a damage type fails the load with a listed error naming it, never a stop.
+TEST_F(CombatBags, AFamilyWithoutDamageTypeFailsTheLoadNamingIt)
+{
+    ContentCapture capture;
+    Write("weapons/Weapon_Family/empty.attr", "attrib 1\nweapon_family_bag = {}\n");
+    Write("weapons/Weapon_Family/wrong.attr",
+          "attrib 1\nweapon_family_bag = { damage_type = \"weapons\\weapon_family\\fire\" }\n");
+    EXPECT_FALSE(Load());
+    const std::vector<std::string>& errors = PropertyBagGroupManager::Instance()->GetLoadErrors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("the weapon family \"weapons\\weapon_family\\empty\" has no weapon "
+                             "damage bag"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[1].find("weapons\\weapon_family\\wrong"), std::string::npos);
+    EXPECT_EQ(capture.Count("Invalid damage_type!"), 2u);
+    EXPECT_EQ(RequireWeaponFamilyBag(Group("weapons\\weapon_family\\empty"))->damageBag, nullptr);
+}
+
+TEST(WeaponBag, DamageRate)
+{
+    struct Case
+    {
+        const char* what;
+        float damage;
+        int32_t cooldown, windUp, windDown, reloadMin, reloadMax, frequencyMin, frequencyMax;
+        bool burst;
+        int32_t burstMin, burstMax;
+        float rateOfFire;
+        float rate;
+    };
+    const Case cases[] = {
+        {"single shots, no reload", 10, 10, 0, 0, 0, 0, 0, 0, false, 0, 0, 0, 10.0f},
+        {"wind-up and wind-down lengthen the cycle", 10, 10, 5, 5, 0, 0, 0, 0, false, 0, 0, 0,
+         5.0f},
+        // cycle (0 + 10) x 2 + 20 = 40, total 2 x 10
+        {"a reload every two shots", 10, 10, 0, 0, 10, 30, 2, 2, false, 0, 0, 0, 5.0f},
+        // length 10, cycle 10 + 10 = 20, total 1 x 0.5 x 4 x 10 = 20
+        {"bursts without reload", 4, 10, 0, 0, 0, 0, 0, 0, true, 5, 15, 0.5f, 10.0f},
+        // length 10, cycle 20 + (10 + 10) x 2 = 60, total 2 x 4 x 10 = 80 (rate 0: the damage)
+        {"bursts and reloads", 4, 10, 0, 0, 20, 20, 2, 2, true, 10, 10, 0.0f, 80.0f / 60.0f * 10},
+        {"no cycle at all", 7, 0, 0, 0, 0, 0, 0, 0, false, 0, 0, 0, 7.0f},
+        {"no damage", 0, 10, 0, 0, 0, 0, 0, 0, false, 0, 0, 0, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        WeaponBag bag;
+        bag.damageHp = c.damage;
+        bag.cooldown = c.cooldown;
+        bag.windUp = c.windUp;
+        bag.windDown = c.windDown;
+        bag.reloadTimeMin = c.reloadMin;
+        bag.reloadTimeMax = c.reloadMax;
+        bag.reloadFrequencyMin = c.frequencyMin;
+        bag.reloadFrequencyMax = c.frequencyMax;
+        bag.hasBurst = c.burst;
+        bag.burstTimeMin = c.burstMin;
+        bag.burstTimeMax = c.burstMax;
+        bag.rateOfFire = c.rateOfFire;
+        EXPECT_FLOAT_EQ(bag.GetDamageRate(), c.rate) << c.what;
+    }
+}
+
+TEST_F(CombatBags, WeaponsReadTheirCycleInTicksAndBurstsOnlyWithATemplate)
+{
+    Write("weapons/Weapon/rifle.attr", R"(attrib 1
+weapon_bag = {
+	weapon_family = "weapons\weapon_family\fire",
+	damage_hp = 12,
+	range = { min = 5, max = 2 },
+	cooldown = 1.5,
+	fire = { wind_up = 0.2 },
+	reload = { duration = { min = 3, max = 1 }, frequency = { min = 4 } },
+	burst_info = <burst> { duration = { min = 0, max = 2 }, rate_of_fire = 20 },
+	anim_table = { state_name = "rifle" },
+}
+)");
+    Write("weapons/Weapon/plain.attr",
+          "attrib 1\nweapon_bag = { burst_info = { rate_of_fire = 20 }, is_melee = true, "
+          "range = { min = 3 } }\n");
+    ASSERT_TRUE(Load());
+    const WeaponBag& rifle = *RequireWeaponBag(Group("weapons\\weapon\\rifle"));
+    EXPECT_EQ(rifle.familyBag, RequireWeaponFamilyBag(Group("weapons\\weapon_family\\fire")));
+    EXPECT_EQ(rifle.rangeMin, 5.0f);
+    EXPECT_EQ(rifle.rangeMax, 5.0f);  // raised to the minimum
+    EXPECT_EQ(rifle.cooldown, 15);
+    EXPECT_EQ(rifle.windUp, 2);
+    EXPECT_EQ(rifle.reloadTimeMin, 30);
+    EXPECT_EQ(rifle.reloadTimeMax, 30);
+    EXPECT_EQ(rifle.reloadFrequencyMax, 4);
+    EXPECT_TRUE(rifle.hasBurst);
+    EXPECT_EQ(rifle.burstTimeMin, 1);
+    EXPECT_EQ(rifle.burstTimeMax, 20);
+    EXPECT_FLOAT_EQ(rifle.rateOfFire, 2.0f);
+    EXPECT_STREQ(dca::GetString(rifle.animStateName), "rifle");
+    const WeaponBag& plain = *RequireWeaponBag(Group("weapons\\weapon\\plain"));
+    EXPECT_FALSE(plain.hasBurst);
+    EXPECT_EQ(plain.rateOfFire, 0.0f);
+    EXPECT_EQ(plain.cooldown, 5);
+    EXPECT_EQ(plain.rangeMin, 0.0f);  // melee
+    EXPECT_EQ(plain.familyBag, nullptr);
+}
+
+TEST(CombatExtInfo, ParseHardpointName)
+{
+    const struct
+    {
+        const char* text;
+        int32_t index;
+    } cases[] = {
+        {"hardpoint_1", 0},
+        {"hardpoint_12", 11},
+        {"hardpoint_0", -1},
+        {"hardpoint_", -1},
+        {"hardpoint_-3", -1},
+        {"hardpoint_2x", 1},
+        {"hardpoint_99999999999999999999", -1},
+        {"Hardpoint_1", -1},
+        {"hard", -1},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ParseHardpointName(c.text), c.index) << c.text;
+    }
+}
+
+TEST_F(CombatBags, HardpointsKeepTheirUsableWeaponsInOrder)
+{
+    ContentCapture capture;
+    Write("weapons/Weapon/rifle.attr",
+          "attrib 1\nweapon_bag = { weapon_family = \"weapons\\weapon_family\\fire\", "
+          "range = { max = 25 } }\n");
+    Write("weapons/Weapon/mortar.attr",
+          "attrib 1\nweapon_bag = { weapon_family = \"weapons\\weapon_family\\fire\", "
+          "range = { max = 60 } }\n");
+    Write("SBPs/line.attr",
+          "attrib 1\nsquad_loadout_ext = {}\nsquad_ui_ext = {}\n"
+          "squad_formation_ext = {}\n");
+    Write("EBPs/gunner.attr", R"(attrib 1
+entity_blueprint_ext = {}
+combat_ext = {
+	hardpoints = {
+		{
+			weapon_table = {
+				{ weapon = "weapons\weapon\rifle", heading = { 0, 0, 0 }, type = "Squad", length = 2 },
+				{ weapon = "" },
+				{ weapon = "weapons\weapon\mortar" },
+			},
+			default_position_info = { origin = { 1, 2, 3 }, muzzle_length = 0.5 },
+		},
+		{
+			weapon_table = {
+				{ weapon = "sbps\line", type = "squad" },
+				{ weapon = "weapons\weapon\mortar", type = "squad", origin = { x = 4 } },
+				{ weapon = "weapons\weapon\rifle", type = "accessory" },
+			},
+		},
+	},
+}
+)");
+    Write("EBPs/empty.attr",
+          "attrib 1\nentity_blueprint_ext = {}\ncombat_ext = { hardpoints = {} }\n");
+    ASSERT_TRUE(Load()) << PropertyBagGroupManager::Instance()->GetLoadErrors()[0];
+    const CombatExtInfo& combat = *QueryCombatExtInfo(Group("ebps\\gunner"));
+    ASSERT_EQ(combat.hardpoints.size(), 2u);
+    const CombatExtInfo::HardpointInfo& first = combat.hardpoints[0];
+    EXPECT_EQ(first.index, 0);
+    ASSERT_EQ(first.weapons.size(), 1u);  // the second names nothing: the third is ignored
+    EXPECT_EQ(first.weapons[0].heading, (Math::Vector3f{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(first.weapons[0].type, CombatExtInfo::kTypeDefault);
+    EXPECT_EQ(first.weapons[0].length, 2.0f);
+    EXPECT_EQ(first.defaultOrigin, (Math::Vector3f{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(first.defaultHeading, (Math::Vector3f{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(first.muzzleLength, 0.5f);
+    EXPECT_EQ(capture.Count("weapon heading is invalid"), 1u);
+    EXPECT_EQ(capture.Count("weapon type for weapon weapons\\weapon\\rifle is invalid"), 1u);
+    EXPECT_EQ(capture.Count("the 1 entries after it are ignored"), 1u);
+
+    // A squad named as a weapon is dropped with a message; the entries after it stay.
+    const CombatExtInfo::HardpointInfo& second = combat.hardpoints[1];
+    EXPECT_EQ(second.index, 1);
+    ASSERT_EQ(second.weapons.size(), 2u);
+    EXPECT_EQ(second.weapons[0].weapon, &Group("weapons\\weapon\\mortar"));
+    EXPECT_EQ(second.weapons[0].type, CombatExtInfo::kTypeSquad);
+    EXPECT_EQ(second.weapons[0].origin, (Math::Vector3f{4.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(second.weapons[1].type, CombatExtInfo::kTypeAccessory);
+    EXPECT_EQ(capture.Count("ebps\\gunner: weapon property bag is invalid"), 1u);
+    EXPECT_EQ(combat.GetMaxWeaponRange(), 60.0f);
+
+    EXPECT_TRUE(QueryCombatExtInfo(Group("ebps\\empty"))->hardpoints.empty());
+    EXPECT_EQ(QueryCombatExtInfo(Group("ebps\\empty"))->GetMaxWeaponRange(), 0.0f);
+}
+
+TEST_F(CombatBags, HealthDeathUnconsciousnessAndResurrectionTimes)
+{
+    ContentCapture capture;
+    Write("EBPs/plain.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nhealth_ext = { death_ragdoll = true }\n");
+    Write("EBPs/sleeper.attr", R"(attrib 1
+entity_blueprint_ext = {}
+health_ext = {
+	hitpoints = 120,
+	regeneration = 2,
+	death_seconds = -1,
+	death_ragdoll = true,
+	wreck_entity = "ebps\nothing",
+	wargear_drop_type = "no_such_drop",
+	unconscious_on_death = { enabled = true, time_until_death = 3e38 },
+	resurrection = { min_depreciation_time = 50, max_depreciation_time = 20 },
+}
+)");
+    Write("EBPs/guard.attr", R"(attrib 1
+entity_blueprint_ext = {}
+health_ext = {
+	is_invincible_team_weapon = true,
+	unconscious_on_death = { enabled = true, time_until_death = 2.55 },
+}
+)");
+    ASSERT_TRUE(Load());
+    const HealthExtInfo& plain = *QueryHealthExtInfo(Group("ebps\\plain"));
+    EXPECT_EQ(plain.hitpoints, 50.0f);
+    EXPECT_TRUE(plain.deathRagdoll);  // no unconsciousness: kept
+    EXPECT_FALSE(plain.unconsciousEnabled);
+    EXPECT_EQ(plain.deathTime, 10);
+    EXPECT_EQ(plain.maxDepreciationTime, 1000);
+    EXPECT_EQ(plain.minDepreciationTime, 100);
+    EXPECT_EQ(plain.perLevelDepreciationTime, 50);
+
+    const HealthExtInfo& sleeper = *QueryHealthExtInfo(Group("ebps\\sleeper"));
+    EXPECT_EQ(sleeper.hitpoints, 120.0f);
+    EXPECT_FLOAT_EQ(sleeper.regeneration, 0.2f);
+    EXPECT_EQ(sleeper.deathTime, HealthExtInfo::kNoDeathTime);
+    EXPECT_TRUE(sleeper.unconsciousEnabled);
+    EXPECT_FALSE(sleeper.deathRagdoll);            // unconsciousness wins
+    EXPECT_EQ(sleeper.timeUntilDeath, INT32_MAX);  // saturated
+    EXPECT_EQ(sleeper.maxDepreciationTime, 200);
+    EXPECT_EQ(sleeper.minDepreciationTime, 200);
+    EXPECT_EQ(capture.Count("min_depreciation_time > max_depreciation_time"), 1u);
+    EXPECT_EQ(capture.Count("The wreck entity ebps\\nothing, defined for ebps\\sleeper, is not a "
+                            "valid blueprint."),
+              1u);
+    EXPECT_EQ(capture.Count("Bad unit_wargear_drop_type enum no_such_drop while reading "
+                            "health_ext"),
+              1u);
+    EXPECT_EQ(sleeper.wargearDropType, -1);  // the family has no "none"
+
+    // A team weapon cannot fall unconscious.
+    const HealthExtInfo& guard = *QueryHealthExtInfo(Group("ebps\\guard"));
+    EXPECT_FALSE(guard.unconsciousEnabled);
+    EXPECT_EQ(guard.timeUntilDeath, 25);
+    EXPECT_EQ(capture.Count("Cannot be both an invicible squad weapon"), 1u);
+}
+
+TEST_F(CombatBags, EngineerMenusRadiusAndRangeIndicator)
+{
+    ContentCapture capture;
+    Write("ui/area_outlines/shapes/circle/ring.attr", "attrib 1\narea_outline_circle_bag = {}\n");
+    Write("EBPs/builder.attr", R"(attrib 1
+entity_blueprint_ext = {}
+engineer_ext = {
+	construction_menus = {
+		{ construction_type = "" },
+		{ construction_type = "advanced", priority = 2 },
+		{ construction_type = "CORE" },
+	},
+	structures = { "ebps\plain" },
+	max_build_radius = 0,
+	user_interface = { max_range_indicator = "ui\area_outlines\shapes\circle\ring" },
+}
+)");
+    Write("EBPs/other.attr", R"(attrib 1
+entity_blueprint_ext = {}
+engineer_ext = {
+	max_build_radius = 4,
+	user_interface = { max_range_indicator = "ebps\plain" },
+}
+)");
+    Write("EBPs/plain.attr", "attrib 1\nentity_blueprint_ext = {}\n");
+    ASSERT_TRUE(Load());
+    const EngineerExtInfo& builder = *QueryEngineerExtInfo(Group("ebps\\builder"));
+    ASSERT_EQ(builder.constructionMenus.size(), 2u);  // the empty type adds none
+    EXPECT_EQ(builder.constructionMenus[0].menuType, -1);
+    EXPECT_EQ(builder.constructionMenus[0].priority, 2);
+    EXPECT_EQ(builder.constructionMenus[1].menuType, 0);
+    EXPECT_TRUE(builder.HasConstructionMenu(-1));
+    EXPECT_FALSE(builder.HasConstructionMenu(1));
+    EXPECT_EQ(capture.Count("advanced is not in the construction menu family"), 1u);
+    EXPECT_EQ(builder.structures, (std::vector<const PropertyBagGroup*>{&Group("ebps\\plain")}));
+    EXPECT_EQ(builder.maxBuildRadius, 0.0f);  // no limit
+    EXPECT_EQ(builder.maxBuildRadiusSquared, std::numeric_limits<float>::max());
+    EXPECT_EQ(builder.maxRangeIndicator, &Group("ui\\area_outlines\\shapes\\circle\\ring"));
+
+    // An indicator of another type: a content error and none, never a stop.
+    const EngineerExtInfo& other = *QueryEngineerExtInfo(Group("ebps\\other"));
+    EXPECT_EQ(other.maxRangeIndicator, nullptr);
+    EXPECT_EQ(capture.Count("ebps\\other: Invalid user_interface\\max_range_indicator"), 1u);
+    EXPECT_EQ(other.maxBuildRadiusSquared, 16.0f);
+}
+
+TEST_F(CombatBags, MovingPassTypesTurnPlanAndJumpInfo)
+{
+    ContentCapture capture;
+    Write("passability/land.attr", "attrib 1\npassability_bag = { land = true }\n");
+    Write("passability/jumper.attr", "attrib 1\npassability_bag = { jumper = true }\n");
+    Write("Turn_Plan/tight.attr", "attrib 1\nturn_plan_bag = {}\n");
+    Write("EBPs/runner.attr", R"(attrib 1
+entity_blueprint_ext = {}
+moving_ext = {
+	speed_max = 400,
+	acceleration = 2,
+	rotation_rate = 180,
+	turn_plan = "turn_plan\tight",
+	pass_type = "passability\land",
+	jumping = {
+		enable = true,
+		jump_info = { jump_height = 10, jump_min_height = 12, max_forward_speed = 20,
+		              anticipation_time = 0.5, jump_pass_type = "passability\nowhere" },
+		jump_pass_type = "passability\jumper",
+	},
+}
+)");
+    Write("EBPs/still.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nmoving_ext = { pass_type = \"passability\\lava\" "
+          "}\n");
+    ASSERT_TRUE(Load());
+    const MovingExtInfo& runner = *QueryMovingExtInfo(Group("ebps\\runner"));
+    EXPECT_EQ(runner.speedMax, 300.0f);
+    EXPECT_EQ(runner.acceleration, 2.0f);
+    EXPECT_EQ(runner.deceleration, MovingExtInfo::kNotSet);
+    EXPECT_FLOAT_EQ(runner.rotationRate, 3.14159265f);
+    EXPECT_EQ(runner.turnPlan, &Group("turn_plan\\tight"));
+    EXPECT_EQ(runner.passType, static_cast<int32_t>(Group("passability\\land").GetID()));
+    EXPECT_EQ(runner.jumpPassType, static_cast<int32_t>(Group("passability\\jumper").GetID()));
+    EXPECT_TRUE(runner.jumpingEnabled);
+    EXPECT_EQ(runner.jumpInfo.jumpHeight, 10.0f);
+    EXPECT_EQ(runner.jumpInfo.jumpMinHeight, 10.0f);  // at most the height
+    EXPECT_FLOAT_EQ(runner.jumpInfo.maxForwardSpeed, 2.0f);
+    EXPECT_EQ(runner.jumpInfo.anticipationTime, 5);
+    EXPECT_EQ(runner.jumpInfo.jumpPassTypeID, -1);
+    EXPECT_EQ(capture.Count("Invalid pass type 'passability\\nowhere' for jump_info"), 1u);
+
+    // Unknown and missing pass types are -1 with a warning; an empty turn plan warns too.
+    const MovingExtInfo& still = *QueryMovingExtInfo(Group("ebps\\still"));
+    EXPECT_EQ(still.passType, -1);
+    EXPECT_EQ(still.jumpPassType, -1);
+    EXPECT_EQ(still.turnPlan, nullptr);
+    EXPECT_EQ(still.speedMax, 0.0f);
+    EXPECT_EQ(capture.Count("ebps\\still: WARNING: Invalid pass_type \"passability\\lava\"!"), 1u);
+    EXPECT_EQ(capture.Count("ebps\\still: WARNING: Invalid pass_type \"\"!"), 1u);
+    EXPECT_EQ(capture.Count("ebps\\still: Invalid turn plan name '!"), 1u);
+}
+
+TEST_F(CombatBags, ShotBlockingNeedsImpassSpatialBucketAndFitsTheSimBox)
+{
+    ContentCapture capture;
+    const std::string blocking =
+        "line_of_sight_ext = { is_shot_blocking = true, use_blocking_box = true, "
+        "blocking_box = { x = 5, y = 9, z = 5 } }\n";
+    Write("EBPs/wall.attr",
+          "attrib 1\nentity_blueprint_ext = { sim_box = { x = 3, z = 8 } }\n"
+          "impass_ext = { land = true }\n" +
+              blocking);
+    Write("EBPs/ghost.attr", "attrib 1\nentity_blueprint_ext = {}\n" + blocking);
+    Write("EBPs/fence.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nimpass_ext = { land = false }\n" + blocking);
+    Write("EBPs/cover.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nimpass_ext = { land = true }\n"
+          "obj_cover_ext = { is_obj_cover = true }\n" +
+              blocking);
+    Write("EBPs/loose.attr",
+          "attrib 1\nentity_blueprint_ext = { spatial_bucket = false }\n"
+          "impass_ext = { land = true }\n" +
+              blocking);
+    ASSERT_TRUE(Load());
+    const LineOfSightExtInfo& wall = *QueryLineOfSightExtInfo(Group("ebps\\wall"));
+    EXPECT_TRUE(wall.isShotBlocking);
+    EXPECT_EQ(wall.blockingBox, (std::array<float, 3>{3.0f, 9.0f, 5.0f}));
+    EXPECT_EQ(capture.Count("ebps\\wall: This object has shot blocking scale bigger"), 1u);
+    const struct
+    {
+        const char* name;
+        const char* message;
+    } off[] = {
+        {"ebps\\ghost", "does not have an impass_ext"},
+        {"ebps\\fence", "does not block land units"},
+        {"ebps\\cover", "is also object cover"},
+        {"ebps\\loose", "is not set to be in spatial bucket"},
+    };
+    for (const auto& c : off)
+    {
+        EXPECT_FALSE(QueryLineOfSightExtInfo(Group(c.name))->isShotBlocking) << c.name;
+        EXPECT_EQ(capture.Count(std::string(c.name) + ": This object is shot blocking"), 1u)
+            << c.name;
+        EXPECT_EQ(capture.Count(c.message), 1u) << c.name;
+    }
+}
+
+TEST_F(CombatBags, StructureWalkableSurfaceAndCoverBox)
+{
+    ContentCapture capture;
+    Write("EBPs/bridge.attr", R"(attrib 1
+entity_blueprint_ext = {}
+structure_ext = { extra_build_test_footprint = 20, snap_to_terrain = false }
+walkable_surface_ext = { cover_type = "tp_marsh", impassable_edges = false }
+)");
+    Write("EBPs/deck.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nwalkable_surface_ext = { cover_type = \"TP_HEAVY\" "
+          "}\n");
+    ASSERT_TRUE(Load());
+    const StructureExtInfo& structure = *QueryStructureExtInfo(Group("ebps\\bridge"));
+    EXPECT_EQ(structure.extraBuildTestFootprint, 10.0f);
+    EXPECT_FALSE(structure.snapToTerrain);
+    EXPECT_TRUE(structure.requireAllCellsClear);
+    const WalkableSurfaceExtInfo& bridge = *QueryWalkableSurfaceExtInfo(Group("ebps\\bridge"));
+    EXPECT_EQ(bridge.coverType, 0);
+    EXPECT_FALSE(bridge.impassableEdges);
+    EXPECT_EQ(capture.Count("WARNING: Invalid cover_type in walkable_surface_ext (tp_marsh)"), 1u);
+    EXPECT_EQ(QueryWalkableSurfaceExtInfo(Group("ebps\\deck"))->coverType, 2);
+
+    AttributeTree tree;
+    AttrReadError error;
+    ASSERT_TRUE(AttrText::Parse(
+        "attrib 1\nobj = { coverbox = { offset = { x = 2000 }, scale = { z = 3 } } }\nnone = {}\n",
+        tree, error));
+    AttributesInterface attributes(tree, "test");
+    float scale[2] = {-1.0f, -1.0f};
+    float offset[2] = {-1.0f, -1.0f};
+    attributes.EnterTable("none");
+    EXPECT_FALSE(ReadCoverBox(attributes, scale, offset));
+    EXPECT_EQ(scale[0], -1.0f);  // untouched
+    attributes.LeaveTable();
+    attributes.EnterTable("obj");
+    EXPECT_TRUE(ReadCoverBox(attributes, scale, offset));
+    EXPECT_EQ(offset[0], 1000.0f);
+    EXPECT_EQ(offset[1], 0.0f);
+    EXPECT_EQ(scale[0], 0.01f);
+    EXPECT_EQ(scale[1], 3.0f);
+}
+
+TEST_F(CombatBags, MeleeSquadJumpAndSquadCombatBehaviour)
+{
+    Write("squad_plan/charge.attr", "attrib 1\nsquad_plan_bag = {}\n");
+    Write("EBPs/plain.attr", "attrib 1\nentity_blueprint_ext = {}\nmelee_ext = {}\n");
+    Write("EBPs/brute.attr", R"(attrib 1
+entity_blueprint_ext = {}
+melee_ext = {
+	weapon_skill = 0,
+	charge = { range = 20, cooldown = 2.5 },
+	leap = { can_leap = true, jump_info = { jump_height = 5 } },
+	melee_base_size = "LARGE",
+}
+)");
+    Write("EBPs/huge.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nmelee_ext = { melee_base_size = \"huge\" }\n");
+    const std::string squadBags =
+        "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n";
+    Write("SBPs/raiders.attr", "attrib 1\n" + squadBags + R"(squad_combat_behaviour_ext = {
+	weapon_stance = "MELEE",
+	accuracy_windup = { initial = 0.5, windup = 2 },
+	suppression = { courage_regen_rate = 5 },
+	melee_leash_distance = 900,
+	plans = { melee_plan = "squad_plan\charge", ranged_attack_plan = "squad_plan\none" },
+}
+squad_jump_ext = { jump_info = { jump_distance_max = 40 }, energy_cost = 10 }
+)");
+    Write("SBPs/line.attr", "attrib 1\n" + squadBags +
+                                "squad_combat_behaviour_ext = { weapon_stance = \"ranged\" }\n");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const MeleeExtInfo& plain = *QueryMeleeExtInfo(Group("ebps\\plain"));
+    EXPECT_EQ(plain.weaponSkill, 1);
+    EXPECT_EQ(plain.inCombatRangedDamageModifier, 1.0f);
+    EXPECT_EQ(plain.meleeBaseSize, 1.35f);
+    EXPECT_STREQ(dca::GetString(plain.meleeBaseSizeKey), "small");
+    EXPECT_FALSE(plain.canLeap);
+    const MeleeExtInfo& brute = *QueryMeleeExtInfo(Group("ebps\\brute"));
+    EXPECT_EQ(brute.weaponSkill, 1);  // clamped
+    EXPECT_EQ(brute.chargeRange, 20.0f);
+    EXPECT_EQ(brute.chargeCooldown, 25);
+    EXPECT_EQ(brute.meleeBaseSize, 3.03f);
+    EXPECT_TRUE(brute.canLeap);
+    EXPECT_EQ(brute.leapJumpInfo.jumpHeight, 5.0f);
+    EXPECT_EQ(brute.leapJumpInfo.jumpPassTypeID, -1);
+    EXPECT_EQ(QueryMeleeExtInfo(Group("ebps\\huge"))->meleeBaseSize, 1.35f);
+
+    const SquadCombatBehaviourExtInfo& raiders =
+        *QuerySquadCombatBehaviourExtInfo(Group("sbps\\raiders"));
+    EXPECT_EQ(raiders.weaponStance, 1);
+    EXPECT_EQ(raiders.accuracyWindupInitial, 0.5f);
+    EXPECT_EQ(raiders.accuracyWindup, 20);
+    EXPECT_FLOAT_EQ(raiders.courageRegenRate, 0.5f);
+    EXPECT_EQ(raiders.meleeLeashDistance, 500.0f);
+    EXPECT_EQ(raiders.meleePlan, &Group("squad_plan\\charge"));
+    EXPECT_EQ(raiders.rangedAttackPlan, nullptr);
+    EXPECT_EQ(capture.Count("squad_plan\\none"), 0u);  // no message for a missing plan
+    const SquadCombatBehaviourExtInfo& line =
+        *QuerySquadCombatBehaviourExtInfo(Group("sbps\\line"));
+    EXPECT_EQ(line.weaponStance, 0);
+    EXPECT_TRUE(line.canRetreat);
+    EXPECT_EQ(line.startingCourage, 100.0f);
+    EXPECT_FLOAT_EQ(line.courageRegenRate, 1.0f);
+    EXPECT_EQ(line.meleeIdleLeashDistance, 500.0f);
+
+    const SquadJumpExtInfo& jump = *QuerySquadJumpExtInfo(Group("sbps\\raiders"));
+    EXPECT_EQ(jump.jumpInfo.jumpDistanceMax, 40.0f);
+    EXPECT_EQ(jump.jumpDelayMax, 3);
+    EXPECT_EQ(jump.energyCost, 10.0f);
+    EXPECT_EQ(jump.energyPerDistance, 1.0f);
+}
+
+TEST(CombatInfo, MitigationCurveFactorIsBitExactAndGuarded)
+{
+    struct Case
+    {
+        int32_t maximum, half;
+        uint32_t bits;  // of the factor
+        bool guarded;
+    };
+    const Case cases[] = {
+        {100, 50, 0x00000000u, false},  // r = 0.5: ln 1
+        {100, 25, 0x400C9F54u, false},  // 2 ln 3
+        {100, 75, 0xC00C9F54u, false},  // 2 ln (1/3)
+        {50, 50, 0x00000000u, true},    // r = 1: no curve
+        {50, 100, 0x00000000u, true},  {0, 25, 0x00000000u, false}, {100, 0, 0x00000000u, false},
+    };
+    for (const Case& c : cases)
+    {
+        bool guarded = false;
+        const float factor =
+            ModTuning::CombatInfo::ComputeMitigationCurveFactor(c.maximum, c.half, guarded);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &factor, sizeof(bits));
+        EXPECT_EQ(bits, c.bits) << c.maximum << "/" << c.half << " gives " << factor;
+        EXPECT_EQ(guarded, c.guarded) << c.maximum << "/" << c.half;
+    }
+}
+
+TEST_F(CombatBags, CombatAndAchievementTuning)
+{
+    Write("attributes.attr",
+          std::string(kFamilies) + "extremekill_ids = { \"ek_fall\", \"ek_burn\" }\n");
+    std::string tuning = "attrib 1\n";
+    for (const char* key : kTuningKeys)
+    {
+        if (std::string(key) != "combat" && std::string(key) != "achievements")
+        {
+            tuning += std::string(key) + " = {}\n";
+        }
+    }
+    tuning += R"(combat = {
+	weapon_cooldown_randomization_min = 200,
+	weapon_cooldown_randomization_max = 120,
+	short_squad_ai_move_limit = 4,
+	armour_damage_mitigation = { maximum_effective_defence = 50, half_mitigation_defence = 100 },
+	global_weapon_extreme_kills = { ek_burn = 1.5 },
+	targetting_priority = { family_type_vs_armour_type = {
+		{ weapon_family = "weapons\weapon_family\fire", armour_type_priorities = { infantry = 3 } },
+		{ weapon_family = "", armour_type_priorities = { vehicle = 1 } },
+		{ weapon_family = "weapons\weapon_family\fire", armour_type_priorities = { vehicle = 2 } },
+	} },
+}
+achievements = {
+	mavrel_squads = { "sbps\line", "sbps\nothing" },
+	vaumir_upgrades = { "sbps\line", "sbps\other" },
+}
+)";
+    Write("Tuning/tuning.attr", tuning);
+    const std::string squadBags =
+        "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n";
+    Write("SBPs/line.attr", "attrib 1\n" + squadBags);
+    Write("SBPs/other.attr", "attrib 1\n" + squadBags);
+    Write("SBPs/third.attr", "attrib 1\n" + squadBags);
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const ModTuning::CombatInfo& combat = *GetCombatInfo();
+    EXPECT_EQ(combat.weaponCooldownRandomizationMin, 120.0f);
+    EXPECT_EQ(combat.weaponCooldownRandomizationMax, 120.0f);
+    EXPECT_EQ(capture.Count("weapon_cooldown_randomization_min 200 is above the maximum 120"), 1u);
+    EXPECT_EQ(combat.mitigationCurveFactor, 0.0f);
+    EXPECT_EQ(
+        capture.Count("half_mitigation_defence 100 is not below maximum_effective_defence 50"), 1u);
+    EXPECT_EQ(combat.shortSquadAIMoveLimitSquared, 16.0f);
+    EXPECT_EQ(combat.targetScanMinDistance, 32.0f);
+    EXPECT_EQ(combat.timeBetweenWeaponScans, 5);
+    EXPECT_EQ(combat.extremeKillChances, (std::vector<float>{0.0f, 1.0f}));
+    // Keyed by family id (none first); a family listed twice keeps the later entry.
+    ASSERT_EQ(combat.targetingPriorities.size(), 2u);
+    EXPECT_EQ(combat.targetingPriorities[0].familyID, -1);
+    const PropertyBagGroup& fire = Group("weapons\\weapon_family\\fire");
+    EXPECT_EQ(*combat.FindTargetingPriorities(&fire), (std::vector<float>{0.0f, 2.0f}));
+    EXPECT_EQ(*combat.FindTargetingPriorities(nullptr), (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_EQ(combat.GetMeleeWeaponRangeAllowance(nullptr), 1.1f * 1.35f);
+
+    const ModTuning::AchievementsData& achievements = *GetAchievementsTuningBag();
+    EXPECT_EQ(achievements.patronBlueprints[0].size(), 1u);           // the unknown name is skipped
+    EXPECT_EQ(achievements.GetPatronIndex(&Group("sbps\\line")), 0);  // the first patron wins
+    EXPECT_EQ(achievements.GetPatronIndex(&Group("sbps\\other")), 2);
+    EXPECT_EQ(achievements.GetPatronIndex(&Group("sbps\\third")), -1);
+}
+
+TEST_F(CombatBags, ExtremeDeathChoicesAndSyncKillChance)
+{
+    Write("attributes.attr", std::string(kFamilies) +
+                                 "extremekill_ids = { \"ek_fall\", \"ek_burn\", \"ek_crush\" }\n");
+    Write("EBPs/victim.attr", R"(attrib 1
+entity_blueprint_ext = {}
+extreme_death_ext = {
+	table_of_death = { ek_fall = { enabled = true }, ek_burn = { enabled = false }, ek_melt = { enabled = true } },
+	out_of_control = { min_ooc_time = 1.5,
+	                   custom_ooc_info = <Types\Out_Of_Control_Info> { min_distance = 30, max_distance = 20 } },
+	custom_extreme_kills = <types\extreme_kills_info> { extreme_kills = {
+		{ chance_to_use = 1, extremekill_id = "ek_melt" },
+		{ chance_to_use = 1, extremekill_id = "ek_burn" },
+		{ chance_to_use = 1, extremekill_id = "ek_fall" },
+	} },
+}
+synckill_ext = { chance = 50 }
+)");
+    Write("EBPs/plain.attr", R"(attrib 1
+entity_blueprint_ext = {}
+extreme_death_ext = {
+	table_of_death = { ek_crush = { enabled = true } },
+	out_of_control = { custom_ooc_info = <types\other> { min_distance = 30 } },
+	custom_extreme_kills = <types\other> {},
+}
+synckill_ext = {}
+)");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const ExtremeDeathExtInfo& victim = *QueryExtremeDeathExtInfo(Group("ebps\\victim"));
+    ASSERT_EQ(victim.tableOfDeath.size(), 3u);  // the unknown kind is ignored
+    EXPECT_TRUE(victim.tableOfDeath[0].enabled);
+    EXPECT_FALSE(victim.tableOfDeath[1].enabled);
+    EXPECT_FALSE(victim.tableOfDeath[2].enabled);
+    EXPECT_EQ(victim.minOOCTime, 15);
+    EXPECT_TRUE(victim.hasCustomOOCInfo);
+    EXPECT_EQ(victim.customOOCInfo.maxDistance, 30.0f);  // raised to the minimum
+    EXPECT_EQ(capture.Count("min_distance is larger than max_distance"), 1u);
+    ASSERT_TRUE(victim.hasCustomExtremeKills);
+    ASSERT_EQ(victim.customExtremeKills.size(), 3u);
+    EXPECT_EQ(victim.customExtremeKills[0].extremeKillID, -1);
+    EXPECT_FLOAT_EQ(QuerySyncKillExtInfo(Group("ebps\\victim"))->chance, 0.5f);
+
+    const ExtremeDeathExtInfo& plain = *QueryExtremeDeathExtInfo(Group("ebps\\plain"));
+    EXPECT_FALSE(plain.hasCustomOOCInfo);  // another template: the tuning's behaviour
+    EXPECT_FALSE(plain.hasCustomExtremeKills);
+    EXPECT_EQ(QuerySyncKillExtInfo(Group("ebps\\plain"))->chance, 0.0f);
+
+    // The unknown kill and the disabled record draw nothing; chance 1 on an enabled one is taken
+    // with one draw. The custom list replaces the defaults.
+    SimManager random;
+    random.SetRandomSeed(7);
+    random.UnLockRandom();
+    const ExtremeDeathExtInfo::KillChoice defaults[] = {{1.0f, 2}};
+    EXPECT_EQ(victim.ChooseExtremeKill(defaults, random), 0);
+    EXPECT_EQ(random.GetRandomDrawCount(), 1u);
+    EXPECT_EQ(plain.ChooseExtremeKill(defaults, random), 2);
+    EXPECT_EQ(random.GetRandomDrawCount(), 2u);
+    const ExtremeDeathExtInfo::KillChoice never[] = {{0.0f, 2}, {1.0f, 0}, {1.0f, 99}};
+    EXPECT_EQ(plain.ChooseExtremeKill(never, random), -1);  // this draw is above 0
+    EXPECT_EQ(random.GetRandomDrawCount(), 3u);             // one draw: the enabled record only
+}
+
+namespace
+{
+std::string Bits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.6g (%08X)", static_cast<double>(value), bits);
+    return text;
+}
+
+// The fighting data of the loaded database, one line per weapon and per entity blueprint in
+// id order, then the combat tuning's mitigation curve factor.
+std::string FightingTable()
+{
+    const PropertyBagGroupManager& manager = *PropertyBagGroupManager::Instance();
+    std::string table;
+    for (uint32_t id = 0; id < manager.GetGroupCount(WeaponBag::kGroupType); ++id)
+    {
+        const PropertyBagGroup& group = *manager.GetGroup(WeaponBag::kGroupType, id);
+        const WeaponBag& weapon = *RequireWeaponBag(group);
+        table += group.GetFilename() + ": rate " + Bits(weapon.GetDamageRate()) + ", accuracy";
+        for (float accuracy : weapon.familyBag->accuracyVsSize)
+        {
+            table += " " + Bits(accuracy).substr(0, Bits(accuracy).find(' '));
+        }
+        table += "\n";
+    }
+    for (uint32_t id = 0; id < manager.GetGroupCount(0); ++id)
+    {
+        const PropertyBagGroup& group = *manager.GetGroup(0, id);
+        const HealthExtInfo* health = QueryHealthExtInfo(group);
+        const MovingExtInfo* moving = QueryMovingExtInfo(group);
+        const MeleeExtInfo* melee = QueryMeleeExtInfo(group);
+        const CombatExtInfo* combat = QueryCombatExtInfo(group);
+        char line[256];
+        std::snprintf(line, sizeof(line),
+                      ": hp %g, speed %g, turn %.6g, reach %g, melee skill %d, charge %g\n",
+                      static_cast<double>(health != nullptr ? health->hitpoints : 0.0f),
+                      static_cast<double>(moving != nullptr ? moving->speedMax : 0.0f),
+                      static_cast<double>(moving != nullptr ? moving->rotationRate : 0.0f),
+                      static_cast<double>(combat != nullptr ? combat->GetMaxWeaponRange() : 0.0f),
+                      melee != nullptr ? melee->weaponSkill : 0,
+                      static_cast<double>(melee != nullptr ? melee->chargeRange : 0.0f));
+        table += group.GetFilename() + line;
+    }
+    table += "mitigation curve factor " + Bits(GetCombatInfo()->mitigationCurveFactor) + "\n";
+    return table;
+}
+}  // namespace
+
+// The sample mod's weapons and units: the table below, from the text files and from their
+// binary form alike.
+TEST(SampleModFighting, TheGoldenTableFromTextAndBinary)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
+    const std::filesystem::path sample =
+        std::filesystem::path(source) / "data/GameAssets/Data/Simulation/Attrib";
+    testsupport::TempFolder binary;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sample))
+    {
+        if (!entry.is_regular_file() || entry.path().extension() != ".attr")
+        {
+            continue;
+        }
+        AttributeTree tree;
+        AttrReadError error;
+        ASSERT_TRUE(AttrText::Parse(testsupport::ReadFile(entry.path().string()), tree, error));
+        const std::vector<uint8_t> bytes = AttrBinary::Write(tree, entry.path().stem().string());
+        std::filesystem::path relative = std::filesystem::relative(entry.path(), sample);
+        relative.replace_extension(".attrb");
+        binary.Write(relative.string(), std::string(bytes.begin(), bytes.end()));
+    }
+    fs::FilePath::AddAlias("DATA", "sample", (sample / ".." / "..").string(), 0);
+    std::vector<std::string> tables;
+    for (const std::string& folder : {sample.string(), binary.Path()})
+    {
+        fs::FilePath::AddAlias("FightSample", "folder", folder, 0);
+        ASSERT_TRUE(FamilyManager::Create("FightSample:"));
+        PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
+        GameBlueprints::SetUpDatabase(manager, "FightSample:");
+        EXPECT_TRUE(manager.LoadAll());
+        tables.push_back(FightingTable());
+        PropertyBagGroupManager::Destroy();
+        FamilyManager::Destroy();
+        fs::FilePath::RemoveAlias("FightSample");
+    }
+    fs::FilePath::RemoveAlias("DATA", "sample");
+    const char* golden =
+        R"(weapons\weapon\ash_mortar: rate 5.45455 (40AE8BA3), accuracy 0.05 0.1 0.3 0.7 1
+weapons\weapon\cinder_glaive: rate 11.1111 (4131C71D), accuracy 1 1 1 1 1
+weapons\weapon\ember_carbine: rate 10.6667 (412AAAAB), accuracy 0.2 0.3 0.5 0.8 1
+ebps\markers\starting_position: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\neutral\strategic_point: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\pvp\vendrakes\ember_sentry: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\vendrake\ash_mortar_shell: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\vendrake\ashkeep: hp 3000, speed 0, turn 0, reach 70, melee skill 0, charge 0
+ebps\vendrake\cinder_raider: hp 110, speed 5.5, turn 4.71239, reach 2, melee skill 40, charge 20
+ebps\vendrake\drill_yard: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\vendrake\ember_rifleman: hp 80, speed 4.5, turn 4.71239, reach 35, melee skill 0, charge 0
+ebps\vendrake\warden_of_the_ford: hp 400, speed 5, turn 4.71239, reach 35, melee skill 0, charge 0
+mitigation curve factor 2.19722 (400C9F54)
+)";
+    EXPECT_EQ(tables[0], golden) << tables[0];
+    EXPECT_EQ(tables[1], tables[0]);
+}
+
+TEST_F(CombatBags, ProjectilesMinesAndFlight)
+{
+    Write("attributes.attr",
+          std::string(kFamilies) + "type_collision_projectile = { \"shell\", \"bolt\" }\n");
+    Write("EBPs/shell.attr", R"(attrib 1
+entity_blueprint_ext = {}
+projectile_ext = {
+	projectile_type = "ARTILLERY",
+	table_artillery = { speed_max = 20, trajectory_height_max = 15, trajectory_height_min = 40 },
+	table_missile = { max_speed = 99 },
+	collision_type = "bolt",
+	clamp_to_world_horizontal = true,
+	death_timer = 2,
+	launcher_marker = "muzzle",
+}
+mine_ext = { detonate_radius = 3, initial_delay_seconds = 2 }
+)");
+    Write("EBPs/rocket.attr", R"(attrib 1
+entity_blueprint_ext = {}
+projectile_ext = {
+	table_missile = { rotation_speed = 0, altitude_correction = "Distance" },
+	collision_type = "dart",
+	clamp_to_world_horizontal = true,
+}
+flight_ext = { height_target = 50, height_initial = 20, speed = 0 }
+undulate_ext = { wave_length = 0 }
+)");
+    Write("EBPs/odd.attr", R"(attrib 1
+entity_blueprint_ext = {}
+projectile_ext = { projectile_type = "boomerang", table_missile = { altitude_correction = "up" } }
+)");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const ProjectileExtInfo& shell = *QueryProjectileExtInfo(Group("ebps\\shell"));
+    EXPECT_EQ(shell.flightKind, ProjectileExtInfo::kArtillery);
+    EXPECT_FLOAT_EQ(shell.speedMax, 2.0f);
+    EXPECT_FLOAT_EQ(shell.speedMin, 3.0f);
+    EXPECT_EQ(shell.trajectoryHeightMin, 15.0f);
+    EXPECT_EQ(shell.maxSpeed, 0.0f);  // the missile table is not read
+    EXPECT_EQ(shell.collisionType, 1);
+    EXPECT_TRUE(shell.clampToWorldHorizontal);
+    EXPECT_EQ(shell.deathTimer, 20);
+    EXPECT_STREQ(dca::GetString(shell.launcherMarker), "muzzle");
+    const MineExtInfo& mine = *QueryMineExtInfo(Group("ebps\\shell"));
+    EXPECT_EQ(mine.detonateRadius, 3.0f);
+    EXPECT_EQ(mine.initialDelay, 20);
+
+    const ProjectileExtInfo& rocket = *QueryProjectileExtInfo(Group("ebps\\rocket"));
+    EXPECT_EQ(rocket.flightKind, ProjectileExtInfo::kStraightMissile);
+    EXPECT_EQ(rocket.altitudeCorrection, ProjectileExtInfo::kDistance);
+    EXPECT_FALSE(rocket.clampToWorldHorizontal);  // cleared
+    EXPECT_EQ(capture.Count("ebps\\rocket: clamp_to_world_horizontal should only be used for "
+                            "artillery projectiles!"),
+              1u);
+    EXPECT_EQ(rocket.collisionType, 0);
+    EXPECT_EQ(capture.Count("Invalid collision type in 'dart'"), 1u);
+    EXPECT_FLOAT_EQ(rocket.acceleration, 0.05f);
+
+    // Undefined names: a warning, then a missile that corrects by speed and distance.
+    const ProjectileExtInfo& odd = *QueryProjectileExtInfo(Group("ebps\\odd"));
+    EXPECT_EQ(odd.flightKind, ProjectileExtInfo::kTurningMissile);
+    EXPECT_EQ(odd.altitudeCorrection, ProjectileExtInfo::kSpeedAndDistance);
+    EXPECT_EQ(capture.Count("unknown projectile_type 'boomerang'"), 1u);
+    EXPECT_EQ(capture.Count("unknown altitude_correction 'up'"), 1u);
+
+    const FlightExtInfo& flight = *QueryFlightExtInfo(Group("ebps\\rocket"));
+    EXPECT_EQ(flight.targetHeight, 50.0f);
+    EXPECT_EQ(flight.initialHeight, 50.0f);  // not below the target read before it
+    EXPECT_EQ(flight.speed, 1.0f);
+    EXPECT_EQ(QueryUndulateExtInfo(Group("ebps\\rocket"))->waveLength, 0.1f);
+
+    EXPECT_EQ(ParseDamageApplication("Apply_Damage"), 1);
+    EXPECT_EQ(ParseDamageApplication("set_hp_damage"), 2);
+    EXPECT_EQ(ParseDamageApplication("heal"), 3);
+}
+
+TEST_F(CombatBags, DefaultWargearByLevelAndLeaders)
+{
+    for (const char* name : {"base", "a", "b", "c", "d"})
+    {
+        Write(std::string("wargear/wargear/") + name + ".attr", "attrib 1\nwargear = {}\n");
+    }
+    Write("EBPs/hero.attr", R"(attrib 1
+entity_blueprint_ext = {}
+wargear_ext = {
+	default_wargear = { "wargear\wargear\base", "ebps\hero" },
+	default_wargear_levels = {
+		{ minimum_level = 5, priority = 0, wargear = { "wargear\wargear\a" } },
+		{ minimum_level = 2, priority = 0, wargear = { "wargear\wargear\b" } },
+		{ minimum_level = 1, priority = 1, wargear = { "wargear\wargear\c" } },
+		{ minimum_level = 2, priority = 0, wargear = { "wargear\wargear\d" } },
+	},
+}
+leader_ext = {}
+)");
+    const std::string squadBags =
+        "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n";
+    Write("SBPs/band.attr", "attrib 1\n" + squadBags + "squad_wargear_ext = {}\n");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const WargearExtInfo& hero = *QueryWargearExtInfo(Group("ebps\\hero"));
+    ASSERT_EQ(hero.defaultWargear.size(), 1u);  // the entity blueprint is no wargear
+    EXPECT_EQ(hero.allWargear.size(), 5u);
+    const struct
+    {
+        int32_t level;
+        const char* first;
+    } cases[] = {
+        {3, "wargear\\wargear\\b"},  // equal priority and level: file order
+        {6, "wargear\\wargear\\a"},
+        {1, "wargear\\wargear\\c"},
+        {0, "wargear\\wargear\\base"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(hero.GetDefaultWargearAt(0, c.level), &Group(c.first)) << c.level;
+        EXPECT_EQ(hero.GetDefaultWargearCount(c.level), 1u);
+        EXPECT_EQ(hero.GetDefaultWargearAt(1, c.level), nullptr);  // past the count
+    }
+    // A record whose requirements fail is passed over for the next.
+    const auto notB = [](const WargearExtInfo::LevelRecord& record)
+    { return record.wargear.front()->GetFilename() != "wargear\\wargear\\b"; };
+    EXPECT_EQ(hero.GetDefaultWargearAt(0, 3, notB), &Group("wargear\\wargear\\d"));
+
+    const LeaderExtInfo& leader = *QueryLeaderExtInfo(Group("ebps\\hero"));
+    EXPECT_TRUE(leader.shareDamage);
+    EXPECT_FALSE(leader.canReinforce);
+    const SquadWargearExtInfo& band = *GetSquadWargearExt(Group("sbps\\band"));
+    EXPECT_TRUE(band.defaultWargear.empty());
+    EXPECT_TRUE(band.shouldReequipNonleadersWhenEquippingLeaders);
+}
