@@ -95,8 +95,10 @@ TEST(SampleMaps, AreWhatTheBuilderMakesOfTheirLayouts)
 
 TEST_F(SampleData, TheSampleRacesRead)
 {
+    const testsupport::SampleBlueprints blueprints(AFL2_SAMPLE_DATA);
+    ASSERT_TRUE(blueprints.IsLoaded());
     ModSetup setup;
-    EXPECT_EQ(RaceBlueprintLoader::LoadRaces(setup), 2u);
+    EXPECT_EQ(RaceBlueprintLoader::LoadRaces(setup, *PropertyBagGroupManager::Instance()), 2u);
     EXPECT_NE(setup.GetRaceIDByName("vendrake"), ModSetup::kUnknownRace);
     EXPECT_NE(setup.GetRaceIDByName("ordovar"), ModSetup::kUnknownRace);
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/mod/modmanager.h"
 #include "game/gamemod/mod/modmanagers.h"
@@ -32,7 +33,10 @@ bool StartUpGameMod()
     g_setup = std::make_unique<ModSetup>();
     ModSetup::SetInstance(g_setup.get());
     g_setup->Reset();
-    RaceBlueprintLoader::LoadRaces(*g_setup);
+    if (const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance())
+    {
+        RaceBlueprintLoader::LoadRaces(*g_setup, *blueprints);
+    }
     WinConditions::AddToSetup(*g_setup, WinConditions::Scan());
     dbTracef("MOD -- Game mod '%s' loaded", mod->name.c_str());
     return true;

@@ -17,9 +17,9 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/mod/imodplayerobserver.h"
 #include "game/gamemod/mod/playerfow.h"
-#include "game/gamemod/mod/raceresourcetable.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
-#include "game/gamemod/simulation/resourceamount.h"
+#include "game/gamemod/simulation/propertybags/raceresourcetable.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class CRCBlock;
 class Entity;

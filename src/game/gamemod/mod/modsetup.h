@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/gamemod/mod/armycolours.h"
-#include "game/gamemod/mod/raceresourcetable.h"
+#include "game/gamemod/simulation/propertybags/raceresourcetable.h"
 
 class CRCBlock;
 class LocString;

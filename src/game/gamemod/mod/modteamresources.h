@@ -11,8 +11,8 @@
 
 #include "engine/corvane/target/target.h"
 #include "engine/platform/recursivemutex.h"
-#include "game/gamemod/simulation/resourceamount.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class CRCBlock;
 namespace fs

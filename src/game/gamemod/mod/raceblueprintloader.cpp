@@ -1,97 +1,81 @@
 #include "game/gamemod/mod/raceblueprintloader.h"
 
-#include <algorithm>
-#include <cmath>
+#include <string>
 
-#include <lua.hpp>
-
+#include "engine/base/stringhelpers.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/debug/content.h"
 #include "engine/debug/trace.h"
-#include "engine/filesystem/filepath.h"
-#include "engine/velloc/velloc.h"
-#include "engine/velloc/vellocsave.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
 
 namespace
 {
-bool ReadText(const Velloc& state, const char* key, std::string& out)
-{
-    if (state.GetType(key) != LUA_TSTRING || !state.GetString(key, out))
-    {
-        return false;
-    }
-    out.resize(std::min(out.size(), RaceBlueprintLoader::kMaxTextLength));
-    return true;
-}
+constexpr int kMessageNote = 0;
+constexpr int kMessageError = 1;
+constexpr int kContentBlueprint = 2;
 
-// "hero_list": its entries 1, 2... in order, each a table with a "name".
-void ReadHeroes(Velloc& state, RaceBlueprint& race)
+std::string HeroList(const RaceBlueprint& race)
 {
-    if (!state.PushTable("hero_list"))
+    std::string text;
+    for (const std::string& hero : race.heroes)
     {
-        return;
+        text += text.empty() ? "" : ", ";
+        text += hero;
     }
-    for (int i = 1; i <= static_cast<int>(RaceBlueprintLoader::kMaxHeroes) && state.PushTable(i);
-         ++i)
-    {
-        std::string name;
-        ReadText(state, "name", name);
-        race.heroes.push_back(name);
-        state.PopTable();
-    }
-    state.PopTable();
-}
-
-// False (traced) when the file holds no usable race bag.
-bool ReadRace(const std::string& path, RaceBlueprint& race)
-{
-    Velloc state("race blueprint");
-    state.SetOnAlert([](const char*) {}, false);
-    if (!VellocSave::LoadLua(state, path.c_str()) || !state.PushTable("race_bag"))
-    {
-        dbTracef("MOD -- Race blueprint '%s' has no race_bag: %s", path.c_str(),
-                 state.GetLastError().c_str());
-        return false;
-    }
-    double id = -1.0;
-    if (!state.GetNumber("race_id", id) || !std::isfinite(id) || id < 0.0 ||
-        id >= static_cast<double>(ModSetup::kUnknownRace) || id != std::floor(id))
-    {
-        dbTracef("MOD -- Race blueprint '%s' has no race_id from 0 to 254", path.c_str());
-        return false;
-    }
-    race.raceId = static_cast<uint8_t>(id);
-    if (state.PushTable("race_path"))
-    {
-        ReadText(state, "path_name", race.alternativeName);
-        state.PopTable();
-    }
-    ReadHeroes(state, race);
-    state.PopTable();
-    return true;
+    return text;
 }
 }  // namespace
 
-size_t RaceBlueprintLoader::LoadRaces(ModSetup& setup, const std::string& folder)
+size_t RaceBlueprintLoader::LoadRaces(ModSetup& setup, const PropertyBagGroupManager& blueprints)
 {
-    const fs::FilePath::FileSet files = fs::FilePath::FindFiles(folder + "*.lua", false);
+    const size_t count = blueprints.GetGroupCount(RaceBag::kGroupType);
     size_t added = 0;
-    for (const std::string& path : files.GetFullPaths())
+    for (size_t i = 0; i < count; ++i)
     {
+        const PropertyBagGroup* group =
+            blueprints.GetGroup(RaceBag::kGroupType, static_cast<uint32_t>(i));
+        const RaceBag* bag = group != nullptr ? Query<RaceBag>(*group) : nullptr;
+        if (bag == nullptr)
+        {
+            continue;
+        }
+        const char* file = group->GetFilename().c_str();
+        if (bag->raceId == ModSetup::kUnknownRace)
+        {
+            dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+                                  "race_bag.race_id: the race has no id from 0 to 254 and is "
+                                  "left out of the match set-up");
+            continue;
+        }
+        if (setup.GetRaceIndex(bag->raceId) >= 0)
+        {
+            dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+                                  "race_bag.race_id: race id %u is taken by an earlier race; "
+                                  "the race is left out of the match set-up",
+                                  static_cast<unsigned>(bag->raceId));
+            continue;
+        }
         RaceBlueprint race;
-        std::string name;
-        fs::FilePath::SplitPath(path, nullptr, nullptr, &name, nullptr);
-        race.name = name.substr(0, kMaxRaceNameLength);
-        if (!ReadRace(path, race))
+        race.raceId = bag->raceId;
+        race.name = bag->raceName;
+        race.alternativeName = bag->pathName;
+        for (const RaceBag::HeroInfo& hero : bag->heroes)
         {
-            continue;
+            if (race.heroes.size() == kMaxHeroes)
+            {
+                dbContent::LogMessage(kMessageNote, kContentBlueprint, file,
+                                      "race_bag.hero_list: only the first %zu heroes are kept",
+                                      kMaxHeroes);
+                break;
+            }
+            race.heroes.push_back(ast::WideToUtf8String(hero.name.GetText()));
         }
-        if (setup.GetRaceIndex(race.raceId) >= 0)
-        {
-            dbTracef("MOD -- Race blueprint '%s' repeats race id %u; left out", path.c_str(),
-                     static_cast<unsigned>(race.raceId));
-            continue;
-        }
+        dbTracef("MOD -- Race '%s' id %u, heroes: %s", race.name.c_str(),
+                 static_cast<unsigned>(race.raceId), HeroList(race).c_str());
         setup.AddRace(race);
+        setup.SetRaceResourceInfo(race.raceId, {bag->mpResourceInfo, bag->campaignResourceInfo});
         ++added;
     }
     dbTracef("MOD -- %zu race blueprints loaded", added);

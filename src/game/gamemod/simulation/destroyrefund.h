@@ -5,7 +5,7 @@
 // its health over its maximum health. An entity without owner, or one still under
 // construction, gives nothing back; so does one without health left.
 
-#include "game/gamemod/simulation/resourceamount.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class Entity;
 

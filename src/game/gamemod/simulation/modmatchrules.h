@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "game/gamemod/simulation/resourceamount.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class ModMatchRules
 {

@@ -937,6 +937,7 @@ TEST(SampleModFighting, TheGoldenTableFromTextAndBinary)
 weapons\weapon\cinder_glaive: rate 11.1111 (4131C71D), accuracy 1 1 1 1 1
 weapons\weapon\ember_carbine: rate 10.6667 (412AAAAB), accuracy 0.2 0.3 0.5 0.8 1
 ebps\markers\starting_position: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\neutral\strategic_point: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\ordovar\deepcut_captain: hp 0, speed 5, turn 4.71239, reach 0, melee skill 0, charge 0
 ebps\ordovar\quarry_slinger: hp 0, speed 4.5, turn 4.71239, reach 0, melee skill 0, charge 0
 ebps\ordovar\slate_breaker: hp 0, speed 5.5, turn 4.71239, reach 0, melee skill 0, charge 0
@@ -944,6 +945,7 @@ ebps\pvp\vendrakes\ember_sentry: hp 0, speed 0, turn 0, reach 0, melee skill 0, 
 ebps\vendrake\ash_mortar_shell: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ashkeep: hp 3000, speed 0, turn 0, reach 70, melee skill 0, charge 0
 ebps\vendrake\cinder_raider: hp 110, speed 5.5, turn 4.71239, reach 2, melee skill 40, charge 20
+ebps\vendrake\drill_yard: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ember_rifleman: hp 80, speed 4.5, turn 4.71239, reach 35, melee skill 0, charge 0
 ebps\vendrake\warden_of_the_ford: hp 400, speed 5, turn 4.71239, reach 35, melee skill 0, charge 0
 mitigation curve factor 2.19722 (400C9F54)

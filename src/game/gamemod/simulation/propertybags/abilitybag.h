@@ -27,7 +27,7 @@
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/speechblock.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
-#include "game/gamemod/simulation/resourceamount.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class AbilityBag final : public PropertyBagTemplate<AbilityBag, 6, true>
 {

@@ -5,6 +5,7 @@
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/stubbags.h"
 
 const PropertyBagKey LineOfSightExtInfo::kKey{"line_of_sight_ext"};

@@ -1,14 +1,212 @@
 #include "game/gamemod/simulation/propertybags/racebag.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/propertysystem/propgroupreaders.h"
+#include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/factionraceids.h"
 
-const PropertyBagKey RaceBag::kKey{"race_bag", true};
+const PropertyBagKey RaceBag::kKey{"race_bag"};
+
+namespace
+{
+constexpr int kMessageNote = 0;
+constexpr int kMessageError = 1;
+constexpr int kContentBlueprint = 2;
+constexpr int32_t kEntityBlueprints = 0;
+constexpr int32_t kSquadBlueprints = 1;
+constexpr int32_t kUpgradeBlueprints = 5;
+constexpr int32_t kAbilityBlueprints = 6;
+constexpr size_t kMaxTextLength = 255;
+constexpr size_t kMaxSquadNameLength = 259;
+
+// The text after the last '\' (or '/') of the blueprint's relative name.
+std::string FileNameOf(const std::string& relativeName)
+{
+    const size_t slash = relativeName.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? relativeName : relativeName.substr(slash + 1);
+    name.resize(std::min(name.size(), RaceBag::kMaxRaceNameLength));
+    return name;
+}
+
+void ReadPath(AttributesInterface& attributes, const char* key, std::string& out)
+{
+    prop::GetStringWithDefault(attributes, key, "", kMaxTextLength, out);
+}
+
+// "race_id": absent gives 255 (no race); a value outside 0..255 is refused with an error and
+// gives 255 too, never a truncated byte.
+uint8_t ReadRaceId(AttributesInterface& attributes)
+{
+    int32_t id = RaceBag::kNoRace;
+    prop::GetIntWithDefault(attributes, "race_id", RaceBag::kNoRace, id);
+    if (id < 0 || id > 255)
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint,
+                              attributes.GetRelativeName().c_str(),
+                              "race_bag.race_id %d is outside 0..255; the race has no id", id);
+        return RaceBag::kNoRace;
+    }
+    return static_cast<uint8_t>(id);
+}
+
+void ReadHeroAbilities(AttributesInterface& attributes, RaceBag::HeroInfo& hero)
+{
+    attributes.EnterTable("abilities");
+    const size_t count = attributes.GetChildCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        attributes.EnterChild(i);
+        RaceBag::HeroAbilityInfo ability;
+        ability.name = prop::GetLocString(attributes, "name");
+        ability.description = prop::GetLocString(attributes, "description");
+        prop::GetStringWithDefault(attributes, "image_filename", "", RaceBag::kMaxImageNameLength,
+                                   ability.imageFilename);
+        hero.abilities.push_back(std::move(ability));
+        attributes.LeaveTable();
+    }
+    attributes.LeaveTable();
+}
+
+void ReadHeroList(AttributesInterface& attributes, std::vector<RaceBag::HeroInfo>& heroes)
+{
+    heroes.clear();
+    attributes.EnterTable("hero_list");
+    const size_t count = attributes.GetChildCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        attributes.EnterChild(i);
+        RaceBag::HeroInfo hero;
+        hero.name = prop::GetLocString(attributes, "name");
+        hero.description = prop::GetLocString(attributes, "description");
+        hero.className = prop::GetLocString(attributes, "class_name");
+        hero.unitSbp = prop::GetPropertyBagGroup(attributes, "unit_sbp", kSquadBlueprints);
+        for (const auto& [key, out] :
+             {std::pair{"portrait_image", &hero.portraitImage},
+              std::pair{"side_panel_image", &hero.sidePanelImage},
+              std::pair{"portrait_image_small", &hero.portraitImageSmall},
+              std::pair{"loading_screen_icon_texture", &hero.loadingScreenIconTexture}})
+        {
+            prop::GetStringWithDefault(attributes, key, "", RaceBag::kMaxImageNameLength, *out);
+        }
+        ReadHeroAbilities(attributes, hero);
+        heroes.push_back(std::move(hero));
+        attributes.LeaveTable();
+    }
+    attributes.LeaveTable();
+}
+
+void ReadAmbientStyles(AttributesInterface& attributes,
+                       std::array<RaceBag::GroupList, RaceBag::kAmbientStyles>& styles)
+{
+    for (RaceBag::GroupList& style : styles)
+    {
+        style.clear();
+    }
+    attributes.EnterTable("ambient_building_upgrade_squads");
+    for (size_t n = 1; n <= RaceBag::kAmbientStyles; ++n)
+    {
+        char key[16];
+        std::snprintf(key, sizeof(key), "style_%02zu", n);
+        if (attributes.HasTable(key))
+        {
+            prop::LoadPropertyBagGroupList(attributes, key, kSquadBlueprints, styles[n - 1]);
+        }
+    }
+    attributes.LeaveTable();
+}
+
+void ReadPrecacheList(AttributesInterface& attributes, RaceBag::GroupList& list)
+{
+    attributes.EnterTable("precache_list");
+    const size_t count = attributes.GetChildCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        attributes.EnterChild(i);
+        if (const PropertyBagGroup* group =
+                prop::GetPropertyBagGroup(attributes, "ebp_to_precache", kEntityBlueprints))
+        {
+            list.push_back(group);
+        }
+        attributes.LeaveTable();
+    }
+    attributes.LeaveTable();
+}
+}  // namespace
 
 void RaceBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {
-    prop::GetIntWithDefault(attributes, "race_id", 0, 255, 0, raceId);
+    raceName = FileNameOf(attributes.GetRelativeName());
+    ReadPath(attributes, "portrait_texture", portraitTexture);
+    raceNameText = prop::GetLocString(attributes, "race_name");
+    raceId = ReadRaceId(attributes);
+    FactionRaceIds::Set(raceName, raceId);
+    prop::GetBoolWithDefault(attributes, "race_is_playable", false, raceIsPlayable);
+    noGrakkaDesc = prop::GetLocString(attributes, "no_grakka_desc");
+
     attributes.EnterTable("race_path");
-    prop::GetStringWithDefault(attributes, "path_name", "", kMaxPathNameLength, pathName);
+    descId = prop::GetLocString(attributes, "desc_id");
+    ReadPath(attributes, "path_name", pathName);
+    ReadPath(attributes, "image_filename", imageFilename);
+    ReadPath(attributes, "badge_filepath", badgeFilepath);
+    ReadPath(attributes, "image_ambient_building_use", imageAmbientBuildingUse);
+    ReadPath(attributes, "loading_screen_icon_texture", loadingScreenIconTexture);
+    ReadPath(attributes, "speech_path", speechPath);
+    ReadSpeechCodeList("speech_code", attributes, speechCode, 1);
+    ReadSpeechCodeList("speech_def_specific", attributes, speechDefSpecific, 3);
+    ReadSpeechCodeList("speech_def_generic", attributes, speechDefGeneric, 3);
+    attributes.EnterTable("music_path");
+    ReadPath(attributes, "victory", victoryMusic);
+    ReadPath(attributes, "defeat", defeatMusic);
     attributes.LeaveTable();
+    attributes.LeaveTable();
+
+    mpResourceInfo.Read(attributes, "mp_resource_info");
+    campaignResourceInfo.Read(attributes, "campaign_resource_info");
+
+    abilities.clear();
+    prop::LoadPropertyBagGroupList(attributes, "abilities", kAbilityBlueprints, abilities);
+    structures.clear();
+    prop::LoadPropertyBagGroupList(attributes, "structures", kEntityBlueprints, structures);
+
+    prop::GetIntWithDefault(attributes, "number_of_casualties_until_spawn", 0, 2147483647, 10,
+                            numberOfCasualtiesUntilSpawn);
+    std::string squadName;
+    prop::GetStringWithDefault(attributes, "squad_to_spawn", "", kMaxSquadNameLength, squadName);
+    squadToSpawn = prop::GetPropertyBagGroup(attributes, "squad_to_spawn", kSquadBlueprints);
+    if (!squadName.empty() && squadToSpawn == nullptr)
+    {
+        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+                              "WARNING: Casualty squad blueprint name \"%s\" failed to load in "
+                              "RaceBag",
+                              squadName.c_str());
+    }
+
+    upgrades.clear();
+    prop::LoadPropertyBagGroupList(attributes, "upgrades", kUpgradeBlueprints, upgrades);
+    prop::GetIntWithDefault(attributes, "num_slots", 0, numSlots);
+
+    ReadAmbientStyles(attributes, ambientBuildingUpgradeSquads);
+
+    for (const auto& [key, out] :
+         {std::pair{"ability_self_reinforcement_action_name", &abilitySelfReinforcementActionName},
+          std::pair{"ability_ally_reinforcement_action_name", &abilityAllyReinforcementActionName},
+          std::pair{"self_attack_here_action_name", &selfAttackHereActionName},
+          std::pair{"self_defend_here_action_name", &selfDefendHereActionName},
+          std::pair{"self_capture_here_action_name", &selfCaptureHereActionName},
+          std::pair{"ally_attack_here_action_name", &allyAttackHereActionName},
+          std::pair{"ally_defend_here_action_name", &allyDefendHereActionName},
+          std::pair{"ally_capture_here_action_name", &allyCaptureHereActionName}})
+    {
+        prop::LoadDCAKey(attributes, key, *out);
+    }
+
+    ReadHeroList(attributes, heroes);
+    precacheList.clear();
+    ReadPrecacheList(attributes, precacheList);
+    prop::GetBoolWithDefault(attributes, "use_grakka", false, useGrakka);
 }

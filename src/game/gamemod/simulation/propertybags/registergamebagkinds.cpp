@@ -6,15 +6,21 @@
 #include "game/gamemod/simulation/propertybags/achievementsdata.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinearrowbag.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
+#include "game/gamemod/simulation/propertybags/bastiondata.h"
 #include "game/gamemod/simulation/propertybags/blueprintkeys.h"
+#include "game/gamemod/simulation/propertybags/camouflageextinfo.h"
+#include "game/gamemod/simulation/propertybags/campaigndata.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
 #include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
+#include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "game/gamemod/simulation/propertybags/flightextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/hitmaterialbag.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelingdata.h"
 #include "game/gamemod/simulation/propertybags/levelingextinfo.h"
@@ -24,11 +30,14 @@
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/mineextinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
+#include "game/gamemod/simulation/propertybags/multiplayerinfo.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"
+#include "game/gamemod/simulation/propertybags/populationextinfo.h"
 #include "game/gamemod/simulation/propertybags/postureextinfo.h"
 #include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/propertybags/soundinfo.h"
 #include "game/gamemod/simulation/propertybags/speechcodeconstants.h"
 #include "game/gamemod/simulation/propertybags/squadabilityextinfo.h"
@@ -37,13 +46,17 @@
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadnamebag.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadwargearextinfo.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
+#include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/propertybags/stubbags.h"
 #include "game/gamemod/simulation/propertybags/synckillextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
+#include "game/gamemod/simulation/propertybags/uiextinfo.h"
+#include "game/gamemod/simulation/propertybags/uiinfo.h"
 #include "game/gamemod/simulation/propertybags/uiselectionbag.h"
 #include "game/gamemod/simulation/propertybags/undulateextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
@@ -254,10 +267,12 @@ void UnregisterGameBagKinds()
         RegisterAll(false);
         g_registered = false;
     }
+    FactionRaceIds::Reset();
 }
 
 void SetUpDatabase(PropertyBagGroupManager& manager, const char* basePath)
 {
+    FactionRaceIds::Reset();  // filled again as the race blueprints load
     manager.SetBasePath(basePath);
     for (const TypeFolder& folder : kTypeFolders)
     {

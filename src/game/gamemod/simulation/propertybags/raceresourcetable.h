@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "game/gamemod/simulation/resourceamount.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class AttributesInterface;
 

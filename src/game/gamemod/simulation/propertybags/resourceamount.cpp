@@ -1,28 +1,26 @@
-#include "game/gamemod/simulation/resourceamount.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 #include <algorithm>
 
+#include "engine/corvane/simconversions.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
+namespace
+{
+constexpr float ResourceAmount::*kKindFields[ResourceAmount::kKinds] = {
+    &ResourceAmount::requisition, &ResourceAmount::power, &ResourceAmount::popcap,
+    &ResourceAmount::grakka};
+}  // namespace
+
 float& ResourceAmount::operator[](size_t kind)
 {
-    switch (kind)
-    {
-        case RK_Requisition:
-            return requisition;
-        case RK_Power:
-            return power;
-        case RK_Popcap:
-            return popcap;
-        default:
-            return grakka;
-    }
+    return this->*kKindFields[kind];
 }
 
 float ResourceAmount::operator[](size_t kind) const
 {
-    return const_cast<ResourceAmount&>(*this)[kind];
+    return this->*kKindFields[kind];
 }
 
 ResourceAmount& ResourceAmount::operator+=(const ResourceAmount& other)
@@ -94,4 +92,14 @@ void ReadResourceAmountRanged(AttributesInterface& attributes, const ResourceAmo
     prop::GetFloatWithDefault(attributes, "grakka", low.grakka, high.grakka, high.grakka,
                               out.grakka);
     attributes.LeaveTable();
+}
+
+void ReadIncomeCap(AttributesInterface& attributes, std::string_view section, ResourceAmount& out)
+{
+    ReadResourceAmount(attributes, section, ResourceAmount{}, out);
+    const PerSecondToPerTick perTick;
+    for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
+    {
+        out[kind] = perTick(out[kind]);
+    }
 }

@@ -1,6 +1,5 @@
-#include "game/gamemod/mod/raceresourcetable.h"
+#include "game/gamemod/simulation/propertybags/raceresourcetable.h"
 
-#include "engine/corvane/simconversions.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
@@ -20,10 +19,7 @@ void RaceResourceTable::Read(AttributesInterface& attributes, std::string_view s
     prop::GetIntWithDefault(attributes, "vehicle", 0, 1000, 0, upkeepThreshold.vehicle);
     attributes.LeaveTable();
 
-    ReadResourceAmount(attributes, "income_cap", ResourceAmount{}, incomeCap);
-    const PerSecondToPerTick perTick;
-    incomeCap = {perTick(incomeCap.requisition), perTick(incomeCap.power),
-                 perTick(incomeCap.popcap), perTick(incomeCap.grakka)};
+    ReadIncomeCap(attributes, "income_cap", incomeCap);
     ReadResourceAmount(attributes, "starting_resources", ResourceAmount{}, startingResources);
     ReadResourceAmount(attributes, "resource_max_cap", ResourceAmount{}, resourceMaxCap);
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The four resource kinds as one value (requisition, power, popcap, grakka; blueprint keys
-// "requisition", "power", "popcap", "grakka"), the population pair (personnel, vehicle), and
-// the blueprint readers of both.
+// "requisition", "power", "popcap", "grakka"; the kind is the index, always in this order),
+// the population pair (personnel, vehicle), and the blueprint readers of both.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,6 @@ class AttributesInterface;
 
 struct ResourceAmount
 {
-    // The kinds by index, in the order of the fields.
     static constexpr size_t kKinds = 4;
     enum Kind : size_t
     {
@@ -27,8 +26,10 @@ struct ResourceAmount
     float popcap = 0.0f;
     float grakka = 0.0f;
 
+    // By kind; `kind` below kKinds.
     float& operator[](size_t kind);
     float operator[](size_t kind) const;
+
     float Sum() const { return requisition + power + popcap + grakka; }
     ResourceAmount& operator+=(const ResourceAmount& other);
     ResourceAmount& operator-=(const ResourceAmount& other);
@@ -73,3 +74,5 @@ void ReadResourceAmount(AttributesInterface& attributes, std::string_view sectio
 void ReadResourceAmountRanged(AttributesInterface& attributes, const ResourceAmount& low,
                               std::string_view section, const ResourceAmount& high,
                               ResourceAmount& out);
+// ReadResourceAmount with defaults 0, each value then converted from per second to per tick.
+void ReadIncomeCap(AttributesInterface& attributes, std::string_view section, ResourceAmount& out);

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_wargearslot SOURCES fuzz_wargearslot.cpp DEPS game_gamemod_propertybags)

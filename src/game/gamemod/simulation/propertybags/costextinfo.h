@@ -1,0 +1,43 @@
+#pragma once
+
+// What an entity blueprint costs to build and to keep ("cost_ext", group type 0, not
+// required).
+//
+//   cost_ext = {
+//       time_cost = {
+//           cost = { requisition = 100, power = 0, popcap = 0, grakka = 0 },  -- 0..50000 each
+//           time_seconds = 20,                                                -- 0..600
+//           energy = 0,                                                       -- 0..10000
+//       },
+//       upkeep = { requisition = 1, power = 0, popcap = 0, grakka = 0 },
+//       xp_points = 50,                                                       -- 0..1000000
+//   }
+//
+// A "cost" table that leaves a key out costs the most of that resource (50000); with no "cost"
+// table the blueprint costs nothing.
+
+#include <cstdint>
+
+#include "engine/corvane/propertysystem/propertybag.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
+
+class PropertyBagGroup;
+
+class CostExtInfo final : public PropertyBagTemplate<CostExtInfo, 0, false>
+{
+public:
+    static const PropertyBagKey kKey;
+    static constexpr float kMaxCost = 50000.0f;
+
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+
+    ResourceAmount upkeep;
+    float xpPoints = 0.0f;
+    int32_t time = 0;  // ticks
+    float energy = 0.0f;
+    ResourceAmount cost;
+};
+
+// The cost of `count` entities of the blueprint: its "cost_ext" cost times count; nothing for a
+// blueprint without one.
+ResourceAmount GetEntityBlueprintTotalCost(const PropertyBagGroup& blueprint, uint32_t count);

@@ -1,0 +1,27 @@
+#pragma once
+
+// How much population a unit takes ("population_ext", group type 0, not required).
+//
+//   population_ext = { personnel_pop = 1, vehicle_pop = 0 }
+
+#include <cstdint>
+
+#include "engine/corvane/propertysystem/propertybag.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
+
+class PropertyBagGroup;
+
+class PopulationExtInfo final : public PropertyBagTemplate<PopulationExtInfo, 0, false>
+{
+public:
+    static const PropertyBagKey kKey;
+
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+
+    int32_t personnelPop = 0;
+    int32_t vehiclePop = 0;
+};
+
+// The population of `count` entities of the blueprint: its "population_ext" pair, each value
+// times count as a float, truncated toward zero; (0, 0) without one.
+PopulationPair GetEntityBlueprintPopulation(const PropertyBagGroup& blueprint, uint32_t count);
