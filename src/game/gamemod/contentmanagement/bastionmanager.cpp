@@ -22,7 +22,7 @@ void BastionManager::Destroy()
     g_bastionManager.reset();
 }
 
-const BastionTuning* GetBastionTuningBag()
+const BastionTuning* GetBastionManagerTuning()
 {
     BastionManager* manager = BastionManager::Instance();
     return manager != nullptr ? &manager->GetTuning() : nullptr;

@@ -34,5 +34,6 @@ private:
     BastionState m_state;
 };
 
-// The survival tuning ("bastion" bag) of the manager; null without a manager.
-const BastionTuning* GetBastionTuningBag();
+// The survival tuning the manager keeps; null without a manager. (The "bastion" bag of the
+// tuning blueprint itself is GetBastionTuningBag.)
+const BastionTuning* GetBastionManagerTuning();

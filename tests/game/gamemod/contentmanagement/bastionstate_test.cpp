@@ -61,9 +61,9 @@ TEST(BastionState, HeroOfARaceByBlueprintName)
     EXPECT_EQ(state.FindHeroForRace(3)->fileName, "survival/hero_ordovars_captain");
     EXPECT_EQ(state.FindHeroForRace(7), nullptr);
     EXPECT_EQ(state.FindHeroForRace(99), nullptr);
-    EXPECT_NE(GetBastionTuningBag(), nullptr);
+    EXPECT_NE(GetBastionManagerTuning(), nullptr);
     BastionManager::Destroy();
-    EXPECT_EQ(GetBastionTuningBag(), nullptr);
+    EXPECT_EQ(GetBastionManagerTuning(), nullptr);
     ModSetup::SetInstance(nullptr);
 }
 }  // namespace

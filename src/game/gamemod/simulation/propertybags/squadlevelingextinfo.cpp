@@ -167,11 +167,7 @@ void SquadLevelingExtInfo::PostLoadValidate(const PropertyBagGroup& group)
         }
         return;
     }
-    // GetLevelingTuningBag's lookup, written here: bagqueries.cpp holds a GetBastionTuningBag
-    // that clashes with the content manager's at link time once its object is pulled in.
-    const PropertyBagGroup* tuningGroup = GetTuningGroup();
-    const ModTuning::LevelingData* tuning =
-        tuningGroup != nullptr ? Require<ModTuning::LevelingData>(*tuningGroup) : nullptr;
+    const ModTuning::LevelingData* tuning = GetLevelingTuningBag();
     if (tuning == nullptr)
     {
         dbContent::LogMessage(kMessageNote, kContentBlueprint, group.GetFilename().c_str(),
