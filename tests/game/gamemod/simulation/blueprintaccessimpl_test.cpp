@@ -14,6 +14,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/filesystem/filepath.h"
+#include "game/gamemod/simulation/createdextensions.h"
 #include "game/gamemod/simulation/dynamics/dynamicsplan.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
@@ -30,34 +31,12 @@ using testsupport::ContentCapture;
 
 std::vector<int32_t> EntityIDs(const PropertyBagGroup* blueprint)
 {
-    Entity entity(1, blueprint);
-    EntityController controller(entity, nullptr);
-    std::vector<int32_t> ids;
-    for (const EntityExtensionEntry* entry : ExtensionRegistry::GetEntityEntries())
-    {
-        ExtensionCreation made = entry->Create(controller);
-        if (made.first != nullptr)
-        {
-            ids.push_back(made.first->GetExtensionID());
-        }
-    }
-    return ids;
+    return testsupport::CreatedEntityExtensionIDs(blueprint);
 }
 
 std::vector<int32_t> SquadIDs(const PropertyBagGroup* blueprint)
 {
-    Squad squad(1, blueprint);
-    SquadController controller(squad);
-    std::vector<int32_t> ids;
-    for (const SquadExtensionEntry* entry : ExtensionRegistry::GetSquadEntries())
-    {
-        ExtensionCreation made = entry->Create(controller);
-        if (made.first != nullptr)
-        {
-            ids.push_back(made.first->GetExtensionID());
-        }
-    }
-    return ids;
+    return testsupport::CreatedSquadExtensionIDs(blueprint);
 }
 
 // The text of a blueprint carrying these bags, each an empty table unless `tables` has it.

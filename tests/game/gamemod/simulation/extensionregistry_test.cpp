@@ -10,6 +10,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/simulation/createdextensions.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
 #include "game/gamemod/simulation/extensiontable.h"
@@ -17,39 +18,14 @@
 
 namespace
 {
-// The ids a walk of the registry creates for the blueprint.
 std::vector<int32_t> EntityIDs(const PropertyBagGroup* blueprint)
 {
-    Entity entity(1, blueprint);
-    EntityController controller(entity, nullptr);
-    std::vector<int32_t> ids;
-    for (const EntityExtensionEntry* entry : ExtensionRegistry::GetEntityEntries())
-    {
-        ExtensionCreation made = entry->Create(controller);
-        if (made.first != nullptr)
-        {
-            EXPECT_TRUE(made.second);
-            EXPECT_EQ(made.first->GetExtensionID(), entry->id);
-            ids.push_back(made.first->GetExtensionID());
-        }
-    }
-    return ids;
+    return testsupport::CreatedEntityExtensionIDs(blueprint);
 }
 
 std::vector<int32_t> SquadIDs(const PropertyBagGroup* blueprint)
 {
-    Squad squad(1, blueprint);
-    SquadController controller(squad);
-    std::vector<int32_t> ids;
-    for (const SquadExtensionEntry* entry : ExtensionRegistry::GetSquadEntries())
-    {
-        ExtensionCreation made = entry->Create(controller);
-        if (made.first != nullptr)
-        {
-            ids.push_back(made.first->GetExtensionID());
-        }
-    }
-    return ids;
+    return testsupport::CreatedSquadExtensionIDs(blueprint);
 }
 
 class ExtensionRegistryTest : public ::testing::Test
