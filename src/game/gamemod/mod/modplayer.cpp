@@ -806,6 +806,12 @@ ResourceAmount ModPlayer::GetIncome() const
     return i;
 }
 
+void ModPlayer::Simulate()
+{
+    Player::Simulate();
+    SimulateIncome();
+}
+
 void ModPlayer::SimulateIncome()
 {
     // Gathering from resource points fills `m_generated` (the resource extension's); a player

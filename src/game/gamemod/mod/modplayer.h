@@ -217,6 +217,8 @@ public:
     // What the player's and its allies' resource points generated this step.
     void SetGenerated(const ResourceAmount& generated) { m_generated = generated; }
     virtual void SimulateIncome();
+    // The player's part of every step: its income.
+    void Simulate() override;
     ResourceAmount GetIncomeCap() const;
     ResourceAmount GetIncome() const;
     const ResourceAmount& GetLastIncome() const { return m_lastIncome; }

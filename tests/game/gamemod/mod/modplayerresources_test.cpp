@@ -380,3 +380,27 @@ TEST(ModTeamResources, SaveAndLoadKeepTheRecordsAndRefuseDamage)
     }
 }
 }  // namespace
+
+namespace
+{
+TEST(ModPlayerResources, EveryWorldStepRunsThePlayersIncome)
+{
+    ModSetup setup;
+    setup.Reset();
+    ModSetup::SetInstance(&setup);
+    {
+        ModWorld world;
+        auto owned = std::make_unique<ModPlayer>(kBase);
+        ModPlayer& player = *owned;
+        ASSERT_TRUE(world.AddPlayer(std::move(owned)));
+        player.SetResourceTable(Table());
+        player.SetGenerated({1.0f, 0.5f, 0.0f, 0.0f});
+        for (int i = 0; i < 3; ++i)
+        {
+            world.Simulate();
+        }
+        EXPECT_EQ(player.GetResources(), (ResourceAmount{3.0f, 1.5f, 0.0f, 0.0f}));
+    }
+    ModSetup::SetInstance(nullptr);
+}
+}  // namespace
