@@ -14,7 +14,10 @@
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/playermasks.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modgathercollisionattributes.h"
 
 namespace
 {
@@ -266,5 +269,38 @@ TEST_F(ModAllianceTest, SyncTokenCarriesBothTables)
     EXPECT_NE(teams.first, empty.first);
     EXPECT_EQ(teams.second, (std::vector<std::string>{"ModAlliance", "MapTeams", "GameTeams",
                                                       "PlayerID", "TeamID", "PlayerID", "TeamID"}));
+}
+}  // namespace
+
+namespace
+{
+TEST(PlayerMasks, MasksFollowTheGameTeams)
+{
+    ModSetup setup;
+    setup.Reset();
+    ModSetup::SetInstance(&setup);
+    {
+        ModWorld world;
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(kBase + i)));
+        }
+        const std::vector<int32_t> teams = {0, 0, 1, ModAlliance::TEAM_NEUTRAL};
+        for (uint32_t i = 0; i < teams.size(); ++i)
+        {
+            world.GetAlliance().SetPlayerTeam(world.GetPlayerAt(i), teams[i]);
+        }
+        world.GetPlayerAt(1)->SetOutOfGame(true);  // still counted
+        const uint32_t b0 = GetPlayerBit(kBase), b1 = GetPlayerBit(kBase + 1);
+        const uint32_t b2 = GetPlayerBit(kBase + 2);
+        EXPECT_EQ(b0, 1u << 24);
+        EXPECT_EQ(GetAllyPlayerMask(world.GetPlayerAt(0)), b0 | b1) << "itself and its mate";
+        EXPECT_EQ(GetEnemyPlayerMask(world.GetPlayerAt(0)), b2) << "the neutral player is neither";
+        EXPECT_EQ(GetEnemyPlayerMask(world.GetPlayerAt(2)), b0 | b1);
+        EXPECT_EQ(GetPlayerMaskByRelationship(1, ModAlliance::R_NEUTRAL), GetPlayerBit(kBase + 3));
+        EXPECT_EQ(GetEnemyPlayerMask(nullptr), 0u) << "nobody is an enemy of the neutral team";
+    }
+    ModSetup::SetInstance(nullptr);
+    EXPECT_EQ(GetAllyPlayerMask(nullptr), 0u) << "no world";
 }
 }  // namespace
