@@ -583,6 +583,23 @@ bool Chunky::FindNextChunk(ChunkId id, ChunkHeader* header)
 
 // --- both ---
 
+uint32_t Chunky::ReadCount(uint64_t minItemBytes, const char* what)
+{
+    const uint32_t count = adapter_.ReadUInt32();
+    CheckCount(count, GetStream().Remaining(), minItemBytes, what);
+    return count;
+}
+
+void Chunky::CheckCount(uint64_t count, uint64_t bytesLeft, uint64_t minItemBytes,
+                        const char* what)
+{
+    if (minItemBytes != 0 && count > bytesLeft / minItemBytes)
+    {
+        throw Exception(std::string(what) + " count " + std::to_string(count) +
+                        " exceeds the " + std::to_string(bytesLeft) + " bytes left");
+    }
+}
+
 void Chunky::PopChunk()
 {
     if (frames_.empty())

@@ -135,6 +135,14 @@ public:
     // Skips chunks until the next one has this id; false (and nothing skipped) when none has.
     bool FindNextChunk(ChunkId id, ChunkHeader* header = nullptr);
 
+    // A 32-bit count read from the current data chunk, refused (Chunky::Exception naming
+    // `what`) when the chunk's bytes left cannot hold that many items of at least
+    // `minItemBytes` bytes each; so nothing is ever sized from a count the file cannot back.
+    uint32_t ReadCount(uint64_t minItemBytes, const char* what);
+    // The same check for a count read otherwise, against `bytesLeft`.
+    static void CheckCount(uint64_t count, uint64_t bytesLeft, uint64_t minItemBytes,
+                           const char* what);
+
     // Leaves the chunk last entered: a writer closes it, a reader skips what was not read.
     void PopChunk();
     size_t GetDepth() const { return frames_.size(); }

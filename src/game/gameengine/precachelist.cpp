@@ -39,15 +39,9 @@ void PrecacheList::ReadPrecacheData(fs::Chunky& chunky)
     if (version > 2000 && chunky.PeekNextChunk(next) && !next.IsFolder() &&
         next.GetId() == kBlueprintListChunk)
     {
-        const fs::Chunky::ChunkHeader list =
-            chunky.ReadDataChunk(kBlueprintListChunk, kBlueprintListVersion);
+        chunky.ReadDataChunk(kBlueprintListChunk, kBlueprintListVersion);
         fs::ByteStreamAdapter& in = chunky.GetAdapter();
-        const uint32_t count = in.ReadUInt32();
-        if (count > list.GetSize() / kMinNameBytes)
-        {
-            throw fs::Chunky::Exception("precache blueprint count " + std::to_string(count) +
-                                        " beyond its chunk");
-        }
+        const uint32_t count = chunky.ReadCount(kMinNameBytes, "precache blueprint");
         const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
         std::set<std::string> seen;
         for (uint32_t i = 0; i < count; ++i)

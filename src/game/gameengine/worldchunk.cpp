@@ -40,11 +40,7 @@ fs::Chunky::ChunkHeader ReadData(fs::Chunky& chunky, fs::ChunkId id, uint32_t ol
 
 void CheckCount(uint64_t count, uint64_t bytesLeft, uint64_t itemBytes, const char* what)
 {
-    if (itemBytes != 0 && count > bytesLeft / itemBytes)
-    {
-        throw fs::Chunky::Exception(std::string(what) + " count " + std::to_string(count) +
-                                    " exceeds the " + std::to_string(bytesLeft) + " bytes left");
-    }
+    fs::Chunky::CheckCount(count, bytesLeft, itemBytes, what);
 }
 
 uint64_t DataBytesLeft(fs::Chunky& chunky)

@@ -81,9 +81,7 @@ constexpr uint32_t kSavedFlags = Entity::EF_Selectable | Entity::EF_PathfindingO
 // Reads a u32 count of items of at least `itemBytes` each from the current data chunk.
 uint32_t ReadCount(fs::Chunky& chunky, uint64_t itemBytes, const char* what)
 {
-    const uint32_t count = chunky.GetAdapter().ReadUInt32();
-    worldchunk::CheckCount(count, worldchunk::DataBytesLeft(chunky), itemBytes, what);
-    return count;
+    return chunky.ReadCount(itemBytes, what);
 }
 
 // Blueprint tables

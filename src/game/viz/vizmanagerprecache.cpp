@@ -36,12 +36,7 @@ void Manager::ReadPrecache(Manager* visuals, fs::Chunky& chunky)
                                     std::to_string(header.GetVersion()));
     }
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    const uint32_t count = in.ReadUInt32();
-    if (count > header.GetSize() / kMinNameBytes)
-    {
-        throw fs::Chunky::Exception("visual precache count " + std::to_string(count) +
-                                    " beyond its chunk");
-    }
+    const uint32_t count = chunky.ReadCount(kMinNameBytes, "visual precache");
     std::vector<std::string> names;
     names.reserve(count);
     for (uint32_t i = 0; i < count; ++i)

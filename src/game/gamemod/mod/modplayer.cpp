@@ -876,17 +876,6 @@ const PropertyBagGroup* ReadGroupRef(fs::ByteStreamAdapter& in)
     return groups->GetGroup(type, id);
 }
 
-// A count read from a chunk: refused when the chunk's bytes left cannot hold that many entries.
-uint32_t ReadBoundedCount(fs::Chunky& chunky, uint32_t entryBytes, const char* what)
-{
-    const uint32_t count = chunky.GetAdapter().ReadUInt32();
-    if (static_cast<uint64_t>(count) * entryBytes > chunky.GetStream().Remaining())
-    {
-        throw fs::Chunky::Exception(std::string("player save: more ") + what +
-                                    " than the chunk holds");
-    }
-    return count;
-}
 }  // namespace
 
 void ModPlayer::SetUIFocusEntity(uint32_t entityId)
@@ -961,7 +950,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
     chunky.ReadDataChunk("SIPD", 2005);
     m_sparseGridPlanes = in.ReadInt32();
     m_pendingLockoutZones.clear();
-    const uint32_t zones = ReadBoundedCount(chunky, 8, "lock-out zones");
+    const uint32_t zones = chunky.ReadCount(8, "lock-out zones");
     for (uint32_t i = 0; i < zones; ++i)
     {
         const PropertyBagGroup* ability = nullptr;
@@ -975,7 +964,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
     chunky.PopChunk();
 
     const fs::Chunky::ChunkHeader vesk = chunky.ReadDataChunk("VESK", 2001);
-    const uint32_t pairs = ReadBoundedCount(chunky, kGroupRefBytes + 4, "availability pairs");
+    const uint32_t pairs = chunky.ReadCount(kGroupRefBytes + 4, "availability pairs");
     m_blueprintAvailability.clear();
     for (uint32_t i = 0; i < pairs; ++i)
     {
@@ -989,7 +978,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
         {
             value = in.ReadInt32();
         }
-        const uint32_t menus = ReadBoundedCount(chunky, 8, "menus");
+        const uint32_t menus = chunky.ReadCount(8, "menus");
         m_menuAvailability.clear();
         for (uint32_t i = 0; i < menus; ++i)
         {

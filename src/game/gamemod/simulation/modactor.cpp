@@ -52,17 +52,6 @@ constexpr fs::ChunkId kActorDataChunk("MACT");
 constexpr uint32_t kActorDataVersion = 2000;
 constexpr uint32_t kMaxNameLength = 255;
 
-// A u32 count of entries of at least `entryBytes` each, refused when the chunk cannot hold them.
-uint32_t ReadEntryCount(fs::Chunky& chunky, uint64_t entryBytes)
-{
-    const uint32_t count = chunky.GetAdapter().ReadUInt32();
-    if (count > chunky.GetStream().Remaining() / entryBytes)
-    {
-        throw fs::Chunky::Exception("actor data count " + std::to_string(count) +
-                                    " exceeds the bytes left");
-    }
-    return count;
-}
 }  // namespace
 
 void ModActor::Save(fs::Chunky& chunky) const
@@ -95,14 +84,14 @@ void ModActor::Load(fs::Chunky& chunky)
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     decltype(m_variables) variables;
     decltype(m_keyVariables) keyVariables;
-    const uint32_t count = ReadEntryCount(chunky, 8);
+    const uint32_t count = chunky.ReadCount(8, "actor data");
     for (uint32_t i = 0; i < count; ++i)
     {
         std::string name;
         in.ReadString(name, kMaxNameLength);
         variables.insert_or_assign(std::move(name), in.ReadFloat());
     }
-    const uint32_t keyCount = ReadEntryCount(chunky, 8);
+    const uint32_t keyCount = chunky.ReadCount(8, "actor data");
     for (uint32_t i = 0; i < keyCount; ++i)
     {
         std::string name;
