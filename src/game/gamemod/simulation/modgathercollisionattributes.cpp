@@ -3,6 +3,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -48,29 +49,56 @@ uint32_t GetPlayerBit(uint32_t playerID)
     return 1u << ((playerID + 48u) % 32u);
 }
 
+const ModGatherCollisionAttributes::BlueprintBits& ModGatherCollisionAttributes::GetBlueprintBits(
+    const PropertyBagGroup* blueprint) const
+{
+    const uint32_t checksum = blueprint != nullptr ? blueprint->GetContentChecksum() : 0u;
+    if (m_hasCache && m_cachedBlueprint == blueprint && m_cachedChecksum == checksum)
+    {
+        return m_bits;
+    }
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    BlueprintBits bits;
+    bits.structure = access.HasBag(blueprint, "structure_ext");
+    bits.objCover = IsSet(access, blueprint, "obj_cover_ext", "is_obj_cover");
+    bits.objCoverDirectional = IsSet(access, blueprint, "obj_cover_ext", "is_cover_directional");
+    bits.hazard = IsSet(access, blueprint, "projectile_ext", "delay_detonate_time") ||
+                  access.HasBag(blueprint, "hazard_ext");
+    bits.passability = GetPassability(access, blueprint);
+    bits.hitObject = access.HasBag(blueprint, "hit_object_ext");
+    bits.hitObjectPassThrough = IsSet(access, blueprint, "hit_object_ext", "pass_through");
+    bits.attentionGen = access.HasBag(blueprint, "attention_gen_ext");
+    bits.always |= access.HasBag(blueprint, "camouflage_ext") ? CA_Camouflage : 0;
+    bits.always |= access.HasBag(blueprint, "mine_ext") ? CA_Mine : 0;
+    bits.always |= access.HasBag(blueprint, "ooc_target_ext") ? CA_OOCTarget : 0;
+    m_bits = bits;
+    m_cachedBlueprint = blueprint;
+    m_cachedChecksum = checksum;
+    m_hasCache = true;
+    return m_bits;
+}
+
 uint32_t ModGatherCollisionAttributes::GetAttributes(const Entity& entity) const
 {
-    const BlueprintAccess& access = BlueprintAccess::Instance();
-    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const BlueprintBits& bits = GetBlueprintBits(entity.GetBlueprint());
     const bool owned = Player::IsValidID(entity.GetOwnerID());
     const bool inSquad = entity.GetSquadID() != Squad::InvalidID;
 
-    uint32_t mask = CA_Always;
-    if (access.HasBag(blueprint, "structure_ext"))
+    uint32_t mask = CA_Always | bits.always;
+    if (bits.structure)
     {
         mask |= CA_Structure;
     }
-    if (HasExtension(entity, EXTID_ObjCover) && entity.HasEntityFlag(Entity::EF_Alive) &&
-        IsSet(access, blueprint, "obj_cover_ext", "is_obj_cover"))
+    if (bits.objCover && HasExtension(entity, EXTID_ObjCover) &&
+        entity.HasEntityFlag(Entity::EF_Alive))
     {
         mask |= CA_ObjCover;
-        if (IsSet(access, blueprint, "obj_cover_ext", "is_cover_directional"))
+        if (bits.objCoverDirectional)
         {
             mask |= CA_ObjCoverDirectional;
         }
     }
-    if (IsSet(access, blueprint, "projectile_ext", "delay_detonate_time") ||
-        access.HasBag(blueprint, "hazard_ext"))
+    if (bits.hazard)
     {
         mask |= CA_Hazard;
     }
@@ -81,28 +109,15 @@ uint32_t ModGatherCollisionAttributes::GetAttributes(const Entity& entity) const
     }
     if (HasExtension(entity, EXTID_Health))
     {
-        mask |= CA_Health | GetPassability(access, blueprint);
+        mask |= CA_Health | bits.passability;
     }
-    if (access.HasBag(blueprint, "hit_object_ext") &&
-        (!owned || IsSet(access, blueprint, "hit_object_ext", "pass_through")))
+    if (bits.hitObject && (!owned || bits.hitObjectPassThrough))
     {
         mask |= CA_HitObject;
     }
-    if (!inSquad && access.HasBag(blueprint, "attention_gen_ext"))
+    if (!inSquad && bits.attentionGen)
     {
         mask |= CA_AttentionGen;
-    }
-    if (access.HasBag(blueprint, "camouflage_ext"))
-    {
-        mask |= CA_Camouflage;
-    }
-    if (access.HasBag(blueprint, "mine_ext"))
-    {
-        mask |= CA_Mine;
-    }
-    if (access.HasBag(blueprint, "ooc_target_ext"))
-    {
-        mask |= CA_OOCTarget;
     }
     if (inSquad)
     {

@@ -22,6 +22,8 @@
 
 #include "engine/corvane/collision/gathercollisionattributes.h"
 
+class PropertyBagGroup;
+
 class ModGatherCollisionAttributes : public GatherCollisionAttributes
 {
 public:
@@ -45,6 +47,28 @@ public:
     static constexpr uint32_t CA_Unowned = 0x800000;
 
     uint32_t GetAttributes(const Entity& entity) const override;
+
+private:
+    // What the blueprint alone decides, read once per blueprint and content (a reload in place
+    // changes the content checksum): the proxy asks on every move.
+    struct BlueprintBits
+    {
+        bool structure = false;
+        bool objCover = false;
+        bool objCoverDirectional = false;
+        bool hazard = false;
+        uint32_t passability = 0;
+        bool hitObject = false;
+        bool hitObjectPassThrough = false;
+        bool attentionGen = false;
+        uint32_t always = 0;  // camouflage, mine and out-of-control target bits
+    };
+    const BlueprintBits& GetBlueprintBits(const PropertyBagGroup* blueprint) const;
+
+    mutable const PropertyBagGroup* m_cachedBlueprint = nullptr;
+    mutable uint32_t m_cachedChecksum = 0;
+    mutable bool m_hasCache = false;
+    mutable BlueprintBits m_bits;
 };
 
 // A player's bit in 32-bit player masks: 1 << ((id + 48) mod 32), so players 1000 to 1007 take
