@@ -131,6 +131,10 @@ bool ModTeamResources::Load(fs::Chunky& chunky)
         return false;
     }
     const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("TMRS", kChunkVersion);
+    if (header.GetVersion() > kChunkVersion)
+    {
+        throw fs::Chunky::Exception("TMRS of a newer version");
+    }
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     size_t left = header.GetSize();
     const auto take = [&left](size_t bytes)

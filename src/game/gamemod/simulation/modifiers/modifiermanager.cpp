@@ -247,7 +247,10 @@ void ModifierManager::Load(fs::Chunky& chunky)
         std::string name;
     };
     std::vector<Saved> saved;
-    chunky.ReadFolderChunk("MODM", kFolderVersion);
+    if (chunky.ReadFolderChunk("MODM", kFolderVersion).GetVersion() > kFolderVersion)
+    {
+        throw fs::Chunky::Exception("MODM of a newer version");
+    }
     fs::Chunky::ChunkHeader next;
     while (chunky.PeekNextChunk(next))
     {
@@ -257,6 +260,10 @@ void ModifierManager::Load(fs::Chunky& chunky)
             continue;
         }
         const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("MODI", kRecordVersion);
+        if (header.GetVersion() > kRecordVersion)
+        {
+            throw fs::Chunky::Exception("MODI of a newer version");
+        }
         fs::ByteStreamAdapter& in = chunky.GetAdapter();
         Saved record;
         record.identity = in.ReadUInt32();
