@@ -31,6 +31,7 @@ match=$(field match "$record")
 replay=$(sed -n 's/^afl2: replay saved: //p' "$record" | head -n 1)
 blueprints=$(sed -n 's/^afl2: blueprints: //p' "$record" | head -n 1)
 world=$(sed -n 's/^afl2: world: //p' "$record" | head -n 1)
+gameworld=$(sed -n 's/^afl2: game world: //p' "$record" | head -n 1)
 played=$(field playback "$playback")
 frames=$(number "$match" "frames simulated")
 commands=$(number "$match" "commands")
@@ -45,6 +46,7 @@ echo "  commands:          ${commands:-none}"
 echo "  replay file:       ${replay:-none}"
 echo "  blueprints:        ${blueprints:-none}"
 echo "  world:             ${world:-none}"
+echo "  game world:        ${gameworld:-none}"
 echo "  frames verified:   ${verified:-none} on playback (${replayed:-none} frames replayed)"
 echo "  checksum errors:   ${errors:-none}"
 echo "  exit codes:        record ${code1}, playback ${code2}"

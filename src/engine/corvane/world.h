@@ -16,6 +16,7 @@
 // One step at a time, on one thread; the world has no lock of its own.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/collision/terrainmanager.h"
@@ -82,6 +83,8 @@ public:
     // The section "World": the SimManager section, the PlayerManager section, the squads in
     // ascending id, the entities in ascending id. A game world that overrides it calls it first.
     virtual void GetSyncToken(CRCBlock& block) const;
+    // One line of what the game keeps on top of the core, for a match's summary; empty here.
+    virtual std::string DescribeMatchState() const { return {}; }
 
 protected:
     // PlayerManager

@@ -7,6 +7,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/modcommandprioritizer.h"
@@ -371,6 +372,33 @@ void ModWorld::GetSyncToken(CRCBlock& block) const
     GetTerrainCoverMap().GetSyncToken(block);
     m_alliance.GetSyncToken(block);
     m_teamResources.GetSyncToken(block);
+}
+
+std::string ModWorld::DescribeMatchState() const
+{
+    std::vector<int32_t> teams;
+    uint32_t startPositions = 0;
+    std::string stockpiles;
+    for (size_t i = 0; i < GetPlayerCount(); ++i)
+    {
+        const Player* player = GetPlayerAt(i);
+        const int32_t team = m_alliance.GetGameTeamID(player->GetID());
+        if (std::find(teams.begin(), teams.end(), team) == teams.end())
+        {
+            teams.push_back(team);
+        }
+        if (const auto* modPlayer = dynamic_cast<const ModPlayer*>(player))
+        {
+            startPositions += modPlayer->HasStartingPosition() ? 1u : 0u;
+            const ResourceAmount stock = modPlayer->GetResources();
+            stockpiles +=
+                db::Format(" %.0f/%.0f/%.0f/%.0f", static_cast<double>(stock.requisition),
+                           static_cast<double>(stock.power), static_cast<double>(stock.popcap),
+                           static_cast<double>(stock.grakka));
+        }
+    }
+    return db::Format("%zu teams, %u start positions held, stockpiles%s", teams.size(),
+                      startPositions, stockpiles.empty() ? " none" : stockpiles.c_str());
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)

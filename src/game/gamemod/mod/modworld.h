@@ -137,6 +137,8 @@ public:
     // "ModAlliance" and "ModTeamResources"; the high level adds nothing more yet (the
     // survival mode and the match set-up have no token of their own).
     void GetSyncToken(CRCBlock& block) const override;
+    // "N teams, M start positions held, stockpiles R/P/C/G ..." (each player's, in id order).
+    std::string DescribeMatchState() const override;
 
     // How often the game-over hook ran (the fog reveal arrives with the fog of war).
     int32_t GetGameOverCount() const { return m_gameOverCount; }

@@ -401,3 +401,22 @@ TEST_F(ModWorldTest, TheWorldAnswersTheControllersMatchRules)
     EXPECT_EQ(ModMatchRules::Instance().GetGameType(), 0u) << "the default again";
 }
 }  // namespace
+
+namespace
+{
+TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
+{
+    ModWorld world;
+    EXPECT_EQ(world.DescribeMatchState(), "0 teams, 0 start positions held, stockpiles none");
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID + i)));
+    }
+    world.GetAlliance().SetPlayerTeam(world.GetPlayerAt(0), 0);
+    world.GetAlliance().SetPlayerTeam(world.GetPlayerAt(1), 0);
+    world.GetAlliance().SetPlayerTeam(world.GetPlayerAt(2), 1);
+    static_cast<ModPlayer*>(world.GetPlayerAt(2))->SetResources({400.0f, 100.0f, 0.0f, 0.0f});
+    EXPECT_EQ(world.DescribeMatchState(),
+              "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0");
+}
+}  // namespace

@@ -64,6 +64,10 @@ int main(int argc, char** argv)
         const MatchSummary& match = s_gameApp.GetLastMatchSummary();
         std::printf("afl2: world: %s, %u players, %u squads, %u entities\n", match.scenario.c_str(),
                     match.players, match.squads, match.entities);
+        if (!match.state.empty())
+        {
+            std::printf("afl2: game world: %s\n", match.state.c_str());
+        }
         if (match.gameType == GT_PLAYBACK)
         {
             std::printf(

@@ -791,6 +791,7 @@ void GameObj::TakeMatchSummary()
         d.lastSummary.players = static_cast<uint32_t>(d.world->GetPlayerCount());
         d.lastSummary.squads = static_cast<uint32_t>(d.world->GetSquadCount());
         d.lastSummary.entities = static_cast<uint32_t>(d.world->GetEntityCount());
+        d.lastSummary.state = d.world->DescribeMatchState();
     }
     if (d.controller != nullptr)
     {
