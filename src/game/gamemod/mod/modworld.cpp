@@ -54,6 +54,7 @@ ModWorld::ModWorld() : m_alliance(*this)
     // Modifier application ids count from 0 in every world, on every machine.
     ResetModifierApplicationIDs();
     ModMatchRules::SetInstance(&m_rules);
+    BlueprintCostModifiers::Install(&m_costModifiers);
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     ActionUpdater::ResetHandleCounter();
@@ -69,6 +70,10 @@ ModWorld::~ModWorld()
     if (&ModMatchRules::Instance() == &m_rules)
     {
         ModMatchRules::SetInstance(nullptr);
+    }
+    if (&BlueprintCostModifiers::Instance() == &m_costModifiers)
+    {
+        BlueprintCostModifiers::Install(nullptr);
     }
     if (g_modWorld == this)
     {
@@ -131,6 +136,7 @@ void ModWorld::Initialise()
 void ModWorld::OnDestroyWorld()
 {
     m_fogGrid.reset();
+    m_appliedModifiers.Discard();
     SimWorld::OnDestroyWorld();
 }
 
@@ -326,6 +332,7 @@ void ModWorld::OnSimulate()
         "ActionUpdater Update", "Update Explosions", "Record Frame"};
     static constexpr size_t kRulesBefore = 5;  // the scenario rules run before "Record Frame"
     const uint32_t tick = GetTick();
+    static constexpr size_t kModifiers = 2;
     for (size_t i = 0; i < std::size(kSteps); ++i)
     {
         if (i == kRulesBefore && m_vesk != nullptr && ModME::Instance() == nullptr)
@@ -335,6 +342,10 @@ void ModWorld::OnSimulate()
         if (tick <= kLoadDebugTicks)
         {
             dbTracef("LOAD_DEBUG_TEMP %d -- %s", static_cast<int32_t>(tick), kSteps[i]);
+        }
+        if (i == kModifiers)
+        {
+            m_appliedModifiers.Update();
         }
     }
 }

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "game/gamemod/mod/appliedmodifierlist.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modalliance.h"
+#include "game/gamemod/mod/modblueprintcostmodifiers.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/mod/simworld.h"
@@ -140,6 +142,9 @@ public:
     // "N teams, M start positions held, stockpiles R/P/C/G ..." (each player's, in id order).
     std::string DescribeMatchState() const override;
 
+    // The world's own modifier applications, updated once per step.
+    AppliedModifierList& GetAppliedModifiers() { return m_appliedModifiers; }
+
     // How often the game-over hook ran (the fog reveal arrives with the fog of war).
     int32_t GetGameOverCount() const { return m_gameOverCount; }
     bool IsMapRevealed() const { return m_mapRevealed; }
@@ -155,6 +160,8 @@ private:
 
     ModAlliance m_alliance;
     ModWorldRules m_rules;
+    ModBlueprintCostModifiers m_costModifiers;
+    AppliedModifierList m_appliedModifiers;
     ModTeamResources m_teamResources;
     MarkerManager m_markers;
     std::unique_ptr<Vesk> m_vesk;

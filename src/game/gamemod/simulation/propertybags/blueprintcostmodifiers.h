@@ -1,9 +1,9 @@
 #pragma once
 
-// What the cost and time getters of the upgrade and ability bags ask of a live owner: the
-// modifier entries its player keeps per upgrade and ability, its squad's cost entries, its
+// What the bag getters and the simulation's queries ask of a live owner's modifiers: the
+// entries its player keeps per blueprint, upgrade and ability, its squad's cost entries, its
 // entity and squad modifiers, and the player's reduced-build-time cheat. The default is neutral
-// (every value unchanged, no cheat); the game-mod layer installs the answers of its players,
+// (every value unchanged, no cheat); the game-mod world installs the answers of its players,
 // entities and squads.
 
 #include <cstdint>
@@ -20,6 +20,9 @@ public:
                                           float value) const;
     virtual float ModifyPlayerAbilityCost(uint32_t index, const Player* player, uint32_t abilityID,
                                           float value) const;
+    // The value through the player's entity-modifier entry `index` for that blueprint id.
+    virtual float ModifyPlayerProductionCost(uint32_t index, const Player* player,
+                                             uint32_t blueprintID, float value) const;
     // The value through the squad's upgrade cost entry `index`.
     virtual float ModifySquadUpgradeCost(const Squad* squad, uint32_t index, float value) const;
     // The value through entity or squad modifier `index`.
