@@ -11,9 +11,11 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/modcommandprioritizer.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
@@ -74,6 +76,10 @@ ModWorld::~ModWorld()
     if (&BlueprintCostModifiers::Instance() == &m_costModifiers)
     {
         BlueprintCostModifiers::Install(nullptr);
+    }
+    if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
+    {
+        deformation->Reset();
     }
     if (g_modWorld == this)
     {
@@ -324,6 +330,17 @@ void ModWorld::OnSimulatePrePostEntities()
     }
 }
 
+void ModWorld::Simulate()
+{
+    if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
+    {
+        const ModGameInterface* game = ModGameInterface::Instance();
+        deformation->ApplyPendingDeformations(*this,
+                                              game != nullptr ? game->GetTaskInterface() : nullptr);
+    }
+    SimWorld::Simulate();
+}
+
 void ModWorld::OnSimulate()
 {
     // The parts of the step in their order; each part's owner fills it in.
@@ -335,9 +352,16 @@ void ModWorld::OnSimulate()
     static constexpr size_t kModifiers = 2;
     for (size_t i = 0; i < std::size(kSteps); ++i)
     {
-        if (i == kRulesBefore && m_vesk != nullptr && ModME::Instance() == nullptr)
+        if (i == kRulesBefore && ModME::Instance() == nullptr)
         {
-            m_vesk->Update();
+            if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
+            {
+                deformation->ExpireSplats();
+            }
+            if (m_vesk != nullptr)
+            {
+                m_vesk->Update();
+            }
         }
         if (tick <= kLoadDebugTicks)
         {

@@ -125,7 +125,11 @@ public:
     // Unless the mission editor runs: kills and removes every player the set-up left
     // unassigned (none without a player map), then sets up the others from the set-up.
     void OnSimulatePrePostEntities() override;
-    // The step's parts in order; the scenario rules run after "Update Explosions".
+    // The deformations queued in the last step land first, on every machine alike; then the
+    // core's step.
+    void Simulate() override;
+    // The step's parts in order; the splats' expiry and the scenario rules run after "Update
+    // Explosions".
     void OnSimulate() override;
     // The scenario's rules stop.
     void OnPreDestroyWorld() override;
