@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testmodifiers.h"
+#include "support/tracelines.h"
 
 namespace
 {
@@ -245,7 +246,9 @@ TEST_F(ModifierTest, AnEmptyReceiverAppliesNothing)
     Entity* entity = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
     auto modifier =
         MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, 6, Modifier::UT_Addition, 1.0f);
+    testsupport::TraceLines traces("MOD -- modifier");
     ApplyModifierToTarget(modifier.get(), TargetOf(*entity), AppliedModifierReceiver{}, 0);
+    EXPECT_EQ(traces.Count(), 1u);
     EXPECT_TRUE(Ext(*entity).GetEntityModifiers().GetEntry(6).IsNeutral())
         << "an application nobody records is not made";
 }
