@@ -130,6 +130,31 @@ float ModifySquadValue(float value, const Squad* squad, uint32_t index)
     return sum.Apply(value);
 }
 
+float ModifySquadMaxHealth(float value, const Squad* squad)
+{
+    constexpr uint32_t kHealthMaximum = 0;  // health_maximum_modifier
+    ModifierSum sum;
+    if (squad != nullptr)
+    {
+        if (const ModPlayer* owner = OwnerOf(squad->GetOwnerID()))
+        {
+            sum.Add(owner->GetBlueprintModifier(
+                ModPlayer::BM_Entity, BlueprintID(squad->GetBlueprint()), kHealthMaximum));
+        }
+        if (const SquadModifierExt* ext = GetSquadModifierExt(squad))
+        {
+            sum.Add(ext->GetEntityModifiers().GetEntry(kHealthMaximum));
+        }
+    }
+    return sum.Apply(value);
+}
+
+float ModifySquadBlueprintValue(const Player* player, uint32_t squadBlueprintID, uint32_t index,
+                                float value)
+{
+    return ModifyWithPlayerTable(player, ModPlayer::BM_Squad, squadBlueprintID, index, value);
+}
+
 void AccumulateWeaponModifier(const ModifierContainer& table, uint32_t index, int32_t kind,
                               ModifierSum& sum)
 {

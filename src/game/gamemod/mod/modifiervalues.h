@@ -28,6 +28,13 @@ float ModifyEntityValue(float value, const Entity* entity, uint32_t index,
 // The owner's table for the squad's blueprint, the squad's SquadModifierExt squad table.
 float ModifySquadValue(float value, const Squad* squad, uint32_t index);
 
+// The squad's maximum health: the owner's entity-blueprint table of the squad's blueprint and
+// its SquadModifierExt entity table, both at health_maximum_modifier (0).
+float ModifySquadMaxHealth(float value, const Squad* squad);
+// The player's table for a squad blueprint (availability counts and the like).
+float ModifySquadBlueprintValue(const Player* player, uint32_t squadBlueprintID, uint32_t index,
+                                float value);
+
 // The weapon kinds the weapon modifiers tell apart.
 enum WeaponKind : int32_t
 {

@@ -117,6 +117,21 @@ TEST_F(ModifierTest, TheValueFunctionsCombineEveryHolderAndLimitBothTotals)
         Ext(*entity).GetEntityModifiers().RemoveModifier(h4, entityMul.get());
         EXPECT_EQ(ModifyEntityValue(c.value, entity, kSight), c.value) << "all undone";
     }
+    auto squadHealth =
+        MakeModifier(Modifier::AT_Squad, Modifier::TF_Entity, 0, Modifier::UT_Multiplication, 2.0f);
+    auto ownerHealth =
+        MakeModifier(Modifier::AT_EntityType, Modifier::TF_Entity, 0, Modifier::UT_Addition, 5.0f);
+    auto availability =
+        MakeModifier(Modifier::AT_SquadType, Modifier::TF_Squad, 5, Modifier::UT_Addition, 2.0f);
+    GetSquadModifierExt(squad)->GetEntityModifiers().AddModifier(squadHealth.get());
+    Player().ApplyBlueprintModifier(ModPlayer::BM_Entity, ownerHealth.get(),
+                                    squadBlueprint->GetID());
+    Player().ApplyBlueprintModifier(ModPlayer::BM_Squad, availability.get(),
+                                    squadBlueprint->GetID());
+    EXPECT_EQ(ModifySquadMaxHealth(100.0f, squad), 210.0f);
+    EXPECT_EQ(ModifySquadBlueprintValue(&Player(), squadBlueprint->GetID(), 5, 3.0f), 5.0f);
+    EXPECT_EQ(ModifySquadBlueprintValue(&Player(), squadBlueprint->GetID() + 100, 5, 3.0f), 3.0f)
+        << "a blueprint without a table is neutral";
     EXPECT_EQ(ModifyEntityValue(7.0f, nullptr, kSight), 7.0f);
     EXPECT_EQ(ModifyPlayerValue(nullptr, 0, 7.0f), 7.0f);
     EXPECT_EQ(ModifySquadValue(7.0f, nullptr, 0), 7.0f);
