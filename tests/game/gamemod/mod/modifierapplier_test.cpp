@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "blueprintfolder.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/mod/appliedmodifierlist.h"
@@ -254,6 +256,25 @@ TEST_F(ModifierTest, TheSpawnerModifierRefreshesTheQueueAndUnresolvedTypesAreNot
     EXPECT_EQ(ModifyPlayerValue(&Player(), ModPlayer::PM_IncomePower, 1.0f), 3.0f);
     list.Update();
     EXPECT_EQ(ModifyPlayerValue(&Player(), ModPlayer::PM_IncomePower, 1.0f), 1.0f);
+}
+
+TEST_F(ModifierTest, AnEntityTypeModifierGoesToTheOwnersTableOfItsBlueprint)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("EBPs/tank.attr", "entity_blueprint_ext = { spatial_bucket = true }\n");
+    ASSERT_TRUE(folder.Load());
+    const PropertyBagGroup* tank = PropertyBagGroupManager::Instance()->GetGroup("ebps\\tank");
+    ASSERT_NE(tank, nullptr);
+    Entity* entity = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
+    auto entityType = MakeModifier(Modifier::AT_EntityType, Modifier::TF_Entity, 6,
+                                   Modifier::UT_Addition, 3.0f, "ebps\\tank");
+    ApplyModifierToTarget(entityType.get(), TargetOf(*entity), receiver, 0);
+    ASSERT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(list.GetAt(0).GetTarget().GetKind(), Target::TK_Player);
+    EXPECT_EQ(Player().GetBlueprintModifier(ModPlayer::BM_Entity, tank->GetID(), 6).addition, 3.0f);
+    EXPECT_EQ(ModifyPlayerProductionCost(&Player(), tank->GetID(), 6, 1.0f), 4.0f);
+    list.Clear();
+    EXPECT_TRUE(Player().GetBlueprintModifier(ModPlayer::BM_Entity, tank->GetID(), 6).IsNeutral());
 }
 
 TEST_F(ModifierTest, AnEmptyReceiverAppliesNothing)
