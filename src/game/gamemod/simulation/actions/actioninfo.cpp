@@ -138,6 +138,28 @@ void ValidateActionList(ActionInfoRegistry& registry, const PropertyBagGroup& gr
     }
 }
 
+void LoadActionListInTable(ActionList& list, AttributesInterface& attributes,
+                           ActionInfoRegistry& registry, std::string_view tableName)
+{
+    attributes.EnterTable(tableName);
+    LoadActionList(list, attributes, registry, true);
+    attributes.LeaveTable();
+}
+
+void LoadActionGroups(ActionList& list, AttributesInterface& attributes,
+                      ActionInfoRegistry& registry, std::string_view tableName)
+{
+    list.clear();
+    attributes.EnterTable(tableName);
+    for (const char* group : {"ability_actions", "critical_actions", "upgrade_actions"})
+    {
+        attributes.EnterTable(group);
+        LoadActionList(list, attributes, registry, false);
+        attributes.LeaveTable();
+    }
+    attributes.LeaveTable();
+}
+
 bool ActionListHasGlobalAction(const ActionList& list)
 {
     return std::any_of(list.begin(), list.end(),

@@ -65,5 +65,12 @@ void LoadActionList(ActionList& list, AttributesInterface& attributes, ActionInf
 // order.
 void ValidateActionList(ActionInfoRegistry& registry, const PropertyBagGroup& group,
                         ActionList& list);
+// LoadActionList inside the table `tableName` of the current table, emptying the list first.
+void LoadActionListInTable(ActionList& list, AttributesInterface& attributes,
+                           ActionInfoRegistry& registry, std::string_view tableName);
+// The lists "ability_actions", "critical_actions" and "upgrade_actions" of the table
+// `tableName`, read one after the other into the one list (emptied first).
+void LoadActionGroups(ActionList& list, AttributesInterface& attributes,
+                      ActionInfoRegistry& registry, std::string_view tableName);
 // True when a description of the list acts globally.
 bool ActionListHasGlobalAction(const ActionList& list);
