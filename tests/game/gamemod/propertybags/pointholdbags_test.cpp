@@ -130,6 +130,7 @@ TEST_F(PointHoldBags, HoldsAndCamouflage)
     WriteEntity("empty", "hold_ext = {}");
     WriteEntity("wide", R"(hold_ext = {
 	angle_of_fire = 180, cover_type = "tp_bunker",
+	ui_setfacing = { dot_angle = 90, arrow_texture = "ui/arrow", line_offset = 2 },
 	acceptable_types = { "hold_vehicle", "nothing", "", "hold_infantry" },
 	hardpoint_activation_list = { { hardpoint_index = 2 }, { squad_count = 3 } },
 })");
@@ -148,9 +149,16 @@ TEST_F(PointHoldBags, HoldsAndCamouflage)
     EXPECT_EQ(empty.angleOfFireCosine, 1.0f);
     EXPECT_TRUE(empty.acceptableTypes.empty());
     EXPECT_TRUE(empty.hardpointActivationList.empty());
+    EXPECT_TRUE(empty.garrisonActions.empty());
+    EXPECT_NEAR(empty.uiSetFacing.dotAngle, 0.17453292f, 1e-7f);  // 10 degrees
+    EXPECT_EQ(empty.uiSetFacing.lineUVScale, 0.05f);
 
     const HoldExtInfo& wide = *QueryHoldExtInfo(Group("ebps\\wide"));
     EXPECT_NEAR(wide.angleOfFireCosine, 0.0f, 1e-6f);
+    EXPECT_NEAR(wide.uiSetFacing.dotAngle, 1.5707964f, 1e-6f);
+    EXPECT_EQ(wide.uiSetFacing.arrowTexture, "ui/arrow");
+    EXPECT_EQ(wide.uiSetFacing.lineOffset, 2.0f);
+    EXPECT_EQ(wide.uiSetFacing.arrowWidth, 1.0f);
     EXPECT_EQ(wide.coverType, 0);
     EXPECT_EQ(capture.Count("WARNING: Invalid cover_type in HoldExtInfo (tp_bunker)"), 1u);
     EXPECT_EQ(std::vector<int32_t>(wide.acceptableTypes.begin(), wide.acceptableTypes.end()),
