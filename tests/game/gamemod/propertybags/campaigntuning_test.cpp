@@ -46,7 +46,14 @@ TEST(CampaignTuning, TablesAndTheirErrors)
 	campaign_hero_alternate_list = {
 		{ campaign_hero_sbp = "sbps\nobody", campaign_alternate_list = { { alternate_sbp = "sbps\alt" } } },
 		{ campaign_hero_sbp = "sbps\hero",
-		  campaign_alternate_list = { { alternate_sbp = "sbps\alt" }, {}, { alternate_sbp = "sbps\gone" } } },
+		  campaign_alternate_list = {
+			{ alternate_sbp = "sbps\alt", requirements = {
+				<requirements\required_leveling> { level_threshold = 4 },
+				<requirements\required_leveling> { level_threshold = 2 } } },
+			{},
+			{ alternate_sbp = "sbps\gone" },
+			{ alternate_sbp = "sbps\alt" },
+		  } },
 	},
 })");
     folder.Load();  // the tuning file lacks its other tables; the campaign bag still reads
@@ -95,8 +102,14 @@ TEST(CampaignTuning, TablesAndTheirErrors)
               1u);
     ASSERT_EQ(campaign->campaignHeroAlternates.size(), 1u);  // the next hero entry still read
     const auto& alternates = campaign->campaignHeroAlternates.at(hero->GetID());
-    ASSERT_EQ(alternates.size(), 1u);
+    ASSERT_EQ(alternates.size(), 2u);
     EXPECT_EQ(alternates[0].alternate, alt);
+    ASSERT_EQ(alternates[0].requirements.size(), 2u);
+    EXPECT_NE(alternates[0].requirements[1], nullptr);
+    // Without "requirements" the alternate stays, with an empty list and the reader's warning.
+    EXPECT_EQ(alternates[1].alternate, alt);
+    EXPECT_TRUE(alternates[1].requirements.empty());
+    EXPECT_EQ(capture.Count("Warning - Trying to load missing requirements requirements"), 1u);
     EXPECT_EQ(capture.Count("has no alternate_sbp and is left out"), 1u);
     EXPECT_EQ(capture.Count("Campaign Alternate SBP sbps\\gone which doesn't exist."), 1u);
 }
