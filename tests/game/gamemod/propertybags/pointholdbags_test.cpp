@@ -319,9 +319,11 @@ std::string DescribeSampleEntities(const PropertyBagGroupManager& blueprints)
         if (const HoldExtInfo* hold = QueryHoldExtInfo(group))
         {
             std::snprintf(line, sizeof(line),
-                          "  hold slots %d/%d load %d unload %d max %d cosine %.6f\n",
+                          "  hold slots %d/%d load %d unload %d max %d cosine %.6f "
+                          "loading modifiers %zu\n",
                           hold->numSlots, hold->numSquadSlots, hold->loadTime, hold->unloadTime,
-                          hold->maxLoadTime, static_cast<double>(hold->angleOfFireCosine));
+                          hold->maxLoadTime, static_cast<double>(hold->angleOfFireCosine),
+                          hold->onLoadingModifiers.size());
             text += line;
         }
     }
@@ -337,11 +339,13 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
     ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "sample", data, 0));
     ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
     ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    ASSERT_TRUE(ModifierManager::Create());
     PropertyBagGroupManager& blueprints = PropertyBagGroupManager::Create();
     GameBlueprints::SetUpDatabase(blueprints);
     ASSERT_TRUE(blueprints.LoadAll());
     const std::string described = DescribeSampleEntities(blueprints);
     PropertyBagGroupManager::Destroy();
+    ModifierManager::Destroy();
     FamilyManager::Destroy();
     GameBlueprints::UnregisterGameBagKinds();
     fs::FilePath::RemoveAlias("Attrib", "sample");
@@ -367,7 +371,7 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
               "minimap FFFF00FF\n"
               "ebps\\vendrake\\drill_yard cost 250/50/0/0 pop 0/0 units structure armour 3/17 "
               "minimap FFFF8800\n"
-              "  hold slots 8/2 load 15 unload 10 max 60 cosine 0.500000\n"
+              "  hold slots 8/2 load 15 unload 10 max 60 cosine 0.500000 loading modifiers 1\n"
               "ebps\\vendrake\\ember_rifleman cost 40/0/0/0 pop 1/0 units line armour 0/21 "
               "minimap FFFF00FF\n"
               "ebps\\vendrake\\warden_of_the_ford cost 250/60/0/0 pop 2/0 units hero armour 1/20 "
