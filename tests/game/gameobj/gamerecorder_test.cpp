@@ -13,6 +13,7 @@
 #include "game/game/src/gameobj/replay/replaylist.h"
 #include "game/game/src/gameobj/sync/gamemsgsynccommand.h"
 #include "game/gameengine/scenariorecordchunk.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gameobj/replaytestsupport.h"
 
 namespace
@@ -659,6 +660,31 @@ TEST_F(GameRecorderTest, TheGameDataChecksumFollowsTheCameraFiles)
     SetGameDataChecksumSource(nullptr);
     EXPECT_EQ(GetGameDataChecksum(), changed);
     fs::FilePath::RemoveAlias("data");
+}
+
+// The game-data checksum covers the blueprints: a replay recorded before a race file changed
+// is refused once the changed blueprints are loaded, and read again with the old ones.
+TEST_F(GameRecorderTest, AReplayFromBeforeABlueprintChangeIsRefused)
+{
+    SetGameDataChecksumSource(nullptr);
+    testsupport::BlueprintFolder blueprints;
+    const std::string before = "race_bag = { race_id = 0, hero_list = { { name = \"Warden\" } } }";
+    blueprints.Write("RaceBPs/vendrake.attr", before);
+    ASSERT_TRUE(blueprints.Load());
+    RecordTemp(5);
+    GameInfo info;
+    EXPECT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, info), 5u);
+
+    blueprints.Write("RaceBPs/vendrake.attr",
+                     "race_bag = { race_id = 0, hero_list = { { name = \"Ashcaller\" } } }");
+    ASSERT_TRUE(blueprints.Load());
+    TraceCapture trace;
+    EXPECT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, info), 0u);
+    EXPECT_EQ(trace.Count("REC -- Invalid playback file"), 1u);
+
+    blueprints.Write("RaceBPs/vendrake.attr", before);
+    ASSERT_TRUE(blueprints.Load());
+    EXPECT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, info), 5u);
 }
 
 namespace
