@@ -225,7 +225,8 @@ TEST_F(GameRecorderTest, EveryTruncationReadsUpToTheLastCompleteRecord)
 
     for (size_t length = 0; length < bytes.size(); ++length)
     {
-        const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + length);
+        const std::vector<uint8_t> cut(bytes.begin(),
+                                       bytes.begin() + static_cast<std::ptrdiff_t>(length));
         ParsedReplay parsed;
         const bool valid = Parse(cut, parsed);
         ASSERT_EQ(valid, length >= whole.firstRecord) << "cut at " << length;
@@ -268,7 +269,8 @@ TEST_F(GameRecorderTest, HugeOrInconsistentFieldsEndTheReplayThere)
          "does not fit"},
         {"item count", framed(0, body({LE32(0xFFFFFFFF)})), "stream is corrupt!"},
         {"item count above the limit",
-         framed(0, body(Concat({LE32(17), std::vector<uint8_t>(17 * 13)}))), "stream is corrupt!"},
+         framed(0, body(Concat({LE32(17), std::vector<uint8_t>(size_t{17} * 13)}))),
+         "stream is corrupt!"},
         {"item byte count", framed(0, body(Concat({LE32(1), station, LE32(0x7FFFFFFF), {0xFF}}))),
          "stream is corrupt!"},
         {"check byte", framed(0, body(Concat({LE32(1), station, LE32(2), {0x03}, {1, 2}}))),
