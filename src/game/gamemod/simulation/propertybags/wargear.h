@@ -1,11 +1,17 @@
 #pragma once
 
-// A wargear blueprint ("wargear", group type 21, required). Its reader comes with the weapons
-// and wargear; until then the bag keeps nothing of its table and its kind stays "none".
+// A wargear blueprint ("wargear", group type 21, required). Its full reader comes with the
+// weapons and wargear; until then the bag keeps its requirement list, and its kind stays
+// "none".
+//
+//   wargear = {
+//       requirements = { <requirements\required_leveling> { level_threshold = 2 } },
+//   }
 
 #include <cstdint>
 
 #include "engine/corvane/propertysystem/propertybag.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
 
 enum WargearKind : int32_t
 {
@@ -23,7 +29,10 @@ class Wargear final : public PropertyBagTemplate<Wargear, 21, true>
 public:
     static const PropertyBagKey kKey;
 
-    void Load(AttributesInterface&, const PropertyBagGroup&) override {}
+    // Reads "requirements" only when the blueprint has the table.
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
 
     WargearKind kind = kWargearNone;
+    // What a squad member must meet to equip the item.
+    PrerequisiteList requirements;
 };
