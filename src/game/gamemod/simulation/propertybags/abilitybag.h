@@ -25,9 +25,12 @@
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/propertybags/facingarrowdisplay.h"
+#include "game/gamemod/simulation/propertybags/rangereticuledisplay.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
+#include "game/gamemod/simulation/propertybags/reticuleplacement.h"
 #include "game/gamemod/simulation/propertybags/speechblock.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
-#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class AbilityBag final : public PropertyBagTemplate<AbilityBag, 6, true>
 {
@@ -85,6 +88,13 @@ public:
     // player's ability-cost modifier 3 and the entity's modifier 30 or the squad's modifier 2,
     // never below 0.
     int32_t GetRechargeTicksForOwner(const ConstOwnerPointer& owner, uint32_t abilityID) const;
+    // The targeted range, or, when the start-target actions answer the range query, the
+    // smaller of their answer and the bound they set.
+    float GetRange(const ConstOwnerPointer& owner) const;
+    // How many uses the owner can afford now: the smallest of the start-self and start-target
+    // actions' use counts and the number of times the player's resources cover the cost; -1
+    // without validate_actions or when neither limits it.
+    int32_t GetAffordableUseCount(const ConstOwnerPointer& owner) const;
     bool HasProxyCaster() const { return proxyCasterRange > 0.0f; }
     TimerKey GetTimerKey() const { return {hasSharedTimer, sharedTimerIndex}; }
 
@@ -151,6 +161,10 @@ public:
     dca::Key multiTargetAction0;
     dca::Key multiTargetActions;
     float reticuleMaxHeightRadius = 0.0f;
+    RangeReticuleDisplay rangeReticule;  // "ui_reticule"
+    RangeReticuleDisplay rangeDisplay;   // "ui_range"
+    ReticulePlacement placementReticule;
+    FacingArrowDisplay setFacingArrow;
 
     // Targeting
     int32_t targetKinds = 0;
