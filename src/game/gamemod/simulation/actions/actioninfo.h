@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/corvane/target/ownerpointer.h"
+#include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class AttributesInterface;
@@ -69,6 +70,13 @@ public:
 
     // True for a description whose running action runs apart from its list's group.
     virtual bool IsTargetAction() const { return false; }
+    // Whether the owner may apply the description to the target (by default: CheckOwner).
+    virtual bool CheckTarget(const ConstOwnerPointer& owner, const Target&) const
+    {
+        return CheckOwner(owner);
+    }
+    // Whether the owner may use the description at all.
+    virtual bool CheckOwner(const ConstOwnerPointer&) const { return true; }
     // Called once after the owning blueprint loaded; false removes the description.
     virtual bool PostLoadValidate(const PropertyBagGroup&) { return true; }
     // Whether an ability's squad caster type may run the description.
