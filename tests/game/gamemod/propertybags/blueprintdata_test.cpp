@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/filepath.h"
@@ -506,4 +507,53 @@ TEST_F(SampleMod, AbilityDisplayReaders)
     EXPECT_EQ(reticule.texture1, "ui/a");
     EXPECT_EQ(reticule.texture2, "ui/b");
     EXPECT_TRUE(reticule.directionalTexture.empty());
+}
+
+// The icon state paths sit in the icon's folder, either separator counting; an ability hands
+// the collector its four action lists, then its plan and indicator blueprints.
+TEST_F(SampleMod, AbilityIconStatesAndDependencies)
+{
+    const struct
+    {
+        const char* path;
+        bool made;
+        const char* over;
+    } cases[] = {
+        {"data:ui/textures/veil/icon", true, "data:ui/textures/veil/state_over"},
+        {"icons\\veil\\icon", true, "icons\\veil/state_over"},
+        {"icon", false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        std::string toggledOn;
+        std::string over;
+        std::string down;
+        EXPECT_EQ(MakeIconStatePaths(c.path, toggledOn, over, down), c.made) << c.path;
+        EXPECT_EQ(over, c.over) << c.path;
+        if (c.made)
+        {
+            EXPECT_EQ(toggledOn.substr(toggledOn.size() - 17), "/state_toggled_on");
+            EXPECT_EQ(down.substr(down.size() - 11), "/state_down");
+        }
+    }
+    std::string longOn;
+    std::string longOver;
+    std::string longDown;
+    ASSERT_TRUE(MakeIconStatePaths(std::string(300, 'a') + "/icon", longOn, longOver, longDown));
+    EXPECT_EQ(longOn.size(), AbilityBag::kMaxIconPathLength);
+
+    struct Collector final : IPBGDependencyCollector
+    {
+        void AddActionList(const void* list) override { lists.push_back(list); }
+        void AddGroup(const PropertyBagGroup* group) override { groups.push_back(group); }
+        std::vector<const void*> lists;
+        std::vector<const PropertyBagGroup*> groups;
+    } collector;
+    const AbilityBag& veil = *RequireAbilityBag(Group("ability\\vendrake\\smoke_veil"));
+    veil.CollectDependencies(collector);
+    EXPECT_EQ(collector.lists,
+              (std::vector<const void*>{&veil.startTargetActions, &veil.startSelfActions,
+                                        &veil.endTargetActions, &veil.endSelfActions}));
+    ASSERT_EQ(collector.groups.size(), 4u);
+    EXPECT_EQ(collector.groups[1], &Group("ui\\area_outlines\\shapes\\circle\\range_ring"));
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/base/stringhelpers.h"
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -640,4 +641,36 @@ int32_t AbilityBag::GetAffordableUseCount(const ConstOwnerPointer& owner) const
         }
     }
     return uses.HasValue() ? uses.Get() : -1;
+}
+
+void AbilityBag::CollectDependencies(IPBGDependencyCollector& collector) const
+{
+    for (const ActionList* list :
+         {&startTargetActions, &startSelfActions, &endTargetActions, &endSelfActions})
+    {
+        collector.AddActionList(list);
+    }
+    collector.AddGroup(overrideAbilityPlan);
+    collector.AddGroup(maxRangeIndicator);
+    collector.AddGroup(minRangeIndicator);
+    collector.AddGroup(directionIndicator);
+}
+
+bool MakeIconStatePaths(std::string_view iconPath, std::string& toggledOn, std::string& over,
+                        std::string& down)
+{
+    const size_t separator = iconPath.find_last_of("/\\");
+    if (separator == std::string_view::npos)
+    {
+        return false;
+    }
+    const std::string folder(iconPath.substr(0, separator));
+    const std::pair<std::string*, const char*> states[] = {
+        {&toggledOn, "/state_toggled_on"}, {&over, "/state_over"}, {&down, "/state_down"}};
+    for (const auto& [out, state] : states)
+    {
+        *out = folder + state;
+        CutUtf8(*out, AbilityBag::kMaxIconPathLength);
+    }
+    return true;
 }

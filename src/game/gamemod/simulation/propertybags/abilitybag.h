@@ -77,6 +77,8 @@ public:
 
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
     void PostLoadValidate(const PropertyBagGroup& group) override;
+    // The four action lists, the override plan and the three indicator blueprints.
+    void CollectDependencies(IPBGDependencyCollector& collector) const override;
 
     // The four costs: requisition through the player's ability-cost modifier 1, power through
     // 0, grakka through 2 and then the owner's entity modifier 32 or squad modifier 4.
@@ -97,6 +99,7 @@ public:
     int32_t GetAffordableUseCount(const ConstOwnerPointer& owner) const;
     bool HasProxyCaster() const { return proxyCasterRange > 0.0f; }
     TimerKey GetTimerKey() const { return {hasSharedTimer, sharedTimerIndex}; }
+    const std::string& GetIconFilePath() const { return iconFilePath; }
 
     // Timing (ticks)
     int32_t initialDelay = 0;
@@ -214,6 +217,11 @@ private:
 
 // "always_on" 0, "toggled" 1, "timed" 2, "targeted" 3 (ignoring case); anything else 4.
 int32_t ParseAbilityActivation(std::string_view name);
+// The folder of the icon path (up to its last "/" or "\") followed by "/state_toggled_on",
+// "/state_over" and "/state_down", each cut to 255 characters; false when the path has no
+// folder.
+bool MakeIconStatePaths(std::string_view iconPath, std::string& toggledOn, std::string& over,
+                        std::string& down);
 // "squad" 0, "all_entities" 1, "any_entities" 2, "one_entity" 3 (ignoring case); else 4.
 int32_t ParseSquadCaster(std::string_view name);
 // "none" 0, "user_specified" 1, "user_specified_no_facing" 2, "executer_to_target" 3,
