@@ -6,6 +6,17 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
+void ReadDisplayTexture(const AttributesInterface& attributes, const char* name, std::string& out)
+{
+    std::string texture;
+    prop::GetStringWithDefault(attributes, name, "", RangeReticuleDisplay::kMaxTextureLength,
+                               texture);
+    if (!texture.empty())
+    {
+        out = std::move(texture);
+    }
+}
+
 void ReadRangeReticuleDisplay(RangeReticuleDisplay& reticule, AttributesInterface& attributes)
 {
     RangeReticuleDisplay& r = reticule;
@@ -41,12 +52,6 @@ void ReadRangeReticuleDisplay(RangeReticuleDisplay& reticule, AttributesInterfac
         "texture2_min_range", "texture2_max_range", "directional_texture"};
     for (size_t i = 0; i < RangeReticuleDisplay::kTextureCount; ++i)
     {
-        std::string name;
-        prop::GetStringWithDefault(attributes, kTextureKeys[i], "",
-                                   RangeReticuleDisplay::kMaxTextureLength, name);
-        if (!name.empty())
-        {
-            r.textures[i] = std::move(name);
-        }
+        ReadDisplayTexture(attributes, kTextureKeys[i], r.textures[i]);
     }
 }

@@ -74,3 +74,6 @@ struct RangeReticuleDisplay
 // Reads the reticule from the current table; a texture attribute that is absent or empty keeps
 // the name the reticule had.
 void ReadRangeReticuleDisplay(RangeReticuleDisplay& reticule, AttributesInterface& attributes);
+// Sets `out` to the texture named by the attribute `name` (cut to 127 characters) when that is
+// not empty; otherwise `out` stays.
+void ReadDisplayTexture(const AttributesInterface& attributes, const char* name, std::string& out);

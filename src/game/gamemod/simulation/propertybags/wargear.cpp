@@ -61,4 +61,10 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
         }
     }
     attributes.LeaveTable();
+
+    requirements.clear();
+    if (attributes.HasTable("requirements"))
+    {
+        LoadPrerequisites(attributes, "requirements", requirements);
+    }
 }

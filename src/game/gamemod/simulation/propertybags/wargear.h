@@ -9,6 +9,7 @@
 //       ignore_level_requirement_when_dropping = false,
 //       dropped_by = { "hero_drop" },               -- names of "unit_wargear_drop_type"
 //       valid_campaigns = { "ember_march" },        -- campaign names
+//       requirements = { <requirements\required_leveling> { level_threshold = 2 } },
 //   }
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dictionary.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
 
 enum WargearKind : int32_t
 {
@@ -42,4 +44,6 @@ public:
     bool ignoreLevelRequirementWhenDropping = false;
     std::vector<int32_t> droppedBy;               // indices in "unit_wargear_drop_type"
     std::vector<Dictionary::Key> validCampaigns;  // campaign names
+    // What a squad member must meet to equip the item; read only when the table exists.
+    PrerequisiteList requirements;
 };
