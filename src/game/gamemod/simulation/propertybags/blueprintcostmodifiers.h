@@ -1,14 +1,15 @@
 #pragma once
 
-// What the bag getters and the simulation's queries ask of a live owner's modifiers: the
-// entries its player keeps per blueprint, upgrade and ability, its squad's cost entries, its
-// entity and squad modifiers, and the player's reduced-build-time cheat. The default is neutral
-// (every value unchanged, no cheat); the game-mod world installs the answers of its players,
-// entities and squads.
+// What the bag getters and the simulation's queries ask of a live owner: the modifier entries
+// its player keeps per blueprint, upgrade and ability, its squad's cost entries, its entity and
+// squad modifiers, the player's reduced-build-time cheat and its resources. The default is
+// neutral (every value unchanged, no cheat, no resources known); the game-mod world installs
+// the answers of its players, entities and squads.
 
 #include <cstdint>
 
 #include "engine/corvane/target/ownerpointer.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class BlueprintCostModifiers
 {
@@ -29,6 +30,8 @@ public:
     virtual float ModifyEntityValue(float value, const Entity* entity, uint32_t index) const;
     virtual float ModifySquadValue(float value, const Squad* squad, uint32_t index) const;
     virtual bool HasReducedBuildTimeCheat(const Player* player) const;
+    // The player's resources in hand; false when they are not known.
+    virtual bool GetPlayerResources(const Player* player, ResourceAmount& out) const;
 
     // The installed answers (the neutral default when none is installed).
     static const BlueprintCostModifiers& Instance();
