@@ -11,6 +11,7 @@
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/movementqueries.h"
 
 namespace
 {
@@ -21,15 +22,6 @@ const ModPlayer* OwnerOf(uint32_t ownerID)
         return nullptr;
     }
     return dynamic_cast<const ModPlayer*>(g_World->GetPlayerFromID(ownerID));
-}
-
-const Squad* SquadOf(const Entity& entity)
-{
-    if (g_World == nullptr || entity.GetSquadID() == Squad::InvalidID)
-    {
-        return nullptr;
-    }
-    return g_World->GetSquadFromID(entity.GetSquadID());
 }
 
 uint32_t BlueprintID(const PropertyBagGroup* blueprint)
@@ -54,7 +46,7 @@ void VisitEntityEntries(const Entity* entity, uint32_t index, bool includeDisabl
     {
         visit(ext->GetEntityModifiers().GetEntry(index));
     }
-    if (const SquadModifierExt* ext = GetSquadModifierExt(SquadOf(*entity)))
+    if (const SquadModifierExt* ext = GetSquadModifierExt(GetEntitySquad(*entity)))
     {
         visit(ext->GetEntityModifiers().GetEntry(index));
     }
@@ -228,7 +220,7 @@ float ModifyWeaponValue(const ModifierContainer* weaponTable, int32_t kind, floa
     }
     if (entity != nullptr)
     {
-        if (const SquadModifierExt* ext = GetSquadModifierExt(SquadOf(*entity)))
+        if (const SquadModifierExt* ext = GetSquadModifierExt(GetEntitySquad(*entity)))
         {
             AccumulateWeaponModifier(ext->GetWeaponModifiers(), index, kind, sum);
         }
