@@ -437,6 +437,10 @@ inline const ModTuning::PlayerInfo* RequirePlayerInfo(const PropertyBagGroup& gr
 {
     return Require<ModTuning::PlayerInfo>(group);
 }
+inline const ModTuning::PlayerInfo* RequirePlayerBag(const PropertyBagGroup& group)
+{
+    return RequirePlayerInfo(group);
+}
 inline const ModTuning::SimAnimationInfo* RequireSimAnimationInfo(const PropertyBagGroup& group)
 {
     return Require<ModTuning::SimAnimationInfo>(group);
@@ -508,6 +512,10 @@ inline const SlotItemBag* RequireSlotItemBag(const PropertyBagGroup& group)
 inline const PassTypeBag* RequirePassTypeBag(const PropertyBagGroup& group)
 {
     return Require<PassTypeBag>(group);
+}
+inline const PassTypeBag* RequirePassabilityBag(const PropertyBagGroup& group)
+{
+    return RequirePassTypeBag(group);
 }
 inline const MoveTypeBag* RequireMoveTypeBag(const PropertyBagGroup& group)
 {
