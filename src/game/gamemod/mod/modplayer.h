@@ -230,6 +230,9 @@ public:
     float ModifyPlayerValue(PlayerModifier kind, float value) const;
 
     Target& GetRallyTarget();
+    // The preferred retreat point; empty until one is chosen.
+    Target& GetRetreatTarget() { return m_retreatTarget; }
+    const Target& GetRetreatTarget() const { return m_retreatTarget; }
 
     // The position of the player's primary starting marker, once found.
     bool HasStartingPosition() const { return m_hasStartingPosition; }
@@ -291,4 +294,5 @@ private:
     PopulationPair m_reservedPopulation;
     ModifierContainer m_playerModifiers{PM_Count};
     Target m_rallyTarget;
+    Target m_retreatTarget;
 };
