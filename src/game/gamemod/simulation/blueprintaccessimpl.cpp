@@ -10,6 +10,7 @@
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
@@ -77,6 +78,8 @@ const std::vector<NamedBagValue>& NamedBagValues()
                                            { return b.callForHelpDistance; }),
         Named<ModTuning::CombatInfo>("target_scan_min_distance", [](const ModTuning::CombatInfo& b)
                                      { return b.targetScanMinDistance; }),
+        Named<MeleeExtInfo>("melee_base_size",
+                            [](const MeleeExtInfo& b) { return b.meleeBaseSize; }),
         Named<LineOfSightExtInfo>("is_shot_blocking",
                                   [](const LineOfSightExtInfo& b) { return b.isShotBlocking; }),
     };

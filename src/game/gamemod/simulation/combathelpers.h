@@ -1,0 +1,115 @@
+#pragma once
+
+// The combat questions that weapons, combat and melee states, abilities, the computer player
+// and the interface ask: does an entity carry a weapon that needs setting up and is it set up;
+// how far its weapons reach and how much its armour takes off; may it attack a target and if not,
+// why; who gives way to whom in melee.
+//
+// The rules of the query helpers (queryhelpers.h) hold here too. Weapons are read through
+// their records (weaponrecord.h, combatweaponsrecord.h), close combat through meleerecord.h and
+// wargear through wargearrecord.h; an entity without such an extension has no weapons, no melee
+// and no defence. Entity modifiers apply through BlueprintCostModifiers. Simulation thread;
+// nothing here writes.
+
+#include <cstdint>
+#include <vector>
+
+class Entity;
+class Player;
+class Squad;
+class Target;
+class WeaponRecord;
+
+// Answers of GetEntityAttackStatus.
+enum AttackStatus : int32_t
+{
+    AS_None = 0,        // no entity or no weapon
+    AS_TargetGone = 1,  // an object target whose object is gone
+    AS_NoCombat = 2,    // no controller or no combat extension
+    AS_InvalidTarget = 3,
+    AS_OutOfRange = 4,
+    AS_OutsideArc = 5,
+    AS_OutsideArcCantTurn = 6,  // and its enabled weapon does not rotate while set up
+    AS_NoLineOfFire = 7,
+    AS_CanAttack = 8,
+};
+
+// Entity modifier ids read here.
+constexpr uint32_t kDefenceModifier = 46;
+constexpr uint32_t kSkillMeleeModifier = 47;
+
+// Set-up weapons
+// Its set-up or tear-down duration is above 0.
+bool WeaponNeedsSetup(const WeaponRecord* weapon);
+// False for a weapon that needs no set-up and in states Disabled and Torn Down; in states Setup
+// and TearDown the negation of `transition`; true from Idle on.
+bool IsWeaponSetUp(const WeaponRecord& weapon, bool transition);
+// The first weapon of the hardpoints that needs set-up; null when none.
+const WeaponRecord* GetEntitySetupWeapon(const Entity* entity);
+bool SquadHasSetupWeapon(const Squad* squad);
+// The first member with a set-up weapon decides: its set-up rotation rate is exactly 0.
+bool SquadHasNonRotatingSetupWeapon(const Squad* squad);
+bool SquadHasSetupDelayWeapon(const Squad* squad);
+// The members of `entities` (or the squad's spawned members) with a set-up weapon, in order.
+void GetEntitiesWithSetupWeapon(const std::vector<Entity*>& entities, std::vector<Entity*>& out);
+void GetSquadEntitiesWithSetupWeapon(const Squad* squad, std::vector<Entity*>& out);
+// A weapon that needs set-up is in a state from Idle on.
+bool IsEntitySetupWeaponDeployed(const Entity* entity);
+bool IsSquadSetupWeaponDeployed(const Squad* squad);
+// True for null, no controller or no combat extension; false once a weapon is set up
+// (IsWeaponSetUp with `transition`) and `strict` is set or it has a set-up or tear-down time.
+bool CanEntityFireWithoutSetup(const Entity* entity, bool transition, bool strict);
+// False for null; every member passes.
+bool CanSquadFireWithoutSetup(const Squad* squad, bool transition, bool strict);
+
+// Weapon reach and armour
+// The largest of the members' reaches; 0 when none.
+float GetMaxWeaponRange(const std::vector<Entity*>& entities);
+// The smallest; the largest finite float when no member has a combat extension.
+float GetMinOfMaxWeaponRanges(const std::vector<Entity*>& entities);
+bool EntityHasMeleeWeapon(const Entity* entity);
+bool EntityHasBuildingMeleeWeapon(const Entity* entity);
+bool EntityHasRangedWeapon(const Entity* entity);
+// The first hardpoint of slot value 0 carries a weapon.
+bool EntityHasPrimaryWeapon(const Entity* entity);
+bool DoesSquadHaveMeleeMember(const Squad* squad);
+// The share of damage the entity's armour takes off against `piercing`, by the combat tuning's
+// mitigation curve; 0 without the tuning.
+float GetArmourMitigation(const Entity* entity, int32_t piercing);
+// The curve: d = max(defence - piercing, 0); f = min(d / n, 1) (1 when n is 0); with a curve
+// factor k other than 0, f = ln((e^k - 1) f + 1) / k; the answer is f x the maximum mitigation.
+// The minimum mitigation never applies, since d is never negative.
+float ComputeArmourMitigation(int32_t defence, int32_t piercing, float maximumMitigation,
+                              int32_t maximumEffectiveDefence, float curveFactor);
+
+// Attack targets
+// A built structure, or one with a combat extension, or an HQ.
+bool IsEntityAttackableStructureKind(const Entity* entity);
+// The attacker has a combat extension and the target health; a structure of another kind
+// needs a ranged or building melee weapon.
+bool CanAttackTargetKind(const Entity* target, const Entity* attacker);
+// Alive and spawned, with health and type, an enemy of the player (or unowned) when
+// `checkRelationship`, not out of control and not unconscious.
+bool IsEntityAttackableBy(const Entity* target, const Player* player, bool checkRelationship,
+                          bool useFogOfWar, bool checkVisibility);
+// Another entity that the attacker's owner may attack and whose kind it can hurt; the
+// relationship test is dropped for a berserk squad or a weapon whose filter ignores it.
+bool IsValidAttackTarget(const Entity* target, const Entity* attacker, bool checkRelationship,
+                         bool useFogOfWar, bool checkVisibility);
+// Some attacker may attack the target; the relationship test is dropped when the first
+// attacker's squad is berserk. False for null or no attackers.
+bool IsValidAttackTargetForAny(const Entity* target, const std::vector<Entity*>& attackers,
+                               bool checkRelationship, bool useFogOfWar, bool checkVisibility);
+// Over the squad's spawned members; false for its own member. A berserk squad attacks allies.
+bool CanSquadAttackEntity(const Squad* squad, const Entity* entity, bool checkRelationship,
+                          bool useFogOfWar, bool checkVisibility);
+// Why the entity's ranged (or current) weapon can or cannot attack the target (AttackStatus).
+int32_t GetEntityAttackStatus(const Entity* entity, bool useRangedHardpoint, const Target& target);
+
+// Melee
+// A strict order for melee movement: the larger base goes first, then the one whose melee target
+// is not yet in strike range, then the one without combat, then the smaller melee damage, then
+// the smaller id modulo 17, then the smaller id.
+bool MeleeGoesBefore(const Entity* entity, const Entity* other);
+// The weapon skill through modifier 47; 1 without melee.
+float GetEntityMeleeSkill(const Entity* entity);
