@@ -11,6 +11,8 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -21,6 +23,7 @@
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemod/simulation/retreatstaterecord.h"
 
 namespace
 {
@@ -29,6 +32,19 @@ constexpr uint32_t kAlly = Player::Base_PlayerID + 1;
 constexpr uint32_t kEnemy = Player::Base_PlayerID + 2;
 constexpr int32_t kSkirmish = 4;
 constexpr int32_t kCampaign = 2;
+
+// A squad's Retreat state that runs towards its target.
+class RunningRetreat : public BaseState, public RetreatStateRecord
+{
+public:
+    RunningRetreat() : BaseState(kSquadStateRetreat, "RunningRetreat")
+    {
+        AddInternalState(
+            0, 0, IK_Plain, [](const Event&) { return NO_TRANSITION; }, "Run");
+    }
+    const Target& GetRetreatStateTarget() const override { return target; }
+    Target target;
+};
 
 class RetreatPointsTest : public ::testing::Test
 {
@@ -199,6 +215,57 @@ TEST_F(RetreatPointsTest, TheNearestByPathAndNeverAnUnreachableOne)
     Target unused;
     EXPECT_FALSE(GetRetreatTarget(nullptr, unused, false));
     EXPECT_FALSE(GetRetreatTarget(m_world->CreateSquad(nullptr, kOwn), unused, false));
+}
+
+TEST_F(RetreatPointsTest, AnotherRetreatingSquadsTargetComesFirst)
+{
+    World();
+    Squad* squad = SquadAt(kOwn, 0.0f, 0.0f);
+    Entity* hq = Spawn(m_hq, kOwn, 3.0f, 0.0f);
+    Spawn(m_depot, kOwn, 10.0f, 0.0f);
+    Squad* running = SquadAt(kOwn, 20.0f, 20.0f);
+    Squad* foreign = SquadAt(kAlly, 20.0f, 20.0f);
+    RunningRetreat* retreats[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        SquadController* controller = (i == 0 ? running : foreign)->GetController();
+        ASSERT_NE(controller, nullptr);
+        retreats[i] = new RunningRetreat;
+        controller->AddState(retreats[i], true);
+        controller->GetStateProcessor().ChangeStateNow(retreats[i], nullptr);
+    }
+    retreats[1]->target.SetPosition({-20.0f, 0.0f, 0.0f});  // another player's squad
+    const Math::Vector3f rally{-5.0f, 0.0f, -5.0f};
+    struct Case
+    {
+        const char* name;
+        int kind;  // 0 position, 1 the headquarters, 2 a direction, 3 none
+        Math::Vector3f expected;
+    };
+    const Case cases[] = {
+        {"a position", 0, rally},
+        {"a headquarters is passed over", 1, {3.0f, 0.0f, 0.0f}},
+        {"a direction is passed over", 2, {3.0f, 0.0f, 0.0f}},
+        {"no target", 3, {3.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        Target& target = retreats[0]->target;
+        target.Reset();
+        if (c.kind == 0)
+        {
+            target.SetPosition(rally);
+        }
+        else if (c.kind == 1)
+        {
+            target.SetEntity(*hq);
+        }
+        else if (c.kind == 2)
+        {
+            target.SetDirection({1.0f, 0.0f, 0.0f});
+        }
+        EXPECT_EQ(Retreat(squad), c.expected) << c.name;
+    }
 }
 
 TEST_F(RetreatPointsTest, AlliedPointsInSkirmishAndCampaign)
