@@ -56,6 +56,7 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<CombatExtInfo>("max_range",
                              [](const CombatExtInfo& b) { return b.GetMaxWeaponRange(); }),
         Named<HealthExtInfo>("hitpoints", [](const HealthExtInfo& b) { return b.hitpoints; }),
+        Named<HealthExtInfo>("is_meleeable", [](const HealthExtInfo& b) { return b.meleeable; }),
         Named<MovingExtInfo>("speed_max", [](const MovingExtInfo& b) { return b.speedMax; }),
         Named<MovingExtInfo>("rotation_rate",
                              [](const MovingExtInfo& b) { return b.rotationRate; }),

@@ -8,6 +8,8 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
@@ -114,6 +116,24 @@ bool DropsRelationshipCheck(const Entity& attacker)
     const CombatWeaponsRecord* weapons = WeaponsOf(&attacker);
     const WeaponRecord* current = weapons != nullptr ? weapons->GetCurrentWeapon() : nullptr;
     return current != nullptr && current->IgnoresRelationship();
+}
+
+template <class Test>
+bool AnyMember(const Squad* squad, Test test)
+{
+    const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    if (controller == nullptr || controller->GetStateProcessor().GetCurrentState() == nullptr)
+    {
+        return false;
+    }
+    const std::vector<Entity*> members = GetSquadMembers(squad, false);
+    return std::any_of(members.begin(), members.end(), test);
+}
+
+bool IsMeleeable(const Entity& target)
+{
+    return BlueprintAccess::Instance().GetValue(target.GetBlueprint(), "health_ext", "is_meleeable",
+                                                1.0f) != 0.0f;
 }
 }  // namespace
 
@@ -303,6 +323,16 @@ bool EntityHasPrimaryWeapon(const Entity* entity)
         }
     }
     return false;
+}
+
+bool SquadHasMeleeWeaponMember(const Squad* squad)
+{
+    return AnyMember(squad, [](const Entity* member) { return EntityHasMeleeWeapon(member); });
+}
+
+bool SquadHasRangedWeaponMember(const Squad* squad)
+{
+    return AnyMember(squad, [](const Entity* member) { return EntityHasRangedWeapon(member); });
 }
 
 bool DoesSquadHaveMeleeMember(const Squad* squad)
@@ -536,6 +566,59 @@ bool MeleeGoesBefore(const Entity* entity, const Entity* other)
         return rest < otherRest;
     }
     return entity->GetID() < other->GetID();
+}
+
+int32_t CanMeleeTarget(const Entity* target, const Entity* attacker)
+{
+    if (target == nullptr)
+    {
+        return MT_NoTarget;
+    }
+    const CombatWeaponsRecord* weapons = WeaponsOf(attacker);
+    const WeaponRecord* weapon = weapons != nullptr ? weapons->GetMeleeWeapon() : nullptr;
+    if (attacker == nullptr || MeleeRecord::Of(*attacker) == nullptr || weapon == nullptr)
+    {
+        return MT_NoMelee;
+    }
+    // Both must stand in the same hold; holds come with the hold extensions.
+    if (!weapon->AcceptsTarget(*target) ||
+        !IsValidAttackTarget(target, attacker, true, true, true) || IsEntityUnconscious(target))
+    {
+        return MT_Refused;
+    }
+    if (IsEntityStructure(target) && !IsEntityAttackableStructureKind(target) &&
+        !EntityHasBuildingMeleeWeapon(attacker))
+    {
+        return MT_Refused;
+    }
+    return IsMeleeable(*target) ? MT_CanMelee : MT_Refused;
+}
+
+bool CanSquadMeleeEntity(const Entity* target, const Squad* squad)
+{
+    return DoesSquadHaveMeleeMember(squad) &&
+           AnySpawnedMember(squad, [target](const Entity* member)
+                            { return CanMeleeTarget(target, member) == MT_CanMelee; });
+}
+
+bool CanSquadMeleeSquad(const Squad* squad, const Squad* targetSquad)
+{
+    return AnySpawnedMember(
+        targetSquad, [squad](const Entity* member) { return CanSquadMeleeEntity(member, squad); });
+}
+
+bool CanSquadMeleeTarget(const Target& target, const Squad* squad)
+{
+    // The squad's own exclusions join with its combat behaviour's target memory.
+    switch (target.GetKind())
+    {
+        case Target::TK_Entity:
+            return CanSquadMeleeEntity(target.GetEntity(), squad);
+        case Target::TK_Squad:
+            return CanSquadMeleeSquad(squad, target.GetSquad());
+        default:
+            return false;
+    }
 }
 
 float GetEntityMeleeSkill(const Entity* entity)

@@ -34,6 +34,15 @@ enum AttackStatus : int32_t
     AS_CanAttack = 8,
 };
 
+// Answers of CanMeleeTarget.
+enum MeleeTargetAnswer : int32_t
+{
+    MT_NoTarget = 1,
+    MT_NoMelee = 2,  // no attacker, no melee extension or no melee weapon
+    MT_Refused = 3,
+    MT_CanMelee = 4,
+};
+
 // Entity modifier ids read here.
 constexpr uint32_t kDefenceModifier = 46;
 constexpr uint32_t kSkillMeleeModifier = 47;
@@ -73,6 +82,9 @@ bool EntityHasRangedWeapon(const Entity* entity);
 // The first hardpoint of slot value 0 carries a weapon.
 bool EntityHasPrimaryWeapon(const Entity* entity);
 bool DoesSquadHaveMeleeMember(const Squad* squad);
+// False while the squad runs no state; otherwise any of all members has such a weapon.
+bool SquadHasMeleeWeaponMember(const Squad* squad);
+bool SquadHasRangedWeaponMember(const Squad* squad);
 // The share of damage the entity's armour takes off against `piercing`, by the combat tuning's
 // mitigation curve; 0 without the tuning.
 float GetArmourMitigation(const Entity* entity, int32_t piercing);
@@ -111,5 +123,15 @@ int32_t GetEntityAttackStatus(const Entity* entity, bool useRangedHardpoint, con
 // is not yet in strike range, then the one without combat, then the smaller melee damage, then
 // the smaller id modulo 17, then the smaller id.
 bool MeleeGoesBefore(const Entity* entity, const Entity* other);
+// Whether the attacker may fight the target in melee (MeleeTargetAnswer): its melee weapon
+// accepts it, it is a valid attack target, not unconscious, a structure only for a building
+// melee weapon unless of an attackable kind, and its health bag lets it be meleed.
+int32_t CanMeleeTarget(const Entity* target, const Entity* attacker);
+// The squad has a melee member and one spawned member can melee the target.
+bool CanSquadMeleeEntity(const Entity* target, const Squad* squad);
+// Some spawned member of the target squad passes CanSquadMeleeEntity.
+bool CanSquadMeleeSquad(const Squad* squad, const Squad* targetSquad);
+// An entity or squad target as above; other kinds false.
+bool CanSquadMeleeTarget(const Target& target, const Squad* squad);
 // The weapon skill through modifier 47; 1 without melee.
 float GetEntityMeleeSkill(const Entity* entity);

@@ -265,6 +265,53 @@ TEST_F(CombatHelpersTest, MeleeOrder)
     EXPECT_EQ(GetEntityMeleeSkill(bystander), 1.0f);
 }
 
+TEST_F(CombatHelpersTest, WhoCanBeFoughtInMelee)
+{
+    const PropertyBagGroup* troop = sim.SquadBlueprint("troop");
+    Squad* squad = sim.world.CreateSquad(troop, simtest::kPlayerA);
+    Entity* brawler = Fighter(simtest::kPlayerA, 0.0f);
+    squad->AddEntity(*brawler);
+    WeaponOf(brawler).melee = true;
+    simtest::Install<FakeMelee>(*brawler->GetController());
+    Entity* gunman = Fighter(simtest::kPlayerA, 0.5f);  // a ranged weapon only
+
+    struct Case
+    {
+        const char* name;
+        uint32_t owner;
+        float meleeable;
+        bool unconscious;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"an enemy", simtest::kEnemy, 1.0f, false, MT_CanMelee},
+        {"not meleeable", simtest::kEnemy, 0.0f, false, MT_Refused},
+        {"an ally", simtest::kAllyOfA, 1.0f, false, MT_Refused},
+        {"unconscious", simtest::kEnemy, 1.0f, true, MT_Refused},
+    };
+    for (const Case& c : cases)
+    {
+        Entity* target = Fighter(c.owner, 2.0f);
+        sim.blueprints.SetValue(target->GetBlueprint(), "health_ext", "is_meleeable", c.meleeable);
+        if (c.unconscious)
+        {
+            simtest::Install<simtest::FakeHealth>(*target->GetController()).unconscious = true;
+        }
+        EXPECT_EQ(CanMeleeTarget(target, brawler), c.answer) << c.name;
+        EXPECT_EQ(CanMeleeTarget(target, gunman), MT_NoMelee) << c.name;
+        EXPECT_EQ(CanSquadMeleeEntity(target, squad), c.answer == MT_CanMelee) << c.name;
+        Target asTarget;
+        asTarget.SetEntity(*target);
+        EXPECT_EQ(CanSquadMeleeTarget(asTarget, squad), c.answer == MT_CanMelee) << c.name;
+    }
+    EXPECT_EQ(CanMeleeTarget(nullptr, brawler), MT_NoTarget);
+    EXPECT_EQ(CanMeleeTarget(gunman, nullptr), MT_NoMelee);
+    EXPECT_TRUE(EntityHasMeleeWeapon(brawler));
+    EXPECT_FALSE(EntityHasRangedWeapon(brawler));
+    EXPECT_TRUE(EntityHasRangedWeapon(gunman));
+    EXPECT_TRUE(DoesSquadHaveMeleeMember(squad));
+}
+
 TEST(ArmourMitigation, TheCurveAsTuned)
 {
     bool guarded = false;
