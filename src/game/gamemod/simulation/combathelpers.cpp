@@ -130,6 +130,27 @@ bool AnyMember(const Squad* squad, Test test)
     return std::any_of(members.begin(), members.end(), test);
 }
 
+// Kinds none and invalid carry no position.
+bool HasPosition(const Target& target)
+{
+    const Target::Kind kind = target.GetKind();
+    return kind != Target::TK_None && kind != Target::TK_Invalid;
+}
+
+// The target is the squad or one of its members.
+bool IsSquadOrMember(const Target& target, const Squad& squad)
+{
+    switch (target.GetKind())
+    {
+        case Target::TK_Squad:
+            return target.GetSquad() == &squad;
+        case Target::TK_Entity:
+            return squad.HasEntity(target.GetEntity()->GetID());
+        default:
+            return false;
+    }
+}
+
 bool IsMeleeable(const Entity& target)
 {
     return BlueprintAccess::Instance().GetValue(target.GetBlueprint(), "health_ext", "is_meleeable",
@@ -262,6 +283,23 @@ bool CanSquadFireWithoutSetup(const Squad* squad, bool transition, bool strict)
     return std::all_of(members.begin(), members.end(),
                        [transition, strict](const Entity* member)
                        { return CanEntityFireWithoutSetup(member, transition, strict); });
+}
+
+bool IsTargetOutsideEntitySetupArc(const Entity* entity, const Target& target)
+{
+    if (!HasPosition(target))
+    {
+        return false;
+    }
+    const WeaponRecord* weapon = GetEntitySetupWeapon(entity);
+    return weapon != nullptr && !weapon->IsPositionInArc(target.GetPosition());
+}
+
+bool IsTargetOutsideSquadSetupArcs(const Squad* squad, const Target& target)
+{
+    return HasPosition(target) &&
+           AnySpawnedMember(squad, [&target](const Entity* member)
+                            { return IsTargetOutsideEntitySetupArc(member, target); });
 }
 
 // ---- reach and armour ----
@@ -516,6 +554,138 @@ int32_t GetEntityAttackStatus(const Entity* entity, bool useRangedHardpoint, con
         default:
             return AS_None;
     }
+}
+
+bool CanEntityTargetWithAttack(const Target& target, const Entity* entity, bool checkRelationship)
+{
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    if (DropsRelationshipCheck(*entity))
+    {
+        checkRelationship = false;
+    }
+    switch (target.GetKind())
+    {
+        case Target::TK_Position:
+            return true;
+        case Target::TK_Entity:
+            return IsValidAttackTarget(target.GetEntity(), entity, checkRelationship, false, false);
+        case Target::TK_Squad:
+        {
+            const Squad* squad = target.GetSquad();
+            return squad->GetID() != entity->GetSquadID() &&
+                   AnySpawnedMember(squad,
+                                    [entity, checkRelationship](const Entity* member) {
+                                        return IsValidAttackTarget(member, entity,
+                                                                   checkRelationship, false, false);
+                                    });
+        }
+        default:
+            return false;
+    }
+}
+
+bool CanSquadTargetWithAttack(const Squad* squad, const Target& target, bool checkRelationship,
+                              bool useFogOfWar, bool checkVisibility)
+{
+    if (squad == nullptr)
+    {
+        return false;
+    }
+    if (IsSquadBerserk(squad))
+    {
+        checkRelationship = false;
+    }
+    switch (target.GetKind())
+    {
+        case Target::TK_Position:
+            return true;
+        case Target::TK_Entity:
+            return CanSquadAttackEntity(squad, target.GetEntity(), checkRelationship, useFogOfWar,
+                                        checkVisibility);
+        case Target::TK_Squad:
+        {
+            const Squad* other = target.GetSquad();
+            return other != squad && AnySpawnedMember(other,
+                                                      [&](const Entity* member) {
+                                                          return CanSquadAttackEntity(
+                                                              squad, member, checkRelationship,
+                                                              useFogOfWar, checkVisibility);
+                                                      });
+        }
+        default:
+            return false;
+    }
+}
+
+bool CanOwnerTargetWithAttack(const Target& owner, const Target& target, bool checkRelationship)
+{
+    switch (owner.GetKind())
+    {
+        case Target::TK_Entity:
+            return CanEntityTargetWithAttack(target, owner.GetEntity(), checkRelationship);
+        case Target::TK_Squad:
+            return CanSquadTargetWithAttack(owner.GetSquad(), target, checkRelationship, false,
+                                            false);
+        default:
+            return false;
+    }
+}
+
+bool CanEntityAttackTarget(const Target& target, const Entity* entity)
+{
+    if (entity == nullptr ||
+        (target.GetKind() == Target::TK_Entity && target.GetEntity() == entity) ||
+        !CanEntityTargetWithAttack(target, entity, true))
+    {
+        return false;
+    }
+    // Unowned empty holds join the refusals once holds exist.
+    if (CanEntityFireWithoutSetup(entity, true, false))
+    {
+        return true;
+    }
+    return !IsTargetOutsideEntitySetupArc(entity, target) &&
+           GetEntityAttackStatus(entity, true, target) == AS_CanAttack;
+}
+
+bool CanSquadAttackTarget(const Target& target, const Squad* squad, bool allowArc,
+                          bool ownedStructures)
+{
+    (void)ownedStructures;
+    if (squad == nullptr || IsSquadOrMember(target, *squad) ||
+        !CanSquadTargetWithAttack(squad, target, true, false, false))
+    {
+        return false;
+    }
+    return CanSquadAttackTargetFromSetup(squad, target, allowArc);
+}
+
+bool CanSquadAttackTargetFromSetup(const Squad* squad, const Target& target, bool allowArc)
+{
+    if (CanSquadFireWithoutSetup(squad, true, false))
+    {
+        return true;
+    }
+    if (!allowArc && IsTargetOutsideSquadSetupArcs(squad, target))
+    {
+        return false;
+    }
+    return AnySpawnedMember(
+        squad,
+        [&target, allowArc](const Entity* member)
+        {
+            if (GetEntitySetupWeapon(member) == nullptr)
+            {
+                return false;
+            }
+            const int32_t status = GetEntityAttackStatus(member, true, target);
+            return status == AS_CanAttack ||
+                   (allowArc && (status == AS_OutsideArc || status == AS_OutsideArcCantTurn ||
+                                 status == AS_NoLineOfFire));
+        });
 }
 
 // ---- melee ----

@@ -70,6 +70,10 @@ bool IsSquadSetupWeaponDeployed(const Squad* squad);
 bool CanEntityFireWithoutSetup(const Entity* entity, bool transition, bool strict);
 // False for null; every member passes.
 bool CanSquadFireWithoutSetup(const Squad* squad, bool transition, bool strict);
+// The target's position lies outside the set-up weapon's arc (of any spawned member); false
+// for a target without position and for an entity without set-up weapon.
+bool IsTargetOutsideEntitySetupArc(const Entity* entity, const Target& target);
+bool IsTargetOutsideSquadSetupArcs(const Squad* squad, const Target& target);
 
 // Weapon reach and armour
 // The largest of the members' reaches; 0 when none.
@@ -117,6 +121,24 @@ bool CanSquadAttackEntity(const Squad* squad, const Entity* entity, bool checkRe
                           bool useFogOfWar, bool checkVisibility);
 // Why the entity's ranged (or current) weapon can or cannot attack the target (AttackStatus).
 int32_t GetEntityAttackStatus(const Entity* entity, bool useRangedHardpoint, const Target& target);
+// A position, a valid entity or another squad with a valid member; the relationship test is
+// dropped for a berserk squad or a weapon whose filter ignores it.
+bool CanEntityTargetWithAttack(const Target& target, const Entity* entity, bool checkRelationship);
+bool CanSquadTargetWithAttack(const Squad* squad, const Target& target, bool checkRelationship,
+                              bool useFogOfWar, bool checkVisibility);
+// An entity or squad owner as above (without fog of war and visibility); other owners false.
+bool CanOwnerTargetWithAttack(const Target& owner, const Target& target, bool checkRelationship);
+// Not itself and a target it may aim at; then at once when it fires without set-up, else when
+// the target lies inside its set-up arc and its ranged weapon can attack it.
+bool CanEntityAttackTarget(const Target& target, const Entity* entity);
+// Not itself or a member and a target it may aim at; then CanSquadAttackTargetFromSetup.
+// `ownedStructures` lets it attack owned empty holds once holds exist.
+bool CanSquadAttackTarget(const Target& target, const Squad* squad, bool allowArc,
+                          bool ownedStructures);
+// At once when it fires without set-up; without `allowArc` never outside a member's set-up
+// arc; then a member with a set-up weapon can attack the target, or with `allowArc` could
+// once turned or with a line of fire.
+bool CanSquadAttackTargetFromSetup(const Squad* squad, const Target& target, bool allowArc);
 
 // Melee
 // A strict order for melee movement: the larger base goes first, then the one whose melee target

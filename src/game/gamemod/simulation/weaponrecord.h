@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/math/vector.h"
+
 class Entity;
 class Target;
 
@@ -53,6 +55,8 @@ public:
     virtual bool IgnoresRelationship() const = 0;
 
     virtual int32_t TestAttack(const Target& target) const = 0;
+    // The position lies within the weapon's firing arc.
+    virtual bool IsPositionInArc(const Math::Vector3f& position) const = 0;
     // The weapon may engage the entity.
     virtual bool AcceptsTarget(const Entity& target) const = 0;
 };

@@ -37,6 +37,7 @@ public:
     float GetDamageHp() const override { return damage; }
     bool IgnoresRelationship() const override { return false; }
     int32_t TestAttack(const Target&) const override { return attackTest; }
+    bool IsPositionInArc(const Math::Vector3f&) const override { return inArc; }
     bool AcceptsTarget(const Entity&) const override { return true; }
 
     int32_t state = WS_Idle;
@@ -47,6 +48,7 @@ public:
     bool melee = false;
     float damage = 10.0f;
     int32_t attackTest = AT_CanAttack;
+    bool inArc = true;
 };
 
 class FakeCombatWeapons : public EntityExtension, public CombatWeaponsRecord
@@ -184,6 +186,73 @@ TEST_F(CombatHelpersTest, AttackStatusFromTheWeaponsTest)
         AS_NoCombat);
     sim.world.DeleteEntity(foe->GetID());
     EXPECT_EQ(GetEntityAttackStatus(gunner, true, target), AS_TargetGone);
+}
+
+TEST_F(CombatHelpersTest, SquadsAttackFromTheirSetUpWeapons)
+{
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("crew"), simtest::kPlayerA);
+    Entity* gunner = Fighter(simtest::kPlayerA, 0.0f);
+    squad->AddEntity(*gunner);
+    FakeWeapon& weapon = WeaponOf(gunner);
+    weapon.setup = 20;
+    Entity* foe = Fighter(simtest::kEnemy, 10.0f);
+    Target target;
+    target.SetEntity(*foe);
+    struct Case
+    {
+        const char* name;
+        int32_t state;
+        bool inArc;
+        int32_t test;
+        bool allowArc;
+        bool attacks;
+    };
+    const Case cases[] = {
+        {"in arc and able", WeaponRecord::WS_Idle, true, WeaponRecord::AT_CanAttack, false, true},
+        {"outside the arc", WeaponRecord::WS_Idle, false, WeaponRecord::AT_OutsideArc, false,
+         false},
+        {"outside the arc, may turn", WeaponRecord::WS_Idle, false, WeaponRecord::AT_OutsideArc,
+         true, true},
+        {"no line of fire", WeaponRecord::WS_Idle, true, WeaponRecord::AT_NoLineOfFire, false,
+         false},
+        {"no line of fire, may turn", WeaponRecord::WS_Idle, true, WeaponRecord::AT_NoLineOfFire,
+         true, true},
+        {"out of range", WeaponRecord::WS_Idle, true, WeaponRecord::AT_OutOfRange, true, false},
+        {"torn down: fires without set-up", WeaponRecord::WS_TornDown, false,
+         WeaponRecord::AT_OutOfRange, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        weapon.state = c.state;
+        weapon.inArc = c.inArc;
+        weapon.attackTest = c.test;
+        EXPECT_EQ(CanSquadAttackTargetFromSetup(squad, target, c.allowArc), c.attacks) << c.name;
+        EXPECT_EQ(CanSquadAttackTarget(target, squad, c.allowArc, false), c.attacks) << c.name;
+        EXPECT_EQ(IsTargetOutsideSquadSetupArcs(squad, target), !c.inArc) << c.name;
+    }
+    weapon.state = WeaponRecord::WS_Idle;
+    weapon.inArc = true;
+    weapon.attackTest = WeaponRecord::AT_CanAttack;
+    EXPECT_TRUE(CanEntityAttackTarget(target, gunner));
+    Target own;
+    own.SetEntity(*gunner);
+    EXPECT_FALSE(CanSquadAttackTarget(own, squad, true, false));
+    EXPECT_FALSE(CanEntityAttackTarget(own, gunner));
+    Target itself;
+    itself.SetSquad(*squad);
+    EXPECT_FALSE(CanSquadAttackTarget(itself, squad, true, false));
+    EXPECT_FALSE(CanSquadTargetWithAttack(squad, itself, true, false, false));
+    Target ally;
+    ally.SetEntity(*Fighter(simtest::kAllyOfA, 3.0f));
+    EXPECT_FALSE(CanSquadAttackTarget(ally, squad, true, false));
+    Target ground;
+    ground.SetPosition({4.0f, 0.0f, 4.0f});
+    EXPECT_TRUE(CanEntityTargetWithAttack(ground, gunner, true));
+    Target owner;
+    owner.SetSquad(*squad);
+    EXPECT_TRUE(CanOwnerTargetWithAttack(owner, target, true));
+    EXPECT_FALSE(CanOwnerTargetWithAttack(ground, target, true));
+    EXPECT_FALSE(IsTargetOutsideEntitySetupArc(gunner, Target()));
 }
 
 TEST_F(CombatHelpersTest, BerserkSquadsAttackAllies)
