@@ -330,6 +330,20 @@ float GetMinOfMaxWeaponRanges(const std::vector<Entity*>& entities)
     return range;
 }
 
+bool CanEntityWeaponTarget(const Entity* entity, const Entity* target)
+{
+    const CombatWeaponsRecord* weapons = WeaponsOf(entity);
+    const WeaponRecord* weapon = weapons != nullptr ? weapons->GetCurrentWeapon() : nullptr;
+    return weapon != nullptr && target != nullptr && weapon->AcceptsTarget(*target);
+}
+
+bool CanAnyEntityWeaponTarget(const std::vector<Entity*>& entities, const Entity* target)
+{
+    return std::any_of(entities.begin(), entities.end(),
+                       [target](const Entity* entity)
+                       { return CanEntityWeaponTarget(entity, target); });
+}
+
 bool EntityHasMeleeWeapon(const Entity* entity)
 {
     return AnyWeapon(entity, [](const WeaponRecord& weapon) { return weapon.IsMelee(); });

@@ -80,6 +80,10 @@ bool IsTargetOutsideSquadSetupArcs(const Squad* squad, const Target& target);
 float GetMaxWeaponRange(const std::vector<Entity*>& entities);
 // The smallest; the largest finite float when no member has a combat extension.
 float GetMinOfMaxWeaponRanges(const std::vector<Entity*>& entities);
+// The entity's current weapon accepts the target entity (the melee weapon once squads keep a
+// melee stance).
+bool CanEntityWeaponTarget(const Entity* entity, const Entity* target);
+bool CanAnyEntityWeaponTarget(const std::vector<Entity*>& entities, const Entity* target);
 bool EntityHasMeleeWeapon(const Entity* entity);
 bool EntityHasBuildingMeleeWeapon(const Entity* entity);
 bool EntityHasRangedWeapon(const Entity* entity);

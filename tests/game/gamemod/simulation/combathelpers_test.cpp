@@ -38,7 +38,7 @@ public:
     bool IgnoresRelationship() const override { return false; }
     int32_t TestAttack(const Target&) const override { return attackTest; }
     bool IsPositionInArc(const Math::Vector3f&) const override { return inArc; }
-    bool AcceptsTarget(const Entity&) const override { return true; }
+    bool AcceptsTarget(const Entity&) const override { return accepts; }
 
     int32_t state = WS_Idle;
     bool enabled = true;
@@ -49,6 +49,7 @@ public:
     float damage = 10.0f;
     int32_t attackTest = AT_CanAttack;
     bool inArc = true;
+    bool accepts = true;
 };
 
 class FakeCombatWeapons : public EntityExtension, public CombatWeaponsRecord
@@ -373,6 +374,14 @@ TEST_F(CombatHelpersTest, WhoCanBeFoughtInMelee)
         asTarget.SetEntity(*target);
         EXPECT_EQ(CanSquadMeleeTarget(asTarget, squad), c.answer == MT_CanMelee) << c.name;
     }
+    Entity* foe = Fighter(simtest::kEnemy, 3.0f);
+    EXPECT_TRUE(CanAnyEntityWeaponTarget({gunman, brawler}, foe));
+    WeaponOf(brawler).accepts = false;  // its weapon refuses the foe
+    EXPECT_EQ(CanMeleeTarget(foe, brawler), MT_Refused);
+    EXPECT_FALSE(CanEntityWeaponTarget(brawler, foe));
+    EXPECT_TRUE(CanAnyEntityWeaponTarget({brawler, gunman}, foe));
+    WeaponOf(gunman).accepts = false;
+    EXPECT_FALSE(CanAnyEntityWeaponTarget({brawler, gunman}, foe));
     EXPECT_EQ(CanMeleeTarget(nullptr, brawler), MT_NoTarget);
     EXPECT_EQ(CanMeleeTarget(gunman, nullptr), MT_NoMelee);
     EXPECT_TRUE(EntityHasMeleeWeapon(brawler));
