@@ -33,6 +33,8 @@ namespace
 // The world's relationship code for players at war.
 constexpr int32_t kAtWar = 0;
 constexpr uint32_t kMeleeOrderModulus = 17;
+// "very_very_large", the largest melee base size.
+constexpr float kLargestMeleeBaseSize = 7.0f;
 
 const CombatWeaponsRecord* WeaponsOf(const Entity* entity)
 {
@@ -729,7 +731,7 @@ bool MeleeGoesBefore(const Entity* entity, const Entity* other)
     const bool striking = melee->IsMeleeTargetInStrikeRange();
     if (striking != otherMelee->IsMeleeTargetInStrikeRange())
     {
-        return !striking;
+        return striking;
     }
     const CombatWeaponsRecord* weapons = WeaponsOf(entity);
     const CombatWeaponsRecord* otherWeapons = WeaponsOf(other);
@@ -741,15 +743,15 @@ bool MeleeGoesBefore(const Entity* entity, const Entity* other)
     const float otherDamage = MeleeDamage(*otherWeapons);
     if (damage != otherDamage)
     {
-        return damage < otherDamage;
+        return otherDamage < damage;
     }
     const uint32_t rest = entity->GetID() % kMeleeOrderModulus;
     const uint32_t otherRest = other->GetID() % kMeleeOrderModulus;
     if (rest != otherRest)
     {
-        return rest < otherRest;
+        return otherRest < rest;
     }
-    return entity->GetID() < other->GetID();
+    return other->GetID() < entity->GetID();
 }
 
 int32_t CanMeleeTarget(const Entity* target, const Entity* attacker)
@@ -803,6 +805,36 @@ bool CanSquadMeleeTarget(const Target& target, const Squad* squad)
         default:
             return false;
     }
+}
+
+bool FindMeleeBlocker(const Entity* entity, const Entity* ignore, Entity*& blocker, float allowance)
+{
+    blocker = nullptr;
+    const Squad* squad = entity != nullptr ? GetEntitySquad(*entity) : nullptr;
+    if (squad == nullptr || !HasMeleeBag(*entity))
+    {
+        return false;
+    }
+    const float reach = MeleeBaseSize(*entity) - allowance;
+    const Math::Vector2f at = entity->GetPosition2D();
+    for (Entity* candidate : GetSquadMembers(squad, true))
+    {
+        if (candidate == entity || candidate == ignore)
+        {
+            continue;
+        }
+        const Math::Vector2f offset = candidate->GetPosition2D() - at;
+        const float distance = Numbrel::Sqrt(offset.x * offset.x + offset.y * offset.y);
+        // The largest base size first, then the candidate's own.
+        if (distance > kLargestMeleeBaseSize + reach || !HasMeleeBag(*candidate) ||
+            distance > MeleeBaseSize(*candidate) + reach || MeleeGoesBefore(candidate, entity))
+        {
+            continue;
+        }
+        blocker = candidate;
+        return true;
+    }
+    return false;
 }
 
 float GetEntityMeleeSkill(const Entity* entity)

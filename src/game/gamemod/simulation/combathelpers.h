@@ -145,9 +145,10 @@ bool CanSquadAttackTarget(const Target& target, const Squad* squad, bool allowAr
 bool CanSquadAttackTargetFromSetup(const Squad* squad, const Target& target, bool allowArc);
 
 // Melee
-// A strict order for melee movement: the larger base goes first, then the one whose melee target
-// is not yet in strike range, then the one without combat, then the smaller melee damage, then
-// the smaller id modulo 17, then the smaller id.
+// The strict order of melee movement: true when `other` goes first and the entity gives way.
+// False for an entity without melee bag, true for an other without one; then the larger base
+// goes first, then the one whose melee target is not yet in strike range, then one with combat
+// over one without, then the smaller melee damage, the smaller id modulo 17, the smaller id.
 bool MeleeGoesBefore(const Entity* entity, const Entity* other);
 // Whether the attacker may fight the target in melee (MeleeTargetAnswer): its melee weapon
 // accepts it, it is a valid attack target, not unconscious, a structure only for a building
@@ -159,5 +160,12 @@ bool CanSquadMeleeEntity(const Entity* target, const Squad* squad);
 bool CanSquadMeleeSquad(const Squad* squad, const Squad* targetSquad);
 // An entity or squad target as above; other kinds false.
 bool CanSquadMeleeTarget(const Target& target, const Squad* squad);
+// The first entity that blocks the entity's melee movement: a spawned member of its squad
+// (but `ignore`) with a melee bag, within its own base size plus (the entity's base size -
+// `allowance`) in the ground plane, to which the entity does not go first (MeleeGoesBefore). False,
+// and null out, for an entity without melee bag or squad. Engaged foes and held squads join the
+// candidates once melee and hold extensions keep them.
+bool FindMeleeBlocker(const Entity* entity, const Entity* ignore, Entity*& blocker,
+                      float allowance);
 // The weapon skill through modifier 47; 1 without melee.
 float GetEntityMeleeSkill(const Entity* entity);

@@ -293,18 +293,18 @@ TEST_F(CombatHelpersTest, MeleeOrder)
         bool otherStriking;
         float damage;
         float otherDamage;
-        bool before;
+        bool before;  // the other goes first
     };
     const Case cases[] = {
         {"larger other base", 40, 41, 1.35f, 3.03f, false, false, 10.0f, 10.0f, true},
         {"larger own base", 42, 43, 5.0f, 1.65f, false, false, 10.0f, 10.0f, false},
-        {"own target in strike range", 44, 45, 1.35f, 1.35f, true, false, 10.0f, 10.0f, false},
-        {"other's target in strike range", 46, 47, 1.35f, 1.35f, false, true, 10.0f, 10.0f, true},
-        {"smaller damage", 48, 49, 1.35f, 1.35f, false, false, 5.0f, 10.0f, true},
-        {"larger damage", 50, 51, 1.35f, 1.35f, false, false, 15.0f, 10.0f, false},
-        {"remainder 3 against 4", 20, 4, 1.35f, 1.35f, false, false, 10.0f, 10.0f, true},
-        {"equal remainders: 20 after 3", 20, 3, 1.35f, 1.35f, false, false, 10.0f, 10.0f, false},
-        {"equal remainders: 3 before 20", 3, 20, 1.35f, 1.35f, false, false, 10.0f, 10.0f, true},
+        {"own target in strike range", 44, 45, 1.35f, 1.35f, true, false, 10.0f, 10.0f, true},
+        {"other's target in strike range", 46, 47, 1.35f, 1.35f, false, true, 10.0f, 10.0f, false},
+        {"own damage smaller", 48, 49, 1.35f, 1.35f, false, false, 5.0f, 10.0f, false},
+        {"own damage larger", 50, 51, 1.35f, 1.35f, false, false, 15.0f, 10.0f, true},
+        {"remainder 3 before 4", 20, 4, 1.35f, 1.35f, false, false, 10.0f, 10.0f, false},
+        {"equal remainders: 3 before 20", 20, 3, 1.35f, 1.35f, false, false, 10.0f, 10.0f, true},
+        {"equal remainders: 20 after 3", 3, 20, 1.35f, 1.35f, false, false, 10.0f, 10.0f, false},
     };
     for (const Case& c : cases)
     {
@@ -388,6 +388,47 @@ TEST_F(CombatHelpersTest, WhoCanBeFoughtInMelee)
     EXPECT_FALSE(EntityHasRangedWeapon(brawler));
     EXPECT_TRUE(EntityHasRangedWeapon(gunman));
     EXPECT_TRUE(DoesSquadHaveMeleeMember(squad));
+}
+
+TEST_F(CombatHelpersTest, MeleeBlockersInTheSquad)
+{
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("pack"), simtest::kPlayerA);
+    Entity* mover = Fighter(simtest::kPlayerA, 0.0f, 30);  // 30 % 17 = 13
+    squad->AddEntity(*mover);
+    simtest::Install<FakeMelee>(*mover->GetController());
+    struct Case
+    {
+        const char* name;
+        float x;
+        float size;
+        uint32_t id;
+        float allowance;
+        bool blocks;
+    };
+    // The mover's base is 1.35: a candidate blocks within its own size + 1.35 - allowance.
+    const Case cases[] = {
+        {"close, and goes first", 2.0f, 1.35f, 29, 0.0f, true},  // 29 % 17 = 12 < 13
+        {"close, but gives way", 2.0f, 1.35f, 31, 0.0f, false},  // 31 % 17 = 14 > 13
+        {"beyond its reach", 2.8f, 1.35f, 28, 0.0f, false},
+        {"the allowance shortens", 2.0f, 1.35f, 27, 1.0f, false},
+        {"a large base reaches far and goes first", 4.0f, 3.03f, 35, 0.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        Entity* other = Fighter(simtest::kPlayerA, c.x, c.id);
+        squad->AddEntity(*other);
+        sim.blueprints.SetValue(other->GetBlueprint(), "melee_ext", "melee_base_size", c.size);
+        simtest::Install<FakeMelee>(*other->GetController());
+        Entity* blocker = mover;
+        EXPECT_EQ(FindMeleeBlocker(mover, nullptr, blocker, c.allowance), c.blocks) << c.name;
+        EXPECT_EQ(blocker, c.blocks ? other : nullptr) << c.name;
+        EXPECT_FALSE(FindMeleeBlocker(mover, other, blocker, c.allowance)) << c.name;
+        sim.world.DeleteEntity(other->GetID());
+    }
+    Entity* loner = Fighter(simtest::kPlayerA, 1.0f);
+    Entity* blocker = loner;
+    EXPECT_FALSE(FindMeleeBlocker(loner, nullptr, blocker, 0.0f));  // no squad
+    EXPECT_EQ(blocker, nullptr);
 }
 
 TEST(ArmourMitigation, TheCurveAsTuned)
