@@ -256,6 +256,9 @@ public:
                                               size_t index) const;
 
     Target& GetRallyTarget();
+    // The preferred retreat point; empty until one is chosen.
+    Target& GetRetreatTarget() { return m_retreatTarget; }
+    const Target& GetRetreatTarget() const { return m_retreatTarget; }
 
     // The position of the player's primary starting marker, once found.
     bool HasStartingPosition() const { return m_hasStartingPosition; }
@@ -318,4 +321,5 @@ private:
     ModifierContainer m_playerModifiers{PM_Count};
     std::array<std::map<uint32_t, ModifierContainer>, BM_Count> m_blueprintModifiers;
     Target m_rallyTarget;
+    Target m_retreatTarget;
 };

@@ -42,13 +42,17 @@ bool IsEntitySquadRetreating(const Entity& entity)
 
 bool IsSquadMobile(const Squad* squad)
 {
-    if (squad == nullptr || g_World == nullptr || squad->GetMemberCount() == 0)
+    if (squad == nullptr || g_World == nullptr)
     {
         return false;
     }
     for (uint32_t id : squad->GetMemberIDs())
     {
         const Entity* member = g_World->GetEntityFromID(id);
+        if (member == nullptr || !member->HasEntityFlag(Entity::EF_Spawned))
+        {
+            continue;
+        }
         const EntityController* controller = member != nullptr ? member->GetController() : nullptr;
         const EntityDynamics* dynamics =
             controller != nullptr ? controller->GetDynamics() : nullptr;

@@ -32,6 +32,7 @@
 #include "game/gamemod/simulation/propertybags/materialbag.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/mineextinfo.h"
+#include "game/gamemod/simulation/propertybags/moraleinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/propertybags/multiplayerinfo.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"
@@ -437,6 +438,10 @@ inline const ModTuning::PlayerInfo* RequirePlayerInfo(const PropertyBagGroup& gr
 {
     return Require<ModTuning::PlayerInfo>(group);
 }
+inline const ModTuning::PlayerInfo* RequirePlayerBag(const PropertyBagGroup& group)
+{
+    return RequirePlayerInfo(group);
+}
 inline const ModTuning::SimAnimationInfo* RequireSimAnimationInfo(const PropertyBagGroup& group)
 {
     return Require<ModTuning::SimAnimationInfo>(group);
@@ -508,6 +513,10 @@ inline const SlotItemBag* RequireSlotItemBag(const PropertyBagGroup& group)
 inline const PassTypeBag* RequirePassTypeBag(const PropertyBagGroup& group)
 {
     return Require<PassTypeBag>(group);
+}
+inline const PassTypeBag* RequirePassabilityBag(const PropertyBagGroup& group)
+{
+    return RequirePassTypeBag(group);
 }
 inline const MoveTypeBag* RequireMoveTypeBag(const PropertyBagGroup& group)
 {
