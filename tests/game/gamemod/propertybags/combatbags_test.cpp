@@ -1030,6 +1030,21 @@ projectile_ext = { projectile_type = "boomerang", table_missile = { altitude_cor
     EXPECT_EQ(ParseDamageApplication("heal"), 3);
 }
 
+// The bands are stored nearest first; values beyond the maximum are clamped, absent ones are 0.
+TEST(ProjectileExtInfo, ReadRangeBands)
+{
+    AttributeTree tree;
+    AttrReadError error;
+    ASSERT_TRUE(AttrText::Parse("attrib 1\nbands = { distant = 9, short = 1, medium = 50 }\n", tree,
+                                error));
+    AttributesInterface attributes(tree, "test");
+    std::array<float, 4> bands{-1.0f, -1.0f, -1.0f, -1.0f};
+    ReadRangeBands("bands", attributes, bands, 20.0f);
+    EXPECT_EQ(bands, (std::array<float, 4>{1.0f, 20.0f, 0.0f, 9.0f}));
+    ReadRangeBands("missing", attributes, bands, 20.0f);
+    EXPECT_EQ(bands, (std::array<float, 4>{}));
+}
+
 TEST_F(CombatBags, DefaultWargearByLevelAndLeaders)
 {
     for (const char* name : {"base", "a", "b", "c", "d"})
