@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simmanager.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -32,6 +35,46 @@
 namespace
 {
 using testsupport::ContentCapture;
+
+// The one action kind the tests' blueprints name: "actions\\test_action", which keeps its
+// "tag" and fails its post-load check when "valid" is false.
+class TestAction final : public ActionInfo
+{
+public:
+    bool Load(AttributesInterface& attributes) override
+    {
+        prop::GetIntWithDefault(attributes, "tag", 0, 1000, 0, tag);
+        prop::GetBoolWithDefault(attributes, "valid", true, valid);
+        return true;
+    }
+    bool PostLoadValidate(const PropertyBagGroup&) override { return valid; }
+
+    int32_t tag = 0;
+    bool valid = true;
+};
+
+const bool kTestActionRegistered = ActionInfoRegistry::RegisterCreator(
+    "actions\\test_action", [] { return std::make_unique<TestAction>(); });
+
+// The tags of a list's test actions, in order.
+std::vector<int32_t> Tags(const ActionList& list)
+{
+    std::vector<int32_t> tags;
+    for (const ActionInfo* info : list)
+    {
+        tags.push_back(static_cast<const TestAction*>(info)->tag);
+    }
+    return tags;
+}
+
+// Records what a bag hands over for precaching.
+struct RecordingCollector final : IPBGDependencyCollector
+{
+    void AddActionList(const void* list) override { actionLists.push_back(list); }
+    void AddGroup(const PropertyBagGroup* group) override { groups.push_back(group); }
+    std::vector<const void*> actionLists;
+    std::vector<const PropertyBagGroup*> groups;
+};
 
 constexpr const char* kFamilies = R"(attrib 1
 type_cover = { "tp_open", "tp_light", "tp_heavy" }
@@ -430,6 +473,53 @@ health_ext = {
     EXPECT_FALSE(guard.unconsciousEnabled);
     EXPECT_EQ(guard.timeUntilDeath, 25);
     EXPECT_EQ(capture.Count("Cannot be both an invicible squad weapon"), 1u);
+}
+
+// Unknown action templates are reported and skipped; a failed post-load check drops its action.
+TEST_F(CombatBags, HealthActionListsAndResourceAmounts)
+{
+    ASSERT_TRUE(kTestActionRegistered);
+    ContentCapture capture;
+    Write("EBPs/plain.attr", "attrib 1\nentity_blueprint_ext = {}\nhealth_ext = {}\n");
+    Write("EBPs/pilot.attr", "attrib 1\nentity_blueprint_ext = {}\ncontrol_override_ext = {}\n");
+    Write("EBPs/dier.attr", R"(attrib 1
+entity_blueprint_ext = {}
+health_ext = {
+	death_actions = { <actions\test_action> { tag = 1 }, <actions\no_such_action> {}, <actions\test_action> { tag = 2 } },
+	unconscious_on_death = { actions = { <actions\test_action> { tag = 3, valid = false } } },
+	grant_resource_on_death = { power = 5 },
+	grant_resource_to_attacker_on_death = false,
+	resurrection = { min_resurrect_cost = { requisition = 70, grakka = 1 } },
+}
+)");
+    ASSERT_TRUE(Load());
+    const HealthExtInfo& plain = *QueryHealthExtInfo(Group("ebps\\plain"));
+    EXPECT_TRUE(plain.deathActions.empty());
+    EXPECT_EQ(plain.resourcesGrantedOnDeath, ResourceAmount{});
+    EXPECT_TRUE(plain.grantToOwner);
+    EXPECT_TRUE(plain.grantToAttacker);
+    EXPECT_EQ(plain.maxResurrectCost, (ResourceAmount{500.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(plain.minResurrectCost, (ResourceAmount{100.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(plain.perLevelResurrectCost, (ResourceAmount{50.0f, 0.0f, 0.0f, 0.0f}));
+
+    const HealthExtInfo& dier = *QueryHealthExtInfo(Group("ebps\\dier"));
+    EXPECT_EQ(Tags(dier.deathActions), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(capture.Count("Action 'actions\\no_such_action' - unable to find in action info "
+                            "manager!"),
+              1u);
+    EXPECT_TRUE(dier.unconsciousActions.empty());  // its only action failed its check
+    EXPECT_EQ(dier.resourcesGrantedOnDeath, (ResourceAmount{0.0f, 5.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(dier.grantToAttacker);
+    EXPECT_EQ(dier.minResurrectCost, (ResourceAmount{70.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(dier.maxResurrectCost, plain.maxResurrectCost);
+    RecordingCollector collector;
+    dier.CollectDependencies(collector);
+    EXPECT_EQ(collector.actionLists,
+              (std::vector<const void*>{&dier.deathActions, &dier.unconsciousActions}));
+
+    // The control-override bag carries no data: its presence is the information.
+    EXPECT_NE(QueryControlOverrideExtInfo(Group("ebps\\pilot")), nullptr);
+    EXPECT_EQ(QueryControlOverrideExtInfo(Group("ebps\\plain")), nullptr);
 }
 
 TEST_F(CombatBags, EngineerMenusRadiusAndRangeIndicator)
