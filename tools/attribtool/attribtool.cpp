@@ -29,6 +29,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "keyreport.h"
@@ -131,6 +132,7 @@ void LoadFolder(const std::string& folder, const std::string& dataRoot, bool kee
     fs::FilePath::RemoveAlias(kDataAlias, kDataSource);
     fs::FilePath::AddAlias(kDataAlias, kDataSource, dataRoot, 0);
     GameBlueprints::RegisterGameBagKinds();
+    ModifierManager::Create();  // the squad bags share modifiers through it, as in the game
     const bool families = FamilyManager::Create(kBase);
     GameBlueprints::SetUpDatabase(out.manager, kBase);
     out.manager.SetKeepTrees(keepTrees);

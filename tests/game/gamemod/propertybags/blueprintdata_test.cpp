@@ -12,6 +12,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -36,6 +37,7 @@ protected:
         ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
         fs::FilePath::AddAlias("DATA", "sample", (sample / ".." / "..").string(), 0);
         fs::FilePath::AddAlias("BagSample", "folder", sample.string(), 0);
+        ASSERT_TRUE(ModifierManager::Create());
         ASSERT_TRUE(FamilyManager::Create("BagSample:"));
         PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
         GameBlueprints::SetUpDatabase(manager, "BagSample:");
@@ -45,6 +47,7 @@ protected:
     {
         PropertyBagGroupManager::Destroy();
         FamilyManager::Destroy();
+        ModifierManager::Destroy();
         fs::FilePath::RemoveAlias("BagSample");
         fs::FilePath::RemoveAlias("DATA", "sample");
     }

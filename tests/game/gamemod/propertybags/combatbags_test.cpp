@@ -20,6 +20,7 @@
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -99,6 +100,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
+        ASSERT_TRUE(ModifierManager::Create());  // as the mod start-up does before blueprints
         fs::FilePath::AddAlias("CombatTest", "folder", m_folder.Path(), 0);
         Write("attributes.attr", kFamilies);
         std::string tuning = "attrib 1\n";
@@ -117,6 +119,7 @@ protected:
     {
         PropertyBagGroupManager::Destroy();
         FamilyManager::Destroy();
+        ModifierManager::Destroy();
         fs::FilePath::RemoveAlias("CombatTest");
     }
 
@@ -716,8 +719,9 @@ TEST_F(CombatBags, MeleeSquadJumpAndSquadCombatBehaviour)
 entity_blueprint_ext = {}
 melee_ext = {
 	weapon_skill = 0,
-	charge = { range = 20, cooldown = 2.5 },
-	leap = { can_leap = true, jump_info = { jump_height = 5 } },
+	charge = { range = 20, cooldown = 2.5, on_charge_actions = { <actions\test_action> { tag = 1 } },
+	           on_completion_target_actions = { <actions\test_action> { tag = 2, valid = false }, <actions\test_action> { tag = 3 } } },
+	leap = { can_leap = true, jump_info = { jump_height = 5 }, on_start_actions = { <actions\test_action> { tag = 4 } } },
 	melee_base_size = "LARGE",
 }
 )");
@@ -728,14 +732,19 @@ melee_ext = {
     Write("SBPs/raiders.attr", "attrib 1\n" + squadBags + R"(squad_combat_behaviour_ext = {
 	weapon_stance = "MELEE",
 	accuracy_windup = { initial = 0.5, windup = 2 },
-	suppression = { courage_regen_rate = 5 },
+	suppression = { courage_regen_rate = 5, suppressed_activate_actions = { <actions\test_action> { tag = 5 } } },
 	melee_leash_distance = 900,
 	plans = { melee_plan = "squad_plan\charge", ranged_attack_plan = "squad_plan\none" },
 }
-squad_jump_ext = { jump_info = { jump_distance_max = 40 }, energy_cost = 10 }
+squad_jump_ext = {
+	jump_info = { jump_distance_max = 40 },
+	energy_cost = 10,
+	requirements = { <requirements\required_leveling> { level_threshold = 2 }, <requirements\required_none> {}, <requirements\required_leveling> {} },
+}
 )");
     Write("SBPs/line.attr", "attrib 1\n" + squadBags +
-                                "squad_combat_behaviour_ext = { weapon_stance = \"ranged\" }\n");
+                                "squad_combat_behaviour_ext = { weapon_stance = \"ranged\" }\n"
+                                "squad_jump_ext = {}\n");
     ContentCapture capture;
     ASSERT_TRUE(Load());
     const MeleeExtInfo& plain = *QueryMeleeExtInfo(Group("ebps\\plain"));
@@ -752,6 +761,16 @@ squad_jump_ext = { jump_info = { jump_distance_max = 40 }, energy_cost = 10 }
     EXPECT_TRUE(brute.canLeap);
     EXPECT_EQ(brute.leapJumpInfo.jumpHeight, 5.0f);
     EXPECT_EQ(brute.leapJumpInfo.jumpPassTypeID, -1);
+    EXPECT_EQ(Tags(brute.chargeOnChargeActions), (std::vector<int32_t>{1}));
+    EXPECT_EQ(Tags(brute.chargeOnCompletionTargetActions), (std::vector<int32_t>{3}));
+    EXPECT_EQ(Tags(brute.leapOnStartActions), (std::vector<int32_t>{4}));
+    RecordingCollector collector;
+    brute.CollectDependencies(collector);
+    EXPECT_EQ(collector.actionLists,
+              (std::vector<const void*>{
+                  &brute.chargeOnChargeActions, &brute.chargeOnCompletionActions,
+                  &brute.chargeOnCompletionTargetActions, &brute.leapOnStartActions,
+                  &brute.leapOnCompletionActions, &brute.leapOnCompletionTargetActions}));
     EXPECT_EQ(QueryMeleeExtInfo(Group("ebps\\huge"))->meleeBaseSize, 1.35f);
 
     const SquadCombatBehaviourExtInfo& raiders =
@@ -764,6 +783,7 @@ squad_jump_ext = { jump_info = { jump_distance_max = 40 }, energy_cost = 10 }
     EXPECT_EQ(raiders.meleePlan, &Group("squad_plan\\charge"));
     EXPECT_EQ(raiders.rangedAttackPlan, nullptr);
     EXPECT_EQ(capture.Count("squad_plan\\none"), 0u);  // no message for a missing plan
+    EXPECT_EQ(Tags(raiders.suppressedActivateActions), (std::vector<int32_t>{5}));
     const SquadCombatBehaviourExtInfo& line =
         *QuerySquadCombatBehaviourExtInfo(Group("sbps\\line"));
     EXPECT_EQ(line.weaponStance, 0);
@@ -772,11 +792,44 @@ squad_jump_ext = { jump_info = { jump_distance_max = 40 }, energy_cost = 10 }
     EXPECT_FLOAT_EQ(line.courageRegenRate, 1.0f);
     EXPECT_EQ(line.meleeIdleLeashDistance, 500.0f);
 
+    // Every squad of the kind shares one weapon modifier that stops firing on the move.
+    const Modifier* disable = raiders.disableMovingFiringModifier;
+    ASSERT_NE(disable, nullptr);
+    EXPECT_EQ(line.disableMovingFiringModifier, disable);
+    EXPECT_EQ(ModifierManager::Instance()->GetModifierCount(), 1u);
+    EXPECT_EQ(disable->GetName(), "disable_moving_firing_modifier");
+    EXPECT_EQ(disable->GetKindIndex(), 28u);
+    EXPECT_EQ(disable->GetApplicationType(), Modifier::AT_Weapon);
+    EXPECT_EQ(disable->GetUsageType(), Modifier::UT_Enable);
+    EXPECT_EQ(disable->GetTargetTypeName(), "hardpoint_01");
+    EXPECT_TRUE(disable->IsExclusive());
+    EXPECT_EQ(disable->GetValue(), 1.0f);
+
     const SquadJumpExtInfo& jump = *QuerySquadJumpExtInfo(Group("sbps\\raiders"));
     EXPECT_EQ(jump.jumpInfo.jumpDistanceMax, 40.0f);
     EXPECT_EQ(jump.jumpDelayMax, 3);
     EXPECT_EQ(jump.energyCost, 10.0f);
     EXPECT_EQ(jump.energyPerDistance, 1.0f);
+    EXPECT_EQ(jump.requirements.size(), 2u);
+    EXPECT_TRUE(QuerySquadJumpExtInfo(Group("sbps\\line"))->requirements.empty());
+    EXPECT_EQ(capture.Count("Warning - Trying to load missing requirements requirements"), 1u);
+}
+
+// Without a modifier manager the squad bag cannot make its modifier: a load error, no stop.
+TEST_F(CombatBags, SquadCombatBehaviourWithoutModifierManagerFailsTheLoad)
+{
+    ModifierManager::Destroy();
+    Write("SBPs/line.attr",
+          "attrib 1\nsquad_loadout_ext = {}\nsquad_ui_ext = {}\n"
+          "squad_formation_ext = {}\nsquad_combat_behaviour_ext = {}\n");
+    EXPECT_FALSE(Load());
+    const std::vector<std::string>& errors = PropertyBagGroupManager::Instance()->GetLoadErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("sbps\\line: squad_combat_behaviour_ext needs the modifier manager"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(QuerySquadCombatBehaviourExtInfo(Group("sbps\\line"))->disableMovingFiringModifier,
+              nullptr);
 }
 
 TEST(CombatInfo, MitigationCurveFactorIsBitExactAndGuarded)
@@ -867,6 +920,110 @@ achievements = {
     EXPECT_EQ(achievements.GetPatronIndex(&Group("sbps\\line")), 0);  // the first patron wins
     EXPECT_EQ(achievements.GetPatronIndex(&Group("sbps\\other")), 2);
     EXPECT_EQ(achievements.GetPatronIndex(&Group("sbps\\third")), -1);
+}
+
+TEST(ResourceAmount, Affordability)
+{
+    struct Case
+    {
+        ResourceAmount cost, available;
+        size_t shortfall;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {{100, 0, 0, 0}, {250, 0, 0, 0}, 4, 2},
+        {{0, 0, 0, 0}, {250, 0, 0, 0}, 4, -1},  // nothing costs: no count
+        {{100, 50, 0, 0}, {250, 60, 0, 0}, 4, 1},
+        {{100, 50, 0, 1}, {50, 60, 0, 0}, 0, 0},
+        {{10, 50, 0, 0}, {50, 10, 0, 0}, 1, 0},
+        {{0, 0, 0, 2}, {0, 0, 0, 1}, 3, 0},
+        {{0, 0, 0, 0}, {-1, 0, 0, 0}, 0, -1},                 // 0 exceeds a debt
+        {{1e-30f, 0, 0, 0}, {1e30f, 0, 0, 0}, 4, INT32_MAX},  // saturates
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ResourceAmount::FirstShortfall(c.cost, c.available), c.shortfall)
+            << c.cost.requisition << " of " << c.available.requisition;
+        EXPECT_EQ(ResourceAmount::CanAfford(c.cost, c.available), c.shortfall == 4);
+        EXPECT_EQ(ResourceAmount::CountAffordable(c.cost, c.available), c.count)
+            << c.cost.requisition << " of " << c.available.requisition;
+    }
+    const ResourceAmount a{1, 5, -2, 0};
+    const ResourceAmount b{3, 2, -1, 0};
+    EXPECT_EQ(Max(a, b), (ResourceAmount{3, 5, -1, 0}));
+    EXPECT_EQ(Min(a, b), (ResourceAmount{1, 2, -2, 0}));
+    EXPECT_EQ(a - b, (ResourceAmount{-2, 3, -1, 0}));
+    EXPECT_EQ(Scale(a, b), (ResourceAmount{3, 10, 2, 0}));
+    EXPECT_EQ(Scale(a, 0.5f), (ResourceAmount{0.5f, 2.5f, -1, 0}));
+}
+
+TEST_F(CombatBags, PlayerAndBuildingTuningAndCombatActions)
+{
+    ASSERT_TRUE(kTestActionRegistered);
+    Write("EBPs/stand_in.attr", "attrib 1\nentity_blueprint_ext = {}\n");
+    std::string tuning = "attrib 1\n";
+    for (const char* key : kTuningKeys)
+    {
+        const std::string name(key);
+        if (name != "combat" && name != "player" && name != "building_info")
+        {
+            tuning += name + " = {}\n";
+        }
+    }
+    tuning += R"(combat = {
+	on_suppression_actions = { <actions\test_action> { tag = 1 } },
+	on_suppression_actions_pvp = { <actions\test_action> { tag = 2, valid = false } },
+	unconscious = { on_hunker_actions = { <actions\test_action> { tag = 3 } } },
+}
+player = {
+	starting_res_normal = { requisition = 400 },
+	starting_res_quickstart = { requisition = 200000, power = -5, popcap = 10, grakka = 1 },
+	donation_penalty_percentage = 2,
+	empty_player_replacement_object = "ebps\stand_in",
+}
+building_info = {
+	build_decrease = 3,
+	power_back_percentage = 0.25,
+	break_formation_distance = 20,
+	garrison_camouflage_detect_radius = 0,
+	garrison_camouflage_revert_time_on_detection = -1,
+	garrison_camouflage_revert_time = 2.5,
+}
+)";
+    Write("Tuning/tuning.attr", tuning);
+    ASSERT_TRUE(Load());
+    const ModTuning::CombatInfo& combat = *GetCombatInfo();
+    EXPECT_EQ(Tags(combat.onSuppressionActions), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(combat.onSuppressionActionsPvP.empty());  // failed its check
+    EXPECT_EQ(Tags(combat.onHunkerActions), (std::vector<int32_t>{3}));
+
+    // A key missing from a present table reads as the maximum.
+    const ModTuning::PlayerInfo& player = *GetPlayerTuningBag();
+    EXPECT_EQ(player.startingResourcesNormal, (ResourceAmount{400, 100000, 100000, 100000}));
+    EXPECT_EQ(player.startingResourcesQuickStart, (ResourceAmount{100000, 0, 10, 1}));
+    EXPECT_EQ(player.donationPenalty, 1.0f);
+    EXPECT_EQ(player.emptyPlayerReplacementObject, &Group("ebps\\stand_in"));
+
+    const ModTuning::BuildingInfo& building = *GetBuildingInfoTuningBag();
+    EXPECT_EQ(building.buildDecrease, 1.0f);
+    EXPECT_EQ(building.startHealthPercent, 0.0f);
+    EXPECT_EQ(building.salvageRefund, (ResourceAmount{0, 0.25f, 0, 0}));
+    EXPECT_EQ(building.breakFormationDistance, 20.0f);
+    EXPECT_EQ(building.breakFormationReleaseDistance, 25.0f);
+    EXPECT_EQ(building.garrisonCamouflageDetectRadius, 1.0f);
+    EXPECT_EQ(building.revertTimeOnDetection, -10);
+    EXPECT_EQ(building.revertTime, 25);
+    EXPECT_EQ(building.revertMultiplier, 1.0f);
+}
+
+// Without the tables the starting resources are all 0.
+TEST_F(CombatBags, StartingResourcesWithoutTablesAreZero)
+{
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(GetPlayerTuningBag()->startingResourcesNormal, ResourceAmount{});
+    EXPECT_EQ(GetPlayerTuningBag()->startingResourcesQuickStart, ResourceAmount{});
+    EXPECT_EQ(GetPlayerTuningBag()->emptyPlayerReplacementObject, nullptr);
+    EXPECT_EQ(GetBuildingInfoTuningBag()->breakFormationReleaseDistance, 13.0f);
 }
 
 TEST_F(CombatBags, ExtremeDeathChoicesAndSyncKillChance)
@@ -1012,6 +1169,7 @@ TEST(SampleModFighting, TheGoldenTableFromTextAndBinary)
     for (const std::string& folder : {sample.string(), binary.Path()})
     {
         fs::FilePath::AddAlias("FightSample", "folder", folder, 0);
+        ASSERT_TRUE(ModifierManager::Create());
         ASSERT_TRUE(FamilyManager::Create("FightSample:"));
         PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
         GameBlueprints::SetUpDatabase(manager, "FightSample:");
@@ -1019,6 +1177,7 @@ TEST(SampleModFighting, TheGoldenTableFromTextAndBinary)
         tables.push_back(FightingTable());
         PropertyBagGroupManager::Destroy();
         FamilyManager::Destroy();
+        ModifierManager::Destroy();
         fs::FilePath::RemoveAlias("FightSample");
     }
     fs::FilePath::RemoveAlias("DATA", "sample");

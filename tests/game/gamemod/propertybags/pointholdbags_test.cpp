@@ -9,6 +9,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
@@ -222,6 +223,7 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
     ASSERT_TRUE(fs::FilePath::AddAlias("Attrib", "sample", data, 0));
     ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "sample", data, 0));
     ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
+    ASSERT_TRUE(ModifierManager::Create());
     ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
     PropertyBagGroupManager& blueprints = PropertyBagGroupManager::Create();
     GameBlueprints::SetUpDatabase(blueprints);
@@ -229,6 +231,7 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
     const std::string described = DescribeSampleEntities(blueprints);
     PropertyBagGroupManager::Destroy();
     FamilyManager::Destroy();
+    ModifierManager::Destroy();
     GameBlueprints::UnregisterGameBagKinds();
     fs::FilePath::RemoveAlias("Attrib", "sample");
     fs::FilePath::RemoveAlias("DATA", "sample");

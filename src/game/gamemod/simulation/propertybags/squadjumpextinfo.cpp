@@ -17,4 +17,5 @@ void SquadJumpExtInfo::Load(AttributesInterface& attributes, const PropertyBagGr
     prop::GetBoolWithDefault(attributes, "test_3d_range", false, test3DRange);
     prop::GetFloatWithDefault(attributes, "energy_cost", 0.0f, energyCost);
     prop::GetFloatWithDefault(attributes, "energy_per_distance", 1.0f, energyPerDistance);
+    LoadPrerequisites(attributes, "requirements", requirements);
 }

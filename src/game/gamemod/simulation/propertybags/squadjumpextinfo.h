@@ -8,13 +8,13 @@
 //       test_3d_range = false,
 //       energy_cost = 10,
 //       energy_per_distance = 1,
+//       requirements = { ... },        -- a warning when missing
 //   }
-//
-// The targeting reticule and the requirements come with the UI data and the requirements.
 
 #include <cstdint>
 
 #include "engine/corvane/propertysystem/propertybag.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/jumpinfo.h"
 
 class SquadJumpExtInfo final : public PropertyBagTemplate<SquadJumpExtInfo, 1, false>
@@ -29,4 +29,5 @@ public:
     float energyPerDistance = 1.0f;
     float energyCost = 0.0f;
     bool test3DRange = false;
+    PrerequisiteList requirements;
 };
