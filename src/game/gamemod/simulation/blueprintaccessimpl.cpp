@@ -8,6 +8,7 @@
 #include "game/gamemod/simulation/propertybags/bagvaluetable.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
@@ -54,6 +55,8 @@ const std::vector<NamedBagValue>& NamedBagValues()
     static const std::vector<NamedBagValue> kValues = {
         Named<CombatExtInfo>("max_range",
                              [](const CombatExtInfo& b) { return b.GetMaxWeaponRange(); }),
+        Named<CoverExtInfo>("has_speed_modifiers",
+                            [](const CoverExtInfo& b) { return b.hasSpeedModifiers; }),
         Named<HealthExtInfo>("hitpoints", [](const HealthExtInfo& b) { return b.hitpoints; }),
         Named<MovingExtInfo>("speed_max", [](const MovingExtInfo& b) { return b.speedMax; }),
         Named<MovingExtInfo>("rotation_rate",

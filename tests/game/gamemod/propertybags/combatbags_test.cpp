@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
+#include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/mineextinfo.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
@@ -1292,6 +1293,71 @@ TEST(ProjectileExtInfo, ReadRangeBands)
     EXPECT_EQ(bands, (std::array<float, 4>{1.0f, 20.0f, 0.0f, 9.0f}));
     ReadRangeBands("missing", attributes, bands, 20.0f);
     EXPECT_EQ(bands, (std::array<float, 4>{}));
+}
+
+// Speed spread over the cover types: 2.5 x smallest / largest, at most 1.
+TEST_F(CombatBags, CoverSafetySpeedsAndActionsByCoverType)
+{
+    ASSERT_TRUE(kTestActionRegistered);
+    const struct
+    {
+        const char* name;
+        const char* table;
+        float spread;
+        bool modifiers;
+    } cases[] = {
+        {"spread",
+         "tp_open = { speed_multiplier = 0.5 }, tp_light = {}, tp_heavy = { speed_multiplier = 2 }",
+         0.625f, true},
+        {"clamped", "tp_open = {}, tp_light = {}, tp_heavy = { speed_multiplier = 2 }", 1.0f, true},
+        {"even", "tp_open = {}, tp_light = {}, tp_heavy = {}", 1.0f, false},
+        {"limited",
+         "tp_open = { speed_multiplier = 0.1 }, tp_light = { speed_multiplier = 9 }, tp_heavy = {}",
+         0.125f, true},
+    };
+    for (const auto& c : cases)
+    {
+        Write(std::string("EBPs/") + c.name + ".attr",
+              std::string("attrib 1\nentity_blueprint_ext = {}\ncover_ext = { cover_table = { ") +
+                  c.table + " } }\n");
+    }
+    Write("EBPs/hider.attr", R"(attrib 1
+entity_blueprint_ext = {}
+cover_ext = { cover_table = {
+	tp_open = { safety_value = -2, actions = { <actions\test_action> { tag = 1 } } },
+	tp_heavy = { safety_value = 0.25, speed_multiplier = 0.5, actions = { <actions\test_action> { tag = 2 }, <actions\test_action> { tag = 3, valid = false } } },
+	tp_marsh = { speed_multiplier = 3 },
+} }
+)");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    for (const auto& c : cases)
+    {
+        const CoverExtInfo& cover =
+            *QueryCoverExtInfo(Group((std::string("ebps\\") + c.name).c_str()));
+        EXPECT_FLOAT_EQ(cover.speedSpreadFactor, c.spread) << c.name;
+        EXPECT_EQ(cover.hasSpeedModifiers, c.modifiers) << c.name;
+    }
+    EXPECT_EQ(QueryCoverExtInfo(Group("ebps\\spread"))->entries[0].speedPenalty, 1.0f);
+    EXPECT_EQ(QueryCoverExtInfo(Group("ebps\\spread"))->entries[2].speedPenalty, -0.5f);
+
+    // A type without an entry warns by name; a name outside the family is not read.
+    const CoverExtInfo& hider = *QueryCoverExtInfo(Group("ebps\\hider"));
+    ASSERT_EQ(hider.entries.size(), 3u);
+    EXPECT_EQ(hider.entries[0].safetyValue, -0.5f);
+    EXPECT_EQ(Tags(hider.entries[0].actions), (std::vector<int32_t>{1}));
+    EXPECT_EQ(hider.entries[1].safetyValue, 0.0f);
+    EXPECT_EQ(hider.entries[1].speedMultiplier, 1.0f);
+    EXPECT_TRUE(hider.entries[1].actions.empty());
+    EXPECT_EQ(capture.Count("cover_ext_info: no entry for cover type tp_light"), 1u);
+    EXPECT_EQ(hider.entries[2].safetyValue, 0.25f);
+    EXPECT_EQ(Tags(hider.entries[2].actions), (std::vector<int32_t>{2}));
+    EXPECT_FLOAT_EQ(hider.speedSpreadFactor, 1.0f);  // 2.5 x 0.5 / 1, clamped
+    RecordingCollector collector;
+    hider.CollectDependencies(collector);
+    EXPECT_EQ(collector.actionLists,
+              (std::vector<const void*>{&hider.entries[0].actions, &hider.entries[1].actions,
+                                        &hider.entries[2].actions}));
 }
 
 TEST_F(CombatBags, DefaultWargearByLevelAndLeaders)
