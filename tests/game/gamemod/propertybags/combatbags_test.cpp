@@ -19,6 +19,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/attrib/propreaders.h"
+#include "fightingbits.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -858,6 +859,18 @@ TEST(CombatInfo, MitigationCurveFactorIsBitExactAndGuarded)
         EXPECT_EQ(bits, c.bits) << c.maximum << "/" << c.half << " gives " << factor;
         EXPECT_EQ(guarded, c.guarded) << c.maximum << "/" << c.half;
     }
+}
+
+// The same bits at every optimisation level: the release build checks this table too
+// (bench_fightingdata).
+TEST(FightingBits, MitigationFactorsAndDamageRatesKeepTheirBits)
+{
+    std::string report;
+    for (const std::string& line : fightingbits::Mismatches())
+    {
+        report += line + "\n";
+    }
+    EXPECT_TRUE(report.empty()) << report;
 }
 
 TEST_F(CombatBags, CombatAndAchievementTuning)
