@@ -1384,7 +1384,8 @@ entity_blueprint_ext = {}
 wargear_ext = {
 	default_wargear = { "wargear\wargear\base", "ebps\hero" },
 	default_wargear_levels = {
-		{ minimum_level = 5, priority = 0, wargear = { "wargear\wargear\a" } },
+		{ minimum_level = 5, priority = 0, wargear = { "wargear\wargear\a" },
+		  requirements = { <requirements\required_leveling> { level_threshold = 8 } } },
 		{ minimum_level = 2, priority = 0, wargear = { "wargear\wargear\b" } },
 		{ minimum_level = 1, priority = 1, wargear = { "wargear\wargear\c" } },
 		{ minimum_level = 2, priority = 0, wargear = { "wargear\wargear\d" } },
@@ -1420,6 +1421,17 @@ leader_ext = {}
     const auto notB = [](const WargearExtInfo::LevelRecord& record)
     { return record.wargear.front()->GetFilename() != "wargear\\wargear\\b"; };
     EXPECT_EQ(hero.GetDefaultWargearAt(0, 3, notB), &Group("wargear\\wargear\\d"));
+    // The record form checks the stored progress; the squad form without a squad takes the
+    // default list.
+    EXPECT_EQ(capture.Count("Warning - Trying to load missing requirements requirements"), 3u);
+    RequirementRecord record;
+    record.level = 6;
+    EXPECT_EQ(hero.GetDefaultWargearForRecord(record, 0, 6), &Group("wargear\\wargear\\b"));
+    record.level = 9;
+    EXPECT_EQ(hero.GetDefaultWargearForRecord(record, 0, 6), &Group("wargear\\wargear\\a"));
+    EXPECT_EQ(hero.GetDefaultWargearCountForRecord(record, 0), 1u);
+    EXPECT_EQ(hero.GetDefaultWargearForSquad(nullptr, 0, 6), &Group("wargear\\wargear\\base"));
+    EXPECT_EQ(hero.GetDefaultWargearCountForSquad(nullptr, 6), 1u);
 
     const LeaderExtInfo& leader = *QueryLeaderExtInfo(Group("ebps\\hero"));
     EXPECT_TRUE(leader.shareDamage);
