@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simmanager.h"
@@ -1101,6 +1102,111 @@ synckill_ext = {}
     const ExtremeDeathExtInfo::KillChoice never[] = {{0.0f, 2}, {1.0f, 0}, {1.0f, 99}};
     EXPECT_EQ(plain.ChooseExtremeKill(never, random), -1);  // this draw is above 0
     EXPECT_EQ(random.GetRandomDrawCount(), 3u);             // one draw: the enabled record only
+}
+
+// Death records and the out-of-control behaviours carry their actions; the tuning's behaviour
+// serves an entity without its own.
+TEST_F(CombatBags, ExtremeDeathActionsAndOutOfControlBehaviour)
+{
+    ASSERT_TRUE(kTestActionRegistered);
+    Write("attributes.attr",
+          std::string(kFamilies) + "extremekill_ids = { \"ek_fall\", \"ek_burn\" }\n");
+    std::string tuning = "attrib 1\n";
+    for (const char* key : kTuningKeys)
+    {
+        if (std::string(key) != "out_of_control")
+        {
+            tuning += std::string(key) + " = {}\n";
+        }
+    }
+    tuning +=
+        "out_of_control = { min_distance = 5, end_of_path_actions = { "
+        "<actions\\test_action> { tag = 9 } } }\n";
+    Write("Tuning/tuning.attr", tuning);
+    Write("EBPs/victim.attr", R"(attrib 1
+entity_blueprint_ext = {}
+extreme_death_ext = {
+	table_of_death = {
+		ek_fall = { enabled = true, actions_to_run = { <actions\test_action> { tag = 1 } } },
+		ek_burn = { enabled = false, actions_to_run = { <actions\test_action> { tag = 2 }, <actions\test_action> { tag = 3, valid = false } } },
+	},
+	out_of_control = { custom_ooc_info = <types\out_of_control_info> { kicker = loc(77), end_of_path_actions = { <actions\test_action> { tag = 4 } } } },
+}
+)");
+    Write("EBPs/plain.attr", "attrib 1\nentity_blueprint_ext = {}\nextreme_death_ext = {}\n");
+    ASSERT_TRUE(Load());
+    const ExtremeDeathExtInfo& victim = *QueryExtremeDeathExtInfo(Group("ebps\\victim"));
+    EXPECT_EQ(Tags(victim.tableOfDeath[0].actionsToRun), (std::vector<int32_t>{1}));
+    EXPECT_EQ(Tags(victim.tableOfDeath[1].actionsToRun), (std::vector<int32_t>{2}));
+    EXPECT_EQ(Tags(victim.customOOCInfo.endOfPathActions), (std::vector<int32_t>{4}));
+    EXPECT_EQ(victim.customOOCInfo.kicker.GetID(), 77u);
+    RecordingCollector collector;
+    victim.CollectDependencies(collector);  // the enabled records only
+    EXPECT_EQ(collector.actionLists,
+              (std::vector<const void*>{&victim.tableOfDeath[0].actionsToRun}));
+
+    const ModTuning::OutOfControlTuningInfo& tuned = *GetOutOfControlTuningBag();
+    EXPECT_EQ(tuned.info.minDistance, 5.0f);
+    EXPECT_EQ(Tags(tuned.info.endOfPathActions), (std::vector<int32_t>{9}));
+    const Entity victimEntity(1, &Group("ebps\\victim"));
+    const Entity plainEntity(2, &Group("ebps\\plain"));
+    EXPECT_EQ(GetOutOfControlInfo(&victimEntity), &victim.customOOCInfo);
+    EXPECT_EQ(GetOutOfControlInfo(&plainEntity), &tuned.info);
+    EXPECT_EQ(GetOutOfControlInfo(nullptr), &tuned.info);
+}
+
+// Sync-kill descriptions by template; bad ones are skipped with their message, the rest load.
+TEST_F(CombatBags, SyncKillTypes)
+{
+    ASSERT_TRUE(kTestActionRegistered);
+    Write("EBPs/killer.attr", R"(attrib 1
+entity_blueprint_ext = {}
+synckill_ext = { chance = 25, synckill_types = {
+	<types\synckill_choreographed> { synckill_id = "sk_id_05", chance = 40, interpolation_time = 0.5, interpolation_marker = "grip", total_time = 3,
+	                                 actions_to_run = { <actions\test_action> { tag = 1 }, <actions\test_action> { tag = 2, valid = false } } },
+	<types\synckill_choreographed> { synckill_id = "sk_id_05", total_time = 2 },
+	<types\synckill_choreographed> { synckill_id = "sk_id_06" },
+	<types\synckill_spin> { synckill_id = "sk_id_07", total_time = 2 },
+	<types\synckill_ragdoll_with_attach> { synckill_id = "sk_id_08", total_time = 3, attach_time = 1, detach_time = 2, attach_marker = "hand", ragdoll_start = 2.5 },
+	<types\synckill_powered_ragdoll_with_attach> { synckill_id = "sk_id_09", total_time = 3, attach_time = 1, detach_time = 2, powered_ragdoll_start = 3 },
+	<types\synckill_powered_ragdoll_with_attach> { synckill_id = "sk_id_10", total_time = 3, detach_time = 4 },
+	<types\synckill_choreographed> { synckill_id = "sk_id_31", total_time = 3 },
+	<types\synckill_choreographed> { synckill_id = "sk_id_11", total_time = 1, powered_ragdoll_start = 0.5 },
+} }
+)");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const SyncKillExtInfo& killer = *QuerySyncKillExtInfo(Group("ebps\\killer"));
+    EXPECT_FLOAT_EQ(killer.chance, 0.25f);
+    ASSERT_EQ(killer.synckillTypes.size(), 4u);
+    const SyncKillInfo& first = killer.synckillTypes[0];
+    EXPECT_EQ(first.id, 5);
+    EXPECT_FLOAT_EQ(first.chance, 0.4f);
+    EXPECT_EQ(first.interpolationTime, 5);
+    EXPECT_EQ(first.totalTime, 30);
+    EXPECT_TRUE(first.hasInterpolationMarker);
+    EXPECT_EQ(Tags(first.actionsToRun), (std::vector<int32_t>{1}));
+    EXPECT_EQ(capture.Count("Sync kill info with duplicate id: 5"), 1u);
+    EXPECT_EQ(capture.Count("Sync kill attach and detach times must be less than the total time!"),
+              2u);  // sk_id_06 (no total time) and sk_id_10 (detach beyond it)
+    EXPECT_EQ(capture.Count("synckill_type at index 3 is unknown!"), 1u);
+    EXPECT_EQ(capture.Count("Invalid sync kill ID: sk_id_31"), 1u);
+
+    const SyncKillInfo& ragdoll = killer.synckillTypes[1];
+    EXPECT_EQ(ragdoll.id, 8);
+    EXPECT_TRUE(ragdoll.attachInsideKill);
+    EXPECT_TRUE(ragdoll.ragdollStartsInsideKill);
+    EXPECT_FALSE(ragdoll.poweredRagdoll);
+    EXPECT_TRUE(ragdoll.hasThrowData);
+    const SyncKillInfo& powered = killer.synckillTypes[2];
+    EXPECT_EQ(powered.id, 9);
+    EXPECT_EQ(powered.ragdollStart, 30);
+    EXPECT_FALSE(powered.ragdollStartsInsideKill);  // starts at the end: not inside
+    EXPECT_FALSE(powered.poweredRagdoll);
+    EXPECT_FALSE(powered.attachInsideKill);  // no attach marker
+    const SyncKillInfo& plain = killer.synckillTypes[3];
+    EXPECT_EQ(plain.id, 11);
+    EXPECT_EQ(plain.ragdollStart, 0);  // a choreographed kill reads no ragdoll
 }
 
 namespace
