@@ -73,15 +73,15 @@ AFL2_STUB_PROPERTY_BAG(SquadWorshipExtInfo, 1, false);       // "squad_worship_e
 
 namespace ModTuning
 {
-AFL2_STUB_PROPERTY_BAG(AttentionInfo, 7, true);           // "attention"
-AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);            // "fog_of_war"
-AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);                // "hold"
-AFL2_STUB_PROPERTY_BAG(MoraleInfo, 7, true);              // "morale"
-AFL2_VALUE_PROPERTY_BAG(PathfindingInfo, 7, true);        // "pathfinding"
-AFL2_VALUE_PROPERTY_BAG(SimAnimationInfo, 7, true);       // "sim_animator_info"
-AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);               // "squad"
-AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);            // "victory_point"
-AFL2_STUB_PROPERTY_BAG(WargearInfo, 7, true);             // "wargear"
+AFL2_STUB_PROPERTY_BAG(AttentionInfo, 7, true);      // "attention"
+AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);       // "fog_of_war"
+AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);           // "hold"
+AFL2_STUB_PROPERTY_BAG(MoraleInfo, 7, true);         // "morale"
+AFL2_VALUE_PROPERTY_BAG(PathfindingInfo, 7, true);   // "pathfinding"
+AFL2_VALUE_PROPERTY_BAG(SimAnimationInfo, 7, true);  // "sim_animator_info"
+AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);          // "squad"
+AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);       // "victory_point"
+AFL2_STUB_PROPERTY_BAG(WargearInfo, 7, true);        // "wargear"
 }  // namespace ModTuning
 
 AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"
