@@ -94,7 +94,11 @@ struct LoadedFolder
     LoadedFolder() = default;
     LoadedFolder(const LoadedFolder&) = delete;
     LoadedFolder& operator=(const LoadedFolder&) = delete;
-    ~LoadedFolder() { PropertyBagGroupManager::Destroy(); }
+    ~LoadedFolder()
+    {
+        PropertyBagGroupManager::Destroy();
+        ModifierManager::Destroy();
+    }
 };
 
 // The default root of "DATA:" for a blueprint folder: two folders above it.
@@ -132,7 +136,8 @@ void LoadFolder(const std::string& folder, const std::string& dataRoot, bool kee
     fs::FilePath::RemoveAlias(kDataAlias, kDataSource);
     fs::FilePath::AddAlias(kDataAlias, kDataSource, dataRoot, 0);
     GameBlueprints::RegisterGameBagKinds();
-    ModifierManager::Create();  // the squad bags share modifiers through it, as in the game
+    // As the mod start-up does: the modifier records that blueprints name are made as they load.
+    ModifierManager::Create();
     const bool families = FamilyManager::Create(kBase);
     GameBlueprints::SetUpDatabase(out.manager, kBase);
     out.manager.SetKeepTrees(keepTrees);
