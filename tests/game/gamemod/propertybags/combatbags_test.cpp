@@ -741,6 +741,7 @@ melee_ext = {
 }
 squad_jump_ext = {
 	jump_info = { jump_distance_max = 40 },
+	ui_reticule = { radius = 40, texture1 = "ui/jump_ring" },
 	energy_cost = 10,
 	requirements = { <requirements\required_leveling> { level_threshold = 2 }, <requirements\required_none> {}, <requirements\required_leveling> {} },
 }
@@ -814,6 +815,8 @@ squad_jump_ext = {
     EXPECT_EQ(jump.energyCost, 10.0f);
     EXPECT_EQ(jump.energyPerDistance, 1.0f);
     EXPECT_EQ(jump.requirements.size(), 2u);
+    EXPECT_EQ(jump.uiReticule.radius, 40.0f);
+    EXPECT_EQ(jump.uiReticule.textures[RangeReticuleDisplay::kTexture1], "ui/jump_ring");
     EXPECT_TRUE(QuerySquadJumpExtInfo(Group("sbps\\line"))->requirements.empty());
     EXPECT_EQ(capture.Count("Warning - Trying to load missing requirements requirements"), 1u);
 }
