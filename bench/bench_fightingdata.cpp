@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/gamemod/propertybags/fightingbits.h"
+#include "../tests/game/gamemod/propertybags/fightingbits.h"
 
 namespace
 {
