@@ -1009,6 +1009,7 @@ building_info = {
 }
 )";
     Write("Tuning/tuning.attr", tuning);
+    ContentCapture capture;
     ASSERT_TRUE(Load());
     const ModTuning::CombatInfo& combat = *GetCombatInfo();
     EXPECT_EQ(Tags(combat.onSuppressionActions), (std::vector<int32_t>{1}));
@@ -1018,6 +1019,8 @@ building_info = {
     // A key missing from a present table reads as the maximum.
     const ModTuning::PlayerInfo& player = *GetPlayerTuningBag();
     EXPECT_EQ(player.startingResourcesNormal, (ResourceAmount{400, 100000, 100000, 100000}));
+    EXPECT_EQ(capture.Count("missing: it reads as 100000"), 3u);  // the normal start's keys
+    EXPECT_EQ(capture.Count("starting_res_normal.power: missing: it reads as 100000"), 1u);
     EXPECT_EQ(player.startingResourcesQuickStart, (ResourceAmount{100000, 0, 10, 1}));
     EXPECT_EQ(player.donationPenalty, 1.0f);
     EXPECT_EQ(player.emptyPlayerReplacementObject, &Group("ebps\\stand_in"));
