@@ -8,6 +8,7 @@
 #include "game/gamemod/simulation/propertybags/bagvaluetable.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
@@ -55,6 +56,8 @@ const std::vector<NamedBagValue>& NamedBagValues()
     static const std::vector<NamedBagValue> kValues = {
         Named<CombatExtInfo>("max_range",
                              [](const CombatExtInfo& b) { return b.GetMaxWeaponRange(); }),
+        Named<CoverExtInfo>("has_speed_modifiers",
+                            [](const CoverExtInfo& b) { return b.hasSpeedModifiers; }),
         Named<HealthExtInfo>("hitpoints", [](const HealthExtInfo& b) { return b.hitpoints; }),
         Named<HealthExtInfo>("is_meleeable", [](const HealthExtInfo& b) { return b.meleeable; }),
         Named<MovingExtInfo>("speed_max", [](const MovingExtInfo& b) { return b.speedMax; }),

@@ -80,7 +80,7 @@ bool HasMoveType(const PropertyBagGroup* blueprint)
 {
     const BlueprintAccess& access = BlueprintAccess::Instance();
     return Has(blueprint, kCover) && Has(blueprint, kMoving) &&
-           access.GetValue(blueprint, kCover, "speed_multiplier", 1.0f) != 1.0f &&
+           access.GetValue(blueprint, kCover, "has_speed_modifiers", 0.0f) != 0.0f &&
            access.GetTuningValue("pathfinding", "enable_speed_and_safety_cost_function", 0.0f) !=
                0.0f;
 }
