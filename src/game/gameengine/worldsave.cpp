@@ -1,7 +1,9 @@
 #include "game/gameengine/worldsave.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -282,12 +284,17 @@ void ReadEntity(fs::Chunky& chunky, World& world,
     const uint32_t infoVersion =
         worldchunk::ReadData(chunky, kEntityInfoChunk, 2000, kEntityInfoVersion).GetVersion();
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    const uint32_t id = in.ReadUInt32();
-    const int32_t index = in.ReadInt32();
+    // The id, the blueprint index and the transform's 12 floats, read as one run.
+    uint32_t fields[14];
+    in.ReadArray(fields, std::size(fields));
+    const uint32_t id = fields[0];
+    const auto index = static_cast<int32_t>(fields[1]);
     Math::Matrix43f transform;
     for (int row = 0; row < 4; ++row)
     {
-        transform.SetRow(row, ReadVector(in));
+        const uint32_t* v = &fields[2 + 3 * row];
+        transform.SetRow(row, {std::bit_cast<float>(v[0]), std::bit_cast<float>(v[1]),
+                               std::bit_cast<float>(v[2])});
     }
     if (infoVersion == 2000)
     {
@@ -856,7 +863,11 @@ void WorldSave::ReadWorldSave(fs::Chunky& chunky, bool savedGame, World& world)
         ReadEntity(chunky, world, entityBlueprints, loaded);
     }
     chunky.PopChunk();
-    std::sort(loaded.spawned.begin(), loaded.spawned.end());
+    // Entities are stored in id order, so this is normally sorted already.
+    if (!std::is_sorted(loaded.spawned.begin(), loaded.spawned.end()))
+    {
+        std::sort(loaded.spawned.begin(), loaded.spawned.end());
+    }
     if (savedGame)
     {
         worldchunk::ReadFolder(chunky, kEntityFullListChunk, kVersion, kVersion);
