@@ -25,6 +25,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/states/statejump.h"
 
 namespace
 {
@@ -227,15 +228,28 @@ float Determinant(const Math::Matrix43f& t)
     return Math::Dot(t.Row(0), Math::Cross(t.Row(1), t.Row(2)));
 }
 
+// Where a saved game puts the entity: an entity in the middle of a jump goes back to where the
+// jump began (the flight is not saved); a scenario takes the position as it is.
+Math::Vector3f SavedPosition(const Entity& entity, bool savedGame)
+{
+    Math::Vector3f start;
+    if (savedGame && StateJump::GetActiveJumpStart(entity, start))
+    {
+        return start;
+    }
+    return entity.GetPosition();
+}
+
 // Entity data
-void WriteEntity(fs::Chunky& chunky, const Entity& entity, int32_t blueprintIndex)
+void WriteEntity(fs::Chunky& chunky, const Entity& entity, int32_t blueprintIndex, bool savedGame)
 {
     chunky.WriteFolderChunk(kEntityChunk, kVersion);
     chunky.WriteDataChunk(kEntityInfoChunk, kEntityInfoVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteUInt32(entity.GetID());
     out.WriteInt32(blueprintIndex);
-    const Math::Matrix43f transform = WorldSave::EntityTransform(entity);
+    Math::Matrix43f transform = WorldSave::EntityTransform(entity);
+    transform.SetRow(3, SavedPosition(entity, savedGame));
     for (int row = 0; row < 4; ++row)
     {
         WriteVector(out, transform.Row(row));
@@ -256,7 +270,7 @@ void WriteEntityFull(fs::Chunky& chunky, const Entity& entity)
     chunky.WriteFolderChunk(kEntityFullDataChunk, kVersion);
     chunky.WriteDataChunk(kEntityFullValuesChunk, kVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    WriteVector(out, entity.GetPosition());
+    WriteVector(out, SavedPosition(entity, true));
     WriteVector(out, entity.GetHeading());
     WriteVector(out, entity.GetSize());
     out.WriteUInt32(entity.GetEntityFlags());
@@ -766,7 +780,7 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
     chunky.WriteFolderChunk(kEntityListChunk, kVersion);
     for (const Entity* entity : entities)
     {
-        WriteEntity(chunky, *entity, entityTable.index.at(entity->GetBlueprint()));
+        WriteEntity(chunky, *entity, entityTable.index.at(entity->GetBlueprint()), savedGame);
     }
     chunky.PopChunk();
     if (savedGame)

@@ -11,6 +11,7 @@
 
 #include "../gamemod/mod/blueprintfolder.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/util/crc/crcblock.h"
@@ -26,6 +27,7 @@
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/states/statejump.h"
 #include "support/tracelines.h"
 #include "worldchunktest.h"
 
@@ -229,6 +231,51 @@ TEST_F(WorldDataTest, ASavedGameContinuesWithTheSameChecksums)
     const Bytes scenario = Write(WorldSave::kModeScenario);
     NewWorld();
     EXPECT_THROW(Read(scenario, WorldSave::kModeSavedGame), fs::ByteStream::Exception);
+}
+
+TEST_F(WorldDataTest, AnEntityInMidJumpIsSavedWhereItsJumpBegan)
+{
+    NewWorld();
+    Populate(false);
+    Entity* jumper = GetWorld().GetEntityFromID(3);
+    ASSERT_NE(jumper, nullptr);
+    auto* controller = dynamic_cast<EntityController*>(jumper->GetController());
+    ASSERT_NE(controller, nullptr);
+    auto jump = std::make_unique<StateJump>(*controller);
+    StateJump* state = jump.get();
+    controller->AddState(jump.release(), true);
+    state->Enter(nullptr);
+    ASSERT_TRUE(state->IsActive());
+    jumper->SetPosition({34.0f, 6.0f, 9.0f});  // in flight
+
+    const Bytes scenario = Write(WorldSave::kModeScenario);
+    const Bytes saved = Write(WorldSave::kModeSavedGame);
+    state->Exit();
+    const Bytes landed = Write(WorldSave::kModeSavedGame);
+    struct Case
+    {
+        const char* name;
+        const Bytes* bytes;
+        int32_t mode;
+        Math::Vector3f position;
+    };
+    const Case cases[] = {
+        {"saved game in flight", &saved, WorldSave::kModeSavedGame, {30.0f, 0.0f, 5.0f}},
+        {"scenario", &scenario, WorldSave::kModeScenario, {34.0f, 6.0f, 9.0f}},
+        {"after the jump", &landed, WorldSave::kModeSavedGame, {34.0f, 6.0f, 9.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NewWorld();
+        Read(*c.bytes, c.mode);
+        const Entity* loaded = GetWorld().GetEntityFromID(3);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetPosition().x, c.position.x);
+        EXPECT_EQ(loaded->GetPosition().y, c.position.y);
+        EXPECT_EQ(loaded->GetPosition().z, c.position.z);
+        EXPECT_NEAR(loaded->GetHeading().x, 0.6f, 1e-6f);  // the rotation is kept
+    }
 }
 
 TEST(WorldSaveTransform, PositionsOutsideTheWorldAndRotationsThatAreNoneAreRepaired)
