@@ -26,6 +26,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/states/statejump.h"
+#include "game/gamemodui/modui.h"
 
 namespace
 {
@@ -639,10 +640,13 @@ void ReadController(fs::Chunky& chunky, fs::ChunkId id, Object* object)
     chunky.PopChunk();
 }
 
-void WriteControlGroups(fs::Chunky& chunky)
+void WriteControlGroups(fs::Chunky& chunky, const World& world)
 {
     chunky.WriteDataChunk(kControlGroupsChunk, kVersion);
-    const WorldSave::ControlGroups& groups = WorldSave::GetPendingControlGroups();
+    ModUI* ui = ModUI::Instance();
+    const WorldSave::ControlGroups groups = ui != nullptr
+                                                ? ui->GetControlGroups().GetSaveForm(world)
+                                                : WorldSave::GetPendingControlGroups();
     chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(groups.size()));
     for (const std::vector<uint32_t>& group : groups)
     {
@@ -708,8 +712,7 @@ bool IsWritable(const Entity* entity)
 
 WorldSave::ControlGroups& WorldSave::GetPendingControlGroups()
 {
-    static ControlGroups pending;
-    return pending;
+    return ::ControlGroups::GetPending();
 }
 
 Math::Matrix43f WorldSave::EntityTransform(const Entity& entity)
@@ -859,7 +862,7 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
     chunky.PopChunk();
     if (savedGame)
     {
-        WriteControlGroups(chunky);
+        WriteControlGroups(chunky, world);
     }
     chunky.PopChunk();
 }

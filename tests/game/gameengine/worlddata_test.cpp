@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/states/statejump.h"
+#include "game/gamemodui/modui.h"
 #include "support/tracelines.h"
 #include "worldchunktest.h"
 
@@ -276,6 +277,36 @@ TEST_F(WorldDataTest, AnEntityInMidJumpIsSavedWhereItsJumpBegan)
         EXPECT_EQ(loaded->GetPosition().z, c.position.z);
         EXPECT_NEAR(loaded->GetHeading().x, 0.6f, 1e-6f);  // the rotation is kept
     }
+}
+
+TEST_F(WorldDataTest, TheUITakesTheLoadedControlGroupsAndASaveWritesItsLiveMembers)
+{
+    NewWorld();
+    Populate();  // entities 1 to 3 spawned, 4 never placed
+    WorldSave::GetPendingControlGroups() = {{1, 2}, {}, {3, 3, 4, 99}};
+    const Bytes saved = Write(WorldSave::kModeSavedGame);
+    WorldSave::GetPendingControlGroups().clear();
+    NewWorld();
+    Read(saved, WorldSave::kModeSavedGame);
+
+    ModUI::Create();
+    ControlGroups& groups = ModUI::Instance()->GetControlGroups();
+    EXPECT_TRUE(WorldSave::GetPendingControlGroups().empty());
+    ASSERT_EQ(groups.GetGroupCount(), 3u);
+    std::vector<uint32_t> members{7};
+    groups.GetMembers(GetWorld(), 1, members);
+    EXPECT_TRUE(members.empty());
+    groups.GetMembers(GetWorld(), 2, members);
+    EXPECT_EQ(members, (std::vector<uint32_t>{3}));  // once, and only the live ones
+    groups.GetMembers(GetWorld(), 3, members);       // no such group: untouched
+    EXPECT_EQ(members, (std::vector<uint32_t>{3}));
+
+    GetWorld().DeleteEntity(1);
+    const Bytes again = Write(WorldSave::kModeSavedGame);
+    ModUI::Destroy();
+    NewWorld();
+    Read(again, WorldSave::kModeSavedGame);
+    EXPECT_EQ(WorldSave::GetPendingControlGroups(), (WorldSave::ControlGroups{{2}, {}, {3}}));
 }
 
 TEST(WorldSaveTransform, PositionsOutsideTheWorldAndRotationsThatAreNoneAreRepaired)
