@@ -11,7 +11,9 @@
 #include "game/gameengine/waypointmanager.h"
 #include "game/gameengine/worldchunk.h"
 #include "game/gameengine/worldsave.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/mod/vesk.h"
 
 namespace
 {
@@ -32,6 +34,47 @@ void SkipWhenNext(fs::Chunky& chunky, fs::ChunkId id)
     if (chunky.PeekNextChunk(next) && next.GetId() == id)
     {
         chunky.SkipNextChunk();
+    }
+}
+
+// The game world's scripting system; null for a world without one.
+Vesk* FindVesk(World& world)
+{
+    auto* modWorld = dynamic_cast<ModWorld*>(&world);
+    return modWorld != nullptr ? modWorld->GetVesk() : nullptr;
+}
+
+// The scripting system's entity and squad groups; a world without scripting writes empty ones.
+void WriteScriptGroups(fs::Chunky& chunky, World& world)
+{
+    Vesk* vesk = FindVesk(world);
+    if (vesk != nullptr)
+    {
+        vesk->GetEGroupManager().Save(chunky, world);
+        vesk->GetSGroupManager().Save(chunky, world);
+        return;
+    }
+    EGroupManager().Save(chunky, world);
+    SGroupManager().Save(chunky, world);
+}
+
+// Files written before the groups were saved have none; a world without scripting reads them
+// into managers of its own and drops them.
+void ReadScriptGroups(fs::Chunky& chunky, World& world)
+{
+    Vesk* vesk = FindVesk(world);
+    EGroupManager entityGroups;
+    SGroupManager squadGroups;
+    GroupManagerBase& entities = vesk != nullptr ? vesk->GetEGroupManager() : entityGroups;
+    GroupManagerBase& squads = vesk != nullptr ? vesk->GetSGroupManager() : squadGroups;
+    fs::Chunky::ChunkHeader next;
+    if (chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == EGroupManager::kChunk)
+    {
+        entities.Load(chunky, world);
+    }
+    if (chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == SGroupManager::kChunk)
+    {
+        squads.Load(chunky, world);
     }
 }
 
@@ -60,6 +103,7 @@ void WorldData::WriteWorldData(fs::Chunky& chunky, EngineWorld& engineWorld, int
     chunky.WriteFolderChunk(kVisualObjectsChunk, kVisualObjectsVersion);
     chunky.PopChunk();
     WorldSave::WriteWorldSave(chunky, *engineWorld.GetWorld(), mode);
+    WriteScriptGroups(chunky, *engineWorld.GetWorld());
     if (const WallSplineManager* walls = engineWorld.GetWallSplines())
     {
         walls->Save(chunky);
@@ -92,6 +136,7 @@ void WorldData::ReadWorldData(EngineWorld& engineWorld, fs::Chunky& chunky, int3
         const RandomUnlock unlock(world);
         WorldSave::ReadWorldSave(chunky, mode == WorldSave::kModeSavedGame, world);
     }
+    ReadScriptGroups(chunky, world);
     if (version <= 2009)
     {
         SkipWhenNext(chunky, kMarkersChunk);

@@ -25,6 +25,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/states/statejump.h"
@@ -164,6 +165,12 @@ TEST_F(WorldDataTest, AScenarioComesBackWholeAndWritesTheSameBytes)
 {
     NewWorld();
     Populate();
+    Vesk* vesk = m_engine->GetModWorld()->GetVesk();
+    ASSERT_NE(vesk, nullptr);
+    GMGroupBase* guards = vesk->GetEGroupManager().CreateGroup("guards");
+    guards->Add(3);
+    guards->Add(1);
+    vesk->GetSGroupManager().CreateGroup("line")->Add(GetWorld().GetSquadsInIdOrder()[0]->GetID());
     const Bytes first = Write(WorldSave::kModeScenario);
     for (const char* saveOnly : {"EEFL", "EPLS", "ECLS", "SCLS", "CGRP"})
     {
@@ -198,6 +205,12 @@ TEST_F(WorldDataTest, AScenarioComesBackWholeAndWritesTheSameBytes)
     EXPECT_TRUE(m_engine->GetStartCamera()->apply);
     ASSERT_NE(m_engine->GetTerrain(), nullptr);
     EXPECT_TRUE(GetWorld().IsRandomLocked());
+    vesk = m_engine->GetModWorld()->GetVesk();
+    ASSERT_NE(vesk->GetEGroupManager().FindGroup("guards"), nullptr);
+    EXPECT_EQ(vesk->GetEGroupManager().FindGroup("guards")->GetMemberIDs(),
+              (std::vector<uint32_t>{3, 1}));
+    ASSERT_NE(vesk->GetSGroupManager().FindGroup("line"), nullptr);
+    EXPECT_EQ(vesk->GetSGroupManager().FindGroup("line")->GetMemberIDs().size(), 1u);
 
     EXPECT_EQ(Write(WorldSave::kModeScenario), first);
 }
