@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/corvane/world.h"
+#include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
@@ -12,6 +13,7 @@
 #include "game/gameengine/worldchunk.h"
 #include "game/gameengine/worldsave.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
 
@@ -22,7 +24,7 @@ constexpr fs::ChunkId kAtmosphereChunk("ATMO");
 constexpr fs::ChunkId kVisualObjectsChunk("NODE");
 constexpr fs::ChunkId kMarkersChunk("MRKS");
 constexpr fs::ChunkId kAmbientActionsChunk("TACT");
-constexpr fs::ChunkId kPathfindingChunk("PFDT");
+constexpr fs::ChunkId kPreciseMapChunk("CMSH");
 constexpr fs::ChunkId kOldVisualWorldChunk("VIZW");
 constexpr uint32_t kOldestVersion = 2007;
 constexpr uint32_t kVisualObjectsVersion = 2000;
@@ -42,6 +44,13 @@ Vesk* FindVesk(World& world)
 {
     auto* modWorld = dynamic_cast<ModWorld*>(&world);
     return modWorld != nullptr ? modWorld->GetVesk() : nullptr;
+}
+
+// The movement world's pathfinder; null for a world without one.
+const Pathfinder* FindPathfinder(World& world)
+{
+    const auto* simWorld = dynamic_cast<const SimWorld*>(&world);
+    return simWorld != nullptr ? simWorld->GetPathfinder() : nullptr;
 }
 
 // The scripting system's entity and squad groups; a world without scripting writes empty ones.
@@ -117,6 +126,10 @@ void WorldData::WriteWorldData(fs::Chunky& chunky, EngineWorld& engineWorld, int
         WaypointManager().Save(chunky);
     }
     engineWorld.GetStartCamera()->Save(chunky);
+    if (const Pathfinder* pathfinder = FindPathfinder(*engineWorld.GetWorld()))
+    {
+        pathfinder->SavePreciseMap(chunky);
+    }
     chunky.PopChunk();
 }
 
@@ -151,9 +164,18 @@ void WorldData::ReadWorldData(EngineWorld& engineWorld, fs::Chunky& chunky, int3
         actions->Load(chunky);
         engineWorld.SetAmbientActions(std::move(actions));
     }
-    if (version >= 2008)
+    if (version >= 2008 && worldchunk::NextIsFolder(chunky, kPreciseMapChunk))
     {
-        SkipWhenNext(chunky, kPathfindingChunk);
+        // The world's own maps came with it (WRLD); this copy only confirms them.
+        const Pathfinder* pathfinder = FindPathfinder(world);
+        if (pathfinder == nullptr)
+        {
+            chunky.SkipNextChunk();
+        }
+        else if (!pathfinder->LoadPreciseMap(chunky))
+        {
+            dbTracef("GAME -- The world data's precise pathfinding map does not fit the world");
+        }
     }
     if (version >= 2009 && version <= 2010)
     {

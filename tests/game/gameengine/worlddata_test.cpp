@@ -179,6 +179,8 @@ TEST_F(WorldDataTest, AScenarioComesBackWholeAndWritesTheSameBytes)
     // One table entry per blueprint, in descending name order.
     const std::string text(first.begin(), first.end());
     EXPECT_LT(text.find("ebps\\b"), text.find("ebps\\a"));
+    // The precise pathfinding map closes the folder, after the start camera.
+    EXPECT_LT(text.find("CMRS"), text.rfind("CMSH"));
 
     NewWorld();
     Read(first, WorldSave::kModeScenario);
