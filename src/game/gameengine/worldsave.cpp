@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/base/asciicase.h"
@@ -22,8 +23,12 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/localizer/localizer.h"
 #include "game/gameengine/worldchunk.h"
+#include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemodui/modui.h"
@@ -703,6 +708,71 @@ void RepairOwnerlessSquads(World& world)
     }
 }
 
+// The squads of the saved entities, each once, in id order.
+std::vector<Squad*> SquadsOf(const World& world, const std::vector<Entity*>& entities)
+{
+    std::set<uint32_t> ids;
+    for (const Entity* entity : entities)
+    {
+        ids.insert(entity->GetSquadID());
+    }
+    std::vector<Squad*> squads;
+    for (uint32_t id : ids)
+    {
+        if (Squad* squad = world.GetSquadFromID(id))
+        {
+            squads.push_back(squad);
+        }
+    }
+    return squads;
+}
+
+template <typename ExtensionType, typename Object>
+ExtensionType* FindExtension(const Object& object, int32_t id)
+{
+    const auto* controller = object.GetController();
+    return controller != nullptr ? dynamic_cast<ExtensionType*>(controller->QI(id)) : nullptr;
+}
+
+// Abilities are not saved: they go before the entities are written and come back from the
+// blueprints afterwards.
+void ClearAbilitiesForSave(const std::vector<Entity*>& entities, const std::vector<Squad*>& squads)
+{
+    for (const Entity* entity : entities)
+    {
+        if (auto* abilities = FindExtension<AbilityExt>(*entity, EXTID_Ability))
+        {
+            abilities->ClearForSave();
+        }
+    }
+    for (const Squad* squad : squads)
+    {
+        if (auto* abilities = FindExtension<SquadAbilityExt>(*squad, SEXTID_Ability))
+        {
+            abilities->ResetForSave();
+        }
+    }
+}
+
+void RestoreAbilitiesAfterSave(const std::vector<Entity*>& entities,
+                               const std::vector<Squad*>& squads)
+{
+    for (const Entity* entity : entities)
+    {
+        if (auto* abilities = FindExtension<AbilityExt>(*entity, EXTID_Ability))
+        {
+            abilities->RecreateBlueprintAbilities();
+        }
+    }
+    for (const Squad* squad : squads)
+    {
+        if (auto* abilities = FindExtension<SquadAbilityExt>(*squad, SEXTID_Ability))
+        {
+            abilities->RecreateBlueprintAbilities();
+        }
+    }
+}
+
 // The blueprint of an entity or squad a save can name.
 bool IsWritable(const Entity* entity)
 {
@@ -772,6 +842,8 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
     std::vector<Entity*> entities;
     world.CollectEntities(entities, true);
     std::erase_if(entities, [](const Entity* entity) { return !IsWritable(entity); });
+    const std::vector<Squad*> abilitySquads = SquadsOf(world, entities);
+    ClearAbilitiesForSave(entities, abilitySquads);
     std::vector<const PropertyBagGroup*> used;
     used.reserve(entities.size());
     for (const Entity* entity : entities)
@@ -865,6 +937,11 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
         WriteControlGroups(chunky, world);
     }
     chunky.PopChunk();
+    // The mission editor keeps the entities as saved.
+    if (ModME::Instance() == nullptr)
+    {
+        RestoreAbilitiesAfterSave(entities, abilitySquads);
+    }
 }
 
 void WorldSave::ReadWorldSave(fs::Chunky& chunky, bool savedGame, World& world)

@@ -14,6 +14,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/scenariocamera.h"
@@ -27,6 +28,10 @@
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemodui/modui.h"
@@ -322,6 +327,72 @@ TEST_F(WorldDataTest, TheUITakesTheLoadedControlGroupsAndASaveWritesItsLiveMembe
     NewWorld();
     Read(again, WorldSave::kModeSavedGame);
     EXPECT_EQ(WorldSave::GetPendingControlGroups(), (WorldSave::ControlGroups{{2}, {}, {3}}));
+}
+
+TEST_F(WorldDataTest, ASaveClearsTheAbilitiesAndGivesTheBlueprintsOnesBack)
+{
+    m_blueprints.Write("Ability/smoke.attr", "ability_bag = { activation = \"timed\" }\n");
+    m_blueprints.Write("Ability/flare.attr", "ability_bag = { activation = \"timed\" }\n");
+    m_blueprints.Write(
+        "EBPs/caster.attr",
+        std::string(kUnit) + "ability_ext = { abilities = { \"ability\\smoke\" } }\n");
+    m_blueprints.Write(
+        "SBPs/team.attr",
+        std::string(kSquad) + "squad_ability_ext = { abilities = { \"ability\\flare\" } }\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    const PropertyBagGroup* smoke = Blueprint("ability\\smoke");
+    const PropertyBagGroup* flare = Blueprint("ability\\flare");
+    ASSERT_TRUE(smoke && flare);
+    // The game's extensions, as the mod's start-up registers them.
+    struct Extensions
+    {
+        Extensions() { RegisterExtensionCreators(); }
+        ~Extensions() { UnregisterExtensionCreators(); }
+    } extensions;
+    NewWorld();
+    World& world = GetWorld();
+    Entity* caster = world.CreateEntity(Blueprint("ebps\\caster"), Player::InvalidID, {});
+    Squad* squad = world.CreateSquad(Blueprint("sbps\\team"), Player::InvalidID);
+    ASSERT_TRUE(caster && squad);
+    squad->AddEntity(*caster);
+    auto* abilities = dynamic_cast<AbilityExt*>(caster->GetController()->QI(EXTID_Ability));
+    auto* squadAbilities =
+        dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability));
+    ASSERT_NE(abilities, nullptr);
+    ASSERT_NE(squadAbilities, nullptr);
+    EXPECT_TRUE(abilities->GetAbilities().HasAbility(smoke));
+    EXPECT_TRUE(squadAbilities->GetAbilities().HasAbility(flare));
+
+    struct Case
+    {
+        const char* name;
+        bool busy;
+        int32_t currentAfter;
+        size_t queuedAfter;
+    };
+    const Case cases[] = {{"free", false, 40, 0}, {"busy", true, 10, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        abilities->GetAbilities().AddAbility(flare, 5);  // granted in play
+        abilities->SetPending(true);
+        squadAbilities->SetBusy(c.busy);
+        squadAbilities->SetStoredTimer(40);
+        squadAbilities->SetCurrentTimer(10);
+        squadAbilities->SetUseWaiting(true);
+        squadAbilities->SetPending(true);
+        squadAbilities->GetQueuedAbilities() = {flare};
+        Write(WorldSave::kModeSavedGame);
+        ASSERT_EQ(abilities->GetAbilities().GetAbilities().size(), 1u);
+        EXPECT_TRUE(abilities->GetAbilities().HasAbility(smoke));
+        EXPECT_FALSE(abilities->IsPending());
+        EXPECT_TRUE(squadAbilities->GetAbilities().HasAbility(flare));
+        EXPECT_FALSE(squadAbilities->IsPending());
+        EXPECT_EQ(squadAbilities->GetCurrentTimer(), c.currentAfter);
+        EXPECT_EQ(squadAbilities->GetQueuedAbilities().size(), c.queuedAfter);
+        EXPECT_EQ(squadAbilities->IsResetDeferred(), c.busy);
+        EXPECT_EQ(squadAbilities->IsUseWaiting(), !c.busy);
+    }
 }
 
 TEST(WorldSaveTransform, PositionsOutsideTheWorldAndRotationsThatAreNoneAreRepaired)
