@@ -1,6 +1,7 @@
 #include "game/game/src/app/lua/gamelib.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/debug/trace.h"
@@ -10,6 +11,7 @@
 #include "engine/velloc/lualibman.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/lua/gamelibgameobj.h"
+#include "game/gameengine/luagameengine.h"
 #include "shared/velloc/binding/luabind.h"
 
 // Localised text from Lua: a number is a string id, a string is unlocalised text.
@@ -158,7 +160,7 @@ private:
 uint8_t ToByte(float value)
 {
     const float clamped = std::clamp(value, 0.0f, 1.0f);
-    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
+    return static_cast<uint8_t>(std::lround(clamped * 255.0f));
 }
 }  // namespace
 
@@ -343,13 +345,16 @@ void InstallMatchLuaLibraries(GameLuaSession* session)
 {
     LuaGame::Instance();
     LLGameObj_Game::Instance();
+    LuaGameEngine::Instance();
     LuaGame::SetSession(session);
     MTGlobalLua::RegisterLibrary(LuaGame::kName);
     MTGlobalLua::RegisterLibrary(LLGameObj_Game::kName);
+    MTGlobalLua::RegisterLibrary(LuaGameEngine::kName);
 }
 
 void UninstallMatchLuaLibraries()
 {
+    MTGlobalLua::DeRegisterLibrary(LuaGameEngine::kName);
     MTGlobalLua::DeRegisterLibrary(LLGameObj_Game::kName);
     MTGlobalLua::DeRegisterLibrary(LuaGame::kName);
     LuaGame::SetSession(nullptr);
