@@ -6,6 +6,7 @@
 #include "engine/debug/format.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
@@ -14,6 +15,14 @@
 namespace
 {
 uint32_t g_nextApplicationID = 0;
+
+// Holders are saved by the manager's identities; without a manager none are applied.
+const ModifierManager& SaveManager()
+{
+    static const ModifierManager s_none;
+    const ModifierManager* manager = ModifierManager::Instance();
+    return manager != nullptr ? *manager : s_none;
+}
 
 std::string_view NameOf(ModifierDebugKind kind, size_t index)
 {
@@ -287,4 +296,17 @@ void ModifierContainer::Load(fs::ByteStreamAdapter& in, size_t bytesLeft,
         entry.Recompute();
     }
     m_entries = std::move(entries);
+}
+
+void ModifierContainer::Save(fs::Chunky& chunky) const
+{
+    Save(chunky.GetAdapter(), SaveManager());
+}
+
+void ModifierContainer::Load(fs::Chunky& chunky)
+{
+    const fs::Chunky::ChunkHeader* chunk = chunky.GetCurrentChunk();
+    const uint64_t read = chunky.GetStream().Tell();
+    const uint64_t size = chunk != nullptr ? chunk->GetSize() : 0;
+    Load(chunky.GetAdapter(), static_cast<size_t>(size > read ? size - read : 0), SaveManager());
 }

@@ -18,7 +18,8 @@ class ModifierManager;
 namespace fs
 {
 class ByteStreamAdapter;
-}
+class Chunky;
+}  // namespace fs
 
 // The two numberings of modifier kinds: the debug texts', and the target families' order of
 // the modifier records.
@@ -99,6 +100,10 @@ public:
     // longer knows is left out.
     void Save(fs::ByteStreamAdapter& out, const ModifierManager& manager) const;
     void Load(fs::ByteStreamAdapter& in, size_t bytesLeft, const ModifierManager& manager);
+    // The same inside the current data chunk, by the identities of the world's manager (none
+    // applied without one); loading is bounded by the chunk's bytes left.
+    void Save(fs::Chunky& chunky) const;
+    void Load(fs::Chunky& chunky);
 
 private:
     std::vector<ModifierEntry> m_entries;
