@@ -71,6 +71,11 @@ void ResetModifierApplicationIDs(uint32_t next)
     g_nextApplicationID = next;
 }
 
+uint32_t PeekNextModifierApplicationID()
+{
+    return g_nextApplicationID;
+}
+
 // ---- entries ----
 
 uint32_t ModifierEntry::AddModifier(const Modifier* modifier)
@@ -309,4 +314,48 @@ void ModifierContainer::Load(fs::Chunky& chunky)
     const uint64_t read = chunky.GetStream().Tell();
     const uint64_t size = chunk != nullptr ? chunk->GetSize() : 0;
     Load(chunky.GetAdapter(), static_cast<size_t>(size > read ? size - read : 0), SaveManager());
+}
+
+namespace
+{
+constexpr uint32_t kTablesVersion = 1;
+}  // namespace
+
+void SaveModifierTables(fs::Chunky& chunky, uint32_t chunkID,
+                        std::initializer_list<const ModifierContainer*> tables)
+{
+    chunky.WriteDataChunk(chunkID, kTablesVersion);
+    for (const ModifierContainer* table : tables)
+    {
+        table->Save(chunky);
+    }
+    chunky.PopChunk();
+}
+
+bool LoadModifierTables(fs::Chunky& chunky, uint32_t chunkID,
+                        std::initializer_list<ModifierContainer*> tables)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId(chunkID))
+    {
+        return false;
+    }
+    if (chunky.ReadDataChunk(chunkID, kTablesVersion).GetVersion() != kTablesVersion)
+    {
+        throw fs::Chunky::Exception(fs::ChunkId(chunkID).ToString() + ": unknown version");
+    }
+    std::vector<ModifierContainer> loaded;
+    loaded.reserve(tables.size());
+    for (const ModifierContainer* table : tables)
+    {
+        loaded.emplace_back(table->GetCount());
+        loaded.back().Load(chunky);
+    }
+    chunky.PopChunk();
+    size_t i = 0;
+    for (ModifierContainer* table : tables)
+    {
+        *table = std::move(loaded[i++]);
+    }
+    return true;
 }

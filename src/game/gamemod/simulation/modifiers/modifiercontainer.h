@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,15 @@ private:
     std::vector<ModifierEntry> m_entries;
 };
 
+// A holder's tables in one data chunk of their own (version 1), in the order given. Loading
+// passes over nothing and answers false when the next chunk is not that one (an older save:
+// the tables stay as they are); it reads every table before it replaces any, so a damaged
+// chunk (fs::ByteStream::Exception) leaves them all unchanged.
+void SaveModifierTables(fs::Chunky& chunky, uint32_t chunkID,
+                        std::initializer_list<const ModifierContainer*> tables);
+bool LoadModifierTables(fs::Chunky& chunky, uint32_t chunkID,
+                        std::initializer_list<ModifierContainer*> tables);
+
 // A container of `count` neutral entries.
 ModifierContainer MakeModifierEntries(size_t count);
 
@@ -116,3 +126,5 @@ ModifierContainer MakeModifierEntries(size_t count);
 // from 0, so machines agree on them and a loaded game continues the saved numbering.
 uint32_t GetNextModifierApplicationID();
 void ResetModifierApplicationIDs(uint32_t next = 0);
+// The id the next application takes (saved games continue from it).
+uint32_t PeekNextModifierApplicationID();
