@@ -12,6 +12,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/appliedmodifierlist.h"
 #include "game/gamemod/mod/modblueprintcostmodifiers.h"
 #include "game/gamemod/mod/modifierapplier.h"
@@ -21,6 +22,7 @@
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
@@ -349,5 +351,100 @@ TEST_F(ModifierTest, CostsAndResourcesGoThroughTheirModifiers)
     EXPECT_EQ(resource.GetResourceRate(*entity, 1, 1), 3.0f);
     EXPECT_EQ(resource.GetResourceRate(*entity, 2, 1), 1.0f);
     EXPECT_EQ(resource.GetResourceRate(*entity, 1, 9), 0.0f) << "a team of nine yields nothing";
+}
+
+TEST_F(ModifierTest, SavedTablesAndApplicationsComeBackAndEveryCutChangesNothing)
+{
+    ASSERT_TRUE(ModifierManager::Create());
+    Modifier::Definition definition;
+    definition.value = 2.0f;
+    definition.kindIndex = 10;
+    definition.applicationType = Modifier::AT_Entity;
+    definition.targetFamily = Modifier::TF_Entity;
+    definition.usageType = Modifier::UT_Addition;
+    const Modifier* sight = ModifierManager::Instance()->GetOrCreateModifier(definition, "");
+    definition.applicationType = Modifier::AT_Squad;
+    definition.targetFamily = Modifier::TF_Squad;
+    definition.kindIndex = 5;
+    const Modifier* squadValue = ModifierManager::Instance()->GetOrCreateModifier(definition, "");
+    ASSERT_TRUE(sight && squadValue);
+    Entity* source = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
+    Entity* copy = sim.Spawn(unit, kModPlayer, 5.0f, 0.0f);
+    Squad* squad = sim.world.CreateSquad(squadBlueprint, kModPlayer);
+    Squad* squadCopy = sim.world.CreateSquad(squadBlueprint, kModPlayer);
+    ApplyModifierToTarget(sight, TargetOf(*source), receiver, 3);
+    ApplyModifierToTarget(squadValue, TargetOf(*squad), receiver, 0);
+    ASSERT_EQ(list.GetCount(), 2u);
+
+    using worldchunktest::Bytes;
+    const Bytes entityTables =
+        worldchunktest::Write([&](fs::Chunky& c) { Ext(*source).SaveExt(c); });
+    const Bytes squadTables =
+        worldchunktest::Write([&](fs::Chunky& c) { GetSquadModifierExt(squad)->SaveExt(c); });
+    const Bytes records = worldchunktest::Write(
+        [&](fs::Chunky& c)
+        {
+            c.WriteDataChunk("AMDL", 1);
+            list.Save(c);
+            c.PopChunk();
+        });
+    const auto readRecords = [](AppliedModifierList& into)
+    {
+        return [&into](fs::Chunky& c)
+        {
+            c.ReadDataChunk("AMDL", 1);
+            into.Load(c);
+            c.PopChunk();
+        };
+    };
+    AppliedModifierList loaded;
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(
+        entityTables, [&](fs::Chunky& c) { Ext(*copy).LoadExt(c, 1); }));
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(
+        squadTables, [&](fs::Chunky& c) { GetSquadModifierExt(squadCopy)->LoadExt(c, 1); }));
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(records, readRecords(loaded)));
+    EXPECT_EQ(ModifyEntityValue(1.0f, copy, 10), 1.0f) << "a cut changes nothing";
+    EXPECT_EQ(ModifySquadValue(1.0f, squadCopy, 5), 1.0f);
+    EXPECT_EQ(loaded.GetCount(), 0u);
+
+    worldchunktest::Read(entityTables,
+                         [&](fs::Chunky& c) { EXPECT_TRUE(Ext(*copy).LoadExt(c, 1)); });
+    worldchunktest::Read(squadTables, [&](fs::Chunky& c)
+                         { EXPECT_TRUE(GetSquadModifierExt(squadCopy)->LoadExt(c, 1)); });
+    EXPECT_EQ(ModifyEntityValue(1.0f, copy, 10), 3.0f);
+    EXPECT_EQ(ModifySquadValue(1.0f, squadCopy, 5), 3.0f);
+    // An extension saved before it kept its tables: they stay as they are.
+    const Bytes older = worldchunktest::Write(
+        [](fs::Chunky& c)
+        {
+            c.WriteFolderChunk("EXTN", 1);
+            c.PopChunk();
+        });
+    worldchunktest::Read(older,
+                         [&](fs::Chunky& c)
+                         {
+                             c.ReadFolderChunk("EXTN", 1);
+                             EXPECT_TRUE(Ext(*copy).LoadExt(c, 1));
+                             c.PopChunk();
+                         });
+    EXPECT_EQ(ModifyEntityValue(1.0f, copy, 10), 3.0f);
+
+    // The records keep their handles, targets and durations left: the timed one is undone by
+    // the third update, in the source's table.
+    worldchunktest::Read(records, readRecords(loaded));
+    ASSERT_EQ(loaded.GetCount(), 2u);
+    EXPECT_EQ(loaded.GetAt(0).GetEntity(), source);
+    EXPECT_EQ(loaded.GetAt(0).GetHandle(), list.GetAt(0).GetHandle());
+    EXPECT_EQ(loaded.GetAt(1).GetTarget().GetSquad(), squad);
+    list.Discard();
+    loaded.Update();
+    loaded.Update();
+    EXPECT_EQ(ModifyEntityValue(1.0f, source, 10), 3.0f);
+    loaded.Update();
+    EXPECT_EQ(ModifyEntityValue(1.0f, source, 10), 1.0f);
+    EXPECT_EQ(loaded.GetCount(), 1u);
+    loaded.Clear();
+    EXPECT_EQ(ModifySquadValue(1.0f, squad, 5), 1.0f);
+    ModifierManager::Destroy();
 }
 }  // namespace

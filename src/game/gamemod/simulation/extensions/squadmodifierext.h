@@ -27,7 +27,7 @@ public:
     void GetSyncToken(CRCBlock& block) const override;
     std::string GetDebugString() const override;
     void SaveExt(fs::Chunky& chunky) const override;
-    // A save without the chunk leaves the tables empty; a damaged one changes none.
+    // A save without the chunk leaves the tables as they are; a damaged one changes none.
     bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     ModifierContainer& GetSquadModifiers() { return m_squadModifiers; }
