@@ -453,6 +453,37 @@ std::vector<PathCell> SpiralOffsets(int32_t rings)
     return cells;
 }
 
+bool FindNearestPassablePoint(const Math::Vector2f& position, int32_t sizeClass, int32_t size,
+                              const Entity* self, Math::Vector2f& out)
+{
+    if (sizeClass < 0)
+    {
+        return false;
+    }
+    constexpr int32_t kEveryOccupant = kOccupantGround | kOccupantOther | kOccupantFlight;
+    const PathCell start = CentredCell(position);
+    static const std::vector<PathCell> s_spiral = SpiralOffsets(kSpawnSearchRings);
+    for (const PathCell& offset : s_spiral)
+    {
+        const PathCell at{start.x + offset.x, start.y + offset.y};
+        if (!HasRoom(at, size, kEveryOccupant, self))
+        {
+            continue;
+        }
+        if (offset == PathCell{0, 0})
+        {
+            out = position;
+        }
+        else
+        {
+            out = {static_cast<float>(at.x) + 0.5f - HalfWidth(),
+                   static_cast<float>(at.y) + 0.5f - HalfLength()};
+        }
+        return true;
+    }
+    return false;
+}
+
 bool FindFreeCellNear(const Math::Vector2f& point, int32_t rings, const Entity* entity,
                       Math::Vector3f& position, PathCell& cell)
 {

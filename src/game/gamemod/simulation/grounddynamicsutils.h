@@ -168,6 +168,14 @@ bool ClaimFootprint(const Entity& entity, const PathCell& cell, int32_t size);
 // first cell where the entity's footprint has room, its world centre and the claim's answer.
 bool FindFreeCellNear(const Math::Vector2f& point, int32_t rings, const Entity* entity,
                       Math::Vector3f& position, PathCell& cell);
+// The pathfinder's nearest passable point (stand-in): the first cell of the spiral of
+// kSpawnSearchRings rings from the position's cell whose square of `size` cells lies inside the
+// map free of every occupant but `self`; the position itself when its own cell has that room,
+// else that cell's centre. The facing point does not steer the stand-in's search. False when
+// no cell of the spiral has room or the size class is below 0.
+constexpr int32_t kSpawnSearchRings = 24;
+bool FindNearestPassablePoint(const Math::Vector2f& position, int32_t sizeClass, int32_t size,
+                              const Entity* self, Math::Vector2f& out);
 // The cells the spiral of FindFreeCellNear tests, in order (from cell (0, 0)).
 std::vector<PathCell> SpiralOffsets(int32_t rings);
 
