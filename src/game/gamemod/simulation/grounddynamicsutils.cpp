@@ -78,9 +78,10 @@ bool IsSquareOccupied(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t ma
     }
     const float centreX = static_cast<float>(x0 + x1 + 1) * 0.5f - HalfWidth();
     const float centreZ = static_cast<float>(y0 + y1 + 1) * 0.5f - HalfLength();
+    // Far enough for the largest occupant square touching the query's square.
     const float reach = static_cast<float>(std::max(x1 - x0, y1 - y0) + 1) * 0.75f +
-                        static_cast<float>(GroundDynamicsUtils::kPathfindingSizeMax);
-    std::vector<CollisionSystem::Hit> hits;
+                        static_cast<float>(GroundDynamicsUtils::kPathfindingSizeMax / 2) + 1.0f;
+    static thread_local std::vector<CollisionSystem::Hit> hits;
     g_World->GetCollisionSystem().QueryEntities(Math::Circlef{{centreX, centreZ}, reach}, ~0u, hits,
                                                 self);
     for (const CollisionSystem::Hit& hit : hits)
@@ -105,6 +106,80 @@ bool IsSquareOccupied(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t ma
     }
     return false;
 }
+
+// The occupied cells of the square window of cells within `reach` of the centre, gathered with
+// one query; cells outside the window read as free.
+class OccupancyWindow
+{
+public:
+    OccupancyWindow(const PathCell& centre, int32_t reach, int32_t mask, const Entity* self)
+        : m_x0(centre.x - reach),
+          m_y0(centre.y - reach),
+          m_side(2 * reach + 1),
+          m_cells(static_cast<size_t>(m_side) * static_cast<size_t>(m_side), 0)
+    {
+        if (g_World == nullptr)
+        {
+            return;
+        }
+        const float centreX = static_cast<float>(centre.x) + 0.5f - HalfWidth();
+        const float centreZ = static_cast<float>(centre.y) + 0.5f - HalfLength();
+        const float radius =
+            (static_cast<float>(reach + GroundDynamicsUtils::kPathfindingSizeMax / 2) + 1.0f) *
+            1.42f;
+        static thread_local std::vector<CollisionSystem::Hit> hits;
+        g_World->GetCollisionSystem().QueryEntities(Math::Circlef{{centreX, centreZ}, radius}, ~0u,
+                                                    hits, self);
+        for (const CollisionSystem::Hit& hit : hits)
+        {
+            const Entity* other = hit.entity;
+            const EntityController* controller = other->GetController();
+            const EntityDynamics* dynamics =
+                controller != nullptr ? controller->GetDynamics() : nullptr;
+            if (other == self || !other->HasEntityFlag(Entity::EF_Spawned) || dynamics == nullptr ||
+                dynamics->GetDynamicsType() == EntityDynamics::DT_Projectile ||
+                (OccupantKind(*dynamics) & mask) == 0)
+            {
+                continue;
+            }
+            const PathCell at =
+                GroundDynamicsUtils::WorldToCell(other->GetPosition().x, other->GetPosition().z);
+            const int32_t half = GroundDynamicsUtils::GetEntityPathSize(other) / 2;
+            const int32_t x0 = std::max(at.x - half - m_x0, 0);
+            const int32_t x1 = std::min(at.x + half - m_x0, m_side - 1);
+            const int32_t y0 = std::max(at.y - half - m_y0, 0);
+            const int32_t y1 = std::min(at.y + half - m_y0, m_side - 1);
+            for (int32_t y = y0; y <= y1; ++y)
+            {
+                for (int32_t x = x0; x <= x1; ++x)
+                {
+                    m_cells[static_cast<size_t>(y * m_side + x)] = 1;
+                }
+            }
+        }
+    }
+    // An occupied cell in [x0, x1] x [y0, y1] (grid cells).
+    bool IsOccupied(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
+    {
+        for (int32_t y = std::max(y0 - m_y0, 0); y <= std::min(y1 - m_y0, m_side - 1); ++y)
+        {
+            for (int32_t x = std::max(x0 - m_x0, 0); x <= std::min(x1 - m_x0, m_side - 1); ++x)
+            {
+                if (m_cells[static_cast<size_t>(y * m_side + x)] != 0)
+                {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    int32_t m_x0;
+    int32_t m_y0;
+    int32_t m_side;
+    std::vector<uint8_t> m_cells;
+};
 
 // The square of `size` cells centred on the cell has room for the entity: inside the map, free
 // of the mask's occupants.
@@ -460,13 +535,34 @@ bool FindNearestPassablePoint(const Math::Vector2f& position, int32_t sizeClass,
     {
         return false;
     }
-    constexpr int32_t kEveryOccupant = kOccupantGround | kOccupantOther | kOccupantFlight;
-    const PathCell start = CentredCell(position);
     static const std::vector<PathCell> s_spiral = SpiralOffsets(kSpawnSearchRings);
+    static const int32_t s_extent = [&]
+    {
+        int32_t extent = 0;
+        for (const PathCell& offset : s_spiral)
+        {
+            extent = std::max(
+                {extent, offset.x < 0 ? -offset.x : offset.x, offset.y < 0 ? -offset.y : offset.y});
+        }
+        return extent;
+    }();
+    const PathCell start = CentredCell(position);
+    const int32_t half = std::max(size, 1) / 2;
+    constexpr int32_t kEveryOccupant = kOccupantGround | kOccupantOther | kOccupantFlight;
+    if (HasRoom(start, size, kEveryOccupant, self))
+    {
+        out = position;  // the first cell of the spiral
+        return true;
+    }
+    // The occupants near the start, read once into a window over every cell a tested square
+    // covers.
+    const OccupancyWindow window(start, s_extent + half, kEveryOccupant, self);
     for (const PathCell& offset : s_spiral)
     {
         const PathCell at{start.x + offset.x, start.y + offset.y};
-        if (!HasRoom(at, size, kEveryOccupant, self))
+        if (!IsCellInsideGrid({at.x - half, at.y - half}) ||
+            !IsCellInsideGrid({at.x + half, at.y + half}) ||
+            window.IsOccupied(at.x - half, at.y - half, at.x + half, at.y + half))
         {
             continue;
         }
@@ -527,9 +623,13 @@ void DoLineDraw(ILineDrawUse& visitor, const Math::Vector2f& start, const Math::
         visitor.OnFail();
         return;
     }
+    const int32_t width = GetGridWidth();
+    const int32_t height = GetGridHeight();
+    auto inside = [width, height](const PathCell& cell)
+    { return cell.x >= 0 && cell.x < width && cell.y >= 0 && cell.y < height; };
     const PathCell first{FloorToCell(start.x), FloorToCell(start.y)};
     const PathCell last{FloorToCell(end.x), FloorToCell(end.y)};
-    if (!IsCellInsideGrid(first) || !IsCellInsideGrid(last))
+    if (!inside(first) || !inside(last))
     {
         visitor.OnFail();
         return;
@@ -568,12 +668,14 @@ void DoLineDraw(ILineDrawUse& visitor, const Math::Vector2f& start, const Math::
             }
             return;
         }
+        bool done = false;
         const float toX = ux != 0.0f ? (boundaryX - entryX) * inverseX : kLargestFloat;
         const float toY = uy != 0.0f ? (boundaryY - entryY) * inverseY : kLargestFloat;
         if (toX < toY)
         {
             visitor.Visit(current, toX);
-            if (!visitor.IsDone())
+            done = visitor.IsDone();
+            if (!done)
             {
                 lastFree = current;
             }
@@ -585,7 +687,8 @@ void DoLineDraw(ILineDrawUse& visitor, const Math::Vector2f& start, const Math::
         else
         {
             visitor.Visit(current, toY);
-            if (!visitor.IsDone())
+            done = visitor.IsDone();
+            if (!done)
             {
                 lastFree = current;
             }
@@ -594,17 +697,17 @@ void DoLineDraw(ILineDrawUse& visitor, const Math::Vector2f& start, const Math::
             current.y += stepY;
             boundaryY += static_cast<float>(stepY);
         }
-        if (!IsCellInsideGrid(current))
+        if (!inside(current))
         {
             dbTracef("GroundDynamicsUtils DoLineDraw( { %f , %f } , { %f , %f } )",
                      static_cast<double>(start.x), static_cast<double>(start.y),
                      static_cast<double>(end.x), static_cast<double>(end.y));
             dbTracef("    current_point( %d , %d )    mapSize( %d , %d )", current.x, current.y,
-                     GetGridWidth(), GetGridHeight());
+                     width, height);
             visitor.OnFail();
             return;
         }
-        if (visitor.IsDone())
+        if (done)  // nothing changed since the visit asked
         {
             break;
         }
