@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/support/ashfieldsstart.h"
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
@@ -33,7 +34,10 @@
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/statecreators.h"
-#include "support/ashfieldsstart.h"
+
+#ifndef AFL2_SAMPLE_DATA
+#define AFL2_SAMPLE_DATA "data/GameAssets/Data"  // the build gives the source tree's
+#endif
 
 namespace
 {
@@ -196,8 +200,10 @@ void BM_Spawn200SquadsOf8(benchmark::State& state)
             std::vector<Squad*> squads;
             for (int i = 0; i < 200; ++i)
             {
-                const Math::Vector3f at{static_cast<float>(i % 20) * 12.0f - 114.0f, 0.0f,
-                                        static_cast<float>(i / 20) * 24.0f - 108.0f};
+                const int column = i % 20;
+                const int row = i / 20;
+                const Math::Vector3f at{static_cast<float>(column) * 12.0f - 114.0f, 0.0f,
+                                        static_cast<float>(row) * 24.0f - 108.0f};
                 squads.push_back(SpawnSquadAt(&blueprints.squad, Player::InvalidID, 0, at, at,
                                               nullptr, loadout, false));
             }

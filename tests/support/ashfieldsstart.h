@@ -26,7 +26,7 @@
 #include "game/gamemod/mod/raceblueprintloader.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/states/statecreators.h"
-#include "support/sampleblueprints.h"
+#include "sampleblueprints.h"
 
 namespace testsupport
 {

@@ -79,11 +79,14 @@ bool SpawnStartingUnits(const StartingMarkerExtInfo& bag, Entity& marker,
     {
         return extraSquad == nullptr;
     }
-    const PropertyBagGroup* race = GetRaceBlueprintGroup(*owner);
+    const RaceBlueprint* race = owner->GetRaceBlueprint();
+    const std::string raceName = race != nullptr ? "racebps\\" + race->name : std::string();
+    auto ofRace = [&](const PropertyBagGroup* group)
+    { return race != nullptr && group != nullptr && group->GetFilename() == raceName; };
     const uint32_t player = owner->GetID();
     for (const StartingMarkerExtInfo::StartingEntitySpawn& record : bag.entities)
     {
-        if (record.race != race || race == nullptr || record.entity == nullptr)
+        if (!ofRace(record.race) || record.entity == nullptr)
         {
             continue;
         }
@@ -112,7 +115,7 @@ bool SpawnStartingUnits(const StartingMarkerExtInfo& bag, Entity& marker,
     }
     for (const StartingMarkerExtInfo::StartingSquadSpawn& record : bag.squads)
     {
-        if (record.race != race || race == nullptr)
+        if (!ofRace(record.race))
         {
             continue;
         }

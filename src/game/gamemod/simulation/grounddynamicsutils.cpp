@@ -17,6 +17,8 @@ namespace
 {
 constexpr float kLargestFloat = 3.4028235e38f;
 constexpr float kFarOutside = 1073741824.0f;  // 2^30
+// The half size, in whole cells, of the largest occupant square.
+constexpr int32_t kMaxOccupantHalf = GroundDynamicsUtils::kPathfindingSizeMax / 2;
 
 float HalfWidth()
 {
@@ -80,7 +82,7 @@ bool IsSquareOccupied(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t ma
     const float centreZ = static_cast<float>(y0 + y1 + 1) * 0.5f - HalfLength();
     // Far enough for the largest occupant square touching the query's square.
     const float reach = static_cast<float>(std::max(x1 - x0, y1 - y0) + 1) * 0.75f +
-                        static_cast<float>(GroundDynamicsUtils::kPathfindingSizeMax / 2) + 1.0f;
+                        static_cast<float>(kMaxOccupantHalf) + 1.0f;
     static thread_local std::vector<CollisionSystem::Hit> hits;
     g_World->GetCollisionSystem().QueryEntities(Math::Circlef{{centreX, centreZ}, reach}, ~0u, hits,
                                                 self);
@@ -124,9 +126,7 @@ public:
         }
         const float centreX = static_cast<float>(centre.x) + 0.5f - HalfWidth();
         const float centreZ = static_cast<float>(centre.y) + 0.5f - HalfLength();
-        const float radius =
-            (static_cast<float>(reach + GroundDynamicsUtils::kPathfindingSizeMax / 2) + 1.0f) *
-            1.42f;
+        const float radius = (static_cast<float>(reach + kMaxOccupantHalf) + 1.0f) * 1.42f;
         static thread_local std::vector<CollisionSystem::Hit> hits;
         g_World->GetCollisionSystem().QueryEntities(Math::Circlef{{centreX, centreZ}, radius}, ~0u,
                                                     hits, self);
@@ -153,7 +153,7 @@ public:
             {
                 for (int32_t x = x0; x <= x1; ++x)
                 {
-                    m_cells[static_cast<size_t>(y * m_side + x)] = 1;
+                    m_cells[Index(x, y)] = 1;
                 }
             }
         }
@@ -165,7 +165,7 @@ public:
         {
             for (int32_t x = std::max(x0 - m_x0, 0); x <= std::min(x1 - m_x0, m_side - 1); ++x)
             {
-                if (m_cells[static_cast<size_t>(y * m_side + x)] != 0)
+                if (m_cells[Index(x, y)] != 0)
                 {
                     return true;
                 }
@@ -175,6 +175,11 @@ public:
     }
 
 private:
+    size_t Index(int32_t x, int32_t y) const
+    {
+        return static_cast<size_t>(y) * static_cast<size_t>(m_side) + static_cast<size_t>(x);
+    }
+
     int32_t m_x0;
     int32_t m_y0;
     int32_t m_side;
@@ -607,8 +612,10 @@ bool FindFreeCellNear(const Math::Vector2f& point, int32_t rings, const Entity* 
             continue;
         }
         cell = at;
-        position = {static_cast<float>(at.x - width / 2) + 0.5f, 0.0f,
-                    static_cast<float>(at.y - height / 2) + 0.5f};
+        const int32_t halfWidth = width / 2;  // whole cells
+        const int32_t halfHeight = height / 2;
+        position = {static_cast<float>(at.x - halfWidth) + 0.5f, 0.0f,
+                    static_cast<float>(at.y - halfHeight) + 0.5f};
         return ClaimFootprint(*entity, at, footprint);
     }
     return false;
