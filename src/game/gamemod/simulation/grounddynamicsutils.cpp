@@ -748,6 +748,47 @@ bool TestLineAllCellsImpass(const PathCell& from, const PathCell& to, int32_t la
     return !visitor.IsDone();
 }
 
+// ---- other helpers ----
+
+void GetFootprintCornerCells(const Math::Vector2f& extent, const Math::Vector2f& centre,
+                             float scale, PathCell& a, PathCell& b)
+{
+    a = WorldToCell(centre.x + extent.x * scale, centre.y + extent.y * scale);
+    b = WorldToCell(centre.x - extent.x * scale, centre.y - extent.y * scale);
+}
+
+void SuspendGroupPathfinding(std::vector<uint8_t>& stored, const std::vector<Entity*>& group)
+{
+    stored.resize(group.size(), 0);  // entries kept, new ones 0
+    for (size_t i = 0; i < group.size(); ++i)
+    {
+        Entity* entity = group[i];
+        if (entity == nullptr)
+        {
+            continue;
+        }
+        stored[i] = entity->HasEntityFlag(Entity::EF_PathfindingObstacle) ? 1 : 0;
+        EntityController* controller = entity->GetController();
+        if (stored[i] != 0 && controller != nullptr && controller->GetDynamics() != nullptr)
+        {
+            controller->GetDynamics()->RemPathfinding();
+        }
+    }
+}
+
+void ResumeGroupPathfinding(const std::vector<Entity*>& group, const std::vector<uint8_t>& stored)
+{
+    for (size_t i = 0; i < group.size() && i < stored.size(); ++i)
+    {
+        Entity* entity = group[i];
+        EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+        if (stored[i] != 0 && controller != nullptr && controller->GetDynamics() != nullptr)
+        {
+            controller->GetDynamics()->AddPathfinding();
+        }
+    }
+}
+
 // ---- placement ----
 
 void TeleportEntityTo(const Math::Vector2f& point, Entity& entity)

@@ -187,6 +187,17 @@ bool TestLineAllCells(const Math::Vector2f& a, const Math::Vector2f& b, const Pa
 bool TestLineAllCellsImpass(const PathCell& from, const PathCell& to, int32_t layer,
                             int32_t threshold);
 
+// Other helpers
+// Offset-form cells (floor(x + W/2), floor(z + L/2)) of centre + extent x scale (a) and
+// centre - extent x scale (b), per axis.
+void GetFootprintCornerCells(const Math::Vector2f& extent, const Math::Vector2f& centre,
+                             float scale, PathCell& a, PathCell& b);
+// Takes the group's pathfinding obstacles out of pathfinding, keeping one byte per member (1
+// for one that was an obstacle; the list is resized to the group, new bytes 0, and a null
+// member keeps its byte), and puts them back from those bytes (null members skipped).
+void SuspendGroupPathfinding(std::vector<uint8_t>& stored, const std::vector<Entity*>& group);
+void ResumeGroupPathfinding(const std::vector<Entity*>& group, const std::vector<uint8_t>& stored);
+
 // Placement
 // Puts the entity at (x, terrain height, z).
 void TeleportEntityTo(const Math::Vector2f& point, Entity& entity);

@@ -16,8 +16,9 @@
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
-#include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
 namespace
@@ -432,6 +433,91 @@ bool SpawnSquadInFormation(Squad* squad, const Math::Vector3f& position,
     }
     PlaceSquadInFormation(*squad, at, position, facingPoint, nullptr, false);
     return true;
+}
+
+void FindMovingSpawnPoint(const PropertyBagGroup* entityBlueprint, const Math::Vector3f& position,
+                          const Math::Vector3f& facingPoint, Math::Vector3f& out)
+{
+    out = position;
+    const int32_t sizeClass = SizeClassOf(entityBlueprint);
+    if (sizeClass != kNoSizeClass)
+    {
+        FindEntitySpawnPoint(facingPoint, entityBlueprint, position, sizeClass, out);
+    }
+}
+
+Extension* GetSquadFormationExt(const Squad* squad)
+{
+    const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    return controller != nullptr ? controller->QI(SEXTID_Formation) : nullptr;
+}
+
+// ---- entity accessors ----
+
+namespace
+{
+Extension* EntityExtension(const Entity* entity, int32_t id)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    return controller != nullptr ? controller->QI(id) : nullptr;
+}
+
+// The entity's loaded entity blueprint, else null.
+const PropertyBagGroup* EntityBlueprint(const Entity* entity)
+{
+    const PropertyBagGroup* blueprint =
+        entity != nullptr && entity->GetController() != nullptr ? entity->GetBlueprint() : nullptr;
+    return blueprint != nullptr && blueprint->GetType() == 0 && blueprint->IsLoadComplete()
+               ? blueprint
+               : nullptr;
+}
+
+template <typename Bag, const Bag* (*Get)(const PropertyBagGroup&)>
+const Bag* EntityBag(const Entity* entity)
+{
+    const PropertyBagGroup* blueprint = EntityBlueprint(entity);
+    return blueprint != nullptr ? Get(*blueprint) : nullptr;
+}
+}  // namespace
+
+Extension* GetEntityConstructionExt(const Entity* entity)
+{
+    return EntityExtension(entity, EXTID_Construction);
+}
+
+Extension* GetEntityProductionQueueExt(const Entity* entity)
+{
+    return EntityExtension(entity, EXTID_ProductionQueue);
+}
+
+const AbilityExtInfo* GetEntityAbilityExtInfo(const Entity* entity)
+{
+    return EntityBag<AbilityExtInfo, QueryAbilityExtInfo>(entity);
+}
+
+const EngineerExtInfo* GetEntityEngineerExtInfo(const Entity* entity)
+{
+    return EntityBag<EngineerExtInfo, QueryEngineerExtInfo>(entity);
+}
+
+const HoldExtInfo* GetEntityHoldExtInfo(const Entity* entity)
+{
+    return EntityBag<HoldExtInfo, QueryHoldExtInfo>(entity);
+}
+
+const ControlOverrideExtInfo* GetEntityControlOverrideExtInfo(const Entity* entity)
+{
+    return EntityBag<ControlOverrideExtInfo, QueryControlOverrideExtInfo>(entity);
+}
+
+const HealthExtInfo* GetEntityHealthExtInfo(const Entity* entity)
+{
+    return EntityBag<HealthExtInfo, QueryHealthExtInfo>(entity);
+}
+
+const EntityExtInfo* GetEntityEntityExtInfo(const Entity* entity)
+{
+    return EntityBag<EntityExtInfo, RequireEntityExtInfo>(entity);
 }
 
 // ---- costs ----

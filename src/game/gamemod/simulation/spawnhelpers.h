@@ -17,7 +17,14 @@
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/squadloadout.h"
 
+class AbilityExtInfo;
+class ControlOverrideExtInfo;
+class EngineerExtInfo;
 class Entity;
+class EntityExtInfo;
+class Extension;
+class HealthExtInfo;
+class HoldExtInfo;
 class PropertyBagGroup;
 class Squad;
 
@@ -68,6 +75,25 @@ Squad* SpawnSquadAt(const PropertyBagGroup* squadBlueprint, uint32_t player, int
 // members or controller, or (with checkPosition) without room there.
 bool SpawnSquadInFormation(Squad* squad, const Math::Vector3f& position,
                            const Math::Vector3f& facingPoint, bool checkPosition);
+
+// The moving size class of the blueprint's "moving_ext" for FindEntitySpawnPoint; without the
+// bag `out` is the position.
+void FindMovingSpawnPoint(const PropertyBagGroup* entityBlueprint, const Math::Vector3f& position,
+                          const Math::Vector3f& facingPoint, Math::Vector3f& out);
+// Squad extension 7; null for a null squad, one without controller or without it.
+Extension* GetSquadFormationExt(const Squad* squad);
+
+// Entity accessors: null for a null entity, one without controller or blueprint, or a missing
+// extension or bag. GetEntityEntityExtInfo is the Require form: a blueprint without the bag
+// stops with the required-bag fatal.
+Extension* GetEntityConstructionExt(const Entity* entity);
+Extension* GetEntityProductionQueueExt(const Entity* entity);
+const AbilityExtInfo* GetEntityAbilityExtInfo(const Entity* entity);
+const EngineerExtInfo* GetEntityEngineerExtInfo(const Entity* entity);
+const HoldExtInfo* GetEntityHoldExtInfo(const Entity* entity);
+const ControlOverrideExtInfo* GetEntityControlOverrideExtInfo(const Entity* entity);
+const HealthExtInfo* GetEntityHealthExtInfo(const Entity* entity);
+const EntityExtInfo* GetEntityEntityExtInfo(const Entity* entity);
 
 // Costs
 // The entries' cost times "num" (one fewer of the excluded blueprint); zero without a loadout.

@@ -76,6 +76,11 @@ TEST_F(GroundTest, BoundsClampAndCells)
         EXPECT_EQ(WorldToCell(c.x, c.z), c.cell);
         EXPECT_EQ(IsCellInsideGrid(c.cell), c.inside);
     }
+    PathCell a;
+    PathCell b;
+    GetFootprintCornerCells({2.0f, 1.0f}, {0.5f, 0.5f}, 1.5f, a, b);
+    EXPECT_EQ(a, (PathCell{35, 18}));  // (3.5, 2.0)
+    EXPECT_EQ(b, (PathCell{29, 15}));  // (-2.5, -1.0)
 }
 
 TEST_F(GroundTest, MovementClassesBySizeAndBuildingParameters)
@@ -115,6 +120,16 @@ TEST_F(GroundTest, MovementClassesBySizeAndBuildingParameters)
     EXPECT_EQ(params.movementClass, 1);
     EXPECT_EQ(params.blockMask, 77);  // left as it was
     EXPECT_EQ(GetEntityBlockMask(*building), kOccupantOther);
+
+    // Suspending keeps a byte per member: 1 for a pathfinding obstacle, 0 for the others; a
+    // null member keeps its byte.
+    building->SetEntityFlag(Entity::EF_PathfindingObstacle);
+    Entity* walker = sim.Spawn(Walker(), simtest::kPlayerA, 4, 4);
+    walker->ClearEntityFlag(Entity::EF_PathfindingObstacle);
+    std::vector<uint8_t> stored{9, 9, 9, 9};
+    SuspendGroupPathfinding(stored, {building, nullptr, walker});
+    EXPECT_EQ(stored, (std::vector<uint8_t>{1, 9, 0}));
+    ResumeGroupPathfinding({building, nullptr, walker}, stored);
 }
 
 TEST_F(GroundTest, TheSpiralTestsItsCellsInOrderAndAvoidsOccupants)

@@ -69,11 +69,18 @@ TEST_F(QueryHelpersTest, EmptyContainersAndNullObjects)
     EXPECT_EQ(GetSquadLoadoutFill(nullptr), 0.0f);
     EXPECT_EQ(GetEntityMeleeExt(nullptr), nullptr);
     EXPECT_EQ(GetSquadLevelingExt(nullptr), nullptr);
+    EXPECT_EQ(QueryEntityMeleeExtInfo(nullptr), nullptr);
+    EXPECT_EQ(GetSquadCombatBehaviourExtInfo(nullptr), nullptr);
+    float current = 1.0f;
+    float bonus = 1.0f;
+    EXPECT_FALSE(GetEntitiesHealthTotals({}, current, bonus));
+    EXPECT_EQ(current + bonus, 0.0f);
+    EXPECT_FALSE(IsEntityRevivableKind(nullptr));
 }
 
 TEST_F(QueryHelpersTest, AttackWindows)
 {
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 30; ++i)
     {
         sim.world.Simulate();
     }
@@ -107,6 +114,14 @@ TEST_F(QueryHelpersTest, AttackWindows)
     EXPECT_FALSE(WasSquadAttackedWithin(squad, 2));
     EXPECT_TRUE(IsEntityInCombatWithin(2, member));  // through its squad
     EXPECT_FALSE(IsEntityInCombatWithin(1, member));
+
+    // Fighting nearby: less than 16 ticks since the last fight.
+    EXPECT_FALSE(IsSquadInCombatNearby(squad));
+    combat.values.fought = true;
+    combat.values.lastTick = static_cast<uint32_t>(now - 15);
+    EXPECT_TRUE(IsSquadInCombatNearby(squad));
+    combat.values.lastTick = static_cast<uint32_t>(now - 16);
+    EXPECT_FALSE(IsSquadInCombatNearby(squad));
 }
 
 TEST_F(QueryHelpersTest, HealthTotalsNeedALoadout)

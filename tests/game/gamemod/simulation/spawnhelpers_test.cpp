@@ -195,4 +195,22 @@ TEST_F(SpawnTest, LoadoutCostLeavesOneOfTheExcludedBlueprintOut)
     EXPECT_EQ(GetSquadLoadoutCost(squad, rifle), (ResourceAmount{120.0f, 15.0f, 0.0f, 0.0f}));
     EXPECT_EQ(GetSquadLoadoutCost(nullptr, nullptr), ResourceAmount{});
 }
+
+TEST_F(SpawnTest, MovingSpawnPointsAndAccessors)
+{
+    const PropertyBagGroup* still = sim.blueprints.Make("still", {});
+    Math::Vector3f out;
+    FindMovingSpawnPoint(still, {3.25f, 1.0f, 4.75f}, {}, out);
+    EXPECT_EQ(out.x, 3.25f);  // no moving bag: the position itself
+    EXPECT_EQ(out.z, 4.75f);
+    const PropertyBagGroup* trooper = Unit("trooper");
+    Entity* blocker = sim.Spawn(trooper, simtest::kEnemy, 3.5f, 4.5f);
+    FindMovingSpawnPoint(trooper, {3.5f, 1.0f, 4.5f}, {}, out);
+    EXPECT_NE(WorldToCell(out.x, out.z), WorldToCell(3.5f, 4.5f));
+    EXPECT_EQ(out.y, 1.0f);
+    EXPECT_EQ(GetEntityHealthExtInfo(blocker), nullptr);  // a code-built blueprint has no bags
+    EXPECT_EQ(GetEntityHoldExtInfo(nullptr), nullptr);
+    EXPECT_EQ(GetEntityConstructionExt(nullptr), nullptr);
+    EXPECT_EQ(GetSquadFormationExt(nullptr), nullptr);
+}
 }  // namespace
