@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
@@ -559,15 +560,27 @@ bool FindNearestPassablePoint(const Math::Vector2f& position, int32_t sizeClass,
         out = position;  // the first cell of the spiral
         return true;
     }
-    // The occupants near the start, read once into a window over every cell a tested square
-    // covers.
-    const OccupancyWindow window(start, s_extent + half, kEveryOccupant, self);
+    // The occupants near the start, read into a window over every cell a tested square covers:
+    // first a small one for the inner rings, the whole spiral's only when the search goes on.
+    constexpr int32_t kInnerExtent = 3;
+    const OccupancyWindow inner(start, kInnerExtent + half, kEveryOccupant, self);
+    std::unique_ptr<OccupancyWindow> outer;
     for (const PathCell& offset : s_spiral)
     {
         const PathCell at{start.x + offset.x, start.y + offset.y};
         if (!IsCellInsideGrid({at.x - half, at.y - half}) ||
-            !IsCellInsideGrid({at.x + half, at.y + half}) ||
-            window.IsOccupied(at.x - half, at.y - half, at.x + half, at.y + half))
+            !IsCellInsideGrid({at.x + half, at.y + half}))
+        {
+            continue;
+        }
+        const int32_t extent =
+            std::max(offset.x < 0 ? -offset.x : offset.x, offset.y < 0 ? -offset.y : offset.y);
+        if (extent > kInnerExtent && outer == nullptr)
+        {
+            outer = std::make_unique<OccupancyWindow>(start, s_extent + half, kEveryOccupant, self);
+        }
+        const OccupancyWindow& window = extent > kInnerExtent ? *outer : inner;
+        if (window.IsOccupied(at.x - half, at.y - half, at.x + half, at.y + half))
         {
             continue;
         }
