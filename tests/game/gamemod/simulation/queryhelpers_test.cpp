@@ -4,14 +4,18 @@
 
 #include <vector>
 
+#include <functional>
+#include <string>
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/debug/fatalhandler.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace
@@ -178,5 +182,56 @@ TEST_F(QueryHelpersTest, MobilityPostureAndInvincibility)
     EXPECT_TRUE(IsEntityInvincibleToTeamWeapons(member));
     member->GetController()->RemoveExtension(EXTID_Health);
     EXPECT_TRUE(IsEntityInvincible(member));  // without health nothing hurts it
+}
+TEST(BagQueryFamily, StopsOnTheWrongTypeAnUnloadedGroupOrAMissingRequiredBag)
+{
+    dbFatal::ScopedThrowingHandler throwing;
+    PropertyBagGroup tuning("tuning\\tuning", "tuning", 7, 1);
+    PropertyBagGroup squad("sbps\\line", "line", 1, 2);
+    PropertyBagGroup passability("passability\\land", "land", 13, 3);
+    PropertyBagGroup loading("ebps\\loading", "loading", 0, 4);
+    tuning.SetLoadComplete();
+    squad.SetLoadComplete();
+    passability.SetLoadComplete();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> query;
+        const char* stop;  // null: no stop
+    };
+    const Case cases[] = {
+        {"player bag missing", [&] { RequirePlayerBag(tuning); },
+         "SIM -- Required PropertyBag is missing from group: 'tuning\\tuning'"},
+        {"passability bag missing", [&] { RequirePassabilityBag(passability); },
+         "SIM -- Required PropertyBag is missing from group: 'passability\\land'"},
+        {"entity query on a squad", [&] { QueryPopulationExtInfo(squad); },
+         "SIM -- Attempting to query bag not associated with this group type.\nGroup is of type "
+         "1.  Query is for type 0.  Group name: 'sbps\\line'"},
+        {"group still loading", [&] { QuerySightExtInfo(loading); },
+         "SIM -- Attempting to query a bag on a group that hasn't been loaded yet."},
+        {"query form without the bag", [&] { EXPECT_EQ(QuerySquadJumpExtInfo(squad), nullptr); },
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string stop = "no stop";
+        try
+        {
+            c.query();
+        }
+        catch (const dbFatal::FatalException& fatal)
+        {
+            stop = fatal.what();
+        }
+        if (c.stop == nullptr)
+        {
+            EXPECT_EQ(stop, "no stop");
+        }
+        else
+        {
+            EXPECT_NE(stop.find(c.stop), std::string::npos) << stop;
+        }
+    }
 }
 }  // namespace
