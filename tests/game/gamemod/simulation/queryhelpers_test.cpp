@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include <functional>
 #include <string>
+#include <vector>
+
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
