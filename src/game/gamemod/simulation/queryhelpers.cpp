@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/queryhelpers.h"
 
 #include <set>
+#include <string>
 
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/controller/extension.h"
@@ -9,11 +10,13 @@
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
+#include "engine/util/attrib/attributesinterface.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combatrecord.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -607,6 +610,31 @@ bool IsSquadInCombatNearby(const Squad* squad)
     g_World->GetCollisionSystem().QueryEntities(Math::Circlef{{x / count, z / count}, 45.0f},
                                                 kDetectionClassCombat, hits, nullptr);
     return !hits.empty();
+}
+
+// ---- blueprint lists ----
+
+bool ReadBlueprintGroupList(const char* tableName, AttributesInterface& attributes,
+                            std::vector<const PropertyBagGroup*>& list)
+{
+    constexpr size_t kMaxName = 1023;
+    const bool present = attributes.EnterTable(tableName);
+    const size_t count = attributes.GetChildCount();
+    list.reserve(list.size() + count);
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    for (size_t i = 0; i < count; ++i)
+    {
+        std::string name;
+        if (attributes.GetChildString(i, name, kMaxName) && !name.empty() && groups != nullptr)
+        {
+            if (const PropertyBagGroup* group = groups->GetGroup(name))
+            {
+                list.push_back(group);
+            }
+        }
+    }
+    attributes.LeaveTable();
+    return present;
 }
 
 // ---- getters ----

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+class AttributesInterface;
 class BaseState;
 class Entity;
 class MeleeExtInfo;
@@ -130,6 +131,12 @@ bool IsEntityInCombatWithin(int32_t window, const Entity* entity);
 // The squad's Combat state (3) is active, or it fought less than 16 ticks ago, or an entity of
 // detection class 0x80 stands within 45 units of its spawned members' centre.
 bool IsSquadInCombatNearby(const Squad* squad);
+
+// Blueprint lists
+// Appends the groups named by the string entries of the table (up to 1023 characters each;
+// empty and unknown names are skipped); the table's presence is the answer.
+bool ReadBlueprintGroupList(const char* tableName, AttributesInterface& attributes,
+                            std::vector<const PropertyBagGroup*>& list);
 
 // Extension and state getters by fixed id
 Extension* GetEntityMeleeExt(const Entity* entity);

@@ -8,8 +8,12 @@
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/debug/fatalhandler.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/fakerecords.h"
@@ -233,5 +237,28 @@ TEST(BagQueryFamily, StopsOnTheWrongTypeAnUnloadedGroupOrAMissingRequiredBag)
             EXPECT_NE(stop.find(c.stop), std::string::npos) << stop;
         }
     }
+}
+TEST(BlueprintGroupLists, KeepTheNamedGroupsInOrder)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("SBPs/line.attr",
+                 "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}");
+    folder.Write("EBPs/yard.attr", "entity_blueprint_ext = { art_name = \"x\" }");
+    ASSERT_TRUE(folder.Load());
+    AttributeTree tree;
+    AttrReadError error;
+    ASSERT_TRUE(AttrText::Parse(
+        "attrib 1\nlist = { \"ebps\\yard\", \"\", \"ebps\\nothing\", \"sbps\\line\" }\n", tree,
+        error));
+    AttributesInterface attributes(tree, "achievements");
+    const PropertyBagGroupManager& groups = *PropertyBagGroupManager::Instance();
+    std::vector<const PropertyBagGroup*> list{groups.GetGroup("sbps\\line")};
+    EXPECT_TRUE(ReadBlueprintGroupList("list", attributes, list));
+    EXPECT_EQ(list, (std::vector<const PropertyBagGroup*>{groups.GetGroup("sbps\\line"),
+                                                          groups.GetGroup("ebps\\yard"),
+                                                          groups.GetGroup("sbps\\line")}));
+    EXPECT_FALSE(ReadBlueprintGroupList("absent", attributes, list));
+    EXPECT_EQ(list.size(), 3u);
+    EXPECT_EQ(attributes.GetDepth(), 0u);
 }
 }  // namespace
