@@ -148,7 +148,7 @@ TEST(BagKinds, AllKindsRegisterOnceWithTheirFlags)
         {&SquadFormationExtInfo::kKey, 1, true, true},
         {&AbilityExtInfo::kKey, 0, false, false},
         {&LevelingExtInfo::kKey, 0, false, false},
-        {&ModTuning::MoraleInfo::kKey, 7, true, true},
+        {&ModTuning::MoraleInfo::kKey, 7, true, false},
         {&EntityExtInfo::kKey, 0, true, false},
     };
     for (const Case& c : cases)

@@ -32,6 +32,7 @@
 #include "game/gamemod/simulation/propertybags/materialbag.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/mineextinfo.h"
+#include "game/gamemod/simulation/propertybags/moraleinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/propertybags/multiplayerinfo.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"

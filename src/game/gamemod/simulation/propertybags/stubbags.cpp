@@ -39,7 +39,6 @@ const PropertyBagKey ModTuning::AttentionInfo::kKey{"attention", true};
 const PropertyBagKey ModTuning::BuildingInfo::kKey{"building_info", true};
 const PropertyBagKey ModTuning::FogOfWarInfo::kKey{"fog_of_war", true};
 const PropertyBagKey ModTuning::HoldInfo::kKey{"hold", true};
-const PropertyBagKey ModTuning::MoraleInfo::kKey{"morale", true};
 const PropertyBagKey ModTuning::OutOfControlTuningInfo::kKey{"out_of_control", true};
 const PropertyBagKey ModTuning::PathfindingInfo::kKey{"pathfinding", true};
 const PropertyBagKey ModTuning::PlayerInfo::kKey{"player", true};
