@@ -268,7 +268,12 @@ namespace GroundDynamicsUtils
 
 PathCell WorldToCell(float x, float z)
 {
-    return {FloorToCell(x + HalfWidth()), FloorToCell(z + HalfLength())};
+    return WorldToCell(x, z, HalfWidth(), HalfLength());
+}
+
+PathCell WorldToCell(float x, float z, float halfWidth, float halfLength)
+{
+    return {FloorToCell(x + halfWidth), FloorToCell(z + halfLength)};
 }
 
 int32_t GetGridWidth()

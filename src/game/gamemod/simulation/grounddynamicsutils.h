@@ -109,6 +109,8 @@ constexpr uint32_t kIgnoreOccupants = 2;
 // may lie outside the map; every grid access checks it). Values beyond +-2^30 and NaN stay
 // outside the map.
 PathCell WorldToCell(float x, float z);
+// The same rule over any grid of one-unit cells centred on the origin with those float halves.
+PathCell WorldToCell(float x, float z, float halfWidth, float halfLength);
 // The precise map's size in cells; 0 without a world.
 int32_t GetGridWidth();
 int32_t GetGridHeight();
