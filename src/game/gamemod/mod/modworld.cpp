@@ -21,6 +21,7 @@
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
@@ -175,10 +176,8 @@ uint32_t ModWorld::ComputePassabilityCRC()
 
 int32_t ModWorld::ComputePathfindingSize(float radius)
 {
-    // A negative radius would give a negative size; it counts as a point.
-    const float v = 2.0f * std::max(radius, 0.0f) + 0.2f;
-    const int32_t n = static_cast<int32_t>(std::floor(v)) | 1;
-    return std::min(n, kPathfindingSizeMax);
+    // A negative radius counts as a point.
+    return GroundDynamicsUtils::ComputePathfindingSize(radius);
 }
 
 int32_t ModWorld::GetGameType()
