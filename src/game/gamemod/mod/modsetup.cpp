@@ -236,6 +236,7 @@ bool ModSetup::Reset()
 {
     m_record = ModSetupRecord();
     m_savedPlayerMap.reset();
+    m_survivalModeActive = false;
     for (size_t row = 0; row < kOptions.size(); ++row)
     {
         m_record.options[row] = static_cast<int32_t>(kOptions[row].defaultValue);
@@ -500,7 +501,8 @@ bool ModSetup::AssignPlayers(ModWorld& world)
     for (size_t i = 0; i < world.GetPlayerCount(); ++i)
     {
         const Player& player = *world.GetPlayerAt(i);
-        if (!IsStartPositionPlayer(world, player))
+        // While the survival mode runs every map player is a start position.
+        if (!m_survivalModeActive && !IsStartPositionPlayer(world, player))
         {
             continue;
         }

@@ -222,6 +222,10 @@ public:
     // LoadPlayerMap), else campaign and survival slot by slot, otherwise by the start-position
     // assignment. False (the cause traced) when that fails.
     bool AssignPlayers(ModWorld& world);
+    // Whether the survival mode runs (told by the survival-mode manager's owner, which sits
+    // above this library): every map player is then a start position.
+    void SetSurvivalModeActive(bool active) { m_survivalModeActive = active; }
+    bool IsSurvivalModeActive() const { return m_survivalModeActive; }
     // The start-position assignment over the given positions (world player order).
     bool AssignStartPositions(const std::vector<ModStartPosition>& positions,
                               uint32_t expectedTeams, bool shuffle);
@@ -276,6 +280,7 @@ private:
     std::map<uint8_t, RaceResourceInfo> m_raceResources;
     std::vector<ModWinCondition> m_winConditions;
     ModSetupRecord m_record;
+    bool m_survivalModeActive = false;
     // Read from a saved game, restored by the next AssignPlayers; cleared by Reset.
     std::optional<std::vector<ModPlayerMapEntry>> m_savedPlayerMap;
 };

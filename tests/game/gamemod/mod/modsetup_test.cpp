@@ -398,6 +398,33 @@ TEST(ModSetupAssign, SkirmishWithoutMarkersFailsWithTheTrace)
     ModSetup::SetInstance(nullptr);
 }
 
+// While the survival mode runs every map player is a start position, markers or not.
+TEST(ModSetupAssign, SurvivalModeMakesEveryMapPlayerAStartPosition)
+{
+    ModSetup mod = MakeMod();
+    mod.SetGameType(4);
+    mod.SetSlotCount(2);
+    mod.SetSlotTeam(1, 1);
+    mod.SetOption(ModSetup::GetOptionID(Option_startLocation), 1);  // in place order
+    mod.SetSurvivalModeActive(true);
+    ModSetup::SetInstance(&mod);
+    {
+        ModWorld world;
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            world.AddPlayer(world.CreateModPlayer(kBase + i));
+        }
+        ASSERT_TRUE(mod.AssignPlayers(world));
+        const auto& map = mod.GetRecord().playerMap;
+        ASSERT_EQ(map.size(), 2u);
+        EXPECT_EQ(map[0].simID, kBase);
+        EXPECT_EQ(map[1].simID, kBase + 1);
+        mod.Reset();
+        EXPECT_FALSE(mod.IsSurvivalModeActive());
+    }
+    ModSetup::SetInstance(nullptr);
+}
+
 // A saved game's player map: written, read back whole, and restored by the next AssignPlayers
 // in place of a new assignment (the saved world has no start positions left); a map that does
 // not fit the match, or a cut chunk, is refused.

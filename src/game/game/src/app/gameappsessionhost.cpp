@@ -16,6 +16,7 @@
 #include "game/game/src/app/lua/matchluasession.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -85,7 +86,13 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
     ModSetup* setup = ModSetup::Instance();
     if (world.GetPlayerCount() > 0)
     {
-        // The map brought its players: the set-up links its slots to their start positions.
+        // The map brought its players: the set-up links its slots to their start positions
+        // (every map player is one while the survival mode runs).
+        if (setup != nullptr)
+        {
+            const BastionManager* bastion = BastionManager::Instance();
+            setup->SetSurvivalModeActive(bastion != nullptr && bastion->IsActive());
+        }
         if (setup != nullptr && !setup->AssignPlayers(world))
         {
             dbFatalf("Unable to assign FE players to simulation players");
