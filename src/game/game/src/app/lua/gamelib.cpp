@@ -1,6 +1,7 @@
 #include "game/game/src/app/lua/gamelib.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/debug/trace.h"
@@ -158,7 +159,7 @@ private:
 uint8_t ToByte(float value)
 {
     const float clamped = std::clamp(value, 0.0f, 1.0f);
-    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
+    return static_cast<uint8_t>(std::lround(clamped * 255.0f));
 }
 }  // namespace
 
