@@ -14,13 +14,16 @@
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = GameBlueprints::RegisterGameBagKinds();
+    // Bags that read modifier lists make their records as the mod start-up allows them to.
+    static const bool registered =
+        GameBlueprints::RegisterGameBagKinds() && ModifierManager::Create();
     (void)registered;
     AttributeTree tree;
     AttrReadError error;

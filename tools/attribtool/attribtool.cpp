@@ -29,6 +29,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "keyreport.h"
@@ -93,7 +94,11 @@ struct LoadedFolder
     LoadedFolder() = default;
     LoadedFolder(const LoadedFolder&) = delete;
     LoadedFolder& operator=(const LoadedFolder&) = delete;
-    ~LoadedFolder() { PropertyBagGroupManager::Destroy(); }
+    ~LoadedFolder()
+    {
+        PropertyBagGroupManager::Destroy();
+        ModifierManager::Destroy();
+    }
 };
 
 // The default root of "DATA:" for a blueprint folder: two folders above it.
@@ -131,6 +136,8 @@ void LoadFolder(const std::string& folder, const std::string& dataRoot, bool kee
     fs::FilePath::RemoveAlias(kDataAlias, kDataSource);
     fs::FilePath::AddAlias(kDataAlias, kDataSource, dataRoot, 0);
     GameBlueprints::RegisterGameBagKinds();
+    // As the mod start-up does: the modifier records that blueprints name are made as they load.
+    ModifierManager::Create();
     const bool families = FamilyManager::Create(kBase);
     GameBlueprints::SetUpDatabase(out.manager, kBase);
     out.manager.SetKeepTrees(keepTrees);

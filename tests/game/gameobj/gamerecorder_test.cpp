@@ -13,6 +13,7 @@
 #include "game/game/src/gameobj/replay/replaylist.h"
 #include "game/game/src/gameobj/sync/gamemsgsynccommand.h"
 #include "game/gameengine/scenariorecordchunk.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gameobj/replaytestsupport.h"
 
 namespace
@@ -224,7 +225,8 @@ TEST_F(GameRecorderTest, EveryTruncationReadsUpToTheLastCompleteRecord)
 
     for (size_t length = 0; length < bytes.size(); ++length)
     {
-        const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + length);
+        const std::vector<uint8_t> cut(bytes.begin(),
+                                       bytes.begin() + static_cast<std::ptrdiff_t>(length));
         ParsedReplay parsed;
         const bool valid = Parse(cut, parsed);
         ASSERT_EQ(valid, length >= whole.firstRecord) << "cut at " << length;
@@ -267,7 +269,8 @@ TEST_F(GameRecorderTest, HugeOrInconsistentFieldsEndTheReplayThere)
          "does not fit"},
         {"item count", framed(0, body({LE32(0xFFFFFFFF)})), "stream is corrupt!"},
         {"item count above the limit",
-         framed(0, body(Concat({LE32(17), std::vector<uint8_t>(17 * 13)}))), "stream is corrupt!"},
+         framed(0, body(Concat({LE32(17), std::vector<uint8_t>(size_t{17} * 13)}))),
+         "stream is corrupt!"},
         {"item byte count", framed(0, body(Concat({LE32(1), station, LE32(0x7FFFFFFF), {0xFF}}))),
          "stream is corrupt!"},
         {"check byte", framed(0, body(Concat({LE32(1), station, LE32(2), {0x03}, {1, 2}}))),
@@ -659,6 +662,31 @@ TEST_F(GameRecorderTest, TheGameDataChecksumFollowsTheCameraFiles)
     SetGameDataChecksumSource(nullptr);
     EXPECT_EQ(GetGameDataChecksum(), changed);
     fs::FilePath::RemoveAlias("data");
+}
+
+// The game-data checksum covers the blueprints: a replay recorded before a race file changed
+// is refused once the changed blueprints are loaded, and read again with the old ones.
+TEST_F(GameRecorderTest, AReplayFromBeforeABlueprintChangeIsRefused)
+{
+    SetGameDataChecksumSource(nullptr);
+    testsupport::BlueprintFolder blueprints;
+    const std::string before = "race_bag = { race_id = 0, hero_list = { { name = \"Warden\" } } }";
+    blueprints.Write("RaceBPs/vendrake.attr", before);
+    ASSERT_TRUE(blueprints.Load());
+    RecordTemp(5);
+    GameInfo info;
+    EXPECT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, info), 5u);
+
+    blueprints.Write("RaceBPs/vendrake.attr",
+                     "race_bag = { race_id = 0, hero_list = { { name = \"Ashcaller\" } } }");
+    ASSERT_TRUE(blueprints.Load());
+    TraceCapture trace;
+    EXPECT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, info), 0u);
+    EXPECT_EQ(trace.Count("REC -- Invalid playback file"), 1u);
+
+    blueprints.Write("RaceBPs/vendrake.attr", before);
+    ASSERT_TRUE(blueprints.Load());
+    EXPECT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, info), 5u);
 }
 
 namespace

@@ -15,4 +15,5 @@ void EntityExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup
     prop::GetFloatWithDefault(attributes, "x", 0.0f, kLargest, 1.0f, simBoxX);
     prop::GetFloatWithDefault(attributes, "z", 0.0f, kLargest, 1.0f, simBoxZ);
     attributes.LeaveTable();
+    prop::GetBoolWithDefault(attributes, "always_revealed_in_fow", false, alwaysRevealedInFOW);
 }

@@ -7,6 +7,7 @@
 //       art_name = "vendrake\infantry\rifleman",   -- the visual's art, up to 255 bytes
 //       spatial_bucket = true,                      -- kept in the spatial bucket grid
 //       sim_box = { x = 1.2, z = 0.8 },             -- extents of the simulation box, >= 0
+//       always_revealed_in_fow = false,             -- every player sees it through the fog
 //   }
 
 #include <string>
@@ -25,4 +26,5 @@ public:
     bool spatialBucket = true;
     float simBoxX = 1.0f;
     float simBoxZ = 1.0f;
+    bool alwaysRevealedInFOW = false;
 };

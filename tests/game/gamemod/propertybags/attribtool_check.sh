@@ -6,6 +6,7 @@
 #   a file that does not parse        exit 1, the file named with line and column
 #   a requirement template typo       exit 1, the file, table and entry named
 #   two upgrades requiring each other exit 1, the circular dependency reported
+#   a cost table missing a resource   exit 0, a warning naming the resource
 #   attribtool_check.sh <attribtool> <sample folder>
 set -u
 tool=$1
@@ -51,4 +52,9 @@ cp -r "$sample" "$work/cycle"
 sed -i 's/^\trequirements = {},$/\trequirements = { <requirements\\required_player_upgrade> { upgrade_name = "upgrade\\vendrake\\longer_fuses" } },/' "$work/cycle/Upgrade/vendrake/tempered_plates.attr"
 "$tool" check --data "$data" "$work/cycle" >"$work/cycle.txt" 2>&1
 expect "circular upgrades" 1 "UpgradePrerequisites (upgrade\\vendrake\\tempered_plates) has circular dependency" "$work/cycle.txt" $?
+
+cp -r "$sample" "$work/cost"
+sed -i 's/, grakka = 0 },$/ },/' "$work/cost/EBPs/vendrake/ashkeep.attr"
+"$tool" check --data "$data" "$work/cost" >"$work/cost.txt" 2>&1
+expect "cost without grakka" 0 "ebps\\vendrake\\ashkeep: cost_ext.time_cost.cost.grakka: absent, so it costs the most (50000)" "$work/cost.txt" $?
 exit "$failed"

@@ -8,10 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/world.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -87,6 +91,75 @@ class CheatingPlayers final : public BlueprintCostModifiers
 public:
     bool HasReducedBuildTimeCheat(const Player*) const override { return true; }
 };
+
+// Players holding `resources`.
+class RichPlayers final : public BlueprintCostModifiers
+{
+public:
+    explicit RichPlayers(ResourceAmount held) : m_held(held) {}
+    bool GetPlayerResources(const Player*, ResourceAmount& out) const override
+    {
+        out = m_held;
+        return true;
+    }
+
+private:
+    ResourceAmount m_held;
+};
+
+// An action description that answers the queries its settings name (a negative setting gives
+// no answer), counting how often it was asked.
+class ProbeAction final : public ActionInfo
+{
+public:
+    static constexpr const char* kPath = "actions\\test\\probe";
+
+    bool Load(AttributesInterface& attributes) override
+    {
+        prop::GetFloatWithDefault(attributes, "range", -1.0f, m_range);
+        prop::GetFloatWithDefault(attributes, "bound", -1.0f, m_bound);
+        prop::GetIntWithDefault(attributes, "uses", -1, m_uses);
+        prop::GetIntWithDefault(attributes, "personnel", -1, m_personnel);
+        return true;
+    }
+    bool Gather(const ConstOwnerPointer&, int32_t queryKind, const ActionQueryOutput& output,
+                int32_t) const override
+    {
+        ++asked;
+        if (queryKind == AQ_Range && m_range >= 0.0f)
+        {
+            ActionRangeQuery& query = *std::get<ActionRangeQuery*>(output);
+            query.result = m_range;
+            if (m_bound >= 0.0f)
+            {
+                query.upperBound = m_bound;
+            }
+            return true;
+        }
+        if (queryKind == AQ_UseCount && m_uses >= 0)
+        {
+            std::get<RunningMinimum*>(output)->Add(m_uses);
+            return true;
+        }
+        if (queryKind == AQ_Population && m_personnel >= 0)
+        {
+            std::get<PopulationPair*>(output)->personnel += m_personnel;
+            return true;
+        }
+        return false;
+    }
+
+    mutable int asked = 0;
+
+private:
+    float m_range = -1.0f;
+    float m_bound = -1.0f;
+    int32_t m_uses = -1;
+    int32_t m_personnel = -1;
+};
+
+const bool kProbeRegistered = ActionInfoRegistry::RegisterCreator(
+    ProbeAction::kPath, [] { return std::make_unique<ProbeAction>(); });
 }  // namespace
 
 // Per race: each squad's loadout count, max count and reinforce blueprint with its abilities,
@@ -311,4 +384,176 @@ TEST_F(SampleMod, SquadBlueprintChecksFollowTheirLists)
     CollectSquadBlueprintUnmetRequirements(hero, owner, unmet, -1);
     ASSERT_EQ(unmet.size(), 1u);
     EXPECT_EQ(unmet[0]->GetKind(), 0x20u);
+}
+
+// The range, use-count and population queries ask the actions: the range is the actions'
+// answer within their bound, else the targeted range; the use count is the smallest of the
+// actions' counts and what the player's resources cover; the first-answer walk stops early.
+TEST_F(SampleMod, AbilityAndUpgradeGettersAskTheirActions)
+{
+    ASSERT_TRUE(kProbeRegistered);
+    const std::string probe = std::string("<") + ProbeAction::kPath + ">";
+    const auto silent = Read<AbilityBag>(
+        "targeted = { range = 30 }, action_list = {"
+        "start_target_actions = { " +
+        probe + " {} } }");
+    const ConstOwnerPointer nobody;
+    EXPECT_FLOAT_EQ(silent->GetRange(nobody), 30.0f);
+    EXPECT_EQ(silent->GetAffordableUseCount(nobody), -1);  // validate_actions is off
+
+    const auto bounded = Read<AbilityBag>(
+        "targeted = { range = 30 }, validate_actions = true,"
+        "cost = { requisition = 25, power = 10, popcap = 0, grakka = 0 },"
+        "action_list = { start_target_actions = { " +
+        probe + " { range = 45, uses = 5 }, " + probe +
+        " { range = 40, bound = 42 } },"
+        "start_self_actions = { " +
+        probe + " { uses = 7 } } }");
+    EXPECT_FLOAT_EQ(bounded->GetRange(nobody), 40.0f);
+    const auto unbounded = Read<AbilityBag>(
+        "targeted = { range = 30 }, action_list = {"
+        "start_target_actions = { " +
+        probe + " { range = 45 } } }");
+    EXPECT_FLOAT_EQ(unbounded->GetRange(nobody), 45.0f);
+
+    World world;
+    ASSERT_TRUE(world.AddPlayer(std::make_unique<Player>(Player::Base_PlayerID)));
+    const Player& player = *world.GetPlayerFromID(Player::Base_PlayerID);
+    const ConstOwnerPointer owner(&player);
+    EXPECT_EQ(bounded->GetAffordableUseCount(nobody), 5);  // no player: the actions decide
+    const struct
+    {
+        ResourceAmount held;
+        int32_t uses;
+    } cases[] = {
+        {{100.0f, 35.0f, 0.0f, 0.0f}, 3},  // power covers 3.5 times
+        {{1000.0f, 1000.0f, 0.0f, 0.0f}, 5},
+        {{-5.0f, 1000.0f, 0.0f, 0.0f}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const RichPlayers rich(c.held);
+        BlueprintCostModifiers::Install(&rich);
+        EXPECT_EQ(bounded->GetAffordableUseCount(owner), c.uses) << c.held.requisition;
+        BlueprintCostModifiers::Install(nullptr);
+    }
+    const RichPlayers rich({100.0f, 35.0f, 0.0f, 0.0f});
+    BlueprintCostModifiers::Install(&rich);
+    const auto costOnly = Read<AbilityBag>(
+        "validate_actions = true, cost = { requisition = 25, power = 0, popcap = 0, grakka = 0 }");
+    EXPECT_EQ(costOnly->GetAffordableUseCount(owner), 4);
+    const auto nothingLimits = Read<AbilityBag>("validate_actions = true");
+    EXPECT_EQ(nothingLimits->GetAffordableUseCount(owner), -1);
+    BlueprintCostModifiers::Install(nullptr);
+
+    const auto upgrade =
+        Read<UpgradeBag>("requirements = {}, actions = { " + probe + " { personnel = 2 }, " +
+                         probe + " {}, " + probe + " { personnel = 3 } }");
+    EXPECT_EQ(upgrade->GatherActionPopulation(&player), (PopulationPair{5, 0}));
+    for (ActionInfo* info : upgrade->actions)
+    {
+        static_cast<ProbeAction*>(info)->asked = 0;
+    }
+    PopulationPair first;
+    EXPECT_TRUE(GatherFirstFromActionList(upgrade->actions, owner, AQ_Population, &first));
+    EXPECT_EQ(first.personnel, 2);
+    EXPECT_EQ(static_cast<ProbeAction*>(upgrade->actions[2])->asked, 0);
+    EXPECT_FALSE(GatherFirstFromActionList(upgrade->actions, owner, AQ_Range, &first));
+}
+
+// The display readers: their defaults without a table, the values given, the limits, angles in
+// radians, and an empty texture that keeps the name a reticule had.
+TEST_F(SampleMod, AbilityDisplayReaders)
+{
+    const auto plain = Read<AbilityBag>("activation = \"timed\"");
+    EXPECT_FLOAT_EQ(plain->rangeReticule.radius, 1.0f);
+    EXPECT_FLOAT_EQ(plain->rangeDisplay.directionalOffsetForwardMax, 0.5f);
+    EXPECT_EQ(plain->rangeReticule.patternRepeat, 1);
+    EXPECT_EQ(plain->placementReticule.dotCount, 16);
+    EXPECT_EQ(plain->placementReticule.rangeAlpha, 128);
+    EXPECT_FLOAT_EQ(plain->placementReticule.dotRadius, 10.0f);
+    EXPECT_FLOAT_EQ(plain->setFacingArrow.dotAngle, 10.0f * 3.14159265f / 180.0f);
+    EXPECT_FLOAT_EQ(plain->setFacingArrow.lineUVScale, 0.05f);
+
+    const auto shown = Read<AbilityBag>(
+        "activation = \"timed\", ui = {"
+        "ui_reticule = { radius = 12, element_count1 = 250, directional = true,"
+        "texture1 = \"ui/ring\" },"
+        "ui_range = { radius_max = 30, texture2_max_range = \"ui/far\" },"
+        "ui_reticule_placement = { dot_count = 8, range_alpha = 999,"
+        "arrow_texture_invalid = \"ui/red\" },"
+        "ui_setfacing = { dot_angle = 90, centre_texture = \"ui/centre\" } }");
+    EXPECT_FLOAT_EQ(shown->rangeReticule.radius, 12.0f);
+    EXPECT_EQ(shown->rangeReticule.elementCount1, 100);
+    EXPECT_TRUE(shown->rangeReticule.directional);
+    EXPECT_EQ(shown->rangeReticule.textures[RangeReticuleDisplay::kTexture1], "ui/ring");
+    EXPECT_FLOAT_EQ(shown->rangeDisplay.radiusMax, 30.0f);
+    EXPECT_EQ(shown->rangeDisplay.textures[RangeReticuleDisplay::kTexture2MaxRange], "ui/far");
+    EXPECT_EQ(shown->placementReticule.dotCount, 8);
+    EXPECT_EQ(shown->placementReticule.rangeAlpha, 255);
+    EXPECT_EQ(shown->placementReticule.arrowTextureInvalid, "ui/red");
+    EXPECT_FLOAT_EQ(shown->setFacingArrow.dotAngle, 3.14159265f / 2.0f);
+    EXPECT_EQ(shown->setFacingArrow.centreTexture, "ui/centre");
+
+    AttributeTree tree;
+    AttrReadError error;
+    ASSERT_TRUE(
+        AttrText::Parse("attrib 1\nr = { texture1 = \"\", texture2 = \"ui/b\" }\n", tree, error));
+    AttributesInterface attributes(tree, "test\\reticule");
+    attributes.EnterTable("r");
+    RangeReticuleDisplay reticule;
+    reticule.textures[RangeReticuleDisplay::kTexture1] = "ui/a";
+    ReadRangeReticuleDisplay(reticule, attributes);
+    EXPECT_EQ(reticule.textures[RangeReticuleDisplay::kTexture1], "ui/a");
+    EXPECT_EQ(reticule.textures[RangeReticuleDisplay::kTexture2], "ui/b");
+    EXPECT_TRUE(reticule.textures[RangeReticuleDisplay::kDirectionalTexture].empty());
+}
+
+// The icon state paths sit in the icon's folder, either separator counting; an ability hands
+// the collector its four action lists, then its plan and indicator blueprints.
+TEST_F(SampleMod, AbilityIconStatesAndDependencies)
+{
+    const struct
+    {
+        const char* path;
+        bool made;
+        const char* over;
+    } cases[] = {
+        {"data:ui/textures/veil/icon", true, "data:ui/textures/veil/state_over"},
+        {"icons\\veil\\icon", true, "icons\\veil/state_over"},
+        {"icon", false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        std::string toggledOn;
+        std::string over;
+        std::string down;
+        EXPECT_EQ(MakeIconStatePaths(c.path, toggledOn, over, down), c.made) << c.path;
+        EXPECT_EQ(over, c.over) << c.path;
+        if (c.made)
+        {
+            EXPECT_EQ(toggledOn.substr(toggledOn.size() - 17), "/state_toggled_on");
+            EXPECT_EQ(down.substr(down.size() - 11), "/state_down");
+        }
+    }
+    std::string longOn;
+    std::string longOver;
+    std::string longDown;
+    ASSERT_TRUE(MakeIconStatePaths(std::string(300, 'a') + "/icon", longOn, longOver, longDown));
+    EXPECT_EQ(longOn.size(), AbilityBag::kMaxIconPathLength);
+
+    struct Collector final : IPBGDependencyCollector
+    {
+        void AddActionList(const void* list) override { lists.push_back(list); }
+        void AddGroup(const PropertyBagGroup* group) override { groups.push_back(group); }
+        std::vector<const void*> lists;
+        std::vector<const PropertyBagGroup*> groups;
+    } collector;
+    const AbilityBag& veil = *RequireAbilityBag(Group("ability\\vendrake\\smoke_veil"));
+    veil.CollectDependencies(collector);
+    EXPECT_EQ(collector.lists,
+              (std::vector<const void*>{&veil.startTargetActions, &veil.startSelfActions,
+                                        &veil.endTargetActions, &veil.endSelfActions}));
+    ASSERT_EQ(collector.groups.size(), 4u);
+    EXPECT_EQ(collector.groups[1], &Group("ui\\area_outlines\\shapes\\circle\\range_ring"));
 }

@@ -1,5 +1,5 @@
 // The campaign tuning: accessory slot tables, precache lists, army-builder categories and
-// hero alternates, with the errors each reports.
+// hero alternates, with the errors each reports; the wargear fields the campaign reads.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,8 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -46,7 +48,14 @@ TEST(CampaignTuning, TablesAndTheirErrors)
 	campaign_hero_alternate_list = {
 		{ campaign_hero_sbp = "sbps\nobody", campaign_alternate_list = { { alternate_sbp = "sbps\alt" } } },
 		{ campaign_hero_sbp = "sbps\hero",
-		  campaign_alternate_list = { { alternate_sbp = "sbps\alt" }, {}, { alternate_sbp = "sbps\gone" } } },
+		  campaign_alternate_list = {
+			{ alternate_sbp = "sbps\alt", requirements = {
+				<requirements\required_leveling> { level_threshold = 4 },
+				<requirements\required_leveling> { level_threshold = 2 } } },
+			{},
+			{ alternate_sbp = "sbps\gone" },
+			{ alternate_sbp = "sbps\alt" },
+		  } },
 	},
 })");
     folder.Load();  // the tuning file lacks its other tables; the campaign bag still reads
@@ -95,9 +104,55 @@ TEST(CampaignTuning, TablesAndTheirErrors)
               1u);
     ASSERT_EQ(campaign->campaignHeroAlternates.size(), 1u);  // the next hero entry still read
     const auto& alternates = campaign->campaignHeroAlternates.at(hero->GetID());
-    ASSERT_EQ(alternates.size(), 1u);
+    ASSERT_EQ(alternates.size(), 2u);
     EXPECT_EQ(alternates[0].alternate, alt);
+    ASSERT_EQ(alternates[0].requirements.size(), 2u);
+    EXPECT_NE(alternates[0].requirements[1], nullptr);
+    // Without "requirements" the alternate stays, with an empty list and the reader's warning.
+    EXPECT_EQ(alternates[1].alternate, alt);
+    EXPECT_TRUE(alternates[1].requirements.empty());
+    EXPECT_EQ(capture.Count("Warning - Trying to load missing requirements requirements"), 1u);
     EXPECT_EQ(capture.Count("has no alternate_sbp and is left out"), 1u);
     EXPECT_EQ(capture.Count("Campaign Alternate SBP sbps\\gone which doesn't exist."), 1u);
+}
+TEST(CampaignTuning, WargearFields)
+{
+    testsupport::ContentCapture capture;
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr",
+                 "unit_wargear_drop_type = { \"infantry_drop\", \"hero_drop\" }");
+    folder.Write("RaceBPs/vendrake.attr", "race_bag = { race_id = 0 }");
+    folder.Write("EBPs/post.attr", "entity_blueprint_ext = { art_name = \"x\" }");
+    folder.Write("wargear/wargear/blade.attr", R"(wargear = {
+	unique = true, level = 3, race = "racebps\vendrake",
+	ignore_level_requirement_when_dropping = true,
+	dropped_by = { "HERO_DROP", "boss_drop", "infantry_drop" },
+	valid_campaigns = { "ember_march", "", "cold_ford" },
+})");
+    folder.Write("wargear/wargear/bare.attr", "wargear = { race = \"ebps\\post\" }");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    folder.Load();
+
+    const Wargear& blade = *Require<Wargear>(*Group("wargear\\wargear\\blade"));
+    EXPECT_TRUE(blade.unique);
+    EXPECT_EQ(blade.level, 3);
+    EXPECT_EQ(blade.race, Group("racebps\\vendrake"));
+    EXPECT_TRUE(blade.ignoreLevelRequirementWhenDropping);
+    EXPECT_EQ(blade.droppedBy, (std::vector<int32_t>{1, 0}));  // names ignore case
+    EXPECT_EQ(capture.Count("dropped_by: 'boss_drop' is no unit_wargear_drop_type"), 1u);
+    EXPECT_EQ(blade.validCampaigns,
+              (std::vector<Dictionary::Key>{Dictionary::Instance().GetKey("ember_march"),
+                                            Dictionary::Instance().GetKey("cold_ford")}));
+
+    // Defaults; a race that names an entity blueprint is an error and gives no race.
+    const Wargear& bare = *Require<Wargear>(*Group("wargear\\wargear\\bare"));
+    EXPECT_FALSE(bare.unique || bare.ignoreLevelRequirementWhenDropping);
+    EXPECT_EQ(bare.level, 1);
+    EXPECT_EQ(bare.race, nullptr);
+    EXPECT_EQ(capture.Count("race: 'ebps\\post' is a blueprint of group type 0, not of type 4"),
+              1u);
+    EXPECT_TRUE(bare.droppedBy.empty() && bare.validCampaigns.empty());
+    EXPECT_EQ(bare.kind, kWargearNone);
+    FamilyManager::Destroy();
 }
 }  // namespace

@@ -49,6 +49,7 @@ TEST(EconomyBags, CostReadsItsLimitsAndDefaults)
          {50000.0f, 0.0f, 1.0f, 2.0f},
          6000},
     };
+    ContentCapture capture;
     BlueprintFolder folder;
     for (const Case& c : cases)
     {
@@ -67,6 +68,15 @@ TEST(EconomyBags, CostReadsItsLimitsAndDefaults)
         EXPECT_EQ(bag->cost, c.cost) << c.name;
         EXPECT_EQ(bag->time, c.time) << c.name;
     }
+    // Each resource a cost table leaves out is reported; a missing table is not.
+    for (const char* kind : {"power", "popcap", "grakka"})
+    {
+        EXPECT_EQ(capture.Count(std::string("ebps\\only_requisition: cost_ext.time_cost.cost.") +
+                                kind + ": absent, so it costs the most (50000)"),
+                  1u)
+            << kind;
+    }
+    EXPECT_EQ(capture.Count("absent, so it costs the most"), 3u);
     const CostExtInfo& kept = *QueryCostExtInfo(Group("ebps\\kept"));
     EXPECT_EQ(kept.energy, 7.0f);
     EXPECT_EQ(kept.upkeep, (ResourceAmount{0.0f, 0.5f, 0.0f, 0.0f}));

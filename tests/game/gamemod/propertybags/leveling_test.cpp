@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/corvanefixture.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
+#include "game/gamemod/simulation/actions/grantexperienceaction.h"
+#include "game/gamemod/simulation/actions/levelingtarget.h"
+#include "game/gamemod/simulation/actions/registergameactions.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/levelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
@@ -35,7 +41,7 @@ LevelXPTableSet ReadSet(const std::string& body)
 }
 
 // A levelling object with the rules the tests set.
-class TestLeveling final : public Leveling::LevelingBase
+class TestLeveling : public Leveling::LevelingBase
 {
 public:
     explicit TestLeveling(LevelXPTable table) : m_table(std::move(table)) { Reset(); }
@@ -49,8 +55,11 @@ public:
     bool AutoAllocatesDiscretionaryPoints() const override { return false; }
     const std::vector<AutoAllocationEntry>& GetAutoAllocationList() const override { return list; }
     float ModifyExperienceGain(float amount) const override { return amount; }
-    bool SharesExperience() const override { return false; }
-    void CollectExperienceReceivers(std::vector<LevelingBase*>&) const override {}
+    bool SharesExperience() const override { return shares; }
+    void CollectExperienceReceivers(std::vector<LevelingBase*>& out) const override
+    {
+        out = receivers;
+    }
     void OnLevelChanged(uint32_t oldLevel, float difference) override
     {
         changes.push_back({oldLevel, difference});
@@ -61,6 +70,8 @@ public:
     uint32_t maxPoints = std::numeric_limits<uint32_t>::max();
     uint32_t maxBonus = 0;
     uint32_t budget = 0;
+    bool shares = false;
+    std::vector<LevelingBase*> receivers;
     std::vector<AutoAllocationEntry> list;
     std::vector<std::pair<uint32_t, float>> changes;
     int updates = 0;
@@ -259,4 +270,125 @@ empty = {}
     ASSERT_EQ(empty.rows.size(), 1u);
     EXPECT_EQ(empty.rows[0].energyRegeneration, 1.0f);
     EXPECT_EQ(capture.Count("attrib_levels has no data, creating one default entry"), 1u);
+}
+
+namespace
+{
+// An entity's levelling extension.
+class LevelingExtension final : public EntityExtension, public TestLeveling
+{
+public:
+    LevelingExtension(EntityController& controller, LevelXPTable table)
+        : EntityExtension(controller, EXTF_None), TestLeveling(std::move(table))
+    {
+    }
+    int32_t GetExtensionID() const override { return EXTID_Leveling; }
+    const char* GetName() const override { return "LevelingExtension"; }
+};
+
+Target EntityTarget(const Entity& entity)
+{
+    Target target;
+    target.SetEntity(entity);
+    return target;
+}
+
+// An action description of `path` read from `body` through the registry.
+template <class Description>
+const Description* ReadAction(const char* path, const std::string& body)
+{
+    AttributeTree tree;
+    AttrReadError error;
+    EXPECT_TRUE(AttrText::Parse("attrib 1\naction = {" + body + "}\n", tree, error))
+        << error.message;
+    AttributesInterface attributes(tree, "abilities\\test");
+    attributes.EnterTable("action");
+    return dynamic_cast<const Description*>(
+        ActionInfoRegistry::Global().CreateActionInfo(path, &attributes));
+}
+}  // namespace
+
+// Granted experience: the level follows and is reported; a sharing object hands out equal
+// shares to its receivers (each once, sharers skipped) and keeps nothing.
+TEST(LevelingState, GrantedExperienceAndItsSharing)
+{
+    TestLeveling leveling(Table({0.0f, 100.0f, 300.0f}));
+    leveling.GrantExperience(150.0f);
+    EXPECT_EQ(leveling.GetLevel(), 1u);
+    ASSERT_EQ(leveling.changes.size(), 1u);
+    EXPECT_EQ(leveling.changes[0], (std::pair<uint32_t, float>{0, 150.0f}));
+    EXPECT_EQ(leveling.updates, 1);
+    leveling.GrantExperience(-100.0f);
+    EXPECT_EQ(leveling.GetLevel(), 0u);
+
+    TestLeveling sharer(Table({0.0f, 100.0f}));
+    TestLeveling first(Table({0.0f, 100.0f}));
+    TestLeveling second(Table({0.0f, 100.0f}));
+    TestLeveling otherSharer(Table({0.0f, 100.0f}));
+    otherSharer.shares = true;
+    sharer.shares = true;
+    sharer.receivers = {&first, nullptr, &second, &first, &otherSharer};
+    sharer.GrantExperience(90.0f);
+    EXPECT_FLOAT_EQ(first.GetExperience(), 45.0f);
+    EXPECT_FLOAT_EQ(second.GetExperience(), 45.0f);
+    EXPECT_FLOAT_EQ(sharer.GetExperience(), 0.0f);
+    EXPECT_FLOAT_EQ(otherSharer.GetExperience(), 0.0f);
+    EXPECT_TRUE(sharer.changes.empty());
+}
+
+// The two grant actions read their settings through the registry, pass their target check only
+// for an object with levelling, and run their effect on its levelling object.
+TEST(LevelingState, GrantActionsReachTheTargetsLevelingObject)
+{
+    GameActions::RegisterActionCreators();
+    const struct
+    {
+        const char* category;
+        uint32_t expected;
+    } categories[] = {{"ENERGY", AttributePoints::kEnergy},
+                      {"melee", AttributePoints::kMelee},
+                      {"luck", AttributePoints::kNone},
+                      {"", AttributePoints::kNone}};
+    for (const auto& c : categories)
+    {
+        const auto* bonus = ReadAction<GrantBonusAttributePointsAction>(
+            GrantBonusAttributePointsAction::kTemplatePath,
+            std::string("add_attribute_points = 2, attrib_points_category = \"") + c.category +
+                "\"");
+        ASSERT_NE(bonus, nullptr) << c.category;
+        EXPECT_EQ(bonus->category, c.expected) << c.category;
+        EXPECT_EQ(bonus->amount, 2);
+    }
+    const auto* bonus = ReadAction<GrantBonusAttributePointsAction>(
+        GrantBonusAttributePointsAction::kTemplatePath,
+        "add_attribute_points = 2, attrib_points_category = \"Energy\"");
+    const auto* experience = ReadAction<GrantExperienceAction>(GrantExperienceAction::kTemplatePath,
+                                                               "experience_to_grant = 120");
+    ASSERT_NE(bonus, nullptr);
+    ASSERT_NE(experience, nullptr);
+    EXPECT_FLOAT_EQ(experience->experience, 120.0f);
+
+    World world;
+    Entity* plain = corvanetest::MakeEntity(world);
+    Entity* leveled = corvanetest::MakeEntity(world);
+    ASSERT_NE(leveled->GetController(), nullptr);
+    auto extension = std::make_unique<LevelingExtension>(*leveled->GetController(),
+                                                         Table({0.0f, 100.0f, 300.0f, 600.0f}));
+    LevelingExtension& leveling = *extension;
+    leveling.maxBonus = 5;
+    ASSERT_TRUE(leveled->GetController()->AddExtension(std::move(extension)));
+
+    const ConstOwnerPointer owner;
+    EXPECT_FALSE(bonus->CheckTarget(owner, Target()));
+    EXPECT_FALSE(bonus->CheckTarget(owner, EntityTarget(*plain)));
+    EXPECT_FALSE(experience->CheckTarget(owner, EntityTarget(*plain)));
+    EXPECT_TRUE(bonus->CheckTarget(owner, EntityTarget(*leveled)));
+    EXPECT_EQ(GetTargetLevelingBase(EntityTarget(*leveled)), &leveling);
+
+    bonus->Execute(owner, EntityTarget(*plain));  // nothing to grant to
+    bonus->Execute(owner, EntityTarget(*leveled));
+    EXPECT_EQ(leveling.GetBonusPoints().Get(AttributePoints::kEnergy), 2u);
+    experience->Execute(owner, EntityTarget(*leveled));
+    EXPECT_EQ(leveling.GetLevel(), 1u);
+    EXPECT_FLOAT_EQ(leveling.GetExperience(), 120.0f);
 }

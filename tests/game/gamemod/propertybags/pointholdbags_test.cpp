@@ -6,18 +6,23 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/modifiers/modifier.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "support/contentcapture.h"
+#include "testactions.h"
 
 namespace
 {
 using testsupport::BlueprintFolder;
 using testsupport::ContentCapture;
+using testsupport::Tags;
 
 constexpr const char* kEntityCore = "entity_blueprint_ext = { art_name = \"x\" }\n";
 constexpr const char* kSquad =
@@ -44,7 +49,11 @@ protected:
         m_folder.Write("EBPs/addon.attr", kEntityCore);
         m_folder.Write("EBPs/tower.attr", kEntityCore);
     }
-    void TearDown() override { FamilyManager::Destroy(); }
+    void TearDown() override
+    {
+        FamilyManager::Destroy();
+        ModifierManager::Destroy();
+    }
 
     void WriteEntity(const std::string& name, const std::string& body)
     {
@@ -121,6 +130,7 @@ TEST_F(PointHoldBags, HoldsAndCamouflage)
     WriteEntity("empty", "hold_ext = {}");
     WriteEntity("wide", R"(hold_ext = {
 	angle_of_fire = 180, cover_type = "tp_bunker",
+	ui_setfacing = { dot_angle = 90, arrow_texture = "ui/arrow", line_offset = 2 },
 	acceptable_types = { "hold_vehicle", "nothing", "", "hold_infantry" },
 	hardpoint_activation_list = { { hardpoint_index = 2 }, { squad_count = 3 } },
 })");
@@ -139,9 +149,16 @@ TEST_F(PointHoldBags, HoldsAndCamouflage)
     EXPECT_EQ(empty.angleOfFireCosine, 1.0f);
     EXPECT_TRUE(empty.acceptableTypes.empty());
     EXPECT_TRUE(empty.hardpointActivationList.empty());
+    EXPECT_TRUE(empty.garrisonActions.empty());
+    EXPECT_NEAR(empty.uiSetFacing.dotAngle, 0.17453292f, 1e-7f);  // 10 degrees
+    EXPECT_EQ(empty.uiSetFacing.lineUVScale, 0.05f);
 
     const HoldExtInfo& wide = *QueryHoldExtInfo(Group("ebps\\wide"));
     EXPECT_NEAR(wide.angleOfFireCosine, 0.0f, 1e-6f);
+    EXPECT_NEAR(wide.uiSetFacing.dotAngle, 1.5707964f, 1e-6f);
+    EXPECT_EQ(wide.uiSetFacing.arrowTexture, "ui/arrow");
+    EXPECT_EQ(wide.uiSetFacing.lineOffset, 2.0f);
+    EXPECT_EQ(wide.uiSetFacing.arrowWidth, 1.0f);
     EXPECT_EQ(wide.coverType, 0);
     EXPECT_EQ(capture.Count("WARNING: Invalid cover_type in HoldExtInfo (tp_bunker)"), 1u);
     EXPECT_EQ(std::vector<int32_t>(wide.acceptableTypes.begin(), wide.acceptableTypes.end()),
@@ -161,6 +178,103 @@ TEST_F(PointHoldBags, HoldsAndCamouflage)
     EXPECT_EQ(capture.Count("ebps\\scout: camouflage_fx: Missing Camouflage FX!"), 1u);
     EXPECT_EQ(QueryCamouflageExtInfo(Group("ebps\\hidden"))->camouflageEffect, nullptr);
     EXPECT_EQ(capture.Count("ebps\\hidden: camouflage_fx: Missing"), 0u);
+}
+
+// Records the action lists a bag hands over, in order.
+struct ActionListRecorder final : IPBGDependencyCollector
+{
+    void AddActionList(const void* list) override { lists.push_back(list); }
+    std::vector<const void*> lists;
+};
+
+TEST_F(PointHoldBags, ActionAndModifierLists)
+{
+    testsupport::RegisterMarkAction();
+    ASSERT_TRUE(ModifierManager::Create());
+    ContentCapture capture;
+    // Tags 90 and up fail their post-load check and leave their list.
+    m_folder.Write("RaceBPs/marked.attr", R"(race_bag = { race_id = 2, start_actions = {
+	upgrade_actions = { <actions\test_mark> { tag = 3 } },
+	ability_actions = { <actions\test_mark> { tag = 1 }, <actions\nope> {} },
+	critical_actions = { <actions\test_mark> { tag = 90, valid = false },
+		<actions\test_mark> { tag = 2 } },
+} })");
+    WriteEntity("point", R"(strategic_point_ext = {
+	captured_actions = { critical_actions = { <actions\test_mark> { tag = 11 } },
+		ability_actions = { <actions\test_mark> { tag = 10 } } },
+	secured_actions = { upgrade_actions = { <actions\test_mark> { tag = 12 } } },
+})");
+    WriteEntity("hold", R"(hold_ext = {
+	on_loading_modifiers = {
+		<modifiers\entity_modifiers\health_maximum_modifier> {
+			application_type = "apply_to_entity", usage_type = "addition", value = 20 },
+		<modifiers\entity_modifiers\no_such_modifier> {
+			application_type = "apply_to_entity", usage_type = "addition", value = 1 },
+	},
+	on_loaded_actions = { <actions\test_mark> { tag = 20 } },
+	on_death_actions = { <actions\test_mark> { tag = 91, valid = false },
+		<actions\test_mark> { tag = 21 } },
+	garrison_actions = { { squad_count = 2, actions = { <actions\test_mark> { tag = 22 } } },
+		{ actions = { <actions\test_mark> { tag = 92, valid = false } } } },
+})");
+    WriteEntity("scout", R"(camouflage_ext = { camouflage_fx = "ebps\tower",
+	first_strike_actions = { <actions\test_mark> { tag = 30 } },
+	first_strike_actions_on_target = { <actions\test_mark> { tag = 31 } },
+	on_concealed_actions = { <actions\test_mark> { tag = 32 } },
+	on_partially_revealed_actions = { <actions\test_mark> { tag = 33 } },
+	on_revealed_actions = { <actions\test_mark> { tag = 93, valid = false } },
+	on_off_actions = { <actions\test_mark> { tag = 35 } },
+})");
+    ASSERT_TRUE(Load());
+
+    // Race start actions: ability, critical, then upgrade actions, whatever the file order.
+    const RaceBag& race = *RequireRaceBag(Group("racebps\\marked"));
+    EXPECT_EQ(Tags(race.startActions), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(capture.Count("Action 'actions\\nope' - unable to find in action info manager!"), 1u);
+
+    const StrategicPointExtInfo& point = *QueryStrategicPointExtInfo(Group("ebps\\point"));
+    EXPECT_EQ(Tags(point.capturedActions), (std::vector<int32_t>{10, 11}));
+    EXPECT_EQ(Tags(point.securedActions), (std::vector<int32_t>{12}));
+
+    const HoldExtInfo& hold = *QueryHoldExtInfo(Group("ebps\\hold"));
+    ASSERT_EQ(hold.onLoadingModifiers.size(), 1u);
+    EXPECT_EQ(hold.onLoadingModifiers[0]->GetValue(), 20.0f);
+    EXPECT_EQ(capture.Count("Modifier 'modifiers\\entity_modifiers\\no_such_modifier' is missing!"),
+              1u);
+    EXPECT_EQ(Tags(hold.onLoadedActions), (std::vector<int32_t>{20}));
+    EXPECT_EQ(Tags(hold.onDeathActions), (std::vector<int32_t>{21}));
+    ASSERT_EQ(hold.garrisonActions.size(), 2u);
+    EXPECT_EQ(hold.garrisonActions[0].squadCount, 2);
+    EXPECT_EQ(Tags(hold.garrisonActions[0].actions), (std::vector<int32_t>{22}));
+    EXPECT_EQ(hold.garrisonActions[1].squadCount, 1);
+    EXPECT_TRUE(hold.garrisonActions[1].actions.empty());
+
+    const CamouflageExtInfo& scout = *QueryCamouflageExtInfo(Group("ebps\\scout"));
+    EXPECT_EQ(Tags(scout.firstStrikeActions), (std::vector<int32_t>{30}));
+    EXPECT_EQ(Tags(scout.firstStrikeActionsOnTarget), (std::vector<int32_t>{31}));
+    EXPECT_EQ(Tags(scout.onConcealedActions), (std::vector<int32_t>{32}));
+    EXPECT_EQ(Tags(scout.onPartiallyRevealedActions), (std::vector<int32_t>{33}));
+    EXPECT_TRUE(scout.onRevealedActions.empty());
+    EXPECT_EQ(Tags(scout.onOffActions), (std::vector<int32_t>{35}));
+
+    // Every bag hands its action lists over in declaration order.
+    const auto collected = [](const PropertyBag& bag)
+    {
+        ActionListRecorder recorder;
+        bag.CollectDependencies(recorder);
+        return recorder.lists;
+    };
+    EXPECT_EQ(collected(race), (std::vector<const void*>{&race.startActions}));
+    EXPECT_EQ(collected(point),
+              (std::vector<const void*>{&point.capturedActions, &point.securedActions}));
+    EXPECT_EQ(collected(hold),
+              (std::vector<const void*>{&hold.onLoadedActions, &hold.onDeathActions,
+                                        &hold.garrisonActions[0].actions,
+                                        &hold.garrisonActions[1].actions}));
+    EXPECT_EQ(collected(scout), (std::vector<const void*>{
+                                    &scout.firstStrikeActions, &scout.firstStrikeActionsOnTarget,
+                                    &scout.onConcealedActions, &scout.onPartiallyRevealedActions,
+                                    &scout.onRevealedActions, &scout.onOffActions}));
 }
 
 // One line per sample entity: cost, population, unit types, armour type and minimap colour;
@@ -205,9 +319,11 @@ std::string DescribeSampleEntities(const PropertyBagGroupManager& blueprints)
         if (const HoldExtInfo* hold = QueryHoldExtInfo(group))
         {
             std::snprintf(line, sizeof(line),
-                          "  hold slots %d/%d load %d unload %d max %d cosine %.6f\n",
+                          "  hold slots %d/%d load %d unload %d max %d cosine %.6f "
+                          "loading modifiers %zu\n",
                           hold->numSlots, hold->numSquadSlots, hold->loadTime, hold->unloadTime,
-                          hold->maxLoadTime, static_cast<double>(hold->angleOfFireCosine));
+                          hold->maxLoadTime, static_cast<double>(hold->angleOfFireCosine),
+                          hold->onLoadingModifiers.size());
             text += line;
         }
     }
@@ -223,11 +339,13 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
     ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "sample", data, 0));
     ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
     ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    ASSERT_TRUE(ModifierManager::Create());
     PropertyBagGroupManager& blueprints = PropertyBagGroupManager::Create();
     GameBlueprints::SetUpDatabase(blueprints);
     ASSERT_TRUE(blueprints.LoadAll());
     const std::string described = DescribeSampleEntities(blueprints);
     PropertyBagGroupManager::Destroy();
+    ModifierManager::Destroy();
     FamilyManager::Destroy();
     GameBlueprints::UnregisterGameBagKinds();
     fs::FilePath::RemoveAlias("Attrib", "sample");
@@ -253,7 +371,7 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
               "minimap FFFF00FF\n"
               "ebps\\vendrake\\drill_yard cost 250/50/0/0 pop 0/0 units structure armour 3/17 "
               "minimap FFFF8800\n"
-              "  hold slots 8/2 load 15 unload 10 max 60 cosine 0.500000\n"
+              "  hold slots 8/2 load 15 unload 10 max 60 cosine 0.500000 loading modifiers 1\n"
               "ebps\\vendrake\\ember_rifleman cost 40/0/0/0 pop 1/0 units line armour 0/21 "
               "minimap FFFF00FF\n"
               "ebps\\vendrake\\warden_of_the_ford cost 250/60/0/0 pop 2/0 units hero armour 1/20 "

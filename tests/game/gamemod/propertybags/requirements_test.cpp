@@ -18,10 +18,13 @@
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
 #include "game/gamemod/simulation/prerequisites/requirementtexts.h"
+#include "game/gamemod/simulation/prerequisites/squadtypeandupgradeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/upgradeprerequisite.h"
 #include "game/gamemod/simulation/propertybags/attributepoints.h"
+#include "game/gamemod/simulation/propertybags/requirementchecks.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -423,4 +426,112 @@ TEST(Requirements, CircularUpgradeRequirementsCountAsMetInside)
     EXPECT_TRUE(UpgradeRequirementsComeBackTo(first));
     installed.queries.completed = 0;  // the outer count decides
     EXPECT_FALSE(firstNeedsSecond->IsMetByOwner(ConstOwnerPointer(), nullptr, -1));
+}
+
+// A squad-type-and-upgrade entry reads its two parts from their tables; a part that is missing
+// or of the wrong kind is an error and the requirement fails closed. The failure-text builder
+// takes the squad-type flags from the squad-type part.
+TEST(Requirements, SquadTypeAndUpgradeParts)
+{
+    ContentCapture capture;
+    Entries entries(R"(requirements = {
+        <requirements\required_squad_type_and_upgrade> {
+            squad_type = <requirements\required_squad_type> {},
+            squad_upgrade = <requirements\required_player_upgrade> { is_present = false } },
+        <requirements\required_squad_type_and_upgrade> {
+            squad_type = <requirements\required_health> {},
+            squad_upgrade = <requirements\required_player_upgrade> {} },
+        <requirements\required_squad_type_and_upgrade> {
+            squad_type = <requirements\required_squad_type> {} },
+    })");
+    const PrerequisiteList list = entries.Load();
+    ASSERT_EQ(list.size(), 3u);
+    const auto* whole = dynamic_cast<const SquadTypeAndUpgradePrerequisite*>(list[0].get());
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->GetKind(), PK_SquadTypeAndUpgrade);
+    ASSERT_NE(whole->squadType, nullptr);
+    EXPECT_EQ(whole->squadType->GetKind(), PK_SquadType);
+    ASSERT_NE(whole->squadUpgrade, nullptr);
+    EXPECT_FALSE(static_cast<const UpgradePrerequisite&>(*whole->squadUpgrade).isPresent);
+    EXPECT_EQ(capture.Count("Either the required squad or required upgrade couldn't be loaded"),
+              2u);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_FALSE(list[i]->IsMetByOwner(ConstOwnerPointer(), nullptr, -1)) << i;
+        EXPECT_FALSE(list[i]->IsMetByRecord(RequirementRecord{}, -1, nullptr)) << i;
+    }
+
+    // A met squad type with an unmet upgrade: the squad type counts as seen and met, and the
+    // upgrade's text explains the failure.
+    const RequirementStrings strings;
+    auto both = std::make_shared<SquadTypeAndUpgradePrerequisite>();
+    both->squadType =
+        std::make_shared<FixedPrerequisite>(true, std::vector<std::u16string>{}, PK_SquadType);
+    both->squadUpgrade = Fixed(false, {u"needs the upgrade"});
+    std::vector<LocString> texts;
+    bool seen = false;
+    bool met = false;
+    EXPECT_FALSE(
+        BuildRequirementFailureTexts({both}, RequirementRecord{}, 0, -1, &texts, seen, met));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(met);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].GetText(), u"needs the upgrade");
+    both->squadType = nullptr;
+    texts.clear();
+    BuildRequirementFailureTexts({both}, RequirementRecord{}, 0, -1, &texts, seen, met);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(met);
+}
+
+// A wargear blueprint's requirements against a record: missing arguments, a group that is no
+// wargear and a wargear group without its bag answer false without stopping; a failure with a
+// text list gets the texts sorted and without repeats.
+TEST(Requirements, WargearRequirementsForRecord)
+{
+    const RequirementStrings strings;
+    PropertyBagGroup squad("sbps\\squad", "sbps\\squad", 1, 0);
+    squad.SetLoadComplete();
+    PropertyBagGroup notWargear("upgrade\\x", "upgrade\\x", 5, 0);
+    notWargear.SetLoadComplete();
+    PropertyBagGroup bagless("wargear\\bagless", "wargear\\bagless", 21, 1);
+    bagless.SetLoadComplete();
+    PropertyBagGroup wargear("wargear\\blade", "wargear\\blade", 21, 2);
+    auto bag = std::make_unique<Wargear>();
+    Wargear* requirements = bag.get();
+    wargear.AddBag(Wargear::kKey, std::move(bag));
+    wargear.SetLoadComplete();
+
+    const std::vector<const PropertyBagGroup*> held[3];
+    std::vector<LocString> texts;
+    const struct
+    {
+        const PropertyBagGroup* wargear;
+        const PropertyBagGroup* effective;
+        const PropertyBagGroup* base;
+    } refused[] = {
+        {nullptr, &squad, &squad},     {&wargear, nullptr, &squad}, {&wargear, &squad, nullptr},
+        {&notWargear, &squad, &squad}, {&bagless, &squad, &squad},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(CheckWargearRequirementsForRecord(c.wargear, c.effective, &texts, c.base, 0,
+                                                       nullptr, held, 0));
+    }
+    EXPECT_TRUE(texts.empty());
+
+    EXPECT_TRUE(
+        CheckWargearRequirementsForRecord(&wargear, &squad, &texts, &squad, 0, nullptr, held, 0));
+    requirements->requirements = {Fixed(false, {u"b", u"a"}), Fixed(false, {u"b"}), Fixed(true)};
+    EXPECT_FALSE(
+        CheckWargearRequirementsForRecord(&wargear, &squad, nullptr, &squad, 0, nullptr, held, 0));
+    EXPECT_FALSE(
+        CheckWargearRequirementsForRecord(&wargear, &squad, &texts, &squad, 0, nullptr, held, 0));
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].GetText(), u"a");
+    EXPECT_EQ(texts[1].GetText(), u"b");
+    // Excluded kinds are not checked.
+    texts.clear();
+    EXPECT_TRUE(CheckWargearRequirementsForRecord(&wargear, &squad, &texts, &squad, 0, nullptr,
+                                                  held, PK_Health));
 }

@@ -98,6 +98,42 @@ ui_ext = { selection = { selection_type = "single_entity_select" }, selection_na
     EXPECT_EQ(hidden.textureFolder, "DATA:UI/textures/neutral/");  // no type_ext
 }
 
+TEST_F(UIBags, AnAlwaysRevealedEntityIsNeverAGhost)
+{
+    struct Case
+    {
+        const char* name;
+        bool revealed;
+        bool ghost;
+        bool ghostAfter;
+    };
+    const Case cases[] = {
+        {"both", true, true, false},
+        {"ghost_only", false, true, true},
+        {"revealed_only", true, false, false},
+    };
+    ContentCapture capture;
+    for (const Case& c : cases)
+    {
+        m_folder.Write(std::string("EBPs/") + c.name + ".attr",
+                       std::string("entity_blueprint_ext = { art_name = \"x\", "
+                                   "always_revealed_in_fow = ") +
+                           (c.revealed ? "true" : "false") +
+                           " }\nui_ext = { ghost_enable = " + (c.ghost ? "true" : "false") + " }");
+    }
+    ASSERT_TRUE(Load());
+    for (const Case& c : cases)
+    {
+        const PropertyBagGroup& group = Group((std::string("ebps\\") + c.name).c_str());
+        EXPECT_EQ(QueryUIExtInfo(group)->ghostEnable, c.ghostAfter) << c.name;
+    }
+    EXPECT_EQ(capture.Count("ebps\\both: Entity is set to be always revealed in FOW (entity_ext) "
+                            "and it is also set to ghostable (ui_ext)!  Removing ghostable "
+                            "attribute!"),
+              1u);
+    EXPECT_EQ(capture.Count("Removing ghostable attribute!"), 1u);
+}
+
 TEST_F(UIBags, SquadUI)
 {
     ContentCapture capture;

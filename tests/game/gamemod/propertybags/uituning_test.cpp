@@ -1,10 +1,13 @@
 // The UI tuning: blip scales, pings with their derived repeat time, event cues, facing arrows,
-// army painter lists and the performance-test races.
+// army painter lists, the performance-test races, highlight reticules and decorator modifiers.
 #include <gtest/gtest.h>
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/rangereticuledisplay.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -70,5 +73,69 @@ TEST(UITuning, PingsCuesArrowsAndLists)
     EXPECT_EQ(ui->perfTestRaces, (std::array<int32_t, 6>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(ui->fxRallyPointLoop, dca::GetKey("loop"));
     EXPECT_EQ(ui->scoreScalars[13], 0.5f);  // ter_power_gain_scalar
+}
+TEST(UITuning, HighlightReticulesAndDecoratorModifiers)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("Tuning/tuning.attr", R"(ui = {
+	default_highlight_reticule = { radius = 3, element_count1 = 7, directional = true,
+		texture1 = "ui/ring", texture2 = "", directional_offset_left_max = 2 },
+	decorator_modifiers = {
+		melee_dmg_dealt_modifiers = {
+			<modifiers\weapon_modifiers\damage_melee_weapon_modifier> {},
+			<modifiers\weapon_modifiers\no_such_modifier> {},
+			<modifiers\entity_modifiers\received_damage_melee_modifier> {},
+		},
+		ranged_dmg_received_modifiers = {
+			<modifiers\entity_modifiers\received_damage_ranged_modifier> {},
+		},
+	},
+})");
+    folder.Load();
+    const auto* ui = Query<ModTuning::UIInfo>(*Group("tuning\\tuning"));
+    ASSERT_NE(ui, nullptr);
+
+    const RangeReticuleDisplay& reticule = ui->defaultHighlightReticule;
+    EXPECT_EQ(reticule.radius, 3.0f);
+    EXPECT_EQ(reticule.radiusMax, 1.0f);
+    EXPECT_EQ(reticule.width, 0.5f);
+    EXPECT_EQ(reticule.elementCount1, 7);
+    EXPECT_EQ(reticule.patternRepeat, 1);
+    EXPECT_TRUE(reticule.directional);
+    EXPECT_EQ(reticule.directionalOffsetLeftMax, 2.0f);
+    EXPECT_EQ(reticule.directionalOffsetRight, 0.5f);
+    EXPECT_EQ(reticule.remainStrobeAlphaOn, 1.0f);
+    EXPECT_EQ(reticule.textures[RangeReticuleDisplay::kTexture1], "ui/ring");
+    EXPECT_TRUE(reticule.textures[RangeReticuleDisplay::kTexture2].empty());
+    // Without its table the objective reticule keeps the defaults.
+    EXPECT_EQ(ui->objectiveHighlightReticule.radius, 1.0f);
+    EXPECT_FALSE(ui->objectiveHighlightReticule.directional);
+
+    // Kind indices by family: entity 0, weapon 3; the unknown name is skipped.
+    using Lists = ModTuning::UIInfo::DecoratorModifiers;
+    Lists meleeDealt;
+    meleeDealt[0] = {19};  // received_damage_melee_modifier
+    meleeDealt[3] = {14};  // damage_melee_weapon_modifier
+    Lists rangedReceived;
+    rangedReceived[0] = {20};  // received_damage_ranged_modifier
+    EXPECT_EQ(ui->decoratorModifiers[ModTuning::UIInfo::kMeleeDamageDealt], meleeDealt);
+    EXPECT_EQ(ui->decoratorModifiers[ModTuning::UIInfo::kMeleeDamageReceived], Lists{});
+    EXPECT_EQ(ui->decoratorModifiers[ModTuning::UIInfo::kRangedDamageReceived], rangedReceived);
+}
+
+TEST(UITuning, AReticuleTextureLeftEmptyKeepsTheNameItHad)
+{
+    AttributeTree tree;
+    AttrReadError error;
+    ASSERT_TRUE(
+        AttrText::Parse("attrib 1\nr = { texture1 = \"\", texture2 = \"ui/new\" }", tree, error));
+    AttributesInterface attributes(tree, "test");
+    attributes.EnterTable("r");
+    RangeReticuleDisplay reticule;
+    reticule.textures[RangeReticuleDisplay::kTexture1] = "ui/old";
+    reticule.textures[RangeReticuleDisplay::kTexture2] = "ui/old";
+    ReadRangeReticuleDisplay(reticule, attributes);
+    EXPECT_EQ(reticule.textures[RangeReticuleDisplay::kTexture1], "ui/old");
+    EXPECT_EQ(reticule.textures[RangeReticuleDisplay::kTexture2], "ui/new");
 }
 }  // namespace

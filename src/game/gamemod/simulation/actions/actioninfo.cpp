@@ -34,6 +34,11 @@ CreatorTable& Creators()
 }
 }  // namespace
 
+bool ActionInfo::Gather(const ConstOwnerPointer&, int32_t, const ActionQueryOutput&, int32_t) const
+{
+    return false;
+}
+
 ActionInfoRegistry& ActionInfoRegistry::Global()
 {
     static ActionInfoRegistry registry;
@@ -138,8 +143,49 @@ void ValidateActionList(ActionInfoRegistry& registry, const PropertyBagGroup& gr
     }
 }
 
+void LoadActionListInTable(ActionList& list, AttributesInterface& attributes,
+                           ActionInfoRegistry& registry, std::string_view tableName)
+{
+    attributes.EnterTable(tableName);
+    LoadActionList(list, attributes, registry, true);
+    attributes.LeaveTable();
+}
+
+void LoadActionGroups(ActionList& list, AttributesInterface& attributes,
+                      ActionInfoRegistry& registry, std::string_view tableName)
+{
+    list.clear();
+    attributes.EnterTable(tableName);
+    for (const char* group : {"ability_actions", "critical_actions", "upgrade_actions"})
+    {
+        attributes.EnterTable(group);
+        LoadActionList(list, attributes, registry, false);
+        attributes.LeaveTable();
+    }
+    attributes.LeaveTable();
+}
+
 bool ActionListHasGlobalAction(const ActionList& list)
 {
     return std::any_of(list.begin(), list.end(),
                        [](const ActionInfo* info) { return info->IsTargetAction(); });
+}
+
+bool GatherFirstFromActionList(const ActionList& list, const ConstOwnerPointer& owner,
+                               int32_t queryKind, const ActionQueryOutput& output)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [&](const ActionInfo* info)
+                       { return info->Gather(owner, queryKind, output, AGM_First); });
+}
+
+bool GatherAllFromActionList(const ActionList& list, const ConstOwnerPointer& owner,
+                             int32_t queryKind, const ActionQueryOutput& output)
+{
+    bool answered = false;
+    for (const ActionInfo* info : list)
+    {
+        answered = info->Gather(owner, queryKind, output, AGM_All) || answered;
+    }
+    return answered;
 }

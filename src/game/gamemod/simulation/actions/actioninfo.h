@@ -10,10 +10,58 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "engine/corvane/target/ownerpointer.h"
+#include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class AttributesInterface;
 class PropertyBagGroup;
+
+// What blueprint code may ask an action description (Gather); each kind has its output record.
+enum ActionQueryKind : int32_t
+{
+    AQ_Range = 1,       // ActionRangeQuery
+    AQ_Population = 4,  // PopulationPair
+    AQ_UseCount = 5,    // RunningMinimum
+};
+// How a composite description asks its children: stop at the first answer, or ask them all.
+enum ActionGatherMode : int32_t
+{
+    AGM_First = 0,
+    AGM_All = 1,
+};
+
+// The output of an AQ_Range query: the range an ability's actions reach.
+struct ActionRangeQuery
+{
+    float targetedRange = 0.0f;
+    float upperBound = 0.0f;
+    float result = 0.0f;
+};
+
+// The smallest of the values added; a negative value means none yet.
+class RunningMinimum
+{
+public:
+    void Add(int32_t value)
+    {
+        if (m_value < 0 || value < m_value)
+        {
+            m_value = value;
+        }
+    }
+    bool HasValue() const { return m_value >= 0; }
+    int32_t Get() const { return m_value; }
+
+private:
+    int32_t m_value = -1;
+};
+
+// The output record of a query, one alternative per kind.
+using ActionQueryOutput = std::variant<ActionRangeQuery*, PopulationPair*, RunningMinimum*>;
 
 class ActionInfo
 {
@@ -22,10 +70,21 @@ public:
 
     // True for a description whose running action runs apart from its list's group.
     virtual bool IsTargetAction() const { return false; }
+    // Whether the owner may apply the description to the target (by default: CheckOwner).
+    virtual bool CheckTarget(const ConstOwnerPointer& owner, const Target&) const
+    {
+        return CheckOwner(owner);
+    }
+    // Whether the owner may use the description at all.
+    virtual bool CheckOwner(const ConstOwnerPointer&) const { return true; }
     // Called once after the owning blueprint loaded; false removes the description.
     virtual bool PostLoadValidate(const PropertyBagGroup&) { return true; }
     // Whether an ability's squad caster type may run the description.
     virtual bool AcceptsOwnerType(int32_t) const { return true; }
+    // Answers a query about the description for the owner into `output`, the record of the
+    // query kind; false when it has no answer.
+    virtual bool Gather(const ConstOwnerPointer& owner, int32_t queryKind,
+                        const ActionQueryOutput& output, int32_t mode) const;
     // Reads the description's settings from its blueprint node.
     virtual bool Load(AttributesInterface& attributes) = 0;
 };
@@ -65,5 +124,19 @@ void LoadActionList(ActionList& list, AttributesInterface& attributes, ActionInf
 // order.
 void ValidateActionList(ActionInfoRegistry& registry, const PropertyBagGroup& group,
                         ActionList& list);
+// LoadActionList inside the table `tableName` of the current table, emptying the list first.
+void LoadActionListInTable(ActionList& list, AttributesInterface& attributes,
+                           ActionInfoRegistry& registry, std::string_view tableName);
+// The lists "ability_actions", "critical_actions" and "upgrade_actions" of the table
+// `tableName`, read one after the other into the one list (emptied first).
+void LoadActionGroups(ActionList& list, AttributesInterface& attributes,
+                      ActionInfoRegistry& registry, std::string_view tableName);
 // True when a description of the list acts globally.
 bool ActionListHasGlobalAction(const ActionList& list);
+// Asks the descriptions in order (mode AGM_First) and stops at the first that answers; false
+// when none does.
+bool GatherFirstFromActionList(const ActionList& list, const ConstOwnerPointer& owner,
+                               int32_t queryKind, const ActionQueryOutput& output);
+// Asks every description (mode AGM_All); true when any answered.
+bool GatherAllFromActionList(const ActionList& list, const ConstOwnerPointer& owner,
+                             int32_t queryKind, const ActionQueryOutput& output);

@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/prerequisites/placeholderprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/squadtypeandupgradeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/upgradeprerequisite.h"
 
@@ -65,10 +66,37 @@ std::shared_ptr<Prerequisite> CreateOfKind(const std::string& templateName,
             return UnaryExprPrerequisite::Load(attributes);
         case PK_Leveling:
             return LevelingPrerequisite::Load(attributes);
+        case PK_SquadTypeAndUpgrade:
+            return SquadTypeAndUpgradePrerequisite::Load(attributes);
         default:
             return std::make_shared<PlaceholderPrerequisite>(kind->kind, kind->templateName,
                                                              source);
     }
+}
+
+// The requirement of the current table.
+std::shared_ptr<Prerequisite> CreateRequirementHere(AttributesInterface& attributes)
+{
+    std::string templateName;
+    attributes.GetString(AttributesInterface::GetReferenceAttributeName(), templateName,
+                         kMaxTemplateLength);
+    if (templateName.empty() || ast::StringEqualNoCase(templateName.c_str(), kRequiredNone))
+    {
+        return nullptr;
+    }
+    std::shared_ptr<Prerequisite> requirement = CreateOfKind(templateName, attributes);
+    if (requirement == nullptr)
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint,
+                              attributes.GetRelativeName().c_str(),
+                              "%s: unknown requirement template '%s'; the requirement is never "
+                              "met.",
+                              attributes.GetTablePath().c_str(), templateName.c_str());
+        requirement = std::make_shared<UnknownTemplatePrerequisite>();
+    }
+    requirement->SetReasonMask(ParseRequirementReasons(attributes));
+    requirement->SetUIName(prop::GetLocString(attributes, "ui_name"));
+    return requirement;
 }
 }  // namespace
 
@@ -100,26 +128,19 @@ int32_t ParseRequirementReasons(const AttributesInterface& attributes)
 std::shared_ptr<Prerequisite> CreateRequirement(size_t index, AttributesInterface& attributes)
 {
     attributes.EnterChild(index);
-    std::string templateName;
-    attributes.GetString(AttributesInterface::GetReferenceAttributeName(), templateName,
-                         kMaxTemplateLength);
-    if (templateName.empty() || ast::StringEqualNoCase(templateName.c_str(), kRequiredNone))
+    std::shared_ptr<Prerequisite> requirement = CreateRequirementHere(attributes);
+    attributes.LeaveTable();
+    return requirement;
+}
+
+std::shared_ptr<Prerequisite> CreateNestedRequirement(std::string_view tableName,
+                                                      AttributesInterface& attributes)
+{
+    if (!attributes.EnterTable(tableName))
     {
-        attributes.LeaveTable();
         return nullptr;
     }
-    std::shared_ptr<Prerequisite> requirement = CreateOfKind(templateName, attributes);
-    if (requirement == nullptr)
-    {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
-                              attributes.GetRelativeName().c_str(),
-                              "%s: unknown requirement template '%s'; the requirement is never "
-                              "met.",
-                              attributes.GetTablePath().c_str(), templateName.c_str());
-        requirement = std::make_shared<UnknownTemplatePrerequisite>();
-    }
-    requirement->SetReasonMask(ParseRequirementReasons(attributes));
-    requirement->SetUIName(prop::GetLocString(attributes, "ui_name"));
+    std::shared_ptr<Prerequisite> requirement = CreateRequirementHere(attributes);
     attributes.LeaveTable();
     return requirement;
 }

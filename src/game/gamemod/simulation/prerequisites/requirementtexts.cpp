@@ -9,6 +9,7 @@
 #include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
+#include "game/gamemod/simulation/prerequisites/squadtypeandupgradeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 
 namespace
@@ -291,11 +292,15 @@ bool BuildRequirementFailureTexts(const PrerequisiteList& list, const Requiremen
                 squadTypeMet = requirement->IsMetByRecord(record, reasonFilter, texts);
                 break;
             case PK_SquadTypeAndUpgrade:
-                // The squad-type part comes with the kind's own class; until then it is unmet.
+            {
+                const auto* both =
+                    dynamic_cast<const SquadTypeAndUpgradePrerequisite*>(requirement.get());
                 squadTypeSeen = true;
-                squadTypeMet = false;
+                squadTypeMet = both != nullptr && both->squadType != nullptr &&
+                               both->squadType->IsMetByRecord(record, reasonFilter, texts);
                 requirement->IsMetByRecord(record, reasonFilter, texts);
                 break;
+            }
             case PK_UnaryExpr:
                 for (const auto& child :
                      static_cast<const UnaryExprPrerequisite&>(*requirement).GetChildren())

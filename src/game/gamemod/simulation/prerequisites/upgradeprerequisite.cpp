@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
+#include "game/gamemod/simulation/prerequisites/squadtypeandupgradeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/requirementchecks.h"
@@ -86,6 +87,14 @@ bool ListReaches(const PrerequisiteList& list, const PropertyBagGroup& target,
                 if (ListReaches(
                         static_cast<const UnaryExprPrerequisite&>(*requirement).GetChildren(),
                         target, visited))
+                {
+                    return true;
+                }
+                break;
+            case PK_SquadTypeAndUpgrade:
+                if (const auto* both =
+                        dynamic_cast<const SquadTypeAndUpgradePrerequisite*>(requirement.get());
+                    both != nullptr && ListReaches({both->squadUpgrade}, target, visited))
                 {
                     return true;
                 }

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 
 #include "engine/base/stringhelpers.h"
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -122,6 +126,17 @@ void ValidateIndicator(const PropertyBagGroup*& indicator, const PropertyBagGrou
                               message);
     }
     indicator = nullptr;
+}
+
+// How many whole times `amount` covers `price` (above 0), within 0..INT32_MAX.
+int32_t CoveredTimes(float amount, float price)
+{
+    const float times = std::floor(amount / price);
+    if (!(times > 0.0f))
+    {
+        return 0;
+    }
+    return times >= 2147483648.0f ? INT32_MAX : static_cast<int32_t>(times);
 }
 }  // namespace
 
@@ -246,6 +261,16 @@ void AbilityBag::ReadUserInterface(AttributesInterface& attributes)
         prop::Warning(attributes, "WARNING: Invalid ui_group %s", group.c_str());
     }
     prop::GetIntWithDefault(attributes, "ui_group_position", 0, INT32_MAX, 0, uiGroupPosition);
+    attributes.EnterTable("ui_reticule");
+    ReadRangeReticuleDisplay(rangeReticule, attributes);
+    attributes.LeaveTable();
+    attributes.EnterTable("ui_range");
+    ReadRangeReticuleDisplay(rangeDisplay, attributes);
+    attributes.LeaveTable();
+    attributes.EnterTable("ui_reticule_placement");
+    ReadReticulePlacement(placementReticule, attributes);
+    attributes.LeaveTable();
+    ReadFacingArrowDisplay(setFacingArrow, "ui_setfacing", attributes);
     modalAction = ReadKey(attributes, "ui_modal_action_name", "", kMaxTextLength);
     modalAltAction = ReadKey(attributes, "ui_modal_action_alt_name", "", kMaxTextLength);
     multiTargetAction0 = ReadKey(attributes, "ui_modal_action_multitarget0", "", kMaxTextLength);
@@ -567,4 +592,85 @@ int32_t AbilityBag::GetRechargeTicksForOwner(const ConstOwnerPointer& owner,
         seconds = modifiers.ModifySquadValue(seconds, squad, kSquadRechargeModifier);
     }
     return SecondsToTicks()(std::max(seconds, 0.0f));
+}
+
+float AbilityBag::GetRange(const ConstOwnerPointer& owner) const
+{
+    ActionRangeQuery query;
+    query.targetedRange = range;
+    query.upperBound = FLT_MAX;
+    query.result = range;
+    if (!GatherAllFromActionList(startTargetActions, owner, AQ_Range, &query))
+    {
+        return range;
+    }
+    return std::min(query.result, query.upperBound);
+}
+
+int32_t AbilityBag::GetAffordableUseCount(const ConstOwnerPointer& owner) const
+{
+    if (!validateActions)
+    {
+        return -1;
+    }
+    RunningMinimum uses;
+    GatherAllFromActionList(startSelfActions, owner, AQ_UseCount, &uses);
+    GatherAllFromActionList(startTargetActions, owner, AQ_UseCount, &uses);
+
+    ResourceAmount resources;
+    bool costIsNonNegative = true;
+    for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
+    {
+        costIsNonNegative = costIsNonNegative && cost[kind] >= 0.0f;
+    }
+    const Player* player = owner.GetOwningPlayer();
+    if (costIsNonNegative && player != nullptr &&
+        BlueprintCostModifiers::Instance().GetPlayerResources(player, resources))
+    {
+        RunningMinimum covered;
+        for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
+        {
+            if (cost[kind] > 0.0f)
+            {
+                covered.Add(CoveredTimes(resources[kind], cost[kind]));
+            }
+        }
+        if (covered.HasValue())
+        {
+            uses.Add(covered.Get());
+        }
+    }
+    return uses.HasValue() ? uses.Get() : -1;
+}
+
+void AbilityBag::CollectDependencies(IPBGDependencyCollector& collector) const
+{
+    for (const ActionList* list :
+         {&startTargetActions, &startSelfActions, &endTargetActions, &endSelfActions})
+    {
+        collector.AddActionList(list);
+    }
+    collector.AddGroup(overrideAbilityPlan);
+    collector.AddGroup(maxRangeIndicator);
+    collector.AddGroup(minRangeIndicator);
+    collector.AddGroup(directionIndicator);
+}
+
+bool MakeIconStatePaths(std::string_view iconPath, std::string& toggledOn, std::string& over,
+                        std::string& down)
+{
+    const size_t separator = iconPath.find_last_of("/\\");
+    if (separator == std::string_view::npos)
+    {
+        return false;
+    }
+    const std::string folder(iconPath.substr(0, separator));
+    const std::pair<std::string*, const char*> states[] = {
+        {&toggledOn, "/state_toggled_on"}, {&over, "/state_over"}, {&down, "/state_down"}};
+    for (const auto& [out, state] : states)
+    {
+        *out = folder + state;
+        CutUtf8(*out, AbilityBag::kMaxIconPathLength);
+    }
+    return true;
 }

@@ -25,9 +25,12 @@
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/propertybags/facingarrowdisplay.h"
+#include "game/gamemod/simulation/propertybags/rangereticuledisplay.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
+#include "game/gamemod/simulation/propertybags/reticuleplacement.h"
 #include "game/gamemod/simulation/propertybags/speechblock.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
-#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class AbilityBag final : public PropertyBagTemplate<AbilityBag, 6, true>
 {
@@ -74,6 +77,8 @@ public:
 
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
     void PostLoadValidate(const PropertyBagGroup& group) override;
+    // The four action lists, the override plan and the three indicator blueprints.
+    void CollectDependencies(IPBGDependencyCollector& collector) const override;
 
     // The four costs: requisition through the player's ability-cost modifier 1, power through
     // 0, grakka through 2 and then the owner's entity modifier 32 or squad modifier 4.
@@ -85,8 +90,16 @@ public:
     // player's ability-cost modifier 3 and the entity's modifier 30 or the squad's modifier 2,
     // never below 0.
     int32_t GetRechargeTicksForOwner(const ConstOwnerPointer& owner, uint32_t abilityID) const;
+    // The targeted range, or, when the start-target actions answer the range query, the
+    // smaller of their answer and the bound they set.
+    float GetRange(const ConstOwnerPointer& owner) const;
+    // How many uses the owner can afford now: the smallest of the start-self and start-target
+    // actions' use counts and the number of times the player's resources cover the cost; -1
+    // without validate_actions or when neither limits it.
+    int32_t GetAffordableUseCount(const ConstOwnerPointer& owner) const;
     bool HasProxyCaster() const { return proxyCasterRange > 0.0f; }
     TimerKey GetTimerKey() const { return {hasSharedTimer, sharedTimerIndex}; }
+    const std::string& GetIconFilePath() const { return iconFilePath; }
 
     // Timing (ticks)
     int32_t initialDelay = 0;
@@ -151,6 +164,10 @@ public:
     dca::Key multiTargetAction0;
     dca::Key multiTargetActions;
     float reticuleMaxHeightRadius = 0.0f;
+    RangeReticuleDisplay rangeReticule;  // "ui_reticule"
+    RangeReticuleDisplay rangeDisplay;   // "ui_range"
+    ReticulePlacement placementReticule;
+    FacingArrowDisplay setFacingArrow;
 
     // Targeting
     int32_t targetKinds = 0;
@@ -200,6 +217,11 @@ private:
 
 // "always_on" 0, "toggled" 1, "timed" 2, "targeted" 3 (ignoring case); anything else 4.
 int32_t ParseAbilityActivation(std::string_view name);
+// The folder of the icon path (up to its last "/" or "\") followed by "/state_toggled_on",
+// "/state_over" and "/state_down", each cut to 255 characters; false when the path has no
+// folder.
+bool MakeIconStatePaths(std::string_view iconPath, std::string& toggledOn, std::string& over,
+                        std::string& down);
 // "squad" 0, "all_entities" 1, "any_entities" 2, "one_entity" 3 (ignoring case); else 4.
 int32_t ParseSquadCaster(std::string_view name);
 // "none" 0, "user_specified" 1, "user_specified_no_facing" 2, "executer_to_target" 3,

@@ -40,6 +40,11 @@ bool BlueprintCostModifiers::HasReducedBuildTimeCheat(const Player*) const
     return false;
 }
 
+bool BlueprintCostModifiers::GetPlayerResources(const Player*, ResourceAmount&) const
+{
+    return false;
+}
+
 const BlueprintCostModifiers& BlueprintCostModifiers::Instance()
 {
     const BlueprintCostModifiers* installed = g_installed.load();

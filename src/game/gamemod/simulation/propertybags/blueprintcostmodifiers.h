@@ -2,13 +2,14 @@
 
 // What the cost and time getters of the upgrade and ability bags ask of a live owner: the
 // modifier entries its player keeps per upgrade and ability, its squad's cost entries, its
-// entity and squad modifiers, and the player's reduced-build-time cheat. The default is neutral
-// (every value unchanged, no cheat); the game-mod layer installs the answers of its players,
-// entities and squads.
+// entity and squad modifiers, the player's reduced-build-time cheat and its resources. The
+// default is neutral (every value unchanged, no cheat, no resources known); the game-mod layer
+// installs the answers of its players, entities and squads.
 
 #include <cstdint>
 
 #include "engine/corvane/target/ownerpointer.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class BlueprintCostModifiers
 {
@@ -26,6 +27,8 @@ public:
     virtual float ModifyEntityValue(float value, const Entity* entity, uint32_t index) const;
     virtual float ModifySquadValue(float value, const Squad* squad, uint32_t index) const;
     virtual bool HasReducedBuildTimeCheat(const Player* player) const;
+    // The player's resources in hand; false when they are not known.
+    virtual bool GetPlayerResources(const Player* player, ResourceAmount& out) const;
 
     // The installed answers (the neutral default when none is installed).
     static const BlueprintCostModifiers& Instance();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/debug/content.h"
@@ -38,8 +39,17 @@ void CamouflageExtInfo::Load(AttributesInterface& attributes, const PropertyBagG
     prop::GetBoolWithDefault(attributes, "cannot_be_revealed", false, cannotBeRevealed);
     prop::GetFloatWithDefault(attributes, "attack_priority", 0.0f, attackPriority);
     prop::GetBoolWithDefault(attributes, "permanently_activated", false, permanentlyActivated);
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    LoadActionListInTable(firstStrikeActions, attributes, registry, "first_strike_actions");
+    LoadActionListInTable(firstStrikeActionsOnTarget, attributes, registry,
+                          "first_strike_actions_on_target");
     firstStrikeActionsCooldown =
         ReadTicks(attributes, "first_strike_actions_cooldown", 0.0f, 100.0f);
+    LoadActionListInTable(onConcealedActions, attributes, registry, "on_concealed_actions");
+    LoadActionListInTable(onPartiallyRevealedActions, attributes, registry,
+                          "on_partially_revealed_actions");
+    LoadActionListInTable(onRevealedActions, attributes, registry, "on_revealed_actions");
+    LoadActionListInTable(onOffActions, attributes, registry, "on_off_actions");
 
     std::string effect;
     prop::GetStringWithDefault(attributes, "camouflage_fx", "", kMaxEffectNameLength, effect);
@@ -55,4 +65,24 @@ void CamouflageExtInfo::Load(AttributesInterface& attributes, const PropertyBagG
         camouflageEffect = manager->GetGroup(effect);
     }
     prop::LoadDCAKey(attributes, "animator_override", animatorOverride);
+}
+
+void CamouflageExtInfo::PostLoadValidate(const PropertyBagGroup& group)
+{
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    for (ActionList* list : {&firstStrikeActions, &firstStrikeActionsOnTarget, &onConcealedActions,
+                             &onPartiallyRevealedActions, &onRevealedActions, &onOffActions})
+    {
+        ValidateActionList(registry, group, *list);
+    }
+}
+
+void CamouflageExtInfo::CollectDependencies(IPBGDependencyCollector& collector) const
+{
+    for (const ActionList* list :
+         {&firstStrikeActions, &firstStrikeActionsOnTarget, &onConcealedActions,
+          &onPartiallyRevealedActions, &onRevealedActions, &onOffActions})
+    {
+        collector.AddActionList(list);
+    }
 }

@@ -190,7 +190,9 @@ void ReadHeroAlternates(AttributesInterface& attributes,
                 }
                 else
                 {
-                    alternates.push_back({alternate});
+                    CampaignData::CampaignHeroAlternate& entry = alternates.emplace_back();
+                    entry.alternate = alternate;
+                    LoadPrerequisites(attributes, "requirements", entry.requirements);
                 }
                 attributes.LeaveTable();
             }

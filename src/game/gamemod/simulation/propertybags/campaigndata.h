@@ -16,7 +16,8 @@
 //       armybuilder_upgrade_categories = {
 //           warden = { infantry = { unlock_list = { "sbps\vendrake\ember_line" } } } },
 //       campaign_hero_alternate_list = { { campaign_hero_sbp = "sbps\...",
-//           campaign_alternate_list = { { alternate_sbp = "sbps\..." } } } },
+//           campaign_alternate_list = { { alternate_sbp = "sbps\...",
+//                                         requirements = { ... } } } } },
 //   }
 //
 // Maps are keyed by group id (blueprints) or interned key (names).
@@ -29,6 +30,7 @@
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
 #include "engine/util/dictionary.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/paperdollsettings.h"
 
 namespace ModTuning
@@ -50,9 +52,11 @@ public:
         int32_t category = 0;  // 0..7
         std::vector<const PropertyBagGroup*> unlockList;
     };
+    // A squad blueprint that replaces the hero while its requirements are met.
     struct CampaignHeroAlternate
     {
         const PropertyBagGroup* alternate = nullptr;
+        PrerequisiteList requirements;
     };
 
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;

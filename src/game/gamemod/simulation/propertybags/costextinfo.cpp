@@ -7,11 +7,34 @@
 
 const PropertyBagKey CostExtInfo::kKey{"cost_ext"};
 
+namespace
+{
+// A "cost" table that leaves a resource out makes it cost the most; that is seldom meant, so
+// each one left out is reported.
+void WarnOfMissingCosts(AttributesInterface& attributes)
+{
+    if (!attributes.HasTable("cost"))
+    {
+        return;
+    }
+    attributes.EnterTable("cost");
+    for (const char* kind : {"requisition", "power", "popcap", "grakka"})
+    {
+        if (!attributes.HasValue(kind))
+        {
+            prop::WarningText(attributes, kind, "absent, so it costs the most (50000)");
+        }
+    }
+    attributes.LeaveTable();
+}
+}  // namespace
+
 void CostExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {
     attributes.EnterTable("time_cost");
     const ResourceAmount most{kMaxCost, kMaxCost, kMaxCost, kMaxCost};
     ReadResourceAmountRanged(attributes, ResourceAmount{}, "cost", most, cost);
+    WarnOfMissingCosts(attributes);
     float seconds = 0.0f;
     prop::GetFloatWithDefault(attributes, "time_seconds", 0.0f, 600.0f, 0.0f, seconds);
     time = SecondsToTicks()(seconds);

@@ -13,8 +13,8 @@
 //       xp_points = 50,                                                       -- 0..1000000
 //   }
 //
-// A "cost" table that leaves a key out costs the most of that resource (50000); with no "cost"
-// table the blueprint costs nothing.
+// A "cost" table that leaves a key out costs the most of that resource (50000), with a warning;
+// with no "cost" table the blueprint costs nothing.
 
 #include <cstdint>
 

@@ -1,10 +1,12 @@
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/debug/content.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 
 const PropertyBagKey HoldExtInfo::kKey{"hold_ext"};
@@ -49,6 +51,8 @@ void HoldExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     prop::GetFloatWithDefault(attributes, "squad_damage_multiplier", 0.0f, 10.0f, 1.0f,
                               squadDamageMultiplier);
     prop::GetBoolWithDefault(attributes, "can_do_facing", false, canDoFacing);
+    uiSetFacing = FacingArrowDisplay{};
+    ReadFacingArrowDisplay(uiSetFacing, "ui_setfacing", attributes);
 
     const FamilyTable& holdTypes = Family(FamilyManager::kHoldType);
     acceptableTypes.clear();
@@ -65,6 +69,13 @@ void HoldExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
         }
     }
     attributes.LeaveTable();
+
+    attributes.EnterTable("on_loading_modifiers");
+    LoadModifierList(onLoadingModifiers, attributes);
+    attributes.LeaveTable();
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    LoadActionListInTable(onLoadedActions, attributes, registry, "on_loaded_actions");
+    LoadActionListInTable(onDeathActions, attributes, registry, "on_death_actions");
 
     prop::GetFloatWithDefault(attributes, "angle_of_fire", 0.0f, angleOfFire);
     angleOfFireCosine = Numbrel::Cos(angleOfFire * kHalfDegreeInRadians);
@@ -110,5 +121,42 @@ void HoldExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
             attributes.LeaveTable();
         }
         attributes.LeaveTable();
+    }
+
+    garrisonActions.clear();
+    if (attributes.HasTable("garrison_actions"))
+    {
+        attributes.EnterTable("garrison_actions");
+        const size_t entries = attributes.GetChildCount();
+        for (size_t i = 0; i < entries; ++i)
+        {
+            attributes.EnterChild(i);
+            GarrisonActions& entry = garrisonActions.emplace_back();
+            prop::GetIntWithDefault(attributes, "squad_count", 1, entry.squadCount);
+            LoadActionListInTable(entry.actions, attributes, registry, "actions");
+            attributes.LeaveTable();
+        }
+        attributes.LeaveTable();
+    }
+}
+
+void HoldExtInfo::PostLoadValidate(const PropertyBagGroup& group)
+{
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    ValidateActionList(registry, group, onLoadedActions);
+    ValidateActionList(registry, group, onDeathActions);
+    for (GarrisonActions& entry : garrisonActions)
+    {
+        ValidateActionList(registry, group, entry.actions);
+    }
+}
+
+void HoldExtInfo::CollectDependencies(IPBGDependencyCollector& collector) const
+{
+    collector.AddActionList(&onLoadedActions);
+    collector.AddActionList(&onDeathActions);
+    for (const GarrisonActions& entry : garrisonActions)
+    {
+        collector.AddActionList(&entry.actions);
     }
 }

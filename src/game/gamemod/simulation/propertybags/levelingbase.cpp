@@ -101,6 +101,43 @@ void LevelingBase::SetExperience(float experience)
     OnLevelingUpdated();
 }
 
+void LevelingBase::GrantExperience(float amount)
+{
+    if (SharesExperience())
+    {
+        std::vector<LevelingBase*> found;
+        CollectExperienceReceivers(found);
+        std::vector<LevelingBase*> receivers;
+        for (LevelingBase* receiver : found)
+        {
+            if (receiver != nullptr && !receiver->SharesExperience() &&
+                std::find(receivers.begin(), receivers.end(), receiver) == receivers.end())
+            {
+                receivers.push_back(receiver);
+            }
+        }
+        if (!receivers.empty())
+        {
+            const float share = amount / static_cast<float>(receivers.size());
+            for (LevelingBase* receiver : receivers)
+            {
+                receiver->GrantExperience(share);
+            }
+        }
+        return;
+    }
+    const float gained = ModifyExperienceGain(amount);
+    const uint32_t oldLevel = m_level;
+    m_experience += gained;
+    m_level = std::min(GetLevelTable().FindLevel(m_experience), GetMaxLevel());
+    if (m_level != oldLevel)
+    {
+        RecomputeAttributePoints();
+    }
+    OnLevelChanged(oldLevel, gained);
+    OnLevelingUpdated();
+}
+
 void SetLevelingLevel(uint32_t level, LevelingBase& leveling)
 {
     if (level == leveling.m_level)

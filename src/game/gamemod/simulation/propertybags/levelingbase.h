@@ -41,6 +41,10 @@ public:
     // State changes
     void Reset();
     void SetExperience(float experience);
+    // Adds experience (a negative amount is allowed). An object that shares experience passes
+    // equal shares to the receivers it collects (each once, sharers skipped) and keeps nothing;
+    // otherwise the amount goes through ModifyExperienceGain and the level follows.
+    void GrantExperience(float amount);
     // Spending and bonuses stop at the category's cap; a negative amount never takes a count
     // below 0.
     void SpendDiscretionaryPoints(uint32_t category, int32_t amount);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
+#include "game/gamemod/simulation/propertybags/squadabilityextinfo.h"
 
 const PropertyBagKey RaceBag::kKey{"race_bag"};
 
@@ -172,6 +174,7 @@ void RaceBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     prop::LoadPropertyBagGroupList(attributes, "abilities", kAbilityBlueprints, abilities);
     structures.clear();
     prop::LoadPropertyBagGroupList(attributes, "structures", kEntityBlueprints, structures);
+    LoadActionGroups(startActions, attributes, ActionInfoRegistry::Global(), "start_actions");
 
     prop::GetIntWithDefault(attributes, "number_of_casualties_until_spawn", 0, 2147483647, 10,
                             numberOfCasualtiesUntilSpawn);
@@ -209,4 +212,15 @@ void RaceBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     precacheList.clear();
     ReadPrecacheList(attributes, precacheList);
     prop::GetBoolWithDefault(attributes, "use_grakka", false, useGrakka);
+}
+
+void RaceBag::PostLoadValidate(const PropertyBagGroup& group)
+{
+    ValidateActionList(ActionInfoRegistry::Global(), group, startActions);
+    ValidateAbilityList(group, abilities);
+}
+
+void RaceBag::CollectDependencies(IPBGDependencyCollector& collector) const
+{
+    collector.AddActionList(&startActions);
 }

@@ -13,6 +13,8 @@
 //       mp_resource_info = { race_population_cap_table = { ... }, income_cap = { ... }, ... },
 //       hero_list = { { name = "Warden", unit_sbp = "sbps\pvp\vendrakes\warden" } },
 //       ambient_building_upgrade_squads = { style_01 = { "sbps\..." } },   -- styles 1..8
+//       start_actions = { ability_actions = { ... }, critical_actions = { ... },
+//                         upgrade_actions = { ... } },         -- run in this order, one list
 //   }
 //
 // The race's name is the blueprint's file name. Loading a race whose name is a faction's sets
@@ -26,6 +28,7 @@
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 #include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
 
@@ -61,6 +64,9 @@ public:
     };
 
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    // Drops the start actions that fail their checks and the abilities without an ability bag.
+    void PostLoadValidate(const PropertyBagGroup& group) override;
+    void CollectDependencies(IPBGDependencyCollector& collector) const override;
 
     // Identity
     std::string raceName;  // the file name, at most 63 bytes
@@ -104,7 +110,8 @@ public:
     dca::Key allyAttackHereActionName;
     dca::Key allyDefendHereActionName;
     dca::Key allyCaptureHereActionName;
-    GroupList precacheList;  // entity blueprints
+    ActionList startActions;  // ability, then critical, then upgrade actions
+    GroupList precacheList;   // entity blueprints
     GroupList abilities;
     GroupList structures;
 };

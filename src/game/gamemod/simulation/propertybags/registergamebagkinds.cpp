@@ -2,6 +2,7 @@
 
 #include "engine/corvane/propertysystem/pbfrinternal.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "game/gamemod/simulation/actions/registergameactions.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/achievementsdata.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinearrowbag.h"
@@ -256,6 +257,7 @@ bool RegisterGameBagKinds()
     }
     GetBlueprintKeys();
     GetSpeechCodeConstants();
+    GameActions::RegisterActionCreators();
     g_registered = true;
     return RegisterAll(true);
 }

@@ -5,6 +5,7 @@
 #include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
 
 namespace
 {
@@ -116,4 +117,45 @@ void CollectSquadBlueprintUnmetRequirements(const PropertyBagGroup& squad,
                         CollectUnmetRequirements(list, blueprint, owner, out, limit);
                         return true;
                     });
+}
+
+bool CheckWargearRequirementsForRecord(const PropertyBagGroup* wargear,
+                                       const PropertyBagGroup* effectiveSquad,
+                                       std::vector<LocString>* texts,
+                                       const PropertyBagGroup* baseSquad, int32_t level,
+                                       const AttributePoints* attributePoints,
+                                       const std::vector<const PropertyBagGroup*> (&heldWargear)[3],
+                                       uint32_t excludedKinds)
+{
+    if (wargear == nullptr || effectiveSquad == nullptr || baseSquad == nullptr ||
+        wargear->GetType() != Wargear::kGroupType)
+    {
+        return false;
+    }
+    const Wargear* bag = Query<Wargear>(*wargear);
+    if (bag == nullptr)
+    {
+        return false;
+    }
+    RequirementRecord record;
+    record.effectiveSquad = effectiveSquad;
+    record.baseSquad = baseSquad;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        record.wargear[i] = heldWargear[i];
+    }
+    record.level = level;
+    record.attributePoints = attributePoints;
+    const bool met = CheckPrerequisiteListForRecord(bag->requirements, record, excludedKinds,
+                                                    Prerequisite::kReasonAll);
+    if (met || texts == nullptr)
+    {
+        return met;
+    }
+    bool squadTypeSeen = false;
+    bool squadTypeMet = false;
+    BuildRequirementFailureTexts(bag->requirements, record, excludedKinds, Prerequisite::kReasonAll,
+                                 texts, squadTypeSeen, squadTypeMet);
+    SortUniqueTexts(*texts);
+    return false;
 }

@@ -1,16 +1,18 @@
 #pragma once
 
 // The requirement checks of entity, squad, upgrade and ability blueprints against a live owner,
-// and the collection of a squad blueprint's unmet requirements. Blueprints without a
-// requirement bag have nothing to meet.
+// the check of a wargear blueprint against a stored squad record, and the collection of a squad
+// blueprint's unmet requirements. Blueprints without a requirement bag have nothing to meet.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 
 class AbilityBag;
+class AttributePoints;
 class PropertyBagGroup;
 
 // The blueprint's "requirement_ext" list; true without one.
@@ -33,3 +35,14 @@ bool CheckAbilitySustainRequirements(const ConstOwnerPointer& owner, const Abili
 void CollectSquadBlueprintUnmetRequirements(const PropertyBagGroup& squad,
                                             const ConstOwnerPointer& owner, RequirementVector& out,
                                             int32_t limit);
+
+// The wargear's "requirements" against a record made of the other arguments, every reason.
+// False without the wargear, either squad blueprint, or when the group is no wargear. On a
+// failure with a text list, the list gets the failure texts, sorted and without repeats.
+bool CheckWargearRequirementsForRecord(const PropertyBagGroup* wargear,
+                                       const PropertyBagGroup* effectiveSquad,
+                                       std::vector<LocString>* texts,
+                                       const PropertyBagGroup* baseSquad, int32_t level,
+                                       const AttributePoints* attributePoints,
+                                       const std::vector<const PropertyBagGroup*> (&heldWargear)[3],
+                                       uint32_t excludedKinds);

@@ -4,6 +4,7 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -149,7 +150,10 @@ void StrategicPointExtInfo::Load(AttributesInterface& attributes, const Property
     float radius = 10000.0f;
     prop::GetFloatWithDefault(attributes, "addon_build_radius", 0.0f, 10000.0f, 10000.0f, radius);
     addonBuildRadius = radius * radius;
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    LoadActionGroups(capturedActions, attributes, registry, "captured_actions");
     ReadAllowedToCapture(attributes, allowedToCapture);
+    LoadActionGroups(securedActions, attributes, registry, "secured_actions");
     ReadPairs(attributes, "listening_points", "listening_point", listeningPoints);
     ReadPairs(attributes, "addons", "addon", addons);
 
@@ -175,8 +179,17 @@ void StrategicPointExtInfo::Load(AttributesInterface& attributes, const Property
 
 void StrategicPointExtInfo::PostLoadValidate(const PropertyBagGroup& group)
 {
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    ValidateActionList(registry, group, capturedActions);
+    ValidateActionList(registry, group, securedActions);
     ValidatePairs(group, "listening_points", listeningPoints);
     ValidatePairs(group, "addons", addons);
+}
+
+void StrategicPointExtInfo::CollectDependencies(IPBGDependencyCollector& collector) const
+{
+    collector.AddActionList(&capturedActions);
+    collector.AddActionList(&securedActions);
 }
 
 const PropertyBagGroup* StrategicPointExtInfo::GetListeningPoint(const RaceBag* race) const

@@ -14,6 +14,9 @@
 //       listening_points = { { race = "racebps\vendrake", listening_point = "ebps\..." } },
 //       addons = { { race = "racebps\vendrake", addon = "ebps\..." } },
 //       decorator_ui = { neutral = "ui/point_neutral" },          -- kept as "data:<path>"
+//       captured_actions = { ability_actions = { ... }, critical_actions = { ... },
+//                            upgrade_actions = { ... } },          -- one list, in this order
+//       secured_actions = { ... },                                 -- the same
 //   }
 
 #include <cstdint>
@@ -22,6 +25,7 @@
 
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 
 class RaceBag;
 
@@ -46,8 +50,10 @@ public:
     };
 
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
-    // Drops pairs whose race has no race bag or whose entity has no entity bag.
+    // Drops actions that fail their checks and pairs whose race has no race bag or whose
+    // entity has no entity bag.
     void PostLoadValidate(const PropertyBagGroup& group) override;
+    void CollectDependencies(IPBGDependencyCollector& collector) const override;
 
     // The entity blueprint of the first listening point of the race, or null.
     const PropertyBagGroup* GetListeningPoint(const RaceBag* race) const;
@@ -63,6 +69,8 @@ public:
     bool isVictoryPoint = false;
     bool isStratagem = false;
     std::vector<const PropertyBagGroup*> allowedToCapture;  // squad blueprints
+    ActionList capturedActions;
+    ActionList securedActions;
 
     // Building on the point
     int32_t maximumAddonStructures = 0;  // 0 or less: no limit

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
@@ -33,6 +35,8 @@ int32_t FindCode(const NamedCode (&table)[N], std::string_view name, int32_t oth
     return otherwise;
 }
 
+constexpr int kMessageError = 1;
+constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxSelectionNameLength = 79;
 constexpr size_t kMaxStateLength = 127;
 constexpr size_t kMaxSpeechDirectoryLength = 63;
@@ -146,6 +150,14 @@ void UIExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 
 void UIExtInfo::PostLoadValidate(const PropertyBagGroup& group)
 {
+    const EntityExtInfo* entity = Query<EntityExtInfo>(group);
+    if (ghostEnable && entity != nullptr && entity->alwaysRevealedInFOW)
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+                              "Entity is set to be always revealed in FOW (entity_ext) and it is "
+                              "also set to ghostable (ui_ext)!  Removing ghostable attribute!");
+        ghostEnable = false;
+    }
     const TypeExtInfo* type = Query<TypeExtInfo>(group);
     const RaceBag* race =
         type != nullptr && type->race != nullptr ? Query<RaceBag>(*type->race) : nullptr;

@@ -32,7 +32,8 @@ public:
     static constexpr const char* kTextureRoot = "DATA:UI/textures/";
 
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
-    // The texture folder of the race that the entity's "type_ext" names.
+    // Switches ghosting off for an entity always revealed in the fog of war (with a message);
+    // the texture folder of the race that the entity's "type_ext" names.
     void PostLoadValidate(const PropertyBagGroup& group) override;
 
     // "single_entity_select" 1, "multi_entity_select" 2, "multi_entity_kind_select" 3,

@@ -11,6 +11,7 @@
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinearrowbag.h"
 
 const PropertyBagKey ModTuning::UIInfo::kKey{"ui"};
@@ -19,6 +20,7 @@ namespace ModTuning
 {
 namespace
 {
+constexpr size_t kMaxModifierPathLength = 259;
 constexpr int kMessageNote = 0;
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
@@ -204,6 +206,35 @@ const PropertyBagGroup* ReadArrow(AttributesInterface& attributes, const char* k
     return arrow;
 }
 
+// Each entry's template reference names a modifier; its kind index joins the list of its
+// family. Names no family holds are skipped.
+void ReadDecoratorModifierList(AttributesInterface& attributes, std::string_view name,
+                               UIInfo::DecoratorModifiers& lists)
+{
+    if (!attributes.HasTable(name))
+    {
+        return;
+    }
+    attributes.EnterTable(name);
+    const size_t count = attributes.GetChildCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        attributes.EnterChild(i);
+        std::string path;
+        attributes.GetString(AttributesInterface::GetReferenceAttributeName(), path,
+                             kMaxModifierPathLength);
+        uint32_t kind = 0;
+        int32_t family = -1;
+        if (FindModifierKind(path, kind, family) && family >= 0 &&
+            static_cast<size_t>(family) < lists.size())
+        {
+            lists[static_cast<size_t>(family)].push_back(kind);
+        }
+        attributes.LeaveTable();
+    }
+    attributes.LeaveTable();
+}
+
 void ReadArmyPainterLists(AttributesInterface& attributes,
                           std::map<uint32_t, std::vector<const PropertyBagGroup*>>& lists)
 {
@@ -368,6 +399,19 @@ void UIInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
                               seconds);
     hudArrowForcedVisibilityTime = SecondsToTicks()(seconds);
 
+    for (const auto& [name, reticule] :
+         {std::pair{"default_highlight_reticule", &defaultHighlightReticule},
+          std::pair{"objective_highlight_reticule", &objectiveHighlightReticule}})
+    {
+        *reticule = RangeReticuleDisplay{};
+        if (attributes.HasTable(name))
+        {
+            attributes.EnterTable(name);
+            ReadRangeReticuleDisplay(*reticule, attributes);
+            attributes.LeaveTable();
+        }
+    }
+
     moveFacingArrow = ReadArrow(attributes, "move_facing_arrow");
     weaponFacingArrow = ReadArrow(attributes, "weapon_facing_arrow");
     prop::GetFloatWithDefault(attributes, "hp_fade_begin_distance", 0.0f, 99999.0f, 50.0f,
@@ -392,6 +436,21 @@ void UIInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     underAttackEventDelay = SecondsToTicks()(seconds);
     prop::GetFloatWithDefault(attributes, "text_kicker_height_offset", 0.0f,
                               textKickerHeightOffset);
+
+    decoratorModifiers = {};
+    if (attributes.HasTable("decorator_modifiers"))
+    {
+        attributes.EnterTable("decorator_modifiers");
+        ReadDecoratorModifierList(attributes, "melee_dmg_dealt_modifiers",
+                                  decoratorModifiers[kMeleeDamageDealt]);
+        ReadDecoratorModifierList(attributes, "melee_dmg_received_modifiers",
+                                  decoratorModifiers[kMeleeDamageReceived]);
+        ReadDecoratorModifierList(attributes, "ranged_dmg_dealt_modifiers",
+                                  decoratorModifiers[kRangedDamageDealt]);
+        ReadDecoratorModifierList(attributes, "ranged_dmg_received_modifiers",
+                                  decoratorModifiers[kRangedDamageReceived]);
+        attributes.LeaveTable();
+    }
 
     armyPainterUnitLists.clear();
     if (attributes.HasTable("army_painter_unit_lists"))

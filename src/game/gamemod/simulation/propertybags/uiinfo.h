@@ -1,9 +1,9 @@
 #pragma once
 
 // The in-game UI's tuning ("ui", group type 7, required): team colour sets, event cues,
-// minimap and HUD pings, score scalars and colours, the facing-arrow outlines, health-bar
-// fading, decorator tints, the army painter's unit lists per race, performance-test settings
-// and the rally-point effects.
+// minimap and HUD pings, score scalars and colours, the highlight reticules, the facing-arrow
+// outlines, health-bar fading, decorator tints and modifier lists, the army painter's unit
+// lists per race, performance-test settings and the rally-point effects.
 //
 //   ui = {
 //       team_colours = { ingame = { local = { r = 0, g = 0, b = 255, a = 255 }, ... }, ... },
@@ -11,7 +11,11 @@
 //                      squad_complete = { ping_type = "general_ping", sound = "done" } },
 //       general_ping = { repeat_time = 2, blip_interval_0 = { time_end = 1 } },
 //       blip_pixel_scale_x = 4,                 -- kept as its reciprocal
+//       default_highlight_reticule = { radius = 2, texture1 = "ui/ring" },  -- and objective_...
 //       move_facing_arrow = "ui\area_outlines\shapes\arrow\facing_arrow",
+//       decorator_modifiers = {       -- the modifiers a decorator shows, by what they change
+//           melee_dmg_dealt_modifiers = { <modifiers\weapon_modifiers\...> {} }, ...
+//       },
 //       army_painter_unit_lists = { { race = "racebps\vendrake", units = { "sbps\..." } } },
 //       perf_test_races = { 0, 1, 0, 1, 0, 1 },
 //   }
@@ -27,6 +31,7 @@
 #include "engine/localizer/locstring.h"
 #include "engine/math/colour.h"
 #include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/propertybags/rangereticuledisplay.h"
 
 namespace ModTuning
 {
@@ -38,6 +43,16 @@ public:
     static constexpr size_t kTeamColourSets = 7;
     static constexpr size_t kScoreScalars = 19;
     static constexpr size_t kPerfTestRaces = 6;
+    static constexpr size_t kModifierFamilies = 6;
+
+    enum DecoratorModifierList : size_t
+    {
+        kMeleeDamageDealt = 0,
+        kMeleeDamageReceived,
+        kRangedDamageDealt,
+        kRangedDamageReceived,
+        kDecoratorModifierLists,
+    };
 
     enum TeamColourSetIndex : size_t
     {
@@ -117,6 +132,8 @@ public:
     Math::Colour highlightScoreTextColour;
     Math::Colour teamScoreTextBackColour;
     int32_t hudArrowForcedVisibilityTime = 20;  // ticks
+    RangeReticuleDisplay defaultHighlightReticule;
+    RangeReticuleDisplay objectiveHighlightReticule;
     const PropertyBagGroup* moveFacingArrow = nullptr;
     const PropertyBagGroup* weaponFacingArrow = nullptr;
     float hpFadeBeginDistance = 50.0f, hpFadeBeginAlpha = 1.0f;
@@ -127,6 +144,10 @@ public:
     std::array<int32_t, kPerfTestRaces> perfTestRaces{};
     int32_t underAttackEventDelay = 100;  // ticks
     float textKickerHeightOffset = 0.0f;
+    // Modifier kind indices per modifier target family (entity, player, squad, weapon,
+    // upgrade, ability), for each kind of decorated damage (DecoratorModifierList order).
+    using DecoratorModifiers = std::array<std::vector<uint32_t>, kModifierFamilies>;
+    std::array<DecoratorModifiers, kDecoratorModifierLists> decoratorModifiers{};
     // By race blueprint id.
     std::map<uint32_t, std::vector<const PropertyBagGroup*>> armyPainterUnitLists;
     dca::Key fxRallyPoint, fxRallyPointLoop, fxRallyPointUnit, fxRallyPointUnitLoop;

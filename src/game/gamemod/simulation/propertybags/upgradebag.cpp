@@ -243,3 +243,10 @@ int32_t UpgradeBag::GetTimeForPlayer(const Player* player, uint32_t upgradeID) c
     return SecondsToTicks()(BlueprintCostModifiers::Instance().ModifyPlayerUpgradeCost(
         kTimeModifier, player, upgradeID, seconds));
 }
+
+PopulationPair UpgradeBag::GatherActionPopulation(const Player* player) const
+{
+    PopulationPair population;
+    GatherAllFromActionList(actions, ConstOwnerPointer(player), AQ_Population, &population);
+    return population;
+}

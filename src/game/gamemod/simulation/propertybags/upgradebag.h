@@ -19,9 +19,9 @@
 #include "engine/corvane/target/ownerpointer.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/propertybags/speechblock.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
-#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class UpgradeBag final : public PropertyBagTemplate<UpgradeBag, 5, true>
 {
@@ -55,6 +55,9 @@ public:
     ResourceAmount GetCurrentCostForOwner(uint32_t upgradeID, const ConstOwnerPointer& owner) const;
     // The re-equip time when the upgrade has one, else the time, through modifier 2; in ticks.
     int32_t GetTimeForPlayer(const Player* player, uint32_t upgradeID) const;
+    // The population the "actions" answer to the population query on the player's behalf; 0, 0
+    // when none answers.
+    PopulationPair GatherActionPopulation(const Player* player) const;
 
     UIInfoData ui;
     SpeechBlock speech;

@@ -9,8 +9,6 @@
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 
-const PropertyBagKey Wargear::kKey{"wargear", true};
-
 const PropertyBagGroup* WargearItemRef::ResolveWargear(const char* name, bool requireValid)
 {
     const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();

@@ -1,0 +1,31 @@
+#include "game/gamemod/simulation/actions/grantexperienceaction.h"
+
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/actions/levelingtarget.h"
+#include "game/gamemod/simulation/propertybags/levelingbase.h"
+
+bool GrantExperienceAction::Load(AttributesInterface& attributes)
+{
+    prop::GetFloatWithDefault(attributes, "experience_to_grant", 0.0f, experience);
+    return true;
+}
+
+bool GrantExperienceAction::CheckTarget(const ConstOwnerPointer&, const Target& target) const
+{
+    return GetTargetLevelingBase(target) != nullptr;
+}
+
+void GrantExperienceAction::Execute(const ConstOwnerPointer& owner, const Target& target) const
+{
+    if (!CheckTarget(owner, target))
+    {
+        return;
+    }
+    Apply(*GetTargetLevelingBase(target));
+}
+
+void GrantExperienceAction::Apply(Leveling::LevelingBase& leveling) const
+{
+    leveling.GrantExperience(experience);
+}

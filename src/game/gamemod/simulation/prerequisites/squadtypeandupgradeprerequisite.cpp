@@ -1,0 +1,78 @@
+#include "game/gamemod/simulation/prerequisites/squadtypeandupgradeprerequisite.h"
+
+#include "engine/debug/content.h"
+#include "engine/localizer/localizer.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "game/gamemod/simulation/prerequisites/createrequirement.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+#include "game/gamemod/simulation/prerequisites/requirementtexts.h"
+
+namespace
+{
+constexpr int kMessageError = 1;
+constexpr int kContentBlueprint = 2;
+constexpr uint32_t kSquadTypeTextID = 9105584;
+
+// The part read from the table `name`, when it is of the kind asked for.
+std::shared_ptr<const Prerequisite> LoadPart(AttributesInterface& attributes, std::string_view name,
+                                             uint32_t kind)
+{
+    std::shared_ptr<Prerequisite> part = CreateNestedRequirement(name, attributes);
+    return part != nullptr && part->GetKind() == kind ? part : nullptr;
+}
+}  // namespace
+
+std::shared_ptr<SquadTypeAndUpgradePrerequisite> SquadTypeAndUpgradePrerequisite::Load(
+    AttributesInterface& attributes)
+{
+    auto requirement = std::make_shared<SquadTypeAndUpgradePrerequisite>();
+    requirement->squadType = LoadPart(attributes, "squad_type", PK_SquadType);
+    requirement->squadUpgrade = LoadPart(attributes, "squad_upgrade", PK_Upgrade);
+    if (requirement->squadType == nullptr || requirement->squadUpgrade == nullptr)
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint,
+                              attributes.GetRelativeName().c_str(),
+                              "Error with requirements. Either the required squad or required "
+                              "upgrade couldn't be loaded");
+    }
+    return requirement;
+}
+
+bool SquadTypeAndUpgradePrerequisite::IsMetByRecord(const RequirementRecord& record,
+                                                    int32_t reasonFilter,
+                                                    std::vector<LocString>* texts) const
+{
+    return squadType != nullptr && squadUpgrade != nullptr &&
+           squadType->IsMetByRecord(record, reasonFilter, texts) &&
+           squadUpgrade->IsMetByRecord(record, reasonFilter, texts);
+}
+
+bool SquadTypeAndUpgradePrerequisite::IsMetByOwner(const ConstOwnerPointer& owner,
+                                                   const PropertyBagGroup* blueprint,
+                                                   int32_t reasonFilter) const
+{
+    return squadType != nullptr && squadUpgrade != nullptr &&
+           squadType->IsMetByOwner(owner, blueprint, reasonFilter) &&
+           squadUpgrade->IsMetByOwner(owner, blueprint, reasonFilter);
+}
+
+uint32_t SquadTypeAndUpgradePrerequisite::GetKind() const
+{
+    return PK_SquadTypeAndUpgrade;
+}
+
+void SquadTypeAndUpgradePrerequisite::BuildText(LocString& out,
+                                                const ConstOwnerPointer& owner) const
+{
+    out.Clear();
+    if (squadType == nullptr)
+    {
+        return;
+    }
+    LocString text;
+    GetRequirementText(text, *squadType, owner);
+    if (!text.IsEmpty())
+    {
+        Localizer::FormatText(out, kSquadTypeTextID, text);
+    }
+}
