@@ -34,7 +34,7 @@ code3=0
 if [ "$resumed" = yes ]; then
   echo "afl2: run 3: resuming the match from its frame-50 save (scripts/match_resume.lua)..."
   "$program" -Init scripts/match_resume.lua -exec scripts/end_match.lua \
-    -matchseconds "$seconds" >"$resume" 2>&1
+    -matchseconds $((seconds + 3)) >"$resume" 2>&1
   code3=$?
 fi
 

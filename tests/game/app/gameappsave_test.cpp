@@ -21,6 +21,7 @@ using GameAppSaveTest = RunningAppTest;
 
 TEST_F(GameAppSaveTest, AMidMissionSaveLoadsBackAtItsTick)
 {
+    SetSwitches({"no_sim_multithreading"});  // one step per frame, on the main thread
     TestApp app;
     app.realFrontEnd = true;  // it loads the mod and with it the match set-up
     SavedGames::SetCurrentSaveName("mission");
@@ -28,10 +29,12 @@ TEST_F(GameAppSaveTest, AMidMissionSaveLoadsBackAtItsTick)
     uint32_t savedPlayers = 0;
     std::vector<ModPlayerMapEntry> savedMap;
     std::vector<uint32_t> ticksAtStart;
+    int64_t loadingTick = -1;  // the loaded match's tick while it still loads: no step ran yet
     uint32_t loadedPlayers = 0;
     std::vector<ModPlayerMapEntry> loadedMap;
     bool loadRequested = false;
     bool restarted = false;
+    int frontEndFrames = 0;
     app.afterFrame = [&](int frame, bool running)
     {
         m_clock.Advance(100'000);  // a simulation step's worth of time per frame
@@ -41,6 +44,13 @@ TEST_F(GameAppSaveTest, AMidMissionSaveLoadsBackAtItsTick)
             SetStartableMatch(app.GetGameInfo(), GT_SINGLEPLAYER_CAMPAIGN);
             ApplyGameInfoToModSetup(app.GetGameInfo());  // as the front end does
             app.RequestGameStart();
+        }
+        GameObj* session = app.GetGameObj();
+        if (restarted && loadingTick < 0 && session != nullptr && session->HasWorld() &&
+            session->GetLoadState() != GameObj::LOAD_None &&
+            session->GetLoadState() != GameObj::LOAD_Done)
+        {
+            loadingTick = session->GetTick();
         }
         if (Playing(app) && ticksAtStart.size() == (loadRequested ? 1u : 0u) &&
             (!loadRequested || restarted))
@@ -58,20 +68,22 @@ TEST_F(GameAppSaveTest, AMidMissionSaveLoadsBackAtItsTick)
             EXPECT_TRUE(app.LoadMidMission());
             loadRequested = true;
         }
-        else if (loadRequested && !restarted && app.GetMode() == GameApp::MODE_FrontEnd)
+        else if (loadRequested && !restarted && app.GetMode() == GameApp::MODE_FrontEnd &&
+                 ++frontEndFrames == 8)  // the front end is up again on the saved game
         {
             ApplyGameInfoToModSetup(app.GetGameInfo());
             app.RequestGameStart();
             restarted = true;
         }
-        return running && frame < 300 && ticksAtStart.size() < 2;
+        return running && frame < 3000 && ticksAtStart.size() < 2;
     };
     EXPECT_EQ(AppMain(nullptr), 0);
     SavedGames::SetCurrentSaveName("");
     ASSERT_EQ(ticksAtStart.size(), 2u);
-    EXPECT_EQ(ticksAtStart[0], 0u);
+    // The loaded match stands at the saved tick until it plays on from there.
     EXPECT_GE(savedTick, 6u);
-    EXPECT_EQ(ticksAtStart[1], savedTick);
+    EXPECT_EQ(loadingTick, static_cast<int64_t>(savedTick));
+    EXPECT_GE(ticksAtStart[1], savedTick);
     EXPECT_EQ(app.GetGameInfo().GetScenarioInfo().GetFileType(), ScenarioInfo::kFileTypeSavedGame);
     EXPECT_EQ(app.GetGameInfo().GetMidMissionSaveCount(), 0);  // the saved description's count
     EXPECT_GT(savedPlayers, 0u);

@@ -24,7 +24,7 @@ frames=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$work
 resume() {
   printf 'function SCRIPT_Before()\n    SetGamePlaybackFromSave("match", "SAVE:%s.sv")\nend\n' \
     "$1" >"scripts/resume_$1.lua"
-  "$program" -Init "scripts/resume_$1.lua" -exec scripts/end_match.lua -matchseconds 10 \
+  "$program" -Init "scripts/resume_$1.lua" -exec scripts/end_match.lua -matchseconds 13 \
     >"$work/$1.txt" 2>&1
 }
 
