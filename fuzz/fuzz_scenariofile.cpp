@@ -20,6 +20,7 @@
 #include "game/gameengine/siminterfaceimp.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 
 namespace
@@ -32,6 +33,7 @@ void SetUpOnce()
         static const BlueprintAccessImpl access;
         fs::FilePath::AddAlias("Attrib", "fuzz", AFL2_SAMPLE_DATA, 0);
         GameBlueprints::RegisterGameBagKinds();
+        ModifierManager::Create();
         PropertyBagGroupManager& database = PropertyBagGroupManager::Create();
         GameBlueprints::SetUpDatabase(database);
         database.LoadAll();

@@ -16,6 +16,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "scenariobuilder.h"
 
@@ -29,6 +30,7 @@ bool LoadBlueprints()
         std::fprintf(stderr, "scenariomake: the blueprint kinds do not register\n");
         return false;
     }
+    ModifierManager::Create();  // the squad bags share modifiers through it, as in the game
     PropertyBagGroupManager& database = PropertyBagGroupManager::Create();
     GameBlueprints::SetUpDatabase(database);
     if (!database.LoadAll())

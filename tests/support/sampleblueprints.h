@@ -2,13 +2,15 @@
 
 // The sample data's blueprint database for one test: "Attrib:" mounted over a data folder
 // (data/GameAssets/Data of the source tree by default), the game's bag kinds registered, every
-// blueprint loaded and the blueprint access installed; all of it undone at the end.
+// blueprint loaded (with the modifier manager the blueprints need) and the blueprint access
+// installed; all of it undone at the end.
 
 #include <string>
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 
 namespace testsupport
@@ -19,7 +21,7 @@ public:
     explicit SampleBlueprints(const std::string& dataFolder)
     {
         fs::FilePath::AddAlias("Attrib", "sample blueprints", dataFolder, 0);
-        m_loaded = GameBlueprints::RegisterGameBagKinds();
+        m_loaded = GameBlueprints::RegisterGameBagKinds() && ModifierManager::Create();
         PropertyBagGroupManager& database = PropertyBagGroupManager::Create();
         GameBlueprints::SetUpDatabase(database);
         m_loaded = database.LoadAll() && m_loaded;
@@ -29,6 +31,7 @@ public:
     {
         BlueprintAccess::SetInstance(nullptr);
         PropertyBagGroupManager::Destroy();
+        ModifierManager::Destroy();
         GameBlueprints::UnregisterGameBagKinds();
         fs::FilePath::RemoveAlias("Attrib", "sample blueprints");
     }

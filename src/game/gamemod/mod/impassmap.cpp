@@ -67,6 +67,15 @@ uint8_t ImpassMap::GetCell(int32_t x, int32_t y) const
                             : 0;
 }
 
+void ImpassMap::SetCell(const Cell& cell, uint8_t bits)
+{
+    if (Contains(cell))
+    {
+        m_cells[static_cast<size_t>(cell.y) * static_cast<size_t>(m_width) +
+                static_cast<size_t>(cell.x)] = bits;
+    }
+}
+
 uint8_t ImpassMap::GetBuildingCell(int32_t x, int32_t y) const
 {
     return Contains({x, y})

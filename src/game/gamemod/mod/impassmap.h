@@ -66,6 +66,8 @@ public:
     // 0 for a cell outside the map.
     uint8_t GetCell(int32_t x, int32_t y) const;
     uint8_t GetBuildingCell(int32_t x, int32_t y) const;
+    // The impass bits of a cell of the land grid; a cell outside the map is left alone.
+    void SetCell(const Cell& cell, uint8_t bits);
 
     // The cell under a world position (x, z); it may lie outside the map.
     Cell WorldToCell(float x, float z) const;

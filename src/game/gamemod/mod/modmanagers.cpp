@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/corvane/collision/terraindeformmanager.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
 #include "engine/memory/mempool.h"
@@ -13,6 +14,7 @@
 #include "game/game/src/app/initlist/initlistmanager.h"
 #include "game/gamemod/mod/gamemodstatics.h"
 #include "game/gamemod/mod/modebp.h"
+#include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
@@ -121,8 +123,8 @@ constexpr ManagerEntry kManagers[] = {
     {"Family Manager", &LoadFamilies, &UnloadFamilies},
     {"ModifierManager", &ModifierManager::Create, &ModifierManager::Destroy},
     {"ActionInfoManager", &LoadNothing, &UnloadNothing},
-    {"ModTerrainDeformation", &LoadNothing, &UnloadNothing},
-    {"TerrainDeformManager", &LoadNothing, &UnloadNothing},
+    {"ModTerrainDeformation", &ModTerrainDeformation::Create, &ModTerrainDeformation::Destroy},
+    {"TerrainDeformManager", &TerrainDeformManager::Create, &TerrainDeformManager::Destroy},
     {"Property Bag Manager", &LoadBlueprints, &UnloadBlueprints},
     {"ModEBP", &LoadBlueprintIndex, &UnloadBlueprintIndex},
     {"StatLogging", &LoadNothing, &UnloadNothing},

@@ -7,10 +7,13 @@
 
 #include "engine/base/stringhelpers.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
@@ -19,6 +22,8 @@
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/modifiers/modifiernames.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 
 namespace
@@ -843,6 +848,100 @@ float ModPlayer::ModifyPlayerValue(PlayerModifier kind, float value) const
     return Shared().playerModifiers->ModifyValue(kind, value);
 }
 
+uint32_t ModPlayer::ApplyPlayerModifier(const Modifier* modifier)
+{
+    return GetPlayerModifiers().AddModifier(modifier);
+}
+
+void ModPlayer::RemovePlayerModifier(const Modifier* modifier, uint32_t handle)
+{
+    GetPlayerModifiers().RemoveModifier(handle, modifier);
+}
+
+namespace
+{
+constexpr std::array<size_t, ModPlayer::BM_Count> kBlueprintModifierKinds = {
+    modifiernames::kEntityCount, modifiernames::kSquadCount, modifiernames::kUpgradeCount,
+    modifiernames::kAbilityCount};
+
+// Tells the player's entities (entity tables) or squads (squad tables) that modifiers changed.
+void NotifyModifiersChanged(uint32_t playerID, ModPlayer::BlueprintModifierMap map)
+{
+    if (g_World == nullptr)
+    {
+        return;
+    }
+    const ModEvent event(ModEvent_ModifiersChanged);
+    if (map == ModPlayer::BM_Entity)
+    {
+        for (Entity* entity : g_World->GetEntitiesInIdOrder())
+        {
+            if (entity->GetOwnerID() == playerID && entity->GetController() != nullptr)
+            {
+                entity->GetController()->NotifyModObservers(event);
+            }
+        }
+    }
+    else if (map == ModPlayer::BM_Squad)
+    {
+        for (Squad* squad : g_World->GetSquadsInIdOrder())
+        {
+            if (squad->GetOwnerID() == playerID && squad->GetController() != nullptr)
+            {
+                squad->GetController()->NotifyModObservers(event);
+            }
+        }
+    }
+}
+}  // namespace
+
+uint32_t ModPlayer::ApplyBlueprintModifier(BlueprintModifierMap map, const Modifier* modifier,
+                                           uint32_t blueprintID)
+{
+    if (map >= BM_Count)
+    {
+        return 0;
+    }
+    auto& tables = m_blueprintModifiers[map];
+    auto it = tables.find(blueprintID);
+    if (it == tables.end())
+    {
+        it = tables.emplace(blueprintID, MakeModifierEntries(kBlueprintModifierKinds[map])).first;
+    }
+    const uint32_t handle = it->second.AddModifier(modifier);
+    NotifyModifiersChanged(GetID(), map);
+    return handle;
+}
+
+void ModPlayer::RemoveBlueprintModifier(BlueprintModifierMap map, const Modifier* modifier,
+                                        uint32_t blueprintID, uint32_t handle)
+{
+    if (map >= BM_Count)
+    {
+        return;
+    }
+    auto& tables = m_blueprintModifiers[map];
+    const auto it = tables.find(blueprintID);
+    if (it != tables.end())
+    {
+        it->second.RemoveModifier(handle, modifier);
+    }
+    NotifyModifiersChanged(GetID(), map);
+}
+
+const ModifierEntry& ModPlayer::GetBlueprintModifier(BlueprintModifierMap map, uint32_t blueprintID,
+                                                     size_t index) const
+{
+    static const ModifierEntry s_neutral;
+    if (map >= BM_Count)
+    {
+        return s_neutral;
+    }
+    const auto& tables = m_blueprintModifiers[map];
+    const auto it = tables.find(blueprintID);
+    return it != tables.end() ? it->second.GetEntry(index) : s_neutral;
+}
+
 Target& ModPlayer::GetRallyTarget()
 {
     return *Shared().rallyTarget;
@@ -1075,10 +1174,15 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_captured, 0u);  // strategic points arrive with their extension
     PushCRCSection(block, s_fow);
     PopCRCSection(block);
-    // The per-blueprint modifier tables arrive with the modifier application; empty now.
-    for (const Dictionary::Key section : s_modifiers)
+    static const Dictionary::Key s_id = key("ID");
+    for (size_t map = 0; map < BM_Count; ++map)
     {
-        PushCRCSection(block, section);
+        PushCRCSection(block, s_modifiers[map]);
+        for (const auto& [blueprintID, table] : m_blueprintModifiers[map])
+        {
+            AddCRCValue(block, s_id, blueprintID);
+            table.GetSyncToken(block);
+        }
         PopCRCSection(block);
     }
 }

@@ -5,6 +5,7 @@
 // population model. When the set-up shares team resources and the player has a game team, the
 // stockpile, population, player modifiers and rally point are its team's shared record.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,6 +25,7 @@
 class CRCBlock;
 class Entity;
 class ModAlliance;
+class Modifier;
 namespace fs
 {
 class Chunky;
@@ -228,8 +230,35 @@ public:
     // The player modifiers in force (the team's when shared): (value + addition) x multiplier.
     ModifierContainer& GetPlayerModifiers();
     float ModifyPlayerValue(PlayerModifier kind, float value) const;
+    // Applying answers the handle that removing takes back.
+    uint32_t ApplyPlayerModifier(const Modifier* modifier);
+    void RemovePlayerModifier(const Modifier* modifier, uint32_t handle);
+
+    // The modifiers the player keeps per blueprint: entity (57 kinds), squad (24), upgrade (3)
+    // and ability (5) tables keyed by blueprint id, each made on the first modifier for its
+    // blueprint. Applying answers a handle; removing a modifier of a blueprint without a table
+    // does nothing. A change of an entity or squad table tells the player's entities or squads
+    // (ModEvent_ModifiersChanged).
+    enum BlueprintModifierMap : uint32_t
+    {
+        BM_Entity,
+        BM_Squad,
+        BM_Upgrade,
+        BM_Ability,
+        BM_Count
+    };
+    uint32_t ApplyBlueprintModifier(BlueprintModifierMap map, const Modifier* modifier,
+                                    uint32_t blueprintID);
+    void RemoveBlueprintModifier(BlueprintModifierMap map, const Modifier* modifier,
+                                 uint32_t blueprintID, uint32_t handle);
+    // The entry of that kind in the blueprint's table; a neutral entry when there is none.
+    const ModifierEntry& GetBlueprintModifier(BlueprintModifierMap map, uint32_t blueprintID,
+                                              size_t index) const;
 
     Target& GetRallyTarget();
+    // The preferred retreat point; empty until one is chosen.
+    Target& GetRetreatTarget() { return m_retreatTarget; }
+    const Target& GetRetreatTarget() const { return m_retreatTarget; }
 
     // The position of the player's primary starting marker, once found.
     bool HasStartingPosition() const { return m_hasStartingPosition; }
@@ -290,5 +319,7 @@ private:
     PopulationPair m_forcedPopulationCap{-1, -1};
     PopulationPair m_reservedPopulation;
     ModifierContainer m_playerModifiers{PM_Count};
+    std::array<std::map<uint32_t, ModifierContainer>, BM_Count> m_blueprintModifiers;
     Target m_rallyTarget;
+    Target m_retreatTarget;
 };

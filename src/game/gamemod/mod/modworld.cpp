@@ -12,9 +12,11 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/modcommandprioritizer.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
@@ -55,6 +57,7 @@ ModWorld::ModWorld() : m_alliance(*this)
     // Modifier application ids count from 0 in every world, on every machine.
     ResetModifierApplicationIDs();
     ModMatchRules::SetInstance(&m_rules);
+    BlueprintCostModifiers::Install(&m_costModifiers);
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     ActionUpdater::ResetHandleCounter();
@@ -70,6 +73,14 @@ ModWorld::~ModWorld()
     if (&ModMatchRules::Instance() == &m_rules)
     {
         ModMatchRules::SetInstance(nullptr);
+    }
+    if (&BlueprintCostModifiers::Instance() == &m_costModifiers)
+    {
+        BlueprintCostModifiers::Install(nullptr);
+    }
+    if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
+    {
+        deformation->Reset();
     }
     if (g_modWorld == this)
     {
@@ -132,6 +143,7 @@ void ModWorld::Initialise()
 void ModWorld::OnDestroyWorld()
 {
     m_fogGrid.reset();
+    m_appliedModifiers.Discard();
     SimWorld::OnDestroyWorld();
 }
 
@@ -328,6 +340,17 @@ void ModWorld::OnSimulatePrePostEntities()
     }
 }
 
+void ModWorld::Simulate()
+{
+    if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
+    {
+        const ModGameInterface* game = ModGameInterface::Instance();
+        deformation->ApplyPendingDeformations(*this,
+                                              game != nullptr ? game->GetTaskInterface() : nullptr);
+    }
+    SimWorld::Simulate();
+}
+
 void ModWorld::OnSimulate()
 {
     // The parts of the step in their order; each part's owner fills it in.
@@ -336,15 +359,27 @@ void ModWorld::OnSimulate()
         "ActionUpdater Update", "Update Explosions", "Record Frame"};
     static constexpr size_t kRulesBefore = 5;  // the scenario rules run before "Record Frame"
     const uint32_t tick = GetTick();
+    static constexpr size_t kModifiers = 2;
     for (size_t i = 0; i < std::size(kSteps); ++i)
     {
-        if (i == kRulesBefore && m_vesk != nullptr && ModME::Instance() == nullptr)
+        if (i == kRulesBefore && ModME::Instance() == nullptr)
         {
-            m_vesk->Update();
+            if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
+            {
+                deformation->ExpireSplats();
+            }
+            if (m_vesk != nullptr)
+            {
+                m_vesk->Update();
+            }
         }
         if (tick <= kLoadDebugTicks)
         {
             dbTracef("LOAD_DEBUG_TEMP %d -- %s", static_cast<int32_t>(tick), kSteps[i]);
+        }
+        if (i == kModifiers)
+        {
+            m_appliedModifiers.Update();
         }
     }
 }

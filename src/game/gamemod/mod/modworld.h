@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "game/gamemod/mod/appliedmodifierlist.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modalliance.h"
+#include "game/gamemod/mod/modblueprintcostmodifiers.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/mod/simworld.h"
@@ -123,7 +125,11 @@ public:
     // Unless the mission editor runs: kills and removes every player the set-up left
     // unassigned (none without a player map), then sets up the others from the set-up.
     void OnSimulatePrePostEntities() override;
-    // The step's parts in order; the scenario rules run after "Update Explosions".
+    // The deformations queued in the last step land first, on every machine alike; then the
+    // core's step.
+    void Simulate() override;
+    // The step's parts in order; the splats' expiry and the scenario rules run after "Update
+    // Explosions".
     void OnSimulate() override;
     // The scenario's rules stop.
     void OnPreDestroyWorld() override;
@@ -140,6 +146,9 @@ public:
     // "N teams, M start positions held, stockpiles R/P/C/G ..." (each player's, in id order).
     std::string DescribeMatchState() const override;
 
+    // The world's own modifier applications, updated once per step.
+    AppliedModifierList& GetAppliedModifiers() { return m_appliedModifiers; }
+
     // How often the game-over hook ran (the fog reveal arrives with the fog of war).
     int32_t GetGameOverCount() const { return m_gameOverCount; }
     bool IsMapRevealed() const { return m_mapRevealed; }
@@ -155,6 +164,8 @@ private:
 
     ModAlliance m_alliance;
     ModWorldRules m_rules;
+    ModBlueprintCostModifiers m_costModifiers;
+    AppliedModifierList m_appliedModifiers;
     ModTeamResources m_teamResources;
     MarkerManager m_markers;
     std::unique_ptr<Vesk> m_vesk;

@@ -8,8 +8,10 @@
 #include "game/gamemod/simulation/propertybags/bagvaluetable.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
@@ -54,7 +56,10 @@ const std::vector<NamedBagValue>& NamedBagValues()
     static const std::vector<NamedBagValue> kValues = {
         Named<CombatExtInfo>("max_range",
                              [](const CombatExtInfo& b) { return b.GetMaxWeaponRange(); }),
+        Named<CoverExtInfo>("has_speed_modifiers",
+                            [](const CoverExtInfo& b) { return b.hasSpeedModifiers; }),
         Named<HealthExtInfo>("hitpoints", [](const HealthExtInfo& b) { return b.hitpoints; }),
+        Named<HealthExtInfo>("is_meleeable", [](const HealthExtInfo& b) { return b.meleeable; }),
         Named<MovingExtInfo>("speed_max", [](const MovingExtInfo& b) { return b.speedMax; }),
         Named<MovingExtInfo>("rotation_rate",
                              [](const MovingExtInfo& b) { return b.rotationRate; }),
@@ -77,6 +82,8 @@ const std::vector<NamedBagValue>& NamedBagValues()
                                            { return b.callForHelpDistance; }),
         Named<ModTuning::CombatInfo>("target_scan_min_distance", [](const ModTuning::CombatInfo& b)
                                      { return b.targetScanMinDistance; }),
+        Named<MeleeExtInfo>("melee_base_size",
+                            [](const MeleeExtInfo& b) { return b.meleeBaseSize; }),
         Named<LineOfSightExtInfo>("is_shot_blocking",
                                   [](const LineOfSightExtInfo& b) { return b.isShotBlocking; }),
     };

@@ -27,6 +27,16 @@ bool CombatRecord::IsSuppressed() const
     return false;
 }
 
+int32_t CombatRecord::GetBeAttackedTick() const
+{
+    return -1;
+}
+
+int32_t CombatRecord::GetDoAttackTick() const
+{
+    return -1;
+}
+
 bool CombatRecord::CanFireWithoutSetup() const
 {
     return true;

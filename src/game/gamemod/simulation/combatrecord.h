@@ -20,6 +20,10 @@ public:
     virtual bool GetLastInCombatTick(uint32_t& tick) const;
     // In suppression state 1 (the squad's combat behaviour only).
     virtual bool IsSuppressed() const;
+    // The ticks of the squad's last attack taken and made; -1 when never (the squad's combat
+    // behaviour only).
+    virtual int32_t GetBeAttackedTick() const;
+    virtual int32_t GetDoAttackTick() const;
     // Every weapon engages without set-up or tear-down time (the entity's combat only).
     virtual bool CanFireWithoutSetup() const;
 

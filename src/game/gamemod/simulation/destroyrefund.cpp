@@ -8,11 +8,14 @@
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 
 namespace
 {
 constexpr char kCostBag[] = "cost_ext";
 constexpr char kBuildingInfo[] = "building_info";
+constexpr uint32_t kCostRequisitionModifier = 2;  // cost_requisition_modifier
+constexpr uint32_t kCostPowerModifier = 3;        // cost_power_modifier
 
 // Health over maximum health; 0 without a HealthExt or without health left.
 float HealthFraction(const Entity& entity)
@@ -43,6 +46,10 @@ ResourceAmount GetCostForEntity(const Entity& entity)
     {
         cost[kind] = access.GetValue(entity.GetBlueprint(), kCostBag, kFields[kind], 0.0f);
     }
+    const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+    cost.requisition =
+        modifiers.ModifyEntityValue(cost.requisition, &entity, kCostRequisitionModifier);
+    cost.power = modifiers.ModifyEntityValue(cost.power, &entity, kCostPowerModifier);
     return cost;
 }
 

@@ -9,7 +9,8 @@
 
 class Entity;
 
-// The blueprint's "cost_ext" cost (its "time_cost" table's "cost"); 0 each without the bag.
+// The blueprint's "cost_ext" cost (its "time_cost" table's "cost"), requisition and power
+// through the entity's cost modifiers; 0 each without the bag.
 ResourceAmount GetCostForEntity(const Entity& entity);
 
 // The amount the owner gets back.

@@ -8,12 +8,14 @@
 #include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
 #include "game/gamemod/simulation/extensions/placeholdersquadext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
+#include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/extensions/typeext.h"
 
 namespace
@@ -78,7 +80,7 @@ bool HasMoveType(const PropertyBagGroup* blueprint)
 {
     const BlueprintAccess& access = BlueprintAccess::Instance();
     return Has(blueprint, kCover) && Has(blueprint, kMoving) &&
-           access.GetValue(blueprint, kCover, "speed_multiplier", 1.0f) != 1.0f &&
+           access.GetValue(blueprint, kCover, "has_speed_modifiers", 0.0f) != 0.0f &&
            access.GetTuningValue("pathfinding", "enable_speed_and_safety_cost_function", 0.0f) !=
                0.0f;
 }
@@ -110,7 +112,7 @@ constexpr auto Placeholder = &PlaceholderEntityExt::Make;
 const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Health, "HealthExt", 3, &HasKey<kHealth>, &HealthExt::Make},
     {EXTID_Construction, "ConstructionExt", 5, &HasKey<kConstruction>, &ConstructionExt::Make},
-    {EXTID_Modifier, "ModifierExt", 0, &HasKey<kModifier>, Placeholder},
+    {EXTID_Modifier, "ModifierExt", 0, &HasKey<kModifier>, &ModifierExt::Make},
     {EXTID_Moving, "MovingExt", 2, &HasKey<kMoving>, &MovingExt::Make},
     {EXTID_Sight, "SightExt", 1, &HasKey<kSight>, Placeholder},
     {EXTID_Resource, "ResourceExt", 4, &HasKey<kResource>, Placeholder},
@@ -177,7 +179,7 @@ constexpr auto SquadPlaceholder = &PlaceholderSquadExt::Make;
 const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_ProductionQueue, "SquadProductionQueueExt", 6, &HasSquadProductionQueue,
      SquadPlaceholder},
-    {SEXTID_Modifier, "SquadModifierExt", 0, &HasKey<kSquadModifier>, SquadPlaceholder},
+    {SEXTID_Modifier, "SquadModifierExt", 0, &HasKey<kSquadModifier>, &SquadModifierExt::Make},
     {SEXTID_Capture, "SquadCaptureExt", 0, &HasKey<kSquadCapture>, SquadPlaceholder},
     {SEXTID_Ability, "SquadAbilityExt", 6, &Always, SquadPlaceholder},
     {SEXTID_Upgrade, "SquadUpgradeExt", 0, &HasKey<kSquadUpgrade>, SquadPlaceholder},

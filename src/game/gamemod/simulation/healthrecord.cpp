@@ -10,6 +10,21 @@ bool HealthRecord::IsUnconscious() const
     return false;
 }
 
+int32_t HealthRecord::GetBeAttackedTick() const
+{
+    return -1;
+}
+
+int32_t HealthRecord::GetDoAttackTick() const
+{
+    return -1;
+}
+
+float HealthRecord::GetInvulnerability() const
+{
+    return 0.0f;
+}
+
 const HealthRecord* HealthRecord::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();

@@ -9,6 +9,8 @@
 constexpr uint32_t ModEvent_EntityLocomotionChange = 32;
 constexpr uint32_t ModEvent_EntityPivotStart = 1024;
 constexpr uint32_t ModEvent_EntityFidgetStart = 2048;
+// A modifier table of the owner's blueprint changed (no record).
+constexpr uint32_t ModEvent_ModifiersChanged = 0x1000;
 
 // An entity's posture or pace changed.
 struct EntityLocomotionChangeEvent : ModEvent

@@ -8,6 +8,13 @@
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+
+namespace
+{
+constexpr uint32_t kSpeedMaximumModifier = 6;         // speed_maximum_modifier
+constexpr uint32_t kSpeedMaximumRetreatModifier = 7;  // speed_maximum_retreat_modifier
+}  // namespace
 
 Squad* GetEntitySquad(const Entity& entity)
 {
@@ -35,13 +42,17 @@ bool IsEntitySquadRetreating(const Entity& entity)
 
 bool IsSquadMobile(const Squad* squad)
 {
-    if (squad == nullptr || g_World == nullptr || squad->GetMemberCount() == 0)
+    if (squad == nullptr || g_World == nullptr)
     {
         return false;
     }
     for (uint32_t id : squad->GetMemberIDs())
     {
         const Entity* member = g_World->GetEntityFromID(id);
+        if (member == nullptr || !member->HasEntityFlag(Entity::EF_Spawned))
+        {
+            continue;
+        }
         const EntityController* controller = member != nullptr ? member->GetController() : nullptr;
         const EntityDynamics* dynamics =
             controller != nullptr ? controller->GetDynamics() : nullptr;
@@ -55,9 +66,15 @@ bool IsSquadMobile(const Squad* squad)
 
 float GetEntityMaxSpeed(const Entity& entity)
 {
-    // The speed modifiers (the retreat one while the squad retreats) come with the modifier
-    // system; until then the blueprint's speed is the maximum.
     const float speedMax = BlueprintAccess::Instance().GetValue(entity.GetBlueprint(), "moving_ext",
                                                                 "speed_max", 0.0f);
-    return speedMax > 0.0f ? speedMax : 0.0f;
+    if (!(speedMax > 0.0f))
+    {
+        return 0.0f;
+    }
+    const uint32_t modifier =
+        IsEntitySquadRetreating(entity) ? kSpeedMaximumRetreatModifier : kSpeedMaximumModifier;
+    const float speed =
+        BlueprintCostModifiers::Instance().ModifyEntityValue(speedMax, &entity, modifier);
+    return speed > 0.0f ? speed : 0.0f;
 }

@@ -17,9 +17,11 @@ Squad* GetEntitySquad(const Entity& entity);
 // The squad's running state is the retreat; false for null.
 bool IsSquadRetreating(const Squad* squad);
 bool IsEntitySquadRetreating(const Entity& entity);
-// Every member has movement dynamics other than building dynamics; false for null, an empty
-// squad, or a member without controller or dynamics. (Being held in a hold comes with the
-// holds.)
+// Every spawned member has movement dynamics other than building dynamics (true when none is
+// spawned); false for null or a spawned member without controller or dynamics. (Being held in a
+// hold comes with the holds.)
 bool IsSquadMobile(const Squad* squad);
-// The blueprint's "moving_ext" speed_max, 0 when it is not above 0; never below 0.
+// The blueprint's "moving_ext" speed_max through the entity's maximum-speed modifier (the
+// retreat one while its squad retreats); 0 when speed_max is not above 0 or the result is
+// negative.
 float GetEntityMaxSpeed(const Entity& entity);

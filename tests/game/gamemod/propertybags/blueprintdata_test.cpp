@@ -16,6 +16,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -40,6 +41,7 @@ protected:
         ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
         fs::FilePath::AddAlias("DATA", "sample", (sample / ".." / "..").string(), 0);
         fs::FilePath::AddAlias("BagSample", "folder", sample.string(), 0);
+        ASSERT_TRUE(ModifierManager::Create());
         ASSERT_TRUE(FamilyManager::Create("BagSample:"));
         PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
         GameBlueprints::SetUpDatabase(manager, "BagSample:");
@@ -49,6 +51,7 @@ protected:
     {
         PropertyBagGroupManager::Destroy();
         FamilyManager::Destroy();
+        ModifierManager::Destroy();
         fs::FilePath::RemoveAlias("BagSample");
         fs::FilePath::RemoveAlias("DATA", "sample");
     }

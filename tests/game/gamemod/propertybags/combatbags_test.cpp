@@ -11,14 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simmanager.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "engine/util/attrib/propreaders.h"
+#include "fightingbits.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
+#include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/mineextinfo.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
@@ -32,6 +39,46 @@
 namespace
 {
 using testsupport::ContentCapture;
+
+// The one action kind the tests' blueprints name: "actions\\test_action", which keeps its
+// "tag" and fails its post-load check when "valid" is false.
+class TestAction final : public ActionInfo
+{
+public:
+    bool Load(AttributesInterface& attributes) override
+    {
+        prop::GetIntWithDefault(attributes, "tag", 0, 1000, 0, tag);
+        prop::GetBoolWithDefault(attributes, "valid", true, valid);
+        return true;
+    }
+    bool PostLoadValidate(const PropertyBagGroup&) override { return valid; }
+
+    int32_t tag = 0;
+    bool valid = true;
+};
+
+const bool kTestActionRegistered = ActionInfoRegistry::RegisterCreator(
+    "actions\\test_action", [] { return std::make_unique<TestAction>(); });
+
+// The tags of a list's test actions, in order.
+std::vector<int32_t> Tags(const ActionList& list)
+{
+    std::vector<int32_t> tags;
+    for (const ActionInfo* info : list)
+    {
+        tags.push_back(static_cast<const TestAction*>(info)->tag);
+    }
+    return tags;
+}
+
+// Records what a bag hands over for precaching.
+struct RecordingCollector final : IPBGDependencyCollector
+{
+    void AddActionList(const void* list) override { actionLists.push_back(list); }
+    void AddGroup(const PropertyBagGroup* group) override { groups.push_back(group); }
+    std::vector<const void*> actionLists;
+    std::vector<const PropertyBagGroup*> groups;
+};
 
 constexpr const char* kFamilies = R"(attrib 1
 type_cover = { "tp_open", "tp_light", "tp_heavy" }
@@ -56,6 +103,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
+        ASSERT_TRUE(ModifierManager::Create());  // as the mod start-up does before blueprints
         fs::FilePath::AddAlias("CombatTest", "folder", m_folder.Path(), 0);
         Write("attributes.attr", kFamilies);
         std::string tuning = "attrib 1\n";
@@ -74,6 +122,7 @@ protected:
     {
         PropertyBagGroupManager::Destroy();
         FamilyManager::Destroy();
+        ModifierManager::Destroy();
         fs::FilePath::RemoveAlias("CombatTest");
     }
 
@@ -432,6 +481,53 @@ health_ext = {
     EXPECT_EQ(capture.Count("Cannot be both an invicible squad weapon"), 1u);
 }
 
+// Unknown action templates are reported and skipped; a failed post-load check drops its action.
+TEST_F(CombatBags, HealthActionListsAndResourceAmounts)
+{
+    ASSERT_TRUE(kTestActionRegistered);
+    ContentCapture capture;
+    Write("EBPs/plain.attr", "attrib 1\nentity_blueprint_ext = {}\nhealth_ext = {}\n");
+    Write("EBPs/pilot.attr", "attrib 1\nentity_blueprint_ext = {}\ncontrol_override_ext = {}\n");
+    Write("EBPs/dier.attr", R"(attrib 1
+entity_blueprint_ext = {}
+health_ext = {
+	death_actions = { <actions\test_action> { tag = 1 }, <actions\no_such_action> {}, <actions\test_action> { tag = 2 } },
+	unconscious_on_death = { actions = { <actions\test_action> { tag = 3, valid = false } } },
+	grant_resource_on_death = { power = 5 },
+	grant_resource_to_attacker_on_death = false,
+	resurrection = { min_resurrect_cost = { requisition = 70, grakka = 1 } },
+}
+)");
+    ASSERT_TRUE(Load());
+    const HealthExtInfo& plain = *QueryHealthExtInfo(Group("ebps\\plain"));
+    EXPECT_TRUE(plain.deathActions.empty());
+    EXPECT_EQ(plain.resourcesGrantedOnDeath, ResourceAmount{});
+    EXPECT_TRUE(plain.grantToOwner);
+    EXPECT_TRUE(plain.grantToAttacker);
+    EXPECT_EQ(plain.maxResurrectCost, (ResourceAmount{500.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(plain.minResurrectCost, (ResourceAmount{100.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(plain.perLevelResurrectCost, (ResourceAmount{50.0f, 0.0f, 0.0f, 0.0f}));
+
+    const HealthExtInfo& dier = *QueryHealthExtInfo(Group("ebps\\dier"));
+    EXPECT_EQ(Tags(dier.deathActions), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(capture.Count("Action 'actions\\no_such_action' - unable to find in action info "
+                            "manager!"),
+              1u);
+    EXPECT_TRUE(dier.unconsciousActions.empty());  // its only action failed its check
+    EXPECT_EQ(dier.resourcesGrantedOnDeath, (ResourceAmount{0.0f, 5.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(dier.grantToAttacker);
+    EXPECT_EQ(dier.minResurrectCost, (ResourceAmount{70.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(dier.maxResurrectCost, plain.maxResurrectCost);
+    RecordingCollector collector;
+    dier.CollectDependencies(collector);
+    EXPECT_EQ(collector.actionLists,
+              (std::vector<const void*>{&dier.deathActions, &dier.unconsciousActions}));
+
+    // The control-override bag carries no data: its presence is the information.
+    EXPECT_NE(QueryControlOverrideExtInfo(Group("ebps\\pilot")), nullptr);
+    EXPECT_EQ(QueryControlOverrideExtInfo(Group("ebps\\plain")), nullptr);
+}
+
 TEST_F(CombatBags, EngineerMenusRadiusAndRangeIndicator)
 {
     ContentCapture capture;
@@ -626,8 +722,9 @@ TEST_F(CombatBags, MeleeSquadJumpAndSquadCombatBehaviour)
 entity_blueprint_ext = {}
 melee_ext = {
 	weapon_skill = 0,
-	charge = { range = 20, cooldown = 2.5 },
-	leap = { can_leap = true, jump_info = { jump_height = 5 } },
+	charge = { range = 20, cooldown = 2.5, on_charge_actions = { <actions\test_action> { tag = 1 } },
+	           on_completion_target_actions = { <actions\test_action> { tag = 2, valid = false }, <actions\test_action> { tag = 3 } } },
+	leap = { can_leap = true, jump_info = { jump_height = 5 }, on_start_actions = { <actions\test_action> { tag = 4 } } },
 	melee_base_size = "LARGE",
 }
 )");
@@ -638,14 +735,20 @@ melee_ext = {
     Write("SBPs/raiders.attr", "attrib 1\n" + squadBags + R"(squad_combat_behaviour_ext = {
 	weapon_stance = "MELEE",
 	accuracy_windup = { initial = 0.5, windup = 2 },
-	suppression = { courage_regen_rate = 5 },
+	suppression = { courage_regen_rate = 5, suppressed_activate_actions = { <actions\test_action> { tag = 5 } } },
 	melee_leash_distance = 900,
 	plans = { melee_plan = "squad_plan\charge", ranged_attack_plan = "squad_plan\none" },
 }
-squad_jump_ext = { jump_info = { jump_distance_max = 40 }, energy_cost = 10 }
+squad_jump_ext = {
+	jump_info = { jump_distance_max = 40 },
+	ui_reticule = { radius = 40, texture1 = "ui/jump_ring" },
+	energy_cost = 10,
+	requirements = { <requirements\required_leveling> { level_threshold = 2 }, <requirements\required_none> {}, <requirements\required_leveling> {} },
+}
 )");
     Write("SBPs/line.attr", "attrib 1\n" + squadBags +
-                                "squad_combat_behaviour_ext = { weapon_stance = \"ranged\" }\n");
+                                "squad_combat_behaviour_ext = { weapon_stance = \"ranged\" }\n"
+                                "squad_jump_ext = {}\n");
     ContentCapture capture;
     ASSERT_TRUE(Load());
     const MeleeExtInfo& plain = *QueryMeleeExtInfo(Group("ebps\\plain"));
@@ -662,6 +765,16 @@ squad_jump_ext = { jump_info = { jump_distance_max = 40 }, energy_cost = 10 }
     EXPECT_TRUE(brute.canLeap);
     EXPECT_EQ(brute.leapJumpInfo.jumpHeight, 5.0f);
     EXPECT_EQ(brute.leapJumpInfo.jumpPassTypeID, -1);
+    EXPECT_EQ(Tags(brute.chargeOnChargeActions), (std::vector<int32_t>{1}));
+    EXPECT_EQ(Tags(brute.chargeOnCompletionTargetActions), (std::vector<int32_t>{3}));
+    EXPECT_EQ(Tags(brute.leapOnStartActions), (std::vector<int32_t>{4}));
+    RecordingCollector collector;
+    brute.CollectDependencies(collector);
+    EXPECT_EQ(collector.actionLists,
+              (std::vector<const void*>{
+                  &brute.chargeOnChargeActions, &brute.chargeOnCompletionActions,
+                  &brute.chargeOnCompletionTargetActions, &brute.leapOnStartActions,
+                  &brute.leapOnCompletionActions, &brute.leapOnCompletionTargetActions}));
     EXPECT_EQ(QueryMeleeExtInfo(Group("ebps\\huge"))->meleeBaseSize, 1.35f);
 
     const SquadCombatBehaviourExtInfo& raiders =
@@ -674,6 +787,7 @@ squad_jump_ext = { jump_info = { jump_distance_max = 40 }, energy_cost = 10 }
     EXPECT_EQ(raiders.meleePlan, &Group("squad_plan\\charge"));
     EXPECT_EQ(raiders.rangedAttackPlan, nullptr);
     EXPECT_EQ(capture.Count("squad_plan\\none"), 0u);  // no message for a missing plan
+    EXPECT_EQ(Tags(raiders.suppressedActivateActions), (std::vector<int32_t>{5}));
     const SquadCombatBehaviourExtInfo& line =
         *QuerySquadCombatBehaviourExtInfo(Group("sbps\\line"));
     EXPECT_EQ(line.weaponStance, 0);
@@ -682,11 +796,46 @@ squad_jump_ext = { jump_info = { jump_distance_max = 40 }, energy_cost = 10 }
     EXPECT_FLOAT_EQ(line.courageRegenRate, 1.0f);
     EXPECT_EQ(line.meleeIdleLeashDistance, 500.0f);
 
+    // Every squad of the kind shares one weapon modifier that stops firing on the move.
+    const Modifier* disable = raiders.disableMovingFiringModifier;
+    ASSERT_NE(disable, nullptr);
+    EXPECT_EQ(line.disableMovingFiringModifier, disable);
+    EXPECT_EQ(ModifierManager::Instance()->GetModifierCount(), 1u);
+    EXPECT_EQ(disable->GetName(), "disable_moving_firing_modifier");
+    EXPECT_EQ(disable->GetKindIndex(), 28u);
+    EXPECT_EQ(disable->GetApplicationType(), Modifier::AT_Weapon);
+    EXPECT_EQ(disable->GetUsageType(), Modifier::UT_Enable);
+    EXPECT_EQ(disable->GetTargetTypeName(), "hardpoint_01");
+    EXPECT_TRUE(disable->IsExclusive());
+    EXPECT_EQ(disable->GetValue(), 1.0f);
+
     const SquadJumpExtInfo& jump = *QuerySquadJumpExtInfo(Group("sbps\\raiders"));
     EXPECT_EQ(jump.jumpInfo.jumpDistanceMax, 40.0f);
     EXPECT_EQ(jump.jumpDelayMax, 3);
     EXPECT_EQ(jump.energyCost, 10.0f);
     EXPECT_EQ(jump.energyPerDistance, 1.0f);
+    EXPECT_EQ(jump.requirements.size(), 2u);
+    EXPECT_EQ(jump.uiReticule.radius, 40.0f);
+    EXPECT_EQ(jump.uiReticule.textures[RangeReticuleDisplay::kTexture1], "ui/jump_ring");
+    EXPECT_TRUE(QuerySquadJumpExtInfo(Group("sbps\\line"))->requirements.empty());
+    EXPECT_EQ(capture.Count("Warning - Trying to load missing requirements requirements"), 1u);
+}
+
+// Without a modifier manager the squad bag cannot make its modifier: a load error, no stop.
+TEST_F(CombatBags, SquadCombatBehaviourWithoutModifierManagerFailsTheLoad)
+{
+    ModifierManager::Destroy();
+    Write("SBPs/line.attr",
+          "attrib 1\nsquad_loadout_ext = {}\nsquad_ui_ext = {}\n"
+          "squad_formation_ext = {}\nsquad_combat_behaviour_ext = {}\n");
+    EXPECT_FALSE(Load());
+    const std::vector<std::string>& errors = PropertyBagGroupManager::Instance()->GetLoadErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("sbps\\line: squad_combat_behaviour_ext needs the modifier manager"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(QuerySquadCombatBehaviourExtInfo(Group("sbps\\line"))->disableMovingFiringModifier,
+              nullptr);
 }
 
 TEST(CombatInfo, MitigationCurveFactorIsBitExactAndGuarded)
@@ -714,6 +863,18 @@ TEST(CombatInfo, MitigationCurveFactorIsBitExactAndGuarded)
         EXPECT_EQ(bits, c.bits) << c.maximum << "/" << c.half << " gives " << factor;
         EXPECT_EQ(guarded, c.guarded) << c.maximum << "/" << c.half;
     }
+}
+
+// The same bits at every optimisation level: the release build checks this table too
+// (bench_fightingdata).
+TEST(FightingBits, MitigationFactorsAndDamageRatesKeepTheirBits)
+{
+    std::string report;
+    for (const std::string& line : fightingbits::Mismatches())
+    {
+        report += line + "\n";
+    }
+    EXPECT_TRUE(report.empty()) << report;
 }
 
 TEST_F(CombatBags, CombatAndAchievementTuning)
@@ -779,6 +940,113 @@ achievements = {
     EXPECT_EQ(achievements.GetPatronIndex(&Group("sbps\\third")), -1);
 }
 
+TEST(ResourceAmount, Affordability)
+{
+    struct Case
+    {
+        ResourceAmount cost, available;
+        size_t shortfall;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {{100, 0, 0, 0}, {250, 0, 0, 0}, 4, 2},
+        {{0, 0, 0, 0}, {250, 0, 0, 0}, 4, -1},  // nothing costs: no count
+        {{100, 50, 0, 0}, {250, 60, 0, 0}, 4, 1},
+        {{100, 50, 0, 1}, {50, 60, 0, 0}, 0, 0},
+        {{10, 50, 0, 0}, {50, 10, 0, 0}, 1, 0},
+        {{0, 0, 0, 2}, {0, 0, 0, 1}, 3, 0},
+        {{0, 0, 0, 0}, {-1, 0, 0, 0}, 0, -1},                 // 0 exceeds a debt
+        {{1e-30f, 0, 0, 0}, {1e30f, 0, 0, 0}, 4, INT32_MAX},  // saturates
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ResourceAmount::FirstShortfall(c.cost, c.available), c.shortfall)
+            << c.cost.requisition << " of " << c.available.requisition;
+        EXPECT_EQ(ResourceAmount::CanAfford(c.cost, c.available), c.shortfall == 4);
+        EXPECT_EQ(ResourceAmount::CountAffordable(c.cost, c.available), c.count)
+            << c.cost.requisition << " of " << c.available.requisition;
+    }
+    const ResourceAmount a{1, 5, -2, 0};
+    const ResourceAmount b{3, 2, -1, 0};
+    EXPECT_EQ(Max(a, b), (ResourceAmount{3, 5, -1, 0}));
+    EXPECT_EQ(Min(a, b), (ResourceAmount{1, 2, -2, 0}));
+    EXPECT_EQ(a - b, (ResourceAmount{-2, 3, -1, 0}));
+    EXPECT_EQ(Scale(a, b), (ResourceAmount{3, 10, 2, 0}));
+    EXPECT_EQ(Scale(a, 0.5f), (ResourceAmount{0.5f, 2.5f, -1, 0}));
+}
+
+TEST_F(CombatBags, PlayerAndBuildingTuningAndCombatActions)
+{
+    ASSERT_TRUE(kTestActionRegistered);
+    Write("EBPs/stand_in.attr", "attrib 1\nentity_blueprint_ext = {}\n");
+    std::string tuning = "attrib 1\n";
+    for (const char* key : kTuningKeys)
+    {
+        const std::string name(key);
+        if (name != "combat" && name != "player" && name != "building_info")
+        {
+            tuning += name + " = {}\n";
+        }
+    }
+    tuning += R"(combat = {
+	on_suppression_actions = { <actions\test_action> { tag = 1 } },
+	on_suppression_actions_pvp = { <actions\test_action> { tag = 2, valid = false } },
+	unconscious = { on_hunker_actions = { <actions\test_action> { tag = 3 } } },
+}
+player = {
+	starting_res_normal = { requisition = 400 },
+	starting_res_quickstart = { requisition = 200000, power = -5, popcap = 10, grakka = 1 },
+	donation_penalty_percentage = 2,
+	empty_player_replacement_object = "ebps\stand_in",
+}
+building_info = {
+	build_decrease = 3,
+	power_back_percentage = 0.25,
+	break_formation_distance = 20,
+	garrison_camouflage_detect_radius = 0,
+	garrison_camouflage_revert_time_on_detection = -1,
+	garrison_camouflage_revert_time = 2.5,
+}
+)";
+    Write("Tuning/tuning.attr", tuning);
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const ModTuning::CombatInfo& combat = *GetCombatInfo();
+    EXPECT_EQ(Tags(combat.onSuppressionActions), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(combat.onSuppressionActionsPvP.empty());  // failed its check
+    EXPECT_EQ(Tags(combat.onHunkerActions), (std::vector<int32_t>{3}));
+
+    // A key missing from a present table reads as the maximum.
+    const ModTuning::PlayerInfo& player = *GetPlayerTuningBag();
+    EXPECT_EQ(player.startingResourcesNormal, (ResourceAmount{400, 100000, 100000, 100000}));
+    EXPECT_EQ(capture.Count("missing: it reads as 100000"), 3u);  // the normal start's keys
+    EXPECT_EQ(capture.Count("starting_res_normal.power: missing: it reads as 100000"), 1u);
+    EXPECT_EQ(player.startingResourcesQuickStart, (ResourceAmount{100000, 0, 10, 1}));
+    EXPECT_EQ(player.donationPenalty, 1.0f);
+    EXPECT_EQ(player.emptyPlayerReplacementObject, &Group("ebps\\stand_in"));
+
+    const ModTuning::BuildingInfo& building = *GetBuildingInfoTuningBag();
+    EXPECT_EQ(building.buildDecrease, 1.0f);
+    EXPECT_EQ(building.startHealthPercent, 0.0f);
+    EXPECT_EQ(building.salvageRefund, (ResourceAmount{0, 0.25f, 0, 0}));
+    EXPECT_EQ(building.breakFormationDistance, 20.0f);
+    EXPECT_EQ(building.breakFormationReleaseDistance, 25.0f);
+    EXPECT_EQ(building.garrisonCamouflageDetectRadius, 1.0f);
+    EXPECT_EQ(building.revertTimeOnDetection, -10);
+    EXPECT_EQ(building.revertTime, 25);
+    EXPECT_EQ(building.revertMultiplier, 1.0f);
+}
+
+// Without the tables the starting resources are all 0.
+TEST_F(CombatBags, StartingResourcesWithoutTablesAreZero)
+{
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(GetPlayerTuningBag()->startingResourcesNormal, ResourceAmount{});
+    EXPECT_EQ(GetPlayerTuningBag()->startingResourcesQuickStart, ResourceAmount{});
+    EXPECT_EQ(GetPlayerTuningBag()->emptyPlayerReplacementObject, nullptr);
+    EXPECT_EQ(GetBuildingInfoTuningBag()->breakFormationReleaseDistance, 13.0f);
+}
+
 TEST_F(CombatBags, ExtremeDeathChoicesAndSyncKillChance)
 {
     Write("attributes.attr", std::string(kFamilies) +
@@ -840,6 +1108,111 @@ synckill_ext = {}
     const ExtremeDeathExtInfo::KillChoice never[] = {{0.0f, 2}, {1.0f, 0}, {1.0f, 99}};
     EXPECT_EQ(plain.ChooseExtremeKill(never, random), -1);  // this draw is above 0
     EXPECT_EQ(random.GetRandomDrawCount(), 3u);             // one draw: the enabled record only
+}
+
+// Death records and the out-of-control behaviours carry their actions; the tuning's behaviour
+// serves an entity without its own.
+TEST_F(CombatBags, ExtremeDeathActionsAndOutOfControlBehaviour)
+{
+    ASSERT_TRUE(kTestActionRegistered);
+    Write("attributes.attr",
+          std::string(kFamilies) + "extremekill_ids = { \"ek_fall\", \"ek_burn\" }\n");
+    std::string tuning = "attrib 1\n";
+    for (const char* key : kTuningKeys)
+    {
+        if (std::string(key) != "out_of_control")
+        {
+            tuning += std::string(key) + " = {}\n";
+        }
+    }
+    tuning +=
+        "out_of_control = { min_distance = 5, end_of_path_actions = { "
+        "<actions\\test_action> { tag = 9 } } }\n";
+    Write("Tuning/tuning.attr", tuning);
+    Write("EBPs/victim.attr", R"(attrib 1
+entity_blueprint_ext = {}
+extreme_death_ext = {
+	table_of_death = {
+		ek_fall = { enabled = true, actions_to_run = { <actions\test_action> { tag = 1 } } },
+		ek_burn = { enabled = false, actions_to_run = { <actions\test_action> { tag = 2 }, <actions\test_action> { tag = 3, valid = false } } },
+	},
+	out_of_control = { custom_ooc_info = <types\out_of_control_info> { kicker = loc(77), end_of_path_actions = { <actions\test_action> { tag = 4 } } } },
+}
+)");
+    Write("EBPs/plain.attr", "attrib 1\nentity_blueprint_ext = {}\nextreme_death_ext = {}\n");
+    ASSERT_TRUE(Load());
+    const ExtremeDeathExtInfo& victim = *QueryExtremeDeathExtInfo(Group("ebps\\victim"));
+    EXPECT_EQ(Tags(victim.tableOfDeath[0].actionsToRun), (std::vector<int32_t>{1}));
+    EXPECT_EQ(Tags(victim.tableOfDeath[1].actionsToRun), (std::vector<int32_t>{2}));
+    EXPECT_EQ(Tags(victim.customOOCInfo.endOfPathActions), (std::vector<int32_t>{4}));
+    EXPECT_EQ(victim.customOOCInfo.kicker.GetID(), 77u);
+    RecordingCollector collector;
+    victim.CollectDependencies(collector);  // the enabled records only
+    EXPECT_EQ(collector.actionLists,
+              (std::vector<const void*>{&victim.tableOfDeath[0].actionsToRun}));
+
+    const ModTuning::OutOfControlTuningInfo& tuned = *GetOutOfControlTuningBag();
+    EXPECT_EQ(tuned.info.minDistance, 5.0f);
+    EXPECT_EQ(Tags(tuned.info.endOfPathActions), (std::vector<int32_t>{9}));
+    const Entity victimEntity(1, &Group("ebps\\victim"));
+    const Entity plainEntity(2, &Group("ebps\\plain"));
+    EXPECT_EQ(GetOutOfControlInfo(&victimEntity), &victim.customOOCInfo);
+    EXPECT_EQ(GetOutOfControlInfo(&plainEntity), &tuned.info);
+    EXPECT_EQ(GetOutOfControlInfo(nullptr), &tuned.info);
+}
+
+// Sync-kill descriptions by template; bad ones are skipped with their message, the rest load.
+TEST_F(CombatBags, SyncKillTypes)
+{
+    ASSERT_TRUE(kTestActionRegistered);
+    Write("EBPs/killer.attr", R"(attrib 1
+entity_blueprint_ext = {}
+synckill_ext = { chance = 25, synckill_types = {
+	<types\synckill_choreographed> { synckill_id = "sk_id_05", chance = 40, interpolation_time = 0.5, interpolation_marker = "grip", total_time = 3,
+	                                 actions_to_run = { <actions\test_action> { tag = 1 }, <actions\test_action> { tag = 2, valid = false } } },
+	<types\synckill_choreographed> { synckill_id = "sk_id_05", total_time = 2 },
+	<types\synckill_choreographed> { synckill_id = "sk_id_06" },
+	<types\synckill_spin> { synckill_id = "sk_id_07", total_time = 2 },
+	<types\synckill_ragdoll_with_attach> { synckill_id = "sk_id_08", total_time = 3, attach_time = 1, detach_time = 2, attach_marker = "hand", ragdoll_start = 2.5 },
+	<types\synckill_powered_ragdoll_with_attach> { synckill_id = "sk_id_09", total_time = 3, attach_time = 1, detach_time = 2, powered_ragdoll_start = 3 },
+	<types\synckill_powered_ragdoll_with_attach> { synckill_id = "sk_id_10", total_time = 3, detach_time = 4 },
+	<types\synckill_choreographed> { synckill_id = "sk_id_31", total_time = 3 },
+	<types\synckill_choreographed> { synckill_id = "sk_id_11", total_time = 1, powered_ragdoll_start = 0.5 },
+} }
+)");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const SyncKillExtInfo& killer = *QuerySyncKillExtInfo(Group("ebps\\killer"));
+    EXPECT_FLOAT_EQ(killer.chance, 0.25f);
+    ASSERT_EQ(killer.synckillTypes.size(), 4u);
+    const SyncKillInfo& first = killer.synckillTypes[0];
+    EXPECT_EQ(first.id, 5);
+    EXPECT_FLOAT_EQ(first.chance, 0.4f);
+    EXPECT_EQ(first.interpolationTime, 5);
+    EXPECT_EQ(first.totalTime, 30);
+    EXPECT_TRUE(first.hasInterpolationMarker);
+    EXPECT_EQ(Tags(first.actionsToRun), (std::vector<int32_t>{1}));
+    EXPECT_EQ(capture.Count("Sync kill info with duplicate id: 5"), 1u);
+    EXPECT_EQ(capture.Count("Sync kill attach and detach times must be less than the total time!"),
+              2u);  // sk_id_06 (no total time) and sk_id_10 (detach beyond it)
+    EXPECT_EQ(capture.Count("synckill_type at index 3 is unknown!"), 1u);
+    EXPECT_EQ(capture.Count("Invalid sync kill ID: sk_id_31"), 1u);
+
+    const SyncKillInfo& ragdoll = killer.synckillTypes[1];
+    EXPECT_EQ(ragdoll.id, 8);
+    EXPECT_TRUE(ragdoll.attachInsideKill);
+    EXPECT_TRUE(ragdoll.ragdollStartsInsideKill);
+    EXPECT_FALSE(ragdoll.poweredRagdoll);
+    EXPECT_TRUE(ragdoll.hasThrowData);
+    const SyncKillInfo& powered = killer.synckillTypes[2];
+    EXPECT_EQ(powered.id, 9);
+    EXPECT_EQ(powered.ragdollStart, 30);
+    EXPECT_FALSE(powered.ragdollStartsInsideKill);  // starts at the end: not inside
+    EXPECT_FALSE(powered.poweredRagdoll);
+    EXPECT_FALSE(powered.attachInsideKill);  // no attach marker
+    const SyncKillInfo& plain = killer.synckillTypes[3];
+    EXPECT_EQ(plain.id, 11);
+    EXPECT_EQ(plain.ragdollStart, 0);  // a choreographed kill reads no ragdoll
 }
 
 namespace
@@ -922,6 +1295,7 @@ TEST(SampleModFighting, TheGoldenTableFromTextAndBinary)
     for (const std::string& folder : {sample.string(), binary.Path()})
     {
         fs::FilePath::AddAlias("FightSample", "folder", folder, 0);
+        ASSERT_TRUE(ModifierManager::Create());
         ASSERT_TRUE(FamilyManager::Create("FightSample:"));
         PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
         GameBlueprints::SetUpDatabase(manager, "FightSample:");
@@ -929,6 +1303,7 @@ TEST(SampleModFighting, TheGoldenTableFromTextAndBinary)
         tables.push_back(FightingTable());
         PropertyBagGroupManager::Destroy();
         FamilyManager::Destroy();
+        ModifierManager::Destroy();
         fs::FilePath::RemoveAlias("FightSample");
     }
     fs::FilePath::RemoveAlias("DATA", "sample");
@@ -1030,6 +1405,86 @@ projectile_ext = { projectile_type = "boomerang", table_missile = { altitude_cor
     EXPECT_EQ(ParseDamageApplication("heal"), 3);
 }
 
+// The bands are stored nearest first; values beyond the maximum are clamped, absent ones are 0.
+TEST(ProjectileExtInfo, ReadRangeBands)
+{
+    AttributeTree tree;
+    AttrReadError error;
+    ASSERT_TRUE(AttrText::Parse("attrib 1\nbands = { distant = 9, short = 1, medium = 50 }\n", tree,
+                                error));
+    AttributesInterface attributes(tree, "test");
+    std::array<float, 4> bands{-1.0f, -1.0f, -1.0f, -1.0f};
+    ReadRangeBands("bands", attributes, bands, 20.0f);
+    EXPECT_EQ(bands, (std::array<float, 4>{1.0f, 20.0f, 0.0f, 9.0f}));
+    ReadRangeBands("missing", attributes, bands, 20.0f);
+    EXPECT_EQ(bands, (std::array<float, 4>{}));
+}
+
+// Speed spread over the cover types: 2.5 x smallest / largest, at most 1.
+TEST_F(CombatBags, CoverSafetySpeedsAndActionsByCoverType)
+{
+    ASSERT_TRUE(kTestActionRegistered);
+    const struct
+    {
+        const char* name;
+        const char* table;
+        float spread;
+        bool modifiers;
+    } cases[] = {
+        {"spread",
+         "tp_open = { speed_multiplier = 0.5 }, tp_light = {}, tp_heavy = { speed_multiplier = 2 }",
+         0.625f, true},
+        {"clamped", "tp_open = {}, tp_light = {}, tp_heavy = { speed_multiplier = 2 }", 1.0f, true},
+        {"even", "tp_open = {}, tp_light = {}, tp_heavy = {}", 1.0f, false},
+        {"limited",
+         "tp_open = { speed_multiplier = 0.1 }, tp_light = { speed_multiplier = 9 }, tp_heavy = {}",
+         0.125f, true},
+    };
+    for (const auto& c : cases)
+    {
+        Write(std::string("EBPs/") + c.name + ".attr",
+              std::string("attrib 1\nentity_blueprint_ext = {}\ncover_ext = { cover_table = { ") +
+                  c.table + " } }\n");
+    }
+    Write("EBPs/hider.attr", R"(attrib 1
+entity_blueprint_ext = {}
+cover_ext = { cover_table = {
+	tp_open = { safety_value = -2, actions = { <actions\test_action> { tag = 1 } } },
+	tp_heavy = { safety_value = 0.25, speed_multiplier = 0.5, actions = { <actions\test_action> { tag = 2 }, <actions\test_action> { tag = 3, valid = false } } },
+	tp_marsh = { speed_multiplier = 3 },
+} }
+)");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    for (const auto& c : cases)
+    {
+        const CoverExtInfo& cover =
+            *QueryCoverExtInfo(Group((std::string("ebps\\") + c.name).c_str()));
+        EXPECT_FLOAT_EQ(cover.speedSpreadFactor, c.spread) << c.name;
+        EXPECT_EQ(cover.hasSpeedModifiers, c.modifiers) << c.name;
+    }
+    EXPECT_EQ(QueryCoverExtInfo(Group("ebps\\spread"))->entries[0].speedPenalty, 1.0f);
+    EXPECT_EQ(QueryCoverExtInfo(Group("ebps\\spread"))->entries[2].speedPenalty, -0.5f);
+
+    // A type without an entry warns by name; a name outside the family is not read.
+    const CoverExtInfo& hider = *QueryCoverExtInfo(Group("ebps\\hider"));
+    ASSERT_EQ(hider.entries.size(), 3u);
+    EXPECT_EQ(hider.entries[0].safetyValue, -0.5f);
+    EXPECT_EQ(Tags(hider.entries[0].actions), (std::vector<int32_t>{1}));
+    EXPECT_EQ(hider.entries[1].safetyValue, 0.0f);
+    EXPECT_EQ(hider.entries[1].speedMultiplier, 1.0f);
+    EXPECT_TRUE(hider.entries[1].actions.empty());
+    EXPECT_EQ(capture.Count("cover_ext_info: no entry for cover type tp_light"), 1u);
+    EXPECT_EQ(hider.entries[2].safetyValue, 0.25f);
+    EXPECT_EQ(Tags(hider.entries[2].actions), (std::vector<int32_t>{2}));
+    EXPECT_FLOAT_EQ(hider.speedSpreadFactor, 1.0f);  // 2.5 x 0.5 / 1, clamped
+    RecordingCollector collector;
+    hider.CollectDependencies(collector);
+    EXPECT_EQ(collector.actionLists,
+              (std::vector<const void*>{&hider.entries[0].actions, &hider.entries[1].actions,
+                                        &hider.entries[2].actions}));
+}
+
 TEST_F(CombatBags, DefaultWargearByLevelAndLeaders)
 {
     for (const char* name : {"base", "a", "b", "c", "d"})
@@ -1041,7 +1496,8 @@ entity_blueprint_ext = {}
 wargear_ext = {
 	default_wargear = { "wargear\wargear\base", "ebps\hero" },
 	default_wargear_levels = {
-		{ minimum_level = 5, priority = 0, wargear = { "wargear\wargear\a" } },
+		{ minimum_level = 5, priority = 0, wargear = { "wargear\wargear\a" },
+		  requirements = { <requirements\required_leveling> { level_threshold = 8 } } },
 		{ minimum_level = 2, priority = 0, wargear = { "wargear\wargear\b" } },
 		{ minimum_level = 1, priority = 1, wargear = { "wargear\wargear\c" } },
 		{ minimum_level = 2, priority = 0, wargear = { "wargear\wargear\d" } },
@@ -1077,6 +1533,17 @@ leader_ext = {}
     const auto notB = [](const WargearExtInfo::LevelRecord& record)
     { return record.wargear.front()->GetFilename() != "wargear\\wargear\\b"; };
     EXPECT_EQ(hero.GetDefaultWargearAt(0, 3, notB), &Group("wargear\\wargear\\d"));
+    // The record form checks the stored progress; the squad form without a squad takes the
+    // default list.
+    EXPECT_EQ(capture.Count("Warning - Trying to load missing requirements requirements"), 3u);
+    RequirementRecord record;
+    record.level = 6;
+    EXPECT_EQ(hero.GetDefaultWargearForRecord(record, 0, 6), &Group("wargear\\wargear\\b"));
+    record.level = 9;
+    EXPECT_EQ(hero.GetDefaultWargearForRecord(record, 0, 6), &Group("wargear\\wargear\\a"));
+    EXPECT_EQ(hero.GetDefaultWargearCountForRecord(record, 0), 1u);
+    EXPECT_EQ(hero.GetDefaultWargearForSquad(nullptr, 0, 6), &Group("wargear\\wargear\\base"));
+    EXPECT_EQ(hero.GetDefaultWargearCountForSquad(nullptr, 6), 1u);
 
     const LeaderExtInfo& leader = *QueryLeaderExtInfo(Group("ebps\\hero"));
     EXPECT_TRUE(leader.shareDamage);

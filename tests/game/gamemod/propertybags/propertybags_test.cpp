@@ -26,6 +26,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintkeys.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -148,7 +149,7 @@ TEST(BagKinds, AllKindsRegisterOnceWithTheirFlags)
         {&SquadFormationExtInfo::kKey, 1, true, true},
         {&AbilityExtInfo::kKey, 0, false, false},
         {&LevelingExtInfo::kKey, 0, false, false},
-        {&ModTuning::MoraleInfo::kKey, 7, true, true},
+        {&ModTuning::MoraleInfo::kKey, 7, true, false},
         {&EntityExtInfo::kKey, 0, true, false},
     };
     for (const Case& c : cases)
@@ -583,6 +584,7 @@ TEST_F(Blueprints, TheSampleModLoadsCleanFromTextAndBinaryAlike)
     ContentCapture capture;
     fs::FilePath::AddAlias("DATA", "sample", (sample / ".." / "..").string(), 0);
     fs::FilePath::AddAlias("BagSample", "folder", sample.string(), 0);
+    ASSERT_TRUE(ModifierManager::Create());
     ASSERT_TRUE(FamilyManager::Create("BagSample:"));
     PropertyBagGroupManager& fromText = PropertyBagGroupManager::Create();
     GameBlueprints::SetUpDatabase(fromText, "BagSample:");
@@ -593,6 +595,7 @@ TEST_F(Blueprints, TheSampleModLoadsCleanFromTextAndBinaryAlike)
     FamilyManager::Destroy();
     fs::FilePath::RemoveAlias("BagSample");
     EXPECT_TRUE(Load());
+    ModifierManager::Destroy();
     fs::FilePath::RemoveAlias("DATA", "sample");
     EXPECT_EQ(capture.Size(), 0u) << (capture.Size() > 0 ? capture.Lines()[0] : "");
     const PropertyBagGroupManager& fromBinary = *PropertyBagGroupManager::Instance();

@@ -56,7 +56,8 @@ std::string BlueprintText(const std::vector<std::string>& bags, const std::strin
 constexpr const char* kFamilies =
     "attrib 1\nsquad_type = { \"line\", \"hero\" }\n"
     "type_armour = { \"building\", \"infantry\", \"heavy_infantry\", \"bone\" }\n"
-    "type_unit_class = { \"line\", \"hero\", \"hq\" }\n";
+    "type_unit_class = { \"line\", \"hero\", \"hq\" }\n"
+    "type_cover = { \"tp_open\", \"tp_heavy\" }\n";
 
 // A mod folder written by the test and loaded as the game's database.
 class DatabaseBlueprints : public ::testing::Test
@@ -187,10 +188,12 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
 {
     WriteTuning(
         "pathfinding = { enable_speed_and_safety_cost_function = true, posture_ticks = 4 }");
-    WriteEntity("walker", {"moving_ext", "cover_ext"},
-                "moving_ext = { speed_max = 4.5, rotation_rate = 270, turn_plan = \"x\", "
-                "disable_walker_sliding = false }\n"
-                "cover_ext = { speed_multiplier = 0.5, stages = { 1, 2, 3 } }\n");
+    WriteEntity(
+        "walker", {"moving_ext", "cover_ext", "impass_ext"},
+        "moving_ext = { speed_max = 4.5, rotation_rate = 270, turn_plan = \"x\", "
+        "disable_walker_sliding = false }\n"
+        "cover_ext = { cover_table = { tp_open = {}, tp_heavy = { speed_multiplier = 0.5 } } }\n"
+        "impass_ext = { stages = { 1, 2, 3 } }\n");
     WriteEntity("plain", {"type_ext"}, "type_ext = { armour_type = \"infantry\" }");
     ASSERT_TRUE(Load());
     const PropertyBagGroup* walker = Group("ebps\\walker");
@@ -199,7 +202,8 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
     EXPECT_FLOAT_EQ(access.GetValue(walker, "moving_ext", "rotation_rate", 0.0f),
                     270.0f * 3.14159265f / 180.0f);  // radians per second
     EXPECT_EQ(access.GetValue(walker, "moving_ext", "disable_walker_sliding", 7.0f), 0.0f);
-    EXPECT_EQ(access.GetIndexList(walker, "cover_ext", "stages"), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(access.GetIndexList(walker, "impass_ext", "stages"), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(access.GetValue(walker, "cover_ext", "has_speed_modifiers", 0.0f), 1.0f);
     // A text, a missing field, a bag the blueprint lacks, a bag that keeps no values: fallback.
     EXPECT_EQ(access.GetValue(walker, "moving_ext", "turn_plan", -1.0f), -1.0f);
     EXPECT_EQ(access.GetValue(walker, "moving_ext", "acceleration", 5.0f), -1.0f);  // not set

@@ -84,7 +84,7 @@ TEST(DynamicsPlanTest, ModulesOfWalkersAndVehicles)
             bags.push_back("posture_ext");
         }
         const PropertyBagGroup* blueprint = blueprints.Make(c.name, bags);
-        blueprints.SetValue(blueprint, "cover_ext", "speed_multiplier", 0.5f);
+        blueprints.SetValue(blueprint, "cover_ext", "has_speed_modifiers", 1.0f);
         blueprints.SetValue(blueprint, "moving_ext", "skid_look_ahead_time", 1.0f);
         blueprints.SetValue(blueprint, "moving_ext", "deceleration", 2.0f);
         blueprints.SetValue(blueprint, "moving_ext", "acceleration", c.acceleration);

@@ -88,7 +88,7 @@ TEST_F(ExtensionRegistryTest, BlueprintBagsDecideTheEntityExtensions)
 TEST_F(ExtensionRegistryTest, ConditionsReadingBagValues)
 {
     const PropertyBagGroup* cover = blueprints.Make("cover", {"cover_ext", "moving_ext"});
-    blueprints.SetValue(cover, "cover_ext", "speed_multiplier", 0.5f);
+    blueprints.SetValue(cover, "cover_ext", "has_speed_modifiers", 1.0f);
     EXPECT_EQ(EntityIDs(cover), (std::vector<int32_t>{EXTID_Moving, EXTID_Cover, EXTID_Element}));
     blueprints.SetTuning("pathfinding", "enable_speed_and_safety_cost_function", 1.0f);
     EXPECT_EQ(EntityIDs(cover),

@@ -28,6 +28,8 @@ struct CombatValues
     uint32_t lastTick = 0;
     bool suppressed = false;
     bool setupNeeded = false;
+    int32_t beAttackedTick = -1;
+    int32_t doAttackTick = -1;
 };
 
 template <typename Base, typename Controller, int32_t ID>
@@ -43,6 +45,8 @@ public:
         return values.fought;
     }
     bool IsSuppressed() const override { return values.suppressed; }
+    int32_t GetBeAttackedTick() const override { return values.beAttackedTick; }
+    int32_t GetDoAttackTick() const override { return values.doAttackTick; }
     bool CanFireWithoutSetup() const override { return !values.setupNeeded; }
     CombatValues values;
 };
@@ -56,7 +60,13 @@ public:
     int32_t GetExtensionID() const override { return EXTID_Health; }
     const char* GetName() const override { return "FakeHealth"; }
     bool IsUnconscious() const override { return unconscious; }
+    int32_t GetBeAttackedTick() const override { return beAttackedTick; }
+    int32_t GetDoAttackTick() const override { return doAttackTick; }
+    float GetInvulnerability() const override { return invulnerability; }
     bool unconscious = true;
+    int32_t beAttackedTick = -1;
+    int32_t doAttackTick = -1;
+    float invulnerability = 0.0f;
 };
 
 class FakeFormation : public SquadExtension, public FormationRecord

@@ -39,7 +39,7 @@ void SelectModules(const PropertyBagGroup* blueprint, DynamicsPlan& plan)
         plan.movementModules = {DynamicsPlan::M_Locomotion};
         return;
     }
-    if (access.GetValue(blueprint, "cover_ext", "speed_multiplier", 1.0f) != 1.0f)
+    if (access.GetValue(blueprint, "cover_ext", "has_speed_modifiers", 0.0f) != 0.0f)
     {
         plan.speedModules.push_back(DynamicsPlan::M_TerrainSpeed);
     }

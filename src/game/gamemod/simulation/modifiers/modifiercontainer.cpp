@@ -179,11 +179,17 @@ void ModifierContainer::RemoveModifier(uint32_t id, const Modifier* modifier)
     }
 }
 
+float ModifierSum::Apply(float value) const
+{
+    return (value + std::clamp(addition, -kClamp, kClamp)) *
+           std::clamp(multiplier, -kClamp, kClamp);
+}
+
 float ModifierContainer::ModifyValue(size_t kind, float value) const
 {
-    const ModifierEntry& entry = GetEntry(kind);
-    return (value + std::clamp(entry.addition, -kClamp, kClamp)) *
-           std::clamp(entry.multiplier, -kClamp, kClamp);
+    ModifierSum sum;
+    sum.Add(GetEntry(kind));
+    return sum.Apply(value);
 }
 
 void ModifierContainer::GetSyncToken(CRCBlock& block) const

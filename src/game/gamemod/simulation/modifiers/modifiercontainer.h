@@ -50,10 +50,28 @@ struct ModifierEntry
     float enableCount = 0.0f;
 };
 
+// The one rule of every modified value: the additions of the sources are summed and their
+// multipliers multiplied together, each total limited to -10000..10000, and the value becomes
+// (value + addition) x multiplier. A value with no source comes back unchanged.
+struct ModifierSum
+{
+    static constexpr float kClamp = 10000.0f;
+
+    void Add(const ModifierEntry& entry)
+    {
+        addition += entry.addition;
+        multiplier *= entry.multiplier;
+    }
+    float Apply(float value) const;
+
+    float addition = 0.0f;
+    float multiplier = 1.0f;
+};
+
 class ModifierContainer
 {
 public:
-    static constexpr float kClamp = 10000.0f;
+    static constexpr float kClamp = ModifierSum::kClamp;
 
     // `count` neutral entries.
     explicit ModifierContainer(size_t count);
@@ -68,7 +86,7 @@ public:
     uint32_t AddModifier(const Modifier* modifier);
     void RemoveModifier(uint32_t id, const Modifier* modifier);
 
-    // (value + addition) x multiplier of one entry, each limited to -10000..10000.
+    // ModifierSum's rule over this one entry.
     float ModifyValue(size_t kind, float value) const;
 
     // "ModifierContainer" with "modifierListSize"; nothing applied enters the check.

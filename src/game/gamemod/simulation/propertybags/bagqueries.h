@@ -12,11 +12,14 @@
 #include "game/gamemod/simulation/propertybags/areaoutlinearrowbag.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
 #include "game/gamemod/simulation/propertybags/bastiondata.h"
+#include "game/gamemod/simulation/propertybags/buildinginfo.h"
 #include "game/gamemod/simulation/propertybags/camouflageextinfo.h"
 #include "game/gamemod/simulation/propertybags/campaigndata.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/controloverrideextinfo.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
 #include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
@@ -32,9 +35,12 @@
 #include "game/gamemod/simulation/propertybags/materialbag.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/mineextinfo.h"
+#include "game/gamemod/simulation/propertybags/moraleinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/propertybags/multiplayerinfo.h"
+#include "game/gamemod/simulation/propertybags/outofcontroltuninginfo.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"
+#include "game/gamemod/simulation/propertybags/playerinfo.h"
 #include "game/gamemod/simulation/propertybags/populationextinfo.h"
 #include "game/gamemod/simulation/propertybags/postureextinfo.h"
 #include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
@@ -437,6 +443,10 @@ inline const ModTuning::PlayerInfo* RequirePlayerInfo(const PropertyBagGroup& gr
 {
     return Require<ModTuning::PlayerInfo>(group);
 }
+inline const ModTuning::PlayerInfo* RequirePlayerBag(const PropertyBagGroup& group)
+{
+    return RequirePlayerInfo(group);
+}
 inline const ModTuning::SimAnimationInfo* RequireSimAnimationInfo(const PropertyBagGroup& group)
 {
     return Require<ModTuning::SimAnimationInfo>(group);
@@ -508,6 +518,10 @@ inline const SlotItemBag* RequireSlotItemBag(const PropertyBagGroup& group)
 inline const PassTypeBag* RequirePassTypeBag(const PropertyBagGroup& group)
 {
     return Require<PassTypeBag>(group);
+}
+inline const PassTypeBag* RequirePassabilityBag(const PropertyBagGroup& group)
+{
+    return RequirePassTypeBag(group);
 }
 inline const MoveTypeBag* RequireMoveTypeBag(const PropertyBagGroup& group)
 {

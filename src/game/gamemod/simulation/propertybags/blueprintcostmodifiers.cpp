@@ -20,6 +20,12 @@ float BlueprintCostModifiers::ModifyPlayerAbilityCost(uint32_t, const Player*, u
     return value;
 }
 
+float BlueprintCostModifiers::ModifyPlayerProductionCost(uint32_t, const Player*, uint32_t,
+                                                         float value) const
+{
+    return value;
+}
+
 float BlueprintCostModifiers::ModifySquadUpgradeCost(const Squad*, uint32_t, float value) const
 {
     return value;

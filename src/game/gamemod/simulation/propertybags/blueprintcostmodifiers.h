@@ -1,10 +1,10 @@
 #pragma once
 
-// What the cost and time getters of the upgrade and ability bags ask of a live owner: the
-// modifier entries its player keeps per upgrade and ability, its squad's cost entries, its
-// entity and squad modifiers, the player's reduced-build-time cheat and its resources. The
-// default is neutral (every value unchanged, no cheat, no resources known); the game-mod layer
-// installs the answers of its players, entities and squads.
+// What the bag getters and the simulation's queries ask of a live owner: the modifier entries
+// its player keeps per blueprint, upgrade and ability, its squad's cost entries, its entity and
+// squad modifiers, the player's reduced-build-time cheat and its resources. The default is
+// neutral (every value unchanged, no cheat, no resources known); the game-mod world installs
+// the answers of its players, entities and squads.
 
 #include <cstdint>
 
@@ -21,6 +21,9 @@ public:
                                           float value) const;
     virtual float ModifyPlayerAbilityCost(uint32_t index, const Player* player, uint32_t abilityID,
                                           float value) const;
+    // The value through the player's entity-modifier entry `index` for that blueprint id.
+    virtual float ModifyPlayerProductionCost(uint32_t index, const Player* player,
+                                             uint32_t blueprintID, float value) const;
     // The value through the squad's upgrade cost entry `index`.
     virtual float ModifySquadUpgradeCost(const Squad* squad, uint32_t index, float value) const;
     // The value through entity or squad modifier `index`.

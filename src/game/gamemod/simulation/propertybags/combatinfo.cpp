@@ -124,8 +124,18 @@ void CombatInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
                               damageTakenDuringSyncKills);
     prop::GetFloatWithDefault(attributes, "suppression_recovery_threshold", 10.0f,
                               suppressionRecoveryThreshold);
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    attributes.EnterTable("on_suppression_actions");
+    LoadActionList(onSuppressionActions, attributes, registry, true);
+    attributes.LeaveTable();
+    attributes.EnterTable("on_suppression_actions_pvp");
+    LoadActionList(onSuppressionActionsPvP, attributes, registry, true);
+    attributes.LeaveTable();
 
     attributes.EnterTable("unconscious");
+    attributes.EnterTable("on_hunker_actions");
+    LoadActionList(onHunkerActions, attributes, registry, true);
+    attributes.LeaveTable();
     prop::GetBoolWithDefault(attributes, "squad_selectable_while_hunkered", true,
                              squadSelectableWhileHunkered);
     revivalDelay = ReadTicks(attributes, "revival_delay_time", 0.0f, 10000.0f, 3.0f);
@@ -226,6 +236,14 @@ void CombatInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     attributes.LeaveTable();
     meleeChaseSpreadWeighting =
         ReadFloat(attributes, "melee_chase_spread_weighting", 0.0f, 1.0f, 0.75f);
+}
+
+void CombatInfo::PostLoadValidate(const PropertyBagGroup& group)
+{
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    ValidateActionList(registry, group, onSuppressionActions);
+    ValidateActionList(registry, group, onSuppressionActionsPvP);
+    ValidateActionList(registry, group, onHunkerActions);
 }
 
 const std::vector<float>* CombatInfo::FindTargetingPriorities(const PropertyBagGroup* family) const

@@ -7,7 +7,8 @@
 //   combat = {
 //       target_search_delay_time = 0.5, time_between_weapon_scans = 0.5,
 //       weapon_cooldown_randomization_min = 50, weapon_cooldown_randomization_max = 150,
-//       unconscious = { revival_delay_time = 3, hunker_range = 2.5 },
+//       on_suppression_actions = { ... }, on_suppression_actions_pvp = { ... },
+//       unconscious = { revival_delay_time = 3, hunker_range = 2.5, on_hunker_actions = { ... } },
 //       special_attacks = { base_chance = 0.1 },
 //       armour_damage_mitigation = { maximum_mitigation = 0.5, minimum_mitigation = -0.5,
 //                                    maximum_effective_defence = 100,
@@ -22,14 +23,14 @@
 //
 // The mitigation curve factor 2 ln((1 - r) / r), r = half-mitigation defence / maximum
 // effective defence, is computed once at load with the deterministic logarithm; a half-mitigation
-// defence at or above the maximum gives 0 with a warning. The action lists come with the action
-// lists.
+// defence at or above the maximum gives 0 with a warning.
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybag.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 
 class Entity;
 
@@ -49,6 +50,7 @@ public:
     };
 
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    void PostLoadValidate(const PropertyBagGroup& group) override;
 
     // The curve factor for two defences, as Load keeps it; `guarded` tells that the half-
     // mitigation defence was not below the maximum (factor 0).
@@ -78,8 +80,11 @@ public:
     bool holdWeaponFireFocus = true;
     float inaccuracyFactor = 0.0f;
     float suppressionRecoveryThreshold = 10.0f;
+    ActionList onSuppressionActions;
+    ActionList onSuppressionActionsPvP;
 
     // Hunkering and combat state
+    ActionList onHunkerActions;
     bool squadSelectableWhileHunkered = true;
     int32_t revivalDelay = 30;
     float hunkerRange = 2.5f;

@@ -4,6 +4,7 @@
 #include "engine/corvane/simconversions.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 
 const PropertyBagKey CostExtInfo::kKey{"cost_ext"};
 
@@ -44,12 +45,41 @@ void CostExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     prop::GetFloatWithDefault(attributes, "xp_points", 0.0f, 1000000.0f, 0.0f, xpPoints);
 }
 
-ResourceAmount GetEntityBlueprintTotalCost(const PropertyBagGroup& blueprint, uint32_t count)
+namespace
+{
+constexpr uint32_t kCostRequisitionModifier = 2;  // cost_requisition_modifier
+constexpr uint32_t kCostPowerModifier = 3;        // cost_power_modifier
+}  // namespace
+
+ResourceAmount CostExtInfo::GetCostForEntity(const Entity& entity) const
+{
+    const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+    ResourceAmount result = cost;
+    result.requisition =
+        modifiers.ModifyEntityValue(result.requisition, &entity, kCostRequisitionModifier);
+    result.power = modifiers.ModifyEntityValue(result.power, &entity, kCostPowerModifier);
+    return result;
+}
+
+ResourceAmount CostExtInfo::GetCostForPlayer(const PropertyBagGroup& blueprint,
+                                             const Player* player) const
+{
+    const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+    ResourceAmount result = cost;
+    result.requisition = modifiers.ModifyPlayerProductionCost(
+        kCostRequisitionModifier, player, blueprint.GetID(), result.requisition);
+    result.power = modifiers.ModifyPlayerProductionCost(kCostPowerModifier, player,
+                                                        blueprint.GetID(), result.power);
+    return result;
+}
+
+ResourceAmount GetEntityBlueprintTotalCost(const PropertyBagGroup& blueprint, uint32_t count,
+                                           const Player* owner)
 {
     ResourceAmount total;
     if (const CostExtInfo* bag = Query<CostExtInfo>(blueprint))
     {
-        total = bag->cost;
+        total = bag->GetCostForPlayer(blueprint, owner);
     }
     const float times = static_cast<float>(count);
     for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)

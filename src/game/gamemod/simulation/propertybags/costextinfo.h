@@ -21,6 +21,8 @@
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
+class Entity;
+class Player;
 class PropertyBagGroup;
 
 class CostExtInfo final : public PropertyBagTemplate<CostExtInfo, 0, false>
@@ -31,6 +33,13 @@ public:
 
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
 
+    // `cost` with requisition and power through the entity's cost modifiers (entity modifiers
+    // 2 and 3).
+    ResourceAmount GetCostForEntity(const Entity& entity) const;
+    // `cost` with requisition and power through the player's cost entries (2 and 3) for the
+    // blueprint; unchanged without a player.
+    ResourceAmount GetCostForPlayer(const PropertyBagGroup& blueprint, const Player* player) const;
+
     ResourceAmount upkeep;
     float xpPoints = 0.0f;
     int32_t time = 0;  // ticks
@@ -38,6 +47,7 @@ public:
     ResourceAmount cost;
 };
 
-// The cost of `count` entities of the blueprint: its "cost_ext" cost times count; nothing for a
-// blueprint without one.
-ResourceAmount GetEntityBlueprintTotalCost(const PropertyBagGroup& blueprint, uint32_t count);
+// The cost of `count` entities of the blueprint: its "cost_ext" cost for the owner (or none)
+// times count; nothing for a blueprint without one.
+ResourceAmount GetEntityBlueprintTotalCost(const PropertyBagGroup& blueprint, uint32_t count,
+                                           const Player* owner = nullptr);

@@ -3,11 +3,14 @@
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/corvane/simmanager.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 
 const PropertyBagKey ExtremeDeathExtInfo::kKey{"extreme_death_ext"};
@@ -36,6 +39,10 @@ bool TableRefersTo(const AttributesInterface& attributes, const char* table, con
 
 void ReadOutOfControlInfo(OutOfControlInfo& out, AttributesInterface& attributes)
 {
+    attributes.EnterTable("end_of_path_actions");
+    LoadActionList(out.endOfPathActions, attributes, ActionInfoRegistry::Global(), true);
+    attributes.LeaveTable();
+    out.kicker = prop::GetLocString(attributes, "kicker");
     prop::GetFloatWithDefault(attributes, "min_distance", 0.0f, 1000.0f, 10.0f, out.minDistance);
     prop::GetFloatWithDefault(attributes, "max_distance", 0.0f, 1000.0f, 25.0f, out.maxDistance);
     if (out.maxDistance < out.minDistance)
@@ -65,6 +72,10 @@ void ExtremeDeathExtInfo::Load(AttributesInterface& attributes, const PropertyBa
         {
             attributes.EnterTable(kills.typeNames[i]);
             prop::GetBoolWithDefault(attributes, "enabled", false, tableOfDeath[i].enabled);
+            attributes.EnterTable("actions_to_run");
+            LoadActionList(tableOfDeath[i].actionsToRun, attributes, ActionInfoRegistry::Global(),
+                           true);
+            attributes.LeaveTable();
             attributes.LeaveTable();
         }
     }
@@ -104,6 +115,43 @@ void ExtremeDeathExtInfo::Load(AttributesInterface& attributes, const PropertyBa
         attributes.LeaveTable();
         attributes.LeaveTable();
     }
+}
+
+void ExtremeDeathExtInfo::PostLoadValidate(const PropertyBagGroup& group)
+{
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    for (DeathRecord& record : tableOfDeath)
+    {
+        ValidateActionList(registry, group, record.actionsToRun);
+    }
+    if (hasCustomOOCInfo)
+    {
+        ValidateActionList(registry, group, customOOCInfo.endOfPathActions);
+    }
+}
+
+void ExtremeDeathExtInfo::CollectDependencies(IPBGDependencyCollector& collector) const
+{
+    for (const DeathRecord& record : tableOfDeath)
+    {
+        if (record.enabled)
+        {
+            collector.AddActionList(&record.actionsToRun);
+        }
+    }
+}
+
+const OutOfControlInfo* GetOutOfControlInfo(const Entity* entity)
+{
+    const PropertyBagGroup* group =
+        entity != nullptr ? PropertyBagGroupManager::GetPropertyBagGroup(entity) : nullptr;
+    const ExtremeDeathExtInfo* bag = group != nullptr ? QueryExtremeDeathExtInfo(*group) : nullptr;
+    if (bag != nullptr && bag->hasCustomOOCInfo)
+    {
+        return &bag->customOOCInfo;
+    }
+    const ModTuning::OutOfControlTuningInfo* tuning = GetOutOfControlTuningBag();
+    return tuning != nullptr ? &tuning->info : nullptr;
 }
 
 int32_t ExtremeDeathExtInfo::ChooseExtremeKill(std::span<const KillChoice> defaults,

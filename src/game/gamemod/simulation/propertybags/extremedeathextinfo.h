@@ -5,27 +5,31 @@
 // from when it overrides the default choice, and its own out-of-control behaviour.
 //
 //   extreme_death_ext = {
-//       table_of_death = { ek_fall = { enabled = true } },
+//       table_of_death = { ek_fall = { enabled = true, actions_to_run = { ... } } },
 //       out_of_control = { min_ooc_time = 1,
 //                          custom_ooc_info = <types\out_of_control_info> { min_distance = 5 } },
 //       custom_extreme_kills = <types\extreme_kills_info> {
 //           extreme_kills = { { chance_to_use = 0.5, extremekill_id = "ek_fall" } },
 //       },
 //   }
-//
-// The action lists of the death records and of the out-of-control behaviour come with the
-// action lists.
 
 #include <cstdint>
 #include <span>
 
 #include "engine/corvane/propertysystem/propertybag.h"
+#include "engine/localizer/locstring.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+
+class Entity;
 
 class SimManager;
 
-// An out-of-control behaviour: how far and how sharply a thrown unit flies.
+// An out-of-control behaviour: how far and how sharply a thrown unit flies, and what runs
+// when it lands.
 struct OutOfControlInfo
 {
+    ActionList endOfPathActions;
+    LocString kicker;
     float minDistance = 10.0f;
     float maxDistance = 25.0f;
     float maxTurnAngle = 1.5707964f;  // radians
@@ -43,6 +47,7 @@ public:
 
     struct DeathRecord
     {
+        ActionList actionsToRun;
         bool enabled = false;
     };
     struct KillChoice
@@ -52,6 +57,8 @@ public:
     };
 
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    void PostLoadValidate(const PropertyBagGroup& group) override;
+    void CollectDependencies(IPBGDependencyCollector& collector) const override;
 
     // The kill of the first choice (the custom ones when the bag has them, else `defaults`)
     // whose death record is enabled and whose draw ('XKIL') is not above its chance; -1 when
@@ -66,3 +73,7 @@ public:
     PropertyBagVector<KillChoice> customExtremeKills;
     int32_t minOOCTime = 0;  // ticks
 };
+
+// The out-of-control behaviour of an entity: its blueprint's own when its "extreme_death_ext"
+// has one, else the tuning's "out_of_control"; null when neither exists.
+const OutOfControlInfo* GetOutOfControlInfo(const Entity* entity);

@@ -93,12 +93,19 @@ void HealthExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup
         deathTime = kNoDeathTime;
     }
     prop::GetBoolWithDefault(attributes, "death_ragdoll", false, deathRagdoll);
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    attributes.EnterTable("death_actions");
+    LoadActionList(deathActions, attributes, registry, true);
+    attributes.LeaveTable();
     wargearDropType = ReadWargearDropType(attributes);
 
     attributes.EnterTable("unconscious_on_death");
     prop::GetBoolWithDefault(attributes, "enabled", false, unconsciousEnabled);
     prop::GetBoolWithDefault(attributes, "cause_squad_to_hunker", false, causeSquadToHunker);
     prop::GetFloatWithDefault(attributes, "health_ratio_to_revive", 0.1f, healthRatioToRevive);
+    attributes.EnterTable("actions");
+    LoadActionList(unconsciousActions, attributes, registry, true);
+    attributes.LeaveTable();
     float untilDeath = 0.0f;
     prop::GetFloatWithDefault(attributes, "time_until_death", 0.0f, untilDeath);
     timeUntilDeath = SecondsToTicks()(untilDeath);  // tenths of a second, saturating
@@ -117,8 +124,19 @@ void HealthExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup
     prop::GetBoolWithDefault(attributes, "is_auto_targetable", true, autoTargetable);
     prop::GetFloatWithDefault(attributes, "rear_damage_multiplier", 0.0f,
                               std::numeric_limits<float>::max(), 1.0f, rearDamageMultiplier);
+    ReadResourceAmount(attributes, "grant_resource_on_death", ResourceAmount{},
+                       resourcesGrantedOnDeath);
+    prop::GetBoolWithDefault(attributes, "grant_resource_to_owner_on_death", true, grantToOwner);
+    prop::GetBoolWithDefault(attributes, "grant_resource_to_attacker_on_death", true,
+                             grantToAttacker);
 
     attributes.EnterTable("resurrection");
+    ReadResourceAmount(attributes, "max_resurrect_cost", ResourceAmount{500.0f, 0.0f, 0.0f, 0.0f},
+                       maxResurrectCost);
+    ReadResourceAmount(attributes, "min_resurrect_cost", ResourceAmount{100.0f, 0.0f, 0.0f, 0.0f},
+                       minResurrectCost);
+    ReadResourceAmount(attributes, "per_level_resurrect_charge",
+                       ResourceAmount{50.0f, 0.0f, 0.0f, 0.0f}, perLevelResurrectCost);
     maxDepreciationTime =
         ReadSecondsAsTicks(attributes, "max_depreciation_time", 200000.0f, 100.0f);
     minDepreciationTime = ReadSecondsAsTicks(attributes, "min_depreciation_time", 200000.0f, 10.0f);
@@ -136,6 +154,9 @@ void HealthExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup
 
 void HealthExtInfo::PostLoadValidate(const PropertyBagGroup& group)
 {
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    ValidateActionList(registry, group, deathActions);
+    ValidateActionList(registry, group, unconsciousActions);
     if (unconsciousEnabled && invincibleTeamWeapon)
     {
         dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
@@ -166,4 +187,6 @@ void HealthExtInfo::CollectDependencies(IPBGDependencyCollector& collector) cons
             collector.AddGroup(group);
         }
     }
+    collector.AddActionList(&deathActions);
+    collector.AddActionList(&unconsciousActions);
 }

@@ -11,11 +11,10 @@
 //       wargear_drop_type = "infantry_drop",  -- "unit_wargear_drop_type"
 //       unconscious_on_death = { enabled = true, time_until_death = 30 },
 //       world_object = { is_targetable = false },
-//       resurrection = { max_depreciation_time = 100, min_depreciation_time = 10 },
+//       death_actions = { <actions\...> {...} },
+//       grant_resource_on_death = { requisition = 25 },
+//       resurrection = { max_resurrect_cost = { requisition = 500 }, max_depreciation_time = 100 },
 //   }
-//
-// The death and unconscious action lists and the resource amounts (granted on death,
-// resurrection costs) come with the action lists and the economy.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +22,8 @@
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/math/vector.h"
 #include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class HealthExtInfo final : public PropertyBagTemplate<HealthExtInfo, 0, false>
 {
@@ -37,6 +38,8 @@ public:
 
     // Death
     bool deathRagdoll = false;
+    ActionList deathActions;
+    ActionList unconsciousActions;
     std::string wreckEntity;    // a blueprint name, empty for none
     std::string rebuiltEntity;  // a blueprint name, empty for none
     Math::Vector2f wreckOffset;
@@ -67,7 +70,15 @@ public:
     bool meleeable = true;
     bool autoTargetable = true;
 
-    // Resurrection, in ticks
+    // Resources granted at death
+    ResourceAmount resourcesGrantedOnDeath;
+    bool grantToOwner = true;
+    bool grantToAttacker = true;
+
+    // Resurrection; times in ticks
+    ResourceAmount maxResurrectCost;
+    ResourceAmount minResurrectCost;
+    ResourceAmount perLevelResurrectCost;
     int32_t maxDepreciationTime = 1000;
     int32_t minDepreciationTime = 100;
     int32_t perLevelDepreciationTime = 50;

@@ -6,20 +6,22 @@
 //   melee_ext = {
 //       weapon_skill = 40,                         -- 1 to 100000
 //       in_combat_ranged_damage_modifier = 0.5,
-//       charge = { range = 20, minimum_range = 4, cooldown = 10, ignore_melee_skill = false },
-//       leap = { can_leap = true, jump_info = { ... } },
+//       charge = { range = 20, minimum_range = 4, cooldown = 10, ignore_melee_skill = false,
+//                  on_charge_actions = { ... }, on_completion_actions = { ... },
+//                  on_completion_target_actions = { ... } },
+//       leap = { can_leap = true, jump_info = { ... }, on_start_actions = { ... },
+//                on_completion_actions = { ... }, on_completion_target_actions = { ... } },
 //       melee_base_size = "small",                 -- small, medium, large, very_large,
 //                                                  -- very_very_large
 //       has_melee_right_of_way = false,
 //   }
-//
-// The charge and leap action lists come with the action lists.
 
 #include <cstdint>
 #include <string_view>
 
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/jumpinfo.h"
 
 class MeleeExtInfo final : public PropertyBagTemplate<MeleeExtInfo, 0, false>
@@ -29,6 +31,8 @@ public:
     static constexpr float kSmallBaseSize = 1.35f;
 
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    void PostLoadValidate(const PropertyBagGroup& group) override;
+    void CollectDependencies(IPBGDependencyCollector& collector) const override;
 
     // The size of a base size name, ignoring case; that of "small" for any other name.
     static float GetMeleeBaseSize(std::string_view name);
@@ -40,8 +44,14 @@ public:
     int32_t chargeCooldown = 0;  // ticks
     bool chargeIgnoreMeleeSkill = false;
     bool hasMeleeRightOfWay = false;
+    ActionList chargeOnChargeActions;
+    ActionList chargeOnCompletionActions;
+    ActionList chargeOnCompletionTargetActions;
     dca::Key meleeBaseSizeKey;
     bool canLeap = false;
     JumpInfo leapJumpInfo;
     float meleeBaseSize = 0.0f;
+    ActionList leapOnStartActions;
+    ActionList leapOnCompletionActions;
+    ActionList leapOnCompletionTargetActions;
 };

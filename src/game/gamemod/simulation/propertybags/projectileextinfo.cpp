@@ -161,3 +161,15 @@ int32_t ParseDamageApplication(std::string_view text)
     }
     return 3;
 }
+
+void ReadRangeBands(std::string_view table, AttributesInterface& attributes,
+                    std::array<float, 4>& out, float maximum)
+{
+    static constexpr const char* kBands[] = {"short", "medium", "long", "distant"};
+    attributes.EnterTable(table);
+    for (size_t band = out.size(); band-- > 0;)
+    {
+        prop::GetFloatWithDefault(attributes, kBands[band], 0.0f, maximum, 0.0f, out[band]);
+    }
+    attributes.LeaveTable();
+}

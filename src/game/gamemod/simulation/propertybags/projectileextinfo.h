@@ -17,6 +17,7 @@
 // An unknown projectile type is read as a missile, an unknown altitude correction as
 // "speed_and_distance", each with a warning.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -75,3 +76,8 @@ public:
 
 // "simulate_weapon_hit" 0, "apply_damage" 1, "set_hp_damage" 2 (ignoring case); 3 otherwise.
 int32_t ParseDamageApplication(std::string_view text);
+
+// The four range bands of the table `table`: "short", "medium", "long" and "distant" (each
+// 0..maximum, default 0) into out[0..3]; read from the farthest band in.
+void ReadRangeBands(std::string_view table, AttributesInterface& attributes,
+                    std::array<float, 4>& out, float maximum);

@@ -47,6 +47,50 @@ ResourceAmount Min(const ResourceAmount& a, const ResourceAmount& b)
             std::min(a.popcap, b.popcap), std::min(a.grakka, b.grakka)};
 }
 
+ResourceAmount Max(const ResourceAmount& a, const ResourceAmount& b)
+{
+    return {std::max(a.requisition, b.requisition), std::max(a.power, b.power),
+            std::max(a.popcap, b.popcap), std::max(a.grakka, b.grakka)};
+}
+
+ResourceAmount Scale(const ResourceAmount& a, float factor)
+{
+    return Scale(a, ResourceAmount{factor, factor, factor, factor});
+}
+
+size_t ResourceAmount::FirstShortfall(const ResourceAmount& cost, const ResourceAmount& available)
+{
+    for (size_t kind = 0; kind < kKinds; ++kind)
+    {
+        if (cost[kind] > available[kind])
+        {
+            return kind;
+        }
+    }
+    return kKinds;
+}
+
+bool ResourceAmount::CanAfford(const ResourceAmount& cost, const ResourceAmount& available)
+{
+    return FirstShortfall(cost, available) == kKinds;
+}
+
+int32_t ResourceAmount::CountAffordable(const ResourceAmount& cost, const ResourceAmount& available)
+{
+    bool costs = false;
+    int32_t count = -1;
+    for (size_t kind = 0; kind < kKinds; ++kind)
+    {
+        if (cost[kind] > 0.0f)
+        {
+            const int32_t times = FloatToInt32Clamped(available[kind] / cost[kind]);
+            count = costs ? std::min(count, times) : times;
+            costs = true;
+        }
+    }
+    return count;
+}
+
 ResourceAmount Scale(const ResourceAmount& a, const ResourceAmount& factors)
 {
     return {a.requisition * factors.requisition, a.power * factors.power, a.popcap * factors.popcap,

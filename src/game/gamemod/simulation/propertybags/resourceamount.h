@@ -31,6 +31,15 @@ struct ResourceAmount
     float operator[](size_t kind) const;
 
     float Sum() const { return requisition + power + popcap + grakka; }
+
+    // Affordability, kind by kind: the first kind whose cost exceeds what is available (kKinds
+    // when none); whether none does; how many times the cost fits, the smallest truncated
+    // quotient over the kinds that cost something (-1 when none does, saturating at the int32
+    // bounds).
+    static size_t FirstShortfall(const ResourceAmount& cost, const ResourceAmount& available);
+    static bool CanAfford(const ResourceAmount& cost, const ResourceAmount& available);
+    static int32_t CountAffordable(const ResourceAmount& cost, const ResourceAmount& available);
+
     ResourceAmount& operator+=(const ResourceAmount& other);
     ResourceAmount& operator-=(const ResourceAmount& other);
     friend ResourceAmount operator+(ResourceAmount a, const ResourceAmount& b) { return a += b; }
@@ -40,7 +49,9 @@ struct ResourceAmount
 
 // Component by component.
 ResourceAmount Min(const ResourceAmount& a, const ResourceAmount& b);
+ResourceAmount Max(const ResourceAmount& a, const ResourceAmount& b);
 ResourceAmount Scale(const ResourceAmount& a, const ResourceAmount& factors);
+ResourceAmount Scale(const ResourceAmount& a, float factor);
 
 // Script constants of the kinds (popcap has none) and of the population kinds.
 enum ResourceType : int32_t

@@ -4,6 +4,7 @@
 
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 
 const PropertyBagKey ResourceExtInfo::kKey{"resource_ext"};
 
@@ -38,6 +39,40 @@ void ResourceExtInfo::Load(AttributesInterface& attributes, const PropertyBagGro
             mainResource = static_cast<int32_t>(kind);
         }
     }
+}
+
+namespace
+{
+constexpr uint32_t kContainedPowerModifier = 37;        // resource_contained_power_modifier
+constexpr uint32_t kContainedRequisitionModifier = 38;  // resource_contained_requisition_modifier
+constexpr uint32_t kPowerPerTickModifier = 39;          // power_resource_per_tick_modifier
+constexpr uint32_t kRequisitionPerTickModifier = 40;    // requisition_resource_per_tick_modifier
+}  // namespace
+
+float ResourceExtInfo::GetResourceRate(const Entity& entity, size_t kind,
+                                       uint32_t teamPlayers) const
+{
+    const float rate = GetTeamRate(kind, teamPlayers);
+    const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+    switch (kind)
+    {
+        case 0:
+            return modifiers.ModifyEntityValue(rate, &entity, kRequisitionPerTickModifier);
+        case 1:
+            return modifiers.ModifyEntityValue(rate, &entity, kPowerPerTickModifier);
+        default:
+            return rate;
+    }
+}
+
+ResourceAmount ResourceExtInfo::GetTotalResources(const Entity& entity) const
+{
+    const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+    ResourceAmount total = totalAmountOfResources;
+    total.requisition =
+        modifiers.ModifyEntityValue(total.requisition, &entity, kContainedRequisitionModifier);
+    total.power = modifiers.ModifyEntityValue(total.power, &entity, kContainedPowerModifier);
+    return total;
 }
 
 float ResourceExtInfo::GetTeamRate(size_t kind, uint32_t teamPlayers) const

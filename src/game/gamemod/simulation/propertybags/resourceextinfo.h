@@ -16,6 +16,8 @@
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
+class Entity;
+
 class ResourceExtInfo final : public PropertyBagTemplate<ResourceExtInfo, 0, false>
 {
 public:
@@ -32,6 +34,12 @@ public:
     // scaled by that team size's multiplier, 0 for a team size outside 1..8; unscaled for
     // kNoOwner.
     float GetTeamRate(size_t kind, uint32_t teamPlayers) const;
+    // GetTeamRate, then requisition and power through the entity's per-tick modifiers (entity
+    // modifiers 40 and 39).
+    float GetResourceRate(const Entity& entity, size_t kind, uint32_t teamPlayers) const;
+    // `totalAmountOfResources`, requisition and power through the entity's contained-resource
+    // modifiers (entity modifiers 38 and 37).
+    ResourceAmount GetTotalResources(const Entity& entity) const;
 
     int32_t mainResource = kNoMainResource;  // the kind of the largest positive rate
     bool shareWithAllies = false;

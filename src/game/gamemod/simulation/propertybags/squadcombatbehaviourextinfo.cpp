@@ -5,10 +5,14 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
+#include "game/gamemod/simulation/modifiers/modifiernames.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 
 const PropertyBagKey SquadCombatBehaviourExtInfo::kKey{"squad_combat_behaviour_ext"};
 
@@ -52,6 +56,9 @@ void SquadCombatBehaviourExtInfo::Load(AttributesInterface& attributes, const Pr
                               suppressionResistance);
     prop::GetBoolWithDefault(attributes, "disable_moving_firing_while_suppressed", true,
                              disableMovingFiringWhileSuppressed);
+    attributes.EnterTable("suppressed_activate_actions");
+    LoadActionList(suppressedActivateActions, attributes, ActionInfoRegistry::Global(), false);
+    attributes.LeaveTable();
     attributes.LeaveTable();
     std::string stance;
     prop::GetStringWithDefault(attributes, "weapon_stance", "", kMaxNameLength, stance);
@@ -76,8 +83,48 @@ void SquadCombatBehaviourExtInfo::Load(AttributesInterface& attributes, const Pr
     attributes.LeaveTable();
 }
 
+const Modifier* SquadCombatBehaviourExtInfo::GetOrCreateDisableMovingFiringModifier(
+    const char* source)
+{
+    ModifierManager* manager = ModifierManager::Instance();
+    if (manager == nullptr)
+    {
+        if (PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance())
+        {
+            groups->AddLoadError(source,
+                                 "squad_combat_behaviour_ext needs the modifier "
+                                 "manager, which does not exist");
+        }
+        return nullptr;
+    }
+    Modifier::Definition definition;
+    definition.value = 1.0f;
+    definition.kindIndex = static_cast<uint32_t>(
+        FindWeaponModifier("modifiers\\weapon_modifiers\\disable_moving_firing_modifier"));
+    definition.applicationType = Modifier::AT_Weapon;
+    definition.targetFamily = Modifier::TF_Weapon;
+    definition.targetTypeName = "hardpoint_01";
+    definition.usageType = Modifier::UT_Enable;
+    definition.exclusive = true;
+    const FamilyManager* families = FamilyManager::Instance();
+    definition.exclusiveType =
+        families != nullptr && families->GetFamilyCount() > FamilyManager::kTypeModifier
+            ? FindFamilyTypeIndex(families->GetFamily(FamilyManager::kTypeModifier), "tp_modifier")
+            : -1;
+    definition.showDecorator = true;
+    return manager->GetOrCreateModifier(definition, "disable_moving_firing_modifier", source);
+}
+
+void SquadCombatBehaviourExtInfo::PostLoadValidate(const PropertyBagGroup& group)
+{
+    ValidateActionList(ActionInfoRegistry::Global(), group, suppressedActivateActions);
+    disableMovingFiringModifier =
+        GetOrCreateDisableMovingFiringModifier(group.GetFilename().c_str());
+}
+
 void SquadCombatBehaviourExtInfo::CollectDependencies(IPBGDependencyCollector& collector) const
 {
+    collector.AddActionList(&suppressedActivateActions);
     for (const PropertyBagGroup* plan :
          {idleRetaliationPlan, rangedAttackPlan, setupWeaponAttackPlan, meleePlan})
     {

@@ -9,7 +9,8 @@
 //       accuracy_windup = { initial = 0.5, windup = 2 },   -- seconds, kept in ticks
 //       suppression = { can_be_suppressed = true, starting_courage = 100,
 //                       courage_regen_rate = 10, suppression_resistance = 0.2,
-//                       disable_moving_firing_while_suppressed = true },
+//                       disable_moving_firing_while_suppressed = true,
+//                       suppressed_activate_actions = { ... } },
 //       weapon_stance = "melee",                           -- 1 for "melee", else 0
 //       melee_leash_distance = 60, melee_idle_leash_distance = 500,
 //       idle_leash_distance = 0, call_for_help_distance = 30,
@@ -18,12 +19,15 @@
 //       plans = { melee_plan = "squad_plan\charge" },
 //   }
 //
-// The suppressed action list comes with the action lists; the shared "disable moving firing"
-// modifier with the modifier data of the bags.
+// Every bag of this kind holds the one shared "disable moving firing" weapon modifier, fetched
+// from the modifier manager once the blueprints are loaded.
 
 #include <cstdint>
 
 #include "engine/corvane/propertysystem/propertybag.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+
+class Modifier;
 
 class SquadCombatBehaviourExtInfo final
     : public PropertyBagTemplate<SquadCombatBehaviourExtInfo, 1, false>
@@ -32,7 +36,12 @@ public:
     static const PropertyBagKey kKey;
 
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    void PostLoadValidate(const PropertyBagGroup& group) override;
     void CollectDependencies(IPBGDependencyCollector& collector) const override;
+
+    // The shared modifier every squad of this kind uses to stop firing on the move; null (and a
+    // load error) when no modifier manager exists.
+    static const Modifier* GetOrCreateDisableMovingFiringModifier(const char* source);
 
     bool canBeSuppressed = false;
     bool canRetreat = true;
@@ -41,12 +50,14 @@ public:
     float startingCourage = 100.0f;
     float suppressionResistance = 0.0f;
     int32_t inMeleeTimeOverride = 0;  // ticks
+    ActionList suppressedActivateActions;
     bool revealSelfAttackerTimeUse = false;
     int32_t revealSelfAttackerTime = 0;  // ticks
     const PropertyBagGroup* idleRetaliationPlan = nullptr;
     const PropertyBagGroup* rangedAttackPlan = nullptr;
     const PropertyBagGroup* setupWeaponAttackPlan = nullptr;
     const PropertyBagGroup* meleePlan = nullptr;
+    const Modifier* disableMovingFiringModifier = nullptr;
     int32_t weaponStance = 0;  // 1 melee
     float meleeLeashDistance = 60.0f;
     float meleeIdleLeashDistance = 500.0f;

@@ -15,6 +15,10 @@ void SquadJumpExtInfo::Load(AttributesInterface& attributes, const PropertyBagGr
     prop::GetFloatWithDefault(attributes, "jump_delay_max", 0.3f, delay);
     jumpDelayMax = SecondsToTicks()(delay);
     prop::GetBoolWithDefault(attributes, "test_3d_range", false, test3DRange);
+    attributes.EnterTable("ui_reticule");
+    ReadRangeReticuleDisplay(uiReticule, attributes);
+    attributes.LeaveTable();
     prop::GetFloatWithDefault(attributes, "energy_cost", 0.0f, energyCost);
     prop::GetFloatWithDefault(attributes, "energy_per_distance", 1.0f, energyPerDistance);
+    LoadPrerequisites(attributes, "requirements", requirements);
 }

@@ -6,16 +6,18 @@
 //       jump_info = { jump_distance_max = 30, ... },
 //       jump_delay_max = 0.3,          -- seconds, kept in ticks
 //       test_3d_range = false,
+//       ui_reticule = { radius = 30, texture1 = "ui/jump_ring" },
 //       energy_cost = 10,
 //       energy_per_distance = 1,
+//       requirements = { ... },        -- a warning when missing
 //   }
-//
-// The targeting reticule and the requirements come with the UI data and the requirements.
 
 #include <cstdint>
 
 #include "engine/corvane/propertysystem/propertybag.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/jumpinfo.h"
+#include "game/gamemod/simulation/propertybags/rangereticuledisplay.h"
 
 class SquadJumpExtInfo final : public PropertyBagTemplate<SquadJumpExtInfo, 1, false>
 {
@@ -29,4 +31,6 @@ public:
     float energyPerDistance = 1.0f;
     float energyCost = 0.0f;
     bool test3DRange = false;
+    RangeReticuleDisplay uiReticule;
+    PrerequisiteList requirements;
 };

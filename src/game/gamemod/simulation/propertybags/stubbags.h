@@ -40,8 +40,6 @@ class PropertyBagGroup;
 AFL2_STUB_PROPERTY_BAG(ActionApplyExtInfo, 0, false);        // "action_apply_ext"
 AFL2_STUB_PROPERTY_BAG(AttentionGenExtInfo, 0, false);       // "attention_gen_ext"
 AFL2_STUB_PROPERTY_BAG(ConstructionExtInfo, 0, false);       // "construction_ext"
-AFL2_STUB_PROPERTY_BAG(ControlOverrideExtInfo, 0, false);    // "control_override_ext"
-AFL2_VALUE_PROPERTY_BAG(CoverExtInfo, 0, false);             // "cover_ext"
 AFL2_STUB_PROPERTY_BAG(CrushExtInfo, 0, false);              // "crush_ext"
 AFL2_STUB_PROPERTY_BAG(CrusheeExtInfo, 0, false);            // "crushee_ext"
 AFL2_STUB_PROPERTY_BAG(DirectFireExtInfo, 0, false);         // "directfire_ext"
@@ -75,18 +73,14 @@ AFL2_STUB_PROPERTY_BAG(SquadWorshipExtInfo, 1, false);       // "squad_worship_e
 
 namespace ModTuning
 {
-AFL2_STUB_PROPERTY_BAG(AttentionInfo, 7, true);           // "attention"
-AFL2_STUB_PROPERTY_BAG(BuildingInfo, 7, true);            // "building_info"
-AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);            // "fog_of_war"
-AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);                // "hold"
-AFL2_STUB_PROPERTY_BAG(MoraleInfo, 7, true);              // "morale"
-AFL2_STUB_PROPERTY_BAG(OutOfControlTuningInfo, 7, true);  // "out_of_control"
-AFL2_VALUE_PROPERTY_BAG(PathfindingInfo, 7, true);        // "pathfinding"
-AFL2_STUB_PROPERTY_BAG(PlayerInfo, 7, true);              // "player"
-AFL2_VALUE_PROPERTY_BAG(SimAnimationInfo, 7, true);       // "sim_animator_info"
-AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);               // "squad"
-AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);            // "victory_point"
-AFL2_STUB_PROPERTY_BAG(WargearInfo, 7, true);             // "wargear"
+AFL2_STUB_PROPERTY_BAG(AttentionInfo, 7, true);      // "attention"
+AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);       // "fog_of_war"
+AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);           // "hold"
+AFL2_VALUE_PROPERTY_BAG(PathfindingInfo, 7, true);   // "pathfinding"
+AFL2_VALUE_PROPERTY_BAG(SimAnimationInfo, 7, true);  // "sim_animator_info"
+AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);          // "squad"
+AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);       // "victory_point"
+AFL2_STUB_PROPERTY_BAG(WargearInfo, 7, true);        // "wargear"
 }  // namespace ModTuning
 
 AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"

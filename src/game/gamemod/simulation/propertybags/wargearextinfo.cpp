@@ -4,6 +4,7 @@
 
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
@@ -12,6 +13,28 @@ const PropertyBagKey WargearExtInfo::kKey{"wargear_ext"};
 namespace
 {
 constexpr int32_t kWargearBlueprints = 21;
+
+WargearExtInfo::RequirementCheck RecordCheck(const RequirementRecord& record)
+{
+    return [&record](const WargearExtInfo::LevelRecord& levels)
+    {
+        return CheckPrerequisiteListForRecord(levels.requirements, record, 0,
+                                              Prerequisite::kReasonAll);
+    };
+}
+
+WargearExtInfo::RequirementCheck SquadCheck(const Squad* squad)
+{
+    if (squad == nullptr)
+    {
+        return [](const WargearExtInfo::LevelRecord&) { return false; };
+    }
+    return [squad](const WargearExtInfo::LevelRecord& levels)
+    {
+        return CheckPrerequisiteListForOwner(levels.requirements, squad->GetBlueprint(),
+                                             ConstOwnerPointer(squad), Prerequisite::kReasonAll);
+    };
+}
 }  // namespace
 
 void WargearExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
@@ -27,6 +50,7 @@ void WargearExtInfo::Load(AttributesInterface& attributes, const PropertyBagGrou
         LevelRecord record;
         prop::GetIntWithDefault(attributes, "minimum_level", 0, record.minimumLevel);
         prop::GetIntWithDefault(attributes, "priority", 0, record.priority);
+        LoadPrerequisites(attributes, "requirements", record.requirements);
         prop::LoadPropertyBagGroupList(attributes, "wargear", kWargearBlueprints, record.wargear);
         defaultWargearLevels.push_back(std::move(record));
         attributes.LeaveTable();
@@ -75,4 +99,28 @@ const PropertyBagGroup* WargearExtInfo::GetDefaultWargearAt(size_t index, int32_
 {
     const WargearList& list = SelectDefaultWargear(level, passes);
     return index < list.size() ? list[index] : nullptr;
+}
+
+size_t WargearExtInfo::GetDefaultWargearCountForRecord(const RequirementRecord& record,
+                                                       int32_t level) const
+{
+    return GetDefaultWargearCount(level, RecordCheck(record));
+}
+
+const PropertyBagGroup* WargearExtInfo::GetDefaultWargearForRecord(const RequirementRecord& record,
+                                                                   size_t index,
+                                                                   int32_t level) const
+{
+    return GetDefaultWargearAt(index, level, RecordCheck(record));
+}
+
+size_t WargearExtInfo::GetDefaultWargearCountForSquad(const Squad* squad, int32_t level) const
+{
+    return GetDefaultWargearCount(level, SquadCheck(squad));
+}
+
+const PropertyBagGroup* WargearExtInfo::GetDefaultWargearForSquad(const Squad* squad, size_t index,
+                                                                  int32_t level) const
+{
+    return GetDefaultWargearAt(index, level, SquadCheck(squad));
 }

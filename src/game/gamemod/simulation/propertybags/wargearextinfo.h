@@ -6,18 +6,22 @@
 //   wargear_ext = {
 //       default_wargear = { "wargear\wargear\ember_charm" },
 //       default_wargear_levels = {
-//           { minimum_level = 5, priority = 0, wargear = { "wargear\wargear\slate_pauldron" } },
+//           { minimum_level = 5, priority = 0, wargear = { "wargear\wargear\slate_pauldron" },
+//             requirements = { ... } },                -- a warning when missing
 //       },
 //   }
 //
 // The level sets are kept by ascending priority, then descending minimum level; equal keys keep
-// file order. The sets' requirements come with the requirements.
+// file order.
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybag.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
+
+class Squad;
 
 class WargearExtInfo final : public PropertyBagTemplate<WargearExtInfo, 0, false>
 {
@@ -28,6 +32,7 @@ public:
     {
         int32_t minimumLevel = 0;
         int32_t priority = 0;
+        PrerequisiteList requirements;
         std::vector<const PropertyBagGroup*> wargear;
     };
     using WargearList = std::vector<const PropertyBagGroup*>;
@@ -45,6 +50,16 @@ public:
     // Null past the count.
     const PropertyBagGroup* GetDefaultWargearAt(size_t index, int32_t level,
                                                 const RequirementCheck& passes = {}) const;
+
+    // The same choice for a stored hero record (its requirements checked against the record)
+    // and for a live squad (checked with the squad as owner; a null squad gets the default
+    // list).
+    size_t GetDefaultWargearCountForRecord(const RequirementRecord& record, int32_t level) const;
+    const PropertyBagGroup* GetDefaultWargearForRecord(const RequirementRecord& record,
+                                                       size_t index, int32_t level) const;
+    size_t GetDefaultWargearCountForSquad(const Squad* squad, int32_t level) const;
+    const PropertyBagGroup* GetDefaultWargearForSquad(const Squad* squad, size_t index,
+                                                      int32_t level) const;
 
     WargearList defaultWargear;
     PropertyBagVector<LevelRecord> defaultWargearLevels;

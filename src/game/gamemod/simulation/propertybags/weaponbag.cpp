@@ -9,6 +9,7 @@
 #include "engine/corvane/simconversions.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 
 const PropertyBagKey WeaponBag::kKey{"weapon_bag"};
@@ -38,20 +39,14 @@ int32_t ReadUnlimitedTicks(const AttributesInterface& attributes, const char* na
 
 void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {
-    static constexpr const char* kBands[kRangeBands] = {"short", "medium", "long", "distant"};
     weaponFamily = prop::GetPropertyBagGroup(attributes, "weapon_family", kWeaponFamilies);
     prop::GetFloatWithDefault(attributes, "damage_hp", 0.0f, kMaxValue, 1.0f, damageHp);
     attributes.EnterTable("range");
     prop::GetFloatWithDefault(attributes, "min", 0.0f, kMaxValue, 0.0f, rangeMin);
     prop::GetFloatWithDefault(attributes, "max", rangeMin, kMaxValue, 30.0f, rangeMax);
     attributes.LeaveTable();
-    attributes.EnterTable("damage_courage_range_modifier");
-    for (size_t i = 0; i < kRangeBands; ++i)
-    {
-        prop::GetFloatWithDefault(attributes, kBands[i], 0.0f, kMaxValue, 0.0f,
-                                  damageCourageRangeModifier[i]);
-    }
-    attributes.LeaveTable();
+    ReadRangeBands("damage_courage_range_modifier", attributes, damageCourageRangeModifier,
+                   kMaxValue);
     prop::GetBoolWithDefault(attributes, "is_melee", false, isMelee);
     prop::GetBoolWithDefault(attributes, "usable_with_charge", true, usableWithCharge);
     prop::GetFloatWithDefault(attributes, "suppression_radius", 0.0f, kMaxValue, 0.0f,

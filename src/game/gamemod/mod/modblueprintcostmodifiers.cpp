@@ -1,0 +1,39 @@
+#include "game/gamemod/mod/modblueprintcostmodifiers.h"
+
+#include "game/gamemod/mod/modifiervalues.h"
+
+float ModBlueprintCostModifiers::ModifyPlayerUpgradeCost(uint32_t index, const Player* player,
+                                                         uint32_t upgradeID, float value) const
+{
+    return ::ModifyPlayerUpgradeCost(player, upgradeID, index, value);
+}
+
+float ModBlueprintCostModifiers::ModifyPlayerAbilityCost(uint32_t index, const Player* player,
+                                                         uint32_t abilityID, float value) const
+{
+    return ::ModifyPlayerAbilityCost(player, abilityID, index, value);
+}
+
+float ModBlueprintCostModifiers::ModifySquadUpgradeCost(const Squad* squad, uint32_t index,
+                                                        float value) const
+{
+    return ::ModifySquadUpgradeCost(squad, index, value);
+}
+
+float ModBlueprintCostModifiers::ModifyEntityValue(float value, const Entity* entity,
+                                                   uint32_t index) const
+{
+    return ::ModifyEntityValue(value, entity, index);
+}
+
+float ModBlueprintCostModifiers::ModifySquadValue(float value, const Squad* squad,
+                                                  uint32_t index) const
+{
+    return ::ModifySquadValue(value, squad, index);
+}
+
+float ModBlueprintCostModifiers::ModifyPlayerProductionCost(uint32_t index, const Player* player,
+                                                            uint32_t blueprintID, float value) const
+{
+    return ::ModifyPlayerProductionCost(player, blueprintID, index, value);
+}

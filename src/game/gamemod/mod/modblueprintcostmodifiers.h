@@ -1,0 +1,21 @@
+#pragma once
+
+// The game-mod world's answers to what the bag getters and the simulation's queries ask of a
+// live owner's modifiers: the value functions over the players' per-blueprint tables and the
+// entities' and squads' modifier extensions. The world installs it for its lifetime.
+
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+
+class ModBlueprintCostModifiers : public BlueprintCostModifiers
+{
+public:
+    float ModifyPlayerUpgradeCost(uint32_t index, const Player* player, uint32_t upgradeID,
+                                  float value) const override;
+    float ModifyPlayerAbilityCost(uint32_t index, const Player* player, uint32_t abilityID,
+                                  float value) const override;
+    float ModifySquadUpgradeCost(const Squad* squad, uint32_t index, float value) const override;
+    float ModifyEntityValue(float value, const Entity* entity, uint32_t index) const override;
+    float ModifySquadValue(float value, const Squad* squad, uint32_t index) const override;
+    float ModifyPlayerProductionCost(uint32_t index, const Player* player, uint32_t blueprintID,
+                                     float value) const override;
+};

@@ -1,0 +1,279 @@
+#include "game/gamemod/mod/modifiervalues.h"
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/modifierext.h"
+#include "game/gamemod/simulation/extensions/squadmodifierext.h"
+#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/movementqueries.h"
+
+namespace
+{
+const ModPlayer* OwnerOf(uint32_t ownerID)
+{
+    if (g_World == nullptr || ownerID == Player::InvalidID)
+    {
+        return nullptr;
+    }
+    return dynamic_cast<const ModPlayer*>(g_World->GetPlayerFromID(ownerID));
+}
+
+uint32_t BlueprintID(const PropertyBagGroup* blueprint)
+{
+    return blueprint != nullptr ? blueprint->GetID() : 0;
+}
+
+// The entity's entries of one entity-modifier index, in the order the rule reads them.
+template <typename Visit>
+void VisitEntityEntries(const Entity* entity, uint32_t index, bool includeDisabled, Visit visit)
+{
+    if (entity == nullptr)
+    {
+        return;
+    }
+    if (const ModPlayer* owner = OwnerOf(entity->GetOwnerID()))
+    {
+        visit(owner->GetBlueprintModifier(ModPlayer::BM_Entity, BlueprintID(entity->GetBlueprint()),
+                                          index));
+    }
+    if (const ModifierExt* ext = GetEntityModifierExt(entity, includeDisabled))
+    {
+        visit(ext->GetEntityModifiers().GetEntry(index));
+    }
+    if (const SquadModifierExt* ext = GetSquadModifierExt(GetEntitySquad(*entity)))
+    {
+        visit(ext->GetEntityModifiers().GetEntry(index));
+    }
+}
+
+template <typename Visit>
+void VisitSquadEntries(const Squad* squad, uint32_t index, Visit visit)
+{
+    if (squad == nullptr)
+    {
+        return;
+    }
+    if (const ModPlayer* owner = OwnerOf(squad->GetOwnerID()))
+    {
+        visit(owner->GetBlueprintModifier(ModPlayer::BM_Squad, BlueprintID(squad->GetBlueprint()),
+                                          index));
+    }
+    if (const SquadModifierExt* ext = GetSquadModifierExt(squad))
+    {
+        visit(ext->GetSquadModifiers().GetEntry(index));
+    }
+}
+
+float ModifyWithPlayerTable(const Player* player, ModPlayer::BlueprintModifierMap map,
+                            uint32_t blueprintID, uint32_t index, float value)
+{
+    const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
+    if (modPlayer == nullptr)
+    {
+        return value;
+    }
+    ModifierSum sum;
+    sum.Add(modPlayer->GetBlueprintModifier(map, blueprintID, index));
+    return sum.Apply(value);
+}
+
+bool IsEnabled(float enableCount, bool allowZero)
+{
+    return allowZero ? enableCount >= 0.0f : enableCount > 0.0f;
+}
+}  // namespace
+
+ModifierExt* GetEntityModifierExt(const Entity* entity, bool includeDisabled)
+{
+    EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    if (controller == nullptr)
+    {
+        return nullptr;
+    }
+    return dynamic_cast<ModifierExt*>(includeDisabled ? controller->QIDisabled(EXTID_Modifier)
+                                                      : controller->QI(EXTID_Modifier));
+}
+
+SquadModifierExt* GetSquadModifierExt(const Squad* squad)
+{
+    SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    return controller != nullptr ? dynamic_cast<SquadModifierExt*>(controller->QI(SEXTID_Modifier))
+                                 : nullptr;
+}
+
+float ModifyEntityValue(float value, const Entity* entity, uint32_t index, bool includeDisabled)
+{
+    ModifierSum sum;
+    VisitEntityEntries(entity, index, includeDisabled,
+                       [&sum](const ModifierEntry& entry) { sum.Add(entry); });
+    return sum.Apply(value);
+}
+
+float ModifySquadValue(float value, const Squad* squad, uint32_t index)
+{
+    ModifierSum sum;
+    VisitSquadEntries(squad, index, [&sum](const ModifierEntry& entry) { sum.Add(entry); });
+    return sum.Apply(value);
+}
+
+float ModifySquadMaxHealth(float value, const Squad* squad)
+{
+    constexpr uint32_t kHealthMaximum = 0;  // health_maximum_modifier
+    ModifierSum sum;
+    if (squad != nullptr)
+    {
+        if (const ModPlayer* owner = OwnerOf(squad->GetOwnerID()))
+        {
+            sum.Add(owner->GetBlueprintModifier(
+                ModPlayer::BM_Entity, BlueprintID(squad->GetBlueprint()), kHealthMaximum));
+        }
+        if (const SquadModifierExt* ext = GetSquadModifierExt(squad))
+        {
+            sum.Add(ext->GetEntityModifiers().GetEntry(kHealthMaximum));
+        }
+    }
+    return sum.Apply(value);
+}
+
+float ModifySquadBlueprintValue(const Player* player, uint32_t squadBlueprintID, uint32_t index,
+                                float value)
+{
+    return ModifyWithPlayerTable(player, ModPlayer::BM_Squad, squadBlueprintID, index, value);
+}
+
+void AccumulateWeaponModifier(const ModifierContainer& table, uint32_t index, int32_t kind,
+                              ModifierSum& sum)
+{
+    switch (index)
+    {
+        case 14:
+        case 24:
+        case 26:
+            if (kind != WK_Melee)
+            {
+                return;
+            }
+            break;
+        case 15:
+        case 25:
+        case 27:
+            if (kind != WK_Ranged)
+            {
+                return;
+            }
+            break;
+        case 16:
+            if (kind != WK_Projectile)
+            {
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    sum.Add(table.GetEntry(index));
+
+    int32_t companion = -1;
+    switch (index)
+    {
+        case 7:  // general damage: the kind's damage
+            companion = kind == WK_Melee        ? 14
+                        : kind == WK_Ranged     ? 15
+                        : kind == WK_Projectile ? 16
+                                                : -1;
+            break;
+        case 5:  // general accuracy
+            companion = kind == WK_Melee ? 24 : kind == WK_Ranged ? 25 : -1;
+            break;
+        case 6:  // general lifesteal
+            companion = kind == WK_Melee ? 26 : kind == WK_Ranged ? 27 : -1;
+            break;
+        case 23:  // the maximum range follows the range
+            companion = 1;
+            break;
+        default:
+            break;
+    }
+    if (companion >= 0)
+    {
+        sum.Add(table.GetEntry(static_cast<size_t>(companion)));
+    }
+}
+
+float ModifyWeaponValue(const ModifierContainer* weaponTable, int32_t kind, float value,
+                        const Entity* entity, uint32_t index)
+{
+    ModifierSum sum;
+    if (weaponTable != nullptr)
+    {
+        AccumulateWeaponModifier(*weaponTable, index, kind, sum);
+    }
+    if (const ModifierExt* ext = GetEntityModifierExt(entity))
+    {
+        AccumulateWeaponModifier(ext->GetWeaponModifiers(), index, kind, sum);
+    }
+    if (entity != nullptr)
+    {
+        if (const SquadModifierExt* ext = GetSquadModifierExt(GetEntitySquad(*entity)))
+        {
+            AccumulateWeaponModifier(ext->GetWeaponModifiers(), index, kind, sum);
+        }
+    }
+    return sum.Apply(value);
+}
+
+float ModifyPlayerValue(const Player* player, uint32_t index, float value)
+{
+    const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
+    return modPlayer != nullptr
+               ? modPlayer->ModifyPlayerValue(static_cast<ModPlayer::PlayerModifier>(index), value)
+               : value;
+}
+
+float ModifyPlayerProductionCost(const Player* player, uint32_t blueprintID, uint32_t index,
+                                 float value)
+{
+    return ModifyWithPlayerTable(player, ModPlayer::BM_Entity, blueprintID, index, value);
+}
+
+float ModifyPlayerUpgradeCost(const Player* player, uint32_t upgradeID, uint32_t index, float value)
+{
+    return ModifyWithPlayerTable(player, ModPlayer::BM_Upgrade, upgradeID, index, value);
+}
+
+float ModifyPlayerAbilityCost(const Player* player, uint32_t abilityID, uint32_t index, float value)
+{
+    return ModifyWithPlayerTable(player, ModPlayer::BM_Ability, abilityID, index, value);
+}
+
+float ModifySquadUpgradeCost(const Squad* squad, uint32_t index, float value)
+{
+    ModifierSum sum;
+    if (const SquadModifierExt* ext = GetSquadModifierExt(squad))
+    {
+        sum.Add(ext->GetUpgradeModifiers().GetEntry(index));
+    }
+    return sum.Apply(value);
+}
+
+bool IsEntityModifierEnabled(const Entity* entity, uint32_t index, bool allowZero)
+{
+    float count = 0.0f;
+    VisitEntityEntries(entity, index, false,
+                       [&count](const ModifierEntry& entry) { count += entry.enableCount; });
+    return IsEnabled(count, allowZero);
+}
+
+bool IsSquadModifierEnabled(const Squad* squad, uint32_t index, bool allowZero)
+{
+    float count = 0.0f;
+    VisitSquadEntries(squad, index,
+                      [&count](const ModifierEntry& entry) { count += entry.enableCount; });
+    return IsEnabled(count, allowZero);
+}

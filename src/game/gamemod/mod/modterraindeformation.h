@@ -1,0 +1,125 @@
+#pragma once
+
+// The game mod's one entry point for marks on the ground: craters that lower the simulation
+// terrain and splats painted on its surface. It collects the deformation and splat names that
+// blueprints use so that they can be precached, queues deformations inside the step and applies
+// them at the start of the next step, in queue order, on every machine (only the visual update
+// goes to presentation, through task channel 0), creates splats that may expire after a
+// lifetime in ticks, and hands the terrain's deformation notices to one callback. The named
+// manager "ModTerrainDeformation" of the mod start-up. Simulation thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/collision/simterraindeformationinterface.h"
+#include "engine/corvane/collision/terraindeformmanager.h"
+#include "engine/math/matrix.h"
+#include "engine/math/vector.h"
+
+class TaskInterface;
+class TerrainManager;
+
+class ModTerrainDeformation : public SimTerrainDeformationInterface::DeformationObserver
+{
+public:
+    using SplatHandle = uint32_t;
+    static constexpr SplatHandle kNullSplat = 0;
+
+    // The visual side's splats; without one, splats get handles and nothing is drawn.
+    class SplatLayer
+    {
+    public:
+        struct Splat
+        {
+            float x = 0.0f;
+            float z = 0.0f;
+            float width = 0.0f;
+            float height = 0.0f;
+            float rotation = 0.0f;
+            int32_t field = -1;
+            bool persistent = false;
+        };
+        virtual ~SplatLayer() = default;
+        virtual SplatHandle CreateSplat(const std::string& name, const Splat& splat) = 0;
+        virtual void DeleteSplat(SplatHandle handle) = 0;
+        virtual void PrecacheSplat(const std::string& name) = 0;
+        virtual void ClearArea(const Math::Vector3f& position, float radius) = 0;
+    };
+    // What presentation does for an applied deformation (run from task channel 0).
+    using VisualDeformation = std::function<void(const Math::Vector2f& centre, float rotation,
+                                                 const TerrainDeformDesc& description)>;
+
+    // The mod start-up's load and unload.
+    static bool Create();
+    static void Destroy();
+    static ModTerrainDeformation* Instance();
+
+    ~ModTerrainDeformation() override;
+
+    // Names to precache (while blueprints load); an empty name is left out.
+    void AddDeformationName(const TerrainDeformDesc* description);
+    void AddSplatName(const std::string& name);
+    // Once at game load: registers the deformations and precaches the splats, then empties
+    // both lists; nothing at all with the switch "noprecache".
+    void Precache();
+    const std::vector<std::string>& GetDeformationNames() const { return m_deformationNames; }
+    const std::vector<std::string>& GetSplatNames() const { return m_splatNames; }
+
+    // Queues a deformation at the transform's ground position. Its rotation is fixed now: a
+    // draw 'DFRT' of the synchronised stream for a random one, else the description's plus the
+    // transform's heading. Nothing for an empty name or without a deformation manager.
+    void ApplyDeformation(const Math::Matrix43f& transform, const TerrainDeformDesc& description);
+    // At the start of a step: applies the queued deformations in order into the terrain (a
+    // name the manager refuses changes nothing) and posts each visual update on the task
+    // interface's channel 0, when there is one.
+    void ApplyPendingDeformations(TerrainManager& terrain, TaskInterface* tasks);
+    size_t GetPendingCount() const { return m_pending.size(); }
+    void SetVisualDeformation(VisualDeformation visual) { m_visual = std::move(visual); }
+
+    void SetSplatLayer(SplatLayer* layer) { m_splats = layer; }
+    // Lifetime 0: a persistent splat; above 0 it is deleted by the ExpireSplats of the tick
+    // now + lifetime. An empty name gives the null handle.
+    SplatHandle CreateSplat(const std::string& name, const Math::Vector3f& position, float size,
+                            int32_t lifetime, float rotation);
+    // Once per step: deletes the splats whose expiry tick has come.
+    void ExpireSplats();
+    size_t GetTimedSplatCount() const { return m_timedSplats.size(); }
+    // Clears the splats around the position (radius at least 1, 0.8 x radius).
+    void ClearTerrainArea(const Math::Vector3f& position, float radius);
+
+    // The receiver of the terrain's deformation notices; registers with the world's terrain
+    // while one is set.
+    void SetCallback(std::function<void(int32_t)> callback);
+    void ClearCallback();
+    // The world is gone: the timed splats are dropped and the callback cleared.
+    void Reset();
+
+    void OnDeformationApplied(int32_t id) override;
+    void OnDeformationUndone(int32_t id) override;
+
+private:
+    struct Pending
+    {
+        Math::Vector2f centre;
+        float rotation;
+        TerrainDeformDesc description;
+    };
+    struct TimedSplat
+    {
+        SplatHandle handle;
+        int32_t expiry;
+    };
+
+    std::vector<TimedSplat> m_timedSplats;
+    std::function<void(int32_t)> m_callback;
+    std::vector<std::string> m_deformationNames;
+    std::vector<std::string> m_splatNames;
+    std::vector<Pending> m_pending;
+    VisualDeformation m_visual;
+    SplatLayer* m_splats = nullptr;
+    TerrainManager* m_observed = nullptr;  // the terrain registered with while a callback is set
+    SplatHandle m_nextSplat = 1;           // the handles made without a splat layer
+};

@@ -1,0 +1,41 @@
+#include "game/gamemod/simulation/combatweaponsrecord.h"
+
+#include "engine/corvane/controller/extension.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/weaponrecord.h"
+
+const CombatWeaponsRecord* CombatWeaponsRecord::Of(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    return controller != nullptr
+               ? dynamic_cast<const CombatWeaponsRecord*>(controller->QI(EXTID_Combat))
+               : nullptr;
+}
+
+namespace
+{
+const WeaponRecord* FirstEnabled(const CombatWeaponsRecord& record, bool melee)
+{
+    for (const CombatWeaponsRecord::Hardpoint& hardpoint : record.GetHardpoints())
+    {
+        const WeaponRecord* weapon = hardpoint.weapon;
+        if (weapon != nullptr && weapon->IsEnabled() && weapon->IsMelee() == melee)
+        {
+            return weapon;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+const WeaponRecord* CombatWeaponsRecord::GetMeleeWeapon() const
+{
+    return FirstEnabled(*this, true);
+}
+
+const WeaponRecord* CombatWeaponsRecord::GetRangedWeapon() const
+{
+    return FirstEnabled(*this, false);
+}

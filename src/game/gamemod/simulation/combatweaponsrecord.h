@@ -1,0 +1,35 @@
+#pragma once
+
+// What the combat helpers read of an entity's weapons: the hardpoints in order, each with its
+// slot value and weapon (null when the slot is empty), the current weapon and the reach. The
+// entity's combat extension implements it.
+
+#include <cstdint>
+#include <vector>
+
+class Entity;
+class WeaponRecord;
+
+class CombatWeaponsRecord
+{
+public:
+    struct Hardpoint
+    {
+        int32_t slot = 0;
+        const WeaponRecord* weapon = nullptr;
+    };
+
+    virtual ~CombatWeaponsRecord() = default;
+
+    virtual std::vector<Hardpoint> GetHardpoints() const = 0;
+    // Null when none is chosen.
+    virtual const WeaponRecord* GetCurrentWeapon() const = 0;
+    virtual float GetMaxWeaponRange() const = 0;
+
+    // The first hardpoint weapon that is enabled and melee (or not melee); null when none.
+    const WeaponRecord* GetMeleeWeapon() const;
+    const WeaponRecord* GetRangedWeapon() const;
+
+    // The record of the entity's combat extension, else null.
+    static const CombatWeaponsRecord* Of(const Entity& entity);
+};

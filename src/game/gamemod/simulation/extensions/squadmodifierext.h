@@ -1,0 +1,43 @@
+#pragma once
+
+// The modifier tables of one squad (on every squad with "squad_modifier_ext"): its squad
+// modifiers, and the entity, weapon and upgrade modifiers that hold for all its members. Only
+// the modifier application changes them; the value functions read them. Not saved.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/corvane/controller/squadextension.h"
+#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+
+class SquadModifierExt : public SquadExtension
+{
+public:
+    explicit SquadModifierExt(SquadController& controller);
+    static std::unique_ptr<Extension> Make(SquadController& controller,
+                                           const SquadExtensionEntry& entry);
+
+    int32_t GetExtensionID() const override;
+    const char* GetName() const override { return "SquadModifierExt"; }
+    // The base's entries, then "Type: SquadModifierExt" with the sizes of the squad, entity and
+    // weapon tables.
+    void GetSyncToken(CRCBlock& block) const override;
+    std::string GetDebugString() const override;
+
+    ModifierContainer& GetSquadModifiers() { return m_squadModifiers; }
+    const ModifierContainer& GetSquadModifiers() const { return m_squadModifiers; }
+    ModifierContainer& GetEntityModifiers() { return m_entityModifiers; }
+    const ModifierContainer& GetEntityModifiers() const { return m_entityModifiers; }
+    ModifierContainer& GetWeaponModifiers() { return m_weaponModifiers; }
+    const ModifierContainer& GetWeaponModifiers() const { return m_weaponModifiers; }
+    ModifierContainer& GetUpgradeModifiers() { return m_upgradeModifiers; }
+    const ModifierContainer& GetUpgradeModifiers() const { return m_upgradeModifiers; }
+
+private:
+    ModifierContainer m_squadModifiers;
+    ModifierContainer m_entityModifiers;
+    ModifierContainer m_weaponModifiers;
+    ModifierContainer m_upgradeModifiers;
+};

@@ -1,0 +1,3 @@
+#include "game/gamemod/simulation/propertybags/controloverrideextinfo.h"
+
+const PropertyBagKey ControlOverrideExtInfo::kKey{"control_override_ext"};

@@ -1,0 +1,129 @@
+#pragma once
+
+// The small questions the game asks of entities and squads from everywhere: alive and
+// spawned, moving, mobile, retreating, berserk, under construction, a structure or an HQ,
+// invincible; health fractions and totals; whether an attack lies within a window of ticks;
+// and the extension getters by fixed id.
+//
+// Rules shared by every helper here:
+// - a null entity, squad or container member, an object without controller or a missing
+//   extension gives false, 0 or null (IsEntityInvincible is the one exception: true);
+// - a squad helper walks the spawned members unless it says "all members"; any-member helpers
+//   stop at the first member that passes, every-member helpers at the first that fails and are
+//   true for an empty list;
+// - a recorded tick t lies within a window w when w >= now - t; a tick of -1 never does.
+// Blueprints are read through BlueprintAccess. Simulation thread; nothing here writes.
+
+#include <cstdint>
+#include <vector>
+
+class BaseState;
+class Entity;
+class Extension;
+class PropertyBagGroup;
+class Squad;
+class Target;
+
+// Entity and squad state ids the helpers test.
+constexpr int32_t kEntityStateMove = 3;
+constexpr int32_t kEntityStateOutOfControl = 12;
+constexpr int32_t kEntityStateMelee = 13;
+constexpr int32_t kEntityStateKnockback = 15;
+constexpr int32_t kSquadStateIdle = 0;
+constexpr int32_t kSquadStateWorship = 19;
+
+// Members
+// The squad's members in the world, all of them or only the spawned ones, in member order.
+std::vector<Entity*> GetSquadMembers(const Squad* squad, bool spawnedOnly);
+// The recorded tick lies within the window at the world's current tick.
+bool IsTickWithinWindow(int32_t tick, int32_t window);
+
+// Alive and spawned
+bool IsEntityAliveAndSpawned(const Entity* entity);
+bool IsAnySquadMemberAliveAndSpawned(const Squad* squad);  // all members
+bool IsAnySquadMemberAlive(const Squad* squad);            // all members
+// Entity target: the entity; squad target: any member; other kinds false.
+bool IsTargetAliveAndSpawned(const Target& target);
+// The same, and a player target whose player is still in the game.
+bool IsConstTargetAlive(const Target& target);
+
+// Consciousness
+// IsEntityUnconscious (healthrecord.h) answers for one entity.
+// Any member that is null, without health or conscious; false for an empty list.
+bool IsAnyEntityConscious(const std::vector<Entity*>& entities);
+bool IsAnySquadMemberUnconscious(const Squad* squad);
+// One of all members lies unconscious and its blueprint makes its squad hunker then.
+bool SquadHasHunkeringUnconsciousMember(const Squad* squad);
+bool IsEntityUnconsciousOnDeath(const Entity* entity);
+bool IsEntityRagdollOnDeath(const Entity* entity);
+
+// States and movement
+// The current state is that of the id (the running state of the processor).
+bool IsEntityInState(const Entity* entity, int32_t stateID);
+bool IsEntityOutOfControl(const Entity* entity);
+// The Move state is active and the dynamics are still under way.
+bool IsEntityMoving(const Entity* entity);
+bool AreAnyEntitiesMoving(const std::vector<Entity*>& entities);
+// Alive and spawned, and any of all members moving.
+bool IsSquadMoving(const Squad* squad);
+// Dynamics of a type other than building.
+bool IsEntityMobile(const Entity* entity);
+// IsSquadMobile and IsSquadRetreating are in movementqueries.h.
+// Every distinct squad of the members retreats; true when none has a squad.
+bool AreAllEntitySquadsRetreating(const std::vector<Entity*>& entities);
+bool IsSquadInWorshipState(const Squad* squad);
+bool IsSquadIdle(const Squad* squad);
+bool IsSquadSuppressed(const Squad* squad);
+bool IsSquadBerserk(const Squad* squad);
+bool IsEntitySquadBerserk(const Entity* entity);
+
+// Kinds of entity
+bool IsEntityStructure(const Entity* entity);
+bool IsEntityHQ(const Entity* entity);
+// The first HQ of the list, else null.
+Entity* FindHQEntity(const std::vector<Entity*>& entities);
+// True for null; false when it has "posture_ext" or "structure_ext".
+bool IsBlueprintWithoutPostureOrStructure(const PropertyBagGroup* blueprint);
+// False without squad; true without blueprint; else as the blueprint.
+bool IsEntityWithoutPostureOrStructure(const Entity* entity);
+bool SquadHasMemberWithoutPostureOrStructure(const Squad* squad);  // all members
+// In a squad, with "posture_ext" and "moving_ext" and without "structure_ext".
+bool IsEntityPostureMover(const Entity* entity);
+bool SquadHasPostureMover(const Squad* squad);  // all members
+
+// Invincibility
+// True for null, no controller or no health; true when the blueprint is invincible or the
+// health's invulnerability is set; otherwise whether it is out of control.
+bool IsEntityInvincible(const Entity* entity);
+bool IsEntityInvincibleToTeamWeapons(const Entity* entity);
+
+// Health
+// Hit points over the current maximum; 0 without health or without a positive maximum.
+float GetEntityHealthFraction(const Entity* entity);
+// The squad's hit points and their maximum from its loadout; false (both 0) without a
+// loadout extension, an empty loadout or no maximum.
+bool GetSquadHealthTotals(const Squad* squad, float& current, float& maximum);
+float GetSquadHealthFraction(const Squad* squad);
+// All members over the loadout's total limit; 0 without a loadout extension or limit.
+float GetSquadLoadoutFill(const Squad* squad);
+
+// Combat-time windows
+bool WasEntityAttackedWithin(const Entity* entity, int32_t window);
+bool DidEntityAttackWithin(const Entity* entity, int32_t window);
+bool WasSquadAttackedWithin(const Squad* squad, int32_t window);
+bool DidSquadAttackWithin(const Squad* squad, int32_t window);
+bool IsSquadInCombatWithin(const Squad* squad, int32_t window);
+// Its squad's answer; without squad, the entity's own attacks.
+bool IsEntityInCombatWithin(int32_t window, const Entity* entity);
+
+// Extension and state getters by fixed id
+Extension* GetEntityMeleeExt(const Entity* entity);
+Extension* GetEntityWargearExt(const Entity* entity);
+Extension* GetEntityLevelingExt(const Entity* entity);
+Extension* GetEntityProjectileExt(const Entity* entity);
+Extension* GetEntityCoverExt(const Entity* entity);
+Extension* GetEntityCamouflageExt(const Entity* entity);
+BaseState* GetEntityMeleeState(const Entity* entity);
+BaseState* GetEntityKnockbackState(const Entity* entity);
+Extension* GetSquadCombatStanceExt(const Squad* squad);
+Extension* GetSquadLevelingExt(const Squad* squad);

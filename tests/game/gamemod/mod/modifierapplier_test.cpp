@@ -1,0 +1,353 @@
+// Modifiers in play: the value functions over the holders that apply (the owner's blueprint
+// tables, the entity's and squad's modifier extensions), their limits, and the application of
+// modifiers to entities, squads and players with its durations and its undoing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "blueprintfolder.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/mod/appliedmodifierlist.h"
+#include "game/gamemod/mod/modblueprintcostmodifiers.h"
+#include "game/gamemod/mod/modifierapplier.h"
+#include "game/gamemod/mod/modifiervalues.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/extensions/modifierext.h"
+#include "game/gamemod/simulation/extensions/squadmodifierext.h"
+#include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/modifiers/modifier.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/resourceextinfo.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/testmodifiers.h"
+#include "support/tracelines.h"
+
+namespace
+{
+constexpr uint32_t kModPlayer = simtest::kEnemy + 1;
+
+using simtest::MakeModifier;
+
+class ModifierTest : public ::testing::Test
+{
+protected:
+    ModifierTest()
+    {
+        sim.world.AddPlayer(std::make_unique<ModPlayer>(kModPlayer));
+        BlueprintCostModifiers::Install(&values);
+        unit = sim.blueprints.Make("unit", {"modifier_ext", "moving_ext"});
+        squadBlueprint = sim.SquadBlueprint("squad", {"squad_modifier_ext"});
+        receiver = [this](std::unique_ptr<AppliedModifier> record, const Target&)
+        { list.Add(std::move(record)); };
+    }
+    ~ModifierTest() override
+    {
+        list.Discard();
+        BlueprintCostModifiers::Install(nullptr);
+        SetProductionQueueRefresh(nullptr);
+    }
+
+    ModPlayer& Player() { return *dynamic_cast<ModPlayer*>(sim.world.GetPlayerFromID(kModPlayer)); }
+    static ModifierExt& Ext(const Entity& entity) { return *GetEntityModifierExt(&entity); }
+    static Target TargetOf(const Entity& entity)
+    {
+        Target target;
+        target.SetEntity(entity);
+        return target;
+    }
+    static Target TargetOf(const Squad& squad)
+    {
+        Target target;
+        target.SetSquad(squad);
+        return target;
+    }
+
+    simtest::SimWorld sim;
+    ModBlueprintCostModifiers values;
+    const PropertyBagGroup* unit = nullptr;
+    const PropertyBagGroup* squadBlueprint = nullptr;
+    AppliedModifierList list;
+    AppliedModifierReceiver receiver;
+    std::vector<std::unique_ptr<Modifier>> owned;
+};
+
+TEST_F(ModifierTest, TheValueFunctionsCombineEveryHolderAndLimitBothTotals)
+{
+    Entity* entity = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
+    Squad* squad = sim.world.CreateSquad(squadBlueprint, kModPlayer);
+    squad->AddEntity(*entity);
+    const uint32_t kSight = 10;
+    struct Case
+    {
+        const char* name;
+        float playerAdd, entityAdd, squadAdd, entityMul, value, expected;
+    };
+    const Case cases[] = {
+        {"every holder adds, then multiplies", 1.0f, 2.0f, 3.0f, 2.0f, 4.0f, 20.0f},
+        {"additions limited to +10000", 8000.0f, 5000.0f, 0.0f, 1.0f, 100.0f, 10100.0f},
+        {"additions limited to -10000", -8000.0f, -5000.0f, 0.0f, 1.0f, 0.0f, -10000.0f},
+        {"a multiplier of -2 turns 50 into -100", 0.0f, 0.0f, 0.0f, -2.0f, 50.0f, -100.0f},
+        {"multiplier limited to 10000", 0.0f, 0.0f, 0.0f, 20001.0f, 1.0f, 10000.0f},
+    };
+    for (const Case& c : cases)
+    {
+        auto playerAdd = MakeModifier(Modifier::AT_EntityType, Modifier::TF_Entity, kSight,
+                                      Modifier::UT_Addition, c.playerAdd);
+        auto entityAdd = MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, kSight,
+                                      Modifier::UT_Addition, c.entityAdd);
+        auto squadAdd = MakeModifier(Modifier::AT_Squad, Modifier::TF_Entity, kSight,
+                                     Modifier::UT_Addition, c.squadAdd);
+        auto entityMul = MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, kSight,
+                                      Modifier::UT_Multiplication, c.entityMul);
+        const uint32_t h1 =
+            Player().ApplyBlueprintModifier(ModPlayer::BM_Entity, playerAdd.get(), unit->GetID());
+        const uint32_t h2 = Ext(*entity).GetEntityModifiers().AddModifier(entityAdd.get());
+        const uint32_t h3 =
+            GetSquadModifierExt(squad)->GetEntityModifiers().AddModifier(squadAdd.get());
+        const uint32_t h4 = Ext(*entity).GetEntityModifiers().AddModifier(entityMul.get());
+        EXPECT_EQ(ModifyEntityValue(c.value, entity, kSight), c.expected) << c.name;
+        EXPECT_EQ(values.ModifyEntityValue(c.value, entity, kSight), c.expected) << c.name;
+        Player().RemoveBlueprintModifier(ModPlayer::BM_Entity, playerAdd.get(), unit->GetID(), h1);
+        Ext(*entity).GetEntityModifiers().RemoveModifier(h2, entityAdd.get());
+        GetSquadModifierExt(squad)->GetEntityModifiers().RemoveModifier(h3, squadAdd.get());
+        Ext(*entity).GetEntityModifiers().RemoveModifier(h4, entityMul.get());
+        EXPECT_EQ(ModifyEntityValue(c.value, entity, kSight), c.value) << "all undone";
+    }
+    auto squadHealth =
+        MakeModifier(Modifier::AT_Squad, Modifier::TF_Entity, 0, Modifier::UT_Multiplication, 2.0f);
+    auto ownerHealth =
+        MakeModifier(Modifier::AT_EntityType, Modifier::TF_Entity, 0, Modifier::UT_Addition, 5.0f);
+    auto availability =
+        MakeModifier(Modifier::AT_SquadType, Modifier::TF_Squad, 5, Modifier::UT_Addition, 2.0f);
+    GetSquadModifierExt(squad)->GetEntityModifiers().AddModifier(squadHealth.get());
+    Player().ApplyBlueprintModifier(ModPlayer::BM_Entity, ownerHealth.get(),
+                                    squadBlueprint->GetID());
+    Player().ApplyBlueprintModifier(ModPlayer::BM_Squad, availability.get(),
+                                    squadBlueprint->GetID());
+    EXPECT_EQ(ModifySquadMaxHealth(100.0f, squad), 210.0f);
+    EXPECT_EQ(ModifySquadBlueprintValue(&Player(), squadBlueprint->GetID(), 5, 3.0f), 5.0f);
+    EXPECT_EQ(ModifySquadBlueprintValue(&Player(), squadBlueprint->GetID() + 100, 5, 3.0f), 3.0f)
+        << "a blueprint without a table is neutral";
+    EXPECT_EQ(ModifyEntityValue(7.0f, nullptr, kSight), 7.0f);
+    EXPECT_EQ(ModifyPlayerValue(nullptr, 0, 7.0f), 7.0f);
+    EXPECT_EQ(ModifySquadValue(7.0f, nullptr, 0), 7.0f);
+}
+
+TEST_F(ModifierTest, EnableCountsAndWeaponKindGates)
+{
+    Entity* entity = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
+    EXPECT_FALSE(IsEntityModifierEnabled(entity, 13, false)) << "no sources: not enabled";
+    EXPECT_TRUE(IsEntityModifierEnabled(entity, 13, true)) << "unless zero is allowed";
+    EXPECT_TRUE(IsEntityModifierEnabled(nullptr, 13, true));
+    auto disable =
+        MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, 13, Modifier::UT_Enable, -1.0f);
+    Ext(*entity).GetEntityModifiers().AddModifier(disable.get());
+    EXPECT_FALSE(IsEntityModifierEnabled(entity, 13, true));
+
+    // Melee damage (14) counts only for melee weapons; general damage (7) folds it in.
+    auto melee = MakeModifier(Modifier::AT_Entity, Modifier::TF_Weapon, 14,
+                              Modifier::UT_Multiplication, 2.0f);
+    auto range =
+        MakeModifier(Modifier::AT_Entity, Modifier::TF_Weapon, 1, Modifier::UT_Addition, 5.0f);
+    Ext(*entity).GetWeaponModifiers().AddModifier(melee.get());
+    Ext(*entity).GetWeaponModifiers().AddModifier(range.get());
+    EXPECT_EQ(ModifyWeaponValue(nullptr, WK_Ranged, 10.0f, entity, 14), 10.0f);
+    EXPECT_EQ(ModifyWeaponValue(nullptr, WK_Melee, 10.0f, entity, 14), 20.0f);
+    EXPECT_EQ(ModifyWeaponValue(nullptr, WK_Melee, 10.0f, entity, 7), 20.0f);
+    EXPECT_EQ(ModifyWeaponValue(nullptr, WK_Ranged, 10.0f, entity, 7), 10.0f);
+    EXPECT_EQ(ModifyWeaponValue(nullptr, WK_Projectile, 10.0f, entity, 23), 15.0f)
+        << "the maximum range follows the range";
+    ModifierContainer weapon(31);
+    weapon.AddModifier(range.get());
+    EXPECT_EQ(ModifyWeaponValue(&weapon, WK_Ranged, 10.0f, entity, 1), 20.0f);
+}
+
+TEST_F(ModifierTest, AWeaponModifierLandsOnceOnASquadAndAnEntityModifierOncePerSpawnedMember)
+{
+    Squad* squad = sim.SpawnSquad(squadBlueprint, unit, kModPlayer, 3, 0.0f, 0.0f);
+    Entity* despawned = sim.world.GetEntityFromID(squad->GetMemberIDs()[2]);
+    sim.world.DespawnEntity(*despawned);
+    auto weapon =
+        MakeModifier(Modifier::AT_Weapon, Modifier::TF_Weapon, 1, Modifier::UT_Addition, 2.0f);
+    auto health =
+        MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, 0, Modifier::UT_Addition, 10.0f);
+    ApplyModifierToTarget(weapon.get(), TargetOf(*squad), receiver, 0);
+    ASSERT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(list.GetAt(0).GetTarget().GetKind(), Target::TK_Squad);
+    EXPECT_EQ(GetSquadModifierExt(squad)->GetWeaponModifiers().GetEntry(1).addition, 2.0f);
+
+    ApplyModifierToTarget(health.get(), TargetOf(*squad), receiver, 0);
+    ASSERT_EQ(list.GetCount(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const Entity& member = *sim.world.GetEntityFromID(squad->GetMemberIDs()[i]);
+        EXPECT_EQ(Ext(member).GetEntityModifiers().GetEntry(0).addition, i < 2 ? 10.0f : 0.0f);
+    }
+    EXPECT_EQ(list.GetAt(1).GetEntity()->GetID(), squad->GetMemberIDs()[0]);
+
+    list.Clear();
+    EXPECT_EQ(list.GetCount(), 0u);
+    EXPECT_TRUE(GetSquadModifierExt(squad)->GetWeaponModifiers().GetEntry(1).IsNeutral());
+    EXPECT_TRUE(Ext(*sim.world.GetEntityFromID(squad->GetMemberIDs()[0]))
+                    .GetEntityModifiers()
+                    .GetEntry(0)
+                    .IsNeutral());
+}
+
+TEST_F(ModifierTest, DurationsCountListUpdates)
+{
+    struct Case
+    {
+        int32_t duration;
+        size_t updatesHeld;  // updates after which the modifier still holds
+    };
+    for (const Case& c : {Case{0, 100}, Case{-1, 100}, Case{1, 0}, Case{3, 2}})
+    {
+        Entity* entity = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
+        auto modifier =
+            MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, 6, Modifier::UT_Addition, 1.0f);
+        ApplyModifierToTarget(modifier.get(), TargetOf(*entity), receiver, c.duration);
+        size_t held = 0;
+        for (size_t update = 0; update < 100; ++update)
+        {
+            list.Update();
+            if (Ext(*entity).GetEntityModifiers().GetEntry(6).IsNeutral())
+            {
+                break;
+            }
+            ++held;
+        }
+        EXPECT_EQ(held, c.updatesHeld) << "duration " << c.duration;
+        EXPECT_EQ(list.GetCount(), c.updatesHeld == 100 ? 1u : 0u);
+        list.Discard();
+    }
+}
+
+TEST_F(ModifierTest, TheSpawnerModifierRefreshesTheQueueAndUnresolvedTypesAreNotApplied)
+{
+    std::vector<uint32_t> refreshed;
+    SetProductionQueueRefresh([&refreshed](const Entity& entity)
+                              { refreshed.push_back(entity.GetID()); });
+    Entity* entity = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
+    auto spawner = MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, kSpawnerEnableModifier,
+                                Modifier::UT_Enable, 1.0f);
+    ApplyModifierToTarget(spawner.get(), TargetOf(*entity), receiver, 0);
+    EXPECT_EQ(refreshed, std::vector<uint32_t>{entity->GetID()});
+    list.Clear();
+    EXPECT_EQ(refreshed, (std::vector<uint32_t>{entity->GetID(), entity->GetID()}));
+
+    // An entity-type modifier whose type names no blueprint (type id -1).
+    auto entityType = MakeModifier(Modifier::AT_EntityType, Modifier::TF_Entity, 6,
+                                   Modifier::UT_Addition, 1.0f, "ebps\\nothing");
+    ApplyModifierToTarget(entityType.get(), TargetOf(*entity), receiver, 0);
+    EXPECT_EQ(list.GetCount(), 0u);
+
+    // A player modifier goes to the owner of the entity aimed at.
+    auto income = MakeModifier(Modifier::AT_Player, Modifier::TF_Player, ModPlayer::PM_IncomePower,
+                               Modifier::UT_Multiplication, 3.0f);
+    ApplyModifierToTarget(income.get(), TargetOf(*entity), receiver, 1);
+    ASSERT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(ModifyPlayerValue(&Player(), ModPlayer::PM_IncomePower, 1.0f), 3.0f);
+    list.Update();
+    EXPECT_EQ(ModifyPlayerValue(&Player(), ModPlayer::PM_IncomePower, 1.0f), 1.0f);
+}
+
+TEST_F(ModifierTest, AnEntityTypeModifierGoesToTheOwnersTableOfItsBlueprint)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("EBPs/tank.attr", "entity_blueprint_ext = { spatial_bucket = true }\n");
+    ASSERT_TRUE(folder.Load());
+    const PropertyBagGroup* tank = PropertyBagGroupManager::Instance()->GetGroup("ebps\\tank");
+    ASSERT_NE(tank, nullptr);
+    Entity* entity = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
+    auto entityType = MakeModifier(Modifier::AT_EntityType, Modifier::TF_Entity, 6,
+                                   Modifier::UT_Addition, 3.0f, "ebps\\tank");
+    ApplyModifierToTarget(entityType.get(), TargetOf(*entity), receiver, 0);
+    ASSERT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(list.GetAt(0).GetTarget().GetKind(), Target::TK_Player);
+    EXPECT_EQ(Player().GetBlueprintModifier(ModPlayer::BM_Entity, tank->GetID(), 6).addition, 3.0f);
+    EXPECT_EQ(ModifyPlayerProductionCost(&Player(), tank->GetID(), 6, 1.0f), 4.0f);
+    list.Clear();
+    EXPECT_TRUE(Player().GetBlueprintModifier(ModPlayer::BM_Entity, tank->GetID(), 6).IsNeutral());
+}
+
+TEST_F(ModifierTest, AnEmptyReceiverAppliesNothing)
+{
+    Entity* entity = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
+    auto modifier =
+        MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, 6, Modifier::UT_Addition, 1.0f);
+    testsupport::TraceLines traces("MOD -- modifier");
+    ApplyModifierToTarget(modifier.get(), TargetOf(*entity), AppliedModifierReceiver{}, 0);
+    EXPECT_EQ(traces.Count(), 1u);
+    EXPECT_TRUE(Ext(*entity).GetEntityModifiers().GetEntry(6).IsNeutral())
+        << "an application nobody records is not made";
+}
+
+TEST_F(ModifierTest, TheMaximumSpeedGoesThroughTheRetreatModifierWhileTheSquadRetreats)
+{
+    sim.blueprints.SetValue(unit, "moving_ext", "speed_max", 4.0f);
+    Entity* entity = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
+    Squad* squad = sim.world.CreateSquad(squadBlueprint, kModPlayer);
+    squad->AddEntity(*entity);
+    auto speed = MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, 6,
+                              Modifier::UT_Multiplication, 2.0f);
+    auto retreatSpeed =
+        MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, 7, Modifier::UT_Addition, -10.0f);
+    ApplyModifierToTarget(speed.get(), TargetOf(*entity), receiver, 0);
+    ApplyModifierToTarget(retreatSpeed.get(), TargetOf(*entity), receiver, 0);
+    EXPECT_EQ(GetEntityMaxSpeed(*entity), 8.0f);
+    auto* retreat = new simtest::RunningState(kSquadStateRetreat);
+    squad->GetController()->AddState(retreat, true);
+    squad->GetController()->SetActiveState(retreat);
+    EXPECT_EQ(GetEntityMaxSpeed(*entity), 0.0f) << "a negative speed gives 0";
+
+    const PropertyBagGroup* still = sim.blueprints.Make("still", {"modifier_ext", "moving_ext"});
+    Entity* other = sim.Spawn(still, kModPlayer, 5.0f, 0.0f);
+    auto boost =
+        MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, 6, Modifier::UT_Addition, 5.0f);
+    ApplyModifierToTarget(boost.get(), TargetOf(*other), receiver, 0);
+    EXPECT_EQ(GetEntityMaxSpeed(*other), 0.0f) << "speed_max 0 stays 0 whatever the modifiers";
+}
+TEST_F(ModifierTest, CostsAndResourcesGoThroughTheirModifiers)
+{
+    Entity* entity = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
+    auto add = [&](uint32_t index, int32_t usage, float value)
+    {
+        owned.push_back(
+            MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, index, usage, value));
+        Ext(*entity).GetEntityModifiers().AddModifier(owned.back().get());
+    };
+    add(2, Modifier::UT_Multiplication, 0.5f);   // cost requisition
+    add(3, Modifier::UT_Addition, 10.0f);        // cost power
+    add(38, Modifier::UT_Addition, 100.0f);      // contained requisition
+    add(37, Modifier::UT_Multiplication, 2.0f);  // contained power
+    add(40, Modifier::UT_Addition, 1.0f);        // requisition per tick
+    add(39, Modifier::UT_Multiplication, 3.0f);  // power per tick
+
+    CostExtInfo cost;
+    cost.cost = {100.0f, 50.0f, 2.0f, 1.0f};
+    EXPECT_EQ(cost.GetCostForEntity(*entity), (ResourceAmount{50.0f, 60.0f, 2.0f, 1.0f}));
+
+    owned.push_back(MakeModifier(Modifier::AT_EntityType, Modifier::TF_Entity, 2,
+                                 Modifier::UT_Addition, -40.0f));
+    Player().ApplyBlueprintModifier(ModPlayer::BM_Entity, owned.back().get(), unit->GetID());
+    EXPECT_EQ(cost.GetCostForPlayer(*unit, &Player()), (ResourceAmount{60.0f, 50.0f, 2.0f, 1.0f}));
+    EXPECT_EQ(cost.GetCostForPlayer(*unit, nullptr), cost.cost);
+
+    ResourceExtInfo resource;
+    resource.totalAmountOfResources = {500.0f, 200.0f, 0.0f, 0.0f};
+    resource.resourceChoicePerSecond = {2.0f, 1.0f, 1.0f, 0.0f};
+    resource.teamResourceMultipliers.fill(1.0f);
+    EXPECT_EQ(resource.GetTotalResources(*entity), (ResourceAmount{600.0f, 400.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(resource.GetResourceRate(*entity, 0, 1), 3.0f);
+    EXPECT_EQ(resource.GetResourceRate(*entity, 1, 1), 3.0f);
+    EXPECT_EQ(resource.GetResourceRate(*entity, 2, 1), 1.0f);
+    EXPECT_EQ(resource.GetResourceRate(*entity, 1, 9), 0.0f) << "a team of nine yields nothing";
+}
+}  // namespace
