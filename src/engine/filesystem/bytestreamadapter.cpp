@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -14,6 +15,27 @@ ByteStreamAdapter::ByteStreamAdapter(ByteStream& stream, ByteStreamConverter* co
     : stream_(&stream), converter_(converter)
 {
 }
+
+namespace
+{
+// A run of 4-byte little-endian values in one transfer, each then decoded in place.
+template <typename T>
+void ReadRun32(ByteStream& stream, T* values, size_t count)
+{
+    static_assert(sizeof(T) == sizeof(uint32_t));
+    if (count > std::numeric_limits<size_t>::max() / sizeof(T))
+    {
+        throw ByteStream::Exception("array too long to read");
+    }
+    stream.ReadExact(values, count * sizeof(T));
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint8_t bytes[sizeof(T)];
+        std::memcpy(bytes, &values[i], sizeof(bytes));
+        values[i] = std::bit_cast<T>(static_cast<uint32_t>(base::ReadUIntLE(bytes, sizeof(bytes))));
+    }
+}
+}  // namespace
 
 // Unsigned integers of 1, 2, 4 or 8 bytes, little-endian in the stream: the field encoding of
 // base::ByteReader and base::ByteWriter.
@@ -163,18 +185,20 @@ void ByteStreamAdapter::ReadArray(uint32_t* values, size_t count)
         converter_->Read(*stream_, values, sizeof(uint32_t), count);
         return;
     }
-    for (size_t i = 0; i < count; ++i)
-    {
-        values[i] = ReadRaw<uint32_t>();
-    }
+    ReadRun32(*stream_, values, count);
 }
 
 void ByteStreamAdapter::ReadArray(float* values, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
+    if (converter_ != nullptr)
     {
-        values[i] = ReadFloat();
+        for (size_t i = 0; i < count; ++i)
+        {
+            values[i] = ReadFloat();
+        }
+        return;
     }
+    ReadRun32(*stream_, values, count);
 }
 
 void ByteStreamAdapter::WriteArray(const uint32_t* values, size_t count)

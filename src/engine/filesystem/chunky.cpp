@@ -185,7 +185,9 @@ public:
         {
             Fail("values read outside a data chunk being read");
         }
-        if (size > Remaining())
+        // What remains of the payload, from the frame itself (the hot path of every value read).
+        const uint64_t position = std::max(owner_.stream_->Tell(), frame->payloadStart);
+        if (position > frame->end || size > frame->end - position)
         {
             Fail("read past the end of data chunk " + Quoted(frame->header.GetId()));
         }
@@ -590,13 +592,12 @@ uint32_t Chunky::ReadCount(uint64_t minItemBytes, const char* what)
     return count;
 }
 
-void Chunky::CheckCount(uint64_t count, uint64_t bytesLeft, uint64_t minItemBytes,
-                        const char* what)
+void Chunky::CheckCount(uint64_t count, uint64_t bytesLeft, uint64_t minItemBytes, const char* what)
 {
     if (minItemBytes != 0 && count > bytesLeft / minItemBytes)
     {
-        throw Exception(std::string(what) + " count " + std::to_string(count) +
-                        " exceeds the " + std::to_string(bytesLeft) + " bytes left");
+        throw Exception(std::string(what) + " count " + std::to_string(count) + " exceeds the " +
+                        std::to_string(bytesLeft) + " bytes left");
     }
 }
 

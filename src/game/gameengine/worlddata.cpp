@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/corvane/world.h"
+#include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
@@ -11,7 +12,10 @@
 #include "game/gameengine/waypointmanager.h"
 #include "game/gameengine/worldchunk.h"
 #include "game/gameengine/worldsave.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/mod/vesk.h"
 
 namespace
 {
@@ -20,7 +24,7 @@ constexpr fs::ChunkId kAtmosphereChunk("ATMO");
 constexpr fs::ChunkId kVisualObjectsChunk("NODE");
 constexpr fs::ChunkId kMarkersChunk("MRKS");
 constexpr fs::ChunkId kAmbientActionsChunk("TACT");
-constexpr fs::ChunkId kPathfindingChunk("PFDT");
+constexpr fs::ChunkId kPreciseMapChunk("CMSH");
 constexpr fs::ChunkId kOldVisualWorldChunk("VIZW");
 constexpr uint32_t kOldestVersion = 2007;
 constexpr uint32_t kVisualObjectsVersion = 2000;
@@ -32,6 +36,54 @@ void SkipWhenNext(fs::Chunky& chunky, fs::ChunkId id)
     if (chunky.PeekNextChunk(next) && next.GetId() == id)
     {
         chunky.SkipNextChunk();
+    }
+}
+
+// The game world's scripting system; null for a world without one.
+Vesk* FindVesk(World& world)
+{
+    auto* modWorld = dynamic_cast<ModWorld*>(&world);
+    return modWorld != nullptr ? modWorld->GetVesk() : nullptr;
+}
+
+// The movement world's pathfinder; null for a world without one.
+const Pathfinder* FindPathfinder(World& world)
+{
+    const auto* simWorld = dynamic_cast<const SimWorld*>(&world);
+    return simWorld != nullptr ? simWorld->GetPathfinder() : nullptr;
+}
+
+// The scripting system's entity and squad groups; a world without scripting writes empty ones.
+void WriteScriptGroups(fs::Chunky& chunky, World& world)
+{
+    Vesk* vesk = FindVesk(world);
+    if (vesk != nullptr)
+    {
+        vesk->GetEGroupManager().Save(chunky, world);
+        vesk->GetSGroupManager().Save(chunky, world);
+        return;
+    }
+    EGroupManager().Save(chunky, world);
+    SGroupManager().Save(chunky, world);
+}
+
+// Files written before the groups were saved have none; a world without scripting reads them
+// into managers of its own and drops them.
+void ReadScriptGroups(fs::Chunky& chunky, World& world)
+{
+    Vesk* vesk = FindVesk(world);
+    EGroupManager entityGroups;
+    SGroupManager squadGroups;
+    GroupManagerBase& entities = vesk != nullptr ? vesk->GetEGroupManager() : entityGroups;
+    GroupManagerBase& squads = vesk != nullptr ? vesk->GetSGroupManager() : squadGroups;
+    fs::Chunky::ChunkHeader next;
+    if (chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == EGroupManager::kChunk)
+    {
+        entities.Load(chunky, world);
+    }
+    if (chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == SGroupManager::kChunk)
+    {
+        squads.Load(chunky, world);
     }
 }
 
@@ -60,6 +112,7 @@ void WorldData::WriteWorldData(fs::Chunky& chunky, EngineWorld& engineWorld, int
     chunky.WriteFolderChunk(kVisualObjectsChunk, kVisualObjectsVersion);
     chunky.PopChunk();
     WorldSave::WriteWorldSave(chunky, *engineWorld.GetWorld(), mode);
+    WriteScriptGroups(chunky, *engineWorld.GetWorld());
     if (const WallSplineManager* walls = engineWorld.GetWallSplines())
     {
         walls->Save(chunky);
@@ -73,6 +126,10 @@ void WorldData::WriteWorldData(fs::Chunky& chunky, EngineWorld& engineWorld, int
         WaypointManager().Save(chunky);
     }
     engineWorld.GetStartCamera()->Save(chunky);
+    if (const Pathfinder* pathfinder = FindPathfinder(*engineWorld.GetWorld()))
+    {
+        pathfinder->SavePreciseMap(chunky);
+    }
     chunky.PopChunk();
 }
 
@@ -92,6 +149,7 @@ void WorldData::ReadWorldData(EngineWorld& engineWorld, fs::Chunky& chunky, int3
         const RandomUnlock unlock(world);
         WorldSave::ReadWorldSave(chunky, mode == WorldSave::kModeSavedGame, world);
     }
+    ReadScriptGroups(chunky, world);
     if (version <= 2009)
     {
         SkipWhenNext(chunky, kMarkersChunk);
@@ -106,9 +164,18 @@ void WorldData::ReadWorldData(EngineWorld& engineWorld, fs::Chunky& chunky, int3
         actions->Load(chunky);
         engineWorld.SetAmbientActions(std::move(actions));
     }
-    if (version >= 2008)
+    if (version >= 2008 && worldchunk::NextIsFolder(chunky, kPreciseMapChunk))
     {
-        SkipWhenNext(chunky, kPathfindingChunk);
+        // The world's own maps came with it (WRLD); this copy only confirms them.
+        const Pathfinder* pathfinder = FindPathfinder(world);
+        if (pathfinder == nullptr)
+        {
+            chunky.SkipNextChunk();
+        }
+        else if (!pathfinder->LoadPreciseMap(chunky))
+        {
+            dbTracef("GAME -- The world data's precise pathfinding map does not fit the world");
+        }
     }
     if (version >= 2009 && version <= 2010)
     {

@@ -1,9 +1,12 @@
 #include "game/gameengine/worldsave.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/base/asciicase.h"
@@ -20,9 +23,15 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/localizer/localizer.h"
 #include "game/gameengine/worldchunk.h"
+#include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/states/statejump.h"
+#include "game/gamemodui/modui.h"
 
 namespace
 {
@@ -225,15 +234,28 @@ float Determinant(const Math::Matrix43f& t)
     return Math::Dot(t.Row(0), Math::Cross(t.Row(1), t.Row(2)));
 }
 
+// Where a saved game puts the entity: an entity in the middle of a jump goes back to where the
+// jump began (the flight is not saved); a scenario takes the position as it is.
+Math::Vector3f SavedPosition(const Entity& entity, bool savedGame)
+{
+    Math::Vector3f start;
+    if (savedGame && StateJump::GetActiveJumpStart(entity, start))
+    {
+        return start;
+    }
+    return entity.GetPosition();
+}
+
 // Entity data
-void WriteEntity(fs::Chunky& chunky, const Entity& entity, int32_t blueprintIndex)
+void WriteEntity(fs::Chunky& chunky, const Entity& entity, int32_t blueprintIndex, bool savedGame)
 {
     chunky.WriteFolderChunk(kEntityChunk, kVersion);
     chunky.WriteDataChunk(kEntityInfoChunk, kEntityInfoVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteUInt32(entity.GetID());
     out.WriteInt32(blueprintIndex);
-    const Math::Matrix43f transform = WorldSave::EntityTransform(entity);
+    Math::Matrix43f transform = WorldSave::EntityTransform(entity);
+    transform.SetRow(3, SavedPosition(entity, savedGame));
     for (int row = 0; row < 4; ++row)
     {
         WriteVector(out, transform.Row(row));
@@ -254,7 +276,7 @@ void WriteEntityFull(fs::Chunky& chunky, const Entity& entity)
     chunky.WriteFolderChunk(kEntityFullDataChunk, kVersion);
     chunky.WriteDataChunk(kEntityFullValuesChunk, kVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    WriteVector(out, entity.GetPosition());
+    WriteVector(out, SavedPosition(entity, true));
     WriteVector(out, entity.GetHeading());
     WriteVector(out, entity.GetSize());
     out.WriteUInt32(entity.GetEntityFlags());
@@ -282,12 +304,17 @@ void ReadEntity(fs::Chunky& chunky, World& world,
     const uint32_t infoVersion =
         worldchunk::ReadData(chunky, kEntityInfoChunk, 2000, kEntityInfoVersion).GetVersion();
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    const uint32_t id = in.ReadUInt32();
-    const int32_t index = in.ReadInt32();
+    // The id, the blueprint index and the transform's 12 floats, read as one run.
+    uint32_t fields[14];
+    in.ReadArray(fields, std::size(fields));
+    const uint32_t id = fields[0];
+    const auto index = static_cast<int32_t>(fields[1]);
     Math::Matrix43f transform;
     for (int row = 0; row < 4; ++row)
     {
-        transform.SetRow(row, ReadVector(in));
+        const uint32_t* v = &fields[2 + 3 * row];
+        transform.SetRow(row, {std::bit_cast<float>(v[0]), std::bit_cast<float>(v[1]),
+                               std::bit_cast<float>(v[2])});
     }
     if (infoVersion == 2000)
     {
@@ -618,10 +645,13 @@ void ReadController(fs::Chunky& chunky, fs::ChunkId id, Object* object)
     chunky.PopChunk();
 }
 
-void WriteControlGroups(fs::Chunky& chunky)
+void WriteControlGroups(fs::Chunky& chunky, const World& world)
 {
     chunky.WriteDataChunk(kControlGroupsChunk, kVersion);
-    const WorldSave::ControlGroups& groups = WorldSave::GetPendingControlGroups();
+    ModUI* ui = ModUI::Instance();
+    const WorldSave::ControlGroups groups = ui != nullptr
+                                                ? ui->GetControlGroups().GetSaveForm(world)
+                                                : WorldSave::GetPendingControlGroups();
     chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(groups.size()));
     for (const std::vector<uint32_t>& group : groups)
     {
@@ -678,6 +708,71 @@ void RepairOwnerlessSquads(World& world)
     }
 }
 
+// The squads of the saved entities, each once, in id order.
+std::vector<Squad*> SquadsOf(const World& world, const std::vector<Entity*>& entities)
+{
+    std::set<uint32_t> ids;
+    for (const Entity* entity : entities)
+    {
+        ids.insert(entity->GetSquadID());
+    }
+    std::vector<Squad*> squads;
+    for (uint32_t id : ids)
+    {
+        if (Squad* squad = world.GetSquadFromID(id))
+        {
+            squads.push_back(squad);
+        }
+    }
+    return squads;
+}
+
+template <typename ExtensionType, typename Object>
+ExtensionType* FindExtension(const Object& object, int32_t id)
+{
+    const auto* controller = object.GetController();
+    return controller != nullptr ? dynamic_cast<ExtensionType*>(controller->QI(id)) : nullptr;
+}
+
+// Abilities are not saved: they go before the entities are written and come back from the
+// blueprints afterwards.
+void ClearAbilitiesForSave(const std::vector<Entity*>& entities, const std::vector<Squad*>& squads)
+{
+    for (const Entity* entity : entities)
+    {
+        if (auto* abilities = FindExtension<AbilityExt>(*entity, EXTID_Ability))
+        {
+            abilities->ClearForSave();
+        }
+    }
+    for (const Squad* squad : squads)
+    {
+        if (auto* abilities = FindExtension<SquadAbilityExt>(*squad, SEXTID_Ability))
+        {
+            abilities->ResetForSave();
+        }
+    }
+}
+
+void RestoreAbilitiesAfterSave(const std::vector<Entity*>& entities,
+                               const std::vector<Squad*>& squads)
+{
+    for (const Entity* entity : entities)
+    {
+        if (auto* abilities = FindExtension<AbilityExt>(*entity, EXTID_Ability))
+        {
+            abilities->RecreateBlueprintAbilities();
+        }
+    }
+    for (const Squad* squad : squads)
+    {
+        if (auto* abilities = FindExtension<SquadAbilityExt>(*squad, SEXTID_Ability))
+        {
+            abilities->RecreateBlueprintAbilities();
+        }
+    }
+}
+
 // The blueprint of an entity or squad a save can name.
 bool IsWritable(const Entity* entity)
 {
@@ -687,8 +782,7 @@ bool IsWritable(const Entity* entity)
 
 WorldSave::ControlGroups& WorldSave::GetPendingControlGroups()
 {
-    static ControlGroups pending;
-    return pending;
+    return ::ControlGroups::GetPending();
 }
 
 Math::Matrix43f WorldSave::EntityTransform(const Entity& entity)
@@ -748,6 +842,8 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
     std::vector<Entity*> entities;
     world.CollectEntities(entities, true);
     std::erase_if(entities, [](const Entity* entity) { return !IsWritable(entity); });
+    const std::vector<Squad*> abilitySquads = SquadsOf(world, entities);
+    ClearAbilitiesForSave(entities, abilitySquads);
     std::vector<const PropertyBagGroup*> used;
     used.reserve(entities.size());
     for (const Entity* entity : entities)
@@ -759,7 +855,7 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
     chunky.WriteFolderChunk(kEntityListChunk, kVersion);
     for (const Entity* entity : entities)
     {
-        WriteEntity(chunky, *entity, entityTable.index.at(entity->GetBlueprint()));
+        WriteEntity(chunky, *entity, entityTable.index.at(entity->GetBlueprint()), savedGame);
     }
     chunky.PopChunk();
     if (savedGame)
@@ -838,9 +934,14 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
     chunky.PopChunk();
     if (savedGame)
     {
-        WriteControlGroups(chunky);
+        WriteControlGroups(chunky, world);
     }
     chunky.PopChunk();
+    // The mission editor keeps the entities as saved.
+    if (ModME::Instance() == nullptr)
+    {
+        RestoreAbilitiesAfterSave(entities, abilitySquads);
+    }
 }
 
 void WorldSave::ReadWorldSave(fs::Chunky& chunky, bool savedGame, World& world)
@@ -856,7 +957,11 @@ void WorldSave::ReadWorldSave(fs::Chunky& chunky, bool savedGame, World& world)
         ReadEntity(chunky, world, entityBlueprints, loaded);
     }
     chunky.PopChunk();
-    std::sort(loaded.spawned.begin(), loaded.spawned.end());
+    // Entities are stored in id order, so this is normally sorted already.
+    if (!std::is_sorted(loaded.spawned.begin(), loaded.spawned.end()))
+    {
+        std::sort(loaded.spawned.begin(), loaded.spawned.end());
+    }
     if (savedGame)
     {
         worldchunk::ReadFolder(chunky, kEntityFullListChunk, kVersion, kVersion);

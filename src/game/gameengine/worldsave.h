@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/math/matrix.h"
+#include "game/gamemodui/controlgroups.h"
 
 class Entity;
 class World;
@@ -36,7 +37,7 @@ public:
     // Entities placed farther than this from the origin on any axis are moved to (0, 100, 0).
     static constexpr float kPositionLimit = 1e5f;
 
-    using ControlGroups = std::vector<std::vector<uint32_t>>;
+    using ControlGroups = ::ControlGroups::Groups;
 
     // SMEG. Writing changes nothing in the world.
     static void WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode);
@@ -45,7 +46,8 @@ public:
     static void ReadWorldSave(fs::Chunky& chunky, bool savedGame, World& world);
 
     // The control groups read from the last saved game, waiting for the in-game UI, which
-    // empties the list when it takes them. A saved game writes the ones still waiting.
+    // empties the list when it takes them (ControlGroups::GetPending). A saved game writes the
+    // UI's groups while the UI exists, else the ones still waiting.
     static ControlGroups& GetPendingControlGroups();
 
     // The transform an entity is saved with: its heading as the Z axis on the ground plane,

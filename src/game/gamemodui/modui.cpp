@@ -10,6 +10,7 @@ std::unique_ptr<ModUI> g_ui;
 void ModUI::Create()
 {
     g_ui = std::make_unique<ModUI>();
+    g_ui->m_controlGroups.ApplyPending();
 }
 
 void ModUI::Destroy()

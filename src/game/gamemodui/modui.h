@@ -1,10 +1,13 @@
 #pragma once
 
 // The in-game UI as the application reaches it: its visible flags (cleared and restored around
-// a screenshot without the UI) and the music-graphs flag of the developer display. The UI
-// exists while a match's UI does (created by the game mod's UI start-up). Main thread.
+// a screenshot without the UI), the music-graphs flag of the developer display and the control
+// groups. The UI exists while a match's UI does (created by the game mod's UI start-up, which
+// takes the control groups a loaded game left pending). Main thread.
 
 #include <cstdint>
+
+#include "game/gamemodui/controlgroups.h"
 
 class ModUI
 {
@@ -23,9 +26,11 @@ public:
     // The loading screen went away (value 1).
     void NotifyDisplay(int32_t value) { m_lastDisplay = value; }
     int32_t GetLastDisplay() const { return m_lastDisplay; }
+    ControlGroups& GetControlGroups() { return m_controlGroups; }
 
 private:
     uint32_t m_visibleFlags = kAllVisible;
     bool m_musicGraphs = false;
     int32_t m_lastDisplay = 0;
+    ControlGroups m_controlGroups;
 };

@@ -13,6 +13,7 @@
 #include "engine/corvane/world.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/velloc/velloc.h"
+#include "game/gameengine/luagameengine.h"
 #include "game/gameengine/propertygroupreload.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "support/tempfolder.h"
@@ -39,8 +40,8 @@ protected:
         manager.LoadAll();
         m_group = manager.GetGroup("ebps\\unit");
         m_lua.SetOnPrint([this](const char* text) { printed.emplace_back(text); }, false);
-        lua_register(m_lua.GetState(), "reload_property_group",
-                     &PropertyGroupReload::LuaReloadPropertyGroup);
+        LuaGameEngine::Instance();
+        m_lua.RegisterLibrary(LuaGameEngine::kName);
     }
     ~PropertyGroupReloadTest() override
     {
@@ -89,6 +90,18 @@ TEST_F(PropertyGroupReloadTest, TheLuaFunctionReloadsTheLowerCaseNameOrPrintsIts
     ASSERT_TRUE(m_lua.RunString("reload_property_group('EBPs\\\\Unit')"));
     EXPECT_TRUE(printed.empty());
     EXPECT_EQ(Art(), "new");
+}
+
+TEST_F(PropertyGroupReloadTest, TheEngineLibraryBindsTheFunctionUntilItIsRemoved)
+{
+    bool bound = false;
+    ASSERT_TRUE(m_lua.RunString("bound = type(reload_property_group) == 'function'"));
+    ASSERT_TRUE(m_lua.GetBoolean("bound", bound));
+    EXPECT_TRUE(bound);
+    ASSERT_TRUE(m_lua.DeRegisterLibrary(LuaGameEngine::kName));
+    ASSERT_TRUE(m_lua.RunString("bound = reload_property_group ~= nil"));
+    ASSERT_TRUE(m_lua.GetBoolean("bound", bound));
+    EXPECT_FALSE(bound);
 }
 
 TEST_F(PropertyGroupReloadTest, AReloadIsRefusedInAMultiplayerMatch)

@@ -11,8 +11,10 @@
 
 #include "../gamemod/mod/blueprintfolder.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/scenariocamera.h"
@@ -24,8 +26,15 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/states/statejump.h"
+#include "game/gamemodui/modui.h"
 #include "support/tracelines.h"
 #include "worldchunktest.h"
 
@@ -161,6 +170,12 @@ TEST_F(WorldDataTest, AScenarioComesBackWholeAndWritesTheSameBytes)
 {
     NewWorld();
     Populate();
+    Vesk* vesk = m_engine->GetModWorld()->GetVesk();
+    ASSERT_NE(vesk, nullptr);
+    GMGroupBase* guards = vesk->GetEGroupManager().CreateGroup("guards");
+    guards->Add(3);
+    guards->Add(1);
+    vesk->GetSGroupManager().CreateGroup("line")->Add(GetWorld().GetSquadsInIdOrder()[0]->GetID());
     const Bytes first = Write(WorldSave::kModeScenario);
     for (const char* saveOnly : {"EEFL", "EPLS", "ECLS", "SCLS", "CGRP"})
     {
@@ -169,6 +184,8 @@ TEST_F(WorldDataTest, AScenarioComesBackWholeAndWritesTheSameBytes)
     // One table entry per blueprint, in descending name order.
     const std::string text(first.begin(), first.end());
     EXPECT_LT(text.find("ebps\\b"), text.find("ebps\\a"));
+    // The precise pathfinding map closes the folder, after the start camera.
+    EXPECT_LT(text.find("CMRS"), text.rfind("CMSH"));
 
     NewWorld();
     Read(first, WorldSave::kModeScenario);
@@ -195,6 +212,12 @@ TEST_F(WorldDataTest, AScenarioComesBackWholeAndWritesTheSameBytes)
     EXPECT_TRUE(m_engine->GetStartCamera()->apply);
     ASSERT_NE(m_engine->GetTerrain(), nullptr);
     EXPECT_TRUE(GetWorld().IsRandomLocked());
+    vesk = m_engine->GetModWorld()->GetVesk();
+    ASSERT_NE(vesk->GetEGroupManager().FindGroup("guards"), nullptr);
+    EXPECT_EQ(vesk->GetEGroupManager().FindGroup("guards")->GetMemberIDs(),
+              (std::vector<uint32_t>{3, 1}));
+    ASSERT_NE(vesk->GetSGroupManager().FindGroup("line"), nullptr);
+    EXPECT_EQ(vesk->GetSGroupManager().FindGroup("line")->GetMemberIDs().size(), 1u);
 
     EXPECT_EQ(Write(WorldSave::kModeScenario), first);
 }
@@ -229,6 +252,147 @@ TEST_F(WorldDataTest, ASavedGameContinuesWithTheSameChecksums)
     const Bytes scenario = Write(WorldSave::kModeScenario);
     NewWorld();
     EXPECT_THROW(Read(scenario, WorldSave::kModeSavedGame), fs::ByteStream::Exception);
+}
+
+TEST_F(WorldDataTest, AnEntityInMidJumpIsSavedWhereItsJumpBegan)
+{
+    NewWorld();
+    Populate(false);
+    Entity* jumper = GetWorld().GetEntityFromID(3);
+    ASSERT_NE(jumper, nullptr);
+    auto* controller = dynamic_cast<EntityController*>(jumper->GetController());
+    ASSERT_NE(controller, nullptr);
+    auto jump = std::make_unique<StateJump>(*controller);
+    StateJump* state = jump.get();
+    controller->AddState(jump.release(), true);
+    state->Enter(nullptr);
+    ASSERT_TRUE(state->IsActive());
+    jumper->SetPosition({34.0f, 6.0f, 9.0f});  // in flight
+
+    const Bytes scenario = Write(WorldSave::kModeScenario);
+    const Bytes saved = Write(WorldSave::kModeSavedGame);
+    state->Exit();
+    const Bytes landed = Write(WorldSave::kModeSavedGame);
+    struct Case
+    {
+        const char* name;
+        const Bytes* bytes;
+        int32_t mode;
+        Math::Vector3f position;
+    };
+    const Case cases[] = {
+        {"saved game in flight", &saved, WorldSave::kModeSavedGame, {30.0f, 0.0f, 5.0f}},
+        {"scenario", &scenario, WorldSave::kModeScenario, {34.0f, 6.0f, 9.0f}},
+        {"after the jump", &landed, WorldSave::kModeSavedGame, {34.0f, 6.0f, 9.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NewWorld();
+        Read(*c.bytes, c.mode);
+        const Entity* loaded = GetWorld().GetEntityFromID(3);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetPosition().x, c.position.x);
+        EXPECT_EQ(loaded->GetPosition().y, c.position.y);
+        EXPECT_EQ(loaded->GetPosition().z, c.position.z);
+        EXPECT_NEAR(loaded->GetHeading().x, 0.6f, 1e-6f);  // the rotation is kept
+    }
+}
+
+TEST_F(WorldDataTest, TheUITakesTheLoadedControlGroupsAndASaveWritesItsLiveMembers)
+{
+    NewWorld();
+    Populate();  // entities 1 to 3 spawned, 4 never placed
+    WorldSave::GetPendingControlGroups() = {{1, 2}, {}, {3, 3, 4, 99}};
+    const Bytes saved = Write(WorldSave::kModeSavedGame);
+    WorldSave::GetPendingControlGroups().clear();
+    NewWorld();
+    Read(saved, WorldSave::kModeSavedGame);
+
+    ModUI::Create();
+    ControlGroups& groups = ModUI::Instance()->GetControlGroups();
+    EXPECT_TRUE(WorldSave::GetPendingControlGroups().empty());
+    ASSERT_EQ(groups.GetGroupCount(), 3u);
+    std::vector<uint32_t> members{7};
+    groups.GetMembers(GetWorld(), 1, members);
+    EXPECT_TRUE(members.empty());
+    groups.GetMembers(GetWorld(), 2, members);
+    EXPECT_EQ(members, (std::vector<uint32_t>{3}));  // once, and only the live ones
+    groups.GetMembers(GetWorld(), 3, members);       // no such group: untouched
+    EXPECT_EQ(members, (std::vector<uint32_t>{3}));
+
+    GetWorld().DeleteEntity(1);
+    const Bytes again = Write(WorldSave::kModeSavedGame);
+    ModUI::Destroy();
+    NewWorld();
+    Read(again, WorldSave::kModeSavedGame);
+    EXPECT_EQ(WorldSave::GetPendingControlGroups(), (WorldSave::ControlGroups{{2}, {}, {3}}));
+}
+
+TEST_F(WorldDataTest, ASaveClearsTheAbilitiesAndGivesTheBlueprintsOnesBack)
+{
+    m_blueprints.Write("Ability/smoke.attr", "ability_bag = { activation = \"timed\" }\n");
+    m_blueprints.Write("Ability/flare.attr", "ability_bag = { activation = \"timed\" }\n");
+    m_blueprints.Write(
+        "EBPs/caster.attr",
+        std::string(kUnit) + "ability_ext = { abilities = { \"ability\\smoke\" } }\n");
+    m_blueprints.Write(
+        "SBPs/team.attr",
+        std::string(kSquad) + "squad_ability_ext = { abilities = { \"ability\\flare\" } }\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    const PropertyBagGroup* smoke = Blueprint("ability\\smoke");
+    const PropertyBagGroup* flare = Blueprint("ability\\flare");
+    ASSERT_TRUE(smoke && flare);
+    // The game's extensions, as the mod's start-up registers them.
+    struct Extensions
+    {
+        Extensions() { RegisterExtensionCreators(); }
+        ~Extensions() { UnregisterExtensionCreators(); }
+    } extensions;
+    NewWorld();
+    World& world = GetWorld();
+    Entity* caster = world.CreateEntity(Blueprint("ebps\\caster"), Player::InvalidID, {});
+    Squad* squad = world.CreateSquad(Blueprint("sbps\\team"), Player::InvalidID);
+    ASSERT_TRUE(caster && squad);
+    squad->AddEntity(*caster);
+    auto* abilities = dynamic_cast<AbilityExt*>(caster->GetController()->QI(EXTID_Ability));
+    auto* squadAbilities =
+        dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability));
+    ASSERT_NE(abilities, nullptr);
+    ASSERT_NE(squadAbilities, nullptr);
+    EXPECT_TRUE(abilities->GetAbilities().HasAbility(smoke));
+    EXPECT_TRUE(squadAbilities->GetAbilities().HasAbility(flare));
+
+    struct Case
+    {
+        const char* name;
+        bool busy;
+        int32_t currentAfter;
+        size_t queuedAfter;
+    };
+    const Case cases[] = {{"free", false, 40, 0}, {"busy", true, 10, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        abilities->GetAbilities().AddAbility(flare, 5);  // granted in play
+        abilities->SetPending(true);
+        squadAbilities->SetBusy(c.busy);
+        squadAbilities->SetStoredTimer(40);
+        squadAbilities->SetCurrentTimer(10);
+        squadAbilities->SetUseWaiting(true);
+        squadAbilities->SetPending(true);
+        squadAbilities->GetQueuedAbilities() = {flare};
+        Write(WorldSave::kModeSavedGame);
+        ASSERT_EQ(abilities->GetAbilities().GetAbilities().size(), 1u);
+        EXPECT_TRUE(abilities->GetAbilities().HasAbility(smoke));
+        EXPECT_FALSE(abilities->IsPending());
+        EXPECT_TRUE(squadAbilities->GetAbilities().HasAbility(flare));
+        EXPECT_FALSE(squadAbilities->IsPending());
+        EXPECT_EQ(squadAbilities->GetCurrentTimer(), c.currentAfter);
+        EXPECT_EQ(squadAbilities->GetQueuedAbilities().size(), c.queuedAfter);
+        EXPECT_EQ(squadAbilities->IsResetDeferred(), c.busy);
+        EXPECT_EQ(squadAbilities->IsUseWaiting(), !c.busy);
+    }
 }
 
 TEST(WorldSaveTransform, PositionsOutsideTheWorldAndRotationsThatAreNoneAreRepaired)

@@ -22,7 +22,7 @@ std::unique_ptr<WorldCommand> WorldCommandQueue::PopNext()
         return nullptr;
     }
     auto next = std::make_unique<WorldCommand>(std::move(m_queued.front()));
-    m_queued.pop_front();
+    m_queued.erase(m_queued.begin());
     return next;
 }
 

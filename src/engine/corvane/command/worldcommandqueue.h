@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "engine/corvane/worldcommand.h"
 
@@ -38,6 +38,8 @@ public:
     void GetSyncToken(CRCBlock& block) const;
 
 private:
-    std::deque<WorldCommand> m_queued;
+    // Oldest first. A vector, not a deque: most receivers never queue, and an empty vector
+    // costs no allocation when the receiver is made.
+    std::vector<WorldCommand> m_queued;
     std::unique_ptr<WorldCommand> m_inflight;
 };

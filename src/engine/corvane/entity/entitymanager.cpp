@@ -95,7 +95,10 @@ Entity* EntityManager::CreateEntityWithID(uint32_t id, const PropertyBagGroup* b
         dbTracef("SIM -- EntityManager::CreateEntity - entity id %u is out of range", id);
         return nullptr;
     }
-    if (GetEntityFromID(id) != nullptr || m_pendingDeletes.count(id) != 0)
+    // Where the id goes: loading and creating in id order put it at the end, so the insertion
+    // below takes this as its hint instead of searching again.
+    const auto slot = m_entities.lower_bound(id);
+    if ((slot != m_entities.end() && slot->first == id) || m_pendingDeletes.count(id) != 0)
     {
         dbTracef("SIM -- EntityManager::CreateEntity - entity id %u is in use", id);
         return nullptr;
@@ -115,7 +118,7 @@ Entity* EntityManager::CreateEntityWithID(uint32_t id, const PropertyBagGroup* b
     {
         entity.SetCollisionAttributes(m_hooks->GetCollisionAttributes(entity));
     }
-    m_entities.emplace(id, std::move(made));
+    m_entities.emplace_hint(slot, id, std::move(made));
     entity.SetActor(factory.CreateActor(entity));
     entity.SetController(factory.CreateController(entity));
     if (EntityController* controller = entity.GetController();

@@ -2,9 +2,20 @@
 
 #include <memory>
 
+#include "game/gamemod/mod/modworld.h"
+
 namespace
 {
 std::unique_ptr<BastionManager> g_bastionManager;
+
+// The survival state's part of the world's high-level sync token, while the mode runs.
+void SurvivalSyncToken(CRCBlock& block)
+{
+    if (g_bastionManager != nullptr && g_bastionManager->IsActive())
+    {
+        g_bastionManager->GetState().GetSyncToken(block);
+    }
+}
 }  // namespace
 
 BastionManager* BastionManager::Instance()
@@ -15,10 +26,12 @@ BastionManager* BastionManager::Instance()
 void BastionManager::Create()
 {
     g_bastionManager = std::make_unique<BastionManager>();
+    ModWorld::SetSurvivalSyncToken(&SurvivalSyncToken);
 }
 
 void BastionManager::Destroy()
 {
+    ModWorld::SetSurvivalSyncToken(nullptr);
     g_bastionManager.reset();
 }
 

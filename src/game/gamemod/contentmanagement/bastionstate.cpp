@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/modsetup.h"
 
 void BastionHeroRecord::SetExperience(float experience)
@@ -84,4 +85,35 @@ const BastionHeroBlueprint* BastionState::FindHeroForRace(uint8_t raceId) const
         }
     }
     return nullptr;
+}
+
+void BastionState::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_state = keyedCRCEntry::s_dictionary.GetKey("BastionState");
+    static const Dictionary::Key s_heroes = keyedCRCEntry::s_dictionary.GetKey("PlayerHeroes");
+    static const Dictionary::Key s_experience = keyedCRCEntry::s_dictionary.GetKey("m_experience");
+    static const Dictionary::Key s_prestige = keyedCRCEntry::s_dictionary.GetKey("m_prestigeLevel");
+    static const Dictionary::Key s_wargear = keyedCRCEntry::s_dictionary.GetKey("EquippedWargear");
+    static const Dictionary::Key s_wave = keyedCRCEntry::s_dictionary.GetKey("m_StartingWave");
+    PushCRCSection(block, s_state);
+    PushCRCSection(block, s_heroes);
+    for (const BastionHeroRecord& record : m_heroRecords)
+    {
+        const BastionHeroBlueprint* hero = record.GetHeroBlueprint();
+        PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(
+                                  hero != nullptr ? hero->fileName.c_str() : "NULL"));
+        AddCRCValue(block, s_experience, record.GetExperience());
+        AddCRCValue(block, s_prestige, record.GetPrestigeLevel());
+        PushCRCSection(block, s_wargear);
+        for (size_t slot = 0; slot < BastionHeroRecord::kWargearSlots; ++slot)
+        {
+            const WargearBlueprint* wargear = record.GetWargear(slot);
+            AddCRCComment(block, wargear != nullptr ? wargear->name.c_str() : "NULL");
+        }
+        PopCRCSection(block);
+        PopCRCSection(block);
+    }
+    PopCRCSection(block);
+    AddCRCValue(block, s_wave, m_startingWave);
+    PopCRCSection(block);
 }

@@ -7,6 +7,8 @@
 
 #include "game/gamemod/contentmanagement/bastiontuning.h"
 
+class CRCBlock;
+
 // The hero a player brings into a survival match.
 class BastionHeroRecord
 {
@@ -58,6 +60,11 @@ public:
     // The survival hero whose file name contains the name of the race's blueprint (ignoring
     // ASCII case); null when there is none or the game mod does not know the race.
     const BastionHeroBlueprint* FindHeroForRace(uint8_t raceId) const;
+
+    // "BastionState": "PlayerHeroes" with each hero record (a section named by its hero's file
+    // name or "NULL": "m_experience", "m_prestigeLevel", "EquippedWargear" with a comment per
+    // slot naming its wargear or "NULL"), then "m_StartingWave".
+    void GetSyncToken(CRCBlock& block) const;
 
 private:
     const BastionTuning* m_tuning;

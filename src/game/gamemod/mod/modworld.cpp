@@ -29,6 +29,7 @@
 namespace
 {
 ModWorld* g_modWorld = nullptr;
+ModWorld::SurvivalSyncToken g_survivalSyncToken = nullptr;
 
 struct CheatCommand
 {
@@ -357,6 +358,7 @@ void ModWorld::OnSimulate()
     static constexpr const char* kSteps[] = {
         "SimWorld::OnSimulate", "UpdateFoW",         "Modifier Applier Manager Update",
         "ActionUpdater Update", "Update Explosions", "Record Frame"};
+    static constexpr size_t kUpdateExplosions = 4;
     static constexpr size_t kRulesBefore = 5;  // the scenario rules run before "Record Frame"
     const uint32_t tick = GetTick();
     static constexpr size_t kModifiers = 2;
@@ -372,6 +374,10 @@ void ModWorld::OnSimulate()
             {
                 m_vesk->Update();
             }
+        }
+        if (i == kUpdateExplosions)
+        {
+            m_explosions.Update();
         }
         if (tick <= kLoadDebugTicks)
         {
@@ -415,8 +421,26 @@ void ModWorld::GetSyncToken(CRCBlock& block) const
         return;
     }
     GetTerrainCoverMap().GetSyncToken(block);
+    m_explosions.GetSyncToken(block, level == SCL_High);
     m_alliance.GetSyncToken(block);
     m_teamResources.GetSyncToken(block);
+    if (level != SCL_High)
+    {
+        return;
+    }
+    if (g_survivalSyncToken != nullptr)
+    {
+        g_survivalSyncToken(block);
+    }
+    if (const ModSetup* setup = ModSetup::Instance())
+    {
+        setup->GetSyncToken(block);
+    }
+}
+
+void ModWorld::SetSurvivalSyncToken(SurvivalSyncToken source)
+{
+    g_survivalSyncToken = source;
 }
 
 std::string ModWorld::DescribeMatchState() const

@@ -18,6 +18,7 @@
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/mod/simworld.h"
+#include "game/gamemod/simulation/explosionarea.h"
 
 class CorvaneInterface;
 class ModPlayer;
@@ -53,6 +54,7 @@ public:
     const ModAlliance& GetAlliance() const { return m_alliance; }
     ModTeamResources& GetTeamResources() { return m_teamResources; }
     const ModTeamResources& GetTeamResources() const { return m_teamResources; }
+    ExplosionArea& GetExplosions() { return m_explosions; }
     // The scenario's markers, from its marker file.
     MarkerManager& GetMarkerManager() { return m_markers; }
     const MarkerManager& GetMarkerManager() const { return m_markers; }
@@ -139,10 +141,13 @@ public:
     // SimWorld: its maps, then the fog grid over the terrain.
     void Initialise() override;
     void OnGameOver() override;
-    // SimWorld's token; then, unless the level is minimal, the terrain cover map,
-    // "ModAlliance" and "ModTeamResources"; the high level adds nothing more yet (the
-    // survival mode and the match set-up have no token of their own).
+    // SimWorld's token; then, unless the level is minimal, the terrain cover map, the
+    // explosion manager (detailed at the high level), "ModAlliance" and "ModTeamResources";
+    // the high level adds the survival mode's state while it runs and the match set-up.
     void GetSyncToken(CRCBlock& block) const override;
+    // The survival mode's token source (installed by the survival manager; null: none).
+    using SurvivalSyncToken = void (*)(CRCBlock& block);
+    static void SetSurvivalSyncToken(SurvivalSyncToken source);
     // "N teams, M start positions held, stockpiles R/P/C/G ..." (each player's, in id order).
     std::string DescribeMatchState() const override;
 
@@ -167,6 +172,7 @@ private:
     ModBlueprintCostModifiers m_costModifiers;
     AppliedModifierList m_appliedModifiers;
     ModTeamResources m_teamResources;
+    ExplosionArea m_explosions;
     MarkerManager m_markers;
     std::unique_ptr<Vesk> m_vesk;
     std::unique_ptr<WorldFOW> m_fogGrid;

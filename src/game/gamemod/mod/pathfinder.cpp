@@ -87,15 +87,42 @@ void Pathfinder::Generate()
     dbTracef("Finished GeneratePathfinding...");
 }
 
-void Pathfinder::Save(fs::Chunky& chunky) const
+void Pathfinder::SavePreciseMap(fs::Chunky& chunky) const
 {
-    chunky.WriteFolderChunk("PFDR", kChunkVersion);
     chunky.WriteFolderChunk("CMSH", 1);
     chunky.WriteDataChunk("DATA", 1);
     chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(m_map.GetWidth()));
     chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(m_map.GetHeight()));
     chunky.PopChunk();
     chunky.PopChunk();
+}
+
+namespace
+{
+void ReadPreciseMapSize(fs::Chunky& chunky, uint32_t& width, uint32_t& height)
+{
+    chunky.ReadFolderChunk("CMSH", 1);
+    chunky.ReadDataChunk("DATA", 1);
+    width = chunky.GetAdapter().ReadUInt32();
+    height = chunky.GetAdapter().ReadUInt32();
+    chunky.PopChunk();
+    chunky.PopChunk();
+}
+}  // namespace
+
+bool Pathfinder::LoadPreciseMap(fs::Chunky& chunky) const
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    ReadPreciseMapSize(chunky, width, height);
+    return width == static_cast<uint32_t>(m_map.GetWidth()) &&
+           height == static_cast<uint32_t>(m_map.GetHeight());
+}
+
+void Pathfinder::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteFolderChunk("PFDR", kChunkVersion);
+    SavePreciseMap(chunky);
     chunky.WriteDataChunk("SECT", 1);
     chunky.GetAdapter().WriteInt32(GetSectorCount());
     chunky.PopChunk();
@@ -105,12 +132,9 @@ void Pathfinder::Save(fs::Chunky& chunky) const
 bool Pathfinder::Load(fs::Chunky& chunky)
 {
     chunky.ReadFolderChunk("PFDR", kChunkVersion);
-    chunky.ReadFolderChunk("CMSH", 1);
-    chunky.ReadDataChunk("DATA", 1);
-    const uint32_t width = chunky.GetAdapter().ReadUInt32();
-    const uint32_t height = chunky.GetAdapter().ReadUInt32();
-    chunky.PopChunk();
-    chunky.PopChunk();
+    uint32_t width = 0;
+    uint32_t height = 0;
+    ReadPreciseMapSize(chunky, width, height);
     chunky.ReadDataChunk("SECT", 1);
     const int32_t sectors = chunky.GetAdapter().ReadInt32();
     chunky.PopChunk();

@@ -46,6 +46,10 @@ public:
     static constexpr uint32_t kChunkVersion = 2011;
     void Save(fs::Chunky& chunky) const;
     bool Load(fs::Chunky& chunky);
+    // The precise map alone (the folder "CMSH"), as the world data keeps it beside the world.
+    // Load is true when the map read fits the impass map; the pathfinder is not changed.
+    void SavePreciseMap(fs::Chunky& chunky) const;
+    bool LoadPreciseMap(fs::Chunky& chunky) const;
 
 private:
     const ImpassMap& m_map;

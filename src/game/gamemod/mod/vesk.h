@@ -25,6 +25,8 @@
 
 #include "engine/velloc/luabinding.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/egroupmanager.h"
+#include "game/gamemod/mod/sgroupmanager.h"
 
 class World;
 
@@ -50,6 +52,9 @@ public:
     // One step: every rule in the order added. A rule that fails is traced and removed.
     void Update();
     size_t GetRuleCount() const { return m_rules.size(); }
+    // The scripts' named groups of entities and squads.
+    EGroupManager& GetEGroupManager() { return m_egroups; }
+    SGroupManager& GetSGroupManager() { return m_sgroups; }
 
 private:
     // Lua functions
@@ -79,4 +84,6 @@ private:
     std::vector<Rule> m_rules;
     std::vector<Velloc::RefFunction> m_gameSetup;
     int m_updateDepth = 0;
+    EGroupManager m_egroups;
+    SGroupManager m_sgroups;
 };

@@ -5,6 +5,7 @@
 
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -13,6 +14,7 @@
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
 #include "game/gamemod/simulation/extensions/placeholdersquadext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
@@ -120,7 +122,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_ProductionQueue, "ProductionQueueExt", 4, &HasProductionQueue, Placeholder},
     {EXTID_Projectile, "ProjectileExt", 0, &HasKey<kProjectile>, Placeholder},
     {EXTID_ModifierApply, "ModifierApplyExt", 2, &HasKey<kModifierApply>, Placeholder},
-    {EXTID_Ability, "AbilityExt", 7, &HasKey<kAbility>, Placeholder},
+    {EXTID_Ability, "AbilityExt", 7, &HasKey<kAbility>, &AbilityExt::Make},
     {EXTID_StrategicPoint, "StrategicPointExt", 2, &HasKey<kStrategicPoint>, Placeholder},
     {EXTID_Upgrade, "UpgradeExt", 0, &HasKey<kUpgrade>, Placeholder},
     {EXTID_Type, "TypeExt", 1, &HasKey<kType>, &TypeExt::Make},
@@ -181,7 +183,7 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
      SquadPlaceholder},
     {SEXTID_Modifier, "SquadModifierExt", 0, &HasKey<kSquadModifier>, &SquadModifierExt::Make},
     {SEXTID_Capture, "SquadCaptureExt", 0, &HasKey<kSquadCapture>, SquadPlaceholder},
-    {SEXTID_Ability, "SquadAbilityExt", 6, &Always, SquadPlaceholder},
+    {SEXTID_Ability, "SquadAbilityExt", 6, &Always, &SquadAbilityExt::Make},
     {SEXTID_Upgrade, "SquadUpgradeExt", 0, &HasKey<kSquadUpgrade>, SquadPlaceholder},
     {SEXTID_ItemSlot, "SquadItemSlotExt", 6, &HasKey<kSquadItemSlot>, SquadPlaceholder},
     {SEXTID_CombatBehaviour, "SquadCombatBehaviourExt", 6, &HasKey<kSquadCombatBehaviour>,

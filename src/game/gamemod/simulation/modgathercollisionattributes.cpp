@@ -7,6 +7,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/simentity.h"
 
 namespace
@@ -23,24 +24,29 @@ bool IsSet(const BlueprintAccess& access, const PropertyBagGroup* blueprint, con
     return access.GetValue(blueprint, bag, field, 0.0f) != 0.0f;
 }
 
-// The crush bits of an entity with a HealthExt.
-uint32_t GetPassability(const BlueprintAccess& access, const PropertyBagGroup* blueprint)
+// The crush bits of an entity with a HealthExt, from its blueprint. `pendingMask` is what an
+// entity whose impassability is not final adds: medium and heavy crushers pass it for now.
+void GetPassability(const BlueprintAccess& access, const PropertyBagGroup* blueprint,
+                    uint32_t& passability, uint32_t& pendingMask)
 {
     using Attr = ModGatherCollisionAttributes;
+    passability = 0;
+    pendingMask = 0;
     if (access.HasBag(blueprint, "impass_ext"))
     {
-        uint32_t bits = 0;
-        bits |= IsSet(access, blueprint, "impass_ext", "light_crush") ? 0 : Attr::CA_PassLightCrush;
-        bits |=
+        passability |=
+            IsSet(access, blueprint, "impass_ext", "light_crush") ? 0 : Attr::CA_PassLightCrush;
+        passability |=
             IsSet(access, blueprint, "impass_ext", "medium_crush") ? 0 : Attr::CA_PassMediumCrush;
-        bits |= IsSet(access, blueprint, "impass_ext", "heavy_crush") ? 0 : Attr::CA_PassHeavyCrush;
-        return bits;
+        passability |=
+            IsSet(access, blueprint, "impass_ext", "heavy_crush") ? 0 : Attr::CA_PassHeavyCrush;
+        pendingMask = Attr::CA_PassMediumCrush | Attr::CA_PassHeavyCrush;
+        return;
     }
     if (access.HasBag(blueprint, "crushee_ext") && !access.HasBag(blueprint, "posture_ext"))
     {
-        return Attr::CA_PassLightCrush | Attr::CA_PassMediumCrush | Attr::CA_PassHeavyCrush;
+        passability = Attr::CA_PassLightCrush | Attr::CA_PassMediumCrush | Attr::CA_PassHeavyCrush;
     }
-    return 0;
 }
 }  // namespace
 
@@ -64,7 +70,7 @@ const ModGatherCollisionAttributes::BlueprintBits& ModGatherCollisionAttributes:
     bits.objCoverDirectional = IsSet(access, blueprint, "obj_cover_ext", "is_cover_directional");
     bits.hazard = IsSet(access, blueprint, "projectile_ext", "delay_detonate_time") ||
                   access.HasBag(blueprint, "hazard_ext");
-    bits.passability = GetPassability(access, blueprint);
+    GetPassability(access, blueprint, bits.passability, bits.passabilityPending);
     bits.hitObject = access.HasBag(blueprint, "hit_object_ext");
     bits.hitObjectPassThrough = IsSet(access, blueprint, "hit_object_ext", "pass_through");
     bits.attentionGen = access.HasBag(blueprint, "attention_gen_ext");
@@ -110,6 +116,10 @@ uint32_t ModGatherCollisionAttributes::GetAttributes(const Entity& entity) const
     if (HasExtension(entity, EXTID_Health))
     {
         mask |= CA_Health | bits.passability;
+        if (bits.passabilityPending != 0 && IsEntityImpassPending(entity))
+        {
+            mask |= bits.passabilityPending;
+        }
     }
     if (bits.hitObject && (!owned || bits.hitObjectPassThrough))
     {

@@ -58,6 +58,7 @@ private:
         bool objCoverDirectional = false;
         bool hazard = false;
         uint32_t passability = 0;
+        uint32_t passabilityPending = 0;  // added while a construction's impassability is open
         bool hitObject = false;
         bool hitObjectPassThrough = false;
         bool attentionGen = false;

@@ -1,6 +1,13 @@
-// The survival state's hero records, the wargear lookup and the hero of a race.
+// The survival state's hero records, the wargear lookup, the hero of a race and the state's
+// sync token.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/util/crc/synccheck.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 
@@ -65,5 +72,46 @@ TEST(BastionState, HeroOfARaceByBlueprintName)
     BastionManager::Destroy();
     EXPECT_EQ(GetBastionManagerTuning(), nullptr);
     ModSetup::SetInstance(nullptr);
+}
+}  // namespace
+
+namespace
+{
+// The names of the token's keyed entries, in order, and its checksum.
+std::pair<std::vector<std::string>, uint32_t> Token(const BastionState& state)
+{
+    CRCBlock block;
+    state.GetSyncToken(block);
+    std::vector<std::string> names;
+    for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr; e = e->GetNext())
+    {
+        if (const auto* keyed = dynamic_cast<const keyedCRCEntry*>(e))
+        {
+            names.emplace_back(keyed->GetName());
+        }
+    }
+    return {names, block.GetCRCValue()};
+}
+
+TEST(BastionState, TheSyncTokenCoversEveryHeroAndTheStartingWave)
+{
+    BastionTuning tuning;
+    BastionState state(tuning);
+    const BastionHeroBlueprint hero{"hero_a", {100.0f}};
+    state.GetHeroRecord(2)->SetHeroBlueprint(&hero);
+    const auto [names, before] = Token(state);
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names.front(), "BastionState");
+    EXPECT_EQ(names[1], "PlayerHeroes");
+    EXPECT_EQ(names.back(), "m_StartingWave");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "m_experience"), 8);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "hero_a"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "NULL"), 7);
+
+    state.GetHeroRecord(7)->SetPrestigeLevel(1);
+    const uint32_t prestige = Token(state).second;
+    EXPECT_NE(prestige, before);
+    state.SetStartingWave(5);
+    EXPECT_NE(Token(state).second, prestige);
 }
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/platform/options.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
+#include "engine/util/crc/synccheck.h"
 #include "engine/util/logfile.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -447,30 +448,48 @@ TEST_F(ModWorldSaveTest, SyncTokenSectionsGrowWithTheLevel)
 {
     std::unique_ptr<ModWorld> world = NewWorld();
     ASSERT_TRUE(world->AddPlayer(std::make_unique<Player>(Player::Base_PlayerID)));
+    world->GetExplosions().StartAnimatedExplosion(10);
+    // The survival mode's part, as the survival manager gives it while the mode runs.
+    ModWorld::SetSurvivalSyncToken(
+        [](CRCBlock& block)
+        {
+            PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey("BastionState"));
+            PopCRCSection(block);
+        });
     struct Case
     {
         int32_t level;
         bool full;
+        bool high;
     };
-    const Case cases[] = {{SimManager::SCL_Normal, true},
-                          {SimManager::SCL_High, true},
-                          {SimManager::SCL_Minimal, false}};
+    const Case cases[] = {{SimManager::SCL_Normal, true, false},
+                          {SimManager::SCL_High, true, true},
+                          {SimManager::SCL_Minimal, false, false}};
     for (const Case& c : cases)
     {
         world->SetSyncCheckingLevel(c.level);
         const std::vector<std::string> names = Sections(*world);
         EXPECT_TRUE(Has(names, "World")) << c.level;
         EXPECT_TRUE(Has(names, "Num Sectors")) << c.level;
-        for (const char* section : {"TerrainCoverMap", "ModAlliance", "ModTeamResources"})
+        for (const char* section :
+             {"TerrainCoverMap", "NrAreaEffects", "ModAlliance", "ModTeamResources"})
         {
             EXPECT_EQ(Has(names, section), c.full) << c.level << " " << section;
         }
+        for (const char* section : {"AnimatedExplosion", "BastionState", "ModSetup"})
+        {
+            EXPECT_EQ(Has(names, section), c.high) << c.level << " " << section;
+        }
     }
-    world->SetSyncCheckingLevel(SimManager::SCL_Normal);
+    ModWorld::SetSurvivalSyncToken(nullptr);
+    world->SetSyncCheckingLevel(SimManager::SCL_High);
+    EXPECT_FALSE(Has(Sections(*world), "BastionState"));
     const std::vector<std::string> names = Sections(*world);
     const auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n); };
     EXPECT_LT(at("Num Sectors"), at("TerrainCoverMap"));
-    EXPECT_LT(at("TerrainCoverMap"), at("ModAlliance"));
+    EXPECT_LT(at("TerrainCoverMap"), at("NrAreaEffects"));
+    EXPECT_LT(at("NrAreaEffects"), at("ModAlliance"));
     EXPECT_LT(at("ModAlliance"), at("ModTeamResources"));
+    EXPECT_LT(at("ModTeamResources"), at("ModSetup"));
 }
 }  // namespace

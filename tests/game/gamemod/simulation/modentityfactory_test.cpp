@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/modgathercollisionattributes.h"
 #include "game/gamemod/simulation/simentity.h"
+#include "savebytes.h"
 #include "simworld.h"
 
 namespace
@@ -190,6 +194,45 @@ TEST(ModEntityFactoryTest, TheMaskIsAskedAnewAndTheCollisionProxyFollowsSquadAnd
     sim.world.ChangeEntityOwner(*entity, simtest::kEnemy);
     EXPECT_EQ(findWith(GetPlayerBit(simtest::kPlayerA)), 0u);
     EXPECT_EQ(findWith(GetPlayerBit(simtest::kEnemy)), 1u);
+}
+
+TEST(ModEntityFactoryTest, AnUnfinishedConstructionStopsOnlyLightCrushers)
+{
+    SimWorld sim;
+    const PropertyBagGroup* blueprint =
+        sim.blueprints.Make("bunker", {"health_ext", "impass_ext", "construction_ext"});
+    for (const char* field : {"light_crush", "medium_crush", "heavy_crush"})
+    {
+        sim.blueprints.SetValue(blueprint, "impass_ext", field, 1.0f);
+    }
+    Entity* entity = sim.Spawn(blueprint, simtest::kPlayerA, 0.0f, 0.0f);
+    auto* construction =
+        static_cast<ConstructionExt*>(entity->GetController()->QI(EXTID_Construction));
+    ASSERT_NE(construction, nullptr);
+    const uint32_t crushBits =
+        Attr::CA_PassLightCrush | Attr::CA_PassMediumCrush | Attr::CA_PassHeavyCrush;
+    const auto passable = [&]
+    {
+        std::vector<CollisionSystem::Hit> hits;
+        sim.world.GetCollisionSystem().QueryEntities(Math::Circlef{{0.0f, 0.0f}, 2.0f},
+                                                     Attr::CA_PassHeavyCrush, hits, nullptr);
+        return !hits.empty();
+    };
+    EXPECT_EQ(entity->GetCollisionAttributes() & crushBits, 0u);
+
+    construction->SetImpassTypeFinalized(false);
+    EXPECT_EQ(entity->GetCollisionAttributes() & crushBits,
+              Attr::CA_PassMediumCrush | Attr::CA_PassHeavyCrush);
+    EXPECT_TRUE(passable());  // the collision proxy follows
+
+    // The open state survives a save and load.
+    const std::vector<uint8_t> saved = simtest::SaveBytes(*entity->GetController());
+    construction->SetImpassTypeFinalized(true);
+    EXPECT_EQ(entity->GetCollisionAttributes() & crushBits, 0u);
+    EXPECT_FALSE(passable());
+    ASSERT_TRUE(simtest::LoadBytes(*entity->GetController(), saved));
+    EXPECT_FALSE(construction->IsImpassTypeFinalized());
+    EXPECT_TRUE(passable());
 }
 
 TEST(ModEntityFactoryTest, PlayerBitsWrapAtThirtyTwo)

@@ -9,6 +9,20 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
 
+namespace
+{
+// 2 adds the impassability flag.
+constexpr uint32_t kChunkVersion = 2;
+
+const ConstructionExt* FindConstruction(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    return controller != nullptr
+               ? static_cast<const ConstructionExt*>(controller->QI(EXTID_Construction))
+               : nullptr;
+}
+}  // namespace
+
 ConstructionExt::ConstructionExt(EntityController& controller)
     : EntityExtension(controller, EXTF_None)
 {
@@ -30,6 +44,16 @@ void ConstructionExt::SetConstructionLeft(float left)
     m_constructionLeft = std::isnan(left) ? 0.0f : std::clamp(left, 0.0f, 1.0f);
 }
 
+void ConstructionExt::SetImpassTypeFinalized(bool finalized)
+{
+    if (m_impassTypeFinalized == finalized)
+    {
+        return;
+    }
+    m_impassTypeFinalized = finalized;
+    GetEntity().UpdateCollisionProxy();
+}
+
 void ConstructionExt::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_section =
@@ -43,8 +67,9 @@ void ConstructionExt::GetSyncToken(CRCBlock& block) const
 
 void ConstructionExt::SaveExt(fs::Chunky& chunky) const
 {
-    chunky.WriteDataChunk("CNST", 1);
+    chunky.WriteDataChunk("CNST", kChunkVersion);
     chunky.GetAdapter().WriteFloat(m_constructionLeft);
+    chunky.GetAdapter().WriteBool(m_impassTypeFinalized);
     chunky.PopChunk();
 }
 
@@ -54,19 +79,29 @@ bool ConstructionExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    chunky.ReadDataChunk("CNST", 1);
+    const uint32_t chunkVersion = chunky.ReadDataChunk("CNST", kChunkVersion).GetVersion();
+    if (chunkVersion < 1 || chunkVersion > kChunkVersion)
+    {
+        chunky.PopChunk();
+        return false;
+    }
     const float left = chunky.GetAdapter().ReadFloat();
+    // Version 1 knew no pending impassability.
+    const bool finalized = chunkVersion < 2 || chunky.GetAdapter().ReadBool();
     chunky.PopChunk();
     SetConstructionLeft(left);
+    SetImpassTypeFinalized(finalized);
     return true;
 }
 
 bool IsEntityUnderConstruction(const Entity& entity)
 {
-    const EntityController* controller = entity.GetController();
-    const auto* construction =
-        controller != nullptr
-            ? static_cast<const ConstructionExt*>(controller->QI(EXTID_Construction))
-            : nullptr;
+    const ConstructionExt* construction = FindConstruction(entity);
     return construction != nullptr && construction->HasConstructionLeft();
+}
+
+bool IsEntityImpassPending(const Entity& entity)
+{
+    const ConstructionExt* construction = FindConstruction(entity);
+    return construction != nullptr && !construction->IsImpassTypeFinalized();
 }

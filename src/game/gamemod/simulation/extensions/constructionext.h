@@ -1,7 +1,9 @@
 #pragma once
 
 // How much of an entity's construction is left (on every entity with "construction_ext"): 0
-// for a finished entity, up to 1 for one just placed. Saved in its own chunk "CNST".
+// for a finished entity, up to 1 for one just placed; and whether its impassability is final
+// ("ImpassTypeFinalized"): until it is, only light crushers are stopped by it (see
+// ModGatherCollisionAttributes). Saved in its own chunk "CNST".
 //
 // Building progress, builders and the construction states arrive with the construction issue
 // behind this interface.
@@ -31,9 +33,17 @@ public:
     void SetConstructionLeft(float left);
     bool HasConstructionLeft() const { return m_constructionLeft > 0.0f; }
 
+    // An entity made whole starts final; a building placed for construction clears it until
+    // its footprint is settled. A change refreshes the entity's collision proxy.
+    bool IsImpassTypeFinalized() const { return m_impassTypeFinalized; }
+    void SetImpassTypeFinalized(bool finalized);
+
 private:
     float m_constructionLeft = 0.0f;
+    bool m_impassTypeFinalized = true;
 };
 
 // True when the entity's ConstructionExt has construction left; false without one.
 bool IsEntityUnderConstruction(const Entity& entity);
+// True when the entity has a ConstructionExt whose impassability is not final yet.
+bool IsEntityImpassPending(const Entity& entity);

@@ -11,6 +11,7 @@
 #include "engine/velloc/lualibman.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/lua/gamelibgameobj.h"
+#include "game/gameengine/luagameengine.h"
 #include "shared/velloc/binding/luabind.h"
 
 // Localised text from Lua: a number is a string id, a string is unlocalised text.
@@ -350,13 +351,16 @@ void InstallMatchLuaLibraries(GameLuaSession* session)
 {
     LuaGame::Instance();
     LLGameObj_Game::Instance();
+    LuaGameEngine::Instance();
     LuaGame::SetSession(session);
     MTGlobalLua::RegisterLibrary(LuaGame::kName);
     MTGlobalLua::RegisterLibrary(LLGameObj_Game::kName);
+    MTGlobalLua::RegisterLibrary(LuaGameEngine::kName);
 }
 
 void UninstallMatchLuaLibraries()
 {
+    MTGlobalLua::DeRegisterLibrary(LuaGameEngine::kName);
     MTGlobalLua::DeRegisterLibrary(LLGameObj_Game::kName);
     MTGlobalLua::DeRegisterLibrary(LuaGame::kName);
     LuaGame::SetSession(nullptr);

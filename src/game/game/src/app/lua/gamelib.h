@@ -96,8 +96,8 @@ private:
     bool m_inputEnabled = true;
 };
 
-// While a match runs: installs "game" and "gameobj_game" into the global Lua state and makes
-// `session` the match the libraries reach (null: none); the uninstall reverses both.
+// While a match runs: installs "game", "gameobj_game" and "GameEngine" into the global Lua state
+// and makes `session` the match the libraries reach (null: none); the uninstall reverses both.
 void InstallMatchLuaLibraries(GameLuaSession* session);
 void UninstallMatchLuaLibraries();
 

@@ -1,0 +1,54 @@
+#include "game/gamemod/simulation/abilitycontainer.h"
+
+#include <algorithm>
+
+bool AbilityContainer::AddAbility(const PropertyBagGroup* blueprint, int32_t initialDelay)
+{
+    if (blueprint == nullptr || HasAbility(blueprint))
+    {
+        return false;
+    }
+    m_abilities.push_back({blueprint, std::max(initialDelay, 0), false});
+    return true;
+}
+
+bool AbilityContainer::HasAbility(const PropertyBagGroup* blueprint) const
+{
+    return std::any_of(m_abilities.begin(), m_abilities.end(),
+                       [blueprint](const Ability& a) { return a.blueprint == blueprint; });
+}
+
+void AbilityContainer::Clear(bool deactivate)
+{
+    if (m_updating)
+    {
+        m_clearDeferred = true;
+        m_deactivateDeferred = m_deactivateDeferred || deactivate;
+        return;
+    }
+    ClearNow(deactivate);
+}
+
+void AbilityContainer::EndUpdate()
+{
+    m_updating = false;
+    if (m_clearDeferred)
+    {
+        const bool deactivate = m_deactivateDeferred;
+        m_clearDeferred = false;
+        m_deactivateDeferred = false;
+        ClearNow(deactivate);
+    }
+}
+
+void AbilityContainer::ClearNow(bool deactivate)
+{
+    if (deactivate)
+    {
+        for (Ability& ability : m_abilities)
+        {
+            ability.active = false;
+        }
+    }
+    m_abilities.clear();
+}
