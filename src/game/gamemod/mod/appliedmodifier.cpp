@@ -4,33 +4,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
-
-namespace
-{
-// An entity alive and spawned, a squad with such a member, a player still in the game.
-bool IsTargetAlive(const ConstTarget& target)
-{
-    switch (target.GetKind())
-    {
-        case Target::TK_Entity:
-            return target.GetEntity()->IsAliveAndSpawned();
-        case Target::TK_Squad:
-            for (uint32_t id : target.GetSquad()->GetMemberIDs())
-            {
-                const Entity* member = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
-                if (member != nullptr && member->IsAliveAndSpawned())
-                {
-                    return true;
-                }
-            }
-            return false;
-        case Target::TK_Player:
-            return !target.GetPlayer()->IsOutOfGame();
-        default:
-            return false;
-    }
-}
-}  // namespace
+#include "game/gamemod/simulation/queryhelpers.h"
 
 ModifierApplier::Validate::Validate(const ConstTarget& target, float value,
                                     const Modifier* modifier, int32_t duration)
@@ -51,7 +25,7 @@ bool ModifierApplier::Validate::IsValid()
             return false;
         }
     }
-    return !m_checkTarget || IsTargetAlive(m_secondTarget);
+    return !m_checkTarget || IsConstTargetAlive(m_secondTarget);
 }
 
 AppliedModifier::AppliedModifier(const Target& target, const Modifier* modifier, uint32_t handle,

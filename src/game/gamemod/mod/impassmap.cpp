@@ -7,6 +7,7 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "game/gamemod/mod/bytegrid.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 
 namespace
 {
@@ -86,13 +87,9 @@ uint8_t ImpassMap::GetBuildingCell(int32_t x, int32_t y) const
 
 ImpassMap::Cell ImpassMap::WorldToCell(float x, float z) const
 {
-    const auto index = [](float offset)
-    {
-        const float cell = std::floor(offset / kCellSize);
-        // Far outside positions stay far outside, without overflowing.
-        return static_cast<int32_t>(std::clamp(cell, -1.0e9f, 1.0e9f));
-    };
-    return Cell{index(x - m_originX), index(z - m_originZ)};
+    // The game's one conversion, over this map's halves (cells of one unit).
+    const PathCell cell = GroundDynamicsUtils::WorldToCell(x, z, -m_originX, -m_originZ);
+    return Cell{cell.x, cell.y};
 }
 
 void ImpassMap::CellCentre(const Cell& cell, float& x, float& z) const

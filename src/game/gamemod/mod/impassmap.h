@@ -69,7 +69,8 @@ public:
     // The impass bits of a cell of the land grid; a cell outside the map is left alone.
     void SetCell(const Cell& cell, uint8_t bits);
 
-    // The cell under a world position (x, z); it may lie outside the map.
+    // The cell under a world position (x, z) by the game's one conversion
+    // (GroundDynamicsUtils::WorldToCell); it may lie outside the map.
     Cell WorldToCell(float x, float z) const;
     // The world position (x, z) of the cell's centre.
     void CellCentre(const Cell& cell, float& x, float& z) const;

@@ -21,6 +21,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/startingunits.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modifiers/modifiernames.h"
@@ -369,16 +370,29 @@ void ModPlayer::SpawnStartingUnits()
     for (Entity* marker : markers)
     {
         Math::Vector3f heroPosition{};
-        const bool placed = Placer() && Placer()(*this, *marker, hero, heroPosition);
-        if (!placed)
+        if (Placer())
         {
-            dbTracef("MOD -- couldn't place starting squad for player %d",
-                     static_cast<int32_t>(GetID()));
+            if (!Placer()(*this, *marker, hero, heroPosition))
+            {
+                dbTracef("MOD -- couldn't place starting squad for player %d",
+                         static_cast<int32_t>(GetID()));
+            }
+            else if (hero != nullptr)
+            {
+                m_heroSpawnPosition = heroPosition;
+                m_hasHeroSpawnPosition = true;
+            }
         }
-        else if (hero != nullptr)
+        else if (const StartingMarkerExtInfo* bag = StartingMarkerOf(*marker))
         {
-            m_heroSpawnPosition = heroPosition;
-            m_hasHeroSpawnPosition = true;
+            const PropertyBagGroup* heroSquad =
+                hero != nullptr ? GetHeroSquadBlueprint(*this) : nullptr;
+            PlaceStartingMarkerUnits(*bag, *marker, *this, heroSquad, heroPosition);
+            if (heroSquad != nullptr)
+            {
+                m_heroSpawnPosition = heroPosition;
+                m_hasHeroSpawnPosition = true;
+            }
         }
         hero = nullptr;  // only the first marker receives the hero
         if (world != nullptr)

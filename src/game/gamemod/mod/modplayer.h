@@ -116,10 +116,13 @@ public:
     // The first primary starting marker the player owns gives the start position; further
     // ones are traced.
     void FindStartingPosition();
+    // Each starting marker places its units (the hero squad with the first marker only), then
+    // the marker is deleted.
     void SpawnStartingUnits();
     // The entity's starting-marker bag; null for an entity of another blueprint.
     static const StartingMarkerExtInfo* GetStartingMarker(const Entity& entity);
-    // The placement of starting units; the default places nothing (traced). Process-wide.
+    // Replaces the placement of starting units (null: the markers' own placement, which
+    // traces each squad that finds no room). Process-wide.
     static void SetStartingUnitsPlacer(StartingUnitsPlacer placer);
     bool HasHeroSpawnPosition() const { return m_hasHeroSpawnPosition; }
     const Math::Vector3f& GetHeroSpawnPosition() const { return m_heroSpawnPosition; }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/crc.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
@@ -21,6 +22,7 @@
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
@@ -175,10 +177,8 @@ uint32_t ModWorld::ComputePassabilityCRC()
 
 int32_t ModWorld::ComputePathfindingSize(float radius)
 {
-    // A negative radius would give a negative size; it counts as a point.
-    const float v = 2.0f * std::max(radius, 0.0f) + 0.2f;
-    const int32_t n = static_cast<int32_t>(std::floor(v)) | 1;
-    return std::min(n, kPathfindingSizeMax);
+    // A negative radius counts as a point.
+    return GroundDynamicsUtils::ComputePathfindingSize(radius);
 }
 
 int32_t ModWorld::GetGameType()
@@ -320,6 +320,15 @@ void ModWorld::OnSimulatePrePostEntities()
             continue;
         }
         player->KillPlayer(0);
+        // What the player owned stays in the world without an owner, never under the id of
+        // a player that is gone (a saved game could not give it back).
+        for (Entity* entity : GetEntitiesInIdOrder())
+        {
+            if (entity->GetOwnerID() == id)
+            {
+                ChangeEntityOwner(*entity, Player::InvalidID);
+            }
+        }
         RmvPlayer(id);
     }
     for (size_t p = 0; p < GetPlayerCount(); ++p)

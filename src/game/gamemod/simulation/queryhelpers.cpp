@@ -1,21 +1,27 @@
 #include "game/gamemod/simulation/queryhelpers.h"
 
 #include <set>
+#include <string>
 
+#include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
+#include "engine/util/attrib/attributesinterface.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combatrecord.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/healthrecord.h"
@@ -76,6 +82,16 @@ bool AnyMember(const Squad* squad, bool spawnedOnly, Test test)
         }
     }
     return false;
+}
+
+constexpr uint32_t kDetectionClassCombat = 0x80;
+
+template <typename Bag>
+const Bag* BagOf(const PropertyBagGroup* blueprint, int32_t groupType)
+{
+    return blueprint != nullptr && blueprint->GetType() == groupType && blueprint->IsLoadComplete()
+               ? Query<Bag>(*blueprint)
+               : nullptr;
 }
 
 const SquadCombatBehaviourExt* CombatBehaviourOf(const Squad* squad)
@@ -290,6 +306,17 @@ bool IsEntitySquadBerserk(const Entity* entity)
     return entity != nullptr && IsSquadBerserk(GetEntitySquad(*entity));
 }
 
+bool IsEntityDefaultCapabilityOne(const Entity* entity)
+{
+    const auto* moving = dynamic_cast<const MovingExt*>(EntityExt(entity, EXTID_Moving));
+    return moving != nullptr && moving->GetDefaultCapability() == 1;
+}
+
+bool SquadHasDefaultCapabilityOne(const Squad* squad)
+{
+    return AnyMember(squad, false, [](const Entity* e) { return IsEntityDefaultCapabilityOne(e); });
+}
+
 // ---- kinds of entity ----
 
 bool IsEntityStructure(const Entity* entity)
@@ -375,6 +402,13 @@ bool IsEntityInvincibleToTeamWeapons(const Entity* entity)
            BagFlag(entity, "health_ext", "is_invincible_team_weapon");
 }
 
+bool IsEntityRevivableKind(const Entity* entity)
+{
+    const TypeExtInfo* type = TypeInfoOf(entity);
+    return IsEntityUnconsciousOnDeath(entity) && Player::IsValidID(entity->GetOwnerID()) &&
+           type != nullptr && type->IsHero();
+}
+
 // ---- health ----
 
 float GetEntityHealthFraction(const Entity* entity)
@@ -453,6 +487,35 @@ bool GetSquadHealthTotals(const Squad* squad, float& current, float& maximum)
     return true;
 }
 
+bool GetEntitiesHealthTotals(const std::vector<Entity*>& entities, float& current, float& bonus)
+{
+    current = 0.0f;
+    bonus = 0.0f;
+    for (const Entity* entity : entities)
+    {
+        const auto* health = dynamic_cast<const HealthExt*>(EntityExt(entity, EXTID_Health));
+        if (health == nullptr || BagFlag(entity, "health_ext", "is_invincible_team_weapon"))
+        {
+            continue;
+        }
+        // The per-level hit points and the maximum-health modifier come with the levelling and
+        // modifier extensions; until then the base is the blueprint's hit points.
+        const float base =
+            Blueprints().GetValue(entity->GetBlueprint(), "health_ext", "hitpoints", 0.0f);
+        bonus += health->GetMaxHealth() - base;
+        current += health->GetHealth();
+    }
+    if (!(bonus > 0.0f))
+    {
+        return false;
+    }
+    if (current > bonus)
+    {
+        current = bonus;
+    }
+    return true;
+}
+
 float GetSquadHealthFraction(const Squad* squad)
 {
     float current = 0.0f;
@@ -512,6 +575,68 @@ bool IsEntityInCombatWithin(int32_t window, const Entity* entity)
     return WasEntityAttackedWithin(entity, window) || DidEntityAttackWithin(entity, window);
 }
 
+bool IsSquadInCombatNearby(const Squad* squad)
+{
+    const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    if (controller == nullptr || g_World == nullptr)
+    {
+        return false;
+    }
+    if (controller->IsStateActive(kSquadStateCombat) != nullptr)
+    {
+        return true;
+    }
+    const CombatRecord* record = CombatRecord::OfSquad(*squad);
+    uint32_t last = 0;
+    const uint32_t now = g_World->GetTick();
+    if (record != nullptr && record->GetLastInCombatTick(last) && now >= last && now - last < 16)
+    {
+        return true;
+    }
+    const std::vector<Entity*> members = GetSquadMembers(squad, true);
+    if (members.empty())
+    {
+        return false;
+    }
+    float x = 0.0f;
+    float z = 0.0f;
+    for (const Entity* member : members)
+    {
+        x += member->GetPosition().x;
+        z += member->GetPosition().z;
+    }
+    const auto count = static_cast<float>(members.size());
+    std::vector<CollisionSystem::Hit> hits;
+    g_World->GetCollisionSystem().QueryEntities(Math::Circlef{{x / count, z / count}, 45.0f},
+                                                kDetectionClassCombat, hits, nullptr);
+    return !hits.empty();
+}
+
+// ---- blueprint lists ----
+
+bool ReadBlueprintGroupList(const char* tableName, AttributesInterface& attributes,
+                            std::vector<const PropertyBagGroup*>& list)
+{
+    constexpr size_t kMaxName = 1023;
+    const bool present = attributes.EnterTable(tableName);
+    const size_t count = attributes.GetChildCount();
+    list.reserve(list.size() + count);
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    for (size_t i = 0; i < count; ++i)
+    {
+        std::string name;
+        if (attributes.GetChildString(i, name, kMaxName) && !name.empty() && groups != nullptr)
+        {
+            if (const PropertyBagGroup* group = groups->GetGroup(name))
+            {
+                list.push_back(group);
+            }
+        }
+    }
+    attributes.LeaveTable();
+    return present;
+}
+
 // ---- getters ----
 
 Extension* GetEntityMeleeExt(const Entity* entity)
@@ -564,4 +689,20 @@ Extension* GetSquadCombatStanceExt(const Squad* squad)
 Extension* GetSquadLevelingExt(const Squad* squad)
 {
     return SquadExt(squad, SEXTID_Leveling);
+}
+
+const SpawnerExtInfo* QueryEntitySpawnerExtInfo(const Entity* entity)
+{
+    return entity != nullptr ? BagOf<SpawnerExtInfo>(entity->GetBlueprint(), 0) : nullptr;
+}
+
+const MeleeExtInfo* QueryEntityMeleeExtInfo(const Entity* entity)
+{
+    return entity != nullptr ? BagOf<MeleeExtInfo>(entity->GetBlueprint(), 0) : nullptr;
+}
+
+const SquadCombatBehaviourExtInfo* GetSquadCombatBehaviourExtInfo(const Squad* squad)
+{
+    return squad != nullptr ? BagOf<SquadCombatBehaviourExtInfo>(squad->GetBlueprint(), 1)
+                            : nullptr;
 }

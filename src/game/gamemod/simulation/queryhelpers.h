@@ -17,8 +17,12 @@
 #include <cstdint>
 #include <vector>
 
+class AttributesInterface;
 class BaseState;
 class Entity;
+class MeleeExtInfo;
+class SpawnerExtInfo;
+class SquadCombatBehaviourExtInfo;
 class Extension;
 class PropertyBagGroup;
 class Squad;
@@ -30,6 +34,7 @@ constexpr int32_t kEntityStateOutOfControl = 12;
 constexpr int32_t kEntityStateMelee = 13;
 constexpr int32_t kEntityStateKnockback = 15;
 constexpr int32_t kSquadStateIdle = 0;
+constexpr int32_t kSquadStateCombat = 3;
 constexpr int32_t kSquadStateWorship = 19;
 
 // Members
@@ -69,6 +74,9 @@ bool IsSquadMoving(const Squad* squad);
 // Dynamics of a type other than building.
 bool IsEntityMobile(const Entity* entity);
 // IsSquadMobile and IsSquadRetreating are in movementqueries.h.
+// The moving extension's default capability is 1.
+bool IsEntityDefaultCapabilityOne(const Entity* entity);
+bool SquadHasDefaultCapabilityOne(const Squad* squad);  // all members
 // Every distinct squad of the members retreats; true when none has a squad.
 bool AreAllEntitySquadsRetreating(const std::vector<Entity*>& entities);
 bool IsSquadInWorshipState(const Squad* squad);
@@ -96,6 +104,8 @@ bool SquadHasPostureMover(const Squad* squad);  // all members
 // health's invulnerability is set; otherwise whether it is out of control.
 bool IsEntityInvincible(const Entity* entity);
 bool IsEntityInvincibleToTeamWeapons(const Entity* entity);
+// Unconscious on death, owned, and of the "hero" type.
+bool IsEntityRevivableKind(const Entity* entity);
 
 // Health
 // Hit points over the current maximum; 0 without health or without a positive maximum.
@@ -104,6 +114,9 @@ float GetEntityHealthFraction(const Entity* entity);
 // loadout extension, an empty loadout or no maximum.
 bool GetSquadHealthTotals(const Squad* squad, float& current, float& maximum);
 float GetSquadHealthFraction(const Squad* squad);
+// The members' hit points and their maximum beyond their blueprints' base (the boss display);
+// false when that bonus is not above 0.
+bool GetEntitiesHealthTotals(const std::vector<Entity*>& entities, float& current, float& bonus);
 // All members over the loadout's total limit; 0 without a loadout extension or limit.
 float GetSquadLoadoutFill(const Squad* squad);
 
@@ -115,6 +128,15 @@ bool DidSquadAttackWithin(const Squad* squad, int32_t window);
 bool IsSquadInCombatWithin(const Squad* squad, int32_t window);
 // Its squad's answer; without squad, the entity's own attacks.
 bool IsEntityInCombatWithin(int32_t window, const Entity* entity);
+// The squad's Combat state (3) is active, or it fought less than 16 ticks ago, or an entity of
+// detection class 0x80 stands within 45 units of its spawned members' centre.
+bool IsSquadInCombatNearby(const Squad* squad);
+
+// Blueprint lists
+// Appends the groups named by the string entries of the table (up to 1023 characters each;
+// empty and unknown names are skipped); the table's presence is the answer.
+bool ReadBlueprintGroupList(const char* tableName, AttributesInterface& attributes,
+                            std::vector<const PropertyBagGroup*>& list);
 
 // Extension and state getters by fixed id
 Extension* GetEntityMeleeExt(const Entity* entity);
@@ -127,3 +149,7 @@ BaseState* GetEntityMeleeState(const Entity* entity);
 BaseState* GetEntityKnockbackState(const Entity* entity);
 Extension* GetSquadCombatStanceExt(const Squad* squad);
 Extension* GetSquadLevelingExt(const Squad* squad);
+// The blueprint bags of an entity's or squad's blueprint (Query form); null without one.
+const SpawnerExtInfo* QueryEntitySpawnerExtInfo(const Entity* entity);
+const MeleeExtInfo* QueryEntityMeleeExtInfo(const Entity* entity);
+const SquadCombatBehaviourExtInfo* GetSquadCombatBehaviourExtInfo(const Squad* squad);

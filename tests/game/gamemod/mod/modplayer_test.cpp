@@ -131,11 +131,12 @@ TEST_F(ModPlayerTest, StartPositionsAndStartingUnits)
     }
     EXPECT_EQ(player->GetStartingPosition().x, first->GetPosition().x);
 
-    // Without a placer: traced per marker, nothing placed, the markers still go.
+    // The markers' own placement: markers that name no units place nothing and trace nothing;
+    // the markers still go.
     {
         TraceCapture trace;
         player->SpawnStartingUnits();
-        EXPECT_EQ(trace.Count("MOD -- couldn't place starting squad for player"), 2u);
+        EXPECT_EQ(trace.Count("MOD -- couldn't place starting squad for player"), 0u);
         EXPECT_EQ(m_world->GetEntityCount(), 0u);
     }
     // The hero goes to the first marker only.

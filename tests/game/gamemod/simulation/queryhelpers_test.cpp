@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/debug/fatalhandler.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace
@@ -69,11 +77,18 @@ TEST_F(QueryHelpersTest, EmptyContainersAndNullObjects)
     EXPECT_EQ(GetSquadLoadoutFill(nullptr), 0.0f);
     EXPECT_EQ(GetEntityMeleeExt(nullptr), nullptr);
     EXPECT_EQ(GetSquadLevelingExt(nullptr), nullptr);
+    EXPECT_EQ(QueryEntityMeleeExtInfo(nullptr), nullptr);
+    EXPECT_EQ(GetSquadCombatBehaviourExtInfo(nullptr), nullptr);
+    float current = 1.0f;
+    float bonus = 1.0f;
+    EXPECT_FALSE(GetEntitiesHealthTotals({}, current, bonus));
+    EXPECT_EQ(current + bonus, 0.0f);
+    EXPECT_FALSE(IsEntityRevivableKind(nullptr));
 }
 
 TEST_F(QueryHelpersTest, AttackWindows)
 {
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 30; ++i)
     {
         sim.world.Simulate();
     }
@@ -107,6 +122,14 @@ TEST_F(QueryHelpersTest, AttackWindows)
     EXPECT_FALSE(WasSquadAttackedWithin(squad, 2));
     EXPECT_TRUE(IsEntityInCombatWithin(2, member));  // through its squad
     EXPECT_FALSE(IsEntityInCombatWithin(1, member));
+
+    // Fighting nearby: less than 16 ticks since the last fight.
+    EXPECT_FALSE(IsSquadInCombatNearby(squad));
+    combat.values.fought = true;
+    combat.values.lastTick = static_cast<uint32_t>(now - 15);
+    EXPECT_TRUE(IsSquadInCombatNearby(squad));
+    combat.values.lastTick = static_cast<uint32_t>(now - 16);
+    EXPECT_FALSE(IsSquadInCombatNearby(squad));
 }
 
 TEST_F(QueryHelpersTest, HealthTotalsNeedALoadout)
@@ -163,5 +186,79 @@ TEST_F(QueryHelpersTest, MobilityPostureAndInvincibility)
     EXPECT_TRUE(IsEntityInvincibleToTeamWeapons(member));
     member->GetController()->RemoveExtension(EXTID_Health);
     EXPECT_TRUE(IsEntityInvincible(member));  // without health nothing hurts it
+}
+TEST(BagQueryFamily, StopsOnTheWrongTypeAnUnloadedGroupOrAMissingRequiredBag)
+{
+    dbFatal::ScopedThrowingHandler throwing;
+    PropertyBagGroup tuning("tuning\\tuning", "tuning", 7, 1);
+    PropertyBagGroup squad("sbps\\line", "line", 1, 2);
+    PropertyBagGroup passability("passability\\land", "land", 13, 3);
+    PropertyBagGroup loading("ebps\\loading", "loading", 0, 4);
+    tuning.SetLoadComplete();
+    squad.SetLoadComplete();
+    passability.SetLoadComplete();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> query;
+        const char* stop;  // null: no stop
+    };
+    const Case cases[] = {
+        {"player bag missing", [&] { RequirePlayerBag(tuning); },
+         "SIM -- Required PropertyBag is missing from group: 'tuning\\tuning'"},
+        {"passability bag missing", [&] { RequirePassabilityBag(passability); },
+         "SIM -- Required PropertyBag is missing from group: 'passability\\land'"},
+        {"entity query on a squad", [&] { QueryPopulationExtInfo(squad); },
+         "SIM -- Attempting to query bag not associated with this group type.\nGroup is of type "
+         "1.  Query is for type 0.  Group name: 'sbps\\line'"},
+        {"group still loading", [&] { QuerySightExtInfo(loading); },
+         "SIM -- Attempting to query a bag on a group that hasn't been loaded yet."},
+        {"query form without the bag", [&] { EXPECT_EQ(QuerySquadJumpExtInfo(squad), nullptr); },
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string stop = "no stop";
+        try
+        {
+            c.query();
+        }
+        catch (const dbFatal::FatalException& fatal)
+        {
+            stop = fatal.what();
+        }
+        if (c.stop == nullptr)
+        {
+            EXPECT_EQ(stop, "no stop");
+        }
+        else
+        {
+            EXPECT_NE(stop.find(c.stop), std::string::npos) << stop;
+        }
+    }
+}
+TEST(BlueprintGroupLists, KeepTheNamedGroupsInOrder)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("SBPs/line.attr",
+                 "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}");
+    folder.Write("EBPs/yard.attr", "entity_blueprint_ext = { art_name = \"x\" }");
+    ASSERT_TRUE(folder.Load());
+    AttributeTree tree;
+    AttrReadError error;
+    ASSERT_TRUE(AttrText::Parse(
+        "attrib 1\nlist = { \"ebps\\yard\", \"\", \"ebps\\nothing\", \"sbps\\line\" }\n", tree,
+        error));
+    AttributesInterface attributes(tree, "achievements");
+    const PropertyBagGroupManager& groups = *PropertyBagGroupManager::Instance();
+    std::vector<const PropertyBagGroup*> list{groups.GetGroup("sbps\\line")};
+    EXPECT_TRUE(ReadBlueprintGroupList("list", attributes, list));
+    EXPECT_EQ(list, (std::vector<const PropertyBagGroup*>{groups.GetGroup("sbps\\line"),
+                                                          groups.GetGroup("ebps\\yard"),
+                                                          groups.GetGroup("sbps\\line")}));
+    EXPECT_FALSE(ReadBlueprintGroupList("absent", attributes, list));
+    EXPECT_EQ(list.size(), 3u);
+    EXPECT_EQ(attributes.GetDepth(), 0u);
 }
 }  // namespace

@@ -1,10 +1,73 @@
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
+#include "engine/corvane/propertysystem/propgroupreaders.h"
+#include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
 const PropertyBagKey StartingMarkerExtInfo::kKey{"starting_marker_ext", true};
 
+namespace
+{
+constexpr int32_t kEntityBlueprints = 0;
+constexpr int32_t kSquadBlueprints = 1;
+constexpr int32_t kRaceBlueprints = 4;
+constexpr float kRadiansPerDegree = 0.017453292519943295f;
+
+template <typename Read>
+void ReadTable(AttributesInterface& attributes, const char* table, Read read)
+{
+    attributes.EnterTable(table);  // an absent table is empty and still left
+    const size_t count = attributes.GetChildCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        attributes.EnterChild(i);
+        read(attributes);
+        attributes.LeaveTable();
+    }
+    attributes.LeaveTable();
+}
+}  // namespace
+
 void StartingMarkerExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {
-    prop::GetBoolWithDefault(attributes, "is_primary_start_point", false, isPrimaryStartPoint);
+    entities.clear();
+    squads.clear();
+    ReadTable(attributes, "entities_to_spawn",
+              [this](AttributesInterface& entry)
+              {
+                  StartingEntitySpawn record;
+                  record.entity =
+                      prop::GetPropertyBagGroup(entry, "entity_to_spawn", kEntityBlueprints);
+                  record.race =
+                      prop::GetPropertyBagGroup(entry, "race_to_spawn_entity_for", kRaceBlueprints);
+                  float degrees = 0.0f;
+                  prop::GetFloatWithDefault(entry, "heading", -180.0f, 180.0f, 0.0f, degrees);
+                  record.heading = degrees * kRadiansPerDegree;
+                  prop::GetBoolWithDefault(entry, "player_owned", true, record.playerOwned);
+                  entities.push_back(record);
+              });
+    ReadTable(attributes, "squads_to_spawn",
+              [this](AttributesInterface& entry)
+              {
+                  StartingSquadSpawn record;
+                  record.squad =
+                      prop::GetPropertyBagGroup(entry, "squad_to_spawn", kSquadBlueprints);
+                  record.race =
+                      prop::GetPropertyBagGroup(entry, "race_to_spawn_squad_for", kRaceBlueprints);
+                  squads.push_back(record);
+              });
+    prop::GetBoolWithDefault(attributes, "is_primary_start_point", true, isPrimaryStartPoint);
+}
+
+void StartingMarkerExtInfo::CollectDependencies(IPBGDependencyCollector& collector) const
+{
+    for (const StartingEntitySpawn& record : entities)
+    {
+        collector.AddGroup(record.entity);
+    }
+    for (const StartingSquadSpawn& record : squads)
+    {
+        collector.AddGroup(record.squad);
+    }
 }

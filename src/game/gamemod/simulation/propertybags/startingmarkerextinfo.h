@@ -1,10 +1,25 @@
 #pragma once
 
 // A starting marker ("starting_marker_ext", entity blueprints): an entity of the map that
-// stands for a player's start. Of its table only the primary flag is read here; the units the
-// marker places come with the starting-marker placement.
+// stands for a player's start. For each race it lists the entities and squads that arrive
+// there when the match begins (records of another race are left alone); the primary flag makes
+// the marker give its owner a start position.
 //
-//   starting_marker_ext = { is_primary_start_point = true }
+//   starting_marker_ext = {
+//       is_primary_start_point = true,
+//       entities_to_spawn = {
+//           { entity_to_spawn = "ebps\vendrake\drill_yard", race_to_spawn_entity_for =
+//             "racebps\vendrake", heading = 90, player_owned = true },
+//       },
+//       squads_to_spawn = {
+//           { squad_to_spawn = "sbps\vendrake\ember_line", race_to_spawn_squad_for =
+//             "racebps\vendrake" },
+//       },
+//   }
+//
+// A name no group has reads as null, without a message.
+
+#include <vector>
 
 #include "engine/corvane/propertysystem/propertybag.h"
 
@@ -13,8 +28,25 @@ class StartingMarkerExtInfo final : public PropertyBagTemplate<StartingMarkerExt
 public:
     static const PropertyBagKey kKey;
 
-    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    struct StartingEntitySpawn
+    {
+        const PropertyBagGroup* race = nullptr;
+        const PropertyBagGroup* entity = nullptr;
+        float heading = 0.0f;  // radians, -pi..pi
+        bool playerOwned = true;
+    };
+    struct StartingSquadSpawn
+    {
+        const PropertyBagGroup* race = nullptr;
+        const PropertyBagGroup* squad = nullptr;
+    };
 
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    // Every entity blueprint, then every squad blueprint.
+    void CollectDependencies(IPBGDependencyCollector& collector) const override;
+
+    std::vector<StartingEntitySpawn> entities;  // in file order
+    std::vector<StartingSquadSpawn> squads;     // in file order
     // The marker gives its owner a start position.
-    bool isPrimaryStartPoint = false;
+    bool isPrimaryStartPoint = true;
 };

@@ -1,0 +1,141 @@
+#include "game/gamemod/mod/startingunits.h"
+
+#include <string>
+
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/world.h"
+#include "engine/debug/trace.h"
+#include "engine/numbrel/detmath.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
+#include "game/gamemod/simulation/spawnhelpers.h"
+
+namespace
+{
+constexpr int32_t kRaceBlueprints = 4;
+
+const ModPlayer* OwnerOf(const Entity& marker)
+{
+    return g_World != nullptr
+               ? dynamic_cast<const ModPlayer*>(g_World->GetPlayerFromID(marker.GetOwnerID()))
+               : nullptr;
+}
+
+// A squad of the marker: in formation at the position, facing it.
+bool SpawnMarkerSquad(const PropertyBagGroup* squad, uint32_t player,
+                      const Math::Vector3f& position)
+{
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    if (!access.HasBag(squad, "squad_loadout_ext") || !access.HasBag(squad, "squad_formation_ext"))
+    {
+        dbTracef("MOD -- starting squad '%s' has no loadout or formation; skipped",
+                 squad->GetFilename().c_str());
+        return false;
+    }
+    return SpawnSquadAt(squad, player, 0, position, position, nullptr,
+                        access.GetSquadLoadout(squad), false) != nullptr;
+}
+}  // namespace
+
+const PropertyBagGroup* GetRaceBlueprintGroup(const ModPlayer& player)
+{
+    const RaceBlueprint* race = player.GetRaceBlueprint();
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    if (race == nullptr || groups == nullptr)
+    {
+        return nullptr;
+    }
+    const PropertyBagGroup* group = groups->GetGroup("racebps\\" + race->name);
+    return group != nullptr && group->GetType() == kRaceBlueprints ? group : nullptr;
+}
+
+const PropertyBagGroup* GetHeroSquadBlueprint(const ModPlayer& player)
+{
+    const PropertyBagGroup* race = GetRaceBlueprintGroup(player);
+    const RaceBag* bag =
+        race != nullptr && race->IsLoadComplete() ? Query<RaceBag>(*race) : nullptr;
+    const int32_t index = player.GetHeroIndex();
+    if (bag == nullptr || index < 0 || static_cast<size_t>(index) >= bag->heroes.size())
+    {
+        return nullptr;
+    }
+    return bag->heroes[static_cast<size_t>(index)].unitSbp;
+}
+
+bool SpawnStartingUnits(const StartingMarkerExtInfo& bag, Entity& marker,
+                        const PropertyBagGroup* extraSquad, Math::Vector3f& position)
+{
+    position = marker.GetPosition();
+    const ModPlayer* owner = OwnerOf(marker);
+    if (g_World == nullptr || owner == nullptr)
+    {
+        return extraSquad == nullptr;
+    }
+    const RaceBlueprint* race = owner->GetRaceBlueprint();
+    const std::string raceName = race != nullptr ? "racebps\\" + race->name : std::string();
+    auto ofRace = [&](const PropertyBagGroup* group)
+    { return race != nullptr && group != nullptr && group->GetFilename() == raceName; };
+    const uint32_t player = owner->GetID();
+    for (const StartingMarkerExtInfo::StartingEntitySpawn& record : bag.entities)
+    {
+        if (!ofRace(record.race) || record.entity == nullptr)
+        {
+            continue;
+        }
+        const uint32_t entityOwner = record.playerOwned ? player : Player::InvalidID;
+        Entity* entity = g_World->CreateEntity(record.entity, entityOwner, marker.GetPosition());
+        if (entity == nullptr)
+        {
+            continue;
+        }
+        // The record's heading turns the marker's about the vertical axis.
+        const Math::Vector3f& h = marker.GetHeading();
+        const float c = Numbrel::Cos(record.heading);
+        const float s = Numbrel::Sin(record.heading);
+        entity->SetHeading({h.x * c + h.z * s, 0.0f, h.z * c - h.x * s});
+        g_World->SpawnEntity(*entity, marker.GetPosition());
+        if (EntityController* controller = entity->GetController())
+        {
+            controller->SendEvent(SimEvent(SimEvent::SE_StartingEntitySpawned));
+        }
+    }
+    bool placed = true;
+    if (extraSquad != nullptr && !SpawnMarkerSquad(extraSquad, player, position))
+    {
+        dbTracef("MOD -- couldn't place extra (hero) squad for player");
+        placed = false;
+    }
+    for (const StartingMarkerExtInfo::StartingSquadSpawn& record : bag.squads)
+    {
+        if (!ofRace(record.race))
+        {
+            continue;
+        }
+        if (record.squad == nullptr)
+        {
+            dbTracef("MOD -- a starting squad of marker %u names no squad blueprint; skipped",
+                     marker.GetID());
+            continue;
+        }
+        if (!SpawnMarkerSquad(record.squad, player, position))
+        {
+            dbTracef("MOD -- couldn't place starting squad for player");
+        }
+    }
+    return placed;
+}
+
+bool PlaceStartingMarkerUnits(const StartingMarkerExtInfo& bag, Entity& marker,
+                              ModPlayer& /*player*/, const PropertyBagGroup* heroSquad,
+                              Math::Vector3f& position)
+{
+    return SpawnStartingUnits(bag, marker, heroSquad, position);
+}

@@ -1,0 +1,158 @@
+// A starting marker's units: the entities and squads of the owner's race only, in order, the
+// squads in formation around the marker; a record naming a missing squad blueprint is traced
+// and skipped, and a squad that finds no room is traced, never stacked.
+#include "game/gamemod/mod/startingunits.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modentityfactory.h"
+#include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/statecreators.h"
+#include "game/gamemod/simulation/testblueprints.h"
+#include "support/tracecapture.h"
+
+namespace
+{
+using testsupport::TraceCapture;
+constexpr uint32_t kPlayer = Player::Base_PlayerID;
+
+class StartingUnitsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterExtensionCreators();
+        RegisterStateCreators();
+        GameEventSys::SetInstance(&m_events);
+        m_setup.AddRace(RaceBlueprint{0, "vendrake", "", {}});
+        m_setup.AddRace(RaceBlueprint{1, "ordovar", "", {}});
+        m_setup.Reset();
+        ModSetup::SetInstance(&m_setup);
+        m_world = std::make_unique<ModWorld>();
+        m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+        m_world->SetEntityFactory(&m_entityFactory);
+        m_world->SetSquadFactory(&m_squadFactory);
+        ASSERT_TRUE(m_world->AddPlayer(m_world->CreateModPlayer(kPlayer)));
+        Owner()->SetRace(0, false);
+        m_unit = m_blueprints.Make("ebps\\rifleman", {"moving_ext", "health_ext"});
+        m_blueprints.SetValue(m_unit, "moving_ext", "speed_max", 2.0f);
+        m_line = m_blueprints.Make("sbps\\line",
+                                   {"squad_loadout_ext", "squad_formation_ext", "squad_ui_ext"});
+        m_blueprints.SetSquadLoadout(m_line, {{6, 4, m_unit}});
+        m_yard = m_blueprints.Make("ebps\\yard", {"health_ext"});
+        m_markerBlueprint = m_blueprints.Make("ebps\\marker", {});
+    }
+    void TearDown() override
+    {
+        m_world.reset();
+        ModSetup::SetInstance(nullptr);
+        GameEventSys::SetInstance(nullptr);
+        UnregisterStateCreators();
+        UnregisterExtensionCreators();
+    }
+    ModPlayer* Owner() { return static_cast<ModPlayer*>(m_world->GetPlayerFromID(kPlayer)); }
+    Entity& Marker(float x, float z)
+    {
+        Entity* marker = m_world->CreateEntity(m_markerBlueprint, kPlayer, {x, 0.0f, z});
+        m_world->SpawnEntity(*marker, {x, 0.0f, z});
+        return *marker;
+    }
+
+    GameEventSys m_events;
+    GameEventSys::SimulationScope m_simulation;
+    simtest::TestBlueprints m_blueprints;
+    ModSetup m_setup;
+    ModEntityFactory m_entityFactory;
+    ModSquadFactory m_squadFactory;
+    std::unique_ptr<ModWorld> m_world;
+    PropertyBagGroup m_vendrake{"racebps\\vendrake", "vendrake", 4, 1};
+    PropertyBagGroup m_ordovar{"racebps\\ordovar", "ordovar", 4, 2};
+    const PropertyBagGroup* m_unit = nullptr;
+    const PropertyBagGroup* m_line = nullptr;
+    const PropertyBagGroup* m_yard = nullptr;
+    const PropertyBagGroup* m_markerBlueprint = nullptr;
+};
+
+TEST_F(StartingUnitsTest, TheOwnersRaceGetsItsEntitiesThenItsSquadsInOrder)
+{
+    StartingMarkerExtInfo bag;
+    bag.entities = {{&m_vendrake, m_yard, 0.0f, false}, {&m_ordovar, m_yard, 0.0f, true}};
+    bag.squads = {
+        {&m_ordovar, m_line}, {&m_vendrake, nullptr}, {&m_vendrake, m_line}, {&m_vendrake, m_line}};
+    Entity& marker = Marker(10.5f, -6.5f);
+    Math::Vector3f position;
+    TraceCapture trace;
+    EXPECT_TRUE(SpawnStartingUnits(bag, marker, nullptr, position));
+    EXPECT_EQ(position.x, 10.5f);
+    EXPECT_EQ(position.z, -6.5f);
+    EXPECT_EQ(trace.Count("names no squad blueprint; skipped"), 1u);
+    EXPECT_EQ(trace.Count("MOD -- couldn't place starting squad for player"), 0u);
+
+    // The marker (1), the unowned yard (2), then two squads of four.
+    const std::vector<Entity*> entities = m_world->GetEntitiesInIdOrder();
+    ASSERT_EQ(entities.size(), 10u);
+    EXPECT_EQ(entities[1]->GetBlueprint(), m_yard);
+    EXPECT_EQ(entities[1]->GetOwnerID(), Player::InvalidID);
+    ASSERT_EQ(m_world->GetSquadCount(), 2u);
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    for (Squad* squad : m_world->GetSquadsInIdOrder())
+    {
+        EXPECT_EQ(squad->GetOwnerID(), kPlayer);
+        for (const Entity* member : GetSquadMembers(squad, true))
+        {
+            const auto cell = std::make_pair(static_cast<int32_t>(member->GetPosition().x + 32.0f),
+                                             static_cast<int32_t>(member->GetPosition().z + 32.0f));
+            for (const auto& other : cells)
+            {
+                EXPECT_NE(cell, other) << "two members on one cell";
+            }
+            cells.push_back(cell);
+        }
+    }
+    EXPECT_EQ(cells.size(), 8u);
+}
+
+TEST_F(StartingUnitsTest, AnotherRacesMarkerPlacesNothingAndASquadWithoutRoomIsLeftOut)
+{
+    StartingMarkerExtInfo other;
+    other.squads = {{&m_ordovar, m_line}};
+    Math::Vector3f position;
+    Entity& marker = Marker(0.5f, 0.5f);
+    EXPECT_TRUE(SpawnStartingUnits(other, marker, nullptr, position));
+    EXPECT_EQ(m_world->GetSquadCount(), 0u);
+    EXPECT_EQ(position.x, 0.5f);
+
+    // A marker in a corner filled with units: neither the hero nor the squad finds room.
+    for (int x = 0; x < 28; ++x)
+    {
+        for (int z = 0; z < 28; ++z)
+        {
+            Entity* blocker = m_world->CreateEntity(
+                m_unit, Player::InvalidID,
+                {static_cast<float>(x) - 31.5f, 0.0f, static_cast<float>(z) - 31.5f});
+            m_world->SpawnEntity(*blocker, blocker->GetPosition());
+        }
+    }
+    StartingMarkerExtInfo own;
+    own.squads = {{&m_vendrake, m_line}};
+    TraceCapture trace;
+    EXPECT_FALSE(SpawnStartingUnits(own, Marker(-30.5f, -30.5f), m_line, position));
+    EXPECT_EQ(trace.Count("MOD -- couldn't place extra (hero) squad for player"), 1u);
+    EXPECT_EQ(trace.Count("MOD -- couldn't place starting squad for player"), 1u);
+    EXPECT_EQ(m_world->GetSquadCount(), 0u);
+}
+}  // namespace
