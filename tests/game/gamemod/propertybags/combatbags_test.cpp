@@ -1668,6 +1668,7 @@ wargear_ext = {
     const auto names = [](const std::vector<const PropertyBagGroup*>& list)
     {
         std::vector<std::string> out;
+        out.reserve(list.size());
         for (const PropertyBagGroup* group : list)
         {
             out.push_back(group->GetFilename().substr(std::strlen("wargear\\wargear\\")));

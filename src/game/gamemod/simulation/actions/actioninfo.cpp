@@ -175,8 +175,6 @@ void ActionInfo::ExecuteOnTarget(const Target&) const {}
 bool ExecuteActionList(const ActionExecuteContext& context, const ActionList& list,
                        const ConstOwnerPointer& owner, const Target& target, uint32_t flags)
 {
-    // The descriptions run with a copy, so that what they share stays within this run.
-    const ActionExecuteContext run = context;
     bool executed = false;
     for (const ActionInfo* info : list)
     {
@@ -186,7 +184,7 @@ bool ExecuteActionList(const ActionExecuteContext& context, const ActionList& li
         }
         if (owner.GetKind() != OwnerPointer::OP_None)
         {
-            info->Execute(owner, target, run);
+            info->Execute(owner, target, context);
         }
         else
         {

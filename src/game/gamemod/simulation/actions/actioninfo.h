@@ -141,7 +141,7 @@ void LoadActionListInTable(ActionList& list, AttributesInterface& attributes,
 void LoadActionGroups(ActionList& list, AttributesInterface& attributes,
                       ActionInfoRegistry& registry, std::string_view tableName);
 // Runs every description of the list once, in order, for the owner against the target (on the
-// target alone when the owner is none), with a copy of the context. A description is skipped
+// target alone when the owner is none), with the context. A description is skipped
 // when the target is none or gone, or when its execution mask shares no bit with `flags`;
 // true when any description ran.
 bool ExecuteActionList(const ActionExecuteContext& context, const ActionList& list,
