@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/simmanager.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -75,9 +76,12 @@ class FidgetMovesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        sim.world.GetCollisionSystem().SetPlayArea(64.0f, 32.0f);
         soldier = sim.blueprints.Make("soldier", {"posture_ext", "moving_ext"});
         sim.blueprints.SetValue(soldier, "posture_ext", "can_fidget", 1.0f);
+        sim.blueprints.SetValue(soldier, "moving_ext", "speed_max", 4.0f);
         stiff = sim.blueprints.Make("stiff", {"posture_ext", "moving_ext"});
+        sim.blueprints.SetValue(stiff, "moving_ext", "speed_max", 4.0f);
         sim.blueprints.SetTuning("sim_animator_info", "fidget_distance_stand", 2.0f);
         line = sim.SquadBlueprint("line");
         sim.world.UnLockRandom();
@@ -191,7 +195,6 @@ TEST_F(FidgetMovesTest, NoPostureOrNoHeadingGivesNoSpotAndDrawsNothing)
     Entity& unsure = Member(soldier, 6.5f, 0.5f);
     auto* posture = static_cast<PostureExt*>(unsure.GetController()->QI(EXTID_Posture));
     posture->SetOverride(PostureExt::Stopped, PostureExt::NoPosture, 0.0f, PostureExt::NoPace);
-    posture->Update();
     ASSERT_EQ(posture->GetPosture(), PostureExt::NoPosture);
     StartLog();
     for (const Entity* entity : {&facing, &unsure})
