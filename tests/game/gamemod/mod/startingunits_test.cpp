@@ -33,6 +33,17 @@ namespace
 using testsupport::TraceCapture;
 constexpr uint32_t kPlayer = Player::Base_PlayerID;
 
+// Makes no entity of the refused blueprint.
+class RefusingFactory : public ModEntityFactory
+{
+public:
+    std::unique_ptr<Entity> CreateEntity(uint32_t id, const PropertyBagGroup* blueprint) override
+    {
+        return blueprint == refused ? nullptr : ModEntityFactory::CreateEntity(id, blueprint);
+    }
+    const PropertyBagGroup* refused = nullptr;
+};
+
 class StartingUnitsTest : public ::testing::Test
 {
 protected:
@@ -79,7 +90,7 @@ protected:
     GameEventSys::SimulationScope m_simulation;
     simtest::TestBlueprints m_blueprints;
     ModSetup m_setup;
-    ModEntityFactory m_entityFactory;
+    RefusingFactory m_entityFactory;
     ModSquadFactory m_squadFactory;
     std::unique_ptr<ModWorld> m_world;
     PropertyBagGroup m_vendrake{"racebps\\vendrake", "vendrake", 4, 1};
@@ -159,9 +170,9 @@ TEST_F(StartingUnitsTest, AnotherRacesMarkerPlacesNothingAndASquadWithoutRoomIsL
     EXPECT_EQ(m_world->GetSquadCount(), 0u);
 }
 
-// A headquarters facing +X with its entrance 5 ahead: the squads gather at the entrance, a second
-// entity with a marker point does not move them again, and both entities join the marker's
-// scripting groups.
+// A headquarters facing +X with its entrance 5 ahead: the squads gather at the entrance, a later
+// entity with a marker point does not move them again, the created entities join the marker's
+// scripting groups, and one the world does not make is traced and skipped.
 TEST_F(StartingUnitsTest, TheFirstEntitysMarkerPointTakesTheSquadsAndTheEntitiesJoinTheGroups)
 {
     auto headquarters = std::make_unique<PropertyBagGroup>("ebps\\hq", "hq", 0, 90);
@@ -187,12 +198,19 @@ TEST_F(StartingUnitsTest, TheFirstEntitysMarkerPointTakesTheSquadsAndTheEntities
     bag.squads = {{&m_vendrake, m_line}};
     Entity& marker = Marker(0.5f, 0.5f);
     marker.SetHeading({0.0f, 0.0f, 1.0f});
+    // An entity the world does not make is traced and skipped.
+    auto refused = std::make_unique<PropertyBagGroup>("ebps\\ruin", "ruin", 0, 92);
+    refused->SetLoadComplete();
+    m_entityFactory.refused = refused.get();
+    bag.entities.insert(bag.entities.begin(), {&m_vendrake, refused.get(), 0.0f, true});
+    TraceCapture trace;
     EGroupManager& groups = m_world->GetVesk()->GetEGroupManager();
     GMGroupBase* base = groups.CreateGroup("base");
     base->Add(marker.GetID());
     GMGroupBase* elsewhere = groups.CreateGroup("elsewhere");
     Math::Vector3f position;
     EXPECT_TRUE(SpawnStartingUnits(bag, marker, nullptr, position));
+    EXPECT_EQ(trace.Count("MOD -- couldn't create starting entity 'ebps\\ruin' for player"), 1u);
     // The heading turns the marker's +Z to +X, so the entrance lies 5 along +X.
     EXPECT_NEAR(position.x, 5.5f, 1e-5f);
     EXPECT_NEAR(position.z, 0.5f, 1e-5f);
