@@ -1318,6 +1318,7 @@ ebps\neutral\strategic_point: hp 0, speed 0, turn 0, reach 0, melee skill 0, cha
 ebps\ordovar\deepcut_captain: hp 0, speed 5, turn 4.71239, reach 0, melee skill 0, charge 0
 ebps\ordovar\quarry_slinger: hp 0, speed 4.5, turn 4.71239, reach 0, melee skill 0, charge 0
 ebps\ordovar\slate_breaker: hp 0, speed 5.5, turn 4.71239, reach 0, melee skill 0, charge 0
+ebps\ordovar\stonehall: hp 3200, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\pvp\vendrakes\ember_sentry: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ash_mortar_shell: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ashkeep: hp 3000, speed 0, turn 0, reach 70, melee skill 0, charge 0
