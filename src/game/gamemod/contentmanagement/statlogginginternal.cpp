@@ -1,4 +1,4 @@
-#include "game/gamemod/mod/statlogginginternal.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 
 #include <limits>
 

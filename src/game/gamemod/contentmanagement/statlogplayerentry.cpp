@@ -1,4 +1,4 @@
-#include "game/gamemod/mod/statlogplayerentry.h"
+#include "game/gamemod/contentmanagement/statlogplayerentry.h"
 
 #include "engine/filesystem/bytestreamadapter.h"
 
