@@ -23,8 +23,7 @@ class ConstructionExtInfoTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_folder.Write("attributes.attr",
-                       "type_construction_menu = { \"core\", \"defence\" }\n");
+        m_folder.Write("attributes.attr", "type_construction_menu = { \"core\", \"defence\" }\n");
         m_folder.Write("SBPs/line.attr",
                        "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}");
     }
@@ -121,7 +120,8 @@ TEST_F(ConstructionExtInfoTest, ValuesLimitsAndWarnings)
     EXPECT_EQ(capture.Count("'construction_ext' has two conflicting flags set (Random rotation "
                             "vs. User-assigned rotation)!"),
               1u);
-    EXPECT_EQ(wall.onConstructionSquad, PropertyBagGroupManager::Instance()->GetGroup("sbps\\line"));
+    EXPECT_EQ(wall.onConstructionSquad,
+              PropertyBagGroupManager::Instance()->GetGroup("sbps\\line"));
 
     const ConstructionExtInfo& field = Bag("ebps\\field");
     EXPECT_EQ(field.placementType, ConstructionExtInfo::PT_Field);
