@@ -18,4 +18,9 @@ public:
     float ModifySquadValue(float value, const Squad* squad, uint32_t index) const override;
     float ModifyPlayerProductionCost(uint32_t index, const Player* player, uint32_t blueprintID,
                                      float value) const override;
+    bool GetPlayerResources(const Player* player, ResourceAmount& out) const override;
+    bool GetPlayerPopulation(const Player* player, PopulationPair& current,
+                             PopulationPair& maximum) const override;
+    int32_t GetPlayerAbilityState(const Player* player,
+                                  const PropertyBagGroup* ability) const override;
 };

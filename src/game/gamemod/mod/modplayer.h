@@ -165,6 +165,10 @@ public:
     {
         return m_constructionRecharges;
     }
+    // The player's state for an ability blueprint (0 locked, 1 granted, 2 unavailable); -1
+    // without an entry, which a state of -1 removes.
+    void SetAbilityState(const PropertyBagGroup* ability, int32_t state);
+    int32_t GetAbilityState(const PropertyBagGroup* ability) const;
     SquadAvailabilityTracker& GetSquadAvailability() { return m_squadAvailability; }
     const SquadAvailabilityTracker& GetSquadAvailability() const { return m_squadAvailability; }
 
@@ -313,6 +317,7 @@ private:
     std::map<int32_t, int32_t> m_menuAvailability;
     ConstructionRechargeTimers m_constructionRecharges;
     SquadAvailabilityTracker m_squadAvailability;
+    std::vector<std::pair<const PropertyBagGroup*, int32_t>> m_abilityStates;  // in the order set
     std::vector<LockoutZone> m_lockoutZones;
     std::vector<PendingLockoutZone> m_pendingLockoutZones;
     int32_t m_sparseGridPlanes = -1;    // no planes

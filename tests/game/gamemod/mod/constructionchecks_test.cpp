@@ -9,27 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "blueprintfolder.h"
-#include "engine/corvane/entity/entity.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
-#include "engine/corvane/squad/squad.h"
+#include "checksworld.h"
 #include "engine/corvane/squad/squadcontroller.h"
-#include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/mod/modsetup.h"
-#include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
-#include "game/gamemod/simulation/blueprintaccessimpl.h"
-#include "game/gamemod/simulation/extensionids.h"
-#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/propertybags/familymanager.h"
-#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 
 namespace
 {
-constexpr uint32_t kVendrake = Player::Base_PlayerID;
-constexpr uint32_t kOrdovar = Player::Base_PlayerID + 1;
+using checkstest::kOrdovar;
+using checkstest::kVendrake;
 using Reasons = std::vector<int32_t>;
 
 std::string Cost(int requisition, int power, float energy = 0.0f)
@@ -45,14 +33,12 @@ Reasons Of(const ConstructionReasons& reasons)
     return Reasons(reasons.begin(), reasons.end());
 }
 
-class ConstructionChecksTest : public ::testing::Test
+class ConstructionChecksTest : public checkstest::ChecksWorld
 {
 protected:
     void SetUp() override
     {
         m_folder.Write("attributes.attr", "type_construction_menu = { \"core\", \"defence\" }\n");
-        m_folder.Write("RaceBPs/vendrake.attr", "race_bag = { race_id = 0 }");
-        m_folder.Write("RaceBPs/ordovar.attr", "race_bag = { race_id = 1 }");
         const std::string entity = "entity_blueprint_ext = { art_name = \"x\" }\n";
         const std::string core = "construction_menus = { { construction_type = \"core\" } }";
         m_folder.Write("EBPs/engineer.attr", entity + "engineer_ext = { " + core +
@@ -76,62 +62,8 @@ protected:
                        "squad_loadout_ext = { unit_list = { { type = "
                        "\"ebps\\sapper\", num = 2, max = 2 } } }\n"
                        "squad_ui_ext = {}\nsquad_formation_ext = {}");
-        ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
-        m_folder.Load();
-        BlueprintAccess::SetInstance(&m_access);
-        m_setup.Reset();
-        ModSetup::SetInstance(&m_setup);
-        m_world = std::make_unique<ModWorld>();
-        m_world->SetTerrain(m_terrain);
-        for (uint32_t id : {kVendrake, kOrdovar})
-        {
-            ASSERT_TRUE(m_world->AddPlayer(std::make_unique<ModPlayer>(id)));
-            Player(id).SetRace(id == kVendrake ? 0 : 1, false);
-            Player(id).SetResources({500.0f, 500.0f, 0.0f, 0.0f});
-            Player(id).SetForcedPopulationCap({20, 20});
-        }
+        Start();
     }
-    void TearDown() override
-    {
-        m_world.reset();
-        ModSetup::SetInstance(nullptr);
-        BlueprintAccess::SetInstance(nullptr);
-        FamilyManager::Destroy();
-    }
-    static const PropertyBagGroup* Group(const char* name)
-    {
-        const PropertyBagGroup* group = PropertyBagGroupManager::Instance()->GetGroup(name);
-        EXPECT_NE(group, nullptr) << name;
-        return group;
-    }
-    ModPlayer& Player(uint32_t id)
-    {
-        return *static_cast<ModPlayer*>(m_world->GetPlayerFromID(id));
-    }
-    Entity* Spawn(const char* blueprint, uint32_t owner, float x)
-    {
-        Entity* entity = m_world->CreateEntity(Group(blueprint), owner, {x, 0.0f, 8.0f});
-        entity->SetEntityFlag(Entity::EF_Alive);
-        m_world->SpawnEntity(*entity, {x, 0.0f, 8.0f});
-        return entity;
-    }
-    Squad* SquadOf(std::vector<const char*> members, uint32_t owner)
-    {
-        Squad* squad = m_world->CreateSquad(nullptr, owner);
-        float x = 4.0f;
-        for (const char* member : members)
-        {
-            squad->AddEntity(*Spawn(member, owner, x));
-            x += 2.0f;
-        }
-        return squad;
-    }
-
-    testsupport::BlueprintFolder m_folder;
-    BlueprintAccessImpl m_access;
-    ModSetup m_setup;
-    SimTerrain m_terrain{64, 64};
-    std::unique_ptr<ModWorld> m_world;
 };
 
 TEST_F(ConstructionChecksTest, TheCommonCheck)

@@ -2,7 +2,8 @@
 
 // What the bag getters and the simulation's queries ask of a live owner: the modifier entries
 // its player keeps per blueprint, upgrade and ability, its squad's cost entries, its entity and
-// squad modifiers, the player's reduced-build-time cheat and its resources. The default is
+// squad modifiers, the player's reduced-build-time cheat, its resources, population and
+// ability states. The default is
 // neutral (every value unchanged, no cheat, no resources known); the game-mod world installs
 // the answers of its players, entities and squads.
 
@@ -10,6 +11,8 @@
 
 #include "engine/corvane/target/ownerpointer.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
+
+class PropertyBagGroup;
 
 class BlueprintCostModifiers
 {
@@ -32,6 +35,13 @@ public:
     virtual bool HasReducedBuildTimeCheat(const Player* player) const;
     // The player's resources in hand; false when they are not known.
     virtual bool GetPlayerResources(const Player* player, ResourceAmount& out) const;
+    // The player's current and maximum population; false when they are not known.
+    virtual bool GetPlayerPopulation(const Player* player, PopulationPair& current,
+                                     PopulationPair& maximum) const;
+    // The player's state for the ability blueprint: 0 locked, 1 granted, 2 unavailable; -1
+    // without an entry.
+    virtual int32_t GetPlayerAbilityState(const Player* player,
+                                          const PropertyBagGroup* ability) const;
 
     // The installed answers (the neutral default when none is installed).
     static const BlueprintCostModifiers& Instance();
