@@ -32,6 +32,7 @@ class AbilityUseChecksTest : public checkstest::ChecksWorld
 protected:
     void SetUp() override
     {
+        m_folder.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
         m_folder.Write("EBPs/rifleman.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
         WriteAbility("volley",
                      "activation = \"timed\", cost = { requisition = 25, power = 600, "
@@ -123,9 +124,10 @@ TEST_F(AbilityUseChecksTest, CostsAndEnergy)
 TEST_F(AbilityUseChecksTest, RechargeOfTheSquadsAbility)
 {
     Squad* squad = SquadOf({"ebps\\rifleman"}, kVendrake);
-    auto* abilities = dynamic_cast<SquadAbilityExt*>(ControllerOf(squad).QI(SEXTID_Ability));
-    ASSERT_NE(abilities, nullptr);
-    ASSERT_TRUE(abilities->GetAbilities().AddAbility(Group("ability\\dig_in"), 5));
+    ControllerOf(squad).RemoveExtension(SEXTID_Ability);
+    auto made = std::make_unique<SquadAbilityExt>(ControllerOf(squad));
+    ASSERT_TRUE(made->GetAbilities().AddAbility(Group("ability\\dig_in"), 5));
+    ControllerOf(squad).AddExtension(std::move(made));
     EXPECT_EQ(Check(ConstOwnerPointer(squad), "ability\\dig_in"), Reasons{13});
     EXPECT_EQ(Check(ConstOwnerPointer(squad), "ability\\smoke", true), Reasons{});
 }
