@@ -2,10 +2,12 @@
 
 // A small world of both races for the construction and ability checks: players 1000
 // (vendrake) and 1001 (ordovar) with 500 requisition and power and a population cap of 20,
-// over blueprints the test writes before calling Start.
+// over blueprints the test writes before calling Start, or over the sample mod.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,11 +16,13 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/filesystem/filepath.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 
@@ -37,6 +41,28 @@ protected:
         m_folder.Write("RaceBPs/ordovar.attr", "race_bag = { race_id = 1 }");
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         m_folder.Load();
+        MakeWorld();
+    }
+    // Loads the sample mod (from AFL2_SOURCE_DIR) instead, and makes the world.
+    void StartWithSampleMod()
+    {
+        const char* source = std::getenv("AFL2_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        const std::filesystem::path sample =
+            std::filesystem::path(source) / "data/GameAssets/Data/Simulation/Attrib";
+        ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
+        fs::FilePath::AddAlias("DATA", "sample", (sample / ".." / "..").string(), 0);
+        fs::FilePath::AddAlias("BagSample", "folder", sample.string(), 0);
+        m_sampleMod = true;
+        ASSERT_TRUE(ModifierManager::Create());
+        ASSERT_TRUE(FamilyManager::Create("BagSample:"));
+        PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
+        GameBlueprints::SetUpDatabase(manager, "BagSample:");
+        ASSERT_TRUE(manager.LoadAll());
+        MakeWorld();
+    }
+    void MakeWorld()
+    {
         BlueprintAccess::SetInstance(&m_access);
         m_setup.Reset();
         ModSetup::SetInstance(&m_setup);
@@ -56,6 +82,12 @@ protected:
         ModSetup::SetInstance(nullptr);
         BlueprintAccess::SetInstance(nullptr);
         FamilyManager::Destroy();
+        if (m_sampleMod)
+        {
+            ModifierManager::Destroy();
+            fs::FilePath::RemoveAlias("BagSample");
+            fs::FilePath::RemoveAlias("DATA", "sample");
+        }
     }
     static const PropertyBagGroup* Group(const char* name)
     {
@@ -91,5 +123,6 @@ protected:
     ModSetup m_setup;
     SimTerrain m_terrain{64, 64};
     std::unique_ptr<ModWorld> m_world;
+    bool m_sampleMod = false;
 };
 }  // namespace checkstest
