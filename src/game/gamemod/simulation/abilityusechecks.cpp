@@ -230,18 +230,17 @@ bool CheckUsable(const ConstOwnerPointer& owner, const PropertyBagGroup* group, 
     const int32_t state =
         player != nullptr ? BlueprintCostModifiers::Instance().GetPlayerAbilityState(player, group)
                           : -1;
-    if (state == kStateLocked)
+    // Locked, and without a state of its own failing its requirements, read alike.
+    const bool testRequirements =
+        state != kStateLocked && state != kStateTwo && state != kStateGranted;
+    if (state == kStateLocked ||
+        (testRequirements && !skipRequirementChecks && !CheckAbilityRequirements(ability, owner)))
     {
         reasons.push_back(UR_Locked);
     }
     else if (state == kStateTwo)
     {
         reasons.push_back(UR_PlayerStateTwo);
-    }
-    else if (state != kStateGranted && !skipRequirementChecks &&
-             !CheckAbilityRequirements(ability, owner))
-    {
-        reasons.push_back(UR_Locked);
     }
 
     if (!skipCostChecks)
