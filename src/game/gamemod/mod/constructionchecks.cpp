@@ -29,12 +29,6 @@ const ConstructionExtInfo* ConstructionOf(const PropertyBagGroup* structure)
     return structure != nullptr ? QueryConstructionExtInfo(*structure) : nullptr;
 }
 
-// The common check stopped before any step that reads the structure's bags.
-bool StoppedWithoutConstruction(const ConstructionReasons& reasons)
-{
-    return reasons.size() == 1 && reasons[0] == CR_NoConstruction;
-}
-
 void CheckRequirements(const PropertyBagGroup& structure, const ConstOwnerPointer& owner,
                        ConstructionReasons& reasons)
 {
@@ -139,7 +133,9 @@ bool ValidateSquadConstruction(const ModPlayer* player, const Squad* squad,
                                const ConstructionSnapshot* snapshot, ConstructionReasons& reasons)
 {
     ValidateStructureConstruction(player, structure, count, snapshot, reasons);
-    if (StoppedWithoutConstruction(reasons))
+    // Without construction data the common check answered exactly {0}.
+    const ConstructionExtInfo* construction = ConstructionOf(structure);
+    if (construction == nullptr)
     {
         return false;
     }
@@ -166,7 +162,7 @@ bool ValidateSquadConstruction(const ModPlayer* player, const Squad* squad,
     }
     // Slot items are held in containers that do not exist yet: a structure that uses one
     // cannot be paid for.
-    if (ConstructionOf(structure)->useSlotItem != nullptr)
+    if (construction->useSlotItem != nullptr)
     {
         reasons.push_back(CR_CannotPay);
     }
@@ -182,7 +178,9 @@ bool ValidateEntityConstruction(const ModPlayer* player, const Entity* entity,
                                 const ConstructionSnapshot* snapshot, ConstructionReasons& reasons)
 {
     ValidateStructureConstruction(player, structure, count, snapshot, reasons);
-    if (StoppedWithoutConstruction(reasons))
+    // Without construction data the common check answered exactly {0}.
+    const ConstructionExtInfo* construction = ConstructionOf(structure);
+    if (construction == nullptr)
     {
         return false;
     }
@@ -192,7 +190,7 @@ bool ValidateEntityConstruction(const ModPlayer* player, const Entity* entity,
         reasons.push_back(CR_CannotPay);
         reasons.push_back(CR_EnergyShort);
     }
-    if (ConstructionOf(structure)->useSlotItem != nullptr)
+    if (construction->useSlotItem != nullptr)
     {
         reasons.push_back(CR_CannotPay);  // a single entity holds no slot items
     }
@@ -219,12 +217,14 @@ bool ValidateSelfConstruction(const ModPlayer* player, const PropertyBagGroup* s
                               ConstructionReasons& reasons)
 {
     ValidateStructureConstruction(player, structure, count, snapshot, reasons);
-    if (StoppedWithoutConstruction(reasons))
+    // Without construction data the common check answered exactly {0}.
+    const ConstructionExtInfo* construction = ConstructionOf(structure);
+    if (construction == nullptr)
     {
         return false;
     }
     CheckRequirements(*structure, ConstOwnerPointer(static_cast<const Player*>(player)), reasons);
-    if (!ConstructionOf(structure)->canSelfConstruct)
+    if (!construction->canSelfConstruct)
     {
         reasons.push_back(CR_BuilderCannotBuild);
     }
@@ -240,7 +240,8 @@ bool ValidateBlueprintConstruction(const ModPlayer* player, const PropertyBagGro
                                    ConstructionReasons& reasons, const PropertyBagGroup* structure)
 {
     ValidateStructureConstruction(player, structure, 1, snapshot, reasons);
-    if (StoppedWithoutConstruction(reasons))
+    // Without construction data the common check answered exactly {0}.
+    if (ConstructionOf(structure) == nullptr)
     {
         return false;
     }
