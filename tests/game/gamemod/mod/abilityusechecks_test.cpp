@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include "checksworld.h"
@@ -27,6 +28,32 @@ constexpr const char* kReady =
     "requirements = {}, requirements_to_reveal = {}, requirements_to_sustain = {}, "
     "requirements_on_target_to_sustain = {}";
 
+// An action that answers the refusal query with its value, or not at all.
+class RefusalAction : public ActionInfo
+{
+public:
+    explicit RefusalAction(int32_t answer, bool answers = true)
+        : m_answer(answer), m_answers(answers)
+    {
+    }
+    bool Gather(const ConstOwnerPointer&, int32_t queryKind, const ActionQueryOutput& output,
+                int32_t) const override
+    {
+        int32_t* const* out = std::get_if<int32_t*>(&output);
+        if (!m_answers || queryKind != AQ_Refusal || out == nullptr)
+        {
+            return false;
+        }
+        **out = m_answer;
+        return true;
+    }
+    bool Load(AttributesInterface&) override { return true; }
+
+private:
+    int32_t m_answer;
+    bool m_answers;
+};
+
 class AbilityUseChecksTest : public checkstest::ChecksWorld
 {
 protected:
@@ -39,6 +66,7 @@ protected:
                      "popcap = 0, grakka = 0 }");
         WriteAbility("smoke", "activation = \"timed\", energy_cost = 15");
         WriteAbility("dig_in", "activation = \"toggled\", castable_in_buildings_or_holds = true");
+        WriteAbility("fury", "activation = \"timed\", limit_break_points_cost = 3");
         WriteAbility("broken", "");  // no activation: disabled
         Start();
     }
@@ -121,6 +149,24 @@ TEST_F(AbilityUseChecksTest, CostsAndEnergy)
               1u);
 }
 
+TEST_F(AbilityUseChecksTest, LimitBreakPoints)
+{
+    ContentCapture capture;
+    Squad* squad = SquadOf({"ebps\\rifleman"}, kVendrake);
+    ControllerOf(squad).RemoveExtension(SEXTID_Ability);
+    EXPECT_EQ(Check(ConstOwnerPointer(squad), "ability\\fury"), Reasons{10});
+    EXPECT_EQ(capture.Count("Attempting to use an ability that requires limit break points on a "
+                            "squad that has no ability extension"),
+              1u);
+    auto made = std::make_unique<SquadAbilityExt>(ControllerOf(squad));
+    SquadAbilityExt* abilities = made.get();
+    ControllerOf(squad).AddExtension(std::move(made));
+    abilities->SetLimitBreakPoints(2.0f);
+    EXPECT_EQ(Check(ConstOwnerPointer(squad), "ability\\fury"), Reasons{10});
+    abilities->SetLimitBreakPoints(3.0f);
+    EXPECT_EQ(Check(ConstOwnerPointer(squad), "ability\\fury"), Reasons{});
+}
+
 TEST_F(AbilityUseChecksTest, RechargeOfTheSquadsAbility)
 {
     Squad* squad = SquadOf({"ebps\\rifleman"}, kVendrake);
@@ -167,3 +213,25 @@ TEST_F(AbilityUseChecksTest, HoldsBlockBySquadStateAndAbility)
     EXPECT_EQ(Check(ConstOwnerPointer(member), "ability\\dig_in"), Reasons{11});
 }
 }  // namespace
+
+TEST(PushActionListReason, ZeroRefusesAnythingElseCannotAct)
+{
+    RefusalAction refuses(0);
+    RefusalAction allows(1);
+    RefusalAction silent(0, false);
+    struct Case
+    {
+        ActionList list;
+        Reasons expected;
+    };
+    const Case cases[] = {
+        {{&refuses}, {17}},          {{&allows}, {11}}, {{&silent}, {11}},  // no answer
+        {{&silent, &refuses}, {17}}, {{}, {11}},
+    };
+    for (const Case& c : cases)
+    {
+        UseReasonList reasons;
+        PushActionListReason(c.list, reasons, ConstOwnerPointer());
+        EXPECT_EQ(Reasons(reasons.begin(), reasons.end()), c.expected) << c.list.size();
+    }
+}
