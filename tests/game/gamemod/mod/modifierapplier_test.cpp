@@ -9,6 +9,7 @@
 
 #include "blueprintfolder.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -17,6 +18,8 @@
 #include "game/gamemod/mod/modifierapplier.h"
 #include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/fakerecords.h"
@@ -76,6 +79,38 @@ protected:
     AppliedModifierReceiver receiver;
     std::vector<std::unique_ptr<Modifier>> owned;
 };
+
+TEST_F(ModifierTest, MaximumHealthSetUpTimesAndTargetabilityReadTheirModifiers)
+{
+    const PropertyBagGroup* soldier =
+        sim.blueprints.Make("soldier", {"modifier_ext", "health_ext"});
+    // The owner's table for the blueprint counts from the soldier's first day.
+    auto tougher =
+        MakeModifier(Modifier::AT_EntityType, Modifier::TF_Entity, 0, Modifier::UT_Addition, 25.0f);
+    Player().ApplyBlueprintModifier(ModPlayer::BM_Entity, tougher.get(), soldier->GetID());
+    Entity* entity = sim.Spawn(soldier, kModPlayer, 0.0f, 0.0f);
+    auto* health = dynamic_cast<HealthExt*>(entity->GetController()->QI(EXTID_Health));
+    ASSERT_NE(health, nullptr);
+    EXPECT_EQ(health->GetMaxHealth(), 75.0f);  // the default 50 hit points, plus 25
+    EXPECT_EQ(health->GetHealth(), 75.0f);
+    // The entity's own table counts once the maximum is computed anew.
+    auto doubled = MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, 0,
+                                Modifier::UT_Multiplication, 2.0f);
+    Ext(*entity).GetEntityModifiers().AddModifier(doubled.get());
+    EXPECT_EQ(health->GetMaxHealth(), 75.0f);
+    health->InvalidateCaches();
+    EXPECT_EQ(health->GetMaxHealth(), 150.0f);
+    EXPECT_EQ(health->GetHealth(), 75.0f);
+
+    // The combat helpers' weapon and enable questions reach the same tables.
+    auto instant = MakeModifier(Modifier::AT_Weapon, Modifier::TF_Weapon, 29,
+                                Modifier::UT_Multiplication, 0.0f);
+    Ext(*entity).GetWeaponModifiers().AddModifier(instant.get());
+    EXPECT_EQ(values.ModifyWeaponValue(nullptr, 1, 20.0f, entity, 29), 0.0f);
+    EXPECT_EQ(values.ModifyWeaponValue(nullptr, 1, 20.0f, entity, 30), 20.0f);
+    EXPECT_TRUE(values.IsEntityModifierEnabled(entity, 16, true));
+    EXPECT_FALSE(values.IsEntityModifierEnabled(entity, 16, false));
+}
 
 TEST_F(ModifierTest, TheValueFunctionsCombineEveryHolderAndLimitBothTotals)
 {
