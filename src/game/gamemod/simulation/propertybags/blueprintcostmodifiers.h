@@ -3,9 +3,9 @@
 // What the bag getters and the simulation's queries ask of a live owner: the modifier entries
 // its player keeps per blueprint, upgrade and ability, its squad's cost entries, its entity and
 // squad modifiers, the player's reduced-build-time cheat, its resources, population and
-// ability states. The default is
-// neutral (every value unchanged, no cheat, no resources known); the game-mod world installs
-// the answers of its players, entities and squads.
+// ability states. The default is neutral (every value unchanged, no cheat, no resources,
+// population or ability states known); the game-mod world installs the answers of its players,
+// entities and squads.
 
 #include <cstdint>
 
