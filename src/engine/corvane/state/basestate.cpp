@@ -21,7 +21,16 @@ BaseState::~BaseState() = default;
 void BaseState::AddInternalState(int32_t id, int32_t value, InternalKind kind, Handler handler,
                                  const char* name)
 {
-    m_internal.push_back({id, value, kind, std::move(handler), name != nullptr ? name : ""});
+    InternalState added{id, value, kind, std::move(handler), name != nullptr ? name : ""};
+    for (InternalState& state : m_internal)
+    {
+        if (state.id == id)
+        {
+            state = std::move(added);  // keeps its place: the first added stays the start
+            return;
+        }
+    }
+    m_internal.push_back(std::move(added));
 }
 
 const BaseState::InternalState* BaseState::FindInternal(int32_t id) const
@@ -178,14 +187,13 @@ bool BaseState::Update()
         {
             BaseState* nested =
                 m_controller != nullptr ? m_controller->QIState(state->value) : nullptr;
-            if (nested == nullptr || nested == this || nested->Update())
-            {
-                m_newsDelivered = true;
-                Event news;
-                news.type = SEV_News;
-                news.done = true;
-                Follow(Deliver(news));
-            }
+            // A nested state that is missing, never started (no first internal state) or ended
+            // is done; otherwise the news says it still runs.
+            Event news;
+            news.type = SEV_News;
+            news.done = nested == nullptr || nested == this || nested->Update();
+            m_newsDelivered = news.done;
+            Follow(Deliver(news));
         }
     }
     else if (state != nullptr && state->kind == IK_Timed && !m_newsDelivered)

@@ -3,8 +3,11 @@
 // The base of entity and squad states: a small machine of internal states, each with a handler
 // that hears the state's events and answers the internal state to go to, NO_TRANSITION or
 // END_STATE. An internal state is plain, runs a nested state of the same controller until it
-// ends, or waits a number of ticks; the nested state's end and the timer's expiry arrive as
-// news (SEV_News, done true once).
+// ends, or waits a number of ticks. News (SEV_News): a nested internal state hears it after each
+// update of the nested state, done false while it runs and true once when it has ended (at the
+// first update when the nested state is missing or had no internal state to start in); a timed
+// one hears it once, done true, at the update that runs the timer out (the first update for a
+// value of 0 or 1).
 //
 // A transition delivers SEV_Exit (with the next internal state) to the state left, then
 // SEV_Enter to the state entered, whose answer may lead on at once. END_STATE leaves the whole
@@ -41,7 +44,7 @@ public:
         SEV_Exit = 2,             // nextState: where the machine goes (END_STATE: leaves)
         SEV_ExitRequested = 3,    // once, at the first update after RequestExit
         SEV_PreUpdate = 4,        // before the nested state's own update
-        SEV_News = 5,             // done: the nested state ended or the timer ran out
+        SEV_News = 5,             // done: false while the nested state runs, true once
         SEV_ControllerEvent = 6,  // controllerEvent: the event the controller received
     };
 
@@ -62,7 +65,8 @@ public:
     int32_t GetStateID() const { return m_stateID; }
     const char* GetName() const { return m_name.c_str(); }
 
-    // The first internal state added is where the state begins.
+    // The first internal state added is where the state begins. Ids need not be contiguous or
+    // ascending; adding an id again replaces that internal state in its place.
     void AddInternalState(int32_t id, int32_t value, InternalKind kind, Handler handler,
                           const char* name);
 
