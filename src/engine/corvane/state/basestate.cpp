@@ -154,14 +154,41 @@ void BaseState::Enter(const WorldCommand* command)
     m_exitRequested = false;
     m_exitDelivered = false;
     m_ending = false;
-    if (m_internal.empty())
+    const int32_t first = Begin(m_command.get());
+    if (first == NO_TRANSITION || first == END_STATE || FindInternal(first) == nullptr)
     {
         m_active = false;
         m_ending = true;
+        m_current = NO_TRANSITION;
+        m_command.reset();
         return;
     }
-    m_current = m_internal.front().id;
+    m_current = first;
     Follow(EnterCurrent());
+}
+
+int32_t BaseState::Begin(const WorldCommand* /*command*/)
+{
+    return m_internal.empty() ? NO_TRANSITION : m_internal.front().id;
+}
+
+bool BaseState::ProcessTransition(int32_t internalID)
+{
+    if (!m_active || FindInternal(internalID) == nullptr)
+    {
+        return false;
+    }
+    Follow(internalID);
+    return true;
+}
+
+void BaseState::AppendDebugString(std::string& text) const
+{
+    text += m_name;
+    const InternalState* state = m_active ? FindInternal(m_current) : nullptr;
+    text += " (";
+    text += state != nullptr ? state->name : "inactive";
+    text += ")";
 }
 
 bool BaseState::Update()

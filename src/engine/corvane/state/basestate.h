@@ -71,8 +71,11 @@ public:
                           const char* name);
 
     // Driven by the state processor (or by a parent state for a nested one)
-    // Starts at the first internal state; the command (may be null) is kept while the state runs.
+    // Starts at the internal state Begin answers; the command (may be null) is kept while the
+    // state runs. A Begin answer of NO_TRANSITION, or an id not added, ends the state at once.
     virtual void Enter(const WorldCommand* command);
+    // The internal state to start in for the command (may be null); the first added by default.
+    virtual int32_t Begin(const WorldCommand* command);
     // One tick; true once the state has ended (also when it was not running).
     virtual bool Update();
     // Asks the state to leave; its handler hears SEV_ExitRequested at the next update.
@@ -81,6 +84,19 @@ public:
     void Exit();
     // A command for the running state: true when it takes it; none by default.
     virtual bool ProcessCommand(const WorldCommand& command);
+    // False for a state that no command may reach while it runs; true by default.
+    virtual bool EverAcceptsCommands() const { return true; }
+    // Whether the state wants its update: while it runs.
+    virtual bool NeedsUpdate() const { return m_active; }
+    // The internal state a restored state resumes in: the current one.
+    virtual int32_t GetRestoreStateID() const { return m_current; }
+    // Whether a saved game keeps the state: while it runs.
+    virtual bool ShouldBeSaved() const { return m_active; }
+    // Moves the running state to an added internal state (as a handler's answer would); false
+    // when the state does not run or has no internal state of that id.
+    virtual bool ProcessTransition(int32_t internalID);
+    // Appends "<name> (<internal state name>)" to a debug text.
+    virtual void AppendDebugString(std::string& text) const;
     void OnControllerEvent(const SimEvent& event);
 
     // Queries

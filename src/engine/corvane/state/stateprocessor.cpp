@@ -30,7 +30,7 @@ bool StateProcessor::ProcessCommand(const WorldCommand& command)
     }
     if (BaseState* running = GetCurrentState())
     {
-        if (running->ProcessCommand(command))
+        if (running->EverAcceptsCommands() && running->ProcessCommand(command))
         {
             return true;
         }

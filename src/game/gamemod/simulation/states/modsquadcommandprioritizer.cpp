@@ -25,7 +25,7 @@ BaseState* ModSquadCommandPrioritizer::SelectState(ControllerBase& controller,
     for (int32_t id : kPriorityTable)
     {
         auto* state = dynamic_cast<ModSquadState*>(controller.QIState(id));
-        if (state != nullptr && state->AcceptsCommand(command))
+        if (state != nullptr && state->AcceptsCommand(&command))
         {
             return state;
         }
