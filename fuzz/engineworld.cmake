@@ -7,3 +7,6 @@ target_compile_definitions(fuzz_scenariofile
   PRIVATE AFL2_SAMPLE_DATA="${PROJECT_SOURCE_DIR}/data/GameAssets/Data")
 afl2_fuzz(fuzz_gamestamp SOURCES fuzz_gamestamp.cpp DEPS game_gameengine)
 afl2_fuzz(fuzz_modworldload SOURCES fuzz_modworldload.cpp DEPS game_gamemod_mod)
+afl2_fuzz(fuzz_savedgame SOURCES fuzz_savedgame.cpp DEPS game_gameengine)
+target_compile_definitions(fuzz_savedgame
+  PRIVATE AFL2_SAMPLE_DATA="${PROJECT_SOURCE_DIR}/data/GameAssets/Data")

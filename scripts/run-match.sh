@@ -1,19 +1,27 @@
 #!/bin/sh
 # The program's main job on the sample data: a headless match between two computer players,
-# recorded, then played back with every recorded checksum compared against the replay's run.
+# recorded (with "dev", saving the world at frame 50), then played back with every recorded
+# checksum compared against the replay's run, then resumed from the frame-50 save and played to
+# the recording's last frame with every checksum from the save on compared with the recorded one.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 10]
-# Exits 0 only when both runs exit 0, every recorded frame played back, checksums were compared
-# and none differed.
+# Exits 0 only when every run exits 0, every recorded frame played back, checksums were compared
+# and none differed. A match of fewer than 6 seconds ends before frame 50 and has no resumed run.
 set -u
 program=$(realpath "$1")
 seconds=${2:-10}
 cd "$(dirname "$0")/../data" || exit 1
 record=$(mktemp)
 playback=$(mktemp)
-trap 'rm -f "$record" "$playback"' EXIT
+resume=$(mktemp)
+trap 'rm -f "$record" "$playback" "$resume"' EXIT
+# The user folder's saved games ("SAVE:"): no save of an earlier run may stand in.
+save="${XDG_DATA_HOME:-$HOME/.local/share}/AFL2/Saved Games/match_f50.sv"
+rm -f "$save"
+resumed=no
+[ "$seconds" -ge 6 ] && resumed=yes
 
 echo "afl2: run 1: recording a ${seconds}-second match (scripts/match_record.lua)..."
-"$program" -Init scripts/match_record.lua -exec scripts/end_match.lua \
+"$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua \
   -matchseconds "$seconds" >"$record" 2>&1
 code1=$?
 # A replay stands on its last frame until the viewer leaves: the same exec script leaves once
@@ -22,6 +30,13 @@ echo "afl2: run 2: playing the replay back (scripts/match_playback.lua)..."
 "$program" -Init scripts/match_playback.lua -exec scripts/end_match.lua \
   -matchseconds $((seconds + 3)) >"$playback" 2>&1
 code2=$?
+code3=0
+if [ "$resumed" = yes ]; then
+  echo "afl2: run 3: resuming the match from its frame-50 save (scripts/match_resume.lua)..."
+  "$program" -Init scripts/match_resume.lua -exec scripts/end_match.lua \
+    -matchseconds $((seconds + 3)) >"$resume" 2>&1
+  code3=$?
+fi
 
 # "afl2: match: N frames simulated, C commands, E checksum errors"
 # "afl2: playback: N frames simulated, C commands, V frames verified, E checksum errors"
@@ -38,6 +53,12 @@ commands=$(number "$match" "commands")
 verified=$(number "$played" "frames verified")
 replayed=$(number "$played" "frames simulated")
 errors=$(number "$played" "checksum errors")
+# "afl2: playback: resumed from a saved game at frame F"
+resumedplay=$(field playback "$resume")
+resumedat=$(sed -n 's/^afl2: playback: resumed from a saved game at frame //p' "$resume" | head -n 1)
+resumeframes=$(number "$resumedplay" "frames simulated")
+resumeverified=$(number "$resumedplay" "frames verified")
+resumeerrors=$(number "$resumedplay" "checksum errors")
 
 echo
 echo "Headless match summary"
@@ -49,7 +70,13 @@ echo "  world:             ${world:-none}"
 echo "  game world:        ${gameworld:-none}"
 echo "  frames verified:   ${verified:-none} on playback (${replayed:-none} frames replayed)"
 echo "  checksum errors:   ${errors:-none}"
-echo "  exit codes:        record ${code1}, playback ${code2}"
+if [ "$resumed" = yes ]; then
+  echo "  resumed run:       from frame ${resumedat:-none} to frame ${resumeframes:-none}," \
+    "${resumeverified:-none} frames compared, ${resumeerrors:-none} checksum errors"
+else
+  echo "  resumed run:       none (the match ends before frame 50)"
+fi
+echo "  exit codes:        record ${code1}, playback ${code2}, resumed ${code3}"
 
 # A damaged replay ends at its first unreadable record: every recorded frame must play.
 if [ "$code1" -ne 0 ] || [ "$code2" -ne 0 ] || [ -z "$replay" ] || [ -z "$verified" ] ||
@@ -59,4 +86,17 @@ if [ "$code1" -ne 0 ] || [ "$code2" -ne 0 ] || [ -z "$replay" ] || [ -z "$verifi
   sed 's/^/  playback | /' "$playback"
   exit 1
 fi
+# The resumed run starts at the saved frame, compares every checksum from there and reaches the
+# recording's last frame.
+if [ "$resumed" = yes ] && { [ "$code3" -ne 0 ] || [ "${resumedat:-0}" != 50 ] ||
+   [ -z "$resumeverified" ] || [ "$resumeverified" -eq 0 ] || [ "${resumeerrors:-1}" -ne 0 ] ||
+   [ "${resumeframes:-0}" != "${frames:-none}" ]; }; then
+  echo "afl2: the resumed match FAILED; the runs printed:"
+  sed 's/^/  record | /' "$record"
+  sed 's/^/  resumed | /' "$resume"
+  exit 1
+fi
 echo "afl2: the replay reproduced the match: every compared checksum matched."
+if [ "$resumed" = yes ]; then
+  echo "afl2: the match resumed from its frame-50 save went on as recorded."
+fi

@@ -3,24 +3,33 @@
 #include <exception>
 #include <memory>
 
+#include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/filestream.h"
-#include "game/gameengine/scenariorecordchunk.h"
+#include "game/gameengine/worldmanager.h"
 
 namespace
 {
 std::string g_currentSaveName;
 
-// Reads the folder and the header; the reader then stands at the scenario record.
-void ReadHeaderChunks(fs::Chunky& chunky, uint32_t& saveVersion, int32_t& missionLevel)
+// Reads the description at the front of a saved game; a file of the earlier layout (the
+// world folder first) is refused by name.
+void ReadDescription(fs::Chunky& chunky, ScenarioInfo& out)
 {
-    chunky.ReadFolderChunk("SCEN", SavedGames::kScenarioFolderVersion);
-    chunky.ReadDataChunk("SHDR", SavedGames::kHeaderVersion);
-    saveVersion = chunky.GetAdapter().ReadUInt32();
-    missionLevel = chunky.GetAdapter().ReadInt32();
-    chunky.PopChunk();
+    fs::Chunky::ChunkHeader first;
+    if (chunky.PeekNextChunk(first) && first.GetId() == fs::ChunkId("SCEN"))
+    {
+        throw fs::Chunky::Exception(
+            "a saved game of an earlier layout, which this version does not load");
+    }
+    WorldManager::ReadScenarioHeader(chunky, out);
+    if (out.GetFileType() != ScenarioInfo::kFileTypeSavedGame)
+    {
+        throw fs::Chunky::Exception("the file is no saved game (file type " +
+                                    std::to_string(out.GetFileType()) + ")");
+    }
 }
 }  // namespace
 
@@ -46,11 +55,7 @@ bool SavedGames::Exists(std::string_view name)
 
 bool SavedGames::RemoveMidMissionSave()
 {
-    if (!Exists(g_currentSaveName))
-    {
-        return false;
-    }
-    return fs::FilePath::RemoveFile(GetSavePath(g_currentSaveName));
+    return Exists(g_currentSaveName) && WorldManager::DeleteCampaignSaveFile();
 }
 
 void SavedGames::MarkAsSavedGame(ScenarioInfo& scenario)
@@ -59,7 +64,7 @@ void SavedGames::MarkAsSavedGame(ScenarioInfo& scenario)
 }
 
 bool SavedGames::WriteSave(const std::string& path, const ScenarioInfo& scenario,
-                           int32_t missionLevel, const ChunkWriter& saveAppData,
+                           EngineWorld& engineWorld, const ChunkWriter& saveAppData,
                            const ChunkWriter& saveAppState)
 {
     fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeWrite);
@@ -69,25 +74,28 @@ bool SavedGames::WriteSave(const std::string& path, const ScenarioInfo& scenario
         return false;
     }
     auto* file = dynamic_cast<fs::FileStream*>(stream.Get());
+    bool written = false;
     try
     {
         fs::Chunky chunky(stream);
-        chunky.WriteFolderChunk("SCEN", kScenarioFolderVersion);
-        chunky.WriteDataChunk("SHDR", kHeaderVersion);
-        chunky.GetAdapter().WriteUInt32(kSaveVersion);
-        chunky.GetAdapter().WriteInt32(missionLevel);
-        chunky.PopChunk();
-        ScenarioRecordChunk::Write(chunky, scenario);
-        if (saveAppData)
-        {
-            saveAppData(chunky);
-        }
-        if (saveAppState)
-        {
-            saveAppState(chunky);
-        }
-        chunky.PopChunk();
-        if (stream.HasError() || !stream.Flush())
+        written = WorldManager::SaveGame(
+            scenario, chunky, engineWorld,
+            [&saveAppData](fs::Chunky& out, int32_t)
+            {
+                if (saveAppData)
+                {
+                    saveAppData(out);
+                }
+            },
+            [&saveAppState](fs::Chunky& out, EngineWorld&, int32_t)
+            {
+                if (saveAppState)
+                {
+                    saveAppState(out);
+                }
+            },
+            path);
+        if (written && (stream.HasError() || !stream.Flush()))
         {
             throw fs::ByteStream::Exception("the save could not be written");
         }
@@ -95,6 +103,10 @@ bool SavedGames::WriteSave(const std::string& path, const ScenarioInfo& scenario
     catch (const std::exception& error)
     {
         dbTracef("GAME -- Unable to write the saved game '%s': %s", path.c_str(), error.what());
+        written = false;
+    }
+    if (!written)
+    {
         if (file != nullptr)
         {
             file->Abandon();
@@ -123,15 +135,23 @@ bool SavedGames::ReadSavedGame(const std::string& path, const ChunkReader& loadA
     try
     {
         fs::Chunky chunky(stream);
-        uint32_t saveVersion = 0;
-        int32_t missionLevel = 0;
-        ReadHeaderChunks(chunky, saveVersion, missionLevel);
-        ScenarioRecordChunk::Read(chunky, scenario);
+        ReadDescription(chunky, scenario);
+        // The application's data stands first in the world folder.
+        if (!chunky.FindNextChunk(fs::ChunkId("SCEN")))
+        {
+            throw fs::Chunky::Exception("saved game without its world folder");
+        }
+        const uint32_t version =
+            chunky.ReadFolderChunk("SCEN", kScenarioFolderVersion).GetVersion();
+        if (version > kScenarioFolderVersion)
+        {
+            throw fs::Chunky::Exception("world folder of unknown version " +
+                                        std::to_string(version));
+        }
         if (loadAppData)
         {
             loadAppData(chunky, false);
         }
-        chunky.PopChunk();
     }
     catch (const std::exception& error)
     {
@@ -139,6 +159,7 @@ bool SavedGames::ReadSavedGame(const std::string& path, const ChunkReader& loadA
                  error.what());
         return false;
     }
+    scenario.SetPathOverride(base::Utf8ToUtf16(path));
     if (setScenario)
     {
         setScenario(scenario);
@@ -156,7 +177,16 @@ bool SavedGames::ReadHeader(const std::string& path, uint32_t& saveVersion, int3
     try
     {
         fs::Chunky chunky(stream);
-        ReadHeaderChunks(chunky, saveVersion, missionLevel);
+        ScenarioInfo scenario;
+        ReadDescription(chunky, scenario);
+        // The saved-game folder carries the save's version.
+        fs::Chunky::ChunkHeader folder;
+        if (!chunky.FindNextChunk(fs::ChunkId("SVGM"), &folder))
+        {
+            return false;
+        }
+        saveVersion = folder.GetVersion();
+        missionLevel = scenario.GetMissionIndex();
     }
     catch (const std::exception&)
     {

@@ -3,15 +3,12 @@
 // Saved games: the files "SAVE:<name>.sv" of the user's saved-games folder, the name of the
 // current save, and the container the application's data rides in. Main thread.
 //
-// File layout (a Chunky container, all numbers little-endian):
-//   folder "SCEN" version 2007
-//     data "SHDR" version 1: save version (uint32), mission level (int32)
-//     data "SDSC" version 2008: file type (int32), maximum players (int32), path (string),
-//                               display name (wide string)
-//     the application's data chunks (written by the first writer: "APPD")
-//     the application's state chunks (written by the second writer: "APST")
-// Strings carry a 32-bit length; paths are kept to ScenarioInfo::kMaxPathLength characters and
-// display names to kMaxDisplayNameLength.
+// File layout (a Chunky container; docs/formats/savedgame.md): the description "SDSC" of the
+// saved game, the precache section "PRCH", the saved-game folder "SVGM" and the world folder
+// "SCEN" (world data in saved-game mode), which holds the application's data chunks ("APPD",
+// written before the world data) and state chunks ("APST", written after it). The world
+// manager writes and reads the file's chunks; this class keeps the file and its name.
+// Saves of the earlier layout (a bare "SCEN" with a "SHDR" header) are refused.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +17,7 @@
 
 #include "game/gameengine/scenarioinfo.h"
 
+class EngineWorld;
 namespace fs
 {
 class Chunky;
@@ -31,9 +29,6 @@ public:
     static constexpr int32_t kFileTypeSavedGame = 1;
     static constexpr uint32_t kSaveVersion = 2001;
     static constexpr uint32_t kScenarioFolderVersion = 2007;
-    static constexpr uint32_t kScenarioRecordVersion = 2008;
-    static constexpr uint32_t kHeaderVersion = 1;
-    static constexpr size_t kMaxDisplayNameLength = 255;
     static constexpr const char* kExtension = "sv";
 
     // Writers and readers of the application's chunks. A reader's `skip` asks it to read past
@@ -58,17 +53,19 @@ public:
     // Marks a scenario record as a saved game.
     static void MarkAsSavedGame(ScenarioInfo& scenario);
 
-    // Writes a saved game: to a temporary file that replaces the old save only once the new
-    // one is complete, so a failed save leaves the previous one as it was. False (traced)
-    // when the save could not be written.
+    // Writes a saved game of `engineWorld` described by `scenario` (see
+    // WorldManager::MakeSaveGameInfo): to a temporary file that replaces the old save only once
+    // the new one is complete, so a failed save leaves the previous one as it was. False
+    // (traced) when the save could not be written.
     static bool WriteSave(const std::string& path, const ScenarioInfo& scenario,
-                          int32_t missionLevel, const ChunkWriter& saveAppData,
+                          EngineWorld& engineWorld, const ChunkWriter& saveAppData,
                           const ChunkWriter& saveAppState);
-    // Reads a saved game's scenario record and hands the reader (skip false) to `loadAppData`,
-    // then the scenario to `setScenario`. False (traced, nothing set) when the file is missing
-    // or malformed.
+    // Reads a saved game's description and hands the reader (skip false) to `loadAppData`,
+    // then the description, its path override naming the file, to `setScenario`. False
+    // (traced, nothing set) when the file is missing, of the earlier layout or malformed.
     static bool ReadSavedGame(const std::string& path, const ChunkReader& loadAppData,
                               const ScenarioSetter& setScenario);
-    // The save version and mission level of a saved game's header; false when unreadable.
+    // The save's version (that of its saved-game folder) and the mission index of its
+    // description; false when unreadable.
     static bool ReadHeader(const std::string& path, uint32_t& saveVersion, int32_t& missionLevel);
 };

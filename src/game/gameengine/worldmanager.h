@@ -114,13 +114,31 @@ public:
                                            const PreReadCallback& pre = {},
                                            const PostReadCallback& post = {});
     // The saved-game folder SVGM, found past what stands in front of it: the statistics
-    // logger's internal statistics (when it held any; traced when absent), then the modifier
-    // manager's data (read into and written from the mod's modifier manager; without one,
-    // checked and passed over, or written empty). The reader throws on a missing or
-    // malformed folder. The statistics themselves are not kept yet: the writer writes an
-    // empty folder for them.
+    // logger's internal statistics (when it held any; the logger traces their absence), the
+    // modifier manager's data (read into and written from the mod's modifier manager; without
+    // one, checked and passed over, or written empty), then the set-up's player map (kept by
+    // the set-up for AssignPlayers). The reader throws on a missing or malformed folder.
     static void ReadSavedGameData(fs::Chunky& chunky);
-    static void WriteSavedGameData(fs::Chunky& chunky, bool withStatistics);
+    static void WriteSavedGameData(fs::Chunky& chunky);
+
+    // Saved games (worldmanagersave.cpp)
+    // The campaign's saved-game file "SAVE:<current save name>.sv"; "" when no save name is set.
+    static std::string GetCampaignSavePath();
+    // The file opened in `mode`; an empty stream without a save name or when it does not open.
+    static fs::ByteStreamProxy OpenCampaignSaveFile(int32_t mode);
+    // Removes the file; false without a save name, otherwise whether no file is left there.
+    static bool DeleteCampaignSaveFile();
+    // Makes `record` the description of a saved game: file type 1, header version 2001,
+    // dated now, the mission index given; `scriptPath` (or `path`) keeps naming the scenario
+    // whose scripts run.
+    static void MakeSaveGameInfo(ScenarioInfo& record, int32_t missionIndex);
+    // Writes a saved game into `chunky`: SDSC (of a copy of `record` made a saved game), PRCH,
+    // SVGM, and SCEN with the world data in mode 2, `pre` and `post` writing the caller's
+    // chunks inside it. False when the container or the world cannot be written, traced with
+    // `savePath`, the file the container writes.
+    static bool SaveGame(const ScenarioInfo& record, fs::Chunky& chunky, EngineWorld& engineWorld,
+                         const PreReadCallback& pre, const PostReadCallback& post,
+                         const std::string& savePath);
     // A new game world inside a new engine world.
     static std::unique_ptr<EngineWorld> CreateGameWorld();
     // The world data's mode for a file type: 2 a saved game, 1 a world-builder file, 0 others.

@@ -14,6 +14,8 @@
 #include "game/gameengine/siminterfaceimp.h"
 #include "game/gameengine/worlddata.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
@@ -25,11 +27,9 @@ constexpr fs::ChunkId kPrecacheChunk("PRCH");
 constexpr fs::ChunkId kWorldChunk("SCEN");
 constexpr fs::ChunkId kSavedGameChunk("SVGM");
 constexpr uint32_t kSavedGameVersion = 2001;
-constexpr fs::ChunkId kStatisticsChunk("STLI");
-constexpr uint32_t kStatisticsVersion = 2001;
-constexpr const char* kStatisticsName = "StatLoggingInternal";
 constexpr fs::ChunkId kModifiersChunk("MODM");
 constexpr uint32_t kModifiersVersion = 2000;
+constexpr fs::ChunkId kPlayerMapChunk("PMAP");
 constexpr fs::ChunkId kMarkerChunk("MKRD");
 constexpr size_t kFixedTextLength = 259;  // a 260-character field
 constexpr size_t kObsoleteBytes = 16;
@@ -261,24 +261,9 @@ void WorldManager::ReadSavedGameData(fs::Chunky& chunky)
         throw fs::Chunky::Exception("saved-game folder of unknown version " +
                                     std::to_string(version));
     }
-    // The statistics logger starts afresh; the statistics saved are taken up by the logger
-    // once it keeps any, and passed over until then.
+    // The statistics logger starts afresh, with the saved statistics when there are any.
     fs::Chunky::ChunkHeader next;
-    if (chunky.PeekNextChunk(next) && next.IsFolder() && next.GetId() == kStatisticsChunk)
-    {
-        if (next.GetVersion() > kStatisticsVersion)
-        {
-            throw fs::Chunky::Exception("saved statistics of unknown version " +
-                                        std::to_string(next.GetVersion()));
-        }
-        chunky.SkipNextChunk();
-    }
-    else
-    {
-        dbTracef(
-            "StatLogging failed because no information has been saved! Resetting stat "
-            "logger to a fresh new instance.");
-    }
+    StatLogging::Instance().LoadInternal(chunky);
     // The modifier manager's data; without a manager (no mod started) it is checked and
     // passed over.
     if (!chunky.PeekNextChunk(next) || !next.IsFolder() || next.GetId() != kModifiersChunk)
@@ -298,16 +283,22 @@ void WorldManager::ReadSavedGameData(fs::Chunky& chunky)
     {
         chunky.SkipNextChunk();
     }
+    // The set-up's player map, for the set-up to restore; without a set-up it is passed over.
+    if (chunky.PeekNextChunk(next) && next.GetId() == kPlayerMapChunk)
+    {
+        ModSetup scratch;
+        ModSetup* setup = ModSetup::Instance();
+        (setup != nullptr ? *setup : scratch).LoadPlayerMap(chunky);
+    }
     chunky.PopChunk();
 }
 
-void WorldManager::WriteSavedGameData(fs::Chunky& chunky, bool withStatistics)
+void WorldManager::WriteSavedGameData(fs::Chunky& chunky)
 {
     chunky.WriteFolderChunk(kSavedGameChunk, kSavedGameVersion);
-    if (withStatistics)
+    if (const StatLoggingInternal* statistics = StatLogging::Instance().GetInternal())
     {
-        chunky.WriteFolderChunkName(kStatisticsChunk, kStatisticsVersion, kStatisticsName);
-        chunky.PopChunk();
+        StatLogging::SaveInternal(*statistics, chunky);
     }
     if (const ModifierManager* modifiers = ModifierManager::Instance())
     {
@@ -317,6 +308,10 @@ void WorldManager::WriteSavedGameData(fs::Chunky& chunky, bool withStatistics)
     {
         chunky.WriteFolderChunk(kModifiersChunk, kModifiersVersion);
         chunky.PopChunk();
+    }
+    if (const ModSetup* setup = ModSetup::Instance())
+    {
+        setup->SavePlayerMap(chunky);
     }
     chunky.PopChunk();
 }

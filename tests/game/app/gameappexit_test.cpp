@@ -125,6 +125,7 @@ TEST_F(GameAppExitTest, FrontEndLoadFailuresQuitWithTheirCodes)
 // A restart of a running game whose mod set-up cannot be reset quits with -24.
 TEST_F(GameAppExitTest, RestartWithoutModSetupQuitsWithMinus24)
 {
+    WriteStartableScenario();
     TestApp app;
     app.realFrontEnd = true;
     int restartFrame = 0;

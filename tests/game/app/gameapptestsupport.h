@@ -4,11 +4,15 @@
 // it records what it is told (start reasons, the frame times, quit requests) and can fail its
 // start; each frame a hook of the test runs inside Loop, after the application's frame.
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "apptestfolder.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/time.h"
 #include "engine/platform/window.h"
@@ -16,6 +20,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/gameobj/gameobj.h"
+#include "game/gameengine/worldmanager.h"
 
 // What the test's front ends did, kept beyond the front ends themselves.
 struct FrontEndRecord
@@ -121,7 +126,7 @@ inline void SetStartableMatch(GameInfo& info, uint32_t gameType = GT_SINGLEPLAYE
     ScenarioInfo scenario;
     scenario.SetPath("Data:Maps/PvP/ashen_ridge");
     scenario.SetMaxPlayers(2);
-    scenario.SetFileType(1);
+    scenario.SetFileType(ScenarioInfo::kFileTypeScenario);
     scenario.SetName(u"Ashen Ridge");
     info.SetScenario(scenario);
     info.SetPlayerCount(2);
@@ -137,6 +142,28 @@ inline void SetStartableMatch(GameInfo& info, uint32_t gameType = GT_SINGLEPLAYE
     computer.team = 1;
 }
 
+// The scenario file of SetStartableMatch in the installation's data folder: its description
+// and an empty world folder (a flat world of the map size).
+inline void WriteStartableScenario()
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    {
+        fs::Chunky chunky(stream);
+        ScenarioInfo scenario;
+        scenario.SetPath("Data:Maps/PvP/ashen_ridge");
+        scenario.SetFileType(ScenarioInfo::kFileTypeScenario);
+        scenario.SetMaxPlayers(2);
+        WorldManager::WriteScenarioHeader(chunky, scenario);
+        chunky.WriteFolderChunk("SCEN", WorldManager::kWorldVersion);
+        chunky.PopChunk();
+    }
+    std::filesystem::create_directories("GameAssets/Data/Maps/PvP");
+    std::ofstream("GameAssets/Data/Maps/PvP/ashen_ridge.scenario", std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.GetBuffer()),
+               static_cast<std::streamsize>(stream.GetBufferLength()));
+}
+
 // The base of the application tests that run frames: an installation in the scratch folder,
 // the platform clock a virtual one, the headless window shut afterwards.
 class RunningAppTest : public AppTestFolder
@@ -146,11 +173,16 @@ protected:
     {
         AppTestFolder::SetUp();
         WriteInstallation();
+        WriteStartableScenario();
+        // The recording front end loads no mod lists: the matches' scenario files are read
+        // through a world manager of the test's own.
+        WorldManager::Create();
         Plat::Time::SetClock(&m_clock);
     }
     void TearDown() override
     {
         Plat::Time::SetClock(nullptr);
+        WorldManager::Destroy();
         Plat::Window::Shutdown();
         AppTestFolder::TearDown();
     }

@@ -1,5 +1,6 @@
-// Saved games: the container with the application's chunks, the failed save that leaves the
-// previous one, and truncated or garbage files.
+// Saved games: the file's chunks with the application's inside the world folder, the
+// description of a save made from a save, the failed save that leaves the previous one, the
+// campaign save file's removal, and files of the earlier layout, truncated or garbage.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,9 @@
 #include "engine/filesystem/filepath.h"
 #include "game/game/src/app/appdata.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/gameengine/engineworld.h"
 #include "game/gameengine/savedgames.h"
+#include "game/gameengine/worldmanager.h"
 
 namespace
 {
@@ -49,15 +52,19 @@ protected:
         return info;
     }
 
-    bool Write(AppData& data, const ScenarioInfo& scenario)
+    // A saved game of the description's scenario, mission 3.
+    bool Write(AppData& data, const ScenarioInfo& match)
     {
+        ScenarioInfo scenario = match;
+        WorldManager::MakeSaveGameInfo(scenario, 3);
         return SavedGames::WriteSave(
-            SavedGames::GetSavePath("mission"), scenario, 3,
+            SavedGames::GetSavePath("mission"), scenario, *m_world,
             [&data](fs::Chunky& chunky) { data.SaveAppData(chunky); },
             [&data](fs::Chunky& chunky) { data.SaveAppState(chunky, false); });
     }
 
     std::filesystem::path m_saves;
+    std::unique_ptr<EngineWorld> m_world = WorldManager::CreateGameWorld();
 };
 
 TEST_F(SavedGamesTest, SaveReadsBackIntoAMatchDescription)
@@ -77,12 +84,41 @@ TEST_F(SavedGamesTest, SaveReadsBackIntoAMatchDescription)
     EXPECT_EQ(version, SavedGames::kSaveVersion);
     EXPECT_EQ(level, 3);
 
+    // The chunks in file order, the application's inside the world folder around its data.
+    std::vector<std::string> chunks;
+    {
+        fs::ByteStreamProxy stream =
+            fs::FilePath::OpenStream(SavedGames::GetSavePath("mission"), fs::ByteStream::ModeRead);
+        ASSERT_TRUE(stream);
+        fs::Chunky chunky(stream);
+        fs::Chunky::ChunkHeader next;
+        while (chunky.PeekNextChunk(next))
+        {
+            chunks.push_back(next.GetId().ToString());
+            if (next.GetId() != fs::ChunkId("SCEN"))
+            {
+                chunky.SkipNextChunk();
+                continue;
+            }
+            chunky.ReadFolderChunk("SCEN", SavedGames::kScenarioFolderVersion);
+            while (chunky.PeekNextChunk(next))
+            {
+                chunks.push_back(next.GetId().ToString());
+                chunky.SkipNextChunk();
+            }
+            chunky.PopChunk();
+        }
+    }
+    EXPECT_EQ(chunks,
+              (std::vector<std::string>{"SDSC", "PRCH", "SVGM", "SCEN", "APPD", "GEWD", "APST"}));
+
     GameInfo target;
     ASSERT_EQ(data.ReadSavedGameHeader(SavedGames::GetSavePath("mission"), target),
               AppData::kHeaderRead);
     EXPECT_EQ(target.GetGameType(), GT_SINGLEPLAYER_CAMPAIGN);
     EXPECT_EQ(target.GetScenarioInfo().GetPath(), "Data:Maps/Campaign/ashen_ridge");
     EXPECT_EQ(target.GetScenarioInfo().GetFileType(), SavedGames::kFileTypeSavedGame);
+    EXPECT_EQ(target.GetScenarioInfo().GetPathOverride(), u"SAVE:mission.sv");
     ASSERT_EQ(target.GetPlayerCount(), 2u);
     EXPECT_EQ(target.GetPlayer(0).playerId, 1000);
     EXPECT_TRUE(target.GetPlayer(0).ready);             // loaded slots are ready...
@@ -90,6 +126,44 @@ TEST_F(SavedGamesTest, SaveReadsBackIntoAMatchDescription)
 
     EXPECT_TRUE(SavedGames::RemoveMidMissionSave());
     EXPECT_FALSE(SavedGames::RemoveMidMissionSave());
+}
+
+// A save made from a loaded save still names the scenario whose scripts run.
+TEST_F(SavedGamesTest, SaveOfASaveKeepsTheFirstScriptPath)
+{
+    GameInfo current = Description();
+    AppData data(current);
+    ASSERT_TRUE(Write(data, current.GetScenarioInfo()));
+    for (int generation = 0; generation < 2; ++generation)
+    {
+        GameInfo loaded;
+        ASSERT_EQ(data.ReadSavedGameHeader(SavedGames::GetSavePath("mission"), loaded),
+                  AppData::kHeaderRead);
+        EXPECT_EQ(loaded.GetScenarioInfo().GetScriptPath(), "Data:Maps/Campaign/ashen_ridge");
+        ASSERT_TRUE(Write(data, loaded.GetScenarioInfo()));
+    }
+}
+
+// The campaign's save file: removing it answers whether it is gone.
+TEST_F(SavedGamesTest, DeletingTheCampaignSaveAnswersWhetherItIsGone)
+{
+    const std::filesystem::path file = m_saves / "mission.sv";
+    SavedGames::SetCurrentSaveName("");
+    EXPECT_EQ(WorldManager::GetCampaignSavePath(), "");
+    EXPECT_FALSE(WorldManager::DeleteCampaignSaveFile());
+    EXPECT_FALSE(WorldManager::OpenCampaignSaveFile(fs::ByteStream::ModeRead));
+
+    SavedGames::SetCurrentSaveName("mission");
+    WriteFile(file, "x");
+    EXPECT_TRUE(WorldManager::OpenCampaignSaveFile(fs::ByteStream::ModeRead));
+    EXPECT_TRUE(WorldManager::DeleteCampaignSaveFile());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    // No file to remove: it is gone all the same.
+    EXPECT_TRUE(WorldManager::DeleteCampaignSaveFile());
+    // A folder in its place is no save, and it is left.
+    std::filesystem::create_directories(file / "inner");
+    EXPECT_TRUE(WorldManager::DeleteCampaignSaveFile());
+    EXPECT_TRUE(std::filesystem::exists(file / "inner"));
 }
 
 // The new save replaces the previous one only once it is complete.
@@ -102,11 +176,14 @@ TEST_F(SavedGamesTest, FailedSaveLeavesThePreviousOne)
     ASSERT_FALSE(before.empty());
 
     const bool written = SavedGames::WriteSave(
-        SavedGames::GetSavePath("mission"), current.GetScenarioInfo(), 4,
+        SavedGames::GetSavePath("mission"), current.GetScenarioInfo(), *m_world,
         [&data](fs::Chunky& chunky) { data.SaveAppData(chunky); },
         [](fs::Chunky&) { throw fs::Chunky::Exception("the scripting state is not writable"); });
     EXPECT_FALSE(written);
-    EXPECT_TRUE(Traced("GAME -- Unable to write the saved game 'SAVE:mission.sv'"));
+    // The trace names the file written, not the description's empty path override.
+    EXPECT_TRUE(
+        Traced("GAME -- (worldmanager) Unable to create savegame file 'SAVE:mission.sv': "
+               "'the scripting state is not writable'"));
     EXPECT_EQ(ReadFile(m_saves / "mission.sv"), before);
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(m_saves))
@@ -143,5 +220,26 @@ TEST_F(SavedGamesTest, TruncatedOrGarbageSavesFailCleanly)
     GameInfo target;
     EXPECT_EQ(data.ReadSavedGameHeader(SavedGames::GetSavePath("absent"), target),
               AppData::kHeaderFailed);
+
+    // A save of the earlier layout (the world folder first, with its header chunk) is refused
+    // by name.
+    {
+        fs::ByteStreamProxy stream =
+            fs::FilePath::OpenStream(SavedGames::GetSavePath("old"), fs::ByteStream::ModeWrite);
+        fs::Chunky chunky(stream);
+        chunky.WriteFolderChunk("SCEN", 2007);
+        chunky.WriteDataChunk("SHDR", 1);
+        chunky.GetAdapter().WriteUInt32(2001);
+        chunky.GetAdapter().WriteInt32(0);
+        chunky.PopChunk();
+        chunky.PopChunk();
+    }
+    m_trace.clear();
+    EXPECT_EQ(data.ReadSavedGameHeader(SavedGames::GetSavePath("old"), target),
+              AppData::kHeaderFailed);
+    EXPECT_TRUE(Traced("a saved game of an earlier layout"));
+    uint32_t version = 0;
+    int32_t level = 0;
+    EXPECT_FALSE(SavedGames::ReadHeader(SavedGames::GetSavePath("old"), version, level));
 }
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
@@ -535,7 +536,10 @@ std::string ChunkFile(const std::vector<std::pair<std::string, uint32_t>>& chunk
             // The folders of the current versions with their contents
             if (id == "SVGM" && version == 2001)
             {
-                WorldManager::WriteSavedGameData(chunky, true);
+                // With the statistics of a running match.
+                StatLogging::Instance().StartMatch();
+                WorldManager::WriteSavedGameData(chunky);
+                StatLogging::Instance().Reset();
                 continue;
             }
             if (id == "MKRD" && version == WorldManager::kMarkerVersion)
@@ -656,7 +660,8 @@ TEST_F(DataFolder, SavedGameFolderIsFoundPastWhatStandsInFrontAndChecked)
     {
         fs::Chunky chunky(stream);
         WorldManager::WriteScenarioHeader(chunky, FullRecord());
-        WorldManager::WriteSavedGameData(chunky, false);
+        StatLogging::Instance().Reset();
+        WorldManager::WriteSavedGameData(chunky);
         chunky.WriteFolderChunk("SCEN", 2007);
         chunky.PopChunk();
     }
@@ -690,6 +695,11 @@ TEST_F(DataFolder, SavedGameFolderIsFoundPastWhatStandsInFrontAndChecked)
         EXPECT_EQ(g_World != nullptr, c.loaded);
         EXPECT_EQ(Traced(kFresh), c.fresh) << c.bytes.size();
         EXPECT_FALSE(manager.IsScenarioFileOpen());
+        if (c.loaded)
+        {
+            // A fresh statistics instance, whether or not statistics were saved.
+            EXPECT_NE(StatLogging::Instance().GetInternal(), nullptr);
+        }
     }
 
     // With the mod's modifier manager, its records are saved and come back into it.

@@ -85,6 +85,49 @@ TEST(PlaybackSynchronization, HandsOutEventsWithTheFrameThatFollowsThem)
 
 // Frame N carries the checksum of frame N - 1 - lag; the first lag frames are not checked; a
 // mismatch is one error per frame, naming the frame compared.
+// Played over a world saved at tick 3: the frames up to it and the events before them are
+// passed over, and the loaded world's checksum is compared with the one frame 4 recorded.
+TEST(PlaybackSynchronization, ResumedAtASavedTickStartsWithTheNextFrame)
+{
+    for (const uint32_t loadedChecksum : {0x30u, 0x99u})
+    {
+        FakeStream stream(0);
+        for (uint32_t frame = 1; frame <= 5; ++frame)
+        {
+            stream.AddEvent(RecordedCmd::kChat, static_cast<uint8_t>(frame));
+            stream.AddFrame(frame, 0x10u * (frame - 1));  // the checksum of the frame before
+        }
+        PlaybackSynchronization sync(stream);
+        sync.PushChecksum(0x99);  // before the load: forgotten
+        sync.ResumeAtTick(3);
+        EXPECT_EQ(sync.GetResumeTick(), 3u);
+        sync.PushChecksum(loadedChecksum);
+
+        SyncCommand command;
+        std::vector<RecordedCommandEntry> events;
+        ASSERT_TRUE(sync.GetSyncCommand(command));
+        EXPECT_EQ(command.frame, 4u);
+        ASSERT_TRUE(sync.GetRecordedCommands(events));
+        EXPECT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].payload, std::vector<uint8_t>{4});
+        EXPECT_EQ(sync.GetComparedChecksums(), 1u);
+        std::vector<SyncErrorRecord> errors;
+        if (loadedChecksum == 0x30u)
+        {
+            EXPECT_FALSE(sync.GetSyncErrors(errors));
+        }
+        else
+        {
+            ASSERT_TRUE(sync.GetSyncErrors(errors));
+            EXPECT_EQ(errors[0].frame, 3);
+        }
+        sync.PushChecksum(0x40);
+        ASSERT_TRUE(sync.GetSyncCommand(command));
+        EXPECT_EQ(command.frame, 5u);
+        EXPECT_FALSE(sync.GetSyncCommand(command));
+    }
+}
+
 TEST(PlaybackSynchronization, ComparesEachFrameWithTheChecksumOfItsLaggedFrame)
 {
     struct Case

@@ -235,6 +235,8 @@ void ModSetup::GetWinConditionDisplayName(std::u16string& out, int32_t index) co
 bool ModSetup::Reset()
 {
     m_record = ModSetupRecord();
+    m_savedPlayerMap.reset();
+    m_survivalModeActive = false;
     for (size_t row = 0; row < kOptions.size(); ++row)
     {
         m_record.options[row] = static_cast<int32_t>(kOptions[row].defaultValue);
@@ -463,6 +465,10 @@ void ModSetup::SetSlotLoadout(size_t index, const ArmyColours& loadout)
 
 bool ModSetup::AssignPlayers(ModWorld& world)
 {
+    if (m_savedPlayerMap.has_value())
+    {
+        return RestoreSavedPlayerMap(world);
+    }
     m_record.playerMap.clear();
     const uint32_t type = static_cast<uint32_t>(m_record.gameType);
     if ((type & (kCampaignTypes | kSurvivalTypes)) != 0)
@@ -495,7 +501,8 @@ bool ModSetup::AssignPlayers(ModWorld& world)
     for (size_t i = 0; i < world.GetPlayerCount(); ++i)
     {
         const Player& player = *world.GetPlayerAt(i);
-        if (!IsStartPositionPlayer(world, player))
+        // While the survival mode runs every map player is a start position.
+        if (!m_survivalModeActive && !IsStartPositionPlayer(world, player))
         {
             continue;
         }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@
 class CRCBlock;
 class LocString;
 class ModWorld;
+namespace fs
+{
+class Chunky;
+}
 
 // A race blueprint of the mod.
 struct RaceBlueprint
@@ -213,14 +218,26 @@ public:
     void SetSlotLoadout(size_t index, const ArmyColours& loadout);
 
     // Players
-    // Links the slots to the world's players: campaign and survival slot by slot, otherwise
-    // by the start-position assignment. False (the cause traced) when that fails.
+    // Links the slots to the world's players: the player map a saved game brought (see
+    // LoadPlayerMap), else campaign and survival slot by slot, otherwise by the start-position
+    // assignment. False (the cause traced) when that fails.
     bool AssignPlayers(ModWorld& world);
+    // Whether the survival mode runs (told by the survival-mode manager's owner, which sits
+    // above this library): every map player is then a start position.
+    void SetSurvivalModeActive(bool active) { m_survivalModeActive = active; }
+    bool IsSurvivalModeActive() const { return m_survivalModeActive; }
     // The start-position assignment over the given positions (world player order).
     bool AssignStartPositions(const std::vector<ModStartPosition>& positions,
                               uint32_t expectedTeams, bool shuffle);
     // The links of slots to simulation players, as a saved game restores them.
     void SetPlayerMap(std::vector<ModPlayerMapEntry> entries);
+    // The player map in a saved game: the data chunk "PMAP" (docs/formats/savedgame.md). The
+    // reader keeps the map read for the next AssignPlayers, which restores it in place of a new
+    // assignment (the saved world no longer holds the players a new one would count); it
+    // throws fs::Chunky::Exception on a damaged chunk and then keeps nothing.
+    void SavePlayerMap(fs::Chunky& chunky) const;
+    void LoadPlayerMap(fs::Chunky& chunky);
+    bool HasSavedPlayerMap() const { return m_savedPlayerMap.has_value(); }
 
     // The simulation player of a slot; Player::InvalidID when none.
     uint32_t GetPlayerIDAt(uint32_t setupIndex) const;
@@ -254,10 +271,16 @@ public:
 
 private:
     ModSlot* GetSlot(size_t index);
+    // AssignPlayers for a saved game: the saved map once every entry names a slot and a world
+    // player, each at most once; false (traced, no map) otherwise.
+    bool RestoreSavedPlayerMap(const ModWorld& world);
     const ModSlot& SlotOfPlayer(uint32_t playerId) const;
 
     std::vector<RaceBlueprint> m_races;
     std::map<uint8_t, RaceResourceInfo> m_raceResources;
     std::vector<ModWinCondition> m_winConditions;
     ModSetupRecord m_record;
+    bool m_survivalModeActive = false;
+    // Read from a saved game, restored by the next AssignPlayers; cleared by Reset.
+    std::optional<std::vector<ModPlayerMapEntry>> m_savedPlayerMap;
 };

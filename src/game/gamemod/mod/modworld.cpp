@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/crc.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
@@ -319,6 +320,15 @@ void ModWorld::OnSimulatePrePostEntities()
             continue;
         }
         player->KillPlayer(0);
+        // What the player owned stays in the world without an owner, never under the id of
+        // a player that is gone (a saved game could not give it back).
+        for (Entity* entity : GetEntitiesInIdOrder())
+        {
+            if (entity->GetOwnerID() == id)
+            {
+                ChangeEntityOwner(*entity, Player::InvalidID);
+            }
+        }
         RmvPlayer(id);
     }
     for (size_t p = 0; p < GetPlayerCount(); ++p)

@@ -1,5 +1,5 @@
 // The game mod's set-up: race and win-condition lookups, the option table, slots, the
-// start-position assignment, the sync token, and
+// start-position assignment and the saved player map, the sync token, and
 // the team-colour manager's chapter and badge checks.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/corvane/player.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/localizer/locstring.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -394,6 +396,108 @@ TEST(ModSetupAssign, SkirmishWithoutMarkersFailsWithTheTrace)
         EXPECT_EQ(trace.Count("MOD -- No starting positions found on map"), 1u);
     }
     ModSetup::SetInstance(nullptr);
+}
+
+// While the survival mode runs every map player is a start position, markers or not.
+TEST(ModSetupAssign, SurvivalModeMakesEveryMapPlayerAStartPosition)
+{
+    ModSetup mod = MakeMod();
+    mod.SetGameType(4);
+    mod.SetSlotCount(2);
+    mod.SetSlotTeam(1, 1);
+    mod.SetOption(ModSetup::GetOptionID(Option_startLocation), 1);  // in place order
+    mod.SetSurvivalModeActive(true);
+    ModSetup::SetInstance(&mod);
+    {
+        ModWorld world;
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            world.AddPlayer(world.CreateModPlayer(kBase + i));
+        }
+        ASSERT_TRUE(mod.AssignPlayers(world));
+        const auto& map = mod.GetRecord().playerMap;
+        ASSERT_EQ(map.size(), 2u);
+        EXPECT_EQ(map[0].simID, kBase);
+        EXPECT_EQ(map[1].simID, kBase + 1);
+        mod.Reset();
+        EXPECT_FALSE(mod.IsSurvivalModeActive());
+    }
+    ModSetup::SetInstance(nullptr);
+}
+
+// A saved game's player map: written, read back whole, and restored by the next AssignPlayers
+// in place of a new assignment (the saved world has no start positions left); a map that does
+// not fit the match, or a cut chunk, is refused.
+TEST(ModSetupAssign, SavedPlayerMapIsRestoredInPlaceOfANewAssignment)
+{
+    const std::vector<ModPlayerMapEntry> saved = {{1, kBase + 4, 1}, {0, kBase + 2, 0}};
+    ModSetup writer = MakeMod();
+    writer.SetPlayerMap(saved);
+    fs::RamStream stream;
+    stream.Open(64);
+    {
+        fs::Chunky chunky(stream);
+        writer.SavePlayerMap(chunky);
+    }
+    const std::string bytes(reinterpret_cast<const char*>(stream.GetBuffer()),
+                            stream.GetBufferLength());
+    auto load = [](ModSetup& mod, const std::string& file)
+    {
+        fs::RamStream in;
+        in.Open(file.size() + 1);
+        in.Write(file.data(), file.size());
+        in.Seek(0);
+        fs::Chunky chunky(in);
+        mod.LoadPlayerMap(chunky);
+    };
+
+    struct Case
+    {
+        size_t slots;
+        uint32_t missingPlayer;  // a saved player the world no longer holds (0: none)
+        bool restored;
+    };
+    for (const Case& c : {Case{2, 0, true}, Case{1, 0, false}, Case{2, kBase + 4, false}})
+    {
+        ModSetup mod = MakeMod();
+        mod.SetGameType(4);  // a skirmish: a new assignment would need start positions
+        mod.SetSlotCount(c.slots);
+        load(mod, bytes);
+        ASSERT_TRUE(mod.HasSavedPlayerMap());
+        ModWorld world;
+        for (uint32_t id : {kBase + 2, kBase + 4})
+        {
+            if (id != c.missingPlayer)
+            {
+                world.AddPlayer(world.CreateModPlayer(id));
+            }
+        }
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(mod.AssignPlayers(world), c.restored) << c.slots;
+        EXPECT_FALSE(mod.HasSavedPlayerMap());  // used once
+        EXPECT_EQ(trace.Count("MOD -- The saved player map does not fit the match"),
+                  c.restored ? 0u : 1u);
+        const auto& map = mod.GetRecord().playerMap;
+        ASSERT_EQ(map.size(), c.restored ? 2u : 0u);
+        for (size_t i = 0; i < map.size(); ++i)
+        {
+            EXPECT_EQ(map[i].setupIndex, saved[i].setupIndex);
+            EXPECT_EQ(map[i].simID, saved[i].simID);
+            EXPECT_EQ(map[i].simTeam, saved[i].simTeam);
+        }
+    }
+
+    // Every cut of the chunk is refused and keeps no map; a reset drops a kept one.
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+    {
+        ModSetup mod = MakeMod();
+        EXPECT_ANY_THROW(load(mod, bytes.substr(0, cut))) << cut;
+        EXPECT_FALSE(mod.HasSavedPlayerMap());
+    }
+    ModSetup mod = MakeMod();
+    load(mod, bytes);
+    mod.Reset();
+    EXPECT_FALSE(mod.HasSavedPlayerMap());
 }
 
 TEST(ModSetup, SyncTokenFollowsTheRecord)

@@ -215,6 +215,10 @@ public:
     // Mid-mission saves of a single-player campaign mission
     bool SaveMidMission();
     bool LoadMidMission();
+    // Writes the running match as the saved game `path` (the world as it stands between two
+    // steps, the application's data and state); false (traced) without a match or when the
+    // save fails.
+    bool WriteSavedGame(const std::string& path, int32_t missionIndex);
     static bool SavedGameExists(const std::string& name);
 
     // Developer toggles of the console

@@ -6,7 +6,9 @@
 #include "engine/filesystem/chunky.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
+#include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/savedgames.h"
+#include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 
 bool GameApp::SaveMidMission()
@@ -24,23 +26,33 @@ bool GameApp::SaveMidMission()
         dbTracef("APP -- No save name: the mid-mission save is not written");
         return false;
     }
-    ScenarioInfo scenario;
-    scenario.Assign(d.gameInfo.GetScenarioInfo());
-    SavedGames::MarkAsSavedGame(scenario);
-    // The mission level of the campaign: the campaign model keeps none yet.
-    constexpr int32_t kMissionLevel = 0;
+    // The mission index of the campaign: the campaign model keeps none yet.
+    constexpr int32_t kMissionIndex = 0;
     // The new save replaces the previous one only once it is complete: a save that fails
     // leaves the previous one in place.
-    const bool written = SavedGames::WriteSave(
-        SavedGames::GetSavePath(name), scenario, kMissionLevel,
-        [&d](fs::Chunky& chunky) { d.appData.SaveAppData(chunky); },
-        [&d](fs::Chunky& chunky) { d.appData.SaveAppState(chunky, false); });
-    if (!written)
+    if (!WriteSavedGame(SavedGames::GetSavePath(name), kMissionIndex))
     {
         return false;
     }
     d.gameInfo.SetMidMissionSaveCount(d.gameInfo.GetMidMissionSaveCount() + 1);
     return true;
+}
+
+bool GameApp::WriteSavedGame(const std::string& path, int32_t missionIndex)
+{
+    Data& d = *m_data;
+    EngineWorld* engineWorld = d.gameObj != nullptr ? d.gameObj->GetEngineWorld() : nullptr;
+    if (engineWorld == nullptr)
+    {
+        dbTracef("APP -- No match is running: the saved game '%s' is not written", path.c_str());
+        return false;
+    }
+    ScenarioInfo scenario;
+    scenario.Assign(d.gameInfo.GetScenarioInfo());
+    WorldManager::MakeSaveGameInfo(scenario, missionIndex);
+    return SavedGames::WriteSave(
+        path, scenario, *engineWorld, [&d](fs::Chunky& chunky) { d.appData.SaveAppData(chunky); },
+        [&d](fs::Chunky& chunky) { d.appData.SaveAppState(chunky, false); });
 }
 
 bool GameApp::LoadMidMission()

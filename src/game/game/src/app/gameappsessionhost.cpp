@@ -7,6 +7,7 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
+#include "game/game/src/app/appdata.h"
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
@@ -15,10 +16,11 @@
 #include "game/game/src/app/lua/matchluasession.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/simterrain.h"
 
 GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app) {}
 
@@ -37,46 +39,59 @@ GameInfo& GameAppSessionHost::GetGameInfo()
 
 std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& info)
 {
-    // The game world of the match's scenario file, then one game player for each playing slot
-    // until the world data brings the scenario's players. A saved game's world comes from its
-    // save file, which is not read yet: its game world is the flat one of the map size.
+    // The game world of the match's scenario file or saved game, then one game player for each
+    // playing slot when the world data brought no players.
     const ScenarioInfo& scenario = info.GetScenarioInfo();
     const int32_t type = scenario.GetFileType();
-    std::unique_ptr<EngineWorld> engineWorld;
-    if (type == ScenarioInfo::kFileTypeSavedGame)
+    const bool savedGame = type == ScenarioInfo::kFileTypeSavedGame;
+    WorldManager* worlds = WorldManager::Instance();
+    if (worlds == nullptr ||
+        (scenario.GetPathOverride().empty() && type != ScenarioInfo::kFileTypeScenario &&
+         type != ScenarioInfo::kFileTypeWorldBuilder))
     {
-        engineWorld = WorldManager::CreateGameWorld();
-        engineWorld->SetTerrain(
-            std::make_unique<SimTerrain>(scenario.GetMapWidth(), scenario.GetMapHeight()));
+        dbTracef("GAME -- Unable to load scenario '%s': '%s'", scenario.GetPath().c_str(),
+                 worlds == nullptr ? "no world manager" : "unknown scenario file type");
+        dbTracef("GEWorld loading failed!");
+        return nullptr;
     }
-    else
+    if (!worlds->PreloadScenario(scenario))
     {
-        WorldManager* worlds = WorldManager::Instance();
-        if (worlds == nullptr ||
-            (scenario.GetPathOverride().empty() && type != ScenarioInfo::kFileTypeScenario &&
-             type != ScenarioInfo::kFileTypeWorldBuilder))
+        dbTracef("GEWorld loading failed!");
+        return nullptr;
+    }
+    // A saved game's application chunks ride inside its world folder: the data (read with the
+    // match description already) is passed over, the state is read after the world data.
+    AppData& appData = m_app.GetAppData();
+    std::unique_ptr<EngineWorld> engineWorld = worlds->LoadGameWorld(
+        scenario, [&appData](fs::Chunky& chunky, int32_t) { appData.LoadAppData(chunky, true); },
+        [&appData](fs::Chunky& chunky, EngineWorld&, int32_t stage)
         {
-            dbTracef("GAME -- Unable to load scenario '%s': '%s'", scenario.GetPath().c_str(),
-                     worlds == nullptr ? "no world manager" : "unknown scenario file type");
-            dbTracef("GEWorld loading failed!");
-            return nullptr;
-        }
-        if (!worlds->PreloadScenario(scenario))
-        {
-            dbTracef("GEWorld loading failed!");
-            return nullptr;
-        }
-        engineWorld = worlds->LoadGameWorld(scenario);
-        if (engineWorld == nullptr)
-        {
-            return nullptr;
-        }
+            if (stage == 0)
+            {
+                appData.LoadAppState(chunky, false);
+            }
+        });
+    if (engineWorld == nullptr)
+    {
+        return nullptr;
+    }
+    if (!savedGame)
+    {
+        // A new match's statistics; a saved game's came with it.
+        StatLogging::Instance().Reset();
+        StatLogging::Instance().StartMatch();
     }
     ModWorld& world = *engineWorld->GetModWorld();
     ModSetup* setup = ModSetup::Instance();
     if (world.GetPlayerCount() > 0)
     {
-        // The map brought its players: the set-up links its slots to their start positions.
+        // The map brought its players: the set-up links its slots to their start positions
+        // (every map player is one while the survival mode runs).
+        if (setup != nullptr)
+        {
+            const BastionManager* bastion = BastionManager::Instance();
+            setup->SetSurvivalModeActive(bastion != nullptr && bastion->IsActive());
+        }
         if (setup != nullptr && !setup->AssignPlayers(world))
         {
             dbFatalf("Unable to assign FE players to simulation players");

@@ -74,6 +74,11 @@ int main(int argc, char** argv)
                 "afl2: playback: %u frames simulated, %u commands, %u frames verified, "
                 "%u checksum errors\n",
                 match.frames, match.commands, match.verifiedChecksums, match.syncErrors);
+            if (match.resumedAtTick != 0)
+            {
+                std::printf("afl2: playback: resumed from a saved game at frame %u\n",
+                            match.resumedAtTick);
+            }
             if (match.replayIncomplete)
             {
                 std::printf(

@@ -647,6 +647,11 @@ World* GameObj::GetWorld() const
     return m_data->world;
 }
 
+EngineWorld* GameObj::GetEngineWorld() const
+{
+    return m_data->engineWorld.get();
+}
+
 bool GameObj::HasVisualSide() const
 {
     return m_data->gameVisStarted;
@@ -801,6 +806,7 @@ void GameObj::TakeMatchSummary()
                 dynamic_cast<const PlaybackSynchronization*>(&d.controller->GetStrategy()))
         {
             d.lastSummary.verifiedChecksums = playback->GetComparedChecksums();
+            d.lastSummary.resumedAtTick = playback->GetResumeTick();
         }
     }
     GameRecorder* recorder = d.host != nullptr ? d.host->GetRecorder() : nullptr;

@@ -18,6 +18,7 @@
 #include "game/game/src/gameobj/simulationsession.h"
 
 class ConcessionArbitrator;
+class EngineWorld;
 class GameInfo;
 class GameObjController;
 class GameObjHost;
@@ -117,6 +118,8 @@ public:
     uint32_t GetTick() const;
     bool HasWorld() const;
     World* GetWorld() const;
+    // The match's world with the engine's records beside it; null without a world.
+    EngineWorld* GetEngineWorld() const;
     // Whether the session has its visual side (GameVis); not before the mission began.
     bool HasVisualSide() const;
     SynchronizationInterface* GetStrategy() const;

@@ -343,6 +343,10 @@ bool GameObj::LoadSimulation()
     }
     d.world->LockRandom();
     d.controller->SetNextSendFrame(d.world->GetTick() + 1);
+    if (!d.world->IsNewGame())
+    {
+        d.controller->GetStrategy().ResumeAtTick(d.world->GetTick());
+    }
     return true;
 }
 

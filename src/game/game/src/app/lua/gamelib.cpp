@@ -170,6 +170,12 @@ uint32_t PackFadeColour(float r, float g, float b, float a)
            (static_cast<uint32_t>(ToByte(g)) << 8) | ToByte(b);
 }
 
+bool GameLuaSession::SaveWorld(const std::string& path)
+{
+    dbTracef("GAME -- No match to save as '%s'", path.c_str());
+    return false;
+}
+
 LuaGame::LuaGame()
 {
     LuaLibMan::AddLibrary(kName, this);

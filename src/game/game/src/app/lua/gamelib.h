@@ -43,6 +43,11 @@ public:
     virtual void SetSimFrameCap(int32_t cap) = 0;
     virtual void SetThreadingMode(int32_t mode) = 0;  // 1 threaded, 2 not
     virtual bool SwitchLocalPlayer(int32_t playerId) = 0;
+    // The world's tick (0 by default).
+    virtual uint32_t GetSimTick() const { return 0; }
+    // Writes the running match as the saved game `path`; run between two steps only. False
+    // (traced) by default and when the save fails.
+    virtual bool SaveWorld(const std::string& path);
 };
 
 class LuaGame : public LuaLibrary

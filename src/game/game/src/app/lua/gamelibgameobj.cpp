@@ -1,6 +1,9 @@
 #include "game/game/src/app/lua/gamelibgameobj.h"
 
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include <lua.hpp>
 
@@ -47,6 +50,24 @@ int SwitchPlayer(lua_State* state)
 
 const LuaBinding::StaticBound kDeveloperRaw[] = {{"switchplayer", &SwitchPlayer}};
 constexpr size_t kDeveloperRawCount = 1;
+
+// Runs on the simulation channel: between two steps of the world.
+class SaveGameTask : public TaskInterface::Task
+{
+public:
+    explicit SaveGameTask(std::string path) : m_path(std::move(path)) {}
+    int GetChannel() const override { return 1; }
+    void Execute() override
+    {
+        if (GameLuaSession* session = LuaGame::GetSession())
+        {
+            session->SaveWorld(m_path);
+        }
+    }
+
+private:
+    std::string m_path;
+};
 
 bool IsDeveloper()
 {
@@ -141,6 +162,7 @@ bool LLGameObj_Game::RegisterWith(Velloc& state, bool developer)
     bind("getgametype", &LLGameObj_Game::GetGameType);
     bind("isMultiPlayerGametype", &LLGameObj_Game::IsMultiPlayerGametype);
     bind("getmapname", &LLGameObj_Game::GetMapName);
+    bind("getsimframe", &LLGameObj_Game::GetSimFrame);
     if (developer)
     {
         bind("Vesk_Reload", &LLGameObj_Game::VeskReload);
@@ -150,6 +172,7 @@ bool LLGameObj_Game::RegisterWith(Velloc& state, bool developer)
         bind("setsimpause", &LLGameObj_Game::SetSimPause);
         bind("setmultithreading", &LLGameObj_Game::SetMultithreading);
         bind("simulateload", &LLGameObj_Game::SimulateLoad);
+        bind("savegame", &LLGameObj_Game::SaveGame);
         LuaBinding::StaticBind(state, kDeveloperRaw, kDeveloperRawCount);
     }
     return true;
@@ -279,3 +302,20 @@ void LLGameObj_Game::SetMultithreading(bool on)
 }
 
 void LLGameObj_Game::SimulateLoad(float) {}
+
+uint32_t LLGameObj_Game::GetSimFrame()
+{
+    const GameLuaSession* session = LuaGame::GetSession();
+    return session != nullptr ? session->GetSimTick() : 0;
+}
+
+void LLGameObj_Game::SaveGame(const char* path)
+{
+    GameLuaSession* session = LuaGame::GetSession();
+    if (session == nullptr || path == nullptr || *path == '\0')
+    {
+        PrintTo(LuaBinding::GetContext(), "no match to save, or no file name");
+        return;
+    }
+    session->GetTaskQueue().AddTask(std::make_unique<SaveGameTask>(path));
+}

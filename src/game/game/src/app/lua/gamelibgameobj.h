@@ -2,7 +2,8 @@
 
 // The Lua library "gameobj_game" (LLGameObj_Game): match queries for the developer console
 // (game type, map, local player, player list) and the scripting system's rule profiler;
-// with the developer flag also script reloading and the simulation controls. Installed into
+// with the developer flag also script reloading, the simulation controls and the saving of
+// the running match ("savegame", between two steps). Installed into
 // the global Lua state while a match runs.
 
 #include <string>
@@ -44,6 +45,7 @@ private:
     int GetGameType();
     bool IsMultiPlayerGametype();
     const char* GetMapName();
+    uint32_t GetSimFrame();
     // Developer
     void VeskReload();
     void VeskDoFile(const char* path);
@@ -52,6 +54,9 @@ private:
     void SetSimPause();
     void SetMultithreading(bool on);
     void SimulateLoad(float value);
+    // Queues the save of the running match on the simulation channel of the session's task
+    // queue, so the world is written between two steps.
+    void SaveGame(const char* path);
 
     static const GameInfo* GetInfo();
 

@@ -5,6 +5,7 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "engine/localizer/locstring.h"
+#include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
@@ -96,5 +97,22 @@ bool MatchLuaSession::SwitchLocalPlayer(int32_t playerId)
         return false;
     }
     m_session.SetPendingLocalPlayer(playerId);
+    return true;
+}
+
+uint32_t MatchLuaSession::GetSimTick() const
+{
+    return m_session.GetTick();
+}
+
+bool MatchLuaSession::SaveWorld(const std::string& path)
+{
+    GameApp* app = GameApp::Instance();
+    if (app == nullptr || !app->WriteSavedGame(path, m_info.GetScenarioInfo().GetMissionIndex()))
+    {
+        dbTracef("GAME -- The world was not saved as '%s'", path.c_str());
+        return false;
+    }
+    dbTracef("GAME -- Saved the world at frame %u as '%s'", m_session.GetTick(), path.c_str());
     return true;
 }

@@ -29,6 +29,8 @@ public:
     void SetSimFrameCap(int32_t cap) override;
     void SetThreadingMode(int32_t mode) override;
     bool SwitchLocalPlayer(int32_t playerId) override;
+    uint32_t GetSimTick() const override;
+    bool SaveWorld(const std::string& path) override;
 
 private:
     GameObj& m_session;

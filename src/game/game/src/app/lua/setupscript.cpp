@@ -233,6 +233,7 @@ void SetupScript::Register(Velloc& state)
     bind("SetGameJoin", &SetupScript::SetGameJoin);
     bind("SetGameJoinIP", &SetupScript::SetGameJoinIP);
     bind("SetGamePlayback", &SetupScript::SetGamePlayback);
+    bind("SetGamePlaybackFromSave", &SetupScript::SetGamePlaybackFromSave);
     bind("SetupPerformanceTest", &SetupScript::SetupPerformanceTest);
     bind("Record", &SetupScript::Record);
     bind("SetGameOption", &SetupScript::SetGameOption);

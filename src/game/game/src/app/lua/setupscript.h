@@ -77,6 +77,9 @@ public:
     void SetGameJoin(const char* session, int wait);
     void SetGameJoinIP(const char* address);
     void SetGamePlayback(const char* replay);
+    // The replay played over the world of a saved game of the recorded match (a developer's
+    // check that a resumed match goes on as the recorded one did).
+    void SetGamePlaybackFromSave(const char* replay, const char* savePath);
     void SetupPerformanceTest();
     void Record(const char* name);
 

@@ -20,6 +20,7 @@
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/replay/replaylist.h"
+#include "game/gameengine/savedgames.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "shared/network/session/directmatch.h"
 #include "shared/velloc/binding/luabind.h"
@@ -311,6 +312,23 @@ void SetupScript::SetGamePlayback(const char* replay)
     {
         Fail("invalid or incompatible playback file (%s)", Text(replay));
     }
+}
+
+void SetupScript::SetGamePlaybackFromSave(const char* replay, const char* savePath)
+{
+    SetGamePlayback(replay);
+    ScenarioInfo saved;
+    if (!SavedGames::ReadSavedGame(
+            Text(savePath), [](fs::Chunky&, bool) {},
+            [&saved](const ScenarioInfo& scenario) { saved.Assign(scenario); }))
+    {
+        Fail("unable to read the saved game (%s)", Text(savePath));
+    }
+    if (!base::EqualsNoCase(saved.GetPath(), m_gameInfo.GetScenarioInfo().GetPath()))
+    {
+        Fail("the saved game (%s) is not of the replay's map", Text(savePath));
+    }
+    m_gameInfo.SetScenario(saved);
 }
 
 void SetupScript::SetupPerformanceTest()

@@ -38,6 +38,12 @@ bool PlaybackSynchronization::GetSyncCommand(SyncCommand& command)
             dbTracef("PlaybackSynchronization::GetSyncCommand - info, recorded game finished.");
             return false;
         }
+        if (record->kind == ReplayRecord::kSyncCommand && record->command.frame <= m_resumeTick)
+        {
+            // A frame the saved game had simulated already, with the events before it.
+            m_recorded.clear();
+            continue;
+        }
         if (record->kind == ReplayRecord::kSyncCommand)
         {
             command = std::move(record->command);
@@ -90,6 +96,12 @@ void PlaybackSynchronization::PushChecksum(uint32_t checksum)
 bool PlaybackSynchronization::SendSyncCommand(const SyncCommand& /*command*/)
 {
     return true;
+}
+
+void PlaybackSynchronization::ResumeAtTick(uint32_t tick)
+{
+    m_resumeTick = tick;
+    m_checksums.clear();
 }
 
 uint32_t PlaybackSynchronization::GetPeerCount() const

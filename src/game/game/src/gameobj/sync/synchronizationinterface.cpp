@@ -83,6 +83,8 @@ void SynchronizationInterface::OnMatchEvent(const Net::Event& /*event*/) {}
 
 void SynchronizationInterface::Stop() {}
 
+void SynchronizationInterface::ResumeAtTick(uint32_t /*tick*/) {}
+
 float SynchronizationInterface::AdjustFrameTime(float nominalPeriod, float /*ignored*/)
 {
     return nominalPeriod;

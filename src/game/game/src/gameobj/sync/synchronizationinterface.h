@@ -122,6 +122,9 @@ public:
     virtual void OnMessageEvent(const Net::Event& event);
     virtual void OnMatchEvent(const Net::Event& event);
     virtual void Stop();
+    // The world was loaded from a saved game at `tick`: its next frame is tick + 1. Nothing to
+    // do by default; a replay passes over its recorded frames up to `tick`.
+    virtual void ResumeAtTick(uint32_t tick);
     // The period after which the next frame is due, from the nominal one (seconds); the
     // nominal period by default.
     virtual float AdjustFrameTime(float nominalPeriod, float ignored);

@@ -1,0 +1,145 @@
+// Fuzz target: a saved game from its description SDSC through the precache section PRCH and the
+// saved-game folder SVGM to the end of its world folder SCEN in saved-game mode, the
+// application's chunks in the world folder passed over as the match load does. Bad input may
+// only be refused with the stream or chunk exceptions; what a saved game that reads writes must
+// read back, and from then on reading and writing gives the same bytes. The sample blueprints are
+// loaded once, so that the entities of the seed saves are put back.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/filesystem/ramstream.h"
+#include "game/gameengine/engineworld.h"
+#include "game/gameengine/scenarioinfo.h"
+#include "game/gameengine/siminterfaceimp.h"
+#include "game/gameengine/worldmanager.h"
+#include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+
+namespace
+{
+// The sample data's blueprints and the game's factories, for the whole run.
+void SetUpOnce()
+{
+    static const bool ready = []
+    {
+        static const BlueprintAccessImpl access;
+        fs::FilePath::AddAlias("Attrib", "fuzz", AFL2_SAMPLE_DATA, 0);
+        GameBlueprints::RegisterGameBagKinds();
+        PropertyBagGroupManager& database = PropertyBagGroupManager::Create();
+        GameBlueprints::SetUpDatabase(database);
+        database.LoadAll();
+        BlueprintAccess::SetInstance(&access);
+        GetSimInterfaceImp().CreateEntityFactory();
+        GetSimInterfaceImp().CreateSquadFactory();
+        return true;
+    }();
+    (void)ready;
+}
+
+// The application's folder at the reader, when it stands there: passed over.
+void SkipFolder(fs::Chunky& chunky, fs::ChunkId id)
+{
+    fs::Chunky::ChunkHeader next;
+    if (chunky.PeekNextChunk(next) && next.GetId() == id)
+    {
+        chunky.SkipNextChunk();
+    }
+}
+
+struct Loaded
+{
+    ScenarioInfo scenario;
+    std::unique_ptr<EngineWorld> world;
+};
+
+// Null when the bytes are not even a container or not a saved game.
+std::unique_ptr<Loaded> Load(const uint8_t* data, size_t size)
+{
+    fs::RamStream stream;
+    if (!stream.Attach(data, size))
+    {
+        return nullptr;
+    }
+    fs::Chunky chunky(stream);
+    auto loaded = std::make_unique<Loaded>();
+    WorldManager::ReadScenarioHeader(chunky, loaded->scenario);
+    if (loaded->scenario.GetFileType() != ScenarioInfo::kFileTypeSavedGame)
+    {
+        return nullptr;
+    }
+    WorldManager::ReadPrecache(chunky);
+    loaded->world = WorldManager::CreateGameWorld();
+    WorldManager::ReadSavedGameData(chunky);
+    WorldManager::ReadScenarioWorld(
+        chunky, [](fs::Chunky& in, int32_t) { SkipFolder(in, fs::ChunkId("APPD")); },
+        ScenarioInfo::kFileTypeSavedGame,
+        [](fs::Chunky& in, EngineWorld&, int32_t) { SkipFolder(in, fs::ChunkId("APST")); },
+        *loaded->world, loaded->scenario.HasWaterData());
+    return loaded;
+}
+
+// The chunks WorldManager::SaveGame writes, with the description as read (SaveGame dates it).
+std::vector<uint8_t> Save(const Loaded& loaded)
+{
+    fs::RamStream stream;
+    stream.Open(4096);
+    {
+        fs::Chunky chunky(stream);
+        WorldManager::WriteScenarioHeader(chunky, loaded.scenario);
+        WorldManager::WritePrecache(chunky, *loaded.world);
+        WorldManager::WriteSavedGameData(chunky);
+        WorldManager::WriteScenarioWorld(ScenarioInfo::kFileTypeSavedGame, chunky, {}, {},
+                                         *loaded.world);
+    }
+    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetUpOnce();
+    std::vector<uint8_t> first;
+    try
+    {
+        std::unique_ptr<Loaded> loaded = Load(data, size);
+        if (loaded == nullptr)
+        {
+            return 0;
+        }
+        first = Save(*loaded);
+    }
+    catch (const fs::ByteStream::Exception&)
+    {
+        return 0;
+    }
+    // What we wrote ourselves must read back, and then write the same bytes again.
+    try
+    {
+        std::unique_ptr<Loaded> again = Load(first.data(), first.size());
+        if (again == nullptr)
+        {
+            std::abort();
+        }
+        const std::vector<uint8_t> second = Save(*again);
+        again.reset();
+        std::unique_ptr<Loaded> third = Load(second.data(), second.size());
+        if (third == nullptr || Save(*third) != second)
+        {
+            std::abort();
+        }
+    }
+    catch (const fs::ByteStream::Exception&)
+    {
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,73 @@
+// The world manager's saved games: the campaign's save file, the description of a saved game
+// and the writer of the file (SDSC, PRCH, SVGM, then the world folder in mode 2).
+#include <exception>
+#include <string>
+
+#include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/filepath.h"
+#include "game/gameengine/savedgames.h"
+#include "game/gameengine/worldmanager.h"
+
+std::string WorldManager::GetCampaignSavePath()
+{
+    const std::string& name = SavedGames::GetCurrentSaveName();
+    return name.empty() ? std::string() : SavedGames::GetSavePath(name);
+}
+
+fs::ByteStreamProxy WorldManager::OpenCampaignSaveFile(int32_t mode)
+{
+    const std::string path = GetCampaignSavePath();
+    if (path.empty())
+    {
+        return fs::ByteStreamProxy();
+    }
+    return fs::FilePath::OpenStream(path, mode);
+}
+
+bool WorldManager::DeleteCampaignSaveFile()
+{
+    const std::string path = GetCampaignSavePath();
+    if (path.empty())
+    {
+        return false;
+    }
+    fs::FilePath::RemoveFile(path);
+    // Whether the save is gone, whether or not there was one to remove.
+    return fs::FilePath::GetFileType(path) != fs::FileTypeFile;
+}
+
+void WorldManager::MakeSaveGameInfo(ScenarioInfo& record, int32_t missionIndex)
+{
+    // A save made from a saved game keeps naming the scenario whose scripts run.
+    record.SetScriptPath(record.GetScriptPath());
+    record.SetFileType(ScenarioInfo::kFileTypeSavedGame);
+    record.SetHeaderVersion(SavedGames::kSaveVersion);
+    record.SetDateNow();
+    record.SetMissionIndex(missionIndex);
+}
+
+bool WorldManager::SaveGame(const ScenarioInfo& record, fs::Chunky& chunky,
+                            EngineWorld& engineWorld, const PreReadCallback& pre,
+                            const PostReadCallback& post, const std::string& savePath)
+{
+    try
+    {
+        ScenarioInfo saved;
+        saved.Assign(record);
+        saved.SetFileType(ScenarioInfo::kFileTypeSavedGame);
+        saved.SetHeaderVersion(SavedGames::kSaveVersion);
+        saved.SetDateNow();
+        WriteScenarioHeader(chunky, saved);
+        WritePrecache(chunky, engineWorld);
+        WriteSavedGameData(chunky);
+        WriteScenarioWorld(ScenarioInfo::kFileTypeSavedGame, chunky, pre, post, engineWorld);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        dbTracef("GAME -- (worldmanager) Unable to create savegame file '%s': '%s'",
+                 savePath.c_str(), error.what());
+        return false;
+    }
+}

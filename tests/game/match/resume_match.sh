@@ -1,0 +1,60 @@
+#!/bin/sh
+# A match resumed from a saved game goes on as the uninterrupted match did: a 10-second match
+# is recorded on a copy of the sample data with "dev", its world saved between two steps at
+# frame 40; the replay is then played over that save, and every checksum from frame 40 to the
+# last compared frame must equal the recorded match's. A copy of the save cut short fails the
+# resumed match's load (exit code 3, "Unable to load scenario" traced).
+#   resume_match.sh <afl2 program>
+set -u
+program=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$(dirname "$0")/../../../data" "$work/data"
+export XDG_DATA_HOME="$work/user"
+cd "$work/data" || exit 1
+saves="$XDG_DATA_HOME/AFL2/Saved Games"
+failed=0
+
+"$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua -matchseconds 10 \
+  -saveframe 40 >"$work/record.txt" 2>&1 || { echo "recording failed:"; cat "$work/record.txt"; exit 1; }
+frames=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$work/record.txt")
+[ -f "$saves/match_f40.sv" ] || { echo "no frame-40 save was written:"; cat "$work/record.txt"; exit 1; }
+
+# resume <save name> : plays the replay over "SAVE:<save name>.sv"
+resume() {
+  printf 'function SCRIPT_Before()\n    SetGamePlaybackFromSave("match", "SAVE:%s.sv")\nend\n' \
+    "$1" >"scripts/resume_$1.lua"
+  "$program" -Init "scripts/resume_$1.lua" -exec scripts/end_match.lua -matchseconds 13 \
+    >"$work/$1.txt" 2>&1
+}
+
+resume match_f40
+code=$?
+played=$(sed -n 's/^afl2: playback: \([0-9][0-9]*\) frames simulated, .* \([0-9][0-9]*\) frames verified, \([0-9][0-9]*\) checksum errors$/\1 \2 \3/p' "$work/match_f40.txt")
+at=$(sed -n 's/^afl2: playback: resumed from a saved game at frame //p' "$work/match_f40.txt")
+# The replay's frame N carries the checksum of frame N - 1: frames 40 to the one before the last
+# are compared.
+if [ "$code" -ne 0 ] || [ "$at" != 40 ] || [ -z "$frames" ] ||
+   [ "$played" != "$frames $((frames - 40)) 0" ]; then
+  echo "resumed match: exit code $code, resumed at '${at}', played '${played}'" \
+    "(expected '$frames $((frames - 40)) 0'); it printed:"
+  sed 's/^/  /' "$work/match_f40.txt"
+  failed=1
+else
+  echo "resumed match: from frame 40 to frame $frames, $((frames - 40)) checksums equal"
+fi
+
+# A save cut short: refused whole.
+size=$(wc -c <"$saves/match_f40.sv")
+head -c $((size / 2)) "$saves/match_f40.sv" >"$saves/cut.sv"
+resume cut
+code=$?
+if [ "$code" -ne 3 ] ||
+   ! grep -q "Unable to load scenario 'SAVE:cut.sv'" "$XDG_DATA_HOME/AFL2/Logfiles/trace.txt"; then
+  echo "damaged save: exit code $code (expected 3, the load traced); it printed:"
+  sed 's/^/  /' "$work/cut.txt"
+  failed=1
+else
+  echo "damaged save: exit code 3, the load refused it"
+fi
+exit $failed
