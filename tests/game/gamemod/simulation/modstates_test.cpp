@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -16,6 +17,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/modentitystate.h"
+#include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadstate.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
@@ -165,5 +167,38 @@ TEST(ModStates, BeginChoosesTheFirstInternalStateAndCommandsReachHandleCommand)
     EXPECT_EQ(probe.ReissueCommand(), nullptr);
     EXPECT_EQ(probe.DefaultCommand(nullptr, {}), 0u);
     EXPECT_FALSE(probe.AcceptsCommand(nullptr));
+}
+// The squad prioritiser: a flush drops the queue and reaches no state, player commands never
+// reach a state, and a squad takes a state of its own accord only while none runs.
+TEST(ModStates, TheSquadPrioritizerRoutesFlushAndPlayerCommands)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
+    Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("s"), walker, kPlayerA, 2, 0.0f, 0.0f);
+    SquadController& controller = *squad->GetController();
+    const ModSquadCommandPrioritizer& prioritizer = ModSquadCommandPrioritizer::Instance();
+    EXPECT_TRUE(prioritizer.CanTakeNewState(controller));
+
+    WorldCommand move(SCMD_Move, WorldCommand::PT_Immediate, kPlayerA);
+    move.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+    Target target;
+    target.SetPosition({20.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(SingleTargetData(target).Write(move));
+    sim.world.DoCommand(move);
+    ASSERT_NE(controller.IsTopStateActive(SSID_Move), nullptr);
+    EXPECT_FALSE(prioritizer.CanTakeNewState(controller));
+    WorldCommandQueue& queue = controller.GetCommandQueue();
+    queue.Push(move);
+    queue.Push(move);
+
+    StateProcessor& processor = controller.GetStateProcessor();
+    EXPECT_FALSE(processor.ProcessCommand(WorldCommand(85, WorldCommand::PT_Immediate, kPlayerA)));
+    EXPECT_EQ(queue.GetQueuedCount(), 2u);
+    EXPECT_TRUE(processor.ProcessCommand(
+        WorldCommand(SCMD_FlushQueue, WorldCommand::PT_Immediate, kPlayerA)));
+    EXPECT_EQ(queue.GetQueuedCount(), 0u);
+    EXPECT_NE(controller.IsTopStateActive(SSID_Move), nullptr);
+    ASSERT_NE(queue.GetInflightCommand(), nullptr);
+    EXPECT_EQ(queue.GetInflightCommand()->GetCommandID(), static_cast<uint32_t>(SCMD_Move));
 }
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "engine/corvane/controller/controllerbase.h"
+#include "engine/corvane/worldcommand.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/states/modsquadstate.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 
@@ -31,6 +33,21 @@ BaseState* ModSquadCommandPrioritizer::SelectState(ControllerBase& controller,
         }
     }
     return nullptr;
+}
+
+CommandPrioritizer::CommandRoute ModSquadCommandPrioritizer::RouteCommand(
+    const WorldCommand& command) const
+{
+    if (command.GetCommandID() == SCMD_FlushQueue)
+    {
+        return CR_FlushQueue;
+    }
+    return command.GetCommandID() >= PCMD_First ? CR_NotForStates : CR_States;
+}
+
+bool ModSquadCommandPrioritizer::CanTakeNewState(const ControllerBase& controller) const
+{
+    return controller.GetStateProcessor().GetCurrentState() == nullptr;
 }
 
 BaseState* ModSquadCommandPrioritizer::GetIdleState(ControllerBase& controller) const
