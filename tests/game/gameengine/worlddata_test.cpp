@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "../gamemod/mod/blueprintfolder.h"
+#include "engine/corvane/collision/terraindeformmanager.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/simmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/util/crc/crcblock.h"
@@ -23,7 +25,10 @@
 #include "game/gameengine/waypointmanager.h"
 #include "game/gameengine/worlddata.h"
 #include "game/gameengine/worldsave.h"
+#include "game/gamemod/mod/modifierapplier.h"
+#include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
@@ -33,6 +38,7 @@
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemodui/modui.h"
 #include "support/tracelines.h"
@@ -48,6 +54,13 @@ constexpr const char* kSquad =
     "squad_loadout_ext = { unit_list = { { type = \"ebps\\\\b\", max = 4, num = 2 } } }\n"
     "squad_ui_ext = { icon_name = \"s\" }\n"
     "squad_formation_ext = { idle_cover_search_radius = 10 }\n";
+// A unit and a squad that take modifiers.
+constexpr const char* kModifiedUnit =
+    "entity_blueprint_ext = { art_name = \"unit\" }\nmodifier_ext = {}\n";
+constexpr const char* kModifiedSquad =
+    "squad_loadout_ext = { unit_list = { { type = \"ebps\\\\m\", max = 4, num = 2 } } }\n"
+    "squad_ui_ext = { icon_name = \"s\" }\n"
+    "squad_formation_ext = { idle_cover_search_radius = 10 }\nsquad_modifier_ext = {}\n";
 
 class WorldDataTest : public ::testing::Test
 {
@@ -160,6 +173,15 @@ protected:
     std::unique_ptr<EngineWorld> m_engine;
 };
 
+// The game's extensions, as the mod's start-up registers them.
+struct GameExtensions
+{
+    GameExtensions() { RegisterExtensionCreators(); }
+    ~GameExtensions() { UnregisterExtensionCreators(); }
+    GameExtensions(const GameExtensions&) = delete;
+    GameExtensions& operator=(const GameExtensions&) = delete;
+};
+
 bool Contains(const Bytes& bytes, const char* id)
 {
     const std::string text(bytes.begin(), bytes.end());
@@ -254,6 +276,135 @@ TEST_F(WorldDataTest, ASavedGameContinuesWithTheSameChecksums)
     EXPECT_THROW(Read(scenario, WorldSave::kModeSavedGame), fs::ByteStream::Exception);
 }
 
+const Modifier* MakeModifier(int32_t application, int32_t family, uint32_t index, float value,
+                             const char* target = "")
+{
+    Modifier::Definition definition;
+    definition.value = value;
+    definition.kindIndex = index;
+    definition.applicationType = application;
+    definition.targetFamily = family;
+    definition.usageType = Modifier::UT_Addition;
+    definition.targetTypeName = target;
+    return ModifierManager::Instance()->GetOrCreateModifier(definition, "");
+}
+
+TEST_F(WorldDataTest, AppliedModifiersAndDeformedGroundContinueAcrossASavedGame)
+{
+    m_blueprints.Write("EBPs/m.attr", kModifiedUnit);
+    m_blueprints.Write("SBPs/mods.attr", kModifiedSquad);
+    ASSERT_TRUE(m_blueprints.Load());
+    const GameExtensions extensions;
+    ASSERT_TRUE(ModifierManager::Create());
+    ASSERT_TRUE(ModTerrainDeformation::Create());
+    ASSERT_TRUE(TerrainDeformManager::Create());
+    TerrainDeformManager::i()->DefineShape("crater", {4.0f, 2.0f, 1.5f});
+    NewWorld();
+    Populate(false);
+    const uint32_t p1 = Player::Base_PlayerID;
+    World& world = GetWorld();
+    Entity* m1 = world.CreateEntity(Blueprint("ebps\\m"), p1, {20.0f, 0.0f, 20.0f});
+    Entity* m2 = world.CreateEntity(Blueprint("ebps\\m"), p1, {21.0f, 0.0f, 20.0f});
+    ASSERT_TRUE(m1 && m2);
+    world.SpawnEntity(*m1, m1->GetPosition());
+    world.SpawnEntity(*m2, m2->GetPosition());
+    Squad* squad = world.CreateSquad(Blueprint("sbps\\mods"), p1);
+    ASSERT_NE(squad, nullptr);
+    squad->AddEntity(*m1);
+    squad->AddEntity(*m2);
+    const uint32_t squadID = squad->GetID();
+    const uint32_t m1ID = m1->GetID();
+    const uint32_t m2ID = m2->GetID();
+    const uint32_t unitID = Blueprint("ebps\\m")->GetID();
+
+    const auto Mod = [this] { return m_engine->GetModWorld(); };
+    const auto Apply = [&](const Modifier* modifier, const Target& target, int32_t duration)
+    {
+        ASSERT_NE(modifier, nullptr);
+        ApplyModifierToTarget(
+            modifier, target,
+            [&](std::unique_ptr<AppliedModifier> record, const Target&)
+            { Mod()->GetAppliedModifiers().Add(std::move(record)); },
+            duration);
+    };
+    const auto At = [](float x, float z)
+    {
+        Math::Matrix43f transform;
+        transform.SetRow(3, {x, 0.0f, z});
+        return transform;
+    };
+    // What the modifiers and the ground give each frame, beside the world's checksum.
+    const auto Observe = [&]
+    {
+        World& now = GetWorld();
+        const Entity* entity = now.GetEntityFromID(m1ID);
+        const Squad* squadNow = now.GetSquadFromID(squadID);
+        const auto* player = dynamic_cast<const ModPlayer*>(now.GetPlayerFromID(p1));
+        return std::vector<float>{
+            static_cast<float>(SyncToken() & 0xFFFFu),
+            static_cast<float>(SyncToken() >> 16),
+            ModifyEntityValue(1.0f, entity, 10),
+            ModifyEntityValue(1.0f, now.GetEntityFromID(m2ID), 11),
+            ModifySquadValue(1.0f, squadNow, 5),
+            ModifyPlayerValue(player, 3, 1.0f),
+            player->GetBlueprintModifier(ModPlayer::BM_Entity, unitID, 0).addition,
+            now.GetHeightField().GetInterpolatedHeight(-10.0f, 5.0f),
+            now.GetHeightField().GetInterpolatedHeight(8.0f, -6.0f),
+            static_cast<float>(ModTerrainDeformation::Instance()->GetTimedSplatCount()),
+            static_cast<float>(Mod()->GetAppliedModifiers().GetCount())};
+    };
+    const auto Run = [&](int frames)
+    {
+        std::vector<std::vector<float>> stream;
+        for (int i = 0; i < frames; ++i)
+        {
+            GetWorld().UnLockRandom();
+            GetWorld().Simulate();
+            GetWorld().LockRandom();
+            stream.push_back(Observe());
+        }
+        return stream;
+    };
+
+    Mod()->SetSyncCheckingLevel(SimManager::SCL_High);
+    Target entityTarget;
+    entityTarget.SetEntity(*m1);
+    Target squadTarget;
+    squadTarget.SetSquad(*squad);
+    Run(10);
+    Apply(MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, 10, 2.0f), entityTarget, 0);
+    Apply(MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, 10, 3.0f), entityTarget, 40);
+    Apply(MakeModifier(Modifier::AT_Squad, Modifier::TF_Squad, 5, 4.0f), squadTarget, 25);
+    Apply(MakeModifier(Modifier::AT_Squad, Modifier::TF_Entity, 11, 6.0f), squadTarget, 0);
+    Apply(MakeModifier(Modifier::AT_Player, Modifier::TF_Player, 3, 5.0f), entityTarget, 45);
+    Apply(MakeModifier(Modifier::AT_EntityType, Modifier::TF_Entity, 0, 7.0f, "ebps\\m"),
+          entityTarget, 30);
+    ASSERT_EQ(Mod()->GetAppliedModifiers().GetCount(), 6u);
+    Run(10);
+    ModTerrainDeformation::Instance()->ApplyDeformation(At(-10.0f, 5.0f), {"crater", 0.3f, false});
+    ModTerrainDeformation::Instance()->CreateSplat("scorch", {1.0f, 0.0f, 1.0f}, 2.0f, 35, 0.0f);
+    Run(10);
+    // Queued at the save: it lands in the first step after it.
+    ModTerrainDeformation::Instance()->ApplyDeformation(At(8.0f, -6.0f), {"crater", 1.0f, false});
+    const std::vector<float> atSave = Observe();
+    ASSERT_LT(atSave[7], 0.0f) << "the first crater landed";
+    ASSERT_EQ(atSave[8], 0.0f) << "the second waits for the next step";
+    const Bytes saved = Write(WorldSave::kModeSavedGame);
+    const auto uninterrupted = Run(50);
+    EXPECT_NE(uninterrupted.front(), uninterrupted.back()) << "the modifiers run out meanwhile";
+
+    NewWorld();
+    Read(saved, WorldSave::kModeSavedGame);
+    Mod()->SetSyncCheckingLevel(SimManager::SCL_High);
+    EXPECT_EQ(Observe(), atSave);
+    EXPECT_EQ(Run(50), uninterrupted);
+
+    m_engine.reset();
+    TerrainDeformManager::Destroy();
+    ModTerrainDeformation::Destroy();
+    ModifierManager::Destroy();
+}
+
 TEST_F(WorldDataTest, AnEntityInMidJumpIsSavedWhereItsJumpBegan)
 {
     NewWorld();
@@ -343,12 +494,7 @@ TEST_F(WorldDataTest, ASaveClearsTheAbilitiesAndGivesTheBlueprintsOnesBack)
     const PropertyBagGroup* smoke = Blueprint("ability\\smoke");
     const PropertyBagGroup* flare = Blueprint("ability\\flare");
     ASSERT_TRUE(smoke && flare);
-    // The game's extensions, as the mod's start-up registers them.
-    struct Extensions
-    {
-        Extensions() { RegisterExtensionCreators(); }
-        ~Extensions() { UnregisterExtensionCreators(); }
-    } extensions;
+    const GameExtensions extensions;
     NewWorld();
     World& world = GetWorld();
     Entity* caster = world.CreateEntity(Blueprint("ebps\\caster"), Player::InvalidID, {});

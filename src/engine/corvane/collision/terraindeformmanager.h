@@ -63,6 +63,8 @@ public:
 
     size_t GetBatchedCount() const { return m_batch.size(); }
     int32_t GetAppliedCount() const { return m_nextID; }
+    // A saved game continues the numbering of the notices.
+    void SetAppliedCount(int32_t count) { m_nextID = count; }
 
 private:
     struct Batched

@@ -1,6 +1,7 @@
 #include "engine/corvane/target/target.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 
 #include "engine/base/bytereader.h"
@@ -183,6 +184,21 @@ void Target::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_y, m_position.y);
     AddCRCValue(block, s_z, m_position.z);
     PopCRCSection(block);
+}
+
+std::string Target::GetDebugString() const
+{
+    std::string text = "Target: kind " + std::to_string(static_cast<uint32_t>(GetKind())) + " id " +
+                       std::to_string(m_id) + " position";
+    for (const float coordinate : {m_position.x, m_position.y, m_position.z})
+    {
+        char buffer[64];
+        const auto written =
+            std::to_chars(buffer, buffer + sizeof(buffer), coordinate, std::chars_format::fixed, 6);
+        text += ' ';
+        text.append(buffer, written.ec == std::errc() ? written.ptr : buffer);
+    }
+    return text + '\n';
 }
 
 void Target::PackTarget(base::ByteWriter& writer) const

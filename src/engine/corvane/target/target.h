@@ -7,6 +7,7 @@
 // Refresh). One class serves as Target and ConstTarget.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/math/vector.h"
 
@@ -65,6 +66,8 @@ public:
 
     // The section "Target": "Kind", "ObjectID", "X", "Y", "Z".
     void GetSyncToken(CRCBlock& block) const;
+    // "Target: kind <k> id <id> position <x> <y> <z>\n", numbers written in the C locale.
+    std::string GetDebugString() const;
 
     // The packed form: the kind byte, then for positions and directions three floats, for
     // objects the 32-bit id, for TK_Invalid the id and three floats.

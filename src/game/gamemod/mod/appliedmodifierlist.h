@@ -10,6 +10,11 @@
 
 #include "game/gamemod/mod/appliedmodifier.h"
 
+namespace fs
+{
+class Chunky;
+}
+
 class AppliedModifierList
 {
 public:
@@ -24,6 +29,14 @@ public:
     void Clear();
     // Drops every record without undoing it, as destroying the list does.
     void Discard() { m_records.clear(); }
+
+    // Saved games, inside the current data chunk: per record the modifier by the modifier
+    // manager's identity, its table's handle, the default validator's duration left and the
+    // target. Loading reads every record before it replaces the list (a damaged one throws
+    // fs::ByteStream::Exception and changes nothing); a record whose modifier the manager no
+    // longer maps is left out (its table left it out too).
+    void Save(fs::Chunky& chunky) const;
+    void Load(fs::Chunky& chunky);
 
     size_t GetCount() const { return m_records.size(); }
     const AppliedModifier& GetAt(size_t index) const { return *m_records[index]; }

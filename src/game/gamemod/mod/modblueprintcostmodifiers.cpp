@@ -32,6 +32,19 @@ float ModBlueprintCostModifiers::ModifySquadValue(float value, const Squad* squa
     return ::ModifySquadValue(value, squad, index);
 }
 
+float ModBlueprintCostModifiers::ModifyWeaponValue(const ModifierContainer* weaponTable,
+                                                   int32_t kind, float value, const Entity* entity,
+                                                   uint32_t index) const
+{
+    return ::ModifyWeaponValue(weaponTable, kind, value, entity, index);
+}
+
+bool ModBlueprintCostModifiers::IsEntityModifierEnabled(const Entity* entity, uint32_t index,
+                                                        bool allowZero) const
+{
+    return ::IsEntityModifierEnabled(entity, index, allowZero);
+}
+
 float ModBlueprintCostModifiers::ModifyPlayerProductionCost(uint32_t index, const Player* player,
                                                             uint32_t blueprintID, float value) const
 {

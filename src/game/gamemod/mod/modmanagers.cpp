@@ -15,6 +15,7 @@
 #include "game/gamemod/mod/gamemodstatics.h"
 #include "game/gamemod/mod/modebp.h"
 #include "game/gamemod/mod/modterraindeformation.h"
+#include "game/gamemod/mod/voicechatmanager.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
@@ -129,7 +130,7 @@ constexpr ManagerEntry kManagers[] = {
     {"ModEBP", &LoadBlueprintIndex, &UnloadBlueprintIndex},
     {"StatLogging", &LoadNothing, &UnloadNothing},
     {"DestinationFormation", &LoadNothing, &UnloadNothing},
-    {"VoiceChatManager", &LoadNothing, &UnloadNothing},
+    {"VoiceChatManager", &CreateVoiceChatManager, &DestroyVoiceChatManager},
 };
 }  // namespace
 

@@ -968,6 +968,7 @@ namespace
 uint32_t g_uiFocusEntity = 0;
 
 constexpr uint32_t kGroupRefBytes = 8;
+constexpr uint32_t kModifierTablesVersion = 1;
 
 // A blueprint group reference: its type and id; type -1 for none.
 void WriteGroupRef(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
@@ -1052,7 +1053,62 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     }
     chunky.PopChunk();
 
+    SaveModifierTables(chunky);
     chunky.PopChunk();
+}
+
+void ModPlayer::SaveModifierTables(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("BPMD", kModifierTablesVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    m_playerModifiers.Save(chunky);
+    for (const auto& tables : m_blueprintModifiers)
+    {
+        out.WriteUInt32(static_cast<uint32_t>(tables.size()));
+        for (const auto& [blueprintID, table] : tables)
+        {
+            out.WriteUInt32(blueprintID);
+            table.Save(chunky);
+        }
+    }
+    chunky.PopChunk();
+}
+
+void ModPlayer::LoadModifierTables(fs::Chunky& chunky)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("BPMD"))
+    {
+        return;  // a save from before the tables were kept: none applied
+    }
+    if (chunky.ReadDataChunk("BPMD", kModifierTablesVersion).GetVersion() != kModifierTablesVersion)
+    {
+        throw fs::Chunky::Exception("BPMD: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    ModifierContainer playerModifiers{PM_Count};
+    playerModifiers.Load(chunky);
+    std::array<std::map<uint32_t, ModifierContainer>, BM_Count> blueprintModifiers;
+    for (size_t map = 0; map < BM_Count; ++map)
+    {
+        // A table holds at least its entry count and one count per entry.
+        const uint32_t count =
+            chunky.ReadCount(8 + 4 * static_cast<uint64_t>(kBlueprintModifierKinds[map]),
+                             "blueprint modifier tables");
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint32_t blueprintID = in.ReadUInt32();
+            ModifierContainer table = MakeModifierEntries(kBlueprintModifierKinds[map]);
+            table.Load(chunky);
+            if (!blueprintModifiers[map].emplace(blueprintID, std::move(table)).second)
+            {
+                throw fs::Chunky::Exception("BPMD: a blueprint's table saved twice");
+            }
+        }
+    }
+    chunky.PopChunk();
+    m_playerModifiers = std::move(playerModifiers);
+    m_blueprintModifiers = std::move(blueprintModifiers);
 }
 
 void ModPlayer::Load(fs::Chunky& chunky)
@@ -1134,6 +1190,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
     }
     chunky.PopChunk();
 
+    LoadModifierTables(chunky);
     chunky.PopChunk();
 }
 

@@ -284,6 +284,11 @@ private:
     };
 
     void UpdateDifficultyMultipliers();
+    // "BPMD" inside SIGP: the player's own modifier table and its per-blueprint tables, by the
+    // modifier manager's identities. Loading reads all before it replaces any table, and a
+    // folder without the chunk leaves the tables as they are.
+    void SaveModifierTables(fs::Chunky& chunky) const;
+    void LoadModifierTables(fs::Chunky& chunky);
 
     PlayerFOW m_fow;
     uint8_t m_raceID = 255;

@@ -6,7 +6,6 @@
 #include "engine/base/bytewriter.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 
 namespace
 {
@@ -14,14 +13,6 @@ constexpr uint32_t kChunkVersion = 1;
 // teamID, four resources, four population pairs.
 constexpr size_t kFixedRecordBytes = 4 + 4 * 4 + 4 * 8;
 constexpr size_t kMaxPackedTarget = 64;
-
-// Applied modifiers are saved by the manager's identities; without a manager none are applied.
-const ModifierManager& Modifiers()
-{
-    static const ModifierManager s_none;
-    const ModifierManager* manager = ModifierManager::Instance();
-    return manager != nullptr ? *manager : s_none;
-}
 
 void WritePair(fs::ByteStreamAdapter& out, const PopulationPair& pair)
 {
@@ -113,7 +104,7 @@ void ModTeamResources::Save(fs::Chunky& chunky) const
         WritePair(out, record.basePopulationCap);
         WritePair(out, record.forcedPopulationCap);
         WritePair(out, record.reservedPopulation);
-        record.playerModifiers->Save(out, Modifiers());
+        record.playerModifiers->Save(chunky);
         std::vector<uint8_t> target;
         base::ByteWriter writer(target);
         record.rallyTarget.PackTarget(writer);
@@ -161,7 +152,7 @@ bool ModTeamResources::Load(fs::Chunky& chunky)
         record.forcedPopulationCap = ReadPair(in);
         record.reservedPopulation = ReadPair(in);
         const uint64_t before = in.GetStream().Tell();
-        record.playerModifiers->Load(in, left, Modifiers());
+        record.playerModifiers->Load(chunky);
         take(static_cast<size_t>(in.GetStream().Tell() - before));
         take(4);
         const uint32_t targetSize = in.ReadUInt32();

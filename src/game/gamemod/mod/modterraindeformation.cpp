@@ -1,11 +1,13 @@
 #include "game/gamemod/mod/modterraindeformation.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <utility>
 
 #include "engine/corvane/collision/terrainmanager.h"
 #include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/platform/options.h"
 #include "engine/util/fourletterid.h"
@@ -18,6 +20,13 @@ std::unique_ptr<ModTerrainDeformation> g_instance;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
 constexpr int kPresentationChannel = 0;
+constexpr uint32_t kSaveVersion = 1;
+// Per changed sample: its index and height.
+constexpr uint64_t kSampleBytes = 8;
+// Per queued deformation: centre, rotation, the name's length, its rotation and flag.
+constexpr uint64_t kPendingBytes = 4 * 3 + 4 + 4 + 1;
+constexpr uint64_t kTimedSplatBytes = 8;
+constexpr size_t kMaxNameLength = 256;
 
 // The visual update of one applied deformation, for presentation.
 class VisualDeformationTask : public TaskInterface::Task
@@ -250,4 +259,126 @@ void ModTerrainDeformation::OnDeformationUndone(int32_t id)
     {
         m_callback(id);
     }
+}
+
+// ---- saved games ----
+
+void ModTerrainDeformation::Save(fs::Chunky& chunky, const TerrainManager& terrain,
+                                 const HeightField& base) const
+{
+    const HeightField& heights = terrain.GetHeightField();
+    chunky.WriteDataChunk("TDFM", kSaveVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteInt32(heights.GetWidth());
+    out.WriteInt32(heights.GetHeight());
+    const bool sameSize =
+        base.GetWidth() == heights.GetWidth() && base.GetHeight() == heights.GetHeight();
+    std::vector<std::pair<uint32_t, float>> changed;
+    for (int32_t row = 0; row < heights.GetHeight(); ++row)
+    {
+        for (int32_t column = 0; column < heights.GetWidth(); ++column)
+        {
+            const float height = heights.GetHeightAt(column, row);
+            const float was = sameSize ? base.GetHeightAt(column, row) : 0.0f;
+            if (std::bit_cast<uint32_t>(height) != std::bit_cast<uint32_t>(was))
+            {
+                changed.emplace_back(
+                    static_cast<uint32_t>(row) * static_cast<uint32_t>(heights.GetWidth()) +
+                        static_cast<uint32_t>(column),
+                    height);
+            }
+        }
+    }
+    out.WriteUInt32(static_cast<uint32_t>(changed.size()));
+    for (const auto& [index, height] : changed)
+    {
+        out.WriteUInt32(index);
+        out.WriteFloat(height);
+    }
+    out.WriteUInt32(static_cast<uint32_t>(m_pending.size()));
+    for (const Pending& pending : m_pending)
+    {
+        out.WriteFloat(pending.centre.x);
+        out.WriteFloat(pending.centre.y);
+        out.WriteFloat(pending.rotation);
+        out.WriteString(pending.description.name);
+        out.WriteFloat(pending.description.rotation);
+        out.WriteBool(pending.description.randomRotation);
+    }
+    out.WriteUInt32(static_cast<uint32_t>(m_timedSplats.size()));
+    for (const TimedSplat& timed : m_timedSplats)
+    {
+        out.WriteUInt32(timed.handle);
+        out.WriteInt32(timed.expiry);
+    }
+    out.WriteUInt32(m_nextSplat);
+    const TerrainDeformManager* manager = TerrainDeformManager::i();
+    out.WriteInt32(manager != nullptr ? manager->GetAppliedCount() : 0);
+    chunky.PopChunk();
+}
+
+bool ModTerrainDeformation::Load(fs::Chunky& chunky, TerrainManager& terrain)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("TDFM"))
+    {
+        return false;
+    }
+    if (chunky.ReadDataChunk("TDFM", kSaveVersion).GetVersion() != kSaveVersion)
+    {
+        throw fs::Chunky::Exception("TDFM: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    HeightField& heights = terrain.GetHeightFieldForDeformation();
+    const int32_t width = in.ReadInt32();
+    const int32_t height = in.ReadInt32();
+    if (width != heights.GetWidth() || height != heights.GetHeight())
+    {
+        throw fs::Chunky::Exception("TDFM: the terrain has another size");
+    }
+    const uint64_t samples = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    std::vector<std::pair<uint32_t, float>> changed(
+        chunky.ReadCount(kSampleBytes, "deformed samples"));
+    for (auto& [index, value] : changed)
+    {
+        index = in.ReadUInt32();
+        value = in.ReadFloat();
+        if (index >= samples)
+        {
+            throw fs::Chunky::Exception("TDFM: a sample outside the terrain");
+        }
+    }
+    std::vector<Pending> pending(chunky.ReadCount(kPendingBytes, "queued deformations"));
+    for (Pending& deformation : pending)
+    {
+        deformation.centre.x = in.ReadFloat();
+        deformation.centre.y = in.ReadFloat();
+        deformation.rotation = in.ReadFloat();
+        in.ReadString(deformation.description.name, kMaxNameLength);
+        deformation.description.rotation = in.ReadFloat();
+        deformation.description.randomRotation = in.ReadBool();
+    }
+    std::vector<TimedSplat> timed(chunky.ReadCount(kTimedSplatBytes, "timed splats"));
+    for (TimedSplat& splat : timed)
+    {
+        splat.handle = in.ReadUInt32();
+        splat.expiry = in.ReadInt32();
+    }
+    const uint32_t nextSplat = in.ReadUInt32();
+    const int32_t applied = in.ReadInt32();
+    chunky.PopChunk();
+
+    for (const auto& [index, value] : changed)
+    {
+        heights.SetHeightAt(static_cast<int32_t>(index % static_cast<uint32_t>(width)),
+                            static_cast<int32_t>(index / static_cast<uint32_t>(width)), value);
+    }
+    m_pending = std::move(pending);
+    m_timedSplats = std::move(timed);
+    m_nextSplat = nextSplat;
+    if (TerrainDeformManager* manager = TerrainDeformManager::i())
+    {
+        manager->SetAppliedCount(applied);
+    }
+    return true;
 }

@@ -19,8 +19,13 @@
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 
+class HeightField;
 class TaskInterface;
 class TerrainManager;
+namespace fs
+{
+class Chunky;
+}
 
 class ModTerrainDeformation : public SimTerrainDeformationInterface::DeformationObserver
 {
@@ -96,6 +101,14 @@ public:
     void ClearCallback();
     // The world is gone: the timed splats are dropped and the callback cleared.
     void Reset();
+
+    // Saved games: the chunk "TDFM" with the terrain's heights that differ from `base` (the
+    // undeformed terrain of the same size), the deformations queued for the next step, the
+    // timed splats and the numbering of splats and applied deformations. Loading answers false
+    // (nothing read) when the next chunk is another; it refuses a field of another size or a
+    // damaged chunk (fs::ByteStream::Exception) before it changes anything.
+    void Save(fs::Chunky& chunky, const TerrainManager& terrain, const HeightField& base) const;
+    bool Load(fs::Chunky& chunky, TerrainManager& terrain);
 
     void OnDeformationApplied(int32_t id) override;
     void OnDeformationUndone(int32_t id) override;

@@ -165,6 +165,10 @@ private:
     void LoadWinConditions();
     // Reads the saved pathfinder maps, or skips them and generates new ones.
     void LoadPathfindingMaps(fs::Chunky& chunky, bool mapsGenerated);
+    // "AMDL" in the SAVE folder: the application-id counter and the world's applied
+    // modifiers; read when present, all or nothing.
+    void SaveAppliedModifiers(fs::Chunky& chunky) const;
+    void LoadAppliedModifiers(fs::Chunky& chunky);
     void LoadSaveFolder(fs::Chunky& chunky);
 
     ModAlliance m_alliance;

@@ -15,9 +15,11 @@
 #include "engine/platform/options.h"
 #include "engine/util/logfile.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/worldfow.h"
+#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 
 namespace
@@ -25,6 +27,7 @@ namespace
 constexpr uint32_t kChecksumVersion = 2008;
 constexpr uint32_t kSaveVersion = 2;
 constexpr uint32_t kDeferredVersion = 1;
+constexpr uint32_t kAppliedModifiersVersion = 1;
 constexpr uint32_t kObjectivesVersion = 1;
 constexpr uint32_t kCommandVersion = 1;
 constexpr uint32_t kRulesVersion = 1;
@@ -242,7 +245,40 @@ void ModWorld::OnSave(fs::Chunky& chunky, bool isSaveGame) const
     WriteRuleSystem(chunky, "ScenarioRules");
     WriteRuleSystem(chunky, "GlobalRules");
     m_teamResources.Save(chunky);
+    SaveAppliedModifiers(chunky);
+    if (const ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
+    {
+        const SimTerrain* terrain = GetTerrain();
+        deformation->Save(chunky, *this,
+                          terrain != nullptr ? terrain->GetHeightField() : HeightField());
+    }
     chunky.PopChunk();
+}
+
+void ModWorld::SaveAppliedModifiers(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("AMDL", kAppliedModifiersVersion);
+    chunky.GetAdapter().WriteUInt32(PeekNextModifierApplicationID());
+    m_appliedModifiers.Save(chunky);
+    chunky.PopChunk();
+}
+
+void ModWorld::LoadAppliedModifiers(fs::Chunky& chunky)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("AMDL"))
+    {
+        return;
+    }
+    if (chunky.ReadDataChunk("AMDL", kAppliedModifiersVersion).GetVersion() !=
+        kAppliedModifiersVersion)
+    {
+        throw fs::Chunky::Exception("AMDL: unknown version");
+    }
+    const uint32_t nextApplication = chunky.GetAdapter().ReadUInt32();
+    m_appliedModifiers.Load(chunky);
+    chunky.PopChunk();
+    ResetModifierApplicationIDs(nextApplication);
 }
 
 void ModWorld::OnLoad(fs::Chunky& chunky)
@@ -373,6 +409,12 @@ void ModWorld::LoadSaveFolder(fs::Chunky& chunky)
         ReadRuleSystem(chunky);
     }
     m_teamResources.Load(chunky);
+    LoadAppliedModifiers(chunky);
+    ModTerrainDeformation* deformation = ModTerrainDeformation::Instance();
+    if (deformation == nullptr || !deformation->Load(chunky, *this))
+    {
+        SkipChunkIf(chunky, "TDFM");
+    }
     chunky.PopChunk();
 }
 

@@ -10,10 +10,16 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
+#include "engine/math/rotation.h"
+#include "engine/math/transform.h"
 #include "engine/numbrel/detmath.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
@@ -27,6 +33,21 @@ const ModPlayer* OwnerOf(const Entity& marker)
     return g_World != nullptr
                ? dynamic_cast<const ModPlayer*>(g_World->GetPlayerFromID(marker.GetOwnerID()))
                : nullptr;
+}
+
+// The entity's placement: its heading (flattened; +Z without one) as the Z axis, up as Y.
+Math::Matrix43f EntityTransform(const Entity& entity)
+{
+    const Math::Vector3f up{0.0f, 1.0f, 0.0f};
+    Math::Vector3f z = entity.GetHeading();
+    z.y = 0.0f;
+    z = Math::LengthSq(z) > 0.0f ? Math::Normalized(z) : Math::Vector3f{0.0f, 0.0f, 1.0f};
+    Math::Matrix43f transform;
+    transform.SetRow(0, Math::Cross(up, z));
+    transform.SetRow(1, up);
+    transform.SetRow(2, z);
+    transform.SetRow(3, entity.GetPosition());
+    return transform;
 }
 
 // A squad of the marker: in formation at the position, facing it.
@@ -70,6 +91,62 @@ const PropertyBagGroup* GetHeroSquadBlueprint(const ModPlayer& player)
     return bag->heroes[static_cast<size_t>(index)].unitSbp;
 }
 
+const MarkerExtInfo* GetMarkerExtInfo(const Entity* entity)
+{
+    return entity != nullptr && entity->GetBlueprint() != nullptr
+               ? QueryMarkerExtInfo(*entity->GetBlueprint())
+               : nullptr;
+}
+
+bool GetMarkerPointPosition(const Entity& entity, Math::Vector3f& position)
+{
+    const MarkerExtInfo* markers = GetMarkerExtInfo(&entity);
+    if (markers == nullptr)
+    {
+        return false;
+    }
+    Math::Quaternionf orientation;
+    Math::Vector3f local;
+    if (!markers->slotMarkers.empty())
+    {
+        orientation = markers->slotMarkers.front().orientation;
+        local = markers->slotMarkers.front().position;
+    }
+    else if (!markers->constructionSynchPoints.empty())
+    {
+        orientation = markers->constructionSynchPoints.front().orientation;
+        local = markers->constructionSynchPoints.front().position;
+    }
+    else
+    {
+        return false;
+    }
+    const Math::Matrix43f point = Math::Matrix43FromQuaternion(orientation, local);
+    position = Math::TransformPoint43(point.Row(3), EntityTransform(entity));
+    return true;
+}
+
+size_t CollectEGroupsOfEntity(std::vector<GMGroupBase*>& groups, const Entity& entity)
+{
+    groups.clear();
+    const ModWorld* world = dynamic_cast<const ModWorld*>(g_World);
+    Vesk* vesk = world != nullptr ? world->GetVesk() : nullptr;
+    if (vesk == nullptr)
+    {
+        return 0;
+    }
+    const EGroupManager& manager = vesk->GetEGroupManager();
+    for (size_t i = 0; i < manager.GetGroupCount(); ++i)
+    {
+        GMGroupBase* group = manager.GetGroupAt(i);
+        if (group != nullptr && group->Contains(entity.GetID()))
+        {
+            groups.push_back(group);
+        }
+    }
+    return groups.size();
+}
+
 bool SpawnStartingUnits(const StartingMarkerExtInfo& bag, Entity& marker,
                         const PropertyBagGroup* extraSquad, Math::Vector3f& position)
 {
@@ -84,6 +161,8 @@ bool SpawnStartingUnits(const StartingMarkerExtInfo& bag, Entity& marker,
     auto ofRace = [&](const PropertyBagGroup* group)
     { return race != nullptr && group != nullptr && group->GetFilename() == raceName; };
     const uint32_t player = owner->GetID();
+    std::vector<Entity*> created;
+    bool positionTaken = false;
     for (const StartingMarkerExtInfo::StartingEntitySpawn& record : bag.entities)
     {
         if (!ofRace(record.race) || record.entity == nullptr)
@@ -91,9 +170,11 @@ bool SpawnStartingUnits(const StartingMarkerExtInfo& bag, Entity& marker,
             continue;
         }
         const uint32_t entityOwner = record.playerOwned ? player : Player::InvalidID;
-        Entity* entity = g_World->CreateEntity(record.entity, entityOwner, marker.GetPosition());
+        Entity* entity = CreateEntityOnGround(record.entity, entityOwner, marker.GetPosition());
         if (entity == nullptr)
         {
+            dbTracef("MOD -- couldn't create starting entity '%s' for player %u; skipped",
+                     record.entity->GetFilename().c_str(), player);
             continue;
         }
         // The record's heading turns the marker's about the vertical axis.
@@ -105,6 +186,23 @@ bool SpawnStartingUnits(const StartingMarkerExtInfo& bag, Entity& marker,
         if (EntityController* controller = entity->GetController())
         {
             controller->SendEvent(SimEvent(SimEvent::SE_StartingEntitySpawned));
+        }
+        if (!positionTaken)
+        {
+            positionTaken = GetMarkerPointPosition(*entity, position);
+        }
+        created.push_back(entity);
+    }
+    if (!created.empty())
+    {
+        std::vector<GMGroupBase*> groups;
+        CollectEGroupsOfEntity(groups, marker);
+        for (GMGroupBase* group : groups)
+        {
+            for (const Entity* entity : created)
+            {
+                group->Add(entity->GetID());
+            }
         }
     }
     bool placed = true;

@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
+#include "game/gamemod/simulation/propertybags/postureextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
@@ -86,6 +87,7 @@ const std::vector<NamedBagValue>& NamedBagValues()
                             [](const MeleeExtInfo& b) { return b.meleeBaseSize; }),
         Named<LineOfSightExtInfo>("is_shot_blocking",
                                   [](const LineOfSightExtInfo& b) { return b.isShotBlocking; }),
+        Named<PostureExtInfo>("can_fidget", [](const PostureExtInfo& b) { return b.canFidget; }),
     };
     return kValues;
 }

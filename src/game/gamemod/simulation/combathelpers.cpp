@@ -73,10 +73,19 @@ bool AnySpawnedMember(const Squad* squad, Test test)
     return std::any_of(members.begin(), members.end(), test);
 }
 
-bool HasSetupDelay(const WeaponRecord& weapon)
+// The set-up duration through weapon modifier 29, or the tear-down duration through 30, is
+// above 0 for the weapon of the entity.
+bool HasSetupDelay(const WeaponRecord& weapon, const Entity* entity)
 {
-    // Weapon modifiers 29 (set-up) and 30 (tear-down) apply here once weapons carry modifiers.
-    return weapon.GetSetupDuration() > 0 || weapon.GetTeardownDuration() > 0;
+    const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+    const int32_t kind = weapon.IsMelee() ? 0 : 1;
+    const auto modified = [&](int32_t ticks, uint32_t index)
+    {
+        return modifiers.ModifyWeaponValue(weapon.GetModifierTable(), kind,
+                                           static_cast<float>(ticks), entity, index);
+    };
+    return modified(weapon.GetSetupDuration(), kSetupModifier) > 0.0f ||
+           modified(weapon.GetTeardownDuration(), kTeardownModifier) > 0.0f;
 }
 
 float MeleeBaseSize(const Entity& entity)
@@ -229,7 +238,7 @@ bool SquadHasSetupDelayWeapon(const Squad* squad)
                             [](const Entity* member)
                             {
                                 const WeaponRecord* weapon = GetEntitySetupWeapon(member);
-                                return weapon != nullptr && HasSetupDelay(*weapon);
+                                return weapon != nullptr && HasSetupDelay(*weapon, member);
                             });
 }
 
@@ -271,8 +280,8 @@ bool CanEntityFireWithoutSetup(const Entity* entity, bool transition, bool stric
 {
     // A squad inside a hold fires as it is; holds come with the hold extensions.
     return !AnyWeapon(
-        entity, [transition, strict](const WeaponRecord& weapon)
-        { return IsWeaponSetUp(weapon, transition) && (strict || HasSetupDelay(weapon)); });
+        entity, [entity, transition, strict](const WeaponRecord& weapon)
+        { return IsWeaponSetUp(weapon, transition) && (strict || HasSetupDelay(weapon, entity)); });
 }
 
 bool CanSquadFireWithoutSetup(const Squad* squad, bool transition, bool strict)
@@ -466,7 +475,9 @@ bool IsEntityAttackableBy(const Entity* target, const Player* player, bool check
     (void)useFogOfWar;
     (void)checkVisibility;
     if (target == nullptr || !IsEntityAliveAndSpawned(target) ||
-        !HasExtension(target, EXTID_Health) || !HasExtension(target, EXTID_Type))
+        !HasExtension(target, EXTID_Health) || !HasExtension(target, EXTID_Type) ||
+        !BlueprintCostModifiers::Instance().IsEntityModifierEnabled(
+            target, kTargetableEnableModifier, true))
     {
         return false;
     }

@@ -44,8 +44,12 @@ enum MeleeTargetAnswer : int32_t
 };
 
 // Entity modifier ids read here.
+constexpr uint32_t kTargetableEnableModifier = 16;
 constexpr uint32_t kDefenceModifier = 46;
 constexpr uint32_t kSkillMeleeModifier = 47;
+// Weapon modifier ids read here.
+constexpr uint32_t kSetupModifier = 29;
+constexpr uint32_t kTeardownModifier = 30;
 
 // Set-up weapons
 // Its set-up or tear-down duration is above 0.

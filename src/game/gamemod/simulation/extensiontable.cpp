@@ -7,6 +7,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
@@ -118,7 +119,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Moving, "MovingExt", 2, &HasKey<kMoving>, &MovingExt::Make},
     {EXTID_Sight, "SightExt", 1, &HasKey<kSight>, Placeholder},
     {EXTID_Resource, "ResourceExt", 4, &HasKey<kResource>, Placeholder},
-    {EXTID_Combat, "CombatExt", 6, &HasKey<kCombat>, Placeholder},
+    {EXTID_Combat, "CombatExt", 6, &HasKey<kCombat>, &CombatExt::Make},
     {EXTID_ProductionQueue, "ProductionQueueExt", 4, &HasProductionQueue, Placeholder},
     {EXTID_Projectile, "ProjectileExt", 0, &HasKey<kProjectile>, Placeholder},
     {EXTID_ModifierApply, "ModifierApplyExt", 2, &HasKey<kModifierApply>, Placeholder},

@@ -104,6 +104,17 @@ bool Normalise(float x, float z, Math::Vector2f& out)
 
 // ---- members ----
 
+Entity* CreateEntityOnGround(const PropertyBagGroup* blueprint, uint32_t player,
+                             const Math::Vector3f& position)
+{
+    if (g_World == nullptr)
+    {
+        return nullptr;
+    }
+    return g_World->CreateEntity(blueprint, player,
+                                 {position.x, TerrainHeight(position.x, position.z), position.z});
+}
+
 Squad* CreateSquadEntities(const Math::Vector2f* position, uint32_t player,
                            const PropertyBagGroup* squadBlueprint, int32_t countLimit,
                            const SquadLoadout& loadout)

@@ -29,6 +29,10 @@ class PropertyBagGroup;
 class Squad;
 
 // Members
+// The blueprint's entity at the position's x and z with y on the terrain, unspawned; null when
+// the world makes none.
+Entity* CreateEntityOnGround(const PropertyBagGroup* blueprint, uint32_t player,
+                             const Math::Vector3f& position);
 // Up to each entry's "num" entities while the count limit (0: none) lasts, then one more per
 // entry with spare room (max - num) per round until the limit is used; made on the ground at
 // the position (the origin without one), unspawned. Entries without a type make nothing.

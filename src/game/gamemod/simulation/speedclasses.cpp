@@ -12,6 +12,7 @@
 #include "game/gamemod/simulation/combatrecord.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 
 namespace speedclass
 {
@@ -20,6 +21,8 @@ namespace
 const char* const kNames[kClassCount] = {"stopped", "veryslow", "slow",
                                          "medium",  "fast",     "veryfast"};
 const float kFactors[kClassCount] = {0.0f, 0.37f, 0.5f, 1.0f, 1.5f, 1.87f};
+// "modifiers\entity_modifiers\posture_speed_modifier"
+constexpr uint32_t kPostureSpeedModifier = 8;
 
 struct PostureRow
 {
@@ -151,11 +154,16 @@ uint32_t AdjustSpeedClassBy(uint32_t posture, uint32_t baseClass, float modifier
     return IsAllowed(row, static_cast<uint32_t>(r)) ? static_cast<uint32_t>(r) : baseClass;
 }
 
-uint32_t AdjustSpeedClass(uint32_t posture, uint32_t baseClass, const Entity*)
+uint32_t AdjustSpeedClass(uint32_t posture, uint32_t baseClass, const Entity* entity)
 {
-    // The entity's posture speed modifier comes with the modifier system; until then its sum
-    // is 0.
-    return AdjustSpeedClassBy(posture, baseClass, 0.0f);
+    if (baseClass == 0)
+    {
+        return 0;
+    }
+    const float modifier = entity != nullptr ? BlueprintCostModifiers::Instance().ModifyEntityValue(
+                                                   0.0f, entity, kPostureSpeedModifier)
+                                             : 0.0f;
+    return AdjustSpeedClassBy(posture, baseClass, modifier);
 }
 
 float GetPostureMoveSpeed(const Entity* entity, uint32_t posture)

@@ -40,7 +40,8 @@ uint32_t FindSpeedClass(uint32_t posture, const Entity* entity, float speed);
 // 0.9, +2 above 1.9) when the posture allows the result; 6 or more gives the posture's top
 // class, 0 its second class.
 uint32_t AdjustSpeedClassBy(uint32_t posture, uint32_t baseClass, float modifier);
-// AdjustSpeedClassBy with the entity's posture speed modifier (none until modifiers come).
+// AdjustSpeedClassBy with the entity's posture speed modifier (its sum over 0; none without an
+// entity).
 uint32_t AdjustSpeedClass(uint32_t posture, uint32_t baseClass, const Entity* entity);
 // The speed a posture moves at by default: its top class, at most medium, adjusted.
 float GetPostureMoveSpeed(const Entity* entity, uint32_t posture);

@@ -9,6 +9,7 @@
 #include "engine/math/vector.h"
 
 class Entity;
+class ModifierContainer;
 class Target;
 
 class WeaponRecord
@@ -53,6 +54,8 @@ public:
     virtual float GetDamageHp() const = 0;
     // Its target filter turns the relationship test off.
     virtual bool IgnoresRelationship() const = 0;
+    // The weapon's own modifier table; none by default.
+    virtual const ModifierContainer* GetModifierTable() const { return nullptr; }
 
     virtual int32_t TestAttack(const Target& target) const = 0;
     // The position lies within the weapon's firing arc.

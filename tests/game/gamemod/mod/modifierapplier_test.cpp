@@ -9,18 +9,23 @@
 
 #include "blueprintfolder.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/appliedmodifierlist.h"
 #include "game/gamemod/mod/modblueprintcostmodifiers.h"
 #include "game/gamemod/mod/modifierapplier.h"
 #include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
@@ -76,6 +81,38 @@ protected:
     AppliedModifierReceiver receiver;
     std::vector<std::unique_ptr<Modifier>> owned;
 };
+
+TEST_F(ModifierTest, MaximumHealthSetUpTimesAndTargetabilityReadTheirModifiers)
+{
+    const PropertyBagGroup* soldier =
+        sim.blueprints.Make("soldier", {"modifier_ext", "health_ext"});
+    // The owner's table for the blueprint counts from the soldier's first day.
+    auto tougher =
+        MakeModifier(Modifier::AT_EntityType, Modifier::TF_Entity, 0, Modifier::UT_Addition, 25.0f);
+    Player().ApplyBlueprintModifier(ModPlayer::BM_Entity, tougher.get(), soldier->GetID());
+    Entity* entity = sim.Spawn(soldier, kModPlayer, 0.0f, 0.0f);
+    auto* health = dynamic_cast<HealthExt*>(entity->GetController()->QI(EXTID_Health));
+    ASSERT_NE(health, nullptr);
+    EXPECT_EQ(health->GetMaxHealth(), 75.0f);  // the default 50 hit points, plus 25
+    EXPECT_EQ(health->GetHealth(), 75.0f);
+    // The entity's own table counts once the maximum is computed anew.
+    auto doubled = MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, 0,
+                                Modifier::UT_Multiplication, 2.0f);
+    Ext(*entity).GetEntityModifiers().AddModifier(doubled.get());
+    EXPECT_EQ(health->GetMaxHealth(), 75.0f);
+    health->InvalidateCaches();
+    EXPECT_EQ(health->GetMaxHealth(), 150.0f);
+    EXPECT_EQ(health->GetHealth(), 75.0f);
+
+    // The combat helpers' weapon and enable questions reach the same tables.
+    auto instant = MakeModifier(Modifier::AT_Weapon, Modifier::TF_Weapon, 29,
+                                Modifier::UT_Multiplication, 0.0f);
+    Ext(*entity).GetWeaponModifiers().AddModifier(instant.get());
+    EXPECT_EQ(values.ModifyWeaponValue(nullptr, 1, 20.0f, entity, 29), 0.0f);
+    EXPECT_EQ(values.ModifyWeaponValue(nullptr, 1, 20.0f, entity, 30), 20.0f);
+    EXPECT_TRUE(values.IsEntityModifierEnabled(entity, 16, true));
+    EXPECT_FALSE(values.IsEntityModifierEnabled(entity, 16, false));
+}
 
 TEST_F(ModifierTest, TheValueFunctionsCombineEveryHolderAndLimitBothTotals)
 {
@@ -349,5 +386,100 @@ TEST_F(ModifierTest, CostsAndResourcesGoThroughTheirModifiers)
     EXPECT_EQ(resource.GetResourceRate(*entity, 1, 1), 3.0f);
     EXPECT_EQ(resource.GetResourceRate(*entity, 2, 1), 1.0f);
     EXPECT_EQ(resource.GetResourceRate(*entity, 1, 9), 0.0f) << "a team of nine yields nothing";
+}
+
+TEST_F(ModifierTest, SavedTablesAndApplicationsComeBackAndEveryCutChangesNothing)
+{
+    ASSERT_TRUE(ModifierManager::Create());
+    Modifier::Definition definition;
+    definition.value = 2.0f;
+    definition.kindIndex = 10;
+    definition.applicationType = Modifier::AT_Entity;
+    definition.targetFamily = Modifier::TF_Entity;
+    definition.usageType = Modifier::UT_Addition;
+    const Modifier* sight = ModifierManager::Instance()->GetOrCreateModifier(definition, "");
+    definition.applicationType = Modifier::AT_Squad;
+    definition.targetFamily = Modifier::TF_Squad;
+    definition.kindIndex = 5;
+    const Modifier* squadValue = ModifierManager::Instance()->GetOrCreateModifier(definition, "");
+    ASSERT_TRUE(sight && squadValue);
+    Entity* source = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
+    Entity* copy = sim.Spawn(unit, kModPlayer, 5.0f, 0.0f);
+    Squad* squad = sim.world.CreateSquad(squadBlueprint, kModPlayer);
+    Squad* squadCopy = sim.world.CreateSquad(squadBlueprint, kModPlayer);
+    ApplyModifierToTarget(sight, TargetOf(*source), receiver, 3);
+    ApplyModifierToTarget(squadValue, TargetOf(*squad), receiver, 0);
+    ASSERT_EQ(list.GetCount(), 2u);
+
+    using worldchunktest::Bytes;
+    const Bytes entityTables =
+        worldchunktest::Write([&](fs::Chunky& c) { Ext(*source).SaveExt(c); });
+    const Bytes squadTables =
+        worldchunktest::Write([&](fs::Chunky& c) { GetSquadModifierExt(squad)->SaveExt(c); });
+    const Bytes records = worldchunktest::Write(
+        [&](fs::Chunky& c)
+        {
+            c.WriteDataChunk("AMDL", 1);
+            list.Save(c);
+            c.PopChunk();
+        });
+    const auto readRecords = [](AppliedModifierList& into)
+    {
+        return [&into](fs::Chunky& c)
+        {
+            c.ReadDataChunk("AMDL", 1);
+            into.Load(c);
+            c.PopChunk();
+        };
+    };
+    AppliedModifierList loaded;
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(
+        entityTables, [&](fs::Chunky& c) { Ext(*copy).LoadExt(c, 1); }));
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(
+        squadTables, [&](fs::Chunky& c) { GetSquadModifierExt(squadCopy)->LoadExt(c, 1); }));
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(records, readRecords(loaded)));
+    EXPECT_EQ(ModifyEntityValue(1.0f, copy, 10), 1.0f) << "a cut changes nothing";
+    EXPECT_EQ(ModifySquadValue(1.0f, squadCopy, 5), 1.0f);
+    EXPECT_EQ(loaded.GetCount(), 0u);
+
+    worldchunktest::Read(entityTables,
+                         [&](fs::Chunky& c) { EXPECT_TRUE(Ext(*copy).LoadExt(c, 1)); });
+    worldchunktest::Read(squadTables, [&](fs::Chunky& c)
+                         { EXPECT_TRUE(GetSquadModifierExt(squadCopy)->LoadExt(c, 1)); });
+    EXPECT_EQ(ModifyEntityValue(1.0f, copy, 10), 3.0f);
+    EXPECT_EQ(ModifySquadValue(1.0f, squadCopy, 5), 3.0f);
+    // An extension saved before it kept its tables: they stay as they are.
+    const Bytes older = worldchunktest::Write(
+        [](fs::Chunky& c)
+        {
+            c.WriteFolderChunk("EXTN", 1);
+            c.PopChunk();
+        });
+    worldchunktest::Read(older,
+                         [&](fs::Chunky& c)
+                         {
+                             c.ReadFolderChunk("EXTN", 1);
+                             EXPECT_TRUE(Ext(*copy).LoadExt(c, 1));
+                             c.PopChunk();
+                         });
+    EXPECT_EQ(ModifyEntityValue(1.0f, copy, 10), 3.0f);
+
+    // The records keep their handles, targets and durations left: the timed one is undone by
+    // the third update, in the source's table.
+    worldchunktest::Read(records, readRecords(loaded));
+    ASSERT_EQ(loaded.GetCount(), 2u);
+    EXPECT_EQ(loaded.GetAt(0).GetEntity(), source);
+    EXPECT_EQ(loaded.GetAt(0).GetHandle(), list.GetAt(0).GetHandle());
+    EXPECT_EQ(loaded.GetAt(1).GetTarget().GetSquad(), squad);
+    list.Discard();
+    loaded.Update();
+    loaded.Update();
+    EXPECT_EQ(ModifyEntityValue(1.0f, source, 10), 3.0f);
+    loaded.Update();
+    EXPECT_EQ(ModifyEntityValue(1.0f, source, 10), 1.0f);
+    EXPECT_EQ(loaded.GetCount(), 1u);
+    loaded.Clear();
+    EXPECT_EQ(ModifySquadValue(1.0f, squad, 5), 1.0f);
+    ModifierManager::Destroy();
 }
 }  // namespace

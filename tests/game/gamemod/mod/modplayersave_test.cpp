@@ -16,6 +16,7 @@
 #include "engine/util/crc/crcentry.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 
 namespace
 {
@@ -154,6 +155,62 @@ TEST_F(ModPlayerSaveTest, DamagedSavesAreRefused)
             out.PopChunk();
         });
     EXPECT_THROW(Read(other, P(0)), fs::Chunky::Exception);
+}
+
+// A player modifier of the world's manager (its kind index fits every table).
+const Modifier* PlayerModifier(uint32_t index, float value)
+{
+    Modifier::Definition definition;
+    definition.value = value;
+    definition.kindIndex = index;
+    definition.applicationType = Modifier::AT_Player;
+    definition.targetFamily = Modifier::TF_Player;
+    definition.usageType = Modifier::UT_Addition;
+    return ModifierManager::Instance()->GetOrCreateModifier(definition, "");
+}
+
+TEST_F(ModPlayerSaveTest, TheModifierTablesComeBackAndACutLeavesThemAlone)
+{
+    ASSERT_TRUE(ModifierManager::Create());
+    ModPlayer& source = P(0);
+    source.ApplyPlayerModifier(PlayerModifier(3, 2.0f));
+    source.ApplyBlueprintModifier(ModPlayer::BM_Entity, PlayerModifier(1, 5.0f), 40);
+    source.ApplyBlueprintModifier(ModPlayer::BM_Entity, PlayerModifier(1, 0.5f), 40);
+    source.ApplyBlueprintModifier(ModPlayer::BM_Squad, PlayerModifier(2, 1.0f), 7);
+    const uint32_t removed =
+        source.ApplyBlueprintModifier(ModPlayer::BM_Upgrade, PlayerModifier(0, 9.0f), 7);
+    source.RemoveBlueprintModifier(ModPlayer::BM_Upgrade, PlayerModifier(0, 9.0f), 7, removed);
+    source.ApplyBlueprintModifier(ModPlayer::BM_Ability, PlayerModifier(4, 3.0f), 1 << 20);
+    const std::vector<uint8_t> bytes = Write([&](fs::Chunky& out) { source.Save(out); });
+
+    ModPlayer& copy = P(1);
+    Read(bytes, copy);
+    EXPECT_EQ(copy.GetPlayerModifiers().GetEntry(3).addition, 2.0f);
+    EXPECT_EQ(copy.GetBlueprintModifier(ModPlayer::BM_Entity, 40, 1).addition, 5.5f);
+    EXPECT_EQ(copy.GetBlueprintModifier(ModPlayer::BM_Squad, 7, 2).addition, 1.0f);
+    EXPECT_EQ(copy.GetBlueprintModifier(ModPlayer::BM_Upgrade, 7, 0).addition, 0.0f);
+    EXPECT_EQ(copy.GetBlueprintModifier(ModPlayer::BM_Ability, 1 << 20, 4).addition, 3.0f);
+    EXPECT_EQ(copy.GetBlueprintModifier(ModPlayer::BM_Ability, 40, 4).addition, 0.0f);
+    EXPECT_EQ(Write([&](fs::Chunky& out) { copy.Save(out); }), bytes);
+    // Removing by the saved handle undoes the loaded application.
+    const ModifierEntry& entry = copy.GetBlueprintModifier(ModPlayer::BM_Entity, 40, 1);
+    copy.RemoveBlueprintModifier(ModPlayer::BM_Entity, entry.applied.front().second, 40,
+                                 entry.applied.front().first);
+    EXPECT_EQ(copy.GetBlueprintModifier(ModPlayer::BM_Entity, 40, 1).addition, 0.5f);
+
+    // A folder of an older save (no tables) keeps the tables; every cut is refused and keeps
+    // them too.
+    Read(OldSave(2001, 2003, 0), copy);
+    EXPECT_EQ(copy.GetBlueprintModifier(ModPlayer::BM_Ability, 1 << 20, 4).addition, 3.0f);
+    for (size_t size = 17; size < bytes.size(); ++size)
+    {
+        const std::vector<uint8_t> cut(bytes.begin(),
+                                       bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        EXPECT_THROW(Read(cut, copy), fs::ByteStream::Exception) << size;
+        ASSERT_EQ(copy.GetPlayerModifiers().GetEntry(3).addition, 2.0f) << size;
+        ASSERT_EQ(copy.GetBlueprintModifier(ModPlayer::BM_Ability, 1 << 20, 4).addition, 3.0f);
+    }
+    ModifierManager::Destroy();
 }
 
 std::vector<std::string> EntryNames(const ModPlayer& player)

@@ -18,6 +18,7 @@
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modmanagers.h"
 #include "game/gamemod/mod/modstartup.h"
+#include "game/gamemod/mod/voicechatmanager.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "support/tempfolder.h"
@@ -92,6 +93,10 @@ TEST_F(ModStartUp, LoadsTheTenManagersInOrderAndRegistersOnce)
     EXPECT_TRUE(ModManagers::AreLoaded());
     EXPECT_EQ(StateCreatorRegistry::GetSquadCreators(), states);
     EXPECT_EQ(StateCreatorRegistry::GetUseCount(GetSquadStateMoveCreator()), 1);
+    // The voice-chat manager lives from its load step to its unload step.
+    EXPECT_NE(VoiceChatManager::Instance(), nullptr);
+    ModManagers::ShutDown();
+    EXPECT_EQ(VoiceChatManager::Instance(), nullptr);
 }
 
 TEST_F(ModStartUp, WithoutATuningGroupFails)

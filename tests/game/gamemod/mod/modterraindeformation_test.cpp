@@ -10,6 +10,7 @@
 
 #include "engine/corvane/collision/terraindeformmanager.h"
 #include "engine/platform/options.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
@@ -255,5 +256,62 @@ TEST_F(TerrainDeformationTest, ADeformationLandsAtTheSameTickWhateverTheTaskChan
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_EQ(runs[0][2], std::bit_cast<uint32_t>(0.0f));
     EXPECT_NE(runs[0][3], std::bit_cast<uint32_t>(0.0f)) << "it lands at the next step";
+}
+
+TEST_F(TerrainDeformationTest, ASavedGameKeepsTheGroundTheQueueAndTheTimedSplats)
+{
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> deformed;
+    {
+        ModWorld world;
+        world.SetTerrain(terrain);
+        Deformation().ApplyDeformation(At(-5.0f, 4.0f), {"crater", 0.2f, false});
+        world.Simulate();
+        deformed = Heights(world);
+        Deformation().ApplyDeformation(At(6.0f, -3.0f), {"crater", 1.0f, false});
+        Deformation().CreateSplat("scorch", {1.0f, 0.0f, 1.0f}, 2.0f, 30, 0.0f);
+        Deformation().CreateSplat("mark", {2.0f, 0.0f, 1.0f}, 2.0f, 0, 0.0f);
+        bytes = worldchunktest::Write([&](fs::Chunky& c)
+                                      { Deformation().Save(c, world, terrain.GetHeightField()); });
+        world.Simulate();
+        deformed = Heights(world);
+    }
+    TerrainDeformManager::i()->SetAppliedCount(0);
+
+    ModWorld world;
+    world.SetTerrain(terrain);
+    const std::vector<uint32_t> flat = Heights(world);
+    // Every cut is refused and changes neither the ground nor the queue.
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(
+        bytes, [&](fs::Chunky& c) { Deformation().Load(c, world); }));
+    EXPECT_EQ(Heights(world), flat);
+    EXPECT_EQ(Deformation().GetPendingCount(), 0u);
+    EXPECT_EQ(Deformation().GetTimedSplatCount(), 0u);
+    // Nor does a terrain of another size.
+    {
+        ModWorld other;
+        other.SetTerrain(SimTerrain(16, 16));
+        EXPECT_THROW(
+            worldchunktest::Read(bytes, [&](fs::Chunky& c) { Deformation().Load(c, other); }),
+            fs::Chunky::Exception);
+        EXPECT_EQ(Deformation().GetPendingCount(), 0u);
+    }
+
+    worldchunktest::Read(bytes, [&](fs::Chunky& c) { EXPECT_TRUE(Deformation().Load(c, world)); });
+    EXPECT_NE(Heights(world), flat);
+    EXPECT_EQ(Deformation().GetPendingCount(), 1u);
+    EXPECT_EQ(Deformation().GetTimedSplatCount(), 1u);
+    EXPECT_EQ(TerrainDeformManager::i()->GetAppliedCount(), 1);
+    world.Simulate();
+    EXPECT_EQ(Heights(world), deformed) << "the queued crater lands in the next step";
+    EXPECT_EQ(TerrainDeformManager::i()->GetAppliedCount(), 2);
+    // Another chunk next: nothing read.
+    const std::vector<uint8_t> other = worldchunktest::Write(
+        [](fs::Chunky& c)
+        {
+            c.WriteDataChunk("TMRS", 1);
+            c.PopChunk();
+        });
+    worldchunktest::Read(other, [&](fs::Chunky& c) { EXPECT_FALSE(Deformation().Load(c, world)); });
 }
 }  // namespace

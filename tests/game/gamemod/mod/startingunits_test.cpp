@@ -1,5 +1,6 @@
 // A starting marker's units: the entities and squads of the owner's race only, in order, the
-// squads in formation around the marker; a record naming a missing squad blueprint is traced
+// squads in formation around the marker or the first created entity's marker point; the
+// entities join the marker's scripting groups; a record naming a missing squad blueprint is traced
 // and skipped, and a squad that finds no room is traced, never stacked.
 #include "game/gamemod/mod/startingunits.h"
 
@@ -15,10 +16,12 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/statecreators.h"
@@ -29,6 +32,17 @@ namespace
 {
 using testsupport::TraceCapture;
 constexpr uint32_t kPlayer = Player::Base_PlayerID;
+
+// Makes no entity of the refused blueprint.
+class RefusingFactory : public ModEntityFactory
+{
+public:
+    std::unique_ptr<Entity> CreateEntity(uint32_t id, const PropertyBagGroup* blueprint) override
+    {
+        return blueprint == refused ? nullptr : ModEntityFactory::CreateEntity(id, blueprint);
+    }
+    const PropertyBagGroup* refused = nullptr;
+};
 
 class StartingUnitsTest : public ::testing::Test
 {
@@ -76,7 +90,7 @@ protected:
     GameEventSys::SimulationScope m_simulation;
     simtest::TestBlueprints m_blueprints;
     ModSetup m_setup;
-    ModEntityFactory m_entityFactory;
+    RefusingFactory m_entityFactory;
     ModSquadFactory m_squadFactory;
     std::unique_ptr<ModWorld> m_world;
     PropertyBagGroup m_vendrake{"racebps\\vendrake", "vendrake", 4, 1};
@@ -154,5 +168,61 @@ TEST_F(StartingUnitsTest, AnotherRacesMarkerPlacesNothingAndASquadWithoutRoomIsL
     EXPECT_EQ(trace.Count("MOD -- couldn't place extra (hero) squad for player"), 1u);
     EXPECT_EQ(trace.Count("MOD -- couldn't place starting squad for player"), 1u);
     EXPECT_EQ(m_world->GetSquadCount(), 0u);
+}
+
+// A headquarters facing +X with its entrance 5 ahead: the squads gather at the entrance, a later
+// entity with a marker point does not move them again, the created entities join the marker's
+// scripting groups, and one the world does not make is traced and skipped.
+TEST_F(StartingUnitsTest, TheFirstEntitysMarkerPointTakesTheSquadsAndTheEntitiesJoinTheGroups)
+{
+    auto headquarters = std::make_unique<PropertyBagGroup>("ebps\\hq", "hq", 0, 90);
+    auto markers = std::make_unique<MarkerExtInfo>();
+    SlotMarker entrance;
+    entrance.entrance = true;
+    entrance.position = {0.0f, 0.0f, 5.0f};
+    markers->slotMarkers.push_back(entrance);
+    headquarters->AddBag(MarkerExtInfo::kKey, std::move(markers));
+    headquarters->SetLoadComplete();
+    auto tower = std::make_unique<PropertyBagGroup>("ebps\\tower", "tower", 0, 91);
+    auto towerMarkers = std::make_unique<MarkerExtInfo>();
+    MarkerRecord synch;
+    synch.position = {0.0f, 0.0f, -9.0f};
+    towerMarkers->constructionSynchPoints.push_back(synch);
+    tower->AddBag(MarkerExtInfo::kKey, std::move(towerMarkers));
+    tower->SetLoadComplete();
+
+    StartingMarkerExtInfo bag;
+    bag.entities = {{&m_vendrake, m_yard, 0.0f, true},
+                    {&m_vendrake, headquarters.get(), 1.5707964f, true},
+                    {&m_vendrake, tower.get(), 0.0f, true}};
+    bag.squads = {{&m_vendrake, m_line}};
+    Entity& marker = Marker(0.5f, 0.5f);
+    marker.SetHeading({0.0f, 0.0f, 1.0f});
+    // An entity the world does not make is traced and skipped.
+    auto refused = std::make_unique<PropertyBagGroup>("ebps\\ruin", "ruin", 0, 92);
+    refused->SetLoadComplete();
+    m_entityFactory.refused = refused.get();
+    bag.entities.insert(bag.entities.begin(), {&m_vendrake, refused.get(), 0.0f, true});
+    TraceCapture trace;
+    EGroupManager& groups = m_world->GetVesk()->GetEGroupManager();
+    GMGroupBase* base = groups.CreateGroup("base");
+    base->Add(marker.GetID());
+    GMGroupBase* elsewhere = groups.CreateGroup("elsewhere");
+    Math::Vector3f position;
+    EXPECT_TRUE(SpawnStartingUnits(bag, marker, nullptr, position));
+    EXPECT_EQ(trace.Count("MOD -- couldn't create starting entity 'ebps\\ruin' for player"), 1u);
+    // The heading turns the marker's +Z to +X, so the entrance lies 5 along +X.
+    EXPECT_NEAR(position.x, 5.5f, 1e-5f);
+    EXPECT_NEAR(position.z, 0.5f, 1e-5f);
+    EXPECT_EQ(base->GetMemberIDs().size(), 4u);  // the marker and the three entities
+    EXPECT_TRUE(elsewhere->GetMemberIDs().empty());
+    std::vector<GMGroupBase*> found;
+    const std::vector<Entity*> entities = m_world->GetEntitiesInIdOrder();
+    EXPECT_EQ(CollectEGroupsOfEntity(found, *entities[2]), 1u);
+    EXPECT_EQ(found.front(), base);
+    EXPECT_EQ(m_world->GetSquadCount(), 1u);
+    Math::Vector3f none;
+    EXPECT_FALSE(GetMarkerPointPosition(marker, none));
+    EXPECT_EQ(GetMarkerExtInfo(nullptr), nullptr);
 }
 }  // namespace

@@ -33,6 +33,8 @@
 #include "game/gamemod/simulation/propertybags/squadwargearextinfo.h"
 #include "game/gamemod/simulation/propertybags/undulateextinfo.h"
 #include "game/gamemod/simulation/propertybags/walkablesurfaceextinfo.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemod/simulation/propertybags/wargearextinfo.h"
 #include "support/contentcapture.h"
 #include "support/tempfolder.h"
 
@@ -1316,6 +1318,7 @@ ebps\neutral\strategic_point: hp 0, speed 0, turn 0, reach 0, melee skill 0, cha
 ebps\ordovar\deepcut_captain: hp 0, speed 5, turn 4.71239, reach 0, melee skill 0, charge 0
 ebps\ordovar\quarry_slinger: hp 0, speed 4.5, turn 4.71239, reach 0, melee skill 0, charge 0
 ebps\ordovar\slate_breaker: hp 0, speed 5.5, turn 4.71239, reach 0, melee skill 0, charge 0
+ebps\ordovar\stonehall: hp 3200, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\pvp\vendrakes\ember_sentry: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ash_mortar_shell: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ashkeep: hp 3000, speed 0, turn 0, reach 70, melee skill 0, charge 0
@@ -1483,6 +1486,224 @@ cover_ext = { cover_table = {
     EXPECT_EQ(collector.actionLists,
               (std::vector<const void*>{&hider.entries[0].actions, &hider.entries[1].actions,
                                         &hider.entries[2].actions}));
+}
+
+TEST_F(CombatBags, WargearKindQualitySlotsAndSquadOverrides)
+{
+    Write("weapons/Weapon/blade.attr", "attrib 1\nweapon_bag = { is_melee = true }\n");
+    Write("SBPs/band.attr",
+          "attrib 1\nsquad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
+    Write("wargear/wargear/sword.attr", R"(attrib 1
+wargear = {
+	type = "WeaPon", quality = "legendary", slot = 3, exclusive = true,
+	leader_equip_type = "NO_LEADER",
+	weapons = { "weapons\weapon\blade", "sbps\band" },
+	multi_squads = {
+		{ sbp = "sbps\nobody", slot = 9 },
+		{ sbp = "sbps\band", slot = 1 },
+		{ sbp = "sbps\band", slot = 7, exclusive = true },
+	},
+}
+)");
+    Write("wargear/wargear/odd.attr",
+          "attrib 1\nwargear = { type = \"helmet\", quality = \"Rare\", slot = 1 }\n");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const Wargear& sword = *RequireWargear(Group("wargear\\wargear\\sword"));
+    EXPECT_EQ(sword.kind, kWargearWeapon);  // kind names ignore case
+    EXPECT_EQ(sword.quality, kWargearLegendary);
+    EXPECT_EQ(sword.leaderEquipType, kWargearNoLeader);
+    EXPECT_EQ(sword.slot, 2);             // slots count from 1 in the data
+    ASSERT_EQ(sword.weapons.size(), 1u);  // the squad blueprint is no weapon
+    EXPECT_TRUE(sword.IsMeleeWeapon());
+    ASSERT_EQ(sword.squadOverrides.size(), 2u);  // "sbps\nobody" names no blueprint
+    const PropertyBagGroup* band = &Group("sbps\\band");
+    EXPECT_EQ(sword.GetSlot(band), 0);  // the first override of the squad
+    EXPECT_FALSE(sword.IsExclusive(band));
+    EXPECT_EQ(sword.GetSlot(nullptr), 2);
+    EXPECT_TRUE(sword.IsExclusive(nullptr));
+
+    // Malformed or missing names fall back with their messages; quality keeps its case.
+    const Wargear& odd = *RequireWargear(Group("wargear\\wargear\\odd"));
+    EXPECT_EQ(odd.kind, kWargearNone);
+    EXPECT_EQ(odd.quality, kWargearCommon);
+    EXPECT_EQ(odd.leaderEquipType, kWargearLeaderPreferred);
+    EXPECT_EQ(odd.slot, 0);
+    EXPECT_FALSE(odd.IsMeleeWeapon());
+    // (the leader-equip message also holds "type is malformed")
+    EXPECT_EQ(capture.Count("type is malformed"), 2u);
+    EXPECT_EQ(capture.Count("quality is malformed, using WQ_Common"), 1u);
+    EXPECT_EQ(capture.Count("leader_equip_type is malformed, using WLET_LeaderPreferred"), 1u);
+}
+
+TEST_F(CombatBags, WargearSlotsConflictByKind)
+{
+    Write("weapons/Weapon/blade.attr", "attrib 1\nweapon_bag = { is_melee = true }\n");
+    Write("weapons/Weapon/rifle.attr", "attrib 1\nweapon_bag = {}\n");
+    Write("SBPs/band.attr",
+          "attrib 1\nsquad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
+    ASSERT_TRUE(Load());
+    const PropertyBagGroup* blade = &Group("weapons\\weapon\\blade");
+    const PropertyBagGroup* rifle = &Group("weapons\\weapon\\rifle");
+    const PropertyBagGroup* band = &Group("sbps\\band");
+    const auto set = [](Wargear& wargear, WargearKind kind, int32_t slot, bool exclusive,
+                        WargearLeaderEquipType leader = kWargearLeaderPreferred,
+                        const PropertyBagGroup* weapon = nullptr)
+    {
+        wargear.kind = kind;
+        wargear.slot = slot;
+        wargear.exclusive = exclusive;
+        wargear.leaderEquipType = leader;
+        if (weapon != nullptr)
+        {
+            wargear.weapons.push_back(weapon);
+        }
+    };
+    Wargear gun;
+    set(gun, kWargearWeapon, 0, false, kWargearLeaderPreferred, rifle);
+    Wargear gunExclusive;
+    set(gunExclusive, kWargearWeapon, 0, true, kWargearLeaderPreferred, rifle);
+    Wargear gun2;
+    set(gun2, kWargearWeapon, 0, false, kWargearLeaderPreferred, rifle);
+    Wargear sword;
+    set(sword, kWargearWeapon, 0, false, kWargearLeaderPreferred, blade);
+    Wargear leaderPlate;
+    set(leaderPlate, kWargearArmour, 0, true, kWargearLeaderOnly);
+    Wargear troopPlate;
+    set(troopPlate, kWargearArmour, 0, false, kWargearNoLeader);
+    Wargear plate;
+    set(plate, kWargearArmour, 0, false);
+    Wargear plateElsewhere;
+    set(plateElsewhere, kWargearArmour, 1, false);
+    Wargear plateElsewhereExclusive;
+    set(plateElsewhereExclusive, kWargearArmour, 1, true);
+    Wargear ring;
+    set(ring, kWargearAccessory, 0, false);
+    Wargear ring2;
+    set(ring2, kWargearAccessory, 0, false);
+    Wargear ringExclusive;
+    set(ringExclusive, kWargearAccessory, 0, true);
+    Wargear ringElsewhereExclusive;
+    set(ringElsewhereExclusive, kWargearAccessory, 1, true);
+    Wargear scroll;
+    set(scroll, kWargearExpendable, 0, true);
+    Wargear scroll2;
+    set(scroll2, kWargearExpendable, 0, true);
+    Wargear moved;
+    set(moved, kWargearAccessory, 0, false);
+    moved.squadOverrides.push_back({band, true, 0});
+
+    const struct
+    {
+        const char* what;
+        const Wargear& a;
+        const Wargear& b;
+        bool plain;
+        bool strict;
+    } cases[] = {
+        {"the same item", gun, gun, true, true},
+        {"one weapon exclusive", gun, gunExclusive, true, false},
+        {"two ranged weapons", gun, gun2, true, true},
+        {"melee beside ranged", gun, sword, true, false},
+        {"leader only beside no leader", leaderPlate, troopPlate, false, false},
+        {"armour in one slot", plate, troopPlate, true, true},
+        {"armour in two slots", plate, plateElsewhere, false, false},
+        {"armour in two slots, one exclusive", plate, plateElsewhereExclusive, true, true},
+        {"accessories, neither exclusive", ring, ring2, false, false},
+        {"accessories, one exclusive", ring, ringExclusive, true, true},
+        {"accessories in two slots", ringExclusive, ringElsewhereExclusive, false, false},
+        {"different kinds", plate, ring, false, false},
+        {"expendables", scroll, scroll2, false, false},
+        {"no override without squad", ring, moved, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(WargearSlotsConflict(nullptr, c.a, c.b, false), c.plain) << c.what;
+        EXPECT_EQ(WargearSlotsConflict(nullptr, c.a, c.b, true), c.strict) << c.what;
+        EXPECT_EQ(WargearSlotsConflict(nullptr, c.b, c.a, false), c.plain) << c.what;
+    }
+    // The squad's override makes the piece exclusive for that squad only.
+    EXPECT_TRUE(WargearSlotsConflict(band, ring, moved, false));
+}
+
+TEST_F(CombatBags, OverlappingDefaultWargearKeepsTheFirstPiece)
+{
+    Write("weapons/Weapon/blade.attr", "attrib 1\nweapon_bag = { is_melee = true }\n");
+    Write("weapons/Weapon/rifle.attr", "attrib 1\nweapon_bag = {}\n");
+    const auto item = [this](const char* name, const std::string& keys)
+    {
+        Write(std::string("wargear/wargear/") + name + ".attr",
+              "attrib 1\nwargear = { quality = \"common\", leader_equip_type = "
+              "\"leader_preferred\", " +
+                  keys + " }\n");
+    };
+    item("gun", R"(type = "weapon", weapons = { "weapons\weapon\rifle" })");
+    item("gun2", R"(type = "weapon", weapons = { "weapons\weapon\rifle" })");
+    item("sword", R"(type = "weapon", slot = 1, exclusive = true,
+	weapons = { "weapons\weapon\blade" },
+	multi_squads = { { sbp = "sbps\band", slot = 2 } })");
+    item("plate", R"(type = "armour", slot = 1)");
+    Write("EBPs/hero.attr", R"(attrib 1
+entity_blueprint_ext = {}
+wargear_ext = {
+	default_wargear = { "wargear\wargear\gun", "wargear\wargear\gun2", "wargear\wargear\sword",
+	                    "wargear\wargear\plate", "wargear\wargear\gun2" },
+	default_wargear_levels = {
+		{ minimum_level = 2, wargear = { "wargear\wargear\sword", "wargear\wargear\gun2",
+		                                 "wargear\wargear\gun" }, requirements = {} },
+	},
+}
+)");
+    const std::string squadBags =
+        "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n";
+    Write("SBPs/band.attr", "attrib 1\n" + squadBags + R"(squad_wargear_ext = {
+	default_wargear = { "wargear\wargear\gun", "wargear\wargear\sword", "wargear\wargear\gun2" },
+}
+)");
+    Write("SBPs/crew.attr", "attrib 1\n" + squadBags + R"(squad_wargear_ext = {
+	default_wargear = { "wargear\wargear\gun", "wargear\wargear\sword" },
+}
+)");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const auto names = [](const std::vector<const PropertyBagGroup*>& list)
+    {
+        std::vector<std::string> out;
+        out.reserve(list.size());
+        for (const PropertyBagGroup* group : list)
+        {
+            out.push_back(group->GetFilename().substr(std::strlen("wargear\\wargear\\")));
+        }
+        return out;
+    };
+    // Entity form (strict): a second ranged weapon in the slot goes; the exclusive melee
+    // weapon stays, and so does the armour.
+    const WargearExtInfo& hero = *QueryWargearExtInfo(Group("ebps\\hero"));
+    EXPECT_EQ(names(hero.defaultWargear), (std::vector<std::string>{"gun", "sword", "plate"}));
+    EXPECT_EQ(names(hero.defaultWargearLevels[0].wargear),
+              (std::vector<std::string>{"sword", "gun2"}));
+    // (each squad message holds the entity message's text after its "Squad")
+    const std::string gunGun2 =
+        "WargearExt: Overlapping default wargear ('wargear\\wargear\\gun' "
+        "and 'wargear\\wargear\\gun2'). The second piece will be ignored.";
+    EXPECT_EQ(capture.Count(gunGun2) - capture.Count("Squad" + gunGun2), 2u);
+    EXPECT_EQ(capture.Count("WargearExt: Overlapping default wargear ('wargear\\wargear\\gun2' "
+                            "and 'wargear\\wargear\\gun')."),
+              1u);
+    EXPECT_EQ(names(hero.allWargear).size(), 8u);  // the dependencies keep every piece
+
+    // Squad form (plain): the exclusive sword overlaps the gun in its slot, except for the
+    // squad whose override moves it.
+    EXPECT_EQ(names(GetSquadWargearExt(Group("sbps\\crew"))->defaultWargear),
+              (std::vector<std::string>{"gun"}));
+    EXPECT_EQ(names(GetSquadWargearExt(Group("sbps\\band"))->defaultWargear),
+              (std::vector<std::string>{"gun", "sword"}));
+    EXPECT_EQ(capture.Count("SquadWargearExt: Overlapping default wargear "
+                            "('wargear\\wargear\\gun' and 'wargear\\wargear\\sword')."),
+              1u);
+    EXPECT_EQ(capture.Count("SquadWargearExt: Overlapping default wargear "
+                            "('wargear\\wargear\\gun' and 'wargear\\wargear\\gun2')."),
+              1u);
 }
 
 TEST_F(CombatBags, DefaultWargearByLevelAndLeaders)

@@ -12,6 +12,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
 #include "game/gamemod/simulation/actions/levelingtarget.h"
@@ -385,10 +386,10 @@ TEST(LevelingState, GrantActionsReachTheTargetsLevelingObject)
     EXPECT_TRUE(bonus->CheckTarget(owner, EntityTarget(*leveled)));
     EXPECT_EQ(GetTargetLevelingBase(EntityTarget(*leveled)), &leveling);
 
-    bonus->Execute(owner, EntityTarget(*plain));  // nothing to grant to
-    bonus->Execute(owner, EntityTarget(*leveled));
+    bonus->Execute(owner, EntityTarget(*plain), ActionExecuteContext());  // nothing to grant to
+    bonus->Execute(owner, EntityTarget(*leveled), ActionExecuteContext());
     EXPECT_EQ(leveling.GetBonusPoints().Get(AttributePoints::kEnergy), 2u);
-    experience->Execute(owner, EntityTarget(*leveled));
+    experience->Execute(owner, EntityTarget(*leveled), ActionExecuteContext());
     EXPECT_EQ(leveling.GetLevel(), 1u);
     EXPECT_FLOAT_EQ(leveling.GetExperience(), 120.0f);
 }

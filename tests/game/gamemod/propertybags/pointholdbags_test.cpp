@@ -9,6 +9,7 @@
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/util/dictionary.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
@@ -278,7 +279,8 @@ TEST_F(PointHoldBags, ActionAndModifierLists)
 }
 
 // One line per sample entity: cost, population, unit types, armour type and minimap colour;
-// the strategic point's capture data and each barracks' hold data.
+// the strategic point's capture data, each barracks' hold data and each structure's markers
+// (slot names in slot order with their groups).
 std::string DescribeSampleEntities(const PropertyBagGroupManager& blueprints)
 {
     std::string text;
@@ -326,6 +328,22 @@ std::string DescribeSampleEntities(const PropertyBagGroupManager& blueprints)
                           hold->onLoadingModifiers.size());
             text += line;
         }
+        if (const MarkerExtInfo* markers = QueryMarkerExtInfo(group))
+        {
+            std::string slots;
+            for (const SlotMarker& slot : markers->slotMarkers)
+            {
+                slots += " " + std::string(Dictionary::Instance().GetString(slot.name)) +
+                         (slot.entrance ? "(entrance)" : "") + "/" + std::to_string(slot.group);
+            }
+            std::snprintf(line, sizeof(line),
+                          "  markers slots%s; spawn %zu/%zu synch %zu remnants %zu other %zu\n",
+                          slots.c_str(), markers->humanSpawnPoints.size(),
+                          markers->vehicleSpawnPoints.size(),
+                          markers->constructionSynchPoints.size(), markers->remnantObjects.size(),
+                          markers->otherMarkers.size());
+            text += line;
+        }
     }
     return text;
 }
@@ -351,30 +369,40 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
     fs::FilePath::RemoveAlias("Attrib", "sample");
     fs::FilePath::RemoveAlias("DATA", "sample");
 
-    EXPECT_EQ(described,
-              "ebps\\markers\\starting_position has no type or UI\n"
-              "ebps\\neutral\\strategic_point cost 0/0/0/0 pop 0/0 units structure armour 3/17 "
-              "minimap FFFF00FF\n"
-              "  point capture 120 uncapture 60 secure 20 addons 1\n"
-              "ebps\\ordovar\\deepcut_captain cost 200/50/0/0 pop 2/0 units hero armour 1/20 "
-              "minimap FFFF00FF\n"
-              "ebps\\ordovar\\quarry_slinger cost 40/0/0/0 pop 1/0 units line armour 0/21 "
-              "minimap FFFF00FF\n"
-              "ebps\\ordovar\\slate_breaker cost 55/10/0/0 pop 1/0 units assault armour 0/21 "
-              "minimap FFFF00FF\n"
-              "ebps\\pvp\\vendrakes\\ember_sentry cost 60/0/0/0 pop 1/0 units line armour 0/21 "
-              "minimap FFCCCCCC\n"
-              "ebps\\vendrake\\ash_mortar_shell has no type or UI\n"
-              "ebps\\vendrake\\ashkeep cost 500/200/0/0 pop 0/0 units structure armour 3/17 "
-              "minimap FFFF8800\n"
-              "ebps\\vendrake\\cinder_raider cost 55/10/0/0 pop 1/0 units assault armour 0/21 "
-              "minimap FFFF00FF\n"
-              "ebps\\vendrake\\drill_yard cost 250/50/0/0 pop 0/0 units structure armour 3/17 "
-              "minimap FFFF8800\n"
-              "  hold slots 8/2 load 15 unload 10 max 60 cosine 0.500000 loading modifiers 1\n"
-              "ebps\\vendrake\\ember_rifleman cost 40/0/0/0 pop 1/0 units line armour 0/21 "
-              "minimap FFFF00FF\n"
-              "ebps\\vendrake\\warden_of_the_ford cost 250/60/0/0 pop 2/0 units hero armour 1/20 "
-              "minimap FFFF00FF\n");
+    EXPECT_EQ(
+        described,
+        "ebps\\markers\\starting_position has no type or UI\n"
+        "ebps\\neutral\\strategic_point cost 0/0/0/0 pop 0/0 units structure armour 3/17 "
+        "minimap FFFF00FF\n"
+        "  point capture 120 uncapture 60 secure 20 addons 1\n"
+        "ebps\\ordovar\\deepcut_captain cost 200/50/0/0 pop 2/0 units hero armour 1/20 "
+        "minimap FFFF00FF\n"
+        "ebps\\ordovar\\quarry_slinger cost 40/0/0/0 pop 1/0 units line armour 0/21 "
+        "minimap FFFF00FF\n"
+        "ebps\\ordovar\\slate_breaker cost 55/10/0/0 pop 1/0 units assault armour 0/21 "
+        "minimap FFFF00FF\n"
+        "ebps\\ordovar\\stonehall cost 500/200/0/0 pop 0/0 units structure,hq armour 3/17 "
+        "minimap FFFF8800\n"
+        "  markers slots entrance_east(entrance)/0 entrance_west(entrance)/1 "
+        "slot_tower_east_01/2 slot_tower_east_02/2 slot_tower_west_01/4 slot_tower_west_02/4; "
+        "spawn 1/1 synch 1 remnants 1 other 0\n"
+        "ebps\\pvp\\vendrakes\\ember_sentry cost 60/0/0/0 pop 1/0 units line armour 0/21 "
+        "minimap FFCCCCCC\n"
+        "ebps\\vendrake\\ash_mortar_shell has no type or UI\n"
+        "ebps\\vendrake\\ashkeep cost 500/200/0/0 pop 0/0 units structure,hq armour 3/17 "
+        "minimap FFFF8800\n"
+        "  markers slots entrance_front(entrance)/0 slot_east_01/1 slot_north_01/2 "
+        "slot_north_02/2 slot_north_03/4 slot_west_01/5; spawn 1/0 synch 1 remnants 1 other 1\n"
+        "ebps\\vendrake\\cinder_raider cost 55/10/0/0 pop 1/0 units assault armour 0/21 "
+        "minimap FFFF00FF\n"
+        "ebps\\vendrake\\drill_yard cost 250/50/0/0 pop 0/0 units structure armour 3/17 "
+        "minimap FFFF8800\n"
+        "  hold slots 8/2 load 15 unload 10 max 60 cosine 0.500000 loading modifiers 1\n"
+        "  markers slots entrance_side(entrance)/0 slot_front_01/1 slot_front_02/1 "
+        "slot_front_03/3 slot_front_04/3; spawn 1/0 synch 1 remnants 0 other 0\n"
+        "ebps\\vendrake\\ember_rifleman cost 40/0/0/0 pop 1/0 units line armour 0/21 "
+        "minimap FFFF00FF\n"
+        "ebps\\vendrake\\warden_of_the_ford cost 250/60/0/0 pop 2/0 units hero armour 1/20 "
+        "minimap FFFF00FF\n");
 }
 }  // namespace

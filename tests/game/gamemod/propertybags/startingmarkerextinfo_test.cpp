@@ -7,10 +7,12 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "support/contentcapture.h"
 
 namespace
 {
 using testsupport::BlueprintFolder;
+using testsupport::ContentCapture;
 
 TEST(StartingMarkerBag, ReadsItsRecordsInOrder)
 {
@@ -55,5 +57,38 @@ starting_marker_ext = {
     EXPECT_TRUE(plain.entities.empty());
     EXPECT_TRUE(plain.squads.empty());
     EXPECT_TRUE(plain.isPrimaryStartPoint);
+}
+
+// A record whose race names no race blueprint would never place its units: the error names the
+// file, the table and the record; a record without a race is left alone.
+TEST(StartingMarkerBag, ARaceNameNoBlueprintHasIsReportedWithItsRecord)
+{
+    BlueprintFolder folder;
+    folder.Write("RaceBPs/vendrake.attr", "race_bag = { race_id = 0 }");
+    folder.Write("EBPs/yard.attr", "entity_blueprint_ext = { art_name = \"x\" }");
+    folder.Write("EBPs/marker.attr", R"(entity_blueprint_ext = { art_name = "x" }
+starting_marker_ext = {
+	entities_to_spawn = {
+		{ entity_to_spawn = "ebps\yard", race_to_spawn_entity_for = "racebps\vendrake" },
+		{ entity_to_spawn = "ebps\yard", race_to_spawn_entity_for = "racebps\vendrak" },
+		{ entity_to_spawn = "ebps\yard" },
+	},
+	squads_to_spawn = {
+		{ squad_to_spawn = "sbps\line", race_to_spawn_squad_for = "racebps\ordovar" },
+	},
+})");
+    ContentCapture content;
+    ASSERT_TRUE(folder.Load());
+    EXPECT_EQ(content.Count("ebps\\marker"), 2u);
+    EXPECT_EQ(content.Count("starting_marker_ext.entities_to_spawn record 2: "
+                            "race_to_spawn_entity_for 'racebps\\vendrak' names no race blueprint"),
+              1u);
+    EXPECT_EQ(content.Count("starting_marker_ext.squads_to_spawn record 1: "
+                            "race_to_spawn_squad_for 'racebps\\ordovar' names no race blueprint"),
+              1u);
+    const StartingMarkerExtInfo& marker =
+        *QueryStartingMarkerExtInfo(*PropertyBagGroupManager::Instance()->GetGroup("ebps\\marker"));
+    ASSERT_EQ(marker.entities.size(), 3u);
+    EXPECT_EQ(marker.entities[1].race, nullptr);
 }
 }  // namespace

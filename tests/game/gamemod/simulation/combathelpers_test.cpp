@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/meleerecord.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -76,6 +77,29 @@ public:
     bool IsMeleeTargetInStrikeRange() const override { return striking; }
     float GetWeaponSkill() const override { return 40.0f; }
     bool striking = false;
+};
+
+// Modifier answers a test sets: weapon modifiers 29 and 30 scale the set-up and tear-down
+// durations; entity modifier 16 can be switched off for one entity.
+class FakeModifiers : public BlueprintCostModifiers
+{
+public:
+    float ModifyWeaponValue(const ModifierContainer*, int32_t, float value, const Entity*,
+                            uint32_t index) const override
+    {
+        return index == kSetupModifier      ? value * setup
+               : index == kTeardownModifier ? value * teardown
+                                            : value;
+    }
+    bool IsEntityModifierEnabled(const Entity* entity, uint32_t index,
+                                 bool allowZero) const override
+    {
+        return index == kTargetableEnableModifier && entity == untargetable ? false : allowZero;
+    }
+
+    float setup = 1.0f;
+    float teardown = 1.0f;
+    const Entity* untargetable = nullptr;
 };
 
 class CombatHelpersTest : public ::testing::Test
@@ -139,6 +163,50 @@ TEST_F(CombatHelpersTest, SetUpStatesAndFiringWithoutSetup)
     EXPECT_TRUE(IsEntitySetupWeaponDeployed(gunner));
     EXPECT_TRUE(CanEntityFireWithoutSetup(nullptr, true, true));
     EXPECT_FALSE(CanSquadFireWithoutSetup(nullptr, true, true));
+}
+
+TEST_F(CombatHelpersTest, SetUpDelaysAndTargetabilityGoThroughTheirModifiers)
+{
+    FakeModifiers modifiers;
+    BlueprintCostModifiers::Install(&modifiers);
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("crew"), simtest::kPlayerA);
+    Entity* gunner = Fighter(simtest::kPlayerA, 0.0f);
+    squad->AddEntity(*gunner);
+    FakeWeapon& weapon = WeaponOf(gunner);
+    weapon.state = WeaponRecord::WS_Idle;  // set up
+    const struct
+    {
+        const char* name;
+        int32_t setup, teardown;
+        float setupFactor, teardownFactor;
+        bool delay;
+    } cases[] = {
+        {"set-up time", 20, 0, 1.0f, 1.0f, true},
+        {"set-up time taken away", 20, 0, 0.0f, 1.0f, false},
+        {"tear-down time", 0, 10, 1.0f, 1.0f, true},
+        {"tear-down time taken away", 0, 10, 1.0f, 0.0f, false},
+        {"only the tear-down time taken away", 20, 10, 1.0f, 0.0f, true},
+    };
+    for (const auto& c : cases)
+    {
+        weapon.setup = c.setup;
+        weapon.teardown = c.teardown;
+        modifiers.setup = c.setupFactor;
+        modifiers.teardown = c.teardownFactor;
+        EXPECT_EQ(SquadHasSetupDelayWeapon(squad), c.delay) << c.name;
+        EXPECT_EQ(CanEntityFireWithoutSetup(gunner, false, false), !c.delay) << c.name;
+        // The strict test stops at any set-up weapon, whatever its modified times.
+        EXPECT_FALSE(CanEntityFireWithoutSetup(gunner, false, true)) << c.name;
+        EXPECT_TRUE(SquadHasSetupWeapon(squad)) << c.name;  // the blueprint times decide
+    }
+
+    // Entity modifier 16 switched off makes the entity no target.
+    Entity* foe = Fighter(simtest::kEnemy, 10.0f);
+    EXPECT_TRUE(IsEntityAttackableBy(foe, nullptr, false, false, false));
+    modifiers.untargetable = foe;
+    EXPECT_FALSE(IsEntityAttackableBy(foe, nullptr, false, false, false));
+    EXPECT_FALSE(IsValidAttackTarget(foe, gunner, true, false, false));
+    BlueprintCostModifiers::Install(nullptr);
 }
 
 TEST_F(CombatHelpersTest, AttackStatusFromTheWeaponsTest)

@@ -8,6 +8,7 @@
 
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
 
 namespace
 {
@@ -163,6 +164,40 @@ void LoadActionGroups(ActionList& list, AttributesInterface& attributes,
         attributes.LeaveTable();
     }
     attributes.LeaveTable();
+}
+
+void ActionInfo::Execute(const ConstOwnerPointer&, const Target&, const ActionExecuteContext&) const
+{
+}
+
+void ActionInfo::ExecuteOnTarget(const Target&) const {}
+
+bool ExecuteActionList(const ActionExecuteContext& context, const ActionList& list,
+                       const ConstOwnerPointer& owner, const Target& target, uint32_t flags)
+{
+    bool executed = false;
+    for (const ActionInfo* info : list)
+    {
+        if (info == nullptr || !target.IsSet() || (info->GetExecutionMask() & flags) == 0)
+        {
+            continue;
+        }
+        if (owner.GetKind() != OwnerPointer::OP_None)
+        {
+            info->Execute(owner, target, context);
+        }
+        else
+        {
+            info->ExecuteOnTarget(target);
+        }
+        executed = true;
+    }
+    return executed;
+}
+
+bool ExecuteActionListOnTarget(const ActionList& list, const Target& target)
+{
+    return ExecuteActionList(ActionExecuteContext(), list, ConstOwnerPointer(), target, 3);
 }
 
 bool ActionListHasGlobalAction(const ActionList& list)

@@ -17,6 +17,7 @@
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
+class ActionExecuteContext;
 class AttributesInterface;
 class PropertyBagGroup;
 
@@ -87,6 +88,14 @@ public:
                         const ActionQueryOutput& output, int32_t mode) const;
     // Reads the description's settings from its blueprint node.
     virtual bool Load(AttributesInterface& attributes) = 0;
+    // The execution flags under which the description runs: a run's flags must share a bit.
+    virtual uint32_t GetExecutionMask() const { return 1; }
+    // Runs the description once for the owner against the target; nothing by default.
+    virtual void Execute(const ConstOwnerPointer& owner, const Target& target,
+                         const ActionExecuteContext& context) const;
+    // Runs the description once on the target alone (a run without an owner); nothing by
+    // default.
+    virtual void ExecuteOnTarget(const Target& target) const;
 };
 
 using ActionList = std::vector<ActionInfo*>;
@@ -131,6 +140,14 @@ void LoadActionListInTable(ActionList& list, AttributesInterface& attributes,
 // `tableName`, read one after the other into the one list (emptied first).
 void LoadActionGroups(ActionList& list, AttributesInterface& attributes,
                       ActionInfoRegistry& registry, std::string_view tableName);
+// Runs every description of the list once, in order, for the owner against the target (on the
+// target alone when the owner is none), with the context. A description is skipped
+// when the target is none or gone, or when its execution mask shares no bit with `flags`;
+// true when any description ran.
+bool ExecuteActionList(const ActionExecuteContext& context, const ActionList& list,
+                       const ConstOwnerPointer& owner, const Target& target, uint32_t flags);
+// ExecuteActionList without an owner, with flags 3 and an empty context.
+bool ExecuteActionListOnTarget(const ActionList& list, const Target& target);
 // True when a description of the list acts globally.
 bool ActionListHasGlobalAction(const ActionList& list);
 // Asks the descriptions in order (mode AGM_First) and stops at the first that answers; false

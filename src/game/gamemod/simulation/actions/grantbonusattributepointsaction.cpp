@@ -28,8 +28,8 @@ bool GrantBonusAttributePointsAction::CheckTarget(const ConstOwnerPointer&,
     return GetTargetLevelingBase(target) != nullptr;
 }
 
-void GrantBonusAttributePointsAction::Execute(const ConstOwnerPointer& owner,
-                                              const Target& target) const
+void GrantBonusAttributePointsAction::Execute(const ConstOwnerPointer& owner, const Target& target,
+                                              const ActionExecuteContext&) const
 {
     if (!CheckTarget(owner, target))
     {

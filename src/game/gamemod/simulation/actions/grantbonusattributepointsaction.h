@@ -26,7 +26,8 @@ public:
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
     // Adds the points to the target's levelling object when the target check passes; starts
     // no running action.
-    void Execute(const ConstOwnerPointer& owner, const Target& target) const;
+    void Execute(const ConstOwnerPointer& owner, const Target& target,
+                 const ActionExecuteContext& context) const override;
     void Apply(Leveling::LevelingBase& leveling) const;
 
     int32_t amount = 0;

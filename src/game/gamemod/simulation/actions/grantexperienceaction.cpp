@@ -16,7 +16,8 @@ bool GrantExperienceAction::CheckTarget(const ConstOwnerPointer&, const Target& 
     return GetTargetLevelingBase(target) != nullptr;
 }
 
-void GrantExperienceAction::Execute(const ConstOwnerPointer& owner, const Target& target) const
+void GrantExperienceAction::Execute(const ConstOwnerPointer& owner, const Target& target,
+                                    const ActionExecuteContext&) const
 {
     if (!CheckTarget(owner, target))
     {

@@ -21,7 +21,8 @@ public:
     // True when the target has a levelling object (GetTargetLevelingBase).
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
     // Grants the experience when the target check passes; starts no running action.
-    void Execute(const ConstOwnerPointer& owner, const Target& target) const;
+    void Execute(const ConstOwnerPointer& owner, const Target& target,
+                 const ActionExecuteContext& context) const override;
     void Apply(Leveling::LevelingBase& leveling) const;
 
     float experience = 0.0f;

@@ -8,11 +8,13 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 
 namespace
 {
 constexpr float kMinMaxHealth = 0.000001f;
 constexpr float kDefaultHitpoints = 50.0f;
+constexpr uint32_t kHealthMaximumModifier = 0;
 }  // namespace
 
 HealthExt::HealthExt(EntityController& controller)
@@ -37,9 +39,17 @@ float HealthExt::GetMaxHealth() const
     {
         const float hitpoints = BlueprintAccess::Instance().GetValue(
             GetEntity().GetBlueprint(), "health_ext", "hitpoints", kDefaultHitpoints);
-        m_cachedMaxHealth = std::max(hitpoints, kMinMaxHealth);
+        const float modified = BlueprintCostModifiers::Instance().ModifyEntityValue(
+            hitpoints, &GetEntity(), kHealthMaximumModifier);
+        m_cachedMaxHealth = std::max(modified, kMinMaxHealth);
     }
     return m_cachedMaxHealth;
+}
+
+void HealthExt::InvalidateCaches()
+{
+    m_cachedMaxHealth = kMaxHealthNotCached;
+    GetMaxHealth();
 }
 
 void HealthExt::SetHealth(float health)

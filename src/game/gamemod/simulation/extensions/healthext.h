@@ -1,8 +1,8 @@
 #pragma once
 
 // An entity's hit points (on every entity with "health_ext"): the health, between 0 and the
-// maximum, which is the blueprint's "hitpoints" (never below 0.000001), and the
-// under-construction mark. Saved in its own chunk "HLTH".
+// maximum, which is the blueprint's "hitpoints" through entity modifier 0 (health_maximum; never
+// below 0.000001), and the under-construction mark. Saved in its own chunk "HLTH".
 //
 // Damage, death, regeneration, repair, levelling and the actor's health variables arrive with
 // the health issue behind this interface.
@@ -33,9 +33,12 @@ public:
     float GetHealth() const { return m_health; }
     // Clamped to 0 .. GetMaxHealth.
     void SetHealth(float health);
+    // Computed once and kept until InvalidateCaches.
     float GetMaxHealth() const;
     // kMaxHealthNotCached until GetMaxHealth was first asked.
     float GetCachedMaxHealth() const { return m_cachedMaxHealth; }
+    // Computes the maximum anew (after its modifiers changed); the health stays as it is.
+    void InvalidateCaches();
 
     bool IsUnderConstruction() const { return m_underConstruction; }
     void BeginUnderConstruction() { m_underConstruction = true; }

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/extensions/modifierext.h"
 
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/modifiers/modifiernames.h"
@@ -37,4 +38,21 @@ std::string ModifierExt::GetDebugString() const
     m_entityModifiers.AppendNamedDebugText(ModifierDebugKind::Entity, text);
     m_weaponModifiers.AppendNamedDebugText(ModifierDebugKind::Weapon, text);
     return text;
+}
+
+void ModifierExt::SaveExt(fs::Chunky& chunky) const
+{
+    SaveModifierTables(chunky, fs::ChunkId("MODX").Value(),
+                       {&m_entityModifiers, &m_weaponModifiers});
+}
+
+bool ModifierExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (!EntityExtension::LoadExt(chunky, version))
+    {
+        return false;
+    }
+    LoadModifierTables(chunky, fs::ChunkId("MODX").Value(),
+                       {&m_entityModifiers, &m_weaponModifiers});
+    return true;
 }

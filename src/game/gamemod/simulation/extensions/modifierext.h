@@ -2,7 +2,8 @@
 
 // The modifier tables of one entity (on every entity with "modifier_ext"): its entity-modifier
 // table and the table of modifiers of its weapons. Only the modifier application changes them;
-// the value functions read them. Not saved: the owners of applied modifiers apply them again.
+// the value functions read them. Saved in its own chunk "MODX" (both tables by the modifier
+// manager's identities), so that what was applied before a saved game still holds after it.
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,9 @@ public:
     // "ModifierExt" with the sizes of both tables (not the base's entries, not the values).
     void GetSyncToken(CRCBlock& block) const override;
     std::string GetDebugString() const override;
+    void SaveExt(fs::Chunky& chunky) const override;
+    // A save without the chunk leaves the tables as they are; a damaged one changes neither.
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     ModifierContainer& GetEntityModifiers() { return m_entityModifiers; }
     const ModifierContainer& GetEntityModifiers() const { return m_entityModifiers; }

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/modifiers/modifiernames.h"
@@ -47,4 +48,23 @@ std::string SquadModifierExt::GetDebugString() const
     text += " Upgrade Modifiers:\n";
     m_upgradeModifiers.AppendDebugText(text);
     return text;
+}
+
+void SquadModifierExt::SaveExt(fs::Chunky& chunky) const
+{
+    SaveModifierTables(
+        chunky, fs::ChunkId("SMDX").Value(),
+        {&m_squadModifiers, &m_entityModifiers, &m_weaponModifiers, &m_upgradeModifiers});
+}
+
+bool SquadModifierExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (!SquadExtension::LoadExt(chunky, version))
+    {
+        return false;
+    }
+    LoadModifierTables(
+        chunky, fs::ChunkId("SMDX").Value(),
+        {&m_squadModifiers, &m_entityModifiers, &m_weaponModifiers, &m_upgradeModifiers});
+    return true;
 }

@@ -2,7 +2,8 @@
 
 // The modifier tables of one squad (on every squad with "squad_modifier_ext"): its squad
 // modifiers, and the entity, weapon and upgrade modifiers that hold for all its members. Only
-// the modifier application changes them; the value functions read them. Not saved.
+// the modifier application changes them; the value functions read them. Saved in its own chunk
+// "SMDX" (the four tables by the modifier manager's identities).
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,9 @@ public:
     // weapon tables.
     void GetSyncToken(CRCBlock& block) const override;
     std::string GetDebugString() const override;
+    void SaveExt(fs::Chunky& chunky) const override;
+    // A save without the chunk leaves the tables as they are; a damaged one changes none.
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     ModifierContainer& GetSquadModifiers() { return m_squadModifiers; }
     const ModifierContainer& GetSquadModifiers() const { return m_squadModifiers; }

@@ -6,6 +6,7 @@
 #include "engine/debug/format.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
@@ -14,6 +15,14 @@
 namespace
 {
 uint32_t g_nextApplicationID = 0;
+
+// Holders are saved by the manager's identities; without a manager none are applied.
+const ModifierManager& SaveManager()
+{
+    static const ModifierManager s_none;
+    const ModifierManager* manager = ModifierManager::Instance();
+    return manager != nullptr ? *manager : s_none;
+}
 
 std::string_view NameOf(ModifierDebugKind kind, size_t index)
 {
@@ -60,6 +69,11 @@ uint32_t GetNextModifierApplicationID()
 void ResetModifierApplicationIDs(uint32_t next)
 {
     g_nextApplicationID = next;
+}
+
+uint32_t PeekNextModifierApplicationID()
+{
+    return g_nextApplicationID;
 }
 
 // ---- entries ----
@@ -287,4 +301,61 @@ void ModifierContainer::Load(fs::ByteStreamAdapter& in, size_t bytesLeft,
         entry.Recompute();
     }
     m_entries = std::move(entries);
+}
+
+void ModifierContainer::Save(fs::Chunky& chunky) const
+{
+    Save(chunky.GetAdapter(), SaveManager());
+}
+
+void ModifierContainer::Load(fs::Chunky& chunky)
+{
+    const fs::Chunky::ChunkHeader* chunk = chunky.GetCurrentChunk();
+    const uint64_t read = chunky.GetStream().Tell();
+    const uint64_t size = chunk != nullptr ? chunk->GetSize() : 0;
+    Load(chunky.GetAdapter(), static_cast<size_t>(size > read ? size - read : 0), SaveManager());
+}
+
+namespace
+{
+constexpr uint32_t kTablesVersion = 1;
+}  // namespace
+
+void SaveModifierTables(fs::Chunky& chunky, uint32_t chunkID,
+                        std::initializer_list<const ModifierContainer*> tables)
+{
+    chunky.WriteDataChunk(chunkID, kTablesVersion);
+    for (const ModifierContainer* table : tables)
+    {
+        table->Save(chunky);
+    }
+    chunky.PopChunk();
+}
+
+bool LoadModifierTables(fs::Chunky& chunky, uint32_t chunkID,
+                        std::initializer_list<ModifierContainer*> tables)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId(chunkID))
+    {
+        return false;
+    }
+    if (chunky.ReadDataChunk(chunkID, kTablesVersion).GetVersion() != kTablesVersion)
+    {
+        throw fs::Chunky::Exception(fs::ChunkId(chunkID).ToString() + ": unknown version");
+    }
+    std::vector<ModifierContainer> loaded;
+    loaded.reserve(tables.size());
+    for (const ModifierContainer* table : tables)
+    {
+        loaded.emplace_back(table->GetCount());
+        loaded.back().Load(chunky);
+    }
+    chunky.PopChunk();
+    size_t i = 0;
+    for (ModifierContainer* table : tables)
+    {
+        *table = std::move(loaded[i++]);
+    }
+    return true;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,8 @@ class ModifierManager;
 namespace fs
 {
 class ByteStreamAdapter;
-}
+class Chunky;
+}  // namespace fs
 
 // The two numberings of modifier kinds: the debug texts', and the target families' order of
 // the modifier records.
@@ -99,10 +101,23 @@ public:
     // longer knows is left out.
     void Save(fs::ByteStreamAdapter& out, const ModifierManager& manager) const;
     void Load(fs::ByteStreamAdapter& in, size_t bytesLeft, const ModifierManager& manager);
+    // The same inside the current data chunk, by the identities of the world's manager (none
+    // applied without one); loading is bounded by the chunk's bytes left.
+    void Save(fs::Chunky& chunky) const;
+    void Load(fs::Chunky& chunky);
 
 private:
     std::vector<ModifierEntry> m_entries;
 };
+
+// A holder's tables in one data chunk of their own (version 1), in the order given. Loading
+// passes over nothing and answers false when the next chunk is not that one (an older save:
+// the tables stay as they are); it reads every table before it replaces any, so a damaged
+// chunk (fs::ByteStream::Exception) leaves them all unchanged.
+void SaveModifierTables(fs::Chunky& chunky, uint32_t chunkID,
+                        std::initializer_list<const ModifierContainer*> tables);
+bool LoadModifierTables(fs::Chunky& chunky, uint32_t chunkID,
+                        std::initializer_list<ModifierContainer*> tables);
 
 // A container of `count` neutral entries.
 ModifierContainer MakeModifierEntries(size_t count);
@@ -111,3 +126,5 @@ ModifierContainer MakeModifierEntries(size_t count);
 // from 0, so machines agree on them and a loaded game continues the saved numbering.
 uint32_t GetNextModifierApplicationID();
 void ResetModifierApplicationIDs(uint32_t next = 0);
+// The id the next application takes (saved games continue from it).
+uint32_t PeekNextModifierApplicationID();

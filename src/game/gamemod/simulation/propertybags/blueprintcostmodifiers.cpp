@@ -41,6 +41,17 @@ float BlueprintCostModifiers::ModifySquadValue(float value, const Squad*, uint32
     return value;
 }
 
+float BlueprintCostModifiers::ModifyWeaponValue(const ModifierContainer*, int32_t, float value,
+                                                const Entity*, uint32_t) const
+{
+    return value;
+}
+
+bool BlueprintCostModifiers::IsEntityModifierEnabled(const Entity*, uint32_t, bool allowZero) const
+{
+    return allowZero;
+}
+
 bool BlueprintCostModifiers::HasReducedBuildTimeCheat(const Player*) const
 {
     return false;

@@ -11,6 +11,8 @@
 #include "engine/corvane/target/ownerpointer.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
+class ModifierContainer;
+
 class BlueprintCostModifiers
 {
 public:
@@ -29,6 +31,13 @@ public:
     // The value through entity or squad modifier `index`.
     virtual float ModifyEntityValue(float value, const Entity* entity, uint32_t index) const;
     virtual float ModifySquadValue(float value, const Squad* squad, uint32_t index) const;
+    // The value through weapon modifier `index`: the weapon's own table (when given) and the
+    // entity's weapon tables; `kind` tells melee (0), ranged (1) and projectile (2) weapons.
+    virtual float ModifyWeaponValue(const ModifierContainer* weaponTable, int32_t kind, float value,
+                                    const Entity* entity, uint32_t index) const;
+    // Whether entity modifier `index` is enabled (with `allowZero`, an untouched one is).
+    virtual bool IsEntityModifierEnabled(const Entity* entity, uint32_t index,
+                                         bool allowZero) const;
     virtual bool HasReducedBuildTimeCheat(const Player* player) const;
     // The player's resources in hand; false when they are not known.
     virtual bool GetPlayerResources(const Player* player, ResourceAmount& out) const;

@@ -2,6 +2,7 @@
 
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/wargearextinfo.h"
 
 const PropertyBagKey SquadWargearExtInfo::kKey{"squad_wargear_ext"};
 
@@ -17,4 +18,9 @@ void SquadWargearExtInfo::Load(AttributesInterface& attributes, const PropertyBa
                                    defaultWargear);
     prop::GetBoolWithDefault(attributes, "should_reequip_nonleaders_when_equipping_leaders", true,
                              shouldReequipNonleadersWhenEquippingLeaders);
+}
+
+void SquadWargearExtInfo::PostLoadValidate(const PropertyBagGroup& group)
+{
+    RemoveOverlappingWargear(defaultWargear, group, WargearWearer::Squad);
 }

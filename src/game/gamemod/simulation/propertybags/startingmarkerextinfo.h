@@ -17,7 +17,8 @@
 //       },
 //   }
 //
-// A name no group has reads as null, without a message.
+// A name no group has reads as null; a race name no race blueprint has also gives a content
+// error naming the file and the record, since that record's units could never arrive.
 
 #include <vector>
 

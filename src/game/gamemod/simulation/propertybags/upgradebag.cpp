@@ -10,6 +10,7 @@
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/prerequisites/upgradeprerequisite.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
 
 const PropertyBagKey UpgradeBag::kKey{"upgrade_bag"};
 
@@ -101,16 +102,14 @@ int32_t ParseMultiplayerUsage(std::string_view name)
 
 int32_t ParseWargearKind(std::string_view name)
 {
-    constexpr std::array<std::string_view, 6> kKinds = {
-        "weapon", "armour", "accessory", "commander_accessory", "consumable", "expendable"};
-    for (size_t i = 0; i < kKinds.size(); ++i)
+    for (size_t i = 0; i < kWargearKindNames.size(); ++i)
     {
-        if (name == kKinds[i])
+        if (name == kWargearKindNames[i])
         {
             return static_cast<int32_t>(i);
         }
     }
-    return 6;
+    return kWargearNone;
 }
 
 void UpgradeBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)

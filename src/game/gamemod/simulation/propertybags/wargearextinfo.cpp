@@ -5,8 +5,11 @@
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
 
 const PropertyBagKey WargearExtInfo::kKey{"wargear_ext"};
 
@@ -66,6 +69,56 @@ void WargearExtInfo::Load(AttributesInterface& attributes, const PropertyBagGrou
                          return a.priority != b.priority ? a.priority < b.priority
                                                          : a.minimumLevel > b.minimumLevel;
                      });
+}
+
+void WargearExtInfo::PostLoadValidate(const PropertyBagGroup& group)
+{
+    RemoveOverlappingWargear(defaultWargear, group, WargearWearer::Entity);
+    for (LevelRecord& record : defaultWargearLevels)
+    {
+        RemoveOverlappingWargear(record.wargear, group, WargearWearer::Entity);
+    }
+}
+
+void RemoveOverlappingWargear(std::vector<const PropertyBagGroup*>& list,
+                              const PropertyBagGroup& blueprint, WargearWearer wearer)
+{
+    const bool strict = wearer == WargearWearer::Entity;
+    const PropertyBagGroup* squadBlueprint = strict ? nullptr : &blueprint;
+    for (size_t kept = 0; kept < list.size(); ++kept)
+    {
+        if (list[kept] == nullptr)
+        {
+            continue;
+        }
+        const Wargear& first = *RequireWargear(*list[kept]);
+        for (size_t later = kept + 1; later < list.size();)
+        {
+            if (list[later] == nullptr ||
+                !WargearSlotsConflict(squadBlueprint, first, *RequireWargear(*list[later]), strict))
+            {
+                ++later;
+                continue;
+            }
+            if (strict)
+            {
+                dbContent::LogMessage(1, 2, blueprint.GetFilename().c_str(),
+                                      "WargearExt: Overlapping default wargear ('%s' and '%s'). "
+                                      "The second piece will be ignored.",
+                                      list[kept]->GetFilename().c_str(),
+                                      list[later]->GetFilename().c_str());
+            }
+            else
+            {
+                dbContent::LogMessage(1, 2, blueprint.GetFilename().c_str(),
+                                      "SquadWargearExt: Overlapping default wargear ('%s' and "
+                                      "'%s'). The second piece will be ignored.",
+                                      list[kept]->GetFilename().c_str(),
+                                      list[later]->GetFilename().c_str());
+            }
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(later));
+        }
+    }
 }
 
 void WargearExtInfo::CollectDependencies(IPBGDependencyCollector& collector) const

@@ -12,7 +12,8 @@
 //   }
 //
 // The level sets are kept by ascending priority, then descending minimum level; equal keys keep
-// file order.
+// file order. After loading, a piece that overlaps an earlier one of its list (the strict slot
+// test) is dropped with a message.
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,7 @@ public:
     using RequirementCheck = std::function<bool(const LevelRecord&)>;
 
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    void PostLoadValidate(const PropertyBagGroup& group) override;
     void CollectDependencies(IPBGDependencyCollector& collector) const override;
 
     // The list of the first sorted record whose minimum level is not above `level` and whose
@@ -65,3 +67,17 @@ public:
     PropertyBagVector<LevelRecord> defaultWargearLevels;
     WargearList allWargear;  // the default list, then every record's, for the dependencies
 };
+
+// Who wears a default-wargear list: an entity (the strict slot test) or a squad (the plain test,
+// with the squad blueprint's own slots).
+enum class WargearWearer
+{
+    Entity,
+    Squad,
+};
+
+// Removes from the list every piece whose slots conflict with an earlier kept piece
+// (WargearSlotsConflict), the later pieces moving up, and reports each removal naming the
+// blueprint, the kept piece and the removed one. A null piece conflicts with nothing.
+void RemoveOverlappingWargear(std::vector<const PropertyBagGroup*>& list,
+                              const PropertyBagGroup& blueprint, WargearWearer wearer);

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_notificationtext SOURCES fuzz_notificationtext.cpp DEPS game_gamemod_propertybags)

@@ -1,0 +1,93 @@
+#include "game/gamemod/contentmanagement/statlogging.h"
+
+#include <limits>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/world.h"
+
+namespace
+{
+uint32_t PlayerIdOf(const Entity& entity)
+{
+    return entity.GetOwnerID() == Player::InvalidID ? 0u : entity.GetOwnerID();
+}
+}  // namespace
+
+float StatLoggingInternal::GetElapsedSeconds() const
+{
+    if (g_World == nullptr)
+    {
+        return 0.0f;
+    }
+    return static_cast<float>(g_World->GetTick() - startTick) / g_World->GetTickRate();
+}
+
+StatLogActiveRecord& StatLoggingInternal::MarkActive(uintptr_t key)
+{
+    StatLogActiveRecord* found = nullptr;
+    for (StatLogActiveRecord& record : activeRecords)
+    {
+        if (record.key == key)
+        {
+            record.active = true;
+            record.changeTime = currentTime;
+            found = &record;
+        }
+        else if (record.active)
+        {
+            record.active = false;
+            record.changeTime = currentTime;
+        }
+    }
+    if (found != nullptr)
+    {
+        return *found;
+    }
+    activeRecords.push_back({key, currentTime, 0, true});
+    return activeRecords.back();
+}
+
+const StatLogKillRecord& StatLoggingInternal::AddKillRecord(const Entity& victim, int32_t value,
+                                                            const Entity* killer,
+                                                            const PropertyBagGroup* blueprint)
+{
+    constexpr float kNoPosition = std::numeric_limits<float>::max();
+    StatLogKillRecord record;
+    record.time = GetElapsedSeconds();
+    record.victimPlayerId = PlayerIdOf(victim);
+    record.victimSquadId = victim.GetSquadID();
+    record.victimEntityId = victim.GetID();
+    if (killer != nullptr)
+    {
+        record.killerPlayerId = PlayerIdOf(*killer);
+        record.killerSquadId = killer->GetSquadID();
+        record.killerEntityId = killer->GetID();
+        // Without a blueprint the key stays 0, which is also the invalid key.
+        if (blueprint != nullptr)
+        {
+            record.blueprintKey = Dictionary::Instance().GetKey(blueprint->GetFilename());
+        }
+    }
+    const Math::Vector2f victimAt = victim.GetPosition2D();
+    record.victimX = victimAt.x;
+    record.victimY = victimAt.y;
+    const Math::Vector2f killerAt =
+        killer != nullptr ? killer->GetPosition2D() : Math::Vector2f{kNoPosition, kNoPosition};
+    record.killerX = killerAt.x;
+    record.killerY = killerAt.y;
+    record.value = value;
+    kills.push_back(record);
+    return kills.back();
+}
+
+const StatLogEventRecord& StatLoggingInternal::AddEventRecord(const Player& player,
+                                                              const Math::Vector3f& position,
+                                                              const PropertyBagGroup* blueprint,
+                                                              int32_t value)
+{
+    events.push_back(
+        {GetElapsedSeconds(), player.GetID(), value, blueprint, position.x, position.z});
+    return events.back();
+}

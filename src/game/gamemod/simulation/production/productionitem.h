@@ -1,0 +1,52 @@
+#pragma once
+
+// One thing an owner can produce (an upgrade, a squad to spawn, a squad upgrade, a
+// reinforcement or a player upgrade), as the production queue and its entries see it. The
+// items themselves are built by the producible-list builders.
+
+#include <cstdint>
+
+#include "engine/corvane/target/ownerpointer.h"
+
+class Player;
+
+// Production result codes shared by the items and the queues.
+enum ProductionResult : int32_t
+{
+    PR_LimitReached = 11,  // a limit is reached or the item is already queued
+    PR_NotAvailable = 13,
+    PR_NoValidOwner = 14,
+    PR_Allowed = 15,
+};
+
+// A producer with its player: the owner's player, none when the owner has none and none for a
+// player owner.
+struct ProductionOwner
+{
+    ConstOwnerPointer owner;
+    const Player* player = nullptr;
+
+    static ProductionOwner Of(const ConstOwnerPointer& owner);
+};
+
+class ProductionItem
+{
+public:
+    enum Kind : int32_t
+    {
+        PITEM_Upgrade = 0,
+        PITEM_Spawn = 1,
+        PITEM_SquadUpgrade = 2,
+        PITEM_SquadReinforce = 3,
+        PITEM_PlayerUpgrade = 4,
+    };
+    static constexpr int32_t kKindCount = 5;
+
+    virtual ~ProductionItem() = default;
+
+    virtual Kind GetKind() const = 0;
+    // In ticks.
+    virtual int32_t GetBuildTime(const ProductionOwner& owner) const = 0;
+    // The wait after the build, in ticks: a spawn item's post-spawn delay, 0 for upgrades.
+    virtual int32_t GetPostProductionDelay(const ProductionOwner& owner) const = 0;
+};

@@ -1,0 +1,138 @@
+#include "game/gamemod/contentmanagement/statlogging.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cfloat>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/testworld.h"
+#include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/ramstream.h"
+
+namespace
+{
+class StatLogTest : public ::testing::Test
+{
+protected:
+    StatLogTest() : blueprint("ebps/trooper", "ebps/trooper", 0, 1) {}
+    ~StatLogTest() override { world.DestroyWorld(); }
+
+    PropertyBagGroup blueprint;
+    corvanetest::TestWorld world{2};
+    StatLoggingInternal log;
+};
+
+TEST_F(StatLogTest, MarkActiveKeepsOneActiveRecord)
+{
+    log.currentTime = 4;
+    const StatLogActiveRecord first = log.MarkActive(10);
+    EXPECT_EQ(first.startTime, 4);
+    EXPECT_EQ(first.changeTime, 0);
+    EXPECT_TRUE(first.active);
+
+    log.currentTime = 9;
+    log.MarkActive(20);
+    log.currentTime = 12;
+    log.MarkActive(30);
+    log.currentTime = 15;
+    const StatLogActiveRecord again = log.MarkActive(20);
+    EXPECT_TRUE(again.active);
+    EXPECT_EQ(again.startTime, 9);
+
+    struct Expected
+    {
+        uintptr_t key;
+        int32_t changeTime;
+        bool active;
+    };
+    // 10 went inactive at 9 and was not touched again; 30 went inactive at 15.
+    const std::array<Expected, 3> expected = {{{10, 9, false}, {20, 15, true}, {30, 15, false}}};
+    ASSERT_EQ(log.activeRecords.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(log.activeRecords[i].key, expected[i].key) << i;
+        EXPECT_EQ(log.activeRecords[i].changeTime, expected[i].changeTime) << i;
+        EXPECT_EQ(log.activeRecords[i].active, expected[i].active) << i;
+    }
+}
+
+TEST_F(StatLogTest, KillRecordsWithAndWithoutKiller)
+{
+    const uint32_t playerA = Player::Base_PlayerID;
+    const uint32_t playerB = Player::Base_PlayerID + 1;
+    Entity* victim = world.CreateEntity(&blueprint, playerA, {3.0f, 1.0f, 4.0f});
+    Entity* killer = world.CreateEntity(&blueprint, playerB, {-2.0f, 0.0f, 6.0f});
+    Entity* wild = world.CreateEntity(&blueprint, Player::InvalidID, {0.0f, 0.0f, 0.0f});
+    Squad* squad = world.CreateSquad(&blueprint, playerA);
+    squad->AddEntity(*victim);
+    log.startTick = world.GetTick();
+
+    // In the log's first tick, with no killer: zero ids, the invalid key, the largest float.
+    const StatLogKillRecord alone = log.AddKillRecord(*victim, 7, nullptr, &blueprint);
+    EXPECT_EQ(alone.time, 0.0f);
+    EXPECT_EQ(alone.victimPlayerId, playerA);
+    EXPECT_EQ(alone.victimSquadId, squad->GetID());
+    EXPECT_EQ(alone.victimEntityId, victim->GetID());
+    EXPECT_EQ(alone.killerPlayerId, 0u);
+    EXPECT_EQ(alone.killerSquadId, 0u);
+    EXPECT_EQ(alone.killerEntityId, 0u);
+    EXPECT_EQ(alone.blueprintKey, Dictionary::Key::INVALID);
+    EXPECT_EQ(alone.victimX, 3.0f);
+    EXPECT_EQ(alone.victimY, 4.0f);
+    EXPECT_EQ(alone.killerX, FLT_MAX);
+    EXPECT_EQ(alone.killerY, FLT_MAX);
+    EXPECT_EQ(alone.value, 7);
+
+    world.SetTick(log.startTick + 25);
+    const StatLogKillRecord byKiller = log.AddKillRecord(*wild, 1, killer, &blueprint);
+    EXPECT_EQ(byKiller.time, 2.5f);
+    EXPECT_EQ(byKiller.victimPlayerId, 0u);  // no player
+    EXPECT_EQ(byKiller.victimSquadId, 0u);
+    EXPECT_EQ(byKiller.killerPlayerId, playerB);
+    EXPECT_EQ(byKiller.killerEntityId, killer->GetID());
+    EXPECT_EQ(byKiller.blueprintKey, Dictionary::Instance().GetKey("ebps/trooper"));
+    EXPECT_EQ(byKiller.killerX, -2.0f);
+    EXPECT_EQ(byKiller.killerY, 6.0f);
+
+    EXPECT_EQ(log.AddKillRecord(*wild, 1, killer, nullptr).blueprintKey.GetValue(), 0u);
+    EXPECT_EQ(log.kills.size(), 3u);
+
+    const StatLogEventRecord event =
+        log.AddEventRecord(*world.GetPlayerFromID(playerB), {5.0f, 9.0f, -1.0f}, &blueprint, 3);
+    EXPECT_EQ(event.time, 2.5f);
+    EXPECT_EQ(event.playerId, playerB);
+    EXPECT_EQ(event.value, 3);
+    EXPECT_EQ(event.blueprint, &blueprint);
+    EXPECT_EQ(event.x, 5.0f);
+    EXPECT_EQ(event.z, -1.0f);
+}
+
+TEST(StatLogPlayerEntryTest, StartValuesAndFourValueBlocksRoundTrip)
+{
+    const StatLogPlayerEntry entry;
+    EXPECT_EQ(entry.playerId, 0u);
+    EXPECT_EQ(entry.playerName[0], u'\0');
+    EXPECT_EQ(entry.value8, 8);
+    EXPECT_EQ(entry.valueMinus1, -1);
+    EXPECT_EQ(entry.valueOne, 1);
+    EXPECT_EQ(entry.floats6[14], 0.0f);
+    EXPECT_FALSE(entry.flag1);
+
+    const std::array<float, 4> block = {1.5f, -2.0f, 0.0f, 3.25f};
+    fs::RamStream stream;
+    stream.Open(0);
+    fs::ByteStreamAdapter adapter(stream);
+    WriteFourValues(block, adapter);
+    ASSERT_EQ(stream.GetBufferLength(), 16u);
+    EXPECT_EQ(stream.GetBuffer()[3], 0x3F);  // 1.5f, little-endian
+    stream.Seek(0);
+    std::array<float, 4> read{};
+    ReadFourValues(read, adapter);
+    EXPECT_EQ(read, block);
+    EXPECT_THROW(ReadFourValues(read, adapter), fs::ByteStream::Exception);  // nothing left
+}
+}  // namespace
