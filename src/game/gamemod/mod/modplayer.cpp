@@ -899,36 +899,52 @@ constexpr std::array<size_t, ModPlayer::BM_Count> kBlueprintModifierKinds = {
     modifiernames::kEntityCount, modifiernames::kSquadCount, modifiernames::kUpgradeCount,
     modifiernames::kAbilityCount};
 
-// Tells the player's entities (entity tables) or squads (squad tables) that modifiers changed.
-void NotifyModifiersChanged(uint32_t playerID, ModPlayer::BlueprintModifierMap map)
+}  // namespace
+
+void ModPlayer::SendModEventToEntities(const Player& player, const ModEvent& event)
 {
     if (g_World == nullptr)
     {
         return;
     }
-    const ModEvent event(ModEvent_ModifiersChanged);
-    if (map == ModPlayer::BM_Entity)
+    for (Entity* entity : g_World->GetEntitiesInIdOrder())
     {
-        for (Entity* entity : g_World->GetEntitiesInIdOrder())
+        if (entity->GetOwnerID() == player.GetID() && entity->GetController() != nullptr)
         {
-            if (entity->GetOwnerID() == playerID && entity->GetController() != nullptr)
-            {
-                entity->GetController()->NotifyModObservers(event);
-            }
-        }
-    }
-    else if (map == ModPlayer::BM_Squad)
-    {
-        for (Squad* squad : g_World->GetSquadsInIdOrder())
-        {
-            if (squad->GetOwnerID() == playerID && squad->GetController() != nullptr)
-            {
-                squad->GetController()->NotifyModObservers(event);
-            }
+            entity->GetController()->SendModEvent(event);
         }
     }
 }
-}  // namespace
+
+void ModPlayer::SendModEventToSquads(const Player& player, const ModEvent& event)
+{
+    if (g_World == nullptr)
+    {
+        return;
+    }
+    for (Squad* squad : g_World->GetSquadsInIdOrder())
+    {
+        if (squad->GetOwnerID() == player.GetID() && squad->GetController() != nullptr)
+        {
+            squad->GetController()->SendModEvent(event);
+        }
+    }
+}
+
+// Entity and squad tables tell the player's entities or squads; upgrade and ability tables
+// tell nobody.
+void ModPlayer::NotifyModifiersChanged(BlueprintModifierMap map) const
+{
+    const ModEvent event(ModEvent_ModifiersChanged);
+    if (map == BM_Entity)
+    {
+        SendModEventToEntities(*this, event);
+    }
+    else if (map == BM_Squad)
+    {
+        SendModEventToSquads(*this, event);
+    }
+}
 
 uint32_t ModPlayer::ApplyBlueprintModifier(BlueprintModifierMap map, const Modifier* modifier,
                                            uint32_t blueprintID)
@@ -944,7 +960,7 @@ uint32_t ModPlayer::ApplyBlueprintModifier(BlueprintModifierMap map, const Modif
         it = tables.emplace(blueprintID, MakeModifierEntries(kBlueprintModifierKinds[map])).first;
     }
     const uint32_t handle = it->second.AddModifier(modifier);
-    NotifyModifiersChanged(GetID(), map);
+    NotifyModifiersChanged(map);
     return handle;
 }
 
@@ -961,7 +977,7 @@ void ModPlayer::RemoveBlueprintModifier(BlueprintModifierMap map, const Modifier
     {
         it->second.RemoveModifier(handle, modifier);
     }
-    NotifyModifiersChanged(GetID(), map);
+    NotifyModifiersChanged(map);
 }
 
 const ModifierEntry& ModPlayer::GetBlueprintModifier(BlueprintModifierMap map, uint32_t blueprintID,

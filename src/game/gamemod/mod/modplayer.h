@@ -56,6 +56,8 @@ struct ModLockoutMarker
     float halfLength = 0.0f;  // along axisZ
 };
 
+struct ModEvent;
+
 class ModPlayer : public Player, public ast::Observable<IModPlayerObserver>
 {
 public:
@@ -251,6 +253,11 @@ public:
     uint32_t ApplyPlayerModifier(const Modifier* modifier);
     void RemovePlayerModifier(const Modifier* modifier, uint32_t handle);
 
+    // Sends the event, at once, to the controller of every entity (squad) the player owns, in
+    // id order; a player without any sends nothing.
+    static void SendModEventToEntities(const Player& player, const ModEvent& event);
+    static void SendModEventToSquads(const Player& player, const ModEvent& event);
+
     // The modifiers the player keeps per blueprint: entity (57 kinds), squad (24), upgrade (3)
     // and ability (5) tables keyed by blueprint id, each made on the first modifier for its
     // blueprint. Applying answers a handle; removing a modifier of a blueprint without a table
@@ -282,6 +289,7 @@ public:
     const Math::Vector3f& GetStartingPosition() const { return m_startingPosition; }
 
 private:
+    void NotifyModifiersChanged(BlueprintModifierMap map) const;
     struct SharedState;
     // The record in force: the team's when shared, else the player's own.
     SharedState Shared() const;

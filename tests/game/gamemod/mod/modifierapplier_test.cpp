@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/movementqueries.h"
@@ -483,3 +484,80 @@ TEST_F(ModifierTest, SavedTablesAndApplicationsComeBackAndEveryCutChangesNothing
     ModifierManager::Destroy();
 }
 }  // namespace
+
+// A change of an entity table reaches every entity of the player (other blueprints too, which
+// ignore it by their own checks), a squad table every squad; upgrade and ability tables, other
+// players' units and a player without units hear nothing. An observer that detaches itself
+// hears no more, and the others of the same send are still called.
+TEST_F(ModifierTest, ModifierChangesReachThePlayersEntitiesOrSquadsOnly)
+{
+    class Counter : public ModEventObserver
+    {
+    public:
+        explicit Counter(ModEventObservable* detachFrom = nullptr) : m_detachFrom(detachFrom) {}
+        void OnModEvent(const ModEvent& event) override
+        {
+            heard += event.kind == ModEvent_ModifiersChanged ? 1 : 0;
+            if (m_detachFrom != nullptr)
+            {
+                m_detachFrom->DetachModObserver(this);
+                m_detachFrom = nullptr;
+            }
+        }
+        int heard = 0;
+
+    private:
+        ModEventObservable* m_detachFrom;
+    };
+    const PropertyBagGroup* other = sim.blueprints.Make("other_unit", {"modifier_ext"});
+    Entity* mine = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
+    Entity* mineOther = sim.Spawn(other, kModPlayer, 4.0f, 0.0f);
+    Entity* theirs = sim.Spawn(unit, simtest::kEnemy, 8.0f, 0.0f);
+    Squad* squad = sim.world.CreateSquad(squadBlueprint, kModPlayer);
+    Counter onMine(mine->GetController());
+    Counter onMineAfter;
+    Counter onOther;
+    Counter onTheirs;
+    Counter onSquad;
+    mine->GetController()->AttachModObserver(&onMine, ModEvent_ModifiersChanged);
+    mine->GetController()->AttachModObserver(&onMineAfter, ModEvent_ModifiersChanged);
+    mineOther->GetController()->AttachModObserver(&onOther, ModEvent_ModifiersChanged);
+    theirs->GetController()->AttachModObserver(&onTheirs, ModEvent_ModifiersChanged);
+    squad->GetController()->AttachModObserver(&onSquad, ModEvent_ModifiersChanged);
+
+    auto sight =
+        MakeModifier(Modifier::AT_EntityType, Modifier::TF_Entity, 10, Modifier::UT_Addition, 1.0f);
+    const uint32_t handle =
+        Player().ApplyBlueprintModifier(ModPlayer::BM_Entity, sight.get(), unit->GetID());
+    EXPECT_EQ(onMine.heard, 1);
+    EXPECT_EQ(onMineAfter.heard, 1);
+    EXPECT_EQ(onOther.heard, 1);
+    EXPECT_EQ(onTheirs.heard, 0);
+    EXPECT_EQ(onSquad.heard, 0);
+
+    Player().RemoveBlueprintModifier(ModPlayer::BM_Entity, sight.get(), unit->GetID(), handle);
+    EXPECT_EQ(onMine.heard, 1) << "detached inside its own notice";
+    EXPECT_EQ(onMineAfter.heard, 2);
+
+    Player().ApplyBlueprintModifier(ModPlayer::BM_Squad, sight.get(), squadBlueprint->GetID());
+    EXPECT_EQ(onSquad.heard, 1);
+    EXPECT_EQ(onMineAfter.heard, 2);
+    Player().ApplyBlueprintModifier(ModPlayer::BM_Upgrade, sight.get(), unit->GetID());
+    Player().ApplyBlueprintModifier(ModPlayer::BM_Ability, sight.get(), unit->GetID());
+    EXPECT_EQ(onMineAfter.heard, 2);
+    EXPECT_EQ(onSquad.heard, 1);
+
+    const int before = onMineAfter.heard + onOther.heard + onTheirs.heard + onSquad.heard;
+    ModPlayer nobody(kModPlayer + 7);
+    ModPlayer::SendModEventToEntities(nobody, ModEvent(ModEvent_ModifiersChanged));
+    ModPlayer::SendModEventToSquads(nobody, ModEvent(ModEvent_ModifiersChanged));
+    EXPECT_EQ(onMineAfter.heard + onOther.heard + onTheirs.heard + onSquad.heard, before);
+
+    for (Entity* entity : {mine, mineOther, theirs})
+    {
+        entity->GetController()->DetachModObserver(&onMineAfter);
+        entity->GetController()->DetachModObserver(&onOther);
+        entity->GetController()->DetachModObserver(&onTheirs);
+    }
+    squad->GetController()->DetachModObserver(&onSquad);
+}

@@ -266,7 +266,8 @@ TEST_F(PostureTableTest, StoppingAddsTheMoveStopDelayAndTellsTheObservers)
         void OnModEvent(const ModEvent& event) override
         {
             const auto& change = static_cast<const EntityLocomotionChangeEvent&>(event);
-            log.push_back({change.oldPosture, change.oldPace, change.newPosture, change.newPace});
+            log.push_back(
+                {change.transitionA, change.transitionB, change.transitionC, change.transitionD});
         }
         std::vector<std::vector<uint32_t>> log;
     } observer;

@@ -287,8 +287,8 @@ void PostureExt::OnLocomotionChange(uint32_t oldPosture, uint32_t oldPace)
         ticks += TuningTicks("time_to_delay_after_move_start");
     }
     RaiseDecisionDelay(ticks);
-    GetController().SendModEvent(EntityLocomotionChangeEvent(
-        GetEntity().GetID(), oldPosture, oldPace, m_state.posture, m_state.pace));
+    GetController().SendModEvent(EntityLocomotionChangeEvent(&GetEntity(), oldPosture, oldPace,
+                                                             m_state.posture, m_state.pace));
 }
 
 bool PostureExt::ApplyLocomotionState()
