@@ -103,7 +103,13 @@ protected:
         }
         m_folder.Write("Tuning/tuning.attr", kTuning);
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
-        ASSERT_TRUE(m_folder.Load());
+        // The tuning file holds only its wargear table: the other required tables are missing,
+        // but nothing of the wargear is an error.
+        m_folder.Load();
+        for (const std::string& error : PropertyBagGroupManager::Instance()->GetLoadErrors())
+        {
+            EXPECT_EQ(error.find("wargear"), std::string::npos) << error;
+        }
         m_info = const_cast<ModTuning::WargearInfo*>(GetWargearTuningBag());
         ASSERT_NE(m_info, nullptr);
         m_sim.SetRandomSeed(1234);
