@@ -86,4 +86,47 @@ int RoundTrip(const uint8_t* data, size_t size, const Load& load, const Save& sa
     return RoundTrip(
         data, size, load, save, [](const auto&) { return true; }, rounds);
 }
+
+// The same round trip for whole files, whose reader takes the bytes themselves: `load(data,
+// size)` answers an owning pointer (null when refused), `save(const T&)` answers the file's
+// bytes. Input the reader accepts saves, loads and saves to the same bytes after one settling
+// round; once our own bytes are read, any exception is a fault.
+template <class Load, class Save>
+int FileRoundTrip(const uint8_t* data, size_t size, const Load& load, const Save& save)
+{
+    std::vector<uint8_t> first;
+    try
+    {
+        const auto loaded = load(data, size);
+        if (loaded == nullptr)
+        {
+            return 0;
+        }
+        first = save(*loaded);
+    }
+    catch (const fs::ByteStream::Exception&)
+    {
+        return 0;
+    }
+    try
+    {
+        auto again = load(first.data(), first.size());
+        if (again == nullptr)
+        {
+            std::abort();
+        }
+        const std::vector<uint8_t> second = save(*again);
+        again.reset();
+        const auto third = load(second.data(), second.size());
+        if (third == nullptr || save(*third) != second)
+        {
+            std::abort();
+        }
+    }
+    catch (const fs::ByteStream::Exception&)
+    {
+        std::abort();
+    }
+    return 0;
+}
 }  // namespace fuzzsupport

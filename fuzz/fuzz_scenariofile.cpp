@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "chunkroundtrip.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
@@ -87,39 +88,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpOnce();
-    std::vector<uint8_t> first;
-    try
-    {
-        std::unique_ptr<Loaded> loaded = Load(data, size);
-        if (loaded == nullptr)
-        {
-            return 0;
-        }
-        first = Save(*loaded);
-    }
-    catch (const fs::ByteStream::Exception&)
-    {
-        return 0;
-    }
-    // What we wrote ourselves must read back, and then write the same bytes again.
-    try
-    {
-        std::unique_ptr<Loaded> again = Load(first.data(), first.size());
-        if (again == nullptr)
-        {
-            std::abort();
-        }
-        const std::vector<uint8_t> second = Save(*again);
-        again.reset();
-        std::unique_ptr<Loaded> third = Load(second.data(), second.size());
-        if (third == nullptr || Save(*third) != second)
-        {
-            std::abort();
-        }
-    }
-    catch (const fs::ByteStream::Exception&)
-    {
-        std::abort();
-    }
-    return 0;
+    return fuzzsupport::FileRoundTrip(data, size, Load, Save);
 }

@@ -30,6 +30,7 @@
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemodui/modui.h"
 
@@ -254,7 +255,7 @@ void WriteEntity(fs::Chunky& chunky, const Entity& entity, int32_t blueprintInde
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteUInt32(entity.GetID());
     out.WriteInt32(blueprintIndex);
-    Math::Matrix43f transform = WorldSave::EntityTransform(entity);
+    Math::Matrix43f transform = GetEntityPlacement(entity);
     transform.SetRow(3, SavedPosition(entity, savedGame));
     for (int row = 0; row < 4; ++row)
     {
@@ -783,20 +784,6 @@ bool IsWritable(const Entity* entity)
 WorldSave::ControlGroups& WorldSave::GetPendingControlGroups()
 {
     return ::ControlGroups::GetPending();
-}
-
-Math::Matrix43f WorldSave::EntityTransform(const Entity& entity)
-{
-    const Math::Vector3f up{0.0f, 1.0f, 0.0f};
-    Math::Vector3f z = entity.GetHeading();
-    z.y = 0.0f;
-    z = Math::LengthSq(z) > 0.0f ? Math::Normalized(z) : Math::Vector3f{0.0f, 0.0f, 1.0f};
-    Math::Matrix43f transform;
-    transform.SetRow(0, Math::Cross(up, z));
-    transform.SetRow(1, up);
-    transform.SetRow(2, z);
-    transform.SetRow(3, entity.GetPosition());
-    return transform;
 }
 
 Math::Matrix43f WorldSave::SanitiseTransform(const Math::Matrix43f& saved)

@@ -50,9 +50,6 @@ public:
     // UI's groups while the UI exists, else the ones still waiting.
     static ControlGroups& GetPendingControlGroups();
 
-    // The transform an entity is saved with: its heading as the Z axis on the ground plane,
-    // the world's up as the Y axis, its position as the translation.
-    static Math::Matrix43f EntityTransform(const Entity& entity);
     // A saved transform made safe to place an entity with: a position outside the limit (NaN
     // included) becomes (0, 100, 0); rotation rows that are not a rotation are rebuilt around
     // the up row, and the identity rotation stands in when even that row is unusable.

@@ -1,6 +1,7 @@
 #include "game/gamemod/mod/modblueprintcostmodifiers.h"
 
 #include "game/gamemod/mod/modifiervalues.h"
+#include "game/gamemod/mod/modplayer.h"
 
 float ModBlueprintCostModifiers::ModifyPlayerUpgradeCost(uint32_t index, const Player* player,
                                                          uint32_t upgradeID, float value) const
@@ -49,4 +50,35 @@ float ModBlueprintCostModifiers::ModifyPlayerProductionCost(uint32_t index, cons
                                                             uint32_t blueprintID, float value) const
 {
     return ::ModifyPlayerProductionCost(player, blueprintID, index, value);
+}
+
+bool ModBlueprintCostModifiers::GetPlayerResources(const Player* player, ResourceAmount& out) const
+{
+    const ModPlayer* modPlayer = dynamic_cast<const ModPlayer*>(player);
+    if (modPlayer == nullptr)
+    {
+        return false;
+    }
+    out = modPlayer->GetResources();
+    return true;
+}
+
+bool ModBlueprintCostModifiers::GetPlayerPopulation(const Player* player, PopulationPair& current,
+                                                    PopulationPair& maximum) const
+{
+    const ModPlayer* modPlayer = dynamic_cast<const ModPlayer*>(player);
+    if (modPlayer == nullptr)
+    {
+        return false;
+    }
+    current = modPlayer->GetCurrentPopulation();
+    maximum = modPlayer->GetMaxPopulation();
+    return true;
+}
+
+int32_t ModBlueprintCostModifiers::GetPlayerAbilityState(const Player* player,
+                                                         const PropertyBagGroup* ability) const
+{
+    const ModPlayer* modPlayer = dynamic_cast<const ModPlayer*>(player);
+    return modPlayer != nullptr ? modPlayer->GetAbilityState(ability) : -1;
 }

@@ -22,4 +22,9 @@ public:
                                  bool allowZero) const override;
     float ModifyPlayerProductionCost(uint32_t index, const Player* player, uint32_t blueprintID,
                                      float value) const override;
+    bool GetPlayerResources(const Player* player, ResourceAmount& out) const override;
+    bool GetPlayerPopulation(const Player* player, PopulationPair& current,
+                             PopulationPair& maximum) const override;
+    int32_t GetPlayerAbilityState(const Player* player,
+                                  const PropertyBagGroup* ability) const override;
 };

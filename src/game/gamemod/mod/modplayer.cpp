@@ -507,6 +507,27 @@ int32_t ModPlayer::GetBlueprintAvailability(const PropertyBagGroup* group) const
     return kAvailabilityDefault;
 }
 
+void ModPlayer::SetAbilityState(const PropertyBagGroup* ability, int32_t state)
+{
+    std::erase_if(m_abilityStates, [ability](const auto& entry) { return entry.first == ability; });
+    if (ability != nullptr && state != -1)
+    {
+        m_abilityStates.emplace_back(ability, state);
+    }
+}
+
+int32_t ModPlayer::GetAbilityState(const PropertyBagGroup* ability) const
+{
+    for (const auto& [entry, state] : m_abilityStates)
+    {
+        if (entry == ability)
+        {
+            return state;
+        }
+    }
+    return -1;
+}
+
 bool ModPlayer::SetCommandAvailability(int32_t code, int32_t value)
 {
     if (code < 0 || static_cast<size_t>(code) >= kCommandCodes)

@@ -16,8 +16,10 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/mod/constructionrechargetimers.h"
 #include "game/gamemod/mod/imodplayerobserver.h"
 #include "game/gamemod/mod/playerfow.h"
+#include "game/gamemod/mod/squadavailabilitytracker.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
@@ -157,6 +159,18 @@ public:
     int32_t GetMenuAvailability(int32_t menuIndex) const;
     void ClearAvailabilities();
     size_t GetBlueprintAvailabilityCount() const { return m_blueprintAvailability.size(); }
+    // Structure recharges and squad limits (construction checks)
+    ConstructionRechargeTimers& GetConstructionRechargeTimers() { return m_constructionRecharges; }
+    const ConstructionRechargeTimers& GetConstructionRechargeTimers() const
+    {
+        return m_constructionRecharges;
+    }
+    // The player's state for an ability blueprint (0 locked, 1 granted, 2 unavailable); -1
+    // without an entry, which a state of -1 removes.
+    void SetAbilityState(const PropertyBagGroup* ability, int32_t state);
+    int32_t GetAbilityState(const PropertyBagGroup* ability) const;
+    SquadAvailabilityTracker& GetSquadAvailability() { return m_squadAvailability; }
+    const SquadAvailabilityTracker& GetSquadAvailability() const { return m_squadAvailability; }
 
     // Ability lock-out zones; a null ability stands for any ability.
     void AddLockoutZone(const PropertyBagGroup* ability, const ModLockoutMarker& marker);
@@ -306,6 +320,9 @@ private:
     std::vector<std::pair<const PropertyBagGroup*, int32_t>> m_blueprintAvailability;
     std::vector<int32_t> m_commandAvailability;
     std::map<int32_t, int32_t> m_menuAvailability;
+    ConstructionRechargeTimers m_constructionRecharges;
+    SquadAvailabilityTracker m_squadAvailability;
+    std::vector<std::pair<const PropertyBagGroup*, int32_t>> m_abilityStates;  // in the order set
     std::vector<LockoutZone> m_lockoutZones;
     std::vector<PendingLockoutZone> m_pendingLockoutZones;
     int32_t m_sparseGridPlanes = -1;    // no planes

@@ -35,21 +35,6 @@ const ModPlayer* OwnerOf(const Entity& marker)
                : nullptr;
 }
 
-// The entity's placement: its heading (flattened; +Z without one) as the Z axis, up as Y.
-Math::Matrix43f EntityTransform(const Entity& entity)
-{
-    const Math::Vector3f up{0.0f, 1.0f, 0.0f};
-    Math::Vector3f z = entity.GetHeading();
-    z.y = 0.0f;
-    z = Math::LengthSq(z) > 0.0f ? Math::Normalized(z) : Math::Vector3f{0.0f, 0.0f, 1.0f};
-    Math::Matrix43f transform;
-    transform.SetRow(0, Math::Cross(up, z));
-    transform.SetRow(1, up);
-    transform.SetRow(2, z);
-    transform.SetRow(3, entity.GetPosition());
-    return transform;
-}
-
 // A squad of the marker: in formation at the position, facing it.
 bool SpawnMarkerSquad(const PropertyBagGroup* squad, uint32_t player,
                       const Math::Vector3f& position)
@@ -122,7 +107,7 @@ bool GetMarkerPointPosition(const Entity& entity, Math::Vector3f& position)
         return false;
     }
     const Math::Matrix43f point = Math::Matrix43FromQuaternion(orientation, local);
-    position = Math::TransformPoint43(point.Row(3), EntityTransform(entity));
+    position = Math::TransformPoint43(point.Row(3), GetEntityPlacement(entity));
     return true;
 }
 

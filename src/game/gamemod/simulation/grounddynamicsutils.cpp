@@ -70,6 +70,17 @@ int32_t OccupantKind(const EntityDynamics& dynamics)
     }
 }
 
+// Whether `other` takes up ground cells for the mask: spawned, with dynamics that are no
+// projectile's and of an occupant kind in the mask, and not `self`.
+bool IsOccupant(const Entity& other, const Entity* self, int32_t mask)
+{
+    const EntityController* controller = other.GetController();
+    const EntityDynamics* dynamics = controller != nullptr ? controller->GetDynamics() : nullptr;
+    return &other != self && other.HasEntityFlag(Entity::EF_Spawned) && dynamics != nullptr &&
+           dynamics->GetDynamicsType() != EntityDynamics::DT_Projectile &&
+           (OccupantKind(*dynamics) & mask) != 0;
+}
+
 // Whether an occupant of a kind in the mask, other than `self`, covers a cell of the square
 // [x0, x1] x [y0, y1].
 bool IsSquareOccupied(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t mask,
@@ -90,12 +101,7 @@ bool IsSquareOccupied(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t ma
     for (const CollisionSystem::Hit& hit : hits)
     {
         const Entity* other = hit.entity;
-        const EntityController* controller = other->GetController();
-        const EntityDynamics* dynamics =
-            controller != nullptr ? controller->GetDynamics() : nullptr;
-        if (other == self || !other->HasEntityFlag(Entity::EF_Spawned) || dynamics == nullptr ||
-            dynamics->GetDynamicsType() == EntityDynamics::DT_Projectile ||
-            (OccupantKind(*dynamics) & mask) == 0)
+        if (!IsOccupant(*other, self, mask))
         {
             continue;
         }
@@ -134,12 +140,7 @@ public:
         for (const CollisionSystem::Hit& hit : hits)
         {
             const Entity* other = hit.entity;
-            const EntityController* controller = other->GetController();
-            const EntityDynamics* dynamics =
-                controller != nullptr ? controller->GetDynamics() : nullptr;
-            if (other == self || !other->HasEntityFlag(Entity::EF_Spawned) || dynamics == nullptr ||
-                dynamics->GetDynamicsType() == EntityDynamics::DT_Projectile ||
-                (OccupantKind(*dynamics) & mask) == 0)
+            if (!IsOccupant(*other, self, mask))
             {
                 continue;
             }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/squadloadout.h"
@@ -29,6 +30,9 @@ class PropertyBagGroup;
 class Squad;
 
 // Members
+// An entity's placement: its heading flattened onto the ground plane (+Z without one) as the Z
+// axis, the world's up as the Y axis, its position as the translation.
+Math::Matrix43f GetEntityPlacement(const Entity& entity);
 // The blueprint's entity at the position's x and z with y on the terrain, unspawned; null when
 // the world makes none.
 Entity* CreateEntityOnGround(const PropertyBagGroup* blueprint, uint32_t player,

@@ -50,7 +50,7 @@ constexpr const char* kTuning = R"(wargear = {
 	max_damage_vs_buildings = 40,
 })";
 
-// name, kind, level, race, drop types, extra fields
+// A wargear blueprint: its file name and the body of its table.
 struct Item
 {
     const char* name;

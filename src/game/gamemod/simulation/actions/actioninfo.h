@@ -25,6 +25,7 @@ class PropertyBagGroup;
 enum ActionQueryKind : int32_t
 {
     AQ_Range = 1,       // ActionRangeQuery
+    AQ_Refusal = 3,     // int32_t: whether the owner may use the action (0: refused)
     AQ_Population = 4,  // PopulationPair
     AQ_UseCount = 5,    // RunningMinimum
 };
@@ -62,7 +63,8 @@ private:
 };
 
 // The output record of a query, one alternative per kind.
-using ActionQueryOutput = std::variant<ActionRangeQuery*, PopulationPair*, RunningMinimum*>;
+using ActionQueryOutput =
+    std::variant<ActionRangeQuery*, PopulationPair*, RunningMinimum*, int32_t*>;
 
 class ActionInfo
 {

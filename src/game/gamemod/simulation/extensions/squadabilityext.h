@@ -48,6 +48,9 @@ public:
     void SetStoredTimer(int32_t ticks) { m_storedTimer = ticks; }
     int32_t GetCurrentTimer() const { return m_currentTimer; }
     void SetCurrentTimer(int32_t ticks) { m_currentTimer = ticks; }
+    // The points that abilities with a limit break cost spend.
+    float GetLimitBreakPoints() const { return m_limitBreakPoints; }
+    void SetLimitBreakPoints(float points) { m_limitBreakPoints = points; }
     std::vector<const PropertyBagGroup*>& GetQueuedAbilities() { return m_queued; }
     std::vector<const PropertyBagGroup*>& GetStartingAbilities() { return m_starting; }
 
@@ -59,6 +62,7 @@ private:
     bool m_pending = false;
     int32_t m_storedTimer = 0;
     int32_t m_currentTimer = 0;
+    float m_limitBreakPoints = 0.0f;
     std::vector<const PropertyBagGroup*> m_queued;    // waiting for the squad to be free
     std::vector<const PropertyBagGroup*> m_starting;  // being handed to the members
 };

@@ -62,6 +62,17 @@ bool BlueprintCostModifiers::GetPlayerResources(const Player*, ResourceAmount&) 
     return false;
 }
 
+bool BlueprintCostModifiers::GetPlayerPopulation(const Player*, PopulationPair&,
+                                                 PopulationPair&) const
+{
+    return false;
+}
+
+int32_t BlueprintCostModifiers::GetPlayerAbilityState(const Player*, const PropertyBagGroup*) const
+{
+    return -1;
+}
+
 const BlueprintCostModifiers& BlueprintCostModifiers::Instance()
 {
     const BlueprintCostModifiers* installed = g_installed.load();

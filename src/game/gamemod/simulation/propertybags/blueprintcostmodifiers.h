@@ -2,9 +2,10 @@
 
 // What the bag getters and the simulation's queries ask of a live owner: the modifier entries
 // its player keeps per blueprint, upgrade and ability, its squad's cost entries, its entity and
-// squad modifiers, the player's reduced-build-time cheat and its resources. The default is
-// neutral (every value unchanged, no cheat, no resources known); the game-mod world installs
-// the answers of its players, entities and squads.
+// squad modifiers, the player's reduced-build-time cheat, its resources, population and
+// ability states. The default is neutral (every value unchanged, no cheat, no resources,
+// population or ability states known); the game-mod world installs the answers of its players,
+// entities and squads.
 
 #include <cstdint>
 
@@ -12,6 +13,7 @@
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class ModifierContainer;
+class PropertyBagGroup;
 
 class BlueprintCostModifiers
 {
@@ -41,6 +43,13 @@ public:
     virtual bool HasReducedBuildTimeCheat(const Player* player) const;
     // The player's resources in hand; false when they are not known.
     virtual bool GetPlayerResources(const Player* player, ResourceAmount& out) const;
+    // The player's current and maximum population; false when they are not known.
+    virtual bool GetPlayerPopulation(const Player* player, PopulationPair& current,
+                                     PopulationPair& maximum) const;
+    // The player's state for the ability blueprint: 0 locked, 1 granted, 2 unavailable; -1
+    // without an entry.
+    virtual int32_t GetPlayerAbilityState(const Player* player,
+                                          const PropertyBagGroup* ability) const;
 
     // The installed answers (the neutral default when none is installed).
     static const BlueprintCostModifiers& Instance();

@@ -2,7 +2,6 @@
 
 const PropertyBagKey ActionApplyExtInfo::kKey{"action_apply_ext", true};
 const PropertyBagKey AttentionGenExtInfo::kKey{"attention_gen_ext", true};
-const PropertyBagKey ConstructionExtInfo::kKey{"construction_ext", true};
 const PropertyBagKey CrushExtInfo::kKey{"crush_ext", true};
 const PropertyBagKey CrusheeExtInfo::kKey{"crushee_ext", true};
 const PropertyBagKey DirectFireExtInfo::kKey{"directfire_ext", true};

@@ -39,7 +39,6 @@ class PropertyBagGroup;
 
 AFL2_STUB_PROPERTY_BAG(ActionApplyExtInfo, 0, false);        // "action_apply_ext"
 AFL2_STUB_PROPERTY_BAG(AttentionGenExtInfo, 0, false);       // "attention_gen_ext"
-AFL2_STUB_PROPERTY_BAG(ConstructionExtInfo, 0, false);       // "construction_ext"
 AFL2_STUB_PROPERTY_BAG(CrushExtInfo, 0, false);              // "crush_ext"
 AFL2_STUB_PROPERTY_BAG(CrusheeExtInfo, 0, false);            // "crushee_ext"
 AFL2_STUB_PROPERTY_BAG(DirectFireExtInfo, 0, false);         // "directfire_ext"

@@ -1,0 +1,279 @@
+#include "game/gamemod/simulation/abilityusechecks.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/debug/content.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/requirementchecks.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+
+namespace
+{
+constexpr int kMessageError = 1;
+constexpr int kContentBlueprint = 2;
+constexpr int32_t kStateLocked = 0;
+constexpr int32_t kStateGranted = 1;
+constexpr int32_t kStateTwo = 2;
+
+const AbilityContainer* EntityAbilities(const Entity* entity)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    const auto* ext = controller != nullptr
+                          ? dynamic_cast<const AbilityExt*>(controller->QI(EXTID_Ability))
+                          : nullptr;
+    return ext != nullptr ? &ext->GetAbilities() : nullptr;
+}
+
+const SquadAbilityExt* SquadAbilities(const Squad* squad)
+{
+    const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    return controller != nullptr
+               ? dynamic_cast<const SquadAbilityExt*>(controller->QI(SEXTID_Ability))
+               : nullptr;
+}
+
+// The container holds the ability with ticks left before its next use.
+bool HasTicksLeft(const AbilityContainer* container, const PropertyBagGroup* ability)
+{
+    if (container == nullptr)
+    {
+        return false;
+    }
+    const std::vector<AbilityContainer::Ability>& held = container->GetAbilities();
+    return std::any_of(held.begin(), held.end(),
+                       [ability](const AbilityContainer::Ability& entry)
+                       { return entry.blueprint == ability && entry.delay > 0; });
+}
+
+// The owner's ability container for a shared timer: an entity's own; for a squad, its first
+// member's when that lists the ability, else the squad's. Players keep none yet.
+const AbilityContainer* SharedTimerContainer(const ConstOwnerPointer& owner,
+                                             const PropertyBagGroup* ability)
+{
+    if (const Entity* entity = owner.GetEntity())
+    {
+        return EntityAbilities(entity);
+    }
+    if (const Squad* squad = owner.GetSquad())
+    {
+        const std::vector<Entity*> members = GetSquadMembers(squad, false);
+        const AbilityContainer* first = members.empty() ? nullptr : EntityAbilities(members[0]);
+        if (first != nullptr && first->HasAbility(ability))
+        {
+            return first;
+        }
+        const SquadAbilityExt* ext = SquadAbilities(squad);
+        return ext != nullptr ? &ext->GetAbilities() : nullptr;
+    }
+    return nullptr;
+}
+
+void CheckCosts(const ConstOwnerPointer& owner, const PropertyBagGroup& group,
+                const AbilityBag& ability, UseReasonList& reasons)
+{
+    const Player* player = owner.GetOwningPlayer();
+    if (player == nullptr)
+    {
+        return;
+    }
+    const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+    ResourceAmount resources;
+    if (modifiers.GetPlayerResources(player, resources))
+    {
+        const size_t kind = ResourceAmount::FirstShortfall(
+            ability.GetCostForOwner(group.GetID(), owner), resources);
+        if (kind < ResourceAmount::kKinds)
+        {
+            reasons.push_back(UR_Cost);
+            reasons.push_back(UR_Requisition + static_cast<int32_t>(kind));
+        }
+    }
+    PopulationPair added;
+    GatherAllFromActionList(ability.startTargetActions, owner, AQ_Population, &added);
+    PopulationPair current;
+    PopulationPair maximum;
+    if ((added.personnel != 0 || added.vehicle != 0) &&
+        modifiers.GetPlayerPopulation(player, current, maximum))
+    {
+        const int64_t personnel = static_cast<int64_t>(added.personnel) + current.personnel;
+        const int64_t vehicle = static_cast<int64_t>(added.vehicle) + current.vehicle;
+        if (personnel > maximum.personnel || vehicle > maximum.vehicle)
+        {
+            reasons.push_back(UR_Cost);
+            reasons.push_back(UR_Population);
+        }
+    }
+}
+
+void CheckEnergyAndLimitBreak(const ConstOwnerPointer& owner, const PropertyBagGroup& group,
+                              const AbilityBag& ability, UseReasonList& reasons)
+{
+    const Squad* squad = owner.GetSquad();
+    if (const Entity* entity = owner.GetEntity())
+    {
+        squad = GetEntitySquad(*entity);
+    }
+    const char* file = group.GetFilename().c_str();
+    const float energyCost = ability.GetEnergyCostForSquad(squad);
+    const float limitBreakCost = ability.limitBreakPointsCost;
+    if (squad == nullptr)
+    {
+        for (const float cost : {energyCost, limitBreakCost})
+        {
+            if (cost > 0.0f)
+            {
+                dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+                                      "Attempting to use an ability that requires energy or limit "
+                                      "break points on an entity without a squad - needs to be "
+                                      "cast from an entity with a squad or a squad directly");
+                reasons.push_back(UR_CannotAct);
+            }
+        }
+        return;
+    }
+    if (energyCost > 0.0f)
+    {
+        const SquadEnergyExt* energy = GetSquadEnergyExt(squad);
+        if (energy == nullptr)
+        {
+            dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+                                  "Attempting to use an ability that requires energy on a squad "
+                                  "that has no energy extension");
+        }
+        if (energy == nullptr || energy->GetAvailableEnergy() < energyCost)
+        {
+            reasons.push_back(UR_Energy);
+        }
+    }
+    if (limitBreakCost > 0.0f)
+    {
+        const SquadAbilityExt* abilities = SquadAbilities(squad);
+        if (abilities == nullptr)
+        {
+            dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+                                  "Attempting to use an ability that requires limit break points "
+                                  "on a squad that has no ability extension");
+        }
+        if (abilities == nullptr || abilities->GetLimitBreakPoints() < limitBreakCost)
+        {
+            reasons.push_back(UR_LimitBreak);
+        }
+    }
+}
+
+void CheckActionList(const ActionList& list, const ConstOwnerPointer& owner, UseReasonList& reasons)
+{
+    if (std::any_of(list.begin(), list.end(),
+                    [&owner](const ActionInfo* action)
+                    { return action != nullptr && !action->CheckOwner(owner); }))
+    {
+        PushActionListReason(list, reasons, owner);
+    }
+}
+}  // namespace
+
+bool CheckUsable(const ConstOwnerPointer& owner, const PropertyBagGroup* group, bool skipCostChecks,
+                 bool skipRequirementChecks, UseReasonList& reasons)
+{
+    const AbilityBag* ability = group != nullptr ? RequireAbilityBag(*group) : nullptr;
+    if (ability == nullptr || ability->disabled)
+    {
+        reasons.push_back(UR_NoAbility);
+        return false;
+    }
+    if (!skipCostChecks && ability->activation != AbilityBag::AA_AlwaysOn)
+    {
+        CheckCosts(owner, *group, *ability, reasons);
+    }
+
+    if (const Squad* squad = owner.GetSquad())
+    {
+        const SquadAbilityExt* abilities = SquadAbilities(squad);
+        if (abilities != nullptr && HasTicksLeft(&abilities->GetAbilities(), group))
+        {
+            reasons.push_back(UR_Recharging);
+        }
+        if (IsBlockedByHold(squad, *ability) ||
+            (ability->disableAbilityOnWorship && IsSquadInWorshipState(squad)))
+        {
+            reasons.push_back(UR_CannotAct);
+        }
+    }
+    else if (const Entity* entity = owner.GetEntity())
+    {
+        if (IsBlockedByHold(GetEntitySquad(*entity), *ability))
+        {
+            reasons.push_back(UR_CannotAct);
+        }
+    }
+
+    if (ability->hasSharedTimer && HasTicksLeft(SharedTimerContainer(owner, group), group))
+    {
+        reasons.push_back(UR_Recharging);
+    }
+
+    const Player* player = owner.GetOwningPlayer();
+    const int32_t state =
+        player != nullptr ? BlueprintCostModifiers::Instance().GetPlayerAbilityState(player, group)
+                          : -1;
+    // Locked, and without a state of its own failing its requirements, read alike.
+    const bool testRequirements =
+        state != kStateLocked && state != kStateTwo && state != kStateGranted;
+    if (state == kStateLocked ||
+        (testRequirements && !skipRequirementChecks && !CheckAbilityRequirements(ability, owner)))
+    {
+        reasons.push_back(UR_Locked);
+    }
+    else if (state == kStateTwo)
+    {
+        reasons.push_back(UR_PlayerStateTwo);
+    }
+
+    if (!skipCostChecks)
+    {
+        CheckEnergyAndLimitBreak(owner, *group, *ability, reasons);
+    }
+    if (ability->validateActions)
+    {
+        CheckActionList(ability->startSelfActions, owner, reasons);
+        CheckActionList(ability->startTargetActions, owner, reasons);
+    }
+    return reasons.empty();
+}
+
+bool IsBlockedByHold(const Squad* squad, const AbilityBag& ability)
+{
+    const SquadHoldableExt* holdable = GetSquadHoldableExt(squad);
+    if (holdable == nullptr || !holdable->HasHoldEntity())
+    {
+        return false;
+    }
+    if (ability.overrideAbilityPlan == nullptr && ability.castableInBuildingsOrHolds)
+    {
+        const int32_t state = holdable->GetHoldableState();
+        return state == SquadHoldableExt::HS_Loading || state == SquadHoldableExt::HS_Unloading;
+    }
+    return true;
+}
+
+void PushActionListReason(const ActionList& list, UseReasonList& reasons,
+                          const ConstOwnerPointer& owner)
+{
+    int32_t answer = 2;
+    GatherFirstFromActionList(list, owner, AQ_Refusal, &answer);
+    reasons.push_back(answer == 0 ? UR_ActionRefused : UR_CannotAct);
+}

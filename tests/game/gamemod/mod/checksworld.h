@@ -1,0 +1,128 @@
+#pragma once
+
+// A small world of both races for the construction and ability checks: players 1000
+// (vendrake) and 1001 (ordovar) with 500 requisition and power and a population cap of 20,
+// over blueprints the test writes before calling Start, or over the sample mod.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "blueprintfolder.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/filesystem/filepath.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+
+namespace checkstest
+{
+constexpr uint32_t kVendrake = Player::Base_PlayerID;
+constexpr uint32_t kOrdovar = Player::Base_PlayerID + 1;
+
+class ChecksWorld : public ::testing::Test
+{
+protected:
+    // Loads what the test wrote and makes the world.
+    void Start()
+    {
+        m_folder.Write("RaceBPs/vendrake.attr", "race_bag = { race_id = 0 }");
+        m_folder.Write("RaceBPs/ordovar.attr", "race_bag = { race_id = 1 }");
+        ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+        m_folder.Load();
+        MakeWorld();
+    }
+    // Loads the sample mod (from AFL2_SOURCE_DIR) instead, and makes the world.
+    void StartWithSampleMod()
+    {
+        const char* source = std::getenv("AFL2_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        const std::filesystem::path sample =
+            std::filesystem::path(source) / "data/GameAssets/Data/Simulation/Attrib";
+        ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
+        fs::FilePath::AddAlias("DATA", "sample", (sample / ".." / "..").string(), 0);
+        fs::FilePath::AddAlias("BagSample", "folder", sample.string(), 0);
+        m_sampleMod = true;
+        ASSERT_TRUE(ModifierManager::Create());
+        ASSERT_TRUE(FamilyManager::Create("BagSample:"));
+        PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
+        GameBlueprints::SetUpDatabase(manager, "BagSample:");
+        ASSERT_TRUE(manager.LoadAll());
+        MakeWorld();
+    }
+    void MakeWorld()
+    {
+        BlueprintAccess::SetInstance(&m_access);
+        m_setup.Reset();
+        ModSetup::SetInstance(&m_setup);
+        m_world = std::make_unique<ModWorld>();
+        m_world->SetTerrain(m_terrain);
+        for (uint32_t id : {kVendrake, kOrdovar})
+        {
+            ASSERT_TRUE(m_world->AddPlayer(std::make_unique<ModPlayer>(id)));
+            Player(id).SetRace(id == kVendrake ? 0 : 1, false);
+            Player(id).SetResources({500.0f, 500.0f, 0.0f, 0.0f});
+            Player(id).SetForcedPopulationCap({20, 20});
+        }
+    }
+    void TearDown() override
+    {
+        m_world.reset();
+        ModSetup::SetInstance(nullptr);
+        BlueprintAccess::SetInstance(nullptr);
+        FamilyManager::Destroy();
+        if (m_sampleMod)
+        {
+            ModifierManager::Destroy();
+            fs::FilePath::RemoveAlias("BagSample");
+            fs::FilePath::RemoveAlias("DATA", "sample");
+        }
+    }
+    static const PropertyBagGroup* Group(const char* name)
+    {
+        const PropertyBagGroup* group = PropertyBagGroupManager::Instance()->GetGroup(name);
+        EXPECT_NE(group, nullptr) << name;
+        return group;
+    }
+    ModPlayer& Player(uint32_t id)
+    {
+        return *static_cast<ModPlayer*>(m_world->GetPlayerFromID(id));
+    }
+    Entity* Spawn(const char* blueprint, uint32_t owner, float x)
+    {
+        Entity* entity = m_world->CreateEntity(Group(blueprint), owner, {x, 0.0f, 8.0f});
+        entity->SetEntityFlag(Entity::EF_Alive);
+        m_world->SpawnEntity(*entity, {x, 0.0f, 8.0f});
+        return entity;
+    }
+    Squad* SquadOf(std::vector<const char*> members, uint32_t owner)
+    {
+        Squad* squad = m_world->CreateSquad(nullptr, owner);
+        float x = 4.0f;
+        for (const char* member : members)
+        {
+            squad->AddEntity(*Spawn(member, owner, x));
+            x += 2.0f;
+        }
+        return squad;
+    }
+
+    testsupport::BlueprintFolder m_folder;
+    BlueprintAccessImpl m_access;
+    ModSetup m_setup;
+    SimTerrain m_terrain{64, 64};
+    std::unique_ptr<ModWorld> m_world;
+    bool m_sampleMod = false;
+};
+}  // namespace checkstest

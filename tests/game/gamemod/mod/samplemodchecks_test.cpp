@@ -1,0 +1,63 @@
+// The construction and usability checks on the sample mod: the ember line builds the drill
+// yard, and smoke veil passes or fails by the casting squad's energy.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "checksworld.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/mod/constructionchecks.h"
+#include "game/gamemod/simulation/abilityusechecks.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+
+namespace
+{
+using checkstest::kVendrake;
+using Reasons = std::vector<int32_t>;
+
+class SampleModChecks : public checkstest::ChecksWorld
+{
+protected:
+    void SetUp() override { StartWithSampleMod(); }
+};
+
+TEST_F(SampleModChecks, TheEmberLineBuildsTheDrillYard)
+{
+    const PropertyBagGroup* yard = Group("ebps\\vendrake\\drill_yard");
+    const ConstructionExtInfo* construction = QueryConstructionExtInfo(*yard);
+    ASSERT_NE(construction, nullptr);
+    EXPECT_EQ(construction->onConstructionSquad, Group("sbps\\vendrake\\ember_line"));
+    EXPECT_EQ(construction->rechargeTime, 100);
+    EXPECT_FLOAT_EQ(construction->cancelRefundPercentage, 0.75f);
+    EXPECT_TRUE(CanBlueprintBuildStructure(yard, Group("sbps\\vendrake\\ember_line")));
+    EXPECT_FALSE(CanBlueprintBuildStructure(yard, Group("sbps\\vendrake\\cinder_assault")));
+
+    Squad* line =
+        SquadOf({"ebps\\vendrake\\ember_rifleman", "ebps\\vendrake\\ember_rifleman"}, kVendrake);
+    ConstructionReasons reasons;
+    EXPECT_TRUE(ValidateSquadConstruction(&Player(kVendrake), line, yard, 1, nullptr, reasons));
+    Player(kVendrake).SetResources({100.0f, 500.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(ValidateSquadConstruction(&Player(kVendrake), line, yard, 1, nullptr, reasons));
+    EXPECT_EQ(Reasons(reasons.begin(), reasons.end()), (Reasons{2, 8}));
+}
+
+TEST_F(SampleModChecks, SmokeVeilNeedsTheSquadsEnergy)
+{
+    const PropertyBagGroup* smoke = Group("ability\\vendrake\\smoke_veil");
+    Player(kVendrake).SetAbilityState(smoke, 1);  // granted: no requirement test
+    Squad* line = SquadOf({"ebps\\vendrake\\ember_rifleman"}, kVendrake);
+    UseReasonList reasons;
+    EXPECT_FALSE(CheckUsable(ConstOwnerPointer(line), smoke, false, false, reasons));
+    EXPECT_EQ(Reasons(reasons.begin(), reasons.end()), Reasons{9});
+
+    SquadController* controller = line->GetController();
+    ASSERT_NE(controller, nullptr);
+    auto energy = std::make_unique<SquadEnergyExt>(*controller);
+    energy->SetEnergy(15.0f);
+    controller->AddExtension(std::move(energy));
+    reasons.clear();
+    EXPECT_TRUE(CheckUsable(ConstOwnerPointer(line), smoke, false, false, reasons));
+}
+}  // namespace
