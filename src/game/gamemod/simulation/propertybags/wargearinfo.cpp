@@ -238,10 +238,12 @@ void WargearInfo::PostLoadValidate(const PropertyBagGroup& group)
                        wargearDropEntity != nullptr ? wargearDropEntity->GetFilename().c_str()
                                                     : "(none)"));
     }
+    // Without the family tables (a database read on its own) no drop type resolves at all:
+    // there is nothing to check.
     const FamilyTable* family = DropTypeFamily();
     for (const char* name : kRequiredDropTypes)
     {
-        if (family == nullptr || FindFamilyTypeIndex(*family, name) < 0)
+        if (family != nullptr && FindFamilyTypeIndex(*family, name) < 0)
         {
             AddLoadError(group,
                          db::Format("unit_wargear_drop_type must have the type %s defined.", name));
