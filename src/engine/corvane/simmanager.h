@@ -65,9 +65,10 @@ public:
 
     // In [0, 1], both ends reachable.
     float GetRand(FourLetterID id);
-    // low + u * (high - low), u as GetRand.
+    // low + u * (high - low), u as GetRand; also for low > high (a value in [high, low]).
     float GetRandRange(float low, float high, FourLetterID id);
-    // In [0, bound); 0 for bound 0 (still one draw).
+    // In [0, bound); 0 for bound 0 (still one draw). Callers holding a signed bound pass 0 for
+    // any bound <= 0.
     uint32_t GetRandMax(uint32_t bound, FourLetterID id);
 
     // Control-flow log

@@ -70,6 +70,7 @@ void World::Simulate()
     }
     SimulateSquads();
     SimulateEntities();
+    RunStepCommands();
     EndDeferral();
 
     BeginDeferral();
@@ -124,6 +125,49 @@ void World::DoCommand(const WorldCommand& command)
         controller->AcceptCommand(command);
     }
     EndDeferral();
+}
+
+void World::QueueStepCommand(const WorldCommand& command)
+{
+    m_stepCommands.push_back(command);
+}
+
+bool World::IsStepCommandPending(const WorldCommandReceiver& receiver, uint32_t commandID) const
+{
+    const WorldCommand::Receiver wanted{receiver.GetType(), receiver.GetID()};
+    for (const WorldCommand& command : m_stepCommands)
+    {
+        if (command.GetCommandID() != commandID)
+        {
+            continue;
+        }
+        for (const WorldCommand::Receiver& each : command.GetReceivers())
+        {
+            if (each == wanted)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void World::RunStepCommands()
+{
+    size_t run = 0;
+    while (!m_stepCommands.empty() && run < kMaxStepCommands)
+    {
+        // Taken out first: the command may append further orders.
+        const WorldCommand command = std::move(m_stepCommands.front());
+        m_stepCommands.erase(m_stepCommands.begin());
+        DoCommand(command);
+        ++run;
+    }
+    if (!m_stepCommands.empty())
+    {
+        dbTracef("SIM -- %zu orders made in step %u wait for the next step", m_stepCommands.size(),
+                 GetTick() + 1);
+    }
 }
 
 WorldCommandReceiver* World::GetReceiverFromID(uint32_t type, uint32_t id)

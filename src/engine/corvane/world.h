@@ -6,7 +6,8 @@
 //   1. check and restore the thread's floating-point state (traced when it had changed);
 //   2. players, then squads, then entities, each in ascending id (the controllers' Step:
 //      dynamics, ModEvent_DynamicsComplete, execution event, state processing); then the
-//      deletions requested meanwhile, in ascending id;
+//      orders handed to the world's step list meanwhile (QueueStepCommand), in append order;
+//      then the deletions requested meanwhile, in ascending id;
 //   3. the game world's step, WorldBase::OnSimulate (its deletions likewise after it);
 //   4. the tick grows by one: after the step of frame F the tick is F;
 //   5. a game over set and not yet reported: WorldBase::OnGameOver, once per match.
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/collision/terrainmanager.h"
@@ -25,6 +27,7 @@
 #include "engine/corvane/simmanager.h"
 #include "engine/corvane/squad/squadmanager.h"
 #include "engine/corvane/worldbase.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandmanager.h"
 
 class CorvaneInterface;
@@ -64,6 +67,16 @@ public:
     // immediate one drops what was queued. The caller keeps the command. Objects deleted by
     // the command are freed when it returns.
     virtual void DoCommand(const WorldCommand& command);
+    // Orders made inside the step (a squad ordering its members, a state handing out a move) that
+    // need not run at once: kept in a list that DoCommand drains in append order right after the
+    // controllers' pass of the step, orders appended while draining included. They run alike on
+    // every machine and never pass CommandInterface. At most kMaxStepCommands run per step; the
+    // rest wait for the next step (traced).
+    static constexpr size_t kMaxStepCommands = 4096;
+    void QueueStepCommand(const WorldCommand& command);
+    size_t GetStepCommandCount() const { return m_stepCommands.size(); }
+    // True while an order with that id for the receiver waits in the step list.
+    bool IsStepCommandPending(const WorldCommandReceiver& receiver, uint32_t commandID) const;
 
     // WorldCommandManager: players, squads (their controllers), entities (their controllers).
     WorldCommandReceiver* GetReceiverFromID(uint32_t type, uint32_t id) override;
@@ -92,11 +105,14 @@ protected:
     void OnPlayerRemoved(Player& player) override;
 
 private:
+    void RunStepCommands();
+
     // Deletions wait while one is open; the outermost frees them.
     void BeginDeferral();
     void EndDeferral();
 
     CollisionSystem m_collision;
+    std::vector<WorldCommand> m_stepCommands;
     bool m_gameOverReported = false;
     bool m_loading = false;
 };

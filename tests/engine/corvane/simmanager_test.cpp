@@ -51,6 +51,32 @@ TEST(SimManagerTest, TheStreamIsLockedUntilUnlockedAndALockedDrawIsReported)
     EXPECT_EQ(manager.GetLockedDrawCount(), 4u);
 }
 
+// A reversed range is low + u * (high - low), a bound of 0 answers 0; each takes one number.
+TEST(SimManagerTest, ReversedRangesAndAZeroBoundStillTakeOneNumber)
+{
+    const struct
+    {
+        float low;
+        float high;
+    } ranges[] = {{5.0f, 2.0f}, {-1.0f, -4.0f}, {3.0f, 3.0f}};
+    for (const auto& r : ranges)
+    {
+        SimManager manager;
+        SimManager reference;
+        for (SimManager* m : {&manager, &reference})
+        {
+            m->SetRandomSeed(11);
+            m->UnLockRandom();
+        }
+        const float u = reference.GetRand(kTag);
+        EXPECT_EQ(manager.GetRandRange(r.low, r.high, kTag), r.low + u * (r.high - r.low));
+        EXPECT_EQ(manager.GetRandMax(0, kTag), 0u);
+        EXPECT_EQ(manager.GetRandomDrawCount(), 2u);
+        reference.GetRand(kTag);
+        EXPECT_EQ(manager.GetRand(kTag), reference.GetRand(kTag));
+    }
+}
+
 TEST(SimManagerTest, DrawsStayInTheirRangesAndEachTakesOneNumber)
 {
     SimManager manager;

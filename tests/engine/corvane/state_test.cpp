@@ -60,7 +60,7 @@ TEST(BaseStateTest, PlainTimedAndNestedInternalStatesRunInOrder)
                [](const BaseState::Event& e) { return e.type == BaseState::SEV_News ? 2 : -1; });
     outer->Add(2, 2, BaseState::IK_Nested,
                [](const BaseState::Event& e)
-               { return e.type == BaseState::SEV_News ? BaseState::END_STATE : -1; });
+               { return e.type == BaseState::SEV_News && e.done ? BaseState::END_STATE : -1; });
     int updates = 0;
     inner->Add(
         0, 0, BaseState::IK_Plain,
@@ -76,9 +76,9 @@ TEST(BaseStateTest, PlainTimedAndNestedInternalStatesRunInOrder)
     EXPECT_TRUE(outer->Update());   // inner ends: news, outer ends
     EXPECT_FALSE(outer->IsActive());
     EXPECT_TRUE(outer->IsEnding());
-    EXPECT_EQ(log,
-              (Log{"1.0:0", "1.0:2", "1.1:0", "1.1:1", "1.1:5", "1.1:2", "2.0:0", "1.2:0", "1.2:1",
-                   "1.2:4", "2.0:1", "1.2:1", "1.2:4", "2.0:1", "2.0:2", "1.2:5", "1.2:2"}));
+    EXPECT_EQ(log, (Log{"1.0:0", "1.0:2", "1.1:0", "1.1:1", "1.1:5", "1.1:2", "2.0:0", "1.2:0",
+                        "1.2:1", "1.2:4", "2.0:1", "1.2:5", "1.2:1", "1.2:4", "2.0:1", "2.0:2",
+                        "1.2:5", "1.2:2"}));
 }
 
 TEST(BaseStateTest, AnExitRequestIsHeardOnceAtTheNextUpdate)
@@ -206,5 +206,371 @@ TEST(SquadParallelStateProcessorTest, MembersGoToTheFirstEnabledSubStateWithWork
     world.SpawnEntity(*members[1], {});
     spawnedOnly.Update();
     EXPECT_EQ(ids(spawnedOnly.GetAssigned(0)), (std::vector<uint32_t>{1}));
+}
+}  // namespace
+
+namespace
+{
+// Counts the events of one internal-state machine and answers from a table of rules.
+struct EdgeCase
+{
+    const char* name;
+    std::function<void(BaseState&, ControllerBase&, Log&)> build;
+    int updates;
+    Log expected;
+};
+
+TEST(BaseStateTest, InternalStateEdgeCases)
+{
+    const auto endOnNews = [](const BaseState::Event& e)
+    { return e.type == BaseState::SEV_News && e.done ? BaseState::END_STATE : -1; };
+    const EdgeCase cases[] = {
+        {"timed for 1 tick: news at the first update",
+         [&](BaseState& s, ControllerBase&, Log&)
+         { static_cast<LoggingState&>(s).Add(0, 1, BaseState::IK_Timed, endOnNews); },
+         1,
+         {"1.0:0", "1.0:5", "1.0:2"}},
+        {"timed for 0 ticks: news at the first update too",
+         [&](BaseState& s, ControllerBase&, Log&)
+         { static_cast<LoggingState&>(s).Add(0, 0, BaseState::IK_Timed, endOnNews); },
+         1,
+         {"1.0:0", "1.0:5", "1.0:2"}},
+        {"timed for 2 ticks: the first update only updates",
+         [&](BaseState& s, ControllerBase&, Log&)
+         { static_cast<LoggingState&>(s).Add(0, 2, BaseState::IK_Timed, endOnNews); },
+         2,
+         {"1.0:0", "1.0:1", "1.0:5", "1.0:2"}},
+        {"nested: news false after each update of the nested state, true once",
+         [&](BaseState& s, ControllerBase& c, Log& log)
+         {
+             auto* inner = new LoggingState(2, log);
+             c.AddState(inner, true);
+             auto ticks = std::make_shared<int>(0);
+             inner->Add(0, 0, BaseState::IK_Plain,
+                        [ticks](const BaseState::Event& e) {
+                            return e.type == BaseState::SEV_Update && ++*ticks == 2
+                                       ? BaseState::END_STATE
+                                       : -1;
+                        });
+             static_cast<LoggingState&>(s).Add(0, 2, BaseState::IK_Nested,
+                                               [log = &log, endOnNews](const BaseState::Event& e)
+                                               {
+                                                   if (e.type == BaseState::SEV_News)
+                                                   {
+                                                       log->push_back(e.done ? "done" : "running");
+                                                   }
+                                                   return endOnNews(e);
+                                               });
+         },
+         2,
+         {"2.0:0", "1.0:0", "1.0:4", "2.0:1", "1.0:5", "running", "1.0:1", "1.0:4", "2.0:1",
+          "2.0:2", "1.0:5", "done", "1.0:2"}},
+        {"nested state with no first internal state: done at the next update",
+         [&](BaseState& s, ControllerBase& c, Log& log)
+         {
+             c.AddState(new LoggingState(2, log), true);  // no internal states
+             static_cast<LoggingState&>(s).Add(0, 2, BaseState::IK_Nested, endOnNews);
+         },
+         1,
+         {"1.0:0", "1.0:4", "1.0:5", "1.0:2"}},
+        {"nested state the controller lacks: done at the next update",
+         [&](BaseState& s, ControllerBase&, Log&)
+         { static_cast<LoggingState&>(s).Add(0, 9, BaseState::IK_Nested, endOnNews); },
+         1,
+         {"1.0:0", "1.0:4", "1.0:5", "1.0:2"}},
+        {"re-adding an id replaces it in place; ids need not ascend",
+         [&](BaseState& s, ControllerBase&, Log& log)
+         {
+             auto& state = static_cast<LoggingState&>(s);
+             state.Add(7, 0, BaseState::IK_Plain, nullptr);
+             state.Add(3, 0, BaseState::IK_Plain, nullptr);
+             state.Add(7, 0, BaseState::IK_Plain,
+                       [log = &log](const BaseState::Event& e)
+                       {
+                           log->push_back("replaced");
+                           return e.type == BaseState::SEV_Enter ? 3 : -1;
+                       });
+             state.Add(3, 0, BaseState::IK_Plain,
+                       [](const BaseState::Event& e)
+                       { return e.type == BaseState::SEV_Update ? BaseState::END_STATE : -1; });
+         },
+         1,
+         {"1.7:0", "replaced", "1.7:2", "replaced", "1.3:0", "1.3:1", "1.3:2"}},
+        {"END_STATE from the enter handler ends the state at once",
+         [&](BaseState& s, ControllerBase&, Log&)
+         {
+             static_cast<LoggingState&>(s).Add(
+                 0, 0, BaseState::IK_Plain,
+                 [](const BaseState::Event& e)
+                 { return e.type == BaseState::SEV_Enter ? BaseState::END_STATE : -1; });
+         },
+         0,
+         {"1.0:0", "1.0:2"}},
+    };
+    for (const EdgeCase& c : cases)
+    {
+        World world;
+        EntityController& controller = *MakeEntity(world)->GetController();
+        Log log;
+        auto* state = new LoggingState(1, log);
+        controller.AddState(state, true);
+        c.build(*state, controller, log);
+        state->Enter(nullptr);
+        for (int i = 0; i < c.updates; ++i)
+        {
+            EXPECT_EQ(state->Update(), i + 1 == c.updates) << c.name << " update " << i;
+        }
+        EXPECT_FALSE(state->IsActive()) << c.name;
+        EXPECT_EQ(log, c.expected) << c.name;
+    }
+}
+
+// A controller of its own with a default (idle) state 0, for the processor's routing.
+class RoutingController : public ControllerBase
+{
+public:
+    Type GetType() const override { return RT_Entity; }
+    uint32_t GetID() const override { return 1; }
+    BaseState* GetDefaultState() override { return QIState(0); }
+};
+
+struct RoutingPrioritizer : CommandPrioritizer
+{
+    static constexpr uint32_t kStop = 1;
+    static constexpr uint32_t kFlush = 42;
+    static constexpr uint32_t kPlayerOnly = 78;
+    CommandRoute RouteCommand(const WorldCommand& command) const override
+    {
+        switch (command.GetCommandID())
+        {
+            case kStop:
+                return CR_Stop;
+            case kFlush:
+                return CR_FlushQueue;
+            case kPlayerOnly:
+                return CR_NotForStates;
+            default:
+                return CR_States;
+        }
+    }
+    bool CanTakeNewState(const ControllerBase&) const override { return mayStart; }
+    BaseState* SelectState(ControllerBase& controller, const WorldCommand& command) override
+    {
+        return controller.QIState(static_cast<int32_t>(command.GetCommandID() % 10));
+    }
+    bool mayStart = true;
+};
+
+// A state that consumes the commands of one id while it runs.
+class AbsorbingState : public LoggingState
+{
+public:
+    AbsorbingState(int32_t id, Log& log, uint32_t absorbs)
+        : LoggingState(id, log), m_absorbs(absorbs)
+    {
+    }
+    bool ProcessCommand(const WorldCommand& command) override
+    {
+        return command.GetCommandID() == m_absorbs;
+    }
+
+private:
+    uint32_t m_absorbs;
+};
+
+TEST(StateProcessorTest, StopFlushAndCommandsThatNeverReachAState)
+{
+    const auto command = [](uint32_t id)
+    { return WorldCommand(id, WorldCommand::PT_Immediate, Player::InvalidID); };
+    struct Case
+    {
+        const char* name;
+        int32_t running;  // state started with command `running` (0: idle, -1: nothing)
+        uint32_t queued;  // queued commands
+        bool mayStart;
+        uint32_t sent;
+        bool taken;
+        int32_t afterwards;  // running state id, -1 none
+        size_t queuedAfter;
+    };
+    const Case cases[] = {
+        {"stop with nothing running starts idle", -1, 0, true, 1, true, 0, 0},
+        {"stop during a timed state falls back to idle", 3, 0, true, 1, true, 0, 0},
+        {"stop drops the queued orders", 3, 2, true, 1, true, 0, 0},
+        {"a state that records the stop keeps running", 5, 2, true, 1, true, 5, 2},
+        {"no new state allowed: stop changes nothing", 3, 2, false, 1, true, 3, 2},
+        {"flush drops the queue only", 3, 2, true, 42, true, 3, 0},
+        {"player commands never reach a state", 3, 2, true, 78, false, 3, 2},
+    };
+    for (const Case& c : cases)
+    {
+        RoutingController controller;
+        RoutingPrioritizer prioritizer;
+        StateProcessor& processor = controller.GetStateProcessor();
+        processor.SetPrioritizer(&prioritizer);
+        Log log;
+        auto* idle = new LoggingState(0, log);
+        auto* timed = new LoggingState(3, log);
+        auto* absorbing = new AbsorbingState(5, log, 1);
+        idle->Add(0, 0, BaseState::IK_Plain, nullptr);
+        timed->Add(0, 50, BaseState::IK_Timed, nullptr);
+        absorbing->Add(0, 0, BaseState::IK_Plain, nullptr);
+        controller.AddState(idle, true);
+        controller.AddState(timed, true);
+        controller.AddState(absorbing, true);
+        if (c.running >= 0)
+        {
+            ASSERT_TRUE(processor.ProcessCommand(command(static_cast<uint32_t>(c.running))));
+        }
+        for (uint32_t i = 0; i < c.queued; ++i)
+        {
+            controller.GetCommandQueue().Push(command(3));
+        }
+        prioritizer.mayStart = c.mayStart;
+        log.clear();
+        EXPECT_EQ(processor.ProcessCommand(command(c.sent)), c.taken) << c.name;
+        const BaseState* running = processor.GetCurrentState();
+        EXPECT_EQ(running != nullptr ? running->GetStateID() : -1, c.afterwards) << c.name;
+        EXPECT_EQ(controller.GetCommandQueue().GetQueuedCount(), c.queuedAfter) << c.name;
+        if (c.running == 3 && c.afterwards == 0)
+        {
+            EXPECT_EQ(log, (Log{"3.0:2", "0.0:0"})) << c.name;  // the timed state heard its exit
+            EXPECT_EQ(controller.GetCommandQueue().GetInflightCommand(), nullptr) << c.name;
+        }
+    }
+    // No new state allowed: the processor starts no idle state of its own either.
+    RoutingController controller;
+    RoutingPrioritizer prioritizer;
+    prioritizer.mayStart = false;
+    controller.GetStateProcessor().SetPrioritizer(&prioritizer);
+    Log log;
+    auto* idle = new LoggingState(0, log);
+    idle->Add(0, 0, BaseState::IK_Plain, nullptr);
+    controller.AddState(idle, true);
+    controller.RefreshStateProcessingRequired();
+    controller.GetStateProcessor().Update();
+    EXPECT_FALSE(idle->IsActive());
+}
+
+TEST(StateProcessorTest, ANestedStateIsActiveButNotTheTopLevelState)
+{
+    RoutingController controller;
+    RoutingPrioritizer prioritizer;
+    controller.GetStateProcessor().SetPrioritizer(&prioritizer);
+    Log log;
+    auto* outer = new LoggingState(4, log);
+    auto* inner = new LoggingState(2, log);
+    outer->Add(0, 2, BaseState::IK_Nested, nullptr);
+    inner->Add(0, 0, BaseState::IK_Plain, nullptr);
+    controller.AddState(outer, true);
+    controller.AddState(inner, true);
+    ASSERT_TRUE(controller.GetStateProcessor().ProcessCommand(
+        WorldCommand(4, WorldCommand::PT_Immediate, Player::InvalidID)));
+    EXPECT_EQ(controller.IsStateActive(2), inner);
+    EXPECT_EQ(controller.IsTopStateActive(2), nullptr);
+    EXPECT_EQ(controller.IsStateActive(4), outer);
+    EXPECT_EQ(controller.IsTopStateActive(4), outer);
+    EXPECT_EQ(controller.IsTopStateActive(7), nullptr);
+}
+
+// Orders handed to the world's step list run after the controllers' pass of the same step, in
+// append order, and count as queued for their receiver until then.
+TEST(StateProcessorTest, OrdersMadeInTheStepRunAfterTheControllersPass)
+{
+    struct Prioritizer : CommandPrioritizer
+    {
+        BaseState* SelectState(ControllerBase& controller, const WorldCommand&) override
+        {
+            return controller.QIState(1);
+        }
+    };
+    World world;
+    Squad* squad = world.CreateSquad(nullptr, Player::Base_PlayerID);
+    SquadController& controller = *squad->GetController();
+    Prioritizer prioritizer;
+    controller.GetStateProcessor().SetPrioritizer(&prioritizer);
+    Log log;
+    auto* state = new LoggingState(1, log);
+    state->Add(0, 0, BaseState::IK_Plain, nullptr);
+    controller.AddState(state, true);
+
+    world.QueueStepCommand(*WorldDoCommandSquad(10, false, nullptr, *squad));
+    world.QueueStepCommand(*WorldDoCommandSquad(11, true, nullptr, *squad));
+    WorldCommandQueue& queue = controller.GetCommandQueue();
+    EXPECT_TRUE(queue.IsQueued(10));
+    EXPECT_TRUE(queue.IsQueued(11));
+    EXPECT_FALSE(queue.IsQueued(12));
+    EXPECT_EQ(queue.GetInflightCommand(), nullptr);
+    world.Simulate();
+    EXPECT_EQ(world.GetStepCommandCount(), 0u);
+    ASSERT_NE(queue.GetInflightCommand(), nullptr);
+    EXPECT_EQ(queue.GetInflightCommand()->GetCommandID(), 10u);
+    EXPECT_TRUE(queue.IsQueued(11));  // now in the receiver's own queue
+    EXPECT_EQ(queue.GetQueuedCount(), 1u);
+    // The state had not yet run in that step: it was entered, not updated.
+    EXPECT_EQ(log, (Log{"1.0:0"}));
+}
+
+// Members go to the constructor's first sub-state, then the chain, then its second and third.
+TEST(SquadParallelStateProcessorTest, TheChainRunsBetweenTheFirstAndTheClosingSubStates)
+{
+    struct SubState : SquadParallelState
+    {
+        SubState(int32_t id, std::function<bool(uint32_t)> wants)
+            : SquadParallelState(id), wants(std::move(wants))
+        {
+        }
+        bool HasWorkFor(const Entity& member) const override
+        {
+            return wants(member.GetID() - first);
+        }
+        bool Update(const std::vector<Entity*>& members) override { return members.empty(); }
+        std::function<bool(uint32_t)> wants;
+        uint32_t first = 0;
+    };
+    World world;
+    Squad* squad = world.CreateSquad(nullptr, Player::Base_PlayerID);
+    uint32_t first = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        Entity* member = MakeEntity(world);
+        first = i == 0 ? member->GetID() : first;
+        squad->AddEntity(*member);
+    }
+    SubState outOfControl(1, [](uint32_t offset) { return offset == 0; });
+    SubState wait(2, [](uint32_t) { return false; });
+    SubState finished(3, [](uint32_t) { return true; });
+    SubState evens(4, [](uint32_t offset) { return offset % 2 == 0; });
+    SubState low(5, [](uint32_t offset) { return offset < 4; });
+    for (SubState* s : {&outOfControl, &wait, &finished, &evens, &low})
+    {
+        s->first = first;
+    }
+    const struct
+    {
+        bool requireAllDone;
+        bool lowEnabled;
+        size_t finishedCount;
+        bool done;
+    } cases[] = {
+        {false, true, 1, true},   // wait has nobody: one sub-state done is enough
+        {true, true, 1, false},   // every enabled sub-state must be done
+        {true, false, 3, false},  // without the second link, finished takes its members
+    };
+    for (const auto& c : cases)
+    {
+        SquadParallelStateProcessor processor(*squad->GetController(), &outOfControl, &wait,
+                                              &finished, c.requireAllDone, false);
+        processor.AddState(&evens);
+        processor.AddState(&low);
+        low.SetEnabled(c.lowEnabled);
+        ASSERT_EQ(processor.GetStateCount(), 5u);
+        EXPECT_EQ(processor.Update(), c.done);
+        const size_t expected[] = {1, 2, c.lowEnabled ? 2u : 0u, 0, c.finishedCount};
+        for (size_t i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ(processor.GetAssigned(i).size(), expected[i]) << i;
+        }
+    }
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/corvane/command/worldcommandqueue.h"
 
+#include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
 
@@ -35,7 +36,8 @@ bool WorldCommandQueue::IsQueued(uint32_t commandID) const
             return true;
         }
     }
-    return false;
+    return m_owner != nullptr && g_World != nullptr &&
+           g_World->IsStepCommandPending(*m_owner, commandID);
 }
 
 void WorldCommandQueue::SetInflight(const WorldCommand& command)

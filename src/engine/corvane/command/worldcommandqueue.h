@@ -13,6 +13,7 @@
 #include "engine/corvane/worldcommand.h"
 
 class CRCBlock;
+class WorldCommandReceiver;
 
 class WorldCommandQueue
 {
@@ -27,6 +28,10 @@ public:
     // Drops the queued commands (not the one in flight).
     void Clear() { m_queued.clear(); }
 
+    // The receiver whose queue this is (not owned); its orders waiting in the world's step list
+    // count as queued too.
+    void SetOwner(const WorldCommandReceiver* owner) { m_owner = owner; }
+    // Waiting in this queue or, for the owner, in the world's list of orders made in the step.
     bool IsQueued(uint32_t commandID) const;
     size_t GetQueuedCount() const { return m_queued.size(); }
 
@@ -42,4 +47,5 @@ private:
     // costs no allocation when the receiver is made.
     std::vector<WorldCommand> m_queued;
     std::unique_ptr<WorldCommand> m_inflight;
+    const WorldCommandReceiver* m_owner = nullptr;
 };

@@ -16,7 +16,10 @@ constexpr uint32_t kExtensionIdChunkVersion = 1;
 constexpr uint32_t kAnyVersion = 0xFFFFFFFFu;
 }  // namespace
 
-ControllerBase::ControllerBase() : m_processor(*this) {}
+ControllerBase::ControllerBase() : m_processor(*this)
+{
+    m_queue.SetOwner(this);
+}
 
 ControllerBase::~ControllerBase() = default;
 
@@ -243,6 +246,12 @@ BaseState* ControllerBase::IsStateActive(int32_t id) const
 {
     BaseState* state = QIState(id);
     return state != nullptr && state->IsActive() ? state : nullptr;
+}
+
+BaseState* ControllerBase::IsTopStateActive(int32_t id) const
+{
+    BaseState* running = m_processor.GetCurrentState();
+    return running != nullptr && running->GetStateID() == id ? running : nullptr;
 }
 
 BaseState* ControllerBase::GetDefaultState()

@@ -62,8 +62,10 @@ public:
     // States (not owned unless `owned`); looked up by id.
     void AddState(BaseState* state, bool owned);
     BaseState* QIState(int32_t id) const;
-    // The state of that id while it runs, else null.
+    // The state of that id while it runs, at the top level or nested inside another, else null.
     BaseState* IsStateActive(int32_t id) const;
+    // The state of that id only while it is the processor's running (top-level) state.
+    BaseState* IsTopStateActive(int32_t id) const;
     StateProcessor& GetStateProcessor() { return m_processor; }
     const StateProcessor& GetStateProcessor() const { return m_processor; }
     // Asks the processor to run in the next step although no state runs (see StateProcessor).

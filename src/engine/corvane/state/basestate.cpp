@@ -21,7 +21,16 @@ BaseState::~BaseState() = default;
 void BaseState::AddInternalState(int32_t id, int32_t value, InternalKind kind, Handler handler,
                                  const char* name)
 {
-    m_internal.push_back({id, value, kind, std::move(handler), name != nullptr ? name : ""});
+    InternalState added{id, value, kind, std::move(handler), name != nullptr ? name : ""};
+    for (InternalState& state : m_internal)
+    {
+        if (state.id == id)
+        {
+            state = std::move(added);  // keeps its place: the first added stays the start
+            return;
+        }
+    }
+    m_internal.push_back(std::move(added));
 }
 
 const BaseState::InternalState* BaseState::FindInternal(int32_t id) const
@@ -145,14 +154,41 @@ void BaseState::Enter(const WorldCommand* command)
     m_exitRequested = false;
     m_exitDelivered = false;
     m_ending = false;
-    if (m_internal.empty())
+    const int32_t first = Begin(m_command.get());
+    if (first == NO_TRANSITION || first == END_STATE || FindInternal(first) == nullptr)
     {
         m_active = false;
         m_ending = true;
+        m_current = NO_TRANSITION;
+        m_command.reset();
         return;
     }
-    m_current = m_internal.front().id;
+    m_current = first;
     Follow(EnterCurrent());
+}
+
+int32_t BaseState::Begin(const WorldCommand* /*command*/)
+{
+    return m_internal.empty() ? NO_TRANSITION : m_internal.front().id;
+}
+
+bool BaseState::ProcessTransition(int32_t internalID)
+{
+    if (!m_active || FindInternal(internalID) == nullptr)
+    {
+        return false;
+    }
+    Follow(internalID);
+    return true;
+}
+
+void BaseState::AppendDebugString(std::string& text) const
+{
+    text += m_name;
+    const InternalState* state = m_active ? FindInternal(m_current) : nullptr;
+    text += " (";
+    text += state != nullptr ? state->name : "inactive";
+    text += ")";
 }
 
 bool BaseState::Update()
@@ -178,14 +214,13 @@ bool BaseState::Update()
         {
             BaseState* nested =
                 m_controller != nullptr ? m_controller->QIState(state->value) : nullptr;
-            if (nested == nullptr || nested == this || nested->Update())
-            {
-                m_newsDelivered = true;
-                Event news;
-                news.type = SEV_News;
-                news.done = true;
-                Follow(Deliver(news));
-            }
+            // A nested state that is missing, never started (no first internal state) or ended
+            // is done; otherwise the news says it still runs.
+            Event news;
+            news.type = SEV_News;
+            news.done = nested == nullptr || nested == this || nested->Update();
+            m_newsDelivered = news.done;
+            Follow(Deliver(news));
         }
     }
     else if (state != nullptr && state->kind == IK_Timed && !m_newsDelivered)

@@ -3,8 +3,11 @@
 // The base of entity and squad states: a small machine of internal states, each with a handler
 // that hears the state's events and answers the internal state to go to, NO_TRANSITION or
 // END_STATE. An internal state is plain, runs a nested state of the same controller until it
-// ends, or waits a number of ticks; the nested state's end and the timer's expiry arrive as
-// news (SEV_News, done true once).
+// ends, or waits a number of ticks. News (SEV_News): a nested internal state hears it after each
+// update of the nested state, done false while it runs and true once when it has ended (at the
+// first update when the nested state is missing or had no internal state to start in); a timed
+// one hears it once, done true, at the update that runs the timer out (the first update for a
+// value of 0 or 1).
 //
 // A transition delivers SEV_Exit (with the next internal state) to the state left, then
 // SEV_Enter to the state entered, whose answer may lead on at once. END_STATE leaves the whole
@@ -41,7 +44,7 @@ public:
         SEV_Exit = 2,             // nextState: where the machine goes (END_STATE: leaves)
         SEV_ExitRequested = 3,    // once, at the first update after RequestExit
         SEV_PreUpdate = 4,        // before the nested state's own update
-        SEV_News = 5,             // done: the nested state ended or the timer ran out
+        SEV_News = 5,             // done: false while the nested state runs, true once
         SEV_ControllerEvent = 6,  // controllerEvent: the event the controller received
     };
 
@@ -62,13 +65,17 @@ public:
     int32_t GetStateID() const { return m_stateID; }
     const char* GetName() const { return m_name.c_str(); }
 
-    // The first internal state added is where the state begins.
+    // The first internal state added is where the state begins. Ids need not be contiguous or
+    // ascending; adding an id again replaces that internal state in its place.
     void AddInternalState(int32_t id, int32_t value, InternalKind kind, Handler handler,
                           const char* name);
 
     // Driven by the state processor (or by a parent state for a nested one)
-    // Starts at the first internal state; the command (may be null) is kept while the state runs.
+    // Starts at the internal state Begin answers; the command (may be null) is kept while the
+    // state runs. A Begin answer of NO_TRANSITION, or an id not added, ends the state at once.
     virtual void Enter(const WorldCommand* command);
+    // The internal state to start in for the command (may be null); the first added by default.
+    virtual int32_t Begin(const WorldCommand* command);
     // One tick; true once the state has ended (also when it was not running).
     virtual bool Update();
     // Asks the state to leave; its handler hears SEV_ExitRequested at the next update.
@@ -77,6 +84,19 @@ public:
     void Exit();
     // A command for the running state: true when it takes it; none by default.
     virtual bool ProcessCommand(const WorldCommand& command);
+    // False for a state that no command may reach while it runs; true by default.
+    virtual bool EverAcceptsCommands() const { return true; }
+    // Whether the state wants its update: while it runs.
+    virtual bool NeedsUpdate() const { return m_active; }
+    // The internal state a restored state resumes in: the current one.
+    virtual int32_t GetRestoreStateID() const { return m_current; }
+    // Whether a saved game keeps the state: while it runs.
+    virtual bool ShouldBeSaved() const { return m_active; }
+    // Moves the running state to an added internal state (as a handler's answer would); false
+    // when the state does not run or has no internal state of that id.
+    virtual bool ProcessTransition(int32_t internalID);
+    // Appends "<name> (<internal state name>)" to a debug text.
+    virtual void AppendDebugString(std::string& text) const;
     void OnControllerEvent(const SimEvent& event);
 
     // Queries

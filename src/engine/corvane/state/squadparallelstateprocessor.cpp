@@ -1,5 +1,7 @@
 #include "engine/corvane/state/squadparallelstateprocessor.h"
 
+#include <cstddef>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -14,18 +16,25 @@ SquadParallelStateProcessor::SquadParallelStateProcessor(
       m_requireAllDone(requireAllDone),
       m_aliveAndSpawnedOnly(aliveAndSpawnedOnly)
 {
-    AddState(first);
-    AddState(second);
-    AddState(third);
+    Insert(first, 0);
+    Insert(second, 0);
+    Insert(third, 0);
+    m_tail = m_states.empty() ? 0 : m_states.size() - (first != nullptr ? 1 : 0);
+}
+
+void SquadParallelStateProcessor::Insert(SquadParallelState* state, size_t fromEnd)
+{
+    if (state != nullptr)
+    {
+        const auto at = static_cast<std::ptrdiff_t>(m_states.size() - fromEnd);
+        m_states.insert(m_states.begin() + at, state);
+        m_assigned.insert(m_assigned.begin() + at, std::vector<Entity*>{});
+    }
 }
 
 void SquadParallelStateProcessor::AddState(SquadParallelState* state)
 {
-    if (state != nullptr)
-    {
-        m_states.push_back(state);
-        m_assigned.emplace_back();
-    }
+    Insert(state, m_tail);
 }
 
 void SquadParallelStateProcessor::Enter()

@@ -16,12 +16,29 @@ BaseState* StateProcessor::GetCurrentState() const
 
 bool StateProcessor::ProcessCommand(const WorldCommand& command)
 {
+    const CommandPrioritizer::CommandRoute route = m_prioritizer != nullptr
+                                                       ? m_prioritizer->RouteCommand(command)
+                                                       : CommandPrioritizer::CR_States;
+    if (route == CommandPrioritizer::CR_NotForStates)
+    {
+        return false;
+    }
+    if (route == CommandPrioritizer::CR_FlushQueue)
+    {
+        m_controller.GetCommandQueue().Clear();
+        return true;
+    }
     if (BaseState* running = GetCurrentState())
     {
-        if (running->ProcessCommand(command))
+        if (running->EverAcceptsCommands() && running->ProcessCommand(command))
         {
             return true;
         }
+    }
+    if (route == CommandPrioritizer::CR_Stop)
+    {
+        Stop();
+        return true;
     }
     BaseState* state =
         m_prioritizer != nullptr ? m_prioritizer->SelectState(m_controller, command) : nullptr;
@@ -68,6 +85,40 @@ void StateProcessor::InternalChangeStateNow(BaseState* state, bool beginEntry)
     }
 }
 
+bool StateProcessor::MayStartOwnState() const
+{
+    return m_prioritizer == nullptr || m_prioritizer->CanTakeNewState(m_controller);
+}
+
+void StateProcessor::StartDefaultState()
+{
+    if (!MayStartOwnState())
+    {
+        return;
+    }
+    BaseState* fallback = m_controller.GetDefaultState();
+    if (fallback != nullptr && fallback != GetCurrentState())
+    {
+        InternalChangeStateNow(fallback, true);
+    }
+}
+
+void StateProcessor::Stop()
+{
+    if (!MayStartOwnState())
+    {
+        return;
+    }
+    m_controller.GetCommandQueue().Clear();
+    m_controller.GetCommandQueue().ClearInflight();
+    if (BaseState* running = GetCurrentState())
+    {
+        running->Exit();
+    }
+    m_current = nullptr;
+    StartDefaultState();
+}
+
 void StateProcessor::OnStateEnded()
 {
     m_current = nullptr;
@@ -106,9 +157,6 @@ void StateProcessor::Update()
     }
     if (GetCurrentState() == nullptr)
     {
-        if (BaseState* fallback = m_controller.GetDefaultState())
-        {
-            InternalChangeStateNow(fallback, true);
-        }
+        StartDefaultState();
     }
 }

@@ -5,6 +5,11 @@
 // ends, completes the receiver's command in flight and offers the next queued command, else
 // starts the controller's default state.
 //
+// The prioritiser routes a command first: a stop command the running state declines drops the
+// queued commands, leaves the running state and starts the default state; a flush command only
+// drops the queued commands; some commands never reach a state. The processor starts a state of
+// its own accord (the default state) only when the prioritiser's CanTakeNewState allows it.
+//
 // It runs in a step when a state runs, and otherwise only when processing was marked required
 // (a state ended, RefreshStateProcessingRequired, a command queued).
 
@@ -40,6 +45,10 @@ public:
 
 private:
     void OnStateEnded();
+    bool MayStartOwnState() const;
+    // The controller's default state unless it runs already or the prioritiser forbids it.
+    void StartDefaultState();
+    void Stop();
 
     ControllerBase& m_controller;
     CommandPrioritizer* m_prioritizer = nullptr;

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "engine/corvane/controller/controllerbase.h"
+#include "engine/corvane/worldcommand.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/states/modsquadstate.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 
@@ -25,12 +27,27 @@ BaseState* ModSquadCommandPrioritizer::SelectState(ControllerBase& controller,
     for (int32_t id : kPriorityTable)
     {
         auto* state = dynamic_cast<ModSquadState*>(controller.QIState(id));
-        if (state != nullptr && state->AcceptsCommand(command))
+        if (state != nullptr && state->AcceptsCommand(&command))
         {
             return state;
         }
     }
     return nullptr;
+}
+
+CommandPrioritizer::CommandRoute ModSquadCommandPrioritizer::RouteCommand(
+    const WorldCommand& command) const
+{
+    if (command.GetCommandID() == SCMD_FlushQueue)
+    {
+        return CR_FlushQueue;
+    }
+    return command.GetCommandID() >= PCMD_First ? CR_NotForStates : CR_States;
+}
+
+bool ModSquadCommandPrioritizer::CanTakeNewState(const ControllerBase& controller) const
+{
+    return controller.GetStateProcessor().GetCurrentState() == nullptr;
 }
 
 BaseState* ModSquadCommandPrioritizer::GetIdleState(ControllerBase& controller) const

@@ -17,6 +17,11 @@ public:
     static ModSquadCommandPrioritizer& Instance();
 
     BaseState* SelectState(ControllerBase& controller, const WorldCommand& command) override;
+    // SCMD_FlushQueue only drops the squad's queued commands; player commands never reach a
+    // state.
+    CommandRoute RouteCommand(const WorldCommand& command) const override;
+    // A squad takes a state of the processor's own accord only while none runs.
+    bool CanTakeNewState(const ControllerBase& controller) const override;
     // The controller's idle state (squad state 0); null while it has none.
     BaseState* GetIdleState(ControllerBase& controller) const;
 

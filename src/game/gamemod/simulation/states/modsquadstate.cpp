@@ -3,16 +3,8 @@
 #include "engine/corvane/squad/squadcontroller.h"
 
 ModSquadState::ModSquadState(SquadController& controller, int32_t stateID, const char* name)
-    : BaseState(stateID, name), m_squadController(controller)
+    : ModState(controller, stateID, name),
+      m_squadController(controller),
+      m_squad(controller.GetSquad())
 {
-}
-
-Squad& ModSquadState::GetSquad() const
-{
-    return m_squadController.GetSquad();
-}
-
-bool ModSquadState::AcceptsCommand(const WorldCommand&) const
-{
-    return false;
 }

@@ -1,26 +1,24 @@
 #pragma once
 
-// The base of the game's squad states over the core's BaseState: it holds the squad's
-// controller and tells the squad command prioritiser which commands start the state.
+// The base of the game's squad states: the squad's controller and the squad, both read at
+// construction and never owned.
 
 #include <cstdint>
 
-#include "engine/corvane/state/basestate.h"
+#include "game/gamemod/simulation/states/modstate.h"
 
 class Squad;
 class SquadController;
 
-class ModSquadState : public BaseState
+class ModSquadState : public ModState
 {
 public:
     ModSquadState(SquadController& controller, int32_t stateID, const char* name);
 
     SquadController& GetSquadController() const { return m_squadController; }
-    Squad& GetSquad() const;
-
-    // True when the command starts this state; none by default.
-    virtual bool AcceptsCommand(const WorldCommand& command) const;
+    Squad& GetSquad() const { return m_squad; }
 
 private:
     SquadController& m_squadController;
+    Squad& m_squad;
 };

@@ -48,11 +48,11 @@ std::unique_ptr<BaseState> SquadStateMove::Create(SquadController& controller)
     return std::make_unique<SquadStateMove>(controller);
 }
 
-bool SquadStateMove::AcceptsCommand(const WorldCommand& command) const
+bool SquadStateMove::AcceptsCommand(const WorldCommand* command) const
 {
     SingleTargetData data;
-    return command.GetCommandID() == SCMD_Move && SingleTargetData::Read(command, data) &&
-           data.GetTarget().IsSet();
+    return command != nullptr && command->GetCommandID() == SCMD_Move &&
+           SingleTargetData::Read(*command, data) && data.GetTarget().IsSet();
 }
 
 void SquadStateMove::Enter(const WorldCommand* command)
@@ -68,9 +68,9 @@ void SquadStateMove::Enter(const WorldCommand* command)
     BaseState::Enter(command);
 }
 
-bool SquadStateMove::ProcessCommand(const WorldCommand& command)
+bool SquadStateMove::HandleCommand(const WorldCommand& command, bool /*queued*/)
 {
-    if (!AcceptsCommand(command))
+    if (!AcceptsCommand(&command))
     {
         return false;
     }
@@ -183,19 +183,14 @@ bool SquadStateMove::AnyMemberMoving() const
     return false;
 }
 
-void SquadStateMove::GetSyncToken(CRCBlock& block) const
+void SquadStateMove::GetStateSyncValues(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("Type: SquadStateMove");
     static const Dictionary::Key s_stop = keyedCRCEntry::s_dictionary.GetKey("StopDistance");
     static const Dictionary::Key s_approach =
         keyedCRCEntry::s_dictionary.GetKey("ApproachDistance");
     static const Dictionary::Key s_flag = keyedCRCEntry::s_dictionary.GetKey("Flag");
-    BaseState::GetSyncToken(block);
-    PushCRCSection(block, s_section);
     m_target.GetSyncToken(block);
     AddCRCValue(block, s_stop, m_stopDistance);
     AddCRCValue(block, s_approach, m_approachDistance);
     AddCRCValue(block, s_flag, m_flag);
-    PopCRCSection(block);
 }

@@ -14,21 +14,23 @@
 
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/states/modsquadstate.h"
+#include "game/gamemod/simulation/states/stateids.h"
 
 class SquadStateMove : public ModSquadState
 {
 public:
-    static constexpr int32_t kStateID = 1;
+    static constexpr int32_t kStateID = SSID_Move;
 
     explicit SquadStateMove(SquadController& controller);
     // The registry's creator.
     static std::unique_ptr<BaseState> Create(SquadController& controller);
 
     // SCMD_Move carrying one set target (SingleTargetData).
-    bool AcceptsCommand(const WorldCommand& command) const override;
+    bool AcceptsCommand(const WorldCommand* command) const override;
     // With a command: its target, no distances, the flag clear. Without: what Start set.
     void Enter(const WorldCommand* command) override;
-    bool ProcessCommand(const WorldCommand& command) override;
+    // A new SCMD_Move while the state runs takes the new target.
+    bool HandleCommand(const WorldCommand& command, bool queued) override;
 
     // Sets the target, the two distances and the flag, then begins the state; answers the
     // internal state it begins in (NO_TRANSITION when it ended at once).
@@ -39,8 +41,9 @@ public:
     float GetApproachDistance() const { return m_approachDistance; }
     bool GetFlag() const { return m_flag; }
 
-    // The base's section, then "Type: SquadStateMove": the target, both distances, the flag.
-    void GetSyncToken(CRCBlock& block) const override;
+protected:
+    // The target, both distances, the flag.
+    void GetStateSyncValues(CRCBlock& block) const override;
 
 private:
     enum InternalState : int32_t

@@ -38,13 +38,8 @@ uint32_t SquadStateWeaponTransition::CountMembersInTransition() const
     return 0;
 }
 
-void SquadStateWeaponTransition::GetSyncToken(CRCBlock& block) const
+void SquadStateWeaponTransition::GetStateSyncValues(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("Type: SquadStateWeaponTransition");
     static const Dictionary::Key s_setUp = keyedCRCEntry::s_dictionary.GetKey("SetUp");
-    BaseState::GetSyncToken(block);
-    PushCRCSection(block, s_section);
     AddCRCValue(block, s_setUp, m_setUp);
-    PopCRCSection(block);
 }

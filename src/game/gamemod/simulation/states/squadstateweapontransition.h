@@ -10,11 +10,12 @@
 #include <memory>
 
 #include "game/gamemod/simulation/states/modsquadstate.h"
+#include "game/gamemod/simulation/states/stateids.h"
 
 class SquadStateWeaponTransition : public ModSquadState
 {
 public:
-    static constexpr int32_t kStateID = 11;
+    static constexpr int32_t kStateID = SSID_WeaponTransition;
 
     explicit SquadStateWeaponTransition(SquadController& controller);
     // The registry's creator.
@@ -27,8 +28,9 @@ public:
     // True once the squad has finished its transition (and while the state does not run).
     bool IsDone() const { return !IsActive() || CountMembersInTransition() == 0; }
 
-    // The base's section, then "Type: SquadStateWeaponTransition": "SetUp".
-    void GetSyncToken(CRCBlock& block) const override;
+protected:
+    // "SetUp".
+    void GetStateSyncValues(CRCBlock& block) const override;
 
 private:
     enum InternalState : int32_t

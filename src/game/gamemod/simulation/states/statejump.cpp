@@ -9,9 +9,8 @@ constexpr int32_t kFlight = 0;
 }  // namespace
 
 StateJump::StateJump(EntityController& controller)
-    : BaseState(kStateID, "StateJump"), m_entityController(controller)
+    : ModEntityState(controller, kStateID, "StateJump")
 {
-    SetController(&controller);
     AddInternalState(
         kFlight, 0, IK_Plain,
         [](const Event& event)
@@ -21,7 +20,7 @@ StateJump::StateJump(EntityController& controller)
 
 void StateJump::Enter(const WorldCommand* command)
 {
-    m_jumpStart = m_entityController.GetEntity().GetPosition();
+    m_jumpStart = GetEntity().GetPosition();
     BaseState::Enter(command);
 }
 

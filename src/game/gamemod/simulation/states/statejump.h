@@ -9,16 +9,17 @@
 
 #include <cstdint>
 
-#include "engine/corvane/state/basestate.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/states/modentitystate.h"
+#include "game/gamemod/simulation/states/stateids.h"
 
 class Entity;
 class EntityController;
 
-class StateJump : public BaseState
+class StateJump : public ModEntityState
 {
 public:
-    static constexpr int32_t kStateID = 14;
+    static constexpr int32_t kStateID = ESID_Jump;
 
     explicit StateJump(EntityController& controller);
 
@@ -31,6 +32,5 @@ public:
     static bool GetActiveJumpStart(const Entity& entity, Math::Vector3f& start);
 
 private:
-    EntityController& m_entityController;
     Math::Vector3f m_jumpStart{0.0f, 0.0f, 0.0f};
 };
