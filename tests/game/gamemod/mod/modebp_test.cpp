@@ -40,6 +40,14 @@ protected:
         {
             Write(file, testsupport::ReadFile(sample + file));
         }
+        // The entity files are the test's own: a tuning without a wargear drop entity.
+        std::string tuning = testsupport::ReadFile(sample + "Tuning/tuning.attr");
+        const size_t line = tuning.find("\twargear_drop_entity = ");
+        if (line != std::string::npos)
+        {
+            tuning.erase(line, tuning.find('\n', line) + 1 - line);
+        }
+        Write("Tuning/tuning.attr", tuning);
         fs::FilePath::AddAlias("Attrib", "folder", m_folder.Path(), 0);
     }
     ~ModEBPTest() override

@@ -1315,6 +1315,7 @@ weapons\weapon\cinder_glaive: rate 11.1111 (4131C71D), accuracy 1 1 1 1 1
 weapons\weapon\ember_carbine: rate 10.6667 (412AAAAB), accuracy 0.2 0.3 0.5 0.8 1
 ebps\markers\starting_position: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\neutral\strategic_point: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\neutral\wargear_drop: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\ordovar\deepcut_captain: hp 0, speed 5, turn 4.71239, reach 0, melee skill 0, charge 0
 ebps\ordovar\quarry_slinger: hp 0, speed 4.5, turn 4.71239, reach 0, melee skill 0, charge 0
 ebps\ordovar\slate_breaker: hp 0, speed 5.5, turn 4.71239, reach 0, melee skill 0, charge 0

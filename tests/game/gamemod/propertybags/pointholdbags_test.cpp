@@ -375,6 +375,7 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
         "ebps\\neutral\\strategic_point cost 0/0/0/0 pop 0/0 units structure armour 3/17 "
         "minimap FFFF00FF\n"
         "  point capture 120 uncapture 60 secure 20 addons 1\n"
+        "ebps\\neutral\\wargear_drop has no type or UI\n"
         "ebps\\ordovar\\deepcut_captain cost 200/50/0/0 pop 2/0 units hero armour 1/20 "
         "minimap FFFF00FF\n"
         "ebps\\ordovar\\quarry_slinger cost 40/0/0/0 pop 1/0 units line armour 0/21 "

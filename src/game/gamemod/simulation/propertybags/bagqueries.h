@@ -73,6 +73,7 @@
 #include "game/gamemod/simulation/propertybags/walkablesurfaceextinfo.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
+#include "game/gamemod/simulation/propertybags/wargearinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"

@@ -38,7 +38,6 @@ const PropertyBagKey ModTuning::PathfindingInfo::kKey{"pathfinding", true};
 const PropertyBagKey ModTuning::SimAnimationInfo::kKey{"sim_animator_info", true};
 const PropertyBagKey ModTuning::SquadInfo::kKey{"squad", true};
 const PropertyBagKey ModTuning::VictoryPoint::kKey{"victory_point", true};
-const PropertyBagKey ModTuning::WargearInfo::kKey{"wargear", true};
 const PropertyBagKey FormationBag::kKey{"formation_bag", true};
 const PropertyBagKey TurningBehaviorBag::kKey{"turn_plan_bag", true};
 const PropertyBagKey SlotItemBag::kKey{"slot_item_bag", true};

@@ -78,7 +78,6 @@ AFL2_VALUE_PROPERTY_BAG(PathfindingInfo, 7, true);   // "pathfinding"
 AFL2_VALUE_PROPERTY_BAG(SimAnimationInfo, 7, true);  // "sim_animator_info"
 AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);          // "squad"
 AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);       // "victory_point"
-AFL2_STUB_PROPERTY_BAG(WargearInfo, 7, true);        // "wargear"
 }  // namespace ModTuning
 
 AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"
