@@ -49,6 +49,23 @@ void AddLoadError(const PropertyBagGroup& group, const std::string& text)
     }
 }
 
+// The number of non-empty lists among the first n, with the sum of their weights.
+template <class Lists, class Weight>
+int32_t CountFilledLists(const Lists& lists, Weight weight, size_t n, float& sum)
+{
+    int32_t count = 0;
+    sum = 0.0f;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (!lists[i].empty())
+        {
+            ++count;
+            sum += weight(i);
+        }
+    }
+    return count;
+}
+
 // The first list whose running total of weights reaches x, or the last non-empty one.
 template <class Lists, class Weight>
 size_t ChooseList(const Lists& lists, Weight weight, int32_t count, float x)
@@ -354,16 +371,9 @@ const PropertyBagGroup* WargearInfo::SelectDrop(SimManager& sim, const DropWorld
                 m_kindCandidates[static_cast<size_t>(wargear->kind)].push_back(group);
             }
         }
-        count = 0;
-        sum = 0.0f;
-        for (size_t kind = 0; kind < kKindCount; ++kind)
-        {
-            if (!m_kindCandidates[kind].empty())
-            {
-                ++count;
-                sum += kindDropProbabilities[kind];
-            }
-        }
+        count = CountFilledLists(
+            m_kindCandidates, [this](size_t i) { return kindDropProbabilities[i]; }, kKindCount,
+            sum);
         if (count > 0)
         {
             break;
@@ -417,16 +427,8 @@ const PropertyBagGroup* WargearInfo::SelectWeightedDrop(SimManager& sim, const D
                 }
             }
         }
-        count = 0;
-        sum = 0.0f;
-        for (size_t type = 0; type < types; ++type)
-        {
-            if (!m_typeCandidates[type].empty())
-            {
-                ++count;
-                sum += weights[type];
-            }
-        }
+        count = CountFilledLists(
+            m_typeCandidates, [&weights](size_t i) { return weights[i]; }, types, sum);
         if (count > 0)
         {
             break;
