@@ -12,40 +12,15 @@
 #include <vector>
 
 #include "chunkroundtrip.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/chunky.h"
-#include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/scenarioinfo.h"
-#include "game/gameengine/siminterfaceimp.h"
 #include "game/gameengine/worldmanager.h"
-#include "game/gamemod/simulation/blueprintaccessimpl.h"
-#include "game/gamemod/simulation/modifiers/modifiermanager.h"
-#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "sampleworldsetup.h"
 
 namespace
 {
-// The sample data's blueprints and the game's factories, for the whole run.
-void SetUpOnce()
-{
-    static const bool ready = []
-    {
-        static const BlueprintAccessImpl access;
-        fs::FilePath::AddAlias("Attrib", "fuzz", AFL2_SAMPLE_DATA, 0);
-        GameBlueprints::RegisterGameBagKinds();
-        ModifierManager::Create();
-        PropertyBagGroupManager& database = PropertyBagGroupManager::Create();
-        GameBlueprints::SetUpDatabase(database);
-        database.LoadAll();
-        BlueprintAccess::SetInstance(&access);
-        GetSimInterfaceImp().CreateEntityFactory();
-        GetSimInterfaceImp().CreateSquadFactory();
-        return true;
-    }();
-    (void)ready;
-}
-
 struct Loaded
 {
     ScenarioInfo scenario;
@@ -87,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetUpOnce();
+    fuzzsupport::SetUpSampleWorldOnce();
     return fuzzsupport::FileRoundTrip(data, size, Load, Save);
 }
