@@ -4,16 +4,10 @@
 
 void ReadFourValues(std::array<float, 4>& block, fs::ByteStreamAdapter& in)
 {
-    for (float& value : block)
-    {
-        in.ReadArray(&value, 1);
-    }
+    in.ReadArray(block.data(), block.size());
 }
 
 void WriteFourValues(const std::array<float, 4>& block, fs::ByteStreamAdapter& out)
 {
-    for (const float& value : block)
-    {
-        out.WriteArray(&value, 1);
-    }
+    out.WriteArray(block.data(), block.size());
 }
