@@ -103,7 +103,8 @@ std::vector<Entity*> StartingMarkers(const ModPlayer& player)
 ModPlayer::ModPlayer(uint32_t id)
     : Player(id),
       m_fow(id - Player::Base_PlayerID),
-      m_commandAvailability(kCommandCodes, kAvailabilityDefault)
+      m_commandAvailability(kCommandCodes, kAvailabilityDefault),
+      m_slotItems(ConstOwnerPointer(static_cast<const Player*>(this)))
 {
 }
 

@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
+#include "game/gamemod/simulation/slotitemcontainer.h"
 
 class CRCBlock;
 class Entity;
@@ -173,6 +174,9 @@ public:
     int32_t GetAbilityState(const PropertyBagGroup* ability) const;
     SquadAvailabilityTracker& GetSquadAvailability() { return m_squadAvailability; }
     const SquadAvailabilityTracker& GetSquadAvailability() const { return m_squadAvailability; }
+    // The player's own slot items (items whose "owner_type" is player).
+    SlotItemContainer& GetSlotItems() { return m_slotItems; }
+    const SlotItemContainer& GetSlotItems() const { return m_slotItems; }
 
     // Ability lock-out zones; a null ability stands for any ability.
     void AddLockoutZone(const PropertyBagGroup* ability, const ModLockoutMarker& marker);
@@ -330,6 +334,7 @@ private:
     std::map<int32_t, int32_t> m_menuAvailability;
     ConstructionRechargeTimers m_constructionRecharges;
     SquadAvailabilityTracker m_squadAvailability;
+    SlotItemContainer m_slotItems;
     std::vector<std::pair<const PropertyBagGroup*, int32_t>> m_abilityStates;  // in the order set
     std::vector<LockoutZone> m_lockoutZones;
     std::vector<PendingLockoutZone> m_pendingLockoutZones;
