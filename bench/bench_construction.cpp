@@ -277,8 +277,8 @@ bool CompareAndReport()
     {
         const bool ok =
             ValidateStructureConstruction(g_sample->player, g_sample->structure, 1, &spot, fast);
-        const bool naiveOk = NaiveValidate(*g_sample->player, *g_sample->structure,
-                                           g_sample->tree, 1, spot, naive);
+        const bool naiveOk =
+            NaiveValidate(*g_sample->player, *g_sample->structure, g_sample->tree, 1, spot, naive);
         if (ok != naiveOk || std::vector<int32_t>(fast.begin(), fast.end()) !=
                                  std::vector<int32_t>(naive.begin(), naive.end()))
         {
@@ -288,10 +288,10 @@ bool CompareAndReport()
         refused += ok ? 0 : 1;
     }
 
-    auto fastCheck = [&fast](const ConstructionSnapshot& spot)
-    { return ValidateStructureConstruction(g_sample->player, g_sample->structure, 1, &spot, fast); };
-    auto naiveCheck = [&naive](const ConstructionSnapshot& spot)
-    {
+    auto fastCheck = [&fast](const ConstructionSnapshot& spot) {
+        return ValidateStructureConstruction(g_sample->player, g_sample->structure, 1, &spot, fast);
+    };
+    auto naiveCheck = [&naive](const ConstructionSnapshot& spot) {
         return NaiveValidate(*g_sample->player, *g_sample->structure, g_sample->tree, 1, spot,
                              naive);
     };
@@ -301,10 +301,11 @@ bool CompareAndReport()
     const double naiveSeconds = SecondsFor(spots, 20, naiveCheck);
     const uint64_t naiveAllocations = g_heapAllocations.load() - before - fastAllocations;
     const double calls = static_cast<double>(20 * kSpots);
-    std::printf("construction: %zu spots, %zu refused; check %.1f ns, naive %.1f ns per call: "
-                "%.1fx faster (goal 5x)\n",
-                kSpots, refused, fastSeconds / calls * 1e9, naiveSeconds / calls * 1e9,
-                naiveSeconds / fastSeconds);
+    std::printf(
+        "construction: %zu spots, %zu refused; check %.1f ns, naive %.1f ns per call: "
+        "%.1fx faster (goal 5x)\n",
+        kSpots, refused, fastSeconds / calls * 1e9, naiveSeconds / calls * 1e9,
+        naiveSeconds / fastSeconds);
     std::printf("construction: heap allocations per call: check %.2f (goal 0), naive %.2f\n",
                 static_cast<double>(fastAllocations) / calls,
                 static_cast<double>(naiveAllocations) / calls);
