@@ -9,17 +9,22 @@
 
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/actions/compositetargetvalidation.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/actions/typetargetvalidation.h"
+#include "game/gamemod/simulation/combatweaponsrecord.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/meleerecord.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "support/contentcapture.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -289,6 +294,103 @@ TEST_F(TargetValidationTest, TypeChecksWalkEveryMember)
     HasRaceTypeTargetValidation named("racebps\\nobody");
     EXPECT_EQ(named.GetRace(), nullptr);
     EXPECT_EQ(content.Count("Invalid race name instance racebps\\nobody"), 1u);
+}
+
+// A melee extension and a combat extension that name their current targets.
+class FakeMelee : public EntityExtension, public MeleeRecord
+{
+public:
+    explicit FakeMelee(EntityController& controller) : EntityExtension(controller, EXTF_None) {}
+    int32_t GetExtensionID() const override { return EXTID_Melee; }
+    const char* GetName() const override { return "FakeMelee"; }
+    bool IsMeleeTargetInStrikeRange() const override { return true; }
+    float GetWeaponSkill() const override { return 0.0f; }
+    const Entity* GetMeleeTarget() const override { return target; }
+    const Entity* target = nullptr;
+};
+
+class FakeCombatWeapons : public EntityExtension, public CombatWeaponsRecord
+{
+public:
+    explicit FakeCombatWeapons(EntityController& controller)
+        : EntityExtension(controller, EXTF_None)
+    {
+    }
+    int32_t GetExtensionID() const override { return EXTID_Combat; }
+    const char* GetName() const override { return "FakeCombatWeapons"; }
+    std::vector<Hardpoint> GetHardpoints() const override { return {}; }
+    const WeaponRecord* GetCurrentWeapon() const override { return nullptr; }
+    float GetMaxWeaponRange() const override { return 0.0f; }
+    Target GetAttackTarget() const override { return target; }
+    Target target;
+};
+
+TEST_F(TargetValidationTest, MeleeAndRangedTargetsAreTheOwnersCurrentOnes)
+{
+    const ConstOwnerPointer owner(mine);
+    std::unique_ptr<TargetValidation> melee = Load(Node("melee_target"));
+    std::unique_ptr<TargetValidation> ranged = Load(Node("ranged_target"));
+    simtest::Install<FakeMelee>(*mine->GetController()).target = foe;
+    auto& combat = simtest::Install<FakeCombatWeapons>(*mine->GetController());
+    EXPECT_TRUE(melee->Check(owner, EntityTarget(*foe)));
+    EXPECT_FALSE(melee->Check(owner, EntityTarget(*ally)));
+    EXPECT_FALSE(melee->Check(ConstOwnerPointer(mySquad), EntityTarget(*foe))) << "entity owners";
+    EXPECT_FALSE(ranged->Check(owner, EntityTarget(*foe))) << "no attack target";
+    combat.target = EntityTarget(*foe);
+    EXPECT_TRUE(ranged->Check(owner, EntityTarget(*foe)));
+    EXPECT_FALSE(ranged->Check(owner, SquadTarget(*foeSquad)));
+    combat.target = PositionTarget();
+    EXPECT_FALSE(ranged->Check(owner, PositionTarget())) << "only entity targets";
+}
+
+TEST_F(TargetValidationTest, TypeChecksMatchWhatTheBlueprintSays)
+{
+    testsupport::TempFolder folder;
+    folder.Write("attributes.attr",
+                 "attrib 1\ntype_unit_class = { \"line\", \"hero\" }\n"
+                 "type_armour = { \"infantry\", \"vehicle\" }\n");
+    fs::FilePath::AddAlias("TargetValidationTest", "folder", folder.Path(), 0);
+    ASSERT_TRUE(FamilyManager::Create("TargetValidationTest:"));
+    const PropertyBagGroup* hero = sim.blueprints.Make("hero", {"type_ext", "construction_ext"});
+    sim.blueprints.SetIndexList(hero, "type_ext", "unit_type_list", {1});
+    sim.blueprints.SetValue(hero, "type_ext", "armor_type", 1.0f);
+    const PropertyBagGroup* line = sim.blueprints.Make("line", {"type_ext"});
+    sim.blueprints.SetIndexList(line, "type_ext", "unit_type_list", {0});
+    Squad* heroes = sim.SpawnSquad(troop, hero, simtest::kEnemy, 2, -5.0f, 0.0f);
+    Squad* mixed = sim.SpawnSquad(troop, hero, simtest::kEnemy, 1, -9.0f, 0.0f);
+    mixed->AddEntity(*sim.Spawn(line, simtest::kEnemy, -10.0f, 0.0f));
+    const Entity* first = sim.world.GetEntityFromID(heroes->GetMemberIDs().front());
+
+    const ConstOwnerPointer owner(mine);
+    struct Case
+    {
+        std::string text;
+        Target target;
+        bool expected;
+    };
+    const Case cases[] = {
+        {Node("has_unit_type", "unit_type = \"HERO\""), EntityTarget(*first), true},
+        {Node("has_unit_type", "unit_type = \"hero\""), SquadTarget(*heroes), true},
+        {Node("has_unit_type", "unit_type = \"hero\""), SquadTarget(*mixed), false},
+        {Node("has_unit_type", "unit_type = \"line\""), EntityTarget(*first), false},
+        {Node("has_unit_type", "unit_type = \"hero\""), PositionTarget(), false},
+        {Node("has_armour_type", "armour_type = \"vehicle\""), SquadTarget(*heroes), true},
+        {Node("has_armour_type", "armour_type = \"vehicle\""), SquadTarget(*mixed), false},
+        {Node("has_armour_type", "armour_type = \"infantry\""), EntityTarget(*first), false},
+        {Node("has_armour_type", "armour_type = \"tank\""), EntityTarget(*first), false},
+        {Node("has_construction_ext"), SquadTarget(*heroes), true},
+        {Node("has_construction_ext"), SquadTarget(*mixed), false},
+        {Node("has_construction_ext"), EntityTarget(*foe), false},
+    };
+    for (const Case& c : cases)
+    {
+        ContentCapture content;
+        EXPECT_EQ(Load(c.text)->Check(owner, c.target), c.expected)
+            << c.text << " against " << c.target.GetDebugString();
+        EXPECT_EQ(content.Count(), 0u) << c.text;
+    }
+    FamilyManager::Destroy();
+    fs::FilePath::RemoveAlias("TargetValidationTest");
 }
 
 TEST(TargetValidationLoad, BadNamesWarnAndLoadingGoesOn)
