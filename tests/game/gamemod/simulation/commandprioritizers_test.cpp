@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/fatalhandler.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -325,10 +327,37 @@ TEST_F(Prioritizers, TheFirstStateOfTheCommandTableThatAcceptsTakesTheCommand)
     EXPECT_EQ(attack->GetStateID(), SSID_Combat);
 }
 
-TEST_F(Prioritizers, DefaultCommandsComeFromTheStatesInTableOrder)
+// An extension of a given id that proposes a fixed default command.
+class ProposingExt : public Extension
+{
+public:
+    ProposingExt(int32_t id, uint32_t command) : Extension(0), m_id(id), m_command(command) {}
+    int32_t GetExtensionID() const override { return m_id; }
+    const char* GetName() const override { return "ProposingExt"; }
+    uint32_t DefaultCommand(const Entity* /*entity*/,
+                            const Math::Vector3f& /*position*/) const override
+    {
+        return m_command;
+    }
+
+private:
+    int32_t m_id;
+    uint32_t m_command;
+};
+
+TEST_F(Prioritizers, DefaultCommandsComeFromTheStatesThenTheExtensionsInTableOrder)
 {
     EntityController& entity = NewEntity();
     EXPECT_EQ(entities.GetDefaultCommand(entity, nullptr, {}), 0u);
+    // Extensions in the table's order (combat, hold, production queue), not in id order.
+    ASSERT_TRUE(entity.AddExtension(std::make_unique<ProposingExt>(EXTID_Hold, CMD_Load)));
+    ASSERT_TRUE(
+        entity.AddExtension(std::make_unique<ProposingExt>(EXTID_ProductionQueue, CMD_RallyPoint)));
+    ASSERT_TRUE(entity.AddExtension(std::make_unique<ProposingExt>(EXTID_Sight, CMD_Face)));
+    EXPECT_EQ(entities.GetDefaultCommand(entity, nullptr, {}), CMD_Load);
+    entity.SetEnabledExtension(EXTID_Hold, false);
+    EXPECT_EQ(entities.GetDefaultCommand(entity, nullptr, {}), CMD_RallyPoint);
+    // The states come first.
     AddProbe(entity, ESID_Melee, Probe().Default(CMD_MeleeAttack));
     AddProbe(entity, ESID_Capture, Probe().Default(0));
     EXPECT_EQ(entities.GetDefaultCommand(entity, nullptr, {}), CMD_MeleeAttack);
