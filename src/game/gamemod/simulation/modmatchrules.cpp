@@ -1,6 +1,5 @@
 #include "game/gamemod/simulation/modmatchrules.h"
 
-#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 
@@ -41,20 +40,4 @@ const ModMatchRules& ModMatchRules::Instance()
 void ModMatchRules::SetInstance(const ModMatchRules* rules)
 {
     s_installed = rules;
-}
-
-bool IsEntityOwnedOrAllied(const Player* player, const Entity* entity)
-{
-    if (player == nullptr || entity == nullptr)
-    {
-        return false;
-    }
-    const uint32_t owner = entity->GetOwnerID();
-    if (owner == player->GetID())
-    {
-        return true;
-    }
-    const ModMatchRules& rules = ModMatchRules::Instance();
-    return owner != Player::InvalidID && rules.IsOwnedOrAllied(player->GetID(), owner) &&
-           rules.IsOwnedOrAllied(owner, player->GetID());
 }

@@ -9,9 +9,6 @@
 
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
-class Entity;
-class Player;
-
 class ModMatchRules
 {
 public:
@@ -34,7 +31,3 @@ public:
     // Null restores the default. The caller keeps ownership.
     static void SetInstance(const ModMatchRules* rules);
 };
-
-// True when the player controls the entity or the two are allies both ways; false for a null
-// player or entity. An unowned entity passes only the control test.
-bool IsEntityOwnedOrAllied(const Player* player, const Entity* entity);

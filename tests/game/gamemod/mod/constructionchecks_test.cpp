@@ -12,6 +12,8 @@
 #include "checksworld.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/slotitemholders.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
@@ -435,5 +437,44 @@ TEST_F(ConstructionChecksTest, HelpingAnUnfinishedConstruction)
     EXPECT_FALSE(CanEntityHelpConstruct(site, nullptr));
     EXPECT_FALSE(IsUnfinishedConstruction(nullptr));
     EXPECT_FALSE(IsUnfinishedConstruction(engineer));  // no construction extension
+}
+
+// The construction extension's chunk: written, read back into another structure and written
+// again, byte for byte; the tie resolves once the point exists, whatever the load order.
+TEST_F(ConstructionChecksTest, TheConstructionStateComesBackFromItsChunk)
+{
+    Entity* point = Spawn("ebps\\point", kOrdovar, 10.0f);
+    Entity* post = Spawn("ebps\\post", kOrdovar, 20.0f);
+    auto& source = Attach<ConstructionExt>(post);
+    source.SetConstructionLeft(0.25f);
+    source.SetConstructionEnabled(true);
+    source.SetTiedEntity(point);
+    auto write = [](const ConstructionExt& construction)
+    {
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Open(256));
+        {
+            fs::Chunky writer(stream);
+            construction.SaveExt(writer);
+        }
+        return std::vector<uint8_t>(stream.GetBuffer(),
+                                    stream.GetBuffer() + stream.GetBufferLength());
+    };
+    std::vector<uint8_t> bytes = write(source);
+
+    Entity* other = Spawn("ebps\\post", kOrdovar, 30.0f);
+    auto& copy = Attach<ConstructionExt>(other);
+    {
+        fs::RamStream in;
+        ASSERT_TRUE(in.Attach(bytes.data(), bytes.size()));
+        fs::Chunky reader(in);
+        ASSERT_TRUE(copy.LoadExt(reader, copy.GetSaveVersion()));
+    }
+    EXPECT_EQ(copy.GetConstructionLeft(), 0.25f);
+    EXPECT_TRUE(copy.IsConstructionEnabled());
+    EXPECT_EQ(copy.GetTiedEntity(), point);
+    EXPECT_EQ(write(copy), bytes);
+    m_world->DeleteEntity(point->GetID());
+    EXPECT_EQ(copy.GetTiedEntity(), nullptr);  // a point that is gone ties nothing
 }
 }  // namespace
