@@ -423,6 +423,45 @@ TEST_F(AbilityUseChecksTest, RunningInstancesAndPlayerTimers)
                     "ability\\muster"),
               Reasons{});
 }
+// Refuses entity targets, answering the refusal query with `answer`.
+class EntityTargetRefusal : public RefusalAction
+{
+public:
+    using RefusalAction::RefusalAction;
+    bool CheckTarget(const ConstOwnerPointer&, const Target& target) const override
+    {
+        return target.GetKind() != Target::TK_Entity;
+    }
+};
+
+TEST_F(AbilityUseChecksTest, StartTargetActionsMayRefuseTheTarget)
+{
+    EntityTargetRefusal refuses(0);
+    EntityTargetRefusal cannotAct(1);
+    Entity* caster = Spawn("ebps\\rifleman", kVendrake, 0.0f);
+    Entity* other = Spawn("ebps\\rifleman", kVendrake, 10.0f);
+    Target atOther;
+    atOther.SetEntity(*other);
+    for (const auto& [action, expected] :
+         {std::pair{&refuses, Reasons{17}}, std::pair{&cannotAct, Reasons{11}}})
+    {
+        PropertyBagGroup group("ability\\probe", "probe", 6, 900);
+        auto bag = std::make_unique<AbilityBag>();
+        bag->activation = AbilityBag::AA_Targeted;
+        bag->range = 30.0f;
+        bag->validateActions = true;
+        bag->startTargetActions = {action};
+        group.AddBag(AbilityBag::kKey, std::move(bag));
+        group.SetLoadComplete();
+        UseReasonList reasons;
+        EXPECT_FALSE(
+            CheckUsableOnTarget(ConstOwnerPointer(caster), atOther, &group, reasons, false, false));
+        EXPECT_EQ(Reasons(reasons.begin(), reasons.end()), expected);
+        reasons.clear();
+        EXPECT_TRUE(CheckUsableOnTarget(ConstOwnerPointer(caster), At(10.0f), &group, reasons,
+                                        false, false));
+    }
+}
 }  // namespace
 
 TEST(PushActionListReason, ZeroRefusesAnythingElseCannotAct)
