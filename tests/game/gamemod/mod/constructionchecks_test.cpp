@@ -476,5 +476,29 @@ TEST_F(ConstructionChecksTest, TheConstructionStateComesBackFromItsChunk)
     EXPECT_EQ(write(copy), bytes);
     m_world->DeleteEntity(point->GetID());
     EXPECT_EQ(copy.GetTiedEntity(), nullptr);  // a point that is gone ties nothing
+
+    // A chunk of version 2 knew neither the flag nor the tie; a newer one is refused.
+    for (const uint32_t version : {2u, 4u})
+    {
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Open(64));
+        {
+            fs::Chunky writer(stream);
+            writer.WriteDataChunk("CNST", version);
+            writer.GetAdapter().WriteFloat(0.5f);
+            writer.GetAdapter().WriteBool(true);
+            writer.PopChunk();
+        }
+        std::vector<uint8_t> old(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+        fs::RamStream in;
+        ASSERT_TRUE(in.Attach(old.data(), old.size()));
+        fs::Chunky reader(in);
+        copy.SetConstructionEnabled(version == 2);
+        copy.SetTiedEntity(post);
+        EXPECT_EQ(copy.LoadExt(reader, copy.GetSaveVersion()), version == 2) << version;
+        // Version 2 clears both; the refused chunk leaves them as they were.
+        EXPECT_FALSE(copy.IsConstructionEnabled()) << version;
+        EXPECT_EQ(copy.GetTiedEntity(), version == 2 ? nullptr : post) << version;
+    }
 }
 }  // namespace
