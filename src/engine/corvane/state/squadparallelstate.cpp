@@ -9,10 +9,7 @@ bool SquadParallelState::HasWorkFor(const Entity& /*member*/) const
 
 void SquadParallelState::Enter() {}
 
-bool SquadParallelState::Update(const std::vector<Entity*>& /*members*/)
-{
-    return true;
-}
+void SquadParallelState::Update(const std::vector<Entity*>& /*members*/) {}
 
 void SquadParallelState::RequestExit() {}
 

@@ -25,8 +25,9 @@ public:
     // Whether the member should be this sub-state's; false by default.
     virtual bool HasWorkFor(const Entity& member) const;
     virtual void Enter();
-    // One tick with the members assigned to it (ascending id); true when its work is done.
-    virtual bool Update(const std::vector<Entity*>& members);
+    // One tick with the members assigned to it (ascending id). Whether the chain is done is the
+    // processor's test over where the members went.
+    virtual void Update(const std::vector<Entity*>& members);
     virtual void RequestExit();
     virtual void Exit();
     // "SubStateID", "Enabled"; a derived sub-state appends after calling it.

@@ -49,7 +49,7 @@ bool StateProcessor::ProcessCommand(const WorldCommand& command)
     ChangeStateNow(state, &command);
     if (state->IsActive())
     {
-        m_controller.GetCommandQueue().SetInflight(command);
+        m_controller.GetCommandQueue().SetCurrent(command);
     }
     return true;
 }
@@ -60,7 +60,7 @@ void StateProcessor::ChangeStateNow(BaseState* state, const WorldCommand* comman
     {
         running->Exit();
     }
-    m_controller.GetCommandQueue().ClearInflight();
+    m_controller.GetCommandQueue().ClearCurrent();
     m_current = state;
     if (state != nullptr)
     {
@@ -110,7 +110,7 @@ void StateProcessor::Stop()
         return;
     }
     m_controller.GetCommandQueue().Clear();
-    m_controller.GetCommandQueue().ClearInflight();
+    m_controller.GetCommandQueue().ClearCurrent();
     if (BaseState* running = GetCurrentState())
     {
         running->Exit();
@@ -122,7 +122,7 @@ void StateProcessor::Stop()
 void StateProcessor::OnStateEnded()
 {
     m_current = nullptr;
-    m_controller.GetCommandQueue().ClearInflight();
+    m_controller.GetCommandQueue().ClearCurrent();
     m_processingRequired = true;
 }
 

@@ -2,7 +2,7 @@
 
 // Runs the states of one controller: hands commands to the running state or, through the
 // prioritiser, to the state that takes them; updates the running state each step; when it
-// ends, completes the receiver's command in flight and offers the next queued command, else
+// ends, completes the receiver's current command and offers the next queued command, else
 // starts the controller's default state.
 //
 // The prioritiser routes a command first: a stop command the running state declines drops the
@@ -30,7 +30,7 @@ public:
     CommandPrioritizer* GetPrioritizer() const { return m_prioritizer; }
 
     // The running state takes the command, else the prioritiser's state starts with it (and it
-    // becomes the receiver's command in flight). True when a state took it.
+    // becomes the receiver's current command). True when a state took it.
     bool ProcessCommand(const WorldCommand& command);
     // Leaves the running state and enters `state` with the command (may be null).
     void ChangeStateNow(BaseState* state, const WorldCommand* command);
