@@ -18,6 +18,11 @@ class CommandPrioritizer;
 class ControllerBase;
 class WorldCommand;
 
+namespace fs
+{
+class Chunky;
+}
+
 class StateProcessor
 {
 public:
@@ -42,6 +47,18 @@ public:
     void Update();
     void SetProcessingRequired() { m_processingRequired = true; }
     bool IsProcessingRequired() const { return m_processingRequired; }
+
+    // Saving: a folder "STPR" with the running state's id, the processing mark and the command
+    // queue, then the running state and the states nested in it that ShouldBeSaved, each its id
+    // and its BaseState::Save. Nothing is written while there is nothing to keep.
+    void Save(fs::Chunky& chunky) const;
+    // Reads the "STPR" folder that comes next. Every chunk is checked before anything changes;
+    // then the states running before are stopped without a word, the saved ones go on where
+    // they were and the queue is the saved one. False (traced) on a version it does not know, a
+    // state refusing its chunk, a state saved twice or more queued commands than a queue holds;
+    // a saved state the controller lacks is skipped (traced). Truncated chunks throw
+    // fs::ByteStream::Exception.
+    bool Load(fs::Chunky& chunky);
 
 private:
     void OnStateEnded();
