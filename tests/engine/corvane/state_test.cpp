@@ -15,6 +15,7 @@
 #include "engine/corvane/state/squadparallelstate.h"
 #include "engine/corvane/state/squadparallelstateprocessor.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
 
 namespace
 {
@@ -683,6 +684,21 @@ TEST(SquadParallelStateProcessorTest, KeepFinishedAndFinishTogether)
         processor.Enter();
         EXPECT_FALSE(processor.Update());
         EXPECT_EQ(offsets(processor.GetAssigned(0)), all);
+    }
+    // A member deleted after an update: the token still names it, by id, without reading it.
+    {
+        SubState finished(3);
+        finished.claims = &all;
+        SquadParallelStateProcessor processor(*squad->GetController(), nullptr, nullptr, &finished,
+                                              false, false);
+        finished.first = first;
+        processor.Update();
+        CRCBlock before;
+        processor.GetSyncToken(before);
+        ASSERT_TRUE(world.DeleteEntity(first));
+        CRCBlock after;
+        processor.GetSyncToken(after);
+        EXPECT_EQ(after.GetCRCValue(), before.GetCRCValue());
     }
     // No member to assign: nothing to do, done.
     Squad* empty = world.CreateSquad(nullptr, Player::Base_PlayerID);
