@@ -210,6 +210,19 @@ TEST(SquadParallelStateProcessorTest, MembersGoToTheFirstEnabledSubStateWithWork
 
 namespace
 {
+// A squad of `count` new entities; `first` gets the lowest member id.
+Squad* MakeSquadOf(World& world, int count, uint32_t& first)
+{
+    Squad* squad = world.CreateSquad(nullptr, Player::Base_PlayerID);
+    for (int i = 0; i < count; ++i)
+    {
+        Entity* member = MakeEntity(world);
+        first = i == 0 ? member->GetID() : first;
+        squad->AddEntity(*member);
+    }
+    return squad;
+}
+
 // Counts the events of one internal-state machine and answers from a table of rules.
 struct EdgeCase
 {
@@ -537,14 +550,8 @@ TEST(SquadParallelStateProcessorTest, TheChainRunsBetweenTheFirstAndTheClosingSu
         uint32_t first = 0;
     };
     World world;
-    Squad* squad = world.CreateSquad(nullptr, Player::Base_PlayerID);
     uint32_t first = 0;
-    for (int i = 0; i < 6; ++i)
-    {
-        Entity* member = MakeEntity(world);
-        first = i == 0 ? member->GetID() : first;
-        squad->AddEntity(*member);
-    }
+    Squad* squad = MakeSquadOf(world, 6, first);
     SubState outOfControl(1, [](uint32_t offset) { return offset == 0; });
     SubState wait(2, [](uint32_t) { return false; });
     SubState finished(3, [](uint32_t) { return true; });
@@ -631,14 +638,8 @@ TEST(SquadParallelStateProcessorTest, KeepFinishedAndFinishTogether)
           {{0, 1, 2, 3}, {}, true}}},
     };
     World world;
-    Squad* squad = world.CreateSquad(nullptr, Player::Base_PlayerID);
     uint32_t first = 0;
-    for (int i = 0; i < 4; ++i)
-    {
-        Entity* member = MakeEntity(world);
-        first = i == 0 ? member->GetID() : first;
-        squad->AddEntity(*member);
-    }
+    Squad* squad = MakeSquadOf(world, 4, first);
     const auto offsets = [first](const std::vector<Entity*>& list)
     {
         Offsets out;

@@ -43,6 +43,7 @@ constexpr int kFrames = 30;
 std::vector<std::string>* g_events = nullptr;
 // How far the walk goes per update (a playback with another stride must diverge).
 float g_stride = 1.0f;
+const float kNoStride = 0.0f;
 
 void Note(const std::string& event)
 {
@@ -76,33 +77,30 @@ public:
     bool AcceptsCommand(const WorldCommand* command) const override { return command == nullptr; }
 };
 
-// Walks the members one metre along x per update, for kWalkTicks updates.
-class TestWalkState : public ModSquadState
+// Walks the members (dx, dz) per update for a number of updates, then ends.
+class TestStrideState : public ModSquadState
 {
 public:
-    explicit TestWalkState(SquadController& controller)
-        : ModSquadState(controller, kWalkID, "TestWalkState")
+    TestStrideState(SquadController& controller, int32_t id, const char* name, int32_t ticks,
+                    const float& dx, float dz)
+        : ModSquadState(controller, id, name)
     {
         AddInternalState(
             0, 0, IK_Plain,
-            [this](const Event& event)
+            [this, ticks, &dx, dz](const Event& event)
             {
                 if (event.type == SEV_Enter)
                 {
-                    m_left = kWalkTicks;
+                    m_left = ticks;
                 }
                 if (event.type != SEV_Update)
                 {
                     return NO_TRANSITION;
                 }
-                Step(GetSquad(), g_stride, 0.0f);
+                Step(GetSquad(), dx, dz);
                 return --m_left == 0 ? END_STATE : NO_TRANSITION;
             },
-            "STATE_WALK");
-    }
-    bool AcceptsCommand(const WorldCommand* command) const override
-    {
-        return command != nullptr && command->GetCommandID() == kWalk;
+            "STATE_STRIDE");
     }
 
 protected:
@@ -113,6 +111,20 @@ protected:
 
 private:
     int32_t m_left = 0;
+};
+
+// Walks the members g_stride along x per update, for kWalkTicks updates.
+class TestWalkState : public TestStrideState
+{
+public:
+    explicit TestWalkState(SquadController& controller)
+        : TestStrideState(controller, kWalkID, "TestWalkState", kWalkTicks, g_stride, 0.0f)
+    {
+    }
+    bool AcceptsCommand(const WorldCommand* command) const override
+    {
+        return command != nullptr && command->GetCommandID() == kWalk;
+    }
 };
 
 // Waits the ticks its command's flag data names: its one timed internal state is registered
@@ -187,32 +199,13 @@ public:
 };
 
 // Takes no command; runs only nested: walks the members along z for kInnerTicks updates.
-class TestInnerState : public ModSquadState
+class TestInnerState : public TestStrideState
 {
 public:
     explicit TestInnerState(SquadController& controller)
-        : ModSquadState(controller, kInnerID, "TestInnerState")
+        : TestStrideState(controller, kInnerID, "TestInnerState", kInnerTicks, kNoStride, 1.0f)
     {
-        AddInternalState(
-            0, 0, IK_Plain,
-            [this](const Event& event)
-            {
-                if (event.type == SEV_Enter)
-                {
-                    m_left = kInnerTicks;
-                }
-                if (event.type != SEV_Update)
-                {
-                    return NO_TRANSITION;
-                }
-                Step(GetSquad(), 0.0f, 1.0f);
-                return --m_left == 0 ? END_STATE : NO_TRANSITION;
-            },
-            "STATE_INNER");
     }
-
-private:
-    int32_t m_left = 0;
 };
 
 template <typename State>
