@@ -252,7 +252,7 @@ public:
         g_events = &events;
         for (const SquadStateCreator& creator : kCreators)
         {
-            StateCreatorRegistry::Acquire(creator);
+            StateCreatorRegistry::RegisterStateCreator(creator);
         }
         GameEventSys::SetInstance(&eventSys);
         ModMatchRules::SetInstance(&rules);
@@ -272,7 +272,7 @@ public:
         GameEventSys::SetInstance(nullptr);
         for (const SquadStateCreator& creator : kCreators)
         {
-            StateCreatorRegistry::Release(creator);
+            StateCreatorRegistry::UnregisterStateCreator(creator);
         }
         g_events = nullptr;
     }
