@@ -1,6 +1,7 @@
 // A small match of two squads whose controllers get test-only states from the state creator
 // registry: an idle state, a walk of a fixed number of ticks, a timed wait (internal-state kind
-// 2) and a nested pair. Commands go through the simulation controller (CommandInterface) and the
+// 2) and a nested pair, under ids of the squad prioritiser's tables, which picks them for their
+// commands. Commands go through the simulation controller (CommandInterface) and the
 // echo strategy and are recorded; two runs give the same checksums, and the replay plays back
 // with no checksum error and the same states.
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include "engine/corvane/command/flagdata.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/squad/squadcontroller.h"
-#include "engine/corvane/state/commandprioritizer.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -26,7 +26,8 @@ namespace
 {
 using namespace replaytest;
 
-// Commands and state ids of the test states.
+// Commands and state ids of the test states: the idle slot, then slots of the squad command
+// table (move, stop, combat, capture), each test state accepting only its own command.
 constexpr uint32_t kWalk = SCMD_Move;
 constexpr uint32_t kWait = 46;
 constexpr uint32_t kNested = 47;
@@ -220,28 +221,6 @@ const SquadStateCreator kCreators[] = {
     {"TestInnerState", &Make<TestInnerState>},
 };
 
-// The test states by command id; a squad takes a state of its own accord only while none runs.
-class TestPrioritizer : public CommandPrioritizer
-{
-public:
-    BaseState* SelectState(ControllerBase& controller, const WorldCommand& command) override
-    {
-        for (int32_t id : {kWalkID, kWaitID, kOuterID})
-        {
-            auto* state = dynamic_cast<ModSquadState*>(controller.QIState(id));
-            if (state != nullptr && state->AcceptsCommand(&command))
-            {
-                return state;
-            }
-        }
-        return nullptr;
-    }
-    bool CanTakeNewState(const ControllerBase& controller) const override
-    {
-        return controller.GetStateProcessor().GetCurrentState() == nullptr;
-    }
-};
-
 // Two squads from small fixture blueprints: A of player 1000 with two members, B of player
 // 1001 with three.
 class StateMatch
@@ -303,7 +282,6 @@ public:
     simtest::TestBlueprints blueprints;
     GameEventSys eventSys;
     simtest::TestRules rules;
-    TestPrioritizer prioritizer;
     ModEntityFactory entityFactory;
     ModSquadFactory squadFactory;
     corvanetest::TestWorld world{2};
@@ -323,7 +301,6 @@ private:
             world.SpawnEntity(*entity, at);
             squad->AddEntity(*entity);
         }
-        squad->GetController()->GetStateProcessor().SetPrioritizer(&prioritizer);
         squad->GetController()->RefreshStateProcessingRequired();  // idle from the first step
         return squad;
     }
