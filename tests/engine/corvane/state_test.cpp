@@ -709,4 +709,55 @@ TEST(SquadParallelStateProcessorTest, KeepFinishedAndFinishTogether)
                                           false, false);
     EXPECT_TRUE(processor.Update());
 }
+// Each sub-state sees the members given to it now, those of its previous update and the
+// newcomers among them; entering empties both groups.
+TEST(SquadParallelStateProcessorTest, SubStatesKeepTheirCurrentAndPreviousGroups)
+{
+    struct SubState : SquadParallelState
+    {
+        SubState() : SquadParallelState(1) {}
+        bool HasWorkFor(const Entity& member) const override
+        {
+            return claims.count(member.GetID() - first) != 0;
+        }
+        void Update(const std::vector<Entity*>& members) override
+        {
+            newcomers.push_back(GetNewcomers());
+            EXPECT_EQ(members.size(), GetCurrentGroup().size());
+            SquadParallelState::Update(members);
+        }
+        std::set<uint32_t> claims;
+        uint32_t first = 0;
+        std::vector<std::vector<uint32_t>> newcomers;
+    };
+    World world;
+    uint32_t first = 0;
+    Squad* squad = MakeSquadOf(world, 4, first);
+    SubState work;
+    work.first = first;
+    SquadParallelStateProcessor processor(*squad->GetController(), nullptr, nullptr, nullptr, false,
+                                          false);
+    processor.AddState(&work);
+    const std::set<uint32_t> steps[] = {{0, 1}, {1, 2, 3}, {3}, {0, 3}};
+    processor.Enter();
+    for (const std::set<uint32_t>& claims : steps)
+    {
+        work.claims = claims;
+        processor.Update();
+    }
+    const auto ids = [first](std::vector<uint32_t> offsets)
+    {
+        for (uint32_t& id : offsets)
+        {
+            id += first;
+        }
+        return offsets;
+    };
+    EXPECT_EQ(work.newcomers,
+              (std::vector<std::vector<uint32_t>>{ids({0, 1}), ids({2, 3}), {}, ids({0})}));
+    EXPECT_EQ(work.GetPreviousGroup(), ids({0, 3}));
+    processor.Enter();
+    EXPECT_TRUE(work.GetCurrentGroup().empty());
+    EXPECT_TRUE(work.GetPreviousGroup().empty());
+}
 }  // namespace

@@ -151,6 +151,7 @@ bool SquadParallelStateProcessor::Update()
     {
         if (slot.state->IsEnabled())
         {
+            slot.state->SetCurrentGroup(slot.ids);
             slot.state->Update(slot.members);
         }
     }
