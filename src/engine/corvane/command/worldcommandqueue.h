@@ -3,7 +3,7 @@
 // The commands of one receiver (an entity's or a squad's controller): the command in flight
 // (the one a running state took) and the queued commands that wait for it to complete. The
 // world appends a queued command (WorldCommand::PT_Queued) while one is in flight and hands it
-// on when the running state ends; an immediate command drops what was queued.
+// on when the running state ends; an immediate command that is taken drops what was queued.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +27,10 @@ public:
     std::unique_ptr<WorldCommand> PopNext();
     // Drops the queued commands (not the one in flight).
     void Clear() { m_queued.clear(); }
+    // Moves the queued commands out, oldest first, leaving the queue empty; Restore puts them
+    // back in front of anything queued since.
+    std::vector<WorldCommand> TakeQueued();
+    void RestoreQueued(std::vector<WorldCommand> commands);
 
     // The receiver whose queue this is (not owned); its orders waiting in the world's step list
     // count as queued too.
