@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "engine/base/bytewriter.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/customdatakinds.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -279,6 +281,31 @@ TEST_F(CustomDataTest, AJumpNamesAPassTypeOnlyThroughAKnownBlueprint)
     {
         EXPECT_FALSE(UnpackCustomData(Command(37, refused), read));
     }
+}
+
+TEST(CustomDataJump, APassTypeBlueprintTravelsAsItsIdAndBits)
+{
+    testsupport::BlueprintFolder blueprints;
+    blueprints.Write("passability/jumper.attr",
+                     "passability_bag = { land = true, jumper = true }\n");
+    ASSERT_TRUE(blueprints.Load());
+    const PropertyBagGroup* passType =
+        PropertyBagGroupManager::Instance()->GetGroup("passability\\jumper");
+    ASSERT_NE(passType, nullptr);
+    EXPECT_EQ(JumpData::PassTypeBits(passType), 17u);  // land and jumper
+
+    JumpData jump;
+    jump.jumpInfo.jumpPassType = passType;
+    jump.jumpInfo.jumpPassTypeID = static_cast<int32_t>(passType->GetID());
+    WorldCommand command = Empty();
+    ASSERT_TRUE(PackCustomData(command, jump));
+    JumpData read;
+    ASSERT_TRUE(UnpackCustomData(command, read));
+    EXPECT_EQ(read.jumpInfo.jumpPassType, passType);
+
+    Bytes otherBits = command.GetCustomData();
+    otherBits[2 + 6 * 4 + 3 * 4 + 3 + 4] = 1;  // the bits after the id: land only
+    EXPECT_FALSE(UnpackCustomData(Command(37, otherBits), read));
 }
 
 TEST_F(CustomDataTest, LoadFacingTravelsAsAVectorWhoseGroundFacingIsXAndZ)
