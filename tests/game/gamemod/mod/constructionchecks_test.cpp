@@ -279,6 +279,8 @@ TEST_F(ConstructionChecksTest, StrategicPointsBuildOnceHeldAndTakeTheirAddonLimi
     // barracks is not among them.
     EXPECT_TRUE(IsStructurePermittedForBuilder(pointEntity, post));
     EXPECT_FALSE(IsStructurePermittedForBuilder(pointEntity, barracks));
+    // The pair names the Ordovar race; a Vendrake point is permitted the post all the same.
+    EXPECT_TRUE(IsStructurePermittedForBuilder(Spawn("ebps\\point", kVendrake, 40.0f), post));
     const struct
     {
         int32_t state;
