@@ -15,6 +15,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
@@ -241,6 +242,77 @@ TEST_F(HealthTest, ARebuildWaitsForTheEndOfTheStepAndANameWithoutBlueprintChange
     EXPECT_EQ(GetPendingEntityRebuildCount(), 0u);  // no blueprint of that name
     RunPendingEntityRebuilds(sim.world);
     EXPECT_EQ(sim.world.GetEntityFromID(entity->GetID()), entity);
+}
+
+TEST_F(HealthTest, AWreckRepairedToFullIsReplacedOnlyWhenTheStepsWalkIsOver)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("EBPs/rebuilt.attr", "entity_blueprint_ext = { art_name = \"x\" }");
+    ASSERT_TRUE(folder.Load());
+    const PropertyBagGroup* wreck =
+        Unit("wreck", 100.0f, [](HealthExtInfo& i) { i.rebuiltEntity = "ebps\\rebuilt"; });
+    Entity* entity = sim.Spawn(wreck, kEnemy, 4.0f, 2.0f);
+    const uint32_t id = entity->GetID();
+    HealthExt& health = Health(*entity);
+    health.SetHealth(10.0f);
+    EXPECT_EQ(GetPendingEntityRebuildCount(), 0u);  // not full
+    health.SetHealth(100.0f);
+    health.SetHealth(100.0f);  // recorded once
+    ASSERT_EQ(GetPendingEntityRebuildCount(), 1u);
+    // Until the world carries it out the old entity is whole and in place.
+    EXPECT_EQ(sim.world.GetEntityFromID(id), entity);
+    EXPECT_FLOAT_EQ(health.GetHealth(), 100.0f);
+
+    const size_t before = sim.world.GetEntityCount();
+    RunPendingEntityRebuilds(sim.world);
+    EXPECT_EQ(GetPendingEntityRebuildCount(), 0u);
+    EXPECT_EQ(sim.world.GetEntityFromID(id), nullptr);
+    ASSERT_EQ(sim.world.GetEntityCount(), before);
+    const Entity* rebuilt = sim.world.GetEntitiesInIdOrder().back();
+    EXPECT_EQ(rebuilt->GetBlueprint()->GetFilename(), "ebps\\rebuilt");
+    EXPECT_EQ(rebuilt->GetOwnerID(), Player::InvalidID);  // no keep_wreck_ownership
+    EXPECT_FLOAT_EQ(rebuilt->GetPosition().x, 4.0f);
+    EXPECT_TRUE(rebuilt->IsAliveAndSpawned());
+}
+
+TEST_F(HealthTest, KillRewardsGoToTheOwnerAndTheAttackersPlayerByTheRules)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t gameType;
+        uint32_t receiver;
+        bool noDeathReward;
+        float requisition, grakka;
+    };
+    const Case cases[] = {
+        {"the owner, outside skirmish", 0, kEnemy, false, 40.0f, 8.0f},
+        {"the owner in a skirmish, by the owner fraction", 0x04, kEnemy, false, 20.0f, 4.0f},
+        {"an enemy outside campaigns", 0, kPlayerA, false, 40.0f, 8.0f},
+        {"an enemy in a campaign: no requisition or power", 0x02, kPlayerA, false, 0.0f, 8.0f},
+        {"no death reward", 0, kPlayerA, true, 0.0f, 0.0f},
+    };
+    sim.blueprints.SetTuning("combat", "grant_to_owner_fraction_on_kill", 0.5f);
+    const PropertyBagGroup* unit = Unit("unit", 100.0f,
+                                        [](HealthExtInfo& i)
+                                        {
+                                            i.resourcesGrantedOnDeath.requisition = 40.0f;
+                                            i.resourcesGrantedOnDeath.grakka = 8.0f;
+                                        });
+    Entity* entity = sim.Spawn(unit, kEnemy, 0.0f, 0.0f);
+    HealthExt& health = Health(*entity);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sim.rules.gameType = c.gameType;
+        health.SetNoDeathReward(c.noDeathReward);
+        const ResourceAmount reward = health.KillResourceReward(c.receiver);
+        EXPECT_FLOAT_EQ(reward.requisition, c.requisition);
+        EXPECT_FLOAT_EQ(reward.grakka, c.grakka);
+    }
+    // An ally of the owner other than the owner gets nothing.
+    Entity* mine = sim.Spawn(unit, kPlayerA, 3.0f, 0.0f);
+    EXPECT_EQ(Health(*mine).KillResourceReward(simtest::kAllyOfA), ResourceAmount{});
 }
 
 TEST_F(HealthTest, OnlyTheHitThatBringsTheHitPointsToZeroKills)

@@ -38,6 +38,7 @@
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
+#include "shared/assist/stringformat.h"
 
 namespace
 {
@@ -1114,6 +1115,50 @@ void HealthExt::OnModEvent(const ModEvent& event)
             GetEntity().ClearEntityFlag(Entity::EF_PathfindingObstacle);
         }
     }
+}
+
+std::string HealthExt::GetDebugString() const
+{
+    const float maximum = GetMaxHealth();
+    const float percent = m_health / maximum * 100.0f;
+    const HealthExtInfo& info = Info();
+    std::string text;
+    ast::StringAppendFormat(
+        text, "Current Health: %.1f%% (max: %.1f) Regeneration: %.1f (enabled:%s)\n",
+        static_cast<double>(percent), static_cast<double>(maximum),
+        static_cast<double>(GetRegeneration()), info.regenerationDisabled ? "false" : "true");
+    ast::StringAppendFormat(text, "Current Damage: %.1f (%.1f%%)\n",
+                            static_cast<double>(maximum - m_health),
+                            static_cast<double>(100.0f - percent));
+    ast::StringAppendFormat(text, "Invulnerable Below: %.1f%% (%d) %s\n",
+                            static_cast<double>(m_invulnerableBelow * 100.0f),
+                            m_invulnerableResetCounter,
+                            info.invincible              ? "*INVULNERABLE*"
+                            : m_invulnerableBelow > 0.0f ? "*SEMI-INVULNERABLE*"
+                                                         : "*NOT INVULNERABLE*");
+    ast::StringAppendFormat(
+        text,
+        "Conscious (%s): Resurrection: deprecation_progress: %.1f (%.1f%%), cost_sum(%.1f) \n\n",
+        m_isUnconscious ? "false" : "true", static_cast<double>(GetDepreciationProgress()),
+        static_cast<double>(GetDepreciationProgress() * 100.0f),
+        static_cast<double>(GetResurrectCost().Sum()));
+    int index = 0;
+    for (const DamageRecord& record : m_damageHistory)
+    {
+        ast::StringAppendFormat(
+            text, "%d. Attacker id (%d), Result: %.1f (%.1f%%) Change: +%.1f (%.1f%%) at time:%d\n",
+            ++index, static_cast<int32_t>(record.attackerEntityID),
+            static_cast<double>(record.healthAfter),
+            static_cast<double>(record.healthAfter / maximum * 100.0f),
+            static_cast<double>(record.damageDone),
+            static_cast<double>(record.damageDone / maximum * 100.0f), record.time);
+    }
+    text += "Squads that have attacked us (ending with the squad that attacked most recently)\n";
+    for (uint32_t id : m_attackerSquads)
+    {
+        ast::StringAppendFormat(text, "\t%d\n", static_cast<int32_t>(id));
+    }
+    return text;
 }
 
 // ---- persistence ----

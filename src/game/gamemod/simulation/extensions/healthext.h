@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
@@ -77,6 +78,7 @@ public:
     const char* GetName() const override { return "HealthExt"; }
     void OnEvent(const SimEvent& event) override;
     void OnModEvent(const ModEvent& event) override;
+    std::string GetDebugString() const override;
     // The base's entries, then "Type: HealthExt" with the basic set of values.
     void GetSyncToken(CRCBlock& block) const override;
     uint32_t GetSaveVersion() const override { return kSaveVersion; }
