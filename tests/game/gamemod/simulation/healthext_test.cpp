@@ -159,6 +159,30 @@ TEST_F(HealthTest, TheDamageChainProtectsLimitsAndRecords)
     }
 }
 
+TEST_F(HealthTest, ASyncKillHitNeverKills)
+{
+    sim.blueprints.SetTuning("combat", "damage_taken_during_sync_kills", 0.5f);
+    struct Case
+    {
+        float health, hit, healthAfter;
+    };
+    // The hit is halved and leaves at least 0.01; below 0.01 already, nothing is taken.
+    const Case cases[] = {{100.0f, 40.0f, 80.0f}, {100.0f, 500.0f, 0.01f}, {0.005f, 10.0f, 0.005f}};
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hit);
+        Entity* entity = sim.Spawn(unit, kEnemy, 0.0f, 0.0f);
+        entity->SetEntityFlag(Entity::EF_InSyncKill);
+        HealthExt& health = Health(*entity);
+        health.SetHealth(c.health);
+        health.ApplyDamage(c.hit, 0, nullptr, nullptr);
+        EXPECT_NEAR(health.GetHealth(), c.healthAfter, 0.0001f);
+        EXPECT_GT(health.GetHealth(), 0.0f);
+        EXPECT_TRUE(entity->HasEntityFlag(Entity::EF_Alive));
+    }
+}
+
 TEST_F(HealthTest, TheHistoryMergesHitsOfOneTickAndKeepsTwelve)
 {
     const PropertyBagGroup* unit = Unit("unit", 1000.0f);
