@@ -293,23 +293,29 @@ bool ExecuteActionInfoStep(ActionRunRecord& record, const ActionInfo& info)
     {
         running = info.ExecuteOnTarget(record.target);
     }
-    if (running == nullptr)
+    if (running != nullptr)
     {
-        return true;
+        HandOverRunningAction(record.updater, std::move(running), record.handle,
+                              info.IsTargetAction());
     }
-    if (info.IsTargetAction())
+    return true;
+}
+
+void HandOverRunningAction(ActionUpdater* updater, std::unique_ptr<Action> action, int32_t handle,
+                           bool detached)
+{
+    if (detached)
     {
-        AddActionToWorld(std::move(running));
+        AddActionToWorld(std::move(action));
     }
-    else if (record.updater != nullptr)
+    else if (updater != nullptr)
     {
-        record.updater->AddActionToGroup(record.handle, std::move(running));
+        updater->AddActionToGroup(handle, std::move(action));
     }
     else
     {
-        AddRunningActionToWorld(std::move(running));
+        AddRunningActionToWorld(std::move(action));
     }
-    return true;
 }
 
 bool RunActionList(ActionRunRecord& record, const ActionList& list)

@@ -11,6 +11,7 @@
 //     updater wrapped in an IsAliveAction.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
@@ -32,5 +33,10 @@ struct ActionRunRecord
 
 // True when the description ran.
 bool ExecuteActionInfoStep(ActionRunRecord& record, const ActionInfo& info);
+// Where a running action of a list run goes: `detached` to the world's updater in a group of
+// its own; else into the group `handle` of the updater, or without one to the world's
+// updater wrapped in an IsAliveAction.
+void HandOverRunningAction(ActionUpdater* updater, std::unique_ptr<Action> action, int32_t handle,
+                           bool detached);
 // Every description of the list, in order; true when any ran.
 bool RunActionList(ActionRunRecord& record, const ActionList& list);
