@@ -55,6 +55,7 @@ void BM_ActionUpdaterBesideNaiveSweep(benchmark::State& state)
         updater.AddActionToGroup(i % kGroups, std::make_unique<TickingAction>());
     }
     std::vector<std::unique_ptr<Action>> naive;
+    naive.reserve(kActions);
     for (int i = 0; i < kActions; ++i)
     {
         naive.push_back(std::make_unique<TickingAction>());

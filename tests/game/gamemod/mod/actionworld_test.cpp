@@ -111,7 +111,7 @@ protected:
             checksums.push_back(block.GetCRCValue());
             if (noise)
             {
-                unrelated.push_back(std::make_unique<char[]>(static_cast<size_t>(17 + tick * 3)));
+                unrelated.push_back(std::make_unique<char[]>(17 + static_cast<size_t>(tick) * 3));
                 ActionInfoRegistry::Global().CreateActionInfo("actions\\test\\probe", nullptr);
             }
         }
