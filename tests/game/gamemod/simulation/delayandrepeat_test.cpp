@@ -195,8 +195,9 @@ TEST_F(DelayAndRepeatTest, RepeatFiresOnItsFrequency)
         int32_t ended;
     };
     const Case cases[] = {
-        {"3", 5, {1, 21, 41}, 45},  // 2 s: f = 20
-        {"-2", 1, {1}, 1},          // one run, then finished
+        {"3", 5, {1, 21, 41}, 45},   // 2 s: f = 20
+        {"-2", 1, {1}, 1},           // one run, then finished
+        {"-2147483648", 1, {1}, 1},  // the same, without counting below the range
         {"1", 30, {1}, 30},
     };
     for (const Case& c : cases)

@@ -19,7 +19,8 @@ bool RepeatAction::Update()
     ForgetGoneOwner(MutableOwner());
     // The description refuses to run with a frequency of 0; a negative one counts its ticks
     // the same way.
-    if (!m_finished && m_frequency != 0 && m_tickCount % m_frequency == 0)
+    if (!m_finished && m_frequency != 0 &&
+        static_cast<int64_t>(m_tickCount) % static_cast<int64_t>(m_frequency) == 0)
     {
         const ConstOwnerPointer owner = TargetAsOwner(GetOwner());
         if (owner.GetKind() != OwnerPointer::OP_None)
@@ -36,8 +37,10 @@ bool RepeatAction::Update()
         }
         if (!m_unlimited)
         {
-            --m_remaining;
-            m_finished = m_remaining < 1;
+            // One repeat used; a count of 1 or less (any negative one too) is then finished,
+            // without counting below the range.
+            m_finished = m_remaining <= 1;
+            m_remaining = m_finished ? 0 : m_remaining - 1;
         }
     }
     m_updater.Update();

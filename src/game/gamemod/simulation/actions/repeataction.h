@@ -33,7 +33,7 @@ public:
 
 private:
     const RepeatActionInfo& m_info;
-    int32_t m_tickCount = 0;
+    uint32_t m_tickCount = 0;  // counts on past the int32 range
     int32_t m_frequency = 1;
     int32_t m_remaining = 0;
     bool m_unlimited = false;
