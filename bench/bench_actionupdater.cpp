@@ -18,12 +18,13 @@ namespace
 constexpr int kActions = 10000;
 constexpr int kGroups = 100;
 
-// Goes on for ever and counts its updates.
+// Goes on for ever and counts its updates. Update stays an out-of-line call, as it is for
+// the updater in its library, so that the reference in this file cannot inline it.
 class TickingAction final : public Action
 {
 public:
     void Stop() override {}
-    bool Update() override
+    [[gnu::noinline]] bool Update() override
     {
         ++updates;
         return true;
@@ -50,9 +51,10 @@ void NaiveSweep(std::vector<std::unique_ptr<Action>>& actions)
 void BM_ActionUpdaterBesideNaiveSweep(benchmark::State& state)
 {
     ActionUpdater updater;
+    // A group's actions are made together, as a list run makes them.
     for (int i = 0; i < kActions; ++i)
     {
-        updater.AddActionToGroup(i % kGroups, std::make_unique<TickingAction>());
+        updater.AddActionToGroup(i / (kActions / kGroups), std::make_unique<TickingAction>());
     }
     std::vector<std::unique_ptr<Action>> naive;
     naive.reserve(kActions);
@@ -62,15 +64,27 @@ void BM_ActionUpdaterBesideNaiveSweep(benchmark::State& state)
     }
     double updaterSeconds = 0.0;
     double naiveSeconds = 0.0;
+    // The two take turns going first, so neither always finds the cache as the other left it.
+    bool updaterFirst = true;
     for (auto _ : state)
     {
-        const auto t0 = std::chrono::steady_clock::now();
-        updater.Update();
-        const auto t1 = std::chrono::steady_clock::now();
-        NaiveSweep(naive);
-        const auto t2 = std::chrono::steady_clock::now();
-        updaterSeconds += std::chrono::duration<double>(t1 - t0).count();
-        naiveSeconds += std::chrono::duration<double>(t2 - t1).count();
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            if ((turn == 0) == updaterFirst)
+            {
+                updater.Update();
+                updaterSeconds +=
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            }
+            else
+            {
+                NaiveSweep(naive);
+                naiveSeconds +=
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            }
+        }
+        updaterFirst = !updaterFirst;
         benchmark::ClobberMemory();
     }
     state.counters["ratio_updater_over_naive"] = updaterSeconds / std::max(naiveSeconds, 1e-12);

@@ -147,8 +147,9 @@ void ActionUpdater::Pass(const KeepPredicate* keep)
     }
     // The stops asked for during the walk, in the order Clear and StopGroup give; a Stop may
     // ask for more.
-    for (;;)
+    while (m_clearRequested || m_stopRequested)
     {
+        m_stopRequested = false;
         std::vector<ActionGroup> stopped;
         if (m_clearRequested)
         {
@@ -165,10 +166,6 @@ void ActionUpdater::Pass(const KeepPredicate* keep)
             stopped.assign(std::make_move_iterator(firstStopping),
                            std::make_move_iterator(m_groups.end()));
             m_groups.erase(firstStopping, m_groups.end());
-        }
-        if (stopped.empty())
-        {
-            break;
         }
         for (ActionGroup& group : stopped)
         {
@@ -230,6 +227,7 @@ void ActionUpdater::StopGroup(int32_t handle)
     if (m_inUpdate)
     {
         found->stopping = true;
+        m_stopRequested = true;
         return;
     }
     ActionGroup group = std::move(*found);

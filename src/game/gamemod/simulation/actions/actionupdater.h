@@ -94,5 +94,6 @@ private:
     std::vector<ActionGroup> m_pending;
     bool m_inUpdate = false;
     bool m_clearRequested = false;  // Clear during a pass
+    bool m_stopRequested = false;   // StopGroup during a pass
     ActionHandleCounter m_ownCounter;
 };
