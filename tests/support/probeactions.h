@@ -127,6 +127,20 @@ public:
         return runs ? std::make_unique<ProbeAction>(OwnerAsTarget(owner), target, tag, lifetime)
                     : nullptr;
     }
+    std::unique_ptr<Action> ExecuteWithFlags(const ConstOwnerPointer& owner, const Target& target,
+                                             int32_t extra,
+                                             const ActionExecuteContext& context) const override
+    {
+        Probes().Add(tag, ("extra " + std::to_string(extra)).c_str());
+        return Execute(owner, target, context);
+    }
+    std::unique_ptr<Action> CreateQueued(const ConstOwnerPointer& owner,
+                                         const Target& target) const override
+    {
+        Probes().Add(tag, "queued");
+        return runs ? std::make_unique<ProbeAction>(OwnerAsTarget(owner), target, tag, lifetime)
+                    : nullptr;
+    }
     std::unique_ptr<Action> ExecuteOnTarget(const Target& target) const override
     {
         Probes().Add(tag, "execute-on-target");

@@ -296,6 +296,40 @@ TEST_F(ActionInfoTest, RunningActionsEndInAnUpdater)
     EXPECT_EQ(Probes().Times("targeted", "delete").size(), 2u);
 }
 
+// A run with an extra value executes with it; queued runs make each description's queued form
+// into one group, and nothing for a target that is none.
+TEST_F(ActionInfoTest, ExtraValuesAndQueuedRuns)
+{
+    simtest::SimWorld sim;
+    Entity* owner =
+        sim.Spawn(sim.blueprints.Make("ebps\\owner", {}), simtest::kPlayerA, 0.0f, 0.0f);
+    ProbeActionInfo a;
+    a.tag = "a";
+    ProbeActionInfo b;
+    b.tag = "b";
+    const ActionList list = {&a, &b};
+    ActionRunRecord record;
+    record.owner = ConstOwnerPointer(owner);
+    record.target = Somewhere();
+    record.extra = 7;
+    ActionUpdater updater;
+    record.updater = &updater;
+    record.handle = 4;
+    EXPECT_TRUE(RunActionList(record, list));
+    EXPECT_EQ(Probes().Times("a", "extra 7").size(), 1u);
+    ASSERT_EQ(updater.GetGroupCount(), 1u);
+    EXPECT_EQ(updater.GetGroups()[0].handle, 4);
+    EXPECT_EQ(updater.GetGroups()[0].actions.size(), 2u);
+
+    Probes() = {};
+    const int32_t queued = updater.AddQueuedActionList(list, Somewhere(), ConstOwnerPointer(owner));
+    ASSERT_NE(queued, -1);
+    EXPECT_EQ(Probes().events, (std::vector<std::string>{"a queued 0", "b queued 0"}));
+    EXPECT_EQ(updater.GetGroups().back().actions.size(), 2u);
+    EXPECT_EQ(updater.AddQueuedActionList(list, Target(), ConstOwnerPointer(owner)), -1);
+    EXPECT_EQ(Probes().Times("a", "queued").size(), 1u);
+}
+
 // A run for an owner executes with the owner; the entity forms skip entities that are not
 // alive and spawned.
 TEST_F(ActionInfoTest, RunsOnEntitiesAndSquads)
