@@ -316,5 +316,10 @@ TEST(ActionWorldHandles, EachWorldCountsItsOwn)
     ActionUpdater alone;
     EXPECT_EQ(alone.AddAction(Make("e")), 0);
     EXPECT_EQ(alone.AddAction(Make("f")), 1);
+
+    // Without a world a running action handed to it is stopped and deleted at once.
+    Probes() = {};
+    EXPECT_EQ(AddRunningActionToWorld(Make("homeless")), -1);
+    EXPECT_EQ(Probes().events, (std::vector<std::string>{"homeless stop 0", "homeless delete 0"}));
 }
 }  // namespace
