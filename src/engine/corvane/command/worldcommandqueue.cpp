@@ -40,22 +40,30 @@ bool WorldCommandQueue::IsQueued(uint32_t commandID) const
            g_World->IsStepCommandPending(*m_owner, commandID);
 }
 
-void WorldCommandQueue::SetInflight(const WorldCommand& command)
+const WorldCommand* WorldCommandQueue::GetInflightCommand() const
 {
-    m_inflight = std::make_unique<WorldCommand>(command);
+    if (!m_queued.empty())
+    {
+        return &m_queued.front();
+    }
+    return m_owner != nullptr && g_World != nullptr ? g_World->FindStepCommand(*m_owner) : nullptr;
+}
+
+void WorldCommandQueue::SetCurrent(const WorldCommand& command)
+{
+    m_current = std::make_unique<WorldCommand>(command);
 }
 
 void WorldCommandQueue::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("QueuedCount");
     static const Dictionary::Key s_queued = keyedCRCEntry::s_dictionary.GetKey("QueuedID");
-    static const Dictionary::Key s_inflight = keyedCRCEntry::s_dictionary.GetKey("InflightID");
+    static const Dictionary::Key s_current = keyedCRCEntry::s_dictionary.GetKey("CurrentID");
 
     AddCRCValue(block, s_count, static_cast<uint32_t>(m_queued.size()));
     for (const WorldCommand& command : m_queued)
     {
         AddCRCValue(block, s_queued, command.GetCommandID());
     }
-    AddCRCValue(block, s_inflight,
-                m_inflight != nullptr ? m_inflight->GetCommandID() : 0xFFFFFFFFu);
+    AddCRCValue(block, s_current, m_current != nullptr ? m_current->GetCommandID() : 0xFFFFFFFFu);
 }
