@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/bytereader.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/memory/mempool.h"
 #include "engine/util/attrib/attrbuilder.h"
@@ -214,11 +213,12 @@ TEST_F(ActionInfoTest, TargetsAndExecutionFlags)
     two.mask = 2;
     const ActionList list = {&one, &two};
 
+    simtest::SimWorld sim;
+    Entity* entity =
+        sim.Spawn(sim.blueprints.Make("ebps\\gone", {}), simtest::kPlayerA, 0.0f, 0.0f);
     Target gone;
-    std::vector<uint8_t> bytes = {
-        Target::TK_Invalid, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    base::ByteReader reader(bytes);
-    ASSERT_TRUE(gone.UnpackTarget(reader));
+    gone.SetEntity(*entity);
+    ASSERT_TRUE(sim.world.DeleteEntity(entity->GetID()));
     ASSERT_EQ(gone.GetKind(), Target::TK_Invalid);
     for (const Target& target : {Target(), gone})
     {

@@ -254,17 +254,24 @@ TEST_F(ActionUpdaterTest, DebugDumpAndSyncTokenLayout)
               "All Actions: (groups: 2)\n >group[0]: 0 (actions: 2)\n*ProbeAction:a\n"
               "*ProbeAction:b\n >group[1]: 1 (actions: 1)\n*ProbeAction:c\n");
 
+    const auto keysOf = [](const CRCBlock& written)
+    {
+        std::vector<std::string> keys;
+        for (const CRCEntry* entry = written.GetEntryList().GetFirst(); entry != nullptr;
+             entry = entry->GetNext())
+        {
+            const auto* keyed = dynamic_cast<const keyedCRCEntry*>(entry);
+            keys.push_back(keyed != nullptr ? keyed->GetName() : "<pop>");
+        }
+        return keys;
+    };
     CRCBlock block;
     updater.AddSyncCRCEntries(block);
-    std::vector<std::string> keys;
-    for (const CRCEntry* entry = block.GetEntryList().GetFirst(); entry != nullptr;
-         entry = entry->GetNext())
-    {
-        const auto* keyed = dynamic_cast<const keyedCRCEntry*>(entry);
-        keys.push_back(keyed != nullptr ? keyed->GetName() : "<pop>");
-    }
+    const std::vector<std::string> keys = keysOf(block);
     // Each action writes its target's section, then its owner's.
-    const std::vector<std::string> target = {"Target", "Kind", "ObjectID", "X", "Y", "Z", "<pop>"};
+    CRCBlock targetBlock;
+    Target().GetSyncToken(targetBlock);
+    const std::vector<std::string> target = keysOf(targetBlock);
     std::vector<std::string> expected = {
         "ActionUpdater", "ActionGroupList size", "InUpdateActionGroupList size",
         "In Update",     "ActionGroupList",      "Action Group Handle",
