@@ -16,8 +16,10 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
@@ -57,6 +59,26 @@ public:
         return false;
     }
     std::vector<std::string> texts;
+};
+
+// Counts its runs and the targets it ran against.
+class CountingAction final : public ActionInfo
+{
+public:
+    bool Load(AttributesInterface&) override { return true; }
+    uint32_t GetExecutionMask() const override { return 1; }
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target& target,
+                                    const ActionExecuteContext&) const override
+    {
+        targets.push_back(target.GetObjectID());
+        return nullptr;
+    }
+    std::unique_ptr<Action> ExecuteOnTarget(const Target& target) const override
+    {
+        targets.push_back(target.GetObjectID());
+        return nullptr;
+    }
+    mutable std::vector<uint32_t> targets;
 };
 
 class HealthTest : public ::testing::Test
@@ -355,6 +377,37 @@ TEST_F(HealthTest, OnlyTheHitThatBringsTheHitPointsToZeroKills)
     EXPECT_FALSE(other->HasEntityFlag(Entity::EF_Alive));
     EXPECT_EQ(Health(*other).GetDeathKinds(), std::vector<int32_t>{HealthExt::DK_Ragdoll});
     EXPECT_TRUE(animator.Heard(std::to_string(other->GetID()) + " !Death"));
+}
+
+TEST_F(HealthTest, DeathActionsRunOnceForTheDyingEntityAndTheCreditGoesToTheAttributedPlayer)
+{
+    static CountingAction death;
+    static CountingAction extra;
+    death.targets.clear();
+    extra.targets.clear();
+    const PropertyBagGroup* unit =
+        Unit("unit", 100.0f, [](HealthExtInfo& i) { i.deathActions = {&death}; });
+    const PropertyBagGroup* rifle = Unit("rifle", 100.0f, nullptr, {"combat_ext"});
+    Entity* victim = sim.Spawn(unit, kEnemy, 0.0f, 0.0f);
+    Entity* attacker = sim.Spawn(rifle, kPlayerA, 2.0f, 0.0f);
+    Entity* credited = sim.Spawn(rifle, simtest::kAllyOfA, 3.0f, 0.0f);
+    ASSERT_NE(attacker->GetController()->QI(EXTID_Attribution), nullptr);
+    dynamic_cast<AttributionExt*>(attacker->GetController()->QI(EXTID_Attribution))
+        ->SetAttributee(credited);
+    const ActionList extraList = {&extra};
+    HealthExt& health = Health(*victim);
+    health.AddExtraDeathActions(&extraList);
+    health.AddExtraDeathActions(&extraList);  // once
+
+    health.ApplyDamage(60.0f, 0, attacker, nullptr);
+    EXPECT_EQ(health.GetLastAttackerID(), attacker->GetID());
+    EXPECT_EQ(health.GetLastAttackerPlayerID(), simtest::kAllyOfA);
+    EXPECT_EQ(health.GetBeAttackedTick(), 0);
+    EXPECT_EQ(Health(*attacker).GetDoAttackTick(), 0);
+    health.ApplyDamage(60.0f, 0, attacker, nullptr);
+    health.Kill(0, attacker, nullptr, true, false);  // dead already: nothing more
+    EXPECT_EQ(death.targets, std::vector<uint32_t>{victim->GetID()});
+    EXPECT_EQ(extra.targets, std::vector<uint32_t>{victim->GetID()});
 }
 
 TEST_F(HealthTest, AnUnconsciousEntityIgnoresFurtherKillsAndDiesAtItsDeadline)

@@ -21,6 +21,8 @@
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/attributionext.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
@@ -586,12 +588,53 @@ void HealthExt::SetLastAttacker(const Entity* attacker)
 {
     m_lastAttackerID = attacker != nullptr ? attacker->GetID() : 0;
     m_lastAttackerPlayerID = attacker != nullptr ? attacker->GetOwnerID() : Player::InvalidID;
+    const EntityController* controller = attacker != nullptr ? attacker->GetController() : nullptr;
+    const auto* attribution =
+        controller != nullptr
+            ? dynamic_cast<const AttributionExt*>(controller->QI(EXTID_Attribution))
+            : nullptr;
+    if (attribution != nullptr && Player::IsValidID(attribution->GetAttributedPlayerID()))
+    {
+        m_lastAttackerPlayerID = attribution->GetAttributedPlayerID();
+    }
     if (attacker != nullptr)
     {
         if (HealthExt* own = HealthOf(attacker))
         {
             own->m_doAttackTime = Now();
         }
+    }
+}
+
+void HealthExt::AddDamageByKind(const PropertyBagGroup* kind, float value)
+{
+    if (kind != nullptr)
+    {
+        m_damageByKind[kind->GetID()] += value;
+    }
+}
+
+float HealthExt::GetDamageByKind(const PropertyBagGroup* kind) const
+{
+    auto at = kind != nullptr ? m_damageByKind.find(kind->GetID()) : m_damageByKind.end();
+    return at != m_damageByKind.end() ? at->second : 0.0f;
+}
+
+void HealthExt::AddExtraDeathActions(const ActionList* actions)
+{
+    if (actions != nullptr && std::find(m_extraDeathActions.begin(), m_extraDeathActions.end(),
+                                        actions) == m_extraDeathActions.end())
+    {
+        m_extraDeathActions.push_back(actions);
+    }
+}
+
+void HealthExt::RemoveExtraDeathActions(const ActionList* actions)
+{
+    auto at = std::find(m_extraDeathActions.begin(), m_extraDeathActions.end(), actions);
+    if (at != m_extraDeathActions.end())
+    {
+        m_extraDeathActions.erase(at);
     }
 }
 
@@ -698,7 +741,9 @@ void HealthExt::RunDeathActions()
 {
     const Entity& entity = GetEntity();
     const HealthExtInfo* info = FindInfo();
-    if (info == nullptr || !entity.HasEntityFlag(Entity::EF_Spawned))
+    const ConstructionExt* construction = GetEntityConstructionExt(entity);
+    if (info == nullptr || !entity.HasEntityFlag(Entity::EF_Spawned) ||
+        (construction != nullptr && construction->HasConstructionLeft()))
     {
         return;
     }
@@ -706,6 +751,12 @@ void HealthExt::RunDeathActions()
     target.SetEntity(entity);
     ExecuteActionList(ActionExecuteContext(), info->deathActions, ConstOwnerPointer(&entity),
                       target, 3);
+    // A list may be removed by the actions it runs: walk a copy.
+    const std::vector<const ActionList*> extra = m_extraDeathActions;
+    for (const ActionList* actions : extra)
+    {
+        ExecuteActionList(ActionExecuteContext(), *actions, ConstOwnerPointer(&entity), target, 3);
+    }
 }
 
 void HealthExt::SetDeathAnimatorState(int32_t kind, const Entity* killer)
@@ -947,7 +998,9 @@ ResourceAmount HealthExt::KillResourceReward(uint32_t receiverID) const
     const uint32_t owner = entity.GetOwnerID();
     const HealthExtInfo& info = Info();
     const bool toOwner = receiverID == owner;
-    if (!Player::IsValidID(owner) || m_noDeathReward || m_underConstruction ||
+    const ConstructionExt* construction = GetEntityConstructionExt(entity);
+    if (!Player::IsValidID(owner) || m_noDeathReward ||
+        (construction != nullptr && construction->HasConstructionLeft()) ||
         (!toOwner && IsOwnedOrAllied(receiverID, owner)))
     {
         return {};

@@ -12,6 +12,7 @@
 // through the animator hand-off (ActorAnimator); nothing here reads them back.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/controller/modevent.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/extensionentry.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
@@ -116,6 +118,9 @@ public:
     void SetLastAttacker(const Entity* attacker);
     uint32_t GetLastAttackerID() const { return m_lastAttackerID; }
     uint32_t GetLastAttackerPlayerID() const { return m_lastAttackerPlayerID; }
+    // Totals that modifiers add per damage kind (a blueprint group) for the weapons to read.
+    void AddDamageByKind(const PropertyBagGroup* kind, float value);
+    float GetDamageByKind(const PropertyBagGroup* kind) const;
     // Damage below this share of the maximum cannot bring the hit points for `ticks` ticks.
     void SetInvulnerableBelow(float fraction, int32_t ticks);
     bool HasDamageHistory() const { return m_hasDamageHistory; }
@@ -134,6 +139,9 @@ public:
               bool flag2);
     // Used at construction and when the entity is revived.
     void Reset();
+    // Further death action lists, run after the blueprint's; each list once.
+    void AddExtraDeathActions(const ActionList* actions);
+    void RemoveExtraDeathActions(const ActionList* actions);
     // Controller event 2 to the entity's controllers.
     void FinalDeath(bool flag1, bool flag2);
     bool IsKillInProgress() const { return m_killInProgress; }
@@ -217,7 +225,9 @@ private:
     int32_t m_deathDeadline = 0;
     int32_t m_ticksUnconscious = 0;
     int32_t m_deathSeconds = -1;
-    std::vector<uint32_t> m_attackerSquads;  // oldest first
+    std::vector<uint32_t> m_attackerSquads;    // oldest first
+    std::map<uint32_t, float> m_damageByKind;  // by the kind's group id; looked up, never walked
+    std::vector<const ActionList*> m_extraDeathActions;
 };
 
 // The rebuilds recorded during the step, carried out in the order recorded: each old entity
