@@ -210,6 +210,7 @@ TEST_F(HealthTest, TheHistoryMergesHitsOfOneTickAndKeepsTwelve)
     const PropertyBagGroup* unit = Unit("unit", 1000.0f);
     Entity* victim = Member(SquadOf(unit, kEnemy, 1, 0.0f), 0);
     std::vector<Entity*> attackers;
+    attackers.reserve(13);
     for (int i = 0; i < 13; ++i)
     {
         attackers.push_back(Member(SquadOf(unit, kPlayerA, 1, 5.0f + static_cast<float>(i)), 0));
