@@ -20,3 +20,15 @@ void ModWorldRules::AddResources(uint32_t playerID, const ResourceAmount& amount
         player->AddResources(ModPlayer::RK_Refund, amount);
     }
 }
+
+bool ModWorldRules::AreCheatCommandsAllowed() const
+{
+    const ModWorld* world = ModWorld::Instance();
+    return world != nullptr && world->AreCheatCommandsAllowable();
+}
+
+int32_t ModWorldRules::GetGameTeamID(uint32_t playerID) const
+{
+    const ModWorld* world = ModWorld::Instance();
+    return world != nullptr ? world->GetAlliance().GetGameTeamID(playerID) : ModAlliance::kNoTeam;
+}

@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/extensions/typeext.h"
@@ -193,7 +194,7 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_CombatStance, "SquadCombatStanceExt", 4, &Always, SquadPlaceholder},
     {SEXTID_ActionApply, "SquadActionApplyExt", 2, &HasKey<kSquadActionApply>, SquadPlaceholder},
     {SEXTID_MoveType, "SquadMoveTypeExt", 6, &Always, SquadPlaceholder},
-    {SEXTID_Holdable, "SquadHoldableExt", 4, &HasKey<kSquadHoldable>, SquadPlaceholder},
+    {SEXTID_Holdable, "SquadHoldableExt", 4, &HasKey<kSquadHoldable>, &SquadHoldableExt::Make},
     {SEXTID_UI, "SquadUIExt", 0, &HasKey<kSquadUI>, SquadPlaceholder},
     {SEXTID_Attention, "SquadAttentionExt", 2, &Always, SquadPlaceholder},
     {SEXTID_Jump, "SquadJumpExt", 2, &HasKey<kSquadJump>, SquadPlaceholder},

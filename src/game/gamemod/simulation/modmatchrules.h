@@ -9,6 +9,8 @@
 
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
+class Squad;
+
 class ModMatchRules
 {
 public:
@@ -24,6 +26,13 @@ public:
 
     // Adds the amount to the player's resources (plain addition); nothing by default.
     virtual void AddResources(uint32_t playerID, const ResourceAmount& amount) const;
+
+    // Whether the match lets its players run cheat commands; false by default.
+    virtual bool AreCheatCommandsAllowed() const;
+    // The player's game team; by default every player is a team of its own (its id).
+    virtual int32_t GetGameTeamID(uint32_t playerID) const;
+    // Whether the squad sits in the pool of the player's shared holds; false by default.
+    virtual bool IsSquadInSharedHold(uint32_t playerID, const Squad& squad) const;
 
     bool IsOwnerFiltered() const { return (GetGameType() & kOwnerFilteredGameTypes) != 0; }
 
