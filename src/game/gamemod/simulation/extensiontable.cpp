@@ -10,6 +10,7 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/knockbackext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
@@ -150,7 +151,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Wargear, "WargearExt", 0, &HasKey<kWargear>, Placeholder},
     {EXTID_WargearDrop, "WargearDropExt", 6, &HasKey<kWargearDrop>, Placeholder},
     {EXTID_SyncDeath, "SyncDeathExt", 1, &HasKey<kSyncDeath>, Placeholder},
-    {EXTID_Knockback, "KnockbackExt", 0, &HasKey<kKnockback>, Placeholder},
+    {EXTID_Knockback, "KnockbackExt", 0, &HasKey<kKnockback>, &KnockbackExt::Make},
     {EXTID_AttentionGen, "AttentionGenExt", 2, &HasKey<kAttentionGen>, Placeholder},
     {EXTID_HitObject, "HitObjectExt", 1, &HasKey<kHitObject>, Placeholder},
     {EXTID_Leveling, "LevelingExt", 0, &HasKey<kLeveling>, Placeholder},

@@ -10,7 +10,6 @@ const PropertyBagKey HitObjectExtInfo::kKey{"hit_object_ext", true};
 const PropertyBagKey HoldableExtInfo::kKey{"holdable_ext", true};
 const PropertyBagKey ImpassExtInfo::kKey{"impass_ext", true};
 const PropertyBagKey JumpExtInfo::kKey{"jump_ext", true};
-const PropertyBagKey KnockbackExtInfo::kKey{"knockback_ext", true};
 const PropertyBagKey ModifierApplyExtInfo::kKey{"modifier_apply_ext", true};
 const PropertyBagKey ModifierExtInfo::kKey{"modifier_ext", true};
 const PropertyBagKey ObjCoverExtInfo::kKey{"obj_cover_ext", true};
