@@ -46,6 +46,12 @@ bool ModMatchRules::IsSquadInSharedHold(uint32_t, const Squad&) const
     return false;
 }
 
+std::unique_ptr<AppliedModifierSet> ModMatchRules::ApplyModifiers(
+    const std::vector<const Modifier*>&, Entity&) const
+{
+    return nullptr;
+}
+
 const ModMatchRules& ModMatchRules::Instance()
 {
     static const ModMatchRules s_default;

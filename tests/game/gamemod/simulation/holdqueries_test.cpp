@@ -19,7 +19,9 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/testmodifiers.h"
 
 namespace
 {
@@ -68,8 +70,32 @@ public:
     {
         return pools.count({playerID, squad.GetID()}) > 0;
     }
+    // Counts what it applies and takes back.
+    class Applied : public AppliedModifierSet
+    {
+    public:
+        explicit Applied(Rules& rules, size_t count) : m_rules(rules), m_count(count) {}
+        void Clear() override
+        {
+            ++m_rules.cleared;
+            m_count = 0;
+        }
+        size_t GetCount() const override { return m_count; }
+
+    private:
+        Rules& m_rules;
+        size_t m_count;
+    };
+    std::unique_ptr<AppliedModifierSet> ApplyModifiers(
+        const std::vector<const Modifier*>& modifiers, Entity& target) const override
+    {
+        applied.push_back({target.GetID(), modifiers.size()});
+        return std::make_unique<Applied>(const_cast<Rules&>(*this), modifiers.size());
+    }
     bool cheats = false;
     std::set<std::pair<uint32_t, uint32_t>> pools;
+    mutable std::vector<std::pair<uint32_t, size_t>> applied;
+    int cleared = 0;
 };
 
 class Modifiers : public BlueprintCostModifiers
@@ -127,6 +153,7 @@ struct HoldMatch
         return command;
     }
 
+    std::vector<std::unique_ptr<PropertyBagGroup>> ownBlueprints;  // outlive the world
     simtest::SimWorld sim;
     Rules rules;
     Modifiers modifiers;
@@ -197,7 +224,7 @@ TEST_F(HoldTest, SetHoldTakesOnlyWhatTheHoldLists)
     Entity* noHold = sim.Spawn(sim.blueprints.Make("rock", {}), simtest::kPlayerA, 3.0f, 3.0f);
     struct Case
     {
-        const Entity* entity;
+        Entity* entity;
         int32_t state;
         bool listLoading;
         bool listHeld;
@@ -445,5 +472,48 @@ TEST_F(HoldTest, TheChecksumCarriesTheHoldEntityAndTheDebugTextNamesIt)
     Holdable().SetHold(nullptr, 0);
     EXPECT_EQ(checksum(), none);
     EXPECT_NE(Holdable().GetDebugString().find("hold(<null>, 0)"), std::string::npos);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(HoldTest, AHeldSquadAppliesItsModifiersToTheHoldUntilItLeaves)
+{
+    // A squad blueprint (group type 1) whose modifier_table carries two modifiers.
+    const auto armour = simtest::MakeModifier(0, 0, 21, 0, 0.5f);
+    const auto sight = simtest::MakeModifier(0, 0, 22, 0, 2.0f);
+    sim.SquadBlueprint("garrison", {"squad_holdable_ext"});
+    PropertyBagGroup& blueprint = *ownBlueprints.emplace_back(
+        std::make_unique<PropertyBagGroup>("garrison", "garrison", 1, 500));
+    auto bag = std::make_unique<SquadHoldableExtInfo>();
+    bag->modifierTable = {armour.get(), sight.get()};
+    blueprint.AddBag(SquadHoldableExtInfo::kKey, std::move(bag));
+    blueprint.SetLoadComplete();
+    squad = sim.world.CreateSquad(&blueprint, simtest::kPlayerA);
+    squad->AddEntity(*sim.Spawn(sim.blueprints.Make("t", {}), simtest::kPlayerA, 1.0f, 1.0f));
+    SquadHoldableExt& holdable = Holdable();
+
+    hold->loading.insert(squad->GetID());
+    holdable.SetHold(bunker, SquadHoldableExt::HS_Loading);
+    EXPECT_TRUE(rules.applied.empty());  // walking in applies nothing
+    hold->held.insert(squad->GetID());
+    holdable.SetHold(bunker, SquadHoldableExt::HS_Held);
+    EXPECT_EQ(rules.applied, (std::vector<std::pair<uint32_t, size_t>>{{bunker->GetID(), 2}}));
+    EXPECT_EQ(holdable.GetAppliedModifierCount(), 2u);
+    // Held again: the earlier applications go first, so nothing is applied twice.
+    holdable.SetHold(bunker, SquadHoldableExt::HS_Held);
+    EXPECT_EQ(rules.cleared, 1);
+    EXPECT_EQ(holdable.GetAppliedModifierCount(), 2u);
+    // Unloading keeps them; leaving takes them back.
+    holdable.SetHold(bunker, SquadHoldableExt::HS_Unloading);
+    EXPECT_EQ(holdable.GetAppliedModifierCount(), 2u);
+    holdable.ClearHold();
+    EXPECT_EQ(rules.cleared, 2);
+    EXPECT_EQ(holdable.GetAppliedModifierCount(), 0u);
+    // The bookkeeping setter clears them too.
+    holdable.SetHold(bunker, SquadHoldableExt::HS_Held);
+    holdable.SetHold(0u, SquadHoldableExt::HS_Held);
+    EXPECT_EQ(rules.cleared, 3);
+    EXPECT_EQ(rules.applied.size(), 3u);
 }
 }  // namespace

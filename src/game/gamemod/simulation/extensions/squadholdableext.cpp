@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
 namespace
@@ -64,7 +65,9 @@ Entity* SquadHoldableExt::GetHoldEntity() const
                                                      : nullptr;
 }
 
-void SquadHoldableExt::SetHold(const Entity* hold, int32_t state)
+SquadHoldableExt::~SquadHoldableExt() = default;
+
+void SquadHoldableExt::SetHold(Entity* hold, int32_t state)
 {
     if (hold != nullptr)
     {
@@ -79,6 +82,21 @@ void SquadHoldableExt::SetHold(const Entity* hold, int32_t state)
             return;
         }
         SetHold(hold->GetID(), state);
+        if (state == HS_Held)
+        {
+            ClearAppliedModifiers();
+            const PropertyBagGroup* blueprint = GetSquad().GetBlueprint();
+            const SquadHoldableExtInfo* info =
+                blueprint != nullptr && blueprint->GetType() == SquadHoldableExtInfo::kGroupType &&
+                        blueprint->IsLoadComplete()
+                    ? QuerySquadHoldableExtInfo(*blueprint)
+                    : nullptr;
+            if (info != nullptr && !info->modifierTable.empty())
+            {
+                m_appliedModifiers =
+                    ModMatchRules::Instance().ApplyModifiers(info->modifierTable, *hold);
+            }
+        }
         return;
     }
     SetHold(0u, HS_None);
@@ -88,6 +106,24 @@ void SquadHoldableExt::SetHold(uint32_t holdEntityID, int32_t state)
 {
     m_holdEntityID = holdEntityID;
     m_state = holdEntityID != 0 ? state : static_cast<int32_t>(HS_None);
+    if (holdEntityID == 0)
+    {
+        ClearAppliedModifiers();
+    }
+}
+
+size_t SquadHoldableExt::GetAppliedModifierCount() const
+{
+    return m_appliedModifiers != nullptr ? m_appliedModifiers->GetCount() : 0;
+}
+
+void SquadHoldableExt::ClearAppliedModifiers()
+{
+    if (m_appliedModifiers != nullptr)
+    {
+        m_appliedModifiers->Clear();
+        m_appliedModifiers.reset();
+    }
 }
 
 void SquadHoldableExt::ClearHold()

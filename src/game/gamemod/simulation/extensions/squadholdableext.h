@@ -2,9 +2,11 @@
 
 // Where a squad is held (squad extension 11, on squads whose blueprint has
 // "squad_holdable_ext"): the hold entity it is loading into, sits in or unloads from, and its
-// holdable state. It lets go of a normal hold when the squad has no spawned member left, and
-// carries out the instant-load command. Nothing is saved: the hold restores its squads after a
-// load. The questions other code asks about holds are in holdqueries.h.
+// holdable state. While held it applies its blueprint's modifier_table to the hold entity and
+// takes the applications back when it leaves. It lets go of a normal hold when the squad has no
+// spawned member left, and carries out the instant-load command. Nothing is saved: the hold
+// restores its squads after a load. The questions other code asks about holds are in
+// holdqueries.h.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "engine/corvane/controller/squadextension.h"
 #include "game/gamemod/simulation/extensionentry.h"
 
+class AppliedModifierSet;
 class Entity;
 class Target;
 
@@ -28,6 +31,7 @@ public:
     };
 
     explicit SquadHoldableExt(SquadController& controller);
+    ~SquadHoldableExt() override;
     static std::unique_ptr<Extension> Make(SquadController& controller,
                                            const SquadExtensionEntry& entry);
 
@@ -48,16 +52,23 @@ public:
     Entity* GetHoldEntity() const;
     int32_t GetHoldableState() const { return m_state; }
     // The hold's request: with an entity, nothing when it has no HoldExt or the state is 0;
-    // loading (1) needs the hold to list the squad as loading, held (2) as held. Without an
-    // entity the record is cleared whatever the state.
-    void SetHold(const Entity* hold, int32_t state);
-    // The record as the hold's bookkeeping keeps it, without the hold's checks.
+    // loading (1) needs the hold to list the squad as loading, held (2) as held, and held
+    // applies the squad's modifiers to the hold (those of an earlier hold taken back first).
+    // Without an entity the record is cleared whatever the state, and the modifiers taken back.
+    void SetHold(Entity* hold, int32_t state);
+    // The record as the hold's bookkeeping keeps it, without the hold's checks or modifiers
+    // (clearing it takes the modifiers back).
     void SetHold(uint32_t holdEntityID, int32_t state);
+    // Modifier applications in force on the hold.
+    size_t GetAppliedModifierCount() const;
     // Forgets the squad in the hold's unloading list, then clears the record.
     void ClearHold();
 
 private:
+    void ClearAppliedModifiers();
+
     uint32_t m_holdEntityID = 0;  // weak: resolved through the world
+    std::unique_ptr<AppliedModifierSet> m_appliedModifiers;
     int32_t m_state = HS_None;
 };
 

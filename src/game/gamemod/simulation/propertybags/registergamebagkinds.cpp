@@ -52,6 +52,7 @@
 #include "game/gamemod/simulation/propertybags/speechcodeconstants.h"
 #include "game/gamemod/simulation/propertybags/squadabilityextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"

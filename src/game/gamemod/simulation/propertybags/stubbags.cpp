@@ -25,7 +25,6 @@ const PropertyBagKey SquadActionApplyExtInfo::kKey{"squad_action_apply_ext", tru
 const PropertyBagKey SquadAvailabilityExtInfo::kKey{"squad_availability_ext", true};
 const PropertyBagKey SquadCaptureExtInfo::kKey{"squad_capture_strategic_point_ext", true};
 const PropertyBagKey SquadEnergyExtInfo::kKey{"squad_energy_ext", true};
-const PropertyBagKey SquadHoldableExtInfo::kKey{"squad_holdable_ext", true};
 const PropertyBagKey SquadItemSlotExtInfo::kKey{"squad_item_slot_ext", true};
 const PropertyBagKey SquadModifierExtInfo::kKey{"squad_modifier_ext", true};
 const PropertyBagKey SquadReinforceExtInfo::kKey{"squad_reinforce_ext", true};

@@ -62,7 +62,6 @@ AFL2_STUB_PROPERTY_BAG(SquadActionApplyExtInfo, 1, false);   // "squad_action_ap
 AFL2_STUB_PROPERTY_BAG(SquadAvailabilityExtInfo, 1, false);  // "squad_availability_ext"
 AFL2_STUB_PROPERTY_BAG(SquadCaptureExtInfo, 1, false);       // "squad_capture_strategic_point_ext"
 AFL2_STUB_PROPERTY_BAG(SquadEnergyExtInfo, 1, false);        // "squad_energy_ext"
-AFL2_STUB_PROPERTY_BAG(SquadHoldableExtInfo, 1, false);      // "squad_holdable_ext"
 AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);      // "squad_item_slot_ext"
 AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);      // "squad_modifier_ext"
 AFL2_STUB_PROPERTY_BAG(SquadReinforceExtInfo, 1, false);     // "squad_reinforce_ext"
