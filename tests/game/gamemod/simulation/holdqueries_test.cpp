@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -134,7 +135,7 @@ struct HoldMatch
     // The instant-load command for the squad, its load data optionally cut short.
     WorldCommand InstantLoad(const Entity* target, bool overload, size_t cut = 0) const
     {
-        WorldCommand command(57, WorldCommand::PT_Immediate, simtest::kPlayerA);
+        WorldCommand command(SCMD_InstantLoad, WorldCommand::PT_Immediate, simtest::kPlayerA);
         std::vector<uint8_t> bytes;
         base::ByteWriter writer(bytes);
         Target hold;
@@ -374,7 +375,7 @@ TEST_F(HoldTest, InstantLoadIgnoresDamagedAndForeignCommands)
     WorldCommand other = InstantLoad(bunker, false);
     other.SetCustomDataRaw(21, bytes.data(), bytes.size() - 1);
     EXPECT_FALSE(holdable.PerformCommand(other));
-    WorldCommand move(44, WorldCommand::PT_Immediate, simtest::kPlayerA);
+    WorldCommand move(SCMD_Move, WorldCommand::PT_Immediate, simtest::kPlayerA);
     EXPECT_FALSE(holdable.PerformCommand(move));
     EXPECT_TRUE(hold->loaded.empty());
 }

@@ -15,13 +15,13 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
 namespace
 {
-constexpr uint32_t kInstantLoadCommand = 57;  // the squad command SCMD_InstantLoad
 constexpr uint8_t kLoadDataKind = 20;
 
 // The load data of an instant load: the hold as a target, the facing (three floats, unused
@@ -159,8 +159,7 @@ bool SquadHoldableExt::PerformCommand(const WorldCommand& command)
     {
         return true;
     }
-    if (command.GetCommandID() != kInstantLoadCommand ||
-        command.GetCustomDataType() != kLoadDataKind)
+    if (command.GetCommandID() != SCMD_InstantLoad || command.GetCustomDataType() != kLoadDataKind)
     {
         return false;
     }
