@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/bytewriter.h"
+#include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
@@ -14,6 +14,7 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
@@ -136,21 +137,16 @@ struct HoldMatch
     WorldCommand InstantLoad(const Entity* target, bool overload, size_t cut = 0) const
     {
         WorldCommand command(SCMD_InstantLoad, WorldCommand::PT_Immediate, simtest::kPlayerA);
-        std::vector<uint8_t> bytes;
-        base::ByteWriter writer(bytes);
-        Target hold;
+        LoadData data;
         if (target != nullptr)
         {
-            hold.SetEntity(*target);
+            data.target.SetEntity(*target);
         }
-        hold.PackTarget(writer);
-        for (float facing : {1.0f, 0.0f, 0.0f})
-        {
-            writer.WriteF32(facing);
-        }
-        writer.WriteBool(overload);
+        data.overload = overload;
+        EXPECT_TRUE(PackCustomData(command, data));
+        std::vector<uint8_t> bytes = command.GetCustomData();
         bytes.resize(bytes.size() - cut);
-        command.SetCustomDataRaw(20, bytes.data(), bytes.size());
+        command.SetCustomDataRaw(command.GetCustomDataType(), bytes.data(), bytes.size());
         return command;
     }
 

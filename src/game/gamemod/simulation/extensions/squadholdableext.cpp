@@ -1,8 +1,7 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 
-#include <cstdio>
 
-#include "engine/base/bytereader.h"
+#include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -12,6 +11,7 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/holdqueries.h"
@@ -19,29 +19,6 @@
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
-
-namespace
-{
-constexpr uint8_t kLoadDataKind = 20;
-
-// The load data of an instant load: the hold as a target, the facing (three floats, unused
-// here) and the overload flag. False for a record that is short or leaves bytes over.
-bool ReadInstantLoadData(const WorldCommand& command, Target& hold, bool& overload)
-{
-    base::ByteReader reader(command.GetCustomData());
-    Target target;
-    float facing[3] = {0.0f, 0.0f, 0.0f};
-    bool flag = false;
-    if (!target.UnpackTarget(reader) || !reader.ReadF32(facing[0]) || !reader.ReadF32(facing[1]) ||
-        !reader.ReadF32(facing[2]) || !reader.ReadBool(flag) || !reader.IsAtEnd())
-    {
-        return false;
-    }
-    hold = target;
-    overload = flag;
-    return true;
-}
-}  // namespace
 
 SquadHoldableExt::SquadHoldableExt(SquadController& controller)
     : SquadExtension(controller, EXTF_None)
@@ -159,16 +136,18 @@ bool SquadHoldableExt::PerformCommand(const WorldCommand& command)
     {
         return true;
     }
-    if (command.GetCommandID() != SCMD_InstantLoad || command.GetCustomDataType() != kLoadDataKind)
+    if (command.GetCommandID() != SCMD_InstantLoad ||
+        !IsCustomDataKindOf<LoadData>(command.GetCustomDataType()))
     {
         return false;
     }
-    Target target;
-    bool overload = false;
-    if (!ReadInstantLoadData(command, target, overload))
+    LoadData data;
+    if (!UnpackCustomData(command, data))
     {
         return true;  // a damaged record loads nothing
     }
+    const Target& target = data.target;
+    const bool overload = data.overload;
     // Loading beyond the capacity is a cheat.
     const bool ignoreCapacity = overload && ModMatchRules::Instance().AreCheatCommandsAllowed();
     Entity* hold = target.GetKind() == Target::TK_Entity ? target.GetEntity() : nullptr;
