@@ -1,6 +1,5 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 
-
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
