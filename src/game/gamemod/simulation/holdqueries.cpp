@@ -11,6 +11,7 @@
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
@@ -167,8 +168,9 @@ bool CanSquadEnterHold(const Entity* hold, const Squad* squad, bool checkSquad, 
     bool fullInformation = true;
     if (checkVisibility)
     {
-        const Player* player = g_World->GetPlayerFromID(squad->GetOwnerID());
-        fullInformation = player != nullptr && g_World->IsEntityVisible(*hold, *player);
+        const Player* player =
+            g_World != nullptr ? g_World->GetPlayerFromID(squad->GetOwnerID()) : nullptr;
+        fullInformation = IsEntityVisibleToPlayer(player, hold, true, true);
     }
     // 4. The hold's own test, 5. no member unconscious
     return holdExt->CanLoadSquad(*squad, ignoreCapacity, fullInformation) &&

@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -319,6 +320,21 @@ TEST(HoldQueries, WhoMayEnterAHold)
         }
     }
     HoldMatch t;
+    // A hold the squad's player does not see is judged without full information.
+    class Hidden : public PlayerVisibility
+    {
+    public:
+        bool IsEntityVisibleToPlayer(const Player*, const Entity&, bool, bool) const override
+        {
+            return false;
+        }
+    } hidden;
+    PlayerVisibility::SetInstance(&hidden);
+    EXPECT_TRUE(CanSquadEnterHold(t.bunker, t.squad, true, true, true));
+    EXPECT_EQ(t.hold->asked.back(), std::make_pair(true, false));
+    EXPECT_TRUE(CanSquadEnterHold(t.bunker, t.squad, true, false, false));
+    EXPECT_EQ(t.hold->asked.back(), std::make_pair(false, true));  // visibility not checked
+    PlayerVisibility::SetInstance(nullptr);
     EXPECT_FALSE(CanSquadEnterHold(nullptr, t.squad, false, false, false));
     EXPECT_FALSE(CanSquadEnterHold(t.bunker, nullptr, false, false, false));
 }

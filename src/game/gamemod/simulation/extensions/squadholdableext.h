@@ -59,6 +59,11 @@ public:
     // The record as the hold's bookkeeping keeps it, without the hold's checks or modifiers
     // (clearing it takes the modifiers back).
     void SetHold(uint32_t holdEntityID, int32_t state);
+    // A literal id (0 for none), which would otherwise read as a null entity too.
+    void SetHold(int holdEntityID, int32_t state)
+    {
+        SetHold(static_cast<uint32_t>(holdEntityID), state);
+    }
     // Modifier applications in force on the hold.
     size_t GetAppliedModifierCount() const;
     // Forgets the squad in the hold's unloading list, then clears the record.
