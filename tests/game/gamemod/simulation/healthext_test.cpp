@@ -21,8 +21,10 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/savebytes.h"
@@ -202,6 +204,37 @@ TEST_F(HealthTest, ASyncKillHitNeverKills)
         EXPECT_NEAR(health.GetHealth(), c.healthAfter, 0.0001f);
         EXPECT_GT(health.GetHealth(), 0.0f);
         EXPECT_TRUE(entity->HasEntityFlag(Entity::EF_Alive));
+    }
+}
+
+TEST_F(HealthTest, ASquadSittingInAHoldTakesTheHoldsShare)
+{
+    const PropertyBagGroup* bunkerBlueprint = sim.blueprints.Make("bunker", {"hold_ext"});
+    auto hold = std::make_unique<HoldExtInfo>();
+    hold->squadDamageMultiplier = 0.5f;
+    Mutable(bunkerBlueprint).AddBag(HoldExtInfo::kKey, std::move(hold));
+    Entity* bunker = sim.Spawn(bunkerBlueprint, kEnemy, 0.0f, 0.0f);
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("garrison", {"squad_holdable_ext"}), unit,
+                                  kEnemy, 1, 1.0f, 0.0f);
+    SquadHoldableExt* holdable = GetSquadHoldableExtMutable(squad);
+    ASSERT_NE(holdable, nullptr);
+    HealthExt& health = Health(*Member(squad, 0));
+    struct Case
+    {
+        int32_t state;
+        float healthAfter;
+    };
+    // Loading and unloading squads are not in the hold yet, or any more.
+    const Case cases[] = {{SquadHoldableExt::HS_Held, 80.0f},
+                          {SquadHoldableExt::HS_Loading, 40.0f},
+                          {SquadHoldableExt::HS_Unloading, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        holdable->SetHold(bunker->GetID(), c.state);
+        health.ApplyDamage(40.0f, 0, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(health.GetHealth(), c.healthAfter);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
@@ -414,17 +415,12 @@ void HealthExt::ApplyDamage(float damage, int32_t deathKind, Entity* attacker,
     }
 
     // A squad in a hold takes the hold's share.
-    if (const SquadHoldableExt* holdable = GetSquadHoldableExt(squad))
+    if (IsSquadInHold(squad))
     {
-        const int32_t state = holdable->GetHoldableState();
-        if (holdable->HasHoldEntity() && state != SquadHoldableExt::HS_Loading &&
-            state != SquadHoldableExt::HS_Unloading)
+        if (const HoldExtInfo* hold =
+                GetEntityHoldExtInfo(GetSquadHoldableExt(squad)->GetHoldEntity()))
         {
-            if (const HoldExtInfo* hold =
-                    GetEntityHoldExtInfo(FindEntity(holdable->GetHoldEntityID())))
-            {
-                damage *= hold->squadDamageMultiplier;
-            }
+            damage *= hold->squadDamageMultiplier;
         }
     }
     AddLimitBreakPoints(damage);
@@ -833,8 +829,7 @@ void HealthExt::FinalDeath(bool flag1, bool flag2)
     {
         entity.ClearEntityFlag(Entity::EF_PathfindingObstacle);
     }
-    const SquadHoldableExt* holdable = GetSquadHoldableExt(GetSquad());
-    const bool instant = (holdable != nullptr && holdable->HasHoldEntity()) || flag2;
+    const bool instant = IsSquadInHold(GetSquad()) || flag2;
     // The core's kill sends controller event 2 and clears the alive flag; the dead state and
     // the world remove the entity later.
     if (g_World != nullptr)
