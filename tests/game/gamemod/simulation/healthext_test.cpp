@@ -17,7 +17,8 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
@@ -35,32 +36,19 @@ namespace
 using simtest::kEnemy;
 using simtest::kPlayerA;
 
-class RecordingAnimator : public ActorAnimator
+// What the hand-off carried to the actors so far.
+class RecordingAnimator
 {
 public:
-    RecordingAnimator() { ActorAnimator::SetInstance(this); }
-    ~RecordingAnimator() override { ActorAnimator::SetInstance(nullptr); }
-    void SetTextVariable(uint32_t entityID, std::string_view name, std::string_view value) override
+    RecordingAnimator() { AnimatorDispatch::Instance().Clear(); }
+    ~RecordingAnimator() { AnimatorDispatch::Instance().Clear(); }
+    bool Heard(const std::string& text)
     {
-        texts.push_back(std::to_string(entityID) + " " + std::string(name) + "=" +
-                        std::string(value));
+        AnimatorDispatch::Instance().Flush(sink);
+        const std::vector<std::string> texts = sink.Describe();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
-    void FireEvent(uint32_t entityID, std::string_view name) override
-    {
-        texts.push_back(std::to_string(entityID) + " !" + std::string(name));
-    }
-    bool Heard(const std::string& text) const
-    {
-        for (const std::string& t : texts)
-        {
-            if (t == text)
-            {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::vector<std::string> texts;
+    AnimatorRecordingSink sink;
 };
 
 // Counts its runs and the targets it ran against.
@@ -397,7 +385,8 @@ TEST_F(HealthTest, KillRewardsGoToTheOwnerAndTheAttackersPlayerByTheRules)
 
 TEST_F(HealthTest, OnlyTheHitThatBringsTheHitPointsToZeroKills)
 {
-    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    const PropertyBagGroup* unit =
+        Unit("unit", 100.0f, [](HealthExtInfo& i) { i.deathRagdoll = true; });
     Entity* entity = sim.Spawn(unit, kEnemy, 0.0f, 0.0f);
     HealthExt& health = Health(*entity);
     health.SetHealth(0.0f);
@@ -410,7 +399,11 @@ TEST_F(HealthTest, OnlyTheHitThatBringsTheHitPointsToZeroKills)
     Health(*other).ApplyDamage(100.0f, HealthExt::DK_Ragdoll, nullptr, nullptr);
     EXPECT_FALSE(other->HasEntityFlag(Entity::EF_Alive));
     EXPECT_EQ(Health(*other).GetDeathKinds(), std::vector<int32_t>{HealthExt::DK_Ragdoll});
-    EXPECT_TRUE(animator.Heard(std::to_string(other->GetID()) + " !Death"));
+    EXPECT_TRUE(animator.Heard(std::to_string(other->GetID()) + " event Death"));
+    // A ragdoll death hands the orphan event over, and no "fatal" death type.
+    EXPECT_TRUE(animator.Heard(std::to_string(other->GetID()) +
+                               " event System\\sync_kill\\ragdoll_orphan"));
+    EXPECT_FALSE(animator.Heard(std::to_string(other->GetID()) + " text death_type=fatal"));
 }
 
 TEST_F(HealthTest, DeathActionsRunOnceForTheDyingEntityAndTheCreditGoesToTheAttributedPlayer)
@@ -459,7 +452,7 @@ TEST_F(HealthTest, AnUnconsciousEntityIgnoresFurtherKillsAndDiesAtItsDeadline)
     EXPECT_TRUE(entity->HasEntityFlag(Entity::EF_Alive));
     EXPECT_EQ(health.GetDeathDeadline(), 30);
     EXPECT_EQ(sim.events.Count(GameEventSys::GE_EntityUnconscious), 1u);
-    EXPECT_TRUE(animator.Heard(std::to_string(entity->GetID()) + " death_type=knocked_out"));
+    EXPECT_TRUE(animator.Heard(std::to_string(entity->GetID()) + " text death_type=knocked_out"));
 
     health.Kill(0, nullptr, nullptr, true, false);
     EXPECT_EQ(sim.events.Count(GameEventSys::GE_EntityUnconscious), 1u);

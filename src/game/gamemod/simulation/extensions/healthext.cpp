@@ -18,7 +18,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
@@ -265,9 +265,9 @@ void HealthExt::UpdateHealthVariables()
     const uint32_t id = GetEntity().GetID();
     if (ratio <= 0.0f && m_useUnconscious)
     {
-        ActorAnimator::Instance().SetTextVariable(id, "death_type", "knocked_out");
+        AnimatorDispatch::Instance().SetTextVariable(id, "death_type", "knocked_out");
     }
-    ActorAnimator::Instance().SetVariable(id, "Health", m_isUnconscious ? 0.0f : ratio);
+    AnimatorDispatch::Instance().SetVariable(id, "Health", m_isUnconscious ? 0.0f : ratio);
 }
 
 void HealthExt::UpdateDestructionState()
@@ -284,8 +284,8 @@ void HealthExt::UpdateDestructionState()
     m_destructionState = state;
     if (!IsEntityPostureMover(&GetEntity()))
     {
-        ActorAnimator::Instance().SetTextVariable(GetEntity().GetID(), "damage_state",
-                                                  kDamageStateKeys[state]);
+        AnimatorDispatch::Instance().SetTextVariable(GetEntity().GetID(), "damage_state",
+                                                     kDamageStateKeys[state]);
     }
     GetEntity().UpdateCollisionProxy();
 }
@@ -643,7 +643,7 @@ void HealthExt::SetInvulnerableBelow(float fraction, int32_t ticks)
 void HealthExt::BeginUnderConstruction()
 {
     m_underConstruction = true;
-    ActorAnimator::Instance().SetVariable(GetEntity().GetID(), "Health", 1.0f);
+    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "Health", 1.0f);
 }
 
 void HealthExt::EndUnderConstruction()
@@ -758,7 +758,7 @@ void HealthExt::RunDeathActions()
 void HealthExt::SetDeathAnimatorState(int32_t kind, const Entity* killer)
 {
     (void)killer;
-    ActorAnimator& animator = ActorAnimator::Instance();
+    AnimatorDispatch& animator = AnimatorDispatch::Instance();
     const uint32_t id = GetEntity().GetID();
     const HealthExtInfo* info = FindInfo();
     const bool ragdoll =
@@ -844,7 +844,7 @@ void HealthExt::Reset()
     const HealthExtInfo* info = FindInfo();
     if (info != nullptr)
     {
-        ActorAnimator& animator = ActorAnimator::Instance();
+        AnimatorDispatch& animator = AnimatorDispatch::Instance();
         const uint32_t id = GetEntity().GetID();
         animator.SetTextVariable(id, "sync_kill_state", "");
         animator.SetTextVariable(id, "melee_weapon_state", "idle");

@@ -9,7 +9,7 @@
 // A rebuilt entity (the blueprint's "rebuilt_entity", reached at full health) is only recorded
 // while the step runs and carried out by RunPendingEntityRebuilds after the step's object walk,
 // so nothing in the step touches an entity deleted under it. The actor hears its variables
-// through the animator hand-off (ActorAnimator); nothing here reads them back.
+// through the presentation hand-off (AnimatorDispatch); nothing here reads them back.
 
 #include <cstdint>
 #include <map>
