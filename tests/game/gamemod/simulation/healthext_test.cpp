@@ -470,6 +470,41 @@ TEST_F(HealthTest, AnUnconsciousEntityIgnoresFurtherKillsAndDiesAtItsDeadline)
     EXPECT_FALSE(entity->HasEntityFlag(Entity::EF_Alive));
 }
 
+TEST_F(HealthTest, TheReviveCostDepreciatesWhileUnconscious)
+{
+    const PropertyBagGroup* hero = Unit("hero", 100.0f,
+                                        [](HealthExtInfo& i)
+                                        {
+                                            i.unconsciousEnabled = true;
+                                            i.timeUntilDeath = 1000;
+                                            i.minDepreciationTime = 5;
+                                            i.maxResurrectCost.requisition = 500.0f;
+                                            i.minResurrectCost.requisition = 100.0f;
+                                        });
+    HealthExt& health = Health(*sim.Spawn(hero, kEnemy, 0.0f, 0.0f));
+    health.Kill(0, nullptr, nullptr, true, false);
+    ASSERT_TRUE(health.IsUnconscious());
+    struct Case
+    {
+        int ticks;
+        float progress, cost;
+    };
+    // Without a levelling squad the cost falls to the minimum at once.
+    const Case cases[] = {{0, 0.0f, 500.0f}, {3, 0.6f, 100.0f}, {3, 1.0f, 100.0f}};
+    for (const Case& c : cases)
+    {
+        for (int i = 0; i < c.ticks; ++i)
+        {
+            health.OnEvent(SimEvent(SimEvent::SE_Execute));
+        }
+        EXPECT_FLOAT_EQ(health.GetDepreciationProgress(), c.progress);
+        EXPECT_FLOAT_EQ(health.GetResurrectCost().requisition, c.cost);
+    }
+    EXPECT_FALSE(health.IsAboveReviveRatio());
+    health.Heal(20.0f);
+    EXPECT_TRUE(health.IsAboveReviveRatio());
+}
+
 TEST_F(HealthTest, GoingDownWithoutTimeUntilDeathGrantsTheRewardsAtOnce)
 {
     const PropertyBagGroup* hero = Unit("hero", 100.0f,
