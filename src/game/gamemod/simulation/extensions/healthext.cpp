@@ -520,7 +520,9 @@ void HealthExt::RecordDamage(float before)
     {
         m_damageHistory.resize(kMaxDamageRecords - 1);
     }
-    m_damageHistory.insert(m_damageHistory.begin(), record);
+    // The newest goes to the front.
+    m_damageHistory.push_back(record);
+    std::rotate(m_damageHistory.rbegin(), m_damageHistory.rbegin() + 1, m_damageHistory.rend());
 }
 
 void HealthExt::NoteAttackerSquad()
