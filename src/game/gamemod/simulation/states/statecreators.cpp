@@ -15,7 +15,9 @@
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
+#include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statejump.h"
+#include "game/gamemod/simulation/states/statemove.h"
 
 namespace
 {
@@ -77,14 +79,14 @@ const EntityStateCreator kStateDead{"StateDead", nullptr};
 const EntityStateCreator kStateKnockback{"StateKnockback", nullptr, &HasEntityBag<kKnockbackBag>};
 const EntityStateCreator kStateGarrison{"StateGarrison", nullptr, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateMelee{"StateMelee", nullptr, &SuitsStateMelee};
-const EntityStateCreator kStateMove{"StateMove", nullptr, &HasEntityBag<kMovingBag>};
+const EntityStateCreator kStateMove{"StateMove", &StateMove::Create, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateOutOfControl{"StateOutOfControl", nullptr,
                                             &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateUnconscious{"StateUnconscious", nullptr};
 const EntityStateCreator kStateAbility{"StateAbility", nullptr, &SuitsStateAbility};
 const EntityStateCreator kStateStructureBuilding{"StateStructureBuilding", nullptr,
                                                  &HasEntityBag<kConstructionBag>};
-const EntityStateCreator kStateIdle{"StateIdle", nullptr};
+const EntityStateCreator kStateIdle{"StateIdle", &StateIdle::Create};
 const EntityStateCreator kStateEvacuate{"StateEvacuate", nullptr, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateCapture{"StateCapture", nullptr, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateConstruction{"StateConstruction", nullptr,
