@@ -204,7 +204,11 @@ bool StateMove::HandleCommand(const WorldCommand& command, bool queued)
 {
     const uint32_t id = command.GetCommandID();
     const bool moveKind = id == CMD_Move || id == CMD_DefaultAction;
-    if (moveKind && queued)
+    // A queued move becomes a waypoint of a running walk; behind a facing order or a halt it
+    // waits in the queue instead (as a waypoint there it would never be walked).
+    const bool walking =
+        GetCurrentState() == STATE_MOVETO_TARGET || GetCurrentState() == STATE_WAIT_TO_MOVE;
+    if (moveKind && queued && walking)
     {
         MoveTarget record;
         if (MoveTarget::Read(command, record) && record.target.IsSet())
