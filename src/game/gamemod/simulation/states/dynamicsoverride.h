@@ -36,6 +36,19 @@ public:
 
     Entity* GetEntity() const { return m_entity; }
 
+protected:
+    // The world's current tick (0 without a world).
+    static int32_t Now();
+    // The time fraction of a movement from `start` to `end` tick at tick `now`:
+    // (now - start + 1) / (end - start) held to 0..1; 0 when end equals start.
+    static float TimeFraction(int32_t now, int32_t start, int32_t end);
+    // A loft read from data, held at 0 or above (a negative or non-finite one is 0, with a
+    // content warning naming `source`), so that the heights above it never take the root of
+    // a negative number.
+    static float HoldLoft(float loft, const char* source);
+    // Whether this override is the one installed in the entity's ground dynamics.
+    bool IsInstalled() const;
+
 private:
     Entity* m_entity;
 };

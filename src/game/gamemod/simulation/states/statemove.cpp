@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/states/syncvectors.h"
 
 namespace
 {
@@ -67,20 +68,6 @@ float SignedAngle(const Math::Vector2f& from, const Math::Vector2f& to)
         angle -= 2.0f * kPi;
     }
     return angle;
-}
-
-// A vector under one label: its components in order.
-void AddCRCVector(CRCBlock& block, Dictionary::Key key, const Math::Vector3f& value)
-{
-    AddCRCValue(block, key, value.x);
-    AddCRCValue(block, key, value.y);
-    AddCRCValue(block, key, value.z);
-}
-
-void AddCRCVector(CRCBlock& block, Dictionary::Key key, const Math::Vector2f& value)
-{
-    AddCRCValue(block, key, value.x);
-    AddCRCValue(block, key, value.y);
 }
 
 void PushTargetSection(CRCBlock& block, const char* label, const Target& target)
