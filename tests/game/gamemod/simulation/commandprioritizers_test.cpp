@@ -167,21 +167,28 @@ WorldCommand Command(uint32_t id, WorldCommand::ProcessType type = WorldCommand:
 class Prioritizers : public ::testing::Test
 {
 protected:
-    // An entity whose controller has no state of its own but those its bags bring besides the
-    // idle state, so the probes added take the idle ids; with `realIdle` it keeps StateIdle.
-    EntityController& NewEntity(const std::vector<std::string>& bags = {}, bool realIdle = false)
+    // An entity whose controller lacks the states every entity has (idle and dead), so the
+    // probes added take their ids; with `realStates` it keeps them.
+    EntityController& NewEntity(const std::vector<std::string>& bags = {}, bool realStates = false)
     {
         const PropertyBagGroup* blueprint =
             sim.blueprints.Make("unit" + std::to_string(++m_made), bags);
-        const EntityStateCreator& idle = GetEntityStateCreator(ESID_Idle);
-        if (!realIdle)
+        const EntityStateCreator* always[] = {&GetEntityStateCreator(ESID_Idle),
+                                              &GetEntityStateCreator(ESID_Dead)};
+        if (!realStates)
         {
-            StateCreatorRegistry::UnregisterStateCreator(idle);
+            for (const EntityStateCreator* creator : always)
+            {
+                StateCreatorRegistry::UnregisterStateCreator(*creator);
+            }
         }
         EntityController& controller = *sim.Spawn(blueprint, kPlayerA, 0.0f, 0.0f)->GetController();
-        if (!realIdle)
+        if (!realStates)
         {
-            StateCreatorRegistry::RegisterStateCreator(idle);
+            for (const EntityStateCreator* creator : always)
+            {
+                StateCreatorRegistry::RegisterStateCreator(*creator);
+            }
         }
         return controller;
     }

@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
+#include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/states/statemove.h"
@@ -75,7 +76,7 @@ std::unique_ptr<BaseState> CreateStateJump(EntityController& controller)
 
 // Entity states. A creator without a class makes nothing until its state joins the program.
 const EntityStateCreator kStateJump{"StateJump", &CreateStateJump, &SuitsStateJump};
-const EntityStateCreator kStateDead{"StateDead", nullptr};
+const EntityStateCreator kStateDead{"StateDead", &StateDead::Create};
 const EntityStateCreator kStateKnockback{"StateKnockback", nullptr, &HasEntityBag<kKnockbackBag>};
 const EntityStateCreator kStateGarrison{"StateGarrison", nullptr, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateMelee{"StateMelee", nullptr, &SuitsStateMelee};

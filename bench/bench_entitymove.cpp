@@ -1,0 +1,119 @@
+// 500 entities walking across a 256 x 256 area for 100 ticks through the entity move state
+// (commands, the state machine, the straight-line ground dynamics and the rest of each step),
+// beside the same straight-line motion written as a plain loop, in the same run: the ratio of
+// their times (goal: the state machinery costs at most 3 times the plain loop).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/corvane/worldcommandreceiver.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/movetarget.h"
+
+namespace
+{
+constexpr int kEntities = 500;
+constexpr int kTicks = 100;
+constexpr float kSpeed = 5.0f;  // per second
+
+float GoalX(int i)
+{
+    return -100.0f + static_cast<float>(i % 25) * 8.0f;
+}
+
+float StartZ(int i)
+{
+    return -120.0f + static_cast<float>(i / 25) * 0.5f;
+}
+
+double RunStates()
+{
+    simtest::SimWorld sim;
+    sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+    const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
+    sim.blueprints.SetValue(walker, "moving_ext", "speed_max", kSpeed);
+    sim.blueprints.SetValue(walker, "moving_ext", "rotation_rate", 6.0f);
+    for (int i = 0; i < kEntities; ++i)
+    {
+        Entity* entity = sim.Spawn(walker, simtest::kPlayerA, GoalX(i), StartZ(i));
+        Target target;
+        target.SetPosition({GoalX(i), 0.0f, 120.0f});
+        WorldCommand command(CMD_Move, WorldCommand::PT_Immediate, simtest::kPlayerA);
+        command.AddReceiver(WorldCommandReceiver::RT_Entity, entity->GetID());
+        MoveTarget::Init(target).Write(command);
+        sim.world.DoCommand(command);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < kTicks; ++tick)
+    {
+        sim.world.Simulate();
+    }
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(end - start).count();
+}
+
+double RunPlainLoop(float& checksum)
+{
+    struct Walker
+    {
+        float x, z, goalX, goalZ;
+    };
+    std::vector<Walker> walkers;
+    for (int i = 0; i < kEntities; ++i)
+    {
+        walkers.push_back({GoalX(i), StartZ(i), GoalX(i), 120.0f});
+    }
+    const float step = kSpeed / 10.0f;
+    const auto start = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < kTicks; ++tick)
+    {
+        for (Walker& walker : walkers)
+        {
+            const float dx = walker.goalX - walker.x;
+            const float dz = walker.goalZ - walker.z;
+            const float distance = std::sqrt(dx * dx + dz * dz);
+            if (distance <= step)
+            {
+                walker.x = walker.goalX;
+                walker.z = walker.goalZ;
+                continue;
+            }
+            walker.x += dx * step / distance;
+            walker.z += dz * step / distance;
+        }
+        benchmark::ClobberMemory();
+    }
+    const auto end = std::chrono::steady_clock::now();
+    for (const Walker& walker : walkers)
+    {
+        checksum += walker.z;
+    }
+    return std::chrono::duration<double>(end - start).count();
+}
+
+void BM_MoveStateBesidePlainLoop(benchmark::State& state)
+{
+    double states = 0.0;
+    double plain = 0.0;
+    float checksum = 0.0f;
+    for (auto _ : state)
+    {
+        states += RunStates();
+        plain += RunPlainLoop(checksum);
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.counters["states_ms"] = states * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = plain * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = plain > 0.0 ? states / plain : 0.0;
+    std::printf("entity move: %d entities x %d ticks, states / plain loop = %.1f (goal <= 3)\n",
+                kEntities, kTicks, plain > 0.0 ? states / plain : 0.0);
+}
+BENCHMARK(BM_MoveStateBesidePlainLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+}  // namespace
