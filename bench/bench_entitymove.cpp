@@ -13,9 +13,10 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandreceiver.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/states/movetarget.h"
+#include "game/gamemod/simulation/states/statemove.h"
 
 namespace
 {
@@ -47,7 +48,7 @@ double RunStates()
         target.SetPosition({GoalX(i), 0.0f, 120.0f});
         WorldCommand command(CMD_Move, WorldCommand::PT_Immediate, simtest::kPlayerA);
         command.AddReceiver(WorldCommandReceiver::RT_Entity, entity->GetID());
-        MoveTarget::Init(target).Write(command);
+        PackMoveTarget(command, InitMoveTarget(target));
         sim.world.DoCommand(command);
     }
     const auto start = std::chrono::steady_clock::now();

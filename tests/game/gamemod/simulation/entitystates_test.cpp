@@ -18,6 +18,7 @@
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -25,7 +26,6 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/dynamicsoverride.h"
-#include "game/gamemod/simulation/states/movetarget.h"
 #include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statemove.h"
 
@@ -90,15 +90,15 @@ protected:
         auto command = std::make_unique<WorldCommand>(
             id, queued ? WorldCommand::PT_Queued : WorldCommand::PT_Immediate, kPlayerA);
         command->AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
-        EXPECT_TRUE(record.Write(*command));
+        EXPECT_TRUE(PackMoveTarget(*command, record));
         return command;
     }
     static MoveTarget To(float x, float z, float approach = 0.0f)
     {
         Target target;
         target.SetPosition({x, 0.0f, z});
-        MoveTarget record = MoveTarget::Init(target);
-        record.approach = approach;
+        MoveTarget record = InitMoveTarget(target);
+        record.approachDistance = approach;
         return record;
     }
     void Step(int ticks)
@@ -177,7 +177,7 @@ TEST_F(EntityStatesTest, AnIdenticalMoveIsAbsorbedAndAnyDifferenceIsNot)
     StateMove& move = Move(entity);
     EXPECT_TRUE(move.HandleCommand(*Order(entity, CMD_Move, order), false));
     MoveTarget other = order;
-    other.approach = 1.0f;
+    other.approachDistance = 1.0f;
     EXPECT_FALSE(move.HandleCommand(*Order(entity, CMD_Move, other), false));
     other = order;
     other.avoid = true;
@@ -363,33 +363,33 @@ TEST_F(EntityStatesTest, ExitStatesHaveTheirNames)
     }
 }
 
-TEST_F(EntityStatesTest, TheMoveRecordReadsBackAndRefusesWhatIsNotFinite)
+TEST_F(EntityStatesTest, AMoveOrderWithAFieldThatIsNotFiniteIsRefused)
 {
     Entity& entity = NewWalker();
-    MoveTarget record = To(3.0f, 4.0f, 1.5f);
-    record.moveType = 7;
-    record.posture = 2;
-    record.pace = 5;
-    record.speedMultiplier = 0.5f;
-    record.highwaySize = 3;
-    record.suggestionDuration = 2.0f;
-    record.finalDirection = {1.0f, 0.0f};
-    record.keepMoving = true;
-    record.limitedTurn = true;
-    MoveTarget read;
-    ASSERT_TRUE(MoveTarget::Read(*Order(entity, CMD_Move, record), read));
-    EXPECT_TRUE(read == record);
-    MoveTarget bad = record;
-    bad.speedMultiplier = std::numeric_limits<float>::quiet_NaN();
-    MoveTarget untouched = read;
-    EXPECT_FALSE(MoveTarget::Read(*Order(entity, CMD_Move, bad), untouched));
-    EXPECT_TRUE(untouched == read);
-    // A single target gives the default record of that target.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    MoveTarget read = InitMoveTarget(Target());
+    for (int field = 0; field < 5; ++field)
+    {
+        MoveTarget bad = To(3.0f, 4.0f);
+        float* values[] = {&bad.approachDistance, &bad.speedMultiplier, &bad.suggestionDuration,
+                           &bad.finalDirection.x, &bad.finalDirection.y};
+        *values[field] = field % 2 == 0 ? nan : inf;
+        const auto order = Order(entity, CMD_Move, bad);
+        EXPECT_FALSE(ReadMoveOrder(*order, read)) << field;
+        EXPECT_FALSE(Move(entity).AcceptsCommand(order.get())) << field;
+    }
+    EXPECT_FALSE(read.target.IsSet());  // untouched
+    // A single target gives the fresh record of that target.
     auto single = std::make_unique<WorldCommand>(CMD_Move, WorldCommand::PT_Immediate, kPlayerA);
-    ASSERT_TRUE(SingleTargetData(record.target).Write(*single));
-    ASSERT_TRUE(MoveTarget::Read(*single, read));
-    EXPECT_TRUE(read == MoveTarget::Init(record.target));
+    const MoveTarget fresh = To(3.0f, 4.0f);
+    ASSERT_TRUE(SingleTargetData(fresh.target).Write(*single));
+    ASSERT_TRUE(ReadMoveOrder(*single, read));
+    EXPECT_TRUE(read.target == fresh.target);
     EXPECT_FLOAT_EQ(read.suggestionDuration, 5.0f);
+    EXPECT_EQ(read.moveType, -1);
+    EXPECT_EQ(read.posture, 3);
+    EXPECT_EQ(read.pace, 6);
 }
 
 // The move writes its own values first and the core part last, inside its section.

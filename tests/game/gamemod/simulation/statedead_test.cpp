@@ -12,14 +12,15 @@
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/dynamicsoverride.h"
-#include "game/gamemod/simulation/states/movetarget.h"
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemove.h"
 
 namespace
 {
@@ -84,7 +85,7 @@ protected:
         auto command =
             std::make_unique<WorldCommand>(CMD_Move, WorldCommand::PT_Immediate, kPlayerA);
         command->AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
-        ASSERT_TRUE(MoveTarget::Init(target).Write(*command));
+        ASSERT_TRUE(PackMoveTarget(*command, InitMoveTarget(target)));
         sim.world.DoCommand(*command);
     }
 

@@ -14,6 +14,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
@@ -70,6 +71,17 @@ float SignedAngle(const Math::Vector2f& from, const Math::Vector2f& to)
     return angle;
 }
 
+// Every field alike (the absorbed repeated move).
+bool IsSameOrder(const MoveTarget& a, const MoveTarget& b)
+{
+    return a.target == b.target && a.approachDistance == b.approachDistance &&
+           a.moveType == b.moveType && a.posture == b.posture && a.pace == b.pace &&
+           a.speedMultiplier == b.speedMultiplier && a.highwaySize == b.highwaySize &&
+           a.suggestionDuration == b.suggestionDuration &&
+           a.finalDirection.x == b.finalDirection.x && a.finalDirection.y == b.finalDirection.y &&
+           a.keepMoving == b.keepMoving && a.avoid == b.avoid && a.limitedTurn == b.limitedTurn;
+}
+
 void PushTargetSection(CRCBlock& block, const char* label, const Target& target)
 {
     PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(label));
@@ -77,6 +89,47 @@ void PushTargetSection(CRCBlock& block, const char* label, const Target& target)
     PopCRCSection(block);
 }
 }  // namespace
+
+MoveTarget InitMoveTarget(const Target& target)
+{
+    MoveTarget record;
+    record.target = target;
+    record.moveType = -1;
+    return record;
+}
+
+bool ReadMoveOrder(const WorldCommand& command, MoveTarget& out)
+{
+    MoveTarget record;
+    if (command.GetCustomDataType() == SingleTargetData::kDataType)
+    {
+        Target target;
+        if (!UnpackCommandSingleTarget(command, target))
+        {
+            return false;
+        }
+        out = InitMoveTarget(target);
+        return true;
+    }
+    if (!UnpackMoveTarget(command, record))
+    {
+        return false;
+    }
+    const float floats[] = {record.approachDistance, record.speedMultiplier,
+                            record.suggestionDuration, record.finalDirection.x,
+                            record.finalDirection.y};
+    for (float value : floats)
+    {
+        if (!std::isfinite(value))
+        {
+            dbTracef("SIM -- Refused the move target of command %u: a value is not finite",
+                     command.GetCommandID());
+            return false;
+        }
+    }
+    out = record;
+    return true;
+}
 
 StateMove::StateMove(EntityController& controller)
     : ModEntityState(controller, kStateID, "StateMove")
@@ -126,6 +179,7 @@ void StateMove::Reset()
     m_target.Reset();
     m_jumpTarget.Reset();
     m_order = MoveTarget();
+    m_order.moveType = -1;
     m_order.suggestionDuration = -1.0f;
     m_checkFOW = true;
     m_exitState = MES_NoTarget;
@@ -175,7 +229,7 @@ bool StateMove::AcceptsCommand(const WorldCommand* command) const
         return false;
     }
     MoveTarget record;
-    if (!MoveTarget::Read(*command, record))
+    if (!ReadMoveOrder(*command, record))
     {
         return false;
     }
@@ -198,7 +252,7 @@ bool StateMove::HandleCommand(const WorldCommand& command, bool queued)
     if (moveKind && queued && walking)
     {
         MoveTarget record;
-        if (MoveTarget::Read(command, record) && record.target.IsSet())
+        if (ReadMoveOrder(command, record) && record.target.IsSet())
         {
             const Math::Vector3f point = record.target.GetPosition();
             if (IsFiniteInsideWorld(point))
@@ -217,11 +271,11 @@ bool StateMove::HandleCommand(const WorldCommand& command, bool queued)
         GetCurrentState() == STATE_MOVETO_TARGET)
     {
         MoveTarget record;
-        if (MoveTarget::Read(command, record))
+        if (ReadMoveOrder(command, record))
         {
             MoveTarget running = m_order;
             running.target = m_originalTarget;
-            if (record == running)
+            if (IsSameOrder(record, running))
             {
                 return true;
             }
@@ -253,14 +307,14 @@ int32_t StateMove::Begin(const WorldCommand* command)
     {
         case CMD_DefaultAction:
         case CMD_Move:
-            if (!MoveTarget::Read(*command, record))
+            if (!ReadMoveOrder(*command, record))
             {
                 m_exitState = MES_CantPathToTargetTerrain;
                 return NO_TRANSITION;
             }
             return StartMove(record);
         case CMD_Face:
-            if (!MoveTarget::Read(*command, record))
+            if (!ReadMoveOrder(*command, record))
             {
                 return NO_TRANSITION;
             }
@@ -389,7 +443,7 @@ void StateMove::EnterMoveTo()
         }
         return;
     }
-    ground->RequestGroundPath(m_target, m_order.approach, flags, m_order.speedMultiplier,
+    ground->RequestGroundPath(m_target, m_order.approachDistance, flags, m_order.speedMultiplier,
                               m_order.highwaySize, m_order.finalDirection, -1, m_order.keepMoving);
 }
 
@@ -435,7 +489,7 @@ int32_t StateMove::OnMoveTo(const Event& event)
         }
         if (const Entity* entity = m_target.GetEntity())
         {
-            if (m_order.approach <= 1.0f && !m_waypoints.empty())
+            if (m_order.approachDistance <= 1.0f && !m_waypoints.empty())
             {
                 m_waypoints.front() = entity->GetPosition();
             }
@@ -645,7 +699,7 @@ void StateMove::AppendDebugString(std::string& text) const
     text += " originalTarget:" + m_originalTarget.GetDebugString();
     text += " target:" + m_target.GetDebugString();
     std::snprintf(line, sizeof(line), " AP(%.1f), is_stale(%s), MoveExitState(%s), moveType(%d)",
-                  static_cast<double>(m_order.approach), m_isStale ? "true" : "false",
+                  static_cast<double>(m_order.approachDistance), m_isStale ? "true" : "false",
                   GetMoveExitStateName(GetMoveExitState()), static_cast<int>(m_order.moveType));
     text += line;
 }
@@ -677,7 +731,7 @@ void StateMove::GetSyncToken(CRCBlock& block) const
     PushTargetSection(block, "Target", m_target);
     PushTargetSection(block, "JumpTarget", m_jumpTarget);
     AddCRCVector(block, s_origPos, m_origTargetPos);
-    AddCRCValue(block, s_ap, m_order.approach);
+    AddCRCValue(block, s_ap, m_order.approachDistance);
     AddCRCValue(block, s_checkFOW, m_checkFOW);
     AddCRCValue(block, s_count, static_cast<int32_t>(m_waypoints.size()));
     AddCRCValue(block, s_visited, m_waypointsVisited);

@@ -15,12 +15,22 @@
 
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/states/modentitystate.h"
-#include "game/gamemod/simulation/states/movetarget.h"
 #include "game/gamemod/simulation/states/stateids.h"
 
 class EntityController;
 class StraightLineDynamics;
+
+// A fresh move record of the target (the world's InitMoveTarget): approach distance 0, posture
+// 3, pace 6, speed multiplier 1, highway size 0, suggestion duration 5, final direction (0, 0),
+// the flags clear; the move type is the pathfinding tuning's default, of which the stand-in
+// movement has none (-1).
+MoveTarget InitMoveTarget(const Target& target);
+// The move record of an order: kind 24 field by field, or a kind-1 single target as the fresh
+// record of that target. False (traced, `out` unchanged) for another kind, a malformed record
+// or a float field that is not finite (a peer can send one).
+bool ReadMoveOrder(const WorldCommand& command, MoveTarget& out);
 
 class StateMove : public ModEntityState
 {
