@@ -26,6 +26,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/dynamicsoverride.h"
+#include "game/gamemod/simulation/states/stateevacuate.h"
 #include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statemove.h"
 
@@ -445,5 +446,106 @@ TEST_F(EntityStatesTest, TheMoveTokenHasItsValuesBeforeTheCorePart)
     CRCBlock actual;
     move.GetSyncToken(actual);
     EXPECT_EQ(actual.GetCRCValue(), expected.GetCRCValue());
+}
+}  // namespace
+
+namespace
+{
+std::unique_ptr<WorldCommand> EvacuateOrder(const Entity& entity, uint32_t priority, float x,
+                                            float z)
+{
+    auto command =
+        std::make_unique<WorldCommand>(CMD_Evacuate, WorldCommand::PT_Immediate, kPlayerA);
+    command->AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
+    Target target;
+    target.SetPosition({x, 0.0f, z});
+    EXPECT_TRUE(PackCommandFlagTarget(*command, priority, target));
+    return command;
+}
+
+StateEvacuate& Evacuate(Entity& entity)
+{
+    return *static_cast<StateEvacuate*>(entity.GetController()->QIState(ESID_Evacuate));
+}
+
+TEST_F(EntityStatesTest, EvacuationTakesFlaggedPositionsOfMobileEntitiesOnly)
+{
+    Entity& entity = NewWalker();
+    EXPECT_TRUE(Evacuate(entity).AcceptsCommand(EvacuateOrder(entity, 2, 3.0f, 0.0f).get()));
+    auto single =
+        std::make_unique<WorldCommand>(CMD_Evacuate, WorldCommand::PT_Immediate, kPlayerA);
+    Target position;
+    position.SetPosition({3.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(SingleTargetData(position).Write(*single));
+    EXPECT_FALSE(Evacuate(entity).AcceptsCommand(single.get()));
+    auto atEntity =
+        std::make_unique<WorldCommand>(CMD_Evacuate, WorldCommand::PT_Immediate, kPlayerA);
+    Target other;
+    other.SetEntity(entity);
+    ASSERT_TRUE(PackCommandFlagTarget(*atEntity, 1, other));
+    EXPECT_FALSE(Evacuate(entity).AcceptsCommand(atEntity.get()));
+    static_cast<MovingExt*>(entity.GetController()->QIDisabled(EXTID_Moving))
+        ->SetCapability(MovingExt::CAP_Immobile);
+    EXPECT_FALSE(Evacuate(entity).AcceptsCommand(EvacuateOrder(entity, 2, 3.0f, 0.0f).get()));
+}
+
+TEST_F(EntityStatesTest, ARequestIntoTheSameCellChangesNothingAndOneCellOverMovesAgain)
+{
+    sim.blueprints.SetTuning("pathfinding", "time_to_delay_after_evacuate", 20.0f);
+    Entity& entity = NewWalker();
+    sim.world.DoCommand(*EvacuateOrder(entity, 3, 2.2f, 0.5f));
+    StateEvacuate& evacuate = Evacuate(entity);
+    ASSERT_TRUE(evacuate.IsActive());
+    EXPECT_EQ(evacuate.GetPriority(), 3);
+    Step(10);
+    ASSERT_EQ(evacuate.GetCurrentState(), StateEvacuate::STATE_DONE_EVACUATING);
+    evacuate.SetEvacuationTarget({2.9f, 0.0f, 0.1f});  // the same cell
+    EXPECT_FALSE(evacuate.HasNewTarget());
+    EXPECT_FLOAT_EQ(evacuate.GetTarget().GetPosition().x, 2.2f);
+    evacuate.SetEvacuationTarget({3.2f, 0.0f, 0.5f});  // one cell over
+    EXPECT_TRUE(evacuate.HasNewTarget());
+    Step(1);
+    EXPECT_EQ(evacuate.GetCurrentState(), StateEvacuate::STATE_EVACUATING);
+    Step(5);
+    EXPECT_FLOAT_EQ(entity.GetPosition().x, 3.2f);
+}
+
+TEST_F(EntityStatesTest, TheEvacuationEndsAsTheMoveEndsOrAfterTheTunedDelay)
+{
+    struct Case
+    {
+        float delay;
+        bool waits;  // goes through STATE_DONE_EVACUATING
+    };
+    const Case cases[] = {{0.0f, false}, {5.0f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.delay);
+        sim.blueprints.SetTuning("pathfinding", "time_to_delay_after_evacuate", c.delay);
+        Entity& entity = NewWalker(0.0f, 10.0f);
+        sim.world.DoCommand(*EvacuateOrder(entity, 1, 1.0f, 10.0f));
+        StateEvacuate& evacuate = Evacuate(entity);
+        int steps = 0;
+        while (evacuate.GetCurrentState() == StateEvacuate::STATE_EVACUATING && steps < 20)
+        {
+            Step(1);
+            ++steps;
+        }
+        EXPECT_FLOAT_EQ(entity.GetPosition().x, 1.0f);
+        if (!c.waits)
+        {
+            EXPECT_FALSE(evacuate.IsActive());  // ended the moment the move finished
+            continue;
+        }
+        ASSERT_EQ(evacuate.GetCurrentState(), StateEvacuate::STATE_DONE_EVACUATING);
+        EXPECT_EQ(evacuate.GetDoneTick(), static_cast<int32_t>(sim.world.GetTick()) - 1 + 5);
+        int waited = 0;
+        while (evacuate.IsActive() && waited < 20)
+        {
+            Step(1);
+            ++waited;
+        }
+        EXPECT_EQ(waited, 5);
+    }
 }
 }  // namespace

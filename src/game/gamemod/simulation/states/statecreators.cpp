@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
 #include "game/gamemod/simulation/states/statedead.h"
+#include "game/gamemod/simulation/states/stateevacuate.h"
 #include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/states/statemove.h"
@@ -88,7 +89,8 @@ const EntityStateCreator kStateAbility{"StateAbility", nullptr, &SuitsStateAbili
 const EntityStateCreator kStateStructureBuilding{"StateStructureBuilding", nullptr,
                                                  &HasEntityBag<kConstructionBag>};
 const EntityStateCreator kStateIdle{"StateIdle", &StateIdle::Create};
-const EntityStateCreator kStateEvacuate{"StateEvacuate", nullptr, &HasEntityBag<kMovingBag>};
+const EntityStateCreator kStateEvacuate{"StateEvacuate", &StateEvacuate::Create,
+                                        &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateCapture{"StateCapture", nullptr, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateConstruction{"StateConstruction", nullptr,
                                             &HasEntityBag<kEngineerBag>};
