@@ -38,8 +38,8 @@ public:
     ~FixtureBlockMap() override { SetInstance(nullptr); }
     uint8_t GetImpassBits(const PathCell& cell) const override
     {
-        const bool blocked = (cell.x == 148 && cell.y >= 150 && cell.y <= 152) ||
-                             (cell.x == 100 && cell.y == 100);
+        const bool blocked =
+            (cell.x == 148 && cell.y >= 150 && cell.y <= 152) || (cell.x == 100 && cell.y == 100);
         return blocked ? 0x20 : 0;
     }
     Holder GetHolder(const PathCell& /*cell*/, const Entity& /*mover*/) const override
@@ -64,7 +64,8 @@ public:
         const PropertyBagGroup* walker = blueprints.Make("ebps/walker", {"moving_ext"});
         blueprints.SetValue(walker, "moving_ext", "speed_max", 5.0f);
         blueprints.SetValue(walker, "moving_ext", "rotation_rate", 3.0f);
-        const PropertyBagGroup* mortal = blueprints.Make("ebps/mortal", {"moving_ext", "health_ext"});
+        const PropertyBagGroup* mortal =
+            blueprints.Make("ebps/mortal", {"moving_ext", "health_ext"});
         blueprints.SetValue(mortal, "moving_ext", "speed_max", 5.0f);
         blueprints.SetValue(mortal, "health_ext", "delete_when_dead", 0.0f);
         for (int i = 0; i < 5; ++i)
@@ -264,12 +265,12 @@ TEST_F(EntityStateWorldTest, EntitiesCarryOutTheirOrdersToGoldenPositions)
 {
     const MatchRun run = RecordMatch(nullptr, SinglePlayerInfo());
     const std::vector<std::pair<float, float>> golden = {
-        {-30.0f, 40.0f},   // three queued moves, the last waypoint reached
-        {-40.0f, 0.0f},    // faced, never moved
-        {-25.0f, -5.0f},   // evacuated
-        {-20.0f, 10.0f},   // stopped in mid-walk after 20 ticks at 0.5 a tick
-        {-10.0f, 0.0f},    // its goal cell is impassable: it never left
-        {30.0f, 49.5f},    // killed in mid-walk, the body stays
+        {-30.0f, 40.0f},  // three queued moves, the last waypoint reached
+        {-40.0f, 0.0f},   // faced, never moved
+        {-25.0f, -5.0f},  // evacuated
+        {-20.0f, 10.0f},  // stopped in mid-walk after 20 ticks at 0.5 a tick
+        {-10.0f, 0.0f},   // its goal cell is impassable: it never left
+        {30.0f, 49.5f},   // killed in mid-walk, the body stays
     };
     ASSERT_EQ(run.positions.size(), golden.size());
     for (size_t i = 0; i < golden.size(); ++i)
