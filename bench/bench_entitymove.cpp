@@ -10,12 +10,19 @@
 #include <memory>
 #include <vector>
 
+#include "../tests/engine/corvane/testworld.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandreceiver.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/modentityfactory.h"
+#include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/statemove.h"
 
 namespace
@@ -31,22 +38,73 @@ float GoalX(int i)
 
 float StartZ(int i)
 {
-    return -120.0f + static_cast<float>(i / 25) * 0.5f;
+    const int row = i / 25;  // rows of 25
+    return -120.0f + static_cast<float>(row) * 0.5f;
 }
+
+// The walkers' blueprint: a moving bag of that speed.
+class WalkerBlueprints : public BlueprintAccess
+{
+public:
+    WalkerBlueprints() { SetInstance(this); }
+    ~WalkerBlueprints() override { SetInstance(nullptr); }
+    bool HasBag(const PropertyBagGroup* blueprint, std::string_view bag) const override
+    {
+        return blueprint != nullptr && bag == "moving_ext";
+    }
+    float GetValue(const PropertyBagGroup* blueprint, std::string_view bag, std::string_view field,
+                   float fallback) const override
+    {
+        if (!HasBag(blueprint, bag))
+        {
+            return fallback;
+        }
+        return field == "speed_max" ? kSpeed : field == "rotation_rate" ? 6.0f : fallback;
+    }
+};
+
+// The game's factories, extensions and states over a test world of one player.
+struct WalkerWorld
+{
+    WalkerWorld()
+    {
+        RegisterExtensionCreators();
+        RegisterStateCreators();
+        GameEventSys::SetInstance(&events);
+        world.SetEntityFactory(&entities);
+        world.SetSquadFactory(&squads);
+        world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+    }
+    ~WalkerWorld()
+    {
+        world.DestroyWorld();
+        GameEventSys::SetInstance(nullptr);
+        UnregisterStateCreators();
+        UnregisterExtensionCreators();
+    }
+    GameEventSys::SimulationScope simulation;
+    WalkerBlueprints blueprints;
+    GameEventSys events;
+    ModEntityFactory entities;
+    ModSquadFactory squads;
+    corvanetest::TestWorld world{1};
+};
 
 double RunStates()
 {
-    simtest::SimWorld sim;
-    sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
-    const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
-    sim.blueprints.SetValue(walker, "moving_ext", "speed_max", kSpeed);
-    sim.blueprints.SetValue(walker, "moving_ext", "rotation_rate", 6.0f);
+    WalkerWorld sim;
+    PropertyBagGroup walker("walker", "walker", 0, 1);
+    walker.SetLoadComplete();
+    const uint32_t owner = Player::Base_PlayerID;
     for (int i = 0; i < kEntities; ++i)
     {
-        Entity* entity = sim.Spawn(walker, simtest::kPlayerA, GoalX(i), StartZ(i));
+        const Math::Vector3f at{GoalX(i), 0.0f, StartZ(i)};
+        Entity* entity = sim.world.CreateEntity(&walker, owner, at);
+        entity->SetEntityFlag(Entity::EF_Alive);
+        sim.world.SpawnEntity(*entity, at);
         Target target;
         target.SetPosition({GoalX(i), 0.0f, 120.0f});
-        WorldCommand command(CMD_Move, WorldCommand::PT_Immediate, simtest::kPlayerA);
+        WorldCommand command(CMD_Move, WorldCommand::PT_Immediate, owner);
         command.AddReceiver(WorldCommandReceiver::RT_Entity, entity->GetID());
         PackMoveTarget(command, InitMoveTarget(target));
         sim.world.DoCommand(command);
@@ -67,6 +125,7 @@ double RunPlainLoop(float& checksum)
         float x, z, goalX, goalZ;
     };
     std::vector<Walker> walkers;
+    walkers.reserve(kEntities);
     for (int i = 0; i < kEntities; ++i)
     {
         walkers.push_back({GoalX(i), StartZ(i), GoalX(i), 120.0f});
