@@ -549,3 +549,33 @@ TEST_F(EntityStatesTest, TheEvacuationEndsAsTheMoveEndsOrAfterTheTunedDelay)
     }
 }
 }  // namespace
+
+namespace
+{
+// A move to an entity that its owner's player can no longer see stops and waits for the
+// dynamics to stand, then walks on to where the entity was last seen.
+TEST_F(EntityStatesTest, AMoveToAnEntityThatTurnsInvisibleWaitsThenGoesToItsLastPlace)
+{
+    Entity& walker = NewWalker(0.0f, 0.0f);
+    Entity& quarry = NewWalker(0.0f, 10.0f);
+    Target target;
+    target.SetEntity(quarry);
+    sim.world.DoCommand(*Order(walker, CMD_Move, InitMoveTarget(target)));
+    StateMove& move = Move(walker);
+    Step(2);
+    ASSERT_EQ(move.GetCurrentState(), StateMove::STATE_MOVETO_TARGET);
+    sim.world.hidden.insert(quarry.GetID());
+    Step(1);
+    EXPECT_EQ(move.GetCurrentState(), StateMove::STATE_WAIT_TO_MOVE);
+    quarry.SetPosition({0.0f, 0.0f, 30.0f});  // moves away unseen
+    Step(1);
+    EXPECT_EQ(move.GetCurrentState(), StateMove::STATE_MOVETO_TARGET);
+    Step(30);
+    EXPECT_FALSE(move.IsActive());
+    EXPECT_EQ(move.GetMoveExitState(), StateMove::MES_ReachedTarget);
+    EXPECT_FLOAT_EQ(walker.GetPosition().z, 10.0f);
+    // The jump branch stays dormant without jump data, though the walker can jump.
+    EXPECT_NE(walker.GetController()->QIState(ESID_Jump), nullptr);
+    EXPECT_FALSE(walker.GetController()->QIState(ESID_Jump)->IsActive());
+}
+}  // namespace
