@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
+#include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/dynamicsoverride.h"
@@ -577,5 +578,31 @@ TEST_F(EntityStatesTest, AMoveToAnEntityThatTurnsInvisibleWaitsThenGoesToItsLast
     // The jump branch stays dormant without jump data, though the walker can jump.
     EXPECT_NE(walker.GetController()->QIState(ESID_Jump), nullptr);
     EXPECT_FALSE(walker.GetController()->QIState(ESID_Jump)->IsActive());
+}
+}  // namespace
+
+namespace
+{
+// Kept as the move's rule: an entity in no squad whose set-up weapon is deployed ends its own
+// move at the next update with "no target" (it cannot fire without set-up).
+TEST_F(EntityStatesTest, ADeployedSetUpWeaponEndsTheMoveWithNoTarget)
+{
+    const PropertyBagGroup* gun = sim.blueprints.Make("gun", {"moving_ext", "combat_ext"});
+    sim.blueprints.SetValue(gun, "moving_ext", "speed_max", 5.0f);
+    Entity& entity = *sim.Spawn(gun, kPlayerA, 0.0f, 0.0f);
+    simtest::FakeWeapon& weapon =
+        simtest::Install<simtest::FakeCombatWeapons>(*entity.GetController()).weapon;
+    weapon.setup = 20;
+    weapon.state = WeaponRecord::WS_TornDown;
+    sim.world.DoCommand(*Order(entity, CMD_Move, To(0.0f, 20.0f)));
+    Step(2);
+    ASSERT_TRUE(Move(entity).IsActive());
+    weapon.state = WeaponRecord::WS_Idle;  // deployed
+    Step(1);
+    EXPECT_FALSE(Move(entity).IsActive());
+    EXPECT_EQ(Move(entity).GetMoveExitState(), StateMove::MES_NoTarget);
+    const float stopped = entity.GetPosition().z;
+    Step(3);
+    EXPECT_FLOAT_EQ(entity.GetPosition().z, stopped);
 }
 }  // namespace
