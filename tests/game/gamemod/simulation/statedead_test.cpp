@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modcontroller.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/dynamicsoverride.h"
 #include "game/gamemod/simulation/states/statedead.h"
@@ -133,6 +134,16 @@ TEST_F(StateDeadTest, TheDeathIsAnnouncedOnceAndASecondDeathGoesStraightToDead)
     Step(2);
     EXPECT_EQ(sim.events.Count(GameEventSys::GE_EntityKilled), 1u);
     EXPECT_EQ(Dead(entity).GetCurrentState(), StateDead::STATE_DEAD);
+    // The body takes no orders: a move and a stop leave it dead where it lies.
+    Walk(entity, 0.0f, 10.0f);
+    sim.world.DoCommand(*CreateDeathCommand(entity, false));
+    auto stop = std::make_unique<WorldCommand>(CMD_Stop, WorldCommand::PT_Immediate, kPlayerA);
+    stop->AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
+    sim.world.DoCommand(*stop);
+    Step(5);
+    EXPECT_EQ(entity.GetController()->GetStateProcessor().GetCurrentState(), &Dead(entity));
+    EXPECT_FLOAT_EQ(entity.GetPosition().z, 0.0f);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_EntityKilled), 1u);
 }
 
 TEST_F(StateDeadTest, TheFadeStartsOnlyWhenTheDyingTimeExceedsIt)

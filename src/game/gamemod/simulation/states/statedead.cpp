@@ -82,6 +82,11 @@ bool StateDead::AcceptsCommand(const WorldCommand* command) const
     return id == CMD_Death || id == CMD_InstantDeath || id == CMD_Falling;
 }
 
+bool StateDead::HandleCommand(const WorldCommand& /*command*/, bool /*queued*/)
+{
+    return true;
+}
+
 int32_t StateDead::Begin(const WorldCommand* command)
 {
     m_timeUp = false;

@@ -46,6 +46,9 @@ public:
     bool EverAcceptsCommands() const override { return m_activeForCommands; }
     bool AcceptsCommand(const WorldCommand* command) const override;
     bool NeedsUpdate() const override { return !m_permanentlyDead; }
+    // Takes every command while it runs, so no other state starts on a dead entity (a dead
+    // body would otherwise walk off on a move order); a second death changes nothing.
+    bool HandleCommand(const WorldCommand& command, bool queued) override;
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
     // "StateDead": the core part, "Wreck BP ID", "Death Begin", "Death Count", "InstantDeath",
