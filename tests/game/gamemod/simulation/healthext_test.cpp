@@ -470,6 +470,17 @@ TEST_F(HealthTest, AnUnconsciousEntityIgnoresFurtherKillsAndDiesAtItsDeadline)
     EXPECT_FALSE(entity->HasEntityFlag(Entity::EF_Alive));
 }
 
+TEST_F(HealthTest, TheDeathHoldTimeOnlyGrows)
+{
+    const PropertyBagGroup* unit = Unit("unit", 100.0f, [](HealthExtInfo& i) { i.deathTime = 10; });
+    HealthExt& health = Health(*sim.Spawn(unit, kEnemy, 0.0f, 0.0f));
+    EXPECT_EQ(health.GetDeathSeconds(), 10);
+    health.ExtendDeathSeconds(5);
+    EXPECT_EQ(health.GetDeathSeconds(), 10);
+    health.ExtendDeathSeconds(25);
+    EXPECT_EQ(health.GetDeathSeconds(), 25);
+}
+
 TEST_F(HealthTest, TheReviveCostDepreciatesWhileUnconscious)
 {
     const PropertyBagGroup* hero = Unit("hero", 100.0f,

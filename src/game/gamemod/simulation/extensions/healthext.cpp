@@ -41,6 +41,7 @@
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
+#include "game/gamemod/simulation/states/statedead.h"
 #include "shared/assist/stringformat.h"
 
 namespace
@@ -859,6 +860,19 @@ void HealthExt::Reset()
     m_ticksUnconscious = 0;
     m_deathDeadline = 0;
     UpdateHealthVariables();
+}
+
+void HealthExt::ExtendDeathSeconds(int32_t ticks)
+{
+    if (ticks <= m_deathSeconds)
+    {
+        return;
+    }
+    m_deathSeconds = ticks;
+    if (auto* dead = dynamic_cast<StateDead*>(GetController().QIState(kStateDead)))
+    {
+        dead->ResetDyingTime(ticks);
+    }
 }
 
 bool HealthExt::IsAboveReviveRatio() const

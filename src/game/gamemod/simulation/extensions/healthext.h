@@ -144,6 +144,9 @@ public:
     void RemoveExtraDeathActions(const ActionList* actions);
     // Controller event 2 to the entity's controllers.
     void FinalDeath(bool flag1, bool flag2);
+    // Raises the death hold time (ticks) and tells the dead state; a shorter time changes nothing.
+    void ExtendDeathSeconds(int32_t ticks);
+    int32_t GetDeathSeconds() const { return m_deathSeconds; }
     bool IsKillInProgress() const { return m_killInProgress; }
     const std::vector<int32_t>& GetDeathKinds() const { return m_deathKinds; }
     int32_t GetDeathDeadline() const { return m_deathDeadline; }
