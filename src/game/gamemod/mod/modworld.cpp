@@ -11,6 +11,7 @@
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gamemod/mod/commanddatacheck.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -209,6 +210,15 @@ void ModWorld::DoCommand(const WorldCommand& command)
                 return;
             }
         }
+    }
+    const CommandDataCheck::Result check = CommandDataCheck::Check(command);
+    if (check != CommandDataCheck::CR_Ok)
+    {
+        dbTracef(
+            "ModWorld::DoCommand - (sender %d) dropped command %u with custom data kind %u: %s",
+            static_cast<int32_t>(command.GetPlayerID()), command.GetCommandID(),
+            command.GetCustomDataType(), CommandDataCheck::Describe(check));
+        return;
     }
     SimWorld::DoCommand(command);
 }
