@@ -65,6 +65,7 @@ ModWorld::ModWorld() : m_alliance(*this)
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     ActionUpdater::ResetHandleCounter();
     m_vesk = std::make_unique<Vesk>(*this);
+    m_eventSystem.SetWaitObjectSyncFactory(std::make_unique<WaitObjectSyncFactory>());
     m_passabilityMasks = BuildPassabilityMasks();
     const ModSetup* setup = ModSetup::Instance();
     SetRandomSeed(setup != nullptr ? static_cast<uint32_t>(setup->GetRecord().randomSeed) : 0u);
@@ -94,6 +95,14 @@ ModWorld::~ModWorld()
 ModWorld* ModWorld::Instance()
 {
     return g_modWorld;
+}
+
+void ModWorld::MakeCurrent()
+{
+    g_World = this;
+    g_modWorld = this;
+    ModMatchRules::SetInstance(&m_rules);
+    BlueprintCostModifiers::Install(&m_costModifiers);
 }
 
 std::unique_ptr<ModPlayer> ModWorld::CreateModPlayer(uint32_t playerId) const

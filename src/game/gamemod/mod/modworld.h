@@ -46,6 +46,10 @@ public:
     ~ModWorld() override;
 
     static ModWorld* Instance();
+    // Makes this world the process-wide one (g_World, Instance, its match rules and cost
+    // modifiers), as construction does: a process that steps several worlds one at a time
+    // (stations of a match in one process) calls it before each world's turn.
+    void MakeCurrent();
 
     // The game's player for the id; null for an id the world does not accept.
     std::unique_ptr<ModPlayer> CreateModPlayer(uint32_t playerId) const;

@@ -460,7 +460,6 @@ TEST_F(PlayerCommandsTest, TheConcessionWinnerMustBeASlotOfTheMatch)
 TEST_F(PlayerCommandsTest, AWaitObjectGoesOnOnceEveryLivingHumanReported)
 {
     VeskEventSystem& events = m_world->GetEventSystem();
-    events.SetWaitObjectSyncFactory(std::make_unique<WaitObjectSyncFactory>());
     ASSERT_TRUE(events.BeginWait(77));
     EXPECT_FALSE(events.BeginWait(77));
     // This machine's report is a command from the local player to itself, kind 40.
