@@ -1,7 +1,7 @@
 // Player commands across three stations of one match on the loopback hub, each with its own
-// game world: one station forges commands (for another player, of a wrong custom-data kind, a
-// path count of 2^30, truncated data). Every station drops the same ones, keeps the same
-// checksums, and the honest stations' cheat and donation go by the game type.
+// game world: one station forges commands (for another player, as another player, of a wrong
+// custom-data kind, a path count of 2^30, truncated data). Every station drops the same ones, keeps
+// the same checksums, and the honest stations' cheat and donation go by the game type.
 
 #include <gtest/gtest.h>
 
@@ -73,11 +73,17 @@ public:
     void OnNetworkEvent(const Net::Event& event) { controller->OnNetworkEvent(event); }
     ModPlayer& Player(size_t i) { return dynamic_cast<ModPlayer&>(*world.GetPlayerAt(i)); }
 
-    // A command of this station's player to player `receiver`, with custom data of `kind`.
-    void Issue(uint32_t code, size_t receiver, uint8_t kind, const std::vector<uint8_t>& bytes)
+    // A command of this station's player (or one claiming to be `claimedSender`'s) to player
+    // `receiver`, with custom data of `kind`.
+    void Issue(uint32_t code, size_t receiver, uint8_t kind, const std::vector<uint8_t>& bytes,
+               uint32_t claimedSender = Player::InvalidID)
     {
         std::unique_ptr<WorldCommand> command = WorldDoCommandPlayer(
             code, false, world.GetPlayerFromID(playerId), *world.GetPlayerAt(receiver));
+        if (claimedSender != Player::InvalidID)
+        {
+            command->SetPlayerID(claimedSender);
+        }
         if (kind != WorldCommand::kNoCustomData)
         {
             ASSERT_TRUE(command->SetCustomDataRaw(kind, bytes.data(), bytes.size()));
@@ -162,8 +168,12 @@ TEST_P(PlayerCommandHubTest, EveryStationDropsTheSameForgedCommands)
                      return bytes;
                  }());
     forger.Issue(PCMD_RequisitionDonation, 1, 5, {0x10, 0x27});
+    // Sent as player 1000: the stations refuse a sender the sending station does not play.
+    forger.Issue(PCMD_CheatKillSelf, 0, WorldCommand::kNoCustomData, {}, Player::Base_PlayerID);
+    forger.Issue(PCMD_RequisitionDonation, 2, 5, U32(50), Player::Base_PlayerID + 1);
 
     testsupport::TraceCapture dropped("dropped command");
+    testsupport::TraceCapture spoofed("Detected spoofed world command");
     constexpr uint32_t kFrames = 40;
     for (int step = 0; step < 20000; ++step)
     {
@@ -183,6 +193,7 @@ TEST_P(PlayerCommandHubTest, EveryStationDropsTheSameForgedCommands)
     // Each station's world refused the bad payloads: the wrong kind, the path count and the
     // short donation; in a game without cheats the cheat gate drops the first and the last.
     EXPECT_EQ(dropped.Lines().size(), (cheats ? 3u : 1u) * kStations);
+    EXPECT_EQ(spoofed.Lines().size(), 2u * kStations);
     const std::vector<p2ptest::FrameLogEntry>& reference = stations[0]->log.entries;
     ASSERT_GE(reference.size(), kFrames);
     for (size_t i = 0; i < kStations; ++i)
