@@ -40,8 +40,9 @@ std::shared_ptr<BinaryExprPrerequisite> BinaryExprPrerequisite::Load(
     return requirement;
 }
 
-bool BinaryExprPrerequisite::IsMetByRecord(const RequirementRecord& record, int32_t reasonFilter,
-                                           std::vector<LocString>*) const
+bool BinaryExprPrerequisite::IsSatisfiedByRecord(const PrerequisiteRecord& record,
+                                                 int32_t reasonFilter,
+                                                 std::vector<LocString>*) const
 {
     const bool left = CheckPrerequisiteListForRecord(m_left, record, 0, reasonFilter);
     switch (m_operation)
@@ -55,28 +56,26 @@ bool BinaryExprPrerequisite::IsMetByRecord(const RequirementRecord& record, int3
     }
 }
 
-bool BinaryExprPrerequisite::IsMetByOwner(const ConstOwnerPointer& owner,
-                                          const PropertyBagGroup* blueprint,
-                                          int32_t reasonFilter) const
+bool BinaryExprPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
+                                                const PropertyBagGroup* blueprint,
+                                                int32_t reasonFilter,
+                                                PrerequisiteCaller caller) const
 {
-    const bool left = CheckPrerequisiteListForOwner(m_left, blueprint, owner, reasonFilter);
+    const bool left = CheckPrerequisiteListForOwner(m_left, blueprint, owner, reasonFilter, caller);
     switch (m_operation)
     {
         case kAnd:
-            return left && CheckPrerequisiteListForOwner(m_right, blueprint, owner, reasonFilter);
+            return left &&
+                   CheckPrerequisiteListForOwner(m_right, blueprint, owner, reasonFilter, caller);
         case kOr:
-            return left || CheckPrerequisiteListForOwner(m_right, blueprint, owner, reasonFilter);
+            return left ||
+                   CheckPrerequisiteListForOwner(m_right, blueprint, owner, reasonFilter, caller);
         default:
             return false;
     }
 }
 
-uint32_t BinaryExprPrerequisite::GetKind() const
-{
-    return PK_BinaryExpr;
-}
-
-void BinaryExprPrerequisite::BuildText(LocString& out, const ConstOwnerPointer& owner) const
+void BinaryExprPrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer& owner) const
 {
     out.Clear();
     if (m_operation != kAnd && m_operation != kOr)

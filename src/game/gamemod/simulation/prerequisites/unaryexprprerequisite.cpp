@@ -32,27 +32,23 @@ std::shared_ptr<UnaryExprPrerequisite> UnaryExprPrerequisite::Load(AttributesInt
     return requirement;
 }
 
-bool UnaryExprPrerequisite::IsMetByRecord(const RequirementRecord& record, int32_t reasonFilter,
-                                          std::vector<LocString>*) const
+bool UnaryExprPrerequisite::IsSatisfiedByRecord(const PrerequisiteRecord& record,
+                                                int32_t reasonFilter, std::vector<LocString>*) const
 {
     return m_operation == kNot &&
            !CheckPrerequisiteListForRecord(m_children, record, 0, reasonFilter);
 }
 
-bool UnaryExprPrerequisite::IsMetByOwner(const ConstOwnerPointer& owner,
-                                         const PropertyBagGroup* blueprint,
-                                         int32_t reasonFilter) const
+bool UnaryExprPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
+                                               const PropertyBagGroup* blueprint,
+                                               int32_t reasonFilter,
+                                               PrerequisiteCaller caller) const
 {
     return m_operation == kNot &&
-           !CheckPrerequisiteListForOwner(m_children, blueprint, owner, reasonFilter);
+           !CheckPrerequisiteListForOwner(m_children, blueprint, owner, reasonFilter, caller);
 }
 
-uint32_t UnaryExprPrerequisite::GetKind() const
-{
-    return PK_UnaryExpr;
-}
-
-void UnaryExprPrerequisite::BuildText(LocString& out, const ConstOwnerPointer& owner) const
+void UnaryExprPrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer& owner) const
 {
     out.Clear();
     if (m_operation != kNot)

@@ -16,11 +16,11 @@ class Prerequisite;
 // template or with "requirements\required_none". An unknown template is a content error naming
 // the file, the table and the entry; it gives a requirement that is never met, so the item it
 // guards stays locked.
-std::shared_ptr<Prerequisite> CreateRequirement(size_t index, AttributesInterface& attributes);
+std::shared_ptr<Prerequisite> CreatePrerequisite(size_t index, AttributesInterface& attributes);
 // The same for the requirement written as the table `tableName` of the current table (a part
 // of a composite requirement); null without that table.
-std::shared_ptr<Prerequisite> CreateNestedRequirement(std::string_view tableName,
-                                                      AttributesInterface& attributes);
+std::shared_ptr<Prerequisite> CreateNestedPrerequisite(std::string_view tableName,
+                                                       AttributesInterface& attributes);
 
 // The reason mask of the current entry's "reason" text: bit 0 when it contains "usage", bit 1
 // "display", bit 2 "produce" (ignoring case); -1 when it is absent or has none of them.

@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/prerequisites/createrequirement.h"
+#include "game/gamemod/simulation/prerequisites/createprerequisite.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,16 +29,18 @@ constexpr const char* kRequiredNone = "requirements\\required_none";
 class UnknownTemplatePrerequisite final : public Prerequisite
 {
 public:
-    bool IsMetByRecord(const RequirementRecord&, int32_t, std::vector<LocString>*) const override
+    bool IsSatisfiedByRecord(const PrerequisiteRecord&, int32_t,
+                             std::vector<LocString>*) const override
     {
         return false;
     }
-    bool IsMetByOwner(const ConstOwnerPointer&, const PropertyBagGroup*, int32_t) const override
+    bool IsSatisfiedByOwner(const ConstOwnerPointer&, const PropertyBagGroup*, int32_t,
+                            PrerequisiteCaller) const override
     {
         return false;
     }
-    uint32_t GetKind() const override { return PK_None; }
-    void BuildText(LocString& out, const ConstOwnerPointer&) const override { out.Clear(); }
+    uint32_t GetKindBit() const override { return PK_None; }
+    void GetFailureText(LocString& out, const ConstOwnerPointer&) const override { out.Clear(); }
 };
 
 std::shared_ptr<Prerequisite> CreateOfKind(const std::string& templateName,
@@ -125,7 +127,7 @@ int32_t ParseRequirementReasons(const AttributesInterface& attributes)
     return mask != 0 ? mask : Prerequisite::kReasonAll;
 }
 
-std::shared_ptr<Prerequisite> CreateRequirement(size_t index, AttributesInterface& attributes)
+std::shared_ptr<Prerequisite> CreatePrerequisite(size_t index, AttributesInterface& attributes)
 {
     attributes.EnterChild(index);
     std::shared_ptr<Prerequisite> requirement = CreateRequirementHere(attributes);
@@ -133,8 +135,8 @@ std::shared_ptr<Prerequisite> CreateRequirement(size_t index, AttributesInterfac
     return requirement;
 }
 
-std::shared_ptr<Prerequisite> CreateNestedRequirement(std::string_view tableName,
-                                                      AttributesInterface& attributes)
+std::shared_ptr<Prerequisite> CreateNestedPrerequisite(std::string_view tableName,
+                                                       AttributesInterface& attributes)
 {
     if (!attributes.EnterTable(tableName))
     {
