@@ -9,9 +9,12 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/executertypeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/numberofsquadmemberprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/placeholderprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+#include "game/gamemod/simulation/prerequisites/randomprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/squadtypeandupgradeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
@@ -70,6 +73,12 @@ std::shared_ptr<Prerequisite> CreateOfKind(const std::string& templateName,
             return LevelingPrerequisite::Load(attributes);
         case PK_SquadTypeAndUpgrade:
             return SquadTypeAndUpgradePrerequisite::Load(attributes);
+        case PK_Random:
+            return std::make_shared<RandomPrerequisite>(attributes);
+        case PK_NumberOfSquadMembers:
+            return std::make_shared<NumberOfSquadMemberPrerequisite>(attributes);
+        case PK_ExecuterType:
+            return std::make_shared<ExecuterTypePrerequisite>(attributes);
         default:
             return std::make_shared<PlaceholderPrerequisite>(kind->kind, kind->templateName,
                                                              source);

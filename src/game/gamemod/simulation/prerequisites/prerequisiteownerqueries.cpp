@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+
 namespace
 {
 const PrerequisiteOwnerQueries kDefaultQueries;
@@ -46,4 +50,23 @@ int32_t CountUpgradesForOwner(int32_t scope, const PropertyBagGroup* upgrade,
     }
     return PrerequisiteOwnerQueries::Instance().CountUpgrades(scope, *upgrade, owner,
                                                               withInProgress);
+}
+
+const Squad* GetPrerequisiteOwnerSquad(const ConstOwnerPointer& owner)
+{
+    if (const Squad* squad = owner.GetSquad())
+    {
+        return squad;
+    }
+    const Entity* entity = owner.GetEntity();
+    if (entity == nullptr || entity->GetSquadID() == Squad::InvalidID || g_World == nullptr)
+    {
+        return nullptr;
+    }
+    return g_World->GetSquadFromID(entity->GetSquadID());
+}
+
+const Entity* GetPrerequisiteOwnerEntity(const ConstOwnerPointer& owner)
+{
+    return owner.GetEntity();
 }

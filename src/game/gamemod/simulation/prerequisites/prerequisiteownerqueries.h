@@ -10,7 +10,9 @@
 #include "engine/corvane/target/ownerpointer.h"
 #include "game/gamemod/simulation/propertybags/attributepoints.h"
 
+class Entity;
 class PropertyBagGroup;
+class Squad;
 
 class PrerequisiteOwnerQueries
 {
@@ -50,3 +52,8 @@ public:
 // 0 for a null upgrade or a scope above 3; otherwise the installed count.
 int32_t CountUpgradesForOwner(int32_t scope, const PropertyBagGroup* upgrade,
                               const ConstOwnerPointer& owner, bool withInProgress);
+
+// The owner's squad: a squad owner itself, an entity owner's squad; null otherwise.
+const Squad* GetPrerequisiteOwnerSquad(const ConstOwnerPointer& owner);
+// The owner's entity (entity owners only); null otherwise.
+const Entity* GetPrerequisiteOwnerEntity(const ConstOwnerPointer& owner);
