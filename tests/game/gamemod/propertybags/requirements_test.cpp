@@ -182,8 +182,8 @@ TEST(Requirements, KindDispatchAndTheTypoThatFailsClosed)
         { ui_name = loc(5) },
         <requirements\required_leveling> { level_threshold = 3, attrib_points_category = "Melee",
                                            ui_name = "Be level three" },
-        <requirements\required_health> {},
-        <requirements\required_health> {},
+        <requirements\required_element> {},
+        <requirements\required_element> {},
         <requirements\required_achievement> {},
         <requirements\required_helth> { reason = "display" },
     })");
@@ -195,9 +195,9 @@ TEST(Requirements, KindDispatchAndTheTypoThatFailsClosed)
     EXPECT_EQ(leveling->levelThreshold, 3);
     EXPECT_EQ(leveling->category, AttributePoints::kMelee);
     EXPECT_EQ(leveling->GetUIName().GetText(), u"Be level three");
-    EXPECT_EQ(list[2]->GetKindBit(), PK_Health);
+    EXPECT_EQ(list[2]->GetKindBit(), PK_Element);
     EXPECT_EQ(list[4]->GetKindBit(), 0x80000000u);
-    EXPECT_EQ(capture.Count("Requirement 'requirements\\required_health' is built later"), 1u);
+    EXPECT_EQ(capture.Count("Requirement 'requirements\\required_element' is built later"), 1u);
 
     const auto& typo = *list[5];
     EXPECT_EQ(typo.GetKindBit(), PK_None);

@@ -6,10 +6,17 @@
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/prerequisites/executertypeprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/instateprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/modprerequisiteownerqueries.h"
 #include "game/gamemod/simulation/prerequisites/numberofsquadmemberprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
@@ -59,6 +66,17 @@ bool Record(const Prerequisite& requirement, int32_t reasonFilter = Prerequisite
 class PrerequisiteKindsTest : public ::testing::Test
 {
 protected:
+    PrerequisiteKindsTest()
+    {
+        PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
+    }
+    ~PrerequisiteKindsTest() override { PrerequisiteOwnerQueries::Install(nullptr); }
+    HealthExt& Health(const Entity* entity)
+    {
+        auto* health = dynamic_cast<HealthExt*>(entity->GetController()->QI(EXTID_Health));
+        EXPECT_NE(health, nullptr);
+        return *health;
+    }
     const PropertyBagGroup* Unit(const char* name)
     {
         const PropertyBagGroup* blueprint = sim.blueprints.Make(name, {"health_ext"});
@@ -180,5 +198,143 @@ TEST_F(PrerequisiteKindsTest, ExecuterType)
         EXPECT_TRUE(Record(*squadOnly, mask)) << mask;
         EXPECT_FALSE(Record(*entityOnly, mask)) << mask;
     }
+}
+// Health: by default at most 10 % of the maximum; "min" turns it round, a measure other than
+// percent counts hit points; a squad is measured by its first member; a player, an entity
+// without health and a gone owner fail.
+TEST_F(PrerequisiteKindsTest, HealthLevels)
+{
+    const auto low = LoadOne(R"(<requirements\required_health> {})");
+    const auto atLeast = LoadOne(R"(<requirements\required_health> {
+        level = 40, cap = "MIN", measure = "hitpoints" })");
+    ASSERT_EQ(low->GetKindBit(), PK_Health);
+    const Squad* squad = Troop(2);
+    const Entity* first = Member(squad, 0);
+    const struct
+    {
+        float health;
+        bool low;
+        bool atLeast;
+    } cases[] = {{10.0f, true, false},
+                 {11.0f, false, false},
+                 {0.0f, true, false},
+                 {40.0f, false, true},
+                 {100.0f, false, true}};
+    for (const auto& c : cases)
+    {
+        Health(first).SetHealth(c.health);
+        Health(Member(squad, 1)).SetHealth(100.0f - c.health);  // never measured
+        EXPECT_EQ(Live(*low, ConstOwnerPointer(first)), c.low) << c.health;
+        EXPECT_EQ(Live(*low, ConstOwnerPointer(squad)), c.low) << c.health;
+        EXPECT_EQ(Live(*atLeast, ConstOwnerPointer(first)), c.atLeast) << c.health;
+    }
+    const Entity* rock = sim.Spawn(sim.blueprints.Make("rock", {}), simtest::kPlayerA, 9, 9);
+    EXPECT_FALSE(Live(*low, ConstOwnerPointer(rock)));
+    EXPECT_FALSE(Live(*low, ConstOwnerPointer(sim.world.GetPlayerFromID(simtest::kPlayerA))));
+    EXPECT_FALSE(Live(*low, ConstOwnerPointer()));
+    EXPECT_TRUE(Record(*low));
+}
+
+// Energy: by default at least 1 point (1.0 holds, 0.99 fails); a squad without energy and a
+// percent measure while the maximum is unknown fail; records fail.
+TEST_F(PrerequisiteKindsTest, EnergyLevels)
+{
+    const auto one = LoadOne(R"(<requirements\required_energy> {})");
+    const auto percent = LoadOne(R"(<requirements\required_energy> { measure = "percent",
+        level = 0 })");
+    Squad* squad = Troop(1);
+    EXPECT_FALSE(Live(*one, ConstOwnerPointer(squad)));
+    auto energy = std::make_unique<SquadEnergyExt>(*squad->GetController());
+    SquadEnergyExt* held = energy.get();
+    squad->GetController()->AddExtension(std::move(energy));
+    const struct
+    {
+        float energy;
+        bool one;
+    } cases[] = {{1.0f, true}, {0.99f, false}, {25.0f, true}, {-3.0f, false}};
+    for (const auto& c : cases)
+    {
+        held->SetEnergy(c.energy);
+        EXPECT_EQ(Live(*one, ConstOwnerPointer(squad)), c.one) << c.energy;
+        EXPECT_EQ(Live(*one, ConstOwnerPointer(Member(squad))), c.one) << c.energy;
+        EXPECT_FALSE(Live(*percent, ConstOwnerPointer(squad))) << c.energy;
+    }
+    EXPECT_FALSE(Record(*one));
+}
+
+// Healed and injured: entities, squads (empty ones are healed), players, empty owners; the two
+// faulty forms warn and keep their mode.
+TEST_F(PrerequisiteKindsTest, InStateHealedAndInjured)
+{
+    ContentCapture capture;
+    const auto healed = LoadOne(R"(<requirements\required_in_state> { healed = true })");
+    const auto injured = LoadOne(R"(<requirements\required_in_state> { injured = true })");
+    const auto both = LoadOne(R"(<requirements\required_in_state> { healed = true,
+        injured = true })");
+    const auto neither = LoadOne(R"(<requirements\required_in_state> { healed = "yes" })");
+    EXPECT_EQ(capture.Count("InStatePrerequesite: can't define more than one state at a time"), 1u);
+    EXPECT_EQ(capture.Count("InStatePrerequesite: no states defined to check against"), 1u);
+    EXPECT_EQ(dynamic_cast<const InStatePrerequisite&>(*both).GetMode(),
+              InStatePrerequisite::kInjured);
+    EXPECT_EQ(dynamic_cast<const InStatePrerequisite&>(*neither).GetMode(),
+              InStatePrerequisite::kAny);
+
+    const Squad* squad = Troop(2);
+    const Squad* empty = sim.world.CreateSquad(sim.SquadBlueprint("empty"), simtest::kPlayerA);
+    const Entity* rock = sim.Spawn(sim.blueprints.Make("rock", {}), simtest::kPlayerA, 9, 9);
+    const ConstOwnerPointer player(sim.world.GetPlayerFromID(simtest::kPlayerA));
+    EXPECT_TRUE(Live(*healed, ConstOwnerPointer(squad)));
+    EXPECT_FALSE(Live(*injured, ConstOwnerPointer(squad)));
+    Health(Member(squad, 1)).SetHealth(60.0f);
+    EXPECT_FALSE(Live(*healed, ConstOwnerPointer(squad)));
+    EXPECT_TRUE(Live(*injured, ConstOwnerPointer(squad)));
+    EXPECT_TRUE(Live(*healed, ConstOwnerPointer(Member(squad, 0))));
+    EXPECT_TRUE(Live(*both, ConstOwnerPointer(Member(squad, 1))));
+    EXPECT_TRUE(Live(*healed, ConstOwnerPointer(empty)));
+    EXPECT_FALSE(Live(*injured, ConstOwnerPointer(empty)));
+    EXPECT_FALSE(Live(*healed, ConstOwnerPointer(rock)));
+    EXPECT_FALSE(Live(*injured, ConstOwnerPointer(rock)));
+    EXPECT_TRUE(Live(*neither, ConstOwnerPointer(rock)));
+    EXPECT_FALSE(Live(*healed, player));
+    EXPECT_FALSE(Live(*neither, player));
+    EXPECT_TRUE(Live(*healed, ConstOwnerPointer()));
+}
+
+// Unit nearby: allies and enemies within the distance count, the owner's own squad does not,
+// neither flag never holds; a player owner fails with one content error for the blueprint.
+TEST_F(PrerequisiteKindsTest, UnitNearbyAndTheOwnerThatIsNoUnit)
+{
+    ContentCapture capture;
+    const auto allied = LoadOne(R"(<requirements\required_unit_nearby> { allied = true,
+        distance = 10 })");
+    const auto enemy = LoadOne(R"(<requirements\required_unit_nearby> { enemy = true,
+        distance = 10 })");
+    const auto neither = LoadOne(R"(<requirements\required_unit_nearby> { distance = 1000 })");
+    const Squad* squad = Troop(3);  // members at x 0, 1, 2
+    const ConstOwnerPointer owner(squad);
+    EXPECT_FALSE(Live(*allied, owner));
+    EXPECT_FALSE(Live(*allied, ConstOwnerPointer(Member(squad))));
+    const Squad* far = Troop(1, simtest::kAllyOfA, 30.0f);
+    EXPECT_FALSE(Live(*allied, owner));
+    const Squad* friends = Troop(1, simtest::kAllyOfA, 8.0f);
+    EXPECT_TRUE(Live(*allied, owner));
+    EXPECT_TRUE(Live(*allied, ConstOwnerPointer(Member(squad))));
+    EXPECT_FALSE(Live(*enemy, owner));
+    Troop(1, simtest::kEnemy, -7.0f);
+    EXPECT_TRUE(Live(*enemy, owner));
+    EXPECT_FALSE(Live(*neither, owner));
+    EXPECT_FALSE(Live(*allied, ConstOwnerPointer(far)));     // 22 from the nearest
+    EXPECT_FALSE(Live(*enemy, ConstOwnerPointer(friends)));  // the enemy is 15 away
+
+    const ConstOwnerPointer player(sim.world.GetPlayerFromID(simtest::kPlayerA));
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FALSE(Live(*allied, player));
+        EXPECT_FALSE(Live(*allied, ConstOwnerPointer()));
+    }
+    const auto errors = capture.Matching("Invalid owner pointer type!");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("sbps\\test"), std::string::npos) << errors[0];
+    EXPECT_TRUE(Record(*neither));
 }
 }  // namespace

@@ -9,7 +9,10 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/energyprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/executertypeprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/healthprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/instateprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/numberofsquadmemberprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/placeholderprerequisite.h"
@@ -18,6 +21,7 @@
 #include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/squadtypeandupgradeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/unitnearbyprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/upgradeprerequisite.h"
 
 namespace
@@ -79,6 +83,14 @@ std::shared_ptr<Prerequisite> CreateOfKind(const std::string& templateName,
             return std::make_shared<NumberOfSquadMemberPrerequisite>(attributes);
         case PK_ExecuterType:
             return std::make_shared<ExecuterTypePrerequisite>(attributes);
+        case PK_Health:
+            return std::make_shared<HealthPrerequisite>(attributes);
+        case PK_Energy:
+            return std::make_shared<EnergyPrerequisite>(attributes);
+        case PK_InState:
+            return std::make_shared<InStatePrerequisite>(attributes);
+        case PK_UnitNearby:
+            return std::make_shared<UnitNearbyPrerequisite>(attributes);
         default:
             return std::make_shared<PlaceholderPrerequisite>(kind->kind, kind->templateName,
                                                              source);

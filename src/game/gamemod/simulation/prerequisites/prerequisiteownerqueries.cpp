@@ -30,6 +30,32 @@ bool PrerequisiteOwnerQueries::IsMadeAvailable(const ConstOwnerPointer&,
     return false;
 }
 
+std::optional<PrerequisiteOwnerQueries::HealthValues> PrerequisiteOwnerQueries::GetEntityHealth(
+    const Entity&) const
+{
+    return std::nullopt;
+}
+
+std::optional<float> PrerequisiteOwnerQueries::GetSquadAvailableEnergy(const Squad&) const
+{
+    return std::nullopt;
+}
+
+std::optional<float> PrerequisiteOwnerQueries::GetSquadMaxEnergy(const Squad&) const
+{
+    return std::nullopt;
+}
+
+bool PrerequisiteOwnerQueries::IsEntityOwnedOrAllied(const Player&, const Entity&) const
+{
+    return false;
+}
+
+bool PrerequisiteOwnerQueries::IsEntityHostileToPlayer(const Entity&, const Player&) const
+{
+    return false;
+}
+
 const PrerequisiteOwnerQueries& PrerequisiteOwnerQueries::Instance()
 {
     const PrerequisiteOwnerQueries* installed = g_installed.load();
