@@ -1,19 +1,27 @@
 // The requirement kinds checked against live owners of a small match, and their records.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/prerequisites/achievementprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/converttargetprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/createprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/executertypeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/instateprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/modprerequisiteownerqueries.h"
@@ -21,7 +29,10 @@
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/randomprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "shared/network/core/achievementinterface.h"
+#include "shared/network/core/listener.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -336,5 +347,294 @@ TEST_F(PrerequisiteKindsTest, UnitNearbyAndTheOwnerThatIsNoUnit)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("sbps\\test"), std::string::npos) << errors[0];
     EXPECT_TRUE(Record(*neither));
+}
+// Levelling answers on top of the simulation's.
+class LevelledQueries final : public ModPrerequisiteOwnerQueries
+{
+public:
+    std::optional<LevelingPoints> GetLevelingPoints(const ConstOwnerPointer& owner) const override
+    {
+        if (owner.GetKind() != OwnerPointer::OP_Squad)
+        {
+            return std::nullopt;
+        }
+        LevelingPoints points;
+        points.level = level;
+        return points;
+    }
+    uint32_t level = 0;
+};
+
+// Hero level: without keys only level 0 holds ("maximum_level" defaults to 0); the player's
+// first entity decides; a player without entities fails; records fail and name the text.
+TEST_F(PrerequisiteKindsTest, PlayerHeroLevel)
+{
+    LevelledQueries queries;
+    PrerequisiteOwnerQueries::Install(&queries);
+    const auto none = LoadOne(R"(<requirements\required_player_hero_level> {})");
+    const auto band = LoadOne(R"(<requirements\required_player_hero_level> {
+        minimum_level = 2, maximum_level = 4 })");
+    const Squad* hero = Troop(1);
+    const ConstOwnerPointer owners[] = {
+        ConstOwnerPointer(hero), ConstOwnerPointer(Member(hero)),
+        ConstOwnerPointer(sim.world.GetPlayerFromID(simtest::kPlayerA))};
+    const struct
+    {
+        uint32_t level;
+        bool none;
+        bool band;
+    } cases[] = {
+        {0, true, false}, {1, false, false}, {2, false, true}, {4, false, true}, {5, false, false}};
+    for (const auto& c : cases)
+    {
+        queries.level = c.level;
+        for (const ConstOwnerPointer& owner : owners)
+        {
+            EXPECT_EQ(Live(*none, owner), c.none) << c.level;
+            EXPECT_EQ(Live(*band, owner), c.band) << c.level;
+        }
+    }
+    queries.level = 0;
+    EXPECT_FALSE(Live(*none, ConstOwnerPointer(sim.world.GetPlayerFromID(simtest::kEnemy))));
+    std::vector<LocString> texts;
+    EXPECT_FALSE(none->IsSatisfiedByRecord(PrerequisiteRecord{}, -1, &texts));
+    EXPECT_EQ(texts.size(), 1u);
+    PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
+}
+
+// Convert target: the list is checked for the owner's squad, player or entity; an entity
+// without squad promoted to its squad is checked as the empty owner.
+TEST_F(PrerequisiteKindsTest, ConvertTargetPromotesTheOwner)
+{
+    const auto toSquad = LoadOne(R"(<requirements\required_convert_target> {
+        target_promotion = "squad", sub_requirements = {
+            <requirements\required_executer_type> { type_owner = "squad" } } })");
+    const auto toEmpty = LoadOne(R"(<requirements\required_convert_target> {
+        target_promotion = "Squad", sub_requirements = {
+            <requirements\required_executer_type> { type_owner = "invalid" } } })");
+    const auto toPlayer = LoadOne(R"(<requirements\required_convert_target> {
+        target_promotion = "player", sub_requirements = {
+            <requirements\required_executer_type> { type_owner = "player" } } })");
+    const auto kept = LoadOne(R"(<requirements\required_convert_target> {
+        sub_requirements = { <requirements\required_executer_type> { type_owner = "entity" } } })");
+    EXPECT_EQ(dynamic_cast<const ConvertTargetPrerequisite&>(*kept).GetPromotion(),
+              ConvertTargetPrerequisite::kNone);
+    const Squad* squad = Troop(2);
+    const Entity* member = Member(squad);
+    const Entity* loner = sim.Spawn(Unit("loner"), simtest::kPlayerA, 40, 40);
+    EXPECT_TRUE(Live(*toSquad, ConstOwnerPointer(member)));
+    EXPECT_FALSE(Live(*toSquad, ConstOwnerPointer(loner)));
+    EXPECT_TRUE(Live(*toEmpty, ConstOwnerPointer(loner)));
+    EXPECT_FALSE(Live(*toEmpty, ConstOwnerPointer(member)));
+    EXPECT_TRUE(Live(*toPlayer, ConstOwnerPointer(member)));
+    EXPECT_TRUE(Live(*toPlayer, ConstOwnerPointer(squad)));
+    EXPECT_TRUE(Live(*kept, ConstOwnerPointer(loner)));
+    EXPECT_FALSE(Live(*kept, ConstOwnerPointer(squad)));
+    EXPECT_TRUE(Record(*toSquad));  // executer type squad holds in records
+    EXPECT_FALSE(Record(*kept));
+}
+
+// "not" of an empty list fails, "and" and "or" of empty lists hold, an unknown or too long
+// operation fails; the operations ignore case.
+TEST_F(PrerequisiteKindsTest, ExpressionsOverEmptyListsAndBadOperations)
+{
+    ContentCapture capture;
+    const PrerequisiteList list = LoadList(R"(
+        <requirements\required_unary_expr> { operation = "not", requirements = {} },
+        <requirements\required_binary_expr> { operation = "AND", requirements_lhs = {},
+                                               requirements_rhs = {} },
+        <requirements\required_binary_expr> { operation = "or", requirements_lhs = {},
+                                               requirements_rhs = {} },
+        <requirements\required_binary_expr> { operation = "xor", requirements_lhs = {},
+                                               requirements_rhs = {} },
+        <requirements\required_binary_expr> { operation = "andandandandandandandandandandand",
+                                               requirements_lhs = {}, requirements_rhs = {} },
+        <requirements\required_unary_expr> { operation = "notnotnotnotnotnotnotnotnotnotnot",
+                                              requirements = {} },
+    )");
+    ASSERT_EQ(list.size(), 6u);
+    const bool expected[] = {false, true, true, false, false, false};
+    const Squad* squad = Troop(1);
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        EXPECT_EQ(Live(*list[i], ConstOwnerPointer(squad)), expected[i]) << i;
+        EXPECT_EQ(Record(*list[i]), expected[i]) << i;
+    }
+    EXPECT_EQ(dynamic_cast<const BinaryExprPrerequisite&>(*list[1]).GetOperation(),
+              BinaryExprPrerequisite::kAnd);
+    EXPECT_EQ(capture.Count("Loading error in binary target validation, bad type name"), 2u);
+    EXPECT_EQ(capture.Count("Loading error in unary target validation, bad type name"), 1u);
+}
+
+// `levels` requirements nested inside one another: squad-type-and-upgrade entries hold the next
+// one as their "squad_type" table (one table per level, so the tree allows deep chains), the
+// last an executer type.
+std::string Chain(int levels)
+{
+    std::string text = R"(<requirements\required_executer_type> { type_owner = "squad" })";
+    for (int i = 1; i < levels; ++i)
+    {
+        text = R"(<requirements\required_squad_type_and_upgrade> { squad_type = )" + text + " }";
+    }
+    return text;
+}
+
+// Nesting: 32 levels load whole; a 33rd level is left out with one warning naming the blueprint
+// and its place, and the entries after the deep one still load.
+TEST_F(PrerequisiteKindsTest, NestingIsBoundedAt32Levels)
+{
+    const struct
+    {
+        int levels;
+        size_t warnings;
+    } cases[] = {{32, 0}, {33, 1}, {60, 1}};
+    for (const auto& c : cases)
+    {
+        ContentCapture capture;
+        const PrerequisiteList list =
+            LoadList(Chain(c.levels) +
+                     R"(, <requirements\required_executer_type> { type_owner = "squad" })");
+        ASSERT_EQ(list.size(), 2u) << c.levels;
+        const auto warnings = capture.Matching("Requirements nested deeper than 32 levels");
+        ASSERT_EQ(warnings.size(), c.warnings) << c.levels;
+        if (c.warnings != 0)
+        {
+            EXPECT_NE(warnings[0].find("sbps\\test"), std::string::npos) << warnings[0];
+            EXPECT_NE(warnings[0].find(".squad_type"), std::string::npos) << warnings[0];
+        }
+        EXPECT_EQ(list[0]->GetKindBit(), PK_SquadTypeAndUpgrade);
+        EXPECT_EQ(list[1]->GetKindBit(), PK_ExecuterType) << c.levels;
+    }
+}
+
+// A squad-type-and-upgrade entry without its upgrade part fails every check and leaves the
+// reader where it was: the entries after it load from their own tables.
+TEST_F(PrerequisiteKindsTest, AMissingPartKeepsTheFollowingEntries)
+{
+    ContentCapture capture;
+    const PrerequisiteList list = LoadList(R"(
+        <requirements\required_squad_type_and_upgrade> { squad_type = <requirements\required_squad_type> {} },
+        <requirements\required_executer_type> { type_owner = "squad" },
+        <requirements\required_number_of_squad_members> { number_of_members = 2 })");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1]->GetKindBit(), PK_ExecuterType);
+    EXPECT_EQ(dynamic_cast<const NumberOfSquadMemberPrerequisite&>(*list[2]).GetNumber(), 2);
+    EXPECT_EQ(capture.Count("Either the required squad or required upgrade couldn't be loaded"),
+              1u);
+    EXPECT_FALSE(Live(*list[0], ConstOwnerPointer(Troop(2))));
+}
+
+// An achievement service that knows some achievements once its statistics arrived.
+class FakeAchievements final : public Net::AchievementInterface
+{
+public:
+    bool HasStatistics() const override { return ready.load(); }
+    void RequestStatistics() override { ++requests; }
+    std::optional<Achievement> FindAchievement(std::string_view name) const override
+    {
+        if (!ready.load())
+        {
+            return std::nullopt;
+        }
+        const auto found = known.find(std::string(name));
+        return found != known.end() ? std::optional<Achievement>(found->second) : std::nullopt;
+    }
+    std::atomic<bool> ready{false};
+    std::atomic<int> requests{0};
+    std::map<std::string, Achievement> known;
+};
+
+class InstalledAchievements
+{
+public:
+    InstalledAchievements() { Net::AchievementInterface::Install(&service); }
+    ~InstalledAchievements() { Net::AchievementInterface::Install(nullptr); }
+    FakeAchievements service;
+};
+
+Net::Event AchievementEvent(bool success, bool flag = false)
+{
+    Net::Event event;
+    event.listenerKind = Net::kListenerAchievement;
+    event.success = success;
+    event.flag = flag;
+    return event;
+}
+
+// Offline, an achievement never blocks a live check and blocks every record check; its text
+// names the achievement it could not find.
+TEST(AchievementPrerequisite, OfflineItNeverBlocksPlay)
+{
+    const auto requirement = LoadOne(R"(<requirements\required_achievement> {
+        achievement_name = "win_ten" })");
+    ASSERT_NE(requirement, nullptr);
+    const auto& achievement = dynamic_cast<const AchievementPrerequisite&>(*requirement);
+    EXPECT_EQ(achievement.GetState(), AchievementPrerequisite::kNotAsked);
+    EXPECT_TRUE(Net::AchievementInterface::Get().HasStatistics());  // asked for them
+    EXPECT_TRUE(requirement->IsSatisfiedByOwner(ConstOwnerPointer(), nullptr, -1,
+                                                PrerequisiteCaller::kSimulation));
+    EXPECT_FALSE(Record(*requirement));
+    LocString text;
+    requirement->GetFailureText(text, ConstOwnerPointer());
+    EXPECT_EQ(Localizer::LocString2String(text), "REQUIRES INVALID ACHIEVEMENT ID <win_ten>");
+    EXPECT_EQ(achievement.GetProgressFraction(), 0.0f);
+    EXPECT_TRUE(achievement.GetProgressText().IsEmpty());
+    EXPECT_EQ(Net::ListenerRegistry::GetListenerCount(Net::kListenerAchievement), 1u);
+}
+
+// The answer arrives on the network's thread while the checks read: the state goes 0 -> 2 and
+// never back, the texts arrive whole; a flagged event and later failures change nothing.
+TEST(AchievementPrerequisite, DeliveredFromAnotherThread)
+{
+    InstalledAchievements installed;
+    Net::AchievementInterface::Achievement known;
+    known.displayName = "Ten Wins";
+    known.description = "Win ten matches";
+    known.unlocked = true;
+    known.hasProgress = true;
+    known.current = 12;
+    known.maximum = 10;
+    installed.service.known["win_ten"] = known;
+    const PrerequisiteList list = LoadList(R"(
+        <requirements\required_achievement> { achievement_name = "win_ten" },
+        <requirements\required_achievement> { achievement_name = "lose_one" })");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(installed.service.requests.load(), 2);
+    const auto& win = dynamic_cast<const AchievementPrerequisite&>(*list[0]);
+    const auto& lose = dynamic_cast<const AchievementPrerequisite&>(*list[1]);
+
+    std::thread network(
+        [&installed]
+        {
+            Net::ListenerRegistry::Deliver(AchievementEvent(true, true));  // ignored
+            installed.service.ready = true;
+            Net::ListenerRegistry::Deliver(AchievementEvent(true));
+            Net::ListenerRegistry::Deliver(AchievementEvent(false));
+        });
+    int32_t seen = AchievementPrerequisite::kNotAsked;
+    while (seen != AchievementPrerequisite::kKnown)
+    {
+        const int32_t state = win.GetState();
+        EXPECT_GE(state, seen);
+        seen = state;
+        const std::string name = Localizer::LocString2String(win.GetDisplayName());
+        EXPECT_TRUE(name.empty() || name == "Ten Wins") << name;
+        EXPECT_TRUE(list[0]->IsSatisfiedByOwner(ConstOwnerPointer(), nullptr, -1,
+                                                PrerequisiteCaller::kPresentation));
+    }
+    network.join();
+    EXPECT_EQ(Localizer::LocString2String(win.GetDescription()), "Win ten matches");
+    EXPECT_TRUE(Record(*list[0]));
+    EXPECT_FLOAT_EQ(win.GetProgressFraction(), 1.0f);
+    EXPECT_EQ(lose.GetState(), AchievementPrerequisite::kAsked);  // unknown to the service
+    EXPECT_FALSE(Record(*list[1]));
+
+    // A known but locked achievement blocks records and names itself.
+    installed.service.known["win_ten"].unlocked = false;
+    std::vector<LocString> texts;
+    EXPECT_FALSE(list[0]->IsSatisfiedByRecord(PrerequisiteRecord{}, -1, &texts));
+    EXPECT_EQ(texts.size(), 1u);
+    Net::ListenerRegistry::Deliver(AchievementEvent(false));
+    EXPECT_EQ(win.GetState(), AchievementPrerequisite::kKnown);
 }
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "engine/base/stringhelpers.h"
 #include "engine/debug/content.h"
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/prerequisites/createprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 
@@ -21,12 +23,12 @@ std::shared_ptr<BinaryExprPrerequisite> BinaryExprPrerequisite::Load(
 {
     auto requirement = std::make_shared<BinaryExprPrerequisite>();
     std::string operation;
-    prop::GetStringWithDefault(attributes, "operation", "", kMaxOperationLength, operation);
-    if (operation == "and")
+    const bool fits = ReadPrerequisiteName(attributes, "operation", kMaxOperationLength, operation);
+    if (fits && ast::StringEqualNoCase(operation.c_str(), "and"))
     {
         requirement->m_operation = kAnd;
     }
-    else if (operation == "or")
+    else if (fits && ast::StringEqualNoCase(operation.c_str(), "or"))
     {
         requirement->m_operation = kOr;
     }

@@ -8,7 +8,9 @@
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/prerequisites/achievementprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/converttargetprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/energyprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/executertypeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/healthprerequisite.h"
@@ -16,6 +18,7 @@
 #include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/numberofsquadmemberprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/placeholderprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/playerherolevelprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/randomprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
@@ -31,6 +34,18 @@ constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxTemplateLength = 256;
 constexpr size_t kMaxReasonLength = 256;
 constexpr const char* kRequiredNone = "requirements\\required_none";
+
+// How deep requirements are nested inside one another on this thread while they load.
+thread_local uint32_t t_nesting = 0;
+
+class NestingLevel
+{
+public:
+    NestingLevel() { ++t_nesting; }
+    ~NestingLevel() { --t_nesting; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+};
 
 // Never met, of no kind: what an entry naming an unknown template becomes.
 class UnknownTemplatePrerequisite final : public Prerequisite
@@ -91,6 +106,12 @@ std::shared_ptr<Prerequisite> CreateOfKind(const std::string& templateName,
             return std::make_shared<InStatePrerequisite>(attributes);
         case PK_UnitNearby:
             return std::make_shared<UnitNearbyPrerequisite>(attributes);
+        case PK_Achievement:
+            return std::make_shared<AchievementPrerequisite>(attributes);
+        case PK_ConvertTarget:
+            return std::make_shared<ConvertTargetPrerequisite>(attributes);
+        case PK_PlayerHeroLevel:
+            return std::make_shared<PlayerHeroLevelPrerequisite>(attributes);
         default:
             return std::make_shared<PlaceholderPrerequisite>(kind->kind, kind->templateName,
                                                              source);
@@ -98,7 +119,7 @@ std::shared_ptr<Prerequisite> CreateOfKind(const std::string& templateName,
 }
 
 // The requirement of the current table.
-std::shared_ptr<Prerequisite> CreateRequirementHere(AttributesInterface& attributes)
+std::shared_ptr<Prerequisite> CreatePrerequisiteHere(AttributesInterface& attributes)
 {
     std::string templateName;
     attributes.GetString(AttributesInterface::GetReferenceAttributeName(), templateName,
@@ -107,6 +128,13 @@ std::shared_ptr<Prerequisite> CreateRequirementHere(AttributesInterface& attribu
     {
         return nullptr;
     }
+    if (t_nesting >= kMaxPrerequisiteNesting)
+    {
+        prop::Warning(attributes, "Requirements nested deeper than %u levels, skipped",
+                      kMaxPrerequisiteNesting);
+        return nullptr;
+    }
+    const NestingLevel level;
     std::shared_ptr<Prerequisite> requirement = CreateOfKind(templateName, attributes);
     if (requirement == nullptr)
     {
@@ -122,6 +150,18 @@ std::shared_ptr<Prerequisite> CreateRequirementHere(AttributesInterface& attribu
     return requirement;
 }
 }  // namespace
+
+bool ReadPrerequisiteName(const AttributesInterface& attributes, std::string_view key,
+                          size_t maxLength, std::string& out)
+{
+    out.clear();
+    if (!attributes.HasValue(key))
+    {
+        return true;
+    }
+    attributes.GetString(key, out, maxLength + 1);
+    return out.size() <= maxLength;
+}
 
 int32_t ParseRequirementReasons(const AttributesInterface& attributes)
 {
@@ -151,7 +191,7 @@ int32_t ParseRequirementReasons(const AttributesInterface& attributes)
 std::shared_ptr<Prerequisite> CreatePrerequisite(size_t index, AttributesInterface& attributes)
 {
     attributes.EnterChild(index);
-    std::shared_ptr<Prerequisite> requirement = CreateRequirementHere(attributes);
+    std::shared_ptr<Prerequisite> requirement = CreatePrerequisiteHere(attributes);
     attributes.LeaveTable();
     return requirement;
 }
@@ -159,11 +199,9 @@ std::shared_ptr<Prerequisite> CreatePrerequisite(size_t index, AttributesInterfa
 std::shared_ptr<Prerequisite> CreateNestedPrerequisite(std::string_view tableName,
                                                        AttributesInterface& attributes)
 {
-    if (!attributes.EnterTable(tableName))
-    {
-        return nullptr;
-    }
-    std::shared_ptr<Prerequisite> requirement = CreateRequirementHere(attributes);
+    // A missing table still gets a frame, which the LeaveTable below closes.
+    std::shared_ptr<Prerequisite> requirement =
+        attributes.EnterTable(tableName) ? CreatePrerequisiteHere(attributes) : nullptr;
     attributes.LeaveTable();
     return requirement;
 }

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "engine/base/stringhelpers.h"
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/prerequisites/createprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 
@@ -18,8 +20,8 @@ std::shared_ptr<UnaryExprPrerequisite> UnaryExprPrerequisite::Load(AttributesInt
 {
     auto requirement = std::make_shared<UnaryExprPrerequisite>();
     std::string operation;
-    prop::GetStringWithDefault(attributes, "operation", "", kMaxOperationLength, operation);
-    if (operation == "not")
+    const bool fits = ReadPrerequisiteName(attributes, "operation", kMaxOperationLength, operation);
+    if (fits && ast::StringEqualNoCase(operation.c_str(), "not"))
     {
         requirement->m_operation = kNot;
     }
