@@ -10,12 +10,14 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/prerequisites/achievementprerequisite.h"
@@ -29,6 +31,7 @@
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/randomprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "shared/network/core/achievementinterface.h"
@@ -522,6 +525,118 @@ TEST_F(PrerequisiteKindsTest, AMissingPartKeepsTheFollowingEntries)
     EXPECT_EQ(capture.Count("Either the required squad or required upgrade couldn't be loaded"),
               1u);
     EXPECT_FALSE(Live(*list[0], ConstOwnerPointer(Troop(2))));
+}
+
+// Ratio: with one complete HQ a barracks may be made while the player has 0 or 1 (refused at
+// 2); an HQ under construction does not count; another player's HQ does not count.
+TEST_F(PrerequisiteKindsTest, RatioOfBarracksPerHeadquarters)
+{
+    const PropertyBagGroup* hq = sim.blueprints.Make("ebps\\hq", {"health_ext"});
+    const PropertyBagGroup* barracks = sim.blueprints.Make("ebps\\barracks", {"health_ext"});
+    ContentCapture capture;
+    const auto loaded = LoadOne(R"(<requirements\required_upgrade_typo> {
+        required_structure_name = "ebps\hq", required_structure_count = 1,
+        this_structure_count = 2 })");
+    ASSERT_EQ(loaded->GetKindBit(), PK_Ratio);
+    // The blueprints of this match are made in code, so the name resolves to nothing here.
+    EXPECT_EQ(capture.Count("Warning: required_structure_name is referencing something that "
+                            "doesn't exist or load (ebps\\hq)"),
+              1u);
+    auto ratio =
+        std::make_shared<RatioPrerequisite>(dynamic_cast<const RatioPrerequisite&>(*loaded));
+    ratio->SetBlueprint(hq);
+    EXPECT_EQ(ratio->GetMode(), RatioPrerequisite::kRatio);
+    EXPECT_EQ(ratio->GetCountA(), 2);
+    EXPECT_EQ(ratio->GetCountB(), 1);
+    const ConstOwnerPointer player(sim.world.GetPlayerFromID(simtest::kPlayerA));
+    auto allowed = [&]
+    { return ratio->IsSatisfiedByOwner(player, barracks, 1, PrerequisiteCaller::kSimulation); };
+    EXPECT_FALSE(allowed());  // no HQ
+    Entity* building = sim.Spawn(hq, simtest::kPlayerA, 0, 0);
+    sim.Spawn(hq, simtest::kEnemy, 50, 50);
+    auto construction = std::make_unique<ConstructionExt>(*building->GetController());
+    ConstructionExt* site = construction.get();
+    building->GetController()->AddExtension(std::move(construction));
+    site->SetConstructionLeft(5.0f);
+    EXPECT_FALSE(allowed());  // under construction
+    site->SetConstructionLeft(0.0f);
+    EXPECT_TRUE(allowed());  // 0 barracks
+    sim.Spawn(barracks, simtest::kPlayerA, 10, 0);
+    EXPECT_TRUE(allowed());  // 1 barracks
+    sim.Spawn(barracks, simtest::kPlayerA, 20, 0);
+    EXPECT_FALSE(allowed());  // 2 barracks
+    EXPECT_TRUE(ratio->IsSatisfiedByOwner(player, nullptr, 1, PrerequisiteCaller::kSimulation));
+    EXPECT_FALSE(ratio->IsSatisfiedByOwner(ConstOwnerPointer(), barracks, 1,
+                                           PrerequisiteCaller::kSimulation));
+    EXPECT_TRUE(Record(*ratio));
+}
+
+// Upgrade counts on top of the simulation's answers.
+class UpgradeQueries final : public ModPrerequisiteOwnerQueries
+{
+public:
+    int32_t CountUpgrades(int32_t, const PropertyBagGroup&, const ConstOwnerPointer&,
+                          bool withInProgress) const override
+    {
+        return applied + (withInProgress ? queued : 0);
+    }
+    int32_t applied = 0;
+    int32_t queued = 0;
+};
+
+// Caps: "max_squad_cap" 3 allows 0 to 2 squads; "max_cap" 1 with an upgrade subject allows it
+// while the upgrade is neither applied nor queued; a bad blueprint name is reported.
+TEST_F(PrerequisiteKindsTest, SquadAndUpgradeCaps)
+{
+    ContentCapture capture;
+    UpgradeQueries queries;
+    PrerequisiteOwnerQueries::Install(&queries);
+    const PropertyBagGroup* troop = sim.SquadBlueprint("sbps\\troop");
+    PropertyBagGroup armour("upgrade\\armour", "upgrade\\armour", 5, 0);
+    armour.SetLoadComplete();
+    const PropertyBagGroup* upgrade = &armour;
+    const auto loaded = LoadOne(R"(<requirements\required_health> {
+        squad_name = "sbps\troop", max_squad_cap = 3 })");
+    auto squadCap =
+        std::make_shared<RatioPrerequisite>(dynamic_cast<const RatioPrerequisite&>(*loaded));
+    squadCap->SetBlueprint(troop);
+    EXPECT_EQ(squadCap->GetMode(), RatioPrerequisite::kSquadCap);
+    const auto upgradeCap = LoadOne(R"(<requirements\required_squad_upgrade> { max_cap = 1 })");
+    const auto missing =
+        LoadOne(R"(<requirements\required_health> { structure_name = "ebps\gone" })");
+    EXPECT_EQ(
+        capture.Count("Warning: structure_name is referencing something that doesn't exist or "
+                      "load (ebps\\gone)"),
+        1u);
+    const ConstOwnerPointer player(sim.world.GetPlayerFromID(simtest::kPlayerA));
+    const Entity* unit = sim.Spawn(Unit("trooper"), simtest::kPlayerA, 90, 90);
+    for (int squads = 0; squads < 4; ++squads)
+    {
+        EXPECT_EQ(squadCap->IsSatisfiedByOwner(ConstOwnerPointer(unit), troop, 1,
+                                               PrerequisiteCaller::kSimulation),
+                  squads < 3)
+            << squads;
+        sim.world.CreateSquad(troop, simtest::kPlayerA);
+    }
+    const struct
+    {
+        int32_t applied;
+        int32_t queued;
+        bool allowed;
+    } cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, false}};
+    for (const auto& c : cases)
+    {
+        queries.applied = c.applied;
+        queries.queued = c.queued;
+        EXPECT_EQ(upgradeCap->IsSatisfiedByOwner(ConstOwnerPointer(unit), upgrade, 1,
+                                                 PrerequisiteCaller::kSimulation),
+                  c.allowed)
+            << c.applied << c.queued;
+    }
+    EXPECT_TRUE(
+        upgradeCap->IsSatisfiedByOwner(player, nullptr, 1, PrerequisiteCaller::kSimulation));
+    EXPECT_TRUE(Live(*missing, player));  // mode 0 without a blueprint
+    PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
 }
 
 // An achievement service that knows some achievements once its statistics arrived.

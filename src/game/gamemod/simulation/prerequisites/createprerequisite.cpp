@@ -71,7 +71,7 @@ std::shared_ptr<Prerequisite> CreateOfKind(const std::string& templateName,
     const char* source = attributes.GetRelativeName().c_str();
     if (RatioPrerequisite::IsRatioEntry(attributes))
     {
-        return std::make_shared<RatioPrerequisite>(source);
+        return std::make_shared<RatioPrerequisite>(attributes);
     }
     if (auto upgrade = UpgradePrerequisite::Load(templateName, attributes))
     {

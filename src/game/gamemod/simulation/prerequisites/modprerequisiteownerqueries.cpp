@@ -4,6 +4,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 
@@ -29,6 +30,11 @@ std::optional<float> ModPrerequisiteOwnerQueries::GetSquadAvailableEnergy(const 
         return std::nullopt;
     }
     return energy->GetAvailableEnergy();
+}
+
+bool ModPrerequisiteOwnerQueries::IsEntityUnderConstruction(const Entity& entity) const
+{
+    return ::IsEntityUnderConstruction(entity);
 }
 
 bool ModPrerequisiteOwnerQueries::IsEntityOwnedOrAllied(const Player& player,

@@ -46,6 +46,16 @@ std::optional<float> PrerequisiteOwnerQueries::GetSquadMaxEnergy(const Squad&) c
     return std::nullopt;
 }
 
+bool PrerequisiteOwnerQueries::IsEntityUnderConstruction(const Entity&) const
+{
+    return false;
+}
+
+int32_t PrerequisiteOwnerQueries::CountQueuedSquads(const Player&, const PropertyBagGroup&) const
+{
+    return 0;
+}
+
 bool PrerequisiteOwnerQueries::IsEntityOwnedOrAllied(const Player&, const Entity&) const
 {
     return false;

@@ -58,6 +58,10 @@ public:
     virtual std::optional<float> GetSquadAvailableEnergy(const Squad& squad) const;
     // The squad's maximum energy; none while it is not known.
     virtual std::optional<float> GetSquadMaxEnergy(const Squad& squad) const;
+    // The entity has construction left.
+    virtual bool IsEntityUnderConstruction(const Entity& entity) const;
+    // Squads of the blueprint queued in the production queues of the player's entities.
+    virtual int32_t CountQueuedSquads(const Player& player, const PropertyBagGroup& squad) const;
     // The player controls the entity or is allied with its owner both ways.
     virtual bool IsEntityOwnedOrAllied(const Player& player, const Entity& entity) const;
     // The player does not control the entity and is at war with its owner both ways.
