@@ -1,0 +1,124 @@
+// Requirement lists: checking a 20-entry list for 1,000 owners, beside a reference in the same
+// run that makes the same checks as plain inline code. Prints the ratio of the two times (goal:
+// the list at most 2x the reference).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/squad/squad.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
+
+namespace
+{
+constexpr int kOwners = 1000;
+
+// 20 entries: 10 executer-type "squad" (usage), 5 random checks (a presentation caller passes
+// them without drawing), 5 executer types that only display checks consult.
+PrerequisiteList LoadList()
+{
+    std::string text = "attrib 1\nbag = {\nrequirements = {\n";
+    for (int i = 0; i < 10; ++i)
+    {
+        text +=
+            "<requirements\\required_executer_type> { type_owner = \"squad\", reason = "
+            "\"usage\" },\n";
+    }
+    for (int i = 0; i < 5; ++i)
+    {
+        text += "<requirements\\required_random> { chance = 0.5 },\n";
+    }
+    for (int i = 0; i < 5; ++i)
+    {
+        text +=
+            "<requirements\\required_executer_type> { type_owner = \"player\", reason = "
+            "\"display\" },\n";
+    }
+    text += "}\n}\n";
+    AttributeTree tree;
+    AttrReadError error;
+    AttrText::Parse(text, tree, error);
+    AttributesInterface attributes(tree, "bench\\prerequisites");
+    attributes.EnterTable("bag");
+    PrerequisiteList list;
+    LoadPrerequisites(attributes, "requirements", list);
+    attributes.LeaveTable();
+    return list;
+}
+
+// The same 20 checks written out.
+bool InlineChecks(const ConstOwnerPointer& owner, int32_t mask)
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        if ((mask & Prerequisite::kReasonUsage) != 0 && owner.GetKind() != OwnerPointer::OP_Squad)
+        {
+            return false;
+        }
+    }
+    for (int i = 0; i < 5; ++i)
+    {
+        benchmark::DoNotOptimize(i);  // random: a presentation caller passes
+    }
+    for (int i = 0; i < 5; ++i)
+    {
+        if ((mask & Prerequisite::kReasonDisplay) != 0 &&
+            owner.GetKind() != OwnerPointer::OP_Player)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_ListBesideInlineChecks(benchmark::State& state)
+{
+    const PrerequisiteList list = LoadList();
+    std::vector<std::unique_ptr<Squad>> squads;
+    std::vector<ConstOwnerPointer> owners;
+    for (int i = 0; i < kOwners; ++i)
+    {
+        squads.push_back(std::make_unique<Squad>(static_cast<uint32_t>(i + 1), nullptr));
+        owners.emplace_back(squads.back().get());
+    }
+    double listSeconds = 0.0;
+    double inlineSeconds = 0.0;
+    size_t agreed = 0;
+    for (auto _ : state)
+    {
+        size_t listPassed = 0;
+        size_t inlinePassed = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const ConstOwnerPointer& owner : owners)
+        {
+            listPassed +=
+                CheckPrerequisiteListForOwner(list, nullptr, owner, Prerequisite::kReasonUsage,
+                                              PrerequisiteCaller::kPresentation)
+                    ? 1
+                    : 0;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        for (const ConstOwnerPointer& owner : owners)
+        {
+            inlinePassed += InlineChecks(owner, Prerequisite::kReasonUsage) ? 1 : 0;
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        listSeconds += std::chrono::duration<double>(t1 - t0).count();
+        inlineSeconds += std::chrono::duration<double>(t2 - t1).count();
+        agreed += listPassed == inlinePassed ? 1 : 0;
+        benchmark::DoNotOptimize(listPassed);
+        benchmark::DoNotOptimize(inlinePassed);
+    }
+    state.counters["ratio_list_over_inline"] = listSeconds / std::max(inlineSeconds, 1e-12);
+    state.counters["entries"] = static_cast<double>(list.size());
+    state.counters["owners"] = kOwners;
+    state.counters["runs_agreeing"] = static_cast<double>(agreed);
+}
+BENCHMARK(BM_ListBesideInlineChecks)->Unit(benchmark::kMicrosecond);
+}  // namespace
