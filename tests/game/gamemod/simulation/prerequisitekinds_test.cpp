@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,12 +21,15 @@
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/modifiers/modifiernames.h"
 #include "game/gamemod/simulation/prerequisites/achievementprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/converttargetprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/createprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/executertypeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/instateprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/localentityprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/modifierenabledprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/modprerequisiteownerqueries.h"
 #include "game/gamemod/simulation/prerequisites/numberofsquadmemberprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
@@ -33,6 +37,7 @@
 #include "game/gamemod/simulation/prerequisites/randomprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "shared/network/core/achievementinterface.h"
 #include "shared/network/core/listener.h"
@@ -637,6 +642,71 @@ TEST_F(PrerequisiteKindsTest, SquadAndUpgradeCaps)
         upgradeCap->IsSatisfiedByOwner(player, nullptr, 1, PrerequisiteCaller::kSimulation));
     EXPECT_TRUE(Live(*missing, player));  // mode 0 without a blueprint
     PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
+}
+
+// Entity modifier 5 is enabled for the entities listed.
+class EnabledModifiers final : public BlueprintCostModifiers
+{
+public:
+    bool IsEntityModifierEnabled(const Entity* entity, uint32_t index, bool) const override
+    {
+        return index == 5 && entity != nullptr && enabled.count(entity->GetID()) != 0;
+    }
+    std::set<uint32_t> enabled;
+};
+
+// Modifier enabled: by name or path; every member of a squad (an empty squad holds); an unknown
+// name never holds.
+TEST_F(PrerequisiteKindsTest, ModifierEnabledForEveryMember)
+{
+    EnabledModifiers modifiers;
+    BlueprintCostModifiers::Install(&modifiers);
+    const std::string name(GetEntityModifierName(5));
+    const auto byPath =
+        LoadOne(R"(<requirements\required_modifier> { modifier = ")" + name + R"(" })");
+    const auto byName = LoadOne(R"(<requirements\required_modifier> { modifier = ")" +
+                                name.substr(name.rfind('\\') + 1) + R"(" })");
+    const auto unknown = LoadOne(R"(<requirements\required_modifier> { modifier = "wings" })");
+    EXPECT_EQ(dynamic_cast<const ModifierEnabledPrerequisite&>(*byName).GetModifier(), 5u);
+    const Squad* squad = Troop(2);
+    const Squad* empty = sim.world.CreateSquad(sim.SquadBlueprint("empty"), simtest::kPlayerA);
+    modifiers.enabled.insert(Member(squad, 0)->GetID());
+    EXPECT_TRUE(Live(*byPath, ConstOwnerPointer(Member(squad, 0))));
+    EXPECT_FALSE(Live(*byPath, ConstOwnerPointer(squad)));
+    modifiers.enabled.insert(Member(squad, 1)->GetID());
+    EXPECT_TRUE(Live(*byName, ConstOwnerPointer(squad)));
+    EXPECT_TRUE(Live(*byName, ConstOwnerPointer(empty)));
+    EXPECT_FALSE(Live(*unknown, ConstOwnerPointer(squad)));
+    EXPECT_FALSE(Live(*byName, ConstOwnerPointer(sim.world.GetPlayerFromID(simtest::kPlayerA))));
+    EXPECT_FALSE(Record(*byName));
+    BlueprintCostModifiers::Install(nullptr);
+}
+
+// Local entity: squad members of the blueprint for entity and squad owners, all the player's
+// entities for a player owner, within the bounds; an entity without squad fails.
+TEST_F(PrerequisiteKindsTest, LocalEntityCounts)
+{
+    const PropertyBagGroup* trooper = Unit("trooper");
+    const PropertyBagGroup* sergeant = Unit("sergeant");
+    Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("troop"), trooper, simtest::kPlayerA, 2, 0, 0);
+    const auto bounded = std::dynamic_pointer_cast<const LocalEntityPrerequisite>(LoadOne(
+        R"(<requirements\required_local_entity> { minimum_allowed = 1, maximum_allowed = 2 })"));
+    ASSERT_NE(bounded, nullptr);
+    auto sergeants = std::make_shared<LocalEntityPrerequisite>(*bounded);
+    sergeants->SetEntity(sergeant);
+    auto troopers = std::make_shared<LocalEntityPrerequisite>(*bounded);
+    troopers->SetEntity(trooper);
+    const ConstOwnerPointer player(sim.world.GetPlayerFromID(simtest::kPlayerA));
+    EXPECT_FALSE(Live(*sergeants, ConstOwnerPointer(squad)));
+    EXPECT_TRUE(Live(*troopers, ConstOwnerPointer(Member(squad))));
+    EXPECT_TRUE(Live(*troopers, player));
+    squad->AddEntity(*sim.Spawn(sergeant, simtest::kPlayerA, 3, 0));
+    EXPECT_TRUE(Live(*sergeants, ConstOwnerPointer(squad)));
+    sim.Spawn(trooper, simtest::kPlayerA, 30, 0);  // a third trooper outside the squad
+    EXPECT_TRUE(Live(*troopers, ConstOwnerPointer(squad)));
+    EXPECT_FALSE(Live(*troopers, player));
+    EXPECT_FALSE(Live(*troopers, ConstOwnerPointer(sim.Spawn(trooper, simtest::kPlayerA, 40, 0))));
+    EXPECT_FALSE(Record(*troopers));  // a record without squad blueprint counts 0
 }
 
 // An achievement service that knows some achievements once its statistics arrived.

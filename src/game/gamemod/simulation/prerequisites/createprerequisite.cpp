@@ -16,6 +16,8 @@
 #include "game/gamemod/simulation/prerequisites/healthprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/instateprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/localentityprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/modifierenabledprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/numberofsquadmemberprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/placeholderprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/playerherolevelprerequisite.h"
@@ -112,6 +114,10 @@ std::shared_ptr<Prerequisite> CreateOfKind(const std::string& templateName,
             return std::make_shared<ConvertTargetPrerequisite>(attributes);
         case PK_PlayerHeroLevel:
             return std::make_shared<PlayerHeroLevelPrerequisite>(attributes);
+        case PK_LocalEntity:
+            return std::make_shared<LocalEntityPrerequisite>(attributes);
+        case PK_ModifierEnabled:
+            return std::make_shared<ModifierEnabledPrerequisite>(attributes);
         default:
             return std::make_shared<PlaceholderPrerequisite>(kind->kind, kind->templateName,
                                                              source);
