@@ -121,8 +121,13 @@ void World::DoCommand(const WorldCommand& command)
             queue.Push(command);
             continue;
         }
-        queue.Clear();
-        controller->AcceptCommand(command);
+        // An immediate command drops the queued ones, but only once it is taken: a command
+        // that no extension or state takes (a malformed payload) leaves the queue as it was.
+        std::vector<WorldCommand> waiting = queue.TakeQueued();
+        if (!controller->AcceptCommand(command))
+        {
+            queue.RestoreQueued(std::move(waiting));
+        }
     }
     EndDeferral();
 }

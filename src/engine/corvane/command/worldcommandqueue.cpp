@@ -1,5 +1,7 @@
 #include "engine/corvane/command/worldcommandqueue.h"
 
+#include <iterator>
+
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
@@ -25,6 +27,20 @@ std::unique_ptr<WorldCommand> WorldCommandQueue::PopNext()
     auto next = std::make_unique<WorldCommand>(std::move(m_queued.front()));
     m_queued.erase(m_queued.begin());
     return next;
+}
+
+std::vector<WorldCommand> WorldCommandQueue::TakeQueued()
+{
+    std::vector<WorldCommand> taken;
+    taken.swap(m_queued);
+    return taken;
+}
+
+void WorldCommandQueue::RestoreQueued(std::vector<WorldCommand> commands)
+{
+    commands.insert(commands.end(), std::make_move_iterator(m_queued.begin()),
+                    std::make_move_iterator(m_queued.end()));
+    m_queued = std::move(commands);
 }
 
 bool WorldCommandQueue::IsQueued(uint32_t commandID) const

@@ -3,7 +3,7 @@
 // The commands of one receiver (an entity's or a squad's controller): the current command (the
 // one the running state took) and the queued commands that wait for it to complete. The world
 // appends a queued command (WorldCommand::PT_Queued) while there is a current one and hands it
-// on when the running state ends; an immediate command drops what was queued.
+// on when the running state ends; an immediate command that is taken drops what was queued.
 //
 // Orders waiting for the receiver are "in flight": its own queued commands and, for the owner,
 // the orders made inside the step that still wait in the world's step list. IsQueued and
@@ -31,6 +31,10 @@ public:
     std::unique_ptr<WorldCommand> PopNext();
     // Drops the queued commands (not the current one).
     void Clear() { m_queued.clear(); }
+    // Moves the queued commands out, oldest first, leaving the queue empty; Restore puts them
+    // back in front of anything queued since.
+    std::vector<WorldCommand> TakeQueued();
+    void RestoreQueued(std::vector<WorldCommand> commands);
 
     // The receiver whose queue this is (not owned); its orders waiting in the world's step list
     // count as queued too.
