@@ -174,7 +174,8 @@ TEST_F(PrerequisiteKindsTest, NumberOfSquadMembers)
     } cases[] = {{1, true, false}, {3, true, false}, {4, false, false}, {8, false, true}};
     for (const auto& c : cases)
     {
-        const Squad* squad = Troop(c.members, simtest::kPlayerA, 10.0f * c.members);
+        const Squad* squad =
+            Troop(c.members, simtest::kPlayerA, 10.0f * static_cast<float>(c.members));
         EXPECT_EQ(Live(*atMostThree, ConstOwnerPointer(squad)), c.atMostThree) << c.members;
         EXPECT_EQ(Live(*atMostThree, ConstOwnerPointer(Member(squad))), c.atMostThree) << c.members;
         EXPECT_EQ(Live(*eight, ConstOwnerPointer(squad)), c.eight) << c.members;
@@ -479,10 +480,15 @@ TEST_F(PrerequisiteKindsTest, ExpressionsOverEmptyListsAndBadOperations)
 // last an executer type.
 std::string Chain(int levels)
 {
-    std::string text = R"(<requirements\required_executer_type> { type_owner = "squad" })";
+    std::string text;
     for (int i = 1; i < levels; ++i)
     {
-        text = R"(<requirements\required_squad_type_and_upgrade> { squad_type = )" + text + " }";
+        text += R"(<requirements\required_squad_type_and_upgrade> { squad_type = )";
+    }
+    text += R"(<requirements\required_executer_type> { type_owner = "squad" })";
+    for (int i = 1; i < levels; ++i)
+    {
+        text += " }";
     }
     return text;
 }
