@@ -52,24 +52,29 @@ PrerequisiteList LoadList()
     return list;
 }
 
-// The same 20 checks written out.
-bool InlineChecks(const ConstOwnerPointer& owner, int32_t mask)
+// The same 20 checks as plain data and inline code: the entry's reasons, and the owner kind it
+// asks for (none: the random entries, which a presentation caller passes).
+struct InlineEntry
 {
-    for (int i = 0; i < 10; ++i)
+    int32_t reasons;
+    int32_t kind;
+};
+
+std::vector<InlineEntry> InlineEntries()
+{
+    std::vector<InlineEntry> entries;
+    entries.insert(entries.end(), 10, {Prerequisite::kReasonUsage, OwnerPointer::OP_Squad});
+    entries.insert(entries.end(), 5, {Prerequisite::kReasonAll, -1});
+    entries.insert(entries.end(), 5, {Prerequisite::kReasonDisplay, OwnerPointer::OP_Player});
+    return entries;
+}
+
+bool InlineChecks(const std::vector<InlineEntry>& entries, const ConstOwnerPointer& owner,
+                  int32_t mask)
+{
+    for (const InlineEntry& entry : entries)
     {
-        if ((mask & Prerequisite::kReasonUsage) != 0 && owner.GetKind() != OwnerPointer::OP_Squad)
-        {
-            return false;
-        }
-    }
-    for (int i = 0; i < 5; ++i)
-    {
-        benchmark::DoNotOptimize(i);  // random: a presentation caller passes
-    }
-    for (int i = 0; i < 5; ++i)
-    {
-        if ((mask & Prerequisite::kReasonDisplay) != 0 &&
-            owner.GetKind() != OwnerPointer::OP_Player)
+        if ((entry.reasons & mask) != 0 && entry.kind >= 0 && owner.GetKind() != entry.kind)
         {
             return false;
         }
@@ -80,6 +85,7 @@ bool InlineChecks(const ConstOwnerPointer& owner, int32_t mask)
 void BM_ListBesideInlineChecks(benchmark::State& state)
 {
     const PrerequisiteList list = LoadList();
+    const std::vector<InlineEntry> entries = InlineEntries();
     std::vector<std::unique_ptr<Squad>> squads;
     std::vector<ConstOwnerPointer> owners;
     for (int i = 0; i < kOwners; ++i)
@@ -106,7 +112,7 @@ void BM_ListBesideInlineChecks(benchmark::State& state)
         const auto t1 = std::chrono::steady_clock::now();
         for (const ConstOwnerPointer& owner : owners)
         {
-            inlinePassed += InlineChecks(owner, Prerequisite::kReasonUsage) ? 1 : 0;
+            inlinePassed += InlineChecks(entries, owner, Prerequisite::kReasonUsage) ? 1 : 0;
         }
         const auto t2 = std::chrono::steady_clock::now();
         listSeconds += std::chrono::duration<double>(t1 - t0).count();
