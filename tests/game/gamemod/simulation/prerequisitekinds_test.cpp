@@ -715,6 +715,66 @@ TEST_F(PrerequisiteKindsTest, LocalEntityCounts)
     EXPECT_FALSE(Record(*troopers));  // a record without squad blueprint counts 0
 }
 
+// Bad values: one content warning naming the blueprint and the key, the default kept, and the
+// rest of the list still loads.
+TEST_F(PrerequisiteKindsTest, BadValuesKeepTheirDefaults)
+{
+    const struct
+    {
+        const char* entry;
+        const char* key;
+    } cases[] = {
+        {R"(<requirements\required_random> { chance = "often" })", "chance"},
+        {R"(<requirements\required_number_of_squad_members> { number_of_members = true })",
+         "number_of_members"},
+        {R"(<requirements\required_health> { level = "low" })", "level"},
+        {R"(<requirements\required_unit_nearby> { allied = 1 })", "allied"},
+        {R"(<requirements\required_player_hero_level> { maximum_level = "high" })",
+         "maximum_level"},
+    };
+    const Squad* squad = Troop(8);
+    for (const auto& c : cases)
+    {
+        ContentCapture capture;
+        const PrerequisiteList list =
+            LoadList(std::string(c.entry) +
+                     R"(, <requirements\required_executer_type> { type_owner = "squad" })");
+        ASSERT_EQ(list.size(), 2u) << c.entry;
+        const auto lines = capture.Lines();
+        ASSERT_EQ(lines.size(), 1u) << c.entry;
+        EXPECT_NE(lines[0].find("sbps\\test"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.key), std::string::npos) << lines[0];
+        EXPECT_TRUE(Live(*list[1], ConstOwnerPointer(squad))) << c.entry;
+    }
+    // The defaults answer as written: chance 0 never holds, 8 members hold, 10 % health.
+    const PrerequisiteList defaults = LoadList(std::string(cases[0].entry) + "," + cases[1].entry);
+    EXPECT_FALSE(Live(*defaults[0], ConstOwnerPointer(squad)));
+    EXPECT_TRUE(Live(*defaults[1], ConstOwnerPointer(squad)));
+}
+
+// Record checks skip excluded kinds: 0x1000 leaves out the cease-fire requirement (its kind is
+// read but not yet checked, so it fails) and nothing else.
+TEST_F(PrerequisiteKindsTest, RecordChecksSkipExcludedKinds)
+{
+    const PrerequisiteList list = LoadList(R"(
+        <requirements\required_not_in_ceasefire> {},
+        <requirements\required_executer_type> { type_owner = "squad", reason = "display" })");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->GetKindBit(), PK_NotInCeaseFire);
+    const PrerequisiteRecord record;
+    EXPECT_TRUE(CheckPrerequisiteListForRecord(list, record, PK_NotInCeaseFire, -1));
+    EXPECT_FALSE(CheckPrerequisiteListForRecord(list, record, 0, -1));
+    EXPECT_FALSE(CheckPrerequisiteListForRecord(list, record, PK_ExecuterType, -1));
+    EXPECT_TRUE(CheckPrerequisiteListForRecord(list, record, PK_NotInCeaseFire | 0x800, 1));
+    EXPECT_FALSE(CheckPrerequisiteListForRecord(list, record, 0x800, 1));
+    // The display entry counts for masks 2 and -1, not for 1.
+    const PrerequisiteList display{list[1]};
+    const ConstOwnerPointer entity(Member(Troop(1)));
+    EXPECT_TRUE(CheckPrerequisiteListForOwner(display, nullptr, entity, 1));
+    EXPECT_FALSE(CheckPrerequisiteListForOwner(display, nullptr, entity, 2));
+    EXPECT_FALSE(CheckPrerequisiteListForOwner(display, nullptr, entity, -1));
+}
+
 // An achievement service that knows some achievements once its statistics arrived.
 class FakeAchievements final : public Net::AchievementInterface
 {
