@@ -17,6 +17,7 @@
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -36,8 +37,11 @@
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/randomprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/simvarprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/simvarcont.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "shared/network/core/achievementinterface.h"
 #include "shared/network/core/listener.h"
@@ -773,6 +777,95 @@ TEST_F(PrerequisiteKindsTest, RecordChecksSkipExcludedKinds)
     EXPECT_TRUE(CheckPrerequisiteListForOwner(display, nullptr, entity, 1));
     EXPECT_FALSE(CheckPrerequisiteListForOwner(display, nullptr, entity, 2));
     EXPECT_FALSE(CheckPrerequisiteListForOwner(display, nullptr, entity, -1));
+}
+
+// Sim vars: the comparison codes, an unknown comparison never holds, an unknown variable never
+// holds; a usage-only requirement holds in a display record check, a record without table
+// fails; the five templates give the five scopes; live owners without tables fail.
+TEST_F(PrerequisiteKindsTest, SimVarComparisons)
+{
+    const PrerequisiteList list = LoadList(R"(
+        <requirements\required_sim_var> { sim_variable = "morale", comparison = "LESS", value = 3 },
+        <requirements\required_entity_sim_var> { comparison = "about" },
+        <requirements\required_squad_sim_var> { reason = "usage" },
+        <requirements\required_player_sim_var> {},
+        <requirements\required_entity_sim_var_is_player_id> {})");
+    ASSERT_EQ(list.size(), 5u);
+    const SimVarPrerequisite::Scope scopes[] = {
+        SimVarPrerequisite::kOwn, SimVarPrerequisite::kEntity, SimVarPrerequisite::kSquad,
+        SimVarPrerequisite::kPlayer, SimVarPrerequisite::kEntityIsPlayerID};
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const auto& simVar = dynamic_cast<const SimVarPrerequisite&>(*list[i]);
+        EXPECT_EQ(simVar.GetScope(), scopes[i]) << i;
+        EXPECT_EQ(simVar.GetVariable(), -1) << i;  // no name table in this match
+        EXPECT_FALSE(Live(simVar, ConstOwnerPointer(Troop(1)))) << i;
+    }
+    EXPECT_EQ(dynamic_cast<const SimVarPrerequisite&>(*list[0]).GetComparison(),
+              SimVarPrerequisite::kLess);
+    EXPECT_EQ(dynamic_cast<const SimVarPrerequisite&>(*list[1]).GetComparison(),
+              SimVarPrerequisite::kUnknown);
+    SimVarCont table;
+    table.values.push_back({0u, 2.0f});
+    PrerequisiteRecord record;
+    record.simVars = &table;
+    for (const auto& requirement : list)
+    {
+        EXPECT_FALSE(requirement->IsSatisfiedByRecord(record, -1, nullptr));
+    }
+    EXPECT_TRUE(
+        list[2]->IsSatisfiedByRecord(PrerequisiteRecord{}, Prerequisite::kReasonDisplay, nullptr));
+    EXPECT_FALSE(list[2]->IsSatisfiedByRecord(PrerequisiteRecord{}, -1, nullptr));
+}
+
+// With the "sim_variable" names: the current value (0 when unset, the last entry when one is
+// listed twice) against the blueprint's value, and the stored target's validity.
+TEST(SimVarPrerequisite, ComparesTheRecordsTable)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr", "sim_variable = { \"morale\", \"charge\" }\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    SimVarCont table;
+    table.values.push_back({1u, 1.0f});
+    table.values.push_back({1u, 5.0f});  // the later entry counts
+    table.targets.push_back({1u, Target()});
+    PrerequisiteRecord record;
+    record.simVars = &table;
+    const struct
+    {
+        const char* comparison;
+        const char* variable;
+        float value;
+        bool holds;
+    } cases[] = {
+        {"equal", "charge", 5, true},
+        {"less", "charge", 5, false},
+        {"less_or_equal", "CHARGE", 5, true},
+        {"greater", "charge", 4, true},
+        {"greater_or_equal", "charge", 6, false},
+        {"not_equal", "charge", 5, false},
+        {"equal", "morale", 0, true},
+        {"equal", "courage", 0, false},
+        {"target_value_is_valid", "charge", 0, false},
+        {"target_value_is_invalid", "charge", 0, true},
+        {"target_value_is_invalid", "morale", 0, true},
+        {"less_than", "charge", 9, false},
+    };
+    for (const auto& c : cases)
+    {
+        const auto requirement =
+            LoadOne(std::string(R"(<requirements\required_sim_var> { comparison = ")") +
+                    c.comparison + R"(", sim_variable = ")" + c.variable + R"(", value = )" +
+                    std::to_string(c.value) + " }");
+        EXPECT_EQ(requirement->IsSatisfiedByRecord(record, -1, nullptr), c.holds)
+            << c.comparison << " " << c.variable;
+    }
+    table.targets.back().second.SetPosition({1.0f, 0.0f, 1.0f});
+    const auto valid = LoadOne(R"(<requirements\required_sim_var> {
+        comparison = "target_value_is_valid", sim_variable = "charge" })");
+    EXPECT_TRUE(valid->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_FALSE(Record(*valid));  // no table
+    FamilyManager::Destroy();
 }
 
 // An achievement service that knows some achievements once its statistics arrived.

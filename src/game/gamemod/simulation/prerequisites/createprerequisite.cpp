@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/prerequisites/createprerequisite.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
 
@@ -24,6 +25,7 @@
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/randomprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/simvarprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/squadtypeandupgradeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unitnearbyprerequisite.h"
@@ -66,6 +68,23 @@ public:
     uint32_t GetKindBit() const override { return PK_None; }
     void GetFailureText(LocString& out, const ConstOwnerPointer&) const override { out.Clear(); }
 };
+
+// The scope of a sim-var template: own, entity, squad, player, entity with the player's id.
+SimVarPrerequisite::Scope SimVarScope(const std::string& templateName)
+{
+    constexpr std::array<const char*, 5> kTemplates{
+        "requirements\\required_sim_var", "requirements\\required_entity_sim_var",
+        "requirements\\required_squad_sim_var", "requirements\\required_player_sim_var",
+        "requirements\\required_entity_sim_var_is_player_id"};
+    for (size_t i = 0; i < kTemplates.size(); ++i)
+    {
+        if (ast::StringEqualNoCase(templateName.c_str(), kTemplates[i]))
+        {
+            return static_cast<SimVarPrerequisite::Scope>(i);
+        }
+    }
+    return SimVarPrerequisite::kOwn;
+}
 
 std::shared_ptr<Prerequisite> CreateOfKind(const std::string& templateName,
                                            AttributesInterface& attributes)
@@ -114,6 +133,8 @@ std::shared_ptr<Prerequisite> CreateOfKind(const std::string& templateName,
             return std::make_shared<ConvertTargetPrerequisite>(attributes);
         case PK_PlayerHeroLevel:
             return std::make_shared<PlayerHeroLevelPrerequisite>(attributes);
+        case PK_SimVar:
+            return std::make_shared<SimVarPrerequisite>(SimVarScope(templateName), attributes);
         case PK_LocalEntity:
             return std::make_shared<LocalEntityPrerequisite>(attributes);
         case PK_ModifierEnabled:

@@ -46,6 +46,11 @@ std::optional<float> PrerequisiteOwnerQueries::GetSquadMaxEnergy(const Squad&) c
     return std::nullopt;
 }
 
+const SimVarCont* PrerequisiteOwnerQueries::GetSimVars(const ConstOwnerPointer&) const
+{
+    return nullptr;
+}
+
 bool PrerequisiteOwnerQueries::IsEntityUnderConstruction(const Entity&) const
 {
     return false;

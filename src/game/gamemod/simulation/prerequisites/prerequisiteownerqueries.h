@@ -14,6 +14,7 @@
 
 class Entity;
 class Player;
+class SimVarCont;
 class PropertyBagGroup;
 class Squad;
 
@@ -58,6 +59,9 @@ public:
     virtual std::optional<float> GetSquadAvailableEnergy(const Squad& squad) const;
     // The squad's maximum energy; none while it is not known.
     virtual std::optional<float> GetSquadMaxEnergy(const Squad& squad) const;
+    // The simulation variables of an entity (its ModifierExt), squad (its SquadModifierExt) or
+    // player; null without one.
+    virtual const SimVarCont* GetSimVars(const ConstOwnerPointer& owner) const;
     // The entity has construction left.
     virtual bool IsEntityUnderConstruction(const Entity& entity) const;
     // Squads of the blueprint queued in the production queues of the player's entities.
