@@ -12,6 +12,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/localizer/localizer.h"
@@ -38,6 +39,7 @@
 #include "game/gamemod/simulation/prerequisites/randomprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/simvarprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/squadtypeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -865,6 +867,46 @@ TEST(SimVarPrerequisite, ComparesTheRecordsTable)
         comparison = "target_value_is_valid", sim_variable = "charge" })");
     EXPECT_TRUE(valid->IsSatisfiedByRecord(record, -1, nullptr));
     EXPECT_FALSE(Record(*valid));  // no table
+    FamilyManager::Destroy();
+}
+
+// Squad types: the base squad blueprint's loadout type against the list; an unknown name is
+// reported and stands for type 0; a failed record check names the requirement.
+TEST(SquadTypePrerequisite, ListedTypesOfTheSquadBlueprint)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr", "squad_type = { \"line\", \"elite\", \"hero\" }\n");
+    folder.Write("SBPs/guard.attr",
+                 "squad_formation_ext = {}\n"
+                 "squad_loadout_ext = { squad_type = \"elite\" }\n");
+    folder.Write("SBPs/militia.attr",
+                 "squad_formation_ext = {}\n"
+                 "squad_loadout_ext = { squad_type = \"line\" }\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    folder.Load();
+    const PropertyBagGroup* guard = PropertyBagGroupManager::Instance()->GetGroup("sbps\\guard");
+    const PropertyBagGroup* militia =
+        PropertyBagGroupManager::Instance()->GetGroup("sbps\\militia");
+    ASSERT_NE(guard, nullptr);
+    ASSERT_NE(militia, nullptr);
+    ContentCapture capture;
+    const auto elite = LoadOne(R"(<requirements\required_squad_type> {
+        type_list = { "hero", "ELITE" } })");
+    const auto unknown = LoadOne(R"(<requirements\required_squad_type> {
+        type_list = { "dragons" } })");
+    EXPECT_EQ(capture.Count("Invalid squad_type, default to 0."), 1u);
+    EXPECT_EQ(dynamic_cast<const SquadTypePrerequisite&>(*unknown).GetTypes(),
+              std::vector<int32_t>{0});
+    PrerequisiteRecord record;
+    record.baseSquad = guard;
+    std::vector<LocString> texts;
+    EXPECT_TRUE(elite->IsSatisfiedByRecord(record, -1, &texts));
+    EXPECT_FALSE(unknown->IsSatisfiedByRecord(record, -1, &texts));
+    EXPECT_EQ(texts.size(), 1u);
+    record.baseSquad = militia;
+    EXPECT_FALSE(elite->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_TRUE(unknown->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_FALSE(Record(*elite));  // no blueprint
     FamilyManager::Destroy();
 }
 

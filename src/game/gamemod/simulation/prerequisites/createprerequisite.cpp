@@ -27,6 +27,7 @@
 #include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/simvarprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/squadtypeandupgradeprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/squadtypeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unitnearbyprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/upgradeprerequisite.h"
@@ -135,6 +136,8 @@ std::shared_ptr<Prerequisite> CreateOfKind(const std::string& templateName,
             return std::make_shared<PlayerHeroLevelPrerequisite>(attributes);
         case PK_SimVar:
             return std::make_shared<SimVarPrerequisite>(SimVarScope(templateName), attributes);
+        case PK_SquadType:
+            return std::make_shared<SquadTypePrerequisite>(attributes);
         case PK_LocalEntity:
             return std::make_shared<LocalEntityPrerequisite>(attributes);
         case PK_ModifierEnabled:
