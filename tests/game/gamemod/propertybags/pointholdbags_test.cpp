@@ -21,6 +21,7 @@
 
 namespace
 {
+using testsupport::ActionListRecorder;
 using testsupport::BlueprintFolder;
 using testsupport::ContentCapture;
 using testsupport::Tags;
@@ -180,13 +181,6 @@ TEST_F(PointHoldBags, HoldsAndCamouflage)
     EXPECT_EQ(QueryCamouflageExtInfo(Group("ebps\\hidden"))->camouflageEffect, nullptr);
     EXPECT_EQ(capture.Count("ebps\\hidden: camouflage_fx: Missing"), 0u);
 }
-
-// Records the action lists a bag hands over, in order.
-struct ActionListRecorder final : IPBGDependencyCollector
-{
-    void AddActionList(const void* list) override { lists.push_back(list); }
-    std::vector<const void*> lists;
-};
 
 TEST_F(PointHoldBags, ActionAndModifierLists)
 {
