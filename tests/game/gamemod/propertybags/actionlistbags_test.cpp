@@ -91,9 +91,12 @@ TEST_F(ActionListBags, WargearDropPickupActions)
     EXPECT_EQ(QueryWargearDropExtInfo(Group("ebps\\plain")), nullptr);
     // The failed descriptions left the registry too; only the three kept ones were added.
     EXPECT_EQ(ActionInfoRegistry::Global().GetCount() - before, 3u);
-    EXPECT_EQ(m_capture.Count(
-                  "Action 'actions\\no_such_action' - unable to find in action info manager!"),
-              1u);
+    // The warning names the blueprint and the path.
+    const std::vector<std::string> unknown = m_capture.Matching(
+        "Action 'actions\\no_such_action' - unable to find in action info manager!");
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_NE(unknown[0].find("ebps\\marked"), std::string::npos) << unknown[0];
+    EXPECT_NE(unknown[0].find("on_pickup_actions"), std::string::npos) << unknown[0];
     EXPECT_EQ(m_capture.Count("unable to find"), 1u);  // an empty list warns about nothing
 }
 
