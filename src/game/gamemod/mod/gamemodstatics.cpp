@@ -37,7 +37,8 @@ void InternDcaKeys()
 bool RegisterGameModStatics()
 {
     // The bag kinds are registered by their table alone; it does nothing when called again.
-    if (!GameBlueprints::RegisterGameBagKinds())
+    // The states rely on eight kinds of that table (statecreators.h).
+    if (!GameBlueprints::RegisterGameBagKinds() || !CheckStateBagKinds())
     {
         return false;
     }

@@ -11,7 +11,6 @@
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/ramstream.h"
-#include "game/gamemod/mod/modcommandprioritizer.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -25,6 +24,7 @@
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 
 namespace

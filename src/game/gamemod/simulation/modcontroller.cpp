@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/statecreatorregistry.h"
 
 ModController::ModController(Entity& entity, std::unique_ptr<EntityDynamics> dynamics)
@@ -29,8 +30,9 @@ ModController::ModController(Entity& entity, std::unique_ptr<EntityDynamics> dyn
     }
     for (const EntityStateCreator* creator : StateCreatorRegistry::GetEntityCreators())
     {
-        AddState(creator->create(*this).release(), true);
+        AddState(creator->CreateFor(*this).release(), true);
     }
+    GetStateProcessor().SetPrioritizer(&ModCommandPrioritizer::Instance());
 }
 
 ModController::~ModController() = default;
@@ -77,6 +79,11 @@ bool ModController::AcceptCommand(const WorldCommand& command)
         return true;
     }
     return false;
+}
+
+BaseState* ModController::GetDefaultState()
+{
+    return ModCommandPrioritizer::Instance().GetIdleState(*this);
 }
 
 std::unique_ptr<WorldCommand> CreateDeathCommand(const Entity& entity, bool instant)

@@ -29,6 +29,8 @@ public:
     // collision proxy follows. Owner changed (not while loading): the collision proxy
     // follows. Owner notices 18 and 19: game events GE_OwnerNotice and GE_OwnerNoticeApplied.
     void OnEvent(const SimEvent& event) override;
+    // The entity command prioritiser's idle state; none while the entity has no idle state.
+    BaseState* GetDefaultState() override;
     // Clears the selectable and alive flags of a killed entity.
     virtual void ClearDeathFlags();
 

@@ -122,7 +122,7 @@ ModSquadController::ModSquadController(Squad& squad)
     }
     for (const SquadStateCreator* creator : StateCreatorRegistry::GetSquadCreators())
     {
-        AddState(creator->create(*this).release(), true);
+        AddState(creator->CreateFor(*this).release(), true);
     }
     GetStateProcessor().SetPrioritizer(&ModSquadCommandPrioritizer::Instance());
 }

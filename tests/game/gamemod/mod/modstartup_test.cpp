@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "game/gamemod/mod/modstartup.h"
 #include "game/gamemod/mod/voicechatmanager.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/states/stateanimatorkeys.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "support/tempfolder.h"
 #include "support/tracelines.h"
@@ -85,9 +87,13 @@ TEST_F(ModStartUp, LoadsTheTenManagersInOrderAndRegistersOnce)
     EXPECT_EQ(GameModStatics::GetDcaKeys().fowReveal, dca::GetKey("UI/FOW_Reveal"));
     EXPECT_NE(GameModStatics::GetDcaKeys().triggerWeaponHit, dca::Key::INVALID);
     // The squad state creators, in their fixed order, once each.
-    const std::vector<const SquadStateCreator*> states = {&GetSquadStateMoveCreator(),
-                                                          &GetSquadStateWeaponTransitionCreator()};
+    const std::span<const SquadStateCreator* const> squadList = GetSquadStateCreatorList();
+    const std::vector<const SquadStateCreator*> states(squadList.begin(), squadList.end());
     EXPECT_EQ(StateCreatorRegistry::GetSquadCreators(), states);
+    EXPECT_EQ(StateCreatorRegistry::GetEntityCreators().size(), GetEntityStateCreatorList().size());
+    // The states' animator keys, and the bag kinds of other subsystems they rely on.
+    EXPECT_EQ(StateAnimatorKeys::Get().syncKillAttach, dca::GetKey("System\\sync_kill\\attach"));
+    EXPECT_TRUE(CheckStateBagKinds());
     // A second start-up registers nothing twice and loads again.
     ASSERT_TRUE(ModManagers::StartUp());
     EXPECT_TRUE(ModManagers::AreLoaded());

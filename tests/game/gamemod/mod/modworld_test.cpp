@@ -17,7 +17,6 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
-#include "game/gamemod/mod/modcommandprioritizer.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -26,8 +25,12 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/states/modcommandprioritizer.h"
+#include "game/gamemod/simulation/states/modentitystate.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
+#include "game/gamemod/simulation/states/stateids.h"
 #include "support/tracelines.h"
 
 namespace
@@ -44,6 +47,19 @@ struct CountingPlayer : Player
         return true;
     }
     int accepted = 0;
+};
+
+// An entity move state that takes CMD_Move only.
+struct MoveOnlyState : ModEntityState
+{
+    explicit MoveOnlyState(EntityController& controller)
+        : ModEntityState(controller, ESID_Move, "StateMove")
+    {
+    }
+    bool AcceptsCommand(const WorldCommand* command) const override
+    {
+        return command != nullptr && command->GetCommandID() == CMD_Move;
+    }
 };
 
 class ModWorldTest : public ::testing::Test
@@ -105,19 +121,14 @@ TEST_F(ModWorldTest, ConstructionInstallsThePrioritizersAndResetsActionHandles)
     EXPECT_EQ(squad->GetController()->GetStateProcessor().GetPrioritizer(),
               &ModSquadCommandPrioritizer::Instance());
 
-    // A code with an entry starts the controller's state of that id; others start none.
-    constexpr uint32_t kMove = 3;
-    constexpr int32_t kMoveState = 12;
+    // The entity's state that accepts a command takes it; a command no state accepts starts none.
     ModCommandPrioritizer& prioritizer = ModCommandPrioritizer::Instance();
-    prioritizer.SetStateForCommand(kMove, kMoveState);
-    entity->GetController()->AddState(new BaseState(kMoveState, "Move"), true);
-    const WorldCommand move(kMove, WorldCommand::PT_Immediate, Player::Base_PlayerID);
-    const WorldCommand other(kMove + 1, WorldCommand::PT_Immediate, Player::Base_PlayerID);
-    EXPECT_EQ(prioritizer.SelectState(*entity->GetController(), move),
-              entity->GetController()->QIState(kMoveState));
-    EXPECT_EQ(prioritizer.SelectState(*entity->GetController(), other), nullptr);
-    prioritizer.RemoveCommand(kMove);
-    EXPECT_EQ(prioritizer.SelectState(*entity->GetController(), move), nullptr);
+    EntityController& controller = *entity->GetController();
+    controller.AddState(new MoveOnlyState(controller), true);
+    const WorldCommand move(CMD_Move, WorldCommand::PT_Immediate, Player::Base_PlayerID);
+    const WorldCommand other(CMD_Face, WorldCommand::PT_Immediate, Player::Base_PlayerID);
+    EXPECT_EQ(prioritizer.SelectState(controller, move), controller.QIState(ESID_Move));
+    EXPECT_EQ(prioritizer.SelectState(controller, other), nullptr);
 }
 
 TEST(ModWorldPassability, ChecksumFollowsTheNamesAndFlags)

@@ -34,7 +34,7 @@ constexpr uint32_t GT_MULTIPLAYER_CAMPAIGN = 8;
 constexpr uint32_t GT_MULTIPLAYER_SKIRMISH = 16;
 constexpr uint32_t GT_SINGLEPLAYER_SKIRMISH = 4;
 constexpr uint32_t GT_MULTIPLAYER_FFA_TEAM = 1024;
-constexpr uint32_t SCMD_Stop = 47;  // any squad command nothing here handles
+constexpr uint32_t kUnhandledSquadCommand = SCMD_Capture;  // nothing here handles it
 
 std::unique_ptr<WorldCommand> SquadCommand(uint32_t id, uint32_t player, const Squad& squad)
 {
@@ -103,15 +103,15 @@ TEST(ModControllerTest, SquadCommandFilterOfMultiplayerMatches)
         bool rejected;
     };
     const std::vector<Case> cases = {
-        {GT_MULTIPLAYER_SKIRMISH, kPlayerA, SCMD_Stop, false},
+        {GT_MULTIPLAYER_SKIRMISH, kPlayerA, kUnhandledSquadCommand, false},
         {GT_MULTIPLAYER_SKIRMISH, kAllyOfA, SCMD_UnloadSquads, false},
-        {GT_MULTIPLAYER_SKIRMISH, kAllyOfA, SCMD_Stop, true},
+        {GT_MULTIPLAYER_SKIRMISH, kAllyOfA, kUnhandledSquadCommand, true},
         {GT_MULTIPLAYER_SKIRMISH, kEnemy, SCMD_UnloadSquads, true},
-        {GT_MULTIPLAYER_SKIRMISH, kEnemy, SCMD_Stop, true},
-        {GT_MULTIPLAYER_SKIRMISH, Player::InvalidID, SCMD_Stop, false},
-        {GT_MULTIPLAYER_FFA_TEAM, kEnemy, SCMD_Stop, true},
-        {GT_MULTIPLAYER_CAMPAIGN, kEnemy, SCMD_Stop, false},
-        {GT_SINGLEPLAYER_SKIRMISH, kEnemy, SCMD_Stop, false},
+        {GT_MULTIPLAYER_SKIRMISH, kEnemy, kUnhandledSquadCommand, true},
+        {GT_MULTIPLAYER_SKIRMISH, Player::InvalidID, kUnhandledSquadCommand, false},
+        {GT_MULTIPLAYER_FFA_TEAM, kEnemy, kUnhandledSquadCommand, true},
+        {GT_MULTIPLAYER_CAMPAIGN, kEnemy, kUnhandledSquadCommand, false},
+        {GT_SINGLEPLAYER_SKIRMISH, kEnemy, kUnhandledSquadCommand, false},
         {0, kEnemy, SCMD_Destroy, false},
     };
     for (const Case& c : cases)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/corvane/command/singletargetdata.h"
@@ -75,11 +76,12 @@ TEST(StateCreatorRegistry, RegistrationsAreCountedPerCreator)
     ASSERT_EQ(StateCreatorRegistry::GetUseCount(move), 0);
     RegisterStateCreators();
     RegisterStateCreators();
-    EXPECT_EQ(
-        StateCreatorRegistry::GetSquadCreators(),
-        (std::vector<const SquadStateCreator*>{&move, &GetSquadStateWeaponTransitionCreator()}));
+    const std::span<const SquadStateCreator* const> list = GetSquadStateCreatorList();
+    EXPECT_EQ(StateCreatorRegistry::GetSquadCreators(),
+              std::vector<const SquadStateCreator*>(list.begin(), list.end()));
+    EXPECT_EQ(StateCreatorRegistry::GetUseCount(move), 2);
     UnregisterStateCreators();
-    EXPECT_EQ(StateCreatorRegistry::GetSquadCreators().size(), 2u);
+    EXPECT_EQ(StateCreatorRegistry::GetSquadCreators().size(), list.size());
     EXPECT_EQ(StateCreatorRegistry::GetUseCount(move), 1);
     UnregisterStateCreators();
     EXPECT_TRUE(StateCreatorRegistry::GetSquadCreators().empty());
@@ -219,13 +221,15 @@ public:
     {
         return std::make_unique<TestIdleState>(controller);
     }
+    // It may serve as the idle state.
+    bool AcceptsCommand(const WorldCommand* command) const override { return command == nullptr; }
     int entered = 0;
 };
 
 TEST(SquadStates, ASquadWithoutARunningStateFallsBackToItsIdleState)
 {
     const SquadStateCreator idle{"TestIdleState", &TestIdleState::Create};
-    StateCreatorRegistry::Acquire(idle);
+    StateCreatorRegistry::RegisterStateCreator(idle);
     {
         simtest::SimWorld sim;
         const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
@@ -241,7 +245,7 @@ TEST(SquadStates, ASquadWithoutARunningStateFallsBackToItsIdleState)
         EXPECT_EQ(controller.GetStateProcessor().GetCurrentState(), state);
         EXPECT_EQ(state->entered, 1);
     }
-    StateCreatorRegistry::Release(idle);
+    StateCreatorRegistry::UnregisterStateCreator(idle);
     // Without an idle state the squad simply has none running.
     simtest::SimWorld sim;
     Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("s"), kPlayerA);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/corvane/state/basestate.h"
+
 namespace
 {
 // One registry: the creators in registration order, and a use count per creator (parallel).
@@ -45,6 +47,16 @@ struct Registry
     }
 };
 
+template <typename Creator, typename Controller>
+std::unique_ptr<BaseState> CreateStateFor(const Creator& creator, Controller& controller)
+{
+    if (creator.create == nullptr || (creator.suits != nullptr && !creator.suits(controller)))
+    {
+        return nullptr;
+    }
+    return creator.create(controller);
+}
+
 Registry<EntityStateCreator>& EntityRegistry()
 {
     static Registry<EntityStateCreator> s_registry;
@@ -58,22 +70,32 @@ Registry<SquadStateCreator>& SquadRegistry()
 }
 }  // namespace
 
-void StateCreatorRegistry::Acquire(const EntityStateCreator& creator)
+std::unique_ptr<BaseState> EntityStateCreator::CreateFor(EntityController& controller) const
+{
+    return CreateStateFor(*this, controller);
+}
+
+std::unique_ptr<BaseState> SquadStateCreator::CreateFor(SquadController& controller) const
+{
+    return CreateStateFor(*this, controller);
+}
+
+void StateCreatorRegistry::RegisterStateCreator(const EntityStateCreator& creator)
 {
     EntityRegistry().Acquire(creator);
 }
 
-void StateCreatorRegistry::Release(const EntityStateCreator& creator)
+void StateCreatorRegistry::UnregisterStateCreator(const EntityStateCreator& creator)
 {
     EntityRegistry().Release(creator);
 }
 
-void StateCreatorRegistry::Acquire(const SquadStateCreator& creator)
+void StateCreatorRegistry::RegisterStateCreator(const SquadStateCreator& creator)
 {
     SquadRegistry().Acquire(creator);
 }
 
-void StateCreatorRegistry::Release(const SquadStateCreator& creator)
+void StateCreatorRegistry::UnregisterStateCreator(const SquadStateCreator& creator)
 {
     SquadRegistry().Release(creator);
 }

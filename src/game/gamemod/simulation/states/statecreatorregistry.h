@@ -2,12 +2,13 @@
 
 // The two ordered registries of state creators, one for entities and one for squads, that a
 // controller walks when it is built (after its extensions): each creator makes one state of
-// its kind, which the controller adds and owns. Every state accepts every blueprint.
+// its kind for a controller that suits it, which the controller adds and owns.
 //
-// Registrations are counted per creator: the first Acquire appends the creator, later ones only
-// count, and the Release that brings the count back to 0 removes it, so each creator is in its
-// registry at most once however often it is registered. The mod start-up fills them through
-// RegisterStateCreators (statecreators.h); nothing is registered by static initialisers.
+// Registrations are counted per creator (RegisterStateCreator): the first appends the creator,
+// later ones only count, and the UnregisterStateCreator that brings the count back to 0 removes
+// it, so each creator is in its registry at most once however often it is registered. The mod
+// start-up fills them through RegisterStateCreators (statecreators.h); nothing is registered by
+// static initialisers.
 
 #include <memory>
 #include <vector>
@@ -18,14 +19,24 @@ class SquadController;
 
 struct EntityStateCreator
 {
+    // The state's class name.
     const char* name;
+    // Null while the state's class is not part of the program: the creator makes nothing.
     std::unique_ptr<BaseState> (*create)(EntityController& controller);
+    // Whether the controller's blueprint and extensions call for the state; null: always.
+    bool (*suits)(const EntityController& controller) = nullptr;
+
+    // The state for the controller, null when it does not suit it or there is no class.
+    std::unique_ptr<BaseState> CreateFor(EntityController& controller) const;
 };
 
 struct SquadStateCreator
 {
     const char* name;
     std::unique_ptr<BaseState> (*create)(SquadController& controller);
+    bool (*suits)(const SquadController& controller) = nullptr;
+
+    std::unique_ptr<BaseState> CreateFor(SquadController& controller) const;
 };
 
 class StateCreatorRegistry
@@ -33,10 +44,10 @@ class StateCreatorRegistry
 public:
     StateCreatorRegistry() = delete;
 
-    static void Acquire(const EntityStateCreator& creator);
-    static void Release(const EntityStateCreator& creator);
-    static void Acquire(const SquadStateCreator& creator);
-    static void Release(const SquadStateCreator& creator);
+    static void RegisterStateCreator(const EntityStateCreator& creator);
+    static void UnregisterStateCreator(const EntityStateCreator& creator);
+    static void RegisterStateCreator(const SquadStateCreator& creator);
+    static void UnregisterStateCreator(const SquadStateCreator& creator);
     // 0 for a creator that is not registered.
     static int GetUseCount(const EntityStateCreator& creator);
     static int GetUseCount(const SquadStateCreator& creator);

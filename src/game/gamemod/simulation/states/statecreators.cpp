@@ -1,36 +1,208 @@
 #include "game/gamemod/simulation/states/statecreators.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/pbfrinternal.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/debug/trace.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
+#include "game/gamemod/simulation/states/stateanimatorkeys.h"
+#include "game/gamemod/simulation/states/statejump.h"
 
 namespace
 {
+// Conditions: bags are looked up on the controller's blueprint; an extension counts when the
+// controller has it, enabled or not (extensions are attached before the states are created).
+bool HasBag(const EntityController& controller, const char* bag)
+{
+    return BlueprintAccess::Instance().HasBag(controller.GetEntity().GetBlueprint(), bag);
+}
+
+template <const char* Bag>
+bool HasEntityBag(const EntityController& controller)
+{
+    return HasBag(controller, Bag);
+}
+
+constexpr char kConstructionBag[] = "construction_ext";
+constexpr char kMovingBag[] = "moving_ext";
+constexpr char kEngineerBag[] = "engineer_ext";
+constexpr char kProjectileBag[] = "projectile_ext";
+constexpr char kHoldBag[] = "hold_ext";
+constexpr char kRepairEngineerBag[] = "repair_engineer_ext";
+constexpr char kKnockbackBag[] = "knockback_ext";
+
+bool SuitsStateAbility(const EntityController& controller)
+{
+    return controller.QIDisabled(EXTID_Ability) != nullptr && HasBag(controller, "ability_ext");
+}
+
+bool SuitsStateMelee(const EntityController& controller)
+{
+    return controller.QIDisabled(EXTID_Melee) != nullptr && HasBag(controller, "melee_ext");
+}
+
+bool SuitsStateJump(const EntityController& controller)
+{
+    return controller.QIDisabled(EXTID_Moving) != nullptr;
+}
+
+bool SuitsSquadStateCapture(const SquadController& controller)
+{
+    return BlueprintAccess::Instance().HasBag(controller.GetSquad().GetBlueprint(),
+                                              "squad_capture_strategic_point_ext");
+}
+
+bool SuitsSquadStateAttackMove(const SquadController& controller)
+{
+    return controller.QIDisabled(SEXTID_CombatBehaviour) != nullptr;
+}
+
+std::unique_ptr<BaseState> CreateStateJump(EntityController& controller)
+{
+    return std::make_unique<StateJump>(controller);
+}
+
+// Entity states. A creator without a class makes nothing until its state joins the program.
+const EntityStateCreator kStateJump{"StateJump", &CreateStateJump, &SuitsStateJump};
+const EntityStateCreator kStateDead{"StateDead", nullptr};
+const EntityStateCreator kStateKnockback{"StateKnockback", nullptr, &HasEntityBag<kKnockbackBag>};
+const EntityStateCreator kStateGarrison{"StateGarrison", nullptr, &HasEntityBag<kMovingBag>};
+const EntityStateCreator kStateMelee{"StateMelee", nullptr, &SuitsStateMelee};
+const EntityStateCreator kStateMove{"StateMove", nullptr, &HasEntityBag<kMovingBag>};
+const EntityStateCreator kStateOutOfControl{"StateOutOfControl", nullptr,
+                                            &HasEntityBag<kMovingBag>};
+const EntityStateCreator kStateUnconscious{"StateUnconscious", nullptr};
+const EntityStateCreator kStateAbility{"StateAbility", nullptr, &SuitsStateAbility};
+const EntityStateCreator kStateStructureBuilding{"StateStructureBuilding", nullptr,
+                                                 &HasEntityBag<kConstructionBag>};
+const EntityStateCreator kStateIdle{"StateIdle", nullptr};
+const EntityStateCreator kStateEvacuate{"StateEvacuate", nullptr, &HasEntityBag<kMovingBag>};
+const EntityStateCreator kStateCapture{"StateCapture", nullptr, &HasEntityBag<kMovingBag>};
+const EntityStateCreator kStateConstruction{"StateConstruction", nullptr,
+                                            &HasEntityBag<kEngineerBag>};
+const EntityStateCreator kStateHoldUnload{"StateHoldUnload", nullptr, &HasEntityBag<kHoldBag>};
+const EntityStateCreator kStateRepairEngineer{"StateRepairEngineer", nullptr,
+                                              &HasEntityBag<kRepairEngineerBag>};
+const EntityStateCreator kStateProjectile{"StateProjectile", nullptr,
+                                          &HasEntityBag<kProjectileBag>};
+
+// Squad states.
+const SquadStateCreator kSquadStateRetreat{"SquadStateRetreat", nullptr};
 const SquadStateCreator kSquadStateMove{"SquadStateMove", &SquadStateMove::Create};
 const SquadStateCreator kSquadStateWeaponTransition{"SquadStateWeaponTransition",
                                                     &SquadStateWeaponTransition::Create};
+const SquadStateCreator kSquadStateCombat{"SquadStateCombat", nullptr};
+const SquadStateCreator kSquadStateAbility{"SquadStateAbility", nullptr};
+const SquadStateCreator kSquadStateConstruction{"SquadStateConstruction", nullptr};
+const SquadStateCreator kSquadStateIdle{"SquadStateIdle", nullptr};
+const SquadStateCreator kSquadStateHunkerDown{"SquadStateHunkerDown", nullptr};
+const SquadStateCreator kSquadStateCapture{"SquadStateCapture", nullptr, &SuitsSquadStateCapture};
+const SquadStateCreator kSquadStateLoad{"SquadStateLoad", nullptr};
+const SquadStateCreator kSquadStateHoldUnload{"SquadStateHoldUnload", nullptr};
+const SquadStateCreator kSquadStateUnload{"SquadStateUnload", nullptr};
+const SquadStateCreator kSquadStateStop{"SquadStateStop", nullptr};
+const SquadStateCreator kSquadStateAttackMove{"SquadStateAttackMove", nullptr,
+                                              &SuitsSquadStateAttackMove};
+const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", nullptr};
+const SquadStateCreator kSquadStateMelee{"SquadStateMelee", nullptr};
+const SquadStateCreator kSquadStateJump{"SquadStateJump", nullptr};
+const SquadStateCreator kSquadStatePickup{"SquadStatePickup", nullptr};
+const SquadStateCreator kSquadStatePlan{"SquadStatePlan", nullptr};
+const SquadStateCreator kSquadStateWorship{"SquadStateWorship", nullptr};
 
-// The fixed registration order. The entity states and the other squad states join with their
-// classes.
-const std::array<const SquadStateCreator*, 2> kSquadCreators = {&kSquadStateMove,
-                                                                &kSquadStateWeaponTransition};
+// The registration order.
+const std::array<const EntityStateCreator*, ESID_Count> kEntityCreators = {
+    &kStateJump,         &kStateDead,
+    &kStateKnockback,    &kStateGarrison,
+    &kStateMelee,        &kStateMove,
+    &kStateOutOfControl, &kStateUnconscious,
+    &kStateAbility,      &kStateStructureBuilding,
+    &kStateIdle,         &kStateEvacuate,
+    &kStateCapture,      &kStateConstruction,
+    &kStateHoldUnload,   &kStateRepairEngineer,
+    &kStateProjectile};
+
+const std::array<const SquadStateCreator*, SSID_Count> kSquadCreators = {
+    &kSquadStateRetreat, &kSquadStateMove,       &kSquadStateWeaponTransition,
+    &kSquadStateCombat,  &kSquadStateAbility,    &kSquadStateConstruction,
+    &kSquadStateIdle,    &kSquadStateHunkerDown, &kSquadStateCapture,
+    &kSquadStateLoad,    &kSquadStateHoldUnload, &kSquadStateUnload,
+    &kSquadStateStop,    &kSquadStateAttackMove, &kSquadStatePatrol,
+    &kSquadStateMelee,   &kSquadStateJump,       &kSquadStatePickup,
+    &kSquadStatePlan,    &kSquadStateWorship};
+
+constexpr std::array<StateBagKind, 8> kStateBagKinds = {{{"moving_ext", 0},
+                                                         {"material_bag", 8},
+                                                         {"directfire_ext", 0},
+                                                         {"modifier_ext", 0},
+                                                         {"squad_modifier_ext", 1},
+                                                         {"modifier_apply_ext", 0},
+                                                         {"squad_item_slot_ext", 1},
+                                                         {"squad_worship_ext", 1}}};
+
+// The record of the list whose name is the class name.
+template <typename Creator, size_t N>
+const Creator& FindByName(const std::array<const Creator*, N>& list, const char* name)
+{
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [name](const Creator* creator)
+                                    { return std::strcmp(creator->name, name) == 0; });
+    return **found;
+}
 }  // namespace
 
 void RegisterStateCreators()
 {
+    for (const EntityStateCreator* creator : kEntityCreators)
+    {
+        StateCreatorRegistry::RegisterStateCreator(*creator);
+    }
     for (const SquadStateCreator* creator : kSquadCreators)
     {
-        StateCreatorRegistry::Acquire(*creator);
+        StateCreatorRegistry::RegisterStateCreator(*creator);
     }
+    StateAnimatorKeys::Intern();
 }
 
 void UnregisterStateCreators()
 {
+    for (const EntityStateCreator* creator : kEntityCreators)
+    {
+        StateCreatorRegistry::UnregisterStateCreator(*creator);
+    }
     for (const SquadStateCreator* creator : kSquadCreators)
     {
-        StateCreatorRegistry::Release(*creator);
+        StateCreatorRegistry::UnregisterStateCreator(*creator);
     }
+}
+
+std::span<const EntityStateCreator* const> GetEntityStateCreatorList()
+{
+    return kEntityCreators;
+}
+
+std::span<const SquadStateCreator* const> GetSquadStateCreatorList()
+{
+    return kSquadCreators;
+}
+
+const EntityStateCreator& GetEntityStateCreator(EntityStateID id)
+{
+    return FindByName(kEntityCreators, kEntityStateClassNames.at(static_cast<size_t>(id)));
+}
+
+const SquadStateCreator& GetSquadStateCreator(SquadStateID id)
+{
+    return FindByName(kSquadCreators, kSquadStateClassNames.at(static_cast<size_t>(id)));
 }
 
 const SquadStateCreator& GetSquadStateMoveCreator()
@@ -41,4 +213,33 @@ const SquadStateCreator& GetSquadStateMoveCreator()
 const SquadStateCreator& GetSquadStateWeaponTransitionCreator()
 {
     return kSquadStateWeaponTransition;
+}
+
+std::span<const StateBagKind> GetStateBagKinds()
+{
+    return kStateBagKinds;
+}
+
+bool CheckStateBagKinds()
+{
+    const std::vector<PBFRInternal::BagKind>& kinds = PBFRInternal::GetBagKinds();
+    bool all = true;
+    for (const StateBagKind& wanted : kStateBagKinds)
+    {
+        const bool found = std::any_of(kinds.begin(), kinds.end(),
+                                       [&wanted](const PBFRInternal::BagKind& kind)
+                                       {
+                                           return kind.groupType == wanted.groupType &&
+                                                  kind.key != nullptr &&
+                                                  kind.key->text != nullptr &&
+                                                  std::strcmp(kind.key->text, wanted.key) == 0;
+                                       });
+        if (!found)
+        {
+            dbTracef("MOD -- Bag kind %s (group type %d) the states need is not registered",
+                     wanted.key, wanted.groupType);
+            all = false;
+        }
+    }
+    return all;
 }
