@@ -10,8 +10,11 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
+#include "game/gamemod/simulation/meleeweapon.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/weapon.h"
 
 namespace
 {
@@ -81,6 +84,26 @@ float ModifyWithPlayerTable(const Player* player, ModPlayer::BlueprintModifierMa
     ModifierSum sum;
     sum.Add(modPlayer->GetBlueprintModifier(map, blueprintID, index));
     return sum.Apply(value);
+}
+
+constexpr uint32_t kDamageWeaponModifier = 7;
+constexpr uint32_t kAvailabilityCountSquadModifier = 5;
+
+// The weapon tables that hold for the entity: its ModifierExt's, then its squad's.
+template <typename Visit>
+void VisitEntityWeaponTables(const Entity* entity, Visit visit)
+{
+    if (const ModifierExt* ext = GetEntityModifierExt(entity))
+    {
+        visit(ext->GetWeaponModifiers());
+    }
+    if (entity != nullptr)
+    {
+        if (const SquadModifierExt* ext = GetSquadModifierExt(GetEntitySquad(*entity)))
+        {
+            visit(ext->GetWeaponModifiers());
+        }
+    }
 }
 
 bool IsEnabled(float enableCount, bool allowZero)
@@ -214,18 +237,62 @@ float ModifyWeaponValue(const ModifierContainer* weaponTable, int32_t kind, floa
     {
         AccumulateWeaponModifier(*weaponTable, index, kind, sum);
     }
-    if (const ModifierExt* ext = GetEntityModifierExt(entity))
+    VisitEntityWeaponTables(entity, [&](const ModifierContainer& table)
+                            { AccumulateWeaponModifier(table, index, kind, sum); });
+    return sum.Apply(value);
+}
+
+int32_t GetWeaponKind(const Weapon* weapon, const WeaponBag* blueprint)
+{
+    if (weapon != nullptr)
     {
-        AccumulateWeaponModifier(ext->GetWeaponModifiers(), index, kind, sum);
-    }
-    if (entity != nullptr)
-    {
-        if (const SquadModifierExt* ext = GetSquadModifierExt(GetEntitySquad(*entity)))
+        if (dynamic_cast<const MeleeWeapon*>(weapon) != nullptr)
         {
-            AccumulateWeaponModifier(ext->GetWeaponModifiers(), index, kind, sum);
+            return WK_Melee;
         }
+        blueprint = weapon->GetWeaponBag();
+    }
+    return blueprint != nullptr && blueprint->isMelee ? WK_Melee : WK_Ranged;
+}
+
+float ModifyWeaponValue(const Weapon* weapon, const WeaponBag* blueprint, float value,
+                        const Entity* entity, uint32_t index)
+{
+    return ModifyWeaponValue(weapon != nullptr ? &weapon->GetModifiers() : nullptr,
+                             GetWeaponKind(weapon, blueprint), value, entity, index);
+}
+
+float ModifyEntityWeaponDamage(int32_t kind, float value, const Entity* entity)
+{
+    return ModifyWeaponValue(nullptr, kind, value, entity, kDamageWeaponModifier);
+}
+
+float ModifySquadWeaponDamage(const Squad* squad, int32_t kind, float value)
+{
+    ModifierSum sum;
+    if (const SquadModifierExt* ext = GetSquadModifierExt(squad))
+    {
+        AccumulateWeaponModifier(ext->GetWeaponModifiers(), kDamageWeaponModifier, kind, sum);
     }
     return sum.Apply(value);
+}
+
+float GetWeaponModifierEnableCount(const Weapon* weapon, uint32_t index, const Entity* entity)
+{
+    float count = 0.0f;
+    if (weapon != nullptr)
+    {
+        count += weapon->GetModifiers().GetEntry(index).enableCount;
+    }
+    VisitEntityWeaponTables(entity, [&](const ModifierContainer& table)
+                            { count += table.GetEntry(index).enableCount; });
+    return count;
+}
+
+float ModifySquadAvailabilityCount(const Player* player, uint32_t squadBlueprintID, float value)
+{
+    return ModifySquadBlueprintValue(player, squadBlueprintID, kAvailabilityCountSquadModifier,
+                                     value);
 }
 
 float ModifyPlayerValue(const Player* player, uint32_t index, float value)

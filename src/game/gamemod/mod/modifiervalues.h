@@ -14,6 +14,8 @@ class ModifierExt;
 class Player;
 class Squad;
 class SquadModifierExt;
+class Weapon;
+class WeaponBag;
 struct ModifierSum;
 
 // The modifier extensions; null for none, a missing controller or extension. The entity's can
@@ -34,6 +36,8 @@ float ModifySquadMaxHealth(float value, const Squad* squad);
 // The player's table for a squad blueprint (availability counts and the like).
 float ModifySquadBlueprintValue(const Player* player, uint32_t squadBlueprintID, uint32_t index,
                                 float value);
+// The player's table for the squad blueprint at availability_count_squad_modifier (5).
+float ModifySquadAvailabilityCount(const Player* player, uint32_t squadBlueprintID, float value);
 
 // The weapon kinds the weapon modifiers tell apart.
 enum WeaponKind : int32_t
@@ -51,6 +55,21 @@ void AccumulateWeaponModifier(const ModifierContainer& table, uint32_t index, in
 // SquadModifierExt weapon table. The player adds nothing to weapon values.
 float ModifyWeaponValue(const ModifierContainer* weaponTable, int32_t kind, float value,
                         const Entity* entity, uint32_t index);
+// The kind of a weapon (a melee weapon, else as its blueprint says), or, without one, of its
+// blueprint: melee when the blueprint is a melee weapon's, projectile when it has projectile
+// settings with their flag set (none are read yet), else ranged.
+int32_t GetWeaponKind(const Weapon* weapon, const WeaponBag* blueprint);
+// The weapon's own table when given, its kind (the blueprint is read only without a weapon),
+// then the entity's and its squad's weapon tables.
+float ModifyWeaponValue(const Weapon* weapon, const WeaponBag* blueprint, float value,
+                        const Entity* entity, uint32_t index);
+// damage_weapon_modifier (7) of the kind over the entity's ModifierExt and its squad's
+// SquadModifierExt weapon tables, or over the squad's alone.
+float ModifyEntityWeaponDamage(int32_t kind, float value, const Entity* entity);
+float ModifySquadWeaponDamage(const Squad* squad, int32_t kind, float value);
+// The enable counts of the index summed over the weapon's own table, the entity's and its
+// squad's weapon tables; no gates, companions or limits (the weapon compares the sum with 0).
+float GetWeaponModifierEnableCount(const Weapon* weapon, uint32_t index, const Entity* entity);
 
 // The player's modifier table in force (its team's when shared); unchanged without a player.
 float ModifyPlayerValue(const Player* player, uint32_t index, float value);

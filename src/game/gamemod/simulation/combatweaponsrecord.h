@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/corvane/target/target.h"
+
 class Entity;
 class WeaponRecord;
 
@@ -25,6 +27,9 @@ public:
     // Null when none is chosen.
     virtual const WeaponRecord* GetCurrentWeapon() const = 0;
     virtual float GetMaxWeaponRange() const = 0;
+    // The current attack target (the forced weapon's, else the primary or secondary weapon's);
+    // kind none when there is none.
+    virtual Target GetAttackTarget() const { return Target(); }
 
     // The first hardpoint weapon that is enabled and melee (or not melee); null when none.
     const WeaponRecord* GetMeleeWeapon() const;

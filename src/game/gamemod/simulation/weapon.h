@@ -42,6 +42,7 @@ public:
     int32_t GetWeaponState() const { return m_state; }
     const Target& GetTarget() const { return m_target; }
     const ModifierContainer& GetModifiers() const { return m_modifiers; }
+    ModifierContainer& GetModifiers() { return m_modifiers; }  // modifiers apply here
     WeaponAnimState& GetAnimState() { return m_animState; }
     const WeaponAnimState& GetAnimState() const { return m_animState; }
 

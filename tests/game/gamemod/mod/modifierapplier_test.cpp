@@ -24,12 +24,14 @@
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/meleeweapon.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testmodifiers.h"
 #include "support/tracelines.h"
@@ -131,6 +133,7 @@ TEST_F(ModifierTest, TheValueFunctionsCombineEveryHolderAndLimitBothTotals)
         {"additions limited to +10000", 8000.0f, 5000.0f, 0.0f, 1.0f, 100.0f, 10100.0f},
         {"additions limited to -10000", -8000.0f, -5000.0f, 0.0f, 1.0f, 0.0f, -10000.0f},
         {"a multiplier of -2 turns 50 into -100", 0.0f, 0.0f, 0.0f, -2.0f, 50.0f, -100.0f},
+        {"a multiplier of 0 gives 0 for any value", 7.0f, 0.0f, 0.0f, 0.0f, 123.0f, 0.0f},
         {"multiplier limited to 10000", 0.0f, 0.0f, 0.0f, 20001.0f, 1.0f, 10000.0f},
     };
     for (const Case& c : cases)
@@ -204,6 +207,75 @@ TEST_F(ModifierTest, EnableCountsAndWeaponKindGates)
     ModifierContainer weapon(31);
     weapon.AddModifier(range.get());
     EXPECT_EQ(ModifyWeaponValue(&weapon, WK_Ranged, 10.0f, entity, 1), 20.0f);
+}
+
+TEST_F(ModifierTest, WeaponsTheirKindsDamageAndEnableCounts)
+{
+    Entity* entity = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
+    Squad* squad = sim.world.CreateSquad(squadBlueprint, kModPlayer);
+    squad->AddEntity(*entity);
+    const CombatExtInfo::HardpointInfo hardpoint;
+    Weapon rifle(*entity->GetController(), CombatExtInfo::WeaponEntry{}, hardpoint);
+    MeleeWeapon sword(*entity->GetController(), CombatExtInfo::WeaponEntry{}, hardpoint);
+    WeaponBag meleeBlueprint;
+    meleeBlueprint.isMelee = true;
+    const WeaponBag rangedBlueprint;
+    EXPECT_EQ(GetWeaponKind(&sword, nullptr), WK_Melee);
+    EXPECT_EQ(GetWeaponKind(&rifle, &meleeBlueprint), WK_Ranged) << "the weapon decides";
+    EXPECT_EQ(GetWeaponKind(nullptr, &meleeBlueprint), WK_Melee);
+    EXPECT_EQ(GetWeaponKind(nullptr, &rangedBlueprint), WK_Ranged);
+    EXPECT_EQ(GetWeaponKind(nullptr, nullptr), WK_Ranged);
+
+    auto meleeDamage = MakeModifier(Modifier::AT_Entity, Modifier::TF_Weapon, 14,
+                                    Modifier::UT_Multiplication, 2.0f);
+    auto damage =
+        MakeModifier(Modifier::AT_Squad, Modifier::TF_Weapon, 7, Modifier::UT_Addition, 1.0f);
+    auto range =
+        MakeModifier(Modifier::AT_Weapon, Modifier::TF_Weapon, 1, Modifier::UT_Addition, 4.0f);
+    Ext(*entity).GetWeaponModifiers().AddModifier(meleeDamage.get());
+    GetSquadModifierExt(squad)->GetWeaponModifiers().AddModifier(damage.get());
+    sword.GetModifiers().AddModifier(range.get());
+    struct Case
+    {
+        const char* name;
+        float got, expected;
+    };
+    const Case cases[] = {
+        {"melee damage folds in entry 14", ModifyEntityWeaponDamage(WK_Melee, 10.0f, entity),
+         22.0f},
+        {"ranged damage leaves 14 out", ModifyEntityWeaponDamage(WK_Ranged, 10.0f, entity), 11.0f},
+        {"no entity, no sources", ModifyEntityWeaponDamage(WK_Melee, 10.0f, nullptr), 10.0f},
+        {"the squad's table alone", ModifySquadWeaponDamage(squad, WK_Melee, 10.0f), 11.0f},
+        {"the sword's own range", ModifyWeaponValue(&sword, nullptr, 10.0f, entity, 1), 14.0f},
+        {"the maximum range follows it", ModifyWeaponValue(&sword, nullptr, 10.0f, nullptr, 23),
+         14.0f},
+        {"the rifle has none", ModifyWeaponValue(&rifle, nullptr, 10.0f, nullptr, 1), 10.0f},
+        {"a melee blueprint's damage",
+         ModifyWeaponValue(nullptr, &meleeBlueprint, 10.0f, entity, 7), 22.0f},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.got, c.expected) << c.name;
+    }
+
+    // Enable counts add up over the three tables without gates: 14 counts on a ranged weapon.
+    auto enable =
+        MakeModifier(Modifier::AT_Weapon, Modifier::TF_Weapon, 14, Modifier::UT_Enable, 1.0f);
+    rifle.GetModifiers().AddModifier(enable.get());
+    Ext(*entity).GetWeaponModifiers().AddModifier(enable.get());
+    GetSquadModifierExt(squad)->GetWeaponModifiers().AddModifier(enable.get());
+    EXPECT_EQ(GetWeaponModifierEnableCount(&rifle, 14, entity), 3.0f);
+    EXPECT_EQ(GetWeaponModifierEnableCount(nullptr, 14, entity), 2.0f);
+    EXPECT_EQ(GetWeaponModifierEnableCount(&rifle, 14, nullptr), 1.0f);
+    EXPECT_EQ(GetWeaponModifierEnableCount(nullptr, 14, nullptr), 0.0f);
+
+    auto availability =
+        MakeModifier(Modifier::AT_SquadType, Modifier::TF_Squad, 5, Modifier::UT_Addition, 2.0f);
+    Player().ApplyBlueprintModifier(ModPlayer::BM_Squad, availability.get(),
+                                    squadBlueprint->GetID());
+    EXPECT_EQ(ModifySquadAvailabilityCount(&Player(), squadBlueprint->GetID(), 1.0f), 3.0f);
+    EXPECT_EQ(ModifySquadAvailabilityCount(&Player(), squadBlueprint->GetID() + 7, 1.0f), 1.0f);
+    EXPECT_EQ(ModifySquadAvailabilityCount(nullptr, squadBlueprint->GetID(), 1.0f), 1.0f);
 }
 
 TEST_F(ModifierTest, AWeaponModifierLandsOnceOnASquadAndAnEntityModifierOncePerSpawnedMember)

@@ -51,6 +51,18 @@ void LoadManager(ModifierManager& manager, const std::vector<uint8_t>& bytes)
     manager.Load(reader);
 }
 
+TEST(ModifierNames, WargearQualitiesAreCaseSensitive)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"common", 0}, {"rare", 1}, {"epic", 2},  {"legendary", 3},
+        {"Rare", 4},   {"", 4},     {"rare ", 4}, {"mythic", 4},
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        EXPECT_EQ(FindWargearQuality(text), expected) << text;
+    }
+}
+
 class ModifierManagerTest : public ::testing::Test
 {
 protected:

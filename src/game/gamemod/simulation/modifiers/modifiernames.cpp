@@ -279,3 +279,18 @@ size_t FindAbilityModifier(std::string_view path)
 {
     return AbilityTable().Find(path);
 }
+
+int32_t FindWargearQuality(std::string_view text)
+{
+    constexpr std::string_view kQualities[] = {"common", "rare", "epic", "legendary"};
+    int32_t index = 0;
+    for (const std::string_view quality : kQualities)
+    {
+        if (text == quality)
+        {
+            return index;
+        }
+        ++index;
+    }
+    return index;
+}

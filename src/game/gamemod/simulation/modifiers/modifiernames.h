@@ -34,3 +34,7 @@ size_t FindSquadModifier(std::string_view path);
 size_t FindWeaponModifier(std::string_view path);
 size_t FindUpgradeModifier(std::string_view path);
 size_t FindAbilityModifier(std::string_view path);
+
+// The wargear quality words "common", "rare", "epic", "legendary" compared exactly (case
+// counts): 0 to 3, and 4 for any other text.
+int32_t FindWargearQuality(std::string_view text);

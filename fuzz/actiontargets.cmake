@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_actiontargets SOURCES fuzz_actiontargets.cpp DEPS game_gamemod_simulation)

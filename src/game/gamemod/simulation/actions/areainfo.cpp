@@ -1,0 +1,408 @@
+#include "game/gamemod/simulation/actions/areainfo.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "engine/base/asciicase.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/numbrel/detmath.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/actions/blueprintnames.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+
+namespace
+{
+constexpr float kPi = 3.14159265f;
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kMaxCircleRadius = 100000.0f;
+constexpr float kFloatMax = 3.4028235e38f;
+constexpr float kMinPieSpreadDegrees = 0.1f;
+constexpr float kMinLineLength = 1e-6f;
+constexpr float kMinHorizontalLengthSq = 1e-6f;
+constexpr size_t kMaxAreaTypeLength = 64;
+
+constexpr std::array<std::string_view, 3> kAreaKindNames = {"circle", "pie", "line"};
+constexpr std::array<std::string_view, 5> kSweepNames = {"none", "left_to_right", "right_to_left",
+                                                         "in_to_out", "out_to_in"};
+
+template <size_t N>
+int32_t FindNoCase(const std::array<std::string_view, N>& names, std::string_view name)
+{
+    for (size_t i = 0; i < N; ++i)
+    {
+        if (base::EqualsNoCase(name, names[i]))
+        {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return static_cast<int32_t>(N);
+}
+
+// "radius_inner" (0..outer, default 0) when the node has one; else 0.
+float ReadInnerRadius(const AttributesInterface& attributes, float outer)
+{
+    float inner = 0.0f;
+    if (attributes.HasValue("radius_inner"))
+    {
+        prop::GetFloatWithDefault(attributes, "radius_inner", 0.0f, outer, 0.0f, inner);
+    }
+    return inner;
+}
+
+bool Within(float value, float low, float high)
+{
+    return low <= value && value <= high;
+}
+
+float DistanceSq(const Entity& entity, const Math::Vector3f& point)
+{
+    return Math::LengthSq(entity.GetPosition() - point);
+}
+
+// (dx cos a + dz sin a, dy, -dx sin a + dz cos a): d turned about the vertical axis.
+Math::Vector3f TurnAboutVertical(const Math::Vector3f& d, float angle)
+{
+    const float c = Numbrel::Cos(angle);
+    const float s = Numbrel::Sin(angle);
+    return {d.x * c + d.z * s, d.y, -d.x * s + d.z * c};
+}
+
+// The horizontal part at unit length; (0, 1, 0) when it is (almost) zero.
+Math::Vector3f HorizontalUnit(const Math::Vector3f& d)
+{
+    const float lengthSq = d.x * d.x + d.z * d.z;
+    if (lengthSq <= kMinHorizontalLengthSq)
+    {
+        return {0.0f, 1.0f, 0.0f};
+    }
+    const float length = Numbrel::Sqrt(lengthSq);
+    return {d.x / length, 0.0f, d.z / length};
+}
+
+void AppendIfInsideWorld(const Math::Vector3f& position, std::vector<Math::Vector3f>& out)
+{
+    if (GroundDynamicsUtils::IsPointInsideWorld2D({position.x, position.z}))
+    {
+        out.push_back(position);
+    }
+}
+
+void GenerateRingPoints(const AreaInfo& area, const Math::Vector3f& centre,
+                        const Math::Vector3f& direction, int64_t innerPoints, int64_t outerPoints,
+                        int64_t rows, std::vector<Math::Vector3f>& out)
+{
+    const bool circle = area.kind == AreaInfo::AK_Circle;
+    const int64_t most = std::max(innerPoints, outerPoints);
+    float start = circle ? -kPi : area.leftAngle;
+    float end = circle ? kPi : area.rightAngle;
+    if (circle && most == 1)
+    {
+        start = 0.0f;
+        end = 0.0f;
+    }
+    float firstRadius = area.innerRadius;
+    if (area.innerRadius >= area.outerRadius)
+    {
+        rows = 1;
+        firstRadius = area.outerRadius;
+    }
+    if (rows == 1)
+    {
+        firstRadius = area.outerRadius;
+    }
+    const int64_t steps = std::max<int64_t>(rows - 1, 1);
+    const float radialStep = (area.outerRadius - firstRadius) / static_cast<float>(steps);
+    const float span = end - start;
+    for (int64_t k = 0; k < rows; ++k)
+    {
+        const float radius = firstRadius + static_cast<float>(k) * radialStep;
+        const int64_t count = k * (outerPoints - innerPoints) / steps + innerPoints;
+        const int64_t divisor = std::max<int64_t>(circle ? count : count - 1, 1);
+        const float angularStep = span / static_cast<float>(divisor);
+        const float offset = count < 2 ? span * 0.5f : 0.0f;
+        for (int64_t j = 0; j < count; ++j)
+        {
+            const float angle = start + offset + static_cast<float>(j) * angularStep;
+            const Math::Vector3f unit = HorizontalUnit(TurnAboutVertical(direction, angle));
+            AppendIfInsideWorld(centre + unit * radius, out);
+        }
+    }
+}
+
+void GenerateLinePoints(const AreaInfo& area, const Math::Vector3f& centre,
+                        const Math::Vector3f& direction, int64_t points, int64_t rows,
+                        std::vector<Math::Vector3f>& out)
+{
+    if (direction.x * direction.x + direction.z * direction.z <= kMinHorizontalLengthSq)
+    {
+        return;
+    }
+    const Math::Vector3f forward = HorizontalUnit(direction);
+    const Math::Vector3f side = {forward.z, 0.0f, -forward.x};  // turned by pi/2
+    const float rowSteps = static_cast<float>(std::max<int64_t>(rows - 1, 1));
+    const float pointSteps = static_cast<float>(std::max<int64_t>(points - 1, 1));
+    for (int64_t k = 0; k < rows; ++k)
+    {
+        const float t = static_cast<float>(k) / rowSteps;
+        const Math::Vector3f rowStart =
+            centre + forward * (area.innerRadius + t * (area.outerRadius - area.innerRadius)) -
+            side * (area.lineLength * 0.5f);
+        for (int64_t j = 0; j < points; ++j)
+        {
+            const float u = static_cast<float>(j) / pointSteps;
+            AppendIfInsideWorld(rowStart + side * (u * area.lineLength), out);
+        }
+    }
+}
+}  // namespace
+
+std::unique_ptr<AreaInfo> LoadAreaInfo(AttributesInterface& attributes)
+{
+    std::string typeName;
+    if (!ReadBoundedName(attributes, "area_type", "circle", kMaxAreaTypeLength, typeName))
+    {
+        return nullptr;
+    }
+    auto area = std::make_unique<AreaInfo>();
+    switch (FindAreaKind(typeName))
+    {
+        case AreaInfo::AK_Circle:
+        {
+            float radius = 0.0f;
+            prop::GetFloatWithDefault(attributes, "radius", 0.0f, kMaxCircleRadius, 0.0f, radius);
+            if (!(radius > 0.0f))
+            {
+                return nullptr;
+            }
+            area->kind = AreaInfo::AK_Circle;
+            area->outerRadius = radius;
+            area->innerRadius = ReadInnerRadius(attributes, radius);
+            return area;
+        }
+        case AreaInfo::AK_Pie:
+        {
+            area->kind = AreaInfo::AK_Pie;
+            prop::GetFloatWithDefault(attributes, "radius", 0.0f, kMaxCircleRadius, 0.0f,
+                                      area->outerRadius);
+            area->innerRadius = ReadInnerRadius(attributes, area->outerRadius);
+            float left = 0.0f;
+            float right = 0.0f;
+            prop::GetFloatWithDefault(attributes, "angle_left", -180.0f, 180.0f, 0.0f, left);
+            prop::GetFloatWithDefault(attributes, "angle_right", left, 180.0f, 0.0f, right);
+            if (right - left < kMinPieSpreadDegrees)
+            {
+                prop::Warning(attributes,
+                              "AreaEffect: Pie-shape is chosen but angle spread is way too small "
+                              "(%f - %f)",
+                              static_cast<double>(left), static_cast<double>(right));
+            }
+            area->leftAngle = left * kDegreesToRadians;
+            area->rightAngle = right * kDegreesToRadians;
+            return area;
+        }
+        case AreaInfo::AK_Line:
+            area->kind = AreaInfo::AK_Line;
+            prop::GetFloatWithDefault(attributes, "radius", 0.0f, kFloatMax, 0.0f,
+                                      area->outerRadius);
+            area->innerRadius = ReadInnerRadius(attributes, area->outerRadius);
+            prop::GetFloatWithDefault(attributes, "line_length", 0.0f, kFloatMax, 0.0f,
+                                      area->lineLength);
+            return area;
+        default:
+            return nullptr;
+    }
+}
+
+std::unique_ptr<AreaInfo> NewCircleAreaInfo(float radius)
+{
+    auto area = std::make_unique<AreaInfo>();
+    area->kind = AreaInfo::AK_Circle;
+    SetAreaRadii(*area, radius, 0.0f);
+    return area;
+}
+
+std::unique_ptr<AreaInfo> CreateAreaInfo(int32_t kind, float outerRadius, float innerRadius,
+                                         float leftAngle, float rightAngle, float lineLength)
+{
+    if (kind != AreaInfo::AK_Circle && kind != AreaInfo::AK_Pie && kind != AreaInfo::AK_Line)
+    {
+        return nullptr;
+    }
+    auto area = std::make_unique<AreaInfo>();
+    area->kind = kind;
+    SetAreaRadii(*area, outerRadius, innerRadius);
+    if (kind == AreaInfo::AK_Pie)
+    {
+        SetAreaAngles(*area, leftAngle, rightAngle);
+    }
+    if (kind == AreaInfo::AK_Line)
+    {
+        area->lineLength = lineLength;
+    }
+    return area;
+}
+
+void SetAreaRadii(AreaInfo& area, float outer, float inner)
+{
+    area.outerRadius = outer > 0.0f ? outer : 0.0f;
+    area.innerRadius = std::min(outer, inner);
+}
+
+void SetAreaAngles(AreaInfo& area, float left, float right)
+{
+    area.leftAngle = std::clamp(left, -kPi, kPi);
+    area.rightAngle = std::min(std::max(right, area.leftAngle), kPi);
+}
+
+int32_t FindAreaKind(std::string_view name)
+{
+    return FindNoCase(kAreaKindNames, name);
+}
+
+int32_t FindSweepType(std::string_view name)
+{
+    return FindNoCase(kSweepNames, name);
+}
+
+bool IsEntityInArea(const Math::Vector3f& centre, const Math::Vector3f& direction,
+                    const AreaInfo& area, const Entity& entity)
+{
+    switch (area.kind)
+    {
+        case AreaInfo::AK_Circle:
+            return IsEntityInCircleSweep(area, SM_None, entity, centre, 0.0f, 1.0f);
+        case AreaInfo::AK_Pie:
+            return IsEntityInPieSweep(area, SM_None, entity, centre, direction, 0.0f, 1.0f);
+        case AreaInfo::AK_Line:
+            return IsEntityInLineSweep(area, SM_None, entity, centre, direction, 0.0f, 1.0f);
+        default:
+            return false;
+    }
+}
+
+bool IsEntityInAreaSweep(const AreaInfo& area, int32_t mode, const Entity& entity,
+                         const Math::Vector3f& centre, const Math::Vector3f& direction, float from,
+                         float to)
+{
+    switch (area.kind)
+    {
+        case AreaInfo::AK_Circle:
+            return IsEntityInCircleSweep(area, mode, entity, centre, from, to);
+        case AreaInfo::AK_Pie:
+            return IsEntityInPieSweep(area, mode, entity, centre, direction, from, to);
+        case AreaInfo::AK_Line:
+            return IsEntityInLineSweep(area, mode, entity, centre, direction, from, to);
+        default:
+            return false;
+    }
+}
+
+bool IsEntityInCircleSweep(const AreaInfo& area, int32_t mode, const Entity& entity,
+                           const Math::Vector3f& centre, float from, float to)
+{
+    const float width = area.outerRadius - area.innerRadius;
+    float low = area.innerRadius;
+    float high = area.outerRadius;
+    if (mode == SM_InToOut)
+    {
+        low = area.innerRadius + width * from;
+        high = area.innerRadius + width * to;
+    }
+    else if (mode == SM_OutToIn)
+    {
+        low = area.innerRadius + width * (1.0f - to);
+        high = area.innerRadius + width * (1.0f - from);
+    }
+    return Within(DistanceSq(entity, centre), low * low, high * high);
+}
+
+bool IsEntityInPieSweep(const AreaInfo& area, int32_t mode, const Entity& entity,
+                        const Math::Vector3f& centre, const Math::Vector3f& direction, float from,
+                        float to)
+{
+    if (!IsEntityInCircleSweep(area, mode, entity, centre, from, to))
+    {
+        return false;
+    }
+    const float horizontalSq = direction.x * direction.x + direction.z * direction.z;
+    if (!(horizontalSq > 0.0f))
+    {
+        return false;  // no direction to measure the angle from
+    }
+    const Math::Vector3f forward = HorizontalUnit(direction);
+    const Math::Vector3f side = {forward.z, 0.0f, -forward.x};
+    Math::Vector3f offset = entity.GetPosition() - centre;
+    offset.y = 0.0f;
+    const float angle = Numbrel::Atan2(Math::Dot(offset, side), Math::Dot(offset, forward));
+    const float spread = area.rightAngle - area.leftAngle;
+    float low = area.leftAngle;
+    float high = area.rightAngle;
+    if (mode == SM_LeftToRight)
+    {
+        low = area.leftAngle + spread * from;
+        high = area.leftAngle + spread * to;
+    }
+    else if (mode == SM_RightToLeft)
+    {
+        low = area.rightAngle - spread * to;
+        high = area.rightAngle - spread * from;
+    }
+    return Within(angle, low, high);
+}
+
+bool IsEntityInLineSweep(const AreaInfo& area, int32_t mode, const Entity& entity,
+                         const Math::Vector3f& centre, const Math::Vector3f& direction, float from,
+                         float to)
+{
+    if ((direction.x == 0.0f && direction.y == 0.0f && direction.z == 0.0f) ||
+        area.lineLength < kMinLineLength)
+    {
+        return false;
+    }
+    const Math::Vector3f offset = entity.GetPosition() - centre;
+    const float t = Math::Dot(direction, offset) / area.lineLength;
+    float low = 0.0f;
+    float high = 1.0f;
+    if (mode == SM_LeftToRight)
+    {
+        low = from;
+        high = to;
+    }
+    else if (mode == SM_RightToLeft)
+    {
+        low = 1.0f - to;
+        high = 1.0f - from;
+    }
+    if (!Within(t, low, high))
+    {
+        return false;
+    }
+    const Math::Vector3f onLine = centre + direction * (area.lineLength * t);
+    return Within(Math::LengthSq(onLine - entity.GetPosition()),
+                  area.innerRadius * area.innerRadius, area.outerRadius * area.outerRadius);
+}
+
+void GenerateAreaPoints(const AreaInfo& area, const Math::Vector3f& centre,
+                        const Math::Vector3f& direction, int32_t innerPoints, int32_t outerPoints,
+                        int32_t rows, std::vector<Math::Vector3f>& out)
+{
+    const int64_t most = std::max<int64_t>(innerPoints, outerPoints);
+    if (rows < 1 || most < 1)
+    {
+        return;
+    }
+    switch (area.kind)
+    {
+        case AreaInfo::AK_Circle:
+        case AreaInfo::AK_Pie:
+            GenerateRingPoints(area, centre, direction, innerPoints, outerPoints, rows, out);
+            break;
+        case AreaInfo::AK_Line:
+            GenerateLinePoints(area, centre, direction, most, rows, out);
+            break;
+        default:
+            break;
+    }
+}

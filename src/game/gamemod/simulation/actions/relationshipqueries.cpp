@@ -1,0 +1,78 @@
+#include "game/gamemod/simulation/actions/relationshipqueries.h"
+
+#include <cstdint>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+
+namespace
+{
+constexpr int32_t kAtWar = 0;
+constexpr int32_t kAllied = 1;
+
+const Player* PlayerOf(uint32_t ownerID)
+{
+    if (g_World == nullptr || ownerID == Player::InvalidID)
+    {
+        return nullptr;
+    }
+    return g_World->GetPlayerFromID(ownerID);
+}
+
+bool RelatedBothWays(const Player* a, const Player* b, int32_t relationship)
+{
+    return a != nullptr && b != nullptr && g_World != nullptr &&
+           g_World->QueryRelationship(*a, *b) == relationship &&
+           g_World->QueryRelationship(*b, *a) == relationship;
+}
+}  // namespace
+
+bool CanPlayerControlEntity(const Player* player, const Entity* entity)
+{
+    return player != nullptr && entity != nullptr && entity->GetOwnerID() == player->GetID();
+}
+
+bool CanPlayerControlSquad(const Player* player, const Squad* squad)
+{
+    return player != nullptr && squad != nullptr && squad->GetOwnerID() == player->GetID();
+}
+
+bool IsEntityOwnedOrAllied(const Player* player, const Entity* entity)
+{
+    if (player == nullptr || entity == nullptr)
+    {
+        return false;
+    }
+    return CanPlayerControlEntity(player, entity) ||
+           RelatedBothWays(PlayerOf(entity->GetOwnerID()), player, kAllied);
+}
+
+bool IsSquadOwnedOrAllied(const Player* player, const Squad* squad)
+{
+    if (player == nullptr || squad == nullptr)
+    {
+        return false;
+    }
+    return CanPlayerControlSquad(player, squad) ||
+           RelatedBothWays(PlayerOf(squad->GetOwnerID()), player, kAllied);
+}
+
+bool IsEntityHostileToPlayer(const Entity* entity, const Player* player)
+{
+    if (player == nullptr || entity == nullptr || CanPlayerControlEntity(player, entity))
+    {
+        return false;
+    }
+    return RelatedBothWays(PlayerOf(entity->GetOwnerID()), player, kAtWar);
+}
+
+bool IsSquadHostileToPlayer(const Player* player, const Squad* squad)
+{
+    if (player == nullptr || squad == nullptr || CanPlayerControlSquad(player, squad))
+    {
+        return false;
+    }
+    return RelatedBothWays(PlayerOf(squad->GetOwnerID()), player, kAtWar);
+}
