@@ -53,6 +53,7 @@ constexpr CheatCommand kCheatCommands[] = {
 
 // Ticks up to this one trace each part of the game world's step.
 constexpr uint32_t kLoadDebugTicks = 2;
+constexpr uint32_t kWargearDropKinds = 6;  // weapon .. expendable
 constexpr int32_t kPassabilityType = 13;
 }  // namespace
 
@@ -440,6 +441,26 @@ void ModWorld::OnGameOver()
         return;  // a campaign mission keeps its fog
     }
     m_mapRevealed = true;
+}
+
+bool ModWorld::EnableWargearDrops(uint32_t kind)
+{
+    if (kind >= kWargearDropKinds)
+    {
+        return false;
+    }
+    m_wargearDropMask |= 1u << kind;
+    return true;
+}
+
+bool ModWorld::DisableWargearDrops(uint32_t kind)
+{
+    if (kind >= kWargearDropKinds)
+    {
+        return false;
+    }
+    m_wargearDropMask &= ~(1u << kind);
+    return true;
 }
 
 void ModWorld::GetSyncToken(CRCBlock& block) const

@@ -167,6 +167,17 @@ public:
     // The world's own modifier applications, updated once per step.
     AppliedModifierList& GetAppliedModifiers() { return m_appliedModifiers; }
 
+    // Wargear drops: the kinds (bit 1 << kind, kinds 0..5) whose wargear may drop now, all six
+    // at the start; scenario scripts switch them. 0: no wargear drops on unit death.
+    static constexpr uint32_t kAllWargearDrops = 63;
+    uint32_t GetWargearDropMask() const { return m_wargearDropMask; }
+    bool AllowsWargearDrops() const { return m_wargearDropMask != 0; }
+    // False, and the mask unchanged, for a kind above 5.
+    bool EnableWargearDrops(uint32_t kind);
+    bool DisableWargearDrops(uint32_t kind);
+    void ResetWargearDropsEnabled() { m_wargearDropMask = kAllWargearDrops; }
+    void SetWargearDropsDisabled() { m_wargearDropMask = 0; }
+
     // How often the game-over hook ran (the fog reveal arrives with the fog of war).
     int32_t GetGameOverCount() const { return m_gameOverCount; }
     bool IsMapRevealed() const { return m_mapRevealed; }
@@ -205,6 +216,7 @@ private:
     std::unique_ptr<fs::RamStream> m_deferredLoad;
     int32_t m_gameOverCount = 0;
     bool m_mapRevealed = false;
+    uint32_t m_wargearDropMask = kAllWargearDrops;
 };
 
 // A new game world for the game's factories (may be null); ModWorld::Instance and g_World
