@@ -102,7 +102,7 @@ std::unique_ptr<ModPlayer> ModWorld::CreateModPlayer(uint32_t playerId) const
         dbTracef("MOD -- No player for the invalid id %u", playerId);
         return nullptr;
     }
-    return std::make_unique<ModPlayer>(playerId);
+    return std::make_unique<ModPlayer>(playerId, m_fogGrid.get());
 }
 
 std::vector<uint8_t> ModWorld::BuildPassabilityMasks()
@@ -138,12 +138,28 @@ void ModWorld::Initialise()
     SimWorld::Initialise();
     if (const SimTerrain* terrain = GetTerrain())
     {
-        m_fogGrid = std::make_unique<WorldFOW>(*terrain, GetCollisionSystem());
+        auto grid = std::make_unique<WorldFOW>(*terrain, GetCollisionSystem());
+        for (size_t p = 0; p < GetPlayerCount(); ++p)
+        {
+            if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
+            {
+                modPlayer->GetFOW().AttachGrid(*grid);
+                m_fowRebuildPending = true;  // their entities' sight goes onto the new grid
+            }
+        }
+        m_fogGrid = std::move(grid);
     }
 }
 
 void ModWorld::OnDestroyWorld()
 {
+    for (size_t p = 0; p < GetPlayerCount(); ++p)
+    {
+        if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
+        {
+            modPlayer->GetFOW().DetachGrid();
+        }
+    }
     m_fogGrid.reset();
     m_appliedModifiers.Discard();
     SimWorld::OnDestroyWorld();
@@ -360,6 +376,7 @@ void ModWorld::OnSimulate()
     static constexpr size_t kUpdateExplosions = 4;
     static constexpr size_t kRulesBefore = 5;  // the scenario rules run before "Record Frame"
     const uint32_t tick = GetTick();
+    static constexpr size_t kUpdateFoW = 1;
     static constexpr size_t kModifiers = 2;
     for (size_t i = 0; i < std::size(kSteps); ++i)
     {
@@ -382,11 +399,82 @@ void ModWorld::OnSimulate()
         {
             dbTracef("LOAD_DEBUG_TEMP %d -- %s", static_cast<int32_t>(tick), kSteps[i]);
         }
+        if (i == kUpdateFoW)
+        {
+            UpdateFogOfWar(false);
+        }
         if (i == kModifiers)
         {
             m_appliedModifiers.Update();
         }
     }
+}
+
+std::vector<Entity*> ModWorld::EntitiesOf(uint32_t ownerID) const
+{
+    std::vector<Entity*> owned;
+    for (Entity* entity : GetEntitiesInIdOrder())
+    {
+        if (entity->GetOwnerID() == ownerID)
+        {
+            owned.push_back(entity);
+        }
+    }
+    return owned;
+}
+
+void ModWorld::UpdateFogOfWar(bool allPlayers)
+{
+    if (m_fogGrid == nullptr)
+    {
+        return;
+    }
+    if (m_fowRebuildPending)
+    {
+        m_fowRebuildPending = false;
+        m_fogGrid->AndMaskCells(PlayerFOW::kExploredBits);
+        for (size_t p = 0; p < GetPlayerCount(); ++p)
+        {
+            auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p));
+            if (modPlayer != nullptr && !modPlayer->IsOutOfGame())
+            {
+                modPlayer->GetFOW().ResetSight(EntitiesOf(modPlayer->GetID()));
+            }
+        }
+    }
+    for (size_t p = 0; p < GetPlayerCount(); ++p)
+    {
+        auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p));
+        if (modPlayer != nullptr && (allPlayers || !modPlayer->IsOutOfGame()))
+        {
+            modPlayer->GetFOW().Update(EntitiesOf(modPlayer->GetID()));
+        }
+    }
+}
+
+void ModWorld::SetFogOfWarEnabled(bool shown)
+{
+    if (shown == m_fogOfWarShown)
+    {
+        return;
+    }
+    m_fogOfWarShown = shown;
+}
+
+void ModWorld::OnSimulatePreEnd(bool newGame)
+{
+    SimWorld::OnSimulatePreEnd(newGame);
+    m_fowRebuildPending = true;
+    UpdateFogOfWar(false);
+}
+
+void ModWorld::OnRemoveEntity(Entity& entity)
+{
+    if (auto* owner = dynamic_cast<ModPlayer*>(GetPlayerFromID(entity.GetOwnerID())))
+    {
+        owner->GetFOW().RemoveEntitySight(&entity);
+    }
+    SimWorld::OnRemoveEntity(entity);
 }
 
 void ModWorld::OnPreDestroyWorld()
@@ -409,6 +497,15 @@ void ModWorld::OnGameOver()
         return;  // a campaign mission keeps its fog
     }
     m_mapRevealed = true;
+    for (size_t p = 0; p < GetPlayerCount(); ++p)
+    {
+        if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
+        {
+            modPlayer->GetFOW().RevealArea(-1, PlayerFOW::kChannelRevealAll, 0.0f, 0.0f,
+                                           PlayerFOW::kWholeMap);
+        }
+    }
+    UpdateFogOfWar(true);
 }
 
 void ModWorld::GetSyncToken(CRCBlock& block) const

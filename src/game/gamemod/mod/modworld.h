@@ -62,6 +62,20 @@ public:
     // The shared fog-of-war grid: made by Initialise over the terrain, gone with the world's
     // teardown; null otherwise.
     const WorldFOW* GetFogGrid() const { return m_fogGrid.get(); }
+    WorldFOW* GetFogGrid() { return m_fogGrid.get(); }
+
+    // The fog-of-war update of the step: first the full rebuild when one was asked for (every
+    // cell masked to its explored bits, then every player still in the game applies all its
+    // sources anew), then, in player order, each player in the game (every player with
+    // `allPlayers`) updates its view from its entities in id order.
+    void UpdateFogOfWar(bool allPlayers);
+    // Whether the fog of war is shown (on at the start); the unlogged visibility helpers
+    // apply it only while it is. A change also goes to the fog-of-war texture's display mode.
+    void SetFogOfWarEnabled(bool shown);
+    bool IsFogOfWarShown() const { return m_fogOfWarShown; }
+    // Asks the next fog-of-war update for the full rebuild.
+    void RequestFogRebuild() { m_fowRebuildPending = true; }
+    bool IsFogRebuildPending() const { return m_fowRebuildPending; }
 
     // The movement masks the pathfinder keeps one precise map for, one per passability
     // blueprint in id order (land 0x20, light crushing 0x08, medium 0x04, heavy 0x02, jumper
@@ -133,12 +147,18 @@ public:
     // The step's parts in order; the splats' expiry and the scenario rules run after "Update
     // Explosions".
     void OnSimulate() override;
+    // The start phase ends: the fog of war is rebuilt and updated for the players in the game.
+    void OnSimulatePreEnd(bool newGame) override;
+    // An entity taken out of the world takes its sight off its owner's fog of war.
+    void OnRemoveEntity(Entity& entity) override;
     // The scenario's rules stop.
     void OnPreDestroyWorld() override;
-    // The fog grid goes, then the movement world's maps.
+    // The players' views let go of the fog grid, the grid goes, then the movement world's
+    // maps.
     void OnDestroyWorld() override;
 
-    // SimWorld: its maps, then the fog grid over the terrain.
+    // SimWorld: its maps, then the fog grid over the terrain (players that exist already move
+    // their views onto the new grid).
     void Initialise() override;
     void OnGameOver() override;
     // SimWorld's token; then, unless the level is minimal, the terrain cover map, the
@@ -154,7 +174,8 @@ public:
     // The world's own modifier applications, updated once per step.
     AppliedModifierList& GetAppliedModifiers() { return m_appliedModifiers; }
 
-    // How often the game-over hook ran (the fog reveal arrives with the fog of war).
+    // How often the game-over hook ran. Outside a campaign, game over reveals the whole map
+    // to every player for ever and updates the fog of war of all players.
     int32_t GetGameOverCount() const { return m_gameOverCount; }
     bool IsMapRevealed() const { return m_mapRevealed; }
 
@@ -170,6 +191,8 @@ private:
     void SaveAppliedModifiers(fs::Chunky& chunky) const;
     void LoadAppliedModifiers(fs::Chunky& chunky);
     void LoadSaveFolder(fs::Chunky& chunky);
+    // The world's entities by owner, each in id order.
+    std::vector<Entity*> EntitiesOf(uint32_t ownerID) const;
 
     ModAlliance m_alliance;
     ModWorldRules m_rules;
@@ -180,6 +203,8 @@ private:
     MarkerManager m_markers;
     std::unique_ptr<Vesk> m_vesk;
     std::unique_ptr<WorldFOW> m_fogGrid;
+    bool m_fowRebuildPending = false;
+    bool m_fogOfWarShown = true;
     std::vector<uint8_t> m_passabilityMasks;
     bool m_hasAssignedPlayers = false;
     std::vector<uint32_t> m_assignedPlayers;
