@@ -562,8 +562,21 @@ std::string ModWorld::DescribeMatchState() const
                            static_cast<double>(stock.grakka));
         }
     }
-    return db::Format("%zu teams, %u start positions held, stockpiles%s", teams.size(),
-                      startPositions, stockpiles.empty() ? " none" : stockpiles.c_str());
+    std::string fog;
+    if (m_fogGrid != nullptr)
+    {
+        for (size_t i = 0; i < GetPlayerCount(); ++i)
+        {
+            if (const auto* modPlayer = dynamic_cast<const ModPlayer*>(GetPlayerAt(i)))
+            {
+                fog += db::Format(" %u/%d%%", modPlayer->GetFOW().CountVisibleCells(),
+                                  modPlayer->GetFOW().GetExploredPercent());
+            }
+        }
+    }
+    return db::Format("%zu teams, %u start positions held, stockpiles%s%s%s", teams.size(),
+                      startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
+                      fog.empty() ? "" : ", fog cells seen/explored", fog.c_str());
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)

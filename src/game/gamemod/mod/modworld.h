@@ -168,7 +168,8 @@ public:
     // The survival mode's token source (installed by the survival manager; null: none).
     using SurvivalSyncToken = void (*)(CRCBlock& block);
     static void SetSurvivalSyncToken(SurvivalSyncToken source);
-    // "N teams, M start positions held, stockpiles R/P/C/G ..." (each player's, in id order).
+    // "N teams, M start positions held, stockpiles R/P/C/G ..., fog cells seen/explored V/E% ..."
+    // (each player's, in id order; the fog part with a fog grid only).
     std::string DescribeMatchState() const override;
 
     // The world's own modifier applications, updated once per step.

@@ -395,6 +395,10 @@ TEST_F(PlayerFOWTest, WorldUpdatesPlayersInTheGameAndGameOverRevealsAll)
     EXPECT_FALSE(Visible(2, 20, 20));  // out of the game: not updated
     m_world->UpdateFogOfWar(true);
     EXPECT_TRUE(Visible(2, 20, 20));
+    // Radius 10 m: 97 cells of 1024 (87 of them near the edge at cell 4, 4).
+    EXPECT_NE(m_world->DescribeMatchState().find(", fog cells seen/explored 87/8% 0/0% 97/9%"),
+              std::string::npos)
+        << m_world->DescribeMatchState();
 
     m_world->OnGameOver();
     for (size_t p = 0; p < 3; ++p)
