@@ -410,14 +410,21 @@ void ModWorld::OnSimulate()
     }
 }
 
-std::vector<Entity*> ModWorld::EntitiesOf(uint32_t ownerID) const
+std::vector<std::vector<Entity*>> ModWorld::EntitiesByPlayer() const
 {
-    std::vector<Entity*> owned;
+    // Players are kept in ascending id order.
+    std::vector<uint32_t> ids(GetPlayerCount());
+    for (size_t p = 0; p < ids.size(); ++p)
+    {
+        ids[p] = GetPlayerAt(p)->GetID();
+    }
+    std::vector<std::vector<Entity*>> owned(ids.size());
     for (Entity* entity : GetEntitiesInIdOrder())
     {
-        if (entity->GetOwnerID() == ownerID)
+        const auto at = std::lower_bound(ids.begin(), ids.end(), entity->GetOwnerID());
+        if (at != ids.end() && *at == entity->GetOwnerID())
         {
-            owned.push_back(entity);
+            owned[static_cast<size_t>(at - ids.begin())].push_back(entity);
         }
     }
     return owned;
@@ -429,6 +436,7 @@ void ModWorld::UpdateFogOfWar(bool allPlayers)
     {
         return;
     }
+    const std::vector<std::vector<Entity*>> owned = EntitiesByPlayer();
     if (m_fowRebuildPending)
     {
         m_fowRebuildPending = false;
@@ -438,7 +446,7 @@ void ModWorld::UpdateFogOfWar(bool allPlayers)
             auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p));
             if (modPlayer != nullptr && !modPlayer->IsOutOfGame())
             {
-                modPlayer->GetFOW().ResetSight(EntitiesOf(modPlayer->GetID()));
+                modPlayer->GetFOW().ResetSight(owned[p]);
             }
         }
     }
@@ -447,7 +455,7 @@ void ModWorld::UpdateFogOfWar(bool allPlayers)
         auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p));
         if (modPlayer != nullptr && (allPlayers || !modPlayer->IsOutOfGame()))
         {
-            modPlayer->GetFOW().Update(EntitiesOf(modPlayer->GetID()));
+            modPlayer->GetFOW().Update(owned[p]);
         }
     }
 }

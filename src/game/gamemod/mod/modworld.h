@@ -192,8 +192,8 @@ private:
     void SaveAppliedModifiers(fs::Chunky& chunky) const;
     void LoadAppliedModifiers(fs::Chunky& chunky);
     void LoadSaveFolder(fs::Chunky& chunky);
-    // The world's entities by owner, each in id order.
-    std::vector<Entity*> EntitiesOf(uint32_t ownerID) const;
+    // The world's entities of each player (in player order), each list in id order.
+    std::vector<std::vector<Entity*>> EntitiesByPlayer() const;
 
     ModAlliance m_alliance;
     ModWorldRules m_rules;

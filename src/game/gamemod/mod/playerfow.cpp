@@ -290,14 +290,41 @@ void PlayerFOW::ApplySpan(size_t first, size_t last, uint8_t channel, bool add)
     }
 }
 
+const std::vector<int32_t>& PlayerFOW::CachedHalfWidths(int32_t cells)
+{
+    static const std::array<std::vector<int32_t>, kDiscCellsMax + 1> s_table = []
+    {
+        std::array<std::vector<int32_t>, kDiscCellsMax + 1> table;
+        for (int32_t n = 1; n <= kDiscCellsMax; ++n)
+        {
+            table[static_cast<size_t>(n)] = DiscHalfWidths(n);
+        }
+        return table;
+    }();
+    return s_table[static_cast<size_t>(std::clamp(cells, 0, kDiscCellsMax))];
+}
+
+bool PlayerFOW::DiscSpan(int32_t column, int32_t row, int32_t cells, int32_t gridRow, int32_t& left,
+                         int32_t& right) const
+{
+    const int32_t i = gridRow - row + cells;
+    if (i < 0 || i > 2 * cells)
+    {
+        return false;
+    }
+    const int32_t width = static_cast<int32_t>(m_grid->GetWidth());
+    const int32_t half = CachedHalfWidths(cells)[static_cast<size_t>(i)];
+    left = std::clamp(column - half, 0, width - 1);
+    right = std::clamp(column + half, 0, width - 1);
+    return right >= left;
+}
+
 void PlayerFOW::ApplyDisc(int32_t column, int32_t row, float radius, uint8_t channel, bool add)
 {
     if (m_grid == nullptr || m_grid->GetCellCount() == 0)
     {
         return;
     }
-    const int32_t width = static_cast<int32_t>(m_grid->GetWidth());
-    const int32_t height = static_cast<int32_t>(m_grid->GetHeight());
     if (radius == kWholeMap)
     {
         ApplySpan(0, m_grid->GetCellCount() - 1, channel, add);
@@ -308,23 +335,75 @@ void PlayerFOW::ApplyDisc(int32_t column, int32_t row, float radius, uint8_t cha
     {
         return;
     }
-    const std::vector<int32_t> half = DiscHalfWidths(n);
-    for (int32_t i = 0; i <= 2 * n; ++i)
+    const int32_t height = static_cast<int32_t>(m_grid->GetHeight());
+    const size_t width = m_grid->GetWidth();
+    for (int32_t gridRow = std::max(0, row - n); gridRow <= std::min(height - 1, row + n);
+         ++gridRow)
     {
-        const int32_t gridRow = row + i - n;
-        if (gridRow < 0 || gridRow >= height)
+        int32_t left = 0;
+        int32_t right = 0;
+        if (DiscSpan(column, row, n, gridRow, left, right))
         {
-            continue;
+            const size_t base = static_cast<size_t>(gridRow) * width;
+            ApplySpan(base + static_cast<size_t>(left), base + static_cast<size_t>(right), channel,
+                      add);
         }
-        const int32_t left = std::clamp(column - half[static_cast<size_t>(i)], 0, width - 1);
-        const int32_t right = std::clamp(column + half[static_cast<size_t>(i)], 0, width - 1);
-        if (right < left)
+    }
+}
+
+void PlayerFOW::MoveDisc(WorldFOW::CellIndex from, WorldFOW::CellIndex to, float radius,
+                         uint8_t channel)
+{
+    if (m_grid == nullptr || m_grid->GetCellCount() == 0)
+    {
+        return;
+    }
+    const int32_t n = DiscCells(radius);
+    if (n == 0)
+    {
+        return;
+    }
+    // Row by row, only the cells of one disc and not the other change: the counts and bits
+    // come out as removing the old disc and adding the new one would leave them.
+    const int32_t height = static_cast<int32_t>(m_grid->GetHeight());
+    const size_t width = m_grid->GetWidth();
+    const auto apply = [&](size_t base, int32_t left, int32_t right, bool add)
+    {
+        if (right >= left)
         {
-            continue;
+            ApplySpan(base + static_cast<size_t>(left), base + static_cast<size_t>(right), channel,
+                      add);
         }
-        const size_t base = static_cast<size_t>(gridRow) * static_cast<size_t>(width);
-        ApplySpan(base + static_cast<size_t>(left), base + static_cast<size_t>(right), channel,
-                  add);
+    };
+    const int32_t first = std::max(0, std::min(from.row, to.row) - n);
+    const int32_t last = std::min(height - 1, std::max(from.row, to.row) + n);
+    for (int32_t gridRow = first; gridRow <= last; ++gridRow)
+    {
+        const size_t base = static_cast<size_t>(gridRow) * width;
+        int32_t oldLeft = 0;
+        int32_t oldRight = -1;
+        int32_t newLeft = 0;
+        int32_t newRight = -1;
+        const bool inOld = DiscSpan(from.column, from.row, n, gridRow, oldLeft, oldRight);
+        const bool inNew = DiscSpan(to.column, to.row, n, gridRow, newLeft, newRight);
+        if (!inNew)
+        {
+            apply(base, oldLeft, oldRight, false);
+        }
+        else if (inOld)
+        {
+            apply(base, oldLeft, std::min(oldRight, newLeft - 1), false);
+            apply(base, std::max(oldLeft, newRight + 1), oldRight, false);
+        }
+        if (!inOld)
+        {
+            apply(base, newLeft, newRight, true);
+        }
+        else if (inNew)
+        {
+            apply(base, newLeft, std::min(newRight, oldLeft - 1), true);
+            apply(base, std::max(newLeft, oldRight + 1), newRight, true);
+        }
     }
 }
 
@@ -333,35 +412,44 @@ void PlayerFOW::ApplyDisc(int32_t column, int32_t row, float radius, uint8_t cha
 void PlayerFOW::UpdateSource(const Registration& last, WorldFOW::CellIndex cell, float sight,
                              float keen)
 {
-    bool keenChanged = true;
-    if (last.applied)
+    const WorldFOW::CellIndex lastCell{last.column, last.row};
+    if (!last.applied)
     {
-        bool sightChanged = true;
-        if (cell.column == last.column && cell.row == last.row)
+        ApplyDisc(cell.column, cell.row, sight, kChannelSight, true);
+        if (keen > 0.0f)
         {
-            sightChanged = sight != last.sightRadius;
-            keenChanged = keen != last.keenRadius;
-        }
-        if (sightChanged)
-        {
-            ApplyDisc(last.column, last.row, last.sightRadius, kChannelSight, false);
-        }
-        if (keenChanged && last.keenRadius > 0.0f)
-        {
-            ApplyDisc(last.column, last.row, last.keenRadius, kChannelKeenSense, false);
-        }
-        if (sightChanged)
-        {
-            ApplyDisc(cell.column, cell.row, sight, kChannelSight, true);
+            ApplyDisc(cell.column, cell.row, keen, kChannelKeenSense, true);
         }
     }
     else
     {
-        ApplyDisc(cell.column, cell.row, sight, kChannelSight, true);
-    }
-    if (keenChanged && keen > 0.0f)
-    {
-        ApplyDisc(cell.column, cell.row, keen, kChannelKeenSense, true);
+        // A source is re-applied only when its cell or a radius changed; a disc that only
+        // moved changes the cells of the two discs' difference.
+        const bool moved = !(cell == lastCell);
+        if (moved && sight == last.sightRadius)
+        {
+            MoveDisc(lastCell, cell, sight, kChannelSight);
+        }
+        else if (moved || sight != last.sightRadius)
+        {
+            ApplyDisc(last.column, last.row, last.sightRadius, kChannelSight, false);
+            ApplyDisc(cell.column, cell.row, sight, kChannelSight, true);
+        }
+        if (moved && keen == last.keenRadius && keen > 0.0f)
+        {
+            MoveDisc(lastCell, cell, keen, kChannelKeenSense);
+        }
+        else if (moved || keen != last.keenRadius)
+        {
+            if (last.keenRadius > 0.0f)
+            {
+                ApplyDisc(last.column, last.row, last.keenRadius, kChannelKeenSense, false);
+            }
+            if (keen > 0.0f)
+            {
+                ApplyDisc(cell.column, cell.row, keen, kChannelKeenSense, true);
+            }
+        }
     }
     last.column = cell.column;
     last.row = cell.row;

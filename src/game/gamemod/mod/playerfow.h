@@ -161,7 +161,14 @@ private:
         bool& applied;
     };
 
+    static const std::vector<int32_t>& CachedHalfWidths(int32_t cells);
+    // The clamped span of the disc of `cells` at (column, row) on a grid row; false when the
+    // disc misses the row.
+    bool DiscSpan(int32_t column, int32_t row, int32_t cells, int32_t gridRow, int32_t& left,
+                  int32_t& right) const;
     void ApplyDisc(int32_t column, int32_t row, float radius, uint8_t channel, bool add);
+    // The same disc taken from one cell to another.
+    void MoveDisc(WorldFOW::CellIndex from, WorldFOW::CellIndex to, float radius, uint8_t channel);
     void ApplySpan(size_t first, size_t last, uint8_t channel, bool add);
     // The incremental step of one sight source at the cell with those radii.
     void UpdateSource(const Registration& last, WorldFOW::CellIndex cell, float sight, float keen);

@@ -126,6 +126,51 @@ TEST_F(PlayerFOWTest, OverlappingSightAndMovingUnitsKeepCountsBalanced)
     EXPECT_EQ(Fow(0).GetSightCount(25, 25), 1);
 }
 
+TEST_F(PlayerFOWTest, StepwiseMovesLeaveWhatAFreshRebuildGives)
+{
+    // Moves of one or a few cells, along the map's edge too, with keen sense: the counts and
+    // bits after each move equal those of a rebuild from scratch.
+    UnitSight keen;
+    keen.keen = 6.0f;
+    Entity* unit = Unit(kBase, CellCentre(2), CellCentre(2), keen);
+    m_world->UpdateFogOfWar(false);
+    const struct
+    {
+        int32_t column;
+        int32_t row;
+    } path[] = {{3, 2}, {3, 3}, {0, 0}, {1, 0}, {31, 31}, {30, 29}, {16, 16}, {18, 13}};
+    for (const auto& to : path)
+    {
+        unit->SetPosition({CellCentre(to.column), 0.0f, CellCentre(to.row)});
+        m_world->UpdateFogOfWar(false);
+        std::vector<uint32_t> moved;
+        Grid().CopyCells(moved);
+        std::vector<int16_t> counts;
+        for (uint32_t r = 0; r < 32; ++r)
+        {
+            for (uint32_t c = 0; c < 32; ++c)
+            {
+                counts.push_back(Fow(0).GetSightCount(c, r));
+                counts.push_back(Fow(0).GetKeenSenseCount(c, r));
+            }
+        }
+        m_world->RequestFogRebuild();
+        m_world->UpdateFogOfWar(false);
+        std::vector<uint32_t> rebuilt;
+        Grid().CopyCells(rebuilt);
+        EXPECT_EQ(moved, rebuilt) << to.column << "," << to.row;
+        size_t i = 0;
+        for (uint32_t r = 0; r < 32; ++r)
+        {
+            for (uint32_t c = 0; c < 32; ++c)
+            {
+                ASSERT_EQ(counts[i++], Fow(0).GetSightCount(c, r)) << c << "," << r;
+                ASSERT_EQ(counts[i++], Fow(0).GetKeenSenseCount(c, r)) << c << "," << r;
+            }
+        }
+    }
+}
+
 TEST_F(PlayerFOWTest, KeenSenseFollowsTheUnitAndDetectorsHaveNone)
 {
     UnitSight keen;
@@ -395,7 +440,7 @@ TEST_F(PlayerFOWTest, WorldUpdatesPlayersInTheGameAndGameOverRevealsAll)
     EXPECT_FALSE(Visible(2, 20, 20));  // out of the game: not updated
     m_world->UpdateFogOfWar(true);
     EXPECT_TRUE(Visible(2, 20, 20));
-    // Radius 10 m: 97 cells of 1024 (87 of them near the edge at cell 4, 4).
+    // A radius of 10 m lights 97 cells; at cell (4, 4) the map edge cuts it to 87.
     EXPECT_NE(m_world->DescribeMatchState().find(", fog cells seen/explored 87/8% 0/0% 97/9%"),
               std::string::npos)
         << m_world->DescribeMatchState();
