@@ -1,6 +1,7 @@
 #include "game/gamemod/mod/modworld.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/base/crc.h"
@@ -31,6 +32,7 @@ namespace
 {
 ModWorld* g_modWorld = nullptr;
 ModWorld::SurvivalSyncToken g_survivalSyncToken = nullptr;
+std::atomic<ModWorld::FogDisplaySink> g_fogDisplaySink{nullptr};
 
 struct CheatCommand
 {
@@ -467,6 +469,15 @@ void ModWorld::SetFogOfWarEnabled(bool shown)
         return;
     }
     m_fogOfWarShown = shown;
+    if (FogDisplaySink sink = g_fogDisplaySink.load())
+    {
+        sink(shown);
+    }
+}
+
+void ModWorld::SetFogDisplaySink(FogDisplaySink sink)
+{
+    g_fogDisplaySink.store(sink);
 }
 
 void ModWorld::OnSimulatePreEnd(bool newGame)

@@ -73,6 +73,9 @@ public:
     // apply it only while it is. A change also goes to the fog-of-war texture's display mode.
     void SetFogOfWarEnabled(bool shown);
     bool IsFogOfWarShown() const { return m_fogOfWarShown; }
+    // Where a change of the switch goes (the fog-of-war texture installs it; null: nowhere).
+    using FogDisplaySink = void (*)(bool shown);
+    static void SetFogDisplaySink(FogDisplaySink sink);
     // Asks the next fog-of-war update for the full rebuild.
     void RequestFogRebuild() { m_fowRebuildPending = true; }
     bool IsFogRebuildPending() const { return m_fowRebuildPending; }
