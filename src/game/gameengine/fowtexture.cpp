@@ -7,6 +7,7 @@
 #include "engine/debug/trace.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/shaderglobals.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/worldfow.h"
 
@@ -167,6 +168,16 @@ void FOWTexture::Update(const FOWGridSnapshot& grid, uint32_t mask)
     UploadCurrent();
 }
 
+void FOWTexture::UpdateFromGrid(const WorldFOW& grid, uint32_t mask)
+{
+    m_snapshot.Take(grid);
+    if (m_snapshot.width != m_width || m_snapshot.height != m_height)
+    {
+        Size(m_snapshot.width, m_snapshot.height);
+    }
+    Update(m_snapshot, mask);
+}
+
 void FOWTexture::Clear()
 {
     std::fill(m_image.begin(), m_image.end(), uint8_t{0});
@@ -188,6 +199,18 @@ void DestroyFOWTextureInstance()
 {
     ModWorld::SetFogDisplaySink(nullptr);
     g_fowTexture.reset();
+}
+
+void UpdateFOWTextureForFrame(uint32_t localPlayerID)
+{
+    const ModWorld* world = ModWorld::Instance();
+    if (g_fowTexture == nullptr || world == nullptr || world->GetFogGrid() == nullptr)
+    {
+        return;
+    }
+    const auto* local = dynamic_cast<const ModPlayer*>(world->GetPlayerFromID(localPlayerID));
+    const uint32_t vision = local != nullptr ? local->GetFOW().GetVisionMask() : 0xFFFFFFFFu;
+    g_fowTexture->UpdateFromGrid(*world->GetFogGrid(), vision & PlayerFOW::kVisibleBits);
 }
 
 FOWTexture* GetFOWTextureInstance()

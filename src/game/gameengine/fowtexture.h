@@ -60,6 +60,9 @@ public:
     // texture and points "FOWTexture" at it. Nothing without an image; a snapshot of another
     // size leaves the image as it is.
     void Update(const FOWGridSnapshot& grid, uint32_t mask);
+    // At the frame boundary, while no step runs: the grid's cells handed over into the
+    // texture's snapshot, the image sized to the grid when it is not, then Update.
+    void UpdateFromGrid(const WorldFOW& grid, uint32_t mask);
     // No fog at all: the image cleared and uploaded.
     void Clear();
     // Any thread: a display switch for the next update.
@@ -79,6 +82,7 @@ private:
     void CreateTextures(uint32_t width, uint32_t height);
     void UploadCurrent();
 
+    FOWGridSnapshot m_snapshot;
     std::vector<uint8_t> m_image;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
@@ -90,5 +94,8 @@ private:
 
 // The instance while a game is loaded: true when it was made, false when one exists already.
 bool CreateFOWTextureInstance();
+// The instance's frame update from the world's grid with the local player's vision (every
+// field without one), visible bits only; nothing without an instance or a grid.
+void UpdateFOWTextureForFrame(uint32_t localPlayerID);
 void DestroyFOWTextureInstance();
 FOWTexture* GetFOWTextureInstance();

@@ -175,5 +175,13 @@ TEST_F(FOWTextureTest, TheImageFollowsTheSnapshotNotTheLiveGrid)
     texture.Update(snapshot, kVisible);
     EXPECT_EQ(texture.GetAlpha(1, 1), 223);
     EXPECT_EQ(texture.GetAlpha(2, 2), 255);
+
+    // At the next frame boundary the grid is handed over anew; an unsized texture takes its
+    // size first.
+    FOWTexture fresh;
+    fresh.UpdateFromGrid(grid, kVisible);
+    EXPECT_EQ(fresh.GetWidth(), 4u);
+    EXPECT_EQ(fresh.GetAlpha(2, 2), 223);
+    EXPECT_EQ(fresh.GetAlpha(1, 1), 255);
 }
 }  // namespace
