@@ -1,38 +1,51 @@
-// Fuzz target: the world-command custom-data readers (single target, flag data) over arbitrary
-// records, with the type taken from the first byte. A refused record must leave the output
-// untouched; an accepted one must write again to the same bytes, and its target must resolve
-// to an object the world knows (or to none).
+// Fuzz target: the world-command custom-data unpackers of every kind over arbitrary records,
+// the first byte being the kind and the rest the payload. A refused record must leave the
+// output untouched (a fresh record); an accepted one must pack again to bytes that read back
+// to themselves, and its targets and references must name objects the world knows (or none).
+// Seeds: the round-trip outputs of every kind, kept equal to them by the custom-data test.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "engine/corvane/command/flagdata.h"
-#include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
+#include "game/gamemod/simulation/customdatakinds.h"
 
 namespace
 {
-World& FuzzWorld()
+struct FuzzWorld
 {
-    static World* const world = []
+    FuzzWorld()
     {
-        auto* made = new World();
-        made->AddPlayer(std::make_unique<Player>(Player::Base_PlayerID));
-        Squad* squad = made->CreateSquad(nullptr, Player::Base_PlayerID);
+        world.AddPlayer(std::make_unique<Player>(Player::Base_PlayerID));
+        squad = world.CreateSquad(nullptr, Player::Base_PlayerID);
         for (int i = 0; i < 3; ++i)
         {
-            Entity* entity = made->CreateEntity(nullptr, Player::Base_PlayerID, {});
+            Entity* entity = world.CreateEntity(nullptr, Player::Base_PlayerID, {});
             squad->AddEntity(*entity);
         }
-        return made;
-    }();
-    return *world;
+        cases =
+            customdatatest::AllKindCases(*world.GetEntityFromID(squad->GetMemberIDs()[0]), *squad);
+    }
+    World world;
+    Squad* squad = nullptr;
+    std::vector<customdatatest::KindCase> cases;
+};
+
+FuzzWorld& TheWorld()
+{
+    static FuzzWorld* const made = new FuzzWorld();
+    return *made;
+}
+
+WorldCommand Empty()
+{
+    return WorldCommand(60, WorldCommand::PT_Immediate, Player::Base_PlayerID);
 }
 }  // namespace
 
@@ -40,50 +53,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    World& world = FuzzWorld();
+    FuzzWorld& fuzz = TheWorld();
     if (size == 0 || size > WorldCommand::kMaxCustomDataSize + 1)
     {
         return 0;
     }
-    const uint8_t type = data[0] % 2 == 0 ? SingleTargetData::kDataType : FlagData::kDataType;
-    WorldCommand command(60, WorldCommand::PT_Immediate, Player::Base_PlayerID);
-    if (!command.SetCustomDataRaw(type, data + 1, size - 1))
+    WorldCommand command = Empty();
+    if (!command.SetCustomDataRaw(data[0], data + 1, size - 1))
     {
         return 0;
     }
-    SingleTargetData single;
-    if (SingleTargetData::Read(command, single))
+    for (const customdatatest::KindCase& c : fuzz.cases)
     {
-        const Target& target = single.GetTarget();
-        if ((target.GetKind() == Target::TK_Entity && target.GetEntity() == nullptr) ||
-            (target.GetKind() == Target::TK_Squad && target.GetSquad() == nullptr))
+        WorldCommand again = Empty();
+        const bool accepted = c.unpackRepack(command, again);
+        if (!accepted)
         {
-            __builtin_trap();
+            WorldCommand fresh = Empty();
+            c.unpackRepack(Empty(), fresh);
+            if (again.GetCustomData() != fresh.GetCustomData())
+            {
+                __builtin_trap();
+            }
+            continue;
         }
-        WorldCommand again(60, WorldCommand::PT_Immediate, Player::Base_PlayerID);
-        // A record naming an unknown object reads as no target and writes shorter.
-        if (!single.Write(again) || again.GetCustomData().size() > command.GetCustomData().size())
-        {
-            __builtin_trap();
-        }
-    }
-    else if (single.GetTarget().GetKind() != Target::TK_None)
-    {
-        __builtin_trap();
-    }
-    FlagData flags(0xA5A5A5A5u);
-    if (FlagData::Read(command, flags))
-    {
-        WorldCommand again(60, WorldCommand::PT_Immediate, Player::Base_PlayerID);
-        if (!flags.Write(again) || again.GetCustomData() != command.GetCustomData())
+        // What was read packs to a fixed point: unknown ids became invalid targets or none,
+        // bools became 0 or 1, and reading that again changes nothing.
+        WorldCommand third = Empty();
+        if (!c.unpackRepack(again, third) || third.GetCustomData() != again.GetCustomData())
         {
             __builtin_trap();
         }
     }
-    else if (flags.GetFlags() != 0xA5A5A5A5u)
-    {
-        __builtin_trap();
-    }
-    (void)world;
     return 0;
 }

@@ -86,9 +86,11 @@ if [ "$code1" -ne 0 ] || [ "$code2" -ne 0 ] || [ -z "$replay" ] || [ -z "$verifi
   sed 's/^/  playback | /' "$playback"
   exit 1
 fi
-# The resumed run starts at the saved frame, compares every checksum from there and reaches the
-# recording's last frame.
-if [ "$resumed" = yes ] && { [ "$code3" -ne 0 ] || [ "${resumedat:-0}" != 50 ] ||
+# The resumed run starts at the saved frame (50, or a little later when a loaded machine stepped
+# more than once in the frame the save was asked for), compares every checksum from there and
+# reaches the recording's last frame.
+case "$resumedat" in '' | *[!0-9]*) resumedat=0 ;; esac
+if [ "$resumed" = yes ] && { [ "$code3" -ne 0 ] || [ "$resumedat" -lt 50 ] ||
    [ -z "$resumeverified" ] || [ "$resumeverified" -eq 0 ] || [ "${resumeerrors:-1}" -ne 0 ] ||
    [ "${resumeframes:-0}" != "${frames:-none}" ]; }; then
   echo "afl2: the resumed match FAILED; the runs printed:"

@@ -116,13 +116,18 @@ void World::DoCommand(const WorldCommand& command)
         auto* controller = static_cast<ControllerBase*>(target);
         WorldCommandQueue& queue = controller->GetCommandQueue();
         if (command.GetProcessType() == WorldCommand::PT_Queued &&
-            queue.GetInflightCommand() != nullptr)
+            queue.GetCurrentCommand() != nullptr)
         {
             queue.Push(command);
             continue;
         }
-        queue.Clear();
-        controller->AcceptCommand(command);
+        // An immediate command drops the queued ones, but only once it is taken: a command
+        // that no extension or state takes (a malformed payload) leaves the queue as it was.
+        std::vector<WorldCommand> waiting = queue.TakeQueued();
+        if (!controller->AcceptCommand(command))
+        {
+            queue.RestoreQueued(std::move(waiting));
+        }
     }
     EndDeferral();
 }
@@ -132,12 +137,13 @@ void World::QueueStepCommand(const WorldCommand& command)
     m_stepCommands.push_back(command);
 }
 
-bool World::IsStepCommandPending(const WorldCommandReceiver& receiver, uint32_t commandID) const
+const WorldCommand* World::FindStepCommand(const WorldCommandReceiver& receiver,
+                                           const uint32_t* commandID) const
 {
     const WorldCommand::Receiver wanted{receiver.GetType(), receiver.GetID()};
     for (const WorldCommand& command : m_stepCommands)
     {
-        if (command.GetCommandID() != commandID)
+        if (commandID != nullptr && command.GetCommandID() != *commandID)
         {
             continue;
         }
@@ -145,11 +151,21 @@ bool World::IsStepCommandPending(const WorldCommandReceiver& receiver, uint32_t 
         {
             if (each == wanted)
             {
-                return true;
+                return &command;
             }
         }
     }
-    return false;
+    return nullptr;
+}
+
+const WorldCommand* World::FindStepCommand(const WorldCommandReceiver& receiver) const
+{
+    return FindStepCommand(receiver, nullptr);
+}
+
+bool World::IsStepCommandPending(const WorldCommandReceiver& receiver, uint32_t commandID) const
+{
+    return FindStepCommand(receiver, &commandID) != nullptr;
 }
 
 void World::RunStepCommands()

@@ -63,7 +63,7 @@ public:
 
     // Executes the command at once: each receiver in order is resolved and handed the command;
     // receivers the world does not know are skipped. A queued command (PT_Queued) for an
-    // entity or squad whose command is still in flight waits in that receiver's queue; an
+    // entity or squad that still has a current command waits in that receiver's queue; an
     // immediate one drops what was queued. The caller keeps the command. Objects deleted by
     // the command are freed when it returns.
     virtual void DoCommand(const WorldCommand& command);
@@ -77,6 +77,9 @@ public:
     size_t GetStepCommandCount() const { return m_stepCommands.size(); }
     // True while an order with that id for the receiver waits in the step list.
     bool IsStepCommandPending(const WorldCommandReceiver& receiver, uint32_t commandID) const;
+    // The first order for the receiver waiting in the step list, null when none; valid until
+    // the list changes.
+    const WorldCommand* FindStepCommand(const WorldCommandReceiver& receiver) const;
 
     // WorldCommandManager: players, squads (their controllers), entities (their controllers).
     WorldCommandReceiver* GetReceiverFromID(uint32_t type, uint32_t id) override;
@@ -106,6 +109,9 @@ protected:
 
 private:
     void RunStepCommands();
+    // The first order for the receiver in the step list, of that id when one is given.
+    const WorldCommand* FindStepCommand(const WorldCommandReceiver& receiver,
+                                        const uint32_t* commandID) const;
 
     // Deletions wait while one is open; the outermost frees them.
     void BeginDeferral();

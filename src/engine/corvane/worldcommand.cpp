@@ -26,10 +26,14 @@ void WorldCommand::AddReceiver(const WorldCommandReceiver& receiver)
 
 bool WorldCommand::SetCustomDataRaw(uint8_t type, const void* data, size_t length)
 {
-    if (length > kMaxCustomDataSize || (data == nullptr && length > 0) ||
-        (type == kNoCustomData && length > 0))
+    const bool none = type == kNoCustomData || type == kNoneKind;
+    if (length > kMaxCustomDataSize || (data == nullptr && length > 0) || (none && length > 0))
     {
         return false;
+    }
+    if (none)
+    {
+        type = kNoCustomData;
     }
     m_customDataType = type;
     m_customData.resize(length);

@@ -30,7 +30,10 @@ public:
         friend bool operator==(const Receiver& a, const Receiver& b) = default;
     };
 
+    // "No custom data" on the wire and in memory. Kind 0 also means none: it is read as
+    // kNoCustomData and never stored or written.
     static constexpr uint8_t kNoCustomData = 0xFF;
+    static constexpr uint8_t kNoneKind = 0;
     static constexpr size_t kMaxCustomDataSize = 32767;
     using Reserved = std::array<uint8_t, 4>;
 
@@ -52,8 +55,8 @@ public:
     void SetReceivers(std::vector<Receiver> receivers) { m_receivers = std::move(receivers); }
 
     // Custom data. False (and nothing changed) when length exceeds kMaxCustomDataSize, when
-    // data is null with a non-zero length, or when type is kNoCustomData with bytes; type
-    // kNoCustomData with no bytes removes the custom data.
+    // data is null with a non-zero length, or when type is kNoCustomData or kNoneKind with
+    // bytes; either of them with no bytes removes the custom data.
     bool SetCustomDataRaw(uint8_t type, const void* data, size_t length);
     bool HasCustomData() const { return m_customDataType != kNoCustomData; }
     uint8_t GetCustomDataType() const { return m_customDataType; }

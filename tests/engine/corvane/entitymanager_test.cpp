@@ -1,5 +1,6 @@
 // Making entities and squads under given ids (a saved world's objects), the refused ids, the
-// walks in id order, rebuilding an entity and the order of a squad's tear-down.
+// walks in id order, rebuilding an entity, the order of a squad's tear-down, and placing an
+// entity by a transform.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -206,5 +207,33 @@ TEST(EntityIdsTest, RebuildingMakesOnlyWhatIsAskedAndTellsANewActorWhereTheEntit
     EXPECT_NE(entity->GetController(), nullptr);
     world.DestroyWorld();
     world.SetEntityFactory(nullptr);
+}
+
+TEST(EntityTransformTest, TheTranslationAndTheFlattenedZAxisPlaceTheEntity)
+{
+    struct Case
+    {
+        const char* name;
+        Math::Vector3f z;
+        Math::Vector3f heading;
+    };
+    const Case cases[] = {
+        {"flat", {1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+        {"tilted: laid flat and normalised", {0.0f, 0.6f, -0.8f}, {0.0f, 0.0f, -1.0f}},
+        {"upright: the heading stays", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        Entity entity(1, nullptr);
+        Math::Matrix43f transform;
+        transform.SetRow(2, c.z);
+        transform.SetRow(3, {3.0f, 2.0f, -4.0f});
+        entity.SetTransform(transform);
+        EXPECT_EQ(entity.GetHeading().x, c.heading.x) << c.name;
+        EXPECT_EQ(entity.GetHeading().y, 0.0f) << c.name;
+        EXPECT_EQ(entity.GetHeading().z, c.heading.z) << c.name;
+        EXPECT_EQ(entity.GetPosition().y, 2.0f) << c.name;
+        EXPECT_EQ(entity.GetPosition().z, -4.0f) << c.name;
+    }
 }
 }  // namespace

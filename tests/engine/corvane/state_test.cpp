@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/corvane/state/squadparallelstate.h"
 #include "engine/corvane/state/squadparallelstateprocessor.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
 
 namespace
 {
@@ -125,19 +127,23 @@ TEST(StateProcessorTest, QueuedCommandsWaitForTheCommandInFlight)
     world.DoCommand(*WorldDoCommandSquad(11, true, nullptr, *squad));
     world.DoCommand(*WorldDoCommandSquad(12, true, nullptr, *squad));
     WorldCommandQueue& queue = controller.GetCommandQueue();
-    ASSERT_NE(queue.GetInflightCommand(), nullptr);
-    EXPECT_EQ(queue.GetInflightCommand()->GetCommandID(), 10u);
+    ASSERT_NE(queue.GetCurrentCommand(), nullptr);
+    EXPECT_EQ(queue.GetCurrentCommand()->GetCommandID(), 10u);
+    ASSERT_NE(queue.GetInflightCommand(), nullptr);  // the next order waiting
+    EXPECT_EQ(queue.GetInflightCommand()->GetCommandID(), 11u);
     EXPECT_TRUE(queue.IsQueued(11));
     EXPECT_EQ(queue.GetQueuedCount(), 2u);
     world.Simulate();
     world.Simulate();  // 10 ends, 11 starts
-    EXPECT_EQ(queue.GetInflightCommand()->GetCommandID(), 11u);
+    EXPECT_EQ(queue.GetCurrentCommand()->GetCommandID(), 11u);
+    EXPECT_EQ(queue.GetInflightCommand()->GetCommandID(), 12u);
     EXPECT_FALSE(queue.IsQueued(11));
     world.DoCommand(*WorldDoCommandSquad(13, false, nullptr, *squad));
-    EXPECT_EQ(queue.GetInflightCommand()->GetCommandID(), 13u);
+    EXPECT_EQ(queue.GetCurrentCommand()->GetCommandID(), 13u);
     EXPECT_EQ(queue.GetQueuedCount(), 0u);
+    EXPECT_EQ(queue.GetInflightCommand(), nullptr);
     world.DoCommand(*WorldDoCommandSquad(70, false, nullptr, *squad));  // nobody takes it
-    EXPECT_EQ(queue.GetInflightCommand()->GetCommandID(), 13u);
+    EXPECT_EQ(queue.GetCurrentCommand()->GetCommandID(), 13u);
 }
 
 // Members in ascending id go to the first enabled sub-state with work for them.
@@ -150,7 +156,6 @@ TEST(SquadParallelStateProcessorTest, MembersGoToTheFirstEnabledSubStateWithWork
         {
         }
         bool HasWorkFor(const Entity& member) const override { return wants(member); }
-        bool Update(const std::vector<Entity*>& members) override { return members.empty(); }
         std::function<bool(const Entity&)> wants;
     };
     World world;
@@ -200,17 +205,24 @@ TEST(SquadParallelStateProcessorTest, MembersGoToTheFirstEnabledSubStateWithWork
             EXPECT_EQ(ids(processor.GetAssigned(i)), c.expected[i]) << i;
         }
     }
-    // A dead member is left out when only alive and spawned members count.
-    SquadParallelStateProcessor spawnedOnly(*squad->GetController(), &all, nullptr, nullptr, true,
-                                            true);
-    world.SpawnEntity(*members[1], {});
-    spawnedOnly.Update();
-    EXPECT_EQ(ids(spawnedOnly.GetAssigned(0)), (std::vector<uint32_t>{1}));
 }
 }  // namespace
 
 namespace
 {
+// A squad of `count` new entities; `first` gets the lowest member id.
+Squad* MakeSquadOf(World& world, int count, uint32_t& first)
+{
+    Squad* squad = world.CreateSquad(nullptr, Player::Base_PlayerID);
+    for (int i = 0; i < count; ++i)
+    {
+        Entity* member = MakeEntity(world);
+        first = i == 0 ? member->GetID() : first;
+        squad->AddEntity(*member);
+    }
+    return squad;
+}
+
 // Counts the events of one internal-state machine and answers from a table of rules.
 struct EdgeCase
 {
@@ -435,7 +447,7 @@ TEST(StateProcessorTest, StopFlushAndCommandsThatNeverReachAState)
         if (c.running == 3 && c.afterwards == 0)
         {
             EXPECT_EQ(log, (Log{"3.0:2", "0.0:0"})) << c.name;  // the timed state heard its exit
-            EXPECT_EQ(controller.GetCommandQueue().GetInflightCommand(), nullptr) << c.name;
+            EXPECT_EQ(controller.GetCommandQueue().GetCurrentCommand(), nullptr) << c.name;
         }
     }
     // No new state allowed: the processor starts no idle state of its own either.
@@ -500,13 +512,23 @@ TEST(StateProcessorTest, OrdersMadeInTheStepRunAfterTheControllersPass)
     EXPECT_TRUE(queue.IsQueued(10));
     EXPECT_TRUE(queue.IsQueued(11));
     EXPECT_FALSE(queue.IsQueued(12));
-    EXPECT_EQ(queue.GetInflightCommand(), nullptr);
-    world.Simulate();
-    EXPECT_EQ(world.GetStepCommandCount(), 0u);
+    EXPECT_EQ(queue.GetCurrentCommand(), nullptr);
+    // In flight from the step list: the first order naming this squad.
     ASSERT_NE(queue.GetInflightCommand(), nullptr);
     EXPECT_EQ(queue.GetInflightCommand()->GetCommandID(), 10u);
+    Squad* other = world.CreateSquad(nullptr, Player::Base_PlayerID);
+    EXPECT_EQ(other->GetController()->GetCommandQueue().GetInflightCommand(), nullptr);
+    world.Simulate();
+    EXPECT_EQ(world.GetStepCommandCount(), 0u);
+    ASSERT_NE(queue.GetCurrentCommand(), nullptr);
+    EXPECT_EQ(queue.GetCurrentCommand()->GetCommandID(), 10u);
     EXPECT_TRUE(queue.IsQueued(11));  // now in the receiver's own queue
+    ASSERT_NE(queue.GetInflightCommand(), nullptr);
+    EXPECT_EQ(queue.GetInflightCommand()->GetCommandID(), 11u);
     EXPECT_EQ(queue.GetQueuedCount(), 1u);
+    // The receiver's own queue answers before the step list.
+    world.QueueStepCommand(*WorldDoCommandSquad(12, true, nullptr, *squad));
+    EXPECT_EQ(queue.GetInflightCommand()->GetCommandID(), 11u);
     // The state had not yet run in that step: it was entered, not updated.
     EXPECT_EQ(log, (Log{"1.0:0"}));
 }
@@ -524,19 +546,12 @@ TEST(SquadParallelStateProcessorTest, TheChainRunsBetweenTheFirstAndTheClosingSu
         {
             return wants(member.GetID() - first);
         }
-        bool Update(const std::vector<Entity*>& members) override { return members.empty(); }
         std::function<bool(uint32_t)> wants;
         uint32_t first = 0;
     };
     World world;
-    Squad* squad = world.CreateSquad(nullptr, Player::Base_PlayerID);
     uint32_t first = 0;
-    for (int i = 0; i < 6; ++i)
-    {
-        Entity* member = MakeEntity(world);
-        first = i == 0 ? member->GetID() : first;
-        squad->AddEntity(*member);
-    }
+    Squad* squad = MakeSquadOf(world, 6, first);
     SubState outOfControl(1, [](uint32_t offset) { return offset == 0; });
     SubState wait(2, [](uint32_t) { return false; });
     SubState finished(3, [](uint32_t) { return true; });
@@ -546,31 +561,203 @@ TEST(SquadParallelStateProcessorTest, TheChainRunsBetweenTheFirstAndTheClosingSu
     {
         s->first = first;
     }
-    const struct
-    {
-        bool requireAllDone;
-        bool lowEnabled;
-        size_t finishedCount;
-        bool done;
-    } cases[] = {
-        {false, true, 1, true},   // wait has nobody: one sub-state done is enough
-        {true, true, 1, false},   // every enabled sub-state must be done
-        {true, false, 3, false},  // without the second link, finished takes its members
-    };
-    for (const auto& c : cases)
+    for (const bool lowEnabled : {true, false})
     {
         SquadParallelStateProcessor processor(*squad->GetController(), &outOfControl, &wait,
-                                              &finished, c.requireAllDone, false);
+                                              &finished, false, false);
         processor.AddState(&evens);
         processor.AddState(&low);
-        low.SetEnabled(c.lowEnabled);
+        low.SetEnabled(lowEnabled);
         ASSERT_EQ(processor.GetStateCount(), 5u);
-        EXPECT_EQ(processor.Update(), c.done);
-        const size_t expected[] = {1, 2, c.lowEnabled ? 2u : 0u, 0, c.finishedCount};
+        EXPECT_FALSE(processor.Update());  // chain links still hold members
+        // Without the second link, finished takes its members.
+        const size_t expected[] = {1, 2, lowEnabled ? 2u : 0u, 0, lowEnabled ? 1u : 3u};
         for (size_t i = 0; i < 5; ++i)
         {
             EXPECT_EQ(processor.GetAssigned(i).size(), expected[i]) << i;
         }
     }
+}
+
+// The two options over one run of four members: a chain link works for some, the first
+// sub-state holds the ones out of control, the third takes the rest. The done test: nobody in
+// a chain link or waiting, and somebody finished.
+TEST(SquadParallelStateProcessorTest, KeepFinishedAndFinishTogether)
+{
+    using Offsets = std::set<uint32_t>;
+    struct SubState : SquadParallelState
+    {
+        explicit SubState(int32_t id) : SquadParallelState(id) {}
+        bool HasWorkFor(const Entity& member) const override
+        {
+            return claims->count(member.GetID() - first) != 0;
+        }
+        const Offsets* claims = nullptr;
+        uint32_t first = 0;
+    };
+    struct Step
+    {
+        Offsets working;
+        Offsets outOfControl;
+    };
+    const Step steps[] = {
+        {{0, 1}, {}},
+        {{0, 2}, {}},
+        {{}, {3}},
+        {{}, {0, 1, 2, 3}},
+    };
+    struct Expected
+    {
+        Offsets finished;
+        Offsets waiting;
+        bool done;
+    };
+    const struct
+    {
+        bool keepFinished;
+        bool finishTogether;
+        Expected after[4];
+    } cases[] = {
+        {false,
+         false,
+         {{{2, 3}, {}, false}, {{1, 3}, {}, false}, {{0, 1, 2}, {}, true}, {{}, {}, false}}},
+        {true,
+         false,
+         {{{2, 3}, {}, false},
+          {{1, 2, 3}, {}, false},
+          {{0, 1, 2, 3}, {}, true},
+          {{0, 1, 2, 3}, {}, true}}},
+        {false,
+         true,
+         {{{}, {2, 3}, false}, {{}, {1, 3}, false}, {{0, 1, 2}, {}, true}, {{}, {}, false}}},
+        {true,
+         true,
+         {{{}, {2, 3}, false},
+          {{}, {1, 2, 3}, false},
+          {{0, 1, 2, 3}, {}, true},
+          {{0, 1, 2, 3}, {}, true}}},
+    };
+    World world;
+    uint32_t first = 0;
+    Squad* squad = MakeSquadOf(world, 4, first);
+    const auto offsets = [first](const std::vector<Entity*>& list)
+    {
+        Offsets out;
+        for (const Entity* e : list)
+        {
+            out.insert(e->GetID() - first);
+        }
+        return out;
+    };
+    const Offsets none;
+    const Offsets all{0, 1, 2, 3};
+    for (const auto& c : cases)
+    {
+        SubState outOfControl(1);
+        SubState wait(2);
+        SubState finished(3);
+        SubState work(4);
+        wait.claims = &none;
+        finished.claims = &all;
+        SquadParallelStateProcessor processor(*squad->GetController(), &outOfControl, &wait,
+                                              &finished, c.keepFinished, c.finishTogether);
+        processor.AddState(&work);
+        EXPECT_EQ(processor.KeepsFinished(), c.keepFinished);
+        EXPECT_EQ(processor.FinishesTogether(), c.finishTogether);
+        processor.Enter();
+        for (size_t i = 0; i < 4; ++i)
+        {
+            for (SubState* s : {&outOfControl, &wait, &finished, &work})
+            {
+                s->first = first;
+            }
+            work.claims = &steps[i].working;
+            outOfControl.claims = &steps[i].outOfControl;
+            const std::string what = std::string(c.keepFinished ? "keep" : "-") + "/" +
+                                     (c.finishTogether ? "together" : "-") + " step " +
+                                     std::to_string(i);
+            EXPECT_EQ(processor.Update(), c.after[i].done) << what;
+            // Offer order: out of control, the chain link, wait, finished.
+            EXPECT_EQ(offsets(processor.GetAssigned(3)), c.after[i].finished) << what;
+            EXPECT_EQ(offsets(processor.GetAssigned(2)), c.after[i].waiting) << what;
+        }
+        // Entering again forgets the kept members: everyone is out of control now.
+        processor.Enter();
+        EXPECT_FALSE(processor.Update());
+        EXPECT_EQ(offsets(processor.GetAssigned(0)), all);
+    }
+    // A member deleted after an update: the token still names it, by id, without reading it.
+    {
+        SubState finished(3);
+        finished.claims = &all;
+        SquadParallelStateProcessor processor(*squad->GetController(), nullptr, nullptr, &finished,
+                                              false, false);
+        finished.first = first;
+        processor.Update();
+        CRCBlock before;
+        processor.GetSyncToken(before);
+        ASSERT_TRUE(world.DeleteEntity(first));
+        CRCBlock after;
+        processor.GetSyncToken(after);
+        EXPECT_EQ(after.GetCRCValue(), before.GetCRCValue());
+    }
+    // No member to assign: nothing to do, done.
+    Squad* empty = world.CreateSquad(nullptr, Player::Base_PlayerID);
+    SubState finished(3);
+    finished.claims = &all;
+    SquadParallelStateProcessor processor(*empty->GetController(), nullptr, nullptr, &finished,
+                                          false, false);
+    EXPECT_TRUE(processor.Update());
+}
+// Each sub-state sees the members given to it now, those of its previous update and the
+// newcomers among them; entering empties both groups.
+TEST(SquadParallelStateProcessorTest, SubStatesKeepTheirCurrentAndPreviousGroups)
+{
+    struct SubState : SquadParallelState
+    {
+        SubState() : SquadParallelState(1) {}
+        bool HasWorkFor(const Entity& member) const override
+        {
+            return claims.count(member.GetID() - first) != 0;
+        }
+        void Update(const std::vector<Entity*>& members) override
+        {
+            newcomers.push_back(GetNewcomers());
+            EXPECT_EQ(members.size(), GetCurrentGroup().size());
+            SquadParallelState::Update(members);
+        }
+        std::set<uint32_t> claims;
+        uint32_t first = 0;
+        std::vector<std::vector<uint32_t>> newcomers;
+    };
+    World world;
+    uint32_t first = 0;
+    Squad* squad = MakeSquadOf(world, 4, first);
+    SubState work;
+    work.first = first;
+    SquadParallelStateProcessor processor(*squad->GetController(), nullptr, nullptr, nullptr, false,
+                                          false);
+    processor.AddState(&work);
+    const std::set<uint32_t> steps[] = {{0, 1}, {1, 2, 3}, {3}, {0, 3}};
+    processor.Enter();
+    for (const std::set<uint32_t>& claims : steps)
+    {
+        work.claims = claims;
+        processor.Update();
+    }
+    const auto ids = [first](std::vector<uint32_t> offsets)
+    {
+        for (uint32_t& id : offsets)
+        {
+            id += first;
+        }
+        return offsets;
+    };
+    EXPECT_EQ(work.newcomers,
+              (std::vector<std::vector<uint32_t>>{ids({0, 1}), ids({2, 3}), {}, ids({0})}));
+    EXPECT_EQ(work.GetPreviousGroup(), ids({0, 3}));
+    processor.Enter();
+    EXPECT_TRUE(work.GetCurrentGroup().empty());
+    EXPECT_TRUE(work.GetPreviousGroup().empty());
 }
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/tracecapture.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
 
 namespace
 {
@@ -157,10 +158,11 @@ TEST_F(TargetFixture, PackedTargetsComeBackAndHostileRecordsAreRefused)
     } hostile[] = {
         {{}, "no kind"},
         {{7}, "unknown target kind 7"},
-        {{0xFF, 1, 0, 0, 0}, "unknown target kind 255"},
-        {{Target::TK_Entity, 1, 0}, "ends inside"},
-        {{Target::TK_Position, 0, 0, 0, 0, 0, 0, 0, 0}, "ends inside"},
-        {{Target::TK_Position, kNaN[0], kNaN[1], kNaN[2], kNaN[3], 0, 0, 0, 0, 0, 0, 0, 0},
+        {{0xFF, 0, 1, 0, 0, 0}, "unknown target kind 255"},
+        {{Target::TK_Position}, "ends inside"},  // no mark
+        {{Target::TK_Entity, 0, 1, 0}, "ends inside"},
+        {{Target::TK_Position, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "ends inside"},
+        {{Target::TK_Position, 0, kNaN[0], kNaN[1], kNaN[2], kNaN[3], 0, 0, 0, 0, 0, 0, 0, 0},
          "not finite"},
     };
     for (const auto& h : hostile)
@@ -173,12 +175,48 @@ TEST_F(TargetFixture, PackedTargetsComeBackAndHostileRecordsAreRefused)
         EXPECT_EQ(trace.Count(h.trace), 1u) << h.trace;
     }
 
-    // An id the world does not know is no target.
-    const std::vector<uint8_t> unknown = {Target::TK_Squad, 0x39, 0x05, 0, 0};
-    base::ByteReader reader(unknown);
-    Target read = position;
+    // An id the world does not know gives an invalid target, which stays invalid when an
+    // object of that id appears later.
+    for (const Target::Kind kind : {Target::TK_Entity, Target::TK_Squad, Target::TK_Player})
+    {
+        const std::vector<uint8_t> unknown = {kind, 0, 0x39, 0x05, 0, 0};
+        base::ByteReader reader(unknown);
+        Target read = position;
+        ASSERT_TRUE(read.UnpackTarget(reader));
+        EXPECT_EQ(read.GetKind(), Target::TK_Invalid) << kind;
+        EXPECT_EQ(read.GetObjectID(), 0x539u);
+        EXPECT_EQ(read.GetEntity(), nullptr);
+        EXPECT_EQ(read.GetSquad(), nullptr);
+        EXPECT_EQ(read.GetPosition(), Math::Vector3f{});
+    }
+}
+
+// The mark travels after the kind, takes part in equality and is cleared only by Reset.
+TEST_F(TargetFixture, TheMarkFollowsTheKindAndTravelsWithTheTarget)
+{
+    Target onEntity;
+    onEntity.SetMark(1);
+    onEntity.SetEntity(*entity);
+    EXPECT_EQ(onEntity.GetMark(), 1);
+    const std::vector<uint8_t> bytes = Packed(onEntity);
+    ASSERT_EQ(bytes.size(), 6u);
+    EXPECT_EQ(bytes[0], Target::TK_Entity);
+    EXPECT_EQ(bytes[1], 1);
+    base::ByteReader reader(bytes);
+    Target read;
     ASSERT_TRUE(read.UnpackTarget(reader));
-    EXPECT_EQ(read.GetKind(), Target::TK_None);
+    EXPECT_EQ(read.GetMark(), 1);
+    EXPECT_EQ(read, onEntity);
+    Target unmarked;
+    unmarked.SetEntity(*entity);
+    EXPECT_FALSE(unmarked == onEntity);
+    CRCBlock marked;
+    CRCBlock plain;
+    onEntity.GetSyncToken(marked);
+    unmarked.GetSyncToken(plain);
+    EXPECT_NE(marked.GetCRCValue(), plain.GetCRCValue());
+    onEntity.Reset();
+    EXPECT_EQ(onEntity.GetMark(), 0);
 }
 
 TEST_F(TargetFixture, CustomDataRecordsRefuseOtherKindsAndLeftOverBytes)

@@ -65,10 +65,10 @@ TEST(TestMatchTest, AHostileRecordIsRefusedAndLeavesTheWorldUnchanged)
 {
     const std::vector<uint8_t> hostile[] = {
         {},
-        {9, 1, 0, 0, 0},
-        {Target::TK_Position, 0, 0},
-        {Target::TK_Position, 0, 0, 0x80, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0},
-        {Target::TK_Position, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xEE},
+        {9, 0, 1, 0, 0, 0},
+        {Target::TK_Position, 0, 0, 0},
+        {Target::TK_Position, 0, 0, 0, 0x80, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0},
+        {Target::TK_Position, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xEE},
     };
     for (const std::vector<uint8_t>& bytes : hostile)
     {
@@ -79,7 +79,7 @@ TEST(TestMatchTest, AHostileRecordIsRefusedAndLeavesTheWorldUnchanged)
         EXPECT_GE(trace.Count("Refused the single target data of command 60"), 1u) << bytes.size();
     }
     const std::vector<uint8_t> sound = {
-        Target::TK_Position, 0, 0, 0x20, 0x41, 0, 0, 0, 0, 0, 0, 0x20, 0x41};
+        Target::TK_Position, 0, 0, 0, 0x20, 0x41, 0, 0, 0, 0, 0, 0, 0x20, 0x41};
     const auto [before, after] =
         corvanetest::ChecksumsAroundMoveCommand(SingleTargetData::kDataType, sound);
     EXPECT_NE(before, after);

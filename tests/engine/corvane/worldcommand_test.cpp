@@ -29,6 +29,8 @@ TEST(WorldCommandTest, CustomDataIsAttachedOnlyWithinItsLimits)
         {5, nullptr, 3, false, false},
         {WorldCommand::kNoCustomData, bytes.data(), 1, false, false},
         {WorldCommand::kNoCustomData, nullptr, 0, true, false},
+        {WorldCommand::kNoneKind, nullptr, 0, true, false},  // kind 0 is none
+        {WorldCommand::kNoneKind, bytes.data(), 1, false, false},
     };
     for (const Case& c : cases)
     {
@@ -36,6 +38,10 @@ TEST(WorldCommandTest, CustomDataIsAttachedOnlyWithinItsLimits)
         EXPECT_EQ(command.SetCustomDataRaw(c.type, c.data, c.length), c.accepted) << c.length;
         EXPECT_EQ(command.HasCustomData(), c.hasData) << c.length;
         EXPECT_EQ(command.GetCustomData().size(), c.accepted ? c.length : 0u);
+        if (!c.hasData)
+        {
+            EXPECT_EQ(command.GetCustomDataType(), WorldCommand::kNoCustomData);
+        }
     }
 
     // A refused change keeps what was there; the empty type clears it.

@@ -7,6 +7,7 @@
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/testworld.h"
+#include "engine/corvane/tracecapture.h"
 #include "engine/corvane/worldcommand.h"
 
 namespace
@@ -166,6 +167,26 @@ TEST(WorldCommandCodecTest, TheEncoderRefusesWhatTheRecordCannotCarry)
         EXPECT_FALSE(WorldCommandCodec::Encode(command, out));
         EXPECT_EQ(out, (Bytes{1, 2, 3}));
     }
+
+    // A process type beyond the wire's one bit is refused with a trace.
+    corvanetest::TraceCapture trace;
+    Bytes out;
+    EXPECT_FALSE(WorldCommandCodec::Encode(
+        WorldCommand(9, static_cast<WorldCommand::ProcessType>(2), kBase), out));
+    EXPECT_EQ(trace.Count("Not encoding command 9: process type 2"), 1u);
+}
+
+// Kind 0 means no custom data: an empty kind-0 record decodes as none and encodes as 0xFF.
+TEST(WorldCommandCodecTest, AnEmptyKindZeroRecordReadsAsNone)
+{
+    const Bytes kindZero = {11, 0, 1, 0, 0, 0, 0, 0, 0x40, 0, 0};
+    size_t length = 0;
+    const auto decoded = WorldCommandCodec::DecodeRecord(kindZero.data(), kindZero.size(), length);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_FALSE(decoded->HasCustomData());
+    Bytes encoded;
+    ASSERT_TRUE(WorldCommandCodec::Encode(*decoded, encoded));
+    EXPECT_EQ(encoded, (Bytes{10, 0, 1, 0, 0, 0, 0, 0, 0x40, WorldCommand::kNoCustomData}));
 }
 
 TEST(WorldCommandCodecTest, ResolvingAgainstTheWorldDropsWhatItDoesNotKnow)
@@ -231,7 +252,7 @@ TEST(WorldCommandCodecTest, HostileBytesAreRefusedWithoutACrash)
     Bytes manyReceivers = {0, 0, 1, 0, 0, 0, 0, 0, 0x9F, 0xFC, 0xFF};
     // 10,000 receivers, more than the cap although they fit the 16-bit length.
     Bytes overCap = {0, 0, 1, 0, 0, 0, 0, 0, 0xA7, 0x10};
-    overCap.resize(overCap.size() + 10000 * 4, 0);
+    overCap.resize(overCap.size() + size_t{10000} * 4, 0);
     overCap.push_back(0xFF);
 
     const std::vector<Bytes> hostile = {
@@ -248,6 +269,7 @@ TEST(WorldCommandCodecTest, HostileBytesAreRefusedWithoutACrash)
         withLength({0, 0, 1, 0, 0, 0, 0, 0, 0x40, 5, 0x80}),              // length cut short
         withLength({0, 0, 1, 0, 0, 0, 0, 0, 0x40, 5, 0xFF, 0xFF, 1}),     // beyond the record
         withLength({0, 0, 1, 0, 0, 0, 0, 0, 0x40, 0xFF, 0}),     // a byte after the end marker
+        withLength({0, 0, 1, 0, 0, 0, 0, 0, 0x40, 0, 1, 7}),     // kind 0 with bytes
         withLength({0, 0, 1, 0, 0, 0, 0, 0, 0x40, 5, 1, 9, 9}),  // a byte after the data
         withLength({0, 0, 1, 0, 0, 0, 0, 0, 0xC0, 0, 0}),        // four-byte count cut short
     };

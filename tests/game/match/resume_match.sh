@@ -32,16 +32,19 @@ resume match_f40
 code=$?
 played=$(sed -n 's/^afl2: playback: \([0-9][0-9]*\) frames simulated, .* \([0-9][0-9]*\) frames verified, \([0-9][0-9]*\) checksum errors$/\1 \2 \3/p' "$work/match_f40.txt")
 at=$(sed -n 's/^afl2: playback: resumed from a saved game at frame //p' "$work/match_f40.txt")
-# The replay's frame N carries the checksum of frame N - 1: frames 40 to the one before the last
-# are compared.
-if [ "$code" -ne 0 ] || [ "$at" != 40 ] || [ -z "$frames" ] ||
-   [ "$played" != "$frames $((frames - 40)) 0" ]; then
+# The save is made between the first two steps after frame 40 was reached: on a loaded machine
+# the session may step more than once per frame, so the saved frame can be later than 40. The
+# replay's frame N carries the checksum of frame N - 1: the saved frame to the one before the
+# last are compared.
+case "$at" in '' | *[!0-9]*) at=0 ;; esac
+if [ "$code" -ne 0 ] || [ "$at" -lt 40 ] || [ -z "$frames" ] ||
+   [ "$played" != "$frames $((frames - at)) 0" ]; then
   echo "resumed match: exit code $code, resumed at '${at}', played '${played}'" \
-    "(expected '$frames $((frames - 40)) 0'); it printed:"
+    "(expected '$frames $((frames - at)) 0'); it printed:"
   sed 's/^/  /' "$work/match_f40.txt"
   failed=1
 else
-  echo "resumed match: from frame 40 to frame $frames, $((frames - 40)) checksums equal"
+  echo "resumed match: from frame $at to frame $frames, $((frames - at)) checksums equal"
 fi
 
 # A save cut short: refused whole.

@@ -9,7 +9,9 @@ class WorldCommand;
 class FlagData
 {
 public:
+    static constexpr const char* kName = "flag data";
     static constexpr uint8_t kDataType = 5;
+    static constexpr uint8_t kDataTypes[] = {kDataType};
 
     FlagData() = default;
     explicit FlagData(uint32_t flags) : m_flags(flags) {}
@@ -19,6 +21,13 @@ public:
     bool Write(WorldCommand& command) const;
     // False (traced, `out` unchanged) for another kind of data or a malformed record.
     static bool Read(const WorldCommand& command, FlagData& out);
+
+    // The fields in wire order (customdatarecord.h).
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        stream.Transfer(self.m_flags);
+    }
 
 private:
     uint32_t m_flags = 0;

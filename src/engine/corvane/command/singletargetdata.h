@@ -11,7 +11,9 @@ class WorldCommand;
 class SingleTargetData
 {
 public:
+    static constexpr const char* kName = "single target data";
     static constexpr uint8_t kDataType = 1;
+    static constexpr uint8_t kDataTypes[] = {kDataType};
 
     SingleTargetData() = default;
     explicit SingleTargetData(const Target& target) : m_target(target) {}
@@ -22,6 +24,13 @@ public:
     bool Write(WorldCommand& command) const;
     // False (traced, `out` unchanged) for another kind of data or a malformed record.
     static bool Read(const WorldCommand& command, SingleTargetData& out);
+
+    // The fields in wire order (customdatarecord.h).
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        stream.Transfer(self.m_target);
+    }
 
 private:
     Target m_target;

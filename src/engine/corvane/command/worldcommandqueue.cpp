@@ -1,5 +1,7 @@
 #include "engine/corvane/command/worldcommandqueue.h"
 
+#include <iterator>
+
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
@@ -27,6 +29,20 @@ std::unique_ptr<WorldCommand> WorldCommandQueue::PopNext()
     return next;
 }
 
+std::vector<WorldCommand> WorldCommandQueue::TakeQueued()
+{
+    std::vector<WorldCommand> taken;
+    taken.swap(m_queued);
+    return taken;
+}
+
+void WorldCommandQueue::RestoreQueued(std::vector<WorldCommand> commands)
+{
+    commands.insert(commands.end(), std::make_move_iterator(m_queued.begin()),
+                    std::make_move_iterator(m_queued.end()));
+    m_queued = std::move(commands);
+}
+
 bool WorldCommandQueue::IsQueued(uint32_t commandID) const
 {
     for (const WorldCommand& command : m_queued)
@@ -40,22 +56,30 @@ bool WorldCommandQueue::IsQueued(uint32_t commandID) const
            g_World->IsStepCommandPending(*m_owner, commandID);
 }
 
-void WorldCommandQueue::SetInflight(const WorldCommand& command)
+const WorldCommand* WorldCommandQueue::GetInflightCommand() const
 {
-    m_inflight = std::make_unique<WorldCommand>(command);
+    if (!m_queued.empty())
+    {
+        return &m_queued.front();
+    }
+    return m_owner != nullptr && g_World != nullptr ? g_World->FindStepCommand(*m_owner) : nullptr;
+}
+
+void WorldCommandQueue::SetCurrent(const WorldCommand& command)
+{
+    m_current = std::make_unique<WorldCommand>(command);
 }
 
 void WorldCommandQueue::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("QueuedCount");
     static const Dictionary::Key s_queued = keyedCRCEntry::s_dictionary.GetKey("QueuedID");
-    static const Dictionary::Key s_inflight = keyedCRCEntry::s_dictionary.GetKey("InflightID");
+    static const Dictionary::Key s_current = keyedCRCEntry::s_dictionary.GetKey("CurrentID");
 
     AddCRCValue(block, s_count, static_cast<uint32_t>(m_queued.size()));
     for (const WorldCommand& command : m_queued)
     {
         AddCRCValue(block, s_queued, command.GetCommandID());
     }
-    AddCRCValue(block, s_inflight,
-                m_inflight != nullptr ? m_inflight->GetCommandID() : 0xFFFFFFFFu);
+    AddCRCValue(block, s_current, m_current != nullptr ? m_current->GetCommandID() : 0xFFFFFFFFu);
 }

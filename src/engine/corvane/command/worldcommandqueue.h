@@ -1,9 +1,13 @@
 #pragma once
 
-// The commands of one receiver (an entity's or a squad's controller): the command in flight
-// (the one a running state took) and the queued commands that wait for it to complete. The
-// world appends a queued command (WorldCommand::PT_Queued) while one is in flight and hands it
-// on when the running state ends; an immediate command drops what was queued.
+// The commands of one receiver (an entity's or a squad's controller): the current command (the
+// one the running state took) and the queued commands that wait for it to complete. The world
+// appends a queued command (WorldCommand::PT_Queued) while there is a current one and hands it
+// on when the running state ends; an immediate command that is taken drops what was queued.
+//
+// Orders waiting for the receiver are "in flight": its own queued commands and, for the owner,
+// the orders made inside the step that still wait in the world's step list. IsQueued and
+// GetInflightCommand answer from both, the receiver's queue first.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +29,12 @@ public:
     bool Push(const WorldCommand& command);
     // The oldest queued command, null when none waits.
     std::unique_ptr<WorldCommand> PopNext();
-    // Drops the queued commands (not the one in flight).
+    // Drops the queued commands (not the current one).
     void Clear() { m_queued.clear(); }
+    // Moves the queued commands out, oldest first, leaving the queue empty; Restore puts them
+    // back in front of anything queued since.
+    std::vector<WorldCommand> TakeQueued();
+    void RestoreQueued(std::vector<WorldCommand> commands);
 
     // The receiver whose queue this is (not owned); its orders waiting in the world's step list
     // count as queued too.
@@ -34,18 +42,24 @@ public:
     // Waiting in this queue or, for the owner, in the world's list of orders made in the step.
     bool IsQueued(uint32_t commandID) const;
     size_t GetQueuedCount() const { return m_queued.size(); }
+    // The queued commands, oldest first.
+    const std::vector<WorldCommand>& GetQueued() const { return m_queued; }
+    // The next order in flight: the oldest queued command, else the first order for the owner
+    // in the world's step list; null when none waits. Valid until the queue or the list changes.
+    const WorldCommand* GetInflightCommand() const;
 
-    const WorldCommand* GetInflightCommand() const { return m_inflight.get(); }
-    void SetInflight(const WorldCommand& command);
-    void ClearInflight() { m_inflight.reset(); }
+    // The command the running state took; null when no state runs for a command.
+    const WorldCommand* GetCurrentCommand() const { return m_current.get(); }
+    void SetCurrent(const WorldCommand& command);
+    void ClearCurrent() { m_current.reset(); }
 
-    // "QueuedCount", each queued command's id ("QueuedID"), "InflightID" (0xFFFFFFFF none).
+    // "QueuedCount", each queued command's id ("QueuedID"), "CurrentID" (0xFFFFFFFF none).
     void GetSyncToken(CRCBlock& block) const;
 
 private:
     // Oldest first. A vector, not a deque: most receivers never queue, and an empty vector
     // costs no allocation when the receiver is made.
     std::vector<WorldCommand> m_queued;
-    std::unique_ptr<WorldCommand> m_inflight;
+    std::unique_ptr<WorldCommand> m_current;
     const WorldCommandReceiver* m_owner = nullptr;
 };

@@ -30,15 +30,16 @@ bool WorldCommandReadStream::Finish(const char* what)
                  m_type);
         return false;
     }
-    if (m_failed || m_reader.HasFailed())
+    if (HasFailed())
     {
-        dbTracef("SIM -- Refused the %s of command %u: malformed record", what, m_commandID);
+        dbTracef("SIM -- Refused the %s of command %u: malformed record of type %u", what,
+                 m_commandID, m_type);
         return false;
     }
     if (!m_reader.IsAtEnd())
     {
-        dbTracef("SIM -- Refused the %s of command %u: %zu bytes left over", what, m_commandID,
-                 m_reader.GetRemaining());
+        dbTracef("SIM -- Refused the %s of command %u: %zu bytes left over in a record of type %u",
+                 what, m_commandID, m_reader.GetRemaining(), m_type);
         return false;
     }
     return true;

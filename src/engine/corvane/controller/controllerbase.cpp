@@ -242,6 +242,17 @@ BaseState* ControllerBase::QIState(int32_t id) const
     return nullptr;
 }
 
+std::vector<BaseState*> ControllerBase::GetStates() const
+{
+    std::vector<BaseState*> states;
+    states.reserve(m_states.size());
+    for (const StateRecord& record : m_states)
+    {
+        states.push_back(record.state);
+    }
+    return states;
+}
+
 BaseState* ControllerBase::IsStateActive(int32_t id) const
 {
     BaseState* state = QIState(id);
@@ -361,6 +372,7 @@ bool ControllerBase::Save(fs::Chunky& chunky) const
             record.extension->SaveExt(chunky);
             chunky.PopChunk();
         }
+        m_processor.Save(chunky);
         chunky.PopChunk();
         return true;
     }
@@ -379,6 +391,14 @@ bool ControllerBase::Load(fs::Chunky& chunky)
         fs::Chunky::ChunkHeader header;
         while (chunky.PeekNextChunk(header))
         {
+            if (header.GetId() == fs::ChunkId("STPR") && header.IsFolder())
+            {
+                if (!m_processor.Load(chunky))
+                {
+                    return false;
+                }
+                continue;
+            }
             if (header.GetId() != fs::ChunkId("EXTN") || !header.IsFolder())
             {
                 chunky.SkipNextChunk();

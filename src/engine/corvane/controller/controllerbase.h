@@ -62,6 +62,8 @@ public:
     // States (not owned unless `owned`); looked up by id.
     void AddState(BaseState* state, bool owned);
     BaseState* QIState(int32_t id) const;
+    // Every state, in add order.
+    std::vector<BaseState*> GetStates() const;
     // The state of that id while it runs, at the top level or nested inside another, else null.
     BaseState* IsStateActive(int32_t id) const;
     // The state of that id only while it is the processor's running (top-level) state.
@@ -94,7 +96,8 @@ public:
     // command queue.
     virtual void GetSyncToken(CRCBlock& block) const;
     // One folder chunk per extension in id order, each carrying the id and the extension's save
-    // version; false on a malformed chunk or an extension that refuses its data.
+    // version, then the state processor's folder (StateProcessor::Save); false on a malformed
+    // chunk, an extension that refuses its data or states the processor refuses.
     virtual bool Save(fs::Chunky& chunky) const;
     virtual bool Load(fs::Chunky& chunky);
 

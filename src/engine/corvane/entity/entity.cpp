@@ -1,6 +1,7 @@
 #include "engine/corvane/entity/entity.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/collision/gathercollisionattributes.h"
@@ -54,6 +55,19 @@ void Entity::SetPosition(const Math::Vector3f& position)
 {
     m_position = position;
     UpdateCollisionProxy();
+}
+
+void Entity::SetTransform(const Math::Matrix43f& transform)
+{
+    Math::Vector3f heading = transform.Row(2);
+    heading.y = 0.0f;
+    const float lengthSq = heading.x * heading.x + heading.z * heading.z;
+    if (lengthSq > 0.0f)
+    {
+        const float length = std::sqrt(lengthSq);
+        m_heading = {heading.x / length, 0.0f, heading.z / length};
+    }
+    SetPosition(transform.Row(3));
 }
 
 void Entity::SetSize(const Math::Vector3f& size)

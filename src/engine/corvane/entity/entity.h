@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/math/matrix.h"
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 
@@ -66,6 +67,10 @@ public:
     // A unit vector on the ground plane; (0, 0, 1) at creation.
     const Math::Vector3f& GetHeading() const { return m_heading; }
     void SetHeading(const Math::Vector3f& heading) { m_heading = heading; }
+    // Places the entity by a transform: its translation becomes the position and its Z axis,
+    // laid on the ground plane and normalised, the heading (the entity keeps no tilt); a Z axis
+    // that stands upright leaves the heading as it is.
+    void SetTransform(const Math::Matrix43f& transform);
     // Half extents of the entity's box, which is centred on its position.
     const Math::Vector3f& GetSize() const { return m_size; }
     void SetSize(const Math::Vector3f& size);

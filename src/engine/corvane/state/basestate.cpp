@@ -1,14 +1,19 @@
 #include "engine/corvane/state/basestate.h"
 
+#include <algorithm>
+
+#include "engine/corvane/command/worldcommandsave.h"
 #include "engine/corvane/controller/controllerbase.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 
 namespace
 {
 // More transitions than this in one call is a loop between handlers.
 constexpr int kMaxTransitionsPerCall = 64;
+constexpr uint32_t kStateChunkVersion = 1;
 }  // namespace
 
 BaseState::BaseState(int32_t stateID, const char* name)
@@ -290,4 +295,120 @@ void BaseState::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_exit, m_exitRequested);
     AddCRCValue(block, s_timer, m_timer);
     PopCRCSection(block);
+}
+
+void BaseState::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("BSTA", kStateChunkVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteInt32(m_stateID);
+    out.WriteInt32(GetRestoreStateID());
+    out.WriteInt32(m_timer);
+    out.WriteBool(m_exitRequested);
+    out.WriteBool(m_exitDelivered);
+    out.WriteBool(m_newsDelivered);
+    out.WriteBool(m_busy);
+    out.WriteBool(m_command != nullptr);
+    if (m_command != nullptr)
+    {
+        WorldCommandSave::Write(out, *m_command);
+    }
+    chunky.PopChunk();
+}
+
+bool BaseState::ReadSaved(fs::Chunky& chunky, SavedState& saved) const
+{
+    const uint32_t version = chunky.ReadDataChunk("BSTA", kStateChunkVersion).GetVersion();
+    if (version != kStateChunkVersion)
+    {
+        dbTracef("SIM -- State '%s': saved version %u is not known", m_name.c_str(), version);
+        return false;
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    SavedState read;
+    read.stateID = in.ReadInt32();
+    read.internal = in.ReadInt32();
+    read.timer = in.ReadInt32();
+    read.exitRequested = in.ReadBool();
+    read.exitDelivered = in.ReadBool();
+    read.newsDelivered = in.ReadBool();
+    read.busy = in.ReadBool();
+    const bool hasCommand = in.ReadBool();
+    if (hasCommand)
+    {
+        read.command = WorldCommandSave::Read(chunky);
+    }
+    chunky.PopChunk();
+    const InternalState* internal = FindInternal(read.internal);
+    // A timed internal state counts down from its value; the others keep no timer.
+    const int32_t ticks = internal != nullptr && internal->kind == IK_Timed ? internal->value : 0;
+    const char* refusal = nullptr;
+    if (read.stateID != m_stateID)
+    {
+        refusal = "another state's id";
+    }
+    else if (internal == nullptr)
+    {
+        refusal = "an internal state it does not have";
+    }
+    else if (read.timer < std::min(ticks, 0) || read.timer > std::max(ticks, 0))
+    {
+        refusal = "a timer its internal state cannot have";
+    }
+    else if (hasCommand && read.command == nullptr)
+    {
+        refusal = "a command that is not valid";
+    }
+    if (refusal != nullptr)
+    {
+        dbTracef("SIM -- State '%s': the saved state (id %d, internal %d, timer %d) has %s",
+                 m_name.c_str(), read.stateID, read.internal, read.timer, refusal);
+        return false;
+    }
+    saved = std::move(read);
+    return true;
+}
+
+void BaseState::Restore(SavedState saved)
+{
+    m_active = true;
+    m_current = saved.internal;
+    m_timer = saved.timer;
+    m_exitRequested = saved.exitRequested;
+    m_exitDelivered = saved.exitDelivered;
+    m_newsDelivered = saved.newsDelivered;
+    m_busy = saved.busy;
+    m_ending = false;
+    m_command = std::move(saved.command);
+}
+
+bool BaseState::Load(fs::Chunky& chunky)
+{
+    SavedState saved;
+    try
+    {
+        if (!ReadSaved(chunky, saved))
+        {
+            return false;
+        }
+    }
+    catch (const fs::ByteStream::Exception& error)
+    {
+        dbTracef("SIM -- State '%s': %s", m_name.c_str(), error.what());
+        return false;
+    }
+    Restore(std::move(saved));
+    return true;
+}
+
+void BaseState::Deactivate()
+{
+    m_active = false;
+    m_current = NO_TRANSITION;
+    m_timer = 0;
+    m_exitRequested = false;
+    m_exitDelivered = false;
+    m_newsDelivered = false;
+    m_ending = false;
+    m_command.reset();
 }

@@ -24,6 +24,11 @@ class CRCBlock;
 class WorldCommand;
 struct SimEvent;
 
+namespace fs
+{
+class Chunky;
+}
+
 class BaseState
 {
 public:
@@ -117,6 +122,32 @@ public:
 
     // The section "BaseState": "StateID", "Internal", "ExitRequested", "TimerLeft".
     virtual void GetSyncToken(CRCBlock& block) const;
+
+    // Saving: the core's bookkeeping of a running state; no state saves members of its own.
+    struct SavedState
+    {
+        int32_t stateID = 0;
+        int32_t internal = NO_TRANSITION;  // GetRestoreStateID
+        int32_t timer = 0;
+        bool exitRequested = false;
+        bool exitDelivered = false;
+        bool newsDelivered = false;
+        bool busy = false;
+        std::unique_ptr<WorldCommand> command;
+    };
+    // Data chunk "BSTA" with the saved form's fields in that order (the command behind a bool).
+    virtual void Save(fs::Chunky& chunky) const;
+    // ReadSaved then Restore; false, the state unchanged, when the chunk is refused.
+    virtual bool Load(fs::Chunky& chunky);
+    // Reads "BSTA": false (traced) for a chunk version it does not know, another state's id, an
+    // internal state not added, a timer that internal state cannot have or a refused command.
+    // A truncated chunk throws fs::ByteStream::Exception.
+    bool ReadSaved(fs::Chunky& chunky, SavedState& saved) const;
+    // Runs the state from its saved form, in the saved internal state, without any handler
+    // hearing of it (a loaded state goes on; it is not entered again).
+    void Restore(SavedState saved);
+    // Stops the state without any handler hearing of it (loading drops what was running).
+    void Deactivate();
 
     ControllerBase* GetController() const { return m_controller; }
     void SetController(ControllerBase* controller) { m_controller = controller; }

@@ -1,6 +1,8 @@
 #include "engine/corvane/state/squadparallelstateprocessor.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
@@ -9,108 +11,189 @@
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
 
-SquadParallelStateProcessor::SquadParallelStateProcessor(
-    SquadController& controller, SquadParallelState* first, SquadParallelState* second,
-    SquadParallelState* third, bool requireAllDone, bool aliveAndSpawnedOnly)
+SquadParallelStateProcessor::SquadParallelStateProcessor(SquadController& controller,
+                                                         SquadParallelState* first,
+                                                         SquadParallelState* second,
+                                                         SquadParallelState* third,
+                                                         bool keepFinished, bool finishTogether)
     : m_controller(controller),
-      m_requireAllDone(requireAllDone),
-      m_aliveAndSpawnedOnly(aliveAndSpawnedOnly)
+      m_hasFirst(first != nullptr),
+      m_hasSecond(second != nullptr),
+      m_hasThird(third != nullptr),
+      m_keepFinished(keepFinished),
+      m_finishTogether(finishTogether)
 {
-    Insert(first, 0);
-    Insert(second, 0);
-    Insert(third, 0);
-    m_tail = m_states.empty() ? 0 : m_states.size() - (first != nullptr ? 1 : 0);
+    for (SquadParallelState* state : {first, second, third})
+    {
+        if (state != nullptr)
+        {
+            m_order.push_back(Slot{state, {}, {}});
+        }
+    }
 }
 
-void SquadParallelStateProcessor::Insert(SquadParallelState* state, size_t fromEnd)
+size_t SquadParallelStateProcessor::ChainEnd() const
 {
-    if (state != nullptr)
-    {
-        const auto at = static_cast<std::ptrdiff_t>(m_states.size() - fromEnd);
-        m_states.insert(m_states.begin() + at, state);
-        m_assigned.insert(m_assigned.begin() + at, std::vector<Entity*>{});
-    }
+    return m_order.size() - (m_hasSecond ? 1 : 0) - (m_hasThird ? 1 : 0);
+}
+
+size_t SquadParallelStateProcessor::SecondIndex() const
+{
+    return m_hasSecond ? ChainEnd() : npos;
+}
+
+size_t SquadParallelStateProcessor::ThirdIndex() const
+{
+    return m_hasThird ? m_order.size() - 1 : npos;
 }
 
 void SquadParallelStateProcessor::AddState(SquadParallelState* state)
 {
-    Insert(state, m_tail);
+    if (state != nullptr)
+    {
+        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(ChainEnd()),
+                       Slot{state, {}, {}});
+    }
 }
 
 void SquadParallelStateProcessor::Enter()
 {
-    for (SquadParallelState* state : m_states)
+    m_kept.clear();
+    for (Slot& slot : m_order)
     {
-        if (state->IsEnabled())
+        if (slot.state->IsEnabled())
         {
-            state->Enter();
+            slot.state->Enter();
         }
+    }
+}
+
+void SquadParallelStateProcessor::Assign()
+{
+    for (Slot& slot : m_order)
+    {
+        slot.members.clear();
+    }
+    const size_t third = ThirdIndex();
+    const bool keeping = m_keepFinished && third != npos && m_order[third].state->IsEnabled();
+    for (uint32_t id : m_controller.GetSquad().GetMemberIDs())
+    {
+        Entity* member = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+        if (member == nullptr)
+        {
+            continue;
+        }
+        if (keeping && std::binary_search(m_kept.begin(), m_kept.end(), id))
+        {
+            m_order[third].members.push_back(member);
+            continue;
+        }
+        for (Slot& slot : m_order)
+        {
+            if (slot.state->IsEnabled() && slot.state->HasWorkFor(*member))
+            {
+                slot.members.push_back(member);
+                break;
+            }
+        }
+    }
+    if (third == npos)
+    {
+        return;
+    }
+    std::vector<Entity*>& finished = m_order[third].members;
+    if (keeping)
+    {
+        for (const Entity* member : finished)
+        {
+            const auto at = std::lower_bound(m_kept.begin(), m_kept.end(), member->GetID());
+            if (at == m_kept.end() || *at != member->GetID())
+            {
+                m_kept.insert(at, member->GetID());
+            }
+        }
+    }
+    const size_t second = SecondIndex();
+    if (!m_finishTogether || second == npos || !m_order[second].state->IsEnabled())
+    {
+        return;
+    }
+    const size_t chainBegin = m_hasFirst ? 1 : 0;
+    const bool working = std::any_of(m_order.begin() + static_cast<std::ptrdiff_t>(chainBegin),
+                                     m_order.begin() + static_cast<std::ptrdiff_t>(ChainEnd()),
+                                     [](const Slot& slot) { return !slot.members.empty(); });
+    if (working)
+    {
+        // Both lists are in squad member order: merged, the waiting members keep it.
+        std::vector<Entity*>& waiting = m_order[second].members;
+        std::vector<Entity*> merged;
+        merged.reserve(waiting.size() + finished.size());
+        std::merge(waiting.begin(), waiting.end(), finished.begin(), finished.end(),
+                   std::back_inserter(merged),
+                   [](const Entity* a, const Entity* b) { return a->GetID() < b->GetID(); });
+        waiting = std::move(merged);
+        finished.clear();
     }
 }
 
 bool SquadParallelStateProcessor::Update()
 {
-    for (std::vector<Entity*>& assigned : m_assigned)
+    Assign();
+    for (Slot& slot : m_order)
     {
-        assigned.clear();
+        slot.ids.clear();
+        for (const Entity* member : slot.members)
+        {
+            slot.ids.push_back(member->GetID());
+        }
     }
-    for (uint32_t id : m_controller.GetSquad().GetMemberIDs())
+    for (Slot& slot : m_order)
     {
-        Entity* member = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
-        if (member == nullptr || (m_aliveAndSpawnedOnly && !member->IsAliveAndSpawned()))
+        if (slot.state->IsEnabled())
+        {
+            slot.state->SetCurrentGroup(slot.ids);
+            slot.state->Update(slot.members);
+        }
+    }
+    const size_t chainBegin = m_hasFirst ? 1 : 0;
+    const size_t unfinishedEnd = m_hasSecond ? ChainEnd() + 1 : ChainEnd();
+    bool anyAssigned = false;
+    for (size_t i = 0; i < m_order.size(); ++i)
+    {
+        if (m_order[i].members.empty())
         {
             continue;
         }
-        for (size_t i = 0; i < m_states.size(); ++i)
+        anyAssigned = true;
+        if (i >= chainBegin && i < unfinishedEnd)
         {
-            if (m_states[i]->IsEnabled() && m_states[i]->HasWorkFor(*member))
-            {
-                m_assigned[i].push_back(member);
-                break;
-            }
+            return false;
         }
     }
-    bool anyDone = false;
-    bool allDone = true;
-    bool anyEnabled = false;
-    for (size_t i = 0; i < m_states.size(); ++i)
-    {
-        if (!m_states[i]->IsEnabled())
-        {
-            continue;
-        }
-        anyEnabled = true;
-        const bool done = m_states[i]->Update(m_assigned[i]);
-        anyDone = anyDone || done;
-        allDone = allDone && done;
-    }
-    if (!anyEnabled)
-    {
-        return true;
-    }
-    return m_requireAllDone ? allDone : anyDone;
+    const size_t third = ThirdIndex();
+    return !anyAssigned || (third != npos && !m_order[third].members.empty());
 }
 
 void SquadParallelStateProcessor::RequestExit()
 {
-    for (SquadParallelState* state : m_states)
+    for (Slot& slot : m_order)
     {
-        state->RequestExit();
+        slot.state->RequestExit();
     }
 }
 
 void SquadParallelStateProcessor::Exit()
 {
-    for (SquadParallelState* state : m_states)
+    for (Slot& slot : m_order)
     {
-        state->Exit();
+        slot.state->Exit();
     }
 }
 
 const std::vector<Entity*>& SquadParallelStateProcessor::GetAssigned(size_t index) const
 {
     static const std::vector<Entity*> s_none;
-    return index < m_assigned.size() ? m_assigned[index] : s_none;
+    return index < m_order.size() ? m_order[index].members : s_none;
 }
 
 void SquadParallelStateProcessor::GetSyncToken(CRCBlock& block) const
@@ -118,15 +201,23 @@ void SquadParallelStateProcessor::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("ParallelStateCount");
     static const Dictionary::Key s_members = keyedCRCEntry::s_dictionary.GetKey("MemberCount");
     static const Dictionary::Key s_member = keyedCRCEntry::s_dictionary.GetKey("Member");
+    static const Dictionary::Key s_keptCount = keyedCRCEntry::s_dictionary.GetKey("KeptCount");
+    static const Dictionary::Key s_kept = keyedCRCEntry::s_dictionary.GetKey("Kept");
 
-    AddCRCValue(block, s_count, static_cast<uint32_t>(m_states.size()));
-    for (size_t i = 0; i < m_states.size(); ++i)
+    AddCRCValue(block, s_count, static_cast<uint32_t>(m_order.size()));
+    for (const Slot& slot : m_order)
     {
-        m_states[i]->GetSyncToken(block);
-        AddCRCValue(block, s_members, static_cast<uint32_t>(m_assigned[i].size()));
-        for (const Entity* member : m_assigned[i])
+        slot.state->GetSyncToken(block);
+        // Ids, not the members: one may have been deleted since the update.
+        AddCRCValue(block, s_members, static_cast<uint32_t>(slot.ids.size()));
+        for (uint32_t id : slot.ids)
         {
-            AddCRCValue(block, s_member, member->GetID());
+            AddCRCValue(block, s_member, id);
         }
+    }
+    AddCRCValue(block, s_keptCount, static_cast<uint32_t>(m_kept.size()));
+    for (uint32_t id : m_kept)
+    {
+        AddCRCValue(block, s_kept, id);
     }
 }

@@ -6,12 +6,25 @@
 //
 // Offer order: the first sub-state of the constructor, then the chain added with AddState in
 // add order, then the constructor's second and third. The game builds it with its three fixed
-// sub-states (members the squad cannot command, wait for finish, finished), so a member goes to
-// the members-out-of-control sub-state first, then to the chain links, then to the two that close
-// the order.
+// sub-states: the members the squad cannot command (first), wait for finish (second, which
+// claims nobody itself) and finished (third, which claims every member). So a member goes to
+// the out-of-control sub-state first, then to the enabled chain links in order, then to wait
+// for finish, then to finished.
 //
-// Flags: `requireAllDone` ends the processor when every enabled sub-state is done (else when
-// any is); `aliveAndSpawnedOnly` assigns only members that are alive and spawned.
+// Options (the four combinations the squad states use: neither; finish together alone; both;
+// keep finished alone):
+// - `keepFinished`: a member that has reached the third sub-state stays there, offered to no
+//   other, until the processor is entered again. States whose members do their part once (a
+//   jump, a load, a plan step that completes its finished members) use it, so a chain link that
+//   would claim such a member again never starts the work a second time.
+// - `finishTogether`: members that the third sub-state takes wait in the second while any
+//   member is still held by a chain link; once none is, they all go to the third together.
+//   States that only ask whether the whole chain is done use it; states that read the finished
+//   members one by one (the move, a plan step) do not.
+//
+// Done test (Update's answer): no member is held by a chain link or waits in the second
+// sub-state, and some member has reached the third; or no member went to any sub-state.
+// Members held by the first sub-state (out of the squad's control) do not hold it back.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,36 +38,55 @@ class SquadParallelState;
 class SquadParallelStateProcessor
 {
 public:
-    // Sub-states may be null; the non-null ones are added in this order.
+    // Sub-states may be null; the non-null ones are offered in this order around the chain.
     SquadParallelStateProcessor(SquadController& controller, SquadParallelState* first,
                                 SquadParallelState* second, SquadParallelState* third,
-                                bool requireAllDone, bool aliveAndSpawnedOnly);
+                                bool keepFinished, bool finishTogether);
     SquadParallelStateProcessor(const SquadParallelStateProcessor&) = delete;
     SquadParallelStateProcessor& operator=(const SquadParallelStateProcessor&) = delete;
 
     // Not owned; after the chain added so far, before the constructor's second and third.
     void AddState(SquadParallelState* state);
+    // Enters the enabled sub-states and forgets the kept finished members.
     void Enter();
-    // True when done (see the flags).
+    // True when done (the done test above).
     bool Update();
     void RequestExit();
     void Exit();
 
-    // The members the last update gave to the sub-state at that index of the offer order.
+    bool KeepsFinished() const { return m_keepFinished; }
+    bool FinishesTogether() const { return m_finishTogether; }
+    // The members the last update gave to the sub-state at that index of the offer order (the
+    // pointers are for that update; a member deleted since is still listed).
     const std::vector<Entity*>& GetAssigned(size_t index) const;
-    size_t GetStateCount() const { return m_states.size(); }
+    size_t GetStateCount() const { return m_order.size(); }
 
-    // "ParallelStateCount", each sub-state's token with its member count and ids.
+    // "ParallelStateCount", each sub-state's token with its member count and ids, then the
+    // kept finished members ("KeptCount", each "Kept").
     void GetSyncToken(CRCBlock& block) const;
 
 private:
-    // Inserts a non-null sub-state `fromEnd` places before the end of the offer order.
-    void Insert(SquadParallelState* state, size_t fromEnd);
+    struct Slot
+    {
+        SquadParallelState* state = nullptr;
+        std::vector<Entity*> members;
+        std::vector<uint32_t> ids;  // the members' ids, for the token after the update
+    };
+
+    // The index of the constructor's second and third in the offer order, or npos.
+    size_t SecondIndex() const;
+    size_t ThirdIndex() const;
+    size_t ChainEnd() const;
+    void Assign();
+
+    static constexpr size_t npos = static_cast<size_t>(-1);
 
     SquadController& m_controller;
-    std::vector<SquadParallelState*> m_states;
-    std::vector<std::vector<Entity*>> m_assigned;
-    size_t m_tail = 0;  // the constructor's second and third that close the offer order
-    bool m_requireAllDone;
-    bool m_aliveAndSpawnedOnly;
+    std::vector<Slot> m_order;
+    bool m_hasFirst;
+    bool m_hasSecond;
+    bool m_hasThird;
+    bool m_keepFinished;
+    bool m_finishTogether;
+    std::vector<uint32_t> m_kept;  // ascending entity ids of members kept in the third
 };

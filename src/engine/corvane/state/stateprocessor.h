@@ -2,7 +2,7 @@
 
 // Runs the states of one controller: hands commands to the running state or, through the
 // prioritiser, to the state that takes them; updates the running state each step; when it
-// ends, completes the receiver's command in flight and offers the next queued command, else
+// ends, completes the receiver's current command and offers the next queued command, else
 // starts the controller's default state.
 //
 // The prioritiser routes a command first: a stop command the running state declines drops the
@@ -18,6 +18,11 @@ class CommandPrioritizer;
 class ControllerBase;
 class WorldCommand;
 
+namespace fs
+{
+class Chunky;
+}
+
 class StateProcessor
 {
 public:
@@ -30,7 +35,7 @@ public:
     CommandPrioritizer* GetPrioritizer() const { return m_prioritizer; }
 
     // The running state takes the command, else the prioritiser's state starts with it (and it
-    // becomes the receiver's command in flight). True when a state took it.
+    // becomes the receiver's current command). True when a state took it.
     bool ProcessCommand(const WorldCommand& command);
     // Leaves the running state and enters `state` with the command (may be null).
     void ChangeStateNow(BaseState* state, const WorldCommand* command);
@@ -42,6 +47,18 @@ public:
     void Update();
     void SetProcessingRequired() { m_processingRequired = true; }
     bool IsProcessingRequired() const { return m_processingRequired; }
+
+    // Saving: a folder "STPR" with the running state's id, the processing mark and the command
+    // queue, then the running state and the states nested in it that ShouldBeSaved, each its id
+    // and its BaseState::Save. Nothing is written while there is nothing to keep.
+    void Save(fs::Chunky& chunky) const;
+    // Reads the "STPR" folder that comes next. Every chunk is checked before anything changes;
+    // then the states running before are stopped without a word, the saved ones go on where
+    // they were and the queue is the saved one. False (traced) on a version it does not know, a
+    // state refusing its chunk, a state saved twice or more queued commands than a queue holds;
+    // a saved state the controller lacks is skipped (traced). Truncated chunks throw
+    // fs::ByteStream::Exception.
+    bool Load(fs::Chunky& chunky);
 
 private:
     void OnStateEnded();

@@ -7,6 +7,12 @@
 
 class Entity;
 
+namespace base
+{
+class ByteReader;
+class ByteWriter;
+}  // namespace base
+
 class ConstEntityPointer
 {
 public:
@@ -20,3 +26,10 @@ public:
 private:
     uint32_t m_id = 0;
 };
+
+// The packed entity reference of command custom data: the 32-bit id, Entity::InvalidID for
+// none.
+void PackEntity(base::ByteWriter& writer, const ConstEntityPointer& entity);
+// False (and `entity` unchanged) when the record ends first. An id the world does not know
+// reads as none, so an entity made later under that id is never named by it.
+bool UnpackEntity(base::ByteReader& reader, ConstEntityPointer& entity);

@@ -150,7 +150,7 @@ Player* Target::GetPlayer() const
 bool operator==(const Target& a, const Target& b)
 {
     const Target::Kind kind = a.GetKind();
-    if (kind != b.GetKind())
+    if (kind != b.GetKind() || a.m_mark != b.m_mark)
     {
         return false;
     }
@@ -172,6 +172,7 @@ void Target::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Target");
     static const Dictionary::Key s_kind = keyedCRCEntry::s_dictionary.GetKey("Kind");
+    static const Dictionary::Key s_mark = keyedCRCEntry::s_dictionary.GetKey("Mark");
     static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ObjectID");
     static const Dictionary::Key s_x = keyedCRCEntry::s_dictionary.GetKey("X");
     static const Dictionary::Key s_y = keyedCRCEntry::s_dictionary.GetKey("Y");
@@ -179,6 +180,7 @@ void Target::GetSyncToken(CRCBlock& block) const
 
     PushCRCSection(block, s_section);
     AddCRCValue(block, s_kind, static_cast<uint32_t>(GetKind()));
+    AddCRCValue(block, s_mark, static_cast<uint32_t>(m_mark));
     AddCRCValue(block, s_id, m_id);
     AddCRCValue(block, s_x, m_position.x);
     AddCRCValue(block, s_y, m_position.y);
@@ -205,6 +207,7 @@ void Target::PackTarget(base::ByteWriter& writer) const
 {
     const Kind kind = GetKind();
     writer.WriteU8(kind);
+    writer.WriteU8(m_mark);
     switch (kind)
     {
         case TK_Position:
@@ -244,8 +247,8 @@ bool Target::UnpackTarget(base::ByteReader& reader)
     }
     Target read;
     read.m_kind = static_cast<Kind>(kind);
-    bool ok = true;
-    if (kind == TK_Invalid || kind == TK_Entity || kind == TK_Squad || kind == TK_Player)
+    bool ok = reader.ReadU8(read.m_mark);
+    if (ok && (kind == TK_Invalid || kind == TK_Entity || kind == TK_Squad || kind == TK_Player))
     {
         ok = reader.ReadU32(read.m_id);
     }
@@ -266,10 +269,11 @@ bool Target::UnpackTarget(base::ByteReader& reader)
     }
     if (kind == TK_Entity || kind == TK_Squad || kind == TK_Player)
     {
-        // The position is the object's own; an object the world does not know is no target.
+        // The position is the object's own. An object the world does not know stays invalid
+        // even if an object of that id is made later.
         if (read.GetKind() == TK_Invalid)
         {
-            read = Target();
+            read.m_kind = TK_Invalid;
         }
         else
         {

@@ -4,7 +4,9 @@
 // entity, a squad or a player. Objects are held by id and resolved through the world
 // (g_World) at each question, so a target never dangles: once its object is gone the target
 // answers kind TK_Invalid and keeps the position it last knew (set with the object, renewed by
-// Refresh). One class serves as Target and ConstTarget.
+// Refresh). A target also carries a one-byte mark that its users set for their own purposes
+// (the ability states mark targets that may be anything); only Reset clears it. One class
+// serves as Target and ConstTarget.
 
 #include <cstdint>
 #include <string>
@@ -45,6 +47,9 @@ public:
     void SetEntity(const Entity& entity);
     void SetSquad(const Squad& squad);
     void SetPlayer(const Player& player);
+    // Kept by the Set functions; cleared by Reset.
+    void SetMark(uint8_t mark) { m_mark = mark; }
+    uint8_t GetMark() const { return m_mark; }
     // While the object exists: remembers its position. Once it is gone: becomes TK_Invalid.
     void Refresh();
 
@@ -60,25 +65,26 @@ public:
     Player* GetPlayer() const;
     uint32_t GetObjectID() const { return m_id; }
 
-    // Same kind now and the same object, or the same position or direction (bits of the
-    // floats, so -0 and 0 differ); TK_Invalid targets compare id and position.
+    // Same kind now, the same mark and the same object, or the same position or direction
+    // (bits of the floats, so -0 and 0 differ); TK_Invalid targets compare id and position.
     friend bool operator==(const Target& a, const Target& b);
 
-    // The section "Target": "Kind", "ObjectID", "X", "Y", "Z".
+    // The section "Target": "Kind", "Mark", "ObjectID", "X", "Y", "Z".
     void GetSyncToken(CRCBlock& block) const;
     // "Target: kind <k> id <id> position <x> <y> <z>\n", numbers written in the C locale.
     std::string GetDebugString() const;
 
-    // The packed form: the kind byte, then for positions and directions three floats, for
-    // objects the 32-bit id, for TK_Invalid the id and three floats.
+    // The packed form: the kind byte, the mark byte, then for positions and directions three
+    // floats, for objects the 32-bit id, for TK_Invalid the id and three floats.
     void PackTarget(base::ByteWriter& writer) const;
     // Refuses (false, traced, target unchanged) an unknown kind, a truncated record and a
-    // position that is not finite. Ids are resolved through the world: an unknown object
-    // gives TK_None.
+    // position that is not finite. Ids are resolved through the world: an object it does not
+    // know gives TK_Invalid with that id and the origin as its last position.
     bool UnpackTarget(base::ByteReader& reader);
 
 private:
     Kind m_kind = TK_None;
+    uint8_t m_mark = 0;
     uint32_t m_id = 0;
     Math::Vector3f m_position;
 };

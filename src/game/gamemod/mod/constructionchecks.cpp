@@ -7,9 +7,13 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/ownerpointer.h"
+#include "engine/corvane/world.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/slotitemholders.h"
+#include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
@@ -41,6 +45,34 @@ void CheckRequirements(const PropertyBagGroup& structure, const ConstOwnerPointe
 bool IsRecharging(const ModPlayer* player, const PropertyBagGroup* structure)
 {
     return player != nullptr && player->GetConstructionRechargeTimers().IsRecharging(structure);
+}
+
+// The point the structure is tied to takes another add-on; true when it is tied to none.
+bool TiedPointTakesAddon(const ConstructionExt& construction)
+{
+    const StrategicPointExt* point = GetEntityStrategicPointExt(construction.GetTiedEntity());
+    return point == nullptr || point->CanAddAddon();
+}
+
+bool IsPointHeld(const StrategicPointExt& point)
+{
+    const int32_t state = point.GetCaptureState();
+    return state == StrategicPointExt::CS_Captured || state == StrategicPointExt::CS_Secured;
+}
+
+// The point data that decides which listening points and add-ons an entity may build: its
+// own blueprint's, else that of the point its construction is tied to.
+const StrategicPointExtInfo* BuilderPointInfo(const Entity& entity)
+{
+    if (const StrategicPointExtInfo* own = QueryStrategicPointExtInfo(*entity.GetBlueprint()))
+    {
+        return own;
+    }
+    const ConstructionExt* construction = GetEntityConstructionExt(entity);
+    const Entity* tied = construction != nullptr ? construction->GetTiedEntity() : nullptr;
+    return tied != nullptr && tied->GetBlueprint() != nullptr
+               ? QueryStrategicPointExtInfo(*tied->GetBlueprint())
+               : nullptr;
 }
 
 bool IsCostingEnergy(const PropertyBagGroup& structure)
@@ -160,11 +192,15 @@ bool ValidateSquadConstruction(const ModPlayer* player, const Squad* squad,
             reasons.push_back(CR_EnergyShort);
         }
     }
-    // Slot items are held in containers that do not exist yet: a structure that uses one
-    // cannot be paid for.
-    if (construction->useSlotItem != nullptr)
+    // The item must be carried where it designates for the squad, with a use left that no
+    // reservation has promised away.
+    if (const PropertyBagGroup* item = construction->useSlotItem)
     {
-        reasons.push_back(CR_CannotPay);
+        const SlotItemContainer* container = GetSlotItemContainer(item, ConstOwnerPointer(squad));
+        if (container == nullptr || !container->HasUnreservedUsableItem(item))
+        {
+            reasons.push_back(CR_CannotPay);
+        }
     }
     if (IsRecharging(player, structure))
     {
@@ -194,7 +230,12 @@ bool ValidateEntityConstruction(const ModPlayer* player, const Entity* entity,
     {
         reasons.push_back(CR_CannotPay);  // a single entity holds no slot items
     }
-    if (entity != nullptr && IsEntityUnderConstruction(*entity))
+    // A structure builds nothing while it is being built itself, nor more add-ons than the
+    // point it is tied to takes; a point builds only once it is held.
+    const ConstructionExt* own = entity != nullptr ? GetEntityConstructionExt(*entity) : nullptr;
+    const StrategicPointExt* point = GetEntityStrategicPointExt(entity);
+    if ((own != nullptr && (own->HasConstructionLeft() || !TiedPointTakesAddon(*own))) ||
+        (point != nullptr && !IsPointHeld(*point)))
     {
         reasons.push_back(CR_BuilderCannotBuild);
         return false;
@@ -306,7 +347,7 @@ bool IsStructurePermittedForBuilder(const Entity* entity, const PropertyBagGroup
     {
         return true;
     }
-    const StrategicPointExtInfo* point = QueryStrategicPointExtInfo(*blueprint);
+    const StrategicPointExtInfo* point = BuilderPointInfo(*entity);
     if (point == nullptr)
     {
         return false;
@@ -326,4 +367,31 @@ bool SquadHasPermittedBuilder(const Squad* squad, const PropertyBagGroup* struct
     return std::any_of(members.begin(), members.end(),
                        [structure](const Entity* member)
                        { return IsStructurePermittedForBuilder(member, structure); });
+}
+
+bool IsUnfinishedConstruction(const Entity* entity)
+{
+    if (entity == nullptr || !entity->IsAliveAndSpawned())
+    {
+        return false;
+    }
+    const ConstructionExt* construction = GetEntityConstructionExt(*entity);
+    return construction != nullptr && construction->HasConstructionLeft() &&
+           construction->IsConstructionEnabled();
+}
+
+bool CanPlayerHelpConstruct(const Entity* site, const Player* player)
+{
+    return IsUnfinishedConstruction(site) && IsEntityOwnedOrAllied(player, site);
+}
+
+bool CanEntityHelpConstruct(const Entity* site, const Entity* helper)
+{
+    if (!IsUnfinishedConstruction(site) || helper == nullptr || g_World == nullptr)
+    {
+        return false;
+    }
+    const Player* owner = g_World->GetPlayerFromID(helper->GetOwnerID());
+    return IsEntityOwnedOrAllied(owner, site) &&
+           CanEntityBuildStructure(site->GetBlueprint(), helper);
 }

@@ -15,6 +15,7 @@
 
 class Entity;
 class ModPlayer;
+class Player;
 class PropertyBagGroup;
 class Squad;
 
@@ -74,7 +75,16 @@ bool CanBlueprintBuildMenu(const PropertyBagGroup* builder, int32_t menuType);
 bool CanBlueprintBuildStructure(const PropertyBagGroup* structure, const PropertyBagGroup* builder);
 bool CanSquadBuildStructure(const PropertyBagGroup* structure, const Squad* squad);
 bool CanEntityBuildStructure(const PropertyBagGroup* structure, const Entity* entity);
-// The structure is among the entity's engineer structures, or a listening point or add-on of
-// its strategic point, of any race.
+// The structure is among the entity's engineer structures, or a listening point or add-on, of
+// any race, of its strategic point (the point its construction is tied to when it is none).
 bool IsStructurePermittedForBuilder(const Entity* entity, const PropertyBagGroup* structure);
 bool SquadHasPermittedBuilder(const Squad* squad, const PropertyBagGroup* structure);
+
+// Helping a construction
+// In the world, with construction left, and construction enabled.
+bool IsUnfinishedConstruction(const Entity* entity);
+// The site is unfinished and the player's or an ally's.
+bool CanPlayerHelpConstruct(const Entity* site, const Player* player);
+// The site is unfinished, its owner is the helper's owner or an ally, and the helper builds
+// one of its menus.
+bool CanEntityHelpConstruct(const Entity* site, const Entity* helper);

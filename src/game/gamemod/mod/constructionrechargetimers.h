@@ -26,6 +26,11 @@ public:
         return GetTicksLeft(blueprint) > 0;
     }
     size_t GetCount() const { return m_timers.size(); }
+    // (blueprint, ticks left) in the order started.
+    const std::vector<std::pair<const PropertyBagGroup*, int32_t>>& GetTimers() const
+    {
+        return m_timers;
+    }
 
 private:
     std::vector<std::pair<const PropertyBagGroup*, int32_t>> m_timers;

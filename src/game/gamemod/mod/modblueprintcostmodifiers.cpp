@@ -82,3 +82,9 @@ int32_t ModBlueprintCostModifiers::GetPlayerAbilityState(const Player* player,
     const ModPlayer* modPlayer = dynamic_cast<const ModPlayer*>(player);
     return modPlayer != nullptr ? modPlayer->GetAbilityState(ability) : -1;
 }
+
+const AbilityContainer* ModBlueprintCostModifiers::GetPlayerAbilities(const Player* player) const
+{
+    const ModPlayer* modPlayer = dynamic_cast<const ModPlayer*>(player);
+    return modPlayer != nullptr ? &modPlayer->GetAbilities() : nullptr;
+}

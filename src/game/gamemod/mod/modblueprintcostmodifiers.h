@@ -27,4 +27,5 @@ public:
                              PopulationPair& maximum) const override;
     int32_t GetPlayerAbilityState(const Player* player,
                                   const PropertyBagGroup* ability) const override;
+    const AbilityContainer* GetPlayerAbilities(const Player* player) const override;
 };

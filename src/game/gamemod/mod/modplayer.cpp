@@ -103,7 +103,8 @@ std::vector<Entity*> StartingMarkers(const ModPlayer& player)
 ModPlayer::ModPlayer(uint32_t id, WorldFOW* fogGrid)
     : Player(id),
       m_fow(fogGrid != nullptr ? PlayerFOW(*fogGrid) : PlayerFOW(id - Player::Base_PlayerID)),
-      m_commandAvailability(kCommandCodes, kAvailabilityDefault)
+      m_commandAvailability(kCommandCodes, kAvailabilityDefault),
+      m_slotItems(ConstOwnerPointer(static_cast<const Player*>(this)))
 {
 }
 
@@ -1025,6 +1026,7 @@ uint32_t g_uiFocusEntity = 0;
 
 constexpr uint32_t kGroupRefBytes = 8;
 constexpr uint32_t kModifierTablesVersion = 1;
+constexpr uint32_t kAbilityAndBuildStateVersion = 1;
 
 // A blueprint group reference: its type and id; type -1 for none.
 void WriteGroupRef(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
@@ -1110,7 +1112,103 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     chunky.PopChunk();
 
     SaveModifierTables(chunky);
+    SaveAbilityAndBuildState(chunky);
     chunky.PopChunk();
+}
+
+void ModPlayer::SaveAbilityAndBuildState(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("PLST", kAbilityAndBuildStateVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    auto writePairs = [&out](const std::vector<std::pair<const PropertyBagGroup*, int32_t>>& pairs)
+    {
+        out.WriteUInt32(static_cast<uint32_t>(pairs.size()));
+        for (const auto& [group, value] : pairs)
+        {
+            WriteGroupRef(out, group);
+            out.WriteInt32(value);
+        }
+    };
+    writePairs(m_abilityStates);
+    const std::vector<AbilityContainer::Ability>& abilities = m_abilities.GetAbilities();
+    out.WriteUInt32(static_cast<uint32_t>(abilities.size()));
+    for (const AbilityContainer::Ability& ability : abilities)
+    {
+        WriteGroupRef(out, ability.blueprint);
+        out.WriteInt32(ability.delay);
+        out.WriteBool(ability.active);
+    }
+    writePairs(m_constructionRecharges.GetTimers());
+    writePairs(m_squadAvailability.GetEntries());
+    chunky.PopChunk();
+}
+
+void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("PLST"))
+    {
+        return;  // a save from before this state was kept
+    }
+    if (chunky.ReadDataChunk("PLST", kAbilityAndBuildStateVersion).GetVersion() !=
+        kAbilityAndBuildStateVersion)
+    {
+        throw fs::Chunky::Exception("PLST: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    // A blueprint the database no longer has is left out.
+    auto readPairs = [&chunky, &in](const char* what)
+    {
+        std::vector<std::pair<const PropertyBagGroup*, int32_t>> pairs;
+        const uint32_t count = chunky.ReadCount(kGroupRefBytes + 4, what);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const PropertyBagGroup* group = ReadGroupRef(in);
+            const int32_t value = in.ReadInt32();
+            if (group != nullptr)
+            {
+                pairs.emplace_back(group, value);
+            }
+        }
+        return pairs;
+    };
+    auto states = readPairs("ability states");
+    AbilityContainer abilities;
+    const uint32_t count = chunky.ReadCount(kGroupRefBytes + 5, "player abilities");
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const PropertyBagGroup* group = ReadGroupRef(in);
+        const int32_t delay = in.ReadInt32();
+        const bool active = in.ReadBool();
+        if (group != nullptr && !abilities.AddAbility(group, delay))
+        {
+            throw fs::Chunky::Exception("PLST: an ability saved twice");
+        }
+        if (AbilityContainer::Ability* added = abilities.FindAbility(group))
+        {
+            added->active = active;
+        }
+    }
+    const auto recharges = readPairs("construction recharges");
+    const auto limits = readPairs("squad limits");
+    chunky.PopChunk();
+
+    m_abilityStates.clear();
+    for (const auto& [group, state] : states)
+    {
+        SetAbilityState(group, state);
+    }
+    m_abilities = std::move(abilities);
+    m_constructionRecharges.Clear();
+    for (const auto& [group, ticks] : recharges)
+    {
+        m_constructionRecharges.Start(group, ticks);
+    }
+    m_squadAvailability.Clear();
+    for (const auto& [group, remaining] : limits)
+    {
+        m_squadAvailability.SetRemaining(group, remaining);
+    }
 }
 
 void ModPlayer::SaveModifierTables(fs::Chunky& chunky) const
@@ -1247,6 +1345,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
     chunky.PopChunk();
 
     LoadModifierTables(chunky);
+    LoadAbilityAndBuildState(chunky);
     chunky.PopChunk();
 }
 

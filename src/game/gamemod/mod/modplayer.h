@@ -20,9 +20,11 @@
 #include "game/gamemod/mod/imodplayerobserver.h"
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
+#include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
+#include "game/gamemod/simulation/slotitemcontainer.h"
 
 class CRCBlock;
 class Entity;
@@ -176,6 +178,12 @@ public:
     int32_t GetAbilityState(const PropertyBagGroup* ability) const;
     SquadAvailabilityTracker& GetSquadAvailability() { return m_squadAvailability; }
     const SquadAvailabilityTracker& GetSquadAvailability() const { return m_squadAvailability; }
+    // The player's own abilities (player-wide abilities and their shared timers).
+    AbilityContainer& GetAbilities() { return m_abilities; }
+    const AbilityContainer& GetAbilities() const { return m_abilities; }
+    // The player's own slot items (items whose "owner_type" is player).
+    SlotItemContainer& GetSlotItems() { return m_slotItems; }
+    const SlotItemContainer& GetSlotItems() const { return m_slotItems; }
 
     // Ability lock-out zones; a null ability stands for any ability.
     void AddLockoutZone(const PropertyBagGroup* ability, const ModLockoutMarker& marker);
@@ -320,6 +328,11 @@ private:
     // folder without the chunk leaves the tables as they are.
     void SaveModifierTables(fs::Chunky& chunky) const;
     void LoadModifierTables(fs::Chunky& chunky);
+    // "PLST" inside SIGP: the ability states, the player's own abilities, the construction
+    // recharges and the squad limits. Loading reads all before it replaces any, and a folder
+    // without the chunk leaves them as they are.
+    void SaveAbilityAndBuildState(fs::Chunky& chunky) const;
+    void LoadAbilityAndBuildState(fs::Chunky& chunky);
 
     PlayerFOW m_fow;
     uint8_t m_raceID = 255;
@@ -339,6 +352,8 @@ private:
     std::map<int32_t, int32_t> m_menuAvailability;
     ConstructionRechargeTimers m_constructionRecharges;
     SquadAvailabilityTracker m_squadAvailability;
+    SlotItemContainer m_slotItems;
+    AbilityContainer m_abilities;
     std::vector<std::pair<const PropertyBagGroup*, int32_t>> m_abilityStates;  // in the order set
     std::vector<LockoutZone> m_lockoutZones;
     std::vector<PendingLockoutZone> m_pendingLockoutZones;

@@ -19,6 +19,11 @@ public:
     void SetRemaining(const PropertyBagGroup* squadBlueprint, int32_t remaining);
     int32_t GetRemaining(const PropertyBagGroup* squadBlueprint) const;
     void Clear() { m_remaining.clear(); }
+    // (blueprint, remaining) in the order set.
+    const std::vector<std::pair<const PropertyBagGroup*, int32_t>>& GetEntries() const
+    {
+        return m_remaining;
+    }
 
 private:
     std::vector<std::pair<const PropertyBagGroup*, int32_t>> m_remaining;  // in the order set

@@ -83,6 +83,23 @@ const MarkerExtInfo* GetMarkerExtInfo(const Entity* entity)
                : nullptr;
 }
 
+namespace
+{
+// The transform turned by `heading` radians about the vertical axis, the turn applied before
+// the transform's own rotation; the translation kept.
+Math::Matrix43f TurnAboutVertical(const Math::Matrix43f& transform, float heading)
+{
+    const float c = Numbrel::Cos(heading);
+    const float s = Numbrel::Sin(heading);
+    Math::Matrix43f turn;
+    turn.SetRow(0, {c, 0.0f, -s});
+    turn.SetRow(1, {0.0f, 1.0f, 0.0f});
+    turn.SetRow(2, {s, 0.0f, c});
+    turn.SetRow(3, {0.0f, 0.0f, 0.0f});
+    return Math::Matrix43Multiply(transform, turn);
+}
+}  // namespace
+
 bool GetMarkerPointPosition(const Entity& entity, Math::Vector3f& position)
 {
     const MarkerExtInfo* markers = GetMarkerExtInfo(&entity);
@@ -162,12 +179,8 @@ bool SpawnStartingUnits(const StartingMarkerExtInfo& bag, Entity& marker,
                      record.entity->GetFilename().c_str(), player);
             continue;
         }
-        // The record's heading turns the marker's about the vertical axis.
-        const Math::Vector3f& h = marker.GetHeading();
-        const float c = Numbrel::Cos(record.heading);
-        const float s = Numbrel::Sin(record.heading);
-        entity->SetHeading({h.x * c + h.z * s, 0.0f, h.z * c - h.x * s});
-        g_World->SpawnEntity(*entity, marker.GetPosition());
+        entity->SetTransform(TurnAboutVertical(GetEntityPlacement(marker), record.heading));
+        g_World->SpawnEntity(*entity, entity->GetPosition());
         if (EntityController* controller = entity->GetController())
         {
             controller->SendEvent(SimEvent(SimEvent::SE_StartingEntitySpawned));

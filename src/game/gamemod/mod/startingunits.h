@@ -1,11 +1,11 @@
 #pragma once
 
 // The units a starting marker places for its player when the match begins: first the marker's
-// entities of the player's race (each on the ground at the marker, turned by its heading, then
-// spawned), then the extra (hero) squad when one is given, then the marker's squads of that
-// race, each in formation at the marker facing it. A squad that finds no room is traced and
-// left out, never stacked; a record naming a squad blueprint that does not exist, or one
-// without loadout or formation, is traced and skipped. Simulation thread.
+// entities of the player's race (each on the ground at the marker, given the marker's
+// placement turned by its record's heading, then spawned), then the extra (hero) squad when one is
+// given, then the marker's squads of that race, each in formation at the marker facing it. A squad
+// that finds no room is traced and left out, never stacked; a record naming a squad blueprint that
+// does not exist, or one without loadout or formation, is traced and skipped. Simulation thread.
 
 #include <cstddef>
 #include <vector>

@@ -18,6 +18,26 @@ bool AbilityContainer::HasAbility(const PropertyBagGroup* blueprint) const
                        [blueprint](const Ability& a) { return a.blueprint == blueprint; });
 }
 
+int32_t AbilityContainer::GetAbilityState(const PropertyBagGroup* blueprint) const
+{
+    const auto found =
+        std::find_if(m_abilities.begin(), m_abilities.end(),
+                     [blueprint](const Ability& a) { return a.blueprint == blueprint; });
+    if (found == m_abilities.end())
+    {
+        return -1;
+    }
+    return found->active || found->delay > 0 ? 0 : 1;
+}
+
+AbilityContainer::Ability* AbilityContainer::FindAbility(const PropertyBagGroup* blueprint)
+{
+    const auto found =
+        std::find_if(m_abilities.begin(), m_abilities.end(),
+                     [blueprint](const Ability& a) { return a.blueprint == blueprint; });
+    return found != m_abilities.end() ? &*found : nullptr;
+}
+
 void AbilityContainer::Clear(bool deactivate)
 {
     if (m_updating)

@@ -25,6 +25,11 @@ public:
     // False (nothing added) for no blueprint or one held already.
     bool AddAbility(const PropertyBagGroup* blueprint, int32_t initialDelay);
     bool HasAbility(const PropertyBagGroup* blueprint) const;
+    // The state of the held ability: 0 while it runs or waits for its next use, 1 when it is
+    // ready; -1 when it is not held.
+    int32_t GetAbilityState(const PropertyBagGroup* blueprint) const;
+    // Its entry, or null when it is not held.
+    Ability* FindAbility(const PropertyBagGroup* blueprint);
     const std::vector<Ability>& GetAbilities() const { return m_abilities; }
     // Removes every ability, deactivating running ones first when asked; during an update
     // the clear happens at its end.

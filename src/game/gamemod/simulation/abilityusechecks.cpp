@@ -8,13 +8,16 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
 #include "engine/debug/content.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -60,10 +63,14 @@ bool HasTicksLeft(const AbilityContainer* container, const PropertyBagGroup* abi
 }
 
 // The owner's ability container for a shared timer: an entity's own; for a squad, its first
-// member's when that lists the ability, else the squad's. Players keep none yet.
+// member's when that lists the ability, else the squad's; a player's own.
 const AbilityContainer* SharedTimerContainer(const ConstOwnerPointer& owner,
                                              const PropertyBagGroup* ability)
 {
+    if (owner.GetKind() == OwnerPointer::OP_Player)
+    {
+        return BlueprintCostModifiers::Instance().GetPlayerAbilities(owner.GetPlayer());
+    }
     if (const Entity* entity = owner.GetEntity())
     {
         return EntityAbilities(entity);
@@ -80,6 +87,33 @@ const AbilityContainer* SharedTimerContainer(const ConstOwnerPointer& owner,
         return ext != nullptr ? &ext->GetAbilities() : nullptr;
     }
     return nullptr;
+}
+
+// The container that holds the owner's own instance of the ability: an entity's, a squad's
+// or a player's.
+const AbilityContainer* OwnContainer(const ConstOwnerPointer& owner)
+{
+    if (const Entity* entity = owner.GetEntity())
+    {
+        return EntityAbilities(entity);
+    }
+    if (const Squad* squad = owner.GetSquad())
+    {
+        const SquadAbilityExt* ext = SquadAbilities(squad);
+        return ext != nullptr ? &ext->GetAbilities() : nullptr;
+    }
+    if (owner.GetKind() == OwnerPointer::OP_Player)
+    {
+        return BlueprintCostModifiers::Instance().GetPlayerAbilities(owner.GetPlayer());
+    }
+    return nullptr;
+}
+
+// An instance that runs or recharges has paid its energy and limit break points already.
+bool IsInstanceRunning(const ConstOwnerPointer& owner, const PropertyBagGroup* ability)
+{
+    const AbilityContainer* own = OwnContainer(owner);
+    return own != nullptr && own->GetAbilityState(ability) == 0;
 }
 
 void CheckCosts(const ConstOwnerPointer& owner, const PropertyBagGroup& group,
@@ -243,7 +277,7 @@ bool CheckUsable(const ConstOwnerPointer& owner, const PropertyBagGroup* group, 
         reasons.push_back(UR_PlayerStateTwo);
     }
 
-    if (!skipCostChecks)
+    if (!skipCostChecks && !IsInstanceRunning(owner, group))
     {
         CheckEnergyAndLimitBreak(owner, *group, *ability, reasons);
     }
@@ -276,4 +310,228 @@ void PushActionListReason(const ActionList& list, UseReasonList& reasons,
     int32_t answer = 2;
     GatherFirstFromActionList(list, owner, AQ_Refusal, &answer);
     reasons.push_back(answer == 0 ? UR_ActionRefused : UR_CannotAct);
+}
+
+namespace
+{
+bool IsUntestableKind(Target::Kind kind)
+{
+    return kind == Target::TK_None || kind == Target::TK_Direction || kind == Target::TK_Player;
+}
+
+Math::Vector3f SquadPositionOf(const Squad& squad)
+{
+    Target target;
+    target.SetSquad(squad);
+    return target.GetPosition();
+}
+
+float PlanarDistanceSq(const Math::Vector3f& a, const Math::Vector3f& b)
+{
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+// The entity a squad is held by, while it sits in its hold (neither loading nor unloading).
+const Entity* HoldingEntity(const Squad* squad)
+{
+    const SquadHoldableExt* holdable = GetSquadHoldableExt(squad);
+    if (holdable == nullptr || !holdable->HasHoldEntity() || g_World == nullptr)
+    {
+        return nullptr;
+    }
+    const int32_t state = holdable->GetHoldableState();
+    if (state == SquadHoldableExt::HS_Loading || state == SquadHoldableExt::HS_Unloading)
+    {
+        return nullptr;
+    }
+    return g_World->GetEntityFromID(holdable->GetHoldEntityID());
+}
+
+bool HasMobileMovingExt(const Entity* entity)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    const auto* moving = controller != nullptr
+                             ? dynamic_cast<const MovingExt*>(controller->QI(EXTID_Moving))
+                             : nullptr;
+    return moving != nullptr && moving->GetCapability() == MovingExt::CAP_Mobile;
+}
+
+bool IsTargetVisible(const Player* player, const Target& target)
+{
+    switch (target.GetKind())
+    {
+        case Target::TK_None:
+        case Target::TK_Direction:
+        case Target::TK_Player:
+            return false;
+        case Target::TK_Entity:
+            return IsEntityVisibleToPlayer(player, target.GetEntity(), true, false);
+        case Target::TK_Squad:
+            return IsSquadVisibleToPlayer(player, target.GetSquad(), false, true, false);
+        default:
+            return IsPositionVisibleToPlayer(player, target.GetPosition());
+    }
+}
+
+// A member in range, or one beyond it that can walk there.
+bool IsInReach(const Entity* member, const Math::Vector3f& from, const Math::Vector3f& to,
+               float rangeSq)
+{
+    return PlanarDistanceSq(from, to) <= rangeSq || HasMobileMovingExt(member);
+}
+
+bool IsWithinRange(const ConstOwnerPointer& owner, const AbilityBag& ability, const Target& target)
+{
+    if (IsUntestableKind(target.GetKind()))
+    {
+        return false;
+    }
+    const Math::Vector3f to = target.GetPosition();
+    const float minimumSq = ability.minRange * ability.minRange;
+    const float range = ability.GetRange(owner);
+    const float rangeSq = range * range;
+    if (const Entity* entity = owner.GetEntity())
+    {
+        if (PlanarDistanceSq(entity->GetPosition(), to) < minimumSq)
+        {
+            return false;
+        }
+        const Squad* squad = GetEntitySquad(*entity);
+        const Entity* hold = HoldingEntity(squad);
+        const Math::Vector3f from = hold != nullptr ? hold->GetPosition() : entity->GetPosition();
+        return IsInReach(entity, from, to, rangeSq);
+    }
+    if (const Squad* squad = owner.GetSquad())
+    {
+        if (PlanarDistanceSq(SquadPositionOf(*squad), to) < minimumSq)
+        {
+            return false;
+        }
+        const Entity* hold = HoldingEntity(squad);
+        const std::vector<Entity*> members = GetSquadMembers(squad, false);
+        return std::any_of(members.begin(), members.end(),
+                           [&](const Entity* member)
+                           {
+                               const Math::Vector3f from =
+                                   hold != nullptr ? hold->GetPosition() : member->GetPosition();
+                               return IsInReach(member, from, to, rangeSq);
+                           });
+    }
+    return owner.GetKind() == OwnerPointer::OP_Player && owner.GetPlayer() != nullptr;
+}
+
+bool OwnerPosition(const ConstOwnerPointer& owner, Math::Vector3f& out)
+{
+    if (const Entity* entity = owner.GetEntity())
+    {
+        out = entity->GetPosition();
+        return true;
+    }
+    if (const Squad* squad = owner.GetSquad())
+    {
+        out = SquadPositionOf(*squad);
+        return true;
+    }
+    return false;
+}
+
+// The second to the last target must lie in the band around the reference point: the main
+// target with a proxy caster, else the owner.
+bool AreFurtherTargetsInPlace(const ConstOwnerPointer& owner, const AbilityBag& ability,
+                              std::span<const Target> targets)
+{
+    const bool proxy = ability.HasProxyCaster();
+    Math::Vector3f reference;
+    if (proxy)
+    {
+        reference = targets[0].GetPosition();
+    }
+    else if (!OwnerPosition(owner, reference))
+    {
+        return true;
+    }
+    const float minimum = proxy ? 0.0f : ability.minRange;
+    const float maximum = proxy ? ability.proxyCasterRange : ability.GetRange(owner);
+    for (size_t i = 1; i < targets.size() && i < kMaxUseTargets; ++i)
+    {
+        const Target::Kind kind = targets[i].GetKind();
+        if (kind == Target::TK_None || kind == Target::TK_Invalid)
+        {
+            break;
+        }
+        if (kind == Target::TK_Direction || kind == Target::TK_Player)
+        {
+            continue;
+        }
+        const float distanceSq = PlanarDistanceSq(reference, targets[i].GetPosition());
+        if (distanceSq < minimum * minimum || distanceSq > maximum * maximum)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool CheckUsableOnTarget(const ConstOwnerPointer& owner, std::span<const Target> targets,
+                         const PropertyBagGroup* group, UseReasonList& reasons, bool skipCostChecks,
+                         bool skipRequirementChecks)
+{
+    if (!CheckUsable(owner, group, skipCostChecks, skipRequirementChecks, reasons))
+    {
+        return false;
+    }
+    const AbilityBag& ability = *RequireAbilityBag(*group);
+    static const Target s_none;
+    const Target& target = targets.empty() ? s_none : targets[0];
+
+    if (ability.validateActions &&
+        std::any_of(ability.startTargetActions.begin(), ability.startTargetActions.end(),
+                    [&](const ActionInfo* action)
+                    { return action != nullptr && !action->CheckTarget(owner, target); }))
+    {
+        PushActionListReason(ability.startTargetActions, reasons, owner);
+    }
+
+    // A locked or unavailable ability has already failed the usability check above, so the
+    // first two branches are never taken from here; they stay for callers that skip it.
+    const Player* player = owner.GetOwningPlayer();
+    const int32_t state =
+        player != nullptr ? BlueprintCostModifiers::Instance().GetPlayerAbilityState(player, group)
+                          : -1;
+    if (state == kStateLocked)
+    {
+        reasons.push_back(UR_Locked);
+    }
+    else if (state == kStateTwo)
+    {
+        reasons.push_back(UR_PlayerStateTwo);
+    }
+    else if (state != kStateGranted)
+    {
+        if (!ability.canTargetInFOW && !IsTargetVisible(player, target))
+        {
+            reasons.push_back(UR_CannotAct);
+        }
+        if (!IsWithinRange(owner, ability, target))
+        {
+            reasons.push_back(UR_CannotAct);
+        }
+    }
+
+    if (!IsUntestableKind(target.GetKind()) && !AreFurtherTargetsInPlace(owner, ability, targets))
+    {
+        reasons.push_back(UR_NoAbility);
+    }
+    return reasons.empty();
+}
+
+bool CheckUsableOnTarget(const ConstOwnerPointer& owner, const Target& target,
+                         const PropertyBagGroup* group, UseReasonList& reasons, bool skipCostChecks,
+                         bool skipRequirementChecks)
+{
+    return CheckUsableOnTarget(owner, std::span<const Target>(&target, 1), group, reasons,
+                               skipCostChecks, skipRequirementChecks);
 }

@@ -18,8 +18,10 @@
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/extensions/typeext.h"
 
 namespace
@@ -125,7 +127,8 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Projectile, "ProjectileExt", 0, &HasKey<kProjectile>, Placeholder},
     {EXTID_ModifierApply, "ModifierApplyExt", 2, &HasKey<kModifierApply>, Placeholder},
     {EXTID_Ability, "AbilityExt", 7, &HasKey<kAbility>, &AbilityExt::Make},
-    {EXTID_StrategicPoint, "StrategicPointExt", 2, &HasKey<kStrategicPoint>, Placeholder},
+    {EXTID_StrategicPoint, "StrategicPointExt", 2, &HasKey<kStrategicPoint>,
+     &StrategicPointExt::Make},
     {EXTID_Upgrade, "UpgradeExt", 0, &HasKey<kUpgrade>, Placeholder},
     {EXTID_Type, "TypeExt", 1, &HasKey<kType>, &TypeExt::Make},
     {EXTID_Camouflage, "CamouflageExt", 2, &HasKey<kCamouflage>, Placeholder},
@@ -187,7 +190,7 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_Capture, "SquadCaptureExt", 0, &HasKey<kSquadCapture>, SquadPlaceholder},
     {SEXTID_Ability, "SquadAbilityExt", 6, &Always, &SquadAbilityExt::Make},
     {SEXTID_Upgrade, "SquadUpgradeExt", 0, &HasKey<kSquadUpgrade>, SquadPlaceholder},
-    {SEXTID_ItemSlot, "SquadItemSlotExt", 6, &HasKey<kSquadItemSlot>, SquadPlaceholder},
+    {SEXTID_ItemSlot, "SquadItemSlotExt", 6, &HasKey<kSquadItemSlot>, &SquadItemSlotExt::Make},
     {SEXTID_CombatBehaviour, "SquadCombatBehaviourExt", 6, &HasKey<kSquadCombatBehaviour>,
      &SquadCombatBehaviourExt::Make},
     {SEXTID_Formation, "SquadFormationExt", 2, &HasKey<kSquadFormation>, SquadPlaceholder},

@@ -10,8 +10,15 @@
 #include <vector>
 
 #include "checksworld.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "game/gamemod/mod/slotitemholders.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/extensions/squaditemslotext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 
 namespace
@@ -31,6 +38,16 @@ std::string Cost(int requisition, int power, float energy = 0.0f)
 Reasons Of(const ConstructionReasons& reasons)
 {
     return Reasons(reasons.begin(), reasons.end());
+}
+
+// Gives the entity or squad an extension of its kind, as its creator would.
+template <class Ext, class Object>
+Ext& Attach(Object* object)
+{
+    auto made = std::make_unique<Ext>(*object->GetController());
+    Ext& held = *made;
+    EXPECT_TRUE(object->GetController()->AddExtension(std::move(made)));
+    return held;
 }
 
 class ConstructionChecksTest : public checkstest::ChecksWorld
@@ -58,6 +75,22 @@ protected:
                        entity +
                            "construction_ext = { construction_menus = { { construction_type "
                            "= \"defence\" } } }\n");
+        // A point whose engineers (or whose add-ons) build its listening post, once held; it
+        // takes one add-on.
+        m_folder.Write("EBPs/point.attr",
+                       entity + "engineer_ext = { " + core +
+                           " }\nstrategic_point_ext = { maximum_addon_structures = 1, "
+                           "listening_points = { { race = \"racebps\\ordovar\", "
+                           "listening_point = \"ebps\\post\" } } }\n");
+        m_folder.Write("EBPs/post.attr", entity + "engineer_ext = { " + core +
+                                             " }\nconstruction_ext = { " + core + " }\n");
+        m_folder.Write("EBPs/minefield.attr", entity + "construction_ext = { " + core +
+                                                  ", use_slot_item = \"slot_item\\mines\" }\n");
+        m_folder.Write("EBPs/beacon.attr", entity + "construction_ext = { " + core +
+                                               ", use_slot_item = \"slot_item\\flare\" }\n");
+        m_folder.Write("Slot_Item/mines.attr", "slot_item_bag = { item_uses = 2 }\n");
+        m_folder.Write("Slot_Item/flare.attr",
+                       "slot_item_bag = { item_uses = 1, owner_type = \"player\" }\n");
         m_folder.Write("SBPs/sappers.attr",
                        "squad_loadout_ext = { unit_list = { { type = "
                        "\"ebps\\sapper\", num = 2, max = 2 } } }\n"
@@ -231,5 +264,243 @@ TEST_F(ConstructionChecksTest, SelfConstructionAndItsRecharge)
     EXPECT_EQ(Of(reasons), Reasons{7});
     ValidateSelfConstruction(player, Group("ebps\\barracks"), 1, nullptr, reasons);
     EXPECT_EQ(Of(reasons), Reasons{13});
+}
+
+TEST_F(ConstructionChecksTest, StrategicPointsBuildOnceHeldAndTakeTheirAddonLimit)
+{
+    ModPlayer* player = &Player(kOrdovar);
+    const PropertyBagGroup* post = Group("ebps\\post");
+    const PropertyBagGroup* barracks = Group("ebps\\barracks");
+    Entity* pointEntity = Spawn("ebps\\point", kOrdovar, 20.0f);
+    auto& point = Attach<StrategicPointExt>(pointEntity);
+    ConstructionReasons reasons;
+
+    // The point's own listening post is permitted, whatever the engineer structures say; the
+    // barracks is not among them.
+    EXPECT_TRUE(IsStructurePermittedForBuilder(pointEntity, post));
+    EXPECT_FALSE(IsStructurePermittedForBuilder(pointEntity, barracks));
+    // The pair names the Ordovar race; a Vendrake point is permitted the post all the same.
+    EXPECT_TRUE(IsStructurePermittedForBuilder(Spawn("ebps\\point", kVendrake, 40.0f), post));
+    const struct
+    {
+        int32_t state;
+        Reasons expected;
+    } states[] = {
+        {StrategicPointExt::CS_Invalid, {13}},       {StrategicPointExt::CS_Uncaptured, {13}},
+        {StrategicPointExt::CS_BeingCaptured, {13}}, {StrategicPointExt::CS_Captured, {}},
+        {StrategicPointExt::CS_Reverting, {13}},     {StrategicPointExt::CS_Secured, {}}};
+    for (const auto& c : states)
+    {
+        point.SetCaptureState(c.state);
+        ValidateEntityConstruction(player, pointEntity, post, 1, nullptr, reasons);
+        EXPECT_EQ(Of(reasons), c.expected) << "state " << c.state;
+    }
+
+    // A post built onto the point answers from the point's data: it may build another post
+    // while the point takes another add-on.
+    Entity* postEntity = Spawn("ebps\\post", kOrdovar, 30.0f);
+    auto& construction = Attach<ConstructionExt>(postEntity);
+    EXPECT_FALSE(IsStructurePermittedForBuilder(postEntity, post));
+    construction.SetTiedEntity(pointEntity);
+    EXPECT_TRUE(IsStructurePermittedForBuilder(postEntity, post));
+    EXPECT_TRUE(ValidateEntityConstruction(player, postEntity, post, 1, nullptr, reasons));
+    point.AddAddon(*postEntity);
+    point.AddAddon(*postEntity);  // once only
+    EXPECT_EQ(point.CountAddons(), 1u);
+    EXPECT_FALSE(point.CanAddAddon());
+    ValidateEntityConstruction(player, postEntity, post, 1, nullptr, reasons);
+    EXPECT_EQ(Of(reasons), Reasons{13});
+    // A post still being built builds nothing.
+    construction.SetTiedEntity(nullptr);
+    construction.SetConstructionLeft(0.5f);
+    ValidateEntityConstruction(player, postEntity, post, 1, nullptr, reasons);
+    EXPECT_EQ(Of(reasons), Reasons{13});
+    // An add-on that is gone no longer counts.
+    construction.SetConstructionLeft(0.0f);
+    m_world->DeleteEntity(postEntity->GetID());
+    EXPECT_EQ(point.CountAddons(), 0u);
+    EXPECT_TRUE(point.CanAddAddon());
+}
+
+TEST_F(ConstructionChecksTest, SlotItemsMustBeCarriedWithAUseLeft)
+{
+    ModPlayer* player = &Player(kVendrake);
+    const PropertyBagGroup* minefield = Group("ebps\\minefield");
+    const PropertyBagGroup* beacon = Group("ebps\\beacon");
+    const PropertyBagGroup* mines = Group("slot_item\\mines");
+    const PropertyBagGroup* flare = Group("slot_item\\flare");
+    Squad* engineers = SquadOf({"ebps\\engineer"}, kVendrake);
+    ConstructionReasons reasons;
+
+    // A squad item needs the squad's item slots; a player item the player's.
+    ValidateSquadConstruction(player, engineers, minefield, 1, nullptr, reasons);
+    EXPECT_EQ(Of(reasons), (Reasons{13, 2}));  // the engineer is not permitted the minefield
+    SlotItemContainer& squadItems = Attach<SquadItemSlotExt>(engineers).GetSlotItems();
+    EXPECT_EQ(GetSlotItemContainer(mines, ConstOwnerPointer(engineers)), &squadItems);
+    EXPECT_EQ(GetSlotItemContainer(flare, ConstOwnerPointer(engineers)), &player->GetSlotItems());
+    EXPECT_EQ(GetSlotItemContainer(nullptr, ConstOwnerPointer(engineers)), &squadItems);
+    EXPECT_EQ(GetSlotItemContainer(Group("ebps\\barracks"), ConstOwnerPointer(engineers)), nullptr);
+
+    struct Case
+    {
+        const char* name;
+        int32_t uses;  // -2: not carried
+        bool reservedAway;
+        Reasons expected;
+    };
+    const Case cases[] = {
+        {"not carried", -2, false, {13, 2}},
+        {"used up", 0, false, {13, 2}},
+        {"a use left", 1, false, {13}},
+        {"unlimited", -1, false, {13}},
+        {"promised to a reservation", 2, true, {13, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        for (const PropertyBagGroup* structure : {minefield, beacon})
+        {
+            const bool squadItem = structure == minefield;
+            const PropertyBagGroup* item = squadItem ? mines : flare;
+            SlotItemContainer fresh(squadItem
+                                        ? ConstOwnerPointer(engineers)
+                                        : ConstOwnerPointer(static_cast<const ::Player*>(player)));
+            if (c.uses != -2)
+            {
+                fresh.AddItemDirect(item, c.uses);
+            }
+            if (c.reservedAway)
+            {
+                fresh.Reserve(mines == item ? flare : mines, item, false);
+            }
+            (squadItem ? squadItems : player->GetSlotItems()) = fresh;
+            ValidateSquadConstruction(player, engineers, structure, 1, nullptr, reasons);
+            EXPECT_EQ(Of(reasons), c.expected) << c.name << (squadItem ? " (squad)" : " (player)");
+        }
+    }
+    // A single entity never carries one.
+    Entity* engineer = Spawn("ebps\\engineer", kVendrake, 30.0f);
+    ValidateEntityConstruction(player, engineer, minefield, 1, nullptr, reasons);
+    EXPECT_EQ(Of(reasons), (Reasons{2, 13}));
+}
+
+TEST_F(ConstructionChecksTest, HelpingAnUnfinishedConstruction)
+{
+    Entity* site = Spawn("ebps\\barracks", kVendrake, 20.0f);
+    auto& construction = Attach<ConstructionExt>(site);
+    Entity* engineer = Spawn("ebps\\engineer", kVendrake, 24.0f);
+    Entity* otherEngineer = Spawn("ebps\\engineer", kOrdovar, 26.0f);
+    Entity* rifleman = Spawn("ebps\\rifleman", kVendrake, 28.0f);
+
+    struct Case
+    {
+        const char* name;
+        float left;
+        bool enabled;
+        bool spawned;
+        bool unfinished;
+    };
+    const Case cases[] = {
+        {"being built", 0.5f, true, true, true},
+        {"finished", 0.0f, true, true, false},
+        {"not begun", 0.5f, false, true, false},
+        {"not in the world", 0.5f, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        construction.SetConstructionLeft(c.left);
+        construction.SetConstructionEnabled(c.enabled);
+        if (c.spawned)
+        {
+            site->SetEntityFlag(Entity::EF_Spawned);
+        }
+        else
+        {
+            site->ClearEntityFlag(Entity::EF_Spawned);
+        }
+        EXPECT_EQ(IsUnfinishedConstruction(site), c.unfinished) << c.name;
+        EXPECT_EQ(CanPlayerHelpConstruct(site, &Player(kVendrake)), c.unfinished) << c.name;
+        EXPECT_EQ(CanEntityHelpConstruct(site, engineer), c.unfinished) << c.name;
+    }
+    site->SetEntityFlag(Entity::EF_Spawned);
+    construction.SetConstructionLeft(0.5f);
+    // Enemies and those who build none of its menus do not help; allies do.
+    m_world->GetAlliance().SetPlayerTeam(&Player(kVendrake), 0);
+    m_world->GetAlliance().SetPlayerTeam(&Player(kOrdovar), 1);
+    EXPECT_FALSE(CanPlayerHelpConstruct(site, &Player(kOrdovar)));
+    EXPECT_FALSE(CanEntityHelpConstruct(site, otherEngineer));
+    EXPECT_FALSE(CanEntityHelpConstruct(site, rifleman));
+    m_world->GetAlliance().SetPlayerTeam(&Player(kOrdovar), 0);
+    EXPECT_TRUE(CanPlayerHelpConstruct(site, &Player(kOrdovar)));
+    EXPECT_TRUE(CanEntityHelpConstruct(site, otherEngineer));
+    EXPECT_FALSE(CanPlayerHelpConstruct(site, nullptr));
+    site->SetOwnerID(::Player::InvalidID);  // an unowned site is nobody's to help
+    EXPECT_FALSE(CanPlayerHelpConstruct(site, &Player(kVendrake)));
+    EXPECT_FALSE(CanEntityHelpConstruct(site, engineer));
+    EXPECT_FALSE(CanEntityHelpConstruct(site, nullptr));
+    EXPECT_FALSE(IsUnfinishedConstruction(nullptr));
+    EXPECT_FALSE(IsUnfinishedConstruction(engineer));  // no construction extension
+}
+
+// The construction extension's chunk: written, read back into another structure and written
+// again, byte for byte; the tie resolves once the point exists, whatever the load order.
+TEST_F(ConstructionChecksTest, TheConstructionStateComesBackFromItsChunk)
+{
+    Entity* point = Spawn("ebps\\point", kOrdovar, 10.0f);
+    Entity* post = Spawn("ebps\\post", kOrdovar, 20.0f);
+    auto& source = Attach<ConstructionExt>(post);
+    source.SetConstructionLeft(0.25f);
+    source.SetConstructionEnabled(true);
+    source.SetTiedEntity(point);
+    auto write = [](const ConstructionExt& construction)
+    {
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Open(256));
+        {
+            fs::Chunky writer(stream);
+            construction.SaveExt(writer);
+        }
+        return std::vector<uint8_t>(stream.GetBuffer(),
+                                    stream.GetBuffer() + stream.GetBufferLength());
+    };
+    std::vector<uint8_t> bytes = write(source);
+
+    Entity* other = Spawn("ebps\\post", kOrdovar, 30.0f);
+    auto& copy = Attach<ConstructionExt>(other);
+    {
+        fs::RamStream in;
+        ASSERT_TRUE(in.Attach(bytes.data(), bytes.size()));
+        fs::Chunky reader(in);
+        ASSERT_TRUE(copy.LoadExt(reader, copy.GetSaveVersion()));
+    }
+    EXPECT_EQ(copy.GetConstructionLeft(), 0.25f);
+    EXPECT_TRUE(copy.IsConstructionEnabled());
+    EXPECT_EQ(copy.GetTiedEntity(), point);
+    EXPECT_EQ(write(copy), bytes);
+    m_world->DeleteEntity(point->GetID());
+    EXPECT_EQ(copy.GetTiedEntity(), nullptr);  // a point that is gone ties nothing
+
+    // A chunk of version 2 knew neither the flag nor the tie; a newer one is refused.
+    for (const uint32_t version : {2u, 4u})
+    {
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Open(64));
+        {
+            fs::Chunky writer(stream);
+            writer.WriteDataChunk("CNST", version);
+            writer.GetAdapter().WriteFloat(0.5f);
+            writer.GetAdapter().WriteBool(true);
+            writer.PopChunk();
+        }
+        std::vector<uint8_t> old(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+        fs::RamStream in;
+        ASSERT_TRUE(in.Attach(old.data(), old.size()));
+        fs::Chunky reader(in);
+        copy.SetConstructionEnabled(version == 2);
+        copy.SetTiedEntity(post);
+        EXPECT_EQ(copy.LoadExt(reader, copy.GetSaveVersion()), version == 2) << version;
+        // Version 2 clears both; the refused chunk leaves them as they were.
+        EXPECT_FALSE(copy.IsConstructionEnabled()) << version;
+        EXPECT_EQ(copy.GetTiedEntity(), version == 2 ? nullptr : post) << version;
+    }
 }
 }  // namespace

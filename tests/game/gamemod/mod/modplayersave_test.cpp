@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "blueprintfolder.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simmanager.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
@@ -17,6 +19,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 
 namespace
 {
@@ -265,5 +268,76 @@ TEST_F(ModPlayerSaveTest, SyncEntriesByLevel)
     CRCBlock richer;
     P(0).GetSyncToken(richer);
     EXPECT_NE(richer.GetCRCValue(), before.GetCRCValue());
+}
+
+TEST_F(ModPlayerSaveTest, AbilityStatesRechargesAndLimitsComeBack)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
+    const std::string ready =
+        "requirements = {}, requirements_to_reveal = {}, requirements_to_sustain = {}, "
+        "requirements_on_target_to_sustain = {}";
+    folder.Write("Ability/volley.attr", "ability_bag = { activation = \"timed\", " + ready + " }");
+    folder.Write("Ability/smoke.attr", "ability_bag = { activation = \"timed\", " + ready + " }");
+    folder.Write("EBPs/yard.attr", "entity_blueprint_ext = { art_name = \"x\" }");
+    folder.Write("SBPs/line.attr",
+                 "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    ASSERT_TRUE(folder.Load());
+    const PropertyBagGroupManager& groups = *PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* volley = groups.GetGroup("ability\\volley");
+    const PropertyBagGroup* smoke = groups.GetGroup("ability\\smoke");
+    const PropertyBagGroup* yard = groups.GetGroup("ebps\\yard");
+    const PropertyBagGroup* line = groups.GetGroup("sbps\\line");
+
+    ModPlayer& source = P(0);
+    source.SetAbilityState(smoke, 2);
+    source.SetAbilityState(volley, 0);
+    ASSERT_TRUE(source.GetAbilities().AddAbility(volley, 5));
+    source.GetAbilities().FindAbility(volley)->active = true;
+    ASSERT_TRUE(source.GetAbilities().AddAbility(smoke, 0));
+    source.GetConstructionRechargeTimers().Start(yard, 30);
+    source.GetSquadAvailability().SetRemaining(line, 2);
+    const std::vector<uint8_t> bytes = Write([&](fs::Chunky& out) { source.Save(out); });
+
+    ModPlayer& copy = P(1);
+    auto expectLikeSource = [&](const char* what)
+    {
+        EXPECT_EQ(copy.GetAbilityState(smoke), 2) << what;
+        EXPECT_EQ(copy.GetAbilityState(volley), 0) << what;
+        EXPECT_EQ(copy.GetAbilities().GetAbilityState(volley), 0) << what;  // running
+        EXPECT_EQ(copy.GetAbilities().GetAbilityState(smoke), 1) << what;   // ready
+        ASSERT_EQ(copy.GetAbilities().GetAbilities().size(), 2u) << what;
+        EXPECT_EQ(copy.GetAbilities().GetAbilities()[0].delay, 5) << what;
+        EXPECT_EQ(copy.GetConstructionRechargeTimers().GetTicksLeft(yard), 30) << what;
+        EXPECT_EQ(copy.GetSquadAvailability().GetRemaining(line), 2) << what;
+    };
+    Read(bytes, copy);
+    expectLikeSource("loaded");
+    EXPECT_EQ(Write([&](fs::Chunky& out) { copy.Save(out); }), bytes);
+
+    // An older save keeps what the player holds; every cut and an unknown version are refused
+    // and keep it too.
+    Read(OldSave(2001, 2003, 0), copy);
+    expectLikeSource("older save");
+    for (size_t size = 17; size < bytes.size(); ++size)
+    {
+        const std::vector<uint8_t> cut(bytes.begin(),
+                                       bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        EXPECT_THROW(Read(cut, copy), fs::ByteStream::Exception) << size;
+    }
+    expectLikeSource("after the cuts");
+    std::vector<uint8_t> newer = bytes;
+    const std::string id = "PLST";
+    auto at = std::search(newer.begin(), newer.end(), id.rbegin(), id.rend());
+    if (at == newer.end())
+    {
+        at = std::search(newer.begin(), newer.end(), id.begin(), id.end());
+    }
+    ASSERT_NE(at, newer.end());
+    at[4] = 2;  // the version that follows the id
+    EXPECT_THROW(Read(newer, copy), fs::Chunky::Exception);
+    expectLikeSource("an unknown version");
+    FamilyManager::Destroy();
 }
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -221,6 +222,24 @@ TEST_F(StartingUnitsTest, TheFirstEntitysMarkerPointTakesTheSquadsAndTheEntities
     EXPECT_EQ(CollectEGroupsOfEntity(found, *entities[2]), 1u);
     EXPECT_EQ(found.front(), base);
     EXPECT_EQ(m_world->GetSquadCount(), 1u);
+    // Each entity takes the marker's placement turned by its record's heading: the yard the
+    // marker's heading, the headquarters a quarter turn from +Z to +X; both stand at the marker.
+    auto made = [&entities](const PropertyBagGroup* blueprint)
+    {
+        const auto found =
+            std::find_if(entities.begin(), entities.end(),
+                         [blueprint](const Entity* e) { return e->GetBlueprint() == blueprint; });
+        return found != entities.end() ? *found : nullptr;
+    };
+    const Entity* yardEntity = made(m_yard);
+    const Entity* headquartersEntity = made(headquarters.get());
+    ASSERT_NE(yardEntity, nullptr);
+    ASSERT_NE(headquartersEntity, nullptr);
+    EXPECT_NEAR(yardEntity->GetHeading().z, 1.0f, 1e-6f);
+    EXPECT_NEAR(headquartersEntity->GetHeading().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(headquartersEntity->GetHeading().z, 0.0f, 1e-6f);
+    EXPECT_EQ(headquartersEntity->GetPosition().x, marker.GetPosition().x);
+    EXPECT_EQ(headquartersEntity->GetPosition().z, marker.GetPosition().z);
     Math::Vector3f none;
     EXPECT_FALSE(GetMarkerPointPosition(marker, none));
     EXPECT_EQ(GetMarkerExtInfo(nullptr), nullptr);

@@ -70,7 +70,7 @@ TEST_F(SimVarContTest, ValuesAndTargetsInInsertionOrder)
     cont.AddToSyncToken(block);
     EXPECT_EQ(Entries(block),
               (std::vector<std::string>{"SimVarCont", "key", "val", "key", "val", "key", "val",
-                                        "pop", "SimVarContTargets", "key", "Target", "Kind",
+                                        "pop", "SimVarContTargets", "key", "Target", "Kind", "Mark",
                                         "ObjectID", "X", "Y", "Z", "pop", "pop"}));
 
     // A copy is element by element the same container.

@@ -439,7 +439,7 @@ TEST_F(Prioritizers, StopLeavesTheRunningStateForTheIdleState)
         {
             EXPECT_EQ(now, &timed);
             EXPECT_EQ(entity.GetCommandQueue().GetQueuedCount(), static_cast<size_t>(c.queued));
-            EXPECT_NE(entity.GetCommandQueue().GetInflightCommand(), nullptr);
+            EXPECT_NE(entity.GetCommandQueue().GetCurrentCommand(), nullptr);
             EXPECT_EQ(timed.log.exits, 0);
         }
         else if (c.dead)
@@ -454,7 +454,7 @@ TEST_F(Prioritizers, StopLeavesTheRunningStateForTheIdleState)
             EXPECT_EQ(now, &idle);
             EXPECT_EQ(idle.log.entered, idleEntered + 1);
             EXPECT_EQ(entity.GetCommandQueue().GetQueuedCount(), 0u);
-            EXPECT_EQ(entity.GetCommandQueue().GetInflightCommand(), nullptr);
+            EXPECT_EQ(entity.GetCommandQueue().GetCurrentCommand(), nullptr);
             EXPECT_EQ(timed.log.exits, c.running ? 1 : 0);
             if (c.running)
             {
@@ -480,7 +480,7 @@ TEST_F(Prioritizers, FlushQueueDropsTheQueueAndReachesNoState)
     EXPECT_TRUE(squad.AcceptCommand(Command(SCMD_FlushQueue)));
     EXPECT_EQ(squad.GetCommandQueue().GetQueuedCount(), 0u);
     EXPECT_EQ(squad.GetStateProcessor().GetCurrentState(), &moving);
-    EXPECT_NE(squad.GetCommandQueue().GetInflightCommand(), nullptr);
+    EXPECT_NE(squad.GetCommandQueue().GetCurrentCommand(), nullptr);
     EXPECT_TRUE(moving.log.handled.empty());
     EXPECT_EQ(moving.log.exits, 0);
     // Player commands never reach a state either.

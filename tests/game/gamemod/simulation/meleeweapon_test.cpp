@@ -47,6 +47,7 @@ TEST(MeleeWeaponTest, StartsClearedAndLogsItsLabelsInOrder)
                                             "specialAttackChanceAccumulator",
                                             "Target",
                                             "Kind",
+                                            "Mark",
                                             "ObjectID",
                                             "X",
                                             "Y",

@@ -198,7 +198,8 @@ TEST(ModStates, TheSquadPrioritizerRoutesFlushAndPlayerCommands)
         WorldCommand(SCMD_FlushQueue, WorldCommand::PT_Immediate, kPlayerA)));
     EXPECT_EQ(queue.GetQueuedCount(), 0u);
     EXPECT_NE(controller.IsTopStateActive(SSID_Move), nullptr);
-    ASSERT_NE(queue.GetInflightCommand(), nullptr);
-    EXPECT_EQ(queue.GetInflightCommand()->GetCommandID(), static_cast<uint32_t>(SCMD_Move));
+    ASSERT_NE(queue.GetCurrentCommand(), nullptr);
+    EXPECT_EQ(queue.GetCurrentCommand()->GetCommandID(), static_cast<uint32_t>(SCMD_Move));
+    EXPECT_EQ(queue.GetInflightCommand(), nullptr);  // nothing waits after the flush
 }
 }  // namespace

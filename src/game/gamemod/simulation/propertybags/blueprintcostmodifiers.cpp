@@ -73,6 +73,11 @@ int32_t BlueprintCostModifiers::GetPlayerAbilityState(const Player*, const Prope
     return -1;
 }
 
+const AbilityContainer* BlueprintCostModifiers::GetPlayerAbilities(const Player*) const
+{
+    return nullptr;
+}
+
 const BlueprintCostModifiers& BlueprintCostModifiers::Instance()
 {
     const BlueprintCostModifiers* installed = g_installed.load();

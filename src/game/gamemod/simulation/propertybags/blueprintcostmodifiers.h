@@ -12,6 +12,7 @@
 #include "engine/corvane/target/ownerpointer.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
+class AbilityContainer;
 class ModifierContainer;
 class PropertyBagGroup;
 
@@ -50,6 +51,8 @@ public:
     // without an entry.
     virtual int32_t GetPlayerAbilityState(const Player* player,
                                           const PropertyBagGroup* ability) const;
+    // The player's own ability container; null when none is known.
+    virtual const AbilityContainer* GetPlayerAbilities(const Player* player) const;
 
     // The installed answers (the neutral default when none is installed).
     static const BlueprintCostModifiers& Instance();

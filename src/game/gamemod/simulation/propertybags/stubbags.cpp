@@ -39,7 +39,6 @@ const PropertyBagKey ModTuning::SquadInfo::kKey{"squad", true};
 const PropertyBagKey ModTuning::VictoryPoint::kKey{"victory_point", true};
 const PropertyBagKey FormationBag::kKey{"formation_bag", true};
 const PropertyBagKey TurningBehaviorBag::kKey{"turn_plan_bag", true};
-const PropertyBagKey SlotItemBag::kKey{"slot_item_bag", true};
 const PropertyBagKey MoveTypeBag::kKey{"move_type_bag", true};
 const PropertyBagKey CamouflageStanceBag::kKey{"camouflage_stance_bag", true};
 const PropertyBagKey PostureBag::kKey{"posture_bag", true};

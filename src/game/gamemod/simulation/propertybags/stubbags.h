@@ -81,7 +81,6 @@ AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);       // "victory_point"
 
 AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"
 AFL2_STUB_PROPERTY_BAG(TurningBehaviorBag, 3, true);     // "turn_plan_bag"
-AFL2_STUB_PROPERTY_BAG(SlotItemBag, 12, true);           // "slot_item_bag"
 AFL2_STUB_PROPERTY_BAG(MoveTypeBag, 14, true);           // "move_type_bag"
 AFL2_STUB_PROPERTY_BAG(CamouflageStanceBag, 17, true);   // "camouflage_stance_bag"
 AFL2_STUB_PROPERTY_BAG(PostureBag, 19, false);           // "posture_bag"

@@ -7,6 +7,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/debug/trace.h"
 
 namespace
 {
@@ -15,7 +16,15 @@ constexpr uint32_t kTypeShift = 28;
 
 bool IsEncodable(const WorldCommand& command)
 {
-    if (command.GetCommandID() > 0xFF || command.GetProcessType() > WorldCommand::PT_Queued ||
+    // The wire has one bit for the process type; other process types are for commands made
+    // inside a step, which never travel.
+    if (command.GetProcessType() > WorldCommand::PT_Queued)
+    {
+        dbTracef("SIM -- Not encoding command %u: process type %u does not travel",
+                 command.GetCommandID(), static_cast<unsigned>(command.GetProcessType()));
+        return false;
+    }
+    if (command.GetCommandID() > 0xFF ||
         (command.HasPlayer() && !Player::IsValidID(command.GetPlayerID())) ||
         command.GetReceiverCount() > WorldCommandCodec::kMaxReceivers ||
         command.GetCustomData().size() > WorldCommand::kMaxCustomDataSize)
@@ -238,7 +247,11 @@ std::unique_ptr<WorldCommand> WorldCommandCodec::DecodeRecord(const uint8_t* dat
                       { return world->GetReceiverFromID(receiver.type, receiver.id) == nullptr; });
     }
     command->SetReceivers(std::move(receivers));
-    command->SetCustomDataRaw(customType, customData.data(), customData.size());
+    // Kind 0 with bytes is no record.
+    if (!command->SetCustomDataRaw(customType, customData.data(), customData.size()))
+    {
+        return nullptr;
+    }
     command->SetReserved(reserved);
     command->SetTrusted(false);
     recordLength = length;

@@ -1,0 +1,102 @@
+#pragma once
+
+// The packers and unpackers of command custom data under the names the states, actions and
+// command libraries call: each packs one record kind into a fresh command (see
+// commandrecords.h and engine/corvane/command/customdatarecord.h), and each unpacker checks
+// the kind, reads through the bounded stream and answers false with its output untouched.
+
+#include <cstdint>
+
+#include "engine/corvane/command/customdatarecord.h"
+#include "engine/corvane/command/flagdata.h"
+#include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/command/targetdatarecords.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
+
+// Kind 1
+inline bool SetCommandSingleTargetData(WorldCommand& command, const Target& target)
+{
+    return SingleTargetData(target).Write(command);
+}
+inline bool UnpackCommandSingleTarget(const WorldCommand& command, Target& target)
+{
+    SingleTargetData data;
+    if (!SingleTargetData::Read(command, data))
+    {
+        return false;
+    }
+    target = data.GetTarget();
+    return true;
+}
+
+// Kind 2
+inline bool UnpackCommandSingleTargetBool(const WorldCommand& command, SingleTargetBoolData& out)
+{
+    return UnpackCustomData(command, out);
+}
+
+// Kind 3
+inline bool PackCommandDualTarget(WorldCommand& command, const Target& target, const Target& facing)
+{
+    return PackCustomData(command, DualTargetData{target, facing});
+}
+inline bool UnpackCommandDualTargetData(const WorldCommand& command, DualTargetData& out)
+{
+    return UnpackCustomData(command, out);
+}
+
+// Kind 5
+inline bool SetCommandFlagData(WorldCommand& command, uint32_t flags)
+{
+    return FlagData(flags).Write(command);
+}
+inline bool GetCommandFlagData(const WorldCommand& command, uint32_t& flags)
+{
+    FlagData data;
+    if (!FlagData::Read(command, data))
+    {
+        return false;
+    }
+    flags = data.GetFlags();
+    return true;
+}
+
+// Kind 6
+inline bool PackCommandFlagTarget(WorldCommand& command, uint32_t flags, const Target& target)
+{
+    return PackCustomData(command, FlagTargetData{flags, target});
+}
+inline bool UnpackCommandFlagTargetData(const WorldCommand& command, FlagTargetData& out)
+{
+    return UnpackCustomData(command, out);
+}
+
+// Kind 22
+inline bool PackHoldLoadData(WorldCommand& command, const GarrisonLoadData& data)
+{
+    return PackCustomData(command, data);
+}
+inline bool UnpackGarrisonLoadData(const WorldCommand& command, GarrisonLoadData& out)
+{
+    return UnpackCustomData(command, out);
+}
+
+// Kinds 23 and 45
+inline bool UnpackSlotData(const WorldCommand& command, SlotData& out)
+{
+    return UnpackCustomData(command, out);
+}
+
+// Kind 24
+inline bool PackCommandDataType24(WorldCommand& command, const MoveTarget& data)
+{
+    return PackCustomData(command, data);
+}
+inline bool PackMoveTarget(WorldCommand& command, const MoveTarget& data)
+{
+    return PackCustomData(command, data);
+}
+inline bool UnpackMoveTarget(const WorldCommand& command, MoveTarget& out)
+{
+    return UnpackCustomData(command, out);
+}
