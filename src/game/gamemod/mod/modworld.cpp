@@ -62,6 +62,7 @@ ModWorld::ModWorld() : m_alliance(*this)
     ResetModifierApplicationIDs();
     ModMatchRules::SetInstance(&m_rules);
     BlueprintCostModifiers::Install(&m_costModifiers);
+    PlayerVisibility::SetInstance(&m_visibility);
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     ActionUpdater::ResetHandleCounter();
@@ -81,6 +82,10 @@ ModWorld::~ModWorld()
     if (&BlueprintCostModifiers::Instance() == &m_costModifiers)
     {
         BlueprintCostModifiers::Install(nullptr);
+    }
+    if (&PlayerVisibility::Instance() == &m_visibility)
+    {
+        PlayerVisibility::SetInstance(nullptr);
     }
     if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
     {

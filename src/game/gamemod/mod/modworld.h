@@ -15,6 +15,7 @@
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modblueprintcostmodifiers.h"
+#include "game/gamemod/mod/modplayervisibility.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/mod/simworld.h"
@@ -203,6 +204,8 @@ private:
     ModBlueprintCostModifiers m_costModifiers;
     AppliedModifierList m_appliedModifiers;
     ModTeamResources m_teamResources;
+    // The simulation's visibility answers while the world lives.
+    ModPlayerVisibility m_visibility;
     ExplosionArea m_explosions;
     MarkerManager m_markers;
     std::unique_ptr<Vesk> m_vesk;

@@ -11,6 +11,7 @@
 #include "game/gamemod/mod/visibilityhelpers.h"
 #include "game/gamemod/simulation/camouflagerecord.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/playervisibility.h"
 
 namespace
 {
@@ -66,7 +67,8 @@ TEST_F(VisibilityHelpersTest, CamouflageDecidesBeforeTheFogOfWar)
     EXPECT_FALSE(IsEntityVisibleToPlayer(P(0), enemy, false, false));
     EXPECT_TRUE(IsEntityVisibleToPlayer(P(0), ally, false, false));
     EXPECT_TRUE(IsEntityVisibleToPlayer(P(2), enemy, true, false));  // its owner
-    EXPECT_FALSE(IsEntityVisibleToPlayer(nullptr, plainEnemy, true, false));
+    EXPECT_FALSE(
+        IsEntityVisibleToPlayer(static_cast<const ModPlayer*>(nullptr), plainEnemy, true, false));
     EXPECT_FALSE(IsEntityVisibleToPlayer(P(0), nullptr, true, false));
 
     // With the world's switch off the unlogged form lets through all that camouflage lets.
@@ -155,7 +157,16 @@ TEST_F(VisibilityHelpersTest, PositionsFollowThePlayersFogOfWar)
     EXPECT_TRUE(IsPositionVisibleToPlayer(P(1), {CellCentre(4), 0.0f, CellCentre(4)}));
     EXPECT_FALSE(IsPositionVisibleToPlayer(P(2), {CellCentre(4), 0.0f, CellCentre(4)}));
     EXPECT_FALSE(IsPositionVisibleToPlayerUnlogged(P(0), {20.0f, 0.0f, 20.0f}));
-    EXPECT_FALSE(IsPositionVisibleToPlayer(nullptr, {0.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(IsPositionVisibleToPlayer(static_cast<const ModPlayer*>(nullptr), {}));
+
+    // The simulation's checks ask through the world's visibility answers.
+    Entity* hidden = Unit(kBase + 2, CellCentre(25), CellCentre(25), UnitSight{0.0f});
+    const PlayerVisibility& answers = PlayerVisibility::Instance();
+    const Player* player = P(0);
+    EXPECT_FALSE(answers.IsEntityVisibleToPlayer(player, *hidden, true, false));
+    EXPECT_TRUE(answers.IsEntityVisibleToPlayer(player, *hidden, false, false));
+    EXPECT_TRUE(answers.IsPositionVisibleToPlayer(player, {CellCentre(4), 0.0f, CellCentre(4)}));
+    EXPECT_FALSE(answers.IsPositionVisibleToPlayer(P(2), {CellCentre(4), 0.0f, CellCentre(4)}));
 }
 
 // The simulation thread logs while another thread asks unlogged queries all the time: the
