@@ -116,7 +116,8 @@ public:
                 const std::vector<int32_t>* half;
             };
             std::vector<Disc> discs;
-            for (size_t i = p * kSourcesPerPlayer; i < (p + 1) * kSourcesPerPlayer; ++i)
+            for (size_t i = size_t{p} * kSourcesPerPlayer; i < (size_t{p} + 1) * kSourcesPerPlayer;
+                 ++i)
             {
                 const Entity& entity = *m_units[i].entity;
                 const WorldFOW::CellIndex cell =
@@ -133,10 +134,11 @@ public:
                         const int32_t dy = row - disc.row;
                         const int32_t dx = column - disc.column;
                         if (dy >= -disc.cells && dy <= disc.cells &&
-                            (dx < 0 ? -dx : dx) <=
-                                (*disc.half)[static_cast<size_t>(dy + disc.cells)])
+                            (dx < 0 ? -dx : dx) <= (*disc.half)[static_cast<size_t>(dy) +
+                                                                static_cast<size_t>(disc.cells)])
                         {
-                            bits[static_cast<size_t>(row * width + column)] |= field;
+                            bits[static_cast<size_t>(row) * static_cast<size_t>(width) +
+                                 static_cast<size_t>(column)] |= field;
                             break;
                         }
                     }

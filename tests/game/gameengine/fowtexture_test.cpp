@@ -85,7 +85,7 @@ TEST_F(FOWTextureTest, ASizedTextureIsBlackAndFadesBy32AnUpdate)
     EXPECT_EQ(texture.GetTexture(1)->GetName(), "Fog of War texture 1");
     EXPECT_EQ(texture.GetTexture(0)->GetCreationMode(), pm::Texture::kModeManaged);
     EXPECT_EQ(Bound(), texture.GetTexture(0));
-    for (uint32_t i = 0; i < 8; ++i)
+    for (size_t i = 0; i < 8; ++i)
     {
         EXPECT_EQ(texture.GetImage()[i * 4 + 3], 0xFF);
         EXPECT_EQ(texture.GetImage()[i * 4], 0x00);

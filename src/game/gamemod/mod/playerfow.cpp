@@ -211,6 +211,10 @@ std::vector<int32_t> PlayerFOW::DiscHalfWidths(int32_t n)
     int32_t d = 1 - n;
     int32_t e = 3;
     int32_t f = 5 - 2 * n;
+    // Rows n + offset and n - offset (0 <= offset <= n).
+    const auto at = [n](int32_t offset)
+    { return static_cast<size_t>(n) + static_cast<size_t>(offset); };
+    const auto below = [n](int32_t offset) { return static_cast<size_t>(n - offset); };
     do
     {
         ++x;
@@ -227,10 +231,10 @@ std::vector<int32_t> PlayerFOW::DiscHalfWidths(int32_t n)
             e += 2;
             f += 4;
         }
-        half[static_cast<size_t>(n - y)] = x;
-        half[static_cast<size_t>(n + y)] = x;
-        half[static_cast<size_t>(n - x)] = y;
-        half[static_cast<size_t>(n + x)] = y;
+        half[below(y)] = x;
+        half[at(y)] = x;
+        half[below(x)] = y;
+        half[at(x)] = y;
     } while (y > x);
     return half;
 }
