@@ -39,6 +39,42 @@ TEST(PlayerFOWDisc, RadiusInCellsAndRowHalfWidths)
     EXPECT_EQ(big.front(), big.back());
 }
 
+TEST(WorldFOWGrid, SizeHalfExtentsAndCellsFollowTheTerrain)
+{
+    const struct
+    {
+        uint32_t width;
+        uint32_t length;
+        uint32_t columns;
+        uint32_t rows;
+        float halfWidth;
+    } terrains[] = {{512, 256, 256, 128, 256.0f}, {513, 256, 256, 128, 256.5f}};
+    for (const auto& t : terrains)
+    {
+        const SimTerrain terrain(t.width, t.length);
+        ModWorld world;
+        world.SetTerrain(terrain);
+        const WorldFOW& grid = *world.GetFogGrid();
+        EXPECT_EQ(grid.GetWidth(), t.columns) << t.width;
+        EXPECT_EQ(grid.GetHeight(), t.rows) << t.width;
+        EXPECT_EQ(grid.GetHalfWidth(), t.halfWidth);
+        EXPECT_EQ(grid.GetHalfLength(), 128.0f);
+        for (uint32_t i = 0; i < grid.GetCellCount(); i += 97)
+        {
+            ASSERT_EQ(grid.GetCells()[i], 0u);
+        }
+    }
+    const struct
+    {
+        float x;
+        int32_t column;
+    } cells[] = {{300.0f, 255}, {-300.0f, 0}, {0.0f, 128}};
+    for (const auto& c : cells)
+    {
+        EXPECT_EQ(WorldFOW::GetCell(256.0f, 128.0f, c.x, 0.0f).column, c.column) << c.x;
+    }
+}
+
 class PlayerFOWTest : public FogWorld
 {
 };
