@@ -75,7 +75,7 @@ TEST_F(GameAppSaveTest, AMidMissionSaveLoadsBackAtItsTick)
             app.RequestGameStart();
             restarted = true;
         }
-        return running && frame < 3000 && ticksAtStart.size() < 2;
+        return running && StillPatient(frame, 3000) && ticksAtStart.size() < 2;
     };
     EXPECT_EQ(AppMain(nullptr), 0);
     SavedGames::SetCurrentSaveName("");

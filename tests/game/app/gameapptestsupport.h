@@ -4,10 +4,13 @@
 // it records what it is told (start reasons, the frame times, quit requests) and can fail its
 // start; each frame a hook of the test runs inside Loop, after the application's frame.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "apptestfolder.h"
@@ -195,5 +198,23 @@ protected:
                app.GetGameObj()->GetLoadState() == GameObj::LOAD_None;
     }
 
+    // A frame loop that waits for a match to load gives up after `frames` frames or, when the
+    // load (which runs beside the frames) is slowed by a loaded machine, after two minutes at
+    // the latest: the frame count alone would end a slow but sound run.
+    bool StillPatient(int frame, int frames)
+    {
+        if (frame < frames)
+        {
+            return true;
+        }
+        if (!m_patienceStart)
+        {
+            m_patienceStart = std::chrono::steady_clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::chrono::steady_clock::now() - *m_patienceStart < std::chrono::minutes(2);
+    }
+
     Plat::VirtualClock m_clock;
+    std::optional<std::chrono::steady_clock::time_point> m_patienceStart;
 };

@@ -116,7 +116,7 @@ TEST_F(GameAppTransitions2Test, RecordedMatchPlaysBack)
             app.RequestGameStop();
             stage = kStoppingPlayback;
         }
-        return running && frame < 600 &&
+        return running && StillPatient(frame, 600) &&
                !(stage == kStoppingPlayback && app.GetMode() == GameApp::MODE_FrontEnd);
     };
     EXPECT_EQ(AppMain(nullptr), 0);
@@ -176,7 +176,7 @@ TEST_F(GameAppTransitions2Test, SinglePlayerTypesStartEchoAndStopsReachTheirFron
                 overlayShown = app.GetOverlayMovie() != nullptr;  // the loading overlay
                 stopping = true;
             }
-            return running && frame < 300 && !(stopping && app.GetMode() == GameApp::MODE_FrontEnd);
+            return running && StillPatient(frame, 300) && !(stopping && app.GetMode() == GameApp::MODE_FrontEnd);
         };
         EXPECT_EQ(AppMain(nullptr), 0);
         EXPECT_TRUE(stopping);

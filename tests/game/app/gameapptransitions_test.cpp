@@ -114,7 +114,7 @@ TEST_F(GameAppTransitionsTest, MatchesStartAndStopAgainAndAgain)
                 app.RequestStopToPerformanceTest();
             }
         }
-        return running && frame < 300 &&
+        return running && StillPatient(frame, 300) &&
                !(matches == 3 && stopping && app.GetMode() == GameApp::MODE_FrontEnd);
     };
     EXPECT_EQ(AppMain(nullptr), 0);

@@ -16,6 +16,7 @@
 #include "game/gamemod/mod/modebp.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/voicechatmanager.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
@@ -105,6 +106,18 @@ void UnloadBlueprintIndex()
     ModEBP::Shutdown();
 }
 
+// The action descriptions: the registry is there from the start; its shutdown deletes every
+// description (the blueprints that point into it have been unloaded before).
+bool StartActionInfos()
+{
+    return true;
+}
+
+void ShutDownActionInfos()
+{
+    ActionInfoRegistry::Global().DestroyAll();
+}
+
 // Managers whose owners come later: entries that succeed and do nothing.
 bool LoadNothing()
 {
@@ -123,7 +136,7 @@ struct ManagerEntry
 constexpr ManagerEntry kManagers[] = {
     {"Family Manager", &LoadFamilies, &UnloadFamilies},
     {"ModifierManager", &ModifierManager::Create, &ModifierManager::Destroy},
-    {"ActionInfoManager", &LoadNothing, &UnloadNothing},
+    {"ActionInfoManager", &StartActionInfos, &ShutDownActionInfos},
     {"ModTerrainDeformation", &ModTerrainDeformation::Create, &ModTerrainDeformation::Destroy},
     {"TerrainDeformManager", &TerrainDeformManager::Create, &TerrainDeformManager::Destroy},
     {"Property Bag Manager", &LoadBlueprints, &UnloadBlueprints},

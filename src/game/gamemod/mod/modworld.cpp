@@ -20,7 +20,7 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
@@ -65,7 +65,7 @@ ModWorld::ModWorld() : m_alliance(*this)
     PlayerVisibility::SetInstance(&m_visibility);
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
-    ActionUpdater::ResetHandleCounter();
+    m_actions.MakeCurrent();
     m_vesk = std::make_unique<Vesk>(*this);
     m_passabilityMasks = BuildPassabilityMasks();
     const ModSetup* setup = ModSetup::Instance();
@@ -75,6 +75,8 @@ ModWorld::ModWorld() : m_alliance(*this)
 
 ModWorld::~ModWorld()
 {
+    // The running actions stop while the objects they work on still exist.
+    m_actions.GetUpdater().Clear();
     if (&ModMatchRules::Instance() == &m_rules)
     {
         ModMatchRules::SetInstance(nullptr);
@@ -371,6 +373,7 @@ void ModWorld::Simulate()
         deformation->ApplyPendingDeformations(*this,
                                               game != nullptr ? game->GetTaskInterface() : nullptr);
     }
+    m_actions.MakeCurrent();
     SimWorld::Simulate();
 }
 
@@ -385,6 +388,7 @@ void ModWorld::OnSimulate()
     const uint32_t tick = GetTick();
     static constexpr size_t kUpdateFoW = 1;
     static constexpr size_t kModifiers = 2;
+    static constexpr size_t kActions = 3;
     for (size_t i = 0; i < std::size(kSteps); ++i)
     {
         if (i == kRulesBefore && ModME::Instance() == nullptr)
@@ -413,6 +417,10 @@ void ModWorld::OnSimulate()
         if (i == kModifiers)
         {
             m_appliedModifiers.Update();
+        }
+        if (i == kActions)
+        {
+            m_actions.GetUpdater().Update();
         }
     }
 }

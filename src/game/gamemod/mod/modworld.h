@@ -19,6 +19,7 @@
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/mod/simworld.h"
+#include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/explosionarea.h"
 
 class CorvaneInterface;
@@ -39,9 +40,9 @@ public:
     static constexpr int32_t kCompetitiveGameTypes = 0x550;
     static constexpr int32_t kPathfindingSizeMax = 7;
 
-    // Installs the game's command prioritisers, resets the action handle counter, makes the
-    // scenario's scripting state and seeds the random stream from the match set-up's seed (0
-    // without a set-up).
+    // Installs the game's command prioritisers, makes its action state current (handles count
+    // from 0), makes the scenario's scripting state and seeds the random stream from the match
+    // set-up's seed (0 without a set-up).
     ModWorld();
     ~ModWorld() override;
 
@@ -145,8 +146,8 @@ public:
     // Unless the mission editor runs: kills and removes every player the set-up left
     // unassigned (none without a player map), then sets up the others from the set-up.
     void OnSimulatePrePostEntities() override;
-    // The deformations queued in the last step land first, on every machine alike; then the
-    // core's step.
+    // The world's action state becomes current; the deformations queued in the last step land
+    // first, on every machine alike; then the core's step.
     void Simulate() override;
     // The step's parts in order; the splats' expiry and the scenario rules run after "Update
     // Explosions".
@@ -176,6 +177,11 @@ public:
     // (each player's, in id order; the fog part with a fog grid only).
     std::string DescribeMatchState() const override;
 
+    // The world's running actions and group handles; its updater advances once per step after
+    // the modifier applications. Not part of the world's sync token.
+    ActionWorld& GetActions() { return m_actions; }
+    const ActionWorld& GetActions() const { return m_actions; }
+
     // The world's own modifier applications, updated once per step.
     AppliedModifierList& GetAppliedModifiers() { return m_appliedModifiers; }
 
@@ -203,6 +209,7 @@ private:
     ModWorldRules m_rules;
     ModBlueprintCostModifiers m_costModifiers;
     AppliedModifierList m_appliedModifiers;
+    ActionWorld m_actions;
     ModTeamResources m_teamResources;
     // The simulation's visibility answers while the world lives.
     ModPlayerVisibility m_visibility;

@@ -19,6 +19,11 @@ ActorAnimator& ActorAnimator::Instance()
     return s_installed != nullptr ? *s_installed : s_default;
 }
 
+bool ActorAnimator::IsInstalled()
+{
+    return s_installed != nullptr;
+}
+
 void ActorAnimator::SetInstance(ActorAnimator* animator)
 {
     s_installed = animator;

@@ -20,6 +20,7 @@
 #include "game/gamemod/mod/modmanagers.h"
 #include "game/gamemod/mod/modstartup.h"
 #include "game/gamemod/mod/voicechatmanager.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
 #include "game/gamemod/simulation/states/statecreators.h"
@@ -101,8 +102,11 @@ TEST_F(ModStartUp, LoadsTheTenManagersInOrderAndRegistersOnce)
     EXPECT_EQ(StateCreatorRegistry::GetUseCount(GetSquadStateMoveCreator()), 1);
     // The voice-chat manager lives from its load step to its unload step.
     EXPECT_NE(VoiceChatManager::Instance(), nullptr);
+    // The sample blueprints' action descriptions are owned by the registry until shutdown.
+    EXPECT_GT(ActionInfoRegistry::Global().GetCount(), 0u);
     ModManagers::ShutDown();
     EXPECT_EQ(VoiceChatManager::Instance(), nullptr);
+    EXPECT_EQ(ActionInfoRegistry::Global().GetCount(), 0u);
 }
 
 TEST_F(ModStartUp, WithoutATuningGroupFails)

@@ -107,10 +107,10 @@ TEST_F(ModWorldTest, ConstructionSeedsTheStreamAndSetsTheInstance)
 
 TEST_F(ModWorldTest, ConstructionInstallsThePrioritizersAndResetsActionHandles)
 {
-    ActionUpdater::AllocateHandle();
     ModWorld world;
-    EXPECT_EQ(ActionUpdater::AllocateHandle(), 0u);
-    EXPECT_EQ(ActionUpdater::AllocateHandle(), 1u);
+    EXPECT_TRUE(world.GetActions().IsCurrent());
+    EXPECT_EQ(world.GetActions().GetHandleCounter().Take(), 0);
+    EXPECT_EQ(world.GetActions().GetHandleCounter().Take(), 1);
 
     Entity* entity = world.CreateEntity(nullptr, Player::Base_PlayerID, {});
     Squad* squad = world.CreateSquad(nullptr, Player::Base_PlayerID);

@@ -65,6 +65,13 @@ TEST(ActionExecuteContextTest, CopiesShareTheirDataAndTheLastFreesIt)
     EXPECT_EQ(data.use_count(), 2);
     SetContextSharedData(std::make_shared<ActionSharedData>(), context);
     EXPECT_EQ(data.use_count(), 1);
+
+    // The call depth travels with copies and assignments.
+    context.SetCallDepth(3);
+    ActionExecuteContext assigned;
+    assigned = context;
+    EXPECT_EQ(ActionExecuteContext(context).GetCallDepth(), 3);
+    EXPECT_EQ(assigned.GetCallDepth(), 3);
 }
 
 TEST(ActionExecuteContextTest, ResolveTheTarget)

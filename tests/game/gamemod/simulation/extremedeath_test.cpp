@@ -31,14 +31,16 @@ public:
     explicit RecordingAction(uint32_t mask = 1) : m_mask(mask) {}
     bool Load(AttributesInterface&) override { return true; }
     uint32_t GetExecutionMask() const override { return m_mask; }
-    void Execute(const ConstOwnerPointer& owner, const Target& target,
-                 const ActionExecuteContext&) const override
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
+                                    const ActionExecuteContext&) const override
     {
         runs.push_back({owner.GetKind(), owner.GetID(), target.GetObjectID()});
+        return nullptr;
     }
-    void ExecuteOnTarget(const Target& target) const override
+    std::unique_ptr<Action> ExecuteOnTarget(const Target& target) const override
     {
         runs.push_back({OwnerPointer::OP_None, 0, target.GetObjectID()});
+        return nullptr;
     }
 
     mutable std::vector<Run> runs;

@@ -15,6 +15,7 @@
 #include "engine/corvane/controller/squadextension.h"
 #include "engine/corvane/state/basestate.h"
 #include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/combatrecord.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/formationrecord.h"
@@ -113,11 +114,22 @@ Fake& Install(Controller& controller)
     return ref;
 }
 
+// Installed as the sink; Take drains the hand-off queue into it, as the session's frame boundary
+// does.
 class RecordingAnimator : public ActorAnimator
 {
 public:
-    RecordingAnimator() { ActorAnimator::SetInstance(this); }
-    ~RecordingAnimator() override { ActorAnimator::SetInstance(nullptr); }
+    RecordingAnimator()
+    {
+        AnimatorDispatch::Instance().Clear();
+        ActorAnimator::SetInstance(this);
+    }
+    ~RecordingAnimator() override
+    {
+        AnimatorDispatch::Instance().Clear();
+        ActorAnimator::SetInstance(nullptr);
+    }
+    void Take() { AnimatorDispatch::Instance().Flush(*this); }
     void SetVariable(uint32_t, std::string_view name, float value) override
     {
         variables[std::string(name)] = value;

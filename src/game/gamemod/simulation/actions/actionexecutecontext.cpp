@@ -47,6 +47,7 @@ ActionExecuteContext& ActionExecuteContext::operator=(const ActionExecuteContext
     m_sharedData = other.m_sharedData;
     m_originBlueprint = other.m_originBlueprint;
     m_originValue = other.m_originValue;
+    m_callDepth = other.m_callDepth;
     return *this;
 }
 

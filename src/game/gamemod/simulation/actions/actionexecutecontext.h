@@ -40,6 +40,9 @@ public:
     const std::shared_ptr<ActionSharedData>& GetSharedData() const { return m_sharedData; }
     const PropertyBagGroup* GetOriginBlueprint() const { return m_originBlueprint; }
     int32_t GetOriginValue() const { return m_originValue; }
+    // How deep the action language has called into itself with this context (it bounds it).
+    int32_t GetCallDepth() const { return m_callDepth; }
+    void SetCallDepth(int32_t depth) { m_callDepth = depth; }
 
     friend void SetContextSharedData(const std::shared_ptr<ActionSharedData>& data,
                                      ActionExecuteContext& context);
@@ -54,6 +57,7 @@ private:
     // The origin: a blueprint group or a plain value, by constructor.
     const PropertyBagGroup* m_originBlueprint = nullptr;
     int32_t m_originValue = 0;
+    int32_t m_callDepth = 0;
 };
 
 // Shares `data` with the context, releasing the context's earlier data.

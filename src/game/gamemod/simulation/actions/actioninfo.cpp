@@ -6,13 +6,32 @@
 #include <mutex>
 #include <string>
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/memory/memorypoolobj.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actionrunrecord.h"
+#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/actionworld.h"
 
 namespace
 {
-constexpr size_t kMaxTemplatePathLength = 1023;
+// How deep LoadActionList runs inside itself (composite descriptions load their lists inside
+// their own Load); per thread, since loader threads read blueprints side by side.
+thread_local int32_t t_listDepth = 0;
+
+class ListDepthScope
+{
+public:
+    ListDepthScope() { ++t_listDepth; }
+    ~ListDepthScope() { --t_listDepth; }
+    ListDepthScope(const ListDepthScope&) = delete;
+    ListDepthScope& operator=(const ListDepthScope&) = delete;
+};
 
 std::string Lowered(std::string_view text)
 {
@@ -35,9 +54,59 @@ CreatorTable& Creators()
 }
 }  // namespace
 
+MemPool* GetActionInfoPool()
+{
+    static MemoryPoolObj pool("PBGM_ActionInfo_Region", kMemPoolRegion, 0x200000, true, 0);
+    return pool.Get();
+}
+
+void* ActionInfo::operator new(size_t size) noexcept
+{
+    return MemPoolAlloc(GetActionInfoPool(), size);
+}
+
+void ActionInfo::operator delete(void* block) noexcept
+{
+    MemPoolFree(GetActionInfoPool(), block);
+}
+
 bool ActionInfo::Gather(const ConstOwnerPointer&, int32_t, const ActionQueryOutput&, int32_t) const
 {
     return false;
+}
+
+std::unique_ptr<Action> ActionInfo::CreateQueued(const ConstOwnerPointer&, const Target&) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<Action> ActionInfo::ExecuteWithFlags(const ConstOwnerPointer& owner,
+                                                     const Target& target, int32_t,
+                                                     const ActionExecuteContext& context) const
+{
+    return Execute(owner, target, context);
+}
+
+std::unique_ptr<Action> ActionInfo::Execute(const ConstOwnerPointer&, const Target&,
+                                            const ActionExecuteContext&) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<Action> ActionInfo::ExecuteOnTarget(const Target&) const
+{
+    return nullptr;
+}
+
+// The pool is made first, so that it outlives the registry's descriptions at exit.
+ActionInfoRegistry::ActionInfoRegistry()
+{
+    GetActionInfoPool();
+}
+
+ActionInfoRegistry::~ActionInfoRegistry()
+{
+    DestroyAll();
 }
 
 ActionInfoRegistry& ActionInfoRegistry::Global()
@@ -106,6 +175,22 @@ bool ActionInfoRegistry::Destroy(const ActionInfo* info)
     return true;
 }
 
+void ActionInfoRegistry::DestroyAll()
+{
+    // Last first, each taken out before it goes.
+    while (!m_infos.empty())
+    {
+        std::unique_ptr<ActionInfo> info = std::move(m_infos.back());
+        m_infos.pop_back();
+    }
+}
+
+bool ActionInfoRegistry::Owns(const ActionInfo* info) const
+{
+    return std::any_of(m_infos.begin(), m_infos.end(),
+                       [info](const auto& owned) { return owned.get() == info; });
+}
+
 void LoadActionList(ActionList& list, AttributesInterface& attributes, ActionInfoRegistry& registry,
                     bool clearFirst)
 {
@@ -113,14 +198,33 @@ void LoadActionList(ActionList& list, AttributesInterface& attributes, ActionInf
     {
         list.clear();
     }
+    if (t_listDepth >= kMaxActionListDepth)
+    {
+        prop::Warning(attributes, "Action lists nested deeper than %d levels - list skipped",
+                      kMaxActionListDepth);
+        return;
+    }
+    const ListDepthScope depth;
     const size_t count = attributes.GetChildCount();
     for (size_t i = 0; i < count; ++i)
     {
         attributes.EnterChild(i);
-        std::string path;
-        attributes.GetString(AttributesInterface::GetReferenceAttributeName(), path,
-                             kMaxTemplatePathLength);
-        if (ActionInfo* info = registry.CreateActionInfo(path, &attributes))
+        // The reference as it stands: one too long for a template path is refused whole,
+        // never cut to a shorter path that might name another action.
+        const AttrNode* reference =
+            attributes.FindValue(AttributesInterface::GetReferenceAttributeName());
+        const std::string_view path = reference != nullptr && reference->kind == AttrKind::String
+                                          ? attributes.GetText(*reference)
+                                          : std::string_view();
+        if (path.size() > kMaxTemplatePathLength)
+        {
+            std::string shown(path.substr(0, 64));
+            CutUtf8(shown, 64);
+            shown += "...";
+            prop::Warning(attributes, "Action '%s' - unable to find in action info manager!",
+                          shown.c_str());
+        }
+        else if (ActionInfo* info = registry.CreateActionInfo(path, &attributes))
         {
             list.push_back(info);
         }
@@ -166,38 +270,127 @@ void LoadActionGroups(ActionList& list, AttributesInterface& attributes,
     attributes.LeaveTable();
 }
 
-void ActionInfo::Execute(const ConstOwnerPointer&, const Target&, const ActionExecuteContext&) const
+const ActionExecuteContext& DefaultActionExecuteContext()
 {
+    static const ActionExecuteContext context;
+    return context;
 }
 
-void ActionInfo::ExecuteOnTarget(const Target&) const {}
+bool ExecuteActionInfoStep(ActionRunRecord& record, const ActionInfo& info)
+{
+    if (!record.target.IsSet() || (info.GetExecutionMask() & record.flags) == 0)
+    {
+        return false;
+    }
+    std::unique_ptr<Action> running;
+    if (record.owner.GetKind() != OwnerPointer::OP_None)
+    {
+        running = record.extra != 0 ? info.ExecuteWithFlags(record.owner, record.target,
+                                                            record.extra, record.context)
+                                    : info.Execute(record.owner, record.target, record.context);
+    }
+    else
+    {
+        running = info.ExecuteOnTarget(record.target);
+    }
+    if (running != nullptr)
+    {
+        HandOverRunningAction(record.updater, std::move(running), record.handle,
+                              info.IsTargetAction());
+    }
+    return true;
+}
 
-bool ExecuteActionList(const ActionExecuteContext& context, const ActionList& list,
-                       const ConstOwnerPointer& owner, const Target& target, uint32_t flags)
+void HandOverRunningAction(ActionUpdater* updater, std::unique_ptr<Action> action, int32_t handle,
+                           bool detached)
+{
+    if (detached)
+    {
+        AddActionToWorld(std::move(action));
+    }
+    else if (updater != nullptr)
+    {
+        updater->AddActionToGroup(handle, std::move(action));
+    }
+    else
+    {
+        AddRunningActionToWorld(std::move(action));
+    }
+}
+
+bool RunActionList(ActionRunRecord& record, const ActionList& list)
 {
     bool executed = false;
     for (const ActionInfo* info : list)
     {
-        if (info == nullptr || !target.IsSet() || (info->GetExecutionMask() & flags) == 0)
+        if (info != nullptr)
         {
-            continue;
+            executed = ExecuteActionInfoStep(record, *info) || executed;
         }
-        if (owner.GetKind() != OwnerPointer::OP_None)
-        {
-            info->Execute(owner, target, context);
-        }
-        else
-        {
-            info->ExecuteOnTarget(target);
-        }
-        executed = true;
     }
     return executed;
 }
 
+bool ExecuteActionList(const ActionExecuteContext& context, const ActionList& list,
+                       const ConstOwnerPointer& owner, const Target& target, uint32_t flags)
+{
+    ActionRunRecord record;
+    record.context = context;
+    record.owner = owner;
+    record.target = target;
+    record.flags = flags;
+    return RunActionList(record, list);
+}
+
 bool ExecuteActionListOnTarget(const ActionList& list, const Target& target)
 {
-    return ExecuteActionList(ActionExecuteContext(), list, ConstOwnerPointer(), target, 3);
+    return ExecuteActionList(DefaultActionExecuteContext(), list, ConstOwnerPointer(), target, 3);
+}
+
+void ExecuteActionListOnEntities(const std::vector<Entity*>& entities, const ActionList& list,
+                                 const ConstOwnerPointer& owner)
+{
+    for (const Entity* entity : entities)
+    {
+        if (entity == nullptr || !entity->IsAliveAndSpawned())
+        {
+            continue;
+        }
+        Target target;
+        target.SetEntity(*entity);
+        ExecuteActionList(DefaultActionExecuteContext(), list, owner, target, 3);
+    }
+}
+
+void ExecuteActionListOnSquads(const std::vector<Squad*>& squads, const ActionList& list,
+                               const ConstOwnerPointer& owner)
+{
+    for (const Squad* squad : squads)
+    {
+        if (squad == nullptr || g_World == nullptr)
+        {
+            continue;
+        }
+        std::vector<Entity*> members;
+        for (const uint32_t id : squad->GetMemberIDs())
+        {
+            members.push_back(g_World->GetEntityFromID(id));
+        }
+        ExecuteActionListOnEntities(members, list, owner);
+    }
+}
+
+bool ActionListCheckOwner(const ActionList& list, const ConstOwnerPointer& owner)
+{
+    return std::all_of(list.begin(), list.end(),
+                       [&](const ActionInfo* info) { return info->CheckOwner(owner); });
+}
+
+bool ActionListCheckTarget(const ActionList& list, const ConstOwnerPointer& owner,
+                           const Target& target)
+{
+    return std::all_of(list.begin(), list.end(),
+                       [&](const ActionInfo* info) { return info->CheckTarget(owner, target); });
 }
 
 bool ActionListHasGlobalAction(const ActionList& list)
@@ -223,4 +416,24 @@ bool GatherAllFromActionList(const ActionList& list, const ConstOwnerPointer& ow
         answered = info->Gather(owner, queryKind, output, AGM_All) || answered;
     }
     return answered;
+}
+
+bool GatherFromActionList(const ActionList& list, const ConstOwnerPointer& owner, int32_t queryKind,
+                          const ActionQueryOutput& output, int32_t mode)
+{
+    switch (mode)
+    {
+        case AGM_First:
+            return GatherFirstFromActionList(list, owner, queryKind, output);
+        case AGM_All:
+            return GatherAllFromActionList(list, owner, queryKind, output);
+        default:
+            return false;
+    }
+}
+
+bool VisitActionList(const ActionList& list, IActionInfoCallback& callback)
+{
+    return std::all_of(list.begin(), list.end(),
+                       [&](const ActionInfo* info) { return callback.Visit(*info); });
 }

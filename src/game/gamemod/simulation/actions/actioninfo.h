@@ -4,7 +4,10 @@
 // targets. Each is created once, from its template path through the creator table, when the
 // blueprint naming it loads; the registry owns every description, and action lists only point
 // into it. The concrete descriptions register their creators; a template path without one is
-// reported and its entry skipped.
+// reported and its entry skipped. Descriptions live in the memory pool "PBGM_ActionInfo_Region".
+//
+// Executing a description may leave a running action (Action); a list run hands each one to
+// an updater (actionrunrecord.h), so every running action is owned by exactly one updater.
 
 #include <cstdint>
 #include <functional>
@@ -15,11 +18,29 @@
 
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class ActionExecuteContext;
 class AttributesInterface;
+class IPBGDependencyCollector;
+class MemPool;
 class PropertyBagGroup;
+class ActionInfo;
+class Entity;
+class Squad;
+
+// A walk over the descriptions of composite descriptions.
+class IActionInfoCallback
+{
+public:
+    virtual ~IActionInfoCallback() = default;
+    // False stops the walk.
+    virtual bool Visit(const ActionInfo& info) = 0;
+};
+
+// The pool every description is allocated from; made on first use, kept until exit.
+MemPool* GetActionInfoPool();
 
 // What blueprint code may ask an action description (Gather); each kind has its output record.
 enum ActionQueryKind : int32_t
@@ -71,6 +92,15 @@ class ActionInfo
 public:
     virtual ~ActionInfo() = default;
 
+    // From the description pool; null (the creation fails) when the pool refuses.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+
+    // Whether the effect can be carried out now.
+    virtual bool CanExecute(const ConstOwnerPointer&, const Target&) const { return true; }
+    // The running action of a queued upgrade; none by default.
+    virtual std::unique_ptr<Action> CreateQueued(const ConstOwnerPointer& owner,
+                                                 const Target& target) const;
     // True for a description whose running action runs apart from its list's group.
     virtual bool IsTargetAction() const { return false; }
     // Whether the owner may apply the description to the target (by default: CheckOwner).
@@ -80,6 +110,11 @@ public:
     }
     // Whether the owner may use the description at all.
     virtual bool CheckOwner(const ConstOwnerPointer&) const { return true; }
+    // Composite descriptions visit their children in list order; false as soon as a visit
+    // answers false.
+    virtual bool VisitChildren(IActionInfoCallback&) const { return true; }
+    // The blueprint groups the description refers to.
+    virtual void CollectDependencies(IPBGDependencyCollector&) const {}
     // Called once after the owning blueprint loaded; false removes the description.
     virtual bool PostLoadValidate(const PropertyBagGroup&) { return true; }
     // Whether an ability's squad caster type may run the description.
@@ -92,12 +127,17 @@ public:
     virtual bool Load(AttributesInterface& attributes) = 0;
     // The execution flags under which the description runs: a run's flags must share a bit.
     virtual uint32_t GetExecutionMask() const { return 1; }
-    // Runs the description once for the owner against the target; nothing by default.
-    virtual void Execute(const ConstOwnerPointer& owner, const Target& target,
-                         const ActionExecuteContext& context) const;
-    // Runs the description once on the target alone (a run without an owner); nothing by
+    // Execute with an extra value, which the default drops.
+    virtual std::unique_ptr<Action> ExecuteWithFlags(const ConstOwnerPointer& owner,
+                                                     const Target& target, int32_t extra,
+                                                     const ActionExecuteContext& context) const;
+    // Runs the description once for the owner against the target; the running action it
+    // leaves, or none (the default).
+    virtual std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
+                                            const ActionExecuteContext& context) const;
+    // Runs the description once on the target alone (a run without an owner); none by
     // default.
-    virtual void ExecuteOnTarget(const Target& target) const;
+    virtual std::unique_ptr<Action> ExecuteOnTarget(const Target& target) const;
 };
 
 using ActionList = std::vector<ActionInfo*>;
@@ -120,15 +160,30 @@ public:
     ActionInfo* CreateActionInfo(std::string_view templatePath, AttributesInterface* attributes);
     // Deletes the description (first occurrence); false when the registry does not own it.
     bool Destroy(const ActionInfo* info);
+    // Deletes every description (the mod's shutdown); lists that point into the registry must
+    // be gone or emptied first.
+    void DestroyAll();
 
     size_t GetCount() const { return m_infos.size(); }
+    bool Owns(const ActionInfo* info) const;
+
+    ActionInfoRegistry();
+    ActionInfoRegistry(const ActionInfoRegistry&) = delete;
+    ActionInfoRegistry& operator=(const ActionInfoRegistry&) = delete;
+    ~ActionInfoRegistry();
 
 private:
     std::vector<std::unique_ptr<ActionInfo>> m_infos;
 };
 
+// How deep composite descriptions may nest their lists, and how long a template path may be.
+inline constexpr int32_t kMaxActionListDepth = 32;
+inline constexpr size_t kMaxTemplatePathLength = 1023;
+
 // Empties the list when asked, then appends a description for every child reference of the
-// current table, in order.
+// current table, in order. A list nested deeper than kMaxActionListDepth inside the lists of
+// composite descriptions is reported and left empty; a reference longer than
+// kMaxTemplatePathLength is refused like an unknown one.
 void LoadActionList(ActionList& list, AttributesInterface& attributes, ActionInfoRegistry& registry,
                     bool clearFirst);
 // Removes (and deletes) every description whose post-load check fails; the others keep their
@@ -142,14 +197,27 @@ void LoadActionListInTable(ActionList& list, AttributesInterface& attributes,
 // `tableName`, read one after the other into the one list (emptied first).
 void LoadActionGroups(ActionList& list, AttributesInterface& attributes,
                       ActionInfoRegistry& registry, std::string_view tableName);
+// Whether every description accepts the owner (the target); true for an empty list.
+bool ActionListCheckOwner(const ActionList& list, const ConstOwnerPointer& owner);
+bool ActionListCheckTarget(const ActionList& list, const ConstOwnerPointer& owner,
+                           const Target& target);
 // Runs every description of the list once, in order, for the owner against the target (on the
 // target alone when the owner is none), with the context. A description is skipped
 // when the target is none or gone, or when its execution mask shares no bit with `flags`;
-// true when any description ran.
+// true when any description ran. Running actions go to the world's updater, each wrapped in
+// a group of its own.
 bool ExecuteActionList(const ActionExecuteContext& context, const ActionList& list,
                        const ConstOwnerPointer& owner, const Target& target, uint32_t flags);
-// ExecuteActionList without an owner, with flags 3 and an empty context.
+// ExecuteActionList without an owner, with flags 3 and the default context.
 bool ExecuteActionListOnTarget(const ActionList& list, const Target& target);
+// ExecuteActionList with flags 3 and the default context on every entity that is alive and
+// spawned (others are skipped); the squad form over the members of every squad.
+void ExecuteActionListOnEntities(const std::vector<Entity*>& entities, const ActionList& list,
+                                 const ConstOwnerPointer& owner);
+void ExecuteActionListOnSquads(const std::vector<Squad*>& squads, const ActionList& list,
+                               const ConstOwnerPointer& owner);
+// The one context of callers that have none.
+const ActionExecuteContext& DefaultActionExecuteContext();
 // True when a description of the list acts globally.
 bool ActionListHasGlobalAction(const ActionList& list);
 // Asks the descriptions in order (mode AGM_First) and stops at the first that answers; false
@@ -159,3 +227,9 @@ bool GatherFirstFromActionList(const ActionList& list, const ConstOwnerPointer& 
 // Asks every description (mode AGM_All); true when any answered.
 bool GatherAllFromActionList(const ActionList& list, const ConstOwnerPointer& owner,
                              int32_t queryKind, const ActionQueryOutput& output);
+// How composite descriptions answer Gather over their list: mode AGM_First through
+// GatherFirstFromActionList, AGM_All through GatherAllFromActionList, false for other modes.
+bool GatherFromActionList(const ActionList& list, const ConstOwnerPointer& owner, int32_t queryKind,
+                          const ActionQueryOutput& output, int32_t mode);
+// Visits the descriptions in order; false as soon as a visit answers false.
+bool VisitActionList(const ActionList& list, IActionInfoCallback& callback);

@@ -4,6 +4,7 @@
 
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/actions/levelingtarget.h"
 #include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
@@ -28,14 +29,16 @@ bool GrantBonusAttributePointsAction::CheckTarget(const ConstOwnerPointer&,
     return GetTargetLevelingBase(target) != nullptr;
 }
 
-void GrantBonusAttributePointsAction::Execute(const ConstOwnerPointer& owner, const Target& target,
-                                              const ActionExecuteContext&) const
+std::unique_ptr<Action> GrantBonusAttributePointsAction::Execute(const ConstOwnerPointer& owner,
+                                                                 const Target& target,
+                                                                 const ActionExecuteContext&) const
 {
     if (!CheckTarget(owner, target))
     {
-        return;
+        return nullptr;
     }
     Apply(*GetTargetLevelingBase(target));
+    return nullptr;
 }
 
 void GrantBonusAttributePointsAction::Apply(Leveling::LevelingBase& leveling) const

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include <memory>
+
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
 namespace Leveling
@@ -26,8 +28,8 @@ public:
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
     // Adds the points to the target's levelling object when the target check passes; starts
     // no running action.
-    void Execute(const ConstOwnerPointer& owner, const Target& target,
-                 const ActionExecuteContext& context) const override;
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
+                                    const ActionExecuteContext& context) const override;
     void Apply(Leveling::LevelingBase& leveling) const;
 
     int32_t amount = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/actions/levelingtarget.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 
@@ -16,14 +17,16 @@ bool GrantExperienceAction::CheckTarget(const ConstOwnerPointer&, const Target& 
     return GetTargetLevelingBase(target) != nullptr;
 }
 
-void GrantExperienceAction::Execute(const ConstOwnerPointer& owner, const Target& target,
-                                    const ActionExecuteContext&) const
+std::unique_ptr<Action> GrantExperienceAction::Execute(const ConstOwnerPointer& owner,
+                                                       const Target& target,
+                                                       const ActionExecuteContext&) const
 {
     if (!CheckTarget(owner, target))
     {
-        return;
+        return nullptr;
     }
     Apply(*GetTargetLevelingBase(target));
+    return nullptr;
 }
 
 void GrantExperienceAction::Apply(Leveling::LevelingBase& leveling) const

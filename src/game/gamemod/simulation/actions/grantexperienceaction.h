@@ -5,6 +5,8 @@
 //
 //   <actions\ability\grant_experience_action> { experience_to_grant = 150 },
 
+#include <memory>
+
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
 namespace Leveling
@@ -21,8 +23,8 @@ public:
     // True when the target has a levelling object (GetTargetLevelingBase).
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
     // Grants the experience when the target check passes; starts no running action.
-    void Execute(const ConstOwnerPointer& owner, const Target& target,
-                 const ActionExecuteContext& context) const override;
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
+                                    const ActionExecuteContext& context) const override;
     void Apply(Leveling::LevelingBase& leveling) const;
 
     float experience = 0.0f;

@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "game/gamemod/simulation/actions/delayactioninfo.h"
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
+#include "game/gamemod/simulation/actions/repeatactioninfo.h"
 
 namespace GameActions
 {
@@ -21,7 +23,9 @@ void RegisterActionCreators()
 {
     // RegisterCreator refuses a path that has its creator already, so a second call changes
     // nothing.
+    Register<DelayActionInfo>();
     Register<GrantBonusAttributePointsAction>();
     Register<GrantExperienceAction>();
+    Register<RepeatActionInfo>();
 }
 }  // namespace GameActions

@@ -2,7 +2,8 @@
 
 // The abilities of an entity (extension 10, on entities with "ability_ext"): the ability
 // blueprints its blueprint lists, held in an ability container, and the pending flag of an
-// ability about to be used. Made with the abilities of its blueprint.
+// ability about to be used, and the progress bar a delayed action shows. Made with the abilities
+// of its blueprint.
 //
 // A world save clears the abilities (without deactivating them) before it writes the
 // entities and recreates them afterwards, so the saved entities carry no running abilities.
@@ -12,9 +13,10 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/actions/actionprogressbar.h"
 #include "game/gamemod/simulation/extensionentry.h"
 
-class AbilityExt : public EntityExtension
+class AbilityExt : public EntityExtension, public ActionProgressBar
 {
 public:
     explicit AbilityExt(EntityController& controller);

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_actionlist SOURCES fuzz_actionlist.cpp DEPS game_gamemod_propertybags)

@@ -1,0 +1,63 @@
+#pragma once
+
+// A running action: what executing an action description leaves when its effect goes on over
+// later ticks. It is owned by exactly one ActionUpdater, which advances it once per pass and
+// stops and deletes it when it finishes, when its group is stopped or when the updater is
+// cleared. Owner and target are observing targets: they forget an object that is gone.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/corvane/target/ownerpointer.h"
+#include "engine/corvane/target/target.h"
+
+class CRCBlock;
+
+class Action
+{
+public:
+    // What an action tells an ending ability about its effect.
+    enum EffectState : int32_t
+    {
+        ES_NotYet = 0,    // it has not taken effect yet
+        ES_Taken = 1,     // it has taken effect
+        ES_NoBearing = 2  // it has no bearing on the question
+    };
+
+    Action() = default;
+    Action(const Target& owner, const Target& target) : m_owner(owner), m_target(target) {}
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+    virtual ~Action() = default;
+
+    // Ends the action early.
+    virtual void Stop() = 0;
+    // One tick: true while the action goes on, false once it has finished.
+    virtual bool Update() = 0;
+    // Whether the action still counts as alive for its group.
+    virtual bool IsAlive() const = 0;
+    // The class name, as debug output shows it.
+    virtual const char* GetName() const = 0;
+    // "*<name>:" and the details.
+    virtual void GetDebugString(std::string& text) const;
+    virtual int32_t GetEffectState() const { return ES_NotYet; }
+    // The target's token, then the owner's.
+    virtual void GetSyncToken(CRCBlock& block) const;
+    virtual void AppendDebugDetails(std::string&) const {}
+
+    const Target& GetOwner() const { return m_owner; }
+    const Target& GetTarget() const { return m_target; }
+
+protected:
+    Target& MutableOwner() { return m_owner; }
+
+private:
+    Target m_owner;
+    Target m_target;
+};
+
+// An owner as an observing target: nothing for no owner or one that is gone.
+Target OwnerAsTarget(const ConstOwnerPointer& owner);
+// The owner an observing target stands for: an entity, squad or player that still exists;
+// no owner for any other kind.
+ConstOwnerPointer TargetAsOwner(const Target& target);
