@@ -13,6 +13,8 @@ void ActorAnimator::FireEvent(uint32_t, std::string_view) {}
 
 void ActorAnimator::SetState(uint32_t, dca::Key, dca::Key, float) {}
 
+void ActorAnimator::StartAction(uint32_t, std::string_view, int32_t, float, int32_t, int32_t) {}
+
 ActorAnimator& ActorAnimator::Instance()
 {
     static ActorAnimator s_default;

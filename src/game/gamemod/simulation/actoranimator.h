@@ -23,6 +23,11 @@ public:
     virtual void SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
                           float blendSeconds);
 
+    // Starts the named animator action; the persist flag, the delay in seconds and the two
+    // further arguments are passed on as given.
+    virtual void StartAction(uint32_t entityID, std::string_view action, int32_t persist,
+                             float delaySeconds, int32_t third, int32_t fourth);
+
     static ActorAnimator& Instance();
     // Whether a sink other than the default is installed.
     static bool IsInstalled();
