@@ -16,7 +16,6 @@ const PropertyBagKey ObjCoverExtInfo::kKey{"obj_cover_ext", true};
 const PropertyBagKey OOCTargetExtInfo::kKey{"ooc_target_ext", true};
 const PropertyBagKey RepairEngineerExtInfo::kKey{"repair_engineer_ext", true};
 const PropertyBagKey RepairStationExtInfo::kKey{"repair_station_ext", true};
-const PropertyBagKey SightExtInfo::kKey{"sight_ext", true};
 const PropertyBagKey SyncDeathExtInfo::kKey{"syncdeath_ext", true};
 const PropertyBagKey UpgradeExtInfo::kKey{"upgrade_ext", true};
 const PropertyBagKey SquadFormationExtInfo::kKey{"squad_formation_ext", true};
