@@ -1,0 +1,24 @@
+#include "game/gamemod/simulation/actions/registereffectactions.h"
+
+#include <memory>
+
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
+
+namespace GameActions
+{
+namespace
+{
+template <class Description>
+void Register()
+{
+    ActionInfoRegistry::RegisterCreator(Description::kTemplatePath,
+                                        [] { return std::make_unique<Description>(); });
+}
+}  // namespace
+
+void RegisterEffectActionCreators()
+{
+    Register<SetSimVarActionInfo>();
+}
+}  // namespace GameActions
