@@ -23,9 +23,9 @@
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 #include "game/gamemod/simulation/propertybags/simvarholder.h"
-#include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/slotitemcontainer.h"
 
 class CRCBlock;

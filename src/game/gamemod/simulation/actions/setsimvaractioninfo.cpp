@@ -1,7 +1,7 @@
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 
-#include <string>
 #include <strings.h>
+#include <string>
 
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"

@@ -95,18 +95,18 @@ void SimVarCont::Normalise()
 float SimVarCont::GetSimVar(uint32_t variable)
 {
     Normalise();
-    const auto found = std::lower_bound(
-        values.begin(), values.end(), variable,
-        [](const std::pair<uint32_t, float>& entry, uint32_t key) { return entry.first < key; });
+    const auto found = std::lower_bound(values.begin(), values.end(), variable,
+                                        [](const std::pair<uint32_t, float>& entry, uint32_t key)
+                                        { return entry.first < key; });
     return found != values.end() && found->first == variable ? found->second : 0.0f;
 }
 
 float& SimVarCont::GetOrInsert(uint32_t variable)
 {
     Normalise();
-    auto found = std::lower_bound(
-        values.begin(), values.end(), variable,
-        [](const std::pair<uint32_t, float>& entry, uint32_t key) { return entry.first < key; });
+    auto found = std::lower_bound(values.begin(), values.end(), variable,
+                                  [](const std::pair<uint32_t, float>& entry, uint32_t key)
+                                  { return entry.first < key; });
     if (found == values.end() || found->first != variable)
     {
         found = values.insert(found, {variable, 0.0f});
