@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/requirementaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 
 namespace GameActions
@@ -19,6 +20,7 @@ void Register()
 
 void RegisterEffectActionCreators()
 {
+    Register<RequirementAction>();
     Register<SetSimVarActionInfo>();
 }
 }  // namespace GameActions
