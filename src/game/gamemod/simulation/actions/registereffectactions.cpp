@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/healaction.h"
+#include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 
@@ -20,6 +22,8 @@ void Register()
 
 void RegisterEffectActionCreators()
 {
+    Register<HealAction>();
+    Register<ProbabilityActionInfo>();
     Register<RequirementAction>();
     Register<SetSimVarActionInfo>();
 }
