@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/damageresistanceaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
@@ -22,6 +23,7 @@ void Register()
 
 void RegisterEffectActionCreators()
 {
+    Register<DamageResistanceAction>();
     Register<HealAction>();
     Register<ProbabilityActionInfo>();
     Register<RequirementAction>();

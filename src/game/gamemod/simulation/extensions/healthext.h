@@ -12,6 +12,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/damageresistances.h"
 
 class HealthExt : public EntityExtension
 {
@@ -44,8 +45,13 @@ public:
     void BeginUnderConstruction() { m_underConstruction = true; }
     void EndUnderConstruction() { m_underConstruction = false; }
 
+    // The resistance totals per weapon damage bag that hits are scaled by.
+    DamageResistances& GetDamageResistances() { return m_damageResistances; }
+    const DamageResistances& GetDamageResistances() const { return m_damageResistances; }
+
 private:
     mutable float m_cachedMaxHealth = kMaxHealthNotCached;  // before m_health, which reads it
     float m_health;
     bool m_underConstruction = false;
+    DamageResistances m_damageResistances;
 };
