@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/damageaction.h"
 #include "game/gamemod/simulation/actions/damageresistanceaction.h"
+#include "game/gamemod/simulation/actions/damageupgradeaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
@@ -23,7 +25,9 @@ void Register()
 
 void RegisterEffectActionCreators()
 {
+    Register<DamageAction>();
     Register<DamageResistanceAction>();
+    Register<DamageUpgradeAction>();
     Register<HealAction>();
     Register<ProbabilityActionInfo>();
     Register<RequirementAction>();
