@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/damageaction.h"
 #include "game/gamemod/simulation/actions/damageresistanceaction.h"
 #include "game/gamemod/simulation/actions/damageupgradeaction.h"
@@ -25,6 +26,7 @@ void Register()
 
 void RegisterEffectActionCreators()
 {
+    Register<ApplyModifiersAction>();
     Register<DamageAction>();
     Register<DamageResistanceAction>();
     Register<DamageUpgradeAction>();
