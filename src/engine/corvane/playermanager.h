@@ -30,6 +30,10 @@ public:
     // Null when the index is out of range.
     Player* GetPlayerAt(size_t index) const;
 
+    // The slot that a successful concession names as the winner; -1 until one does.
+    void SetConcessionWinningPlayerSlot(int32_t slot) { m_concessionWinningSlot = slot; }
+    int32_t GetConcessionWinningPlayerSlot() const { return m_concessionWinningSlot; }
+
     // The section "PlayerManager": "PlayerCount", then each player's token in id order.
     void GetPlayerSyncToken(CRCBlock& block) const;
 
@@ -40,4 +44,5 @@ protected:
 
 private:
     std::vector<std::unique_ptr<Player>> m_players;
+    int32_t m_concessionWinningSlot = -1;
 };

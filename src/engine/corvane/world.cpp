@@ -6,6 +6,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/fpu.h"
@@ -118,7 +119,14 @@ void World::DoCommand(const WorldCommand& command)
         if (command.GetProcessType() == WorldCommand::PT_Queued &&
             queue.GetCurrentCommand() != nullptr)
         {
-            queue.Push(command);
+            // The running state may take a queued order into its own work (a move appends a
+            // waypoint); otherwise it waits in the queue.
+            BaseState* running = controller->GetStateProcessor().GetCurrentState();
+            if (running == nullptr || !running->EverAcceptsCommands() ||
+                !running->ProcessCommand(command))
+            {
+                queue.Push(command);
+            }
             continue;
         }
         // An immediate command drops the queued ones, but only once it is taken: a command

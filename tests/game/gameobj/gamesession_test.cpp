@@ -19,6 +19,8 @@
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/sync/gamesynctask.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "game/gameobj/gameobjtestsupport.h"
 
 namespace
@@ -456,6 +458,74 @@ TEST_F(WorkerStepTest, StepJobDefersSafeCallsAndPresentation)
     ASSERT_EQ(host.messages, (std::vector<std::string>{"1751"}));
     EXPECT_EQ(host.messageThreads.front(), std::this_thread::get_id());
     session.ShutdownGameObj();
+}
+
+// The animator requests of a step reach the headless recording only once the step finished, all
+// of a step together, in step order; an installed sink takes them instead.
+TEST_F(WorkerStepTest, AnimatorRequestsAreHandedOverBetweenStepsAndExecutedAtTheFrameBoundary)
+{
+    TestHost host;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> entered{false};
+    std::atomic<bool> gate{false};
+    std::atomic<uint32_t> steps{0};
+    host.onStep = [&]
+    {
+        const uint32_t step = ++steps;
+        AnimatorDispatch::Instance().FireEvent(step, "begin");
+        if (gate.exchange(false))
+        {
+            entered = true;
+            released.wait();
+        }
+        AnimatorDispatch::Instance().FireEvent(step, "end");
+    };
+    GameObj session(&host);
+    Start(session);
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    PlayTo(session, 3, {});
+    gate = true;
+    for (int i = 0; i < kFrameLimit && !entered; ++i)
+    {
+        session.Update(true, false, 0.1f);
+        for (int k = 0; k < 1000 && !entered && session.IsStepJobRunning(); ++k)
+        {
+            std::this_thread::yield();
+        }
+    }
+    ASSERT_TRUE(entered);
+    const uint32_t gated = steps.load();
+    const std::vector<std::string> before = session.GetAnimatorRecording().Describe();
+    session.Update(true, false, 0.1f);  // the gated step still runs: nothing of it goes over
+    EXPECT_EQ(session.GetAnimatorRecording().Describe(), before);
+    release.set_value();
+    WaitForStep(session);
+    session.Update(true, false, 0.1f);
+    WaitForStep(session);
+    session.ShutdownGameObj();
+    std::vector<std::string> expected;
+    for (uint32_t step = 1; step <= steps.load(); ++step)
+    {
+        expected.push_back(std::to_string(step) + " event begin");
+        expected.push_back(std::to_string(step) + " event end");
+    }
+    EXPECT_EQ(session.GetAnimatorRecording().Describe(), expected);
+    EXPECT_GT(steps.load(), gated);
+    ASSERT_GE(before.size(), 2u);
+    EXPECT_EQ(before.back(), std::to_string(gated - 1) + " event end");
+
+    // A visual layer's sink receives the requests; the recording of the new match stays empty.
+    AnimatorRecordingSink visual;
+    ActorAnimator::SetInstance(&visual);
+    steps = 0;
+    Start(session);
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    PlayTo(session, 2, {});
+    session.ShutdownGameObj();
+    ActorAnimator::SetInstance(nullptr);
+    EXPECT_TRUE(session.GetAnimatorRecording().GetRequests().empty());
+    EXPECT_EQ(visual.GetReceivedCount(), 2u * steps.load());
 }
 
 // The same match gives the same checksum stream stepped on the main thread and as jobs.

@@ -46,6 +46,12 @@ bool ModBlueprintCostModifiers::IsEntityModifierEnabled(const Entity* entity, ui
     return ::IsEntityModifierEnabled(entity, index, allowZero);
 }
 
+bool ModBlueprintCostModifiers::IsSquadModifierEnabled(const Squad* squad, uint32_t index,
+                                                       bool allowZero) const
+{
+    return ::IsSquadModifierEnabled(squad, index, allowZero);
+}
+
 float ModBlueprintCostModifiers::ModifyPlayerProductionCost(uint32_t index, const Player* player,
                                                             uint32_t blueprintID, float value) const
 {

@@ -20,6 +20,7 @@ public:
                             const Entity* entity, uint32_t index) const override;
     bool IsEntityModifierEnabled(const Entity* entity, uint32_t index,
                                  bool allowZero) const override;
+    bool IsSquadModifierEnabled(const Squad* squad, uint32_t index, bool allowZero) const override;
     float ModifyPlayerProductionCost(uint32_t index, const Player* player, uint32_t blueprintID,
                                      float value) const override;
     bool GetPlayerResources(const Player* player, ResourceAmount& out) const override;

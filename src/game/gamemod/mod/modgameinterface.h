@@ -5,6 +5,7 @@
 // both. The session fills its pointers while it loads the match and clears them when it
 // stops. None of the pointers is owned. Main thread (the session's load and stop).
 
+class CommandInterface;
 class CorvaneInterface;
 class GameEngineDCAInterface;
 class GameEventSys;
@@ -56,6 +57,11 @@ public:
     void SetTaskInterface(TaskInterface* tasks) { m_tasks = tasks; }
     TaskInterface* GetTaskInterface() const { return m_tasks; }
 
+    // The command proxy through which the local machine issues commands to the synchronised
+    // stream (the in-game interface's; a test double in tests).
+    void SetCommandInterface(CommandInterface* commands) { m_commands = commands; }
+    CommandInterface* GetCommandInterface() const { return m_commands; }
+
 private:
     Player* m_localPlayer = nullptr;
     CorvaneInterface* m_engine = nullptr;
@@ -64,6 +70,7 @@ private:
     WaypointManager* m_waypoints = nullptr;
     GameEngineDCAInterface* m_dca = nullptr;
     TaskInterface* m_tasks = nullptr;
+    CommandInterface* m_commands = nullptr;
 };
 
 // Creates the holder for the engine interface (may be null) and the game event system and

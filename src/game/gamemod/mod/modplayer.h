@@ -37,6 +37,7 @@ namespace fs
 class Chunky;
 }
 class PropertyBagGroup;
+class WorldCommand;
 class StartingMarkerExtInfo;
 struct RaceBlueprint;
 
@@ -291,6 +292,22 @@ public:
     const ModifierEntry& GetBlueprintModifier(BlueprintModifierMap map, uint32_t blueprintID,
                                               size_t index) const;
 
+    // Player commands (codes 78 to 99), after the core's: a killed player takes every command
+    // and ignores it. The sender must be this player, except for donations (the donor, never
+    // this player), pings (anyone) and hero resurrection and the retreat point (this player
+    // or a team mate); a command of another sender or custom-data kind does nothing.
+    bool AcceptCommand(const WorldCommand& command) override;
+    // The set-up allows cheats (its cheats option is 0).
+    static bool AreCheatsAllowedBySetup();
+    // And the game type allows cheat commands: what instant builds, instant upgrades and the
+    // ability cheat flag need.
+    static bool AreCheatsAllowed();
+    // On the same game team (neither none nor neutral); never this player itself.
+    bool IsTeammate(uint32_t playerID) const;
+    bool IsInstantBuild() const { return m_instantBuild; }
+    bool IsBastionInvulnerable() const { return m_bastionInvulnerable; }
+    struct CmdPing;
+
     Target& GetRallyTarget();
     // The preferred retreat point; empty until one is chosen.
     Target& GetRetreatTarget() { return m_retreatTarget; }
@@ -301,6 +318,16 @@ public:
     const Math::Vector3f& GetStartingPosition() const { return m_startingPosition; }
 
 private:
+    bool AcceptsSender(const WorldCommand& command) const;
+    void CmdConstruct(const WorldCommand& command);
+    void CmdDonation(const WorldCommand& command);
+    void CmdCheat(const WorldCommand& command);
+    void CmdAbility(const WorldCommand& command);
+    void CmdProduction(const WorldCommand& command);
+    void CmdPingCommand(const WorldCommand& command);
+    void CmdConcession(const WorldCommand& command);
+    void RevealAllForCheat();
+
     void NotifyModifiersChanged(BlueprintModifierMap map) const;
     struct SharedState;
     // The record in force: the team's when shared, else the player's own.
@@ -375,4 +402,6 @@ private:
     std::array<std::map<uint32_t, ModifierContainer>, BM_Count> m_blueprintModifiers;
     Target m_rallyTarget;
     Target m_retreatTarget;
+    bool m_instantBuild = false;
+    bool m_bastionInvulnerable = false;
 };

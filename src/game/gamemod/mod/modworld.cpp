@@ -11,6 +11,7 @@
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gamemod/mod/commanddatacheck.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -64,6 +65,7 @@ ModWorld::ModWorld() : m_alliance(*this)
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     m_actions.MakeCurrent();
     m_vesk = std::make_unique<Vesk>(*this);
+    m_eventSystem.SetWaitObjectSyncFactory(std::make_unique<WaitObjectSyncFactory>());
     m_passabilityMasks = BuildPassabilityMasks();
     const ModSetup* setup = ModSetup::Instance();
     SetRandomSeed(setup != nullptr ? static_cast<uint32_t>(setup->GetRecord().randomSeed) : 0u);
@@ -95,6 +97,15 @@ ModWorld::~ModWorld()
 ModWorld* ModWorld::Instance()
 {
     return g_modWorld;
+}
+
+void ModWorld::MakeCurrent()
+{
+    g_World = this;
+    g_modWorld = this;
+    ModMatchRules::SetInstance(&m_rules);
+    BlueprintCostModifiers::Install(&m_costModifiers);
+    m_actions.MakeCurrent();
 }
 
 std::unique_ptr<ModPlayer> ModWorld::CreateModPlayer(uint32_t playerId) const
@@ -211,6 +222,15 @@ void ModWorld::DoCommand(const WorldCommand& command)
                 return;
             }
         }
+    }
+    const CommandDataCheck::Result check = CommandDataCheck::Check(command);
+    if (check != CommandDataCheck::CR_Ok)
+    {
+        dbTracef(
+            "ModWorld::DoCommand - (sender %d) dropped command %u with custom data kind %u: %s",
+            static_cast<int32_t>(command.GetPlayerID()), command.GetCommandID(),
+            command.GetCustomDataType(), CommandDataCheck::Describe(check));
+        return;
     }
     SimWorld::DoCommand(command);
 }

@@ -18,6 +18,7 @@
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/mod/simworld.h"
+#include "game/gamemod/mod/veskeventsystem.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/explosionarea.h"
 
@@ -46,6 +47,10 @@ public:
     ~ModWorld() override;
 
     static ModWorld* Instance();
+    // Makes this world the process-wide one (g_World, Instance, its match rules, cost
+    // modifiers and action state), as construction does: a process that steps several worlds one at
+    // a time (stations of a match in one process) calls it before each world's turn.
+    void MakeCurrent();
 
     // The game's player for the id; null for an id the world does not accept.
     std::unique_ptr<ModPlayer> CreateModPlayer(uint32_t playerId) const;
@@ -72,6 +77,8 @@ public:
     // The scenario's scripting state: the win conditions and their rules. Null after the
     // world's teardown began.
     Vesk* GetVesk() const { return m_vesk.get(); }
+    // The scenario event system's wait objects.
+    VeskEventSystem& GetEventSystem() { return m_eventSystem; }
 
     // The checksum of the passability blueprints (group type 13) in id order: each one's name
     // and flags; 0 without any. Saved games compare it.
@@ -114,7 +121,7 @@ public:
 
     // Cheats: allowed unless the game type is a competitive multiplayer one.
     bool AreCheatCommandsAllowable() const;
-    // The cheat gate, then the core.
+    // The cheat gate, the custom-data check (CommandDataCheck), then the core.
     void DoCommand(const WorldCommand& command) override;
 
     // WorldBase
@@ -186,6 +193,7 @@ private:
     ExplosionArea m_explosions;
     MarkerManager m_markers;
     std::unique_ptr<Vesk> m_vesk;
+    VeskEventSystem m_eventSystem;
     std::unique_ptr<WorldFOW> m_fogGrid;
     std::vector<uint8_t> m_passabilityMasks;
     bool m_hasAssignedPlayers = false;

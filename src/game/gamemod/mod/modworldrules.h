@@ -12,4 +12,11 @@ public:
     uint32_t GetGameType() const override;
     // A refund: added to the player's stockpile as it is (kind 3), within the race's caps.
     void AddResources(uint32_t playerID, const ResourceAmount& amount) const override;
+    // The world's cheat permission (false without a world).
+    bool AreCheatCommandsAllowed() const override;
+    // The world's alliance (ModAlliance::kNoTeam without a world or team).
+    int32_t GetGameTeamID(uint32_t playerID) const override;
+    // Through the modifier applier, each application kept in an applied-modifier list.
+    std::unique_ptr<AppliedModifierSet> ApplyModifiers(
+        const std::vector<const Modifier*>& modifiers, Entity& target) const override;
 };

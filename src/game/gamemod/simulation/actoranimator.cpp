@@ -13,10 +13,17 @@ void ActorAnimator::FireEvent(uint32_t, std::string_view) {}
 
 void ActorAnimator::SetState(uint32_t, dca::Key, dca::Key, float) {}
 
+void ActorAnimator::StartAction(uint32_t, std::string_view, int32_t, float, int32_t, int32_t) {}
+
 ActorAnimator& ActorAnimator::Instance()
 {
     static ActorAnimator s_default;
     return s_installed != nullptr ? *s_installed : s_default;
+}
+
+bool ActorAnimator::IsInstalled()
+{
+    return s_installed != nullptr;
 }
 
 void ActorAnimator::SetInstance(ActorAnimator* animator)

@@ -1,8 +1,10 @@
 #pragma once
 
-// The presentation hand-off of animator requests: the simulation tells an entity's actor its
-// variables, events and states, and never reads anything back. The default drops every
-// request; the game's animator queue and the tests install their own.
+// The receiving end of the presentation hand-off: what an entity's actor is told (its
+// variables, events and states). Simulation code never calls a sink itself: it issues through
+// AnimatorDispatch, whose queue the game session drains into the installed sink at its frame
+// boundary. The default sink drops every request; the visual layer and the tests install their
+// own.
 
 #include <cstdint>
 #include <string_view>
@@ -21,7 +23,14 @@ public:
     virtual void SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
                           float blendSeconds);
 
+    // Starts the named animator action; the persist flag, the delay in seconds and the two
+    // further arguments are passed on as given.
+    virtual void StartAction(uint32_t entityID, std::string_view action, int32_t persist,
+                             float delaySeconds, int32_t third, int32_t fourth);
+
     static ActorAnimator& Instance();
+    // Whether a sink other than the default is installed.
+    static bool IsInstalled();
     // Null restores the default. The caller keeps ownership.
     static void SetInstance(ActorAnimator* animator);
 };

@@ -10,6 +10,8 @@
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/knockbackextinfo.h"
 #include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
@@ -60,6 +62,15 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<CoverExtInfo>("has_speed_modifiers",
                             [](const CoverExtInfo& b) { return b.hasSpeedModifiers; }),
         Named<HealthExtInfo>("hitpoints", [](const HealthExtInfo& b) { return b.hitpoints; }),
+        Named<HoldExtInfo>("cover_type", [](const HoldExtInfo& b) { return b.coverType; }),
+        Named<HoldExtInfo>("shared_hold", [](const HoldExtInfo& b) { return b.sharedHold; }),
+        Named<KnockbackExtInfo>("ability", [](const KnockbackExtInfo& b) { return b.chances[0]; }),
+        Named<KnockbackExtInfo>("weapon", [](const KnockbackExtInfo& b) { return b.chances[1]; }),
+        Named<KnockbackExtInfo>("domino", [](const KnockbackExtInfo& b) { return b.chances[2]; }),
+        Named<KnockbackExtInfo>("light_weapon",
+                                [](const KnockbackExtInfo& b) { return b.chances[3]; }),
+        Named<KnockbackExtInfo>("medium_weapon",
+                                [](const KnockbackExtInfo& b) { return b.chances[4]; }),
         Named<HealthExtInfo>("is_meleeable", [](const HealthExtInfo& b) { return b.meleeable; }),
         Named<MovingExtInfo>("speed_max", [](const MovingExtInfo& b) { return b.speedMax; }),
         Named<MovingExtInfo>("rotation_rate",

@@ -5,6 +5,11 @@ namespace
 const CoverQueries* g_installed = nullptr;
 }  // namespace
 
+void CoverQueries::CollectBlockingObjCoverTypes(const Entity&, const Math::Vector3f&,
+                                                std::vector<int32_t>&) const
+{
+}
+
 void CoverQueries::Install(const CoverQueries* queries)
 {
     g_installed = queries;

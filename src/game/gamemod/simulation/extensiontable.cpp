@@ -10,6 +10,7 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/knockbackext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
@@ -17,6 +18,7 @@
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
@@ -152,7 +154,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Wargear, "WargearExt", 0, &HasKey<kWargear>, Placeholder},
     {EXTID_WargearDrop, "WargearDropExt", 6, &HasKey<kWargearDrop>, Placeholder},
     {EXTID_SyncDeath, "SyncDeathExt", 1, &HasKey<kSyncDeath>, Placeholder},
-    {EXTID_Knockback, "KnockbackExt", 0, &HasKey<kKnockback>, Placeholder},
+    {EXTID_Knockback, "KnockbackExt", 0, &HasKey<kKnockback>, &KnockbackExt::Make},
     {EXTID_AttentionGen, "AttentionGenExt", 2, &HasKey<kAttentionGen>, Placeholder},
     {EXTID_HitObject, "HitObjectExt", 1, &HasKey<kHitObject>, Placeholder},
     {EXTID_Leveling, "LevelingExt", 0, &HasKey<kLeveling>, Placeholder},
@@ -196,7 +198,7 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_CombatStance, "SquadCombatStanceExt", 4, &Always, SquadPlaceholder},
     {SEXTID_ActionApply, "SquadActionApplyExt", 2, &HasKey<kSquadActionApply>, SquadPlaceholder},
     {SEXTID_MoveType, "SquadMoveTypeExt", 6, &Always, SquadPlaceholder},
-    {SEXTID_Holdable, "SquadHoldableExt", 4, &HasKey<kSquadHoldable>, SquadPlaceholder},
+    {SEXTID_Holdable, "SquadHoldableExt", 4, &HasKey<kSquadHoldable>, &SquadHoldableExt::Make},
     {SEXTID_UI, "SquadUIExt", 0, &HasKey<kSquadUI>, SquadPlaceholder},
     {SEXTID_Attention, "SquadAttentionExt", 2, &Always, SquadPlaceholder},
     {SEXTID_Jump, "SquadJumpExt", 2, &HasKey<kSquadJump>, SquadPlaceholder},

@@ -4,7 +4,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/filesystem/chunky.h"
-#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 
 ModActor::ModActor(AnimatorFactoryInterface* animator, const Entity& entity)
     : m_animator(animator), m_entityID(entity.GetID())
@@ -14,18 +14,18 @@ ModActor::ModActor(AnimatorFactoryInterface* animator, const Entity& entity)
 void ModActor::SetVariable(std::string_view name, float value)
 {
     m_variables.insert_or_assign(std::string(name), value);
-    ActorAnimator::Instance().SetVariable(m_entityID, name, value);
+    AnimatorDispatch::Instance().SetVariable(m_entityID, name, value);
 }
 
 void ModActor::SetKeyVariable(std::string_view name, std::string_view value)
 {
     m_keyVariables.insert_or_assign(std::string(name), std::string(value));
-    ActorAnimator::Instance().SetTextVariable(m_entityID, name, value);
+    AnimatorDispatch::Instance().SetTextVariable(m_entityID, name, value);
 }
 
 void ModActor::FireEvent(std::string_view name)
 {
-    ActorAnimator::Instance().FireEvent(m_entityID, name);
+    AnimatorDispatch::Instance().FireEvent(m_entityID, name);
 }
 
 void ModActor::UpdateTransform(const Math::Vector3f& position, const Math::Vector3f& heading)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 // GE_SquadCreated, GE_SquadKilled (with the entity that left last), GE_SquadControllerGone.
 struct SquadGameEvent : GameEventSys::Event
@@ -27,4 +28,16 @@ struct EntityGameEvent : GameEventSys::Event
     }
     uint32_t entityID;
     uint32_t value;
+};
+
+// GE_PlayerDonation: the receiver, the donor and what the receiver got.
+struct PlayerDonationEvent : GameEventSys::Event
+{
+    PlayerDonationEvent(const Player* receiver, const Player* donorPlayer,
+                        const ResourceAmount& amount)
+        : Event(GameEventSys::GE_PlayerDonation, receiver), donor(donorPlayer), gift(amount)
+    {
+    }
+    const Player* donor;
+    ResourceAmount gift;
 };

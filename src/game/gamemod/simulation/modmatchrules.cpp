@@ -31,6 +31,27 @@ bool ModMatchRules::IsOwnedOrAllied(uint32_t playerID, uint32_t ownerID) const
 
 void ModMatchRules::AddResources(uint32_t, const ResourceAmount&) const {}
 
+bool ModMatchRules::AreCheatCommandsAllowed() const
+{
+    return false;
+}
+
+int32_t ModMatchRules::GetGameTeamID(uint32_t playerID) const
+{
+    return static_cast<int32_t>(playerID);
+}
+
+bool ModMatchRules::IsSquadInSharedHold(uint32_t, const Squad&) const
+{
+    return false;
+}
+
+std::unique_ptr<AppliedModifierSet> ModMatchRules::ApplyModifiers(
+    const std::vector<const Modifier*>&, Entity&) const
+{
+    return nullptr;
+}
+
 const ModMatchRules& ModMatchRules::Instance()
 {
     static const ModMatchRules s_default;

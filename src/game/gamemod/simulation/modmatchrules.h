@@ -6,8 +6,15 @@
 // world's QueryRelationship calls allies (1), and whose players keep no resources yet.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "game/gamemod/simulation/appliedmodifierset.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
+
+class Entity;
+class Modifier;
+class Squad;
 
 class ModMatchRules
 {
@@ -24,6 +31,17 @@ public:
 
     // Adds the amount to the player's resources (plain addition); nothing by default.
     virtual void AddResources(uint32_t playerID, const ResourceAmount& amount) const;
+
+    // Whether the match lets its players run cheat commands; false by default.
+    virtual bool AreCheatCommandsAllowed() const;
+    // The player's game team; by default every player is a team of its own (its id).
+    virtual int32_t GetGameTeamID(uint32_t playerID) const;
+    // Whether the squad sits in the pool of the player's shared holds; false by default.
+    virtual bool IsSquadInSharedHold(uint32_t playerID, const Squad& squad) const;
+    // Applies the modifiers to the entity (for no time limit) and returns the applications for
+    // the caller to take back; null (nothing applied) by default.
+    virtual std::unique_ptr<AppliedModifierSet> ApplyModifiers(
+        const std::vector<const Modifier*>& modifiers, Entity& target) const;
 
     bool IsOwnerFiltered() const { return (GetGameType() & kOwnerFilteredGameTypes) != 0; }
 

@@ -38,6 +38,9 @@ public:
 
     // State
     bool IsDisabled() const { return m_disabled; }
+    bool IsEnabled() const { return !m_disabled; }
+    // The "Paused" flag; nothing when it already has the value.
+    void SetDisabled(bool disabled) { m_disabled = disabled; }
     bool IsActive() const { return m_active; }
     int32_t GetWeaponState() const { return m_state; }
     const Target& GetTarget() const { return m_target; }

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "engine/corvane/entity/entity.h"
-#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 
 namespace
@@ -47,8 +47,8 @@ void ApplyWeaponAnimState(const WeaponAnimState& state, int32_t index)
     {
         return;
     }
-    ActorAnimator::Instance().SetState(state.owner->GetID(), state.weapon->animStateName, value,
-                                       0.0f);
+    AnimatorDispatch::Instance().SetState(state.owner->GetID(), state.weapon->animStateName, value,
+                                          0.0f);
 }
 
 void SetWeaponAnimState(int32_t index, WeaponAnimState& state)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blueprintfolder.h"
+#include "engine/corvane/command/flagdata.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
@@ -239,6 +240,7 @@ TEST_F(ModWorldTest, CheatGateByGameType)
         ASSERT_TRUE(world.AddPlayer(std::move(owned)));
         WorldCommand cheat(kCheatResources, WorldCommand::PT_Immediate, player->GetID());
         cheat.AddReceiver(*player);
+        ASSERT_TRUE(FlagData(500).Write(cheat));  // the kind the cheat carries
         TraceLines dropped("ModWorld::DoCommand");
         world.DoCommand(cheat);
         EXPECT_EQ(player->accepted, c.executed ? 1 : 0) << c.name;

@@ -25,48 +25,8 @@
 
 namespace
 {
-class FakeWeapon : public WeaponRecord
-{
-public:
-    int32_t GetWeaponState() const override { return state; }
-    bool IsEnabled() const override { return enabled; }
-    int32_t GetSetupDuration() const override { return setup; }
-    int32_t GetTeardownDuration() const override { return teardown; }
-    float GetSetupRotationRate() const override { return rotationRate; }
-    bool IsMelee() const override { return melee; }
-    bool CanMeleeBuildings() const override { return false; }
-    float GetDamageHp() const override { return damage; }
-    bool IgnoresRelationship() const override { return false; }
-    int32_t TestAttack(const Target&) const override { return attackTest; }
-    bool IsPositionInArc(const Math::Vector3f&) const override { return inArc; }
-    bool AcceptsTarget(const Entity&) const override { return accepts; }
-
-    int32_t state = WS_Idle;
-    bool enabled = true;
-    int32_t setup = 0;
-    int32_t teardown = 0;
-    float rotationRate = 0.0f;
-    bool melee = false;
-    float damage = 10.0f;
-    int32_t attackTest = AT_CanAttack;
-    bool inArc = true;
-    bool accepts = true;
-};
-
-class FakeCombatWeapons : public EntityExtension, public CombatWeaponsRecord
-{
-public:
-    explicit FakeCombatWeapons(EntityController& controller)
-        : EntityExtension(controller, EXTF_None)
-    {
-    }
-    int32_t GetExtensionID() const override { return EXTID_Combat; }
-    const char* GetName() const override { return "FakeCombatWeapons"; }
-    std::vector<Hardpoint> GetHardpoints() const override { return {{0, &weapon}}; }
-    const WeaponRecord* GetCurrentWeapon() const override { return &weapon; }
-    float GetMaxWeaponRange() const override { return 30.0f; }
-    FakeWeapon weapon;
-};
+using simtest::FakeCombatWeapons;
+using simtest::FakeWeapon;
 
 class FakeMelee : public EntityExtension, public MeleeRecord
 {

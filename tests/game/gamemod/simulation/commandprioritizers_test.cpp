@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/states/modentitystate.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadstate.h"
+#include "game/gamemod/simulation/states/statecreatorregistry.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "support/tracelines.h"
 
@@ -166,11 +167,30 @@ WorldCommand Command(uint32_t id, WorldCommand::ProcessType type = WorldCommand:
 class Prioritizers : public ::testing::Test
 {
 protected:
-    EntityController& NewEntity(const std::vector<std::string>& bags = {})
+    // An entity whose controller lacks the states every entity has (idle and dead), so the
+    // probes added take their ids; with `realStates` it keeps them.
+    EntityController& NewEntity(const std::vector<std::string>& bags = {}, bool realStates = false)
     {
         const PropertyBagGroup* blueprint =
             sim.blueprints.Make("unit" + std::to_string(++m_made), bags);
-        return *sim.Spawn(blueprint, kPlayerA, 0.0f, 0.0f)->GetController();
+        const EntityStateCreator* always[] = {&GetEntityStateCreator(ESID_Idle),
+                                              &GetEntityStateCreator(ESID_Dead)};
+        if (!realStates)
+        {
+            for (const EntityStateCreator* creator : always)
+            {
+                StateCreatorRegistry::UnregisterStateCreator(*creator);
+            }
+        }
+        EntityController& controller = *sim.Spawn(blueprint, kPlayerA, 0.0f, 0.0f)->GetController();
+        if (!realStates)
+        {
+            for (const EntityStateCreator* creator : always)
+            {
+                StateCreatorRegistry::RegisterStateCreator(*creator);
+            }
+        }
+        return controller;
     }
     SquadController& NewSquad(const std::vector<std::string>& bags = {})
     {
@@ -293,6 +313,13 @@ TEST_F(Prioritizers, AControllerWhoseIdleStatesAllRefuseStopsTheProgram)
     bare.RefreshStateProcessingRequired();
     bare.GetStateProcessor().Update();
     EXPECT_EQ(bare.GetStateProcessor().GetCurrentState(), nullptr);
+    // Every entity of the program has StateIdle, which is then what runs.
+    EntityController& walker = NewEntity({"moving_ext"}, true);
+    ASSERT_NE(entities.GetIdleState(walker), nullptr);
+    EXPECT_STREQ(entities.GetIdleState(walker)->GetName(), "StateIdle");
+    walker.RefreshStateProcessingRequired();
+    walker.GetStateProcessor().Update();
+    EXPECT_EQ(walker.GetStateProcessor().GetCurrentState(), walker.QIState(ESID_Idle));
 }
 
 TEST_F(Prioritizers, TheFirstStateOfTheCommandTableThatAcceptsTakesTheCommand)

@@ -140,6 +140,28 @@ TEST_F(CustomDataTest, AbilityKindsWithAndWithoutADirectionDifferByOnePackedTarg
 
 // Every cut of every kind's record, the record with a byte more, and the record under a kind
 // that no game record has: all refused, the fresh record untouched.
+TEST_F(CustomDataTest, AbilityListTargetsTravelInTheOrderOfTheirTwoArrays)
+{
+    AbilityTargetListData list;
+    list.abilityID = 7;
+    for (size_t i = 0; i < AbilityTargetListData::kMaxTargets; ++i)
+    {
+        list.targets[i] = PositionTarget(static_cast<float>(i), 0.0f, 0.0f);
+        list.directions[i] = PositionTarget(static_cast<float>(10 + i), 0.0f, 0.0f);
+    }
+    WorldCommand command = Empty();
+    ASSERT_TRUE(PackCustomData(command, list, AbilityTargetListData::kKindWithDirections));
+    Bytes expected = Concat({{7, 0, 0, 0, 0, 0}});
+    for (const auto* array : {&list.targets, &list.directions})
+    {
+        for (const Target& target : *array)
+        {
+            expected = Concat({expected, Packed(target)});
+        }
+    }
+    EXPECT_EQ(command.GetCustomData(), expected);
+}
+
 TEST_F(CustomDataTest, EveryTruncationLeftOverByteAndForeignKindIsRefused)
 {
     for (const KindCase& c : cases)

@@ -1,8 +1,9 @@
 #pragma once
 
 // Stand-ins of the extensions that movement and posture read through their records (combat,
-// formation, element, health), a squad state that runs until it is left, an animator that records
-// what the simulation hands it, and replacing an object's extension of an id with one of these.
+// formation, element, health), a combat extension of one settable weapon, a squad state that
+// runs until it is left, an animator that records what the simulation hands it, and replacing an
+// object's extension of an id with one of these.
 
 #include <map>
 #include <memory>
@@ -15,10 +16,13 @@
 #include "engine/corvane/controller/squadextension.h"
 #include "engine/corvane/state/basestate.h"
 #include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/combatrecord.h"
+#include "game/gamemod/simulation/combatweaponsrecord.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/formationrecord.h"
 #include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/weaponrecord.h"
 
 namespace simtest
 {
@@ -113,11 +117,22 @@ Fake& Install(Controller& controller)
     return ref;
 }
 
+// Installed as the sink; Take drains the hand-off queue into it, as the session's frame boundary
+// does.
 class RecordingAnimator : public ActorAnimator
 {
 public:
-    RecordingAnimator() { ActorAnimator::SetInstance(this); }
-    ~RecordingAnimator() override { ActorAnimator::SetInstance(nullptr); }
+    RecordingAnimator()
+    {
+        AnimatorDispatch::Instance().Clear();
+        ActorAnimator::SetInstance(this);
+    }
+    ~RecordingAnimator() override
+    {
+        AnimatorDispatch::Instance().Clear();
+        ActorAnimator::SetInstance(nullptr);
+    }
+    void Take() { AnimatorDispatch::Instance().Flush(*this); }
     void SetVariable(uint32_t, std::string_view name, float value) override
     {
         variables[std::string(name)] = value;
@@ -139,4 +154,49 @@ public:
     std::vector<std::string> events;
     std::vector<std::string> states;
 };
+// A weapon of settable answers.
+class FakeWeapon : public WeaponRecord
+{
+public:
+    int32_t GetWeaponState() const override { return state; }
+    bool IsEnabled() const override { return enabled; }
+    int32_t GetSetupDuration() const override { return setup; }
+    int32_t GetTeardownDuration() const override { return teardown; }
+    float GetSetupRotationRate() const override { return rotationRate; }
+    bool IsMelee() const override { return melee; }
+    bool CanMeleeBuildings() const override { return false; }
+    float GetDamageHp() const override { return damage; }
+    bool IgnoresRelationship() const override { return false; }
+    int32_t TestAttack(const Target&) const override { return attackTest; }
+    bool IsPositionInArc(const Math::Vector3f&) const override { return inArc; }
+    bool AcceptsTarget(const Entity&) const override { return accepts; }
+
+    int32_t state = WS_Idle;
+    bool enabled = true;
+    int32_t setup = 0;
+    int32_t teardown = 0;
+    float rotationRate = 0.0f;
+    bool melee = false;
+    float damage = 10.0f;
+    int32_t attackTest = AT_CanAttack;
+    bool inArc = true;
+    bool accepts = true;
+};
+
+// A combat extension of one hardpoint holding a FakeWeapon.
+class FakeCombatWeapons : public EntityExtension, public CombatWeaponsRecord
+{
+public:
+    explicit FakeCombatWeapons(EntityController& controller)
+        : EntityExtension(controller, EXTF_None)
+    {
+    }
+    int32_t GetExtensionID() const override { return EXTID_Combat; }
+    const char* GetName() const override { return "FakeCombatWeapons"; }
+    std::vector<Hardpoint> GetHardpoints() const override { return {{0, &weapon}}; }
+    const WeaponRecord* GetCurrentWeapon() const override { return &weapon; }
+    float GetMaxWeaponRange() const override { return 30.0f; }
+    FakeWeapon weapon;
+};
+
 }  // namespace simtest

@@ -93,10 +93,16 @@ protected:
         entity.SetHeading({0.0f, 0.0f, 1.0f});
         return entity;
     }
+    // Runs the controller's state of that id (StateIdle for the entity idle id), or a plain
+    // one added for it.
     static void Activate(ControllerBase& controller, int32_t id)
     {
-        auto* state = new PlainState(id);
-        controller.AddState(state, true);
+        BaseState* state = controller.QIState(id);
+        if (state == nullptr)
+        {
+            state = new PlainState(id);
+            controller.AddState(state, true);
+        }
         controller.GetStateProcessor().ChangeStateNow(state, nullptr);
     }
     // Draws from here on are logged.

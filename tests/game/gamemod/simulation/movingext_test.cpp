@@ -212,6 +212,8 @@ TEST_F(MovingExtTest, BrakingIsHandedToTheActorOnlyOnAChange)
         sim.world.Simulate();
     }
     EXPECT_EQ(entity->GetPosition().x, 6.0f);
+    EXPECT_TRUE(animator.textLog.empty());  // nothing before the frame boundary
+    animator.Take();
     EXPECT_EQ(animator.textLog, (std::vector<std::string>{"Braking=True", "Braking=False"}));
 }
 

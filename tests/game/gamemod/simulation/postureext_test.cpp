@@ -56,12 +56,14 @@ TEST_F(PostureExtTest, PivotsHoldDecisions)
     {
         Entity* entity = sim.Spawn(soldier, simtest::kPlayerA, 0.0f, 0.0f);
         entity->GetController()->SendModEvent(EntityPivotStartEvent(c.angle, c.duration));
+        animator.Take();
         EXPECT_FLOAT_EQ(animator.variables["Pivot_Speed"], c.speed) << c.angle;
         EXPECT_EQ(Posture(*entity).GetDecisionDelay(), c.delay) << c.angle;
         EXPECT_TRUE(Posture(*entity).IsPivoting());
         EXPECT_EQ(animator.texts["pivoting"], "on");
         // Standing still, the pivot ends at the next update.
         Posture(*entity).Update();
+        animator.Take();
         EXPECT_FALSE(Posture(*entity).IsPivoting());
         EXPECT_EQ(animator.texts["pivoting"], "off");
     }
@@ -86,6 +88,7 @@ TEST_F(PostureExtTest, ADeadOrUnconsciousSoldierSendsNothingButStillHoldsDecisio
         posture.SuggestPosture(PostureExt::Prone, 5.0f);
         posture.OnPivotStart(90.0f, 0.5f);
         posture.Update();
+        animator.Take();
         EXPECT_TRUE(animator.events.empty()) << dead;
         EXPECT_TRUE(animator.texts.empty()) << dead;
         EXPECT_TRUE(posture.IsPivoting()) << dead;
@@ -210,6 +213,7 @@ TEST_F(PostureTableTest, MovingChangesPaceCapsTheSpeedAndHoldsDecisions)
     Entity* entity = sim.Spawn(soldier, simtest::kPlayerA, 0.0f, 0.0f);
     PostureExt& posture = Posture(*entity);
     ASSERT_EQ(posture.GetPace(), PostureExt::Stopped);
+    animator.Take();
     animator.states.clear();
     Target target;
     target.SetPosition({10.0f, 0.0f, 0.0f});
@@ -220,6 +224,7 @@ TEST_F(PostureTableTest, MovingChangesPaceCapsTheSpeedAndHoldsDecisions)
     // the update counts down first.
     EXPECT_EQ(posture.GetPace(), PostureExt::Medium);
     EXPECT_EQ(posture.GetDecisionDelay(), 5u);
+    animator.Take();
     EXPECT_EQ(animator.states, std::vector<std::string>{Expected(*entity, "23")});
     EXPECT_FLOAT_EQ(Dynamics(*entity).GetSpeedCap(), 4.0f);
 
@@ -229,6 +234,7 @@ TEST_F(PostureTableTest, MovingChangesPaceCapsTheSpeedAndHoldsDecisions)
     EXPECT_EQ(posture.GetDecisionDelay(), 5u);
     EXPECT_FLOAT_EQ(Dynamics(*entity).GetSpeedCap(), 6.0f);
     sim.world.Simulate();
+    animator.Take();
     EXPECT_EQ(animator.states.size(), 1u);
     EXPECT_EQ(posture.GetDecisionDelay(), 4u);
 
@@ -236,9 +242,11 @@ TEST_F(PostureTableTest, MovingChangesPaceCapsTheSpeedAndHoldsDecisions)
     posture.SetOverride(PostureExt::Medium, PostureExt::Crouch, 0.25f, PostureExt::Slow);
     EXPECT_FLOAT_EQ(Dynamics(*entity).GetSpeedCap(), 2.0f);
     sim.world.Simulate();
+    animator.Take();
     ASSERT_EQ(animator.states.size(), 2u);
     EXPECT_EQ(animator.states.back(), Expected(*entity, "13", 0.25f));
     sim.world.Simulate();
+    animator.Take();
     EXPECT_EQ(animator.states.size(), 2u);
 
     // Linked movement slows to a tenth.
@@ -255,6 +263,7 @@ TEST_F(PostureTableTest, MovingChangesPaceCapsTheSpeedAndHoldsDecisions)
     EXPECT_EQ(posture.GetPace(), PostureExt::VerySlow);
     EXPECT_FLOAT_EQ(Dynamics(*entity).GetSpeedCap(), 4.0f * 0.37f);
     EXPECT_TRUE(Dynamics(*entity).IsAlignedToTerrain());
+    animator.Take();
     EXPECT_EQ(animator.states.back(), Expected(*entity, "01"));
 }
 
@@ -295,6 +304,7 @@ TEST_F(PostureTableTest, CheerAndFidgetHoldDecisions)
     PostureExt& posture = Posture(*entity);
     entity->GetController()->SendModEvent(EntityFidgetStartEvent(false));
     EXPECT_TRUE(posture.IsFidgeting());
+    animator.Take();
     EXPECT_EQ(animator.variables["Fidget_Direction"], -90.0f);
     EXPECT_EQ(posture.GetDecisionDelay(), 13u);
     EXPECT_FLOAT_EQ(Dynamics(*entity).GetSpeedCap(), 0.7f);
@@ -309,9 +319,11 @@ TEST_F(PostureTableTest, CheerAndFidgetHoldDecisions)
               std::string::npos)
         << debug;
     EXPECT_NE(debug.find("Fidgeting: 1\nFidgetRight: 0\n"), std::string::npos) << debug;
+    animator.Take();
     EXPECT_EQ(animator.events, (std::vector<std::string>{"Fidget", "Cheer"}));
     entity->ClearEntityFlag(Entity::EF_Alive);
     posture.Cheer();
+    animator.Take();
     EXPECT_EQ(animator.events.size(), 2u);
 }
 

@@ -5,6 +5,7 @@
 // built in code, recorded game events and settable match rules.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,12 @@ public:
         auto side = [](uint32_t id) { return id == kEnemy ? 1 : 0; };
         return side(a.GetID()) == side(b.GetID()) ? 1 : 0;
     }
+    // Every entity is visible but those in `hidden`.
+    bool IsEntityVisible(const Entity& entity, const Player& /*player*/) const override
+    {
+        return hidden.count(entity.GetID()) == 0;
+    }
+    std::set<uint32_t> hidden;
 };
 
 // A listener on the world's own GameEventSys that keeps what it hears.

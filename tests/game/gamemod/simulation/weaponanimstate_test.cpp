@@ -55,6 +55,7 @@ TEST_F(AnimFixture, SameRequestTwiceAppliesOnceAndMeleeAttacks)
     bag.isMelee = true;
     SetWeaponAnimState(3, state);
     SetWeaponAnimState(4, state);
+    animator.Take();
     EXPECT_EQ(animator.states,
               (std::vector<std::string>{"rifle:fire@0.000000", "rifle:idle@0.000000",
                                         "rifle:attack@0.000000"}));
@@ -69,6 +70,7 @@ TEST_F(AnimFixture, NothingReachesTheAnimatorWithoutOwnerActorOrStateName)
     SetWeaponAnimState(4, noOwner);
     bag.animStateName = dca::Key::INVALID;
     SetWeaponAnimState(4, state);
+    animator.Take();
     EXPECT_TRUE(animator.states.empty());
     EXPECT_EQ(noOwner.current, 4);  // the request still counts
 }
@@ -102,6 +104,14 @@ TEST_F(AnimFixture, RequestsBeyondTheNestingLimitAreAppliedAsItUnwinds)
         state.current = state.requested = 0;
         ReentrantAnimator animator(state, depth);
         SetWeaponAnimState(4, state);
+        // Through the hand-off a listener's request waits for the next frame boundary.
+        int frames = 0;
+        while (AnimatorDispatch::Instance().GetPendingCount() != 0 && frames <= depth)
+        {
+            animator.Take();
+            ++frames;
+        }
+        EXPECT_EQ(frames, depth + 1) << depth;
         const int32_t last = depth % 2 == 1 ? 3 : 4;
         EXPECT_EQ(state.requested, last) << depth;
         EXPECT_EQ(state.current, last) << depth;
@@ -134,6 +144,7 @@ TEST_F(AnimFixture, ChecksumIsTheSameWithOrWithoutAListeningAnimator)
     const uint32_t silent = RunChecksum(*entity, bag);
     RecordingAnimator animator;
     const uint32_t listened = RunChecksum(*entity, bag);
+    animator.Take();
     EXPECT_EQ(animator.states.size(), 6u);
     EXPECT_EQ(silent, listened);
 }

@@ -16,6 +16,7 @@
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationinterface.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 
 namespace
@@ -148,6 +149,9 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
     {
         dbTracef("GAME -- Beginning playback %s", info.GetReplayName().c_str());
     }
+    // Requests issued outside any match belong to none.
+    AnimatorDispatch::Instance().Clear();
+    d.animatorRecording.Clear();
     // 2.-3. The end reason and the network helpers
     d.endReason = 1;
     d.lobbyEndReason = kEndReasonNone;
@@ -291,7 +295,12 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     {
         RunSimulationTasks();
     }
-    // 14. Presentation tasks
+    // 14. Presentation tasks, after the animator requests of the steps that finished
+    if (!IsStepJobRunning())
+    {
+        AnimatorDispatch::Instance().HandOver();
+    }
+    ExecuteAnimatorRequests();
     d.syncTasks->RunTasks(0);
     if (d.host != nullptr && d.running)
     {
@@ -345,6 +354,8 @@ void GameObj::PreSimulate(bool step)
     }
     if (d.simStepped.exchange(0) != 0)
     {
+        // Between steps: the finished step's animator requests go over together.
+        AnimatorDispatch::Instance().HandOver();
         RunSimulationTasks();
         if (d.world != nullptr && d.world->IsGameOver())
         {
@@ -489,6 +500,18 @@ void GameObj::EndGameObj()
     ShutdownGameObj();
 }
 
+void GameObj::ExecuteAnimatorRequests()
+{
+    ActorAnimator& sink =
+        ActorAnimator::IsInstalled() ? ActorAnimator::Instance() : m_data->animatorRecording;
+    AnimatorDispatch::Instance().Execute(sink);
+}
+
+const AnimatorRecordingSink& GameObj::GetAnimatorRecording() const
+{
+    return m_data->animatorRecording;
+}
+
 void GameObj::ShutdownGameObj()
 {
     Data& d = *m_data;
@@ -544,6 +567,9 @@ void GameObj::ShutdownGameObj()
         GameEventSys::SimulationScope simulation;
         d.engineWorld.reset();
     }
+    // What the last step and the world's teardown issued still reaches the presentation.
+    AnimatorDispatch::Instance().HandOver();
+    ExecuteAnimatorRequests();
     d.world = nullptr;
     d.sessionGuid = GameInfo::kEmptyGuid;
     d.localPlayer = 0;

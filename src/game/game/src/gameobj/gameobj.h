@@ -17,6 +17,7 @@
 #include "game/game/src/gameobj/network/networklistenerwrapper.h"
 #include "game/game/src/gameobj/simulationsession.h"
 
+class AnimatorRecordingSink;
 class ConcessionArbitrator;
 class EngineWorld;
 class GameInfo;
@@ -138,6 +139,9 @@ public:
     int32_t GetPendingLocalPlayer() const;
     // What the last match did (frames, commands, sync errors, verified replay checksums).
     const MatchSummary& GetLastMatchSummary() const;
+    // The animator requests of the running or last match handed over while no visual layer
+    // listened (headless).
+    const AnimatorRecordingSink& GetAnimatorRecording() const;
 
     // The step from loading into play (run by the load-state machine).
     void MissionBegin();
@@ -185,6 +189,8 @@ private:
     void PostSimulate();
     void UpdateStepJob(float dt);
     void WaitForStepJob();
+    // The animator requests handed over, into the installed sink, else the headless recording.
+    void ExecuteAnimatorRequests();
 
     GameInfo& Info() const;
     void TakeMatchSummary();

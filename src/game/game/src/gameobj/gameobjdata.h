@@ -21,6 +21,7 @@
 #include "game/game/src/gameobj/sync/gamesynctask.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameengine/engineworld.h"
+#include "game/gamemod/simulation/animatorrecordingsink.h"
 
 // Runs the "Game Load" list on a thread of its own and publishes its progress and result.
 class GameLoadThread
@@ -94,6 +95,8 @@ struct GameObj::Data
     int32_t updates = 0;
     float gameTime = 0.0f;
     MatchSummary lastSummary;
+    // The animator hand-off's sink while no visual layer installed one (headless).
+    AnimatorRecordingSink animatorRecording;
 
     // Network (gameobjnetwork.cpp)
     std::unique_ptr<NetworkListenerWrapper> networkListener;

@@ -5,13 +5,22 @@
 // speed, turning its heading at its rotation rate, and arrives on the target's position. With
 // a deceleration it brakes: within the distance it needs to stop it slows to the speed that
 // stops it on the target, and reports its braking state meanwhile.
+//
+// The ground path request of the stand-in: the path is the straight line; it arrives once it is
+// within the approach distance of the goal; it finds no path when the goal is not a finite
+// point inside the world or its cell is impassable on the path block map (reason terrain) or
+// held there by a building or another entity (reasons building and entity). A facing request
+// turns the heading at the rotation rate. One dynamics override may be installed; while it is,
+// it moves the entity in place of the dynamics. Float arithmetic only.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/target/target.h"
 
+class DynamicsOverride;
 class EntityController;
 
 namespace pathmap
@@ -28,7 +37,18 @@ public:
         MS_Idle = 0,
         MS_Moving = 2,
         MS_Braking = 3,
+        MS_Turning = 4,
     };
+    // Why a path request found no path (GetFailReason).
+    enum FailReason : int32_t
+    {
+        FR_None = 0,
+        FR_Terrain = 1,
+        FR_Building = 2,
+        FR_Entity = 3,
+    };
+    // The impassability bits that bar a goal cell.
+    static constexpr uint8_t kGoalImpassBits = 0x10 | 0x20;
 
     // `type` DT_Ground, DT_Flight or DT_Projectile; speed per second, rotation rate in radians
     // per second, deceleration per second squared (0 or less: stops at once).
@@ -43,9 +63,38 @@ public:
     int32_t GetDynamicsType() const override { return m_type; }
     void RequestMove(const Target& target) override;
     void ResetMovement() override;
+    // MR_Moving while moving or turning; MR_CannotReach after a request without a path, else
+    // MR_Arrived.
     int32_t GetMoveResult() const override;
     void Simulate() override;
-    bool NeedsSimulate() const override { return m_state != MS_Idle; }
+    bool NeedsSimulate() const override { return m_state != MS_Idle || m_override != nullptr; }
+    // The base's values, then the installed override's token.
+    void GetSyncToken(CRCBlock& block) const override;
+
+    // The ground path request: goal, approach distance (arrived within it), path flags, speed
+    // multiplier, highway size, final direction, a reserved value and the keep-moving flag.
+    // Only the goal, approach distance and speed multiplier steer the stand-in; the rest are
+    // kept for the debug text.
+    void RequestGroundPath(const Target& target, float approach, uint32_t flags,
+                           float speedMultiplier, int32_t highwaySize,
+                           const Math::Vector2f& finalDirection, int32_t reserved, bool keepMoving);
+    int32_t GetFailReason() const { return m_failReason; }
+    float GetApproachDistance() const { return m_approach; }
+    uint32_t GetPathFlags() const { return m_pathFlags; }
+    // Turns towards the ground direction at the rotation rate (a zero direction is ignored).
+    void RequestFacing(const Math::Vector2f& direction);
+    bool IsTurning() const { return m_state == MS_Turning; }
+    // Neither moving nor turning.
+    bool IsIdle() const { return m_state == MS_Idle; }
+    // Stands where it is (the halt and the stop of the states).
+    void Halt() { ResetMovement(); }
+    // " state(%d) goal(%.1f, %.1f) ap(%.1f) fail(%d)".
+    void AppendDebugString(std::string& text) const;
+
+    // The override slot. Installing the installed one does nothing; otherwise the one there
+    // hears OnRemoved, the slot takes the new one (or none) and it hears OnInstalled.
+    void InstallDynamicsOverride(DynamicsOverride* override);
+    DynamicsOverride* GetInstalledOverride() const { return m_override; }
 
     // What the moving extension tells the dynamics each step.
     float GetSpeed() const { return m_speed; }
@@ -111,4 +160,12 @@ private:
     int32_t m_defaultPassType = -1;
     int32_t m_passType = -1;
     std::shared_ptr<const pathmap::GetSpeedMultiplier> m_multiplier;
+    // The path request and the facing request
+    float m_approach = 0.0f;
+    float m_requestMultiplier = 1.0f;
+    uint32_t m_pathFlags = 0;
+    int32_t m_failReason = FR_None;
+    bool m_failed = false;
+    Math::Vector2f m_facing{0.0f, 1.0f};
+    DynamicsOverride* m_override = nullptr;
 };

@@ -12,7 +12,7 @@
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combatrecord.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
@@ -184,8 +184,8 @@ void MovingExt::UpdateBrakingAnimation(const StraightLineDynamics& dynamics)
         return;
     }
     // Presentation only: the simulation never reads the variable back.
-    ActorAnimator::Instance().SetTextVariable(GetEntity().GetID(), "Braking",
-                                              braking ? "True" : "False");
+    AnimatorDispatch::Instance().SetTextVariable(GetEntity().GetID(), "Braking",
+                                                 braking ? "True" : "False");
     m_wasBraking = braking;
 }
 

@@ -12,7 +12,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/fourletterid.h"
-#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -212,7 +212,7 @@ void PostureExt::Update()
         const StraightLineDynamics* dynamics = StraightLineDynamics::OfMover(GetController());
         if (dynamics == nullptr || dynamics->IsMovementFinished())
         {
-            ActorAnimator::Instance().SetTextVariable(GetEntity().GetID(), "pivoting", "off");
+            AnimatorDispatch::Instance().SetTextVariable(GetEntity().GetID(), "pivoting", "off");
             m_state.pivoting = false;
         }
     }
@@ -310,8 +310,8 @@ bool PostureExt::ApplyLocomotionState()
     {
         return false;
     }
-    ActorAnimator::Instance().SetState(GetEntity().GetID(), table->stateMachine, key,
-                                       m_state.overrideDelay);
+    AnimatorDispatch::Instance().SetState(GetEntity().GetID(), table->stateMachine, key,
+                                          m_state.overrideDelay);
     m_state.locomotionState = key;
     m_state.overrideDelay = 0.0f;
     return true;
@@ -323,7 +323,7 @@ void PostureExt::OnPivotStart(float angle, float duration)
     const float seconds = duration > 0.0f ? duration : kStepSeconds;
     if (CanAnimate())
     {
-        ActorAnimator& animator = ActorAnimator::Instance();
+        AnimatorDispatch& animator = AnimatorDispatch::Instance();
         const uint32_t id = GetEntity().GetID();
         animator.SetVariable(id, "Pivot_Angle", angle);
         animator.SetVariable(id, "Pivot_Time", seconds);
@@ -346,7 +346,7 @@ void PostureExt::OnFidgetStart(bool right)
     m_state.fidgetRight = right;
     if (CanAnimate())
     {
-        ActorAnimator& animator = ActorAnimator::Instance();
+        AnimatorDispatch& animator = AnimatorDispatch::Instance();
         animator.SetVariable(GetEntity().GetID(), "Fidget_Direction", right ? 90.0f : -90.0f);
         animator.FireEvent(GetEntity().GetID(), "Fidget");
     }
@@ -362,7 +362,7 @@ void PostureExt::Cheer()
     {
         return;
     }
-    ActorAnimator::Instance().FireEvent(GetEntity().GetID(), "Cheer");
+    AnimatorDispatch::Instance().FireEvent(GetEntity().GetID(), "Cheer");
     RaiseDecisionDelay(kCheerTicks);
 }
 

@@ -52,6 +52,11 @@ bool BlueprintCostModifiers::IsEntityModifierEnabled(const Entity*, uint32_t, bo
     return allowZero;
 }
 
+bool BlueprintCostModifiers::IsSquadModifierEnabled(const Squad*, uint32_t, bool allowZero) const
+{
+    return allowZero;
+}
+
 bool BlueprintCostModifiers::HasReducedBuildTimeCheat(const Player*) const
 {
     return false;

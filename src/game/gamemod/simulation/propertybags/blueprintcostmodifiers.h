@@ -41,6 +41,8 @@ public:
     // Whether entity modifier `index` is enabled (with `allowZero`, an untouched one is).
     virtual bool IsEntityModifierEnabled(const Entity* entity, uint32_t index,
                                          bool allowZero) const;
+    // Whether squad modifier `index` is enabled (with `allowZero`, an untouched one is).
+    virtual bool IsSquadModifierEnabled(const Squad* squad, uint32_t index, bool allowZero) const;
     virtual bool HasReducedBuildTimeCheat(const Player* player) const;
     // The player's resources in hand; false when they are not known.
     virtual bool GetPlayerResources(const Player* player, ResourceAmount& out) const;

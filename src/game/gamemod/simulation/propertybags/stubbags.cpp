@@ -10,7 +10,6 @@ const PropertyBagKey HitObjectExtInfo::kKey{"hit_object_ext", true};
 const PropertyBagKey HoldableExtInfo::kKey{"holdable_ext", true};
 const PropertyBagKey ImpassExtInfo::kKey{"impass_ext", true};
 const PropertyBagKey JumpExtInfo::kKey{"jump_ext", true};
-const PropertyBagKey KnockbackExtInfo::kKey{"knockback_ext", true};
 const PropertyBagKey ModifierApplyExtInfo::kKey{"modifier_apply_ext", true};
 const PropertyBagKey ModifierExtInfo::kKey{"modifier_ext", true};
 const PropertyBagKey ObjCoverExtInfo::kKey{"obj_cover_ext", true};
@@ -26,7 +25,6 @@ const PropertyBagKey SquadActionApplyExtInfo::kKey{"squad_action_apply_ext", tru
 const PropertyBagKey SquadAvailabilityExtInfo::kKey{"squad_availability_ext", true};
 const PropertyBagKey SquadCaptureExtInfo::kKey{"squad_capture_strategic_point_ext", true};
 const PropertyBagKey SquadEnergyExtInfo::kKey{"squad_energy_ext", true};
-const PropertyBagKey SquadHoldableExtInfo::kKey{"squad_holdable_ext", true};
 const PropertyBagKey SquadItemSlotExtInfo::kKey{"squad_item_slot_ext", true};
 const PropertyBagKey SquadModifierExtInfo::kKey{"squad_modifier_ext", true};
 const PropertyBagKey SquadReinforceExtInfo::kKey{"squad_reinforce_ext", true};

@@ -68,9 +68,10 @@ void SquadStateMove::Enter(const WorldCommand* command)
     BaseState::Enter(command);
 }
 
-bool SquadStateMove::HandleCommand(const WorldCommand& command, bool /*queued*/)
+bool SquadStateMove::HandleCommand(const WorldCommand& command, bool queued)
 {
-    if (!AcceptsCommand(&command))
+    // A queued move waits for this one to end.
+    if (queued || !AcceptsCommand(&command))
     {
         return false;
     }

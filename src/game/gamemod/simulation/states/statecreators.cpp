@@ -15,7 +15,11 @@
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
+#include "game/gamemod/simulation/states/statedead.h"
+#include "game/gamemod/simulation/states/stateevacuate.h"
+#include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statejump.h"
+#include "game/gamemod/simulation/states/statemove.h"
 
 namespace
 {
@@ -73,19 +77,20 @@ std::unique_ptr<BaseState> CreateStateJump(EntityController& controller)
 
 // Entity states. A creator without a class makes nothing until its state joins the program.
 const EntityStateCreator kStateJump{"StateJump", &CreateStateJump, &SuitsStateJump};
-const EntityStateCreator kStateDead{"StateDead", nullptr};
+const EntityStateCreator kStateDead{"StateDead", &StateDead::Create};
 const EntityStateCreator kStateKnockback{"StateKnockback", nullptr, &HasEntityBag<kKnockbackBag>};
 const EntityStateCreator kStateGarrison{"StateGarrison", nullptr, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateMelee{"StateMelee", nullptr, &SuitsStateMelee};
-const EntityStateCreator kStateMove{"StateMove", nullptr, &HasEntityBag<kMovingBag>};
+const EntityStateCreator kStateMove{"StateMove", &StateMove::Create, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateOutOfControl{"StateOutOfControl", nullptr,
                                             &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateUnconscious{"StateUnconscious", nullptr};
 const EntityStateCreator kStateAbility{"StateAbility", nullptr, &SuitsStateAbility};
 const EntityStateCreator kStateStructureBuilding{"StateStructureBuilding", nullptr,
                                                  &HasEntityBag<kConstructionBag>};
-const EntityStateCreator kStateIdle{"StateIdle", nullptr};
-const EntityStateCreator kStateEvacuate{"StateEvacuate", nullptr, &HasEntityBag<kMovingBag>};
+const EntityStateCreator kStateIdle{"StateIdle", &StateIdle::Create};
+const EntityStateCreator kStateEvacuate{"StateEvacuate", &StateEvacuate::Create,
+                                        &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateCapture{"StateCapture", nullptr, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateConstruction{"StateConstruction", nullptr,
                                             &HasEntityBag<kEngineerBag>};

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_playercommand SOURCES fuzz_playercommand.cpp DEPS game_gamemod_mod)

@@ -1,0 +1,73 @@
+#pragma once
+
+// What a player command hands over to subsystems of their own: structure placement, ability
+// use, player upgrades and their removal, slot items, production, hero resurrection, the
+// computer players and the ping's presentation. Player commands check the sender, the kind,
+// the cheat rules and the blueprints, then call these with records that were read whole.
+// The default does nothing: each subsystem installs its own as it is built (tests install
+// doubles). Simulation thread, except the ping's presentation (main thread, through a task).
+
+#include <cstdint>
+
+#include "engine/math/vector.h"
+
+class ModPlayer;
+class PropertyBagGroup;
+class Squad;
+struct AbilityCommandData;
+struct AbilityIdData;
+struct AbilityTargetListData;
+struct StructurePlacementData;
+
+class PlayerCommandServices
+{
+public:
+    virtual ~PlayerCommandServices() = default;
+
+    // Structure, fence and field placement (`instant` already gated by the cheat rules).
+    virtual void PlaceStructure(ModPlayer& /*player*/, const PropertyBagGroup& /*structure*/,
+                                const StructurePlacementData& /*placement*/, bool /*instant*/,
+                                bool /*queued*/)
+    {
+    }
+    // Ability use through the player's ability container: on the player itself (kind 25,
+    // `cheat` as gated by the cheat rules) or on targets (kinds 26 to 29: one of the records,
+    // every target given set; `skipAvailability` when the availability test is skipped).
+    virtual void UseAbility(ModPlayer& /*player*/, const PropertyBagGroup& /*ability*/,
+                            bool /*cheat*/)
+    {
+    }
+    virtual void UseAbilityOnTargets(ModPlayer& /*player*/, const PropertyBagGroup& /*ability*/,
+                                     const AbilityCommandData* /*single*/,
+                                     const AbilityTargetListData* /*list*/,
+                                     bool /*skipAvailability*/)
+    {
+    }
+    // A player upgrade queued or produced at once; `allowUnoffered` lets an upgrade the queue
+    // does not offer be produced (cheats).
+    virtual void ProduceUpgrade(ModPlayer& /*player*/, const PropertyBagGroup& /*upgrade*/,
+                                bool /*instant*/, bool /*allowUnoffered*/)
+    {
+    }
+    virtual void RemoveUpgrade(ModPlayer& /*player*/, uint32_t /*upgradeID*/) {}
+    virtual void RemoveSlotItem(ModPlayer& /*player*/, const PropertyBagGroup& /*item*/) {}
+    virtual void CancelProduction(ModPlayer& /*player*/, uint32_t /*itemID*/) {}
+    // The player pays for every downed hero of the squad it can afford.
+    virtual void ResurrectHero(ModPlayer& /*player*/, const Squad& /*squad*/,
+                               const Math::Vector3f& /*position*/)
+    {
+    }
+    // Tells the computer player of `playerID`, when one controls it, of a ping.
+    virtual void NotifyComputerPlayerPing(uint32_t /*playerID*/, const Math::Vector3f& /*position*/,
+                                          int32_t /*kind*/)
+    {
+    }
+    // The ping's presentation: whether the HUD has a minimap, the ping sound, a minimap ping.
+    virtual bool HasMinimap() const { return false; }
+    virtual void PlaySound(const char* /*name*/) {}
+    virtual void ShowMinimapPing(const Math::Vector3f& /*position*/, int32_t /*kind*/) {}
+
+    static PlayerCommandServices& Instance();
+    // Null restores the default. The caller keeps ownership.
+    static void SetInstance(PlayerCommandServices* services);
+};

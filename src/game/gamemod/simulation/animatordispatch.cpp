@@ -1,0 +1,201 @@
+#include "game/gamemod/simulation/animatordispatch.h"
+
+#include <charconv>
+#include <memory>
+#include <utility>
+
+struct AnimatorDispatch::Node : Plat::InterlockedList::Item
+{
+    explicit Node(AnimatorRequest&& r) : request(std::move(r)) {}
+    AnimatorRequest request;
+};
+
+namespace
+{
+std::string FloatText(float value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    return std::string(buffer, result.ptr);
+}
+
+const char* KeyText(dca::Key key)
+{
+    const char* text = key != dca::Key::INVALID ? dca::GetString(key) : nullptr;
+    return text != nullptr ? text : "<none>";
+}
+}  // namespace
+
+AnimatorRequest AnimatorRequest::Variable(uint32_t entityID, std::string_view name, float value)
+{
+    AnimatorRequest request;
+    request.kind = AR_Variable;
+    request.entityID = entityID;
+    request.name = name;
+    request.value = value;
+    return request;
+}
+
+AnimatorRequest AnimatorRequest::TextVariable(uint32_t entityID, std::string_view name,
+                                              std::string_view text)
+{
+    AnimatorRequest request;
+    request.kind = AR_TextVariable;
+    request.entityID = entityID;
+    request.name = name;
+    request.text = text;
+    return request;
+}
+
+AnimatorRequest AnimatorRequest::Event(uint32_t entityID, std::string_view name)
+{
+    AnimatorRequest request;
+    request.kind = AR_Event;
+    request.entityID = entityID;
+    request.name = name;
+    return request;
+}
+
+AnimatorRequest AnimatorRequest::State(uint32_t entityID, dca::Key machine, dca::Key state,
+                                       float blendSeconds)
+{
+    AnimatorRequest request;
+    request.kind = AR_State;
+    request.entityID = entityID;
+    request.machine = machine;
+    request.state = state;
+    request.value = blendSeconds;
+    return request;
+}
+
+void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
+{
+    switch (kind)
+    {
+        case AR_Variable:
+            sink.SetVariable(entityID, name, value);
+            break;
+        case AR_TextVariable:
+            sink.SetTextVariable(entityID, name, text);
+            break;
+        case AR_Event:
+            sink.FireEvent(entityID, name);
+            break;
+        case AR_State:
+            sink.SetState(entityID, machine, state, value);
+            break;
+    }
+}
+
+std::string AnimatorRequest::Describe() const
+{
+    std::string out = std::to_string(entityID);
+    switch (kind)
+    {
+        case AR_Variable:
+            return out + " variable " + name + "=" + FloatText(value);
+        case AR_TextVariable:
+            return out + " text " + name + "=" + text;
+        case AR_Event:
+            return out + " event " + name;
+        case AR_State:
+            return out + " state " + KeyText(machine) + ":" + KeyText(state) + "@" +
+                   FloatText(value);
+    }
+    return out;
+}
+
+AnimatorDispatch::~AnimatorDispatch()
+{
+    Clear();
+}
+
+void AnimatorDispatch::SetVariable(uint32_t entityID, std::string_view name, float value)
+{
+    Issue(AnimatorRequest::Variable(entityID, name, value));
+}
+
+void AnimatorDispatch::SetTextVariable(uint32_t entityID, std::string_view name,
+                                       std::string_view value)
+{
+    Issue(AnimatorRequest::TextVariable(entityID, name, value));
+}
+
+void AnimatorDispatch::FireEvent(uint32_t entityID, std::string_view name)
+{
+    Issue(AnimatorRequest::Event(entityID, name));
+}
+
+void AnimatorDispatch::SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
+                                float blendSeconds)
+{
+    Issue(AnimatorRequest::State(entityID, stateMachine, state, blendSeconds));
+}
+
+void AnimatorDispatch::Issue(AnimatorRequest&& request)
+{
+    // A reservation first, so that racing issuers never pass the bound together.
+    if (m_pending.fetch_add(1, std::memory_order_relaxed) >= kMaxPending)
+    {
+        m_pending.fetch_sub(1, std::memory_order_relaxed);
+        m_dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    m_queue.push(new Node(std::move(request)));
+}
+
+void AnimatorDispatch::HandOver()
+{
+    Plat::InterlockedList::Item* chain = m_queue.flushInPushOrder();
+    if (chain == nullptr)
+    {
+        return;
+    }
+    if (m_handedLast != nullptr)
+    {
+        m_handedLast->next = chain;
+    }
+    else
+    {
+        m_handedFirst = chain;
+    }
+    while (chain->next != nullptr)
+    {
+        chain = chain->next;
+    }
+    m_handedLast = chain;
+}
+
+uint32_t AnimatorDispatch::Execute(ActorAnimator& sink)
+{
+    Plat::InterlockedList::Item* item = m_handedFirst;
+    m_handedFirst = m_handedLast = nullptr;
+    uint32_t delivered = 0;
+    while (item != nullptr)
+    {
+        std::unique_ptr<Node> node(static_cast<Node*>(item));
+        item = item->next;
+        m_pending.fetch_sub(1, std::memory_order_relaxed);
+        node->request.DeliverTo(sink);
+        ++delivered;
+    }
+    return delivered;
+}
+
+uint32_t AnimatorDispatch::Flush(ActorAnimator& sink)
+{
+    HandOver();
+    return Execute(sink);
+}
+
+void AnimatorDispatch::Clear()
+{
+    ActorAnimator dropping;
+    Flush(dropping);
+}
+
+AnimatorDispatch& AnimatorDispatch::Instance()
+{
+    static AnimatorDispatch s_dispatch;
+    return s_dispatch;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// The one presentation hand-off of the simulation. Simulation code issues its animator requests
+// (variables, key variables, events, state changes) here; each request is queued on a lock-free
+// list. Between simulation steps the game session hands the queued requests over, and at its
+// frame boundary it executes what was handed over into the installed sink, on the main thread,
+// in issue order. Nothing is ever read back, so what the presentation does with a request
+// cannot reach the simulation's state or checksums.
+//
+// Issuing is safe from the simulation step's thread while the main thread hands over and
+// executes. A queue that nobody drains (a world stepped without a session) keeps at most
+// kMaxPending requests and counts the rest as dropped.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/platform/interlockedlist.h"
+#include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/actoranimator.h"
+
+// One handed-over request, as a sink may keep it.
+struct AnimatorRequest
+{
+    enum Kind : int32_t
+    {
+        AR_Variable = 0,      // name, value
+        AR_TextVariable = 1,  // name, text
+        AR_Event = 2,         // name
+        AR_State = 3,         // machine, state, value (the blend in seconds)
+    };
+
+    Kind kind = AR_Event;
+    uint32_t entityID = 0;
+    std::string name;
+    std::string text;
+    float value = 0.0f;
+    dca::Key machine = dca::Key::INVALID;
+    dca::Key state = dca::Key::INVALID;
+
+    static AnimatorRequest Variable(uint32_t entityID, std::string_view name, float value);
+    static AnimatorRequest TextVariable(uint32_t entityID, std::string_view name,
+                                        std::string_view text);
+    static AnimatorRequest Event(uint32_t entityID, std::string_view name);
+    static AnimatorRequest State(uint32_t entityID, dca::Key machine, dca::Key state,
+                                 float blendSeconds);
+
+    // Hands the request to the sink.
+    void DeliverTo(ActorAnimator& sink) const;
+    // "<entity> <kind> <name>..." for traces and tests, e.g. "7 state rifle:fire@0".
+    std::string Describe() const;
+};
+
+class AnimatorDispatch final : public ActorAnimator
+{
+public:
+    static constexpr uint32_t kMaxPending = 1u << 16;
+
+    AnimatorDispatch() = default;
+    AnimatorDispatch(const AnimatorDispatch&) = delete;
+    AnimatorDispatch& operator=(const AnimatorDispatch&) = delete;
+    ~AnimatorDispatch() override;
+
+    // Issuing (any thread, normally the simulation step's)
+    void SetVariable(uint32_t entityID, std::string_view name, float value) override;
+    void SetTextVariable(uint32_t entityID, std::string_view name, std::string_view value) override;
+    void FireEvent(uint32_t entityID, std::string_view name) override;
+    void SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
+                  float blendSeconds) override;
+
+    // Draining (one consumer at a time: the main thread)
+    // Closes what was issued so far for execution; called when no step runs, so that a
+    // step's requests are handed over together.
+    void HandOver();
+    // Delivers everything handed over, oldest first, and frees it; requests issued while it
+    // runs wait for the next hand-over. Returns the number delivered.
+    uint32_t Execute(ActorAnimator& sink);
+    // HandOver, then Execute.
+    uint32_t Flush(ActorAnimator& sink);
+    // Drops everything queued or handed over (the start and end of a match).
+    void Clear();
+
+    // Issued and not yet executed, handed over or not.
+    uint32_t GetPendingCount() const { return m_pending.load(std::memory_order_relaxed); }
+    uint64_t GetDroppedCount() const { return m_dropped.load(std::memory_order_relaxed); }
+
+    static AnimatorDispatch& Instance();
+
+private:
+    struct Node;
+
+    void Issue(AnimatorRequest&& request);
+
+    Plat::InterlockedList m_queue;
+    // Handed over, oldest first: the consumer's own chain.
+    Plat::InterlockedList::Item* m_handedFirst = nullptr;
+    Plat::InterlockedList::Item* m_handedLast = nullptr;
+    std::atomic<uint32_t> m_pending{0};
+    std::atomic<uint64_t> m_dropped{0};
+};

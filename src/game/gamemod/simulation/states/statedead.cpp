@@ -1,0 +1,306 @@
+#include "game/gamemod/simulation/states/statedead.h"
+
+#include <cstdio>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommandreceiver.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modcontroller.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/movementqueries.h"
+
+namespace
+{
+constexpr char kHealthBag[] = "health_ext";
+constexpr float kTickSeconds = 0.1f;
+constexpr float kNoFade = 1e-6f;
+
+bool IsPointInsideWorld3D(const Math::Vector3f& position)
+{
+    return GroundDynamicsUtils::IsPointInsideWorld2D({position.x, position.z});
+}
+
+}  // namespace
+
+StateDead::StateDead(EntityController& controller)
+    : ModEntityState(controller, kStateID, "StateDead"), m_fall(controller.GetEntity())
+{
+    ResetDyingTime(0);
+    AddInternalState(
+        STATE_DEAD, 0, IK_Plain, [this](const Event& event) { return OnDead(event); },
+        "STATE_DEAD");
+    AddInternalState(
+        STATE_FLIGHTCRASH, 0, IK_Plain, [this](const Event& event) { return OnFlightCrash(event); },
+        "STATE_FLIGHTCRASH");
+    AddInternalState(
+        STATE_DYNAMICSOVERRIDE, 0, IK_Plain,
+        [this](const Event& event) { return OnDynamicsOverride(event); }, "STATE_DYNAMICSOVERRIDE");
+}
+
+std::unique_ptr<BaseState> StateDead::Create(EntityController& controller)
+{
+    return std::make_unique<StateDead>(controller);
+}
+
+std::unique_ptr<WorldCommand> StateDead::MakeDeathCommand(const Entity& entity, bool instant)
+{
+    return CreateDeathCommand(entity, instant);
+}
+
+std::unique_ptr<WorldCommand> StateDead::MakeFallingCommand(const Entity& entity)
+{
+    auto command = std::make_unique<WorldCommand>(CMD_Falling, WorldCommand::PT_Immediate,
+                                                  entity.GetOwnerID());
+    command->AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
+    return command;
+}
+
+void StateDead::ResetDyingTime(int32_t ticks)
+{
+    m_deathCount = ticks > 0 ? ticks : 0;
+    AddInternalState(
+        STATE_DYING, m_deathCount, IK_Timed, [this](const Event& event) { return OnDying(event); },
+        "STATE_DYING");
+}
+
+bool StateDead::AcceptsCommand(const WorldCommand* command) const
+{
+    if (command == nullptr)
+    {
+        return false;
+    }
+    const uint32_t id = command->GetCommandID();
+    return id == CMD_Death || id == CMD_InstantDeath || id == CMD_Falling;
+}
+
+bool StateDead::HandleCommand(const WorldCommand& /*command*/, bool /*queued*/)
+{
+    return true;
+}
+
+int32_t StateDead::Begin(const WorldCommand* command)
+{
+    m_timeUp = false;
+    if (command == nullptr)
+    {
+        return NO_TRANSITION;
+    }
+    if (m_permanentlyDead)
+    {
+        return STATE_DEAD;
+    }
+    const int32_t now = g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;
+    switch (command->GetCommandID())
+    {
+        case CMD_InstantDeath:
+            m_deathBegin = now;
+            m_instant = true;
+            return STATE_DYING;
+        case CMD_Falling:
+            m_deathBegin = now;
+            m_falling = true;
+            return STATE_DYING;
+        case CMD_Death:
+            m_deathBegin = now;
+            StartFade();
+            return STATE_DYING;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+void StateDead::StartFade() const
+{
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    if (!access.HasBag(blueprint, kHealthBag) ||
+        access.GetValue(blueprint, kHealthBag, "delete_when_dead", 1.0f) == 0.0f)
+    {
+        return;
+    }
+    const float fade = access.GetValue(blueprint, kHealthBag, "death_fade_time", 0.0f);
+    if (!(fade > kNoFade))
+    {
+        return;
+    }
+    // The sync-kill share of the dying time arrives with the synchronised kills.
+    const float dying = static_cast<float>(m_deathCount) * kTickSeconds;
+    if (dying > fade)
+    {
+        ActorAnimator& animator = ActorAnimator::Instance();
+        const uint32_t id = GetEntity().GetID();
+        animator.StartAction(id, "system\\animator_translucent", 1, 0.0f, 0, 1);
+        animator.SetVariable(id, "fade_time", fade);
+        animator.StartAction(id, "system\\fade", 1, dying - fade, 0, 1);
+    }
+}
+
+void StateDead::AnnounceDeath()
+{
+    if (m_announced)
+    {
+        return;
+    }
+    m_announced = true;
+    Entity& entity = GetEntity();
+    if (GameEventSys* events = GameEventSys::Instance())
+    {
+        const Player* owner =
+            g_World != nullptr ? g_World->GetPlayerFromID(entity.GetOwnerID()) : nullptr;
+        events->SendEvent(EntityGameEvent(GameEventSys::GE_EntityKilled, owner, entity.GetID(), 0));
+    }
+    // Leaving the squad tells its controller (member left; emptied for the last one).
+    if (Squad* squad = GetEntitySquad(entity))
+    {
+        squad->RemoveEntity(entity);
+    }
+}
+
+void StateDead::FinishCorpse()
+{
+    Entity& entity = GetEntity();
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const bool hasHealth = access.HasBag(blueprint, kHealthBag);
+    const bool deleteWhenDead =
+        !hasHealth || access.GetValue(blueprint, kHealthBag, "delete_when_dead", 1.0f) != 0.0f;
+    // Wrecks arrive with the entity swap; until then a corpse is deleted or stays.
+    if (deleteWhenDead && g_World != nullptr)
+    {
+        entity.ClearEntityFlag(Entity::EF_Alive);
+        g_World->DeleteEntity(entity.GetID());
+    }
+}
+
+int32_t StateDead::OnDying(const Event& event)
+{
+    if (event.type == SEV_News)
+    {
+        m_timeUp = m_timeUp || event.done;
+        return NO_TRANSITION;
+    }
+    if (event.type != SEV_Update)
+    {
+        return NO_TRANSITION;
+    }
+    // Without the sync kill's hold the death is announced at once.
+    AnnounceDeath();
+    if (m_instant)
+    {
+        FinishCorpse();
+        return STATE_DEAD;
+    }
+    Entity& entity = GetEntity();
+    const EntityDynamics* dynamics = GetEntityController().GetDynamics();
+    const int32_t type = dynamics != nullptr ? dynamics->GetDynamicsType() : -1;
+    if (type == EntityDynamics::DT_Flight)
+    {
+        if (IsPointInsideWorld3D(entity.GetPosition()))
+        {
+            return STATE_FLIGHTCRASH;
+        }
+        entity.ClearEntityFlag(Entity::EF_Alive);
+        FinishCorpse();
+        return STATE_DEAD;
+    }
+    if (type == EntityDynamics::DT_Ground)
+    {
+        StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController());
+        if (ground != nullptr && ground->GetInstalledOverride() != nullptr)
+        {
+            return STATE_DYNAMICSOVERRIDE;
+        }
+        if (ground != nullptr && m_falling)
+        {
+            ground->InstallDynamicsOverride(nullptr);
+            ground->InstallDynamicsOverride(&m_fall);
+            m_fall.Start(entity.GetPosition());
+            return STATE_DYNAMICSOVERRIDE;
+        }
+    }
+    if (m_timeUp)
+    {
+        FinishCorpse();
+        return STATE_DEAD;
+    }
+    return NO_TRANSITION;
+}
+
+int32_t StateDead::OnDead(const Event& event)
+{
+    if (event.type == SEV_Enter)
+    {
+        m_permanentlyDead = true;
+        AnnounceDeath();
+        GetEntityController().RefreshStateProcessingRequired();
+    }
+    return NO_TRANSITION;
+}
+
+int32_t StateDead::OnFlightCrash(const Event& event)
+{
+    return event.type == SEV_Update ? STATE_DEAD : NO_TRANSITION;
+}
+
+int32_t StateDead::OnDynamicsOverride(const Event& event)
+{
+    if (event.type != SEV_Update)
+    {
+        return NO_TRANSITION;
+    }
+    StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController());
+    if (ground == nullptr)
+    {
+        return STATE_DYING;
+    }
+    // The finished fall leaves the slot (it would hold the body there for ever).
+    if (ground->GetInstalledOverride() == &m_fall && m_fall.IsFinished())
+    {
+        ground->InstallDynamicsOverride(nullptr);
+    }
+    if (ground->GetInstalledOverride() != nullptr)
+    {
+        return NO_TRANSITION;
+    }
+    // A fall ends in the death proper, through the dying state again.
+    m_falling = false;
+    return STATE_DYING;
+}
+
+void StateDead::AppendDebugString(std::string& text) const
+{
+    char line[96];
+    std::snprintf(line, sizeof(line), "begin(%d) count(%d) dead(%d) instant(%d)\n", m_deathBegin,
+                  m_deathCount, m_permanentlyDead ? 1 : 0, m_instant ? 1 : 0);
+    text += line;
+}
+
+void StateDead::GetSyncToken(CRCBlock& block) const
+{
+    static const auto key = [](const char* label)
+    { return keyedCRCEntry::s_dictionary.GetKey(label); };
+    static const Dictionary::Key s_wreck = key("Wreck BP ID");
+    static const Dictionary::Key s_begin = key("Death Begin");
+    static const Dictionary::Key s_count = key("Death Count");
+    static const Dictionary::Key s_instant = key("InstantDeath");
+    static const Dictionary::Key s_dead = key("Permanently Dead");
+    static const Dictionary::Key s_active = key("Active for commands");
+    PushCRCSection(block, GetSectionKey());
+    GetCoreSyncToken(block);
+    AddCRCValue(block, s_wreck, m_wreckBlueprintID);
+    AddCRCValue(block, s_begin, static_cast<uint32_t>(m_deathBegin));
+    AddCRCValue(block, s_count, static_cast<uint32_t>(m_deathCount));
+    AddCRCValue(block, s_instant, m_instant);
+    AddCRCValue(block, s_dead, m_permanentlyDead);
+    AddCRCValue(block, s_active, m_activeForCommands);
+    PopCRCSection(block);
+}

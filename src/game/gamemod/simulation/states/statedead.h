@@ -1,0 +1,86 @@
+#pragma once
+
+// Entity state 1: the last state of every entity, entered by CMD_Death, CMD_InstantDeath or
+// CMD_Falling. It lets the dying phase run, announces the death once, finishes the corpse and
+// stays permanently dead.
+//
+// Finishing the corpse deletes the entity from inside its own handler; the world's deletion
+// is deferred to its fixed point after the controllers' pass (the entity is gone from lookups
+// at once but stays in memory, flagged not alive, until then), so nothing runs on freed memory.
+// A flying unit that crashes inside the world keeps its body.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/corvane/worldcommand.h"
+#include "game/gamemod/simulation/states/falldynamicsoverride.h"
+#include "game/gamemod/simulation/states/modentitystate.h"
+#include "game/gamemod/simulation/states/stateids.h"
+
+class Entity;
+class EntityController;
+
+class StateDead : public ModEntityState
+{
+public:
+    static constexpr int32_t kStateID = ESID_Dead;
+    enum InternalState : int32_t
+    {
+        STATE_DYING = 0,
+        STATE_DEAD = 1,
+        STATE_FLIGHTCRASH = 2,
+        STATE_DYNAMICSOVERRIDE = 3,
+    };
+
+    // The fall override is a member; the controller deletes the dynamics that may hold it
+    // before its states, so the slot never keeps it past its life.
+    explicit StateDead(EntityController& controller);
+    static std::unique_ptr<BaseState> Create(EntityController& controller);
+
+    // The death orders, made inside the step and carried out there (never encoded).
+    static std::unique_ptr<WorldCommand> MakeDeathCommand(const Entity& entity, bool instant);
+    static std::unique_ptr<WorldCommand> MakeFallingCommand(const Entity& entity);
+
+    // ModState slots
+    bool EverAcceptsCommands() const override { return m_activeForCommands; }
+    bool AcceptsCommand(const WorldCommand* command) const override;
+    bool NeedsUpdate() const override { return !m_permanentlyDead; }
+    // Takes every command while it runs, so no other state starts on a dead entity (a dead
+    // body would otherwise walk off on a move order); a second death changes nothing.
+    bool HandleCommand(const WorldCommand& command, bool queued) override;
+    int32_t Begin(const WorldCommand* command) override;
+    void AppendDebugString(std::string& text) const override;
+    // "StateDead": the core part, "Wreck BP ID", "Death Begin", "Death Count", "InstantDeath",
+    // "Permanently Dead", "Active for commands".
+    void GetSyncToken(CRCBlock& block) const override;
+
+    // The dying time in ticks (the health extension's death hold value); registers the dying
+    // state anew with it.
+    void ResetDyingTime(int32_t ticks);
+    void SetActiveForCommands(bool active) { m_activeForCommands = active; }
+
+    bool IsPermanentlyDead() const { return m_permanentlyDead; }
+    bool IsAnnounced() const { return m_announced; }
+    int32_t GetDeathCount() const { return m_deathCount; }
+
+private:
+    int32_t OnDying(const Event& event);
+    int32_t OnDead(const Event& event);
+    int32_t OnFlightCrash(const Event& event);
+    int32_t OnDynamicsOverride(const Event& event);
+    void AnnounceDeath();
+    void FinishCorpse();
+    void StartFade() const;
+
+    int32_t m_deathBegin = 0;
+    int32_t m_deathCount = 0;
+    bool m_instant = false;
+    bool m_falling = false;
+    uint32_t m_wreckBlueprintID = 0;  // no wreck is chosen yet
+    bool m_permanentlyDead = false;
+    bool m_announced = false;
+    bool m_activeForCommands = true;
+    bool m_timeUp = false;
+    FallDynamicsOverride m_fall;
+};

@@ -1,0 +1,755 @@
+#include "game/gamemod/simulation/states/statemove.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/debug/trace.h"
+#include "engine/math/vector2helpers.h"
+#include "engine/numbrel/detmath.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/movingext.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/fidgetmoves.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/states/syncvectors.h"
+
+namespace
+{
+constexpr int32_t kPostureNone = 3;
+constexpr int32_t kPaceNone = 6;
+constexpr float kPi = 3.14159265f;
+
+// Path request flags.
+constexpr uint32_t kPathPosture = 0x10;
+constexpr uint32_t kPathFidget = 0x20;
+constexpr uint32_t kPathPlain = 0x01;
+constexpr uint32_t kPathAvoid = 0x08;
+
+constexpr std::array<const char*, 7> kExitStateNames = {"MES_ReachedTarget",
+                                                        "MES_ExitRequested",
+                                                        "MES_CantPathToTargetEntity",
+                                                        "MES_CantPathToTargetTerrain",
+                                                        "MES_CantPathToTargetBuilding",
+                                                        "MES_NoTarget",
+                                                        "MES_Invalid"};
+
+bool IsFiniteInsideWorld(const Math::Vector3f& position)
+{
+    return std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z) &&
+           GroundDynamicsUtils::IsPointInsideWorld2D({position.x, position.z});
+}
+
+// The squad may engage the target: its members can fire without set-up (the engagement
+// classes of the members arrive with the combat subsystem).
+bool SquadCanEngageTarget(const Squad* squad, const Target& /*target*/, bool /*flag*/)
+{
+    return CanSquadFireWithoutSetup(squad, true, false);
+}
+
+// The signed angle (counter-clockwise positive, in -pi..pi) from one unit direction to another.
+float SignedAngle(const Math::Vector2f& from, const Math::Vector2f& to)
+{
+    float angle = Math::Vector2AngleCCW(from, to);
+    if (angle > kPi)
+    {
+        angle -= 2.0f * kPi;
+    }
+    return angle;
+}
+
+// Every field alike (the absorbed repeated move).
+bool IsSameOrder(const MoveTarget& a, const MoveTarget& b)
+{
+    return a.target == b.target && a.approachDistance == b.approachDistance &&
+           a.moveType == b.moveType && a.posture == b.posture && a.pace == b.pace &&
+           a.speedMultiplier == b.speedMultiplier && a.highwaySize == b.highwaySize &&
+           a.suggestionDuration == b.suggestionDuration &&
+           a.finalDirection.x == b.finalDirection.x && a.finalDirection.y == b.finalDirection.y &&
+           a.keepMoving == b.keepMoving && a.avoid == b.avoid && a.limitedTurn == b.limitedTurn;
+}
+
+void PushTargetSection(CRCBlock& block, const char* label, const Target& target)
+{
+    PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(label));
+    target.GetSyncToken(block);
+    PopCRCSection(block);
+}
+}  // namespace
+
+MoveTarget InitMoveTarget(const Target& target)
+{
+    MoveTarget record;
+    record.target = target;
+    record.moveType = -1;
+    return record;
+}
+
+bool ReadMoveOrder(const WorldCommand& command, MoveTarget& out)
+{
+    MoveTarget record;
+    if (command.GetCustomDataType() == SingleTargetData::kDataType)
+    {
+        Target target;
+        if (!UnpackCommandSingleTarget(command, target))
+        {
+            return false;
+        }
+        out = InitMoveTarget(target);
+        return true;
+    }
+    if (!UnpackMoveTarget(command, record))
+    {
+        return false;
+    }
+    const float floats[] = {record.approachDistance, record.speedMultiplier,
+                            record.suggestionDuration, record.finalDirection.x,
+                            record.finalDirection.y};
+    for (float value : floats)
+    {
+        if (!std::isfinite(value))
+        {
+            dbTracef("SIM -- Refused the move target of command %u: a value is not finite",
+                     command.GetCommandID());
+            return false;
+        }
+    }
+    out = record;
+    return true;
+}
+
+StateMove::StateMove(EntityController& controller)
+    : ModEntityState(controller, kStateID, "StateMove")
+{
+    AddInternalState(
+        STATE_MOVETO_TARGET, 0, IK_Plain, [this](const Event& event) { return OnMoveTo(event); },
+        "STATE_MOVETO_TARGET");
+    AddInternalState(
+        STATE_WAIT_TO_MOVE, 0, IK_Plain, [this](const Event& event) { return OnWaitToMove(event); },
+        "STATE_WAIT_TO_MOVE");
+    AddInternalState(
+        STATE_FACE_TARGET, 0, IK_Plain, [this](const Event& event) { return OnFaceTarget(event); },
+        "STATE_FACE_TARGET");
+    if (controller.QIState(ESID_Jump) != nullptr)
+    {
+        AddInternalState(
+            STATE_JUMP, ESID_Jump, IK_Nested, [this](const Event& event) { return OnJump(event); },
+            "STATE_JUMP");
+    }
+    AddInternalState(
+        STATE_HALT, 0, IK_Plain, [this](const Event& event) { return OnHalt(event); },
+        "STATE_HALT");
+    Reset();
+}
+
+std::unique_ptr<BaseState> StateMove::Create(EntityController& controller)
+{
+    return std::make_unique<StateMove>(controller);
+}
+
+const char* StateMove::GetMoveExitStateName(int32_t exitState)
+{
+    return exitState >= 0 && exitState < static_cast<int32_t>(kExitStateNames.size())
+               ? kExitStateNames[static_cast<size_t>(exitState)]
+               : "<unknown>";
+}
+
+int32_t StateMove::GetMoveExitState() const
+{
+    return IsActive() ? MES_Invalid : m_exitState;
+}
+
+void StateMove::Reset()
+{
+    m_originalTarget.Reset();
+    m_origTargetPos = {0.0f, 0.0f, 0.0f};
+    m_target.Reset();
+    m_jumpTarget.Reset();
+    m_order = MoveTarget();
+    m_order.moveType = -1;
+    m_order.suggestionDuration = -1.0f;
+    m_checkFOW = true;
+    m_exitState = MES_NoTarget;
+    m_waypoints.clear();
+    m_waypointsVisited = 0;
+    m_fidgeting = false;
+    m_fidgetRight = true;
+    m_fidgetDest = {0.0f, 0.0f};
+    m_issueHalt = false;
+}
+
+int32_t StateMove::GetCapability() const
+{
+    const auto* moving =
+        dynamic_cast<const MovingExt*>(GetEntityController().QIDisabled(EXTID_Moving));
+    return moving != nullptr ? moving->GetCapability() : -1;
+}
+
+StraightLineDynamics* StateMove::GetGroundDynamics() const
+{
+    return StraightLineDynamics::OfMover(GetEntityController());
+}
+
+bool StateMove::AcceptsCommand(const WorldCommand* command) const
+{
+    const int32_t capability = GetCapability();
+    if (command == nullptr || capability < 0)
+    {
+        return false;
+    }
+    const uint32_t id = command->GetCommandID();
+    if (id == CMD_Halt)
+    {
+        return true;
+    }
+    const bool unrestricted = capability == MovingExt::CAP_Mobile;
+    const bool faceOnly = capability == MovingExt::CAP_Immobile;
+    if (id == CMD_Fidget)
+    {
+        bool right = m_fidgetRight;
+        Math::Vector2f at;
+        return unrestricted && FindFidgetPosition(GetEntity(), right, at);
+    }
+    const bool moveKind = id == CMD_DefaultAction || id == CMD_Move;
+    if (!(unrestricted && moveKind) && !((unrestricted || faceOnly) && id == CMD_Face))
+    {
+        return false;
+    }
+    MoveTarget record;
+    if (!ReadMoveOrder(*command, record))
+    {
+        return false;
+    }
+    const Target::Kind kind = record.target.GetKind();
+    if (kind == Target::TK_None || kind == Target::TK_Invalid)
+    {
+        return false;
+    }
+    return id == CMD_Face || IsFiniteInsideWorld(record.target.GetPosition());
+}
+
+bool StateMove::HandleCommand(const WorldCommand& command, bool queued)
+{
+    const uint32_t id = command.GetCommandID();
+    const bool moveKind = id == CMD_Move || id == CMD_DefaultAction;
+    // A queued move becomes a waypoint of a running walk; behind a facing order or a halt it
+    // waits in the queue instead (as a waypoint there it would never be walked).
+    const bool walking =
+        GetCurrentState() == STATE_MOVETO_TARGET || GetCurrentState() == STATE_WAIT_TO_MOVE;
+    if (moveKind && queued && walking)
+    {
+        MoveTarget record;
+        if (ReadMoveOrder(command, record) && record.target.IsSet())
+        {
+            const Math::Vector3f point = record.target.GetPosition();
+            if (IsFiniteInsideWorld(point))
+            {
+                m_waypoints.push_back(point);
+            }
+            else
+            {
+                dbTracef("SIM -- Entity %u dropped a queued move outside the world",
+                         GetEntity().GetID());
+            }
+        }
+        return true;
+    }
+    if (id == CMD_Move && !queued && m_waypoints.size() < 2 &&
+        GetCurrentState() == STATE_MOVETO_TARGET)
+    {
+        MoveTarget record;
+        if (ReadMoveOrder(command, record))
+        {
+            MoveTarget running = m_order;
+            running.target = m_originalTarget;
+            if (IsSameOrder(record, running))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (id == CMD_Evacuate && !queued)
+    {
+        m_isStale = true;
+    }
+    return false;
+}
+
+uint32_t StateMove::DefaultCommand(const Entity* /*target*/, const Math::Vector3f& position) const
+{
+    return std::isfinite(position.x) && std::isfinite(position.z) ? CMD_Move : 0u;
+}
+
+int32_t StateMove::Begin(const WorldCommand* command)
+{
+    m_isStale = false;
+    if (command == nullptr)
+    {
+        return NO_TRANSITION;
+    }
+    const uint32_t id = command->GetCommandID();
+    MoveTarget record;
+    switch (id)
+    {
+        case CMD_DefaultAction:
+        case CMD_Move:
+            if (!ReadMoveOrder(*command, record))
+            {
+                m_exitState = MES_CantPathToTargetTerrain;
+                return NO_TRANSITION;
+            }
+            return StartMove(record);
+        case CMD_Face:
+            if (!ReadMoveOrder(*command, record))
+            {
+                return NO_TRANSITION;
+            }
+            Reset();
+            m_target = record.target;
+            m_order.limitedTurn = record.limitedTurn;
+            return STATE_FACE_TARGET;
+        case CMD_Halt:
+            m_issueHalt = true;
+            return STATE_HALT;
+        case CMD_Fidget:
+        {
+            Reset();
+            bool right = m_fidgetRight;
+            Math::Vector2f at;
+            if (!FindFidgetPosition(GetEntity(), right, at))
+            {
+                return NO_TRANSITION;
+            }
+            m_fidgetRight = !right;
+            m_fidgetDest = at;
+            Math::Vector3f goal{at.x, GetEntity().GetPosition().y, at.y};
+            GroundDynamicsUtils::ClampPositionInsideWorld(goal);
+            m_target.SetPosition(goal);
+            m_waypoints.push_back(goal);
+            m_fidgeting = true;
+            return STATE_MOVETO_TARGET;
+        }
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+int32_t StateMove::StartMove(const MoveTarget& record)
+{
+    Reset();
+    const Math::Vector3f goal = record.target.GetPosition();
+    if (!record.target.IsSet() || !IsFiniteInsideWorld(goal))
+    {
+        m_exitState = MES_CantPathToTargetTerrain;
+        return NO_TRANSITION;
+    }
+    m_target = record.target;
+    m_originalTarget = record.target;
+    m_order = record;
+    m_order.target.Reset();
+    m_checkFOW = record.target.GetKind() != Target::TK_Position;
+    m_origTargetPos = goal;
+    m_waypoints.push_back(goal);
+    return STATE_MOVETO_TARGET;
+}
+
+void StateMove::ApplyPosture() const
+{
+    if (m_order.posture == kPostureNone)
+    {
+        return;
+    }
+    if (auto* posture = dynamic_cast<PostureExt*>(GetEntityController().QI(EXTID_Posture)))
+    {
+        posture->SetMoveDestination(static_cast<uint32_t>(m_order.posture),
+                                    static_cast<uint32_t>(m_order.pace),
+                                    m_order.suggestionDuration);
+    }
+}
+
+void StateMove::RestorePosture() const
+{
+    if (auto* posture = dynamic_cast<PostureExt*>(GetEntityController().QI(EXTID_Posture)))
+    {
+        posture->SetMoveDestination(kPostureNone, kPaceNone, -1.0f);
+    }
+}
+
+void StateMove::StopDynamics() const
+{
+    if (EntityDynamics* dynamics = GetEntityController().GetDynamics())
+    {
+        dynamics->ResetMovement();
+    }
+}
+
+bool StateMove::IsMoveTargetUsable() const
+{
+    const Target::Kind kind = m_target.GetKind();
+    if (kind == Target::TK_None || kind == Target::TK_Invalid)
+    {
+        return false;
+    }
+    if (const Squad* squad = GetEntitySquad(GetEntity()))
+    {
+        return SquadCanEngageTarget(squad, m_target, true);
+    }
+    return CanEntityFireWithoutSetup(&GetEntity(), true, false);
+}
+
+bool StateMove::FindJumpPoint() const
+{
+    // Jumping needs the "jumping" table of the moving bag, which the blueprint data do not
+    // carry yet: the jump branch stays dormant.
+    return false;
+}
+
+void StateMove::EnterMoveTo()
+{
+    ApplyPosture();
+    uint32_t flags = kPathPlain;
+    if (m_order.posture != kPostureNone)
+    {
+        flags = kPathPosture;
+    }
+    else if (m_fidgeting)
+    {
+        flags = kPathFidget;
+    }
+    if (m_order.avoid)
+    {
+        flags |= kPathAvoid;
+    }
+    StraightLineDynamics* ground = GetGroundDynamics();
+    if (ground == nullptr)
+    {
+        if (EntityDynamics* dynamics = GetEntityController().GetDynamics())
+        {
+            dynamics->RequestMove(m_target);
+        }
+        return;
+    }
+    ground->RequestGroundPath(m_target, m_order.approachDistance, flags, m_order.speedMultiplier,
+                              m_order.highwaySize, m_order.finalDirection, -1, m_order.keepMoving);
+}
+
+int32_t StateMove::OnMoveTo(const Event& event)
+{
+    switch (event.type)
+    {
+        case SEV_Enter:
+            EnterMoveTo();
+            return NO_TRANSITION;
+        case SEV_ExitRequested:
+            StopDynamics();
+            return NO_TRANSITION;
+        case SEV_Exit:
+            StopDynamics();
+            RestorePosture();
+            return NO_TRANSITION;
+        case SEV_Update:
+            break;
+        default:
+            return NO_TRANSITION;
+    }
+    if (GetCapability() != MovingExt::CAP_Mobile)
+    {
+        return STATE_HALT;
+    }
+    const EntityDynamics* dynamics = GetEntityController().GetDynamics();
+    const int32_t status =
+        dynamics != nullptr ? dynamics->GetMoveResult() : EntityDynamics::MR_Arrived;
+    if (status == EntityDynamics::MR_Moving)
+    {
+        if (!IsMoveTargetUsable())
+        {
+            StopDynamics();
+            m_target.Reset();
+            m_exitState = MES_NoTarget;
+            return END_STATE;
+        }
+        if (FindJumpPoint())
+        {
+            StopDynamics();
+            return STATE_JUMP;
+        }
+        if (const Entity* entity = m_target.GetEntity())
+        {
+            if (m_order.approachDistance <= 1.0f && !m_waypoints.empty())
+            {
+                m_waypoints.front() = entity->GetPosition();
+            }
+            const Player* owner =
+                g_World != nullptr ? g_World->GetPlayerFromID(GetEntity().GetOwnerID()) : nullptr;
+            if (m_checkFOW && owner != nullptr && !g_World->IsEntityVisible(*entity, *owner))
+            {
+                StopDynamics();
+                m_target.Reset();
+                if (!m_waypoints.empty())
+                {
+                    m_target.SetPosition(m_waypoints.front());
+                }
+                return STATE_WAIT_TO_MOVE;
+            }
+        }
+        return NO_TRANSITION;
+    }
+    if (!IsMoveTargetUsable())
+    {
+        m_target.Reset();
+        m_exitState = MES_NoTarget;
+        return END_STATE;
+    }
+    if (IsExitRequested())
+    {
+        m_exitState = MES_ExitRequested;
+        return END_STATE;
+    }
+    if (status == EntityDynamics::MR_Arrived)
+    {
+        if (m_waypoints.size() < 2)
+        {
+            m_exitState = MES_ReachedTarget;
+            return END_STATE;
+        }
+        m_waypoints.erase(m_waypoints.begin());
+        ++m_waypointsVisited;
+        m_target.Reset();
+        m_target.SetPosition(m_waypoints.front());
+        return STATE_MOVETO_TARGET;
+    }
+    if (status == EntityDynamics::MR_CannotReach)
+    {
+        const StraightLineDynamics* ground = GetGroundDynamics();
+        switch (ground != nullptr ? ground->GetFailReason() : 0)
+        {
+            case StraightLineDynamics::FR_Terrain:
+                m_exitState = MES_CantPathToTargetTerrain;
+                break;
+            case StraightLineDynamics::FR_Building:
+                m_exitState = MES_CantPathToTargetBuilding;
+                break;
+            case StraightLineDynamics::FR_Entity:
+                m_exitState = MES_CantPathToTargetEntity;
+                break;
+            default:
+                m_exitState = MES_Invalid;
+                break;
+        }
+        if (GameEventSys* events = GameEventSys::Instance())
+        {
+            const Player* owner =
+                g_World != nullptr ? g_World->GetPlayerFromID(GetEntity().GetOwnerID()) : nullptr;
+            events->SendEvent(EntityGameEvent(kGameEventCantPath, owner, GetEntity().GetID(), 0));
+        }
+        return END_STATE;
+    }
+    return NO_TRANSITION;
+}
+
+int32_t StateMove::OnWaitToMove(const Event& event)
+{
+    if (event.type == SEV_ExitRequested)
+    {
+        return END_STATE;
+    }
+    if (event.type != SEV_Update)
+    {
+        return NO_TRANSITION;
+    }
+    const StraightLineDynamics* ground = GetGroundDynamics();
+    const bool idle = ground != nullptr ? ground->IsIdle() : true;
+    return idle ? STATE_MOVETO_TARGET : NO_TRANSITION;
+}
+
+void StateMove::EnterFaceTarget()
+{
+    ApplyPosture();
+    StraightLineDynamics* ground = GetGroundDynamics();
+    if (ground == nullptr || !m_target.IsSet())
+    {
+        return;
+    }
+    const Entity& entity = GetEntity();
+    const Math::Vector3f goal = m_target.GetPosition();
+    const Math::Vector3f at = entity.GetPosition();
+    Math::Vector2f wanted;
+    Math::Vector2NormalizeSafe({goal.x - at.x, goal.z - at.z}, wanted);
+    if (m_order.limitedTurn && ground->GetRotationRate() > 0.0f)
+    {
+        // The turn goes towards the target, by the part of the angle the entity can turn in
+        // the allowed time (the pathfinding tuning's "limited_turn_time", seconds).
+        Math::Vector2f heading;
+        Math::Vector2NormalizeSafe({entity.GetHeading().x, entity.GetHeading().z}, heading);
+        const float angle = SignedAngle(heading, wanted);
+        const float needed = Numbrel::Fabs(angle) / ground->GetRotationRate();
+        const float allowed =
+            BlueprintAccess::Instance().GetTuningValue("pathfinding", "limited_turn_time", 1.0f);
+        if (needed > allowed && needed > 0.0f)
+        {
+            const float turn = angle * allowed / needed;
+            const float c = Numbrel::Cos(turn);
+            const float s = Numbrel::Sin(turn);
+            wanted = {heading.x * c - heading.y * s, heading.x * s + heading.y * c};
+        }
+    }
+    ground->RequestFacing(wanted);
+}
+
+int32_t StateMove::OnFaceTarget(const Event& event)
+{
+    switch (event.type)
+    {
+        case SEV_Enter:
+            EnterFaceTarget();
+            return NO_TRANSITION;
+        case SEV_ExitRequested:
+            StopDynamics();
+            return NO_TRANSITION;
+        case SEV_Exit:
+            StopDynamics();
+            RestorePosture();
+            return NO_TRANSITION;
+        case SEV_Update:
+            break;
+        default:
+            return NO_TRANSITION;
+    }
+    const int32_t capability = GetCapability();
+    if (capability != MovingExt::CAP_Mobile && capability != MovingExt::CAP_Immobile)
+    {
+        return STATE_HALT;
+    }
+    const StraightLineDynamics* ground = GetGroundDynamics();
+    if (IsExitRequested() || !m_target.IsSet() || ground == nullptr || !ground->IsTurning())
+    {
+        return END_STATE;
+    }
+    return NO_TRANSITION;
+}
+
+int32_t StateMove::OnJump(const Event& event)
+{
+    if (event.type != SEV_News || !event.done)
+    {
+        return NO_TRANSITION;
+    }
+    if (!m_target.IsSet())
+    {
+        m_exitState = MES_NoTarget;
+        return END_STATE;
+    }
+    if (IsExitRequested())
+    {
+        m_exitState = MES_ExitRequested;
+        return END_STATE;
+    }
+    return STATE_MOVETO_TARGET;
+}
+
+int32_t StateMove::OnHalt(const Event& event)
+{
+    if (event.type == SEV_Enter)
+    {
+        if (m_issueHalt)
+        {
+            if (StraightLineDynamics* ground = GetGroundDynamics())
+            {
+                ground->Halt();
+            }
+            m_issueHalt = false;
+        }
+        return NO_TRANSITION;
+    }
+    if (event.type != SEV_Update)
+    {
+        return NO_TRANSITION;
+    }
+    const StraightLineDynamics* ground = GetGroundDynamics();
+    return ground == nullptr || ground->IsIdle() ? END_STATE : NO_TRANSITION;
+}
+
+void StateMove::AppendDebugString(std::string& text) const
+{
+    char line[160];
+    const StraightLineDynamics* ground = GetGroundDynamics();
+    std::snprintf(line, sizeof(line), " Speed: %.3f   ",
+                  ground != nullptr ? static_cast<double>(ground->GetMovementData().speed) : 0.0);
+    text += line;
+    if (ground != nullptr)
+    {
+        std::string own;
+        ground->AppendDebugString(own);
+        text += " GroundDynamics(" + own + ") \n";
+    }
+    text += " originalTarget:" + m_originalTarget.GetDebugString();
+    text += " target:" + m_target.GetDebugString();
+    std::snprintf(line, sizeof(line), " AP(%.1f), is_stale(%s), MoveExitState(%s), moveType(%d)",
+                  static_cast<double>(m_order.approachDistance), m_isStale ? "true" : "false",
+                  GetMoveExitStateName(GetMoveExitState()), static_cast<int>(m_order.moveType));
+    text += line;
+}
+
+void StateMove::GetSyncToken(CRCBlock& block) const
+{
+    static const auto key = [](const char* label)
+    { return keyedCRCEntry::s_dictionary.GetKey(label); };
+    static const Dictionary::Key s_origPos = key("origTargetPos");
+    static const Dictionary::Key s_ap = key("AP");
+    static const Dictionary::Key s_checkFOW = key("CheckFOW");
+    static const Dictionary::Key s_count = key("NrWaypoints");
+    static const Dictionary::Key s_visited = key("WaypointsVisited");
+    static const Dictionary::Key s_waypoint = key("Waypoint: ");
+    static const Dictionary::Key s_exit = key("ExitState");
+    static const Dictionary::Key s_fidgeting = key("Fidgeting");
+    static const Dictionary::Key s_fidgetRight = key("FidgetRight");
+    static const Dictionary::Key s_fidgetDest = key("FidgetDest");
+    static const Dictionary::Key s_halt = key("IssHalt");
+    static const Dictionary::Key s_posture = key("Dest Post");
+    static const Dictionary::Key s_pace = key("Des Pace");
+    static const Dictionary::Key s_duration = key("Sugg Dur");
+    static const Dictionary::Key s_speed = key("Speed Mult");
+    static const Dictionary::Key s_highway = key("Highway Size");
+    static const Dictionary::Key s_finalDir = key("OptFinDir");
+
+    PushCRCSection(block, GetSectionKey());
+    PushTargetSection(block, "OriginalTarget", m_originalTarget);
+    PushTargetSection(block, "Target", m_target);
+    PushTargetSection(block, "JumpTarget", m_jumpTarget);
+    AddCRCVector(block, s_origPos, m_origTargetPos);
+    AddCRCValue(block, s_ap, m_order.approachDistance);
+    AddCRCValue(block, s_checkFOW, m_checkFOW);
+    AddCRCValue(block, s_count, static_cast<int32_t>(m_waypoints.size()));
+    AddCRCValue(block, s_visited, m_waypointsVisited);
+    for (const Math::Vector3f& waypoint : m_waypoints)
+    {
+        AddCRCVector(block, s_waypoint, waypoint);
+    }
+    AddCRCValue(block, s_exit, m_exitState);
+    AddCRCValue(block, s_fidgeting, m_fidgeting);
+    AddCRCValue(block, s_fidgetRight, m_fidgetRight);
+    AddCRCVector(block, s_fidgetDest, m_fidgetDest);
+    AddCRCValue(block, s_halt, m_issueHalt);
+    AddCRCValue(block, s_posture, m_order.posture);
+    AddCRCValue(block, s_pace, m_order.pace);
+    AddCRCValue(block, s_duration, m_order.suggestionDuration);
+    AddCRCValue(block, s_speed, m_order.speedMultiplier);
+    AddCRCValue(block, s_highway, m_order.highwaySize);
+    AddCRCVector(block, s_finalDir, m_order.finalDirection);
+    GetCoreSyncToken(block);
+    PopCRCSection(block);
+}

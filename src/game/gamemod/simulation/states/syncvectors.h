@@ -1,0 +1,19 @@
+#pragma once
+
+// Vectors in the states' sync tokens: the components in order, each under the vector's label.
+
+#include "engine/math/vector.h"
+#include "engine/util/crc/synccheck.h"
+
+inline void AddCRCVector(CRCBlock& block, Dictionary::Key key, const Math::Vector3f& value)
+{
+    AddCRCValue(block, key, value.x);
+    AddCRCValue(block, key, value.y);
+    AddCRCValue(block, key, value.z);
+}
+
+inline void AddCRCVector(CRCBlock& block, Dictionary::Key key, const Math::Vector2f& value)
+{
+    AddCRCValue(block, key, value.x);
+    AddCRCValue(block, key, value.y);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// Which weapon an entity uses now, whether an entity or a squad has a weapon enabled, whether
+// a weapon can suppress, and how cover scales the damage, the courage damage and the accuracy
+// of a shot. A squad held in a hold takes the hold's cover type; an entity with a cover
+// extension is judged against a shooter by the terrain under it and the cover objects between
+// them, and without a shooter by its own current cover type. A cover index outside a damage
+// bag's list counts as 1.0. Simulation thread; nothing here writes except the out values.
+
+#include <cstdint>
+
+class Entity;
+class PostureExt;
+class Squad;
+class Weapon;
+class WeaponBag;
+class WeaponDamageBag;
+
+// Extensions
+PostureExt* GetEntityPostureExt(const Entity* entity);
+
+// Weapons
+// No mounted weapon of its CombatExt is enabled; true for null and without CombatExt.
+bool HasNoEnabledWeapon(const Entity* entity);
+// The same over all members, spawned or not; true without members.
+bool SquadHasNoEnabledWeapon(const Squad* squad);
+// The forced weapon, else the melee weapon while the squad fights in melee or is under melee
+// attack, else the ranged weapon; null without CombatExt.
+Weapon* GetEntityCurrentWeapon(const Entity* entity);
+// The current weapon's blueprint, its hardpoint index written to `hardpoint` (when given);
+// null (nothing written) without a current weapon.
+const WeaponBag* GetEntityCurrentWeaponBlueprint(const Entity* entity, int32_t* hardpoint);
+// A suppression radius above 1 and a mean courage-damage range modifier above 0.
+bool CanWeaponSuppress(const WeaponBag* weapon);
+
+// Cover; each out value may be null and is left unchanged when the target has neither hold
+// cover nor a cover extension.
+void GetCoverDamageMultipliers(const WeaponDamageBag& damage, const Entity& target,
+                               const Entity* shooter, float* damageOut, float* courageOut);
+void GetCoverAccuracyMultiplier(const Entity* shooter, const Entity& target,
+                                const WeaponDamageBag& damage, float* accuracyOut);

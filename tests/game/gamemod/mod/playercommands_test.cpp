@@ -1,0 +1,515 @@
+// Player commands as every machine runs them: the world's custom-data check before a command
+// reaches a player, the sender rules, donations, cheats and their gates, the ping's
+// presentation task, the concession slot, and the wait objects they report.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "blueprintfolder.h"
+#include "engine/corvane/command/customdatarecord.h"
+#include "engine/corvane/command/flagdata.h"
+#include "engine/corvane/command/targetdatarecords.h"
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/commandinterface.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/worldcommand.h"
+#include "game/gamemod/mod/commanddatacheck.h"
+#include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/playercommandservices.h"
+#include "game/gamemod/mod/waitobjectsync.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "shared/assist/taskinterface.h"
+#include "support/tracecapture.h"
+
+namespace
+{
+using testsupport::TraceCapture;
+constexpr uint32_t kBase = Player::Base_PlayerID;
+constexpr uint32_t kCheatsOption = 0x43484541;  // "CHEA"
+constexpr int32_t kSkirmish = 4;                // not competitive: cheat commands pass the world
+constexpr int32_t kRanked = 0x10;               // competitive
+
+WorldCommand Raw(uint32_t code, uint8_t kind, const std::vector<uint8_t>& bytes)
+{
+    WorldCommand command(code, WorldCommand::PT_Immediate, kBase);
+    if (kind != WorldCommand::kNoCustomData)
+    {
+        EXPECT_TRUE(command.SetCustomDataRaw(kind, bytes.data(), bytes.size()));
+    }
+    return command;
+}
+
+std::vector<uint8_t> U32(uint32_t value)
+{
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+}
+
+std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct Services : PlayerCommandServices
+{
+    void PlaceStructure(ModPlayer& player, const PropertyBagGroup&, const StructurePlacementData&,
+                        bool instant, bool) override
+    {
+        calls.push_back("place " + std::to_string(player.GetID()) + (instant ? " instant" : ""));
+    }
+    void UseAbility(ModPlayer&, const PropertyBagGroup&, bool cheat) override
+    {
+        calls.push_back(cheat ? "ability cheat" : "ability");
+    }
+    void ProduceUpgrade(ModPlayer&, const PropertyBagGroup&, bool instant,
+                        bool allowUnoffered) override
+    {
+        calls.push_back(std::string(instant ? "upgrade instant" : "upgrade queued") +
+                        (allowUnoffered ? " any" : ""));
+    }
+    void ResurrectHero(ModPlayer& player, const Squad& squad, const Math::Vector3f&) override
+    {
+        calls.push_back("resurrect " + std::to_string(squad.GetID()) + " by " +
+                        std::to_string(player.GetID()));
+    }
+    void NotifyComputerPlayerPing(uint32_t playerID, const Math::Vector3f&, int32_t kind) override
+    {
+        calls.push_back("ai ping " + std::to_string(playerID) + " " + std::to_string(kind));
+    }
+    bool HasMinimap() const override { return true; }
+    void PlaySound(const char* name) override { calls.push_back(std::string("sound ") + name); }
+    void ShowMinimapPing(const Math::Vector3f&, int32_t kind) override
+    {
+        calls.push_back("minimap " + std::to_string(kind));
+    }
+    std::vector<std::string> calls;
+};
+
+struct Tasks : TaskInterface
+{
+    int32_t AddTask(std::unique_ptr<Task> task) override
+    {
+        channels.push_back(task->GetChannel());
+        tasks.push_back(std::move(task));
+        return static_cast<int32_t>(tasks.size());
+    }
+    bool IsTaskPending(int, int32_t) override { return false; }
+    void CancelTask(int, int32_t) override {}
+    void ClearAll() override { tasks.clear(); }
+    std::vector<std::unique_ptr<Task>> tasks;
+    std::vector<int> channels;
+};
+
+struct Commands : CommandInterface
+{
+    void DoCommand(std::unique_ptr<WorldCommand> command) override
+    {
+        issued.push_back(std::move(command));
+    }
+    std::vector<std::unique_ptr<WorldCommand>> issued;
+};
+
+struct Events : GameEventSys::Listener
+{
+    void OnGameEvent(const GameEventSys::Event& event) override
+    {
+        codes.push_back(event.code);
+        if (event.code == GameEventSys::GE_PlayerDonation)
+        {
+            gift = static_cast<const PlayerDonationEvent&>(event).gift;
+        }
+    }
+    std::vector<int32_t> codes;
+    ResourceAmount gift;
+};
+
+// Four players: 1000 and 1001 on team 0, 1002 and 1003 on team 1; 1000 is local and 1003 a
+// computer player. Cheats allowed by the set-up unless a test says otherwise.
+class PlayerCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_blueprints.Write("Tuning/tuning.attr",
+                           "player = { donation_penalty_percentage = 0.25 }\n");
+        m_blueprints.Write("EBPs/bunker.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+        m_blueprints.Write("Upgrade/armour.attr", "upgrade_bag = {}\n");
+        m_blueprints.Write("Ability/flare.attr", "ability_bag = {}\n");
+        m_blueprints.Load();  // the tuning file lacks its other tables
+        m_setup.Reset();
+        m_setup.SetGameType(kSkirmish);
+        m_setup.SetSlotCount(4);
+        m_setup.SetSlotComputer(3);
+        m_setup.SetOption(kCheatsOption, 0);
+        m_setup.SetPlayerMap(
+            {{0, kBase, 0}, {1, kBase + 1, 0}, {2, kBase + 2, 1}, {3, kBase + 3, 1}});
+        ModSetup::SetInstance(&m_setup);
+        m_world = std::make_unique<ModWorld>();
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            m_world->AddPlayer(m_world->CreateModPlayer(kBase + i));
+        }
+        m_world->GetAlliance().UpdateGameTeams(m_setup, false);
+        ModGameInterface& holder = CreateModGameInterface();
+        holder.AttachLocalPlayer(P(0));
+        holder.SetTaskInterface(&m_tasks);
+        holder.SetCommandInterface(&m_commands);
+        GameEventSys::Instance()->AddListener(&m_events);
+        PlayerCommandServices::SetInstance(&m_services);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            P(i)->SetResources({100.0f, 100.0f, 0.0f, 0.0f});
+        }
+    }
+    void TearDown() override
+    {
+        PlayerCommandServices::SetInstance(nullptr);
+        DestroyModGameInterface();
+        m_world.reset();
+        ModSetup::SetInstance(nullptr);
+    }
+
+    ModPlayer* P(size_t i) { return dynamic_cast<ModPlayer*>(m_world->GetPlayerAt(i)); }
+    uint32_t GroupID(const char* name)
+    {
+        const PropertyBagGroup* group = PropertyBagGroupManager::Instance()->GetGroup(name);
+        EXPECT_NE(group, nullptr) << name;
+        return group != nullptr ? group->GetID() : 0;
+    }
+
+    // Runs a command from `sender` to `receiver` through the world as the step does.
+    void Run(uint32_t code, size_t sender, size_t receiver,
+             uint8_t kind = WorldCommand::kNoCustomData, const std::vector<uint8_t>& bytes = {},
+             bool queued = false)
+    {
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandPlayer(code, queued, P(sender), *P(receiver));
+        if (kind != WorldCommand::kNoCustomData)
+        {
+            ASSERT_TRUE(command->SetCustomDataRaw(kind, bytes.data(), bytes.size()));
+        }
+        GameEventSys::SimulationScope scope;
+        m_world->DoCommand(*command);
+    }
+    void RunFlag(uint32_t code, size_t sender, size_t receiver, uint32_t value)
+    {
+        Run(code, sender, receiver, 5, U32(value));
+    }
+
+    testsupport::BlueprintFolder m_blueprints;
+    ModSetup m_setup;
+    std::unique_ptr<ModWorld> m_world;
+    Services m_services;
+    Tasks m_tasks;
+    Commands m_commands;
+    Events m_events;
+};
+
+TEST(CommandDataCheck, KindsAndLayoutsBeforeAnyReceiver)
+{
+    const std::vector<uint8_t> point(SimPathPoint::kWireSize, 0);
+    struct Case
+    {
+        uint32_t code;
+        uint8_t kind;
+        std::vector<uint8_t> bytes;
+        CommandDataCheck::Result expected;
+    } cases[] = {
+        {PCMD_RequisitionDonation, 5, U32(7), CommandDataCheck::CR_Ok},
+        {PCMD_RequisitionDonation, 41, U32(7), CommandDataCheck::CR_WrongKind},
+        {PCMD_RequisitionDonation, WorldCommand::kNoCustomData, {}, CommandDataCheck::CR_WrongKind},
+        {PCMD_RequisitionDonation, 5, {1, 2, 3}, CommandDataCheck::CR_BadLayout},
+        {PCMD_RequisitionDonation, 5, Concat(U32(7), {0}), CommandDataCheck::CR_BadLayout},
+        {PCMD_CheatRevealAll, WorldCommand::kNoCustomData, {}, CommandDataCheck::CR_Ok},
+        {PCMD_CheatRevealAll, 5, U32(1), CommandDataCheck::CR_WrongKind},
+        {PCMD_CheatKillSelf, 5, U32(1), CommandDataCheck::CR_Ok},  // any kind
+        {PCMD_CheatKillSelf, 5, {1}, CommandDataCheck::CR_BadLayout},
+        {PCMD_WaitObjectDone, 40, U32(9), CommandDataCheck::CR_Ok},
+        {PCMD_WaitObjectDone, 5, U32(9), CommandDataCheck::CR_WrongKind},
+        {PCMD_ConcessionSuccessful, 41, U32(2), CommandDataCheck::CR_Ok},
+        {PCMD_Ping, 39, std::vector<uint8_t>(16, 0), CommandDataCheck::CR_Ok},
+        {PCMD_Ping, 39, std::vector<uint8_t>(15, 0), CommandDataCheck::CR_BadLayout},
+        // Kind 31 on any code: n = 0 is 8 bytes; n is bounded by (length - 8) / 28.
+        {60, 31, Concat(U32(0), U32(0)), CommandDataCheck::CR_Ok},
+        {60, 31, Concat(Concat(U32(0), U32(1)), point), CommandDataCheck::CR_Ok},
+        {60, 31, Concat(Concat(U32(0), U32(2)), point), CommandDataCheck::CR_CountTooLarge},
+        {60, 31, Concat(U32(0), U32(1u << 30)), CommandDataCheck::CR_CountTooLarge},
+        {60, 31, Concat(U32(0), U32(0xFFFFFFFFu)), CommandDataCheck::CR_CountTooLarge},
+        {60, 31, U32(0), CommandDataCheck::CR_BadLayout},
+        {60, 9, {1, 2}, CommandDataCheck::CR_NoRecord},
+        {60, 250, {}, CommandDataCheck::CR_NoRecord},
+        {60, WorldCommand::kNoCustomData, {}, CommandDataCheck::CR_Ok},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CommandDataCheck::Check(Raw(c.code, c.kind, c.bytes)), c.expected)
+            << "code " << c.code << " kind " << int(c.kind) << " bytes " << c.bytes.size();
+    }
+    EXPECT_EQ(CommandDataCheck::MaxSimPathPoints(8 + 28 * 3 + 27), 3u);
+    EXPECT_EQ(CommandDataCheck::MaxSimPathPoints(7), 0u);
+}
+
+TEST_F(PlayerCommandsTest, ARefusedCommandNeverReachesThePlayerAndIsTracedOnce)
+{
+    TraceCapture trace("dropped command");
+    Run(PCMD_CheatResources, 0, 0, 41, U32(500));  // wrong kind
+    Run(PCMD_CheatResources, 0, 0, 5, {0xF4, 1});  // truncated
+    EXPECT_EQ(P(0)->GetResources().requisition, 100.0f);
+    ASSERT_EQ(trace.Lines().size(), 2u);
+    EXPECT_NE(trace.Lines()[0].find("not the custom-data kind of its code"), std::string::npos);
+    EXPECT_NE(trace.Lines()[1].find("does not read as its kind"), std::string::npos);
+}
+
+TEST_F(PlayerCommandsTest, ADonationIsCappedByTheDonorsStockAndReducedByThePenalty)
+{
+    P(1)->SetResources({40.0f, 100.0f, 0.0f, 0.0f});
+    RunFlag(PCMD_RequisitionDonation, 1, 0, 200);
+    EXPECT_EQ(P(1)->GetResources().requisition, 0.0f);
+    EXPECT_EQ(P(1)->GetResources().power, 100.0f);
+    EXPECT_EQ(P(0)->GetResources().requisition, 130.0f);  // 40 x (1 - 0.25)
+    EXPECT_EQ(m_events.gift, (ResourceAmount{30.0f, 0.0f, 0.0f, 0.0f}));
+    RunFlag(PCMD_MunitionDonation, 2, 0, 10);  // any other player may donate
+    EXPECT_EQ(P(0)->GetResources().power, 107.5f);
+    // This player cannot donate to itself, nor a killed donor give.
+    RunFlag(PCMD_MunitionDonation, 0, 0, 10);
+    P(3)->KillPlayer(0);
+    RunFlag(PCMD_MunitionDonation, 3, 0, 10);
+    EXPECT_EQ(P(0)->GetResources().power, 107.5f);
+    EXPECT_EQ(P(3)->GetResources().power, 100.0f);
+}
+
+TEST_F(PlayerCommandsTest, CheatResourcesAddToEveryKindAndRaiseThePersonnelCap)
+{
+    const PopulationPair cap = P(0)->GetBasePopulationCap();
+    TraceCapture trace("(CHEAT)");
+    RunFlag(PCMD_CheatResources, 0, 0, 500);
+    EXPECT_EQ(P(0)->GetResources(), (ResourceAmount{600.0f, 600.0f, 500.0f, 500.0f}));
+    EXPECT_EQ(P(0)->GetBasePopulationCap().personnel, cap.personnel + 100);
+    EXPECT_EQ(P(0)->GetBasePopulationCap().vehicle, cap.vehicle);
+    EXPECT_EQ(trace.Lines(),
+              std::vector<std::string>{"(CHEAT) player 1000 added 500.00, 500.00, 100"});
+    EXPECT_EQ(m_events.codes, std::vector<int32_t>{GameEventSys::GE_PlayerCheat});
+    // The set-up's cheats option, then a competitive game type, each stop it.
+    m_setup.SetOption(kCheatsOption, 1);
+    RunFlag(PCMD_CheatResources, 0, 0, 500);
+    m_setup.SetOption(kCheatsOption, 0);
+    m_setup.SetGameType(kRanked);
+    RunFlag(PCMD_CheatResources, 0, 0, 500);
+    EXPECT_EQ(P(0)->GetResources().requisition, 600.0f);
+}
+
+TEST_F(PlayerCommandsTest, SenderRules)
+{
+    const uint32_t squadFor = [&]
+    {
+        Squad* squad = m_world->CreateSquad(nullptr, kBase);
+        return squad->GetID();
+    }();
+    Entity* point = m_world->CreateEntity(nullptr, kBase, {5.0f, 0.0f, 0.0f});
+    point->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
+    std::vector<uint8_t> squadData = U32(squadFor);
+    squadData = Concat(squadData, std::vector<uint8_t>(12, 0));
+    struct Case
+    {
+        uint32_t code;
+        size_t sender;
+        bool acts;
+    } cases[] = {
+        {PCMD_CheatKillSelf, 1, false},  // a team mate cannot kill this player
+        {PCMD_CheatKillSelf, 2, false},
+        {PCMD_CheatBastionSelfInvulnerability, 1, false},
+        {PCMD_CheatBastionSelfInvulnerability, 0, true},
+        {PCMD_SetPreferredRetreatTarget, 2, false},  // an enemy
+        {PCMD_SetPreferredRetreatTarget, 1, true},   // a team mate
+        {PCMD_ResurrectHero, 3, false},
+        {PCMD_ResurrectHero, 1, true},
+        {PCMD_CheatBuildTime, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << " from " << c.sender);
+        const bool invulnerable = P(0)->IsBastionInvulnerable();
+        const bool instant = P(0)->IsInstantBuild();
+        P(0)->GetRetreatTarget().Reset();
+        m_services.calls.clear();
+        switch (c.code)
+        {
+            case PCMD_SetPreferredRetreatTarget:
+                Run(c.code, c.sender, 0, 46, U32(point->GetID()));
+                EXPECT_EQ(P(0)->GetRetreatTarget().GetKind() == Target::TK_Entity, c.acts);
+                break;
+            case PCMD_ResurrectHero:
+                Run(c.code, c.sender, 0, 12, squadData);
+                EXPECT_EQ(m_services.calls.size(), c.acts ? 1u : 0u);
+                break;
+            default:
+                Run(c.code, c.sender, 0);
+                EXPECT_EQ(P(0)->IsBastionInvulnerable() != invulnerable ||
+                              P(0)->IsInstantBuild() != instant || P(0)->IsKilled(),
+                          c.acts);
+        }
+    }
+    // The retreat point follows only an entity in the world.
+    P(0)->GetRetreatTarget().Reset();
+    Run(PCMD_SetPreferredRetreatTarget, 0, 0, 46,
+        U32(m_world->CreateEntity(nullptr, kBase, {})->GetID()));
+    EXPECT_EQ(P(0)->GetRetreatTarget().GetKind(), Target::TK_None);
+    Run(PCMD_CheatKillSelf, 0, 0);
+    EXPECT_TRUE(P(0)->IsKilled());
+}
+
+TEST_F(PlayerCommandsTest, AKilledPlayerAcceptsAndIgnoresEverything)
+{
+    P(0)->KillPlayer(0);
+    RunFlag(PCMD_CheatResources, 0, 0, 500);
+    RunFlag(PCMD_RequisitionDonation, 1, 0, 50);
+    Run(PCMD_CheatBuildTime, 0, 0);
+    Run(PCMD_ChangeAlliance, 0, 0);
+    EXPECT_EQ(P(0)->GetResources().requisition, 100.0f);
+    EXPECT_EQ(P(1)->GetResources().requisition, 100.0f);
+    EXPECT_FALSE(P(0)->IsInstantBuild());
+    EXPECT_TRUE(m_events.codes.empty());
+}
+
+TEST_F(PlayerCommandsTest, APingTellsTheComputerPlayerAndTheLocalPresentation)
+{
+    const auto ping = [](int32_t kind)
+    { return Concat(std::vector<uint8_t>(12, 0), U32(static_cast<uint32_t>(kind))); };
+    struct Case
+    {
+        size_t receiver;
+        int32_t kind;
+        std::vector<std::string> presented;
+    } cases[] = {
+        {0, 2, {}},
+        {0, -1, {"sound ui/alerts/x_x_ui_map_ping"}},
+        {0, 3, {"sound ui/alerts/x_x_ui_map_ping", "minimap 3"}},
+        {3, 0, {}},  // not the local player: no task
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        m_services.calls.clear();
+        m_tasks.tasks.clear();
+        Run(PCMD_Ping, 2, c.receiver, 39, ping(c.kind));  // any sender may ping
+        ASSERT_EQ(m_services.calls.size(), 1u);
+        EXPECT_EQ(m_services.calls[0],
+                  "ai ping " + std::to_string(kBase + c.receiver) + " " + std::to_string(c.kind));
+        ASSERT_EQ(m_tasks.tasks.size(), c.receiver == 0 ? 1u : 0u);
+        m_services.calls.clear();
+        for (const auto& task : m_tasks.tasks)
+        {
+            EXPECT_EQ(task->GetChannel(), 0);
+            task->Execute();
+        }
+        EXPECT_EQ(m_services.calls, c.presented);
+    }
+}
+
+TEST_F(PlayerCommandsTest, InstantBuildsUpgradesAndAbilityCheatsNeedTheSetupsCheatsToo)
+{
+    const uint32_t bunker = GroupID("ebps\\bunker");
+    const uint32_t armour = GroupID("upgrade\\armour");
+    const uint32_t flare = GroupID("ability\\flare");
+    std::vector<uint8_t> placement = Concat(U32(bunker), std::vector<uint8_t>(24, 0));
+    placement.push_back(1);  // instant
+    placement = Concat(placement, Concat(U32(0), U32(0)));
+    std::vector<uint8_t> ability = U32(flare);
+    ability.push_back(1);  // cheat flag
+    for (const int32_t option : {0, 1})
+    {
+        SCOPED_TRACE(option);
+        m_setup.SetOption(kCheatsOption, option);
+        m_services.calls.clear();
+        Run(PCMD_ConstructStructure, 0, 0, 15, placement);
+        RunFlag(PCMD_InstantUpgrade, 0, 0, armour);
+        RunFlag(PCMD_Upgrade, 0, 0, armour);
+        Run(PCMD_Ability, 0, 0, 25, ability);
+        RunFlag(PCMD_Upgrade, 0, 0, 0x7FFFFFF0);  // no such upgrade
+        const std::vector<std::string> expected =
+            option == 0 ? std::vector<std::string>{"place 1000 instant", "upgrade instant any",
+                                                   "upgrade queued any", "ability cheat"}
+                        : std::vector<std::string>{"place 1000", "upgrade queued", "ability"};
+        EXPECT_EQ(m_services.calls, expected);
+    }
+}
+
+TEST_F(PlayerCommandsTest, TheConcessionWinnerMustBeASlotOfTheMatch)
+{
+    Run(PCMD_ConcessionSuccessful, 0, 0, 41, U32(4));
+    EXPECT_EQ(m_world->GetConcessionWinningPlayerSlot(), -1);
+    Run(PCMD_ConcessionSuccessful, 0, 0, 41, U32(0xFFFFFFFFu));
+    EXPECT_EQ(m_world->GetConcessionWinningPlayerSlot(), -1);
+    Run(PCMD_ConcessionSuccessful, 0, 0, 41, U32(3));
+    EXPECT_EQ(m_world->GetConcessionWinningPlayerSlot(), 3);
+}
+
+TEST_F(PlayerCommandsTest, AWaitObjectGoesOnOnceEveryLivingHumanReported)
+{
+    VeskEventSystem& events = m_world->GetEventSystem();
+    ASSERT_TRUE(events.BeginWait(77));
+    EXPECT_FALSE(events.BeginWait(77));
+    // This machine's report is a command from the local player to itself, kind 40.
+    events.SignalDone(77);
+    ASSERT_EQ(m_commands.issued.size(), 1u);
+    const WorldCommand& report = *m_commands.issued[0];
+    EXPECT_EQ(report.GetCommandID(), static_cast<uint32_t>(PCMD_WaitObjectDone));
+    EXPECT_EQ(report.GetPlayerID(), kBase);
+    EXPECT_EQ(report.GetCustomDataType(), 40);
+    EXPECT_EQ(report.GetCustomData(), U32(77));
+    m_world->DoCommand(report);
+    EXPECT_FALSE(events.IsWaitDone(77));  // 1001 and 1002 are human too
+    Run(PCMD_WaitObjectDone, 1, 1, 40, U32(77));
+    Run(PCMD_WaitObjectDone, 1, 1, 40, U32(77));  // twice: kept twice, nothing changes
+    Run(PCMD_WaitObjectDone, 2, 1, 40, U32(77));  // another sender than the receiver
+    EXPECT_FALSE(events.IsWaitDone(77));
+    P(2)->KillPlayer(0);  // a killed player no longer counts; the computer player never did
+    EXPECT_TRUE(events.IsWaitDone(77));
+    EXPECT_FALSE(events.IsWaitDone(78));
+}
+
+TEST_F(PlayerCommandsTest, WaitObjectSyncCountsOnlyLivingHumans)
+{
+    struct Case
+    {
+        std::vector<size_t> computers;
+        std::vector<uint32_t> reported;
+        bool done;
+    } cases[] = {
+        {{1, 2, 3}, {kBase}, true},                  // one human and computer players
+        {{1, 2, 3}, {kBase + 1, kBase + 1}, false},  // duplicates of another player
+        {{0, 1, 2, 3}, {}, true},                    // no human
+        {{3}, {kBase, kBase + 1, kBase + 2}, true},
+        {{3}, {kBase, kBase, kBase + 2}, false},
+    };
+    for (const Case& c : cases)
+    {
+        m_setup.SetSlotCount(4);
+        m_setup.SetPlayerMap(
+            {{0, kBase, 0}, {1, kBase + 1, 0}, {2, kBase + 2, 1}, {3, kBase + 3, 1}});
+        for (const size_t slot : c.computers)
+        {
+            m_setup.SetSlotComputer(slot);
+        }
+        WaitObjectSync sync;
+        for (const uint32_t id : c.reported)
+        {
+            sync.AddPlayer(id);
+        }
+        EXPECT_EQ(sync.AllPlayersDone(), c.done) << c.computers.size() << " " << c.reported.size();
+    }
+}
+}  // namespace

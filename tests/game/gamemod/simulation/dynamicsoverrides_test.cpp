@@ -1,0 +1,189 @@
+// The dynamics override kinds: the fall under gravity, the levitation and knock-back arcs with
+// their time fraction and loft held at 0 or above, the eased slide and the push of a thrown
+// entity.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/dynamicsoverridelistener.h"
+#include "game/gamemod/simulation/states/falldynamicsoverride.h"
+#include "game/gamemod/simulation/states/knockbackdynamicsoverride.h"
+#include "game/gamemod/simulation/states/levitatedynamicsoverride.h"
+#include "game/gamemod/simulation/states/slidedynamicsoverride.h"
+
+namespace
+{
+using simtest::kPlayerA;
+
+class RecordingListener : public DynamicsOverrideListener
+{
+public:
+    void OnOverrideDisplaced(DynamicsOverride& override, const Math::Vector3f& position,
+                             const Math::Vector3f& offset) override
+    {
+        heard = &override;
+        at = position;
+        by = offset;
+    }
+    DynamicsOverride* heard = nullptr;
+    Math::Vector3f at{0.0f, 0.0f, 0.0f};
+    Math::Vector3f by{0.0f, 0.0f, 0.0f};
+};
+
+class DynamicsOverridesTest : public ::testing::Test
+{
+protected:
+    DynamicsOverridesTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+        const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
+        entity = sim.Spawn(walker, kPlayerA, 0.0f, 0.0f);
+    }
+    StraightLineDynamics& Dynamics() const
+    {
+        return *StraightLineDynamics::OfMover(*entity->GetController());
+    }
+    int32_t Now() const { return static_cast<int32_t>(sim.world.GetTick()); }
+
+    simtest::SimWorld sim;
+    Entity* entity = nullptr;
+};
+
+TEST_F(DynamicsOverridesTest, AFallDropsByHalfGravityTimesTheTimeSquaredUntilTheGround)
+{
+    FallDynamicsOverride fall(*entity);
+    const float ground = sim.world.GetCollisionSystem().QueryTerrainHeight(0.0f, 0.0f, 3);
+    fall.Start({0.0f, ground + 10.0f, 0.0f});
+    // sqrt(2 x 10 / 9.8) = 1.43 s: 15 ticks.
+    EXPECT_EQ(fall.GetDuration(), 15);
+    Dynamics().InstallDynamicsOverride(&fall);
+    struct Case
+    {
+        int ticks;
+        float dropped;
+    };
+    const Case cases[] = {{1, 0.049f}, {5, 1.225f}, {10, 4.9f}};
+    int done = 0;
+    for (const Case& c : cases)
+    {
+        for (; done < c.ticks; ++done)
+        {
+            sim.world.Simulate();
+        }
+        EXPECT_NEAR(ground + 10.0f - entity->GetPosition().y, c.dropped, 1e-4f) << c.ticks;
+        EXPECT_FALSE(fall.IsFinished());
+    }
+    for (; done < 15; ++done)
+    {
+        sim.world.Simulate();
+    }
+    EXPECT_FLOAT_EQ(entity->GetPosition().y, ground);
+    EXPECT_TRUE(fall.IsFinished());
+    // Another start that someone else's override replaces is finished at once.
+    fall.Start({0.0f, ground + 10.0f, 0.0f});
+    EXPECT_FALSE(fall.IsFinished());
+    Dynamics().InstallDynamicsOverride(nullptr);
+    EXPECT_TRUE(fall.IsFinished());
+}
+
+TEST_F(DynamicsOverridesTest, AnArcWhoseEndIsItsStartStaysAtTheStartAndIsFinishedAtOnce)
+{
+    const int32_t now = Now();
+    const Math::Vector3f start = entity->GetPosition();
+    LevitateDynamicsOverride levitate(*entity);
+    levitate.Setup(now, now, 2.0f);
+    levitate.Update();
+    EXPECT_TRUE(levitate.IsFinished());
+    EXPECT_FLOAT_EQ(levitate.GetCurrent().y, start.y);
+    KnockbackDynamicsOverride knockback(*entity, nullptr);
+    knockback.Setup(start, {start.x + 5.0f, start.y, start.z}, now, now, 2.0f);
+    knockback.Update();
+    EXPECT_TRUE(knockback.IsFinished());
+    EXPECT_FLOAT_EQ(knockback.GetCurrent().x, start.x);
+    EXPECT_FLOAT_EQ(knockback.GetCurrent().y, start.y);
+}
+
+TEST_F(DynamicsOverridesTest, TheKnockbackParabolaPeaksHalfWayAndLandsOnItsEnd)
+{
+    KnockbackDynamicsOverride knockback(*entity, nullptr);
+    knockback.Setup({0.0f, 1.0f, 0.0f}, {10.0f, 1.0f, 4.0f}, 0, 10, 1.0f);
+    EXPECT_FLOAT_EQ(knockback.GetPeak(), 1.0f + 2.45f);
+    EXPECT_FLOAT_EQ(knockback.PositionAt(0.0f).y, 1.0f);
+    EXPECT_FLOAT_EQ(knockback.PositionAt(0.5f).y, 3.45f);
+    EXPECT_FLOAT_EQ(knockback.PositionAt(0.5f).x, 5.0f);
+    EXPECT_NEAR(knockback.PositionAt(1.0f).y, 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(knockback.PositionAt(1.0f).z, 4.0f);
+}
+
+// A negative (or not finite) loft from data would take the root of a negative number and give
+// NaN positions; it is held at 0.
+TEST_F(DynamicsOverridesTest, ANegativeLoftIsHeldAtZero)
+{
+    const float lofts[] = {-3.0f, -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    for (float loft : lofts)
+    {
+        KnockbackDynamicsOverride knockback(*entity, nullptr);
+        knockback.Setup({0.0f, 2.0f, 0.0f}, {6.0f, 0.5f, 0.0f}, 0, 10, loft);
+        EXPECT_FLOAT_EQ(knockback.GetPeak(), 2.0f) << loft;
+        for (float t : {0.0f, 0.3f, 0.7f, 1.0f})
+        {
+            const Math::Vector3f at = knockback.PositionAt(t);
+            EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y)) << loft << " " << t;
+        }
+        LevitateDynamicsOverride levitate(*entity);
+        levitate.Setup(0, 10, loft);
+        levitate.Update();
+        EXPECT_TRUE(std::isfinite(levitate.GetCurrent().y)) << loft;
+    }
+}
+
+TEST_F(DynamicsOverridesTest, TheSlideEasesAndStaysInstalledForItsExtraTicks)
+{
+    EXPECT_FLOAT_EQ(SlideDynamicsOverride::Ease(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(SlideDynamicsOverride::Ease(0.5f), 0.75f);
+    EXPECT_FLOAT_EQ(SlideDynamicsOverride::Ease(1.0f), 1.0f);
+    const int32_t now = Now();
+    SlideDynamicsOverride slide(*entity, nullptr);
+    // Over 4 ticks: the step of the start tick is at t = 1/4, the next at 1/2.
+    slide.Setup({0.0f, 0.0f, 0.0f}, {8.0f, 0.0f, 0.0f}, now, 4, 3);
+    Dynamics().InstallDynamicsOverride(&slide);
+    sim.world.Simulate();
+    sim.world.Simulate();
+    EXPECT_FLOAT_EQ(entity->GetPosition().x, 8.0f * SlideDynamicsOverride::Ease(0.5f));
+    while (Now() < now + 4)
+    {
+        sim.world.Simulate();
+    }
+    EXPECT_FLOAT_EQ(entity->GetPosition().x, 8.0f);
+    EXPECT_FALSE(slide.IsFinished());
+    while (Now() < now + 7)
+    {
+        sim.world.Simulate();
+    }
+    EXPECT_TRUE(slide.IsFinished());
+    Dynamics().InstallDynamicsOverride(nullptr);
+}
+
+TEST_F(DynamicsOverridesTest, APushedThrowShiftsItsPositionsAndTellsItsListener)
+{
+    RecordingListener listener;
+    KnockbackDynamicsOverride knockback(*entity, &listener);
+    knockback.Setup({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, 0, 10, 1.0f);
+    EXPECT_TRUE(knockback.Displace({1.0f, 0.0f, 2.0f}));
+    EXPECT_EQ(listener.heard, &knockback);
+    EXPECT_FLOAT_EQ(listener.by.x, 1.0f);
+    EXPECT_FLOAT_EQ(listener.by.z, 2.0f);
+    EXPECT_FLOAT_EQ(knockback.PositionAt(1.0f).x, 11.0f);
+    EXPECT_FLOAT_EQ(knockback.PositionAt(1.0f).z, 2.0f);
+    // The base kind handles no push.
+    LevitateDynamicsOverride levitate(*entity);
+    EXPECT_FALSE(levitate.Displace({1.0f, 0.0f, 0.0f}));
+}
+}  // namespace

@@ -1,0 +1,255 @@
+// The entity death state: deferred removal of a corpse while others step on, the single
+// announcement, the fade table, a flyer killed over the map edge, a death that waits for an
+// override, the fall and the sync-token layout.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modcontroller.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/dynamicsoverride.h"
+#include "game/gamemod/simulation/states/statedead.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemove.h"
+
+namespace
+{
+using simtest::kPlayerA;
+
+// The animator actions started, in order.
+class RecordingAnimator : public ActorAnimator
+{
+public:
+    RecordingAnimator() { SetInstance(this); }
+    ~RecordingAnimator() override { SetInstance(nullptr); }
+    void StartAction(uint32_t /*entityID*/, std::string_view action, int32_t /*persist*/,
+                     float delaySeconds, int32_t /*third*/, int32_t /*fourth*/) override
+    {
+        actions.emplace_back(std::string(action), delaySeconds);
+    }
+    void SetVariable(uint32_t /*entityID*/, std::string_view name, float value) override
+    {
+        if (name == "fade_time")
+        {
+            fadeTime = value;
+        }
+    }
+    std::vector<std::pair<std::string, float>> actions;
+    float fadeTime = -1.0f;
+};
+
+// An override that holds the entity until it is taken out.
+class HoldingOverride : public DynamicsOverride
+{
+public:
+    using DynamicsOverride::DynamicsOverride;
+    bool IsFinished() const override { return false; }
+};
+
+class StateDeadTest : public ::testing::Test
+{
+protected:
+    StateDeadTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+        walker = sim.blueprints.Make("walker", {"moving_ext"});
+        sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 5.0f);
+        body = sim.blueprints.Make("body", {"moving_ext", "health_ext"});
+        sim.blueprints.SetValue(body, "health_ext", "delete_when_dead", 0.0f);
+    }
+    static StateDead& Dead(Entity& entity)
+    {
+        return *static_cast<StateDead*>(entity.GetController()->QIState(ESID_Dead));
+    }
+    void Step(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            sim.world.Simulate();
+        }
+    }
+    void Walk(Entity& entity, float x, float z)
+    {
+        Target target;
+        target.SetPosition({x, 0.0f, z});
+        auto command =
+            std::make_unique<WorldCommand>(CMD_Move, WorldCommand::PT_Immediate, kPlayerA);
+        command->AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
+        ASSERT_TRUE(PackMoveTarget(*command, InitMoveTarget(target)));
+        sim.world.DoCommand(*command);
+    }
+
+    simtest::SimWorld sim;
+    const PropertyBagGroup* walker = nullptr;
+    const PropertyBagGroup* body = nullptr;
+};
+
+// The corpse is deleted from inside its own state's handler; the world frees it only at its
+// deletion point, and the entities stepped after it in the same pass go on (under ASan a use
+// of the freed entity would stop the test).
+TEST_F(StateDeadTest, ADeathFinishingInsideTheStepLeavesTheOthersSteppingSafely)
+{
+    Entity& first = *sim.Spawn(walker, kPlayerA, 0.0f, 0.0f);
+    Entity& victim = *sim.Spawn(walker, kPlayerA, 1.0f, 0.0f);
+    Entity& last = *sim.Spawn(walker, kPlayerA, 2.0f, 0.0f);
+    const uint32_t victimID = victim.GetID();
+    for (Entity* entity : {&first, &victim, &last})
+    {
+        Walk(*entity, entity->GetPosition().x, 10.0f);
+    }
+    Step(2);
+    // Killed through the world: the controller issues the death command.
+    sim.world.KillEntity(victim, 0, true);
+    EXPECT_TRUE(Dead(victim).IsActive());
+    Step(5);
+    EXPECT_EQ(sim.world.GetEntityFromID(victimID), nullptr);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_EntityKilled), 1u);
+    const float before = last.GetPosition().z;
+    Step(3);
+    EXPECT_GT(last.GetPosition().z, before);
+    EXPECT_GT(first.GetPosition().z, before - 0.01f);
+}
+
+TEST_F(StateDeadTest, TheDeathIsAnnouncedOnceAndASecondDeathGoesStraightToDead)
+{
+    Entity& entity = *sim.Spawn(body, kPlayerA, 0.0f, 0.0f);
+    sim.world.DoCommand(*StateDead::MakeDeathCommand(entity, false));
+    Step(3);
+    ASSERT_NE(sim.world.GetEntityFromID(entity.GetID()), nullptr);  // the body stays
+    EXPECT_TRUE(Dead(entity).IsPermanentlyDead());
+    EXPECT_FALSE(Dead(entity).NeedsUpdate());
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_EntityKilled), 1u);
+    sim.world.DoCommand(*StateDead::MakeDeathCommand(entity, true));
+    Step(2);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_EntityKilled), 1u);
+    EXPECT_EQ(Dead(entity).GetCurrentState(), StateDead::STATE_DEAD);
+    // The body takes no orders: a move and a stop leave it dead where it lies.
+    Walk(entity, 0.0f, 10.0f);
+    sim.world.DoCommand(*CreateDeathCommand(entity, false));
+    auto stop = std::make_unique<WorldCommand>(CMD_Stop, WorldCommand::PT_Immediate, kPlayerA);
+    stop->AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
+    sim.world.DoCommand(*stop);
+    Step(5);
+    EXPECT_EQ(entity.GetController()->GetStateProcessor().GetCurrentState(), &Dead(entity));
+    EXPECT_FLOAT_EQ(entity.GetPosition().z, 0.0f);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_EntityKilled), 1u);
+}
+
+TEST_F(StateDeadTest, TheFadeStartsOnlyWhenTheDyingTimeExceedsIt)
+{
+    struct Case
+    {
+        float fade;
+        int32_t dyingTicks;
+        bool starts;
+        float delay;  // of the fade action
+    };
+    const Case cases[] = {{0.0f, 30, false, 0.0f}, {2.0f, 15, false, 0.0f}, {2.0f, 30, true, 1.0f}};
+    int made = 0;
+    for (const Case& c : cases)
+    {
+        RecordingAnimator animator;
+        const PropertyBagGroup* fading =
+            sim.blueprints.Make("fading" + std::to_string(++made), {"moving_ext", "health_ext"});
+        sim.blueprints.SetValue(fading, "health_ext", "death_fade_time", c.fade);
+        Entity& entity = *sim.Spawn(fading, kPlayerA, 0.0f, 0.0f);
+        Dead(entity).ResetDyingTime(c.dyingTicks);
+        sim.world.DoCommand(*StateDead::MakeDeathCommand(entity, false));
+        if (!c.starts)
+        {
+            EXPECT_TRUE(animator.actions.empty()) << c.fade << " " << c.dyingTicks;
+            continue;
+        }
+        ASSERT_EQ(animator.actions.size(), 2u);
+        EXPECT_EQ(animator.actions[0].first, "system\\animator_translucent");
+        EXPECT_FLOAT_EQ(animator.actions[0].second, 0.0f);
+        EXPECT_FLOAT_EQ(animator.fadeTime, c.fade);
+        EXPECT_EQ(animator.actions[1].first, "system\\fade");
+        EXPECT_FLOAT_EQ(animator.actions[1].second, c.delay);
+    }
+}
+
+TEST_F(StateDeadTest, AFlyerKilledOverTheMapEdgeIsFinishedAtOnceAndOneInsideKeepsItsBody)
+{
+    const PropertyBagGroup* flyer = sim.blueprints.Make("flyer", {"moving_ext", "flight_ext"});
+    Entity& inside = *sim.Spawn(flyer, kPlayerA, 0.0f, 0.0f);
+    Entity& outside = *sim.Spawn(flyer, kPlayerA, 0.0f, 0.0f);
+    outside.SetPosition({40.0f, 5.0f, 0.0f});  // beyond the 64 x 64 area
+    const uint32_t outsideID = outside.GetID();
+    sim.world.DoCommand(*StateDead::MakeDeathCommand(inside, false));
+    sim.world.DoCommand(*StateDead::MakeDeathCommand(outside, false));
+    Step(1);
+    EXPECT_EQ(sim.world.GetEntityFromID(outsideID), nullptr);
+    Step(2);
+    ASSERT_NE(sim.world.GetEntityFromID(inside.GetID()), nullptr);  // the crash keeps the body
+    EXPECT_TRUE(Dead(inside).IsPermanentlyDead());
+}
+
+TEST_F(StateDeadTest, ADeathWaitsForTheInstalledOverrideToGo)
+{
+    Entity& entity = *sim.Spawn(walker, kPlayerA, 0.0f, 0.0f);
+    const uint32_t id = entity.GetID();
+    StraightLineDynamics& dynamics = *StraightLineDynamics::OfMover(*entity.GetController());
+    HoldingOverride thrown(entity);
+    dynamics.InstallDynamicsOverride(&thrown);
+    sim.world.DoCommand(*StateDead::MakeDeathCommand(entity, false));
+    Step(10);
+    ASSERT_NE(sim.world.GetEntityFromID(id), nullptr);
+    EXPECT_EQ(Dead(entity).GetCurrentState(), StateDead::STATE_DYNAMICSOVERRIDE);
+    dynamics.InstallDynamicsOverride(nullptr);
+    Step(3);
+    EXPECT_EQ(sim.world.GetEntityFromID(id), nullptr);
+}
+
+TEST_F(StateDeadTest, AFallingUnitDropsToTheGroundThenDies)
+{
+    Entity& entity = *sim.Spawn(body, kPlayerA, 0.0f, 0.0f);
+    const float ground = sim.world.GetCollisionSystem().QueryTerrainHeight(0.0f, 0.0f, 3);
+    entity.SetPosition({0.0f, ground + 5.0f, 0.0f});
+    sim.world.DoCommand(*StateDead::MakeFallingCommand(entity));
+    Step(2);
+    EXPECT_EQ(Dead(entity).GetCurrentState(), StateDead::STATE_DYNAMICSOVERRIDE);
+    EXPECT_LT(entity.GetPosition().y, ground + 5.0f);
+    Step(15);
+    EXPECT_FLOAT_EQ(entity.GetPosition().y, ground);
+    EXPECT_TRUE(Dead(entity).IsPermanentlyDead());
+    EXPECT_EQ(StraightLineDynamics::OfMover(*entity.GetController())->GetInstalledOverride(),
+              nullptr);
+}
+
+TEST_F(StateDeadTest, TheTokenIsTheCorePartThenItsValues)
+{
+    Entity& entity = *sim.Spawn(body, kPlayerA, 0.0f, 0.0f);
+    sim.world.DoCommand(*StateDead::MakeDeathCommand(entity, true));
+    const StateDead& dead = Dead(entity);
+    auto key = [](const char* label) { return keyedCRCEntry::s_dictionary.GetKey(label); };
+    CRCBlock expected;
+    PushCRCSection(expected, key("StateDead"));
+    dead.BaseState::GetSyncToken(expected);
+    AddCRCValue(expected, key("Wreck BP ID"), uint32_t{0});
+    AddCRCValue(expected, key("Death Begin"), static_cast<uint32_t>(sim.world.GetTick()));
+    AddCRCValue(expected, key("Death Count"), uint32_t{0});
+    AddCRCValue(expected, key("InstantDeath"), true);
+    AddCRCValue(expected, key("Permanently Dead"), false);
+    AddCRCValue(expected, key("Active for commands"), true);
+    PopCRCSection(expected);
+    CRCBlock actual;
+    dead.GetSyncToken(actual);
+    EXPECT_EQ(actual.GetCRCValue(), expected.GetCRCValue());
+    std::string text;
+    dead.AppendDebugString(text);
+    EXPECT_EQ(text,
+              "begin(" + std::to_string(sim.world.GetTick()) + ") count(0) dead(0) instant(1)\n");
+}
+}  // namespace

@@ -1,0 +1,304 @@
+// A small match of single entities from fixture blueprints on a flat 256 x 256 area with a few
+// impassable cells, ordered through the simulation controller (CommandInterface) and the echo
+// strategy: three queued moves, a facing order, an evacuation, a stop in mid-walk, a move into
+// an impassable cell and a death through the world's kill. The positions after 300 ticks are
+// golden; two runs give the same checksums, and the replay plays back with no checksum error.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/dynamics/pathblockmap.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/statemove.h"
+#include "game/gameobj/replaytestsupport.h"
+
+namespace
+{
+using namespace replaytest;
+
+constexpr int kFrames = 300;
+constexpr int kKillFrame = 40;
+
+// Impassable cells (floor(x + 128), floor(z + 128)).
+class FixtureBlockMap : public PathBlockMap
+{
+public:
+    FixtureBlockMap() { SetInstance(this); }
+    ~FixtureBlockMap() override { SetInstance(nullptr); }
+    uint8_t GetImpassBits(const PathCell& cell) const override
+    {
+        const bool blocked =
+            (cell.x == 148 && cell.y >= 150 && cell.y <= 152) || (cell.x == 100 && cell.y == 100);
+        return blocked ? 0x20 : 0;
+    }
+    Holder GetHolder(const PathCell& /*cell*/, const Entity& /*mover*/) const override
+    {
+        return H_None;
+    }
+};
+
+class EntityMatch
+{
+public:
+    explicit EntityMatch(uint32_t seed)
+    {
+        RegisterExtensionCreators();
+        RegisterStateCreators();
+        GameEventSys::SetInstance(&eventSys);
+        ModMatchRules::SetInstance(&rules);
+        world.SetEntityFactory(&entityFactory);
+        world.SetSquadFactory(&squadFactory);
+        world.SetRandomSeed(seed);
+        world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        const PropertyBagGroup* walker = blueprints.Make("ebps/walker", {"moving_ext"});
+        blueprints.SetValue(walker, "moving_ext", "speed_max", 5.0f);
+        blueprints.SetValue(walker, "moving_ext", "rotation_rate", 3.0f);
+        const PropertyBagGroup* mortal =
+            blueprints.Make("ebps/mortal", {"moving_ext", "health_ext"});
+        blueprints.SetValue(mortal, "moving_ext", "speed_max", 5.0f);
+        blueprints.SetValue(mortal, "health_ext", "delete_when_dead", 0.0f);
+        for (int i = 0; i < 5; ++i)
+        {
+            walkers.push_back(Spawn(walker, kFirst, -50.0f + 10.0f * static_cast<float>(i), 0.0f));
+        }
+        walkers.push_back(Spawn(mortal, kFirst + 1, 30.0f, 30.0f));
+    }
+    ~EntityMatch()
+    {
+        world.DestroyWorld();
+        ModMatchRules::SetInstance(nullptr);
+        GameEventSys::SetInstance(nullptr);
+        UnregisterStateCreators();
+        UnregisterExtensionCreators();
+    }
+    EntityMatch(const EntityMatch&) = delete;
+    EntityMatch& operator=(const EntityMatch&) = delete;
+
+    uint32_t Checksum() const
+    {
+        CRCBlock block;
+        world.GetSyncToken(block);
+        return block.GetCRCValue();
+    }
+    std::vector<std::pair<float, float>> Positions() const
+    {
+        std::vector<std::pair<float, float>> out;
+        for (const Entity* entity : walkers)
+        {
+            out.emplace_back(entity->GetPosition().x, entity->GetPosition().z);
+        }
+        return out;
+    }
+
+    GameEventSys::SimulationScope simulation;
+    simtest::TestBlueprints blueprints;
+    GameEventSys eventSys;
+    simtest::TestRules rules;
+    ModEntityFactory entityFactory;
+    ModSquadFactory squadFactory;
+    FixtureBlockMap blocks;
+    corvanetest::TestWorld world{2};
+    std::vector<Entity*> walkers;
+
+private:
+    Entity* Spawn(const PropertyBagGroup* blueprint, uint32_t owner, float x, float z)
+    {
+        Entity* entity = world.CreateEntity(blueprint, owner, {x, 0.0f, z});
+        entity->SetEntityFlag(Entity::EF_Alive);
+        world.SpawnEntity(*entity, {x, 0.0f, z});
+        entity->GetController()->RefreshStateProcessingRequired();  // idle from the first step
+        return entity;
+    }
+};
+
+std::unique_ptr<WorldCommand> EntityOrder(const EntityMatch& match, uint32_t id, bool queued,
+                                          const Entity& entity)
+{
+    return WorldDoCommandEntity(id, queued, match.world.GetPlayerFromID(entity.GetOwnerID()),
+                                entity);
+}
+
+std::unique_ptr<WorldCommand> MoveOrder(const EntityMatch& match, uint32_t id, bool queued,
+                                        const Entity& entity, float x, float z)
+{
+    std::unique_ptr<WorldCommand> command = EntityOrder(match, id, queued, entity);
+    Target target;
+    target.SetPosition({x, 0.0f, z});
+    EXPECT_TRUE(PackMoveTarget(*command, InitMoveTarget(target)));
+    return command;
+}
+
+void IssueOrders(EntityMatch& match, CommandInterface& commands, int frame)
+{
+    const std::vector<Entity*>& e = match.walkers;
+    switch (frame)
+    {
+        case 1:
+            commands.DoCommand(MoveOrder(match, CMD_Move, false, *e[0], -50.0f, 20.0f));
+            commands.DoCommand(MoveOrder(match, CMD_Move, true, *e[0], -30.0f, 20.0f));
+            commands.DoCommand(MoveOrder(match, CMD_Move, true, *e[0], -30.0f, 40.0f));
+            commands.DoCommand(MoveOrder(match, CMD_Face, false, *e[1], 0.0f, 0.0f));
+            commands.DoCommand(MoveOrder(match, CMD_Move, false, *e[3], -20.0f, 60.0f));
+            commands.DoCommand(MoveOrder(match, CMD_Move, false, *e[4], 20.5f, 22.5f));
+            commands.DoCommand(MoveOrder(match, CMD_Move, false, *e[5], 30.0f, 80.0f));
+            break;
+        case 2:
+        {
+            std::unique_ptr<WorldCommand> evacuate = EntityOrder(match, CMD_Evacuate, false, *e[2]);
+            Target target;
+            target.SetPosition({-25.0f, 0.0f, -5.0f});
+            EXPECT_TRUE(PackCommandFlagTarget(*evacuate, 1, target));
+            commands.DoCommand(std::move(evacuate));
+            break;
+        }
+        case 21:
+            commands.DoCommand(EntityOrder(match, CMD_Stop, false, *e[3]));
+            break;
+        default:
+            break;
+    }
+}
+
+struct MatchRun
+{
+    std::vector<uint32_t> checksums;
+    std::vector<std::pair<float, float>> positions;
+    std::vector<int32_t> exitStates;
+    size_t killed = 0;  // game events 10
+    size_t syncErrors = 0;
+};
+
+void Finish(const EntityMatch& match, MatchRun& run)
+{
+    run.positions = match.Positions();
+    for (Entity* entity : match.walkers)
+    {
+        const auto* move =
+            static_cast<const StateMove*>(entity->GetController()->QIState(ESID_Move));
+        run.exitStates.push_back(move->GetMoveExitState());
+    }
+}
+
+// Kills the mortal walker in mid-walk, in recording and playback alike.
+void KillAt(EntityMatch& match, int frame)
+{
+    if (frame == kKillFrame)
+    {
+        match.world.KillEntity(*match.walkers[5], 0, false);
+    }
+}
+
+class CountingKills : public GameEventSys::Listener
+{
+public:
+    void OnGameEvent(const GameEventSys::Event& event) override
+    {
+        count += event.code == GameEventSys::GE_EntityKilled ? 1 : 0;
+    }
+    size_t count = 0;
+};
+
+MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
+{
+    EntityMatch match(info.GetRandomSeed());
+    CountingKills kills;
+    match.eventSys.AddListener(&kills);
+    simtest::TestSession session;
+    session.gameInfo = info;
+    MatchRun run;
+    {
+        SimulationController controller(std::make_unique<simtest::SpyEcho>(), recorder, session);
+        for (int frame = 1; frame <= kFrames; ++frame)
+        {
+            IssueOrders(match, controller, frame);
+            KillAt(match, frame);
+            EXPECT_EQ(controller.Simulate(true), 1) << frame;
+            run.checksums.push_back(match.Checksum());
+        }
+    }
+    Finish(match, run);
+    run.killed = kills.count;
+    run.syncErrors = session.syncErrors.size();
+    return run;
+}
+
+MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
+{
+    EntityMatch match(info.GetRandomSeed());
+    simtest::TestSession session;
+    session.gameInfo = info;
+    session.gameInfo.SetGameType(GT_PLAYBACK);
+    MatchRun run;
+    {
+        SimulationController controller(std::make_unique<PlaybackSynchronization>(recorder),
+                                        nullptr, session);
+        for (int i = 0; i < 2 * kFrames && session.replayEnded == 0; ++i)
+        {
+            KillAt(match, static_cast<int>(run.checksums.size()) + 1);
+            if (controller.Simulate(true) == 1)
+            {
+                run.checksums.push_back(match.Checksum());
+            }
+        }
+    }
+    Finish(match, run);
+    run.syncErrors = session.syncErrors.size();
+    return run;
+}
+
+class EntityStateWorldTest : public ReplayTest
+{
+};
+
+TEST_F(EntityStateWorldTest, EntitiesCarryOutTheirOrdersToGoldenPositions)
+{
+    const MatchRun run = RecordMatch(nullptr, SinglePlayerInfo());
+    const std::vector<std::pair<float, float>> golden = {
+        {-30.0f, 40.0f},  // three queued moves, the last waypoint reached
+        {-40.0f, 0.0f},   // faced, never moved
+        {-25.0f, -5.0f},  // evacuated
+        {-20.0f, 10.0f},  // stopped in mid-walk after 20 ticks at 0.5 a tick
+        {-10.0f, 0.0f},   // its goal cell is impassable: it never left
+        {30.0f, 49.5f},   // killed in mid-walk, the body stays
+    };
+    ASSERT_EQ(run.positions.size(), golden.size());
+    for (size_t i = 0; i < golden.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(run.positions[i].first, golden[i].first) << i;
+        EXPECT_FLOAT_EQ(run.positions[i].second, golden[i].second) << i;
+    }
+    EXPECT_EQ(run.exitStates[0], StateMove::MES_ReachedTarget);
+    EXPECT_EQ(run.exitStates[4], StateMove::MES_CantPathToTargetTerrain);
+    EXPECT_EQ(run.killed, 1u);
+}
+
+TEST_F(EntityStateWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
+{
+    const GameInfo info = SinglePlayerInfo();
+    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
+    const MatchRun recorded = RecordMatch(&m_recorder, info);
+    ASSERT_TRUE(m_recorder.Close());
+    const MatchRun again = RecordMatch(nullptr, info);
+    EXPECT_EQ(again.checksums, recorded.checksums);
+    EXPECT_EQ(recorded.syncErrors, 0u);
+
+    GameInfo read;
+    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
+              static_cast<uint32_t>(kFrames));
+    const MatchRun played = PlayMatch(m_recorder, read);
+    EXPECT_EQ(played.syncErrors, 0u);
+    EXPECT_EQ(played.checksums, recorded.checksums);
+    EXPECT_EQ(played.positions, recorded.positions);
+}
+}  // namespace
