@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entityreference.h"
@@ -931,6 +932,30 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
     }
 }
 
+namespace
+{
+// The game-loaded event to every entity controller, then every squad controller, in id order:
+// the values an extension keeps back while the world is read take effect now.
+void SendGameLoaded(World& world)
+{
+    const SimEvent loaded(SimEvent::SE_GameLoaded);
+    for (Entity* entity : world.GetEntitiesInIdOrder())
+    {
+        if (EntityController* controller = entity->GetController())
+        {
+            controller->SendEvent(loaded);
+        }
+    }
+    for (Squad* squad : world.GetSquadsInIdOrder())
+    {
+        if (SquadController* controller = squad->GetController())
+        {
+            controller->SendEvent(loaded);
+        }
+    }
+}
+}  // namespace
+
 void WorldSave::ReadWorldSave(fs::Chunky& chunky, bool savedGame, World& world)
 {
     worldchunk::ReadFolder(chunky, kWorldSaveChunk, kVersion, kNewestReadVersion);
@@ -1030,6 +1055,10 @@ void WorldSave::ReadWorldSave(fs::Chunky& chunky, bool savedGame, World& world)
         world.OnRestoreEntity(*entity);
     }
     RepairOwnerlessSquads(world);
+    if (savedGame)
+    {
+        SendGameLoaded(world);
+    }
 
     if (savedGame)
     {

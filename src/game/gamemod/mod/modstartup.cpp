@@ -7,6 +7,7 @@
 #include "game/gamemod/mod/modmanager.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/prerequisites/modprerequisiteownerqueries.h"
 
 namespace
 {
@@ -25,6 +26,7 @@ void ModStartup::Begin(std::string_view locale)
                                  std::make_shared<fs::AliasFileSource>("DATA"), 0);
     RegisterExtensionCreators();
     BlueprintAccess::SetInstance(&s_blueprintAccess);
+    PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
     ModManager::Create(locale);
 }
 
@@ -32,6 +34,7 @@ void ModStartup::End()
 {
     UnregisterExtensionCreators();
     ModManager::Destroy();
+    PrerequisiteOwnerQueries::Install(nullptr);
     BlueprintAccess::SetInstance(nullptr);
     fs::FilePath::RemoveAlias(kAttribAlias, kAttribSource);
 }

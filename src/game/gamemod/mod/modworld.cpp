@@ -21,6 +21,7 @@
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
@@ -385,6 +386,8 @@ void ModWorld::OnSimulate()
     const uint32_t tick = GetTick();
     static constexpr size_t kModifiers = 2;
     static constexpr size_t kActions = 3;
+    // Entities rebuilt during the object walk are replaced now that nothing of it runs.
+    RunPendingEntityRebuilds(*this);
     for (size_t i = 0; i < std::size(kSteps); ++i)
     {
         if (i == kRulesBefore && ModME::Instance() == nullptr)

@@ -94,6 +94,12 @@ const std::vector<NamedBagValue>& NamedBagValues()
                                            { return b.callForHelpDistance; }),
         Named<ModTuning::CombatInfo>("target_scan_min_distance", [](const ModTuning::CombatInfo& b)
                                      { return b.targetScanMinDistance; }),
+        Named<ModTuning::CombatInfo>("damage_taken_during_sync_kills",
+                                     [](const ModTuning::CombatInfo& b)
+                                     { return b.damageTakenDuringSyncKills; }),
+        Named<ModTuning::CombatInfo>("grant_to_owner_fraction_on_kill",
+                                     [](const ModTuning::CombatInfo& b)
+                                     { return b.grantToOwnerFractionOnKill; }),
         Named<MeleeExtInfo>("melee_base_size",
                             [](const MeleeExtInfo& b) { return b.meleeBaseSize; }),
         Named<LineOfSightExtInfo>("is_shot_blocking",

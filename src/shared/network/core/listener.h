@@ -19,6 +19,7 @@ enum ListenerKind : int32_t
     kListenerAdvertisement = 4,
     kListenerMatch = 5,
     kListenerMessage = 6,
+    kListenerAchievement = 7,
     kListenerLeaderboard = 8,
     kListenerInvitation = 11,
     kListenerParty = 14,
@@ -84,6 +85,15 @@ public:
     AccountListener() : Listener(kListenerAccount) {}
     void OnEvent(const Event& event) override { OnAccountEvent(event); }
     virtual void OnAccountEvent(const Event& event) = 0;
+};
+
+class AchievementListener : public Listener
+{
+public:
+    AchievementListener() : Listener(kListenerAchievement) {}
+    void OnEvent(const Event& event) override { OnAchievementEvent(event); }
+    // May be called on the network's own thread.
+    virtual void OnAchievementEvent(const Event& event) = 0;
 };
 
 namespace ListenerRegistry

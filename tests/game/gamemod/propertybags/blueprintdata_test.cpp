@@ -386,7 +386,7 @@ TEST_F(SampleMod, SquadBlueprintChecksFollowTheirLists)
     RequirementVector unmet;
     CollectSquadBlueprintUnmetRequirements(hero, owner, unmet, -1);
     ASSERT_EQ(unmet.size(), 1u);
-    EXPECT_EQ(unmet[0]->GetKind(), 0x20u);
+    EXPECT_EQ(unmet[0]->GetKindBit(), 0x20u);
 }
 
 // The range, use-count and population queries ask the actions: the range is the actions'

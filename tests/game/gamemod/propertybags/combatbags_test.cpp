@@ -1758,7 +1758,7 @@ leader_ext = {}
     // The record form checks the stored progress; the squad form without a squad takes the
     // default list.
     EXPECT_EQ(capture.Count("Warning - Trying to load missing requirements requirements"), 3u);
-    RequirementRecord record;
+    PrerequisiteRecord record;
     record.level = 6;
     EXPECT_EQ(hero.GetDefaultWargearForRecord(record, 0, 6), &Group("wargear\\wargear\\b"));
     record.level = 9;

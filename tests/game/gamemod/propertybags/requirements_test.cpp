@@ -13,7 +13,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
-#include "game/gamemod/simulation/prerequisites/createrequirement.h"
+#include "game/gamemod/simulation/prerequisites/createprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
@@ -64,8 +64,8 @@ public:
         : m_met(met), m_texts(std::move(texts)), m_kind(kind)
     {
     }
-    bool IsMetByRecord(const RequirementRecord&, int32_t,
-                       std::vector<LocString>* texts) const override
+    bool IsSatisfiedByRecord(const PrerequisiteRecord&, int32_t,
+                             std::vector<LocString>* texts) const override
     {
         if (texts != nullptr)
         {
@@ -76,12 +76,13 @@ public:
         }
         return m_met;
     }
-    bool IsMetByOwner(const ConstOwnerPointer&, const PropertyBagGroup*, int32_t) const override
+    bool IsSatisfiedByOwner(const ConstOwnerPointer&, const PropertyBagGroup*, int32_t,
+                            PrerequisiteCaller) const override
     {
         return m_met;
     }
-    uint32_t GetKind() const override { return m_kind; }
-    void BuildText(LocString& out, const ConstOwnerPointer&) const override
+    uint32_t GetKindBit() const override { return m_kind; }
+    void GetFailureText(LocString& out, const ConstOwnerPointer&) const override
     {
         out = LocString(m_texts.empty() ? std::u16string() : m_texts.front());
     }
@@ -181,28 +182,29 @@ TEST(Requirements, KindDispatchAndTheTypoThatFailsClosed)
         { ui_name = loc(5) },
         <requirements\required_leveling> { level_threshold = 3, attrib_points_category = "Melee",
                                            ui_name = "Be level three" },
-        <requirements\required_health> {},
-        <requirements\required_health> {},
+        <requirements\required_element> {},
+        <requirements\required_element> {},
         <requirements\required_achievement> {},
         <requirements\required_helth> { reason = "display" },
     })");
     const PrerequisiteList list = entries.Load();
     ASSERT_EQ(list.size(), 6u);
-    EXPECT_EQ(list[0]->GetKind(), PK_Ratio);
+    EXPECT_EQ(list[0]->GetKindBit(), PK_Ratio);
     const auto* leveling = dynamic_cast<const LevelingPrerequisite*>(list[1].get());
     ASSERT_NE(leveling, nullptr);
     EXPECT_EQ(leveling->levelThreshold, 3);
     EXPECT_EQ(leveling->category, AttributePoints::kMelee);
     EXPECT_EQ(leveling->GetUIName().GetText(), u"Be level three");
-    EXPECT_EQ(list[2]->GetKind(), PK_Health);
-    EXPECT_EQ(list[4]->GetKind(), 0x80000000u);
-    EXPECT_EQ(capture.Count("Requirement 'requirements\\required_health' is built later"), 1u);
+    EXPECT_EQ(list[2]->GetKindBit(), PK_Element);
+    EXPECT_EQ(list[4]->GetKindBit(), 0x80000000u);
+    EXPECT_EQ(capture.Count("Requirement 'requirements\\required_element' is built later"), 1u);
 
     const auto& typo = *list[5];
-    EXPECT_EQ(typo.GetKind(), PK_None);
+    EXPECT_EQ(typo.GetKindBit(), PK_None);
     EXPECT_EQ(typo.GetReasonMask(), Prerequisite::kReasonDisplay);
-    EXPECT_FALSE(typo.IsMetByOwner(ConstOwnerPointer(), nullptr, -1));
-    EXPECT_FALSE(CheckPrerequisiteListForRecord({list[5]}, RequirementRecord{}, 0, -1));
+    EXPECT_FALSE(
+        typo.IsSatisfiedByOwner(ConstOwnerPointer(), nullptr, -1, PrerequisiteCaller::kSimulation));
+    EXPECT_FALSE(CheckPrerequisiteListForRecord({list[5]}, PrerequisiteRecord{}, 0, -1));
     const auto errors = capture.Matching("ERROR");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("sbps\\test"), std::string::npos);
@@ -227,8 +229,8 @@ TEST(Requirements, ListChecksAndExpressions)
     const PrerequisiteList list{nullptr, Fixed(true), unmet};
     EXPECT_TRUE(CheckPrerequisiteListForOwner(list, nullptr, ConstOwnerPointer(), 1));
     EXPECT_FALSE(CheckPrerequisiteListForOwner(list, nullptr, ConstOwnerPointer(), -1));
-    EXPECT_TRUE(CheckPrerequisiteListForRecord(list, RequirementRecord{}, PK_Health, -1));
-    EXPECT_FALSE(CheckPrerequisiteListForRecord(list, RequirementRecord{}, PK_Upgrade, 2));
+    EXPECT_TRUE(CheckPrerequisiteListForRecord(list, PrerequisiteRecord{}, PK_Health, -1));
+    EXPECT_FALSE(CheckPrerequisiteListForRecord(list, PrerequisiteRecord{}, PK_Upgrade, 2));
 
     Entries entries(R"(requirements = {
         <requirements\required_binary_expr> { operation = "or",
@@ -245,15 +247,15 @@ TEST(Requirements, ListChecksAndExpressions)
     ContentCapture capture;
     const PrerequisiteList expressions = entries.Load();
     ASSERT_EQ(expressions.size(), 4u);
-    RequirementRecord record;
+    PrerequisiteRecord record;
     record.level = 3;
-    EXPECT_TRUE(expressions[0]->IsMetByRecord(record, -1, nullptr));
-    EXPECT_FALSE(expressions[1]->IsMetByRecord(record, -1, nullptr));
-    EXPECT_FALSE(expressions[2]->IsMetByRecord(record, -1, nullptr));
-    EXPECT_TRUE(expressions[3]->IsMetByRecord(record, -1, nullptr));
+    EXPECT_TRUE(expressions[0]->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_FALSE(expressions[1]->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_FALSE(expressions[2]->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_TRUE(expressions[3]->IsSatisfiedByRecord(record, -1, nullptr));
     record.level = 5;
-    EXPECT_TRUE(expressions[1]->IsMetByRecord(record, -1, nullptr));
-    EXPECT_FALSE(expressions[3]->IsMetByRecord(record, -1, nullptr));
+    EXPECT_TRUE(expressions[1]->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_FALSE(expressions[3]->IsSatisfiedByRecord(record, -1, nullptr));
 }
 
 // Failure texts of an "or": the left side's texts, then the or-word, then the right side's texts
@@ -270,17 +272,17 @@ TEST(Requirements, FailureTextsJoinedTextAndCollection)
     bool seen = false;
     bool met = false;
     EXPECT_FALSE(
-        BuildRequirementFailureTexts({either}, RequirementRecord{}, 0, -1, &texts, seen, met));
+        BuildRequirementFailureTexts({either}, PrerequisiteRecord{}, 0, -1, &texts, seen, met));
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].GetText(), u"A, B or C");
     EXPECT_FALSE(
-        BuildRequirementFailureTexts({either}, RequirementRecord{}, 0, -1, nullptr, seen, met));
+        BuildRequirementFailureTexts({either}, PrerequisiteRecord{}, 0, -1, nullptr, seen, met));
 
     // One side met: nothing to explain.
     either->m_right = {Fixed(true)};
     texts.clear();
     EXPECT_TRUE(
-        BuildRequirementFailureTexts({either}, RequirementRecord{}, 0, -1, &texts, seen, met));
+        BuildRequirementFailureTexts({either}, PrerequisiteRecord{}, 0, -1, &texts, seen, met));
 
     const std::u16string long1(600, u'x');
     const std::u16string long2(600, u'y');
@@ -330,24 +332,29 @@ TEST(Requirements, LevelingRecordAndOwnerDisagreeOnTotalPoints)
     installed.queries.points = points;
     AttributePoints recordPoints;
     recordPoints.Set(4, AttributePoints::kRanged);
-    RequirementRecord record;
+    PrerequisiteRecord record;
     record.level = 2;
     record.attributePoints = &recordPoints;
 
-    EXPECT_TRUE(requirement.IsMetByOwner(owner, nullptr, -1));
+    EXPECT_TRUE(
+        requirement.IsSatisfiedByOwner(owner, nullptr, -1, PrerequisiteCaller::kSimulation));
     std::vector<LocString> texts;
-    EXPECT_FALSE(requirement.IsMetByRecord(record, -1, &texts));
+    EXPECT_FALSE(requirement.IsSatisfiedByRecord(record, -1, &texts));
     EXPECT_EQ(texts.size(), 1u);
 
     requirement.considerOnlyDiscretionaryPoints = true;
-    EXPECT_TRUE(requirement.IsMetByRecord(record, -1, nullptr));
-    EXPECT_FALSE(requirement.IsMetByOwner(owner, nullptr, -1));  // spent + bonus is 1
+    EXPECT_TRUE(requirement.IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_FALSE(requirement.IsSatisfiedByOwner(
+        owner, nullptr, -1, PrerequisiteCaller::kSimulation));  // spent + bonus is 1
 
     requirement.category = AttributePoints::kNone;  // no category: the level alone
-    EXPECT_TRUE(requirement.IsMetByOwner(owner, nullptr, -1));
-    EXPECT_FALSE(requirement.IsMetByOwner(ConstOwnerPointer(), nullptr, -1));
+    EXPECT_TRUE(
+        requirement.IsSatisfiedByOwner(owner, nullptr, -1, PrerequisiteCaller::kSimulation));
+    EXPECT_FALSE(requirement.IsSatisfiedByOwner(ConstOwnerPointer(), nullptr, -1,
+                                                PrerequisiteCaller::kSimulation));
     installed.queries.points.reset();
-    EXPECT_FALSE(requirement.IsMetByOwner(owner, nullptr, -1));
+    EXPECT_FALSE(
+        requirement.IsSatisfiedByOwner(owner, nullptr, -1, PrerequisiteCaller::kSimulation));
     EXPECT_EQ(ParseAttributeCategory("ENERGY"), AttributePoints::kEnergy);
     EXPECT_EQ(ParseAttributeCategory("luck"), AttributePoints::kNone);
 }
@@ -382,18 +389,21 @@ TEST(Requirements, UpgradeCountsAndRecords)
         installed.queries.inProgress = c.inProgress;
         requirement.SetReasonMask(c.reasons);
         requirement.isPresent = c.isPresent;
-        EXPECT_EQ(requirement.IsMetByOwner(owner, nullptr, -1), c.met)
+        EXPECT_EQ(
+            requirement.IsSatisfiedByOwner(owner, nullptr, -1, PrerequisiteCaller::kSimulation),
+            c.met)
             << c.completed << " " << c.inProgress << " " << c.isPresent;
     }
     requirement.isPresent = true;
-    RequirementRecord record;
+    PrerequisiteRecord record;
     std::vector<LocString> texts;
-    EXPECT_FALSE(requirement.IsMetByRecord(record, -1, &texts));
+    EXPECT_FALSE(requirement.IsSatisfiedByRecord(record, -1, &texts));
     EXPECT_EQ(texts.size(), 1u);
     record.completedUpgrades.push_back(&upgrade);
-    EXPECT_TRUE(requirement.IsMetByRecord(record, -1, &texts));
+    EXPECT_TRUE(requirement.IsSatisfiedByRecord(record, -1, &texts));
     requirement.upgrade = nullptr;
-    EXPECT_TRUE(requirement.IsMetByOwner(owner, nullptr, -1));
+    EXPECT_TRUE(
+        requirement.IsSatisfiedByOwner(owner, nullptr, -1, PrerequisiteCaller::kSimulation));
 }
 
 // Two upgrades whose requirements name each other: the inner check reports the circle and
@@ -421,11 +431,13 @@ TEST(Requirements, CircularUpgradeRequirementsCountAsMetInside)
     second.SetLoadComplete();
 
     ContentCapture capture;
-    EXPECT_TRUE(firstNeedsSecond->IsMetByOwner(ConstOwnerPointer(), nullptr, -1));
+    EXPECT_TRUE(firstNeedsSecond->IsSatisfiedByOwner(ConstOwnerPointer(), nullptr, -1,
+                                                     PrerequisiteCaller::kSimulation));
     EXPECT_EQ(capture.Count("UpgradePrerequisites (upgrade\\second) has circular dependency"), 1u);
     EXPECT_TRUE(UpgradeRequirementsComeBackTo(first));
     installed.queries.completed = 0;  // the outer count decides
-    EXPECT_FALSE(firstNeedsSecond->IsMetByOwner(ConstOwnerPointer(), nullptr, -1));
+    EXPECT_FALSE(firstNeedsSecond->IsSatisfiedByOwner(ConstOwnerPointer(), nullptr, -1,
+                                                      PrerequisiteCaller::kSimulation));
 }
 
 // A squad-type-and-upgrade entry reads its two parts from their tables; a part that is missing
@@ -448,17 +460,19 @@ TEST(Requirements, SquadTypeAndUpgradeParts)
     ASSERT_EQ(list.size(), 3u);
     const auto* whole = dynamic_cast<const SquadTypeAndUpgradePrerequisite*>(list[0].get());
     ASSERT_NE(whole, nullptr);
-    EXPECT_EQ(whole->GetKind(), PK_SquadTypeAndUpgrade);
+    EXPECT_EQ(whole->GetKindBit(), PK_SquadTypeAndUpgrade);
     ASSERT_NE(whole->squadType, nullptr);
-    EXPECT_EQ(whole->squadType->GetKind(), PK_SquadType);
+    EXPECT_EQ(whole->squadType->GetKindBit(), PK_SquadType);
     ASSERT_NE(whole->squadUpgrade, nullptr);
     EXPECT_FALSE(static_cast<const UpgradePrerequisite&>(*whole->squadUpgrade).isPresent);
     EXPECT_EQ(capture.Count("Either the required squad or required upgrade couldn't be loaded"),
               2u);
     for (size_t i = 1; i < 3; ++i)
     {
-        EXPECT_FALSE(list[i]->IsMetByOwner(ConstOwnerPointer(), nullptr, -1)) << i;
-        EXPECT_FALSE(list[i]->IsMetByRecord(RequirementRecord{}, -1, nullptr)) << i;
+        EXPECT_FALSE(list[i]->IsSatisfiedByOwner(ConstOwnerPointer(), nullptr, -1,
+                                                 PrerequisiteCaller::kSimulation))
+            << i;
+        EXPECT_FALSE(list[i]->IsSatisfiedByRecord(PrerequisiteRecord{}, -1, nullptr)) << i;
     }
 
     // A met squad type with an unmet upgrade: the squad type counts as seen and met, and the
@@ -472,14 +486,14 @@ TEST(Requirements, SquadTypeAndUpgradeParts)
     bool seen = false;
     bool met = false;
     EXPECT_FALSE(
-        BuildRequirementFailureTexts({both}, RequirementRecord{}, 0, -1, &texts, seen, met));
+        BuildRequirementFailureTexts({both}, PrerequisiteRecord{}, 0, -1, &texts, seen, met));
     EXPECT_TRUE(seen);
     EXPECT_TRUE(met);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].GetText(), u"needs the upgrade");
     both->squadType = nullptr;
     texts.clear();
-    BuildRequirementFailureTexts({both}, RequirementRecord{}, 0, -1, &texts, seen, met);
+    BuildRequirementFailureTexts({both}, PrerequisiteRecord{}, 0, -1, &texts, seen, met);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(met);
 }

@@ -32,16 +32,18 @@ class FixedRequirement : public Prerequisite
 {
 public:
     explicit FixedRequirement(bool met) : m_met(met) {}
-    bool IsMetByRecord(const RequirementRecord&, int32_t, std::vector<LocString>*) const override
+    bool IsSatisfiedByRecord(const PrerequisiteRecord&, int32_t,
+                             std::vector<LocString>*) const override
     {
         return m_met;
     }
-    bool IsMetByOwner(const ConstOwnerPointer&, const PropertyBagGroup*, int32_t) const override
+    bool IsSatisfiedByOwner(const ConstOwnerPointer&, const PropertyBagGroup*, int32_t,
+                            PrerequisiteCaller) const override
     {
         return m_met;
     }
-    uint32_t GetKind() const override { return 1; }
-    void BuildText(LocString&, const ConstOwnerPointer&) const override {}
+    uint32_t GetKindBit() const override { return 1; }
+    void GetFailureText(LocString&, const ConstOwnerPointer&) const override {}
 
 private:
     bool m_met;
@@ -122,7 +124,7 @@ TEST(SquadStatModifierSummary, TargetAndRequirementActionsGateTheirSubActions)
             outer.subactions = {&health, &target};
         }
 
-        RequirementRecord record;
+        PrerequisiteRecord record;
         SquadStatModifierSummary summary;
         SumActionModifiers(&outer, summary, c.withSquad ? &record : nullptr);
         EXPECT_EQ(summary.maxHealth.addition, c.expected) << c.name;

@@ -23,16 +23,18 @@ using testsupport::Probes;
 class SwitchPrerequisite final : public Prerequisite
 {
 public:
-    bool IsMetByRecord(const RequirementRecord&, int32_t, std::vector<LocString>*) const override
+    bool IsSatisfiedByRecord(const PrerequisiteRecord&, int32_t,
+                             std::vector<LocString>*) const override
     {
         return on;
     }
-    bool IsMetByOwner(const ConstOwnerPointer&, const PropertyBagGroup*, int32_t) const override
+    bool IsSatisfiedByOwner(const ConstOwnerPointer&, const PropertyBagGroup*, int32_t,
+                            PrerequisiteCaller) const override
     {
         return on;
     }
-    uint32_t GetKind() const override { return 0; }
-    void BuildText(LocString&, const ConstOwnerPointer&) const override {}
+    uint32_t GetKindBit() const override { return 0; }
+    void GetFailureText(LocString&, const ConstOwnerPointer&) const override {}
 
     bool on = true;
 };
@@ -181,7 +183,7 @@ TEST_F(RequirementActionTest, GatheringStopsBelowAFailingRequirement)
     ASSERT_NE(info, nullptr);
     ASSERT_EQ(info->subactions.size(), 1u);
     const ActionList list = {info, info->subactions.front()};
-    const RequirementRecord record;
+    const PrerequisiteRecord record;
     std::vector<const ActionInfo*> gathered;
     GatherActionsRecursively(list, record, gathered);
     EXPECT_EQ(gathered, (std::vector<const ActionInfo*>{info, info->subactions.front(),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
@@ -341,6 +342,11 @@ TEST(ControllerSave, SaveLoadSaveIsByteIdenticalAndPlayGoesOnAsIfUninterrupted)
     {
         ASSERT_TRUE(simtest::LoadBytes(*controllers[i], saved[i])) << i;
         EXPECT_EQ(simtest::SaveBytes(*controllers[i]), saved[i]) << i;
+    }
+    // As the world's reader does once every controller is read.
+    for (ControllerBase* controller : controllers)
+    {
+        controller->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
     }
     for (int i = 0; i < 20; ++i)
     {

@@ -139,7 +139,11 @@ void DamageAction::DamageEntity(Entity* victim, const ConstOwnerPointer& owner) 
         hit = health->GetHealth() - health->GetMaxHealth() + hit;
         courage = 0.0f;
     }
-    const Entity* attacker = owner.GetKind() != OwnerPointer::OP_None ? owner.GetEntity() : nullptr;
+    // The health chain records its attacker, so the world's own (mutable) entity is handed on.
+    const Entity* owning = owner.GetKind() != OwnerPointer::OP_None ? owner.GetEntity() : nullptr;
+    Entity* attacker = owning != nullptr && g_World != nullptr
+                           ? g_World->GetEntityFromID(owning->GetID())
+                           : nullptr;
     const HitDamageRecord record = BuildDamageRecord(
         damageBag, hit, courage, applicationType == AT_SimulateWeaponHit, attacker);
     const float draw = g_World != nullptr ? g_World->GetRand(kDeathDraw) : 0.0f;

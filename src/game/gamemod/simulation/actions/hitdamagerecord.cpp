@@ -7,8 +7,7 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 
 HitDamageRecord BuildDamageRecord(const WeaponDamageBag* damageType, float damage,
-                                  float courageDamage, bool simulatesWeaponHit,
-                                  const Entity* attacker)
+                                  float courageDamage, bool simulatesWeaponHit, Entity* attacker)
 {
     HitDamageRecord record;
     record.damageType = damageType;
@@ -19,7 +18,7 @@ HitDamageRecord BuildDamageRecord(const WeaponDamageBag* damageType, float damag
     return record;
 }
 
-float ApplyDamageRecord(const HitDamageRecord& record, Entity& victim, int32_t)
+float ApplyDamageRecord(const HitDamageRecord& record, Entity& victim, int32_t deathKind)
 {
     EntityController* controller = victim.GetController();
     auto* health =
@@ -30,6 +29,6 @@ float ApplyDamageRecord(const HitDamageRecord& record, Entity& victim, int32_t)
     }
     const float damage =
         record.damage * health->GetDamageResistances().DamageFactor(record.damageType);
-    health->SetHealth(health->GetHealth() - damage);
+    health->ApplyDamage(damage, deathKind, record.attacker, nullptr);
     return damage;
 }

@@ -15,13 +15,12 @@ struct HitDamageRecord
     float damage = 0.0f;
     float courageDamage = 0.0f;
     bool simulatesWeaponHit = false;
-    const Entity* attacker = nullptr;
+    Entity* attacker = nullptr;
 };
 
 HitDamageRecord BuildDamageRecord(const WeaponDamageBag* damageType, float damage,
-                                  float courageDamage, bool simulatesWeaponHit,
-                                  const Entity* attacker);
-// The damage taken after resistance (never negative from resistance alone: a resistance total
-// above 1 makes the entity immune, it does not heal it). A negative record damage heals. An
-// entity without a health extension takes nothing (0).
+                                  float courageDamage, bool simulatesWeaponHit, Entity* attacker);
+// Scales the damage by the victim's resistance to its type (a resistance total above 1 makes the
+// entity immune, it does not heal it) and hands it to the health extension's damage chain with
+// the death kind; the damage handed on. An entity without a health extension takes nothing (0).
 float ApplyDamageRecord(const HitDamageRecord& record, Entity& victim, int32_t deathKind);

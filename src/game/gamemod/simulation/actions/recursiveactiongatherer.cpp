@@ -3,7 +3,7 @@
 #include "game/gamemod/simulation/actions/requirementaction.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 
-RecursiveActionGatherer::RecursiveActionGatherer(const RequirementRecord& record,
+RecursiveActionGatherer::RecursiveActionGatherer(const PrerequisiteRecord& record,
                                                  std::vector<const ActionInfo*>& output)
     : m_record(record), m_output(output)
 {
@@ -23,7 +23,7 @@ bool RecursiveActionGatherer::Visit(const ActionInfo& info)
     return true;
 }
 
-void GatherActionsRecursively(const ActionList& list, const RequirementRecord& record,
+void GatherActionsRecursively(const ActionList& list, const PrerequisiteRecord& record,
                               std::vector<const ActionInfo*>& output)
 {
     RecursiveActionGatherer gatherer(record, output);

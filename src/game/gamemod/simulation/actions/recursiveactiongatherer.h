@@ -8,22 +8,22 @@
 
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
-struct RequirementRecord;
+struct PrerequisiteRecord;
 
 class RecursiveActionGatherer final : public IActionInfoCallback
 {
 public:
-    RecursiveActionGatherer(const RequirementRecord& record,
+    RecursiveActionGatherer(const PrerequisiteRecord& record,
                             std::vector<const ActionInfo*>& output);
 
     // Always true: the walk goes on over the rest of the list.
     bool Visit(const ActionInfo& info) override;
 
 private:
-    const RequirementRecord& m_record;
+    const PrerequisiteRecord& m_record;
     std::vector<const ActionInfo*>& m_output;
 };
 
 // Appends every description of the list (and of its children) to the output.
-void GatherActionsRecursively(const ActionList& list, const RequirementRecord& record,
+void GatherActionsRecursively(const ActionList& list, const PrerequisiteRecord& record,
                               std::vector<const ActionInfo*>& output);

@@ -2,24 +2,136 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/target/target.h"
+#include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/attributionext.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/leaderextinfo.h"
+#include "game/gamemod/simulation/propertybags/levelingbase.h"
+#include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/spawnhelpers.h"
+#include "game/gamemod/simulation/states/statedead.h"
+#include "shared/assist/stringformat.h"
 
 namespace
 {
 constexpr float kMinMaxHealth = 0.000001f;
 constexpr float kDefaultHitpoints = 50.0f;
 constexpr uint32_t kHealthMaximumModifier = 0;
+constexpr uint32_t kHealthRegenerationModifier = 1;
+constexpr uint32_t kResourceGrantedModifier = 54;
+constexpr uint32_t kExperienceGrantedEntityModifier = 56;
+constexpr uint32_t kEnergyBufferSquadModifier = 13;
+constexpr uint32_t kExperienceGrantedSquadModifier = 16;
+constexpr int32_t kStateDead = 1;
+constexpr int32_t kStateOutOfControl = 12;
+constexpr uint32_t kModEventMask = ModEvent_ModifiersChanged | ModEvent_SyncKillFinished;
+// Game-type bits.
+constexpr uint32_t kSurvivalGames = 0x60;
+constexpr uint32_t kCampaignGames = 0x0A;
+constexpr uint32_t kSkirmishGames = 0x14;
+
+const char* const kDamageStateKeys[] = {"healthy", "light_damage", "heavy_damage", "wreck"};
+
+struct PendingRebuild
+{
+    uint32_t entityID = 0;
+    const PropertyBagGroup* blueprint = nullptr;
+};
+// Filled during a step, emptied by RunPendingEntityRebuilds; one simulation thread.
+std::vector<PendingRebuild>& PendingRebuilds()
+{
+    static std::vector<PendingRebuild> s_pending;
+    return s_pending;
+}
+
+Entity* FindEntity(uint32_t id)
+{
+    return id != 0 && g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+}
+
+Squad* FindSquad(uint32_t id)
+{
+    return id != 0 && g_World != nullptr ? g_World->GetSquadFromID(id) : nullptr;
+}
+
+const Player* FindPlayer(uint32_t id)
+{
+    return Player::IsValidID(id) && g_World != nullptr ? g_World->GetPlayerFromID(id) : nullptr;
+}
+
+bool HasBag(const Entity& entity, const char* bag)
+{
+    return BlueprintAccess::Instance().HasBag(entity.GetBlueprint(), bag);
+}
+
+HealthExt* HealthOf(const Entity* entity)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    return controller != nullptr ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
+}
+
+Leveling::LevelingBase* SquadLeveling(const Squad* squad)
+{
+    return dynamic_cast<Leveling::LevelingBase*>(GetSquadLevelingExt(squad));
+}
+
+bool IsOwnedOrAllied(uint32_t playerID, uint32_t ownerID)
+{
+    return ModMatchRules::Instance().IsOwnedOrAllied(playerID, ownerID);
+}
 }  // namespace
 
 HealthExt::HealthExt(EntityController& controller)
-    : EntityExtension(controller, EXTF_None), m_health(GetMaxHealth())
+    : EntityExtension(controller, EXTF_ExecuteAtStart),
+      m_health(GetMaxHealth()),
+      m_currentMaxHealth(m_health)
 {
+    const Entity& entity = GetEntity();
+    const bool posture = HasBag(entity, "posture_ext");
+    const bool structure = HasBag(entity, "structure_ext");
+    m_hasDamageHistory = (posture && HasBag(entity, "moving_ext") && !structure) ||
+                         ((posture || structure) && HasBag(entity, "spawner_ext"));
+    GetRegeneration();
+    m_deathSeconds = Info().deathTime < 0 ? -1 : Info().deathTime;
+    controller.AttachModObserver(this, kModEventMask);
+    Reset();
+}
+
+HealthExt::~HealthExt()
+{
+    GetController().DetachModObserver(this);
 }
 
 std::unique_ptr<Extension> HealthExt::Make(EntityController& controller,
@@ -32,6 +144,39 @@ int32_t HealthExt::GetExtensionID() const
 {
     return EXTID_Health;
 }
+
+const HealthExtInfo* HealthExt::FindInfo() const
+{
+    // Read from the blueprint itself: the entity's controller is not set yet while its
+    // extensions are built.
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    return blueprint != nullptr && blueprint->IsLoadComplete() ? QueryHealthExtInfo(*blueprint)
+                                                               : nullptr;
+}
+
+const HealthExtInfo& HealthExt::Info() const
+{
+    static const HealthExtInfo s_none;
+    const HealthExtInfo* info = FindInfo();
+    return info != nullptr ? *info : s_none;
+}
+
+Squad* HealthExt::GetSquad() const
+{
+    return FindSquad(GetEntity().GetSquadID());
+}
+
+int32_t HealthExt::Now() const
+{
+    return g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;
+}
+
+void HealthExt::EnableExecute()
+{
+    GetController().EnableExtensionExecute(EXTID_Health);
+}
+
+// ---- hit points ----
 
 float HealthExt::GetMaxHealth() const
 {
@@ -46,35 +191,1098 @@ float HealthExt::GetMaxHealth() const
     return m_cachedMaxHealth;
 }
 
+float HealthExt::GetRegeneration() const
+{
+    if (m_cachedRegeneration == kMaxHealthNotCached)
+    {
+        const HealthExtInfo& info = Info();
+        const float unconscious =
+            m_isUnconscious ? info.regenerationWhileUnconsciousMultiplier : 1.0f;
+        if (m_health <= 0.0f && !(m_isUnconscious && unconscious > 0.0f))
+        {
+            m_cachedRegeneration = 0.0f;
+        }
+        else
+        {
+            m_cachedRegeneration = BlueprintCostModifiers::Instance().ModifyEntityValue(
+                info.regeneration * unconscious, &GetEntity(), kHealthRegenerationModifier);
+        }
+    }
+    return m_cachedRegeneration;
+}
+
 void HealthExt::InvalidateCaches()
 {
     m_cachedMaxHealth = kMaxHealthNotCached;
+    m_cachedRegeneration = kMaxHealthNotCached;
     GetMaxHealth();
+    GetRegeneration();
 }
 
 void HealthExt::SetHealth(float health)
 {
-    m_health = std::clamp(health, 0.0f, GetMaxHealth());
+    if (GetController().IsEnabledExtension(EXTID_Health))
+    {
+        EnableExecute();
+    }
+    const float before = m_health;
+    const float value = std::clamp(std::isnan(health) ? 0.0f : health, 0.0f, GetMaxHealth());
+    if (value != m_health)
+    {
+        m_health = value;
+        UpdateHealthVariables();
+    }
+    if (!Info().rebuiltEntity.empty() && m_health > before && m_health == GetMaxHealth())
+    {
+        RecordRebuild();
+    }
+    if (!m_underConstruction)
+    {
+        UpdateDestructionState();
+    }
 }
+
+void HealthExt::Heal(float amount)
+{
+    const float added = std::min(amount, GetMaxHealth() - m_health);
+    if (added > 0.0f)
+    {
+        SetHealth(m_health + added);
+    }
+}
+
+void HealthExt::Repair(float amount)
+{
+    Heal(amount);
+    if (Info().canRepair)
+    {
+        m_underRepairCount = 2;
+    }
+}
+
+void HealthExt::UpdateHealthVariables()
+{
+    const float ratio = std::min(m_health / GetMaxHealth(), 1.0f);
+    const uint32_t id = GetEntity().GetID();
+    if (ratio <= 0.0f && m_useUnconscious)
+    {
+        AnimatorDispatch::Instance().SetTextVariable(id, "death_type", "knocked_out");
+    }
+    AnimatorDispatch::Instance().SetVariable(id, "Health", m_isUnconscious ? 0.0f : ratio);
+}
+
+void HealthExt::UpdateDestructionState()
+{
+    const float ratio = m_health / GetMaxHealth();
+    const int32_t state = ratio <= 0.0f    ? DS_Wreck
+                          : ratio <= 0.33f ? DS_HeavyDamage
+                          : ratio <= 0.66f ? DS_LightDamage
+                                           : DS_Healthy;
+    if (state == m_destructionState)
+    {
+        return;
+    }
+    m_destructionState = state;
+    if (!IsEntityPostureMover(&GetEntity()))
+    {
+        AnimatorDispatch::Instance().SetTextVariable(GetEntity().GetID(), "damage_state",
+                                                     kDamageStateKeys[state]);
+    }
+    GetEntity().UpdateCollisionProxy();
+}
+
+void HealthExt::RecordRebuild()
+{
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* blueprint =
+        groups != nullptr ? groups->GetGroup(Info().rebuiltEntity) : nullptr;
+    if (blueprint == nullptr)
+    {
+        return;  // a name that names no blueprint leaves the entity as it is
+    }
+    std::vector<PendingRebuild>& pending = PendingRebuilds();
+    const uint32_t id = GetEntity().GetID();
+    if (std::none_of(pending.begin(), pending.end(),
+                     [id](const PendingRebuild& p) { return p.entityID == id; }))
+    {
+        pending.push_back({id, blueprint});
+    }
+}
+
+void RunPendingEntityRebuilds(World& world)
+{
+    std::vector<PendingRebuild> pending;
+    pending.swap(PendingRebuilds());
+    for (const PendingRebuild& rebuild : pending)
+    {
+        Entity* old = world.GetEntityFromID(rebuild.entityID);
+        if (old == nullptr)
+        {
+            continue;
+        }
+        const HealthExtInfo* info = GetEntityHealthExtInfo(old);
+        const uint32_t owner =
+            info != nullptr && info->keepWreckOwnership ? old->GetOwnerID() : Player::InvalidID;
+        const Math::Vector3f position = old->GetPosition();
+        const Math::Vector3f heading = old->GetHeading();
+        world.DeleteEntity(rebuild.entityID);
+        Entity* rebuilt = world.CreateEntity(rebuild.blueprint, owner, position);
+        if (rebuilt == nullptr)
+        {
+            continue;
+        }
+        rebuilt->SetHeading(heading);
+        rebuilt->SetEntityFlag(Entity::EF_Alive);
+        world.SpawnEntity(*rebuilt, position);
+        if (HealthExt* health = HealthOf(rebuilt))
+        {
+            health->EndUnderConstruction();
+        }
+    }
+}
+
+size_t GetPendingEntityRebuildCount()
+{
+    return PendingRebuilds().size();
+}
+
+// ---- damage ----
+
+void HealthExt::ApplyDamage(float damage, int32_t deathKind, Entity* attacker,
+                            const PropertyBagGroup* attackInfo)
+{
+    if (std::isnan(damage))
+    {
+        return;
+    }
+    if (attacker != nullptr)
+    {
+        SetLastAttacker(attacker);
+    }
+    const float before = m_health;
+    const float maximum = GetMaxHealth();
+    const float ratio = std::min(before / maximum, 1.0f);
+    if (GetController().IsTopStateActive(kStateOutOfControl) != nullptr)
+    {
+        AddLimitBreakPoints(damage);
+        return;
+    }
+
+    // The invulnerability floor.
+    const HealthExtInfo& info = Info();
+    float floor = m_invulnerableBelow;
+    if (info.invincible)
+    {
+        floor = 1.0f;
+    }
+    else if ((ModMatchRules::Instance().GetGameType() & kSurvivalGames) != 0)
+    {
+        // The owner's self-invulnerability switch belongs to the survival code; none yet.
+    }
+    if (floor > 0.0f && ratio - damage / maximum <= floor)
+    {
+        const float cut = before - floor * maximum;
+        if (cut <= 0.0f)
+        {
+            AddLimitBreakPoints(damage);
+            return;
+        }
+        damage = cut;
+    }
+
+    // A leader that shares damage passes a hit that would bring it to 1 or less to a mate.
+    Squad* squad = GetSquad();
+    const LeaderExtInfo* leader = QueryLeaderExtInfo(*GetEntity().GetBlueprint());
+    if (leader != nullptr && leader->shareDamage && damage > 0.0f && damage >= m_health - 1.0f &&
+        squad != nullptr)
+    {
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            Entity* mate = FindEntity(id);
+            HealthExt* mateHealth = HealthOf(mate);
+            if (mate != &GetEntity() && mateHealth != nullptr &&
+                QueryLeaderExtInfo(*mate->GetBlueprint()) == nullptr)
+            {
+                mateHealth->ApplyDamage(damage, 0, attacker, attackInfo);
+                damage = 0.0f;
+                break;
+            }
+        }
+    }
+
+    if (!GetEntity().HasEntityFlag(Entity::EF_Alive))
+    {
+        return;
+    }
+
+    // A squad in a hold takes the hold's share.
+    if (IsSquadInHold(squad))
+    {
+        if (const HoldExtInfo* hold =
+                GetEntityHoldExtInfo(GetSquadHoldableExt(squad)->GetHoldEntity()))
+        {
+            damage *= hold->squadDamageMultiplier;
+        }
+    }
+    AddLimitBreakPoints(damage);
+
+    // Sync kills and special attacks never kill: a hit leaves at least 0.01 (or 0 when the hit
+    // points are below that already).
+    if (GetEntity().HasEntityFlag(Entity::EF_InSyncKill))
+    {
+        const float factor = BlueprintAccess::Instance().GetTuningValue(
+            "combat", "damage_taken_during_sync_kills", 1.0f);
+        damage = std::max(0.0f, std::min(damage * factor, before - 0.01f));
+    }
+    m_inCombatTime = Now();
+    m_beAttackedTime = Now();
+    damage = AbsorbWithEnergy(damage);
+
+    const float applied = std::min({damage, before, m_health});
+    if (applied > 0.0f)
+    {
+        SetHealth(m_health - applied);
+    }
+    RecordDamage(before);
+    NoteAttackerSquad();
+    // Only the step that brings the hit points to 0 kills.
+    if (m_health == 0.0f && before > 0.0f)
+    {
+        Kill(deathKind, attacker, attackInfo, true, false);
+    }
+}
+
+float HealthExt::AbsorbWithEnergy(float damage)
+{
+    Squad* squad = GetSquad();
+    if (!(damage > 0.0f) || squad == nullptr)
+    {
+        return damage;
+    }
+    const float factor = BlueprintCostModifiers::Instance().ModifySquadValue(
+        0.0f, squad, kEnergyBufferSquadModifier);
+    auto* energy = const_cast<SquadEnergyExt*>(GetSquadEnergyExt(squad));
+    if (factor <= 0.0f || energy == nullptr)
+    {
+        return damage;
+    }
+    const float needed = damage * factor;
+    if (energy->GetEnergy() >= needed)
+    {
+        energy->SetEnergy(energy->GetEnergy() - needed);
+        return 0.0f;
+    }
+    damage -= energy->GetEnergy() / factor;
+    energy->SetEnergy(0.0f);
+    return std::max(damage, 0.0f);
+}
+
+void HealthExt::AddLimitBreakPoints(float damage)
+{
+    Squad* squad = GetSquad();
+    SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    auto* abilities = controller != nullptr
+                          ? dynamic_cast<SquadAbilityExt*>(controller->QI(SEXTID_Ability))
+                          : nullptr;
+    if (abilities == nullptr || !(damage > 0.0f))
+    {
+        return;
+    }
+    // Which abilities take limit-break points comes with the ability issue; the points keep
+    // growing meanwhile.
+    abilities->SetLimitBreakPoints(std::max(abilities->GetLimitBreakPoints() + damage, 0.0f));
+}
+
+void HealthExt::RecordDamage(float before)
+{
+    if (!m_hasDamageHistory)
+    {
+        return;
+    }
+    const Entity* attacker = FindEntity(m_lastAttackerID);
+    DamageRecord record;
+    record.attackerEntityID = attacker != nullptr ? attacker->GetID() : 0;
+    record.attackerSquadID = attacker != nullptr ? attacker->GetSquadID() : 0;
+    record.damageDone = before - m_health;
+    record.healthAfter = m_health;
+    record.time = Now();
+    if (!m_damageHistory.empty())
+    {
+        DamageRecord& newest = m_damageHistory.front();
+        if (newest.attackerEntityID == record.attackerEntityID &&
+            newest.attackerSquadID == record.attackerSquadID && newest.time == record.time)
+        {
+            newest.damageDone += record.damageDone;
+            newest.healthAfter = std::min(newest.healthAfter, record.healthAfter);
+            return;
+        }
+    }
+    if (m_damageHistory.size() >= kMaxDamageRecords)
+    {
+        m_damageHistory.resize(kMaxDamageRecords - 1);
+    }
+    // The newest goes to the front.
+    m_damageHistory.push_back(record);
+    std::rotate(m_damageHistory.rbegin(), m_damageHistory.rbegin() + 1, m_damageHistory.rend());
+}
+
+void HealthExt::NoteAttackerSquad()
+{
+    const Entity* attacker = FindEntity(m_lastAttackerID);
+    const uint32_t squadID = attacker != nullptr ? attacker->GetSquadID() : 0;
+    if (squadID == 0)
+    {
+        return;
+    }
+    auto at = std::find(m_attackerSquads.begin(), m_attackerSquads.end(), squadID);
+    if (at != m_attackerSquads.end())
+    {
+        m_attackerSquads.erase(at);
+    }
+    else if (m_attackerSquads.size() >= kMaxAttackerSquads)
+    {
+        m_attackerSquads.erase(m_attackerSquads.begin());
+    }
+    m_attackerSquads.push_back(squadID);
+}
+
+bool HealthExt::WouldBeLethal(float damage) const
+{
+    if (IsEntityInvincibleToTeamWeapons(&GetEntity()))
+    {
+        return false;
+    }
+    float left = damage;
+    const Squad* squad = GetSquad();
+    const float factor = BlueprintCostModifiers::Instance().ModifySquadValue(
+        0.0f, squad, kEnergyBufferSquadModifier);
+    const SquadEnergyExt* energy = GetSquadEnergyExt(squad);
+    if (energy != nullptr && factor > 0.0f && damage > 0.0f)
+    {
+        left = energy->GetEnergy() >= damage * factor
+                   ? 0.0f
+                   : std::max(damage - energy->GetEnergy() / factor, 0.0f);
+    }
+    if (left < m_health)
+    {
+        return false;
+    }
+    const LeaderExtInfo* leader = QueryLeaderExtInfo(*GetEntity().GetBlueprint());
+    if (leader != nullptr && leader->shareDamage && squad != nullptr)
+    {
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            const Entity* mate = FindEntity(id);
+            if (mate != &GetEntity() && HealthOf(mate) != nullptr &&
+                QueryLeaderExtInfo(*mate->GetBlueprint()) == nullptr)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void HealthExt::SetLastAttacker(const Entity* attacker)
+{
+    m_lastAttackerID = attacker != nullptr ? attacker->GetID() : 0;
+    m_lastAttackerPlayerID = attacker != nullptr ? attacker->GetOwnerID() : Player::InvalidID;
+    const EntityController* controller = attacker != nullptr ? attacker->GetController() : nullptr;
+    const auto* attribution =
+        controller != nullptr
+            ? dynamic_cast<const AttributionExt*>(controller->QI(EXTID_Attribution))
+            : nullptr;
+    if (attribution != nullptr && Player::IsValidID(attribution->GetAttributedPlayerID()))
+    {
+        m_lastAttackerPlayerID = attribution->GetAttributedPlayerID();
+    }
+    if (attacker != nullptr)
+    {
+        if (HealthExt* own = HealthOf(attacker))
+        {
+            own->m_doAttackTime = Now();
+        }
+    }
+}
+
+void HealthExt::AddDamageByKind(const PropertyBagGroup* kind, float value)
+{
+    if (kind != nullptr)
+    {
+        m_damageByKind[kind->GetID()] += value;
+    }
+}
+
+float HealthExt::GetDamageByKind(const PropertyBagGroup* kind) const
+{
+    auto at = kind != nullptr ? m_damageByKind.find(kind->GetID()) : m_damageByKind.end();
+    return at != m_damageByKind.end() ? at->second : 0.0f;
+}
+
+void HealthExt::AddExtraDeathActions(const ActionList* actions)
+{
+    if (actions != nullptr && std::find(m_extraDeathActions.begin(), m_extraDeathActions.end(),
+                                        actions) == m_extraDeathActions.end())
+    {
+        m_extraDeathActions.push_back(actions);
+    }
+}
+
+void HealthExt::RemoveExtraDeathActions(const ActionList* actions)
+{
+    auto at = std::find(m_extraDeathActions.begin(), m_extraDeathActions.end(), actions);
+    if (at != m_extraDeathActions.end())
+    {
+        m_extraDeathActions.erase(at);
+    }
+}
+
+void HealthExt::SetInvulnerableBelow(float fraction, int32_t ticks)
+{
+    m_invulnerableBelow = std::clamp(fraction, 0.0f, 1.0f);
+    m_invulnerableResetCounter = std::max(ticks, 0);
+}
+
+void HealthExt::BeginUnderConstruction()
+{
+    m_underConstruction = true;
+    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "Health", 1.0f);
+}
+
+void HealthExt::EndUnderConstruction()
+{
+    m_underConstruction = false;
+    UpdateHealthVariables();
+    UpdateDestructionState();
+}
+
+// ---- death ----
+
+void HealthExt::Kill(int32_t deathKind, Entity* killer, const PropertyBagGroup* attackInfo,
+                     bool flag1, bool flag2)
+{
+    Entity& entity = GetEntity();
+    if (m_killInProgress || !entity.HasEntityFlag(Entity::EF_Alive) ||
+        (m_useUnconscious && m_isUnconscious))
+    {
+        return;
+    }
+    m_killInProgress = true;
+    (void)attackInfo;  // the weapon's kill actions come with the weapons
+    EnableExecute();
+    m_inCombatTime = Now();
+    if (m_useUnconscious)
+    {
+        SetDeathAnimatorState(deathKind, killer);
+        if (m_health > 0.0f)
+        {
+            SetHealth(0.0f);
+        }
+        RunDeathActions();
+        GoUnconscious();
+    }
+    else
+    {
+        if (m_health > 0.0f)
+        {
+            SetHealth(0.0f);
+        }
+        RunDeathActions();
+        SetDeathAnimatorState(deathKind, killer);
+        FinalDeath(flag1, flag2);
+        if (m_deathKinds.empty() || m_deathKinds.back() != deathKind)
+        {
+            m_deathKinds.push_back(deathKind);
+        }
+        if (Info().deleteWhenDead && Info().removeFromPathfindingOnDeath)
+        {
+            entity.SetSerializable(false);
+        }
+    }
+    KillTeamWeapon(killer, attackInfo);
+    m_killInProgress = false;
+}
+
+void HealthExt::KillTeamWeapon(Entity* killer, const PropertyBagGroup* attackInfo)
+{
+    const Squad* squad = GetSquad();
+    if (squad == nullptr)
+    {
+        return;
+    }
+    std::vector<Entity*> others;
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        Entity* member = FindEntity(id);
+        // Crew killed earlier stay members until the world removes them.
+        if (member == nullptr || member == &GetEntity() || !member->HasEntityFlag(Entity::EF_Alive))
+        {
+            continue;
+        }
+        const HealthExtInfo* info = GetEntityHealthExtInfo(member);
+        if (info == nullptr || !info->invincibleTeamWeapon || IsEntityInvincible(member))
+        {
+            return;
+        }
+        others.push_back(member);
+    }
+    for (Entity* member : others)
+    {
+        HealthExt* health = HealthOf(member);
+        if (health != nullptr && member->IsAliveAndSpawned())
+        {
+            health->Kill(0, killer, attackInfo, true, false);
+        }
+    }
+}
+
+void HealthExt::RunDeathActions()
+{
+    const Entity& entity = GetEntity();
+    const HealthExtInfo* info = FindInfo();
+    const ConstructionExt* construction = GetEntityConstructionExt(entity);
+    if (info == nullptr || !entity.HasEntityFlag(Entity::EF_Spawned) ||
+        (construction != nullptr && construction->HasConstructionLeft()))
+    {
+        return;
+    }
+    Target target;
+    target.SetEntity(entity);
+    ExecuteActionList(ActionExecuteContext(), info->deathActions, ConstOwnerPointer(&entity),
+                      target, 3);
+    // A list may be removed by the actions it runs: walk a copy.
+    const std::vector<const ActionList*> extra = m_extraDeathActions;
+    for (const ActionList* actions : extra)
+    {
+        ExecuteActionList(ActionExecuteContext(), *actions, ConstOwnerPointer(&entity), target, 3);
+    }
+}
+
+void HealthExt::SetDeathAnimatorState(int32_t kind, const Entity* killer)
+{
+    (void)killer;
+    AnimatorDispatch& animator = AnimatorDispatch::Instance();
+    const uint32_t id = GetEntity().GetID();
+    const HealthExtInfo* info = FindInfo();
+    const bool ragdoll =
+        !m_useUnconscious && info != nullptr &&
+        (kind == DK_Ragdoll || (kind == DK_RagdollWhileMoving && IsEntityMoving(&GetEntity())));
+    if (m_useUnconscious)
+    {
+        animator.SetTextVariable(id, "death_type", "knocked_out");
+    }
+    else if (ragdoll)
+    {
+        if (info->deathRagdoll && !m_hasRagdolled)
+        {
+            animator.SetTextVariable(id, "damage_state", kDamageStateKeys[m_destructionState]);
+            animator.FireEvent(id, "System\\sync_kill\\ragdoll_orphan");
+            m_hasRagdolled = true;
+        }
+    }
+    else if (info == nullptr || kind != DK_Explode)
+    {
+        animator.SetTextVariable(id, "death_type", "fatal");
+    }
+    if (HasBag(GetEntity(), "flight_ext"))
+    {
+        animator.SetTextVariable(id, "OOC_Critical", "Red");
+    }
+    else
+    {
+        animator.FireEvent(id, "Death");
+    }
+    animator.SetVariable(id, "Health", 0.0f);
+}
+
+void HealthExt::GoUnconscious()
+{
+    const int32_t untilDeath = Info().timeUntilDeath;
+    if (untilDeath < 1)
+    {
+        AwardKillExperience(LevelXPTableSet::GM_AttackersByDamageInflicted);
+        AwardKillResources();
+    }
+    else
+    {
+        m_deathDeadline = Now() + untilDeath;
+    }
+    m_isUnconscious = true;
+    m_ticksUnconscious = 0;
+    const Entity& entity = GetEntity();
+    if (GameEventSys* events = GameEventSys::Instance())
+    {
+        events->SendEvent(EntityGameEvent(GameEventSys::GE_EntityUnconscious,
+                                          FindPlayer(entity.GetOwnerID()), entity.GetID(),
+                                          m_lastAttackerID));
+    }
+    SimEvent notice(SimEvent::SE_DeathNotice);
+    notice.values[0] = entity.GetID();
+    GetController().SendEvent(notice);
+    if (Squad* squad = GetSquad(); squad != nullptr && squad->GetController() != nullptr)
+    {
+        squad->GetController()->SendEvent(notice);
+    }
+}
+
+void HealthExt::FinalDeath(bool flag1, bool flag2)
+{
+    Entity& entity = GetEntity();
+    if (Info().removeFromPathfindingOnDeath)
+    {
+        entity.ClearEntityFlag(Entity::EF_PathfindingObstacle);
+    }
+    const bool instant = IsSquadInHold(GetSquad()) || flag2;
+    // The core's kill sends controller event 2 and clears the alive flag; the dead state and
+    // the world remove the entity later.
+    if (g_World != nullptr)
+    {
+        g_World->KillEntity(entity, flag1 ? 1 : 0, instant);
+    }
+}
+
+void HealthExt::Reset()
+{
+    EnableExecute();
+    const HealthExtInfo* info = FindInfo();
+    if (info != nullptr)
+    {
+        AnimatorDispatch& animator = AnimatorDispatch::Instance();
+        const uint32_t id = GetEntity().GetID();
+        animator.SetTextVariable(id, "sync_kill_state", "");
+        animator.SetTextVariable(id, "melee_weapon_state", "idle");
+        animator.SetTextVariable(id, "sync_kill_race", "");
+        animator.SetTextVariable(id, "thrown", "");
+        animator.SetTextVariable(id, "grenade_state", "");
+    }
+    m_useUnconscious = info != nullptr && info->unconsciousEnabled;
+    m_isUnconscious = false;
+    m_ticksUnconscious = 0;
+    m_deathDeadline = 0;
+    UpdateHealthVariables();
+}
+
+void HealthExt::ExtendDeathSeconds(int32_t ticks)
+{
+    if (ticks <= m_deathSeconds)
+    {
+        return;
+    }
+    m_deathSeconds = ticks;
+    if (auto* dead = dynamic_cast<StateDead*>(GetController().QIState(kStateDead)))
+    {
+        dead->ResetDyingTime(ticks);
+    }
+}
+
+bool HealthExt::IsAboveReviveRatio() const
+{
+    return m_health / GetMaxHealth() > Info().healthRatioToRevive;
+}
+
+int32_t HealthExt::GetDepreciationTime() const
+{
+    const Leveling::LevelingBase* leveling = SquadLeveling(GetSquad());
+    const int32_t level = leveling != nullptr ? static_cast<int32_t>(leveling->GetLevel()) : 0;
+    return Info().minDepreciationTime + Info().perLevelDepreciationTime * level;
+}
+
+float HealthExt::GetDepreciationProgress() const
+{
+    if (m_ticksUnconscious == 0)
+    {
+        return 0.0f;
+    }
+    const int32_t time = GetDepreciationTime();
+    return m_ticksUnconscious < time
+               ? static_cast<float>(m_ticksUnconscious) / static_cast<float>(time)
+               : 1.0f;
+}
+
+ResourceAmount HealthExt::GetResurrectCost() const
+{
+    const HealthExtInfo& info = Info();
+    if (m_ticksUnconscious == 0)
+    {
+        return info.maxResurrectCost;
+    }
+    const Leveling::LevelingBase* leveling = SquadLeveling(GetSquad());
+    if (leveling == nullptr || m_ticksUnconscious >= GetDepreciationTime())
+    {
+        return info.minResurrectCost;
+    }
+    const float level = static_cast<float>(leveling->GetLevel());
+    return info.minResurrectCost +
+           Scale(info.perLevelResurrectCost, level * (1.0f - GetDepreciationProgress()));
+}
+
+// ---- rewards ----
+
+float HealthExt::KillExperience() const
+{
+    const CostExtInfo* cost = QueryCostExtInfo(*GetEntity().GetBlueprint());
+    if (cost == nullptr)
+    {
+        return 0.0f;
+    }
+    const Squad* squad = GetSquad();
+    float m = squad != nullptr ? BlueprintCostModifiers::Instance().ModifySquadValue(
+                                     1.0f, squad, kExperienceGrantedSquadModifier)
+                               : 1.0f;
+    m = BlueprintCostModifiers::Instance().ModifyEntityValue(m, &GetEntity(),
+                                                             kExperienceGrantedEntityModifier);
+    return m == 0.0f ? 0.0f : cost->xpPoints * m;
+}
+
+std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMethod)
+{
+    std::vector<ExperienceGrant> grants;
+    const float experience = KillExperience();
+    if (experience == 0.0f)
+    {
+        return grants;
+    }
+    const uint32_t owner = GetEntity().GetOwnerID();
+    auto receives = [owner](const Squad* squad)
+    { return squad != nullptr && !IsOwnedOrAllied(squad->GetOwnerID(), owner); };
+    if (grantingMethod == LevelXPTableSet::GM_AllAttackersEqually ||
+        grantingMethod == LevelXPTableSet::GM_SkirmishSpecific ||
+        grantingMethod == LevelXPTableSet::GM_AllConsciousSquads)
+    {
+        // The area group and the killer's team join with the squad and team tables.
+        std::vector<uint32_t> squads;
+        for (uint32_t id : m_attackerSquads)
+        {
+            if (receives(FindSquad(id)))
+            {
+                squads.push_back(id);
+            }
+        }
+        for (uint32_t id : squads)
+        {
+            grants.push_back({id, experience / static_cast<float>(squads.size())});
+        }
+    }
+    else
+    {
+        // By damage inflicted (the heroes' share joins with the hero list).
+        std::map<uint32_t, float> bySquad;
+        float total = 0.0f;
+        for (const DamageRecord& record : m_damageHistory)
+        {
+            bySquad[record.attackerSquadID] += record.damageDone;
+            total += record.damageDone;
+        }
+        if (!m_hasDamageHistory)
+        {
+            const Entity* attacker = FindEntity(m_lastAttackerID);
+            if (attacker != nullptr && attacker->GetSquadID() != 0)
+            {
+                bySquad[attacker->GetSquadID()] = 1.0f;
+                total = 1.0f;
+            }
+        }
+        if (total > 0.000001f)
+        {
+            for (const auto& [id, damage] : bySquad)
+            {
+                if (receives(FindSquad(id)))
+                {
+                    grants.push_back({id, experience * damage / total});
+                }
+            }
+        }
+    }
+    for (const ExperienceGrant& grant : grants)
+    {
+        if (Leveling::LevelingBase* leveling = SquadLeveling(FindSquad(grant.squadID)))
+        {
+            leveling->GrantExperience(grant.experience);
+        }
+    }
+    return grants;
+}
+
+ResourceAmount HealthExt::KillResourceReward(uint32_t receiverID) const
+{
+    const Entity& entity = GetEntity();
+    const uint32_t owner = entity.GetOwnerID();
+    const HealthExtInfo& info = Info();
+    const bool toOwner = receiverID == owner;
+    const ConstructionExt* construction = GetEntityConstructionExt(entity);
+    if (!Player::IsValidID(owner) || m_noDeathReward ||
+        (construction != nullptr && construction->HasConstructionLeft()) ||
+        (!toOwner && IsOwnedOrAllied(receiverID, owner)))
+    {
+        return {};
+    }
+    if (!(toOwner ? info.grantToOwner : info.grantToAttacker))
+    {
+        return {};
+    }
+    const float m = std::max(BlueprintCostModifiers::Instance().ModifyEntityValue(
+                                 1.0f, &entity, kResourceGrantedModifier),
+                             0.0f);
+    ResourceAmount reward = Scale(info.resourcesGrantedOnDeath, m);
+    const uint32_t gameType = ModMatchRules::Instance().GetGameType();
+    if (toOwner && (gameType & kSkirmishGames) != 0)
+    {
+        reward = Scale(reward, BlueprintAccess::Instance().GetTuningValue(
+                                   "combat", "grant_to_owner_fraction_on_kill", 1.0f));
+    }
+    if (!toOwner && (gameType & kCampaignGames) != 0)
+    {
+        reward.requisition = 0.0f;
+        reward.power = 0.0f;
+    }
+    return reward;
+}
+
+void HealthExt::AwardKillResources()
+{
+    const uint32_t owner = GetEntity().GetOwnerID();
+    const ModMatchRules& rules = ModMatchRules::Instance();
+    const ResourceAmount own = KillResourceReward(owner);
+    if (own.Sum() != 0.0f)
+    {
+        rules.AddResources(owner, own);
+    }
+    const Entity* attacker = FindEntity(m_lastAttackerID);
+    if (attacker == nullptr ||
+        !(HasBag(*attacker, "combat_ext") || GetEntityProjectileExt(attacker) != nullptr))
+    {
+        return;
+    }
+    const uint32_t credited =
+        Player::IsValidID(m_lastAttackerPlayerID) ? m_lastAttackerPlayerID : attacker->GetOwnerID();
+    if (credited != owner && Player::IsValidID(credited))
+    {
+        const ResourceAmount reward = KillResourceReward(credited);
+        if (reward.Sum() != 0.0f)
+        {
+            rules.AddResources(credited, reward);
+        }
+    }
+}
+
+const Player* HealthExt::GetWargearDropReceiver(bool worldAllowsDrops) const
+{
+    if (!worldAllowsDrops || (ModMatchRules::Instance().GetGameType() & kCampaignGames) == 0 ||
+        g_World == nullptr || g_World->GetPlayerCount() == 0)
+    {
+        return nullptr;
+    }
+    const Player* first = g_World->GetPlayerAt(0);
+    return first != nullptr && !IsOwnedOrAllied(first->GetID(), GetEntity().GetOwnerID()) ? first
+                                                                                          : nullptr;
+}
+
+// ---- events ----
+
+void HealthExt::OnEvent(const SimEvent& event)
+{
+    switch (event.code)
+    {
+        case SimEvent::SE_Execute:
+            if (GetController().IsStateActive(kStateDead) == nullptr)
+            {
+                Step();
+            }
+            break;
+        case SimEvent::SE_CollisionChanged:
+        case SimEvent::SE_CollisionChangedToo:
+            GetEntity().UpdateCollisionProxy();
+            break;
+        case SimEvent::SE_HealthReset:
+            InvalidateCaches();
+            SetHealth(GetMaxHealth());
+            break;
+        case SimEvent::SE_GameLoaded:
+            if (m_pendingLoad)
+            {
+                const PendingLoad load = *m_pendingLoad;
+                m_pendingLoad.reset();
+                // The cache never clamps the loaded value, and the destruction state is
+                // measured against the real maximum.
+                InvalidateCaches();
+                m_cachedMaxHealth = std::max(m_cachedMaxHealth, load.health);
+                SetHealth(load.health);
+                if (load.underConstruction)
+                {
+                    BeginUnderConstruction();
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void HealthExt::Step()
+{
+    InvalidateCaches();
+    const Entity& entity = GetEntity();
+    const float rate = GetRegeneration();
+    const bool leveling = GetSquad() != nullptr ? GetSquadLevelingExt(GetSquad()) != nullptr
+                                                : GetEntityLevelingExt(&entity) != nullptr;
+    if (!Player::IsValidID(entity.GetOwnerID()) && rate == 0.0f && !leveling && !m_isUnconscious &&
+        m_invulnerableResetCounter == 0 && m_underRepairCount == 0)
+    {
+        GetController().DisableExtensionExecute(EXTID_Health);
+    }
+    const float maximum = GetMaxHealth();
+    if (maximum != m_currentMaxHealth)
+    {
+        m_health = std::clamp(maximum / m_currentMaxHealth * m_health, 0.0f, maximum);
+        m_currentMaxHealth = maximum;
+    }
+    if (!Info().regenerationDisabled && !m_underConstruction)
+    {
+        if (rate > 0.0f)
+        {
+            Heal(rate);
+        }
+        else if (rate < 0.0f)
+        {
+            SetHealth(m_health - std::min(-rate, m_health));
+        }
+    }
+    if (m_invulnerableResetCounter > 0 && --m_invulnerableResetCounter == 0)
+    {
+        m_invulnerableBelow = 0.0f;
+    }
+    m_underRepairCount = std::max(m_underRepairCount - 1, 0);
+    if (m_isUnconscious)
+    {
+        ++m_ticksUnconscious;
+    }
+    if (m_deathDeadline != 0 && Now() >= m_deathDeadline && m_isUnconscious)
+    {
+        m_deathDeadline = 0;
+        FinalDeath(true, false);
+    }
+}
+
+void HealthExt::OnModEvent(const ModEvent& event)
+{
+    if (event.kind == ModEvent_ModifiersChanged)
+    {
+        if (GetController().IsEnabledExtension(EXTID_Health))
+        {
+            EnableExecute();
+        }
+    }
+    else if (event.kind == ModEvent_SyncKillFinished)
+    {
+        if (Info().removeFromPathfindingOnDeath && !m_useUnconscious)
+        {
+            GetEntity().ClearEntityFlag(Entity::EF_PathfindingObstacle);
+        }
+    }
+}
+
+std::string HealthExt::GetDebugString() const
+{
+    const float maximum = GetMaxHealth();
+    const float percent = m_health / maximum * 100.0f;
+    const HealthExtInfo& info = Info();
+    std::string text;
+    ast::StringAppendFormat(
+        text, "Current Health: %.1f%% (max: %.1f) Regeneration: %.1f (enabled:%s)\n",
+        static_cast<double>(percent), static_cast<double>(maximum),
+        static_cast<double>(GetRegeneration()), info.regenerationDisabled ? "false" : "true");
+    ast::StringAppendFormat(text, "Current Damage: %.1f (%.1f%%)\n",
+                            static_cast<double>(maximum - m_health),
+                            static_cast<double>(100.0f - percent));
+    ast::StringAppendFormat(text, "Invulnerable Below: %.1f%% (%d) %s\n",
+                            static_cast<double>(m_invulnerableBelow * 100.0f),
+                            m_invulnerableResetCounter,
+                            info.invincible              ? "*INVULNERABLE*"
+                            : m_invulnerableBelow > 0.0f ? "*SEMI-INVULNERABLE*"
+                                                         : "*NOT INVULNERABLE*");
+    ast::StringAppendFormat(
+        text,
+        "Conscious (%s): Resurrection: deprecation_progress: %.1f (%.1f%%), cost_sum(%.1f) \n\n",
+        m_isUnconscious ? "false" : "true", static_cast<double>(GetDepreciationProgress()),
+        static_cast<double>(GetDepreciationProgress() * 100.0f),
+        static_cast<double>(GetResurrectCost().Sum()));
+    int index = 0;
+    for (const DamageRecord& record : m_damageHistory)
+    {
+        ast::StringAppendFormat(
+            text, "%d. Attacker id (%d), Result: %.1f (%.1f%%) Change: +%.1f (%.1f%%) at time:%d\n",
+            ++index, static_cast<int32_t>(record.attackerEntityID),
+            static_cast<double>(record.healthAfter),
+            static_cast<double>(record.healthAfter / maximum * 100.0f),
+            static_cast<double>(record.damageDone),
+            static_cast<double>(record.damageDone / maximum * 100.0f), record.time);
+    }
+    text += "Squads that have attacked us (ending with the squad that attacked most recently)\n";
+    for (uint32_t id : m_attackerSquads)
+    {
+        ast::StringAppendFormat(text, "\t%d\n", static_cast<int32_t>(id));
+    }
+    return text;
+}
+
+// ---- persistence ----
 
 void HealthExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: HealthExt");
-    static const Dictionary::Key s_health = keyedCRCEntry::s_dictionary.GetKey("Health");
-    static const Dictionary::Key s_construction =
-        keyedCRCEntry::s_dictionary.GetKey("UnderConstruction");
+    auto key = [](const char* name) { return keyedCRCEntry::s_dictionary.GetKey(name); };
+    static const Dictionary::Key s_section = key("Type: HealthExt");
+    static const Dictionary::Key s_health = key("Health");
+    static const Dictionary::Key s_max = key("CurrentMaxHealth");
+    static const Dictionary::Key s_destruction = key("CurrentDestructionState");
+    static const Dictionary::Key s_inCombat = key("InCombatTime");
+    static const Dictionary::Key s_beAttacked = key("BeAttackedTime");
+    static const Dictionary::Key s_doAttack = key("DoAttackTime");
+    static const Dictionary::Key s_ragdolled = key("m_bHasRagdolled");
+    static const Dictionary::Key s_invulnerable = key("Invulnerable");
+    static const Dictionary::Key s_resetCounter = key("InvulnerableResetCounter");
+    static const Dictionary::Key s_construction = key("UnderConstruction");
+    static const Dictionary::Key s_repair = key("UnderRepairCount");
+    static const Dictionary::Key s_killing = key("InAttackDestroy");
+    static const Dictionary::Key s_useUnconscious = key("UseUnconscious");
+    static const Dictionary::Key s_unconscious = key("IsUnconscious");
+    static const Dictionary::Key s_ticks = key("ticksUnconscious");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
     AddCRCValue(block, s_health, m_health);
+    AddCRCValue(block, s_max, m_currentMaxHealth);
+    AddCRCValue(block, s_destruction, m_destructionState);
+    AddCRCValue(block, s_inCombat, m_inCombatTime);
+    AddCRCValue(block, s_beAttacked, m_beAttackedTime);
+    AddCRCValue(block, s_doAttack, m_doAttackTime);
+    AddCRCValue(block, s_ragdolled, m_hasRagdolled);
+    AddCRCValue(block, s_invulnerable, m_invulnerableBelow);
+    AddCRCValue(block, s_resetCounter, m_invulnerableResetCounter);
     AddCRCValue(block, s_construction, m_underConstruction);
+    AddCRCValue(block, s_repair, m_underRepairCount);
+    AddCRCValue(block, s_killing, m_killInProgress);
+    AddCRCValue(block, s_useUnconscious, m_useUnconscious);
+    AddCRCValue(block, s_unconscious, m_isUnconscious);
+    AddCRCValue(block, s_ticks, m_ticksUnconscious);
     PopCRCSection(block);
 }
 
 void HealthExt::SaveExt(fs::Chunky& chunky) const
 {
-    chunky.WriteDataChunk("HLTH", 1);
-    chunky.GetAdapter().WriteFloat(m_health);
-    chunky.GetAdapter().WriteBool(m_underConstruction);
+    chunky.WriteDataChunk("HLTX", kSaveVersion);
+    auto& out = chunky.GetAdapter();
+    out.WriteFloat(m_pendingLoad ? m_pendingLoad->health : m_health);
+    out.WriteBool(m_pendingLoad ? m_pendingLoad->underConstruction : m_underConstruction);
+    out.WriteInt32(m_inCombatTime);
+    out.WriteInt32(m_doAttackTime);
+    out.WriteInt32(m_beAttackedTime);
+    out.WriteFloat(m_invulnerableBelow);
+    out.WriteInt32(m_invulnerableResetCounter);
+    out.WriteFloat(m_currentMaxHealth);
+    out.WriteInt32(m_underRepairCount);
+    out.WriteBool(m_useUnconscious);
+    out.WriteBool(m_isUnconscious);
+    out.WriteInt32(m_deathDeadline);
+    out.WriteInt32(m_ticksUnconscious);
     chunky.PopChunk();
 }
 
@@ -84,12 +1292,40 @@ bool HealthExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    chunky.ReadDataChunk("HLTH", 1);
-    const float health = chunky.GetAdapter().ReadFloat();
-    const bool underConstruction = chunky.GetAdapter().ReadBool();
+    chunky.ReadDataChunk("HLTX", kSaveVersion);
+    auto& in = chunky.GetAdapter();
+    PendingLoad load;
+    load.health = in.ReadFloat();
+    load.underConstruction = in.ReadBool();
+    const int32_t inCombat = in.ReadInt32();
+    const int32_t doAttack = in.ReadInt32();
+    const int32_t beAttacked = in.ReadInt32();
+    const float invulnerable = in.ReadFloat();
+    const int32_t resetCounter = in.ReadInt32();
+    const float currentMax = in.ReadFloat();
+    const int32_t repair = in.ReadInt32();
+    const bool useUnconscious = in.ReadBool();
+    const bool unconscious = in.ReadBool();
+    const int32_t deadline = in.ReadInt32();
+    const int32_t ticks = in.ReadInt32();
     chunky.PopChunk();
-    // A value out of range (or not a number) reads as the nearest valid one.
-    SetHealth(std::isnan(health) ? 0.0f : health);
-    m_underConstruction = underConstruction;
+    // Values out of range (or not numbers) read as the nearest valid ones.
+    auto finite = [](float value, float fallback)
+    { return std::isfinite(value) ? value : fallback; };
+    load.health = std::max(finite(load.health, 0.0f), 0.0f);
+    m_pendingLoad = load;
+    m_inCombatTime = inCombat;
+    m_doAttackTime = doAttack;
+    m_beAttackedTime = beAttacked;
+    m_invulnerableBelow = std::clamp(finite(invulnerable, 0.0f), 0.0f, 1.0f);
+    m_invulnerableResetCounter = std::max(resetCounter, 0);
+    m_currentMaxHealth = std::max(finite(currentMax, kMinMaxHealth), kMinMaxHealth);
+    m_underRepairCount = std::max(repair, 0);
+    m_useUnconscious = useUnconscious;
+    m_isUnconscious = unconscious;
+    m_deathDeadline = std::max(deadline, 0);
+    m_ticksUnconscious = std::max(ticks, 0);
+    m_health = m_currentMaxHealth;
+    m_underConstruction = false;
     return true;
 }

@@ -1,57 +1,246 @@
 #pragma once
 
-// An entity's hit points (on every entity with "health_ext"): the health, between 0 and the
-// maximum, which is the blueprint's "hitpoints" through entity modifier 0 (health_maximum; never
-// below 0.000001), and the under-construction mark. Saved in its own chunk "HLTH".
+// An entity's hit points (on every entity with "health_ext"): the maximum (the blueprint's
+// "hitpoints" through entity modifier 0, never below 0.000001), damage through the chain of
+// protections, regeneration, the last attacker, a short damage history and the squads that
+// attacked, the destruction state, and death: the kill, unconsciousness with its deadline, the
+// team-weapon crew, and the experience and resources a death grants. Saved in chunk "HLTX".
 //
-// Damage, death, regeneration, repair, levelling and the actor's health variables arrive with
-// the health issue behind this interface.
+// A rebuilt entity (the blueprint's "rebuilt_entity", reached at full health) is only recorded
+// while the step runs and carried out by RunPendingEntityRebuilds after the step's object walk,
+// so nothing in the step touches an entity deleted under it. The actor hears its variables
+// through the presentation hand-off (AnimatorDispatch); nothing here reads them back.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
+#include "engine/corvane/controller/modevent.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/extensionentry.h"
 #include "game/gamemod/simulation/extensions/damageresistances.h"
+#include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
-class HealthExt : public EntityExtension
+class HealthExtInfo;
+class Player;
+class PropertyBagGroup;
+class Squad;
+class World;
+
+// One hit kept by the damage history: who hit (ids, 0 when none), how much and when.
+struct DamageRecord
+{
+    uint32_t attackerEntityID = 0;
+    uint32_t attackerSquadID = 0;
+    float damageDone = 0.0f;
+    float healthAfter = 0.0f;
+    int32_t time = 0;
+};
+
+// Experience a death grants one squad.
+struct ExperienceGrant
+{
+    uint32_t squadID = 0;
+    float experience = 0.0f;
+};
+
+class HealthExt : public EntityExtension, public HealthRecord, public ModEventObserver
 {
 public:
     // The cached maximum before it was computed.
     static constexpr float kMaxHealthNotCached = -3.4028235e38f;
+    static constexpr size_t kMaxDamageRecords = 12;
+    static constexpr size_t kMaxAttackerSquads = 8;
+    // The death kinds of Kill and ApplyDamage; other values are an ordinary death.
+    enum DeathKind : int32_t
+    {
+        DK_Ragdoll = 2,
+        DK_Explode = 3,
+        DK_RagdollWhileMoving = 5,
+    };
+    enum DestructionState : int32_t
+    {
+        DS_Healthy = 0,
+        DS_LightDamage = 1,
+        DS_HeavyDamage = 2,
+        DS_Wreck = 3,
+    };
 
     explicit HealthExt(EntityController& controller);
+    ~HealthExt() override;
     static std::unique_ptr<Extension> Make(EntityController& controller,
                                            const EntityExtensionEntry& entry);
 
+    // Extension
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "HealthExt"; }
-    // The base's entries, then "Type: HealthExt": "Health", "UnderConstruction".
+    void OnEvent(const SimEvent& event) override;
+    void OnModEvent(const ModEvent& event) override;
+    std::string GetDebugString() const override;
+    // The base's entries, then "Type: HealthExt" with the basic set of values.
     void GetSyncToken(CRCBlock& block) const override;
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
     void SaveExt(fs::Chunky& chunky) const override;
+    // Health and the under-construction mark wait for the game-loaded event.
     bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
+    // HealthRecord
+    bool IsUnconscious() const override { return m_isUnconscious; }
+    int32_t GetBeAttackedTick() const override { return m_beAttackedTime; }
+    int32_t GetDoAttackTick() const override { return m_doAttackTime; }
+    float GetInvulnerability() const override { return m_invulnerableBelow; }
+
+    // Hit points
     float GetHealth() const { return m_health; }
-    // Clamped to 0 .. GetMaxHealth.
+    // Clamped to 0 .. GetMaxHealth; reaching the maximum from below records a rebuild when the
+    // blueprint names a "rebuilt_entity".
     void SetHealth(float health);
+    void Heal(float amount);
+    void Repair(float amount);
     // Computed once and kept until InvalidateCaches.
     float GetMaxHealth() const;
-    // kMaxHealthNotCached until GetMaxHealth was first asked.
     float GetCachedMaxHealth() const { return m_cachedMaxHealth; }
-    // Computes the maximum anew (after its modifiers changed); the health stays as it is.
+    float GetRegeneration() const;
     void InvalidateCaches();
+    int32_t GetDestructionState() const { return m_destructionState; }
+    float GetCurrentMaxHealth() const { return m_currentMaxHealth; }
 
+    // Damage
+    // The chain: out of control, invulnerability floor, shared damage, garrison, limit break,
+    // sync-kill protection, energy shield, history, attacker squads, death on reaching 0.
+    void ApplyDamage(float damage, int32_t deathKind, Entity* attacker,
+                     const PropertyBagGroup* attackInfo);
+    bool WouldBeLethal(float damage) const;
+    void SetLastAttacker(const Entity* attacker);
+    uint32_t GetLastAttackerID() const { return m_lastAttackerID; }
+    uint32_t GetLastAttackerPlayerID() const { return m_lastAttackerPlayerID; }
+    // Totals that modifiers add per damage kind (a blueprint group) for the weapons to read.
+    void AddDamageByKind(const PropertyBagGroup* kind, float value);
+    float GetDamageByKind(const PropertyBagGroup* kind) const;
+    // Damage below this share of the maximum cannot bring the hit points for `ticks` ticks.
+    void SetInvulnerableBelow(float fraction, int32_t ticks);
+    bool HasDamageHistory() const { return m_hasDamageHistory; }
+    const std::vector<DamageRecord>& GetDamageHistory() const { return m_damageHistory; }
+    // Oldest first; the one that attacked last at the end.
+    const std::vector<uint32_t>& GetAttackerSquads() const { return m_attackerSquads; }
+    int32_t GetInCombatTime() const { return m_inCombatTime; }
+
+    // Construction
     bool IsUnderConstruction() const { return m_underConstruction; }
-    void BeginUnderConstruction() { m_underConstruction = true; }
-    void EndUnderConstruction() { m_underConstruction = false; }
+    void BeginUnderConstruction();
+    void EndUnderConstruction();
+
+    // Death
+    void Kill(int32_t deathKind, Entity* killer, const PropertyBagGroup* attackInfo, bool flag1,
+              bool flag2);
+    // Used at construction and when the entity is revived.
+    void Reset();
+    // Further death action lists, run after the blueprint's; each list once.
+    void AddExtraDeathActions(const ActionList* actions);
+    void RemoveExtraDeathActions(const ActionList* actions);
+    // Controller event 2 to the entity's controllers.
+    void FinalDeath(bool flag1, bool flag2);
+    // Raises the death hold time (ticks) and tells the dead state; a shorter time changes nothing.
+    void ExtendDeathSeconds(int32_t ticks);
+    int32_t GetDeathSeconds() const { return m_deathSeconds; }
+    bool IsKillInProgress() const { return m_killInProgress; }
+    const std::vector<int32_t>& GetDeathKinds() const { return m_deathKinds; }
+    int32_t GetDeathDeadline() const { return m_deathDeadline; }
+    int32_t GetTicksUnconscious() const { return m_ticksUnconscious; }
+    void SetNoDeathReward(bool none) { m_noDeathReward = none; }
+    bool IsAboveReviveRatio() const;
+    ResourceAmount GetResurrectCost() const;
+    int32_t GetDepreciationTime() const;
+    float GetDepreciationProgress() const;
+
+    // Rewards
+    // The experience the death grants, by the granting method, added to each receiving squad's
+    // levelling state; answers the grants made.
+    std::vector<ExperienceGrant> AwardKillExperience(int32_t grantingMethod);
+    // The resources for the owner and for the credited attacker's player.
+    void AwardKillResources();
+    ResourceAmount KillResourceReward(uint32_t receiverID) const;
+    // The player a wargear drop is for (the world's first player, in campaign-type games,
+    // when it neither owns nor is allied with the entity), else null.
+    const Player* GetWargearDropReceiver(bool worldAllowsDrops) const;
 
     // The resistance totals per weapon damage bag that hits are scaled by.
     DamageResistances& GetDamageResistances() { return m_damageResistances; }
     const DamageResistances& GetDamageResistances() const { return m_damageResistances; }
 
 private:
+    static constexpr uint32_t kSaveVersion = 2006;
+    struct PendingLoad
+    {
+        bool underConstruction = false;
+        float health = 0.0f;
+    };
+
+    // The blueprint's health bag; Info answers the defaults without one.
+    const HealthExtInfo* FindInfo() const;
+    const HealthExtInfo& Info() const;
+    Squad* GetSquad() const;
+    int32_t Now() const;
+    void UpdateHealthVariables();
+    void UpdateDestructionState();
+    void RecordRebuild();
+    void AddLimitBreakPoints(float damage);
+    float AbsorbWithEnergy(float damage);
+    void RecordDamage(float before);
+    void NoteAttackerSquad();
+    void RunDeathActions();
+    void SetDeathAnimatorState(int32_t kind, const Entity* killer);
+    void GoUnconscious();
+    void KillTeamWeapon(Entity* killer, const PropertyBagGroup* attackInfo);
+    void Step();
+    // The experience the death is worth before it is shared.
+    float KillExperience() const;
+    void EnableExecute();
+
+    // Attack and combat times
+    uint32_t m_lastAttackerID = 0;
+    uint32_t m_lastAttackerPlayerID = 0;
+    bool m_noDeathReward = false;
+    bool m_hasDamageHistory = false;
+    std::vector<DamageRecord> m_damageHistory;  // newest first
+    int32_t m_inCombatTime = -1;
+    int32_t m_beAttackedTime = -1;
+    int32_t m_doAttackTime = -1;
+    bool m_killInProgress = false;
+    bool m_hasRagdolled = false;
+
+    // Hit points
     mutable float m_cachedMaxHealth = kMaxHealthNotCached;  // before m_health, which reads it
+    mutable float m_cachedRegeneration = kMaxHealthNotCached;
     float m_health;
+    float m_currentMaxHealth;
+    int32_t m_destructionState = DS_Healthy;
     bool m_underConstruction = false;
     DamageResistances m_damageResistances;
+    int32_t m_underRepairCount = 0;
+    float m_invulnerableBelow = 0.0f;
+    int32_t m_invulnerableResetCounter = 0;
+    std::optional<PendingLoad> m_pendingLoad;
+
+    // Death
+    std::vector<int32_t> m_deathKinds;
+    bool m_useUnconscious = false;
+    bool m_isUnconscious = false;
+    int32_t m_deathDeadline = 0;
+    int32_t m_ticksUnconscious = 0;
+    int32_t m_deathSeconds = -1;
+    std::vector<uint32_t> m_attackerSquads;    // oldest first
+    std::map<uint32_t, float> m_damageByKind;  // by the kind's group id; looked up, never walked
+    std::vector<const ActionList*> m_extraDeathActions;
 };
+
+// The rebuilds recorded during the step, carried out in the order recorded: each old entity
+// is deleted and its replacement created, spawned and finished; an old entity gone meanwhile
+// is skipped. Called by the game world after the step's object walk.
+void RunPendingEntityRebuilds(World& world);
+size_t GetPendingEntityRebuildCount();

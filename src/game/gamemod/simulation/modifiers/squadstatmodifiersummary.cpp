@@ -100,7 +100,7 @@ void SumModifierList(const std::vector<const Modifier*>& modifiers,
 }
 
 void SumActionModifiers(const ActionInfo* action, SquadStatModifierSummary& summary,
-                        const RequirementRecord* squad)
+                        const PrerequisiteRecord* squad)
 {
     if (const auto* apply = dynamic_cast<const ApplyModifiersAction*>(action))
     {

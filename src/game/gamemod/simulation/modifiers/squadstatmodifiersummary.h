@@ -8,7 +8,7 @@
 
 class ActionInfo;
 class Modifier;
-struct RequirementRecord;
+struct PrerequisiteRecord;
 
 struct SquadStatModifierSummary
 {
@@ -37,4 +37,4 @@ void SumModifierList(const std::vector<const Modifier*>& modifiers,
 // sub-actions unless it leaves the caster out; a requirement action's sub-actions only when a
 // squad's progress record is given and meets its requirements (those for display).
 void SumActionModifiers(const ActionInfo* action, SquadStatModifierSummary& summary,
-                        const RequirementRecord* squad);
+                        const PrerequisiteRecord* squad);

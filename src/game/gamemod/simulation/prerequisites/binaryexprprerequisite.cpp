@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "engine/base/stringhelpers.h"
 #include "engine/debug/content.h"
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/prerequisites/createprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 
@@ -21,12 +23,12 @@ std::shared_ptr<BinaryExprPrerequisite> BinaryExprPrerequisite::Load(
 {
     auto requirement = std::make_shared<BinaryExprPrerequisite>();
     std::string operation;
-    prop::GetStringWithDefault(attributes, "operation", "", kMaxOperationLength, operation);
-    if (operation == "and")
+    const bool fits = ReadPrerequisiteName(attributes, "operation", kMaxOperationLength, operation);
+    if (fits && ast::StringEqualNoCase(operation.c_str(), "and"))
     {
         requirement->m_operation = kAnd;
     }
-    else if (operation == "or")
+    else if (fits && ast::StringEqualNoCase(operation.c_str(), "or"))
     {
         requirement->m_operation = kOr;
     }
@@ -40,8 +42,9 @@ std::shared_ptr<BinaryExprPrerequisite> BinaryExprPrerequisite::Load(
     return requirement;
 }
 
-bool BinaryExprPrerequisite::IsMetByRecord(const RequirementRecord& record, int32_t reasonFilter,
-                                           std::vector<LocString>*) const
+bool BinaryExprPrerequisite::IsSatisfiedByRecord(const PrerequisiteRecord& record,
+                                                 int32_t reasonFilter,
+                                                 std::vector<LocString>*) const
 {
     const bool left = CheckPrerequisiteListForRecord(m_left, record, 0, reasonFilter);
     switch (m_operation)
@@ -55,28 +58,26 @@ bool BinaryExprPrerequisite::IsMetByRecord(const RequirementRecord& record, int3
     }
 }
 
-bool BinaryExprPrerequisite::IsMetByOwner(const ConstOwnerPointer& owner,
-                                          const PropertyBagGroup* blueprint,
-                                          int32_t reasonFilter) const
+bool BinaryExprPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
+                                                const PropertyBagGroup* blueprint,
+                                                int32_t reasonFilter,
+                                                PrerequisiteCaller caller) const
 {
-    const bool left = CheckPrerequisiteListForOwner(m_left, blueprint, owner, reasonFilter);
+    const bool left = CheckPrerequisiteListForOwner(m_left, blueprint, owner, reasonFilter, caller);
     switch (m_operation)
     {
         case kAnd:
-            return left && CheckPrerequisiteListForOwner(m_right, blueprint, owner, reasonFilter);
+            return left &&
+                   CheckPrerequisiteListForOwner(m_right, blueprint, owner, reasonFilter, caller);
         case kOr:
-            return left || CheckPrerequisiteListForOwner(m_right, blueprint, owner, reasonFilter);
+            return left ||
+                   CheckPrerequisiteListForOwner(m_right, blueprint, owner, reasonFilter, caller);
         default:
             return false;
     }
 }
 
-uint32_t BinaryExprPrerequisite::GetKind() const
-{
-    return PK_BinaryExpr;
-}
-
-void BinaryExprPrerequisite::BuildText(LocString& out, const ConstOwnerPointer& owner) const
+void BinaryExprPrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer& owner) const
 {
     out.Clear();
     if (m_operation != kAnd && m_operation != kOr)

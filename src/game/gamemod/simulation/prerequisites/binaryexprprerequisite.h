@@ -4,8 +4,9 @@
 // unknown operation fails every check.
 
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 
-class BinaryExprPrerequisite final : public Prerequisite
+class BinaryExprPrerequisite final : public PrerequisiteTempl<PK_BinaryExpr>
 {
 public:
     static constexpr int32_t kAnd = 0;
@@ -15,12 +16,11 @@ public:
     // Reads "operation", "requirements_lhs" and "requirements_rhs" of the current entry.
     static std::shared_ptr<BinaryExprPrerequisite> Load(AttributesInterface& attributes);
 
-    bool IsMetByRecord(const RequirementRecord& record, int32_t reasonFilter,
-                       std::vector<LocString>* texts) const override;
-    bool IsMetByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* blueprint,
-                      int32_t reasonFilter) const override;
-    uint32_t GetKind() const override;
-    void BuildText(LocString& out, const ConstOwnerPointer& owner) const override;
+    bool IsSatisfiedByRecord(const PrerequisiteRecord& record, int32_t reasonFilter,
+                             std::vector<LocString>* texts) const override;
+    bool IsSatisfiedByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* blueprint,
+                            int32_t reasonFilter, PrerequisiteCaller caller) const override;
+    void GetFailureText(LocString& out, const ConstOwnerPointer& owner) const override;
 
     int32_t GetOperation() const { return m_operation; }
     const PrerequisiteList& GetLeft() const { return m_left; }

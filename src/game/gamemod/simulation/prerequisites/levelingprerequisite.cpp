@@ -52,8 +52,8 @@ std::shared_ptr<LevelingPrerequisite> LevelingPrerequisite::Load(AttributesInter
     return requirement;
 }
 
-bool LevelingPrerequisite::IsMetByRecord(const RequirementRecord& record, int32_t,
-                                         std::vector<LocString>* texts) const
+bool LevelingPrerequisite::IsSatisfiedByRecord(const PrerequisiteRecord& record, int32_t,
+                                               std::vector<LocString>* texts) const
 {
     bool met = false;
     if (record.level >= levelThreshold)
@@ -70,14 +70,15 @@ bool LevelingPrerequisite::IsMetByRecord(const RequirementRecord& record, int32_
     if (!met && texts != nullptr)
     {
         LocString text;
-        BuildText(text, ConstOwnerPointer());
+        GetFailureText(text, ConstOwnerPointer());
         texts->push_back(std::move(text));
     }
     return met;
 }
 
-bool LevelingPrerequisite::IsMetByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup*,
-                                        int32_t) const
+bool LevelingPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
+                                              const PropertyBagGroup*, int32_t,
+                                              PrerequisiteCaller) const
 {
     if (owner.GetKind() != OwnerPointer::OP_Entity && owner.GetKind() != OwnerPointer::OP_Squad)
     {
@@ -102,12 +103,7 @@ bool LevelingPrerequisite::IsMetByOwner(const ConstOwnerPointer& owner, const Pr
     return true;
 }
 
-uint32_t LevelingPrerequisite::GetKind() const
-{
-    return PK_Leveling;
-}
-
-void LevelingPrerequisite::BuildText(LocString& out, const ConstOwnerPointer&) const
+void LevelingPrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer&) const
 {
     const LocString categoryName = category < kCategoryNameIDs.size()
                                        ? Localizer::GetString(kCategoryNameIDs[category])

@@ -8,18 +8,18 @@
 #include <string_view>
 
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 
-class LevelingPrerequisite final : public Prerequisite
+class LevelingPrerequisite final : public PrerequisiteTempl<PK_Leveling>
 {
 public:
     static std::shared_ptr<LevelingPrerequisite> Load(AttributesInterface& attributes);
 
-    bool IsMetByRecord(const RequirementRecord& record, int32_t reasonFilter,
-                       std::vector<LocString>* texts) const override;
-    bool IsMetByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* blueprint,
-                      int32_t reasonFilter) const override;
-    uint32_t GetKind() const override;
-    void BuildText(LocString& out, const ConstOwnerPointer& owner) const override;
+    bool IsSatisfiedByRecord(const PrerequisiteRecord& record, int32_t reasonFilter,
+                             std::vector<LocString>* texts) const override;
+    bool IsSatisfiedByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* blueprint,
+                            int32_t reasonFilter, PrerequisiteCaller caller) const override;
+    void GetFailureText(LocString& out, const ConstOwnerPointer& owner) const override;
 
     // Both ends included.
     bool AttributePointsInRange(int64_t value) const

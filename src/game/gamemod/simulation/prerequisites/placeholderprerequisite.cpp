@@ -35,19 +35,19 @@ PlaceholderPrerequisite::PlaceholderPrerequisite(uint32_t kind, std::string_view
     NoteOnce(m_templateName, source);
 }
 
-bool PlaceholderPrerequisite::IsMetByRecord(const RequirementRecord&, int32_t,
-                                            std::vector<LocString>*) const
+bool PlaceholderPrerequisite::IsSatisfiedByRecord(const PrerequisiteRecord&, int32_t,
+                                                  std::vector<LocString>*) const
 {
     return false;
 }
 
-bool PlaceholderPrerequisite::IsMetByOwner(const ConstOwnerPointer&, const PropertyBagGroup*,
-                                           int32_t) const
+bool PlaceholderPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer&, const PropertyBagGroup*,
+                                                 int32_t, PrerequisiteCaller) const
 {
     return false;
 }
 
-void PlaceholderPrerequisite::BuildText(LocString& out, const ConstOwnerPointer&) const
+void PlaceholderPrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer&) const
 {
     out.Clear();
 }

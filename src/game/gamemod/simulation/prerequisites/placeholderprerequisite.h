@@ -15,12 +15,12 @@ public:
     // `source` names the blueprint in the note.
     PlaceholderPrerequisite(uint32_t kind, std::string_view templateName, const char* source);
 
-    bool IsMetByRecord(const RequirementRecord& record, int32_t reasonFilter,
-                       std::vector<LocString>* texts) const override;
-    bool IsMetByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* blueprint,
-                      int32_t reasonFilter) const override;
-    uint32_t GetKind() const override { return m_kind; }
-    void BuildText(LocString& out, const ConstOwnerPointer& owner) const override;
+    bool IsSatisfiedByRecord(const PrerequisiteRecord& record, int32_t reasonFilter,
+                             std::vector<LocString>* texts) const override;
+    bool IsSatisfiedByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* blueprint,
+                            int32_t reasonFilter, PrerequisiteCaller caller) const override;
+    uint32_t GetKindBit() const override { return m_kind; }
+    void GetFailureText(LocString& out, const ConstOwnerPointer& owner) const override;
 
     const std::string& GetTemplateName() const { return m_templateName; }
 

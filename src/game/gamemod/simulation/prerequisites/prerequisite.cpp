@@ -4,7 +4,7 @@
 
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/prerequisites/createrequirement.h"
+#include "game/gamemod/simulation/prerequisites/createprerequisite.h"
 
 bool LoadPrerequisites(AttributesInterface& attributes, std::string_view tableName,
                        PrerequisiteList& out)
@@ -20,7 +20,7 @@ bool LoadPrerequisites(AttributesInterface& attributes, std::string_view tableNa
     const size_t count = attributes.GetChildCount();
     for (size_t i = 0; i < count; ++i)
     {
-        if (std::shared_ptr<Prerequisite> requirement = CreateRequirement(i, attributes))
+        if (std::shared_ptr<Prerequisite> requirement = CreatePrerequisite(i, attributes))
         {
             out.push_back(std::move(requirement));
         }
@@ -29,13 +29,14 @@ bool LoadPrerequisites(AttributesInterface& attributes, std::string_view tableNa
     return true;
 }
 
-bool CheckPrerequisiteListForOwner(const PrerequisiteList& list, const PropertyBagGroup* blueprint,
-                                   const ConstOwnerPointer& owner, int32_t reasonFilter)
+bool CheckPrerequisiteListForOwner(const PrerequisiteList& list, const PropertyBagGroup* subject,
+                                   const ConstOwnerPointer& owner, int32_t reasonFilter,
+                                   PrerequisiteCaller caller)
 {
     for (const auto& requirement : list)
     {
         if (requirement != nullptr && requirement->AppliesTo(reasonFilter) &&
-            !requirement->IsMetByOwner(owner, blueprint, reasonFilter))
+            !requirement->IsSatisfiedByOwner(owner, subject, reasonFilter, caller))
         {
             return false;
         }
@@ -43,14 +44,14 @@ bool CheckPrerequisiteListForOwner(const PrerequisiteList& list, const PropertyB
     return true;
 }
 
-bool CheckPrerequisiteListForRecord(const PrerequisiteList& list, const RequirementRecord& record,
+bool CheckPrerequisiteListForRecord(const PrerequisiteList& list, const PrerequisiteRecord& record,
                                     uint32_t excludedKinds, int32_t reasonFilter)
 {
     for (const auto& requirement : list)
     {
-        if (requirement != nullptr && (requirement->GetKind() & excludedKinds) == 0 &&
+        if (requirement != nullptr && (requirement->GetKindBit() & excludedKinds) == 0 &&
             requirement->AppliesTo(reasonFilter) &&
-            !requirement->IsMetByRecord(record, reasonFilter, nullptr))
+            !requirement->IsSatisfiedByRecord(record, reasonFilter, nullptr))
         {
             return false;
         }

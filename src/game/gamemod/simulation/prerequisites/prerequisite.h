@@ -17,9 +17,18 @@
 class AttributesInterface;
 class AttributePoints;
 class PropertyBagGroup;
+class SimVarCont;
 
-// The stored progress of a campaign or survival squad that IsMetByRecord checks.
-struct RequirementRecord
+// Who asks for a live check. Only simulation code may move the synchronised random stream;
+// checks made by the build menu, the command proxy or other screens pass kPresentation.
+enum class PrerequisiteCaller : uint8_t
+{
+    kSimulation,
+    kPresentation,
+};
+
+// The stored progress of a campaign or survival squad that IsSatisfiedByRecord checks.
+struct PrerequisiteRecord
 {
     const PropertyBagGroup* effectiveSquad = nullptr;
     const PropertyBagGroup* baseSquad = nullptr;
@@ -29,6 +38,10 @@ struct RequirementRecord
     const AttributePoints* attributePoints = nullptr;
     // Upgrades the record has completed.
     std::vector<const PropertyBagGroup*> completedUpgrades;
+    // Weapons the record's squad carries; null entries are skipped.
+    std::vector<const PropertyBagGroup*> weapons;
+    // The record's simulation variables; null when the builder keeps none.
+    const SimVarCont* simVars = nullptr;
     int32_t reserved = 0;
 };
 
@@ -44,14 +57,15 @@ public:
     virtual ~Prerequisite() = default;
 
     // True when the record meets the requirement; failure texts go to `texts` when given.
-    virtual bool IsMetByRecord(const RequirementRecord& record, int32_t reasonFilter,
-                               std::vector<LocString>* texts) const = 0;
-    virtual bool IsMetByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* blueprint,
-                              int32_t reasonFilter) const = 0;
+    virtual bool IsSatisfiedByRecord(const PrerequisiteRecord& record, int32_t reasonFilter,
+                                     std::vector<LocString>* texts) const = 0;
+    // `subject` is what the caller is about to produce, build or use (may be null).
+    virtual bool IsSatisfiedByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* subject,
+                                    int32_t reasonFilter, PrerequisiteCaller caller) const = 0;
     // The kind bit (PrerequisiteKind).
-    virtual uint32_t GetKind() const = 0;
+    virtual uint32_t GetKindBit() const = 0;
     // The kind's own description of what it asks.
-    virtual void BuildText(LocString& out, const ConstOwnerPointer& owner) const = 0;
+    virtual void GetFailureText(LocString& out, const ConstOwnerPointer& owner) const = 0;
 
     int32_t GetReasonMask() const { return m_reasonMask; }
     void SetReasonMask(int32_t mask) { m_reasonMask = mask; }
@@ -65,6 +79,15 @@ private:
     LocString m_uiName;
 };
 
+// The layer between Prerequisite and every kind: it answers the kind bit.
+template <uint32_t KindBit>
+class PrerequisiteTempl : public Prerequisite
+{
+public:
+    static constexpr uint32_t kKindBit = KindBit;
+    uint32_t GetKindBit() const final { return KindBit; }
+};
+
 // Elements may be null; every check skips them.
 using PrerequisiteList = std::vector<std::shared_ptr<const Prerequisite>>;
 
@@ -75,9 +98,11 @@ bool LoadPrerequisites(AttributesInterface& attributes, std::string_view tableNa
 
 // True when every requirement that applies to the filter is met by the owner; stops at the
 // first failure.
-bool CheckPrerequisiteListForOwner(const PrerequisiteList& list, const PropertyBagGroup* blueprint,
-                                   const ConstOwnerPointer& owner, int32_t reasonFilter);
+// Callers outside the simulation pass PrerequisiteCaller::kPresentation.
+bool CheckPrerequisiteListForOwner(const PrerequisiteList& list, const PropertyBagGroup* subject,
+                                   const ConstOwnerPointer& owner, int32_t reasonFilter,
+                                   PrerequisiteCaller caller = PrerequisiteCaller::kSimulation);
 // True when every requirement that applies to the filter and whose kind is not among
 // `excludedKinds` is met by the record.
-bool CheckPrerequisiteListForRecord(const PrerequisiteList& list, const RequirementRecord& record,
+bool CheckPrerequisiteListForRecord(const PrerequisiteList& list, const PrerequisiteRecord& record,
                                     uint32_t excludedKinds, int32_t reasonFilter);

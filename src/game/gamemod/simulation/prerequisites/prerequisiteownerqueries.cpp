@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+
 namespace
 {
 const PrerequisiteOwnerQueries kDefaultQueries;
@@ -26,6 +30,47 @@ bool PrerequisiteOwnerQueries::IsMadeAvailable(const ConstOwnerPointer&,
     return false;
 }
 
+std::optional<PrerequisiteOwnerQueries::HealthValues> PrerequisiteOwnerQueries::GetEntityHealth(
+    const Entity&) const
+{
+    return std::nullopt;
+}
+
+std::optional<float> PrerequisiteOwnerQueries::GetSquadAvailableEnergy(const Squad&) const
+{
+    return std::nullopt;
+}
+
+std::optional<float> PrerequisiteOwnerQueries::GetSquadMaxEnergy(const Squad&) const
+{
+    return std::nullopt;
+}
+
+const SimVarCont* PrerequisiteOwnerQueries::GetSimVars(const ConstOwnerPointer&) const
+{
+    return nullptr;
+}
+
+bool PrerequisiteOwnerQueries::IsEntityUnderConstruction(const Entity&) const
+{
+    return false;
+}
+
+int32_t PrerequisiteOwnerQueries::CountQueuedSquads(const Player&, const PropertyBagGroup&) const
+{
+    return 0;
+}
+
+bool PrerequisiteOwnerQueries::IsEntityOwnedOrAllied(const Player&, const Entity&) const
+{
+    return false;
+}
+
+bool PrerequisiteOwnerQueries::IsEntityHostileToPlayer(const Entity&, const Player&) const
+{
+    return false;
+}
+
 const PrerequisiteOwnerQueries& PrerequisiteOwnerQueries::Instance()
 {
     const PrerequisiteOwnerQueries* installed = g_installed.load();
@@ -46,4 +91,23 @@ int32_t CountUpgradesForOwner(int32_t scope, const PropertyBagGroup* upgrade,
     }
     return PrerequisiteOwnerQueries::Instance().CountUpgrades(scope, *upgrade, owner,
                                                               withInProgress);
+}
+
+const Squad* GetPrerequisiteOwnerSquad(const ConstOwnerPointer& owner)
+{
+    if (const Squad* squad = owner.GetSquad())
+    {
+        return squad;
+    }
+    const Entity* entity = owner.GetEntity();
+    if (entity == nullptr || entity->GetSquadID() == Squad::InvalidID || g_World == nullptr)
+    {
+        return nullptr;
+    }
+    return g_World->GetSquadFromID(entity->GetSquadID());
+}
+
+const Entity* GetPrerequisiteOwnerEntity(const ConstOwnerPointer& owner)
+{
+    return owner.GetEntity();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 // What the requirement kinds ask of a live owner that the extensions answer: how many
-// instances of an upgrade it has at a scope, and its levelling state. The default answers as
-// for an owner without extensions (no upgrades, no levelling); the extensions install theirs.
+// instances of an upgrade it has at a scope, its levelling state, an entity's health, a
+// squad's energy and how players stand to entities. The default answers as for an owner
+// without extensions (no upgrades, levelling, health or energy; no relationships); the
+// simulation installs its answers (ModPrerequisiteOwnerQueries).
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +12,11 @@
 #include "engine/corvane/target/ownerpointer.h"
 #include "game/gamemod/simulation/propertybags/attributepoints.h"
 
+class Entity;
+class Player;
+class SimVarCont;
 class PropertyBagGroup;
+class Squad;
 
 class PrerequisiteOwnerQueries
 {
@@ -41,6 +47,30 @@ public:
     virtual bool IsMadeAvailable(const ConstOwnerPointer& owner,
                                  const PropertyBagGroup& blueprint) const;
 
+    struct HealthValues
+    {
+        float health = 0.0f;
+        float maxHealth = 0.0f;
+    };
+    // The entity's HealthExt values; none without one.
+    virtual std::optional<HealthValues> GetEntityHealth(const Entity& entity) const;
+    // The energy the squad may spend (through its energy modifier, never below 0); none
+    // without a SquadEnergyExt.
+    virtual std::optional<float> GetSquadAvailableEnergy(const Squad& squad) const;
+    // The squad's maximum energy; none while it is not known.
+    virtual std::optional<float> GetSquadMaxEnergy(const Squad& squad) const;
+    // The simulation variables of an entity (its ModifierExt), squad (its SquadModifierExt) or
+    // player; null without one.
+    virtual const SimVarCont* GetSimVars(const ConstOwnerPointer& owner) const;
+    // The entity has construction left.
+    virtual bool IsEntityUnderConstruction(const Entity& entity) const;
+    // Squads of the blueprint queued in the production queues of the player's entities.
+    virtual int32_t CountQueuedSquads(const Player& player, const PropertyBagGroup& squad) const;
+    // The player controls the entity or is allied with its owner both ways.
+    virtual bool IsEntityOwnedOrAllied(const Player& player, const Entity& entity) const;
+    // The player does not control the entity and is at war with its owner both ways.
+    virtual bool IsEntityHostileToPlayer(const Entity& entity, const Player& player) const;
+
     // The installed answers (the default when none is installed).
     static const PrerequisiteOwnerQueries& Instance();
     // Null restores the default. The caller keeps the object alive while it is installed.
@@ -50,3 +80,8 @@ public:
 // 0 for a null upgrade or a scope above 3; otherwise the installed count.
 int32_t CountUpgradesForOwner(int32_t scope, const PropertyBagGroup* upgrade,
                               const ConstOwnerPointer& owner, bool withInProgress);
+
+// The owner's squad: a squad owner itself, an entity owner's squad; null otherwise.
+const Squad* GetPrerequisiteOwnerSquad(const ConstOwnerPointer& owner);
+// The owner's entity (entity owners only); null otherwise.
+const Entity* GetPrerequisiteOwnerEntity(const ConstOwnerPointer& owner);

@@ -79,7 +79,7 @@ void AppendEitherSide(std::vector<LocString>& out, std::vector<LocString> left,
     out.emplace_back(combined);
 }
 
-void BuildBinaryFailureTexts(const BinaryExprPrerequisite& binary, const RequirementRecord& record,
+void BuildBinaryFailureTexts(const BinaryExprPrerequisite& binary, const PrerequisiteRecord& record,
                              uint32_t excludedKinds, int32_t reasonFilter,
                              std::vector<LocString>& out, bool& seen, bool& met)
 {
@@ -166,7 +166,7 @@ void GetRequirementText(LocString& out, const Prerequisite& requirement,
         out = requirement.GetUIName();
         return;
     }
-    requirement.BuildText(out, owner);
+    requirement.GetFailureText(out, owner);
 }
 
 void BuildPrerequisiteListText(const PrerequisiteList& list, const ConstOwnerPointer& owner,
@@ -257,14 +257,15 @@ void CollectUnmetRequirements(const PrerequisiteList& list, const PropertyBagGro
         {
             return;
         }
-        if (!requirement->IsMetByOwner(owner, blueprint, Prerequisite::kReasonUsage))
+        if (!requirement->IsSatisfiedByOwner(owner, blueprint, Prerequisite::kReasonUsage,
+                                             PrerequisiteCaller::kPresentation))
         {
             out.push_back(requirement.get());
         }
     }
 }
 
-bool BuildRequirementFailureTexts(const PrerequisiteList& list, const RequirementRecord& record,
+bool BuildRequirementFailureTexts(const PrerequisiteList& list, const PrerequisiteRecord& record,
                                   uint32_t excludedKinds, int32_t reasonFilter,
                                   std::vector<LocString>* texts, bool& squadTypeSeen,
                                   bool& squadTypeMet)
@@ -275,12 +276,12 @@ bool BuildRequirementFailureTexts(const PrerequisiteList& list, const Requiremen
     }
     for (const auto& requirement : list)
     {
-        if (requirement == nullptr || (requirement->GetKind() & excludedKinds) != 0 ||
+        if (requirement == nullptr || (requirement->GetKindBit() & excludedKinds) != 0 ||
             !requirement->AppliesTo(reasonFilter))
         {
             continue;
         }
-        switch (requirement->GetKind())
+        switch (requirement->GetKindBit())
         {
             case PK_BinaryExpr:
                 BuildBinaryFailureTexts(static_cast<const BinaryExprPrerequisite&>(*requirement),
@@ -289,7 +290,7 @@ bool BuildRequirementFailureTexts(const PrerequisiteList& list, const Requiremen
                 break;
             case PK_SquadType:
                 squadTypeSeen = true;
-                squadTypeMet = requirement->IsMetByRecord(record, reasonFilter, texts);
+                squadTypeMet = requirement->IsSatisfiedByRecord(record, reasonFilter, texts);
                 break;
             case PK_SquadTypeAndUpgrade:
             {
@@ -297,8 +298,8 @@ bool BuildRequirementFailureTexts(const PrerequisiteList& list, const Requiremen
                     dynamic_cast<const SquadTypeAndUpgradePrerequisite*>(requirement.get());
                 squadTypeSeen = true;
                 squadTypeMet = both != nullptr && both->squadType != nullptr &&
-                               both->squadType->IsMetByRecord(record, reasonFilter, texts);
-                requirement->IsMetByRecord(record, reasonFilter, texts);
+                               both->squadType->IsSatisfiedByRecord(record, reasonFilter, texts);
+                requirement->IsSatisfiedByRecord(record, reasonFilter, texts);
                 break;
             }
             case PK_UnaryExpr:
@@ -306,8 +307,8 @@ bool BuildRequirementFailureTexts(const PrerequisiteList& list, const Requiremen
                      static_cast<const UnaryExprPrerequisite&>(*requirement).GetChildren())
                 {
                     std::vector<LocString> scratch;
-                    if (child == nullptr || child->GetKind() != PK_WargearTag ||
-                        !child->IsMetByRecord(record, reasonFilter, &scratch) ||
+                    if (child == nullptr || child->GetKindBit() != PK_WargearTag ||
+                        !child->IsSatisfiedByRecord(record, reasonFilter, &scratch) ||
                         (squadTypeSeen && !squadTypeMet))
                     {
                         continue;
@@ -323,7 +324,7 @@ bool BuildRequirementFailureTexts(const PrerequisiteList& list, const Requiremen
             case PK_WargearTag:
             {
                 std::vector<LocString> scratch;
-                if (!requirement->IsMetByRecord(record, reasonFilter, &scratch) &&
+                if (!requirement->IsSatisfiedByRecord(record, reasonFilter, &scratch) &&
                     (!squadTypeSeen || squadTypeMet))
                 {
                     LocString text;
@@ -336,7 +337,7 @@ bool BuildRequirementFailureTexts(const PrerequisiteList& list, const Requiremen
                 break;
             }
             default:
-                requirement->IsMetByRecord(record, reasonFilter, texts);
+                requirement->IsSatisfiedByRecord(record, reasonFilter, texts);
                 break;
         }
     }

@@ -40,7 +40,7 @@ void CollectUnmetRequirements(const PrerequisiteList& list, const PropertyBagGro
 // Appends the texts explaining why the record fails the list; "or" expressions are merged into
 // one text. `squadTypeSeen` and `squadTypeMet` tell whether a squad-type requirement was seen
 // and met. Answers whether `texts` is empty afterwards (false without a text list).
-bool BuildRequirementFailureTexts(const PrerequisiteList& list, const RequirementRecord& record,
+bool BuildRequirementFailureTexts(const PrerequisiteList& list, const PrerequisiteRecord& record,
                                   uint32_t excludedKinds, int32_t reasonFilter,
                                   std::vector<LocString>* texts, bool& squadTypeSeen,
                                   bool& squadTypeMet);

@@ -3,7 +3,7 @@
 #include "engine/debug/content.h"
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
-#include "game/gamemod/simulation/prerequisites/createrequirement.h"
+#include "game/gamemod/simulation/prerequisites/createprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 
@@ -17,8 +17,8 @@ constexpr uint32_t kSquadTypeTextID = 9105584;
 std::shared_ptr<const Prerequisite> LoadPart(AttributesInterface& attributes, std::string_view name,
                                              uint32_t kind)
 {
-    std::shared_ptr<Prerequisite> part = CreateNestedRequirement(name, attributes);
-    return part != nullptr && part->GetKind() == kind ? part : nullptr;
+    std::shared_ptr<Prerequisite> part = CreateNestedPrerequisite(name, attributes);
+    return part != nullptr && part->GetKindBit() == kind ? part : nullptr;
 }
 }  // namespace
 
@@ -38,31 +38,27 @@ std::shared_ptr<SquadTypeAndUpgradePrerequisite> SquadTypeAndUpgradePrerequisite
     return requirement;
 }
 
-bool SquadTypeAndUpgradePrerequisite::IsMetByRecord(const RequirementRecord& record,
-                                                    int32_t reasonFilter,
-                                                    std::vector<LocString>* texts) const
+bool SquadTypeAndUpgradePrerequisite::IsSatisfiedByRecord(const PrerequisiteRecord& record,
+                                                          int32_t reasonFilter,
+                                                          std::vector<LocString>* texts) const
 {
     return squadType != nullptr && squadUpgrade != nullptr &&
-           squadType->IsMetByRecord(record, reasonFilter, texts) &&
-           squadUpgrade->IsMetByRecord(record, reasonFilter, texts);
+           squadType->IsSatisfiedByRecord(record, reasonFilter, texts) &&
+           squadUpgrade->IsSatisfiedByRecord(record, reasonFilter, texts);
 }
 
-bool SquadTypeAndUpgradePrerequisite::IsMetByOwner(const ConstOwnerPointer& owner,
-                                                   const PropertyBagGroup* blueprint,
-                                                   int32_t reasonFilter) const
+bool SquadTypeAndUpgradePrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
+                                                         const PropertyBagGroup* blueprint,
+                                                         int32_t reasonFilter,
+                                                         PrerequisiteCaller caller) const
 {
     return squadType != nullptr && squadUpgrade != nullptr &&
-           squadType->IsMetByOwner(owner, blueprint, reasonFilter) &&
-           squadUpgrade->IsMetByOwner(owner, blueprint, reasonFilter);
+           squadType->IsSatisfiedByOwner(owner, blueprint, reasonFilter, caller) &&
+           squadUpgrade->IsSatisfiedByOwner(owner, blueprint, reasonFilter, caller);
 }
 
-uint32_t SquadTypeAndUpgradePrerequisite::GetKind() const
-{
-    return PK_SquadTypeAndUpgrade;
-}
-
-void SquadTypeAndUpgradePrerequisite::BuildText(LocString& out,
-                                                const ConstOwnerPointer& owner) const
+void SquadTypeAndUpgradePrerequisite::GetFailureText(LocString& out,
+                                                     const ConstOwnerPointer& owner) const
 {
     out.Clear();
     if (squadType == nullptr)

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "engine/base/stringhelpers.h"
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/prerequisites/createprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 
@@ -18,8 +20,8 @@ std::shared_ptr<UnaryExprPrerequisite> UnaryExprPrerequisite::Load(AttributesInt
 {
     auto requirement = std::make_shared<UnaryExprPrerequisite>();
     std::string operation;
-    prop::GetStringWithDefault(attributes, "operation", "", kMaxOperationLength, operation);
-    if (operation == "not")
+    const bool fits = ReadPrerequisiteName(attributes, "operation", kMaxOperationLength, operation);
+    if (fits && ast::StringEqualNoCase(operation.c_str(), "not"))
     {
         requirement->m_operation = kNot;
     }
@@ -32,27 +34,23 @@ std::shared_ptr<UnaryExprPrerequisite> UnaryExprPrerequisite::Load(AttributesInt
     return requirement;
 }
 
-bool UnaryExprPrerequisite::IsMetByRecord(const RequirementRecord& record, int32_t reasonFilter,
-                                          std::vector<LocString>*) const
+bool UnaryExprPrerequisite::IsSatisfiedByRecord(const PrerequisiteRecord& record,
+                                                int32_t reasonFilter, std::vector<LocString>*) const
 {
     return m_operation == kNot &&
            !CheckPrerequisiteListForRecord(m_children, record, 0, reasonFilter);
 }
 
-bool UnaryExprPrerequisite::IsMetByOwner(const ConstOwnerPointer& owner,
-                                         const PropertyBagGroup* blueprint,
-                                         int32_t reasonFilter) const
+bool UnaryExprPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
+                                               const PropertyBagGroup* blueprint,
+                                               int32_t reasonFilter,
+                                               PrerequisiteCaller caller) const
 {
     return m_operation == kNot &&
-           !CheckPrerequisiteListForOwner(m_children, blueprint, owner, reasonFilter);
+           !CheckPrerequisiteListForOwner(m_children, blueprint, owner, reasonFilter, caller);
 }
 
-uint32_t UnaryExprPrerequisite::GetKind() const
-{
-    return PK_UnaryExpr;
-}
-
-void UnaryExprPrerequisite::BuildText(LocString& out, const ConstOwnerPointer& owner) const
+void UnaryExprPrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer& owner) const
 {
     out.Clear();
     if (m_operation != kNot)

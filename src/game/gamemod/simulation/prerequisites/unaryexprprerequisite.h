@@ -4,8 +4,9 @@
 // fails every check.
 
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 
-class UnaryExprPrerequisite final : public Prerequisite
+class UnaryExprPrerequisite final : public PrerequisiteTempl<PK_UnaryExpr>
 {
 public:
     static constexpr int32_t kNot = 0;
@@ -14,12 +15,11 @@ public:
     // Reads "operation" and "requirements" of the current entry.
     static std::shared_ptr<UnaryExprPrerequisite> Load(AttributesInterface& attributes);
 
-    bool IsMetByRecord(const RequirementRecord& record, int32_t reasonFilter,
-                       std::vector<LocString>* texts) const override;
-    bool IsMetByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* blueprint,
-                      int32_t reasonFilter) const override;
-    uint32_t GetKind() const override;
-    void BuildText(LocString& out, const ConstOwnerPointer& owner) const override;
+    bool IsSatisfiedByRecord(const PrerequisiteRecord& record, int32_t reasonFilter,
+                             std::vector<LocString>* texts) const override;
+    bool IsSatisfiedByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* blueprint,
+                            int32_t reasonFilter, PrerequisiteCaller caller) const override;
+    void GetFailureText(LocString& out, const ConstOwnerPointer& owner) const override;
 
     const PrerequisiteList& GetChildren() const { return m_children; }
 

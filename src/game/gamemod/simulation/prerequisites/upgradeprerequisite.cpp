@@ -71,7 +71,7 @@ bool ListReaches(const PrerequisiteList& list, const PropertyBagGroup& target,
         {
             continue;
         }
-        switch (requirement->GetKind())
+        switch (requirement->GetKindBit())
         {
             case PK_BinaryExpr:
             {
@@ -162,8 +162,9 @@ std::shared_ptr<UpgradePrerequisite> UpgradePrerequisite::Load(std::string_view 
     return requirement;
 }
 
-bool UpgradePrerequisite::IsMetByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup*,
-                                       int32_t reasonFilter) const
+bool UpgradePrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
+                                             const PropertyBagGroup*, int32_t reasonFilter,
+                                             PrerequisiteCaller) const
 {
     if (upgrade == nullptr)
     {
@@ -196,8 +197,9 @@ bool UpgradePrerequisite::IsMetByOwner(const ConstOwnerPointer& owner, const Pro
     return condition == isPresent;
 }
 
-bool UpgradePrerequisite::IsMetByRecord(const RequirementRecord& record, int32_t reasonFilter,
-                                        std::vector<LocString>* texts) const
+bool UpgradePrerequisite::IsSatisfiedByRecord(const PrerequisiteRecord& record,
+                                              int32_t reasonFilter,
+                                              std::vector<LocString>* texts) const
 {
     if (upgrade == nullptr)
     {
@@ -220,12 +222,7 @@ bool UpgradePrerequisite::IsMetByRecord(const RequirementRecord& record, int32_t
     return answer;
 }
 
-uint32_t UpgradePrerequisite::GetKind() const
-{
-    return PK_Upgrade;
-}
-
-void UpgradePrerequisite::BuildText(LocString& out, const ConstOwnerPointer&) const
+void UpgradePrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer&) const
 {
     const UpgradeBag* bag = FindUpgradeBag(upgrade);
     out = bag != nullptr ? bag->ui.screenName : LocString();
@@ -238,7 +235,7 @@ void UpgradePrerequisite::AppendFailureText(std::vector<LocString>* texts) const
         return;
     }
     LocString name;
-    BuildText(name, ConstOwnerPointer());
+    GetFailureText(name, ConstOwnerPointer());
     LocString text;
     Localizer::FormatText(text, kFailureTextID, name);
     texts->push_back(std::move(text));

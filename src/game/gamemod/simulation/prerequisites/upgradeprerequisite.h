@@ -9,20 +9,20 @@
 #include <string_view>
 
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 
-class UpgradePrerequisite final : public Prerequisite
+class UpgradePrerequisite final : public PrerequisiteTempl<PK_Upgrade>
 {
 public:
     // Null for a template name that is none of the four upgrade templates.
     static std::shared_ptr<UpgradePrerequisite> Load(std::string_view templateName,
                                                      AttributesInterface& attributes);
 
-    bool IsMetByRecord(const RequirementRecord& record, int32_t reasonFilter,
-                       std::vector<LocString>* texts) const override;
-    bool IsMetByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* blueprint,
-                      int32_t reasonFilter) const override;
-    uint32_t GetKind() const override;
-    void BuildText(LocString& out, const ConstOwnerPointer& owner) const override;
+    bool IsSatisfiedByRecord(const PrerequisiteRecord& record, int32_t reasonFilter,
+                             std::vector<LocString>* texts) const override;
+    bool IsSatisfiedByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* blueprint,
+                            int32_t reasonFilter, PrerequisiteCaller caller) const override;
+    void GetFailureText(LocString& out, const ConstOwnerPointer& owner) const override;
 
     const PropertyBagGroup* upgrade = nullptr;
     int32_t scope = 0;  // PrerequisiteOwnerQueries::kScope*

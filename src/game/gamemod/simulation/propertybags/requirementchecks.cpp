@@ -137,7 +137,7 @@ bool CheckWargearRequirementsForRecord(const PropertyBagGroup* wargear,
     {
         return false;
     }
-    RequirementRecord record;
+    PrerequisiteRecord record;
     record.effectiveSquad = effectiveSquad;
     record.baseSquad = baseSquad;
     for (size_t i = 0; i < 3; ++i)

@@ -17,7 +17,7 @@ namespace
 {
 constexpr int32_t kWargearBlueprints = 21;
 
-WargearExtInfo::RequirementCheck RecordCheck(const RequirementRecord& record)
+WargearExtInfo::RequirementCheck RecordCheck(const PrerequisiteRecord& record)
 {
     return [&record](const WargearExtInfo::LevelRecord& levels)
     {
@@ -154,13 +154,13 @@ const PropertyBagGroup* WargearExtInfo::GetDefaultWargearAt(size_t index, int32_
     return index < list.size() ? list[index] : nullptr;
 }
 
-size_t WargearExtInfo::GetDefaultWargearCountForRecord(const RequirementRecord& record,
+size_t WargearExtInfo::GetDefaultWargearCountForRecord(const PrerequisiteRecord& record,
                                                        int32_t level) const
 {
     return GetDefaultWargearCount(level, RecordCheck(record));
 }
 
-const PropertyBagGroup* WargearExtInfo::GetDefaultWargearForRecord(const RequirementRecord& record,
+const PropertyBagGroup* WargearExtInfo::GetDefaultWargearForRecord(const PrerequisiteRecord& record,
                                                                    size_t index,
                                                                    int32_t level) const
 {

@@ -56,8 +56,8 @@ public:
     // The same choice for a stored hero record (its requirements checked against the record)
     // and for a live squad (checked with the squad as owner; a null squad gets the default
     // list).
-    size_t GetDefaultWargearCountForRecord(const RequirementRecord& record, int32_t level) const;
-    const PropertyBagGroup* GetDefaultWargearForRecord(const RequirementRecord& record,
+    size_t GetDefaultWargearCountForRecord(const PrerequisiteRecord& record, int32_t level) const;
+    const PropertyBagGroup* GetDefaultWargearForRecord(const PrerequisiteRecord& record,
                                                        size_t index, int32_t level) const;
     size_t GetDefaultWargearCountForSquad(const Squad* squad, int32_t level) const;
     const PropertyBagGroup* GetDefaultWargearForSquad(const Squad* squad, size_t index,

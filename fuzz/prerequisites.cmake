@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_prerequisites SOURCES fuzz_prerequisites.cpp DEPS game_gamemod_simulation)

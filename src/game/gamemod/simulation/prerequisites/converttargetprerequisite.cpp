@@ -1,0 +1,72 @@
+#include "game/gamemod/simulation/prerequisites/converttargetprerequisite.h"
+
+#include <array>
+#include <string>
+
+#include "engine/base/stringhelpers.h"
+#include "engine/localizer/localizer.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "game/gamemod/simulation/prerequisites/createprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
+#include "game/gamemod/simulation/prerequisites/requirementtexts.h"
+
+namespace
+{
+constexpr size_t kMaxPromotionLength = 63;
+constexpr uint32_t kFailureTextID = 38070;
+constexpr std::array<const char*, 3> kPromotionNames{"entity", "squad", "player"};
+}  // namespace
+
+ConvertTargetPrerequisite::ConvertTargetPrerequisite(AttributesInterface& attributes)
+{
+    std::string name;
+    if (ReadPrerequisiteName(attributes, "target_promotion", kMaxPromotionLength, name))
+    {
+        for (size_t i = 0; i < kPromotionNames.size(); ++i)
+        {
+            if (ast::StringEqualNoCase(name.c_str(), kPromotionNames[i]))
+            {
+                m_promotion = static_cast<Promotion>(i);
+            }
+        }
+    }
+    LoadPrerequisites(attributes, "sub_requirements", m_subRequirements);
+}
+
+ConstOwnerPointer ConvertTargetPrerequisite::Convert(const ConstOwnerPointer& owner) const
+{
+    switch (m_promotion)
+    {
+        case kEntity:
+            return ConstOwnerPointer(owner.GetEntity());
+        case kSquad:
+            return ConstOwnerPointer(GetPrerequisiteOwnerSquad(owner));
+        case kPlayer:
+            return ConstOwnerPointer(owner.GetOwningPlayer());
+        default:
+            return owner;
+    }
+}
+
+bool ConvertTargetPrerequisite::IsSatisfiedByRecord(const PrerequisiteRecord& record,
+                                                    int32_t reasonFilter,
+                                                    std::vector<LocString>*) const
+{
+    return CheckPrerequisiteListForRecord(m_subRequirements, record, 0, reasonFilter);
+}
+
+bool ConvertTargetPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
+                                                   const PropertyBagGroup* subject,
+                                                   int32_t reasonFilter,
+                                                   PrerequisiteCaller caller) const
+{
+    return CheckPrerequisiteListForOwner(m_subRequirements, subject, Convert(owner), reasonFilter,
+                                         caller);
+}
+
+void ConvertTargetPrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer& owner) const
+{
+    LocString texts;
+    BuildPrerequisiteListText(m_subRequirements, Convert(owner), texts);
+    Localizer::FormatText(out, kFailureTextID, texts);
+}

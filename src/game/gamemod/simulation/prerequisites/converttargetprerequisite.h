@@ -1,0 +1,40 @@
+#pragma once
+
+// Checks its list "sub_requirements" for another owner made from the owner: its entity, its
+// squad or its player ("target_promotion"; "none", the default, keeps the owner). An owner
+// without that part becomes the empty owner, which the list is then checked for.
+
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+
+class ConvertTargetPrerequisite final : public PrerequisiteTempl<PK_ConvertTarget>
+{
+public:
+    enum Promotion : int32_t
+    {
+        kEntity = 0,
+        kSquad = 1,
+        kPlayer = 2,
+        kNone = 3,
+    };
+
+    // Reads "target_promotion" and the list "sub_requirements".
+    explicit ConvertTargetPrerequisite(AttributesInterface& attributes);
+
+    bool IsSatisfiedByRecord(const PrerequisiteRecord& record, int32_t reasonFilter,
+                             std::vector<LocString>* texts) const override;
+    bool IsSatisfiedByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* subject,
+                            int32_t reasonFilter, PrerequisiteCaller caller) const override;
+    // String 38070 with the texts of the list for the converted owner.
+    void GetFailureText(LocString& out, const ConstOwnerPointer& owner) const override;
+
+    // The owner the list is checked for.
+    ConstOwnerPointer Convert(const ConstOwnerPointer& owner) const;
+
+    Promotion GetPromotion() const { return m_promotion; }
+    const PrerequisiteList& GetSubRequirements() const { return m_subRequirements; }
+
+private:
+    Promotion m_promotion = kNone;
+    PrerequisiteList m_subRequirements;
+};

@@ -1,0 +1,56 @@
+#include "game/gamemod/simulation/prerequisites/modprerequisiteownerqueries.h"
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/actions/relationshipqueries.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
+
+std::optional<PrerequisiteOwnerQueries::HealthValues> ModPrerequisiteOwnerQueries::GetEntityHealth(
+    const Entity& entity) const
+{
+    const EntityController* controller = entity.GetController();
+    const auto* health = controller != nullptr
+                             ? dynamic_cast<const HealthExt*>(controller->QI(EXTID_Health))
+                             : nullptr;
+    if (health == nullptr)
+    {
+        return std::nullopt;
+    }
+    return HealthValues{health->GetHealth(), health->GetMaxHealth()};
+}
+
+std::optional<float> ModPrerequisiteOwnerQueries::GetSquadAvailableEnergy(const Squad& squad) const
+{
+    const SquadEnergyExt* energy = GetSquadEnergyExt(&squad);
+    if (energy == nullptr)
+    {
+        return std::nullopt;
+    }
+    return energy->GetAvailableEnergy();
+}
+
+bool ModPrerequisiteOwnerQueries::IsEntityUnderConstruction(const Entity& entity) const
+{
+    return ::IsEntityUnderConstruction(entity);
+}
+
+bool ModPrerequisiteOwnerQueries::IsEntityOwnedOrAllied(const Player& player,
+                                                        const Entity& entity) const
+{
+    return ::IsEntityOwnedOrAllied(&player, &entity);
+}
+
+bool ModPrerequisiteOwnerQueries::IsEntityHostileToPlayer(const Entity& entity,
+                                                          const Player& player) const
+{
+    return ::IsEntityHostileToPlayer(&entity, &player);
+}
+
+const ModPrerequisiteOwnerQueries& ModPrerequisiteOwnerQueries::Get()
+{
+    static const ModPrerequisiteOwnerQueries queries;
+    return queries;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// The simulation's answers to the requirement kinds: health from HealthExt, energy from
+// SquadEnergyExt, construction from ConstructionExt, relationships from the world's
+// relationship queries. Installed at mod start
+// (and by tests that check requirements against a match).
+
+#include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
+
+class ModPrerequisiteOwnerQueries : public PrerequisiteOwnerQueries
+{
+public:
+    std::optional<HealthValues> GetEntityHealth(const Entity& entity) const override;
+    std::optional<float> GetSquadAvailableEnergy(const Squad& squad) const override;
+    bool IsEntityUnderConstruction(const Entity& entity) const override;
+    bool IsEntityOwnedOrAllied(const Player& player, const Entity& entity) const override;
+    bool IsEntityHostileToPlayer(const Entity& entity, const Player& player) const override;
+
+    // The object ModStartup installs.
+    static const ModPrerequisiteOwnerQueries& Get();
+};

@@ -1,0 +1,623 @@
+// An entity's hit points: the damage chain with its protections, the history of hits and of
+// attacking squads, the maximum that follows its modifiers, the rebuild after the step, death
+// and unconsciousness, the team-weapon crew, the rewards, and the saved values.
+#include "game/gamemod/simulation/extensions/healthext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/attributionext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/leaderextinfo.h"
+#include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/simworld.h"
+
+namespace
+{
+using simtest::kEnemy;
+using simtest::kPlayerA;
+
+// What the hand-off carried to the actors so far.
+class RecordingAnimator
+{
+public:
+    RecordingAnimator() { AnimatorDispatch::Instance().Clear(); }
+    ~RecordingAnimator() { AnimatorDispatch::Instance().Clear(); }
+    bool Heard(const std::string& text)
+    {
+        AnimatorDispatch::Instance().Flush(sink);
+        const std::vector<std::string> texts = sink.Describe();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    AnimatorRecordingSink sink;
+};
+
+// Counts its runs and the targets it ran against.
+class CountingAction final : public ActionInfo
+{
+public:
+    bool Load(AttributesInterface&) override { return true; }
+    uint32_t GetExecutionMask() const override { return 1; }
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target& target,
+                                    const ActionExecuteContext&) const override
+    {
+        targets.push_back(target.GetObjectID());
+        return nullptr;
+    }
+    std::unique_ptr<Action> ExecuteOnTarget(const Target& target) const override
+    {
+        targets.push_back(target.GetObjectID());
+        return nullptr;
+    }
+    mutable std::vector<uint32_t> targets;
+};
+
+class HealthTest : public ::testing::Test
+{
+protected:
+    HealthTest() { squadBlueprint = sim.SquadBlueprint("squad"); }
+
+    // A unit blueprint with a health bag of `hitpoints` (history kept: posture and moving).
+    const PropertyBagGroup* Unit(const std::string& name, float hitpoints,
+                                 void (*configure)(HealthExtInfo&) = nullptr,
+                                 std::vector<std::string> bags = {})
+    {
+        bags.insert(bags.end(), {"health_ext", "posture_ext", "moving_ext"});
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, bags);
+        sim.blueprints.SetValue(blueprint, "health_ext", "hitpoints", hitpoints);
+        auto info = std::make_unique<HealthExtInfo>();
+        info->hitpoints = hitpoints;
+        if (configure != nullptr)
+        {
+            configure(*info);
+        }
+        Mutable(blueprint).AddBag(HealthExtInfo::kKey, std::move(info));
+        return blueprint;
+    }
+    static PropertyBagGroup& Mutable(const PropertyBagGroup* blueprint)
+    {
+        return const_cast<PropertyBagGroup&>(*blueprint);
+    }
+    static void WorthXP(const PropertyBagGroup* blueprint, float xp)
+    {
+        auto cost = std::make_unique<CostExtInfo>();
+        cost->xpPoints = xp;
+        Mutable(blueprint).AddBag(CostExtInfo::kKey, std::move(cost));
+    }
+    static HealthExt& Health(const Entity& entity)
+    {
+        return *dynamic_cast<HealthExt*>(entity.GetController()->QI(EXTID_Health));
+    }
+    Squad* SquadOf(const PropertyBagGroup* unit, uint32_t owner, int count, float x)
+    {
+        return sim.SpawnSquad(squadBlueprint, unit, owner, count, x, 0.0f);
+    }
+    Entity* Member(const Squad* squad, size_t index)
+    {
+        return sim.world.GetEntityFromID(squad->GetMemberIDs().at(index));
+    }
+    static float LimitBreak(const Squad* squad)
+    {
+        return dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability))
+            ->GetLimitBreakPoints();
+    }
+
+    RecordingAnimator animator;
+    simtest::SimWorld sim;
+    const PropertyBagGroup* squadBlueprint = nullptr;
+};
+
+TEST_F(HealthTest, TheDamageChainProtectsLimitsAndRecords)
+{
+    struct Case
+    {
+        const char* name;
+        void (*configure)(HealthExtInfo&);
+        float floor;
+        std::vector<float> hits;
+        float healthAfter;
+        float limitBreak;
+    };
+    const Case cases[] = {
+        {"plain hits add up", nullptr, 0.0f, {30.0f, 20.0f}, 50.0f, 50.0f},
+        {"is_invincible turns everything into limit break",
+         [](HealthExtInfo& i) { i.invincible = true; },
+         0.0f,
+         {30.0f, 500.0f},
+         100.0f,
+         530.0f},
+        {"a floor of 0.25 keeps 25, the next hit only adds limit break",
+         nullptr,
+         0.25f,
+         {90.0f, 10.0f},
+         25.0f,
+         85.0f},
+        {"more than the hit points stops at 0", nullptr, 0.0f, {150.0f}, 0.0f, 150.0f},
+        {"not a number changes nothing", nullptr, 0.0f, {std::nanf("")}, 100.0f, 0.0f},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const PropertyBagGroup* unit = Unit("unit" + std::to_string(n++), 100.0f, c.configure);
+        Squad* squad = SquadOf(unit, kEnemy, 1, 0.0f);
+        HealthExt& health = Health(*Member(squad, 0));
+        health.SetInvulnerableBelow(c.floor, 100);
+        for (float hit : c.hits)
+        {
+            health.ApplyDamage(hit, 0, nullptr, nullptr);
+        }
+        EXPECT_FLOAT_EQ(health.GetHealth(), c.healthAfter);
+        EXPECT_FLOAT_EQ(LimitBreak(squad), c.limitBreak);
+    }
+}
+
+TEST_F(HealthTest, ASyncKillHitNeverKills)
+{
+    sim.blueprints.SetTuning("combat", "damage_taken_during_sync_kills", 0.5f);
+    struct Case
+    {
+        float health, hit, healthAfter;
+    };
+    // The hit is halved and leaves at least 0.01; below 0.01 already, nothing is taken.
+    const Case cases[] = {{100.0f, 40.0f, 80.0f}, {100.0f, 500.0f, 0.01f}, {0.005f, 10.0f, 0.005f}};
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hit);
+        Entity* entity = sim.Spawn(unit, kEnemy, 0.0f, 0.0f);
+        entity->SetEntityFlag(Entity::EF_InSyncKill);
+        HealthExt& health = Health(*entity);
+        health.SetHealth(c.health);
+        health.ApplyDamage(c.hit, 0, nullptr, nullptr);
+        EXPECT_NEAR(health.GetHealth(), c.healthAfter, 0.0001f);
+        EXPECT_GT(health.GetHealth(), 0.0f);
+        EXPECT_TRUE(entity->HasEntityFlag(Entity::EF_Alive));
+    }
+}
+
+TEST_F(HealthTest, ASquadSittingInAHoldTakesTheHoldsShare)
+{
+    const PropertyBagGroup* bunkerBlueprint = sim.blueprints.Make("bunker", {"hold_ext"});
+    auto hold = std::make_unique<HoldExtInfo>();
+    hold->squadDamageMultiplier = 0.5f;
+    Mutable(bunkerBlueprint).AddBag(HoldExtInfo::kKey, std::move(hold));
+    Entity* bunker = sim.Spawn(bunkerBlueprint, kEnemy, 0.0f, 0.0f);
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("garrison", {"squad_holdable_ext"}), unit,
+                                  kEnemy, 1, 1.0f, 0.0f);
+    SquadHoldableExt* holdable = GetSquadHoldableExtMutable(squad);
+    ASSERT_NE(holdable, nullptr);
+    HealthExt& health = Health(*Member(squad, 0));
+    struct Case
+    {
+        int32_t state;
+        float healthAfter;
+    };
+    // Loading and unloading squads are not in the hold yet, or any more.
+    const Case cases[] = {{SquadHoldableExt::HS_Held, 80.0f},
+                          {SquadHoldableExt::HS_Loading, 40.0f},
+                          {SquadHoldableExt::HS_Unloading, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        holdable->SetHold(bunker->GetID(), c.state);
+        health.ApplyDamage(40.0f, 0, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(health.GetHealth(), c.healthAfter);
+    }
+}
+
+TEST_F(HealthTest, TheHistoryMergesHitsOfOneTickAndKeepsTwelve)
+{
+    const PropertyBagGroup* unit = Unit("unit", 1000.0f);
+    Entity* victim = Member(SquadOf(unit, kEnemy, 1, 0.0f), 0);
+    std::vector<Entity*> attackers;
+    attackers.reserve(13);
+    for (int i = 0; i < 13; ++i)
+    {
+        attackers.push_back(Member(SquadOf(unit, kPlayerA, 1, 5.0f + static_cast<float>(i)), 0));
+    }
+    HealthExt& health = Health(*victim);
+    // Two hits by one attacker in one tick make one record whose damage is the sum.
+    health.ApplyDamage(10.0f, 0, attackers[0], nullptr);
+    health.ApplyDamage(5.0f, 0, attackers[0], nullptr);
+    ASSERT_EQ(health.GetDamageHistory().size(), 1u);
+    EXPECT_FLOAT_EQ(health.GetDamageHistory()[0].damageDone, 15.0f);
+    EXPECT_FLOAT_EQ(health.GetDamageHistory()[0].healthAfter, 985.0f);
+
+    // Twelve more attackers in later ticks: the thirteenth record pushes the oldest out.
+    for (int i = 1; i < 13; ++i)
+    {
+        sim.world.SetTick(static_cast<uint32_t>(i));
+        health.ApplyDamage(1.0f, 0, attackers[static_cast<size_t>(i)], nullptr);
+    }
+    ASSERT_EQ(health.GetDamageHistory().size(), HealthExt::kMaxDamageRecords);
+    EXPECT_EQ(health.GetDamageHistory().front().attackerEntityID, attackers[12]->GetID());
+    EXPECT_EQ(health.GetDamageHistory().back().attackerEntityID, attackers[1]->GetID());
+
+    // Only eight attacking squads are kept, the latest at the end.
+    ASSERT_EQ(health.GetAttackerSquads().size(), HealthExt::kMaxAttackerSquads);
+    EXPECT_EQ(health.GetAttackerSquads().back(), attackers[12]->GetSquadID());
+    EXPECT_EQ(health.GetAttackerSquads().front(), attackers[5]->GetSquadID());
+    // A repeat attacker moves to the end instead of being listed twice.
+    health.ApplyDamage(1.0f, 0, attackers[7], nullptr);
+    EXPECT_EQ(health.GetAttackerSquads().back(), attackers[7]->GetSquadID());
+    EXPECT_EQ(health.GetAttackerSquads().size(), HealthExt::kMaxAttackerSquads);
+    EXPECT_EQ(std::count(health.GetAttackerSquads().begin(), health.GetAttackerSquads().end(),
+                         attackers[7]->GetSquadID()),
+              1);
+}
+
+TEST_F(HealthTest, ALeaderPassesAHitOfItsHitPointsLessOneToAMate)
+{
+    const PropertyBagGroup* leader = Unit("leader", 100.0f);
+    Mutable(leader).AddBag(LeaderExtInfo::kKey, std::make_unique<LeaderExtInfo>());
+    const PropertyBagGroup* rifle = Unit("rifle", 100.0f);
+    Squad* squad = SquadOf(leader, kEnemy, 1, 0.0f);
+    squad->AddEntity(*sim.Spawn(rifle, kEnemy, 1.0f, 0.0f));
+    HealthExt& boss = Health(*Member(squad, 0));
+    HealthExt& mate = Health(*Member(squad, 1));
+
+    boss.ApplyDamage(98.0f, 0, nullptr, nullptr);  // below hp - 1: the leader takes it
+    EXPECT_FLOAT_EQ(boss.GetHealth(), 2.0f);
+    boss.ApplyDamage(1.0f, 0, nullptr, nullptr);  // exactly hp - 1: passed on
+    EXPECT_FLOAT_EQ(boss.GetHealth(), 2.0f);
+    EXPECT_FLOAT_EQ(mate.GetHealth(), 99.0f);
+    EXPECT_FALSE(boss.WouldBeLethal(500.0f));
+}
+
+TEST_F(HealthTest, AMaximumThatGrowsScalesTheHitPointsOnTheNextTick)
+{
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    Entity* entity = sim.Spawn(unit, kEnemy, 0.0f, 0.0f);
+    HealthExt& health = Health(*entity);
+    health.SetHealth(60.0f);
+    sim.blueprints.SetValue(unit, "health_ext", "hitpoints", 150.0f);
+    EXPECT_FLOAT_EQ(health.GetMaxHealth(), 100.0f);  // cached until the tick
+    health.OnEvent(SimEvent(SimEvent::SE_Execute));
+    EXPECT_FLOAT_EQ(health.GetMaxHealth(), 150.0f);
+    EXPECT_FLOAT_EQ(health.GetHealth(), 90.0f);
+    EXPECT_FLOAT_EQ(health.GetCurrentMaxHealth(), 150.0f);
+}
+
+TEST_F(HealthTest, ARebuildWaitsForTheEndOfTheStepAndANameWithoutBlueprintChangesNothing)
+{
+    const PropertyBagGroup* wreck =
+        Unit("wreck", 100.0f, [](HealthExtInfo& i) { i.rebuiltEntity = "no\\such\\blueprint"; });
+    Entity* entity = sim.Spawn(wreck, kEnemy, 0.0f, 0.0f);
+    HealthExt& health = Health(*entity);
+    health.SetHealth(10.0f);
+    health.SetHealth(100.0f);
+    EXPECT_EQ(GetPendingEntityRebuildCount(), 0u);  // no blueprint of that name
+    RunPendingEntityRebuilds(sim.world);
+    EXPECT_EQ(sim.world.GetEntityFromID(entity->GetID()), entity);
+}
+
+TEST_F(HealthTest, AWreckRepairedToFullIsReplacedOnlyWhenTheStepsWalkIsOver)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("EBPs/rebuilt.attr", "entity_blueprint_ext = { art_name = \"x\" }");
+    ASSERT_TRUE(folder.Load());
+    const PropertyBagGroup* wreck =
+        Unit("wreck", 100.0f, [](HealthExtInfo& i) { i.rebuiltEntity = "ebps\\rebuilt"; });
+    Entity* entity = sim.Spawn(wreck, kEnemy, 4.0f, 2.0f);
+    const uint32_t id = entity->GetID();
+    HealthExt& health = Health(*entity);
+    health.SetHealth(10.0f);
+    EXPECT_EQ(GetPendingEntityRebuildCount(), 0u);  // not full
+    health.SetHealth(100.0f);
+    health.SetHealth(100.0f);  // recorded once
+    ASSERT_EQ(GetPendingEntityRebuildCount(), 1u);
+    // Until the world carries it out the old entity is whole and in place.
+    EXPECT_EQ(sim.world.GetEntityFromID(id), entity);
+    EXPECT_FLOAT_EQ(health.GetHealth(), 100.0f);
+
+    const size_t before = sim.world.GetEntityCount();
+    RunPendingEntityRebuilds(sim.world);
+    EXPECT_EQ(GetPendingEntityRebuildCount(), 0u);
+    EXPECT_EQ(sim.world.GetEntityFromID(id), nullptr);
+    ASSERT_EQ(sim.world.GetEntityCount(), before);
+    const Entity* rebuilt = sim.world.GetEntitiesInIdOrder().back();
+    EXPECT_EQ(rebuilt->GetBlueprint()->GetFilename(), "ebps\\rebuilt");
+    EXPECT_EQ(rebuilt->GetOwnerID(), Player::InvalidID);  // no keep_wreck_ownership
+    EXPECT_FLOAT_EQ(rebuilt->GetPosition().x, 4.0f);
+    EXPECT_TRUE(rebuilt->IsAliveAndSpawned());
+}
+
+TEST_F(HealthTest, KillRewardsGoToTheOwnerAndTheAttackersPlayerByTheRules)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t gameType;
+        uint32_t receiver;
+        bool noDeathReward;
+        float requisition, grakka;
+    };
+    const Case cases[] = {
+        {"the owner, outside skirmish", 0, kEnemy, false, 40.0f, 8.0f},
+        {"the owner in a skirmish, by the owner fraction", 0x04, kEnemy, false, 20.0f, 4.0f},
+        {"an enemy outside campaigns", 0, kPlayerA, false, 40.0f, 8.0f},
+        {"an enemy in a campaign: no requisition or power", 0x02, kPlayerA, false, 0.0f, 8.0f},
+        {"no death reward", 0, kPlayerA, true, 0.0f, 0.0f},
+    };
+    sim.blueprints.SetTuning("combat", "grant_to_owner_fraction_on_kill", 0.5f);
+    const PropertyBagGroup* unit = Unit("unit", 100.0f,
+                                        [](HealthExtInfo& i)
+                                        {
+                                            i.resourcesGrantedOnDeath.requisition = 40.0f;
+                                            i.resourcesGrantedOnDeath.grakka = 8.0f;
+                                        });
+    Entity* entity = sim.Spawn(unit, kEnemy, 0.0f, 0.0f);
+    HealthExt& health = Health(*entity);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sim.rules.gameType = c.gameType;
+        health.SetNoDeathReward(c.noDeathReward);
+        const ResourceAmount reward = health.KillResourceReward(c.receiver);
+        EXPECT_FLOAT_EQ(reward.requisition, c.requisition);
+        EXPECT_FLOAT_EQ(reward.grakka, c.grakka);
+    }
+    // An ally of the owner other than the owner gets nothing.
+    Entity* mine = sim.Spawn(unit, kPlayerA, 3.0f, 0.0f);
+    EXPECT_EQ(Health(*mine).KillResourceReward(simtest::kAllyOfA), ResourceAmount{});
+}
+
+TEST_F(HealthTest, OnlyTheHitThatBringsTheHitPointsToZeroKills)
+{
+    const PropertyBagGroup* unit =
+        Unit("unit", 100.0f, [](HealthExtInfo& i) { i.deathRagdoll = true; });
+    Entity* entity = sim.Spawn(unit, kEnemy, 0.0f, 0.0f);
+    HealthExt& health = Health(*entity);
+    health.SetHealth(0.0f);
+    // A point that holds squads sets its alive flag again; hits at 0 do not kill it again.
+    health.ApplyDamage(10.0f, 0, nullptr, nullptr);
+    EXPECT_TRUE(entity->HasEntityFlag(Entity::EF_Alive));
+    EXPECT_TRUE(health.GetDeathKinds().empty());
+
+    Entity* other = sim.Spawn(unit, kEnemy, 2.0f, 0.0f);
+    Health(*other).ApplyDamage(100.0f, HealthExt::DK_Ragdoll, nullptr, nullptr);
+    EXPECT_FALSE(other->HasEntityFlag(Entity::EF_Alive));
+    EXPECT_EQ(Health(*other).GetDeathKinds(), std::vector<int32_t>{HealthExt::DK_Ragdoll});
+    EXPECT_TRUE(animator.Heard(std::to_string(other->GetID()) + " event Death"));
+    // A ragdoll death hands the orphan event over, and no "fatal" death type.
+    EXPECT_TRUE(animator.Heard(std::to_string(other->GetID()) +
+                               " event System\\sync_kill\\ragdoll_orphan"));
+    EXPECT_FALSE(animator.Heard(std::to_string(other->GetID()) + " text death_type=fatal"));
+}
+
+TEST_F(HealthTest, DeathActionsRunOnceForTheDyingEntityAndTheCreditGoesToTheAttributedPlayer)
+{
+    static CountingAction death;
+    static CountingAction extra;
+    death.targets.clear();
+    extra.targets.clear();
+    const PropertyBagGroup* unit =
+        Unit("unit", 100.0f, [](HealthExtInfo& i) { i.deathActions = {&death}; });
+    const PropertyBagGroup* rifle = Unit("rifle", 100.0f, nullptr, {"combat_ext"});
+    Entity* victim = sim.Spawn(unit, kEnemy, 0.0f, 0.0f);
+    Entity* attacker = sim.Spawn(rifle, kPlayerA, 2.0f, 0.0f);
+    Entity* credited = sim.Spawn(rifle, simtest::kAllyOfA, 3.0f, 0.0f);
+    ASSERT_NE(attacker->GetController()->QI(EXTID_Attribution), nullptr);
+    dynamic_cast<AttributionExt*>(attacker->GetController()->QI(EXTID_Attribution))
+        ->SetAttributee(credited);
+    const ActionList extraList = {&extra};
+    HealthExt& health = Health(*victim);
+    health.AddExtraDeathActions(&extraList);
+    health.AddExtraDeathActions(&extraList);  // once
+
+    health.ApplyDamage(60.0f, 0, attacker, nullptr);
+    EXPECT_EQ(health.GetLastAttackerID(), attacker->GetID());
+    EXPECT_EQ(health.GetLastAttackerPlayerID(), simtest::kAllyOfA);
+    EXPECT_EQ(health.GetBeAttackedTick(), 0);
+    EXPECT_EQ(Health(*attacker).GetDoAttackTick(), 0);
+    health.ApplyDamage(60.0f, 0, attacker, nullptr);
+    health.Kill(0, attacker, nullptr, true, false);  // dead already: nothing more
+    EXPECT_EQ(death.targets, std::vector<uint32_t>{victim->GetID()});
+    EXPECT_EQ(extra.targets, std::vector<uint32_t>{victim->GetID()});
+}
+
+TEST_F(HealthTest, AnUnconsciousEntityIgnoresFurtherKillsAndDiesAtItsDeadline)
+{
+    const PropertyBagGroup* hero = Unit("hero", 100.0f,
+                                        [](HealthExtInfo& i)
+                                        {
+                                            i.unconsciousEnabled = true;
+                                            i.timeUntilDeath = 30;
+                                        });
+    Entity* entity = sim.Spawn(hero, kEnemy, 0.0f, 0.0f);
+    HealthExt& health = Health(*entity);
+    health.ApplyDamage(200.0f, 0, nullptr, nullptr);
+    EXPECT_TRUE(health.IsUnconscious());
+    EXPECT_TRUE(entity->HasEntityFlag(Entity::EF_Alive));
+    EXPECT_EQ(health.GetDeathDeadline(), 30);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_EntityUnconscious), 1u);
+    EXPECT_TRUE(animator.Heard(std::to_string(entity->GetID()) + " text death_type=knocked_out"));
+
+    health.Kill(0, nullptr, nullptr, true, false);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_EntityUnconscious), 1u);
+    EXPECT_TRUE(entity->HasEntityFlag(Entity::EF_Alive));
+
+    for (uint32_t tick = 1; tick < 30; ++tick)
+    {
+        sim.world.SetTick(tick);
+        health.OnEvent(SimEvent(SimEvent::SE_Execute));
+    }
+    EXPECT_TRUE(entity->HasEntityFlag(Entity::EF_Alive));
+    EXPECT_EQ(health.GetTicksUnconscious(), 29);
+    sim.world.SetTick(30);
+    health.OnEvent(SimEvent(SimEvent::SE_Execute));
+    EXPECT_FALSE(entity->HasEntityFlag(Entity::EF_Alive));
+}
+
+TEST_F(HealthTest, TheDeathHoldTimeOnlyGrows)
+{
+    const PropertyBagGroup* unit = Unit("unit", 100.0f, [](HealthExtInfo& i) { i.deathTime = 10; });
+    HealthExt& health = Health(*sim.Spawn(unit, kEnemy, 0.0f, 0.0f));
+    EXPECT_EQ(health.GetDeathSeconds(), 10);
+    health.ExtendDeathSeconds(5);
+    EXPECT_EQ(health.GetDeathSeconds(), 10);
+    health.ExtendDeathSeconds(25);
+    EXPECT_EQ(health.GetDeathSeconds(), 25);
+}
+
+TEST_F(HealthTest, TheReviveCostDepreciatesWhileUnconscious)
+{
+    const PropertyBagGroup* hero = Unit("hero", 100.0f,
+                                        [](HealthExtInfo& i)
+                                        {
+                                            i.unconsciousEnabled = true;
+                                            i.timeUntilDeath = 1000;
+                                            i.minDepreciationTime = 5;
+                                            i.maxResurrectCost.requisition = 500.0f;
+                                            i.minResurrectCost.requisition = 100.0f;
+                                        });
+    HealthExt& health = Health(*sim.Spawn(hero, kEnemy, 0.0f, 0.0f));
+    health.Kill(0, nullptr, nullptr, true, false);
+    ASSERT_TRUE(health.IsUnconscious());
+    struct Case
+    {
+        int ticks;
+        float progress, cost;
+    };
+    // Without a levelling squad the cost falls to the minimum at once.
+    const Case cases[] = {{0, 0.0f, 500.0f}, {3, 0.6f, 100.0f}, {3, 1.0f, 100.0f}};
+    for (const Case& c : cases)
+    {
+        for (int i = 0; i < c.ticks; ++i)
+        {
+            health.OnEvent(SimEvent(SimEvent::SE_Execute));
+        }
+        EXPECT_FLOAT_EQ(health.GetDepreciationProgress(), c.progress);
+        EXPECT_FLOAT_EQ(health.GetResurrectCost().requisition, c.cost);
+    }
+    EXPECT_FALSE(health.IsAboveReviveRatio());
+    health.Heal(20.0f);
+    EXPECT_TRUE(health.IsAboveReviveRatio());
+}
+
+TEST_F(HealthTest, GoingDownWithoutTimeUntilDeathGrantsTheRewardsAtOnce)
+{
+    const PropertyBagGroup* hero = Unit("hero", 100.0f,
+                                        [](HealthExtInfo& i)
+                                        {
+                                            i.unconsciousEnabled = true;
+                                            i.timeUntilDeath = 0;
+                                            i.resourcesGrantedOnDeath.requisition = 40.0f;
+                                        });
+    WorthXP(hero, 100.0f);
+    const PropertyBagGroup* rifle = Unit("rifle", 100.0f, nullptr, {"combat_ext"});
+    Entity* attacker = Member(SquadOf(rifle, kPlayerA, 1, 5.0f), 0);
+    Entity* entity = Member(SquadOf(hero, kEnemy, 1, 0.0f), 0);
+    Health(*entity).ApplyDamage(100.0f, 0, attacker, nullptr);
+    EXPECT_TRUE(Health(*entity).IsUnconscious());
+    EXPECT_EQ(Health(*entity).GetDeathDeadline(), 0);
+    // The owner gets its share, the attacker's player its own.
+    ASSERT_EQ(sim.rules.paid.size(), 2u);
+    EXPECT_EQ(sim.rules.paid[0].first, kEnemy);
+    EXPECT_EQ(sim.rules.paid[1].first, kPlayerA);
+    EXPECT_FLOAT_EQ(sim.rules.paid[1].second.requisition, 40.0f);
+}
+
+TEST_F(HealthTest, TheLastCrewMemberTakesTheTeamWeaponWithIt)
+{
+    const PropertyBagGroup* crew = Unit("crew", 50.0f);
+    const PropertyBagGroup* gun =
+        Unit("gun", 300.0f, [](HealthExtInfo& i) { i.invincibleTeamWeapon = true; });
+    Squad* team = SquadOf(crew, kEnemy, 2, 0.0f);
+    Entity* weapon = sim.Spawn(gun, kEnemy, 3.0f, 0.0f);
+    team->AddEntity(*weapon);
+
+    Health(*Member(team, 0)).ApplyDamage(50.0f, 0, nullptr, nullptr);
+    EXPECT_TRUE(weapon->HasEntityFlag(Entity::EF_Alive));  // a crew member is left
+    Health(*Member(team, 1)).ApplyDamage(50.0f, 0, nullptr, nullptr);
+    EXPECT_FALSE(weapon->HasEntityFlag(Entity::EF_Alive));
+}
+
+TEST_F(HealthTest, ExperienceFollowsTheGrantingMethod)
+{
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    WorthXP(unit, 200.0f);
+    Entity* a = Member(SquadOf(unit, kPlayerA, 1, 5.0f), 0);
+    Entity* b = Member(SquadOf(unit, kPlayerA, 1, 6.0f), 0);
+    Entity* friendly = Member(SquadOf(unit, kEnemy, 1, 7.0f), 0);
+    struct Case
+    {
+        const char* name;
+        int32_t method;
+        std::vector<float> expected;  // a's, then b's
+    };
+    const Case cases[] = {
+        {"by damage inflicted: 30 of 100 gets 30 %",
+         LevelXPTableSet::GM_AttackersByDamageInflicted,
+         {60.0f, 130.0f}},
+        {"by damage plus heroes", LevelXPTableSet::GM_AttackersByDamagePlusHeroes, {60.0f, 130.0f}},
+        {"all attackers equally", LevelXPTableSet::GM_AllAttackersEqually, {100.0f, 100.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Entity* victim = Member(SquadOf(unit, kEnemy, 1, 0.0f), 0);
+        HealthExt& health = Health(*victim);
+        health.ApplyDamage(30.0f, 0, a, nullptr);
+        health.ApplyDamage(5.0f, 0, friendly, nullptr);  // an ally of the victim gets nothing
+        health.ApplyDamage(65.0f, 0, b, nullptr);
+        const std::vector<ExperienceGrant> grants = health.AwardKillExperience(c.method);
+        ASSERT_EQ(grants.size(), 2u);
+        EXPECT_EQ(grants[0].squadID, a->GetSquadID());
+        EXPECT_EQ(grants[1].squadID, b->GetSquadID());
+        // 5 of the 100 damage was the ally's, whose share is not handed on.
+        EXPECT_NEAR(grants[0].experience, c.expected[0], 0.01f);
+        EXPECT_NEAR(grants[1].experience, c.expected[1], 0.01f);
+    }
+    // Without cost bag nothing is worth experience.
+    Entity* plain = Member(SquadOf(Unit("plain", 10.0f), kEnemy, 1, 9.0f), 0);
+    Health(*plain).ApplyDamage(10.0f, 0, a, nullptr);
+    EXPECT_TRUE(Health(*plain).AwardKillExperience(0).empty());
+}
+
+TEST_F(HealthTest, SaveLoadSaveKeepsTheBytesAndTheHitPointsWaitForTheGameLoadedEvent)
+{
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    Entity* entity = sim.Spawn(unit, kEnemy, 0.0f, 0.0f);
+    HealthExt& health = Health(*entity);
+    health.SetInvulnerableBelow(0.5f, 7);
+    health.ApplyDamage(20.0f, 0, nullptr, nullptr);
+    const std::vector<uint8_t> saved = simtest::SaveBytes(*entity->GetController());
+    ASSERT_FALSE(saved.empty());
+
+    Entity* copy = sim.Spawn(unit, kEnemy, 1.0f, 0.0f);
+    ASSERT_TRUE(simtest::LoadBytes(*copy->GetController(), saved));
+    HealthExt& loaded = Health(*copy);
+    EXPECT_FLOAT_EQ(loaded.GetHealth(), 100.0f);  // waits for event 21
+    EXPECT_EQ(simtest::SaveBytes(*copy->GetController()), saved);
+    loaded.OnEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_FLOAT_EQ(loaded.GetHealth(), 80.0f);
+    EXPECT_FLOAT_EQ(loaded.GetInvulnerability(), 0.5f);
+
+    // Truncated data is refused.
+    std::vector<uint8_t> cut(saved.begin(), saved.begin() + static_cast<long>(saved.size() / 2));
+    Entity* third = sim.Spawn(unit, kEnemy, 2.0f, 0.0f);
+    EXPECT_FALSE(simtest::LoadBytes(*third->GetController(), cut));
+}
+}  // namespace

@@ -1,0 +1,1026 @@
+// The requirement kinds checked against live owners of a small match, and their records.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/localizer/localizer.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/modifiers/modifiernames.h"
+#include "game/gamemod/simulation/prerequisites/achievementprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/converttargetprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/createprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/executertypeprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/instateprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/localentityprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/modifierenabledprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/modprerequisiteownerqueries.h"
+#include "game/gamemod/simulation/prerequisites/numberofsquadmemberprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+#include "game/gamemod/simulation/prerequisites/randomprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/simvarprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/squadtypeprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/simvarcont.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "shared/network/core/achievementinterface.h"
+#include "shared/network/core/listener.h"
+#include "support/contentcapture.h"
+
+namespace
+{
+using testsupport::ContentCapture;
+
+// The requirement list "requirements" of a blueprint written as text.
+PrerequisiteList LoadList(const std::string& entries)
+{
+    AttributeTree tree;
+    AttrReadError error;
+    EXPECT_TRUE(AttrText::Parse("attrib 1\nbag = {\nrequirements = {\n" + entries + "\n}\n}\n",
+                                tree, error))
+        << error.message;
+    AttributesInterface attributes(tree, "sbps\\test");
+    attributes.EnterTable("bag");
+    PrerequisiteList list;
+    LoadPrerequisites(attributes, "requirements", list);
+    attributes.LeaveTable();
+    return list;
+}
+
+// The one requirement of an entry written as text.
+std::shared_ptr<const Prerequisite> LoadOne(const std::string& entry)
+{
+    PrerequisiteList list = LoadList(entry);
+    EXPECT_EQ(list.size(), 1u) << entry;
+    return list.empty() ? nullptr : list.front();
+}
+
+bool Live(const Prerequisite& requirement, const ConstOwnerPointer& owner,
+          PrerequisiteCaller caller = PrerequisiteCaller::kSimulation)
+{
+    return requirement.IsSatisfiedByOwner(owner, nullptr, Prerequisite::kReasonUsage, caller);
+}
+
+bool Record(const Prerequisite& requirement, int32_t reasonFilter = Prerequisite::kReasonAll)
+{
+    return requirement.IsSatisfiedByRecord(PrerequisiteRecord{}, reasonFilter, nullptr);
+}
+
+class PrerequisiteKindsTest : public ::testing::Test
+{
+protected:
+    PrerequisiteKindsTest()
+    {
+        PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
+    }
+    ~PrerequisiteKindsTest() override { PrerequisiteOwnerQueries::Install(nullptr); }
+    HealthExt& Health(const Entity* entity)
+    {
+        auto* health = dynamic_cast<HealthExt*>(entity->GetController()->QI(EXTID_Health));
+        EXPECT_NE(health, nullptr);
+        return *health;
+    }
+    const PropertyBagGroup* Unit(const char* name)
+    {
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, {"health_ext"});
+        sim.blueprints.SetValue(blueprint, "health_ext", "hitpoints", 100.0f);
+        return blueprint;
+    }
+    Squad* Troop(int members, uint32_t owner = simtest::kPlayerA, float x = 0.0f)
+    {
+        return sim.SpawnSquad(sim.SquadBlueprint("troop"), Unit("trooper"), owner, members, x,
+                              0.0f);
+    }
+    Entity* Member(const Squad* squad, size_t index = 0)
+    {
+        return sim.world.GetEntityFromID(squad->GetMemberIDs().at(index));
+    }
+    simtest::SimWorld sim;
+};
+
+// Random: simulation callers draw once per check ('RPRQ'); presentation callers never draw and
+// are answered true; chance 0 never holds and does not draw.
+TEST_F(PrerequisiteKindsTest, RandomDrawsOnlyForTheSimulation)
+{
+    sim.world.UnLockRandom();
+    const auto sure = LoadOne(R"(<requirements\required_random> { chance = 1.0 })");
+    const auto never = LoadOne(R"(<requirements\required_random> {})");
+    const auto clamped = LoadOne(R"(<requirements\required_random> { chance = 7.0 })");
+    ASSERT_NE(sure, nullptr);
+    EXPECT_EQ(sure->GetKindBit(), PK_Random);
+    EXPECT_FLOAT_EQ(dynamic_cast<const RandomPrerequisite&>(*clamped).GetChance(), 1.0f);
+    const Squad* squad = Troop(1);
+    const ConstOwnerPointer owner(squad);
+
+    const uint32_t before = sim.world.GetRandomDrawCount();
+    for (int i = 0; i < 1000; ++i)
+    {
+        EXPECT_TRUE(Live(*sure, owner, PrerequisiteCaller::kPresentation));
+        EXPECT_TRUE(Live(*never, owner, PrerequisiteCaller::kPresentation));
+    }
+    EXPECT_EQ(sim.world.GetRandomDrawCount(), before);
+    EXPECT_EQ(sim.world.GetLockedDrawCount(), 0u);
+
+    EXPECT_TRUE(Live(*sure, owner));
+    EXPECT_EQ(sim.world.GetRandomDrawCount(), before + 1);
+    EXPECT_FALSE(Live(*never, owner));
+    EXPECT_EQ(sim.world.GetRandomDrawCount(), before + 1);
+    EXPECT_TRUE(Record(*never));
+
+    // A list check passes the caller through.
+    const PrerequisiteList list{never};
+    EXPECT_TRUE(
+        CheckPrerequisiteListForOwner(list, nullptr, owner, -1, PrerequisiteCaller::kPresentation));
+    EXPECT_FALSE(CheckPrerequisiteListForOwner(list, nullptr, owner, -1));
+}
+
+// Squad size comparisons: "less_than_or_equal_to" 3 holds for 1 to 3 members, an entity owner
+// counts its squad, an owner without squad fails, an unknown comparison never holds.
+TEST_F(PrerequisiteKindsTest, NumberOfSquadMembers)
+{
+    ContentCapture capture;
+    const auto atMostThree = LoadOne(R"(<requirements\required_number_of_squad_members> {
+        number_of_members = 3, comparison = "LESS_THAN_OR_EQUAL_TO" })");
+    const auto eight = LoadOne(R"(<requirements\required_number_of_squad_members> {})");
+    const auto bad = LoadOne(R"(<requirements\required_number_of_squad_members> {
+        number_of_members = 1, comparison = "about" })");
+    EXPECT_EQ(capture.Count("Loading error in Number Of Squad Member Prerequisite, bad type name "
+                            "about"),
+              1u);
+    EXPECT_EQ(dynamic_cast<const NumberOfSquadMemberPrerequisite&>(*bad).GetComparison(),
+              NumberOfSquadMemberPrerequisite::kUnknown);
+
+    const struct
+    {
+        int members;
+        bool atMostThree;
+        bool eight;
+    } cases[] = {{1, true, false}, {3, true, false}, {4, false, false}, {8, false, true}};
+    for (const auto& c : cases)
+    {
+        const Squad* squad =
+            Troop(c.members, simtest::kPlayerA, 10.0f * static_cast<float>(c.members));
+        EXPECT_EQ(Live(*atMostThree, ConstOwnerPointer(squad)), c.atMostThree) << c.members;
+        EXPECT_EQ(Live(*atMostThree, ConstOwnerPointer(Member(squad))), c.atMostThree) << c.members;
+        EXPECT_EQ(Live(*eight, ConstOwnerPointer(squad)), c.eight) << c.members;
+        EXPECT_FALSE(Live(*bad, ConstOwnerPointer(squad))) << c.members;
+    }
+    const Entity* alone = sim.Spawn(Unit("loner"), simtest::kPlayerA, 50.0f, 50.0f);
+    EXPECT_FALSE(Live(*atMostThree, ConstOwnerPointer(alone)));
+    EXPECT_FALSE(Live(*atMostThree, ConstOwnerPointer()));
+    EXPECT_TRUE(Record(*bad));
+}
+
+// Executer type: "squad" holds in every record check and only for squad owners live; an unknown
+// type is reported, named by the blueprint, and holds only for an empty owner.
+TEST_F(PrerequisiteKindsTest, ExecuterType)
+{
+    ContentCapture capture;
+    const auto squadOnly = LoadOne(R"(<requirements\required_executer_type> {
+        type_owner = "squad", reason = "display" })");
+    const auto entityOnly = LoadOne(R"(<requirements\required_executer_type> {
+        type_owner = "Entity" })");
+    const auto odd = LoadOne(R"(<requirements\required_executer_type> { type_owner = "tank" })");
+    EXPECT_EQ(capture.Count("WARNING: Unable to find OwnerType in ExecuterTypePrerequisite "
+                            "'sbps\\test'"),
+              1u);
+    const Squad* squad = Troop(2);
+    const ConstOwnerPointer owners[] = {
+        ConstOwnerPointer(Member(squad)), ConstOwnerPointer(squad),
+        ConstOwnerPointer(sim.world.GetPlayerFromID(simtest::kPlayerA)), ConstOwnerPointer()};
+    const bool squadExpected[] = {false, true, false, false};
+    const bool entityExpected[] = {true, false, false, false};
+    const bool oddExpected[] = {false, false, false, true};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(Live(*squadOnly, owners[i]), squadExpected[i]) << i;
+        EXPECT_EQ(Live(*entityOnly, owners[i]), entityExpected[i]) << i;
+        EXPECT_EQ(Live(*odd, owners[i]), oddExpected[i]) << i;
+    }
+    for (int32_t mask : {-1, 1, 2, 4})
+    {
+        EXPECT_TRUE(Record(*squadOnly, mask)) << mask;
+        EXPECT_FALSE(Record(*entityOnly, mask)) << mask;
+    }
+}
+// Health: by default at most 10 % of the maximum; "min" turns it round, a measure other than
+// percent counts hit points; a squad is measured by its first member; a player, an entity
+// without health and a gone owner fail.
+TEST_F(PrerequisiteKindsTest, HealthLevels)
+{
+    const auto low = LoadOne(R"(<requirements\required_health> {})");
+    const auto atLeast = LoadOne(R"(<requirements\required_health> {
+        level = 40, cap = "MIN", measure = "hitpoints" })");
+    ASSERT_EQ(low->GetKindBit(), PK_Health);
+    const Squad* squad = Troop(2);
+    const Entity* first = Member(squad, 0);
+    const struct
+    {
+        float health;
+        bool low;
+        bool atLeast;
+    } cases[] = {{10.0f, true, false},
+                 {11.0f, false, false},
+                 {0.0f, true, false},
+                 {40.0f, false, true},
+                 {100.0f, false, true}};
+    for (const auto& c : cases)
+    {
+        Health(first).SetHealth(c.health);
+        Health(Member(squad, 1)).SetHealth(100.0f - c.health);  // never measured
+        EXPECT_EQ(Live(*low, ConstOwnerPointer(first)), c.low) << c.health;
+        EXPECT_EQ(Live(*low, ConstOwnerPointer(squad)), c.low) << c.health;
+        EXPECT_EQ(Live(*atLeast, ConstOwnerPointer(first)), c.atLeast) << c.health;
+    }
+    const Entity* rock = sim.Spawn(sim.blueprints.Make("rock", {}), simtest::kPlayerA, 9, 9);
+    EXPECT_FALSE(Live(*low, ConstOwnerPointer(rock)));
+    EXPECT_FALSE(Live(*low, ConstOwnerPointer(sim.world.GetPlayerFromID(simtest::kPlayerA))));
+    EXPECT_FALSE(Live(*low, ConstOwnerPointer()));
+    EXPECT_TRUE(Record(*low));
+}
+
+// Energy: by default at least 1 point (1.0 holds, 0.99 fails); a squad without energy and a
+// percent measure while the maximum is unknown fail; records fail.
+TEST_F(PrerequisiteKindsTest, EnergyLevels)
+{
+    const auto one = LoadOne(R"(<requirements\required_energy> {})");
+    const auto percent = LoadOne(R"(<requirements\required_energy> { measure = "percent",
+        level = 0 })");
+    Squad* squad = Troop(1);
+    EXPECT_FALSE(Live(*one, ConstOwnerPointer(squad)));
+    auto energy = std::make_unique<SquadEnergyExt>(*squad->GetController());
+    SquadEnergyExt* held = energy.get();
+    squad->GetController()->AddExtension(std::move(energy));
+    const struct
+    {
+        float energy;
+        bool one;
+    } cases[] = {{1.0f, true}, {0.99f, false}, {25.0f, true}, {-3.0f, false}};
+    for (const auto& c : cases)
+    {
+        held->SetEnergy(c.energy);
+        EXPECT_EQ(Live(*one, ConstOwnerPointer(squad)), c.one) << c.energy;
+        EXPECT_EQ(Live(*one, ConstOwnerPointer(Member(squad))), c.one) << c.energy;
+        EXPECT_FALSE(Live(*percent, ConstOwnerPointer(squad))) << c.energy;
+    }
+    EXPECT_FALSE(Record(*one));
+}
+
+// Healed and injured: entities, squads (empty ones are healed), players, empty owners; the two
+// faulty forms warn and keep their mode.
+TEST_F(PrerequisiteKindsTest, InStateHealedAndInjured)
+{
+    ContentCapture capture;
+    const auto healed = LoadOne(R"(<requirements\required_in_state> { healed = true })");
+    const auto injured = LoadOne(R"(<requirements\required_in_state> { injured = true })");
+    const auto both = LoadOne(R"(<requirements\required_in_state> { healed = true,
+        injured = true })");
+    const auto neither = LoadOne(R"(<requirements\required_in_state> { healed = "yes" })");
+    EXPECT_EQ(capture.Count("InStatePrerequesite: can't define more than one state at a time"), 1u);
+    EXPECT_EQ(capture.Count("InStatePrerequesite: no states defined to check against"), 1u);
+    EXPECT_EQ(dynamic_cast<const InStatePrerequisite&>(*both).GetMode(),
+              InStatePrerequisite::kInjured);
+    EXPECT_EQ(dynamic_cast<const InStatePrerequisite&>(*neither).GetMode(),
+              InStatePrerequisite::kAny);
+
+    const Squad* squad = Troop(2);
+    const Squad* empty = sim.world.CreateSquad(sim.SquadBlueprint("empty"), simtest::kPlayerA);
+    const Entity* rock = sim.Spawn(sim.blueprints.Make("rock", {}), simtest::kPlayerA, 9, 9);
+    const ConstOwnerPointer player(sim.world.GetPlayerFromID(simtest::kPlayerA));
+    EXPECT_TRUE(Live(*healed, ConstOwnerPointer(squad)));
+    EXPECT_FALSE(Live(*injured, ConstOwnerPointer(squad)));
+    Health(Member(squad, 1)).SetHealth(60.0f);
+    EXPECT_FALSE(Live(*healed, ConstOwnerPointer(squad)));
+    EXPECT_TRUE(Live(*injured, ConstOwnerPointer(squad)));
+    EXPECT_TRUE(Live(*healed, ConstOwnerPointer(Member(squad, 0))));
+    EXPECT_TRUE(Live(*both, ConstOwnerPointer(Member(squad, 1))));
+    EXPECT_TRUE(Live(*healed, ConstOwnerPointer(empty)));
+    EXPECT_FALSE(Live(*injured, ConstOwnerPointer(empty)));
+    EXPECT_FALSE(Live(*healed, ConstOwnerPointer(rock)));
+    EXPECT_FALSE(Live(*injured, ConstOwnerPointer(rock)));
+    EXPECT_TRUE(Live(*neither, ConstOwnerPointer(rock)));
+    EXPECT_FALSE(Live(*healed, player));
+    EXPECT_FALSE(Live(*neither, player));
+    EXPECT_TRUE(Live(*healed, ConstOwnerPointer()));
+}
+
+// Unit nearby: allies and enemies within the distance count, the owner's own squad does not,
+// neither flag never holds; a player owner fails with one content error for the blueprint.
+TEST_F(PrerequisiteKindsTest, UnitNearbyAndTheOwnerThatIsNoUnit)
+{
+    ContentCapture capture;
+    const auto allied = LoadOne(R"(<requirements\required_unit_nearby> { allied = true,
+        distance = 10 })");
+    const auto enemy = LoadOne(R"(<requirements\required_unit_nearby> { enemy = true,
+        distance = 10 })");
+    const auto neither = LoadOne(R"(<requirements\required_unit_nearby> { distance = 1000 })");
+    const Squad* squad = Troop(3);  // members at x 0, 1, 2
+    const ConstOwnerPointer owner(squad);
+    EXPECT_FALSE(Live(*allied, owner));
+    EXPECT_FALSE(Live(*allied, ConstOwnerPointer(Member(squad))));
+    const Squad* far = Troop(1, simtest::kAllyOfA, 30.0f);
+    EXPECT_FALSE(Live(*allied, owner));
+    const Squad* friends = Troop(1, simtest::kAllyOfA, 8.0f);
+    EXPECT_TRUE(Live(*allied, owner));
+    EXPECT_TRUE(Live(*allied, ConstOwnerPointer(Member(squad))));
+    EXPECT_FALSE(Live(*enemy, owner));
+    Troop(1, simtest::kEnemy, -7.0f);
+    EXPECT_TRUE(Live(*enemy, owner));
+    EXPECT_FALSE(Live(*neither, owner));
+    EXPECT_FALSE(Live(*allied, ConstOwnerPointer(far)));     // 22 from the nearest
+    EXPECT_FALSE(Live(*enemy, ConstOwnerPointer(friends)));  // the enemy is 15 away
+
+    const ConstOwnerPointer player(sim.world.GetPlayerFromID(simtest::kPlayerA));
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FALSE(Live(*allied, player));
+        EXPECT_FALSE(Live(*allied, ConstOwnerPointer()));
+    }
+    const auto errors = capture.Matching("Invalid owner pointer type!");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("sbps\\test"), std::string::npos) << errors[0];
+    EXPECT_TRUE(Record(*neither));
+}
+// Levelling answers on top of the simulation's.
+class LevelledQueries final : public ModPrerequisiteOwnerQueries
+{
+public:
+    std::optional<LevelingPoints> GetLevelingPoints(const ConstOwnerPointer& owner) const override
+    {
+        if (owner.GetKind() != OwnerPointer::OP_Squad)
+        {
+            return std::nullopt;
+        }
+        LevelingPoints points;
+        points.level = level;
+        return points;
+    }
+    uint32_t level = 0;
+};
+
+// Hero level: without keys only level 0 holds ("maximum_level" defaults to 0); the player's
+// first entity decides; a player without entities fails; records fail and name the text.
+TEST_F(PrerequisiteKindsTest, PlayerHeroLevel)
+{
+    LevelledQueries queries;
+    PrerequisiteOwnerQueries::Install(&queries);
+    const auto none = LoadOne(R"(<requirements\required_player_hero_level> {})");
+    const auto band = LoadOne(R"(<requirements\required_player_hero_level> {
+        minimum_level = 2, maximum_level = 4 })");
+    const Squad* hero = Troop(1);
+    const ConstOwnerPointer owners[] = {
+        ConstOwnerPointer(hero), ConstOwnerPointer(Member(hero)),
+        ConstOwnerPointer(sim.world.GetPlayerFromID(simtest::kPlayerA))};
+    const struct
+    {
+        uint32_t level;
+        bool none;
+        bool band;
+    } cases[] = {
+        {0, true, false}, {1, false, false}, {2, false, true}, {4, false, true}, {5, false, false}};
+    for (const auto& c : cases)
+    {
+        queries.level = c.level;
+        for (const ConstOwnerPointer& owner : owners)
+        {
+            EXPECT_EQ(Live(*none, owner), c.none) << c.level;
+            EXPECT_EQ(Live(*band, owner), c.band) << c.level;
+        }
+    }
+    queries.level = 0;
+    EXPECT_FALSE(Live(*none, ConstOwnerPointer(sim.world.GetPlayerFromID(simtest::kEnemy))));
+    std::vector<LocString> texts;
+    EXPECT_FALSE(none->IsSatisfiedByRecord(PrerequisiteRecord{}, -1, &texts));
+    EXPECT_EQ(texts.size(), 1u);
+    PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
+}
+
+// Convert target: the list is checked for the owner's squad, player or entity; an entity
+// without squad promoted to its squad is checked as the empty owner.
+TEST_F(PrerequisiteKindsTest, ConvertTargetPromotesTheOwner)
+{
+    const auto toSquad = LoadOne(R"(<requirements\required_convert_target> {
+        target_promotion = "squad", sub_requirements = {
+            <requirements\required_executer_type> { type_owner = "squad" } } })");
+    const auto toEmpty = LoadOne(R"(<requirements\required_convert_target> {
+        target_promotion = "Squad", sub_requirements = {
+            <requirements\required_executer_type> { type_owner = "invalid" } } })");
+    const auto toPlayer = LoadOne(R"(<requirements\required_convert_target> {
+        target_promotion = "player", sub_requirements = {
+            <requirements\required_executer_type> { type_owner = "player" } } })");
+    const auto kept = LoadOne(R"(<requirements\required_convert_target> {
+        sub_requirements = { <requirements\required_executer_type> { type_owner = "entity" } } })");
+    EXPECT_EQ(dynamic_cast<const ConvertTargetPrerequisite&>(*kept).GetPromotion(),
+              ConvertTargetPrerequisite::kNone);
+    const Squad* squad = Troop(2);
+    const Entity* member = Member(squad);
+    const Entity* loner = sim.Spawn(Unit("loner"), simtest::kPlayerA, 40, 40);
+    EXPECT_TRUE(Live(*toSquad, ConstOwnerPointer(member)));
+    EXPECT_FALSE(Live(*toSquad, ConstOwnerPointer(loner)));
+    EXPECT_TRUE(Live(*toEmpty, ConstOwnerPointer(loner)));
+    EXPECT_FALSE(Live(*toEmpty, ConstOwnerPointer(member)));
+    EXPECT_TRUE(Live(*toPlayer, ConstOwnerPointer(member)));
+    EXPECT_TRUE(Live(*toPlayer, ConstOwnerPointer(squad)));
+    EXPECT_TRUE(Live(*kept, ConstOwnerPointer(loner)));
+    EXPECT_FALSE(Live(*kept, ConstOwnerPointer(squad)));
+    EXPECT_TRUE(Record(*toSquad));  // executer type squad holds in records
+    EXPECT_FALSE(Record(*kept));
+}
+
+// "not" of an empty list fails, "and" and "or" of empty lists hold, an unknown or too long
+// operation fails; the operations ignore case.
+TEST_F(PrerequisiteKindsTest, ExpressionsOverEmptyListsAndBadOperations)
+{
+    ContentCapture capture;
+    const PrerequisiteList list = LoadList(R"(
+        <requirements\required_unary_expr> { operation = "not", requirements = {} },
+        <requirements\required_binary_expr> { operation = "AND", requirements_lhs = {},
+                                               requirements_rhs = {} },
+        <requirements\required_binary_expr> { operation = "or", requirements_lhs = {},
+                                               requirements_rhs = {} },
+        <requirements\required_binary_expr> { operation = "xor", requirements_lhs = {},
+                                               requirements_rhs = {} },
+        <requirements\required_binary_expr> { operation = "andandandandandandandandandandand",
+                                               requirements_lhs = {}, requirements_rhs = {} },
+        <requirements\required_unary_expr> { operation = "notnotnotnotnotnotnotnotnotnotnot",
+                                              requirements = {} },
+    )");
+    ASSERT_EQ(list.size(), 6u);
+    const bool expected[] = {false, true, true, false, false, false};
+    const Squad* squad = Troop(1);
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        EXPECT_EQ(Live(*list[i], ConstOwnerPointer(squad)), expected[i]) << i;
+        EXPECT_EQ(Record(*list[i]), expected[i]) << i;
+    }
+    EXPECT_EQ(dynamic_cast<const BinaryExprPrerequisite&>(*list[1]).GetOperation(),
+              BinaryExprPrerequisite::kAnd);
+    EXPECT_EQ(capture.Count("Loading error in binary target validation, bad type name"), 2u);
+    EXPECT_EQ(capture.Count("Loading error in unary target validation, bad type name"), 1u);
+}
+
+// `levels` requirements nested inside one another: squad-type-and-upgrade entries hold the next
+// one as their "squad_type" table (one table per level, so the tree allows deep chains), the
+// last an executer type.
+std::string Chain(int levels)
+{
+    std::string text;
+    for (int i = 1; i < levels; ++i)
+    {
+        text += R"(<requirements\required_squad_type_and_upgrade> { squad_type = )";
+    }
+    text += R"(<requirements\required_executer_type> { type_owner = "squad" })";
+    for (int i = 1; i < levels; ++i)
+    {
+        text += " }";
+    }
+    return text;
+}
+
+// Nesting: 32 levels load whole; a 33rd level is left out with one warning naming the blueprint
+// and its place, and the entries after the deep one still load.
+TEST_F(PrerequisiteKindsTest, NestingIsBoundedAt32Levels)
+{
+    const struct
+    {
+        int levels;
+        size_t warnings;
+    } cases[] = {{32, 0}, {33, 1}, {60, 1}};
+    for (const auto& c : cases)
+    {
+        ContentCapture capture;
+        const PrerequisiteList list =
+            LoadList(Chain(c.levels) +
+                     R"(, <requirements\required_executer_type> { type_owner = "squad" })");
+        ASSERT_EQ(list.size(), 2u) << c.levels;
+        const auto warnings = capture.Matching("Requirements nested deeper than 32 levels");
+        ASSERT_EQ(warnings.size(), c.warnings) << c.levels;
+        if (c.warnings != 0)
+        {
+            EXPECT_NE(warnings[0].find("sbps\\test"), std::string::npos) << warnings[0];
+            EXPECT_NE(warnings[0].find(".squad_type"), std::string::npos) << warnings[0];
+        }
+        EXPECT_EQ(list[0]->GetKindBit(), PK_SquadTypeAndUpgrade);
+        EXPECT_EQ(list[1]->GetKindBit(), PK_ExecuterType) << c.levels;
+    }
+}
+
+// A squad-type-and-upgrade entry without its upgrade part fails every check and leaves the
+// reader where it was: the entries after it load from their own tables.
+TEST_F(PrerequisiteKindsTest, AMissingPartKeepsTheFollowingEntries)
+{
+    ContentCapture capture;
+    const PrerequisiteList list = LoadList(R"(
+        <requirements\required_squad_type_and_upgrade> { squad_type = <requirements\required_squad_type> {} },
+        <requirements\required_executer_type> { type_owner = "squad" },
+        <requirements\required_number_of_squad_members> { number_of_members = 2 })");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1]->GetKindBit(), PK_ExecuterType);
+    EXPECT_EQ(dynamic_cast<const NumberOfSquadMemberPrerequisite&>(*list[2]).GetNumber(), 2);
+    EXPECT_EQ(capture.Count("Either the required squad or required upgrade couldn't be loaded"),
+              1u);
+    EXPECT_FALSE(Live(*list[0], ConstOwnerPointer(Troop(2))));
+}
+
+// Ratio: with one complete HQ a barracks may be made while the player has 0 or 1 (refused at
+// 2); an HQ under construction does not count; another player's HQ does not count.
+TEST_F(PrerequisiteKindsTest, RatioOfBarracksPerHeadquarters)
+{
+    const PropertyBagGroup* hq = sim.blueprints.Make("ebps\\hq", {"health_ext"});
+    const PropertyBagGroup* barracks = sim.blueprints.Make("ebps\\barracks", {"health_ext"});
+    ContentCapture capture;
+    const auto loaded = LoadOne(R"(<requirements\required_upgrade_typo> {
+        required_structure_name = "ebps\hq", required_structure_count = 1,
+        this_structure_count = 2 })");
+    ASSERT_EQ(loaded->GetKindBit(), PK_Ratio);
+    // The blueprints of this match are made in code, so the name resolves to nothing here.
+    EXPECT_EQ(capture.Count("Warning: required_structure_name is referencing something that "
+                            "doesn't exist or load (ebps\\hq)"),
+              1u);
+    auto ratio =
+        std::make_shared<RatioPrerequisite>(dynamic_cast<const RatioPrerequisite&>(*loaded));
+    ratio->SetBlueprint(hq);
+    EXPECT_EQ(ratio->GetMode(), RatioPrerequisite::kRatio);
+    EXPECT_EQ(ratio->GetCountA(), 2);
+    EXPECT_EQ(ratio->GetCountB(), 1);
+    const ConstOwnerPointer player(sim.world.GetPlayerFromID(simtest::kPlayerA));
+    auto allowed = [&]
+    { return ratio->IsSatisfiedByOwner(player, barracks, 1, PrerequisiteCaller::kSimulation); };
+    EXPECT_FALSE(allowed());  // no HQ
+    Entity* building = sim.Spawn(hq, simtest::kPlayerA, 0, 0);
+    sim.Spawn(hq, simtest::kEnemy, 50, 50);
+    auto construction = std::make_unique<ConstructionExt>(*building->GetController());
+    ConstructionExt* site = construction.get();
+    building->GetController()->AddExtension(std::move(construction));
+    site->SetConstructionLeft(5.0f);
+    EXPECT_FALSE(allowed());  // under construction
+    site->SetConstructionLeft(0.0f);
+    EXPECT_TRUE(allowed());  // 0 barracks
+    sim.Spawn(barracks, simtest::kPlayerA, 10, 0);
+    EXPECT_TRUE(allowed());  // 1 barracks
+    sim.Spawn(barracks, simtest::kPlayerA, 20, 0);
+    EXPECT_FALSE(allowed());  // 2 barracks
+    EXPECT_TRUE(ratio->IsSatisfiedByOwner(player, nullptr, 1, PrerequisiteCaller::kSimulation));
+    EXPECT_FALSE(ratio->IsSatisfiedByOwner(ConstOwnerPointer(), barracks, 1,
+                                           PrerequisiteCaller::kSimulation));
+    EXPECT_TRUE(Record(*ratio));
+}
+
+// Upgrade counts on top of the simulation's answers.
+class UpgradeQueries final : public ModPrerequisiteOwnerQueries
+{
+public:
+    int32_t CountUpgrades(int32_t, const PropertyBagGroup&, const ConstOwnerPointer&,
+                          bool withInProgress) const override
+    {
+        return applied + (withInProgress ? queued : 0);
+    }
+    int32_t applied = 0;
+    int32_t queued = 0;
+};
+
+// Caps: "max_squad_cap" 3 allows 0 to 2 squads; "max_cap" 1 with an upgrade subject allows it
+// while the upgrade is neither applied nor queued; a bad blueprint name is reported.
+TEST_F(PrerequisiteKindsTest, SquadAndUpgradeCaps)
+{
+    ContentCapture capture;
+    UpgradeQueries queries;
+    PrerequisiteOwnerQueries::Install(&queries);
+    const PropertyBagGroup* troop = sim.SquadBlueprint("sbps\\troop");
+    PropertyBagGroup armour("upgrade\\armour", "upgrade\\armour", 5, 0);
+    armour.SetLoadComplete();
+    const PropertyBagGroup* upgrade = &armour;
+    const auto loaded = LoadOne(R"(<requirements\required_health> {
+        squad_name = "sbps\troop", max_squad_cap = 3 })");
+    auto squadCap =
+        std::make_shared<RatioPrerequisite>(dynamic_cast<const RatioPrerequisite&>(*loaded));
+    squadCap->SetBlueprint(troop);
+    EXPECT_EQ(squadCap->GetMode(), RatioPrerequisite::kSquadCap);
+    const auto upgradeCap = LoadOne(R"(<requirements\required_squad_upgrade> { max_cap = 1 })");
+    const auto missing =
+        LoadOne(R"(<requirements\required_health> { structure_name = "ebps\gone" })");
+    EXPECT_EQ(
+        capture.Count("Warning: structure_name is referencing something that doesn't exist or "
+                      "load (ebps\\gone)"),
+        1u);
+    const ConstOwnerPointer player(sim.world.GetPlayerFromID(simtest::kPlayerA));
+    const Entity* unit = sim.Spawn(Unit("trooper"), simtest::kPlayerA, 90, 90);
+    for (int squads = 0; squads < 4; ++squads)
+    {
+        EXPECT_EQ(squadCap->IsSatisfiedByOwner(ConstOwnerPointer(unit), troop, 1,
+                                               PrerequisiteCaller::kSimulation),
+                  squads < 3)
+            << squads;
+        sim.world.CreateSquad(troop, simtest::kPlayerA);
+    }
+    const struct
+    {
+        int32_t applied;
+        int32_t queued;
+        bool allowed;
+    } cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, false}};
+    for (const auto& c : cases)
+    {
+        queries.applied = c.applied;
+        queries.queued = c.queued;
+        EXPECT_EQ(upgradeCap->IsSatisfiedByOwner(ConstOwnerPointer(unit), upgrade, 1,
+                                                 PrerequisiteCaller::kSimulation),
+                  c.allowed)
+            << c.applied << c.queued;
+    }
+    EXPECT_TRUE(
+        upgradeCap->IsSatisfiedByOwner(player, nullptr, 1, PrerequisiteCaller::kSimulation));
+    EXPECT_TRUE(Live(*missing, player));  // mode 0 without a blueprint
+    PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
+}
+
+// Entity modifier 5 is enabled for the entities listed.
+class EnabledModifiers final : public BlueprintCostModifiers
+{
+public:
+    bool IsEntityModifierEnabled(const Entity* entity, uint32_t index, bool) const override
+    {
+        return index == 5 && entity != nullptr && enabled.count(entity->GetID()) != 0;
+    }
+    std::set<uint32_t> enabled;
+};
+
+// Modifier enabled: by name or path; every member of a squad (an empty squad holds); an unknown
+// name never holds.
+TEST_F(PrerequisiteKindsTest, ModifierEnabledForEveryMember)
+{
+    EnabledModifiers modifiers;
+    BlueprintCostModifiers::Install(&modifiers);
+    const std::string name(GetEntityModifierName(5));
+    const auto byPath =
+        LoadOne(R"(<requirements\required_modifier> { modifier = ")" + name + R"(" })");
+    const auto byName = LoadOne(R"(<requirements\required_modifier> { modifier = ")" +
+                                name.substr(name.rfind('\\') + 1) + R"(" })");
+    const auto unknown = LoadOne(R"(<requirements\required_modifier> { modifier = "wings" })");
+    EXPECT_EQ(dynamic_cast<const ModifierEnabledPrerequisite&>(*byName).GetModifier(), 5u);
+    const Squad* squad = Troop(2);
+    const Squad* empty = sim.world.CreateSquad(sim.SquadBlueprint("empty"), simtest::kPlayerA);
+    modifiers.enabled.insert(Member(squad, 0)->GetID());
+    EXPECT_TRUE(Live(*byPath, ConstOwnerPointer(Member(squad, 0))));
+    EXPECT_FALSE(Live(*byPath, ConstOwnerPointer(squad)));
+    modifiers.enabled.insert(Member(squad, 1)->GetID());
+    EXPECT_TRUE(Live(*byName, ConstOwnerPointer(squad)));
+    EXPECT_TRUE(Live(*byName, ConstOwnerPointer(empty)));
+    EXPECT_FALSE(Live(*unknown, ConstOwnerPointer(squad)));
+    EXPECT_FALSE(Live(*byName, ConstOwnerPointer(sim.world.GetPlayerFromID(simtest::kPlayerA))));
+    EXPECT_FALSE(Record(*byName));
+    BlueprintCostModifiers::Install(nullptr);
+}
+
+// Local entity: squad members of the blueprint for entity and squad owners, all the player's
+// entities for a player owner, within the bounds; an entity without squad fails.
+TEST_F(PrerequisiteKindsTest, LocalEntityCounts)
+{
+    const PropertyBagGroup* trooper = Unit("trooper");
+    const PropertyBagGroup* sergeant = Unit("sergeant");
+    Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("troop"), trooper, simtest::kPlayerA, 2, 0, 0);
+    const auto bounded = std::dynamic_pointer_cast<const LocalEntityPrerequisite>(LoadOne(
+        R"(<requirements\required_local_entity> { minimum_allowed = 1, maximum_allowed = 2 })"));
+    ASSERT_NE(bounded, nullptr);
+    auto sergeants = std::make_shared<LocalEntityPrerequisite>(*bounded);
+    sergeants->SetEntity(sergeant);
+    auto troopers = std::make_shared<LocalEntityPrerequisite>(*bounded);
+    troopers->SetEntity(trooper);
+    const ConstOwnerPointer player(sim.world.GetPlayerFromID(simtest::kPlayerA));
+    EXPECT_FALSE(Live(*sergeants, ConstOwnerPointer(squad)));
+    EXPECT_TRUE(Live(*troopers, ConstOwnerPointer(Member(squad))));
+    EXPECT_TRUE(Live(*troopers, player));
+    squad->AddEntity(*sim.Spawn(sergeant, simtest::kPlayerA, 3, 0));
+    EXPECT_TRUE(Live(*sergeants, ConstOwnerPointer(squad)));
+    sim.Spawn(trooper, simtest::kPlayerA, 30, 0);  // a third trooper outside the squad
+    EXPECT_TRUE(Live(*troopers, ConstOwnerPointer(squad)));
+    EXPECT_FALSE(Live(*troopers, player));
+    EXPECT_FALSE(Live(*troopers, ConstOwnerPointer(sim.Spawn(trooper, simtest::kPlayerA, 40, 0))));
+    EXPECT_FALSE(Record(*troopers));  // a record without squad blueprint counts 0
+}
+
+// Bad values: one content warning naming the blueprint and the key, the default kept, and the
+// rest of the list still loads.
+TEST_F(PrerequisiteKindsTest, BadValuesKeepTheirDefaults)
+{
+    const struct
+    {
+        const char* entry;
+        const char* key;
+    } cases[] = {
+        {R"(<requirements\required_random> { chance = "often" })", "chance"},
+        {R"(<requirements\required_number_of_squad_members> { number_of_members = true })",
+         "number_of_members"},
+        {R"(<requirements\required_health> { level = "low" })", "level"},
+        {R"(<requirements\required_unit_nearby> { allied = 1 })", "allied"},
+        {R"(<requirements\required_player_hero_level> { maximum_level = "high" })",
+         "maximum_level"},
+    };
+    const Squad* squad = Troop(8);
+    for (const auto& c : cases)
+    {
+        ContentCapture capture;
+        const PrerequisiteList list =
+            LoadList(std::string(c.entry) +
+                     R"(, <requirements\required_executer_type> { type_owner = "squad" })");
+        ASSERT_EQ(list.size(), 2u) << c.entry;
+        const auto lines = capture.Lines();
+        ASSERT_EQ(lines.size(), 1u) << c.entry;
+        EXPECT_NE(lines[0].find("sbps\\test"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.key), std::string::npos) << lines[0];
+        EXPECT_TRUE(Live(*list[1], ConstOwnerPointer(squad))) << c.entry;
+    }
+    // The defaults answer as written: chance 0 never holds, 8 members hold, 10 % health.
+    const PrerequisiteList defaults = LoadList(std::string(cases[0].entry) + "," + cases[1].entry);
+    EXPECT_FALSE(Live(*defaults[0], ConstOwnerPointer(squad)));
+    EXPECT_TRUE(Live(*defaults[1], ConstOwnerPointer(squad)));
+}
+
+// Record checks skip excluded kinds: 0x1000 leaves out the cease-fire requirement (its kind is
+// read but not yet checked, so it fails) and nothing else.
+TEST_F(PrerequisiteKindsTest, RecordChecksSkipExcludedKinds)
+{
+    const PrerequisiteList list = LoadList(R"(
+        <requirements\required_not_in_ceasefire> {},
+        <requirements\required_executer_type> { type_owner = "squad", reason = "display" })");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->GetKindBit(), PK_NotInCeaseFire);
+    const PrerequisiteRecord record;
+    EXPECT_TRUE(CheckPrerequisiteListForRecord(list, record, PK_NotInCeaseFire, -1));
+    EXPECT_FALSE(CheckPrerequisiteListForRecord(list, record, 0, -1));
+    EXPECT_FALSE(CheckPrerequisiteListForRecord(list, record, PK_ExecuterType, -1));
+    EXPECT_TRUE(CheckPrerequisiteListForRecord(list, record, PK_NotInCeaseFire | 0x800, 1));
+    EXPECT_FALSE(CheckPrerequisiteListForRecord(list, record, 0x800, 1));
+    // The display entry counts for masks 2 and -1, not for 1.
+    const PrerequisiteList display{list[1]};
+    const ConstOwnerPointer entity(Member(Troop(1)));
+    EXPECT_TRUE(CheckPrerequisiteListForOwner(display, nullptr, entity, 1));
+    EXPECT_FALSE(CheckPrerequisiteListForOwner(display, nullptr, entity, 2));
+    EXPECT_FALSE(CheckPrerequisiteListForOwner(display, nullptr, entity, -1));
+}
+
+// Sim vars: the comparison codes, an unknown comparison never holds, an unknown variable never
+// holds; a usage-only requirement holds in a display record check, a record without table
+// fails; the five templates give the five scopes; live owners without tables fail.
+TEST_F(PrerequisiteKindsTest, SimVarComparisons)
+{
+    const PrerequisiteList list = LoadList(R"(
+        <requirements\required_sim_var> { sim_variable = "morale", comparison = "LESS", value = 3 },
+        <requirements\required_entity_sim_var> { comparison = "about" },
+        <requirements\required_squad_sim_var> { reason = "usage" },
+        <requirements\required_player_sim_var> {},
+        <requirements\required_entity_sim_var_is_player_id> {})");
+    ASSERT_EQ(list.size(), 5u);
+    const SimVarPrerequisite::Scope scopes[] = {
+        SimVarPrerequisite::kOwn, SimVarPrerequisite::kEntity, SimVarPrerequisite::kSquad,
+        SimVarPrerequisite::kPlayer, SimVarPrerequisite::kEntityIsPlayerID};
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const auto& simVar = dynamic_cast<const SimVarPrerequisite&>(*list[i]);
+        EXPECT_EQ(simVar.GetScope(), scopes[i]) << i;
+        EXPECT_EQ(simVar.GetVariable(), -1) << i;  // no name table in this match
+        EXPECT_FALSE(Live(simVar, ConstOwnerPointer(Troop(1)))) << i;
+    }
+    EXPECT_EQ(dynamic_cast<const SimVarPrerequisite&>(*list[0]).GetComparison(),
+              SimVarPrerequisite::kLess);
+    EXPECT_EQ(dynamic_cast<const SimVarPrerequisite&>(*list[1]).GetComparison(),
+              SimVarPrerequisite::kUnknown);
+    SimVarCont table;
+    table.values.push_back({0u, 2.0f});
+    PrerequisiteRecord record;
+    record.simVars = &table;
+    for (const auto& requirement : list)
+    {
+        EXPECT_FALSE(requirement->IsSatisfiedByRecord(record, -1, nullptr));
+    }
+    EXPECT_TRUE(
+        list[2]->IsSatisfiedByRecord(PrerequisiteRecord{}, Prerequisite::kReasonDisplay, nullptr));
+    EXPECT_FALSE(list[2]->IsSatisfiedByRecord(PrerequisiteRecord{}, -1, nullptr));
+}
+
+// With the "sim_variable" names: the current value (0 when unset, the last entry when one is
+// listed twice) against the blueprint's value, and the stored target's validity.
+TEST(SimVarPrerequisite, ComparesTheRecordsTable)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr", "sim_variable = { \"morale\", \"charge\" }\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    SimVarCont table;
+    table.values.push_back({1u, 1.0f});
+    table.values.push_back({1u, 5.0f});  // the later entry counts
+    table.targets.push_back({1u, Target()});
+    PrerequisiteRecord record;
+    record.simVars = &table;
+    const struct
+    {
+        const char* comparison;
+        const char* variable;
+        float value;
+        bool holds;
+    } cases[] = {
+        {"equal", "charge", 5, true},
+        {"less", "charge", 5, false},
+        {"less_or_equal", "CHARGE", 5, true},
+        {"greater", "charge", 4, true},
+        {"greater_or_equal", "charge", 6, false},
+        {"not_equal", "charge", 5, false},
+        {"equal", "morale", 0, true},
+        {"equal", "courage", 0, false},
+        {"target_value_is_valid", "charge", 0, false},
+        {"target_value_is_invalid", "charge", 0, true},
+        {"target_value_is_invalid", "morale", 0, true},
+        {"less_than", "charge", 9, false},
+    };
+    for (const auto& c : cases)
+    {
+        const auto requirement =
+            LoadOne(std::string(R"(<requirements\required_sim_var> { comparison = ")") +
+                    c.comparison + R"(", sim_variable = ")" + c.variable + R"(", value = )" +
+                    std::to_string(c.value) + " }");
+        EXPECT_EQ(requirement->IsSatisfiedByRecord(record, -1, nullptr), c.holds)
+            << c.comparison << " " << c.variable;
+    }
+    table.targets.back().second.SetPosition({1.0f, 0.0f, 1.0f});
+    const auto valid = LoadOne(R"(<requirements\required_sim_var> {
+        comparison = "target_value_is_valid", sim_variable = "charge" })");
+    EXPECT_TRUE(valid->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_FALSE(Record(*valid));  // no table
+    FamilyManager::Destroy();
+}
+
+// Squad types: the base squad blueprint's loadout type against the list; an unknown name is
+// reported and stands for type 0; a failed record check names the requirement.
+TEST(SquadTypePrerequisite, ListedTypesOfTheSquadBlueprint)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr", "squad_type = { \"line\", \"elite\", \"hero\" }\n");
+    folder.Write("SBPs/guard.attr",
+                 "squad_formation_ext = {}\n"
+                 "squad_loadout_ext = { squad_type = \"elite\" }\n");
+    folder.Write("SBPs/militia.attr",
+                 "squad_formation_ext = {}\n"
+                 "squad_loadout_ext = { squad_type = \"line\" }\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    folder.Load();
+    const PropertyBagGroup* guard = PropertyBagGroupManager::Instance()->GetGroup("sbps\\guard");
+    const PropertyBagGroup* militia =
+        PropertyBagGroupManager::Instance()->GetGroup("sbps\\militia");
+    ASSERT_NE(guard, nullptr);
+    ASSERT_NE(militia, nullptr);
+    ContentCapture capture;
+    const auto elite = LoadOne(R"(<requirements\required_squad_type> {
+        type_list = { "hero", "ELITE" } })");
+    const auto unknown = LoadOne(R"(<requirements\required_squad_type> {
+        type_list = { "dragons" } })");
+    EXPECT_EQ(capture.Count("Invalid squad_type, default to 0."), 1u);
+    EXPECT_EQ(dynamic_cast<const SquadTypePrerequisite&>(*unknown).GetTypes(),
+              std::vector<int32_t>{0});
+    PrerequisiteRecord record;
+    record.baseSquad = guard;
+    std::vector<LocString> texts;
+    EXPECT_TRUE(elite->IsSatisfiedByRecord(record, -1, &texts));
+    EXPECT_FALSE(unknown->IsSatisfiedByRecord(record, -1, &texts));
+    EXPECT_EQ(texts.size(), 1u);
+    record.baseSquad = militia;
+    EXPECT_FALSE(elite->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_TRUE(unknown->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_FALSE(Record(*elite));  // no blueprint
+    FamilyManager::Destroy();
+}
+
+// An achievement service that knows some achievements once its statistics arrived.
+class FakeAchievements final : public Net::AchievementInterface
+{
+public:
+    bool HasStatistics() const override { return ready.load(); }
+    void RequestStatistics() override { ++requests; }
+    std::optional<Achievement> FindAchievement(std::string_view name) const override
+    {
+        if (!ready.load())
+        {
+            return std::nullopt;
+        }
+        const auto found = known.find(std::string(name));
+        return found != known.end() ? std::optional<Achievement>(found->second) : std::nullopt;
+    }
+    std::atomic<bool> ready{false};
+    std::atomic<int> requests{0};
+    std::map<std::string, Achievement> known;
+};
+
+class InstalledAchievements
+{
+public:
+    InstalledAchievements() { Net::AchievementInterface::Install(&service); }
+    ~InstalledAchievements() { Net::AchievementInterface::Install(nullptr); }
+    FakeAchievements service;
+};
+
+Net::Event AchievementEvent(bool success, bool flag = false)
+{
+    Net::Event event;
+    event.listenerKind = Net::kListenerAchievement;
+    event.success = success;
+    event.flag = flag;
+    return event;
+}
+
+// Offline, an achievement never blocks a live check and blocks every record check; its text
+// names the achievement it could not find.
+TEST(AchievementPrerequisite, OfflineItNeverBlocksPlay)
+{
+    const auto requirement = LoadOne(R"(<requirements\required_achievement> {
+        achievement_name = "win_ten" })");
+    ASSERT_NE(requirement, nullptr);
+    const auto& achievement = dynamic_cast<const AchievementPrerequisite&>(*requirement);
+    EXPECT_EQ(achievement.GetState(), AchievementPrerequisite::kNotAsked);
+    EXPECT_TRUE(Net::AchievementInterface::Get().HasStatistics());  // asked for them
+    EXPECT_TRUE(requirement->IsSatisfiedByOwner(ConstOwnerPointer(), nullptr, -1,
+                                                PrerequisiteCaller::kSimulation));
+    EXPECT_FALSE(Record(*requirement));
+    LocString text;
+    requirement->GetFailureText(text, ConstOwnerPointer());
+    EXPECT_EQ(Localizer::LocString2String(text), "REQUIRES INVALID ACHIEVEMENT ID <win_ten>");
+    EXPECT_EQ(achievement.GetProgressFraction(), 0.0f);
+    EXPECT_TRUE(achievement.GetProgressText().IsEmpty());
+    EXPECT_EQ(Net::ListenerRegistry::GetListenerCount(Net::kListenerAchievement), 1u);
+}
+
+// The answer arrives on the network's thread while the checks read: the state goes 0 -> 2 and
+// never back, the texts arrive whole; a flagged event and later failures change nothing.
+TEST(AchievementPrerequisite, DeliveredFromAnotherThread)
+{
+    InstalledAchievements installed;
+    Net::AchievementInterface::Achievement known;
+    known.displayName = "Ten Wins";
+    known.description = "Win ten matches";
+    known.unlocked = true;
+    known.hasProgress = true;
+    known.current = 12;
+    known.maximum = 10;
+    installed.service.known["win_ten"] = known;
+    const PrerequisiteList list = LoadList(R"(
+        <requirements\required_achievement> { achievement_name = "win_ten" },
+        <requirements\required_achievement> { achievement_name = "lose_one" })");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(installed.service.requests.load(), 2);
+    const auto& win = dynamic_cast<const AchievementPrerequisite&>(*list[0]);
+    const auto& lose = dynamic_cast<const AchievementPrerequisite&>(*list[1]);
+
+    std::thread network(
+        [&installed]
+        {
+            Net::ListenerRegistry::Deliver(AchievementEvent(true, true));  // ignored
+            installed.service.ready = true;
+            Net::ListenerRegistry::Deliver(AchievementEvent(true));
+            Net::ListenerRegistry::Deliver(AchievementEvent(false));
+        });
+    int32_t seen = AchievementPrerequisite::kNotAsked;
+    while (seen != AchievementPrerequisite::kKnown)
+    {
+        const int32_t state = win.GetState();
+        EXPECT_GE(state, seen);
+        seen = state;
+        const std::string name = Localizer::LocString2String(win.GetDisplayName());
+        EXPECT_TRUE(name.empty() || name == "Ten Wins") << name;
+        EXPECT_TRUE(list[0]->IsSatisfiedByOwner(ConstOwnerPointer(), nullptr, -1,
+                                                PrerequisiteCaller::kPresentation));
+    }
+    network.join();
+    EXPECT_EQ(Localizer::LocString2String(win.GetDescription()), "Win ten matches");
+    EXPECT_TRUE(Record(*list[0]));
+    EXPECT_FLOAT_EQ(win.GetProgressFraction(), 1.0f);
+    EXPECT_EQ(lose.GetState(), AchievementPrerequisite::kAsked);  // unknown to the service
+    EXPECT_FALSE(Record(*list[1]));
+
+    // A known but locked achievement blocks records and names itself.
+    installed.service.known["win_ten"].unlocked = false;
+    std::vector<LocString> texts;
+    EXPECT_FALSE(list[0]->IsSatisfiedByRecord(PrerequisiteRecord{}, -1, &texts));
+    EXPECT_EQ(texts.size(), 1u);
+    Net::ListenerRegistry::Deliver(AchievementEvent(false));
+    EXPECT_EQ(win.GetState(), AchievementPrerequisite::kKnown);
+}
+}  // namespace
