@@ -29,6 +29,13 @@ float ApplyDamageRecord(const HitDamageRecord& record, Entity& victim, int32_t d
     }
     const float damage =
         record.damage * health->GetDamageResistances().DamageFactor(record.damageType);
+    if (damage < 0.0f)
+    {
+        // Negative damage heals (set-HP hits and plain negative amounts); the damage chain
+        // only ever takes hit points away.
+        health->SetHealth(health->GetHealth() - damage);
+        return damage;
+    }
     health->ApplyDamage(damage, deathKind, record.attacker, nullptr);
     return damage;
 }

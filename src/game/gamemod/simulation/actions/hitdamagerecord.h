@@ -22,5 +22,6 @@ HitDamageRecord BuildDamageRecord(const WeaponDamageBag* damageType, float damag
                                   float courageDamage, bool simulatesWeaponHit, Entity* attacker);
 // Scales the damage by the victim's resistance to its type (a resistance total above 1 makes the
 // entity immune, it does not heal it) and hands it to the health extension's damage chain with
-// the death kind; the damage handed on. An entity without a health extension takes nothing (0).
+// the death kind; the damage handed on. A negative damage heals instead, never above the maximum.
+// An entity without a health extension takes nothing (0).
 float ApplyDamageRecord(const HitDamageRecord& record, Entity& victim, int32_t deathKind);
