@@ -5,6 +5,8 @@
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
 
+thread_local uint32_t SimManager::t_controlLogSuspended = 0;
+
 SimManager::SimManager() = default;
 
 SimManager::~SimManager() = default;
@@ -23,10 +25,7 @@ bool SimManager::BeginDraw(FourLetterID id)
                  id.ToString().c_str(), GetTick());
         return false;
     }
-    if (m_controlLogging)
-    {
-        LogControl(id);
-    }
+    LogControl(id);
     return true;
 }
 
@@ -57,9 +56,20 @@ uint32_t SimManager::GetRandMax(uint32_t bound, FourLetterID id)
     return m_random.GetMax(bound);
 }
 
+bool SimManager::IsControlLogSuspendedOnThisThread()
+{
+    return t_controlLogSuspended != 0;
+}
+
+bool SimManager::IsControlLogRecording() const
+{
+    // The thread's own suspension first: a suspended thread reads nothing of the world.
+    return t_controlLogSuspended == 0 && m_controlLogging;
+}
+
 void SimManager::LogControl(FourLetterID id)
 {
-    if (!m_controlLogging)
+    if (!IsControlLogRecording())
     {
         return;
     }
@@ -70,12 +80,36 @@ void SimManager::LogControl(FourLetterID id)
 
 void SimManager::LogControlData(const char* text)
 {
-    if (!m_controlLogging || text == nullptr)
+    if (text == nullptr || !IsControlLogRecording())
     {
         return;
     }
     const uint32_t value = CRC32Update(0, text, std::strlen(text));
     CRC::AddUInt32(&value, m_control);
+    ++m_controlCount;
+}
+
+void SimManager::LogControlValue(uint32_t value)
+{
+    if (!IsControlLogRecording())
+    {
+        return;
+    }
+    static const uint32_t s_data = CRC32Update(0, "Data", 4);
+    CRC::AddUInt32(&s_data, m_control);
+    CRC::AddUInt32(&value, m_control);
+    ++m_controlCount;
+}
+
+void SimManager::LogControlValue(uint8_t value)
+{
+    if (!IsControlLogRecording())
+    {
+        return;
+    }
+    static const uint32_t s_data = CRC32Update(0, "Data", 4);
+    CRC::AddUInt32(&s_data, m_control);
+    CRC::AddUInt8(m_control, &value);
     ++m_controlCount;
 }
 

@@ -12,7 +12,9 @@
 // the low end of its range.
 //
 // Control-flow log: while switched on, each LogControl id (and each random draw's id) is
-// folded into a running checksum and counted; while off, nothing is recorded.
+// folded into a running checksum and counted; while off, nothing is recorded. A
+// ScopedControlLogDisabler suspends the log for the thread that holds it only (queries the
+// user interface asks on its own thread leave no entries), never for the world as a whole.
 //
 // Everything but GetTick belongs to the thread that steps the simulation; GetTick may be read
 // from any thread.
@@ -78,6 +80,16 @@ public:
     void LogControl(FourLetterID id);
     // A text marker: the CRC-32 of its bytes is folded and counted like an id.
     void LogControlData(const char* text);
+    // A comment entry (folded like a text marker) and a value entry "Data" (the value's
+    // little-endian bytes folded after the name's checksum): both only while recording.
+    void LogControlComment(const char* text) { LogControlData(text); }
+    void LogControlValue(uint32_t value);
+    void LogControlValue(int32_t value) { LogControlValue(static_cast<uint32_t>(value)); }
+    void LogControlValue(uint8_t value);
+    // Switched on and not suspended on the calling thread.
+    bool IsControlLogRecording() const;
+    // Suspension on the calling thread (nested holders count).
+    static bool IsControlLogSuspendedOnThisThread();
     uint32_t GetControlCRC() const { return m_control.crc; }
     uint32_t GetControlCount() const { return m_controlCount; }
     // A loaded game continues the log from its saved checksum and count.
@@ -100,6 +112,9 @@ public:
     void GetSimSyncToken(CRCBlock& block) const;
 
 protected:
+    friend class ScopedControlLogDisabler;
+    static thread_local uint32_t t_controlLogSuspended;
+
     void AdvanceTick() { SetTick(GetTick() + 1); }
 
 private:

@@ -13,11 +13,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/prismel/devicetypes.h"
 #include "engine/prismel/nullhardware.h"
+#include "engine/prismel/texture.h"
 
 namespace pm
 {
@@ -88,6 +90,13 @@ public:
     void Refresh();
     const RenderStats& GetRenderStats() const { return m_renderStats; }
     DeviceCallCounts GetCallCounts() const;
+
+    // Textures
+    // Whether the device can keep such a texture in its managed memory: a 32-bit colour
+    // texture of one level and 1 to 4096 texels a side.
+    bool IsTextureSupported(const TextureDesc& desc) const;
+    // Null for a description of no texels or more than 8192 a side.
+    std::unique_ptr<Texture> CreateTexture(const TextureDesc& desc, std::string name, int32_t mode);
 
     // Device loss, as a driver reports it.
     void MarkLost() { m_lost = true; }

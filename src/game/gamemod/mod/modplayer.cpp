@@ -22,6 +22,7 @@
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/startingunits.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modifiers/modifiernames.h"
@@ -99,16 +100,34 @@ std::vector<Entity*> StartingMarkers(const ModPlayer& player)
 }
 }  // namespace
 
-// Players own the fog-of-war fields in id order.
-ModPlayer::ModPlayer(uint32_t id)
+ModPlayer::ModPlayer(uint32_t id, WorldFOW* fogGrid)
     : Player(id),
-      m_fow(id - Player::Base_PlayerID),
+      m_fow(fogGrid != nullptr ? PlayerFOW(*fogGrid) : PlayerFOW(id - Player::Base_PlayerID)),
       m_commandAvailability(kCommandCodes, kAvailabilityDefault),
       m_slotItems(ConstOwnerPointer(static_cast<const Player*>(this)))
 {
 }
 
 ModPlayer::~ModPlayer() = default;
+
+bool ModPlayer::CanControlEntity(const Entity* entity, bool) const
+{
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    if (entity->GetOwnerID() == GetID())
+    {
+        return true;
+    }
+    return entity->GetOwnerID() == Player::InvalidID &&
+           BlueprintAccess::Instance().HasBag(entity->GetBlueprint(), "control_override_ext");
+}
+
+bool ModPlayer::CanControlSquad(const Squad* squad, bool) const
+{
+    return squad != nullptr && squad->GetOwnerID() == GetID();
+}
 
 // ---- teams ----
 

@@ -30,6 +30,7 @@
 
 class CRCBlock;
 class Entity;
+class Squad;
 class ModAlliance;
 class Modifier;
 namespace fs
@@ -104,7 +105,9 @@ public:
         std::function<bool(ModPlayer& player, Entity& marker, const std::string* heroSquad,
                            Math::Vector3f& heroPosition)>;
 
-    explicit ModPlayer(uint32_t id);
+    // The player's view takes the next field of the world's fog grid; without a grid (a world
+    // without terrain) it owns the field of its id's offset and sees nothing.
+    explicit ModPlayer(uint32_t id, WorldFOW* fogGrid = nullptr);
     ~ModPlayer() override;
 
     // Set-up
@@ -194,6 +197,12 @@ public:
     // the scenario no longer has drops its zone).
     using MarkerLookup = std::function<bool(int32_t markerId, ModLockoutMarker& out)>;
     static void SetMarkerLookup(MarkerLookup lookup);
+
+    // Control: the player's own entity, or an unowned one whose blueprint has a control
+    // override; a squad the player owns. False for null. (The hold, retreat and downed rules
+    // arrive with their extensions.)
+    bool CanControlEntity(const Entity* entity, bool ignoreRetreat) const;
+    bool CanControlSquad(const Squad* squad, bool ignoreRetreat) const;
 
     PlayerFOW& GetFOW() { return m_fow; }
     const PlayerFOW& GetFOW() const { return m_fow; }

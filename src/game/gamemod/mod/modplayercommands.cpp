@@ -435,7 +435,10 @@ void ModPlayer::CmdPingCommand(const WorldCommand& command)
     }
 }
 
-void ModPlayer::RevealAllForCheat() {}
+void ModPlayer::RevealAllForCheat()
+{
+    m_fow.RevealArea(-1, PlayerFOW::kChannelRevealAll, 0.0f, 0.0f, PlayerFOW::kWholeMap);
+}
 
 void ModPlayer::CmdConcession(const WorldCommand& command)
 {

@@ -1,6 +1,7 @@
 #include "game/gamemod/mod/modworld.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/base/crc.h"
@@ -33,6 +34,7 @@ namespace
 {
 ModWorld* g_modWorld = nullptr;
 ModWorld::SurvivalSyncToken g_survivalSyncToken = nullptr;
+std::atomic<ModWorld::FogDisplaySink> g_fogDisplaySink{nullptr};
 
 struct CheatCommand
 {
@@ -53,6 +55,7 @@ constexpr CheatCommand kCheatCommands[] = {
 
 // Ticks up to this one trace each part of the game world's step.
 constexpr uint32_t kLoadDebugTicks = 2;
+constexpr uint32_t kWargearDropKinds = 6;  // weapon .. expendable
 constexpr int32_t kPassabilityType = 13;
 }  // namespace
 
@@ -62,6 +65,7 @@ ModWorld::ModWorld() : m_alliance(*this)
     ResetModifierApplicationIDs();
     ModMatchRules::SetInstance(&m_rules);
     BlueprintCostModifiers::Install(&m_costModifiers);
+    PlayerVisibility::SetInstance(&m_visibility);
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     m_actions.MakeCurrent();
@@ -84,6 +88,10 @@ ModWorld::~ModWorld()
     if (&BlueprintCostModifiers::Instance() == &m_costModifiers)
     {
         BlueprintCostModifiers::Install(nullptr);
+    }
+    if (&PlayerVisibility::Instance() == &m_visibility)
+    {
+        PlayerVisibility::SetInstance(nullptr);
     }
     if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
     {
@@ -116,7 +124,7 @@ std::unique_ptr<ModPlayer> ModWorld::CreateModPlayer(uint32_t playerId) const
         dbTracef("MOD -- No player for the invalid id %u", playerId);
         return nullptr;
     }
-    return std::make_unique<ModPlayer>(playerId);
+    return std::make_unique<ModPlayer>(playerId, m_fogGrid.get());
 }
 
 std::vector<uint8_t> ModWorld::BuildPassabilityMasks()
@@ -152,12 +160,28 @@ void ModWorld::Initialise()
     SimWorld::Initialise();
     if (const SimTerrain* terrain = GetTerrain())
     {
-        m_fogGrid = std::make_unique<WorldFOW>(*terrain, GetCollisionSystem());
+        auto grid = std::make_unique<WorldFOW>(*terrain, GetCollisionSystem());
+        for (size_t p = 0; p < GetPlayerCount(); ++p)
+        {
+            if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
+            {
+                modPlayer->GetFOW().AttachGrid(*grid);
+                m_fowRebuildPending = true;  // their entities' sight goes onto the new grid
+            }
+        }
+        m_fogGrid = std::move(grid);
     }
 }
 
 void ModWorld::OnDestroyWorld()
 {
+    for (size_t p = 0; p < GetPlayerCount(); ++p)
+    {
+        if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
+        {
+            modPlayer->GetFOW().DetachGrid();
+        }
+    }
     m_fogGrid.reset();
     m_appliedModifiers.Discard();
     SimWorld::OnDestroyWorld();
@@ -384,6 +408,7 @@ void ModWorld::OnSimulate()
     static constexpr size_t kUpdateExplosions = 4;
     static constexpr size_t kRulesBefore = 5;  // the scenario rules run before "Record Frame"
     const uint32_t tick = GetTick();
+    static constexpr size_t kUpdateFoW = 1;
     static constexpr size_t kModifiers = 2;
     static constexpr size_t kActions = 3;
     // Entities rebuilt during the object walk are replaced now that nothing of it runs.
@@ -409,6 +434,10 @@ void ModWorld::OnSimulate()
         {
             dbTracef("LOAD_DEBUG_TEMP %d -- %s", static_cast<int32_t>(tick), kSteps[i]);
         }
+        if (i == kUpdateFoW)
+        {
+            UpdateFogOfWar(false);
+        }
         if (i == kModifiers)
         {
             m_appliedModifiers.Update();
@@ -418,6 +447,90 @@ void ModWorld::OnSimulate()
             m_actions.GetUpdater().Update();
         }
     }
+}
+
+std::vector<std::vector<Entity*>> ModWorld::EntitiesByPlayer() const
+{
+    // Players are kept in ascending id order.
+    std::vector<uint32_t> ids(GetPlayerCount());
+    for (size_t p = 0; p < ids.size(); ++p)
+    {
+        ids[p] = GetPlayerAt(p)->GetID();
+    }
+    std::vector<std::vector<Entity*>> owned(ids.size());
+    for (Entity* entity : GetEntitiesInIdOrder())
+    {
+        const auto at = std::lower_bound(ids.begin(), ids.end(), entity->GetOwnerID());
+        if (at != ids.end() && *at == entity->GetOwnerID())
+        {
+            owned[static_cast<size_t>(at - ids.begin())].push_back(entity);
+        }
+    }
+    return owned;
+}
+
+void ModWorld::UpdateFogOfWar(bool allPlayers)
+{
+    if (m_fogGrid == nullptr)
+    {
+        return;
+    }
+    const std::vector<std::vector<Entity*>> owned = EntitiesByPlayer();
+    if (m_fowRebuildPending)
+    {
+        m_fowRebuildPending = false;
+        m_fogGrid->AndMaskCells(PlayerFOW::kExploredBits);
+        for (size_t p = 0; p < GetPlayerCount(); ++p)
+        {
+            auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p));
+            if (modPlayer != nullptr && !modPlayer->IsOutOfGame())
+            {
+                modPlayer->GetFOW().ResetSight(owned[p]);
+            }
+        }
+    }
+    for (size_t p = 0; p < GetPlayerCount(); ++p)
+    {
+        auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p));
+        if (modPlayer != nullptr && (allPlayers || !modPlayer->IsOutOfGame()))
+        {
+            modPlayer->GetFOW().Update(owned[p]);
+        }
+    }
+}
+
+void ModWorld::SetFogOfWarEnabled(bool shown)
+{
+    if (shown == m_fogOfWarShown)
+    {
+        return;
+    }
+    m_fogOfWarShown = shown;
+    if (FogDisplaySink sink = g_fogDisplaySink.load())
+    {
+        sink(shown);
+    }
+}
+
+void ModWorld::SetFogDisplaySink(FogDisplaySink sink)
+{
+    g_fogDisplaySink.store(sink);
+}
+
+void ModWorld::OnSimulatePreEnd(bool newGame)
+{
+    SimWorld::OnSimulatePreEnd(newGame);
+    m_fowRebuildPending = true;
+    UpdateFogOfWar(false);
+}
+
+void ModWorld::OnRemoveEntity(Entity& entity)
+{
+    if (auto* owner = dynamic_cast<ModPlayer*>(GetPlayerFromID(entity.GetOwnerID())))
+    {
+        owner->GetFOW().RemoveEntitySight(&entity);
+    }
+    SimWorld::OnRemoveEntity(entity);
 }
 
 void ModWorld::OnPreDestroyWorld()
@@ -440,6 +553,35 @@ void ModWorld::OnGameOver()
         return;  // a campaign mission keeps its fog
     }
     m_mapRevealed = true;
+    for (size_t p = 0; p < GetPlayerCount(); ++p)
+    {
+        if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
+        {
+            modPlayer->GetFOW().RevealArea(-1, PlayerFOW::kChannelRevealAll, 0.0f, 0.0f,
+                                           PlayerFOW::kWholeMap);
+        }
+    }
+    UpdateFogOfWar(true);
+}
+
+bool ModWorld::EnableWargearDrops(uint32_t kind)
+{
+    if (kind >= kWargearDropKinds)
+    {
+        return false;
+    }
+    m_wargearDropMask |= 1u << kind;
+    return true;
+}
+
+bool ModWorld::DisableWargearDrops(uint32_t kind)
+{
+    if (kind >= kWargearDropKinds)
+    {
+        return false;
+    }
+    m_wargearDropMask &= ~(1u << kind);
+    return true;
 }
 
 void ModWorld::GetSyncToken(CRCBlock& block) const
@@ -496,8 +638,21 @@ std::string ModWorld::DescribeMatchState() const
                            static_cast<double>(stock.grakka));
         }
     }
-    return db::Format("%zu teams, %u start positions held, stockpiles%s", teams.size(),
-                      startPositions, stockpiles.empty() ? " none" : stockpiles.c_str());
+    std::string fog;
+    if (m_fogGrid != nullptr)
+    {
+        for (size_t i = 0; i < GetPlayerCount(); ++i)
+        {
+            if (const auto* modPlayer = dynamic_cast<const ModPlayer*>(GetPlayerAt(i)))
+            {
+                fog += db::Format(" %u/%d%%", modPlayer->GetFOW().CountVisibleCells(),
+                                  modPlayer->GetFOW().GetExploredPercent());
+            }
+        }
+    }
+    return db::Format("%zu teams, %u start positions held, stockpiles%s%s%s", teams.size(),
+                      startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
+                      fog.empty() ? "" : ", fog cells seen/explored", fog.c_str());
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)

@@ -15,6 +15,7 @@
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modblueprintcostmodifiers.h"
+#include "game/gamemod/mod/modplayervisibility.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/mod/simworld.h"
@@ -68,6 +69,23 @@ public:
     // The shared fog-of-war grid: made by Initialise over the terrain, gone with the world's
     // teardown; null otherwise.
     const WorldFOW* GetFogGrid() const { return m_fogGrid.get(); }
+    WorldFOW* GetFogGrid() { return m_fogGrid.get(); }
+
+    // The fog-of-war update of the step: first the full rebuild when one was asked for (every
+    // cell masked to its explored bits, then every player still in the game applies all its
+    // sources anew), then, in player order, each player in the game (every player with
+    // `allPlayers`) updates its view from its entities in id order.
+    void UpdateFogOfWar(bool allPlayers);
+    // Whether the fog of war is shown (on at the start); the unlogged visibility helpers
+    // apply it only while it is. A change also goes to the fog-of-war texture's display mode.
+    void SetFogOfWarEnabled(bool shown);
+    bool IsFogOfWarShown() const { return m_fogOfWarShown; }
+    // Where a change of the switch goes (the fog-of-war texture installs it; null: nowhere).
+    using FogDisplaySink = void (*)(bool shown);
+    static void SetFogDisplaySink(FogDisplaySink sink);
+    // Asks the next fog-of-war update for the full rebuild.
+    void RequestFogRebuild() { m_fowRebuildPending = true; }
+    bool IsFogRebuildPending() const { return m_fowRebuildPending; }
 
     // The movement masks the pathfinder keeps one precise map for, one per passability
     // blueprint in id order (land 0x20, light crushing 0x08, medium 0x04, heavy 0x02, jumper
@@ -141,12 +159,18 @@ public:
     // The step's parts in order; the splats' expiry and the scenario rules run after "Update
     // Explosions".
     void OnSimulate() override;
+    // The start phase ends: the fog of war is rebuilt and updated for the players in the game.
+    void OnSimulatePreEnd(bool newGame) override;
+    // An entity taken out of the world takes its sight off its owner's fog of war.
+    void OnRemoveEntity(Entity& entity) override;
     // The scenario's rules stop.
     void OnPreDestroyWorld() override;
-    // The fog grid goes, then the movement world's maps.
+    // The players' views let go of the fog grid, the grid goes, then the movement world's
+    // maps.
     void OnDestroyWorld() override;
 
-    // SimWorld: its maps, then the fog grid over the terrain.
+    // SimWorld: its maps, then the fog grid over the terrain (players that exist already move
+    // their views onto the new grid).
     void Initialise() override;
     void OnGameOver() override;
     // SimWorld's token; then, unless the level is minimal, the terrain cover map, the
@@ -156,7 +180,8 @@ public:
     // The survival mode's token source (installed by the survival manager; null: none).
     using SurvivalSyncToken = void (*)(CRCBlock& block);
     static void SetSurvivalSyncToken(SurvivalSyncToken source);
-    // "N teams, M start positions held, stockpiles R/P/C/G ..." (each player's, in id order).
+    // "N teams, M start positions held, stockpiles R/P/C/G ..., fog cells seen/explored V/E% ..."
+    // (each player's, in id order; the fog part with a fog grid only).
     std::string DescribeMatchState() const override;
 
     // The world's running actions and group handles; its updater advances once per step after
@@ -167,7 +192,19 @@ public:
     // The world's own modifier applications, updated once per step.
     AppliedModifierList& GetAppliedModifiers() { return m_appliedModifiers; }
 
-    // How often the game-over hook ran (the fog reveal arrives with the fog of war).
+    // Wargear drops: the kinds (bit 1 << kind, kinds 0..5) whose wargear may drop now, all six
+    // at the start; scenario scripts switch them. 0: no wargear drops on unit death.
+    static constexpr uint32_t kAllWargearDrops = 63;
+    uint32_t GetWargearDropMask() const { return m_wargearDropMask; }
+    bool AllowsWargearDrops() const { return m_wargearDropMask != 0; }
+    // False, and the mask unchanged, for a kind above 5.
+    bool EnableWargearDrops(uint32_t kind);
+    bool DisableWargearDrops(uint32_t kind);
+    void ResetWargearDropsEnabled() { m_wargearDropMask = kAllWargearDrops; }
+    void SetWargearDropsDisabled() { m_wargearDropMask = 0; }
+
+    // How often the game-over hook ran. Outside a campaign, game over reveals the whole map
+    // to every player for ever and updates the fog of war of all players.
     int32_t GetGameOverCount() const { return m_gameOverCount; }
     bool IsMapRevealed() const { return m_mapRevealed; }
 
@@ -183,6 +220,8 @@ private:
     void SaveAppliedModifiers(fs::Chunky& chunky) const;
     void LoadAppliedModifiers(fs::Chunky& chunky);
     void LoadSaveFolder(fs::Chunky& chunky);
+    // The world's entities of each player (in player order), each list in id order.
+    std::vector<std::vector<Entity*>> EntitiesByPlayer() const;
 
     ModAlliance m_alliance;
     ModWorldRules m_rules;
@@ -190,11 +229,15 @@ private:
     AppliedModifierList m_appliedModifiers;
     ActionWorld m_actions;
     ModTeamResources m_teamResources;
+    // The simulation's visibility answers while the world lives.
+    ModPlayerVisibility m_visibility;
     ExplosionArea m_explosions;
     MarkerManager m_markers;
     std::unique_ptr<Vesk> m_vesk;
     VeskEventSystem m_eventSystem;
     std::unique_ptr<WorldFOW> m_fogGrid;
+    bool m_fowRebuildPending = false;
+    bool m_fogOfWarShown = true;
     std::vector<uint8_t> m_passabilityMasks;
     bool m_hasAssignedPlayers = false;
     std::vector<uint32_t> m_assignedPlayers;
@@ -205,6 +248,7 @@ private:
     std::unique_ptr<fs::RamStream> m_deferredLoad;
     int32_t m_gameOverCount = 0;
     bool m_mapRevealed = false;
+    uint32_t m_wargearDropMask = kAllWargearDrops;
 };
 
 // A new game world for the game's factories (may be null); ModWorld::Instance and g_World

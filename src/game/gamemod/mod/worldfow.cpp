@@ -46,6 +46,62 @@ WorldFOW::WorldFOW(const SimTerrain& terrain, const CollisionSystem& collision)
     }
 }
 
+WorldFOW::CellIndex WorldFOW::GetCell(float halfWidth, float halfLength, float x, float z)
+{
+    const auto toCell = [](float half, float value)
+    {
+        if (value > half)
+        {
+            value = half - 1.0f;
+        }
+        else if (value < -half)
+        {
+            value = 1.0f - half;
+        }
+        // Round-to-nearest of the checked floating-point state, on single precision.
+        const float rounded = std::nearbyintf((half + value) * 0.5f + 0.50001f);
+        // Far outside any grid (or NaN): a cell that no grid holds.
+        if (!(rounded > -1.0e9f && rounded < 1.0e9f))
+        {
+            return -1;
+        }
+        return static_cast<int32_t>(rounded) - 1;
+    };
+    return {toCell(halfWidth, x), toCell(halfLength, z)};
+}
+
+WorldFOW::CellIndex WorldFOW::CellOf(float x, float z) const
+{
+    CellIndex cell = GetCell(m_halfWidth, m_halfLength, x, z);
+    const auto clamp = [](int32_t value, uint32_t count)
+    {
+        const int32_t last = static_cast<int32_t>(count) - 1;
+        return value < 0 ? 0 : (value > last ? (last < 0 ? 0 : last) : value);
+    };
+    cell.column = clamp(cell.column, m_width);
+    cell.row = clamp(cell.row, m_height);
+    return cell;
+}
+
+bool WorldFOW::TakeField(uint32_t& shift)
+{
+    if (m_shared.nibbleShift >= kFieldCount * 4)
+    {
+        return false;
+    }
+    shift = m_shared.nibbleShift;
+    m_shared.nibbleShift = static_cast<uint8_t>(m_shared.nibbleShift + 4);
+    return true;
+}
+
+void WorldFOW::AndMaskCells(uint32_t mask)
+{
+    for (uint32_t& cell : m_cells)
+    {
+        cell &= mask;
+    }
+}
+
 uint32_t WorldFOW::GetCell(uint32_t x, uint32_t y) const
 {
     return x < m_width && y < m_height ? m_cells[static_cast<size_t>(y) * m_width + x] : 0u;

@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
 #include "game/gamemod/simulation/extensions/placeholdersquadext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
@@ -121,7 +122,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Construction, "ConstructionExt", 5, &HasKey<kConstruction>, &ConstructionExt::Make},
     {EXTID_Modifier, "ModifierExt", 0, &HasKey<kModifier>, &ModifierExt::Make},
     {EXTID_Moving, "MovingExt", 2, &HasKey<kMoving>, &MovingExt::Make},
-    {EXTID_Sight, "SightExt", 1, &HasKey<kSight>, Placeholder},
+    {EXTID_Sight, "SightExt", 1, &HasKey<kSight>, &SightExt::Make},
     {EXTID_Resource, "ResourceExt", 4, &HasKey<kResource>, Placeholder},
     {EXTID_Combat, "CombatExt", 6, &HasKey<kCombat>, &CombatExt::Make},
     {EXTID_ProductionQueue, "ProductionQueueExt", 4, &HasProductionQueue, Placeholder},

@@ -118,6 +118,36 @@ TEST_F(ModStartUp, WithoutATuningGroupFails)
     EXPECT_FALSE(ModManagers::AreLoaded());
 }
 
+// The wargear tuning's drop entity must carry a wargear drop bag: the sample mod with the bag
+// taken off its drop entity fails to load, and the start-up says why.
+TEST_F(ModStartUp, ADropEntityWithoutItsDropBagFailsTheModLoad)
+{
+    ASSERT_FALSE(SampleData().empty());
+    const std::filesystem::path sample = std::filesystem::path(SampleData()) / "Simulation/Attrib";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sample))
+    {
+        if (entry.is_regular_file())
+        {
+            const std::string relative = std::filesystem::relative(entry.path(), sample).string();
+            m_folder.Write("Simulation/Attrib/" + relative,
+                           testsupport::ReadFile(entry.path().string()));
+        }
+    }
+    const std::string drop = "Simulation/Attrib/EBPs/neutral/wargear_drop.attr";
+    const std::string text = testsupport::ReadFile(m_folder / drop);
+    const size_t bag = text.find("wargear_drop_ext");
+    ASSERT_NE(bag, std::string::npos);
+    m_folder.Write(drop, text.substr(0, bag) + "health_ext = {}\n");
+    UseFolder(m_folder.Path());
+    TraceLines failure("MOD -- ");
+    EXPECT_FALSE(ModManagers::StartUp());
+    EXPECT_FALSE(ModManagers::AreLoaded());
+    EXPECT_EQ(failure.Count("The blueprints have 1 errors"), 1u);
+    EXPECT_EQ(failure.Count("GAME wargear drop entity ebps\\neutral\\wargear_drop must have a "
+                            "wargeardrop extension."),
+              1u);
+}
+
 TEST_F(ModStartUp, ResetsTheFloatingPointStateOnlyWhenChanged)
 {
     const Plat::Fpu::State wanted = Plat::Fpu::Wanted();

@@ -362,6 +362,28 @@ TEST_F(ModWorldTest, GameOverSendsItsEventAndACampaignKeepsTheFog)
     }
 }
 
+// The wargear kinds that may drop: all six at the start, switched one by one; a kind above 5
+// changes nothing.
+TEST_F(ModWorldTest, WargearDropMask)
+{
+    ModWorld world;
+    EXPECT_EQ(world.GetWargearDropMask(), 63u);
+    EXPECT_TRUE(world.AllowsWargearDrops());
+    world.SetWargearDropsDisabled();
+    EXPECT_FALSE(world.AllowsWargearDrops());
+    EXPECT_TRUE(world.EnableWargearDrops(5));
+    EXPECT_EQ(world.GetWargearDropMask(), 32u);
+    for (const uint32_t kind : {6u, 31u, 32u, 0xFFFFFFFFu})  // a negative kind taken as unsigned
+    {
+        EXPECT_FALSE(world.EnableWargearDrops(kind)) << kind;
+        EXPECT_FALSE(world.DisableWargearDrops(kind)) << kind;
+    }
+    EXPECT_EQ(world.GetWargearDropMask(), 32u);
+    world.ResetWargearDropsEnabled();
+    EXPECT_TRUE(world.DisableWargearDrops(4));
+    EXPECT_EQ(world.GetWargearDropMask(), 47u);
+}
+
 TEST_F(ModWorldTest, SyncTokenHasTheGameWorldSections)
 {
     ModWorld world;

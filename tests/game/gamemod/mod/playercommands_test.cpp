@@ -311,6 +311,21 @@ TEST_F(PlayerCommandsTest, CheatResourcesAddToEveryKindAndRaiseThePersonnelCap)
     EXPECT_EQ(P(0)->GetResources().requisition, 600.0f);
 }
 
+// The reveal cheat opens the whole map to the player's fog of war for ever, and to nobody else.
+TEST_F(PlayerCommandsTest, CheatRevealAllRevealsTheWholeMapForEver)
+{
+    TraceCapture trace("(CHEAT)");
+    Run(PCMD_CheatRevealAll, 0, 0);
+    const std::vector<FOWRevealArea>& areas = P(0)->GetFOW().GetRevealAreas();
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0].expiry, PlayerFOW::kNever);
+    EXPECT_EQ(areas[0].channel, PlayerFOW::kChannelRevealAll);
+    EXPECT_EQ(areas[0].radius, PlayerFOW::kWholeMap);
+    EXPECT_TRUE(P(1)->GetFOW().GetRevealAreas().empty());
+    EXPECT_EQ(trace.Lines(), std::vector<std::string>{"(CHEAT) player 1000 revealed fow"});
+    EXPECT_EQ(m_events.codes, std::vector<int32_t>{GameEventSys::GE_PlayerCheat});
+}
+
 TEST_F(PlayerCommandsTest, SenderRules)
 {
     const uint32_t squadFor = [&]

@@ -168,6 +168,39 @@ const bool kProbeRegistered = ActionInfoRegistry::RegisterCreator(
 // Per race: each squad's loadout count, max count and reinforce blueprint with its abilities,
 // requirements and upgrades; each upgrade's cost and time; each ability's cost, energy cost and
 // recharge.
+namespace
+{
+// " capture" with what the squad may capture and its rate; empty without the bag.
+std::string CaptureText(const SquadCaptureExtInfo* capture)
+{
+    if (capture == nullptr)
+    {
+        return "";
+    }
+    char text[64];
+    std::snprintf(text, sizeof(text), " capture %d/%d x%g", capture->canCapture,
+                  capture->canUncapture, static_cast<double>(capture->captureRateMultiplier));
+    return text;
+}
+
+// The morale tuning: the sizes of its retreat lists (campaign/versus) and its retreat unit
+// types.
+std::string MoraleText(const ModTuning::MoraleInfo& morale)
+{
+    std::string text = "morale: toggled " + std::to_string(morale.toggledRetreatActions.size()) +
+                       "/" + std::to_string(morale.toggledRetreatActionsPvp.size()) + " moving " +
+                       std::to_string(morale.movingRetreatActions.size()) + "/" +
+                       std::to_string(morale.movingRetreatActionsPvp.size()) + " retreat to";
+    const FamilyTable& classes =
+        FamilyManager::Instance()->GetFamily(FamilyManager::kTypeUnitClass);
+    for (const int32_t type : morale.retreatTo)
+    {
+        text += " " + classes.typeNames[static_cast<size_t>(type)];
+    }
+    return text + "\n";
+}
+}  // namespace
+
 TEST_F(SampleMod, SquadsUpgradesAndAbilitiesMatchTheGoldenTable)
 {
     std::string table;
@@ -191,7 +224,8 @@ TEST_F(SampleMod, SquadsUpgradesAndAbilitiesMatchTheGoldenTable)
                      " requirements " +
                      std::to_string(QuerySquadRequirementExtInfo(squad)->requirements.size()) +
                      " upgrades " +
-                     std::to_string(QuerySquadUpgradeExtInfo(squad)->upgrades.size()) + "\n";
+                     std::to_string(QuerySquadUpgradeExtInfo(squad)->upgrades.size()) +
+                     CaptureText(QuerySquadCaptureExtInfo(squad)) + "\n";
         }
         for (size_t i = 0; i < manager.GetGroupCount(5); ++i)
         {
@@ -221,23 +255,25 @@ TEST_F(SampleMod, SquadsUpgradesAndAbilitiesMatchTheGoldenTable)
                      (bag.GetTimerKey().shared ? " shared timer" : "") + "\n";
         }
     }
+    table += MoraleText(*GetMoraleTuningBag());
     std::printf("%s", table.c_str());
     EXPECT_EQ(
         table,
-        R"(sbps\vendrake\cinder_assault: units 1 max 5 reinforce ebps\vendrake\cinder_raider abilities 1 requirements 1 upgrades 2
-sbps\vendrake\ember_line: units 1 max 6 reinforce ebps\vendrake\ember_rifleman abilities 1 requirements 0 upgrades 1
-sbps\vendrake\ford_warden: units 2 max 4 reinforce ebps\vendrake\ember_rifleman abilities 2 requirements 1 upgrades 1
+        R"(sbps\vendrake\cinder_assault: units 1 max 5 reinforce ebps\vendrake\cinder_raider abilities 1 requirements 1 upgrades 2 capture 1/1 x1.25
+sbps\vendrake\ember_line: units 1 max 6 reinforce ebps\vendrake\ember_rifleman abilities 1 requirements 0 upgrades 1 capture 1/1 x1
+sbps\vendrake\ford_warden: units 2 max 4 reinforce ebps\vendrake\ember_rifleman abilities 2 requirements 1 upgrades 1 capture 1/0 x0.75
 upgrade\vendrake\longer_fuses: cost 80/45/0/0 time 300 button 2
 upgrade\vendrake\tempered_plates: cost 60/20/0/0 time 250 button 0
 ability\vendrake\rally_cry: cost 0/0/0/0 energy 5 recharge 200 shared timer
 ability\vendrake\smoke_veil: cost 25/10/0/0 energy 15 recharge 450
-sbps\ordovar\deepcut_captain: units 2 max 3 reinforce ebps\ordovar\deepcut_captain abilities 2 requirements 1 upgrades 1
-sbps\ordovar\quarry_line: units 1 max 5 reinforce ebps\ordovar\quarry_slinger abilities 1 requirements 0 upgrades 1
-sbps\ordovar\slate_breakers: units 1 max 4 reinforce ebps\ordovar\slate_breaker abilities 1 requirements 1 upgrades 2
+sbps\ordovar\deepcut_captain: units 2 max 3 reinforce ebps\ordovar\deepcut_captain abilities 2 requirements 1 upgrades 1 capture 1/0 x0.75
+sbps\ordovar\quarry_line: units 1 max 5 reinforce ebps\ordovar\quarry_slinger abilities 1 requirements 0 upgrades 1 capture 1/1 x1
+sbps\ordovar\slate_breakers: units 1 max 4 reinforce ebps\ordovar\slate_breaker abilities 1 requirements 1 upgrades 2 capture 1/1 x1.25
 upgrade\ordovar\keen_edges: cost 75/50/0/0 time 350 button 1
 upgrade\ordovar\layered_shields: cost 55/25/0/0 time 200 button 0
 ability\ordovar\stone_skin: cost 0/0/0/0 energy 8 recharge 250 shared timer
 ability\ordovar\undermine: cost 30/15/0/0 energy 20 recharge 600
+morale: toggled 1/0 moving 0/0 retreat to structure hq
 )");
 }
 

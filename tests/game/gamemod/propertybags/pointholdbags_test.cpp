@@ -21,6 +21,7 @@
 
 namespace
 {
+using testsupport::ActionListRecorder;
 using testsupport::BlueprintFolder;
 using testsupport::ContentCapture;
 using testsupport::Tags;
@@ -181,13 +182,6 @@ TEST_F(PointHoldBags, HoldsAndCamouflage)
     EXPECT_EQ(capture.Count("ebps\\hidden: camouflage_fx: Missing"), 0u);
 }
 
-// Records the action lists a bag hands over, in order.
-struct ActionListRecorder final : IPBGDependencyCollector
-{
-    void AddActionList(const void* list) override { lists.push_back(list); }
-    std::vector<const void*> lists;
-};
-
 TEST_F(PointHoldBags, ActionAndModifierLists)
 {
     testsupport::RegisterMarkAction();
@@ -279,6 +273,7 @@ TEST_F(PointHoldBags, ActionAndModifierLists)
 }
 
 // One line per sample entity: cost, population, unit types, armour type and minimap colour;
+// a wargear drop's pickup actions;
 // the strategic point's capture data, each barracks' hold data and each structure's markers
 // (slot names in slot order with their groups).
 std::string DescribeSampleEntities(const PropertyBagGroupManager& blueprints)
@@ -292,6 +287,11 @@ std::string DescribeSampleEntities(const PropertyBagGroupManager& blueprints)
         const PopulationPair pop = GetEntityBlueprintPopulation(group, 1);
         const TypeExtInfo* type = QueryTypeExtInfo(group);
         const UIExtInfo* ui = QueryUIExtInfo(group);
+        if (const WargearDropExtInfo* drop = QueryWargearDropExtInfo(group))
+        {
+            text += group.GetFilename() + " wargear drop, pickup actions " +
+                    std::to_string(drop->onPickupActions.size()) + "\n";
+        }
         if (type == nullptr || ui == nullptr)
         {
             text += group.GetFilename() + " has no type or UI\n";  // a map marker
@@ -375,6 +375,7 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
         "ebps\\neutral\\strategic_point cost 0/0/0/0 pop 0/0 units structure armour 3/17 "
         "minimap FFFF00FF\n"
         "  point capture 120 uncapture 60 secure 20 addons 1\n"
+        "ebps\\neutral\\wargear_drop wargear drop, pickup actions 1\n"
         "ebps\\neutral\\wargear_drop has no type or UI\n"
         "ebps\\ordovar\\deepcut_captain cost 200/50/0/0 pop 2/0 units hero armour 1/20 "
         "minimap FFFF00FF\n"

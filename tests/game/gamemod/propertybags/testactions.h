@@ -2,11 +2,12 @@
 
 // A test action for the blueprint action lists: "actions\test_mark" { tag = n, valid = false }.
 // Its tag shows which entry landed in which list and in what order; an entry with valid false
-// fails its post-load check.
+// fails its post-load check. And a recorder of the action lists a bag hands over.
 
 #include <memory>
 #include <vector>
 
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
@@ -33,6 +34,13 @@ inline void RegisterMarkAction()
     ActionInfoRegistry::RegisterCreator("actions\\test_mark",
                                         [] { return std::make_unique<MarkActionInfo>(); });
 }
+
+// Records the action lists a bag hands over, in order.
+struct ActionListRecorder final : IPBGDependencyCollector
+{
+    void AddActionList(const void* list) override { lists.push_back(list); }
+    std::vector<const void*> lists;
+};
 
 // The tags of the list's entries, in order.
 inline std::vector<int32_t> Tags(const ActionList& list)

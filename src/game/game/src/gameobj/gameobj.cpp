@@ -16,6 +16,7 @@
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationinterface.h"
+#include "game/gameengine/fowtexture.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 
@@ -294,6 +295,11 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     if (held && !IsStepJobRunning())
     {
         RunSimulationTasks();
+    }
+    // The fog-of-war texture from the grid as the last step left it.
+    if (d.running && !IsStepJobRunning())
+    {
+        UpdateFOWTextureForFrame(d.localPlayer);
     }
     // 14. Presentation tasks, after the animator requests of the steps that finished
     if (!IsStepJobRunning())

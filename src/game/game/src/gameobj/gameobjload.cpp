@@ -16,6 +16,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/gameengine/fowtexture.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 
 namespace
@@ -191,7 +192,17 @@ void GameObj::RegisterGameLoad()
     add("FX Texture Pack", 1.0f);
     add("Sound initialization", 1.0f);
     add("World Blueprint", 1.0f);
-    add("FoW Texture", 1.0f);
+    add(
+        "FoW Texture", 1.0f,
+        []
+        {
+            if (!CreateFOWTextureInstance())
+            {
+                dbTracef("GAME -- The fog-of-war texture exists already; it is kept");
+            }
+            return InitList::Done;
+        },
+        [] { DestroyFOWTextureInstance(); });
     add("MiniMap Manager", 1.0f);
     add("Physics", 1.0f);
     add("VisualPhysics", 1.0f);

@@ -22,6 +22,15 @@ void MoraleInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     const FamilyManager* families = FamilyManager::Instance();
     const FamilyTable& unitClasses =
         families != nullptr ? families->GetFamily(FamilyManager::kTypeUnitClass) : kNoFamily;
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    LoadActionListInTable(toggledRetreatActions, attributes, registry,
+                          "on_toggled_retreat_actions");
+    LoadActionListInTable(toggledRetreatActionsPvp, attributes, registry,
+                          "on_toggled_retreat_actions_pvp");
+    LoadActionListInTable(movingRetreatActions, attributes, registry, "on_moving_retreat_actions");
+    LoadActionListInTable(movingRetreatActionsPvp, attributes, registry,
+                          "on_moving_retreat_actions_pvp");
+
     retreatTo.clear();
     attributes.EnterTable("retreat_to");
     const size_t count = attributes.GetChildCount();
@@ -36,6 +45,26 @@ void MoraleInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
         }
     }
     attributes.LeaveTable();
+}
+
+void MoraleInfo::PostLoadValidate(const PropertyBagGroup& group)
+{
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    for (ActionList* list : {&toggledRetreatActions, &toggledRetreatActionsPvp,
+                             &movingRetreatActions, &movingRetreatActionsPvp})
+    {
+        ValidateActionList(registry, group, *list);
+    }
+}
+
+const ActionList& MoraleInfo::GetToggledRetreatActions(uint32_t gameType) const
+{
+    return (gameType & kCampaignGameTypes) != 0 ? toggledRetreatActions : toggledRetreatActionsPvp;
+}
+
+const ActionList& MoraleInfo::GetMovingRetreatActions(uint32_t gameType) const
+{
+    return (gameType & kCampaignGameTypes) != 0 ? movingRetreatActions : movingRetreatActionsPvp;
 }
 
 bool MoraleInfo::IsRetreatUnitType(const PropertyBagVector<int32_t>& unitTypes) const
