@@ -1,6 +1,8 @@
 #include "game/gamemod/mod/gamemodstatics.h"
 
 #include "game/gamemod/mod/mediapaths.h"
+#include "game/gamemod/mod/modifieractionstate.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 
@@ -42,6 +44,8 @@ bool RegisterGameModStatics()
     {
         return false;
     }
+    GameActions::RegisterEffectActionCreators();
+    InstallModifierActionRunner();
     InternDcaKeys();
     // The state creators stay registered for the rest of the program.
     if (!g_stateCreatorsRegistered)

@@ -24,6 +24,8 @@
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
+#include "game/gamemod/simulation/propertybags/simvarcont.h"
+#include "game/gamemod/simulation/propertybags/simvarholder.h"
 #include "game/gamemod/simulation/slotitemcontainer.h"
 
 class CRCBlock;
@@ -62,7 +64,7 @@ struct ModLockoutMarker
 
 struct ModEvent;
 
-class ModPlayer : public Player, public ast::Observable<IModPlayerObserver>
+class ModPlayer : public Player, public ast::Observable<IModPlayerObserver>, public SimVarHolder
 {
 public:
     // The player modifier kinds, in their order.
@@ -270,6 +272,8 @@ public:
     // Applying answers the handle that removing takes back.
     uint32_t ApplyPlayerModifier(const Modifier* modifier);
     void RemovePlayerModifier(const Modifier* modifier, uint32_t handle);
+    // The player's simulation variables (actions set them).
+    SimVarCont& GetSimVars() override { return m_simVars; }
 
     // Sends the event, at once, to the controller of every entity (squad) the player owns, in
     // id order; a player without any sends nothing.
@@ -403,6 +407,7 @@ private:
     PopulationPair m_forcedPopulationCap{-1, -1};
     PopulationPair m_reservedPopulation;
     ModifierContainer m_playerModifiers{PM_Count};
+    SimVarCont m_simVars;
     std::array<std::map<uint32_t, ModifierContainer>, BM_Count> m_blueprintModifiers;
     Target m_rallyTarget;
     Target m_retreatTarget;

@@ -29,6 +29,7 @@ public:
         GE_EntityKilled = 10,
         GE_EntitySyncKillBegin = 11,
         GE_EntityUnconscious = 12,
+        GE_EntityRevived = 13,
         GE_OwnerNotice = 15,
         GE_OwnerNoticeApplied = 16,
         GE_BuildSquadComplete = 22,

@@ -96,3 +96,33 @@ TEST_F(SimVarContTest, ValuesAndTargetsInInsertionOrder)
     EXPECT_EQ(there.GetDebugString(), "Target: kind 2 id 0 position 1.000000 0.000000 2.000000\n");
 }
 }  // namespace
+
+namespace
+{
+// Lookups sort a table appended in bulk by index (unsigned) and keep, of equal indices, the
+// entry appended last; a missing entry is inserted at its sorted place.
+TEST(SimVarContLookups, BulkAppendsNormaliseKeepingTheLastDuplicate)
+{
+    SimVarCont cont;
+    cont.AppendUnsorted(7, 1.0f);
+    cont.AppendUnsorted(0xFFFFFFFFu, 9.0f);
+    cont.AppendUnsorted(2, 3.0f);
+    cont.AppendUnsorted(7, 4.0f);
+    cont.AppendUnsorted(2, 5.0f);
+    cont.AppendUnsorted(7, 6.0f);
+    EXPECT_FLOAT_EQ(cont.GetSimVar(7), 6.0f);
+    const std::vector<std::pair<uint32_t, float>> expected = {
+        {2, 5.0f}, {7, 6.0f}, {0xFFFFFFFFu, 9.0f}};
+    using Entries = std::vector<std::pair<uint32_t, float>>;
+    EXPECT_EQ(Entries(cont.values.begin(), cont.values.end()), expected);
+
+    EXPECT_FLOAT_EQ(cont.GetSimVar(3), 0.0f);  // absent: 0, nothing inserted
+    EXPECT_EQ(cont.values.size(), 3u);
+    cont.GetOrInsert(3) = 2.0f;
+    cont.GetOrInsert(0) += 1.0f;
+    ASSERT_EQ(cont.values.size(), 5u);
+    EXPECT_EQ(cont.values[0], (std::pair<uint32_t, float>{0, 1.0f}));
+    EXPECT_EQ(cont.values[2], (std::pair<uint32_t, float>{3, 2.0f}));
+    EXPECT_EQ(cont.values[4].first, 0xFFFFFFFFu);
+}
+}  // namespace

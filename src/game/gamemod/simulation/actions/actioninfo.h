@@ -28,6 +28,7 @@ class MemPool;
 class PropertyBagGroup;
 class ActionInfo;
 class Entity;
+class Modifier;
 class Squad;
 
 // A walk over the descriptions of composite descriptions.
@@ -49,6 +50,7 @@ enum ActionQueryKind : int32_t
     AQ_Refusal = 3,     // int32_t: whether the owner may use the action (0: refused)
     AQ_Population = 4,  // PopulationPair
     AQ_UseCount = 5,    // RunningMinimum
+    AQ_Modifiers = 7,   // std::vector<const Modifier*>: the modifiers an action applies
 };
 // How a composite description asks its children: stop at the first answer, or ask them all.
 enum ActionGatherMode : int32_t
@@ -84,8 +86,8 @@ private:
 };
 
 // The output record of a query, one alternative per kind.
-using ActionQueryOutput =
-    std::variant<ActionRangeQuery*, PopulationPair*, RunningMinimum*, int32_t*>;
+using ActionQueryOutput = std::variant<ActionRangeQuery*, PopulationPair*, RunningMinimum*,
+                                       int32_t*, std::vector<const Modifier*>*>;
 
 class ActionInfo
 {

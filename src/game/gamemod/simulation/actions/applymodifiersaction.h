@@ -1,9 +1,18 @@
 #pragma once
 
-// The description of an action that applies a list of modifiers to its target
-// ("actions\ability\apply_modifiers_action"). Here it carries what the squad screens sum up; the
-// running action arrives with the action states.
+// Applies a list of modifiers to its target ("actions\ability\apply_modifiers_action"): for good
+// (permanent, kept by the world's applied-modifier list), or for as long as the running state
+// keeps them (a duration in ticks, 0 for no limit).
+//
+//   <actions\ability\apply_modifiers_action> { modifiers = { ... }, duration = 2,
+//                                             permanent = false },
+//
+// The modifier application belongs to the mod; it installs the runner that executes the
+// description (without one nothing is applied).
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "game/gamemod/simulation/actions/actioninfo.h"
@@ -13,8 +22,26 @@ class Modifier;
 class ApplyModifiersAction : public ActionInfo
 {
 public:
-    // "modifiers": the modifier list.
+    static constexpr const char* kTemplatePath = "actions\\ability\\apply_modifiers_action";
+
+    // Runs a description for the owner against the target: the running state, or none.
+    using Runner = std::function<std::unique_ptr<Action>(
+        const ApplyModifiersAction& action, const ConstOwnerPointer& owner, const Target& target)>;
+    static void SetRunner(Runner runner);
+
+    // "modifiers": the modifier list; "duration" (0 to 10000000 seconds, default 0) and
+    // "permanent" (default false).
     bool Load(AttributesInterface& attributes) override;
+    // False for nothing, a gone object or a position; otherwise whether the owner is valid.
+    bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
+    // AQ_Modifiers: appends the modifiers (when an output is given) and answers true.
+    bool Gather(const ConstOwnerPointer& owner, int32_t queryKind, const ActionQueryOutput& output,
+                int32_t mode) const override;
+    uint32_t GetExecutionMask() const override { return 2; }
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
+                                    const ActionExecuteContext& context) const override;
 
     std::vector<const Modifier*> modifiers;
+    int32_t duration = 0;
+    bool permanent = false;
 };

@@ -22,6 +22,7 @@
 #include "engine/corvane/controller/modevent.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/damageresistances.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
@@ -168,6 +169,10 @@ public:
     // when it neither owns nor is allied with the entity), else null.
     const Player* GetWargearDropReceiver(bool worldAllowsDrops) const;
 
+    // The resistance totals per weapon damage bag that hits are scaled by.
+    DamageResistances& GetDamageResistances() { return m_damageResistances; }
+    const DamageResistances& GetDamageResistances() const { return m_damageResistances; }
+
 private:
     static constexpr uint32_t kSaveVersion = 2006;
     struct PendingLoad
@@ -216,6 +221,7 @@ private:
     float m_currentMaxHealth;
     int32_t m_destructionState = DS_Healthy;
     bool m_underConstruction = false;
+    DamageResistances m_damageResistances;
     int32_t m_underRepairCount = 0;
     float m_invulnerableBelow = 0.0f;
     int32_t m_invulnerableResetCounter = 0;

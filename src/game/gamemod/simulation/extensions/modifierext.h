@@ -12,6 +12,7 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "game/gamemod/simulation/extensionentry.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/propertybags/simvarcont.h"
 
 class ModifierExt : public EntityExtension
 {
@@ -33,8 +34,11 @@ public:
     const ModifierContainer& GetEntityModifiers() const { return m_entityModifiers; }
     ModifierContainer& GetWeaponModifiers() { return m_weaponModifiers; }
     const ModifierContainer& GetWeaponModifiers() const { return m_weaponModifiers; }
+    // The entity's simulation variables (actions set them).
+    SimVarCont& GetSimVars() { return m_simVars; }
 
 private:
     ModifierContainer m_entityModifiers;
     ModifierContainer m_weaponModifiers;
+    SimVarCont m_simVars;
 };

@@ -12,6 +12,7 @@
 #include "engine/corvane/controller/squadextension.h"
 #include "game/gamemod/simulation/extensionentry.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/propertybags/simvarcont.h"
 
 class SquadModifierExt : public SquadExtension
 {
@@ -38,10 +39,13 @@ public:
     const ModifierContainer& GetWeaponModifiers() const { return m_weaponModifiers; }
     ModifierContainer& GetUpgradeModifiers() { return m_upgradeModifiers; }
     const ModifierContainer& GetUpgradeModifiers() const { return m_upgradeModifiers; }
+    // The squad's simulation variables (actions set them).
+    SimVarCont& GetSimVars() { return m_simVars; }
 
 private:
     ModifierContainer m_squadModifiers;
     ModifierContainer m_entityModifiers;
     ModifierContainer m_weaponModifiers;
     ModifierContainer m_upgradeModifiers;
+    SimVarCont m_simVars;
 };

@@ -102,6 +102,48 @@ PopulationPair AddPopulation(const PopulationPair& a, const PopulationPair& b)
     return {a.personnel + b.personnel, a.vehicle + b.vehicle};
 }
 
+void ScalePopulation(PopulationPair& pair, float factor)
+{
+    // Through double, so that counts beyond a float's 24 bits stay exact before truncation.
+    const auto scale = [factor](int32_t count)
+    { return static_cast<int32_t>(static_cast<double>(count) * static_cast<double>(factor)); };
+    pair.personnel = scale(pair.personnel);
+    pair.vehicle = scale(pair.vehicle);
+}
+
+void ScaledPopulationCopy(const PopulationPair& source, PopulationPair& out, float factor)
+{
+    out = source;
+    ScalePopulation(out, factor);
+}
+
+PopulationPair MinPopulation(const PopulationPair& a, const PopulationPair& b)
+{
+    return {std::min(a.personnel, b.personnel), std::min(a.vehicle, b.vehicle)};
+}
+
+bool PopulationExceeds(const PopulationPair& a, const PopulationPair& b)
+{
+    return a.personnel > b.personnel || a.vehicle > b.vehicle;
+}
+
+int32_t CheckPopulationRoomWith(const PopulationPair& current, const PopulationPair& cap,
+                                const PopulationPair& needed)
+{
+    // In 64 bits: a sum near the counts' range must not wrap into "fits".
+    const auto over = [](int32_t have, int32_t need, int32_t limit)
+    { return need != 0 && static_cast<int64_t>(have) + need > limit; };
+    if (over(current.personnel, needed.personnel, cap.personnel))
+    {
+        return CT_Personnel;
+    }
+    if (over(current.vehicle, needed.vehicle, cap.vehicle))
+    {
+        return CT_Vehicle;
+    }
+    return 2;
+}
+
 void ReadResourceAmount(AttributesInterface& attributes, std::string_view section,
                         const ResourceAmount& defaults, ResourceAmount& out)
 {

@@ -76,6 +76,18 @@ enum PopulationType : int32_t
 };
 
 PopulationPair AddPopulation(const PopulationPair& a, const PopulationPair& b);
+// Each count times the factor, truncated toward zero.
+void ScalePopulation(PopulationPair& pair, float factor);
+void ScaledPopulationCopy(const PopulationPair& source, PopulationPair& out, float factor);
+// The smaller of each count.
+PopulationPair MinPopulation(const PopulationPair& a, const PopulationPair& b);
+// True when a's personnel exceeds b's, or else a's vehicle count exceeds b's.
+bool PopulationExceeds(const PopulationPair& a, const PopulationPair& b);
+// Whether `needed` fits: the first kind (CT_Personnel, CT_Vehicle) that is needed and would
+// pass the cap, or 2 when both fit. A kind that is not needed is never reported, even when it
+// is over its cap already.
+int32_t CheckPopulationRoomWith(const PopulationPair& current, const PopulationPair& cap,
+                                const PopulationPair& needed);
 
 // The four keys of the table `section` with the defaults' values; the defaults when the table
 // is missing.

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -65,4 +66,56 @@ void SimVarCont::AppendDebugString(std::string& text) const
         text += " : ";
         text += target.GetDebugString();
     }
+}
+
+void SimVarCont::Normalise()
+{
+    if (!m_dirty)
+    {
+        return;
+    }
+    m_dirty = false;
+    // A stable sort keeps duplicates in the order they were appended, so the last of each run
+    // of equal indices is the newest entry.
+    std::stable_sort(values.begin(), values.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ValueList kept;
+    kept.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        if (i + 1 < values.size() && values[i + 1].first == values[i].first)
+        {
+            continue;
+        }
+        kept.push_back(values[i]);
+    }
+    values = std::move(kept);
+}
+
+float SimVarCont::GetSimVar(uint32_t variable)
+{
+    Normalise();
+    const auto found = std::lower_bound(values.begin(), values.end(), variable,
+                                        [](const std::pair<uint32_t, float>& entry, uint32_t key)
+                                        { return entry.first < key; });
+    return found != values.end() && found->first == variable ? found->second : 0.0f;
+}
+
+float& SimVarCont::GetOrInsert(uint32_t variable)
+{
+    Normalise();
+    auto found = std::lower_bound(values.begin(), values.end(), variable,
+                                  [](const std::pair<uint32_t, float>& entry, uint32_t key)
+                                  { return entry.first < key; });
+    if (found == values.end() || found->first != variable)
+    {
+        found = values.insert(found, {variable, 0.0f});
+    }
+    return found->second;
+}
+
+void SimVarCont::AppendUnsorted(uint32_t variable, float value)
+{
+    values.push_back({variable, value});
+    m_dirty = true;
 }

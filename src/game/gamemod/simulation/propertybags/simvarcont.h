@@ -26,6 +26,20 @@ public:
     // "SimVarCont:\n", then a tab, the variable's name, " : " and the value or target per line.
     void AppendDebugString(std::string& text) const;
 
+    // The stored value of the variable; 0 when it has no entry.
+    float GetSimVar(uint32_t variable);
+    // The entry's value; a missing entry is inserted at its sorted place with the value 0.
+    float& GetOrInsert(uint32_t variable);
+    // Bulk append (restoring a saved table): the values stay unsorted until the next lookup.
+    void AppendUnsorted(uint32_t variable, float value);
+    // Sorts a dirty table by index (unsigned). Of entries with the same index the one appended
+    // last survives.
+    void Normalise();
+
+    // Kept sorted by index once normalised; code that appends directly calls AppendUnsorted.
     ValueList values;
     TargetList targets;
+
+private:
+    bool m_dirty = false;
 };

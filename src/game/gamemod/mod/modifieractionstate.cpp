@@ -1,0 +1,84 @@
+#include "game/gamemod/mod/modifieractionstate.h"
+
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/mod/modifierapplier.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/actions/applymodifiersaction.h"
+
+ModifierActionState::ModifierActionState(const Target& owner, const Target& target,
+                                         int32_t duration)
+    : ActionState(owner, target), m_duration(duration)
+{
+}
+
+ModifierActionState::~ModifierActionState()
+{
+    m_applied.Clear();
+}
+
+void ModifierActionState::Stop()
+{
+    m_applied.Clear();
+}
+
+bool ModifierActionState::Update()
+{
+    m_applied.Update();
+    return m_applied.GetCount() != 0;
+}
+
+void ModifierActionState::AppendDebugDetails(std::string& text) const
+{
+    text += "(duration:" + std::to_string(m_duration) + ")\n";
+}
+
+void ModifierActionState::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section =
+        keyedCRCEntry::s_dictionary.GetKey("ModifierActionState");
+    static const Dictionary::Key s_duration = keyedCRCEntry::s_dictionary.GetKey("Duration");
+    PushCRCSection(block, s_section);
+    GetTarget().GetSyncToken(block);
+    GetOwner().GetSyncToken(block);
+    AddCRCValue(block, s_duration, static_cast<uint32_t>(m_duration));
+    PopCRCSection(block);
+}
+
+std::unique_ptr<Action> RunApplyModifiersAction(const ApplyModifiersAction& action,
+                                                const ConstOwnerPointer& owner,
+                                                const Target& target)
+{
+    if (action.permanent)
+    {
+        ModWorld* world = ModWorld::Instance();
+        if (world == nullptr)
+        {
+            return nullptr;
+        }
+        AppliedModifierList& list = world->GetAppliedModifiers();
+        const AppliedModifierReceiver receiver =
+            [&list](std::unique_ptr<AppliedModifier> record, const Target&)
+        { list.Add(std::move(record)); };
+        for (const Modifier* modifier : action.modifiers)
+        {
+            ApplyModifierToTarget(modifier, target, receiver, 0);
+        }
+        return nullptr;
+    }
+    auto state =
+        std::make_unique<ModifierActionState>(OwnerAsTarget(owner), target, action.duration);
+    AppliedModifierList& list = state->GetApplied();
+    const AppliedModifierReceiver receiver =
+        [&list](std::unique_ptr<AppliedModifier> record, const Target&)
+    { list.Add(std::move(record)); };
+    for (const Modifier* modifier : action.modifiers)
+    {
+        ApplyModifierToTarget(modifier, target, receiver, action.duration);
+    }
+    return state;
+}
+
+void InstallModifierActionRunner()
+{
+    ApplyModifiersAction::SetRunner(RunApplyModifiersAction);
+}

@@ -1,0 +1,181 @@
+#include "game/gamemod/simulation/actions/damageaction.h"
+
+#include <strings.h>
+#include <string>
+
+#include "engine/corvane/controller/extension.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propgroupreaders.h"
+#include "engine/corvane/world.h"
+#include "engine/debug/content.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/propreaders.h"
+#include "engine/util/fourletterid.h"
+#include "game/gamemod/simulation/actions/hitdamagerecord.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+
+namespace
+{
+constexpr int kMessageError = 1;
+constexpr int kContentBlueprint = 2;
+constexpr int32_t kWeaponDamageBlueprints = 11;
+constexpr size_t kMaxTextLength = 256;
+const FourLetterID kDeathDraw("DINT");
+
+// The index of the name among `names` ignoring case; -1 for none.
+int32_t IndexOf(const std::string& text, const char* const* names, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (strcasecmp(text.c_str(), names[i]) == 0)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+}  // namespace
+
+bool DamageAction::Load(AttributesInterface& attributes)
+{
+    static const char* const kApplicationTypes[] = {"simulate_weapon_hit", "apply_damage",
+                                                    "set_hp_damage"};
+    static const char* const kWeaponTypes[] = {"range", "melee", "unapplicable"};
+    prop::GetBoolWithDefault(attributes, "show_health_kicker", false, showHealthKicker);
+    prop::GetFloatWithDefault(attributes, "damage", -100000.0f, 100000.0f, 0.0f, damage);
+    prop::GetFloatWithDefault(attributes, "courage_damage", -100000.0f, 100000.0f, 0.0f,
+                              courageDamage);
+    prop::GetBoolWithDefault(attributes, "percentage", false, percentage);
+    std::string text;
+    prop::GetStringWithDefault(attributes, "application_type", "apply_damage", kMaxTextLength,
+                               text);
+    applicationType = IndexOf(text, kApplicationTypes, 3);
+    if (applicationType < 0)
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint,
+                              attributes.GetRelativeName().c_str(),
+                              "Invalid damage_action_application_type");
+        applicationType = AT_ApplyDamage;
+    }
+    damageType = prop::GetPropertyBagGroup(attributes, "damage_type", kWeaponDamageBlueprints);
+    prop::GetStringWithDefault(attributes, "leveling_weapon_type_damage", "unapplicable",
+                               kMaxTextLength, text);
+    levelingWeaponType = IndexOf(text, kWeaponTypes, 3);
+    if (levelingWeaponType < 0)
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint,
+                              attributes.GetRelativeName().c_str(),
+                              "Unknown leveling extension weapon type modifier");
+        levelingWeaponType = LW_Unapplicable;
+    }
+    if (attributes.EnterTable("death_type"))
+    {
+        prop::GetFloatWithDefault(attributes, "ragdoll", 0.0f, 1.0f, 0.0f, ragdollChance);
+        prop::GetFloatWithDefault(attributes, "gibbing", 0.0f, 1.0f, 0.0f, gibThreshold);
+        attributes.LeaveTable();
+    }
+    return true;
+}
+
+bool DamageAction::PostLoadValidate(const PropertyBagGroup& group)
+{
+    damageBag = damageType != nullptr ? RequireWeaponDamageBag(*damageType) : nullptr;
+    if (damageBag == nullptr && applicationType == AT_SimulateWeaponHit)
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+                              "Invalid damage_type for damage_action");
+    }
+    const float sum = ragdollChance + gibThreshold;
+    if (sum > 1.0f)
+    {
+        ragdollChance /= sum;
+        gibThreshold /= sum;
+    }
+    gibThreshold += ragdollChance;
+    return true;
+}
+
+void DamageAction::CollectDependencies(IPBGDependencyCollector& collector) const
+{
+    collector.AddGroup(damageType);
+}
+
+int32_t DamageAction::DeathKindOf(float draw) const
+{
+    return draw < ragdollChance ? DK_Ragdoll : draw < gibThreshold ? DK_Gib : DK_Normal;
+}
+
+void DamageAction::DamageEntity(Entity* victim, const ConstOwnerPointer& owner) const
+{
+    if (victim == nullptr || !IsEntityAliveAndSpawned(victim) || IsEntityUnconscious(victim))
+    {
+        return;
+    }
+    EntityController* controller = victim->GetController();
+    auto* health =
+        controller != nullptr ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
+    float hit = damage;
+    float courage = courageDamage;
+    if (percentage && health != nullptr)
+    {
+        const float cached = health->GetCachedMaxHealth();
+        hit *= cached == HealthExt::kMaxHealthNotCached ? health->GetMaxHealth() : cached;
+    }
+    if (applicationType == AT_SimulateWeaponHit && levelingWeaponType != LW_Unapplicable &&
+        owner.GetKind() != OwnerPointer::OP_None && hit < 0.0f)
+    {
+        // A weapon-kind hit never heals.
+        hit = 0.0f;
+    }
+    else if (applicationType == AT_SetHpDamage && health != nullptr)
+    {
+        hit = health->GetHealth() - health->GetMaxHealth() + hit;
+        courage = 0.0f;
+    }
+    // The health chain records its attacker, so the world's own (mutable) entity is handed on.
+    const Entity* owning = owner.GetKind() != OwnerPointer::OP_None ? owner.GetEntity() : nullptr;
+    Entity* attacker = owning != nullptr && g_World != nullptr
+                           ? g_World->GetEntityFromID(owning->GetID())
+                           : nullptr;
+    const HitDamageRecord record = BuildDamageRecord(
+        damageBag, hit, courage, applicationType == AT_SimulateWeaponHit, attacker);
+    const float draw = g_World != nullptr ? g_World->GetRand(kDeathDraw) : 0.0f;
+    ApplyDamageRecord(record, *victim, DeathKindOf(draw));
+}
+
+std::unique_ptr<Action> DamageAction::Execute(const ConstOwnerPointer& owner, const Target& target,
+                                              const ActionExecuteContext&) const
+{
+    switch (target.GetKind())
+    {
+        case Target::TK_Entity:
+            DamageEntity(target.GetEntity(), owner);
+            break;
+        case Target::TK_Squad:
+            for (Entity* member : GetSquadMembers(target.GetSquad(), false))
+            {
+                DamageEntity(member, owner);
+            }
+            break;
+        default:
+            dbContent::LogMessage(kMessageError, kContentBlueprint,
+                                  "DamageAction invalid target error",
+                                  "DamageAction applied to an invalid target, probably applying "
+                                  "more than one DamageAction on a target that died from the "
+                                  "first one.");
+            break;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Action> DamageAction::ExecuteOnTarget(const Target& target) const
+{
+    return Execute(ConstOwnerPointer(), target, DefaultActionExecuteContext());
+}

@@ -1,0 +1,54 @@
+#include "game/gamemod/simulation/actions/requirementactionstate.h"
+
+#include "game/gamemod/simulation/actions/requirementaction.h"
+
+RequirementActionState::RequirementActionState(const Target& owner, const Target& target,
+                                               const RequirementAction& info,
+                                               const ActionExecuteContext& context)
+    : ActionState(owner, target), m_info(info), m_context(context)
+{
+}
+
+bool RequirementActionState::RequirementsMet() const
+{
+    ConstOwnerPointer owner;
+    if (!TargetKindAsOwner(GetOwner(), owner))
+    {
+        return false;
+    }
+    return m_info.RequirementsMet(owner, GetTarget());
+}
+
+bool RequirementActionState::Update()
+{
+    const Target::Kind targetKind = GetTarget().GetKind();
+    if (targetKind == Target::TK_None || targetKind == Target::TK_Invalid)
+    {
+        return false;
+    }
+    if (!RequirementsMet())
+    {
+        if (m_active)
+        {
+            m_updater.StopGroup(m_handle);
+            m_active = false;
+        }
+        return !m_info.killActionOnFailedRequirements;
+    }
+    if (!m_active)
+    {
+        m_active = true;
+        const Target::Kind ownerKind = GetOwner().GetKind();
+        if (ownerKind == Target::TK_Entity || ownerKind == Target::TK_Squad ||
+            ownerKind == Target::TK_Player)
+        {
+            m_handle = m_updater.AddActionList(m_info.subactions, TargetAsOwner(GetOwner()),
+                                               GetTarget(), m_context, 3);
+        }
+    }
+    else
+    {
+        m_updater.Update();
+    }
+    return !m_updater.IsEmpty();
+}

@@ -1,0 +1,91 @@
+// The apply-modifiers action run through the mod's runner: timed and unlimited applications, the
+// state ending with its last record, the undo on stop, and the modifier query.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/gamemod/mod/modifieractionstate.h"
+#include "game/gamemod/mod/modifiervalues.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/applymodifiersaction.h"
+#include "game/gamemod/simulation/modifiers/modifier.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/testmodifiers.h"
+
+namespace
+{
+constexpr uint32_t kSight = 10;
+
+class ModifierActionTest : public ::testing::Test
+{
+protected:
+    ModifierActionTest()
+    {
+        InstallModifierActionRunner();
+        unit = sim.blueprints.Make("unit", {"modifier_ext"});
+        entity = sim.Spawn(unit, simtest::kPlayerA, 0.0f, 0.0f);
+        target.SetEntity(*entity);
+        action.modifiers.push_back(sight.get());
+    }
+    ~ModifierActionTest() override { ApplyModifiersAction::SetRunner(nullptr); }
+
+    float Sight() const { return ModifyEntityValue(10.0f, entity, kSight); }
+
+    simtest::SimWorld sim;
+    const PropertyBagGroup* unit = nullptr;
+    Entity* entity = nullptr;
+    Target target;
+    std::unique_ptr<Modifier> sight = simtest::MakeModifier(
+        Modifier::AT_Entity, Modifier::TF_Entity, kSight, Modifier::UT_Addition, 5.0f);
+    ApplyModifiersAction action;
+};
+
+// A duration of d ticks: the record expires at the d-th update, which also ends the state; a
+// duration of 0 keeps the modifier until the state is stopped.
+TEST_F(ModifierActionTest, TimedAndUnlimitedApplications)
+{
+    const ConstOwnerPointer owner(entity);
+    action.duration = 3;
+    std::unique_ptr<Action> state = action.Execute(owner, target, DefaultActionExecuteContext());
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(std::string(state->GetName()), "ModifierActionState");
+    EXPECT_FLOAT_EQ(Sight(), 15.0f);
+    EXPECT_TRUE(state->Update());
+    EXPECT_TRUE(state->Update());
+    EXPECT_FALSE(state->Update());
+    EXPECT_FLOAT_EQ(Sight(), 10.0f);
+
+    action.duration = 0;
+    state = action.Execute(owner, target, DefaultActionExecuteContext());
+    for (int i = 0; i < 50; ++i)
+    {
+        ASSERT_TRUE(state->Update());
+    }
+    EXPECT_FLOAT_EQ(Sight(), 15.0f);
+    state->Stop();
+    EXPECT_FLOAT_EQ(Sight(), 10.0f);
+    state.reset();
+    EXPECT_FLOAT_EQ(Sight(), 10.0f);
+
+    // Nothing without an owner or against a position.
+    Target position;
+    position.SetPosition({1.0f, 0.0f, 0.0f});
+    EXPECT_EQ(action.Execute(ConstOwnerPointer(), target, DefaultActionExecuteContext()), nullptr);
+    EXPECT_EQ(action.Execute(owner, position, DefaultActionExecuteContext()), nullptr);
+    EXPECT_FLOAT_EQ(Sight(), 10.0f);
+}
+
+// Query kind 7 answers the modifiers; other kinds nothing.
+TEST_F(ModifierActionTest, GatherAnswersTheModifiers)
+{
+    std::vector<const Modifier*> found;
+    EXPECT_TRUE(action.Gather(ConstOwnerPointer(entity), AQ_Modifiers, &found, AGM_First));
+    EXPECT_EQ(found, std::vector<const Modifier*>{sight.get()});
+    int32_t refusal = 1;
+    EXPECT_FALSE(action.Gather(ConstOwnerPointer(entity), AQ_Refusal, &refusal, AGM_First));
+    EXPECT_TRUE(action.Gather(ConstOwnerPointer(entity), AQ_Modifiers,
+                              static_cast<std::vector<const Modifier*>*>(nullptr), AGM_First));
+}
+}  // namespace

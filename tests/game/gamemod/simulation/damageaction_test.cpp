@@ -1,0 +1,201 @@
+// The damage action: its death chances, the amounts by application type, one death draw per
+// victim, the resistance a hit is scaled by, and what is never damaged.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "effectactionfixture.h"
+#include "engine/corvane/controller/extension.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/actions/damageaction.h"
+#include "game/gamemod/simulation/actions/damageupgradeaction.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "support/contentcapture.h"
+
+namespace
+{
+using simtest::EffectActionTest;
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+class DamageActionTest : public EffectActionTest
+{
+protected:
+    void SetUp() override
+    {
+        EffectActionTest::SetUp();
+        const PropertyBagGroup* unit = sim.blueprints.Make("ebps\\trooper", {"health_ext"});
+        sim.blueprints.SetValue(unit, "health_ext", "hitpoints", 100.0f);
+        attacker = sim.Spawn(unit, simtest::kEnemy, 0.0f, 0.0f);
+        squad = sim.SpawnSquad(sim.SquadBlueprint("sbps\\troopers"), unit, simtest::kPlayerA, 3,
+                               3.0f, 0.0f);
+        crate = sim.Spawn(sim.blueprints.Make("ebps\\crate", {}), simtest::kPlayerA, 9.0f, 0.0f);
+        sim.world.UnLockRandom();  // as during a simulation step
+    }
+
+    // Numbers and texts (quoted in the key list as '...') and the death chances.
+    template <class Description = DamageAction>
+    Description* ReadDamage(const Keys& keys, const char* ragdoll = nullptr,
+                            const char* gib = nullptr)
+    {
+        return Read<Description>(Description::kTemplatePath,
+                                 [&](AttrBuilder& b)
+                                 {
+                                     for (const auto& [key, value] : keys)
+                                     {
+                                         if (value.front() == '\'')
+                                         {
+                                             b.String(key, value.substr(1, value.size() - 2));
+                                         }
+                                         else if (value == "true" || value == "false")
+                                         {
+                                             b.Bool(key, value == "true");
+                                         }
+                                         else
+                                         {
+                                             b.Number(key, value);
+                                         }
+                                     }
+                                     if (ragdoll != nullptr)
+                                     {
+                                         b.BeginTable("death_type")
+                                             .Number("ragdoll", ragdoll)
+                                             .Number("gibbing", gib)
+                                             .EndTable();
+                                     }
+                                 });
+    }
+    static HealthExt& Health(const Entity& entity)
+    {
+        return *dynamic_cast<HealthExt*>(entity.GetController()->QI(EXTID_Health));
+    }
+    Entity& Member(size_t index) const
+    {
+        return *sim.world.GetEntityFromID(squad->GetMemberIDs()[index]);
+    }
+
+    Entity* attacker = nullptr;
+    Squad* squad = nullptr;
+    Entity* crate = nullptr;
+};
+
+// Chances summing above 1 are scaled down to 1; the gib chance becomes the cumulative
+// threshold, and a draw picks ragdoll below the ragdoll chance, gib below the threshold.
+TEST_F(DamageActionTest, DeathChancesNormalise)
+{
+    struct Case
+    {
+        const char* ragdoll;
+        const char* gib;
+        float storedRagdoll;
+        float threshold;
+        float draw;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {"0.75", "0.75", 0.5f, 1.0f, 0.99f, DamageAction::DK_Gib},
+        {"0.75", "0.75", 0.5f, 1.0f, 0.49f, DamageAction::DK_Ragdoll},
+        {"0.2", "0.3", 0.2f, 0.5f, 0.2f, DamageAction::DK_Gib},
+        {"0.2", "0.3", 0.2f, 0.5f, 0.5f, DamageAction::DK_Normal},
+        {"0.2", "0.3", 0.2f, 0.5f, 0.1999f, DamageAction::DK_Ragdoll},
+        {"0", "0", 0.0f, 0.0f, 0.0f, DamageAction::DK_Normal},
+    };
+    for (const Case& c : cases)
+    {
+        const DamageAction* info = ReadDamage({}, c.ragdoll, c.gib);
+        ASSERT_NE(info, nullptr);
+        EXPECT_FLOAT_EQ(info->ragdollChance, c.storedRagdoll) << c.ragdoll << " " << c.gib;
+        EXPECT_FLOAT_EQ(info->gibThreshold, c.threshold) << c.ragdoll << " " << c.gib;
+        EXPECT_EQ(info->DeathKindOf(c.draw), c.kind) << c.draw;
+    }
+}
+
+// Unknown names are reported and fall back; the damage type is needed only to simulate a hit.
+TEST_F(DamageActionTest, ReadsItsNames)
+{
+    testsupport::ContentCapture content;
+    const DamageAction* info = ReadDamage(
+        {{"application_type", "'SET_HP_DAMAGE'"}, {"leveling_weapon_type_damage", "'Melee'"}});
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->applicationType, DamageAction::AT_SetHpDamage);
+    EXPECT_EQ(info->levelingWeaponType, DamageAction::LW_Melee);
+    EXPECT_EQ(content.Count(), 0u);
+    info =
+        ReadDamage({{"application_type", "'smite'"}, {"leveling_weapon_type_damage", "'thrown'"}});
+    EXPECT_EQ(info->applicationType, DamageAction::AT_ApplyDamage);
+    EXPECT_EQ(info->levelingWeaponType, DamageAction::LW_Unapplicable);
+    EXPECT_EQ(content.Count("Invalid damage_action_application_type"), 1u);
+    EXPECT_EQ(content.Count("Unknown leveling extension weapon type modifier"), 1u);
+    ReadDamage({{"application_type", "'simulate_weapon_hit'"}});
+    EXPECT_EQ(content.Count("Invalid damage_type for damage_action"), 1u);
+}
+
+// The amounts by kind: plain damage (a negative one heals without a levelling weapon type),
+// a share of the maximum, and set-HP that leaves the entity at maximum - damage.
+TEST_F(DamageActionTest, AmountsByApplicationType)
+{
+    struct Case
+    {
+        Keys keys;
+        float before;
+        float after;
+    };
+    const Case cases[] = {
+        {{{"damage", "30"}}, 100.0f, 70.0f},
+        {{{"damage", "-25"}}, 50.0f, 75.0f},  // kept as designed: healing through damage
+        {{{"damage", "0.5"}, {"percentage", "true"}}, 80.0f, 30.0f},
+        {{{"damage", "0"}, {"application_type", "'set_hp_damage'"}}, 40.0f, 100.0f},
+        {{{"damage", "30"}, {"application_type", "'set_hp_damage'"}}, 90.0f, 70.0f},
+        {{{"damage", "-10"},
+          {"application_type", "'simulate_weapon_hit'"},
+          {"leveling_weapon_type_damage", "'range'"}},
+         50.0f,
+         50.0f},  // a weapon-kind hit never heals
+        {{{"damage", "500"}}, 100.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const DamageAction* info = ReadDamage(c.keys);
+        ASSERT_NE(info, nullptr);
+        Health(Member(0)).SetHealth(c.before);
+        info->Execute(ConstOwnerPointer(attacker), Of(Member(0)), DefaultActionExecuteContext());
+        EXPECT_FLOAT_EQ(Health(Member(0)).GetHealth(), c.after) << c.keys.front().second;
+    }
+}
+
+// A squad target damages every member with its own draw; resistance scales each hit, a total
+// above 1 gives immunity and no heal; an entity without health and other targets take nothing.
+TEST_F(DamageActionTest, SquadsDrawPerMemberAndResistanceScales)
+{
+    const DamageAction* info = ReadDamage({{"damage", "40"}});
+    ASSERT_NE(info, nullptr);
+    Health(Member(1)).GetDamageResistances().Add(nullptr, 0.5f);
+    Health(Member(2)).GetDamageResistances().Add(nullptr, 1.5f);
+    const uint32_t before = sim.world.GetRandomDrawCount();
+    EXPECT_EQ(info->Execute(ConstOwnerPointer(attacker), Of(*squad), DefaultActionExecuteContext()),
+              nullptr);
+    EXPECT_EQ(sim.world.GetRandomDrawCount() - before, 3u);
+    EXPECT_FLOAT_EQ(Health(Member(0)).GetHealth(), 60.0f);
+    EXPECT_FLOAT_EQ(Health(Member(1)).GetHealth(), 80.0f);
+    Health(Member(2)).SetHealth(90.0f);
+    info->Execute(ConstOwnerPointer(attacker), Of(Member(2)), DefaultActionExecuteContext());
+    EXPECT_FLOAT_EQ(Health(Member(2)).GetHealth(), 90.0f);
+
+    info->Execute(ConstOwnerPointer(attacker), Of(*crate), DefaultActionExecuteContext());
+    Member(0).ClearEntityFlag(Entity::EF_Alive);
+    info->ExecuteOnTarget(Of(Member(0)));
+    EXPECT_FLOAT_EQ(Health(Member(0)).GetHealth(), 60.0f);  // not alive: untouched
+    testsupport::ContentCapture content;
+    Target position;
+    position.SetPosition({1.0f, 0.0f, 1.0f});
+    info->Execute(ConstOwnerPointer(attacker), position, DefaultActionExecuteContext());
+    EXPECT_EQ(content.Count("DamageAction applied to an invalid target"), 1u);
+
+    const DamageUpgradeAction* upgrade = ReadDamage<DamageUpgradeAction>({{"damage", "5"}});
+    ASSERT_NE(upgrade, nullptr);
+    upgrade->Execute(ConstOwnerPointer(attacker), Of(Member(1)), DefaultActionExecuteContext());
+    EXPECT_FLOAT_EQ(Health(Member(1)).GetHealth(), 77.5f);
+}
+}  // namespace

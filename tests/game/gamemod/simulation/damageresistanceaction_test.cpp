@@ -1,0 +1,144 @@
+// Damage resistance: the totals effects add up and take back, the factor a hit is scaled by
+// (full immunity at most, never a heal), permanent and timed actions and their targets.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "effectactionfixture.h"
+#include "engine/corvane/controller/extension.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/damageresistanceaction.h"
+#include "game/gamemod/simulation/actions/damageresistancecommandstate.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/damageresistances.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+
+namespace
+{
+using simtest::EffectActionTest;
+
+// The factor is 1 - the total held within -100 and 1: a total above 1 gives immunity, not a
+// heal; vulnerabilities stay as large as the lower bound allows.
+TEST(DamageResistances, TotalsAndTheFactorAHitIsScaledBy)
+{
+    const auto* fire = reinterpret_cast<const WeaponDamageBag*>(0x10);
+    struct Case
+    {
+        float total;
+        float factor;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f},  {0.5f, 0.5f},      {1.0f, 0.0f},      {1.5f, 0.0f},
+        {-0.5f, 1.5f}, {-100.0f, 101.0f}, {-250.0f, 101.0f},
+    };
+    for (const Case& c : cases)
+    {
+        DamageResistances resistances;
+        resistances.Add(fire, c.total);
+        EXPECT_FLOAT_EQ(resistances.GetTotal(fire), c.total);
+        EXPECT_FLOAT_EQ(resistances.DamageFactor(fire), c.factor) << c.total;
+        EXPECT_FLOAT_EQ(resistances.DamageFactor(nullptr), 1.0f);  // the other key untouched
+    }
+    DamageResistances resistances;
+    resistances.Add(fire, 0.3f);
+    resistances.Add(fire, 0.2f);
+    EXPECT_FLOAT_EQ(resistances.GetTotal(fire), 0.5f);
+    resistances.Add(fire, -0.3f);
+    EXPECT_FLOAT_EQ(resistances.GetTotal(fire), 0.2f);
+}
+
+class DamageResistanceActionTest : public EffectActionTest
+{
+protected:
+    void SetUp() override
+    {
+        EffectActionTest::SetUp();
+        const PropertyBagGroup* unit = sim.blueprints.Make("ebps\\guard", {"health_ext"});
+        sim.blueprints.SetValue(unit, "health_ext", "hitpoints", 100.0f);
+        owner = sim.Spawn(unit, simtest::kPlayerA, 0.0f, 0.0f);
+        squad = sim.SpawnSquad(sim.SquadBlueprint("sbps\\guards"), unit, simtest::kPlayerA, 2, 2.0f,
+                               0.0f);
+    }
+
+    DamageResistanceAction* ReadResistance(const std::string& amount, const std::string& seconds)
+    {
+        return Read<DamageResistanceAction>(
+            DamageResistanceAction::kTemplatePath,
+            [&](AttrBuilder& b) { b.Number("amount", amount).Number("duration", seconds); });
+    }
+    float Total(size_t member) const
+    {
+        const Entity* entity = sim.world.GetEntityFromID(squad->GetMemberIDs()[member]);
+        return dynamic_cast<const HealthExt*>(entity->GetController()->QI(EXTID_Health))
+            ->GetDamageResistances()
+            .GetTotal(nullptr);
+    }
+
+    Entity* owner = nullptr;
+    Squad* squad = nullptr;
+};
+
+// A permanent resistance leaves nothing running; timed ones add up and each takes back its own
+// amount when its end tick comes.
+TEST_F(DamageResistanceActionTest, PermanentAndTimedResistance)
+{
+    const DamageResistanceAction* permanent = ReadResistance("0.25", "0");
+    const DamageResistanceAction* first = ReadResistance("0.3", "1");   // 10 ticks
+    const DamageResistanceAction* second = ReadResistance("0.2", "2");  // 20 ticks
+    const DamageResistanceAction* clamped = ReadResistance("150", "0");
+    ASSERT_TRUE(permanent && first && second && clamped);
+    EXPECT_FLOAT_EQ(clamped->amount, 100.0f);
+    EXPECT_EQ(permanent->GetExecutionMask(), 2u);
+    const ConstOwnerPointer by(owner);
+    EXPECT_EQ(permanent->Execute(by, Of(*squad), DefaultActionExecuteContext()), nullptr);
+    EXPECT_FLOAT_EQ(Total(0), 0.25f);
+    EXPECT_FLOAT_EQ(Total(1), 0.25f);
+
+    sim.world.SetTick(100);
+    ActionUpdater updater;
+    updater.AddAction(first->Execute(by, Of(*squad), DefaultActionExecuteContext()));
+    updater.AddAction(second->Execute(by, Of(*squad), DefaultActionExecuteContext()));
+    EXPECT_FLOAT_EQ(Total(0), 0.75f);
+    struct Step
+    {
+        uint32_t tick;
+        float total;
+        size_t groups;
+    };
+    const Step steps[] = {{109, 0.75f, 2}, {110, 0.45f, 1}, {119, 0.45f, 1}, {120, 0.25f, 0}};
+    for (const Step& step : steps)
+    {
+        sim.world.SetTick(step.tick);
+        updater.Update();
+        EXPECT_FLOAT_EQ(Total(0), step.total) << step.tick;
+        EXPECT_FLOAT_EQ(Total(1), step.total) << step.tick;
+        EXPECT_EQ(updater.GetGroupCount(), step.groups) << step.tick;
+    }
+}
+
+// Targets: nothing without an owner; a player target passes and its timed state changes no
+// entity; positions and nothing fail.
+TEST_F(DamageResistanceActionTest, Targets)
+{
+    const DamageResistanceAction* timed = ReadResistance("0.5", "1");
+    ASSERT_NE(timed, nullptr);
+    const ConstOwnerPointer by(owner);
+    Target player;
+    player.SetPlayer(*sim.world.GetPlayerFromID(simtest::kPlayerA));
+    Target position;
+    position.SetPosition({1.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(timed->CheckTarget(by, player));
+    EXPECT_FALSE(timed->CheckTarget(ConstOwnerPointer(), Of(*squad)));
+    EXPECT_FALSE(timed->CheckTarget(by, position));
+    EXPECT_FALSE(timed->CheckTarget(by, Target()));
+    EXPECT_EQ(timed->ExecuteOnTarget(Of(*squad)), nullptr);
+    std::unique_ptr<Action> state = timed->Execute(by, player, DefaultActionExecuteContext());
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(std::string(state->GetName()), "DamageResistanceCommandState");
+    state->Stop();
+    EXPECT_FLOAT_EQ(Total(0), 0.0f);
+}
+}  // namespace
