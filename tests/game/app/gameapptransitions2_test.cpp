@@ -176,7 +176,8 @@ TEST_F(GameAppTransitions2Test, SinglePlayerTypesStartEchoAndStopsReachTheirFron
                 overlayShown = app.GetOverlayMovie() != nullptr;  // the loading overlay
                 stopping = true;
             }
-            return running && StillPatient(frame, 300) && !(stopping && app.GetMode() == GameApp::MODE_FrontEnd);
+            return running && StillPatient(frame, 300) &&
+                   !(stopping && app.GetMode() == GameApp::MODE_FrontEnd);
         };
         EXPECT_EQ(AppMain(nullptr), 0);
         EXPECT_TRUE(stopping);
