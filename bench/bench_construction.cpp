@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "countingallocator.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
@@ -39,32 +40,6 @@
 #ifndef AFL2_SAMPLE_DATA
 #define AFL2_SAMPLE_DATA "data/GameAssets/Data"  // the build gives the source tree's
 #endif
-
-namespace
-{
-std::atomic<uint64_t> g_heapAllocations{0};
-}  // namespace
-
-// Replaced so that every allocation is counted. GCC takes free() of what operator new returned
-// for a mismatch when it inlines both into one caller; here they are a matched pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size)
-{
-    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size != 0 ? size : 1))
-    {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-void operator delete(void* block, size_t) noexcept
-{
-    std::free(block);
-}
 
 namespace
 {

@@ -10,35 +10,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "countingallocator.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/logfile.h"
-
-namespace
-{
-std::atomic<uint64_t> g_heapAllocations{0};
-}  // namespace
-
-// Replaced so that every allocation is counted. GCC takes free() of what operator new returned
-// for a mismatch when it inlines both into one caller; here they are a matched pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size)
-{
-    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size != 0 ? size : 1))
-    {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-void operator delete(void* block, size_t) noexcept
-{
-    std::free(block);
-}
 
 namespace
 {
