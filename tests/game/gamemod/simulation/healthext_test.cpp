@@ -619,5 +619,17 @@ TEST_F(HealthTest, SaveLoadSaveKeepsTheBytesAndTheHitPointsWaitForTheGameLoadedE
     std::vector<uint8_t> cut(saved.begin(), saved.begin() + static_cast<long>(saved.size() / 2));
     Entity* third = sim.Spawn(unit, kEnemy, 2.0f, 0.0f);
     EXPECT_FALSE(simtest::LoadBytes(*third->GetController(), cut));
+
+    // A health chunk of another version (a later layout) is refused, not misread.
+    std::vector<uint8_t> later = saved;
+    const uint8_t id[] = {'H', 'L', 'T', 'X'};
+    auto at = std::search(later.begin(), later.end(), std::begin(id), std::end(id));
+    ASSERT_NE(at, later.end());
+    const uint8_t version[] = {0xD6, 0x07, 0x00, 0x00};  // 2006, little-endian
+    auto field =
+        std::search(at, std::min(at + 12, later.end()), std::begin(version), std::end(version));
+    ASSERT_NE(field, std::min(at + 12, later.end()));
+    *field = 0xD7;
+    EXPECT_FALSE(simtest::LoadBytes(*third->GetController(), later));
 }
 }  // namespace

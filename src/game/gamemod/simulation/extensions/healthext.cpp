@@ -1292,7 +1292,12 @@ bool HealthExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    chunky.ReadDataChunk("HLTX", kSaveVersion);
+    // Another layout than ours would be misread field by field: refused.
+    if (chunky.ReadDataChunk("HLTX", kSaveVersion).GetVersion() != kSaveVersion)
+    {
+        chunky.PopChunk();
+        return false;
+    }
     auto& in = chunky.GetAdapter();
     PendingLoad load;
     load.health = in.ReadFloat();
