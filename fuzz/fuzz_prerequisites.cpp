@@ -8,12 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
-#include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 
@@ -53,12 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AttributeTree tree;
     AttrReadError error;
     const std::span<const uint8_t> bytes(data, size);
-    const bool read =
-        AttrBinary::LooksBinary(bytes)
-            ? AttrBinary::Read(bytes, tree, error)
-            : AttrText::Parse(std::string_view(reinterpret_cast<const char*>(data), size), tree,
-                              error);
-    if (!read)
+    if (!AttrBinary::ReadForm(AttrBinary::LooksBinary(bytes), bytes, tree, error))
     {
         return 0;
     }
