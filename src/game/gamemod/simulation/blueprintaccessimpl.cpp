@@ -6,9 +6,13 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/bagvaluetable.h"
+#include "game/gamemod/simulation/propertybags/buildinginfo.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/constructionextinfo.h"
+#include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
+#include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/knockbackextinfo.h"
@@ -113,6 +117,21 @@ const std::vector<NamedBagValue>& NamedBagValues()
                                    [](const SquadCaptureExtInfo& b) { return b.canUncapture; }),
         Named<SquadCaptureExtInfo>("capture_rate_multiplier", [](const SquadCaptureExtInfo& b)
                                    { return b.captureRateMultiplier; }),
+        Named<CostExtInfo>("time", [](const CostExtInfo& b) { return b.time; }),  // ticks
+        Named<ConstructionExtInfo>("max_engineers",
+                                   [](const ConstructionExtInfo& b) { return b.maxEngineers; }),
+        Named<ConstructionExtInfo>("construction_transition_time",  // ticks
+                                   [](const ConstructionExtInfo& b)
+                                   { return b.constructionTransitionTime; }),
+        Named<ConstructionExtInfo>("switch_to_self_construction_after_construction_start",
+                                   [](const ConstructionExtInfo& b)
+                                   { return b.switchToSelfConstructionAfterConstructionStart; }),
+        Named<EngineerExtInfo>("construction_rate_multiplier", [](const EngineerExtInfo& b)
+                               { return b.constructionRateMultiplier; }),
+        Named<ModTuning::BuildingInfo>(
+            "build_decrease", [](const ModTuning::BuildingInfo& b) { return b.buildDecrease; }),
+        Named<ModTuning::BuildingInfo>("start_health_percent", [](const ModTuning::BuildingInfo& b)
+                                       { return b.startHealthPercent; }),
         // Both times in ticks, as the bag keeps them.
         Named<StrategicPointExtInfo>("capture_time",
                                      [](const StrategicPointExtInfo& b) { return b.captureTime; }),
@@ -122,6 +141,29 @@ const std::vector<NamedBagValue>& NamedBagValues()
                                      [](const StrategicPointExtInfo& b) { return b.secureRadius; }),
     };
     return kValues;
+}
+
+// The menu types of a structure's or an engineer's construction menus, in their order.
+std::vector<int32_t> FindConstructionMenus(const PropertyBagGroup* blueprint,
+                                           std::string_view bagKey)
+{
+    const PropertyBag* bag = BlueprintAccessImpl::FindBag(blueprint, bagKey);
+    std::vector<int32_t> menus;
+    if (bag != nullptr && &bag->GetTypeKey() == &ConstructionExtInfo::kKey)
+    {
+        for (const auto& menu : static_cast<const ConstructionExtInfo*>(bag)->constructionMenus)
+        {
+            menus.push_back(menu.menuType);
+        }
+    }
+    else if (bag != nullptr && &bag->GetTypeKey() == &EngineerExtInfo::kKey)
+    {
+        for (const auto& menu : static_cast<const EngineerExtInfo*>(bag)->constructionMenus)
+        {
+            menus.push_back(menu.menuType);
+        }
+    }
+    return menus;
 }
 
 // False when the bag is none of those with readers of their own, or has no such value.
@@ -213,6 +255,10 @@ std::vector<int32_t> BlueprintAccessImpl::GetIndexList(const PropertyBagGroup* b
         return field == "unit_type_list"
                    ? std::vector<int32_t>(type->unitTypes.begin(), type->unitTypes.end())
                    : std::vector<int32_t>{};
+    }
+    if (field == "construction_menus")
+    {
+        return FindConstructionMenus(blueprint, bagKey);
     }
     const BagValueTable* table = FindValueTable(blueprint, bagKey);
     const std::vector<int32_t>* list = table != nullptr ? table->FindList(field) : nullptr;

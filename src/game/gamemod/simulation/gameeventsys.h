@@ -25,6 +25,7 @@ public:
     enum Code : int32_t
     {
         GE_UpgradeComplete = 1,
+        GE_ConstructionBegun = 3,
         GE_ConstructionComplete = 4,
         GE_EntityKilled = 10,
         GE_EntitySyncKillBegin = 11,
@@ -40,6 +41,7 @@ public:
         GE_SquadKilled = 45,
         GE_SquadControllerGone = 46,
         GE_SquadIdle = 52,     // an idle squad's report, every 512 ticks
+        GE_BuilderLeft = 63,   // the last builder left a structure, a member still conscious
         GE_CapturerLeft = 64,  // the last capturer left a point, a member still conscious
         GE_PlayerKilled = 70,
         GE_PlayerCheat = 72,
@@ -49,6 +51,7 @@ public:
         GE_PlayerSitRep = 80,
         GE_PlayerUpkeepChanged = 81,  // over an upkeep threshold, or back under all
         GE_CapturerLost = 83,         // the last capturer left a point with no conscious member
+        GE_BuilderLost = 84,          // the last builder left a structure, none conscious
         GE_GameOver = 88,
         GE_PlayerDropped = 101,
         GE_PlayerHostMigrated = 102,

@@ -4,6 +4,8 @@
 // named by id: a listener looks them up in the world while the send lasts.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
@@ -67,4 +69,23 @@ struct SquadIdleGameEvent : GameEventSys::Event
     }
     uint32_t squadID;
     int32_t ticksIdle;
+};
+
+// GE_ConstructionBegun, GE_ConstructionComplete (with the builders of the completing step),
+// GE_BuilderLeft (with the builder's squad) and GE_BuilderLost: the structure and its progress.
+struct ConstructionGameEvent : GameEventSys::Event
+{
+    ConstructionGameEvent(int32_t code, const Player* owner, uint32_t structure, uint32_t squad,
+                          float fraction, std::vector<uint32_t> builderIDs = {})
+        : Event(code, owner),
+          structureID(structure),
+          squadID(squad),
+          progress(fraction),
+          builders(std::move(builderIDs))
+    {
+    }
+    uint32_t structureID;
+    uint32_t squadID;  // 0 when none
+    float progress;
+    std::vector<uint32_t> builders;
 };

@@ -79,6 +79,15 @@ public:
     void SuggestPosture(uint32_t posture, float duration);
     void SetMoveDestination(uint32_t posture, uint32_t pace, float endMoveSuggestedDuration);
     void SetJumping(bool jumping) { m_state.jumping = jumping; }
+    // The decision delay (ticks) becomes `ticks` when that is longer.
+    void RaiseDecisionDelay(uint32_t ticks);
+    void SetDecisionDelay(uint32_t ticks) { m_state.decisionDelay = ticks; }
+    // No fidget under way; the next one goes to the right.
+    void ResetFidget()
+    {
+        m_state.fidgeting = false;
+        m_state.fidgetRight = true;
+    }
 
     // Read by the states, weapons and movement
     uint32_t GetPosture() const { return m_state.posture; }
@@ -94,7 +103,6 @@ private:
     // Alive, spawned, conscious and able to animate.
     bool CanAnimate() const;
     const PostureLocomotionTable* GetPostureLocomotion() const;
-    void RaiseDecisionDelay(uint32_t ticks);
     void ResolvePosturePace();
     void UpdateSpeed();
     void OnLocomotionChange(uint32_t oldPosture, uint32_t oldPace);
