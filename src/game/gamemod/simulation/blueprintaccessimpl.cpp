@@ -78,6 +78,16 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<KnockbackExtInfo>("medium_weapon",
                                 [](const KnockbackExtInfo& b) { return b.chances[4]; }),
         Named<HealthExtInfo>("is_meleeable", [](const HealthExtInfo& b) { return b.meleeable; }),
+        Named<HealthExtInfo>("delete_when_dead",
+                             [](const HealthExtInfo& b) { return b.deleteWhenDead; }),
+        Named<HealthExtInfo>("death_fade_time",
+                             [](const HealthExtInfo& b) { return b.deathFadeTime; }),
+        Named<HealthExtInfo>("keep_wreck_ownership",
+                             [](const HealthExtInfo& b) { return b.keepWreckOwnership; }),
+        Named<HealthExtInfo>("wreck_offset_x",
+                             [](const HealthExtInfo& b) { return b.wreckOffset.x; }),
+        Named<HealthExtInfo>("wreck_offset_z",
+                             [](const HealthExtInfo& b) { return b.wreckOffset.y; }),
         Named<MovingExtInfo>("speed_max", [](const MovingExtInfo& b) { return b.speedMax; }),
         Named<MovingExtInfo>("rotation_rate",
                              [](const MovingExtInfo& b) { return b.rotationRate; }),
@@ -295,4 +305,22 @@ SquadLoadout BlueprintAccessImpl::GetSquadLoadout(const PropertyBagGroup* bluepr
         loadout.push_back(SquadLoadoutEntry{entry.max, entry.num, entry.entityBlueprint});
     }
     return loadout;
+}
+
+const PropertyBagGroup* BlueprintAccessImpl::GetNamedBlueprint(const PropertyBagGroup* blueprint,
+                                                               std::string_view bagKey,
+                                                               std::string_view field) const
+{
+    const PropertyBag* bag = FindBag(blueprint, bagKey);
+    if (bag == nullptr || &bag->GetTypeKey() != &HealthExtInfo::kKey)
+    {
+        return nullptr;
+    }
+    const auto& health = static_cast<const HealthExtInfo&>(*bag);
+    const std::string* name = field == "wreck_entity"     ? &health.wreckEntity
+                              : field == "rebuilt_entity" ? &health.rebuiltEntity
+                                                          : nullptr;
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    return name != nullptr && !name->empty() && groups != nullptr ? groups->GetGroup(*name)
+                                                                  : nullptr;
 }

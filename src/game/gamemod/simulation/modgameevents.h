@@ -32,6 +32,23 @@ struct EntityGameEvent : GameEventSys::Event
     uint32_t value;
 };
 
+// GE_EntityKilled: the dead entity and its owner, the killer entity and the player credited
+// with the kill (0 and Player::InvalidID when none are known), and the death's value.
+struct EntityKilledGameEvent : EntityGameEvent
+{
+    EntityKilledGameEvent(const Player* owner, uint32_t entity, uint32_t killer,
+                          uint32_t killerPlayer, float deathValue)
+        : EntityGameEvent(GameEventSys::GE_EntityKilled, owner, entity, 0),
+          killerID(killer),
+          killerPlayerID(killerPlayer),
+          value(deathValue)
+    {
+    }
+    uint32_t killerID;
+    uint32_t killerPlayerID;
+    float value;
+};
+
 // GE_PlayerDonation: the receiver, the donor and what the receiver got.
 struct PlayerDonationEvent : GameEventSys::Event
 {

@@ -48,6 +48,11 @@ public:
     {
         m_lists[{blueprint->GetFilename(), bag, field}] = std::move(list);
     }
+    void SetNamedBlueprint(const PropertyBagGroup* blueprint, const std::string& bag,
+                           const std::string& field, const PropertyBagGroup* named)
+    {
+        m_named[{blueprint->GetFilename(), bag, field}] = named;
+    }
     void SetSquadLoadout(const PropertyBagGroup* blueprint, SquadLoadout loadout)
     {
         m_loadouts[blueprint->GetFilename()] = std::move(loadout);
@@ -95,6 +100,17 @@ public:
         auto at = m_lists.find({blueprint->GetFilename(), std::string(bag), std::string(field)});
         return at != m_lists.end() ? at->second : std::vector<int32_t>{};
     }
+    const PropertyBagGroup* GetNamedBlueprint(const PropertyBagGroup* blueprint,
+                                              std::string_view bag,
+                                              std::string_view field) const override
+    {
+        if (!HasBag(blueprint, bag))
+        {
+            return nullptr;
+        }
+        auto at = m_named.find({blueprint->GetFilename(), std::string(bag), std::string(field)});
+        return at != m_named.end() ? at->second : nullptr;
+    }
     SquadLoadout GetSquadLoadout(const PropertyBagGroup* blueprint) const override
     {
         auto at =
@@ -132,5 +148,6 @@ private:
     std::map<std::string, PostureLocomotionTable> m_postureTables;
     std::map<ValueKey, std::vector<int32_t>> m_lists;
     std::map<std::string, SquadLoadout> m_loadouts;
+    std::map<ValueKey, const PropertyBagGroup*> m_named;
 };
 }  // namespace simtest
