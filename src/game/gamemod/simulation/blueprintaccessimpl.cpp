@@ -128,6 +128,8 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<SquadCaptureExtInfo>("capture_rate_multiplier", [](const SquadCaptureExtInfo& b)
                                    { return b.captureRateMultiplier; }),
         Named<CostExtInfo>("time", [](const CostExtInfo& b) { return b.time; }),  // ticks
+        Named<ConstructionExtInfo>("crushability_threshold", [](const ConstructionExtInfo& b)
+                                   { return b.crushabilityThreshold; }),
         Named<ConstructionExtInfo>("max_engineers",
                                    [](const ConstructionExtInfo& b) { return b.maxEngineers; }),
         Named<ConstructionExtInfo>("construction_transition_time",  // ticks

@@ -139,6 +139,28 @@ TEST_F(ConstructionTest, WorkIsAppliedInWholeTicksAndTheFractionCarriesOver)
     EXPECT_FLOAT_EQ(ext.GetConstructionToApply(), 0.0f);
 }
 
+TEST_F(ConstructionTest, AStructureBlocksMovementOnceBuiltPastItsThreshold)
+{
+    for (const float threshold : {0.0f, 0.5f})
+    {
+        SCOPED_TRACE(threshold);
+        const PropertyBagGroup* wall = Structure("wall", 10.0f);
+        sim.blueprints.SetValue(wall, "construction_ext", "crushability_threshold", threshold);
+        Entity& site = Site(wall);
+        EXPECT_EQ(Ext(site).IsImpassTypeFinalized(), threshold == 0.0f);
+        Entity& builder = Engineer();
+        for (int i = 0; i < 4; ++i)
+        {
+            Ext(site).AddConstruction(&builder, 1.0f);
+            Ext(site).ApplyConstruction();
+        }
+        EXPECT_EQ(Ext(site).IsImpassTypeFinalized(), threshold == 0.0f);  // 0.4 built
+        Ext(site).AddConstruction(&builder, 1.0f);
+        Ext(site).ApplyConstruction();
+        EXPECT_TRUE(Ext(site).IsImpassTypeFinalized());  // half built
+    }
+}
+
 TEST_F(ConstructionTest, TheBuildTimeComesFromTheCostBag)
 {
     const PropertyBagGroup* quick = Structure("quick", 0.5f);

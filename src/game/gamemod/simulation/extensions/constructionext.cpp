@@ -8,17 +8,23 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/stateids.h"
 
@@ -116,6 +122,33 @@ void ConstructionExt::SendEvent(int32_t code, uint32_t squad) const
         code == GameEventSys::GE_ConstructionComplete ? m_lastBuilders : std::vector<uint32_t>{}));
 }
 
+void ConstructionExt::SetConstructionProgress(float progress)
+{
+    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "Build", progress);
+    const float threshold = BlueprintAccess::Instance().GetValue(
+        GetEntity().GetBlueprint(), kConstructionBag, "crushability_threshold", 0.0f);
+    if (!m_impassTypeFinalized && progress >= threshold)
+    {
+        SetImpassTypeFinalized(true);  // from here the structure blocks movement
+    }
+}
+
+void ConstructionExt::RunActions(bool completed) const
+{
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const ConstructionExtInfo* info =
+        blueprint != nullptr ? QueryConstructionExtInfo(*blueprint) : nullptr;
+    if (info == nullptr)
+    {
+        return;
+    }
+    Target self;
+    self.SetEntity(GetEntity());
+    ExecuteActionList(ActionExecuteContext(),
+                      completed ? info->onConstructionActions : info->onConstructionStartActions,
+                      ConstOwnerPointer(&GetEntity()), self, 3);
+}
+
 void ConstructionExt::BeginConstruction()
 {
     m_constructionEnabled = true;
@@ -130,7 +163,14 @@ void ConstructionExt::BeginConstruction()
         combat->SetWeaponsDisabled(true);
     }
     GetController().EnableExtensionExecute(EXTID_Construction);
-    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "Build", GetProgress());
+    // Below its threshold a structure begun is no obstacle yet.
+    const float threshold = BlueprintAccess::Instance().GetValue(
+        GetEntity().GetBlueprint(), kConstructionBag, "crushability_threshold", 0.0f);
+    if (threshold > 0.0f && GetProgress() < threshold)
+    {
+        SetImpassTypeFinalized(false);
+    }
+    SetConstructionProgress(GetProgress());
     SendEvent(GameEventSys::GE_ConstructionBegun, 0);
 }
 
@@ -202,6 +242,10 @@ bool ConstructionExt::ApplyConstruction()
         return false;
     }
     const int32_t total = GetBuildTime();
+    if (m_constructionLeft == static_cast<float>(total))
+    {
+        RunActions(false);  // the first work on it
+    }
     m_constructionLeft -= apply;
     if (auto* health = dynamic_cast<HealthExt*>(GetController().QI(EXTID_Health)))
     {
@@ -212,7 +256,7 @@ bool ConstructionExt::ApplyConstruction()
                            static_cast<float>(total) * apply);
         }
     }
-    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "Build", GetProgress());
+    SetConstructionProgress(GetProgress());
     if (HasConstructionLeft())
     {
         return false;
@@ -239,12 +283,12 @@ void ConstructionExt::CompleteNow()
     m_constructionLeft = 0.0f;
     m_constructionToApply = 0.0f;
     m_lastBuilders.clear();
+    SetConstructionProgress(1.0f);
     OnConstructionComplete(true);
 }
 
 void ConstructionExt::OnConstructionComplete(bool silent)
 {
-    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "Build", 1.0f);
     if (auto* health = dynamic_cast<HealthExt*>(GetController().QI(EXTID_Health)))
     {
         health->EndUnderConstruction();
@@ -253,6 +297,8 @@ void ConstructionExt::OnConstructionComplete(bool silent)
     {
         return;
     }
+    RunActions(true);
+    GetController().SendModEvent(StructureNotifyEvent(&GetEntity(), 0));
     if (CombatExt* combat = CombatExt::Of(GetEntity()))
     {
         combat->SetWeaponsDisabled(false);

@@ -100,6 +100,12 @@ public:
     void SetImpassTypeFinalized(bool finalized);
 
 private:
+    // The "Build" animator variable; the impassability becomes final once the progress reaches
+    // the bag's "crushability_threshold".
+    void SetConstructionProgress(float progress);
+    // The bag's "on_construction_start_actions" (the first work) or "on_construction_actions"
+    // (completed), on the structure by the structure.
+    void RunActions(bool completed) const;
     void OnConstructionComplete(bool silent);
     void SendEvent(int32_t code, uint32_t squad) const;
 
