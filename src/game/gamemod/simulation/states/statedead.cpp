@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/modcontroller.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/levelxptable.h"
 
 namespace
 {
@@ -161,6 +162,7 @@ void StateDead::AnnounceDeath()
     // recorded, else the killer's owner.
     uint32_t killerID = 0;
     uint32_t killerPlayerID = Player::InvalidID;
+    float deathValue = 0.0f;
     if (auto* health = dynamic_cast<HealthExt*>(GetEntityController().QI(EXTID_Health)))
     {
         const Entity* killer =
@@ -174,9 +176,15 @@ void StateDead::AnnounceDeath()
         {
             killerPlayerID = killer->GetOwnerID();
         }
-        // An unconscious entity was paid for when it went down.
+        // An unconscious entity was paid for when it went down. The death's value is the
+        // experience it grants.
         if (!health->IsUnconscious())
         {
+            for (const ExperienceGrant& grant :
+                 health->AwardKillExperience(LevelXPTableSet::GM_AttackersByDamageInflicted))
+            {
+                deathValue += grant.experience;
+            }
             health->AwardKillResources();
         }
     }
@@ -185,7 +193,7 @@ void StateDead::AnnounceDeath()
         const Player* owner =
             g_World != nullptr ? g_World->GetPlayerFromID(entity.GetOwnerID()) : nullptr;
         events->SendEvent(
-            EntityKilledGameEvent(owner, entity.GetID(), killerID, killerPlayerID, 0.0f));
+            EntityKilledGameEvent(owner, entity.GetID(), killerID, killerPlayerID, deathValue));
     }
     // Leaving the squad tells its controller (member left; emptied for the last one).
     if (Squad* squad = GetEntitySquad(entity))
