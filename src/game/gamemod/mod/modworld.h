@@ -194,6 +194,10 @@ public:
     ActionWorld& GetActions() { return m_actions; }
     const ActionWorld& GetActions() const { return m_actions; }
 
+    // An id for a terrain action that simulation code keeps, from the simulation's own range
+    // (TerrainActorQueue::kSimulationIDBase up), alike on every machine; not saved.
+    uint32_t TakeTerrainActionID() { return m_nextTerrainActionID++; }
+
     // The world's own modifier applications, updated once per step.
     AppliedModifierList& GetAppliedModifiers() { return m_appliedModifiers; }
 
@@ -256,6 +260,7 @@ private:
     int32_t m_gameOverCount = 0;
     bool m_mapRevealed = false;
     uint32_t m_wargearDropMask = kAllWargearDrops;
+    uint32_t m_nextTerrainActionID = 0x80000000u;
 };
 
 // A new game world for the game's factories (may be null); ModWorld::Instance and g_World
