@@ -17,6 +17,7 @@ class Player;
 class SimTerrain;
 class TaskInterface;
 class TerrainActorQueue;
+class TerrainMaterialMap;
 class WallSplineManager;
 class WaypointManager;
 
@@ -46,6 +47,12 @@ public:
     // read. Recorded by the engine world's SetTerrain, cleared when it goes.
     void SetTerrain(const SimTerrain* terrain) { m_terrain = terrain; }
     const SimTerrain* GetTerrain() const { return m_terrain; }
+    // Its materials and attributes by cell (null: none handed over).
+    void SetTerrainMaterials(const TerrainMaterialMap* materials)
+    {
+        m_terrainMaterials = materials;
+    }
+    const TerrainMaterialMap* GetTerrainMaterials() const { return m_terrainMaterials; }
 
     // The engine world's wall splines and waypoints, handed over by the session at game start.
     void SetWallSplineManager(WallSplineManager* manager) { m_wallSplines = manager; }
@@ -74,6 +81,7 @@ private:
     Player* m_localPlayer = nullptr;
     CorvaneInterface* m_engine = nullptr;
     const SimTerrain* m_terrain = nullptr;
+    const TerrainMaterialMap* m_terrainMaterials = nullptr;
     WallSplineManager* m_wallSplines = nullptr;
     WaypointManager* m_waypoints = nullptr;
     GameEngineDCAInterface* m_dca = nullptr;
