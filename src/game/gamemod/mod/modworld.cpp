@@ -20,6 +20,7 @@
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/objectivescriptlibrary.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/mod/weaponhit.h"
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
@@ -661,10 +662,11 @@ std::string ModWorld::DescribeMatchState() const
     }
     return db::Format(
         "%zu teams, %u start positions held, stockpiles%s%s%s, objectives %zu set "
-        "%zu completed",
+        "%zu completed, hit effects %llu issued",
         teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
         fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
-        m_objectives.CountInState(ObjectiveData::OS_Complete));
+        m_objectives.CountInState(ObjectiveData::OS_Complete),
+        static_cast<unsigned long long>(WeaponHit::GetIssuedCount()));
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)
