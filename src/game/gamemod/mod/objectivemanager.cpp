@@ -94,26 +94,23 @@ ObjectiveChangedEvent ObjectiveManager::BuildChangedEvent(int32_t id, int32_t st
     {
         event.type = objective->data.type;
     }
-    if (objective == nullptr || !objective->data.visible)
+    // 3 (the default) for a missing or hidden objective and for any other change.
+    if (objective != nullptr && objective->data.visible)
     {
-        event.kind = 3;
-    }
-    else if (!flag)
-    {
-        event.kind = 0;
-    }
-    else if (objective->data.state == ObjectiveData::OS_Complete &&
-             state != ObjectiveData::OS_Complete)
-    {
-        event.kind = 1;
-    }
-    else if (objective->data.state == ObjectiveData::OS_Failed && state != ObjectiveData::OS_Failed)
-    {
-        event.kind = 2;
-    }
-    else
-    {
-        event.kind = 3;
+        if (!flag)
+        {
+            event.kind = 0;
+        }
+        else if (objective->data.state == ObjectiveData::OS_Complete &&
+                 state != ObjectiveData::OS_Complete)
+        {
+            event.kind = 1;
+        }
+        else if (objective->data.state == ObjectiveData::OS_Failed &&
+                 state != ObjectiveData::OS_Failed)
+        {
+            event.kind = 2;
+        }
     }
     return event;
 }

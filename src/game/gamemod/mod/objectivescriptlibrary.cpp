@@ -124,7 +124,8 @@ bool ObjectiveScriptLibrary::SetShowCompletedAnim(int id, bool show)
     return m_objectives.SetShowCompletedAnim(id, show);
 }
 
-bool ObjectiveScriptLibrary::SetObjectiveFunction(int id, int slot, Velloc::RefFunction function)
+bool ObjectiveScriptLibrary::SetObjectiveFunction(int id, int slot,
+                                                  const Velloc::RefFunction& function)
 {
     if (slot < 0 || slot >= static_cast<int>(Objective::kFunctionCount))
     {

@@ -42,7 +42,7 @@ private:
     bool SetVisible(int id, bool visible);
     bool GetVisible(int id);
     bool SetShowCompletedAnim(int id, bool show);
-    bool SetObjectiveFunction(int id, int slot, Velloc::RefFunction function);
+    bool SetObjectiveFunction(int id, int slot, const Velloc::RefFunction& function);
 
     ObjectiveManager& m_objectives;
     std::vector<LuaBinding::Obj> m_bindings;

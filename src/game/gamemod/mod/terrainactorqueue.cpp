@@ -120,7 +120,7 @@ void TerrainActorQueue::Update(const Player* localPlayer)
         if (fow != nullptr)
         {
             const bool seen = record.owner == localPlayer ||
-                              fow->IsPositionVisible(Math::Vector3f(record.x, record.y, record.z));
+                              fow->IsPositionVisible(Math::Vector3f{record.x, record.y, record.z});
             record.fowHidden = seen ? 0 : 1;
             animator->SetActionFOWHidden(record.id, !seen);
         }

@@ -111,7 +111,7 @@ bool HasActor(const Entity* entity)
 // The entity's world transform: Y up, Z its heading, at its position.
 Math::Matrix43f EntityTransform(const Entity& entity)
 {
-    const Math::Vector3f up(0.0f, 1.0f, 0.0f);
+    const Math::Vector3f up{0.0f, 1.0f, 0.0f};
     const Math::Vector3f forward = entity.GetHeading();
     Math::Matrix43f transform;
     transform.SetRow(0, Math::Cross(up, forward));
@@ -220,7 +220,7 @@ bool WeaponHit::FindHitMaterial(Math::Vector3f& direction, Math::Vector3f& posit
 {
     material = DirtKey();
     position = hit;
-    direction = origin != nullptr ? *origin - hit : Math::Vector3f(0.0f, 1.0f, 0.0f);
+    direction = origin != nullptr ? *origin - hit : Math::Vector3f{0.0f, 1.0f, 0.0f};
     if (target != nullptr)
     {
         const PropertyBagGroup* group = TargetHitMaterial(*target);
@@ -279,7 +279,7 @@ Math::Matrix43f WeaponHit::GroundHitTransform(const Entity* attacker, const Math
     if (Math::LengthSq(offset) > kMinGroundOffsetSq)
     {
         const Math::Vector3f first = Math::Normalized(offset);
-        const Math::Vector3f second(0.0f, 1.0f, 0.0f);
+        const Math::Vector3f second{0.0f, 1.0f, 0.0f};
         transform.SetRow(0, first);
         transform.SetRow(1, second);
         transform.SetRow(2, Math::Normalized(Math::Cross(first, second)));

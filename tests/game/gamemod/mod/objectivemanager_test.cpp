@@ -57,7 +57,7 @@ private:
 Target At(float x, float y, float z)
 {
     Target target;
-    target.SetPosition(Math::Vector3f(x, y, z));
+    target.SetPosition(Math::Vector3f{x, y, z});
     return target;
 }
 
@@ -145,13 +145,13 @@ TEST(ObjectiveManagerTest, TargetsAreKeptOnceAndOnlyPlacesHavePositions)
     ObjectiveManager manager;
     const int32_t id = manager.Create(ObjectiveData::OT_Primary);
     Target direction;
-    direction.SetDirection(Math::Vector3f(0.0f, 0.0f, 1.0f));
+    direction.SetDirection(Math::Vector3f{0.0f, 0.0f, 1.0f});
     EXPECT_TRUE(manager.AddTarget(id, At(1, 2, 3)));
     EXPECT_TRUE(manager.AddTarget(id, At(1, 2, 3)));
     EXPECT_TRUE(manager.AddTarget(id, direction));
     EXPECT_TRUE(manager.AddTarget(id, Target()));
     EXPECT_TRUE(manager.AddTarget(id, At(4, 5, 6)));
-    std::vector<Math::Vector3f> positions{Math::Vector3f(9, 9, 9)};
+    std::vector<Math::Vector3f> positions{Math::Vector3f{9, 9, 9}};
     ASSERT_TRUE(manager.GetTargetPositions(id, positions));
     ASSERT_EQ(positions.size(), 2u);
     EXPECT_EQ(positions[0].x, 1.0f);
@@ -188,7 +188,7 @@ TEST(ObjectiveManagerTest, ASavedSetComesBackAndTheCounterContinues)
     manager.SetState(second, ObjectiveData::OS_Failed);
     manager.SetShowCompletedAnim(first, false);
     Target direction;
-    direction.SetDirection(Math::Vector3f(1.0f, 0.0f, 0.0f));
+    direction.SetDirection(Math::Vector3f{1.0f, 0.0f, 0.0f});
     manager.AddTarget(first, At(10, 0, 20));
     manager.AddTarget(first, direction);
     const Bytes saved = Save(manager);

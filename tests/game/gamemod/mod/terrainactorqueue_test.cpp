@@ -16,7 +16,7 @@ namespace
 Math::Matrix43f At(float x, float z)
 {
     Math::Matrix43f transform;
-    transform.SetIdentityWithTranslation(Math::Vector3f(x, 0.0f, z));
+    transform.SetIdentityWithTranslation(Math::Vector3f{x, 0.0f, z});
     return transform;
 }
 
@@ -68,6 +68,7 @@ TEST(TerrainActorQueueTest, ConcurrentPostsGetUniqueIdsAndAllRun)
     constexpr int kPosts = 500;
     std::vector<std::vector<uint32_t>> ids(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     const dca::Key key = dca::GetKey("hit");
     for (int t = 0; t < kThreads; ++t)
     {

@@ -75,7 +75,7 @@ protected:
 
 TEST_F(WeaponHitTest, AHitTheLocalPlayerCannotSeePlaysNothingAndWithoutALocalPlayerAllPlay)
 {
-    const Math::Vector3f fogged(20.0f, 0.0f, 20.0f);
+    const Math::Vector3f fogged{20.0f, 0.0f, 20.0f};
     Hit(nullptr, nullptr, fogged);
     EXPECT_TRUE(Ground().empty());
 
@@ -123,7 +123,7 @@ TEST_F(WeaponHitTest, TheMaterialIsAirburstHighAboveTheGroundElseTheTerrains)
         Math::Vector3f position;
         dca::Key material;
         EXPECT_TRUE(WeaponHit::FindHitMaterial(direction, position, nullptr, nullptr,
-                                               Math::Vector3f(c.x, c.y, c.z), material));
+                                               Math::Vector3f{c.x, c.y, c.z}, material));
         EXPECT_STREQ(dca::GetString(material), c.material) << c.x << " " << c.y;
         EXPECT_EQ(direction.y, 1.0f);
     }
@@ -133,7 +133,7 @@ TEST_F(WeaponHitTest, ATracerDelaysTheEffectOfAWeaponWithoutProjectile)
 {
     Entity* attacker = Unit(fogtest::kBase, -20.0f, -20.0f);
     m_record.tracerSpeed = 40.0f;
-    const Math::Vector3f twentyAway(-20.0f, 0.0f, -40.0f);
+    const Math::Vector3f twentyAway{-20.0f, 0.0f, -40.0f};
     Fow(0).RevealArea(-1, PlayerFOW::kChannelSight, -20.0f, -30.0f, 12.0f);
     m_world->UpdateFogOfWar(false);
     WeaponHit::DoHitEffect(attacker, nullptr, nullptr, twentyAway, nullptr, m_record, true, false);
@@ -175,7 +175,7 @@ TEST_F(WeaponHitTest, AnActorHitGoesThroughTheHandOffAndSecondaryHitsNeedAMuniti
     m_record.upgradeMunitionName = dca::GetKey("bolt_upgraded");
     testsupport::TraceLines missing("Does not have proper hit material information!");
     const Math::Vector3f origin = attacker->GetPosition();
-    WeaponHit::DoHitEffect(attacker, target, &origin, Math::Vector3f(-20.0f, 1.0f, -20.0f), nullptr,
+    WeaponHit::DoHitEffect(attacker, target, &origin, Math::Vector3f{-20.0f, 1.0f, -20.0f}, nullptr,
                            m_record, true, false);
     const std::string t = std::to_string(target->GetID());
     EXPECT_EQ(Actors(), (std::vector<std::string>{

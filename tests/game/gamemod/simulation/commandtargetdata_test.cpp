@@ -25,7 +25,7 @@ WorldCommand Command()
 Target At(float x)
 {
     Target target;
-    target.SetPosition(Math::Vector3f(x, 0.0f, 1.0f));
+    target.SetPosition(Math::Vector3f{x, 0.0f, 1.0f});
     return target;
 }
 

@@ -56,7 +56,7 @@ TEST(SquadLeashQueriesTest, LeashDistancesComeFromTheBehaviourOrItsBlueprint)
     for (const Case& c : cases)
     {
         Target target;
-        target.SetPosition(Math::Vector3f(c.x, c.y, c.z));
+        target.SetPosition(Math::Vector3f{c.x, c.y, c.z});
         EXPECT_EQ(IsTargetBeyondMeleeLeash(squad, target), c.beyond) << c.x << " " << c.z;
     }
 
