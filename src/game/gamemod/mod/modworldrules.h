@@ -6,6 +6,8 @@
 
 #include "game/gamemod/simulation/modmatchrules.h"
 
+class Target;
+
 class ModWorldRules : public ModMatchRules
 {
 public:
@@ -19,4 +21,11 @@ public:
     // Through the modifier applier, each application kept in an applied-modifier list.
     std::unique_ptr<AppliedModifierSet> ApplyModifiers(
         const std::vector<const Modifier*>& modifiers, Entity& target) const override;
+    std::unique_ptr<AppliedModifierSet> ApplyModifiersToSquad(
+        const std::vector<const Modifier*>& modifiers, Squad& target) const override;
+    std::unique_ptr<AppliedModifierSet> MakeAppliedModifierSet() const override;
+
+private:
+    static std::unique_ptr<AppliedModifierSet> ApplyToTarget(
+        const std::vector<const Modifier*>& modifiers, const Target& target);
 };

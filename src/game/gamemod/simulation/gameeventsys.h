@@ -32,6 +32,7 @@ public:
         GE_EntityRevived = 13,
         GE_OwnerNotice = 15,
         GE_OwnerNoticeApplied = 16,
+        GE_SquadHoldChanged = 19,  // a squad entered or left a hold (SquadHoldChangedEvent)
         GE_BuildSquadComplete = 22,
         GE_StrategicPointChanged = 26,
         GE_NonGlobalCamoDetected = 30,
@@ -39,6 +40,7 @@ public:
         GE_SquadCreated = 44,
         GE_SquadKilled = 45,
         GE_SquadControllerGone = 46,
+        GE_SuppressionChanged = 48,  // SuppressionChangedEvent
         GE_PlayerKilled = 70,
         GE_PlayerCheat = 72,
         GE_PlayerJoinedTeam = 73,
@@ -46,6 +48,7 @@ public:
         GE_PlayerDonation = 75,
         GE_PlayerSitRep = 80,
         GE_PlayerUpkeepChanged = 81,  // over an upkeep threshold, or back under all
+        GE_SquadAttackedBy = 85,      // a new attacker (SquadGameEvent with the attacker)
         GE_GameOver = 88,
         GE_PlayerDropped = 101,
         GE_PlayerHostMigrated = 102,

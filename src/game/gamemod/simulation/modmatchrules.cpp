@@ -52,6 +52,17 @@ std::unique_ptr<AppliedModifierSet> ModMatchRules::ApplyModifiers(
     return nullptr;
 }
 
+std::unique_ptr<AppliedModifierSet> ModMatchRules::ApplyModifiersToSquad(
+    const std::vector<const Modifier*>&, Squad&) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<AppliedModifierSet> ModMatchRules::MakeAppliedModifierSet() const
+{
+    return nullptr;
+}
+
 const ModMatchRules& ModMatchRules::Instance()
 {
     static const ModMatchRules s_default;

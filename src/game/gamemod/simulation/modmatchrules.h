@@ -42,6 +42,11 @@ public:
     // the caller to take back; null (nothing applied) by default.
     virtual std::unique_ptr<AppliedModifierSet> ApplyModifiers(
         const std::vector<const Modifier*>& modifiers, Entity& target) const;
+    // The same on a squad; null by default.
+    virtual std::unique_ptr<AppliedModifierSet> ApplyModifiersToSquad(
+        const std::vector<const Modifier*>& modifiers, Squad& target) const;
+    // An empty set to load saved applications into; null by default.
+    virtual std::unique_ptr<AppliedModifierSet> MakeAppliedModifierSet() const;
 
     bool IsOwnerFiltered() const { return (GetGameType() & kOwnerFilteredGameTypes) != 0; }
 
