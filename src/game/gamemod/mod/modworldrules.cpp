@@ -36,6 +36,28 @@ void ModWorldRules::AddResources(uint32_t playerID, const ResourceAmount& amount
     }
 }
 
+namespace
+{
+const ModPlayer* FindModPlayer(uint32_t playerID)
+{
+    ModWorld* world = ModWorld::Instance();
+    return world != nullptr ? dynamic_cast<const ModPlayer*>(world->GetPlayerFromID(playerID))
+                            : nullptr;
+}
+}  // namespace
+
+float ModWorldRules::GetPlayerHealthMultiplier(uint32_t playerID) const
+{
+    const ModPlayer* player = FindModPlayer(playerID);
+    return player != nullptr ? player->GetDifficultyHealthMultiplier() : 1.0f;
+}
+
+bool ModWorldRules::IsPlayerSelfInvulnerable(uint32_t playerID) const
+{
+    const ModPlayer* player = FindModPlayer(playerID);
+    return player != nullptr && player->IsBastionInvulnerable();
+}
+
 bool ModWorldRules::AreCheatCommandsAllowed() const
 {
     const ModWorld* world = ModWorld::Instance();

@@ -14,6 +14,10 @@ public:
     uint32_t GetGameType() const override;
     // A refund: added to the player's stockpile as it is (kind 3), within the race's caps.
     void AddResources(uint32_t playerID, const ResourceAmount& amount) const override;
+    // The player's difficulty health multiplier (1 without a player).
+    float GetPlayerHealthMultiplier(uint32_t playerID) const override;
+    // The player's survival-mode invulnerability switch (off without a player).
+    bool IsPlayerSelfInvulnerable(uint32_t playerID) const override;
     // The world's cheat permission (false without a world).
     bool AreCheatCommandsAllowed() const override;
     // The world's alliance (ModAlliance::kNoTeam without a world or team).

@@ -31,6 +31,16 @@ bool ModMatchRules::IsOwnedOrAllied(uint32_t playerID, uint32_t ownerID) const
 
 void ModMatchRules::AddResources(uint32_t, const ResourceAmount&) const {}
 
+float ModMatchRules::GetPlayerHealthMultiplier(uint32_t) const
+{
+    return 1.0f;
+}
+
+bool ModMatchRules::IsPlayerSelfInvulnerable(uint32_t) const
+{
+    return false;
+}
+
 bool ModMatchRules::AreCheatCommandsAllowed() const
 {
     return false;

@@ -32,6 +32,10 @@ public:
     // Adds the amount to the player's resources (plain addition); nothing by default.
     virtual void AddResources(uint32_t playerID, const ResourceAmount& amount) const;
 
+    // The player's health multiplier (its entities' maximum health); 1 by default.
+    virtual float GetPlayerHealthMultiplier(uint32_t playerID) const;
+    // The player's self-invulnerability switch (survival mode); off by default.
+    virtual bool IsPlayerSelfInvulnerable(uint32_t playerID) const;
     // Whether the match lets its players run cheat commands; false by default.
     virtual bool AreCheatCommandsAllowed() const;
     // The player's game team; by default every player is a team of its own (its id).

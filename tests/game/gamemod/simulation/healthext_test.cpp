@@ -633,3 +633,48 @@ TEST_F(HealthTest, SaveLoadSaveKeepsTheBytesAndTheHitPointsWaitForTheGameLoadedE
     EXPECT_FALSE(simtest::LoadBytes(*third->GetController(), later));
 }
 }  // namespace
+
+namespace
+{
+TEST_F(HealthTest, TheOwnersMultiplierSelfInvulnerabilityAndCombatShapeHealth)
+{
+    const PropertyBagGroup* unit = Unit("unit", 100.0f,
+                                        [](HealthExtInfo& i)
+                                        {
+                                            i.regeneration = 2.0f;
+                                            i.regenerationInCombatMultiplier = 0.25f;
+                                        });
+    sim.rules.healthMultipliers[kPlayerA] = 1.5f;
+    Entity* boosted = sim.Spawn(unit, kPlayerA, 0.0f, 0.0f);
+    Entity* plain = sim.Spawn(unit, kEnemy, 5.0f, 0.0f);
+    EXPECT_FLOAT_EQ(Health(*boosted).GetMaxHealth(), 150.0f);
+    EXPECT_FLOAT_EQ(Health(*plain).GetMaxHealth(), 100.0f);
+
+    // Self-invulnerability holds in survival-mode games only.
+    struct Case
+    {
+        uint32_t gameType;
+        float after;
+    };
+    const Case cases[] = {{0x20, 100.0f}, {0x40, 100.0f}, {0x4, 70.0f}};
+    sim.rules.selfInvulnerable.insert(kEnemy);
+    for (const Case& c : cases)
+    {
+        sim.rules.gameType = c.gameType;
+        Entity* entity = sim.Spawn(unit, kEnemy, 10.0f, 0.0f);
+        Health(*entity).ApplyDamage(30.0f, 0, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(Health(*entity).GetHealth(), c.after) << c.gameType;
+    }
+    sim.rules.gameType = 0;
+
+    // Regeneration slows while the entity is in combat.
+    sim.world.SetTick(100);
+    EXPECT_FLOAT_EQ(Health(*plain).GetRegeneration(), 2.0f);
+    Health(*plain).ApplyDamage(10.0f, 0, boosted, nullptr);
+    Health(*plain).InvalidateCaches();
+    EXPECT_FLOAT_EQ(Health(*plain).GetRegeneration(), 0.5f);
+    sim.world.SetTick(200);
+    Health(*plain).InvalidateCaches();
+    EXPECT_FLOAT_EQ(Health(*plain).GetRegeneration(), 2.0f);
+}
+}  // namespace

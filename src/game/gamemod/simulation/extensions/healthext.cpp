@@ -18,6 +18,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/levelinglookups.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -31,8 +32,10 @@
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/modsquadcontroller.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
@@ -89,6 +92,42 @@ Squad* FindSquad(uint32_t id)
 const Player* FindPlayer(uint32_t id)
 {
     return Player::IsValidID(id) && g_World != nullptr ? g_World->GetPlayerFromID(id) : nullptr;
+}
+
+// The entity (or its squad) fought within the combat tuning's in-combat time, or a close enemy
+// of its squad stands within the in-combat radius.
+bool IsEntityInCombatNearby(const Entity& entity)
+{
+    const ModTuning::CombatInfo* combat = GetCombatInfo();
+    const int32_t window = combat != nullptr ? combat->inCombatTime : 20;
+    const float radius = combat != nullptr ? combat->inCombatRadius : 25.0f;
+    if (IsEntityInCombatWithin(window, &entity))
+    {
+        return true;
+    }
+    const Squad* squad = FindSquad(entity.GetSquadID());
+    const auto* controller = squad != nullptr
+                                 ? dynamic_cast<const ModSquadController*>(squad->GetController())
+                                 : nullptr;
+    if (controller == nullptr)
+    {
+        return false;
+    }
+    for (uint32_t id : controller->GetCloseEnemies().GetIDs())
+    {
+        const Entity* enemy = FindEntity(id);
+        if (enemy == nullptr)
+        {
+            continue;
+        }
+        const float dx = enemy->GetPosition().x - entity.GetPosition().x;
+        const float dz = enemy->GetPosition().z - entity.GetPosition().z;
+        if (dx * dx + dz * dz <= radius * radius)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool HasBag(const Entity& entity, const char* bag)
@@ -184,8 +223,13 @@ float HealthExt::GetMaxHealth() const
     {
         const float hitpoints = BlueprintAccess::Instance().GetValue(
             GetEntity().GetBlueprint(), "health_ext", "hitpoints", kDefaultHitpoints);
-        const float modified = BlueprintCostModifiers::Instance().ModifyEntityValue(
+        float modified = BlueprintCostModifiers::Instance().ModifyEntityValue(
             hitpoints, &GetEntity(), kHealthMaximumModifier);
+        const uint32_t owner = GetEntity().GetOwnerID();
+        if (FindPlayer(owner) != nullptr)
+        {
+            modified *= ModMatchRules::Instance().GetPlayerHealthMultiplier(owner);
+        }
         m_cachedMaxHealth = std::max(modified, kMinMaxHealth);
     }
     return m_cachedMaxHealth;
@@ -204,8 +248,13 @@ float HealthExt::GetRegeneration() const
         }
         else
         {
+            const float inCombat =
+                info.regenerationInCombatMultiplier != 1.0f && IsEntityInCombatNearby(GetEntity())
+                    ? info.regenerationInCombatMultiplier
+                    : 1.0f;
             m_cachedRegeneration = BlueprintCostModifiers::Instance().ModifyEntityValue(
-                info.regeneration * unconscious, &GetEntity(), kHealthRegenerationModifier);
+                info.regeneration * unconscious * inCombat, &GetEntity(),
+                kHealthRegenerationModifier);
         }
     }
     return m_cachedRegeneration;
@@ -375,9 +424,11 @@ void HealthExt::ApplyDamage(float damage, int32_t deathKind, Entity* attacker,
     {
         floor = 1.0f;
     }
-    else if ((ModMatchRules::Instance().GetGameType() & kSurvivalGames) != 0)
+    else if ((ModMatchRules::Instance().GetGameType() & kSurvivalGames) != 0 &&
+             Player::IsValidID(GetEntity().GetOwnerID()) &&
+             ModMatchRules::Instance().IsPlayerSelfInvulnerable(GetEntity().GetOwnerID()))
     {
-        // The owner's self-invulnerability switch belongs to the survival code; none yet.
+        floor = 1.0f;
     }
     if (floor > 0.0f && ratio - damage / maximum <= floor)
     {
@@ -800,8 +851,7 @@ void HealthExt::GoUnconscious()
     const int32_t untilDeath = Info().timeUntilDeath;
     if (untilDeath < 1)
     {
-        AwardKillExperience(LevelXPTableSet::GM_AttackersByDamageInflicted);
-        AwardKillResources();
+        GrantDeathRewards();
     }
     else
     {
@@ -932,6 +982,16 @@ float HealthExt::KillExperience() const
     m = BlueprintCostModifiers::Instance().ModifyEntityValue(m, &GetEntity(),
                                                              kExperienceGrantedEntityModifier);
     return m == 0.0f ? 0.0f : cost->xpPoints * m;
+}
+
+std::vector<ExperienceGrant> HealthExt::GrantDeathRewards()
+{
+    const LevelXPTableSet* tables = GetActiveLevelingTables();
+    std::vector<ExperienceGrant> grants =
+        AwardKillExperience(tables != nullptr ? tables->grantingMethod
+                                              : LevelXPTableSet::GM_AttackersByDamageInflicted);
+    AwardKillResources();
+    return grants;
 }
 
 std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMethod)

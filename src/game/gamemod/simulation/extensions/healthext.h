@@ -159,6 +159,10 @@ public:
     float GetDepreciationProgress() const;
 
     // Rewards
+    // The experience (by the active levelling tables' granting method) and the resources the
+    // death grants: at once for an unconscious entity that never dies on its own, else when the
+    // dead state takes the entity. Answers the experience grants made.
+    std::vector<ExperienceGrant> GrantDeathRewards();
     // The experience the death grants, by the granting method, added to each receiving squad's
     // levelling state; answers the grants made.
     std::vector<ExperienceGrant> AwardKillExperience(int32_t grantingMethod);
