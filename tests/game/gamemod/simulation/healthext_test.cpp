@@ -15,6 +15,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
@@ -676,5 +677,42 @@ TEST_F(HealthTest, TheOwnersMultiplierSelfInvulnerabilityAndCombatShapeHealth)
     sim.world.SetTick(200);
     Health(*plain).InvalidateCaches();
     EXPECT_FLOAT_EQ(Health(*plain).GetRegeneration(), 2.0f);
+}
+
+TEST_F(HealthTest, TheSyncSetFollowsTheSyncCheckingLevel)
+{
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    Entity* attacker = sim.Spawn(unit, kPlayerA, 0.0f, 0.0f);
+    Entity* victim = sim.Spawn(unit, kEnemy, 5.0f, 0.0f);
+    Health(*victim).ApplyDamage(10.0f, 0, attacker, nullptr);
+    const auto keysOf = [&](int32_t level)
+    {
+        sim.world.SetSyncCheckingLevel(level);
+        CRCBlock block;
+        Health(*victim).GetSyncToken(block);
+        std::vector<std::string> keys;
+        for (const CRCEntry* entry = block.GetEntryList().GetFirst(); entry != nullptr;
+             entry = entry->GetNext())
+        {
+            const auto* keyed = dynamic_cast<const keyedCRCEntry*>(entry);
+            keys.push_back(keyed != nullptr ? keyed->GetName() : "<pop>");
+        }
+        return keys;
+    };
+    const std::vector<std::string> normal = keysOf(0);
+    const std::vector<std::string> high = keysOf(1);
+    const std::vector<std::string> minimal = keysOf(2);
+    sim.world.SetSyncCheckingLevel(0);
+    auto has = [](const std::vector<std::string>& keys, const char* name)
+    { return std::find(keys.begin(), keys.end(), name) != keys.end(); };
+    EXPECT_TRUE(has(normal, "Health"));
+    EXPECT_FALSE(has(normal, "Last Attacker ID"));
+    EXPECT_TRUE(has(high, "Health"));
+    EXPECT_TRUE(has(high, "Last Attacker ID"));
+    EXPECT_TRUE(has(high, "Damage History"));
+    EXPECT_TRUE(has(high, "Health After"));  // the history keeps the hit
+    EXPECT_FALSE(has(minimal, "Health"));
+    EXPECT_TRUE(has(minimal, "Type: HealthExt"));
+    EXPECT_EQ(minimal.back(), "<pop>");
 }
 }  // namespace

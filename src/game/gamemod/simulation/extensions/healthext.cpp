@@ -1306,8 +1306,22 @@ void HealthExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_useUnconscious = key("UseUnconscious");
     static const Dictionary::Key s_unconscious = key("IsUnconscious");
     static const Dictionary::Key s_ticks = key("ticksUnconscious");
+    static const Dictionary::Key s_lastAttacker = key("Last Attacker ID");
+    static const Dictionary::Key s_lastAttackerPlayer = key("Last Attacker Player ID");
+    static const Dictionary::Key s_history = key("Damage History");
+    static const Dictionary::Key s_entity = key("Entity ID");
+    static const Dictionary::Key s_squad = key("Squad ID");
+    static const Dictionary::Key s_done = key("Damage Done");
+    static const Dictionary::Key s_after = key("Health After");
+    static const Dictionary::Key s_time = key("Time");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
+    const int32_t level = g_World != nullptr ? g_World->SyncCheckingLevel() : 0;
+    if (level != 0 && level != 1)
+    {
+        PopCRCSection(block);
+        return;
+    }
     AddCRCValue(block, s_health, m_health);
     AddCRCValue(block, s_max, m_currentMaxHealth);
     AddCRCValue(block, s_destruction, m_destructionState);
@@ -1323,6 +1337,21 @@ void HealthExt::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_useUnconscious, m_useUnconscious);
     AddCRCValue(block, s_unconscious, m_isUnconscious);
     AddCRCValue(block, s_ticks, m_ticksUnconscious);
+    if (level == 1)
+    {
+        AddCRCValue(block, s_lastAttacker, m_lastAttackerID);
+        AddCRCValue(block, s_lastAttackerPlayer, m_lastAttackerPlayerID);
+        PushCRCSection(block, s_history);
+        for (const DamageRecord& record : m_damageHistory)
+        {
+            AddCRCValue(block, s_entity, record.attackerEntityID);
+            AddCRCValue(block, s_squad, record.attackerSquadID);
+            AddCRCValue(block, s_done, record.damageDone);
+            AddCRCValue(block, s_after, record.healthAfter);
+            AddCRCValue(block, s_time, record.time);
+        }
+        PopCRCSection(block);
+    }
     PopCRCSection(block);
 }
 
