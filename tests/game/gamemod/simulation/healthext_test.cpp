@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 
@@ -714,5 +715,32 @@ TEST_F(HealthTest, TheSyncSetFollowsTheSyncCheckingLevel)
     EXPECT_FALSE(has(minimal, "Health"));
     EXPECT_TRUE(has(minimal, "Type: HealthExt"));
     EXPECT_EQ(minimal.back(), "<pop>");
+}
+
+TEST_F(HealthTest, TheKillingWeaponsKillActionsRunOnTheKillerAndTheKilled)
+{
+    static CountingAction onSelf;
+    static CountingAction onTarget;
+    onSelf.targets.clear();
+    onTarget.targets.clear();
+    PropertyBagGroup rifle("weapon\\rifle", "weapon\\rifle", 9, 900);
+    auto bag = std::make_unique<WeaponBag>();
+    bag->onKillSelfActions = {&onSelf};
+    bag->onKillTargetActions = {&onTarget};
+    rifle.AddBag(WeaponBag::kKey, std::move(bag));
+    rifle.SetLoadComplete();
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    Entity* killer = sim.Spawn(unit, kPlayerA, 0.0f, 0.0f);
+    Entity* victim = sim.Spawn(unit, kEnemy, 5.0f, 0.0f);
+    Entity* other = sim.Spawn(unit, kEnemy, 6.0f, 0.0f);
+
+    Health(*victim).ApplyDamage(200.0f, 0, killer, &rifle);
+    EXPECT_EQ(onSelf.targets, std::vector<uint32_t>{killer->GetID()});
+    EXPECT_EQ(onTarget.targets, std::vector<uint32_t>{victim->GetID()});
+
+    // Without a weapon blueprint (an ability's, or none) nothing runs.
+    Health(*other).Kill(0, killer, unit, true, false);
+    EXPECT_EQ(onSelf.targets.size(), 1u);
+    EXPECT_EQ(onTarget.targets.size(), 1u);
 }
 }  // namespace

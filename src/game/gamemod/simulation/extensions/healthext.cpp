@@ -42,6 +42,7 @@
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/statedead.h"
@@ -50,6 +51,8 @@
 namespace
 {
 constexpr float kMinMaxHealth = 0.000001f;
+constexpr int32_t kWeaponGroupType = 9;
+constexpr uint32_t kKillActionFlags = 3;
 constexpr float kDefaultHitpoints = 50.0f;
 constexpr uint32_t kHealthMaximumModifier = 0;
 constexpr uint32_t kHealthRegenerationModifier = 1;
@@ -719,7 +722,7 @@ void HealthExt::Kill(int32_t deathKind, Entity* killer, const PropertyBagGroup* 
         return;
     }
     m_killInProgress = true;
-    (void)attackInfo;  // the weapon's kill actions come with the weapons
+    RunWeaponKillActions(killer, attackInfo);
     EnableExecute();
     m_inCombatTime = Now();
     if (m_useUnconscious)
@@ -752,6 +755,28 @@ void HealthExt::Kill(int32_t deathKind, Entity* killer, const PropertyBagGroup* 
     }
     KillTeamWeapon(killer, attackInfo);
     m_killInProgress = false;
+}
+
+void HealthExt::RunWeaponKillActions(const Entity* killer, const PropertyBagGroup* attackInfo)
+{
+    const WeaponBag* weapon = attackInfo != nullptr && attackInfo->GetType() == kWeaponGroupType &&
+                                      attackInfo->IsLoadComplete()
+                                  ? Query<WeaponBag>(*attackInfo)
+                                  : nullptr;
+    if (killer == nullptr || weapon == nullptr || FindEntity(killer->GetID()) != killer)
+    {
+        return;
+    }
+    // The upgrade's kill notice to the killer's squad comes with the squad upgrades.
+    const ConstOwnerPointer owner(killer);
+    Target self;
+    self.SetEntity(*killer);
+    ExecuteActionList(DefaultActionExecuteContext(), weapon->onKillSelfActions, owner, self,
+                      kKillActionFlags);
+    Target victim;
+    victim.SetEntity(GetEntity());
+    ExecuteActionList(DefaultActionExecuteContext(), weapon->onKillTargetActions, owner, victim,
+                      kKillActionFlags);
 }
 
 void HealthExt::KillTeamWeapon(Entity* killer, const PropertyBagGroup* attackInfo)

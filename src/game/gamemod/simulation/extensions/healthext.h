@@ -201,6 +201,8 @@ private:
     void SetDeathAnimatorState(int32_t kind, const Entity* killer);
     void GoUnconscious();
     void KillTeamWeapon(Entity* killer, const PropertyBagGroup* attackInfo);
+    // The killing weapon's "on_kill_actions": on the killer, then on this entity.
+    void RunWeaponKillActions(const Entity* killer, const PropertyBagGroup* attackInfo);
     void Step();
     // The experience the death is worth before it is shared.
     float KillExperience() const;
