@@ -22,8 +22,10 @@
 #include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
@@ -742,5 +744,32 @@ TEST_F(HealthTest, TheKillingWeaponsKillActionsRunOnTheKillerAndTheKilled)
     Health(*other).Kill(0, killer, unit, true, false);
     EXPECT_EQ(onSelf.targets.size(), 1u);
     EXPECT_EQ(onTarget.targets.size(), 1u);
+}
+
+// A hold that holds the squads it is given.
+class HoldingSquads : public HoldExt
+{
+public:
+    explicit HoldingSquads(EntityController& controller) : HoldExt(controller) {}
+    std::vector<uint32_t> GetHeldSquadIDs() const override { return held; }
+    std::vector<uint32_t> held;
+};
+
+TEST_F(HealthTest, TheSquadsInAHoldLearnWhoAttackedIt)
+{
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    Entity* bunker = sim.Spawn(Unit("bunker", 500.0f), kEnemy, 0.0f, 0.0f);
+    Squad* inside = SquadOf(unit, kEnemy, 2, 0.0f);
+    Squad* outside = SquadOf(unit, kEnemy, 1, 10.0f);
+    simtest::Install<HoldingSquads>(*bunker->GetController()).held = {inside->GetID()};
+    Entity* attacker = sim.Spawn(unit, kPlayerA, 20.0f, 0.0f);
+
+    Health(*bunker).ApplyDamage(10.0f, 0, attacker, nullptr);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(Health(*Member(inside, i)).GetLastAttackerID(), attacker->GetID());
+        EXPECT_FLOAT_EQ(Health(*Member(inside, i)).GetHealth(), 100.0f);  // no damage passed
+    }
+    EXPECT_EQ(Health(*Member(outside, 0)).GetLastAttackerID(), 0u);
 }
 }  // namespace

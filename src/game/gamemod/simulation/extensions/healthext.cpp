@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
@@ -655,6 +656,22 @@ void HealthExt::SetLastAttacker(const Entity* attacker)
         if (HealthExt* own = HealthOf(attacker))
         {
             own->m_doAttackTime = Now();
+        }
+    }
+    // The squads in this entity's hold learn who attacked it.
+    const HoldExt* hold = GetEntityHoldExt(&GetEntity());
+    if (hold == nullptr)
+    {
+        return;
+    }
+    for (uint32_t squadID : hold->GetHeldSquadIDs())
+    {
+        for (Entity* member : GetSquadMembers(FindSquad(squadID), false))
+        {
+            if (HealthExt* health = HealthOf(member))
+            {
+                health->SetLastAttacker(attacker);
+            }
         }
     }
 }
