@@ -30,6 +30,8 @@
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
+#include "game/gamemod/simulation/propertybags/levelingbase.h"
+#include "game/gamemod/simulation/propertybags/levelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/savebytes.h"
@@ -771,5 +773,75 @@ TEST_F(HealthTest, TheSquadsInAHoldLearnWhoAttackedIt)
         EXPECT_FLOAT_EQ(Health(*Member(inside, i)).GetHealth(), 100.0f);  // no damage passed
     }
     EXPECT_EQ(Health(*Member(outside, 0)).GetLastAttackerID(), 0u);
+}
+
+// A squad levelling extension at a level the test sets.
+class FakeSquadLeveling : public SquadExtension, public Leveling::LevelingBase
+{
+public:
+    explicit FakeSquadLeveling(SquadController& controller) : SquadExtension(controller, EXTF_None)
+    {
+    }
+    int32_t GetExtensionID() const override { return SEXTID_Leveling; }
+    const char* GetName() const override { return "FakeSquadLeveling"; }
+    uint32_t GetMaxLevel() const override { return 100; }
+    uint32_t GetMaxAttributePoints(uint32_t) const override { return 0; }
+    uint32_t GetMaxBonusAttributePoints(uint32_t) const override { return 0; }
+    const LevelXPTable& GetLevelTable() const override { return m_table; }
+    uint32_t GetAutoAllocationBudget() const override { return 0; }
+    uint32_t GetPrimaryCategoryCount() const override { return 1; }
+    bool AutoAllocatesDiscretionaryPoints() const override { return false; }
+    const std::vector<AutoAllocationEntry>& GetAutoAllocationList() const override
+    {
+        return m_list;
+    }
+    float ModifyExperienceGain(float amount) const override { return amount; }
+    bool SharesExperience() const override { return false; }
+    void CollectExperienceReceivers(std::vector<LevelingBase*>&) const override {}
+    void OnLevelChanged(uint32_t, float) override {}
+    void OnLevelingUpdated() override {}
+    void SetLevel(uint32_t level) { m_level = level; }
+
+private:
+    LevelXPTable m_table;
+    std::vector<AutoAllocationEntry> m_list;
+};
+
+TEST_F(HealthTest, ALevellingSquadTakesItsHealthFromTheLevelRecords)
+{
+    const PropertyBagGroup* hero =
+        Unit("hero", 100.0f, [](HealthExtInfo& i) { i.regeneration = 9.0f; });
+    auto leveling = std::make_unique<LevelingExtInfo>();
+    leveling->rows.clear();
+    for (float health : {50.0f, 80.0f, 120.0f})
+    {
+        AttribLevelRow row;
+        row.health = health;
+        row.healthRegeneration = health / 40.0f;
+        leveling->rows.push_back(row);
+    }
+    Mutable(hero).AddBag(LevelingExtInfo::kKey, std::move(leveling));
+    Squad* squad = SquadOf(hero, kPlayerA, 1, 0.0f);
+    Squad* plain = SquadOf(hero, kPlayerA, 1, 10.0f);
+    FakeSquadLeveling& level = simtest::Install<FakeSquadLeveling>(*squad->GetController());
+    struct Case
+    {
+        uint32_t level;
+        float maximum;
+        float regeneration;
+    };
+    // Past the last record the last one holds.
+    const Case cases[] = {{0, 50.0f, 1.25f}, {1, 80.0f, 2.0f}, {9, 120.0f, 3.0f}};
+    for (const Case& c : cases)
+    {
+        level.SetLevel(c.level);
+        HealthExt& health = Health(*Member(squad, 0));
+        health.InvalidateCaches();
+        EXPECT_FLOAT_EQ(health.GetMaxHealth(), c.maximum) << c.level;
+        EXPECT_FLOAT_EQ(health.GetRegeneration(), c.regeneration) << c.level;
+    }
+    // Without a levelling squad the blueprint's hit points and regeneration hold.
+    EXPECT_FLOAT_EQ(Health(*Member(plain, 0)).GetMaxHealth(), 100.0f);
+    EXPECT_FLOAT_EQ(Health(*Member(plain, 0)).GetRegeneration(), 9.0f);
 }
 }  // namespace

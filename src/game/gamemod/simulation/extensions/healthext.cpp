@@ -42,6 +42,7 @@
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
+#include "game/gamemod/simulation/propertybags/levelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -150,6 +151,31 @@ Leveling::LevelingBase* SquadLeveling(const Squad* squad)
     return dynamic_cast<Leveling::LevelingBase*>(GetSquadLevelingExt(squad));
 }
 
+// The levelling record that sets the entity's health: its squad's level when the squad levels,
+// else its own level above 0 when it has no squad; null without levelling or a levelling bag.
+const AttribLevelRow* LevelRowOf(const Entity& entity)
+{
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const LevelingExtInfo* info =
+        blueprint != nullptr && blueprint->GetType() == 0 && blueprint->IsLoadComplete()
+            ? GetLevelingExtInfo(*blueprint)
+            : nullptr;
+    if (info == nullptr || info->rows.empty())
+    {
+        return nullptr;
+    }
+    if (const Squad* squad = FindSquad(entity.GetSquadID()))
+    {
+        const Leveling::LevelingBase* leveling = SquadLeveling(squad);
+        return leveling != nullptr ? &info->GetAttribLevel(leveling->GetLevel()) : nullptr;
+    }
+    const auto* leveling =
+        dynamic_cast<const Leveling::LevelingBase*>(GetEntityLevelingExt(&entity));
+    return leveling != nullptr && leveling->GetLevel() > 0
+               ? &info->GetAttribLevel(leveling->GetLevel())
+               : nullptr;
+}
+
 bool IsOwnedOrAllied(uint32_t playerID, uint32_t ownerID)
 {
     return ModMatchRules::Instance().IsOwnedOrAllied(playerID, ownerID);
@@ -225,8 +251,11 @@ float HealthExt::GetMaxHealth() const
 {
     if (m_cachedMaxHealth == kMaxHealthNotCached)
     {
-        const float hitpoints = BlueprintAccess::Instance().GetValue(
-            GetEntity().GetBlueprint(), "health_ext", "hitpoints", kDefaultHitpoints);
+        const AttribLevelRow* row = LevelRowOf(GetEntity());
+        const float hitpoints = row != nullptr ? row->health
+                                               : BlueprintAccess::Instance().GetValue(
+                                                     GetEntity().GetBlueprint(), "health_ext",
+                                                     "hitpoints", kDefaultHitpoints);
         float modified = BlueprintCostModifiers::Instance().ModifyEntityValue(
             hitpoints, &GetEntity(), kHealthMaximumModifier);
         const uint32_t owner = GetEntity().GetOwnerID();
@@ -256,9 +285,20 @@ float HealthExt::GetRegeneration() const
                 info.regenerationInCombatMultiplier != 1.0f && IsEntityInCombatNearby(GetEntity())
                     ? info.regenerationInCombatMultiplier
                     : 1.0f;
-            m_cachedRegeneration = BlueprintCostModifiers::Instance().ModifyEntityValue(
-                info.regeneration * unconscious * inCombat, &GetEntity(),
-                kHealthRegenerationModifier);
+            const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+            if (const AttribLevelRow* row = LevelRowOf(GetEntity()))
+            {
+                m_cachedRegeneration =
+                    modifiers.ModifyEntityValue(row->healthRegeneration, &GetEntity(),
+                                                kHealthRegenerationModifier) *
+                    unconscious * inCombat;
+            }
+            else
+            {
+                m_cachedRegeneration =
+                    modifiers.ModifyEntityValue(info.regeneration * unconscious * inCombat,
+                                                &GetEntity(), kHealthRegenerationModifier);
+            }
         }
     }
     return m_cachedRegeneration;
