@@ -21,6 +21,7 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
@@ -144,6 +145,15 @@ TEST_F(BehaviourTest, WithoutSuppressionCourageIsLeftAloneAndTheSquadStaysNormal
     EXPECT_FLOAT_EQ(behaviour.GetCourage(), 40.0f);  // no regeneration either
     EXPECT_EQ(behaviour.GetSuppressionState(), SquadCombatBehaviourExt::SS_Normal);
     EXPECT_EQ(sim.events.Count(GameEventSys::GE_SuppressionChanged), 0u);
+
+    // It still hunkers while a member whose blueprint asks for it lies unconscious.
+    sim.blueprints.SetValue(unit, "health_ext", "cause_squad_to_hunker", 1.0f);
+    EXPECT_FALSE(behaviour.WasHunkered());
+    dynamic_cast<HealthExt*>(Member(squad, 0)->GetController()->QI(EXTID_Health))
+        ->ApplyDamage(500.0f, 0, nullptr, nullptr);
+    Tick(behaviour, 2);
+    EXPECT_TRUE(behaviour.WasHunkered());
+    EXPECT_EQ(behaviour.GetSuppressionState(), SquadCombatBehaviourExt::SS_Normal);
 }
 
 TEST_F(BehaviourTest, CourageDamageFollowsTheResistanceAndTheThresholdGivesHysteresis)
@@ -445,5 +455,22 @@ TEST_F(BehaviourTest, SaveLoadSaveKeepsTheBytesAndTheLoadedCourage)
     *field = 3;
     EXPECT_FALSE(simtest::LoadBytes(*copy->GetController(), later));
     EXPECT_FLOAT_EQ(loaded.GetCourage(), 70.0f);
+}
+
+TEST(SuppressionActions, CampaignsRunTheirListAndOtherMatchesThePvPList)
+{
+    ModTuning::CombatInfo combat;
+    const struct
+    {
+        uint32_t gameType;
+        bool campaign;
+    } cases[] = {{0x2, true},   {0x8, true},   {0xA, true},   {0x4, false},
+                 {0x10, false}, {0x20, false}, {0x40, false}, {0x0, false}};
+    for (const auto& c : cases)
+    {
+        const ActionList* expected =
+            c.campaign ? &combat.onSuppressionActions : &combat.onSuppressionActionsPvP;
+        EXPECT_EQ(&SelectSuppressionActions(combat, c.gameType), expected) << c.gameType;
+    }
 }
 }  // namespace

@@ -275,11 +275,10 @@ void SquadCombatBehaviourExt::EnterSuppression()
     {
         return;
     }
-    const bool campaign = (ModMatchRules::Instance().GetGameType() & kCampaignGameTypes) != 0;
     Target squad;
     squad.SetSquad(GetSquad());
     m_suppressionActions.AddActionList(
-        campaign ? combat->onSuppressionActions : combat->onSuppressionActionsPvP,
+        SelectSuppressionActions(*combat, ModMatchRules::Instance().GetGameType()),
         ConstOwnerPointer(&GetSquad()), squad, DefaultActionExecuteContext(), kActionFlags);
 }
 
@@ -809,6 +808,12 @@ bool SquadCombatBehaviourExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 }
 
 // Free functions
+
+const ActionList& SelectSuppressionActions(const ModTuning::CombatInfo& combat, uint32_t gameType)
+{
+    return (gameType & kCampaignGameTypes) != 0 ? combat.onSuppressionActions
+                                                : combat.onSuppressionActionsPvP;
+}
 
 SquadCombatBehaviourExt* GetSquadCombatBehaviourExt(const Squad* squad)
 {

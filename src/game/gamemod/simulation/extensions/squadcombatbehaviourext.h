@@ -26,6 +26,10 @@
 
 class Entity;
 class SquadCombatBehaviourExtInfo;
+namespace ModTuning
+{
+class CombatInfo;
+}
 
 class SquadCombatBehaviourExt : public SquadExtension, public GameEventSys::Listener
 {
@@ -206,6 +210,10 @@ private:
 // its courage by `suppression`, its memory of the attacker), the attacker's squad attacked.
 // The weapons' hit code calls it; an entity without squad or behaviour is passed over.
 void RecordSquadCombatHit(const Entity* attacker, const Entity& victim, float suppression);
+
+// The combat tuning's on-suppression list for the match's game-type bits: the campaign list in
+// single-player and multiplayer campaigns (bits 2 and 8), the player-versus-player list else.
+const ActionList& SelectSuppressionActions(const ModTuning::CombatInfo& combat, uint32_t gameType);
 
 // The squad's combat behaviour extension; null without one.
 SquadCombatBehaviourExt* GetSquadCombatBehaviourExt(const Squad* squad);
