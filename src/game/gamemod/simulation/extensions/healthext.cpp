@@ -463,17 +463,11 @@ void HealthExt::ApplyDamage(float damage, int32_t deathKind, Entity* attacker,
 
     // The invulnerability floor.
     const HealthExtInfo& info = Info();
-    float floor = m_invulnerableBelow;
-    if (info.invincible)
-    {
-        floor = 1.0f;
-    }
-    else if ((ModMatchRules::Instance().GetGameType() & kSurvivalGames) != 0 &&
-             Player::IsValidID(GetEntity().GetOwnerID()) &&
-             ModMatchRules::Instance().IsPlayerSelfInvulnerable(GetEntity().GetOwnerID()))
-    {
-        floor = 1.0f;
-    }
+    const uint32_t owner = GetEntity().GetOwnerID();
+    const bool selfInvulnerable = (ModMatchRules::Instance().GetGameType() & kSurvivalGames) != 0 &&
+                                  Player::IsValidID(owner) &&
+                                  ModMatchRules::Instance().IsPlayerSelfInvulnerable(owner);
+    const float floor = info.invincible || selfInvulnerable ? 1.0f : m_invulnerableBelow;
     if (floor > 0.0f && ratio - damage / maximum <= floor)
     {
         const float cut = before - floor * maximum;
