@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testmodifiers.h"
@@ -203,6 +204,7 @@ TEST_F(BehaviourTest, ASquadWhoseMembersAreAllUnconsciousReturnsToNormal)
     behaviour.SetCourage(0.0f);
     Tick(behaviour, 1);
     ASSERT_TRUE(behaviour.IsSuppressed());
+    EXPECT_TRUE(IsSquadSuppressed(squad));
     for (size_t i = 0; i < 2; ++i)
     {
         dynamic_cast<HealthExt*>(Member(squad, i)->GetController()->QI(EXTID_Health))
@@ -241,6 +243,10 @@ TEST_F(BehaviourTest, AnAttackerIsNewsAgainOnlyAfterSixHundredQuietTicks)
     EXPECT_EQ(Behaviour(enemy).GetLastDoAttackTime(), 1901);
     EXPECT_TRUE(behaviour.WasAttackedWithin(0));
     EXPECT_FALSE(Behaviour(enemy).WasAttackedWithin(1000));
+    // The squad queries read the same times.
+    EXPECT_TRUE(WasSquadAttackedWithin(squad, 0));
+    EXPECT_TRUE(DidSquadAttackWithin(enemy, 0));
+    EXPECT_FALSE(DidSquadAttackWithin(squad, 1000));
 
     // A member of the squad itself is never remembered.
     RecordSquadCombatHit(Member(squad, 1), *Member(squad, 0), 0.0f);

@@ -427,6 +427,16 @@ void SquadCombatBehaviourExt::StampDoAttack()
     m_LastDoAttackTime = m_lastInCombatTime;
 }
 
+bool SquadCombatBehaviourExt::GetLastInCombatTick(uint32_t& tick) const
+{
+    if (m_lastInCombatTime < 0)
+    {
+        return false;
+    }
+    tick = static_cast<uint32_t>(m_lastInCombatTime);
+    return true;
+}
+
 bool SquadCombatBehaviourExt::WasInCombatWithin(int32_t ticks) const
 {
     return m_lastInCombatTime != -1 && ticks >= Now() - m_lastInCombatTime;

@@ -21,6 +21,7 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/appliedmodifierset.h"
+#include "game/gamemod/simulation/combatrecord.h"
 #include "game/gamemod/simulation/extensionentry.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 
@@ -31,7 +32,9 @@ namespace ModTuning
 class CombatInfo;
 }
 
-class SquadCombatBehaviourExt : public SquadExtension, public GameEventSys::Listener
+class SquadCombatBehaviourExt : public SquadExtension,
+                                public CombatRecord,
+                                public GameEventSys::Listener
 {
 public:
     enum SuppressionState : int32_t
@@ -79,7 +82,7 @@ public:
     float GetCourage() const { return m_courage; }
     void SetCourage(float courage) { m_courage = courage; }
     int32_t GetSuppressionState() const { return m_suppressionState; }
-    bool IsSuppressed() const { return m_suppressionState == SS_Suppressed; }
+    bool IsSuppressed() const override { return m_suppressionState == SS_Suppressed; }
     size_t GetSuppressionModifierCount() const;
     const ActionUpdater& GetSuppressionActions() const { return m_suppressionActions; }
     const ActionUpdater& GetHunkerActions() const { return m_hunkerActions; }
@@ -97,6 +100,10 @@ public:
     bool WasAttackedWithin(int32_t ticks) const;
     bool JumpedWithin(int32_t ticks) const;
     int32_t GetLastInCombatTime() const { return m_lastInCombatTime; }
+    // CombatRecord: what movement and posture read.
+    bool GetLastInCombatTick(uint32_t& tick) const override;
+    int32_t GetBeAttackedTick() const override { return m_LastBeAttackedTime; }
+    int32_t GetDoAttackTick() const override { return m_LastDoAttackTime; }
     int32_t GetLastBeAttackedTime() const { return m_LastBeAttackedTime; }
     int32_t GetLastDoAttackTime() const { return m_LastDoAttackTime; }
 
