@@ -57,9 +57,12 @@ protected:
     StanceTest()
     {
         soldier = sim.blueprints.Make("soldier", {"combat_ext"});
-        rifle = std::make_unique<PropertyBagGroup>("weapon\\rifle", "weapon\\rifle", 9, 900);
-        rifle->AddBag(WeaponBag::kKey, std::make_unique<WeaponBag>());
-        rifle->SetLoadComplete();
+        // A melee weapon: enabled, yet no ranged fire, whatever the combat records answer.
+        sword = std::make_unique<PropertyBagGroup>("weapon\\sword", "weapon\\sword", 9, 900);
+        auto bag = std::make_unique<WeaponBag>();
+        bag->isMelee = true;
+        sword->AddBag(WeaponBag::kKey, std::move(bag));
+        sword->SetLoadComplete();
     }
     Squad* Make(const PropertyBagGroup* kind)
     {
@@ -88,11 +91,11 @@ protected:
     {
         return sim.world.GetEntityFromID(squad->GetMemberIDs().at(index));
     }
-    // Gives the member an enabled rifle.
+    // Gives the member an enabled sword.
     void Arm(Entity& member)
     {
         CombatExtInfo::WeaponEntry entry;
-        entry.weapon = rifle.get();
+        entry.weapon = sword.get();
         CombatExtInfo::HardpointInfo info;
         info.index = 0;
         weapons.push_back(std::make_unique<Weapon>(*member.GetController(), entry, info));
@@ -101,7 +104,7 @@ protected:
 
     simtest::SimWorld sim;
     const PropertyBagGroup* soldier = nullptr;
-    std::unique_ptr<PropertyBagGroup> rifle;
+    std::unique_ptr<PropertyBagGroup> sword;
     std::vector<std::unique_ptr<Weapon>> weapons;
 };
 
