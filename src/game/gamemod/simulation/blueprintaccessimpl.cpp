@@ -105,11 +105,23 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<SquadCombatBehaviourExtInfo>("melee_leash_distance",
                                            [](const SquadCombatBehaviourExtInfo& b)
                                            { return b.meleeLeashDistance; }),
+        Named<SquadCombatBehaviourExtInfo>("melee_idle_leash_distance",
+                                           [](const SquadCombatBehaviourExtInfo& b)
+                                           { return b.meleeIdleLeashDistance; }),
+        Named<SquadCombatBehaviourExtInfo>("idle_leash_distance",
+                                           [](const SquadCombatBehaviourExtInfo& b)
+                                           { return b.idleLeashDistance; }),
         Named<SquadCombatBehaviourExtInfo>("call_for_help_distance",
                                            [](const SquadCombatBehaviourExtInfo& b)
                                            { return b.callForHelpDistance; }),
         Named<ModTuning::CombatInfo>("target_scan_min_distance", [](const ModTuning::CombatInfo& b)
                                      { return b.targetScanMinDistance; }),
+        Named<ModTuning::CombatInfo>("suppression_recovery_threshold",
+                                     [](const ModTuning::CombatInfo& b)
+                                     { return b.suppressionRecoveryThreshold; }),
+        Named<ModTuning::CombatInfo>("squad_selectable_while_hunkered",
+                                     [](const ModTuning::CombatInfo& b)
+                                     { return b.squadSelectableWhileHunkered; }),
         Named<ModTuning::CombatInfo>("damage_taken_during_sync_kills",
                                      [](const ModTuning::CombatInfo& b)
                                      { return b.damageTakenDuringSyncKills; }),

@@ -61,6 +61,40 @@ struct PlayerDonationEvent : GameEventSys::Event
     ResourceAmount gift;
 };
 
+// GE_SquadHoldChanged: the squad that moved, the hold entity and whether it entered.
+struct SquadHoldChangedEvent : GameEventSys::Event
+{
+    SquadHoldChangedEvent(const Player* owner, uint32_t hold, uint32_t squad, bool didEnter)
+        : Event(GameEventSys::GE_SquadHoldChanged, owner),
+          holdEntityID(hold),
+          squadID(squad),
+          entered(didEnter)
+    {
+    }
+    uint32_t holdEntityID;
+    uint32_t squadID;
+    bool entered;
+};
+
+// GE_SuppressionChanged: the squad, its old and new suppression state and the entity that
+// attacked it last (0 when none).
+struct SuppressionChangedEvent : GameEventSys::Event
+{
+    SuppressionChangedEvent(const Player* owner, uint32_t squad, int32_t before, int32_t after,
+                            uint32_t attacker)
+        : Event(GameEventSys::GE_SuppressionChanged, owner),
+          squadID(squad),
+          oldState(before),
+          newState(after),
+          attackerID(attacker)
+    {
+    }
+    uint32_t squadID;
+    int32_t oldState;
+    int32_t newState;
+    uint32_t attackerID;
+};
+
 // GE_StrategicPointChanged (with its kind: 0 captured, 1 reverting, 2 secured, 3 lost by the
 // old owner, 4 won back by the capturer's owner), GE_CapturerLeft and GE_CapturerLost: the
 // point, the squad (0 when none) and the capture progress as a fraction.

@@ -24,11 +24,12 @@ public:
     TestBlueprints(const TestBlueprints&) = delete;
     TestBlueprints& operator=(const TestBlueprints&) = delete;
 
-    // A blueprint of group type 0 carrying the bags.
-    const PropertyBagGroup* Make(const std::string& name, const std::vector<std::string>& bags)
+    // A blueprint of the group type (0: entities) carrying the bags.
+    const PropertyBagGroup* Make(const std::string& name, const std::vector<std::string>& bags,
+                                 int32_t groupType = 0)
     {
         m_groups.push_back(std::make_unique<PropertyBagGroup>(
-            name, name, 0, static_cast<uint32_t>(m_groups.size() + 1)));
+            name, name, groupType, static_cast<uint32_t>(m_groups.size() + 1)));
         m_groups.back()->SetLoadComplete();
         m_bags[name] = std::set<std::string>(bags.begin(), bags.end());
         return m_groups.back().get();
