@@ -1,0 +1,155 @@
+#pragma once
+
+// The engine policies of the precise searches: each joins a goal specification to its goal
+// test, heuristic, successor generator and fallback gate (the policy table is in
+// docs/design/pathfinding.md). They hold references to their specification and context, which
+// must outlive the search.
+
+#include <vector>
+
+#include "game/gamemod/simulation/simbase/pathfinding/astar.h"
+#include "game/gamemod/simulation/simbase/pathfinding/cellmarkgrid.h"
+#include "game/gamemod/simulation/simbase/pathfinding/meleegoal.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathgoal.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsuccessors.h"
+
+// Target and target-wide engines (Pruned or Clearance successors); no fallback gate.
+class TargetPathPolicy final : public IAStarPolicy
+{
+public:
+    TargetPathPolicy(const PathGoal& goal, const SuccessorContext& context, bool wide)
+        : m_goal(goal), m_context(context), m_wide(wide)
+    {
+    }
+    bool IsGoal(const PathCell& cell) override { return PathGoalReached(m_goal, cell); }
+    float Heuristic(const PathCell& cell, const PathCell& goal) override
+    {
+        return PathGoalHeuristic(m_goal, cell, goal);
+    }
+    void Successors(const PathCell& cell, const PathCell* parent,
+                    std::vector<AStarSuccessor>& out) override;
+
+private:
+    const PathGoal& m_goal;
+    const SuccessorContext& m_context;
+    bool m_wide;
+};
+
+// Nearest-cell engine (find-cell mode, All successors).
+class NearestCellPolicy final : public IAStarPolicy
+{
+public:
+    NearestCellPolicy(const NearestCellSpec& spec, const SuccessorContext& context)
+        : m_spec(spec), m_context(context)
+    {
+    }
+    bool IsGoal(const PathCell& cell) override { return NearestCellGoal(m_spec, cell); }
+    float Heuristic(const PathCell& cell, const PathCell&) override
+    {
+        return NearestCellHeuristic(cell, m_spec);
+    }
+    void Successors(const PathCell& cell, const PathCell* parent,
+                    std::vector<AStarSuccessor>& out) override
+    {
+        GenerateSuccessorsAll(m_context, cell, parent, out);
+    }
+
+private:
+    const NearestCellSpec& m_spec;
+    const SuccessorContext& m_context;
+};
+
+// Nearest-reserved engine; with a cell marking, the marking is tested first.
+class ReservedCellPolicy final : public IAStarPolicy
+{
+public:
+    ReservedCellPolicy(const ReservedCellSpec& spec, const SuccessorContext& context,
+                       const CellMarkGrid* area)
+        : m_spec(spec), m_context(context), m_area(area)
+    {
+    }
+    bool IsGoal(const PathCell& cell) override
+    {
+        return (m_area == nullptr || m_area->IsMarked(cell)) && ReservedCellGoal(m_spec, cell);
+    }
+    float Heuristic(const PathCell& cell, const PathCell&) override
+    {
+        return ReservedCellHeuristic(cell, m_spec);
+    }
+    void Successors(const PathCell& cell, const PathCell* parent,
+                    std::vector<AStarSuccessor>& out) override
+    {
+        GenerateSuccessorsAll(m_context, cell, parent, out);
+    }
+
+private:
+    const ReservedCellSpec& m_spec;
+    const SuccessorContext& m_context;
+    const CellMarkGrid* m_area;
+};
+
+// Bounded engine; with a cell marking, the goal test runs BoundedGoalReached first and the gate
+// tests the marking first.
+class BoundedPathPolicy final : public IAStarPolicy
+{
+public:
+    BoundedPathPolicy(const BoundedGoal& spec, const SuccessorContext& context,
+                      const CellMarkGrid* area)
+        : m_spec(spec), m_context(context), m_area(area)
+    {
+    }
+    bool IsGoal(const PathCell& cell) override
+    {
+        return BoundedGoalReached(m_spec, cell, m_spec.goal) &&
+               (m_area == nullptr || m_area->IsMarked(cell));
+    }
+    float Heuristic(const PathCell& cell, const PathCell& goal) override
+    {
+        return BoundedHeuristic(cell, goal);
+    }
+    void Successors(const PathCell& cell, const PathCell* parent,
+                    std::vector<AStarSuccessor>& out) override
+    {
+        GenerateSuccessorsBounded(m_context, cell, parent, out);
+    }
+    bool HasFallbackGate() const override { return true; }
+    bool MayBeBest(const PathCell& cell) override
+    {
+        return (m_area == nullptr || m_area->IsMarked(cell)) && BoundedMayBeBest(m_spec, cell);
+    }
+
+private:
+    const BoundedGoal& m_spec;
+    const SuccessorContext& m_context;
+    const CellMarkGrid* m_area;
+};
+
+// Melee engines: the gate is the may-be-best flag that the goal test of the cell set.
+class MeleePathPolicy final : public IAStarPolicy
+{
+public:
+    MeleePathPolicy(MeleeGoal& goal, const SuccessorContext& context)
+        : m_goal(goal), m_context(context)
+    {
+    }
+    bool IsGoal(const PathCell& cell) override
+    {
+        return m_goal.measureToBox ? MeleeGoalReachedOther(m_goal, cell)
+                                   : MeleeGoalReached(m_goal, cell);
+    }
+    float Heuristic(const PathCell& cell, const PathCell& goal) override
+    {
+        return MeleeHeuristic(m_goal, cell, goal);
+    }
+    void Successors(const PathCell& cell, const PathCell* parent,
+                    std::vector<AStarSuccessor>& out) override
+    {
+        GenerateSuccessorsMelee(m_context, cell, parent, out);
+    }
+    bool HasFallbackGate() const override { return true; }
+    bool MayBeBest(const PathCell&) override { return m_goal.mayBeBest; }
+
+private:
+    MeleeGoal& m_goal;
+    const SuccessorContext& m_context;
+};

@@ -1,0 +1,182 @@
+#include "game/gamemod/simulation/simbase/pathfinding/pathsuccessors.h"
+
+#include <cstdlib>
+
+#include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathcost.h"
+
+namespace
+{
+// Neighbour offsets of the blocking checks, in check order, and the directions each removes.
+struct BlockCheck
+{
+    int32_t dx;
+    int32_t dy;
+    uint8_t removes;
+};
+constexpr BlockCheck kChecks[8] = {
+    {0, 1, 0x83}, {0, -1, 0x38}, {1, 0, 0x0E},  {-1, 0, 0xE0},
+    {1, 1, 0x02}, {1, -1, 0x08}, {-1, 1, 0x80}, {-1, -1, 0x20},
+};
+
+enum class Check
+{
+    kNone,
+    kSparseMode1,
+    kSparseMode0,
+    kClearanceOnly,
+};
+
+int32_t Threshold(const SuccessorContext& context)
+{
+    return context.ignoreClearance ? 0 : context.params.size;
+}
+
+bool IsBlocked(const SuccessorContext& context, const PathCell& cell, Check check)
+{
+    if (check == Check::kClearanceOnly)
+    {
+        return context.cells->GetClearance(context.params.layer, cell) < context.params.size;
+    }
+    bool unitsOnly = false;
+    const uint32_t mode = check == Check::kSparseMode1 ? 1u : 0u;
+    return !TestSuccessorCell(context, cell, Threshold(context), mode, unitsOnly) && !unitsOnly;
+}
+
+void Generate(const SuccessorContext& context, const PathCell& cell, const PathCell* parent,
+              Check check, bool shortfall, std::vector<AStarSuccessor>& out)
+{
+    const IPathCells& cells = *context.cells;
+    if (!cells.Contains(cell))
+    {
+        return;
+    }
+    uint8_t mask = PathSuccessors::DirectionMask(cells, cell, parent);
+    if (check != Check::kNone)
+    {
+        for (const BlockCheck& c : kChecks)
+        {
+            if ((mask & c.removes) != 0 &&
+                IsBlocked(context, PathCell{cell.x + c.dx, cell.y + c.dy}, check))
+            {
+                mask = static_cast<uint8_t>(mask & ~c.removes);
+            }
+        }
+    }
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        if ((mask >> i & 1) == 0)
+        {
+            continue;
+        }
+        const PathCell next{cell.x + PathSuccessors::kDirX[i], cell.y + PathSuccessors::kDirY[i]};
+        const float base =
+            (i & 1) != 0 ? PathSuccessors::kDiagonalCost : PathSuccessors::kStraightCost;
+        float cost = context.cost->GetCost(next, base);
+        if (shortfall)
+        {
+            const int32_t clearance = cells.GetEffectiveClearance(context.params.layer, next);
+            const float extra = static_cast<float>(context.wideClearance - clearance) * 0.1f;
+            if (extra > 0.0f)
+            {
+                cost += extra;
+            }
+        }
+        out.push_back(AStarSuccessor{next, cost});
+    }
+}
+}  // namespace
+
+namespace PathSuccessors
+{
+uint8_t PruningMask(int32_t dx, int32_t dy)
+{
+    // Indexed by (dy + 1) * 3 + (dx + 1).
+    static constexpr uint8_t kMasks[9] = {0xF8, 0x7C, 0x3E, 0xF1, 0xFF, 0x1F, 0xE3, 0xC7, 0x8F};
+    if (dx < -1 || dx > 1 || dy < -1 || dy > 1)
+    {
+        return 0xFF;
+    }
+    return kMasks[(dy + 1) * 3 + (dx + 1)];
+}
+
+uint8_t DirectionMask(const IPathCells& cells, const PathCell& cell, const PathCell* parent)
+{
+    uint8_t mask = 0xFF;
+    if (cell.x == 0)
+    {
+        mask &= 0x1F;
+    }
+    if (cell.x == cells.GetWidth() - 1)
+    {
+        mask &= 0xF1;
+    }
+    if (cell.y == 0)
+    {
+        mask &= 0xC7;
+    }
+    if (cell.y == cells.GetHeight() - 1)
+    {
+        mask &= 0x7C;
+    }
+    if (parent != nullptr)
+    {
+        const int64_t dx = int64_t{cell.x} - parent->x;
+        const int64_t dy = int64_t{cell.y} - parent->y;
+        if (std::llabs(dx) <= 1 && std::llabs(dy) <= 1)
+        {
+            mask &= PruningMask(static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+        }
+    }
+    return mask;
+}
+}  // namespace PathSuccessors
+
+bool TestSuccessorCell(const SuccessorContext& context, const PathCell& cell, int32_t threshold,
+                       uint32_t mode, bool& unitsOnly)
+{
+    unitsOnly = false;
+    const IPathCells& cells = *context.cells;
+    if (cells.GetClearance(context.params.layer, cell) < threshold)
+    {
+        return false;
+    }
+    if (!cells.HasSparseGrid())
+    {
+        return true;
+    }
+    const int32_t answer = cells.TestSparseCell(
+        cell, context.params.size, context.params.movementClass, context.params.blockMask, mode);
+    unitsOnly = answer == IPathCells::kUnitsOnly;
+    return answer == IPathCells::kFree;
+}
+
+void GenerateSuccessorsAll(const SuccessorContext& context, const PathCell& cell,
+                           const PathCell* parent, std::vector<AStarSuccessor>& out)
+{
+    Generate(context, cell, parent, Check::kNone, false, out);
+}
+
+void GenerateSuccessorsPruned(const SuccessorContext& context, const PathCell& cell,
+                              const PathCell* parent, std::vector<AStarSuccessor>& out)
+{
+    Generate(context, cell, parent, Check::kSparseMode1, false, out);
+}
+
+void GenerateSuccessorsMelee(const SuccessorContext& context, const PathCell& cell,
+                             const PathCell* parent, std::vector<AStarSuccessor>& out)
+{
+    Generate(context, cell, parent, Check::kSparseMode0, false, out);
+}
+
+void GenerateSuccessorsClearance(const SuccessorContext& context, const PathCell& cell,
+                                 const PathCell* parent, std::vector<AStarSuccessor>& out)
+{
+    Generate(context, cell, parent, Check::kSparseMode1, true, out);
+}
+
+void GenerateSuccessorsBounded(const SuccessorContext& context, const PathCell& cell,
+                               const PathCell* parent, std::vector<AStarSuccessor>& out)
+{
+    Generate(context, cell, parent, Check::kClearanceOnly, false, out);
+}

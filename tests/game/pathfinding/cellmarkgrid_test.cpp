@@ -1,0 +1,3 @@
+#include "game/gamemod/simulation/simbase/pathfinding/cellmarkgrid.h"
+
+#include <gtest/gtest.h>
