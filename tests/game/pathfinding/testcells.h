@@ -2,7 +2,7 @@
 
 // A small grid for the search tests: one precise layer (layer 0) of clearance bytes, a sparse
 // grid of per-cell answers (0 free, 1 units only, 2 blocked) and a reservation id per cell.
-// A sparse test of a square answers the worst answer under it; outside the map 2.
+// The sparse test answers the cell's own answer whatever the size; outside the map 2.
 
 #include <algorithm>
 #include <cstdint>
@@ -80,23 +80,9 @@ public:
         return m_clearance[Index(cell.x, cell.y)];
     }
     bool HasSparseGrid() const override { return m_hasSparse; }
-    int32_t TestSparseCell(const PathCell& cell, int32_t size, int32_t, int32_t,
-                           uint32_t) const override
+    int32_t TestSparseCell(const PathCell& cell, int32_t, int32_t, int32_t, uint32_t) const override
     {
-        int32_t worst = kFree;
-        const int32_t half = std::max(size, 1) / 2;
-        for (int32_t y = cell.y - half; y <= cell.y + half; ++y)
-        {
-            for (int32_t x = cell.x - half; x <= cell.x + half; ++x)
-            {
-                if (!Contains(PathCell{x, y}))
-                {
-                    return kBlocked;
-                }
-                worst = std::max(worst, m_sparse[Index(x, y)]);
-            }
-        }
-        return worst;
+        return Contains(cell) ? m_sparse[Index(cell.x, cell.y)] : kBlocked;
     }
     int32_t GetEffectiveClearance(int32_t layer, const PathCell& cell) const override
     {
