@@ -368,7 +368,8 @@ double ReferenceCost(const TestCells& cells, PathCell start, PathCell goal)
     auto open = [&](int32_t x, int32_t y) {
         return x >= 0 && y >= 0 && x < w && y < h && cells.GetClearance(0, {x, y}) >= 1;
     };
-    dist[static_cast<size_t>(start.y * w + start.x)] = 0.0;
+    dist[static_cast<size_t>(start.y) * static_cast<size_t>(w) + static_cast<size_t>(start.x)] =
+        0.0;
     queue.push({0.0, start.y * w + start.x});
     while (!queue.empty())
     {
@@ -398,7 +399,8 @@ double ReferenceCost(const TestCells& cells, PathCell start, PathCell goal)
                 continue;
             }
             const double step = diagonal ? std::sqrt(2.0) : 1.0;
-            const size_t next = static_cast<size_t>(ny * w + nx);
+            const size_t next =
+                static_cast<size_t>(ny) * static_cast<size_t>(w) + static_cast<size_t>(nx);
             if (d + step < dist[next])
             {
                 dist[next] = d + step;
@@ -446,7 +448,7 @@ TEST(GridAStar, PathCostsMatchAReferenceDijkstra)
                     continue;
                 }
                 ASSERT_EQ(result, GridAStar::kReached) << percent << " " << seed << " " << pair;
-                const double cost = search.engine.GetPath().front()->g;
+                const double cost = static_cast<double>(search.engine.GetPath().front()->g);
                 EXPECT_NEAR(cost, reference, 1e-4 * std::max(1.0, reference))
                     << percent << "% seed " << seed << " pair " << pair;
                 ++compared;

@@ -45,7 +45,7 @@ void CellMarkGrid::Mark(int32_t x, int32_t y)
 {
     const int32_t gx = x - m_minX;
     const int32_t gy = y - m_minY;
-    m_bits[static_cast<size_t>(gy * m_wordsPerRow + gx / 32)] |= 1u << (gx % 32);
+    m_bits[WordIndex(gx, gy)] |= 1u << (gx % 32);
 }
 
 bool CellMarkGrid::IsMarked(const PathCell& cell) const
@@ -56,7 +56,7 @@ bool CellMarkGrid::IsMarked(const PathCell& cell) const
     }
     const int32_t gx = cell.x - m_minX;
     const int32_t gy = cell.y - m_minY;
-    return (m_bits[static_cast<size_t>(gy * m_wordsPerRow + gx / 32)] >> (gx % 32) & 1u) != 0;
+    return (m_bits[WordIndex(gx, gy)] >> (gx % 32) & 1u) != 0;
 }
 
 void CellMarkGrid::MarkSquare(int32_t size, const PathCell& cell)

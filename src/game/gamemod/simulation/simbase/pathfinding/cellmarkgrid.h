@@ -5,6 +5,7 @@
 // borrow the world's one grid for one computation: set the centre and UpdateBounds, EnsureSize
 // and Clear, then mark and test. The bounds are not clamped to the map.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +43,12 @@ public:
 
 private:
     bool Inside(int32_t x, int32_t y) const;
+    // The word of grid cell (gx, gy), both counted from the minimum corner.
+    size_t WordIndex(int32_t gx, int32_t gy) const
+    {
+        return static_cast<size_t>(gy) * static_cast<size_t>(m_wordsPerRow) +
+               static_cast<size_t>(gx / 32);
+    }
     void Mark(int32_t x, int32_t y);
 
     std::vector<uint32_t> m_bits;
