@@ -1,4 +1,5 @@
 #include "game/game/src/app/init/appinit.h"
+#include "game/gamemod/scripting/scriptinglibraries.h"
 
 #include <optional>
 
@@ -118,6 +119,7 @@ public:
             dbTracef("APP -- Input method editor disabled by the locale");
         }
         ModStartup::Begin(locale);
+        ScriptingLibraries::Register();
         g_selectedMod = SelectMod(config->GetLocalConfig());
         StartMod(g_selectedMod);
         return InitList::Done;
@@ -126,6 +128,7 @@ public:
     void Unload() override
     {
         g_selectedMod.clear();
+        ScriptingLibraries::Unregister();
         ModStartup::End();
         if (!m_table.empty())
         {

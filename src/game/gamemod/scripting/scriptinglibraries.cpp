@@ -1,0 +1,43 @@
+#include "game/gamemod/scripting/scriptinglibraries.h"
+
+#include "engine/velloc/lualibman.h"
+#include "game/gamemod/scripting/luamodplayer.h"
+#include "game/gamemod/scripting/luamodworld.h"
+
+namespace ScriptingLibraries
+{
+namespace
+{
+LuaModWorld g_world;
+LuaModPlayer g_player;
+
+struct Entry
+{
+    const char* name;
+    LuaLibrary* library;
+};
+const Entry kLibraries[] = {
+    {LuaModWorld::kName, &g_world},
+    {LuaModPlayer::kName, &g_player},
+};
+}  // namespace
+
+void Register()
+{
+    for (const Entry& entry : kLibraries)
+    {
+        if (LuaLibMan::FindLibrary(entry.name) == nullptr)
+        {
+            LuaLibMan::AddLibrary(entry.name, entry.library);
+        }
+    }
+}
+
+void Unregister()
+{
+    for (size_t i = std::size(kLibraries); i > 0; --i)
+    {
+        LuaLibMan::RemLibrary(kLibraries[i - 1].name, kLibraries[i - 1].library);
+    }
+}
+}  // namespace ScriptingLibraries
