@@ -9,10 +9,13 @@ constexpr const char* kNames[VESKTYPE_COUNT] = {
     "Modifier", "ResourceAmount", "Player",    "Entity",         "Squad",
     "EGroup",   "SGroup",         "Blueprint", "Marker",         "Vector3f"};
 
-// The registry key of a metatype's metatable.
+// The registry key of a metatype's metatable: the address of its entry here, which no script
+// can make.
+char g_keys[VESKTYPE_COUNT];
+
 void PushRegistryKey(lua_State* state, int type)
 {
-    lua_pushfstring(state, "vesk.metatype.%d", type);
+    lua_pushlightuserdata(state, &g_keys[type]);
 }
 
 bool IsKnown(int type)
