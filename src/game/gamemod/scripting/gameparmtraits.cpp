@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/corvane/vesk/veskmetatype.h"
+#include "game/gamemod/mod/groupmanagerbase.h"
+#include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/veskhandletable.h"
@@ -187,4 +189,82 @@ void LuaBinding::ParmTraits<ResourceAmount>::Push(const ResourceAmount& value, l
     lua_pushnumber(state, static_cast<lua_Number>(value.grakka));
     lua_rawset(state, -3);
     vesk_setmetatype(state, -1, VESKMODTYPE_RESOURCEAMOUNT);
+}
+
+namespace
+{
+Vesk* CurrentVesk()
+{
+    ModWorld* world = ModWorld::Instance();
+    return world != nullptr ? world->GetVesk() : nullptr;
+}
+
+GMGroupBase* PopGroup(lua_State* state, int index, int type, bool entities)
+{
+    unsigned id = 0;
+    Vesk* vesk = CurrentVesk();
+    if (vesk == nullptr || !vesk_gethandleid(state, index, type, id))
+    {
+        return nullptr;
+    }
+    const GroupManagerBase& manager =
+        entities ? static_cast<const GroupManagerBase&>(vesk->GetEGroupManager())
+                 : static_cast<const GroupManagerBase&>(vesk->GetSGroupManager());
+    return manager.GetGroupFromID(id);
+}
+
+void PushGroup(const GMGroupBase* group, lua_State* state, int type)
+{
+    if (group == nullptr)
+    {
+        lua_pushnil(state);
+        return;
+    }
+    vesk_pushhandle(state, type, group->GetID());
+}
+}  // namespace
+
+bool LuaBinding::ParmTraits<EGroupRef>::Pop(EGroupRef& out, lua_State* state, int index)
+{
+    out.group = PopGroup(state, index, VESKTYPE_EGROUP, true);
+    return out.group != nullptr;
+}
+
+void LuaBinding::ParmTraits<EGroupRef>::Push(const EGroupRef& value, lua_State* state)
+{
+    PushGroup(value.group, state, VESKTYPE_EGROUP);
+}
+
+bool LuaBinding::ParmTraits<SGroupRef>::Pop(SGroupRef& out, lua_State* state, int index)
+{
+    out.group = PopGroup(state, index, VESKTYPE_SGROUP, false);
+    return out.group != nullptr;
+}
+
+void LuaBinding::ParmTraits<SGroupRef>::Push(const SGroupRef& value, lua_State* state)
+{
+    PushGroup(value.group, state, VESKTYPE_SGROUP);
+}
+
+bool LuaBinding::ParmTraits<const MarkerObj*>::Pop(const MarkerObj*& out, lua_State* state,
+                                                   int index)
+{
+    unsigned id = 0;
+    ModWorld* world = ModWorld::Instance();
+    if (world == nullptr || !vesk_gethandleid(state, index, VESKTYPE_MARKER, id))
+    {
+        return false;
+    }
+    out = world->GetMarkerManager().FindMarker(id);
+    return out != nullptr;
+}
+
+void LuaBinding::ParmTraits<const MarkerObj*>::Push(const MarkerObj* const& value, lua_State* state)
+{
+    if (value == nullptr)
+    {
+        lua_pushnil(state);
+        return;
+    }
+    vesk_pushhandle(state, VESKTYPE_MARKER, value->id);
 }

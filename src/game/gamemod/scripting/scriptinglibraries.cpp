@@ -1,6 +1,8 @@
 #include "game/gamemod/scripting/scriptinglibraries.h"
 
 #include "engine/velloc/lualibman.h"
+#include "game/gamemod/scripting/luagroup.h"
+#include "game/gamemod/scripting/luamarker.h"
 #include "game/gamemod/scripting/luamodplayer.h"
 #include "game/gamemod/scripting/luamodworld.h"
 
@@ -10,6 +12,8 @@ namespace
 {
 LuaModWorld g_world;
 LuaModPlayer g_player;
+LuaGroup g_group;
+LuaMarker g_marker;
 
 struct Entry
 {
@@ -19,6 +23,8 @@ struct Entry
 const Entry kLibraries[] = {
     {LuaModWorld::kName, &g_world},
     {LuaModPlayer::kName, &g_player},
+    {LuaGroup::kName, &g_group},
+    {LuaMarker::kName, &g_marker},
 };
 }  // namespace
 
