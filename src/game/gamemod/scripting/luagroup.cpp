@@ -11,6 +11,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
+#include "game/gamemod/scripting/simulationguard.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -75,6 +76,7 @@ void CheckName(const char* name, const char* function)
 template <class K>
 typename K::Ref Create(const char* name)
 {
+    SimulationGuard::CheckChange("a group function");
     CheckName<K>(name, "Create");
     GroupManagerBase& manager = K::Manager();
     if (manager.FindGroup(name) != nullptr)
@@ -89,6 +91,7 @@ typename K::Ref Create(const char* name)
 template <class K>
 void Destroy(typename K::Ref group)
 {
+    SimulationGuard::CheckChange("a group function");
     K::Manager().DeleteGroup(group.group->GetID());
 }
 
@@ -127,18 +130,21 @@ int Count(typename K::Ref group)
 template <class K>
 void Clear(typename K::Ref group)
 {
+    SimulationGuard::CheckChange("a group function");
     group.group->Clear();
 }
 
 template <class K>
 void Add(typename K::Ref group, typename K::Member* member)
 {
+    SimulationGuard::CheckChange("a group function");
     group.group->Add(member->GetID());
 }
 
 template <class K>
 void Remove(typename K::Ref group, typename K::Member* member)
 {
+    SimulationGuard::CheckChange("a group function");
     group.group->Remove(member->GetID());
 }
 

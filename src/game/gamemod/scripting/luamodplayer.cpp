@@ -4,6 +4,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemod/scripting/simulationguard.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -42,6 +43,7 @@ bool IsAlive(const ModPlayer* player)
 
 void Kill(ModPlayer* player)
 {
+    SimulationGuard::CheckChange("Player_Kill");
     if (!player->IsKilled())
     {
         player->KillPlayer(kKillLost);

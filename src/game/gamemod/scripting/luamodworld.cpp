@@ -7,6 +7,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -96,6 +97,7 @@ int LuaModWorld::FindWinConditionIndex(const char* name)
 
 void LuaModWorld::SetTeamWin(ModPlayer* player, const char* winCondition)
 {
+    SimulationGuard::CheckChange("World_SetTeamWin");
     ModWorld& world = GameWorld();
     const int32_t index = FindWinConditionIndex(winCondition);
     const size_t count = world.GetPlayerCount();
@@ -137,6 +139,7 @@ void LuaModWorld::SetTeamWin(ModPlayer* player, const char* winCondition)
 
 void LuaModWorld::SetPlayerLose(ModPlayer* player, const char* winCondition)
 {
+    SimulationGuard::CheckChange("World_SetPlayerLose");
     const int32_t index = FindWinConditionIndex(winCondition);
     SendOutcome(GameEventSys::GE_PlayerLose, player, index);
     if (!player->IsKilled())

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/velloc/globallua.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -153,5 +154,27 @@ TEST_F(ModWorldLibraryTest, PlayerLibraryReadsThePlayerByItsHandle)
     EXPECT_NE(message.find("player with id 7 not found"), std::string::npos);
     // A player handle is no ModPlayer handle of another type.
     EXPECT_FALSE(Run("Player_GetID(World_GetEntity(0))"));
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ModWorldLibraryTest, TheGlobalStateCannotChangeTheSimulationInAStep)
+{
+    ASSERT_TRUE(GlobalLua::Initialize());
+    Velloc& global = *GlobalLua::GetState();
+    ASSERT_TRUE(global.RegisterLibrary("modplayer"));
+    // In a step (this fixture runs as simulation code): refused, nothing changes.
+    EXPECT_FALSE(global.RunString("Player_Kill(Player_FromId(1001))", false));
+    EXPECT_NE(global.GetLastError().find("Player_Kill cannot change the simulation from the "
+                                         "global state"),
+              std::string::npos);
+    EXPECT_FALSE(At(kSecond).IsKilled());
+    // Reading is fine; the scenario state may change it.
+    EXPECT_TRUE(global.RunString("assert(Player_IsAlive(Player_FromId(1001)))", false));
+    EXPECT_TRUE(Run("Player_Kill(Player_FromId(1001))"));
+    EXPECT_TRUE(At(kSecond).IsKilled());
+    global.DeRegisterLibrary("modplayer");
+    GlobalLua::Shutdown();
 }
 }  // namespace
