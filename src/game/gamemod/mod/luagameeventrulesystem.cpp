@@ -460,9 +460,18 @@ bool LuaGameEventRuleSystem::HandlePlayerSquad(LuaGameEventRuleSystem& s, EventR
 bool LuaGameEventRuleSystem::HandleStrategicPoint(LuaGameEventRuleSystem& s, EventRule& r,
                                                   const GameEventSys::Event& e)
 {
-    const auto* event = dynamic_cast<const ObjectsGameEvent*>(&e);
-    Squad* squad = event != nullptr ? SquadOf(event->firstID) : nullptr;
-    Entity* point = event != nullptr ? EntityOf(event->secondID) : nullptr;
+    Squad* squad = nullptr;
+    Entity* point = nullptr;
+    if (const auto* event = dynamic_cast<const StrategicPointGameEvent*>(&e))
+    {
+        squad = SquadOf(event->squadID);
+        point = EntityOf(event->pointID);
+    }
+    else if (const auto* objects = dynamic_cast<const ObjectsGameEvent*>(&e))
+    {
+        squad = SquadOf(objects->firstID);
+        point = EntityOf(objects->secondID);
+    }
     if (squad == nullptr || point == nullptr)
     {
         return false;
