@@ -216,7 +216,7 @@ void LuaGameEventRuleSystem::RuleAddEvent(Velloc::RefFunction function, int even
     DumpRules();
 }
 
-void LuaGameEventRuleSystem::RuleRemoveEvent(Velloc::RefFunction function)
+void LuaGameEventRuleSystem::RuleRemoveEvent(const Velloc::RefFunction& function)
 {
     if (!IsMainThread())
     {
@@ -255,7 +255,7 @@ void LuaGameEventRuleSystem::RuleEventRemoveMe()
     }
 }
 
-bool LuaGameEventRuleSystem::RuleEventExists(Velloc::RefFunction function)
+bool LuaGameEventRuleSystem::RuleEventExists(const Velloc::RefFunction& function)
 {
     for (const auto& rule : m_rules)
     {

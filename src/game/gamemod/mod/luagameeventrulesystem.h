@@ -94,10 +94,10 @@ private:
 
     // Lua functions
     void RuleAddEvent(Velloc::RefFunction function, int eventType);
-    void RuleRemoveEvent(Velloc::RefFunction function);
+    void RuleRemoveEvent(const Velloc::RefFunction& function);
     void RuleRemoveAllEvents();
     void RuleEventRemoveMe();
-    bool RuleEventExists(Velloc::RefFunction function);
+    bool RuleEventExists(const Velloc::RefFunction& function);
     void RuleRefreshEvents();
 
     // Handlers: push the event's objects after the rule's function and call it.

@@ -99,7 +99,8 @@ public:
 
     // A line in the scripting log (traced as well; the last kMaxLogLines are kept).
     void LogMessage(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    void LogMessageV(int level, const char* format, va_list arguments);
+    void LogMessageV(int level, const char* format, va_list arguments)
+        __attribute__((format(printf, 3, 0)));
     const std::deque<std::string>& GetLog() const { return m_log; }
     // Told every warning of the log (none: warnings are only logged).
     void SetWarningHandler(std::function<void(const char* text)> handler)

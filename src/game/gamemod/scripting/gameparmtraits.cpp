@@ -125,20 +125,38 @@ void LuaBinding::ParmTraits<const Modifier*>::Push(const Modifier* const& value,
                1);
 }
 
-#define AFL2_VESK_AI_HANDLE_BODY(Type, MetaType)                                     \
-    bool LuaBinding::ParmTraits<Type*>::Pop(Type*& out, lua_State* state, int index) \
-    {                                                                                \
-        return PopHandle(out, state, index, MetaType, #Type "* cannot be nil!");     \
-    }                                                                                \
-    void LuaBinding::ParmTraits<Type*>::Push(Type* const& value, lua_State* state)   \
-    {                                                                                \
-        PushHandle(value, state, MetaType);                                          \
-    }
+bool LuaBinding::ParmTraits<AISquad*>::Pop(AISquad*& out, lua_State* state, int index)
+{
+    return PopHandle(out, state, index, VESKTYPE_AISQUAD, "AISquad* cannot be nil!");
+}
 
-AFL2_VESK_AI_HANDLE_BODY(AISquad, VESKTYPE_AISQUAD)
-AFL2_VESK_AI_HANDLE_BODY(AICapturePoint, VESKTYPE_AICAPTUREPOINT)
-AFL2_VESK_AI_HANDLE_BODY(AIStatsMilitaryPoint, VESKTYPE_AISTATSMILITARYPOINT)
-#undef AFL2_VESK_AI_HANDLE_BODY
+void LuaBinding::ParmTraits<AISquad*>::Push(AISquad* const& value, lua_State* state)
+{
+    PushHandle(value, state, VESKTYPE_AISQUAD);
+}
+
+bool LuaBinding::ParmTraits<AICapturePoint*>::Pop(AICapturePoint*& out, lua_State* state, int index)
+{
+    return PopHandle(out, state, index, VESKTYPE_AICAPTUREPOINT, "AICapturePoint* cannot be nil!");
+}
+
+void LuaBinding::ParmTraits<AICapturePoint*>::Push(AICapturePoint* const& value, lua_State* state)
+{
+    PushHandle(value, state, VESKTYPE_AICAPTUREPOINT);
+}
+
+bool LuaBinding::ParmTraits<AIStatsMilitaryPoint*>::Pop(AIStatsMilitaryPoint*& out,
+                                                        lua_State* state, int index)
+{
+    return PopHandle(out, state, index, VESKTYPE_AISTATSMILITARYPOINT,
+                     "AIStatsMilitaryPoint* cannot be nil!");
+}
+
+void LuaBinding::ParmTraits<AIStatsMilitaryPoint*>::Push(AIStatsMilitaryPoint* const& value,
+                                                         lua_State* state)
+{
+    PushHandle(value, state, VESKTYPE_AISTATSMILITARYPOINT);
+}
 
 bool LuaBinding::ParmTraits<AIPlayer*>::Pop(AIPlayer*& out, lua_State* state, int index)
 {

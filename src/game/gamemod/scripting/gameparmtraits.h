@@ -45,20 +45,37 @@ struct LuaBinding::ParmTraits<const Modifier*>
     static const char* GetTypeName() { return "const Modifier*"; }
 };
 
-#define AFL2_VESK_AI_HANDLE_TRAITS(Type)                          \
-    template <>                                                   \
-    struct LuaBinding::ParmTraits<Type*>                          \
-    {                                                             \
-        static bool Pop(Type*& out, lua_State* state, int index); \
-        static void Push(Type* const& value, lua_State* state);   \
-        static const char* GetTypeName() { return #Type "*"; }    \
-    };
+template <>
+struct LuaBinding::ParmTraits<AIPlayer*>
+{
+    static bool Pop(AIPlayer*& out, lua_State* state, int index);
+    static void Push(AIPlayer* const& value, lua_State* state);
+    static const char* GetTypeName() { return "AIPlayer*"; }
+};
 
-AFL2_VESK_AI_HANDLE_TRAITS(AIPlayer)
-AFL2_VESK_AI_HANDLE_TRAITS(AISquad)
-AFL2_VESK_AI_HANDLE_TRAITS(AICapturePoint)
-AFL2_VESK_AI_HANDLE_TRAITS(AIStatsMilitaryPoint)
-#undef AFL2_VESK_AI_HANDLE_TRAITS
+template <>
+struct LuaBinding::ParmTraits<AISquad*>
+{
+    static bool Pop(AISquad*& out, lua_State* state, int index);
+    static void Push(AISquad* const& value, lua_State* state);
+    static const char* GetTypeName() { return "AISquad*"; }
+};
+
+template <>
+struct LuaBinding::ParmTraits<AICapturePoint*>
+{
+    static bool Pop(AICapturePoint*& out, lua_State* state, int index);
+    static void Push(AICapturePoint* const& value, lua_State* state);
+    static const char* GetTypeName() { return "AICapturePoint*"; }
+};
+
+template <>
+struct LuaBinding::ParmTraits<AIStatsMilitaryPoint*>
+{
+    static bool Pop(AIStatsMilitaryPoint*& out, lua_State* state, int index);
+    static void Push(AIStatsMilitaryPoint* const& value, lua_State* state);
+    static const char* GetTypeName() { return "AIStatsMilitaryPoint*"; }
+};
 
 template <>
 struct LuaBinding::ParmTraits<ResourceAmount>
