@@ -3,6 +3,7 @@
 #include "engine/velloc/lualibman.h"
 #include "game/gamemod/scripting/luagroup.h"
 #include "game/gamemod/scripting/luamarker.h"
+#include "game/gamemod/scripting/luamodobject.h"
 #include "game/gamemod/scripting/luamodplayer.h"
 #include "game/gamemod/scripting/luamodworld.h"
 
@@ -12,6 +13,7 @@ namespace
 {
 LuaModWorld g_world;
 LuaModPlayer g_player;
+LuaModObject g_object;
 LuaGroup g_group;
 LuaMarker g_marker;
 
@@ -21,9 +23,8 @@ struct Entry
     LuaLibrary* library;
 };
 const Entry kLibraries[] = {
-    {LuaModWorld::kName, &g_world},
-    {LuaModPlayer::kName, &g_player},
-    {LuaGroup::kName, &g_group},
+    {LuaModWorld::kName, &g_world},   {LuaModPlayer::kName, &g_player},
+    {LuaModObject::kName, &g_object}, {LuaGroup::kName, &g_group},
     {LuaMarker::kName, &g_marker},
 };
 }  // namespace

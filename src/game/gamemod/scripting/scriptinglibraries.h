@@ -1,7 +1,8 @@
 #pragma once
 
 // The start-up registration of the game mod's Lua libraries: Register adds each library to
-// LuaLibMan by name, in a fixed order ("modworld", "modplayer", "simgroup", "simmarker");
+// LuaLibMan by name, in a fixed order ("modworld", "modplayer", "modobject",
+// "simgroup", "simmarker");
 // Unregister removes them in the reverse order. Called once by the application's start-up and
 // shut-down (tests call them around their states); a second Register is a no-op.
 

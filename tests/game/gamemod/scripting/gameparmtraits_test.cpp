@@ -8,6 +8,7 @@
 
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
+#include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/scripting/veskhandletable.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -142,5 +143,39 @@ TEST_F(GameTraitsTest, ResourceAmountsNeedAllThreeFields)
     // A numeric string is a number to Lua.
     EXPECT_EQ(Error("local a = MakeAmount() a.power = '7' EchoAmount(a)"), "");
     EXPECT_EQ(g_amount.power, 7.0f);
+}
+}  // namespace
+
+namespace
+{
+// The resource-amount library computes on amounts without their fields.
+TEST(ResourceAmountLibrary, ComputesComponentByComponent)
+{
+    ScriptingLibraries::Register();
+    {
+        Velloc state("Amounts", true);
+        ASSERT_TRUE(state.RegisterLibrary("modobject"));
+        EXPECT_TRUE(state.RunString(R"(
+            local z = ResourceAmount_Zero()
+            assert(ResourceAmount_Sum(z) == 0)
+            local made = ResourceAmount_Add(z, z)
+            made.requisition = 5 made.power = 2 made.grakka = 1
+            local less = ResourceAmount_Subtract(z, made)
+            assert(ResourceAmount_Get(less, 0) == -5 and ResourceAmount_Get(less, 2) == 0)
+            assert(ResourceAmount_Sum(ResourceAmount_ClampToZero(less)) == 0)
+            assert(ResourceAmount_Sum(ResourceAmount_Mult(made, -1)) == -8)
+            assert(ResourceAmount_Has(made, made))
+            local more = ResourceAmount_Add(made, z) more.grakka = 2
+            assert(not ResourceAmount_Has(made, more))
+            local nan = ResourceAmount_Add(made, z) nan.power = 0/0
+            assert(ResourceAmount_Has(made, nan))
+        )",
+                                    false))
+            << state.GetLastError();
+        EXPECT_FALSE(state.RunString("ResourceAmount_Get(ResourceAmount_Zero(), 4)", false));
+        EXPECT_NE(state.GetLastError().find("invalid resource index 4"), std::string::npos);
+        EXPECT_FALSE(state.RunString("ResourceAmount_Get(ResourceAmount_Zero(), -1)", false));
+    }
+    ScriptingLibraries::Unregister();
 }
 }  // namespace
