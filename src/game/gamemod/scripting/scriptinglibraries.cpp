@@ -2,6 +2,7 @@
 
 #include "engine/velloc/lualibman.h"
 #include "game/gamemod/scripting/luagroup.h"
+#include "game/gamemod/scripting/lualocalizer.h"
 #include "game/gamemod/scripting/luamarker.h"
 #include "game/gamemod/scripting/luamodobject.h"
 #include "game/gamemod/scripting/luamodplayer.h"
@@ -11,6 +12,7 @@ namespace ScriptingLibraries
 {
 namespace
 {
+LuaLocalizer g_localizer;
 LuaModWorld g_world;
 LuaModPlayer g_player;
 LuaModObject g_object;
@@ -22,10 +24,11 @@ struct Entry
     const char* name;
     LuaLibrary* library;
 };
+// The order of the start-up table.
 const Entry kLibraries[] = {
-    {LuaModWorld::kName, &g_world},   {LuaModPlayer::kName, &g_player},
-    {LuaModObject::kName, &g_object}, {LuaGroup::kName, &g_group},
-    {LuaMarker::kName, &g_marker},
+    {LuaLocalizer::kName, &g_localizer}, {LuaModWorld::kName, &g_world},
+    {LuaModPlayer::kName, &g_player},    {LuaModObject::kName, &g_object},
+    {LuaGroup::kName, &g_group},         {LuaMarker::kName, &g_marker},
 };
 }  // namespace
 

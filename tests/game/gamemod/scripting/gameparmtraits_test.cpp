@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/localizer/localizer.h"
+#include "engine/localizer/stringtablesource.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
@@ -177,5 +179,57 @@ TEST(ResourceAmountLibrary, ComputesComponentByComponent)
         EXPECT_FALSE(state.RunString("ResourceAmount_Get(ResourceAmount_Zero(), -1)", false));
     }
     ScriptingLibraries::Unregister();
+}
+}  // namespace
+
+namespace
+{
+// The localisation library over a small string table.
+class LocalizerLibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(loc::StringTableSource::Compile(
+            "1254\t%1%:%2%:%3%\n1272\t%1%:%2%\n500\t%1% meets %2% at %3%\n", bytes, &error))
+            << error;
+        ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "scripttexts", &error)) << error;
+        ScriptingLibraries::Register();
+        ASSERT_TRUE(m_state.RegisterLibrary("localizer"));
+    }
+    void TearDown() override
+    {
+        m_state.DeRegisterLibrary("localizer");
+        ScriptingLibraries::Unregister();
+        Localizer::ResUnload("scripttexts");
+    }
+    std::string Text(const char* expression)
+    {
+        const std::string text = std::string("result = ") + expression;
+        EXPECT_TRUE(m_state.RunString(text.c_str(), false)) << m_state.GetLastError();
+        std::string result;
+        m_state.GetString("result", result);
+        return result;
+    }
+
+    Velloc m_state{"Texts", true};
+};
+
+TEST_F(LocalizerLibraryTest, TimesTextsAndMarks)
+{
+    EXPECT_EQ(Text("Loc_FormatTime(3725, true, true)"), "01:02:05");
+    EXPECT_EQ(Text("Loc_FormatTime(3725, false, false)"), "62:05");
+    EXPECT_EQ(Text("Loc_FormatTime(59, false, true)"), "00:59");
+    EXPECT_EQ(Text("LOC('abc')"), "LOC: abc");
+    EXPECT_EQ(Text("Loc_Empty()"), "");
+    EXPECT_EQ(Text("Loc_FormatText3(500, 'a', 'b', 1272)"), "a meets b at %1%:%2%");
+    EXPECT_EQ(Text("Loc_ToAnsi(1272)"), "%1%:%2%");
+    EXPECT_FALSE(m_state.RunString("Loc_FormatText2(500, 'a', 'b')", false));
+    EXPECT_NE(m_state.GetLastError().find("Error formatting text (not enough args) '500' - 'a' - "
+                                          "'b'"),
+              std::string::npos)
+        << m_state.GetLastError();
 }
 }  // namespace
