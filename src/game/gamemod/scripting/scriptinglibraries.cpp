@@ -4,6 +4,7 @@
 #include "game/gamemod/scripting/luagroup.h"
 #include "game/gamemod/scripting/lualocalizer.h"
 #include "game/gamemod/scripting/luamarker.h"
+#include "game/gamemod/scripting/luamodifier.h"
 #include "game/gamemod/scripting/luamodobject.h"
 #include "game/gamemod/scripting/luamodplayer.h"
 #include "game/gamemod/scripting/luamodworld.h"
@@ -18,6 +19,7 @@ LuaModPlayer g_player;
 LuaModObject g_object;
 LuaGroup g_group;
 LuaMarker g_marker;
+LuaModifier g_modifier;
 
 struct Entry
 {
@@ -28,7 +30,8 @@ struct Entry
 const Entry kLibraries[] = {
     {LuaLocalizer::kName, &g_localizer}, {LuaModWorld::kName, &g_world},
     {LuaModPlayer::kName, &g_player},    {LuaModObject::kName, &g_object},
-    {LuaGroup::kName, &g_group},         {LuaMarker::kName, &g_marker},
+    {LuaGroup::kName, &g_group},         {LuaModifier::kName, &g_modifier},
+    {LuaMarker::kName, &g_marker},
 };
 }  // namespace
 

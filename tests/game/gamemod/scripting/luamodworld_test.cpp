@@ -15,6 +15,7 @@
 #include "game/gamemod/scripting/luamodworld.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 
 namespace
 {
@@ -176,5 +177,50 @@ TEST_F(ModWorldLibraryTest, TheGlobalStateCannotChangeTheSimulationInAStep)
     EXPECT_TRUE(At(kSecond).IsKilled());
     global.DeRegisterLibrary("modplayer");
     GlobalLua::Shutdown();
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ModWorldLibraryTest, ModifiersAreSharedAppliedAndRemovedById)
+{
+    ASSERT_TRUE(ModifierManager::Create());
+    ASSERT_TRUE(m_world->GetVesk()->GetState().RegisterLibrary("modmodifier"));
+    const char* kName = "'modifiers\\\\player_modifiers\\\\personnel_cap_player_modifier'";
+    const std::string make = std::string("m = Modifier_Create(MAT_Player, ") + kName +
+                             ", MUT_Addition, false, 5, nil) "
+                             "same = Modifier_Create(MAT_Player, " +
+                             kName + ", MUT_Addition, false, 5, nil)";
+    ASSERT_TRUE(Run(make.c_str())) << m_world->GetVesk()->GetState().GetLastError();
+    ASSERT_TRUE(Run("assert(m[1] == same[1]) id = Modifier_ApplyToPlayer(m, Player_FromId(1000))"));
+    EXPECT_EQ(m_world->GetAppliedModifiers().GetCount(), 1u);
+    ASSERT_TRUE(Run("Modifier_Destroy(m)"));
+    EXPECT_EQ(m_world->GetAppliedModifiers().GetCount(), 1u);
+    ASSERT_TRUE(
+        Run("Modifier_RemoveInternal(id) Modifier_RemoveInternal(id) "
+            "Modifier_RemoveInternal(123456)"));
+    EXPECT_EQ(m_world->GetAppliedModifiers().GetCount(), 0u);
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Modifier_Create(MAT_Player, 'modifiers\\\\nothing', MUT_Addition, false, 1, nil)",
+         "Modifier modifiers\\nothing could not be created. Could not find modifier in code."},
+        {"Modifier_Create(MAT_Player, 'modifiers\\\\player_modifiers\\\\personnel_cap_player_"
+         "modifier', MUT_Addition, false, 1, 12)",
+         "Modifier_Create: invalid blueprint ID: 12"},
+        {"Modifier_ApplyToPlayer(nil, Player_FromId(1000))", "Modifier* cannot be nil!"},
+        {"Modifier_ApplyToEntity(m, World_GetEntity(0))", "out of range"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(Run(c.text)) << c.text;
+        EXPECT_NE(m_world->GetVesk()->GetState().GetLastError().find(c.error), std::string::npos)
+            << c.text << ": " << m_world->GetVesk()->GetState().GetLastError();
+    }
+    m_world.reset();
+    ModifierManager::Destroy();
 }
 }  // namespace
