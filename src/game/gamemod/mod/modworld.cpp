@@ -20,7 +20,9 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
+#include "game/gamemod/mod/objectivescriptlibrary.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/mod/weaponhit.h"
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
@@ -82,6 +84,8 @@ ModWorld::ModWorld() : m_alliance(*this)
             m_globalRules->Init(&MTGlobalLua::GetMutex(), global);
         }
     }
+    m_objectives.SetScriptState(&m_vesk->GetState());
+    m_objectiveScripts = std::make_unique<ObjectiveScriptLibrary>(m_vesk->GetState(), m_objectives);
     m_eventSystem.SetWaitObjectSyncFactory(std::make_unique<WaitObjectSyncFactory>());
     m_passabilityMasks = BuildPassabilityMasks();
     const ModSetup* setup = ModSetup::Instance();
@@ -93,6 +97,8 @@ ModWorld::~ModWorld()
 {
     // The running actions stop while the objects they work on still exist.
     m_actions.GetUpdater().Clear();
+    m_objectives.SetScriptState(nullptr);
+    m_objectiveScripts.reset();
     if (&ModMatchRules::Instance() == &m_rules)
     {
         ModMatchRules::SetInstance(nullptr);
@@ -588,6 +594,9 @@ void ModWorld::OnPreDestroyWorld()
     {
         m_globalRules->Shutdown();
     }
+    // The objectives' script functions go before the state that holds them.
+    m_objectives.SetScriptState(nullptr);
+    m_objectiveScripts.reset();
     m_vesk.reset();
 }
 
@@ -661,6 +670,7 @@ void ModWorld::GetSyncToken(CRCBlock& block) const
     {
         setup->GetSyncToken(block);
     }
+    m_objectives.GetSyncToken(block);
 }
 
 void ModWorld::SetSurvivalSyncToken(SurvivalSyncToken source)
@@ -703,9 +713,13 @@ std::string ModWorld::DescribeMatchState() const
             }
         }
     }
-    return db::Format("%zu teams, %u start positions held, stockpiles%s%s%s", teams.size(),
-                      startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
-                      fog.empty() ? "" : ", fog cells seen/explored", fog.c_str());
+    return db::Format(
+        "%zu teams, %u start positions held, stockpiles%s%s%s, objectives %zu set "
+        "%zu completed, hit effects %llu issued",
+        teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
+        fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
+        m_objectives.CountInState(ObjectiveData::OS_Complete),
+        static_cast<unsigned long long>(WeaponHit::GetIssuedCount()));
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)
