@@ -55,19 +55,20 @@ LocString Format(int id, const Texts&... texts)
     return out;
 }
 
-LocString FormatText1(int id, LocString a)
+LocString FormatText1(int id, const LocString& a)
 {
     return Format(id, a);
 }
-LocString FormatText2(int id, LocString a, LocString b)
+LocString FormatText2(int id, const LocString& a, const LocString& b)
 {
     return Format(id, a, b);
 }
-LocString FormatText3(int id, LocString a, LocString b, LocString c)
+LocString FormatText3(int id, const LocString& a, const LocString& b, const LocString& c)
 {
     return Format(id, a, b, c);
 }
-LocString FormatText4(int id, LocString a, LocString b, LocString c, LocString d)
+LocString FormatText4(int id, const LocString& a, const LocString& b, const LocString& c,
+                      const LocString& d)
 {
     return Format(id, a, b, c, d);
 }
