@@ -426,8 +426,16 @@ bool LuaGameEventRuleSystem::HandleTwoEntities(LuaGameEventRuleSystem& s, EventR
 bool LuaGameEventRuleSystem::HandlePlayerEntity(LuaGameEventRuleSystem& s, EventRule& r,
                                                 const GameEventSys::Event& e)
 {
-    const auto* event = dynamic_cast<const ObjectsGameEvent*>(&e);
-    if (event == nullptr)
+    uint32_t building = 0;
+    if (const auto* event = dynamic_cast<const ConstructionGameEvent*>(&e))
+    {
+        building = event->structureID;
+    }
+    else if (const auto* objects = dynamic_cast<const ObjectsGameEvent*>(&e))
+    {
+        building = objects->firstID;
+    }
+    else
     {
         return false;
     }
@@ -435,7 +443,7 @@ bool LuaGameEventRuleSystem::HandlePlayerEntity(LuaGameEventRuleSystem& s, Event
                              [&](lua_State* state)
                              {
                                  Push(state, PlayerOf(e.player));
-                                 Push(state, EntityOf(event->firstID));
+                                 Push(state, EntityOf(building));
                                  return 2;
                              });
 }
