@@ -282,6 +282,12 @@ TEST(GridAStar, NoStartOrNoBudgetGivesNoPath)
     EXPECT_TRUE(search.engine.GetPath().empty());
     EXPECT_TRUE(Corners(search.engine).empty());
     EXPECT_FALSE(search.engine.FindCell({PathCell{0, 0}}, PathCell{3, 3}, policy, 0));
+    // A start outside the map is never written to the table: it has no successors, so the
+    // open list empties after it.
+    EXPECT_EQ(search.engine.Run({PathCell{-5, 40}}, PathCell{3, 3}, policy, 10),
+              GridAStar::kPartial);
+    EXPECT_EQ(search.engine.GetClosedCount(), 1);
+    EXPECT_EQ(search.engine.GetVisitedCount(), 0);
 }
 
 TEST(GridAStar, StampWrapLeavesNoStaleEntry)
