@@ -34,6 +34,15 @@ void ModWorldRules::AddResources(uint32_t playerID, const ResourceAmount& amount
     }
 }
 
+float ModWorldRules::GetDamageReceivedMultiplier(uint32_t playerID) const
+{
+    const ModWorld* world = ModWorld::Instance();
+    const auto* player = world != nullptr
+                             ? dynamic_cast<const ModPlayer*>(world->GetPlayerFromID(playerID))
+                             : nullptr;
+    return player != nullptr ? player->GetDifficultyDamageReceivedMultiplier() : 1.0f;
+}
+
 bool ModWorldRules::AreCheatCommandsAllowed() const
 {
     const ModWorld* world = ModWorld::Instance();

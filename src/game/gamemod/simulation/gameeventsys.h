@@ -47,6 +47,7 @@ public:
         GE_PlayerSitRep = 80,
         GE_PlayerUpkeepChanged = 81,  // over an upkeep threshold, or back under all
         GE_GameOver = 88,
+        GE_DamageKicker = 92,  // a damage amount to show over the entity
         GE_PlayerDropped = 101,
         GE_PlayerHostMigrated = 102,
         GE_PlayerSkipNIS = 103,

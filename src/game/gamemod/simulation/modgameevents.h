@@ -30,6 +30,17 @@ struct EntityGameEvent : GameEventSys::Event
     uint32_t value;
 };
 
+// GE_DamageKicker: the owner's player of the damage (or none), the damaged entity, the amount.
+struct DamageKickerEvent : GameEventSys::Event
+{
+    DamageKickerEvent(const Player* owner, uint32_t entity, float amount)
+        : Event(GameEventSys::GE_DamageKicker, owner), entityID(entity), damage(amount)
+    {
+    }
+    uint32_t entityID;
+    float damage;
+};
+
 // GE_PlayerDonation: the receiver, the donor and what the receiver got.
 struct PlayerDonationEvent : GameEventSys::Event
 {

@@ -55,6 +55,7 @@ public:
         uint32_t squadID = 0;
         uint32_t entityID = 0;
         uint32_t value = 0;
+        float amount = 0.0f;  // a damage kicker's
     };
     void OnGameEvent(const GameEventSys::Event& event) override
     {
@@ -69,6 +70,11 @@ public:
         {
             record.entityID = entity->entityID;
             record.value = entity->value;
+        }
+        else if (const auto* kicker = dynamic_cast<const DamageKickerEvent*>(&event))
+        {
+            record.entityID = kicker->entityID;
+            record.amount = kicker->damage;
         }
         events.push_back(record);
     }
@@ -92,7 +98,9 @@ public:
     {
         paid.emplace_back(playerID, amount);
     }
+    float GetDamageReceivedMultiplier(uint32_t) const override { return damageReceived; }
     uint32_t gameType = 0;
+    float damageReceived = 1.0f;
     mutable std::vector<std::pair<uint32_t, ResourceAmount>> paid;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
@@ -71,6 +72,19 @@ std::vector<Entity*> CollectHealTargets(const Target& target, const ConstOwnerPo
             for (Entity* member : GetSquadMembers(target.GetSquad(), false))
             {
                 add(member);
+            }
+            break;
+        case Target::TK_Player:
+            if (g_World != nullptr && target.GetPlayer() != nullptr)
+            {
+                const uint32_t player = target.GetPlayer()->GetID();
+                for (Entity* entity : g_World->GetEntitiesInIdOrder())
+                {
+                    if (entity->GetOwnerID() == player)
+                    {
+                        add(entity);
+                    }
+                }
             }
             break;
         default:
