@@ -93,12 +93,13 @@ bool DamageAction::Load(AttributesInterface& attributes)
                               "Unknown leveling extension weapon type modifier");
         levelingWeaponType = LW_Unapplicable;
     }
+    // A missing table still gets a frame, which LeaveTable closes.
     if (attributes.EnterTable("death_type"))
     {
         prop::GetFloatWithDefault(attributes, "ragdoll", 0.0f, 1.0f, 0.0f, ragdollChance);
         prop::GetFloatWithDefault(attributes, "gibbing", 0.0f, 1.0f, 0.0f, gibThreshold);
-        attributes.LeaveTable();
     }
+    attributes.LeaveTable();
     return true;
 }
 

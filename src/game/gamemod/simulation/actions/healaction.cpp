@@ -128,11 +128,12 @@ bool HealAction::Load(AttributesInterface& attributes)
             settings.amount = PercentageToProbability()(amount);
             break;
     }
+    // A missing table still gets a frame, which LeaveTable closes.
     if (attributes.EnterTable("target_info"))
     {
         validation = LoadTargetValidation(attributes);
-        attributes.LeaveTable();
     }
+    attributes.LeaveTable();
     return true;
 }
 
