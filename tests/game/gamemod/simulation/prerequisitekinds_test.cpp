@@ -820,6 +820,42 @@ TEST_F(PrerequisiteKindsTest, SimVarComparisons)
     EXPECT_FALSE(list[2]->IsSatisfiedByRecord(PrerequisiteRecord{}, -1, nullptr));
 }
 
+// Live checks read the tables entities and squads keep in their modifier extensions: the
+// owner's own, its entity's and its squad's; an owner without the extension fails.
+TEST_F(PrerequisiteKindsTest, SimVarLiveChecksReadTheOwnersTables)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr", "sim_variable = { \"morale\", \"charge\" }\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    const auto own = LoadOne(R"(<requirements\required_sim_var> {
+        sim_variable = "charge", comparison = "greater_or_equal", value = 2 })");
+    const auto entity = LoadOne(R"(<requirements\required_entity_sim_var> {
+        sim_variable = "charge", comparison = "equal", value = 3 })");
+    const auto squad = LoadOne(R"(<requirements\required_squad_sim_var> {
+        sim_variable = "charge", comparison = "equal", value = 2 })");
+    const PropertyBagGroup* unit = sim.blueprints.Make("zealot", {"modifier_ext"});
+    Squad* zealots = sim.SpawnSquad(sim.SquadBlueprint("zealots", {"squad_modifier_ext"}), unit,
+                                    simtest::kPlayerA, 1, 0.0f, 0.0f);
+    Entity* member = Member(zealots);
+    const auto table = [](const ConstOwnerPointer& owner)
+    { return const_cast<SimVarCont*>(PrerequisiteOwnerQueries::Instance().GetSimVars(owner)); };
+    ASSERT_NE(table(ConstOwnerPointer(member)), nullptr);
+    ASSERT_NE(table(ConstOwnerPointer(zealots)), nullptr);
+    EXPECT_FALSE(Live(*own, ConstOwnerPointer(zealots)));  // unset: 0
+    table(ConstOwnerPointer(zealots))->GetOrInsert(1) = 2.0f;
+    table(ConstOwnerPointer(member))->GetOrInsert(1) = 3.0f;
+    EXPECT_TRUE(Live(*own, ConstOwnerPointer(zealots)));
+    EXPECT_TRUE(Live(*own, ConstOwnerPointer(member)));
+    EXPECT_TRUE(Live(*entity, ConstOwnerPointer(member)));
+    EXPECT_TRUE(Live(*squad, ConstOwnerPointer(member)));
+    EXPECT_FALSE(Live(*entity, ConstOwnerPointer(zealots)));  // a squad owner has no entity
+    Squad* plain = Troop(1);
+    EXPECT_EQ(table(ConstOwnerPointer(plain)), nullptr);
+    EXPECT_FALSE(Live(*own, ConstOwnerPointer(plain)));
+    EXPECT_EQ(table(ConstOwnerPointer()), nullptr);
+    FamilyManager::Destroy();
+}
+
 // With the "sim_variable" names: the current value (0 when unset, the last entry when one is
 // listed twice) against the blueprint's value, and the stored target's validity.
 TEST(SimVarPrerequisite, ComparesTheRecordsTable)

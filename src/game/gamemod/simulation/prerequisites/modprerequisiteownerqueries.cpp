@@ -2,7 +2,9 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
+#include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -30,6 +32,12 @@ std::optional<float> ModPrerequisiteOwnerQueries::GetSquadAvailableEnergy(const 
         return std::nullopt;
     }
     return energy->GetAvailableEnergy();
+}
+
+const SimVarCont* ModPrerequisiteOwnerQueries::GetSimVars(const ConstOwnerPointer& owner) const
+{
+    return owner.GetKind() != OwnerPointer::OP_None ? GetSimVarContainer(OwnerAsTarget(owner))
+                                                    : nullptr;
 }
 
 bool ModPrerequisiteOwnerQueries::IsEntityUnderConstruction(const Entity& entity) const
