@@ -656,6 +656,38 @@ TEST_F(PrerequisiteKindsTest, SquadAndUpgradeCaps)
     PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
 }
 
+// "check_teammates": the squad cap counts the squads of every player in the game on the owner's
+// game team; other teams and players out of the game do not count, the neutral team counts none.
+TEST_F(PrerequisiteKindsTest, SquadCapOverTeammates)
+{
+    const PropertyBagGroup* troop = sim.SquadBlueprint("sbps\\troop");
+    const auto loaded = LoadOne(R"(<requirements\required_health> {
+        squad_name = "sbps\troop", max_squad_cap = 3, check_teammates = true })");
+    auto team =
+        std::make_shared<RatioPrerequisite>(dynamic_cast<const RatioPrerequisite&>(*loaded));
+    team->SetBlueprint(troop);
+    const ConstOwnerPointer owner(sim.world.GetPlayerFromID(simtest::kPlayerA));
+    const auto allows = [&] { return Live(*team, owner); };
+    sim.rules.teams = {{simtest::kPlayerA, 1}, {simtest::kAllyOfA, 1}, {simtest::kEnemy, 2}};
+    sim.world.CreateSquad(troop, simtest::kPlayerA);
+    sim.world.CreateSquad(troop, simtest::kAllyOfA);
+    for (int i = 0; i < 3; ++i)
+    {
+        sim.world.CreateSquad(troop, simtest::kEnemy);
+    }
+    EXPECT_TRUE(allows());  // 2 of 3
+    sim.world.CreateSquad(troop, simtest::kAllyOfA);
+    EXPECT_FALSE(allows());  // 3 of 3
+    Player* ally = sim.world.GetPlayerFromID(simtest::kAllyOfA);
+    ally->SetOutOfGame(true);
+    EXPECT_TRUE(allows());
+    ally->SetOutOfGame(false);
+    sim.rules.teams = {{simtest::kPlayerA, 10000}, {simtest::kAllyOfA, 10000}};
+    EXPECT_TRUE(allows());    // the neutral team counts nothing
+    sim.rules.teams.clear();  // every player a team of its own
+    EXPECT_TRUE(allows());
+}
+
 // Entity modifier 5 is enabled for the entities listed.
 class EnabledModifiers final : public BlueprintCostModifiers
 {

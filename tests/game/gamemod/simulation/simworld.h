@@ -5,6 +5,7 @@
 // built in code, recorded game events and settable match rules.
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -99,6 +100,13 @@ public:
         paid.emplace_back(playerID, amount);
     }
     float GetDamageReceivedMultiplier(uint32_t) const override { return damageReceived; }
+    // The team the test gave the player, else its own id.
+    int32_t GetGameTeamID(uint32_t playerID) const override
+    {
+        auto at = teams.find(playerID);
+        return at != teams.end() ? at->second : static_cast<int32_t>(playerID);
+    }
+    std::map<uint32_t, int32_t> teams;
     uint32_t gameType = 0;
     float damageReceived = 1.0f;
     mutable std::vector<std::pair<uint32_t, ResourceAmount>> paid;

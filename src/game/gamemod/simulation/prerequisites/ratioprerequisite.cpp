@@ -11,10 +11,13 @@
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
 
 namespace
 {
+constexpr int32_t kNeutralTeam = 10000;
+constexpr int32_t kNoTeam = 0x7FFFFFFE;  // the match rules' answer for a player without a team
 constexpr int32_t kEntityBlueprints = 0;
 constexpr int32_t kSquadBlueprints = 1;
 constexpr int32_t kUpgradeBlueprints = 5;
@@ -60,6 +63,32 @@ int64_t CountSquads(const Player& player, const PropertyBagGroup* blueprint)
         if (squad->GetOwnerID() == player.GetID() && squad->GetBlueprint() == blueprint)
         {
             ++count;
+        }
+    }
+    return count;
+}
+// The squads of the blueprint over every player still in the game on the player's game team;
+// none for the neutral team, the player's own for a player without a team.
+int64_t CountTeamSquads(const Player& player, const PropertyBagGroup* blueprint)
+{
+    const ModMatchRules& rules = ModMatchRules::Instance();
+    const int32_t team = rules.GetGameTeamID(player.GetID());
+    if (team == kNeutralTeam)
+    {
+        return 0;
+    }
+    if (team == kNoTeam)
+    {
+        return CountSquads(player, blueprint);
+    }
+    int64_t count = 0;
+    for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
+    {
+        const Player* other = g_World->GetPlayerAt(i);
+        if (other != nullptr && !other->IsOutOfGame() &&
+            rules.GetGameTeamID(other->GetID()) == team)
+        {
+            count += CountSquads(*other, blueprint);
         }
     }
     return count;
@@ -148,7 +177,8 @@ bool RatioPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
             have = CountEntities(*player, m_blueprint, true);
             break;
         case kSquadCap:
-            made = CountSquads(*player, m_blueprint);
+            made = m_checkTeammates ? CountTeamSquads(*player, m_blueprint)
+                                    : CountSquads(*player, m_blueprint);
             break;
         case kCap:
             if (subject == nullptr)
