@@ -2,6 +2,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
 #include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
@@ -9,6 +10,7 @@
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 
 std::optional<PrerequisiteOwnerQueries::HealthValues> ModPrerequisiteOwnerQueries::GetEntityHealth(
     const Entity& entity) const
@@ -55,6 +57,11 @@ bool ModPrerequisiteOwnerQueries::IsEntityHostileToPlayer(const Entity& entity,
                                                           const Player& player) const
 {
     return ::IsEntityHostileToPlayer(&entity, &player);
+}
+
+int32_t ModPrerequisiteOwnerQueries::GetGameTeamID(const Player& player) const
+{
+    return ModMatchRules::Instance().GetGameTeamID(player.GetID());
 }
 
 const ModPrerequisiteOwnerQueries& ModPrerequisiteOwnerQueries::Get()

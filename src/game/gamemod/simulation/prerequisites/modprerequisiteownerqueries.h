@@ -18,6 +18,8 @@ public:
     const SimVarCont* GetSimVars(const ConstOwnerPointer& owner) const override;
     bool IsEntityOwnedOrAllied(const Player& player, const Entity& entity) const override;
     bool IsEntityHostileToPlayer(const Entity& entity, const Player& player) const override;
+    // The match rules' game team.
+    int32_t GetGameTeamID(const Player& player) const override;
 
     // The object ModStartup installs.
     static const ModPrerequisiteOwnerQueries& Get();

@@ -11,7 +11,6 @@
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
 
 namespace
@@ -71,8 +70,8 @@ int64_t CountSquads(const Player& player, const PropertyBagGroup* blueprint)
 // none for the neutral team, the player's own for a player without a team.
 int64_t CountTeamSquads(const Player& player, const PropertyBagGroup* blueprint)
 {
-    const ModMatchRules& rules = ModMatchRules::Instance();
-    const int32_t team = rules.GetGameTeamID(player.GetID());
+    const PrerequisiteOwnerQueries& queries = PrerequisiteOwnerQueries::Instance();
+    const int32_t team = queries.GetGameTeamID(player);
     if (team == kNeutralTeam)
     {
         return 0;
@@ -85,8 +84,7 @@ int64_t CountTeamSquads(const Player& player, const PropertyBagGroup* blueprint)
     for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
     {
         const Player* other = g_World->GetPlayerAt(i);
-        if (other != nullptr && !other->IsOutOfGame() &&
-            rules.GetGameTeamID(other->GetID()) == team)
+        if (other != nullptr && !other->IsOutOfGame() && queries.GetGameTeamID(*other) == team)
         {
             count += CountSquads(*other, blueprint);
         }
