@@ -312,10 +312,8 @@ void IssueOrders(CommandInterface& commands, int frame)
         case 8:
             effect(E_Ward);
             break;
-        case 10:
-            effect(E_Wound);
-            break;
-        case 22:
+        case 10:  // under the ward
+        case 22:  // after it ran out
             effect(E_Wound);
             break;
         case 25:
