@@ -11,10 +11,14 @@
 #include "engine/corvane/controller/controllerbase.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/actions/recursiveactiongatherer.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 #include "savebytes.h"
 
@@ -214,5 +218,30 @@ TEST_F(SetSimVarActionTest, EntityAndSquadTablesAreSavedAndSynchronised)
         EXPECT_FLOAT_EQ(GetSimVarContainer(c.copyTarget)->GetSimVar(1), -2.5f);
         EXPECT_EQ(simtest::SaveBytes(*c.copy), saved);
     }
+}
+
+// A modifier chunk of the version before the tables carried variables loads its tables and
+// leaves the variables as they are.
+TEST_F(SetSimVarActionTest, AnOlderModifierChunkKeepsTheVariables)
+{
+    Target target = Of(*entity);
+    GetSimVarContainer(target)->GetOrInsert(1) = 7.0f;
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(64));
+    {
+        fs::Chunky chunky(stream);
+        chunky.WriteDataChunk("MODX", 1);
+        chunky.GetAdapter().WriteUInt32(0);  // the entity table: no entries
+        chunky.GetAdapter().WriteUInt32(0);  // the weapon table
+        chunky.PopChunk();
+    }
+    std::vector<uint8_t> bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    fs::RamStream in;
+    ASSERT_TRUE(in.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(in);
+    auto* extension = dynamic_cast<ModifierExt*>(entity->GetController()->QI(EXTID_Modifier));
+    ASSERT_NE(extension, nullptr);
+    EXPECT_TRUE(extension->LoadExt(reader, 1));
+    EXPECT_FLOAT_EQ(GetSimVarContainer(target)->GetSimVar(1), 7.0f);
 }
 }  // namespace
