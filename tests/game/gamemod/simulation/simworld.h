@@ -107,9 +107,20 @@ public:
         return at != teams.end() ? at->second : static_cast<int32_t>(playerID);
     }
     std::map<uint32_t, int32_t> teams;
+    float GetPlayerHealthMultiplier(uint32_t playerID) const override
+    {
+        auto at = healthMultipliers.find(playerID);
+        return at != healthMultipliers.end() ? at->second : 1.0f;
+    }
+    bool IsPlayerSelfInvulnerable(uint32_t playerID) const override
+    {
+        return selfInvulnerable.count(playerID) > 0;
+    }
     uint32_t gameType = 0;
     float damageReceived = 1.0f;
     mutable std::vector<std::pair<uint32_t, ResourceAmount>> paid;
+    std::map<uint32_t, float> healthMultipliers;
+    std::set<uint32_t> selfInvulnerable;
 };
 
 class SimWorld
