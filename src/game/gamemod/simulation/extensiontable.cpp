@@ -19,6 +19,7 @@
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
@@ -195,7 +196,8 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_ItemSlot, "SquadItemSlotExt", 6, &HasKey<kSquadItemSlot>, &SquadItemSlotExt::Make},
     {SEXTID_CombatBehaviour, "SquadCombatBehaviourExt", 6, &HasKey<kSquadCombatBehaviour>,
      &SquadCombatBehaviourExt::Make},
-    {SEXTID_Formation, "SquadFormationExt", 2, &HasKey<kSquadFormation>, SquadPlaceholder},
+    {SEXTID_Formation, "SquadFormationExt", 2, &HasKey<kSquadFormation>,
+     &SquadFormationExt::Make},
     {SEXTID_CombatStance, "SquadCombatStanceExt", 4, &Always, SquadPlaceholder},
     {SEXTID_ActionApply, "SquadActionApplyExt", 2, &HasKey<kSquadActionApply>, SquadPlaceholder},
     {SEXTID_MoveType, "SquadMoveTypeExt", 6, &Always, SquadPlaceholder},

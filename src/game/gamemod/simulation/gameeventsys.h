@@ -39,6 +39,7 @@ public:
         GE_SquadCreated = 44,
         GE_SquadKilled = 45,
         GE_SquadControllerGone = 46,
+        GE_SquadIdle = 52,  // a squad without orders, every 512 ticks idle
         GE_PlayerKilled = 70,
         GE_PlayerCheat = 72,
         GE_PlayerJoinedTeam = 73,

@@ -19,6 +19,17 @@ struct SquadGameEvent : GameEventSys::Event
     uint32_t entityID;  // 0 when the event names no entity
 };
 
+// GE_SquadIdle: the squad, its owner and how many ticks it has idled.
+struct SquadIdleEvent : GameEventSys::Event
+{
+    SquadIdleEvent(const Player* owner, uint32_t squad, uint32_t ticks)
+        : Event(GameEventSys::GE_SquadIdle, owner), squadID(squad), ticksIdle(ticks)
+    {
+    }
+    uint32_t squadID;
+    uint32_t ticksIdle;
+};
+
 // GE_OwnerNotice and GE_OwnerNoticeApplied: the entity, its owner and the notice's value.
 struct EntityGameEvent : GameEventSys::Event
 {
