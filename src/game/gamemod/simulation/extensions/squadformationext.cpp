@@ -2,11 +2,10 @@
 
 #include <cmath>
 
-#include "engine/corvane/squad/squad.h"
-#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/spawnhelpers.h"
 
 namespace
 {
@@ -97,10 +96,7 @@ bool SquadFormationExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     return true;
 }
 
-SquadFormationExt* GetSquadFormationExt(const Squad* squad)
+SquadFormationExt* SquadFormationExt::OfSquad(const Squad* squad)
 {
-    const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
-    return controller != nullptr
-               ? dynamic_cast<SquadFormationExt*>(controller->QI(SEXTID_Formation))
-               : nullptr;
+    return dynamic_cast<SquadFormationExt*>(GetSquadFormationExt(squad));
 }

@@ -37,6 +37,9 @@ public:
     bool GetPreserveFormationSpots() const { return m_preserveSpots; }
     void SetPreserveFormationSpots(bool preserve) { m_preserveSpots = preserve; }
 
+    // The squad's formation extension (spawnhelpers.h's GetSquadFormationExt), else null.
+    static SquadFormationExt* OfSquad(const Squad* squad);
+
     // The offset of a slot from the formation's point on x and z, turned to the heading.
     Math::Vector2f GetSlotOffset(uint32_t slot) const;
 
@@ -44,5 +47,3 @@ private:
     Math::Vector2f m_heading{0.0f, 1.0f};
     bool m_preserveSpots = false;
 };
-
-SquadFormationExt* GetSquadFormationExt(const Squad* squad);

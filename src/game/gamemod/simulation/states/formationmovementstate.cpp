@@ -31,7 +31,7 @@ void FormationMovementState::SetTarget(const Target& target, float outerRadius, 
 Math::Vector3f FormationMovementState::GetSlotSpot(uint32_t slot) const
 {
     Math::Vector3f spot = m_target.GetPosition();
-    if (const SquadFormationExt* formation = GetSquadFormationExt(&m_squad))
+    if (const SquadFormationExt* formation = SquadFormationExt::OfSquad(&m_squad))
     {
         const Math::Vector2f offset = formation->GetSlotOffset(slot);
         spot.x += offset.x;

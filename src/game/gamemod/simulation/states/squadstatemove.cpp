@@ -376,7 +376,7 @@ void SquadStateMove::PlanMove()
         const float length = std::sqrt(lengthSqr);
         heading = {heading.x / length, heading.y / length};
     }
-    SquadFormationExt* formation = GetSquadFormationExt(&squad);
+    SquadFormationExt* formation = SquadFormationExt::OfSquad(&squad);
     if (formation != nullptr)
     {
         formation->SetHeading(heading);
@@ -417,7 +417,7 @@ void SquadStateMove::PlanMove()
 
 void SquadStateMove::ApplyPreserveSpots()
 {
-    const SquadFormationExt* formation = GetSquadFormationExt(&GetSquad());
+    const SquadFormationExt* formation = SquadFormationExt::OfSquad(&GetSquad());
     if (formation != nullptr && formation->GetPreserveFormationSpots())
     {
         m_destinationFormation.SetPreserveSpots(true);
