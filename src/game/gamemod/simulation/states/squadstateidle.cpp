@@ -101,7 +101,8 @@ void SquadStateIdle::SendIdleReport() const
     {
         return;
     }
-    events->SendEvent(SquadIdleEvent(owner, squad.GetID(), Now() - m_tickStart));
+    events->SendEvent(
+        SquadIdleGameEvent(owner, squad.GetID(), static_cast<int32_t>(Now() - m_tickStart)));
 }
 
 int32_t SquadStateIdle::IdleDecide(bool /*coverFlag*/)
