@@ -207,15 +207,6 @@ bool IsSquadOrderFromOwnerOrCampaign(const Squad& squad, const WorldCommand& com
            (ModMatchRules::Instance().GetGameType() & kCampaignGameTypes) != 0;
 }
 
-int32_t GetPlayerTeamOrNeutral(uint32_t playerID)
-{
-    if (g_World == nullptr || g_World->GetPlayerFromID(playerID) == nullptr)
-    {
-        return kNeutralTeam;
-    }
-    return ModMatchRules::Instance().GetGameTeamID(playerID);
-}
-
 void SetEntitySetupWeaponsMode(const Entity& entity, int32_t mode, int32_t flag)
 {
     const EntityController* controller = entity.GetController();

@@ -55,9 +55,6 @@ int32_t GetEntityStateID(const Entity& entity);
 
 // The squad's owner runs a campaign (the game type's campaign bits) or owns the squad.
 bool IsSquadOrderFromOwnerOrCampaign(const Squad& squad, const WorldCommand& command);
-// The game team of a player; 10000 (the neutral team) for a missing player.
-int32_t GetPlayerTeamOrNeutral(uint32_t playerID);
-constexpr int32_t kNeutralTeam = 10000;
 
 // Puts the set-up weapons of every spawned member in a set-up mode (1: allowed to set up, 0:
 // held torn down); members without them are skipped.

@@ -12,6 +12,7 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/states/squadstatecapture.h"
 #include "game/gamemod/simulation/states/squadstatehunkerdown.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
@@ -116,7 +117,8 @@ const SquadStateCreator kSquadStateConstruction{"SquadStateConstruction", nullpt
 const SquadStateCreator kSquadStateIdle{"SquadStateIdle", &SquadStateIdle::Create};
 const SquadStateCreator kSquadStateHunkerDown{"SquadStateHunkerDown",
                                               &SquadStateHunkerDown::Create};
-const SquadStateCreator kSquadStateCapture{"SquadStateCapture", nullptr, &SuitsSquadStateCapture};
+const SquadStateCreator kSquadStateCapture{"SquadStateCapture", &SquadStateCapture::Create,
+                                           &SuitsSquadStateCapture};
 const SquadStateCreator kSquadStateLoad{"SquadStateLoad", nullptr};
 const SquadStateCreator kSquadStateHoldUnload{"SquadStateHoldUnload", nullptr};
 const SquadStateCreator kSquadStateUnload{"SquadStateUnload", nullptr};
