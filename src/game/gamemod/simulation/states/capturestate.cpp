@@ -34,9 +34,7 @@ void SetCoverState(const std::vector<uint32_t>& ids, bool on)
 }
 }  // namespace
 
-CaptureState::CaptureState(const Squad& squad) : SquadParallelState(PSID_Capture), m_squad(squad)
-{
-}
+CaptureState::CaptureState(const Squad& squad) : SquadParallelState(PSID_Capture), m_squad(squad) {}
 
 void CaptureState::SetPoint(const Entity* point)
 {
@@ -61,7 +59,9 @@ bool CaptureState::HasWorkFor(const Entity& member) const
     {
         return false;
     }
-    if (!GetCurrentGroup().empty())
+    // One member at a time: the one already capturing stays, nobody else joins it.
+    const std::vector<uint32_t>& current = GetCurrentGroup();
+    if (!current.empty() && !(current.size() == 1 && current.front() == member.GetID()))
     {
         return false;
     }

@@ -4,7 +4,8 @@
 // point, one at a time, and gives each newcomer the entity capture order (CMD_Capture).
 //
 // Claim test, all in order: the point exists with a controller and a StrategicPointExt; it has
-// no capturers, or they are of the squad player's team; nobody is in this sub-state yet; the
+// no capturers, or they are of the squad player's team; nobody else is in this sub-state (the
+// member taken stays while the rest holds, so the point is captured by one member at a time); the
 // member stands within the capture radius (squared distance at most the radius squared); the
 // point's owner team is not the squad player's.
 //
