@@ -131,8 +131,9 @@ TEST(SquadStates, SquadsOrderedToMoveWalkToTheirDestinationSpots)
     // ahead along the heading from the squad's centre (2, 0) and behind.
     const float hx = 18.0f / std::sqrt(18.0f * 18.0f + 100.0f);
     const float hz = 10.0f / std::sqrt(18.0f * 18.0f + 100.0f);
-    const std::vector<std::pair<float, float>> spots = {
-        {20.0f, 10.0f}, {20.0f + 2.5f * hx, 10.0f + 2.5f * hz}, {20.0f - 2.5f * hx, 10.0f - 2.5f * hz}};
+    const std::vector<std::pair<float, float>> spots = {{20.0f, 10.0f},
+                                                        {20.0f + 2.5f * hx, 10.0f + 2.5f * hz},
+                                                        {20.0f - 2.5f * hx, 10.0f - 2.5f * hz}};
     for (size_t i = 0; i < 3; ++i)
     {
         const Entity* member = sim.world.GetEntityFromID(squad->GetMemberIDs()[i]);

@@ -99,7 +99,8 @@ void CommonMoveToState::OrderMove(const std::vector<uint32_t>& entityIDs, const 
 
 void CommonMoveToState::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("CommonMoveToState");
+    static const Dictionary::Key s_section =
+        keyedCRCEntry::s_dictionary.GetKey("CommonMoveToState");
     static const Dictionary::Key s_target = keyedCRCEntry::s_dictionary.GetKey("Target");
     static const Dictionary::Key s_reissue = keyedCRCEntry::s_dictionary.GetKey("Reissue");
     static const Dictionary::Key s_inner = keyedCRCEntry::s_dictionary.GetKey("Inner Rad");

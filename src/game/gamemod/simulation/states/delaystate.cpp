@@ -23,8 +23,8 @@ void DelayState::ReleaseEntity(uint32_t entityID)
 
 const DelayState::Record* DelayState::Find(uint32_t entityID) const
 {
-    const auto found = std::find_if(m_records.begin(), m_records.end(), [entityID](const Record& r)
-                                    { return r.entityID == entityID; });
+    const auto found = std::find_if(m_records.begin(), m_records.end(),
+                                    [entityID](const Record& r) { return r.entityID == entityID; });
     return found != m_records.end() ? &*found : nullptr;
 }
 
@@ -58,8 +58,9 @@ void DelayState::Update(const std::vector<Entity*>& members)
 {
     for (const Entity* member : members)
     {
-        auto found = std::find_if(m_records.begin(), m_records.end(), [member](const Record& r)
-                                  { return r.entityID == member->GetID(); });
+        auto found =
+            std::find_if(m_records.begin(), m_records.end(),
+                         [member](const Record& r) { return r.entityID == member->GetID(); });
         if (found == m_records.end())
         {
             const uint32_t ticks =

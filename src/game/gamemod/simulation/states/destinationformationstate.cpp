@@ -23,9 +23,9 @@ DestinationFormationState::DestinationFormationState(const Squad& squad)
 {
 }
 
-void DestinationFormationState::Configure(const Target& destination,
-                                          const Math::Vector2f& heading, bool ignoreLeader,
-                                          float faceEnemies, float coverSearchRadius)
+void DestinationFormationState::Configure(const Target& destination, const Math::Vector2f& heading,
+                                          bool ignoreLeader, float faceEnemies,
+                                          float coverSearchRadius)
 {
     m_destination = destination;
     m_heading = heading;
@@ -69,7 +69,7 @@ void DestinationFormationState::RefreshSpots()
         }
     }
     const Math::Vector3f centre = m_destination.GetPosition();
-    const size_t ringStart = m_ignoreLeader ? 0 : 1;
+    const size_t ringStart = 1;
     const size_t ringCount = members.size() > ringStart ? members.size() - ringStart : 0;
     const float radius = 1.0f + 0.5f * static_cast<float>(members.size());
     const float baseAngle = Numbrel::Atan2(m_heading.y, m_heading.x);
@@ -77,12 +77,17 @@ void DestinationFormationState::RefreshSpots()
     spots.reserve(members.size());
     for (size_t i = 0; i < members.size(); ++i)
     {
-        const auto keptSpot = std::find_if(kept.begin(), kept.end(), [&](const Spot& spot)
-                                           { return spot.entityID == members[i]; });
+        const auto keptSpot =
+            std::find_if(kept.begin(), kept.end(),
+                         [&](const Spot& spot) { return spot.entityID == members[i]; });
         if (keptSpot != kept.end())
         {
             spots.push_back(*keptSpot);
             continue;
+        }
+        if (i == 0 && m_ignoreLeader)
+        {
+            continue;  // the leader keeps its place
         }
         Math::Vector2f position{centre.x, centre.z};
         if (i >= ringStart)
@@ -108,8 +113,7 @@ Math::Vector3f DestinationFormationState::GetSpot(uint32_t entityID) const
 {
     const Math::Vector3f centre = m_destination.GetPosition();
     const Spot* spot = FindSpot(entityID);
-    return spot != nullptr ? Math::Vector3f{spot->position.x, centre.y, spot->position.y}
-                           : centre;
+    return spot != nullptr ? Math::Vector3f{spot->position.x, centre.y, spot->position.y} : centre;
 }
 
 bool DestinationFormationState::WasOrdered(uint32_t id) const
@@ -119,7 +123,8 @@ bool DestinationFormationState::WasOrdered(uint32_t id) const
 
 bool DestinationFormationState::HasWorkFor(const Entity& member) const
 {
-    if (!m_destination.IsSet() || !HasMoveCapabilityZero(member))
+    if (!m_destination.IsSet() || !HasMoveCapabilityZero(member) ||
+        FindSpot(member.GetID()) == nullptr)
     {
         return false;
     }

@@ -2,9 +2,10 @@
 
 // Squad parallel sub-state: places the members on spots at the destination. The movement
 // subsystem's destination formations arrive behind this interface; until then the spots are
-// fixed: the leader (the first member, unless the leader is ignored) stands on the destination
-// and the others on a ring around it, radius 1 + 0.5 per member, the first of them straight
-// ahead along the heading and the rest counter-clockwise at equal angles, in member order. A
+// fixed: the leader (the first member) stands on the destination, or, when the leader is
+// ignored, keeps its place without a spot; the others stand on a ring around the destination,
+// radius 1 + 0.5 per member, the first of them straight ahead along the heading and the rest
+// counter-clockwise at equal angles, in member order. A
 // member is held until it stands within 0.25 of its spot, or, once ordered there, while its move
 // runs (a move that ended short, for a spot it cannot reach, lets it go). Each newcomer gets one
 // entity move to its spot.
@@ -44,7 +45,7 @@ public:
     void RefreshSpots();
 
     const Target& GetDestination() const { return m_destination; }
-    // The spot of the member; the destination for a member without one.
+    // The spot of the member; the destination for a member without one (it is never claimed).
     Math::Vector3f GetSpot(uint32_t entityID) const;
 
     bool HasWorkFor(const Entity& member) const override;

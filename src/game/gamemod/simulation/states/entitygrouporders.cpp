@@ -111,8 +111,8 @@ std::vector<uint32_t> FilterNewcomers(const std::vector<uint32_t>& current,
         {
             continue;
         }
-        const bool staleMove = state->GetStateID() == ESID_Move &&
-                               static_cast<const StateMove*>(state)->IsStale();
+        const bool staleMove =
+            state->GetStateID() == ESID_Move && static_cast<const StateMove*>(state)->IsStale();
         if (state->GetStateID() != stateID || staleMove)
         {
             out.push_back(id);
@@ -187,9 +187,9 @@ bool IsWithinDist(const Math::Vector3f& a, const Math::Vector3f& b, float distan
 bool HasMoveCapabilityZero(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    const auto* moving =
-        controller != nullptr ? dynamic_cast<const MovingExt*>(controller->QI(EXTID_Moving))
-                              : nullptr;
+    const auto* moving = controller != nullptr
+                             ? dynamic_cast<const MovingExt*>(controller->QI(EXTID_Moving))
+                             : nullptr;
     return moving != nullptr && moving->GetCapability() == 0;
 }
 

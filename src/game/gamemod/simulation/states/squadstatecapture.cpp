@@ -90,9 +90,8 @@ int32_t SquadStateCapture::Begin(const WorldCommand* command)
     }
     m_pointID = point->GetID();
     m_capture.SetPoint(point);
-    m_captureRadius = BlueprintAccess::Instance().GetValue(point->GetBlueprint(),
-                                                           "strategic_point_ext", "secure_radius",
-                                                           kDefaultSecureRadius);
+    m_captureRadius = BlueprintAccess::Instance().GetValue(
+        point->GetBlueprint(), "strategic_point_ext", "secure_radius", kDefaultSecureRadius);
     m_capture.SetCaptureRadiusSqr(m_captureRadius * m_captureRadius);
     return STATE_MOVE;
 }
@@ -106,9 +105,10 @@ bool SquadStateCapture::IsInRange() const
     }
     const float radiusSqr = m_capture.GetCaptureRadiusSqr();
     const std::vector<Entity*> members = GetSquadMembers(&GetSquad(), false);
-    return std::any_of(members.begin(), members.end(), [&](const Entity* member)
-                       { return DistanceSqr2D(member->GetPosition(), point->GetPosition()) <=
-                                radiusSqr; });
+    return std::any_of(
+        members.begin(), members.end(),
+        [&](const Entity* member)
+        { return DistanceSqr2D(member->GetPosition(), point->GetPosition()) <= radiusSqr; });
 }
 
 int32_t SquadStateCapture::OnMove(const Event& event)

@@ -58,9 +58,8 @@ bool SquadStateHunkerDown::OrderMedkit()
 {
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* medkit =
-        groups != nullptr
-            ? groups->GetGroup(PropertyBagGroupManager::CanonicalName(kMedkitAbility))
-            : nullptr;
+        groups != nullptr ? groups->GetGroup(PropertyBagGroupManager::CanonicalName(kMedkitAbility))
+                          : nullptr;
     if (medkit == nullptr)
     {
         if (!m_warnedMissingMedkit)

@@ -20,7 +20,8 @@ class SquadStateHunkerDown : public ModSquadState
 {
 public:
     static constexpr int32_t kStateID = SSID_HunkerDown;
-    static constexpr const char* kMedkitAbility = "Ability/campaign/playable/race_ordovar/ODV_Medkit";
+    static constexpr const char* kMedkitAbility =
+        "Ability/campaign/playable/race_ordovar/ODV_Medkit";
     enum InternalState : int32_t
     {
         STATE_IDLE = 0,

@@ -36,8 +36,7 @@ SquadStateIdle::SquadStateIdle(SquadController& controller)
         "STATE_IDLE");
     AddInternalState(
         STATE_WEAPONTRANSITION, SSID_WeaponTransition, IK_Nested,
-        [this](const Event& event) { return OnWeaponTransition(event); },
-        "STATE_WEAPONTRANSITION");
+        [this](const Event& event) { return OnWeaponTransition(event); }, "STATE_WEAPONTRANSITION");
 }
 
 std::unique_ptr<BaseState> SquadStateIdle::Create(SquadController& controller)
@@ -90,7 +89,8 @@ bool SquadStateIdle::ShouldSetUpWeapons() const
 void SquadStateIdle::SendIdleReport() const
 {
     const Squad& squad = GetSquad();
-    const Player* owner = g_World != nullptr ? g_World->GetPlayerFromID(squad.GetOwnerID()) : nullptr;
+    const Player* owner =
+        g_World != nullptr ? g_World->GetPlayerFromID(squad.GetOwnerID()) : nullptr;
     GameEventSys* events = GameEventSys::Instance();
     if (owner == nullptr || events == nullptr)
     {
@@ -146,7 +146,8 @@ int32_t SquadStateIdle::OnWeaponTransition(const Event& event)
     {
         case SEV_Enter:
         {
-            auto* transition = dynamic_cast<SquadStateWeaponTransition*>(GetActiveSubstate());
+            auto* transition =
+                dynamic_cast<SquadStateWeaponTransition*>(QIState(SSID_WeaponTransition));
             if (transition != nullptr)
             {
                 transition->SelectWeaponTransition(SquadStateWeaponTransition::MODE_ToAttack);

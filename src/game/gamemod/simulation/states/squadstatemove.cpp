@@ -63,8 +63,7 @@ SquadStateMove::SquadStateMove(SquadController& controller)
         "STATE_MOVE");
     AddInternalState(
         STATE_WEAPONTRANSITION, SSID_WeaponTransition, IK_Nested,
-        [this](const Event& event) { return OnWeaponTransition(event); },
-        "STATE_WEAPONTRANSITION");
+        [this](const Event& event) { return OnWeaponTransition(event); }, "STATE_WEAPONTRANSITION");
     AddInternalState(
         STATE_WAIT, 0, IK_Plain, [this](const Event& event) { return OnWait(event); },
         "STATE_WAIT");
@@ -123,8 +122,7 @@ bool SquadStateMove::ReadMoveDestination(const WorldCommand& command, MoveDestin
     }
     if (!ok)
     {
-        dbTracef("MOD -- Squad %" PRIu32 " refuses move command %" PRIu32
-                 " with payload kind %u",
+        dbTracef("MOD -- Squad %" PRIu32 " refuses move command %" PRIu32 " with payload kind %u",
                  GetSquad().GetID(), command.GetCommandID(), static_cast<unsigned>(kind));
         return false;
     }
@@ -149,8 +147,8 @@ bool SquadStateMove::ReadMoveDestination(const WorldCommand& command, MoveDestin
             const Math::Vector3f from = GetSquadPosition(GetSquad());
             const Math::Vector3f to = read.facing.GetPosition();
             Math::Vector3f direction{to.x - from.x, to.y - from.y, to.z - from.z};
-            const float length = std::sqrt(direction.x * direction.x +
-                                           direction.y * direction.y + direction.z * direction.z);
+            const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y +
+                                           direction.z * direction.z);
             direction = length > 0.0f ? Math::Vector3f{direction.x / length, direction.y / length,
                                                        direction.z / length}
                                       : Math::Vector3f{1.0f, 0.0f, 0.0f};
@@ -258,8 +256,8 @@ int32_t SquadStateMove::Begin(const WorldCommand* command)
     }
     else
     {
-        StartMoveRadii(read.destination, read.distance,
-                       std::max(read.distance - kRadiusGap, 0.0f), read.waitTicks);
+        StartMoveRadii(read.destination, read.distance, std::max(read.distance - kRadiusGap, 0.0f),
+                       read.waitTicks);
     }
     m_starting = false;
     return ChooseNextState();
@@ -286,8 +284,7 @@ int32_t SquadStateMove::BeginStart()
     return IsActive() ? GetCurrentState() : NO_TRANSITION;
 }
 
-int32_t SquadStateMove::StartMoveDistance(const Target& target, float distance,
-                                          uint32_t waitTicks)
+int32_t SquadStateMove::StartMoveDistance(const Target& target, float distance, uint32_t waitTicks)
 {
     m_destination = target;
     m_outerRadius = distance > 1.0f ? distance : kFallbackOuterRadius;
@@ -393,10 +390,10 @@ void SquadStateMove::PlanMove()
     }
     m_faceTo.SetEnabled(m_useFacing);
     m_hasSquadFormation = formation != nullptr;
-    const float coverRadius = std::clamp(
-        BlueprintAccess::Instance().GetValue(squad.GetBlueprint(), "squad_formation_ext",
-                                             "move_dest_cover_search_radius", 3.0f),
-        0.0f, 10.0f);
+    const float coverRadius =
+        std::clamp(BlueprintAccess::Instance().GetValue(squad.GetBlueprint(), "squad_formation_ext",
+                                                        "move_dest_cover_search_radius", 3.0f),
+                   0.0f, 10.0f);
     m_destinationFormation.SetEnabled(true);
     m_destinationFormation.Configure(m_destination, heading, m_ignoreLeaderDestForm,
                                      m_faceEnemiesAtDest ? kFaceEnemiesValue : 0.0f, coverRadius);

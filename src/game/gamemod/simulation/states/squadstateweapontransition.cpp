@@ -11,8 +11,7 @@ SquadStateWeaponTransition::SquadStateWeaponTransition(SquadController& controll
         [this](const Event& event) { return OnToAttack(event); }, "STATE_HEAVYWEAPON_TOATTACK");
     AddInternalState(
         STATE_HEAVYWEAPON_FROMATTACK, 0, IK_Plain,
-        [this](const Event& event) { return OnFromAttack(event); },
-        "STATE_HEAVYWEAPON_FROMATTACK");
+        [this](const Event& event) { return OnFromAttack(event); }, "STATE_HEAVYWEAPON_FROMATTACK");
 }
 
 std::unique_ptr<BaseState> SquadStateWeaponTransition::Create(SquadController& controller)
