@@ -40,7 +40,8 @@ float StartX(int squad, int member)
 
 float StartZ(int squad)
 {
-    return -110.0f + static_cast<float>(squad / 20) * 6.0f;
+    const int row = squad / 20;  // rows of 20 squads
+    return -110.0f + static_cast<float>(row) * 6.0f;
 }
 
 // The members' blueprint has a moving bag of that speed; the squads' a formation.
@@ -147,7 +148,7 @@ double RunPlainLoop(float& checksum)
         float x, z, goalX, goalZ;
     };
     std::vector<Walker> walkers;
-    walkers.reserve(kSquads * kMembers);
+    walkers.reserve(static_cast<size_t>(kSquads) * kMembers);
     for (int s = 0; s < kSquads; ++s)
     {
         for (int m = 0; m < kMembers; ++m)

@@ -45,7 +45,8 @@ Math::Vector2f SquadFormationExt::GetSlotOffset(uint32_t slot) const
         return {0.0f, 0.0f};
     }
     // Across (right of the heading) and along it, in the formation's own frame.
-    const float pair = static_cast<float>((slot + 1) / 2);
+    const uint32_t pairIndex = (slot + 1) / 2;  // slots 1 and 2 form the first pair
+    const float pair = static_cast<float>(pairIndex);
     const float across = (slot % 2 == 1 ? -1.0f : 1.0f) * kSpacing * pair;
     const float along = -kSpacing * pair;
     const Math::Vector2f right{m_heading.y, -m_heading.x};
