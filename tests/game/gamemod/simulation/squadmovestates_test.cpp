@@ -16,6 +16,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/debug/tracehandlers.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/crc/synccheck.h"
@@ -262,6 +263,48 @@ TEST_F(SquadStatesTest, WhoMayOrderAMoveAndWithWhichPayload)
     EXPECT_EQ(move.GetDestination().GetPosition().x, 30.0f);
 }
 
+TEST_F(SquadStatesTest, BadSquadOrdersAreRefusedWithATraceAndTheOrderStays)
+{
+    std::string traced;
+    const int handler = dbTrace::AddHandler([&traced](const char* line) { traced += line; });
+    Squad& squad = NewSquad();
+    sim.world.DoCommand(*Move(squad, 30.0f, 0.0f));
+    const SquadStateMove& move = StateOf<SquadStateMove>(squad);
+    ASSERT_EQ(Running(squad), &move);
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<WorldCommand> command;
+        const char* trace;
+    };
+    auto unknownSquad =
+        std::make_unique<WorldCommand>(SCMD_Move, WorldCommand::PT_Immediate, kPlayerA);
+    unknownSquad->AddReceiver(WorldCommandReceiver::RT_Squad, 4242);
+    EXPECT_TRUE(SetCommandSingleTargetData(*unknownSquad, At(0.0f, 0.0f)));
+    auto wrongKind = Order(squad, SCMD_Move);
+    EXPECT_TRUE(SetCommandFlagData(*wrongKind, 1));
+    auto unknownPoint = Order(squad, SCMD_Capture);
+    Entity& gone = *sim.Spawn(walker, kPlayerA, 5.0f, 5.0f);
+    Target target;
+    target.SetEntity(gone);
+    sim.world.DeleteEntity(gone.GetID());
+    EXPECT_TRUE(SetCommandSingleTargetData(*unknownPoint, target));
+    Case cases[] = {
+        {"unknown squad", std::move(unknownSquad), "the world does not know"},
+        {"payload of another kind", std::move(wrongKind), "refuses"},
+        {"unknown point", std::move(unknownPoint), "refuses command 47"},
+    };
+    for (Case& c : cases)
+    {
+        traced.clear();
+        sim.world.DoCommand(*c.command);
+        EXPECT_NE(traced.find(c.trace), std::string::npos) << c.what << ": " << traced;
+        EXPECT_EQ(Running(squad), &move) << c.what;
+        EXPECT_EQ(move.GetDestination().GetPosition().x, 30.0f) << c.what;
+    }
+    dbTrace::RemoveHandler(handler);
+}
+
 TEST_F(SquadStatesTest, AFaceOnlyOrderStaysAtTheLeaderAndTurnsTheSquad)
 {
     Squad& squad = NewSquad();
@@ -479,6 +522,33 @@ TEST_F(SquadStatesTest, HunkerDownTakesOnlyItsCommandAndASquadThatMustHunker)
     EXPECT_FALSE(hunker.AcceptsCommand(nullptr));
     EXPECT_STREQ(SquadStateHunkerDown::kMedkitAbility,
                  "Ability/campaign/playable/race_ordovar/ODV_Medkit");
+}
+
+TEST_F(SquadStatesTest, AHunkeringSquadWithoutTheMedkitBlueprintWarnsOnceAndGoesOn)
+{
+    const PropertyBagGroup* soldier = sim.blueprints.Make("soldier", {"moving_ext", "health_ext"});
+    sim.blueprints.SetValue(soldier, "moving_ext", "speed_max", 5.0f);
+    sim.blueprints.SetValue(soldier, "health_ext", "cause_squad_to_hunker", 1.0f);
+    Squad& squad = *sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 2, 0.0f, 0.0f, 2.0f);
+    auto& down = simtest::Install<simtest::FakeHealth>(*Member(squad, 0).GetController());
+    simtest::Install<simtest::FakeHealth>(*Member(squad, 1).GetController()).unconscious = false;
+    squad.GetController()->RefreshStateProcessingRequired();
+    const SquadStateHunkerDown& hunker = StateOf<SquadStateHunkerDown>(squad);
+    EXPECT_TRUE(hunker.AcceptsCommand(nullptr));
+    EXPECT_TRUE(hunker.AcceptsCommand(Order(squad, SCMD_HunkerDown).get()));
+    Step();
+    ASSERT_EQ(Running(squad), &hunker);
+    EXPECT_EQ(hunker.GetActiveSubstate(), &StateOf<SquadStateIdle>(squad));
+    // The countdown (the tuning's 3 seconds) runs out: the medkit blueprint is missing.
+    Step(40);
+    EXPECT_TRUE(hunker.HasWarnedMissingMedkit());
+    EXPECT_EQ(sim.world.GetStepCommandCount(), 0u);  // no ability order
+    Step(40);
+    EXPECT_EQ(Running(squad), &hunker);  // it goes on hunkering
+    // Once nobody is unconscious, the squad idles.
+    down.unconscious = false;
+    Step(2);
+    EXPECT_EQ(Running(squad), &StateOf<SquadStateIdle>(squad));
 }
 
 TEST_F(SquadStatesTest, TheDelayHoldsEachNewcomerForItsDrawnTicks)
