@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/commonmovetostate.h"
 #include "game/gamemod/simulation/states/delaystate.h"
@@ -658,6 +659,65 @@ TEST_F(SquadStatesTest, TheMoveToClaimTest)
         moveTo.SetInnerRadius(c.innerRadius);
         EXPECT_EQ(moveTo.HasWorkFor(*c.entity), c.claimed) << c.what;
     }
+}
+
+// ---- member helpers ----
+
+TEST_F(SquadStatesTest, NewcomersAndStaleMoves)
+{
+    Squad& squad = NewSquad(kPlayerA, 3);
+    const uint32_t fresh = Member(squad, 0).GetID();
+    const uint32_t mover = Member(squad, 1).GetID();
+    const uint32_t idler = Member(squad, 2).GetID();
+    auto order = std::make_unique<WorldCommand>(CMD_Move, WorldCommand::PT_Immediate, kPlayerA);
+    order->AddReceiver(WorldCommandReceiver::RT_Entity, mover);
+    ASSERT_TRUE(PackMoveTarget(*order, InitMoveTarget(At(50.0f, 0.0f))));
+    sim.world.DoCommand(*order);
+    Step();
+    ASSERT_EQ(GetEntityStateID(Member(squad, 1)), ESID_Move);
+    ASSERT_EQ(GetEntityStateID(Member(squad, 2)), ESID_Idle);
+    const std::vector<uint32_t> current = {fresh, mover, idler};
+    const std::vector<uint32_t> previous = {mover, idler};
+    struct Case
+    {
+        int32_t stateID;
+        bool reissue, stale;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {ESID_Move, false, false, {fresh}},              // exactly the newcomers
+        {ESID_Move, true, false, {fresh, idler}},        // back: in another state
+        {ESID_Move, true, true, {fresh, mover, idler}},  // back: its move is stale
+        {ESID_Idle, true, false, {fresh, mover}},        // back: in another state
+    };
+    for (const Case& c : cases)
+    {
+        static_cast<StateMove*>(Member(squad, 1).GetController()->QIState(ESID_Move))
+            ->SetStale(false);
+        if (c.stale)
+        {
+            MarkMovesStale(squad.GetMemberIDs());  // only the one in its move state
+        }
+        EXPECT_EQ(FilterNewcomers(current, previous, c.stateID, c.reissue), c.expected)
+            << c.stateID << c.reissue << c.stale;
+    }
+    EXPECT_FALSE(
+        static_cast<StateMove*>(Member(squad, 0).GetController()->QIState(ESID_Move))->IsStale());
+}
+
+TEST_F(SquadStatesTest, TheFormationHeadingIsSavedAndATruncatedSaveIsRefused)
+{
+    Squad& squad = NewSquad(kPlayerA, 2);
+    sim.world.DoCommand(*Move(squad, 40.0f, 40.0f));
+    Step(3);
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*squad.GetController());
+    ASSERT_FALSE(bytes.empty());
+    Squad& other = NewSquad(kPlayerA, 2, 20.0f, 0.0f);
+    ASSERT_TRUE(simtest::LoadBytes(*other.GetController(), bytes));
+    EXPECT_EQ(simtest::SaveBytes(*other.GetController()), bytes);
+    EXPECT_FALSE(simtest::LoadBytes(
+        *other.GetController(),
+        std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2))));
 }
 
 // ---- the parallel processor ----
