@@ -705,7 +705,7 @@ TEST_F(SquadStatesTest, NewcomersAndStaleMoves)
         static_cast<StateMove*>(Member(squad, 0).GetController()->QIState(ESID_Move))->IsStale());
 }
 
-TEST_F(SquadStatesTest, TheFormationHeadingIsSavedAndATruncatedSaveIsRefused)
+TEST_F(SquadStatesTest, AMovingSquadIsSavedAndLoadedAndATruncatedSaveIsRefused)
 {
     Squad& squad = NewSquad(kPlayerA, 2);
     sim.world.DoCommand(*Move(squad, 40.0f, 40.0f));
@@ -715,6 +715,13 @@ TEST_F(SquadStatesTest, TheFormationHeadingIsSavedAndATruncatedSaveIsRefused)
     Squad& other = NewSquad(kPlayerA, 2, 20.0f, 0.0f);
     ASSERT_TRUE(simtest::LoadBytes(*other.GetController(), bytes));
     EXPECT_EQ(simtest::SaveBytes(*other.GetController()), bytes);
+    // The loaded move state takes its destination from the saved order again and goes on.
+    const SquadStateMove& loaded = StateOf<SquadStateMove>(other);
+    ASSERT_EQ(Running(other), &loaded);
+    EXPECT_EQ(loaded.GetDestination().GetPosition().x, 40.0f);
+    const float before = Member(other, 0).GetPosition().z;
+    Step(10);
+    EXPECT_GT(Member(other, 0).GetPosition().z, before);
     EXPECT_FALSE(simtest::LoadBytes(
         *other.GetController(),
         std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2))));

@@ -244,6 +244,13 @@ int32_t SquadStateMove::Begin(const WorldCommand* command)
     {
         return NO_TRANSITION;
     }
+    StoreDestination(read);
+    return ChooseNextState();
+}
+
+void SquadStateMove::StoreDestination(const MoveDestination& read)
+{
+    const bool starting = m_starting;
     m_starting = true;
     if (read.facing.IsSet())
     {
@@ -259,8 +266,18 @@ int32_t SquadStateMove::Begin(const WorldCommand* command)
         StartMoveRadii(read.destination, read.distance, std::max(read.distance - kRadiusGap, 0.0f),
                        read.waitTicks);
     }
-    m_starting = false;
-    return ChooseNextState();
+    m_starting = starting;
+}
+
+void SquadStateMove::OnRestored()
+{
+    MoveDestination read;
+    if (!m_destination.IsSet() && GetCommand() != nullptr &&
+        ReadMoveDestination(*GetCommand(), read))
+    {
+        StoreDestination(read);
+        m_replanPending = true;
+    }
 }
 
 int32_t SquadStateMove::BeginStart()

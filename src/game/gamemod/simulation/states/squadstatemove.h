@@ -85,6 +85,9 @@ public:
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
     void GetSyncToken(CRCBlock& block) const override;
+    // A state restored without its order (read into a fresh state) takes the destination from
+    // the saved command again and plans the move at its next update.
+    void OnRestored() override;
 
     // Start entries (also for other states' nested moves): each stores its values, clears
     // "NeedToRepassFormation", "ExitOnLeaderFinish" and "SquadFormation", begins the state and
@@ -120,6 +123,8 @@ public:
     uint32_t GetPlanCount() const { return m_planCount; }
 
 private:
+    // Stores the values of a command's destination as Begin chooses them (no start).
+    void StoreDestination(const MoveDestination& read);
     // Stores the common part of every start and begins the state.
     int32_t BeginStart();
     int32_t ChooseNextState();
