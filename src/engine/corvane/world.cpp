@@ -107,6 +107,8 @@ void World::DoCommand(const WorldCommand& command)
         WorldCommandReceiver* target = GetReceiverFromID(receiver.type, receiver.id);
         if (target == nullptr)
         {
+            dbTracef("SIM -- Command %u names receiver %u (type %u) the world does not know",
+                     command.GetCommandID(), receiver.id, static_cast<unsigned>(receiver.type));
             continue;
         }
         if (receiver.type == WorldCommandReceiver::RT_Player)

@@ -380,6 +380,7 @@ void BaseState::Restore(SavedState saved)
     m_busy = saved.busy;
     m_ending = false;
     m_command = std::move(saved.command);
+    OnRestored();
 }
 
 bool BaseState::Load(fs::Chunky& chunky)

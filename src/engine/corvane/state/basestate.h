@@ -146,6 +146,9 @@ public:
     // Runs the state from its saved form, in the saved internal state, without any handler
     // hearing of it (a loaded state goes on; it is not entered again).
     void Restore(SavedState saved);
+    // Called at the end of Restore: a state whose own values a load does not bring back may
+    // take them from its command again. Nothing by default.
+    virtual void OnRestored() {}
     // Stops the state without any handler hearing of it (loading drops what was running).
     void Deactivate();
 

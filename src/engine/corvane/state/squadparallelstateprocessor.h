@@ -60,6 +60,11 @@ public:
     // pointers are for that update; a member deleted since is still listed).
     const std::vector<Entity*>& GetAssigned(size_t index) const;
     size_t GetStateCount() const { return m_order.size(); }
+    // The sub-state at that index of the offer order; null past the end.
+    const SquadParallelState* GetStateAt(size_t index) const
+    {
+        return index < m_order.size() ? m_order[index].state : nullptr;
+    }
 
     // "ParallelStateCount", each sub-state's token with its member count and ids, then the
     // kept finished members ("KeptCount", each "Kept").

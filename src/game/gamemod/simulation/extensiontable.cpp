@@ -21,6 +21,7 @@
 #include "game/gamemod/simulation/extensions/squadcaptureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
@@ -197,7 +198,7 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_ItemSlot, "SquadItemSlotExt", 6, &HasKey<kSquadItemSlot>, &SquadItemSlotExt::Make},
     {SEXTID_CombatBehaviour, "SquadCombatBehaviourExt", 6, &HasKey<kSquadCombatBehaviour>,
      &SquadCombatBehaviourExt::Make},
-    {SEXTID_Formation, "SquadFormationExt", 2, &HasKey<kSquadFormation>, SquadPlaceholder},
+    {SEXTID_Formation, "SquadFormationExt", 2, &HasKey<kSquadFormation>, &SquadFormationExt::Make},
     {SEXTID_CombatStance, "SquadCombatStanceExt", 4, &Always, &SquadCombatStanceExt::Make},
     {SEXTID_ActionApply, "SquadActionApplyExt", 2, &HasKey<kSquadActionApply>, SquadPlaceholder},
     {SEXTID_MoveType, "SquadMoveTypeExt", 6, &Always, SquadPlaceholder},

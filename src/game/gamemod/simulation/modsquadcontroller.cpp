@@ -194,6 +194,13 @@ bool ModSquadController::AcceptCommand(const WorldCommand& command)
         g_World->DoCommand(*destroy);
         return true;
     }
+    // No state takes it (an unknown target, a payload of another kind): the squad keeps its
+    // current order.
+    if (command.GetCommandID() < PCMD_First)
+    {
+        dbTracef("MOD -- Squad %u refuses command %u (payload kind %u)", GetSquad().GetID(),
+                 command.GetCommandID(), static_cast<unsigned>(command.GetCustomDataType()));
+    }
     return false;
 }
 

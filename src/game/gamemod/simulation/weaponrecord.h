@@ -54,6 +54,9 @@ public:
     virtual float GetDamageHp() const = 0;
     // Its target filter turns the relationship test off.
     virtual bool IgnoresRelationship() const = 0;
+    // Blueprint options "always_setup" and "allow_automatic_setup"; off by default.
+    virtual bool IsAlwaysSetup() const { return false; }
+    virtual bool AllowsAutomaticSetup() const { return false; }
     // The weapon's own modifier table; none by default.
     virtual const ModifierContainer* GetModifierTable() const { return nullptr; }
 

@@ -192,13 +192,26 @@ protected:
         }
         return controller;
     }
+    // A squad whose controller lacks the states every squad has (idle, hunker-down and stop),
+    // so the probes added take their ids.
     SquadController& NewSquad(const std::vector<std::string>& bags = {})
     {
+        const SquadStateCreator* always[] = {&GetSquadStateCreator(SSID_Idle),
+                                             &GetSquadStateCreator(SSID_HunkerDown),
+                                             &GetSquadStateCreator(SSID_Stop)};
+        for (const SquadStateCreator* creator : always)
+        {
+            StateCreatorRegistry::UnregisterStateCreator(*creator);
+        }
         // One spawned member: a squad without any takes no command.
         ++m_made;
         Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("squad" + std::to_string(m_made), bags),
                                       sim.blueprints.Make("member" + std::to_string(m_made), {}),
                                       kPlayerA, 1, 0.0f, 0.0f);
+        for (const SquadStateCreator* creator : always)
+        {
+            StateCreatorRegistry::RegisterStateCreator(*creator);
+        }
         return *squad->GetController();
     }
 

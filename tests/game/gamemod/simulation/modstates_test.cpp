@@ -124,10 +124,7 @@ TEST(ModStates, TheSyncTokenIsTheClassSectionAroundTheCoreAndTheValues)
 
     const auto& transition =
         *static_cast<SquadStateWeaponTransition*>(controller.QIState(SSID_WeaponTransition));
-    EXPECT_EQ(
-        Token(transition),
-        FramedToken(transition, [](CRCBlock& block)
-                    { AddCRCValue(block, keyedCRCEntry::s_dictionary.GetKey("SetUp"), true); }));
+    EXPECT_EQ(Token(transition), FramedToken(transition, none));
 }
 
 TEST(ModStates, BeginChoosesTheFirstInternalStateAndCommandsReachHandleCommand)

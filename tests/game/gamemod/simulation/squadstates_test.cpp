@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/command/singletargetdata.h"
@@ -14,6 +15,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
+#include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -46,6 +48,7 @@ std::unique_ptr<WorldCommand> MoveCommand(const Squad& squad, float x, float z)
 std::vector<uint32_t> RunMatch(int steps)
 {
     simtest::SimWorld sim;
+    sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
     const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
     sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 4.0f);
     sim.blueprints.SetValue(walker, "moving_ext", "rotation_rate", 3.0f);
@@ -93,6 +96,7 @@ TEST(StateCreatorRegistry, RegistrationsAreCountedPerCreator)
 TEST(SquadStates, EverySquadGetsTheRegisteredStates)
 {
     simtest::SimWorld sim;
+    sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
     Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("s"), kPlayerA);
     ASSERT_NE(squad, nullptr);
     const SquadController& controller = *squad->GetController();
@@ -103,15 +107,14 @@ TEST(SquadStates, EverySquadGetsTheRegisteredStates)
               &controller);
 }
 
-TEST(SquadStates, SquadsOrderedToMoveWalkThereKeepingTheirPlaces)
+TEST(SquadStates, SquadsOrderedToMoveWalkToTheirDestinationSpots)
 {
     simtest::SimWorld sim;
+    sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
     const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
     sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 4.0f);
     sim.blueprints.SetValue(walker, "moving_ext", "rotation_rate", 3.0f);
-    const PropertyBagGroup* post = sim.blueprints.Make("post", {});
     Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("s"), walker, kPlayerA, 3, 0.0f, 0.0f, 2.0f);
-    squad->AddEntity(*sim.Spawn(post, kPlayerA, 0.0f, -2.0f));  // a member that cannot move
     SquadController& controller = *squad->GetController();
 
     sim.world.DoCommand(*MoveCommand(*squad, 20.0f, 10.0f));
@@ -124,16 +127,25 @@ TEST(SquadStates, SquadsOrderedToMoveWalkThereKeepingTheirPlaces)
     }
     EXPECT_LT(steps, 200);
     EXPECT_GT(steps, 10);  // walked, not teleported
-    // The members' centre was (1.5, -0.5): each walker arrives at the target plus its offset.
-    const std::vector<float> expectedX = {18.5f, 20.5f, 22.5f};
+    // The leader stands on the destination, the other two on the ring of radius 2.5 around it,
+    // ahead along the heading from the squad's centre (2, 0) and behind.
+    const float hx = 18.0f / std::sqrt(18.0f * 18.0f + 100.0f);
+    const float hz = 10.0f / std::sqrt(18.0f * 18.0f + 100.0f);
+    const std::vector<std::pair<float, float>> spots = {{20.0f, 10.0f},
+                                                        {20.0f + 2.5f * hx, 10.0f + 2.5f * hz},
+                                                        {20.0f - 2.5f * hx, 10.0f - 2.5f * hz}};
     for (size_t i = 0; i < 3; ++i)
     {
         const Entity* member = sim.world.GetEntityFromID(squad->GetMemberIDs()[i]);
-        EXPECT_NEAR(member->GetPosition().x, expectedX[i], 1e-3f) << i;
-        EXPECT_NEAR(member->GetPosition().z, 10.5f, 1e-3f) << i;
+        EXPECT_NEAR(member->GetPosition().x, spots[i].first, 1e-3f) << i;
+        EXPECT_NEAR(member->GetPosition().z, spots[i].second, 1e-3f) << i;
     }
-    const Entity* still = sim.world.GetEntityFromID(squad->GetMemberIDs()[3]);
-    EXPECT_EQ(still->GetPosition().x, 0.0f);
+
+    // A squad with a member that cannot move is not mobile: it takes no move.
+    const PropertyBagGroup* post = sim.blueprints.Make("post", {});
+    squad->AddEntity(*sim.Spawn(post, kPlayerA, 0.0f, -2.0f));
+    sim.world.DoCommand(*MoveCommand(*squad, 0.0f, 0.0f));
+    EXPECT_EQ(controller.IsStateActive(SquadStateMove::kStateID), nullptr);
 }
 
 TEST(SquadStates, TwoRunsGiveIdenticalChecksumStreams)
@@ -144,9 +156,10 @@ TEST(SquadStates, TwoRunsGiveIdenticalChecksumStreams)
     EXPECT_NE(first.front(), first.back());
 }
 
-TEST(SquadStates, AMoveWithoutATargetIsNotTakenAndLeavingEarlyStopsTheMembers)
+TEST(SquadStates, AMoveWithoutATargetIsNotTakenAndAStopHaltsTheMembers)
 {
     simtest::SimWorld sim;
+    sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
     const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
     sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 2.0f);
     Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("s"), walker, kPlayerA, 2, 0.0f, 0.0f);
@@ -160,18 +173,22 @@ TEST(SquadStates, AMoveWithoutATargetIsNotTakenAndLeavingEarlyStopsTheMembers)
     sim.world.DoCommand(*MoveCommand(*squad, 50.0f, 0.0f));
     sim.world.Simulate();
     sim.world.Simulate();
-    controller.GetStateProcessor().ChangeStateNow(nullptr, nullptr);
+    sim.world.Simulate();
+    WorldCommand stop(SCMD_Stop, WorldCommand::PT_Immediate, kPlayerA);
+    stop.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+    sim.world.DoCommand(stop);
     const Entity* member = sim.world.GetEntityFromID(squad->GetMemberIDs()[0]);
     const float x = member->GetPosition().x;
     EXPECT_GT(x, 0.0f);
     sim.world.Simulate();
     EXPECT_EQ(member->GetPosition().x, x);
-    EXPECT_EQ(member->GetController()->GetDynamics()->GetMoveResult(), EntityDynamics::MR_Arrived);
+    EXPECT_NE(member->GetController()->GetDynamics()->GetMoveResult(), EntityDynamics::MR_Moving);
 }
 
 TEST(SquadStates, StartAndTheWeaponTransitionAsSubStates)
 {
     simtest::SimWorld sim;
+    sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
     const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
     sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 2.0f);
     Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("s"), walker, kPlayerA, 1, 0.0f, 0.0f);
@@ -180,14 +197,14 @@ TEST(SquadStates, StartAndTheWeaponTransitionAsSubStates)
     auto* move = static_cast<SquadStateMove*>(controller.QIState(SquadStateMove::kStateID));
     Target target;
     target.SetPosition({3.0f, 0.0f, 0.0f});
-    EXPECT_EQ(move->Start(target, 1.5f, 4.0f, true), 0);
-    EXPECT_EQ(move->GetStopDistance(), 1.5f);
-    EXPECT_EQ(move->GetApproachDistance(), 4.0f);
-    EXPECT_TRUE(move->GetFlag());
+    EXPECT_EQ(move->StartMoveRadii(target, 1.5f, 4.0f, 0), SquadStateMove::STATE_MOVE);
+    EXPECT_EQ(move->GetOuterRadius(), 1.5f);
+    EXPECT_EQ(move->GetInnerRadius(), 4.0f);
+    EXPECT_FALSE(move->GetUseDestForm());
     EXPECT_TRUE(move->IsActive());
     CRCBlock one;
     move->GetSyncToken(one);
-    move->Start(target, 1.5f, 4.0f, false);
+    move->StartMoveDistance(target, 0.0f, 0);
     CRCBlock two;
     move->GetSyncToken(two);
     EXPECT_NE(one.GetCRCValue(), two.GetCRCValue());
@@ -195,12 +212,13 @@ TEST(SquadStates, StartAndTheWeaponTransitionAsSubStates)
 
     auto* transition = static_cast<SquadStateWeaponTransition*>(
         controller.QIState(SquadStateWeaponTransition::kStateID));
-    EXPECT_EQ(transition->Start(false), 0);
-    EXPECT_FALSE(transition->IsSettingUp());
-    // No member carries a weapon that needs setting up: done at the first update.
-    EXPECT_TRUE(transition->IsDone());
-    EXPECT_TRUE(transition->Update());
+    // No member carries a weapon that needs setting up: there is nothing to do either way.
+    EXPECT_EQ(transition->SelectWeaponTransition(SquadStateWeaponTransition::MODE_FromAttack),
+              BaseState::NO_TRANSITION);
+    EXPECT_EQ(transition->SelectWeaponTransition(SquadStateWeaponTransition::MODE_ToAttack),
+              BaseState::NO_TRANSITION);
     EXPECT_FALSE(transition->IsActive());
+    EXPECT_TRUE(transition->Update());
 }
 
 // A squad idle state for the default-state hook: counts how often it was entered.
@@ -229,13 +247,19 @@ public:
 
 TEST(SquadStates, ASquadWithoutARunningStateFallsBackToItsIdleState)
 {
+    // The test's idle state in place of the game's, for the squads made meanwhile.
+    const SquadStateCreator& gameIdle = GetSquadStateCreator(SSID_Idle);
     const SquadStateCreator idle{"TestIdleState", &TestIdleState::Create};
-    StateCreatorRegistry::RegisterStateCreator(idle);
     {
         simtest::SimWorld sim;
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        StateCreatorRegistry::UnregisterStateCreator(gameIdle);
+        StateCreatorRegistry::RegisterStateCreator(idle);
         const PropertyBagGroup* walker = sim.blueprints.Make("walker", {"moving_ext"});
         sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 8.0f);
         Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("s"), walker, kPlayerA, 1, 0.0f, 0.0f);
+        StateCreatorRegistry::UnregisterStateCreator(idle);
+        StateCreatorRegistry::RegisterStateCreator(gameIdle);
         SquadController& controller = *squad->GetController();
         sim.world.DoCommand(*MoveCommand(*squad, 4.0f, 0.0f));
         for (int i = 0; i < 20; ++i)
@@ -246,13 +270,23 @@ TEST(SquadStates, ASquadWithoutARunningStateFallsBackToItsIdleState)
         EXPECT_EQ(controller.GetStateProcessor().GetCurrentState(), state);
         EXPECT_EQ(state->entered, 1);
     }
-    StateCreatorRegistry::UnregisterStateCreator(idle);
-    // Without an idle state the squad simply has none running.
+    // Without an idle state (neither idle nor hunker-down) the squad simply has none running.
     simtest::SimWorld sim;
+    const SquadStateCreator& hunker = GetSquadStateCreator(SSID_HunkerDown);
+    StateCreatorRegistry::UnregisterStateCreator(gameIdle);
+    StateCreatorRegistry::UnregisterStateCreator(hunker);
     Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("s"), kPlayerA);
+    StateCreatorRegistry::RegisterStateCreator(gameIdle);
+    StateCreatorRegistry::RegisterStateCreator(hunker);
     squad->GetController()->RefreshStateProcessingRequired();
     sim.world.Simulate();
     EXPECT_EQ(squad->GetController()->GetStateProcessor().GetCurrentState(), nullptr);
+    // With the game's idle state, that is what runs.
+    Squad* plain = sim.world.CreateSquad(sim.SquadBlueprint("s"), kPlayerA);
+    plain->GetController()->RefreshStateProcessingRequired();
+    sim.world.Simulate();
+    EXPECT_EQ(plain->GetController()->GetStateProcessor().GetCurrentState(),
+              plain->GetController()->QIState(SSID_Idle));
 }
 
 // Two squads of walkers with health, construction and combat behaviour, ordered about.
@@ -260,6 +294,7 @@ struct SaveMatch
 {
     SaveMatch()
     {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
         const PropertyBagGroup* walker =
             sim.blueprints.Make("walker", {"moving_ext", "health_ext", "construction_ext"});
         sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 3.0f);
@@ -304,6 +339,8 @@ struct SaveMatch
     }
     uint32_t Step()
     {
+        // Two matches live side by side: the one that steps is the world its states reach.
+        g_World = &sim.world;
         sim.world.Simulate();
         CRCBlock block;
         sim.world.GetSyncToken(block);

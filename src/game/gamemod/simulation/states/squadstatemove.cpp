@@ -1,46 +1,72 @@
 #include "game/gamemod/simulation/states/squadstatemove.h"
 
-#include <vector>
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
 
-#include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
-#include "engine/corvane/entity/entitycontroller.h"
-#include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/squadstateweapontransition.h"
 
 namespace
 {
-// The dynamics of each member that still exists, in member order; null for a member that
-// does not move.
-std::vector<EntityDynamics*> MemberDynamics(const Squad& squad)
+constexpr float kFallbackOuterRadius = 30.0f;
+constexpr float kFallbackInnerRadius = 20.0f;
+constexpr float kRadiusGap = 7.0f;
+constexpr float kFaceEnemiesValue = 40.0f;
+constexpr float kFacingTargetDistance = 10.0f;
+constexpr int32_t kSquadEventMemberJoined = 5;
+constexpr int32_t kSquadEventFormationChanged = 16;
+
+bool IsFinite(const Math::Vector3f& v)
 {
-    std::vector<EntityDynamics*> dynamics;
-    if (g_World == nullptr)
-    {
-        return dynamics;
-    }
-    for (uint32_t id : squad.GetMemberIDs())
-    {
-        const Entity* entity = g_World->GetEntityFromID(id);
-        if (entity != nullptr && entity->GetController() != nullptr)
-        {
-            dynamics.push_back(entity->GetController()->GetDynamics());
-        }
-    }
-    return dynamics;
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsUsable(const Target& target)
+{
+    return target.IsSet() && IsFinite(target.GetPosition());
 }
 }  // namespace
 
 SquadStateMove::SquadStateMove(SquadController& controller)
-    : ModSquadState(controller, kStateID, "SquadStateMove")
+    : ModSquadState(controller, kStateID, "SquadStateMove"),
+      m_formationMovement(controller.GetSquad()),
+      m_destinationFormation(controller.GetSquad()),
+      m_processor(false, false, controller)
 {
+    m_processor.AddState(&m_formationMovement);
+    m_processor.AddState(&m_destinationFormation);
+    m_processor.AddState(&m_faceTo);
+    m_processor.AddState(&m_combat);
     AddInternalState(
-        IS_Moving, 0, IK_Plain, [this](const Event& event) { return OnMoving(event); }, "Moving");
+        STATE_RESTORE, 0, IK_Plain, [this](const Event& event) { return OnRestore(event); },
+        "STATE_RESTORE");
+    AddInternalState(
+        STATE_MOVE, 0, IK_Plain, [this](const Event& event) { return OnMove(event); },
+        "STATE_MOVE");
+    AddInternalState(
+        STATE_WEAPONTRANSITION, SSID_WeaponTransition, IK_Nested,
+        [this](const Event& event) { return OnWeaponTransition(event); }, "STATE_WEAPONTRANSITION");
+    AddInternalState(
+        STATE_WAIT, 0, IK_Plain, [this](const Event& event) { return OnWait(event); },
+        "STATE_WAIT");
 }
 
 std::unique_ptr<BaseState> SquadStateMove::Create(SquadController& controller)
@@ -48,150 +74,645 @@ std::unique_ptr<BaseState> SquadStateMove::Create(SquadController& controller)
     return std::make_unique<SquadStateMove>(controller);
 }
 
-bool SquadStateMove::AcceptsCommand(const WorldCommand* command) const
+bool SquadStateMove::ReadMoveDestination(const WorldCommand& command, MoveDestination& out) const
 {
-    SingleTargetData data;
-    return command != nullptr && command->GetCommandID() == SCMD_Move &&
-           SingleTargetData::Read(*command, data) && data.GetTarget().IsSet();
+    MoveDestination read;
+    const uint8_t kind = command.GetCustomDataType();
+    bool ok = false;
+    switch (kind)
+    {
+        case 1:
+            ok = UnpackCommandSingleTarget(command, read.destination);
+            break;
+        case 3:
+        {
+            DualTargetData data;
+            ok = UnpackCommandDualTargetData(command, data);
+            read.destination = data.target;
+            read.facing = data.facing;
+            break;
+        }
+        case 6:
+        {
+            FlagTargetData data;
+            ok = UnpackCommandFlagTargetData(command, data);
+            read.destination = data.target;
+            read.waitTicks = data.flags;
+            break;
+        }
+        case 8:
+        {
+            FlagDualTargetData data;
+            ok = UnpackCustomData(command, data);
+            read.destination = data.target;
+            read.facing = data.facing;
+            read.waitTicks = data.flags;
+            break;
+        }
+        case 18:
+        {
+            MoveTargetDistanceData data;
+            ok = UnpackCustomData(command, data);
+            read.destination = data.target;
+            read.distance = data.approachDistance;
+            break;
+        }
+        default:
+            break;
+    }
+    if (!ok)
+    {
+        dbTracef("MOD -- Squad %" PRIu32 " refuses move command %" PRIu32 " with payload kind %u",
+                 GetSquad().GetID(), command.GetCommandID(), static_cast<unsigned>(kind));
+        return false;
+    }
+    if (!std::isfinite(read.distance) ||
+        (read.destination.IsSet() && !IsFinite(read.destination.GetPosition())) ||
+        (read.facing.IsSet() && !IsFinite(read.facing.GetPosition())))
+    {
+        dbTracef("MOD -- Squad %" PRIu32 " refuses a move with a value that is not finite",
+                 GetSquad().GetID());
+        return false;
+    }
+    if (kind == 1 || kind == 6)
+    {
+        read.faceOnly = read.destination.GetKind() == Target::TK_Direction ||
+                        command.GetCommandID() == SCMD_Face;
+    }
+    if (read.faceOnly)
+    {
+        read.facing = read.destination;
+        if (read.facing.GetKind() != Target::TK_Direction)
+        {
+            const Math::Vector3f from = GetSquadPosition(GetSquad());
+            const Math::Vector3f to = read.facing.GetPosition();
+            Math::Vector3f direction{to.x - from.x, to.y - from.y, to.z - from.z};
+            const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y +
+                                           direction.z * direction.z);
+            direction = length > 0.0f ? Math::Vector3f{direction.x / length, direction.y / length,
+                                                       direction.z / length}
+                                      : Math::Vector3f{1.0f, 0.0f, 0.0f};
+            read.facing.SetDirection(direction);
+        }
+        const Entity* leader = FindLeaderEntity(GetSquad());
+        read.destination.SetPosition(leader != nullptr ? leader->GetPosition()
+                                                       : GetSquadPosition(GetSquad()));
+    }
+    if (read.facing.GetKind() == Target::TK_Direction)
+    {
+        const Math::Vector3f at = read.destination.GetPosition();
+        const Math::Vector3f direction = read.facing.GetPosition();
+        read.facing.SetPosition({at.x + kFacingTargetDistance * direction.x,
+                                 at.y + kFacingTargetDistance * direction.y,
+                                 at.z + kFacingTargetDistance * direction.z});
+    }
+    out = read;
+    return true;
 }
 
-void SquadStateMove::Enter(const WorldCommand* command)
+bool SquadStateMove::AcceptsCommand(const WorldCommand* command) const
 {
-    SingleTargetData data;
-    if (command != nullptr && SingleTargetData::Read(*command, data))
+    if (command == nullptr ||
+        (command->GetCommandID() != SCMD_Move && command->GetCommandID() != SCMD_Face))
     {
-        m_target = data.GetTarget();
-        m_stopDistance = 0.0f;
-        m_approachDistance = 0.0f;
-        m_flag = false;
+        return false;
     }
-    BaseState::Enter(command);
+    const Squad& squad = GetSquad();
+    if (!IsSquadOrderFromOwnerOrCampaign(squad, *command) || !IsSquadMobile(&squad))
+    {
+        return false;
+    }
+    MoveDestination read;
+    if (!ReadMoveDestination(*command, read) || !read.destination.IsSet())
+    {
+        return false;
+    }
+    const bool isThisSquad = read.destination.GetKind() == Target::TK_Squad &&
+                             read.destination.GetObjectID() == squad.GetID();
+    return read.faceOnly || !isThisSquad;
 }
 
 bool SquadStateMove::HandleCommand(const WorldCommand& command, bool queued)
 {
-    // A queued move waits for this one to end.
-    if (queued || !AcceptsCommand(&command))
+    if (queued && !m_exitOnLeaderFinish && AcceptsCommand(&command))
+    {
+        m_exitOnLeaderFinish = true;
+        PlanMove();
+    }
+    return false;
+}
+
+uint32_t SquadStateMove::DefaultCommand(const Entity* /*target*/,
+                                        const Math::Vector3f& /*position*/) const
+{
+    const Squad* squad = &GetSquad();
+    if (!IsSquadMobile(squad))
+    {
+        return 0;
+    }
+    if (SquadHasDefaultCapabilityOne(squad))
+    {
+        return static_cast<uint32_t>(SCMD_Face);
+    }
+    return SquadHasHunkeringUnconsciousMember(squad) ? 0u : static_cast<uint32_t>(SCMD_Move);
+}
+
+std::unique_ptr<WorldCommand> SquadStateMove::ReissueCommand() const
+{
+    const Squad& squad = GetSquad();
+    auto command =
+        std::make_unique<WorldCommand>(SCMD_Move, WorldCommand::PT_Queued, squad.GetOwnerID());
+    command->AddReceiver(WorldCommandReceiver::RT_Squad, squad.GetID());
+    MoveTargetDistanceData data;
+    data.target = m_destination;
+    data.approachDistance = 0.0f;
+    if (!PackCustomData(*command, data))
+    {
+        return nullptr;
+    }
+    return command;
+}
+
+int32_t SquadStateMove::Begin(const WorldCommand* command)
+{
+    if (m_starting)
+    {
+        return ChooseNextState();
+    }
+    MoveDestination read;
+    if (command == nullptr || !ReadMoveDestination(*command, read))
+    {
+        return NO_TRANSITION;
+    }
+    StoreDestination(read);
+    return ChooseNextState();
+}
+
+void SquadStateMove::StoreDestination(const MoveDestination& read)
+{
+    const bool starting = m_starting;
+    m_starting = true;
+    if (read.facing.IsSet())
+    {
+        StartMoveFacing(read.facing.GetPosition(), read.destination, read.distance, read.faceOnly,
+                        read.waitTicks);
+    }
+    else if (read.distance < 1.0f)
+    {
+        StartMoveDistance(read.destination, read.distance, read.waitTicks);
+    }
+    else
+    {
+        StartMoveRadii(read.destination, read.distance, std::max(read.distance - kRadiusGap, 0.0f),
+                       read.waitTicks);
+    }
+    m_starting = starting;
+}
+
+void SquadStateMove::OnRestored()
+{
+    MoveDestination read;
+    if (!m_destination.IsSet() && GetCommand() != nullptr &&
+        ReadMoveDestination(*GetCommand(), read))
+    {
+        StoreDestination(read);
+        m_replanPending = true;
+    }
+}
+
+int32_t SquadStateMove::BeginStart()
+{
+    m_needToRepassFormation = false;
+    m_exitOnLeaderFinish = false;
+    m_hasSquadFormation = false;
+    m_replanPending = false;
+    if (m_starting)
+    {
+        // Begin stores the values of a command and chooses the internal state itself.
+        return NO_TRANSITION;
+    }
+    if (IsActive())
+    {
+        Exit();
+    }
+    m_starting = true;
+    BaseState::Enter(nullptr);
+    m_starting = false;
+    return IsActive() ? GetCurrentState() : NO_TRANSITION;
+}
+
+int32_t SquadStateMove::StartMoveDistance(const Target& target, float distance, uint32_t waitTicks)
+{
+    m_destination = target;
+    m_outerRadius = distance > 1.0f ? distance : kFallbackOuterRadius;
+    m_innerRadius = distance > 1.0f ? std::max(distance - kRadiusGap, 0.0f) : kFallbackInnerRadius;
+    m_waitTicks = waitTicks;
+    m_useDestForm = true;
+    m_faceEnemiesAtDest = true;
+    m_ignoreLeaderDestForm = false;
+    m_useFacing = false;
+    return BeginStart();
+}
+
+int32_t SquadStateMove::StartMoveRadii(const Target& target, float outerRadius, float innerRadius,
+                                       uint32_t waitTicks)
+{
+    m_destination = target;
+    m_outerRadius = outerRadius;
+    m_innerRadius = innerRadius;
+    m_waitTicks = waitTicks;
+    m_useDestForm = false;
+    m_faceEnemiesAtDest = false;
+    m_ignoreLeaderDestForm = false;
+    m_useFacing = false;
+    return BeginStart();
+}
+
+int32_t SquadStateMove::StartMoveFacing(const Math::Vector3f& facing, const Target& target,
+                                        float distance, bool ignoreLeader, uint32_t waitTicks)
+{
+    m_destination = target;
+    m_outerRadius = distance > 1.0f ? distance : kFallbackOuterRadius;
+    m_innerRadius = distance > 1.0f ? std::max(distance - kRadiusGap, 0.0f) : kFallbackInnerRadius;
+    m_waitTicks = waitTicks;
+    m_useFacing = true;
+    m_facingPos = facing;
+    m_useDestForm = true;
+    m_faceEnemiesAtDest = false;
+    m_ignoreLeaderDestForm = ignoreLeader;
+    return BeginStart();
+}
+
+int32_t SquadStateMove::ChooseNextState()
+{
+    if (MustWait())
+    {
+        return STATE_WAIT;
+    }
+    if (!CanSquadFireWithoutSetup(&GetSquad(), false, true))
+    {
+        OrderEntityGroupStop(GetSquad().GetMemberIDs());
+        return STATE_WEAPONTRANSITION;
+    }
+    // Entering STATE_MOVE plans the move.
+    return STATE_MOVE;
+}
+
+bool SquadStateMove::MustWait()
+{
+    if (m_waitTicks == 0)
     {
         return false;
     }
-    SingleTargetData data;
-    SingleTargetData::Read(command, data);
-    m_target = data.GetTarget();
-    OrderMembers();
+    if (AreAnyEntitiesMoving(GetSquadMembers(&GetSquad(), false)) ||
+        IsSquadInCombatNearby(&GetSquad()))
+    {
+        m_waitTicks = 0;
+        return false;
+    }
     return true;
 }
 
-int32_t SquadStateMove::Start(const Target& target, float stopDistance, float approachDistance,
-                              bool flag)
+void SquadStateMove::PlanMove()
 {
-    m_target = target;
-    m_stopDistance = stopDistance;
-    m_approachDistance = approachDistance;
-    m_flag = flag;
-    BaseState::Enter(nullptr);
-    return GetCurrentState();
+    ++m_planCount;
+    const Squad& squad = GetSquad();
+    const Math::Vector3f from = GetSquadPosition(squad);
+    const Math::Vector3f to = m_destination.GetPosition();
+    Math::Vector2f heading{to.x - from.x, to.z - from.z};
+    const float lengthSqr = heading.x * heading.x + heading.y * heading.y;
+    if (lengthSqr < 1e-6f)
+    {
+        heading = {0.0f, 1.0f};
+    }
+    else
+    {
+        const float length = std::sqrt(lengthSqr);
+        heading = {heading.x / length, heading.y / length};
+    }
+    SquadFormationExt* formation = SquadFormationExt::OfSquad(&squad);
+    if (formation != nullptr)
+    {
+        formation->SetHeading(heading);
+    }
+    m_formationMovement.SetEnabled(true);
+    m_formationMovement.SetTarget(m_destination, m_outerRadius, m_innerRadius);
+    m_combat.SetEnabled(true);
+    if (!m_useDestForm)
+    {
+        m_hasSquadFormation = false;
+        m_destinationFormation.SetEnabled(false);
+        m_faceTo.SetEnabled(false);
+        return;
+    }
+    m_faceTo.SetEnabled(m_useFacing);
+    m_hasSquadFormation = formation != nullptr;
+    const float coverRadius =
+        std::clamp(BlueprintAccess::Instance().GetValue(squad.GetBlueprint(), "squad_formation_ext",
+                                                        "move_dest_cover_search_radius", 3.0f),
+                   0.0f, 10.0f);
+    m_destinationFormation.SetEnabled(true);
+    m_destinationFormation.Configure(m_destination, heading, m_ignoreLeaderDestForm,
+                                     m_faceEnemiesAtDest ? kFaceEnemiesValue : 0.0f, coverRadius);
+    if (m_useFacing)
+    {
+        m_faceTo.SetFacePosition(m_facingPos);
+        Math::Vector3f direction{m_facingPos.x - to.x, m_facingPos.y - to.y, m_facingPos.z - to.z};
+        const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y +
+                                       direction.z * direction.z);
+        if (length > 0.0f)
+        {
+            direction = {direction.x / length, direction.y / length, direction.z / length};
+        }
+        m_destinationFormation.SetFacing(m_facingPos, direction);
+    }
+    ApplyPreserveSpots();
 }
 
-int32_t SquadStateMove::OnMoving(const Event& event)
+void SquadStateMove::ApplyPreserveSpots()
+{
+    const SquadFormationExt* formation = SquadFormationExt::OfSquad(&GetSquad());
+    if (formation != nullptr && formation->GetPreserveFormationSpots())
+    {
+        m_destinationFormation.SetPreserveSpots(true);
+    }
+}
+
+const Entity* SquadStateMove::GetLeader() const
+{
+    const Entity* leader = g_World != nullptr && m_formationMovement.GetLeaderID() != 0
+                               ? g_World->GetEntityFromID(m_formationMovement.GetLeaderID())
+                               : nullptr;
+    return leader != nullptr ? leader : FindLeaderEntity(GetSquad());
+}
+
+bool SquadStateMove::IsQueuedMoveChaining() const
+{
+    if (!(m_innerRadius > 0.0f))
+    {
+        return false;
+    }
+    const BaseState* active = GetSquadController().GetStateProcessor().GetCurrentState();
+    if (active != nullptr && active != this)
+    {
+        return false;
+    }
+    const WorldCommand* next = GetSquadController().GetCommandQueue().GetInflightCommand();
+    if (next == nullptr || !AcceptsCommand(next))
+    {
+        return false;
+    }
+    const Entity* leader = GetLeader();
+    return leader != nullptr &&
+           IsWithinDist(leader->GetPosition(), m_destination.GetPosition(), kChainDistance);
+}
+
+bool SquadStateMove::KeepDestinationPosition()
+{
+    if (m_destination.GetKind() != Target::TK_Invalid)
+    {
+        return false;
+    }
+    Target position;
+    position.SetPosition(m_destination.GetPosition());
+    m_destination = position;
+    return true;
+}
+
+void SquadStateMove::OnSquadEvent(const Event& event)
+{
+    if (event.controllerEvent == nullptr || !m_useDestForm)
+    {
+        return;
+    }
+    const int32_t code = event.controllerEvent->code;
+    if (code == kSquadEventMemberJoined || code == kSquadEventFormationChanged)
+    {
+        m_needToRepassFormation = true;
+        if (code == kSquadEventFormationChanged)
+        {
+            PlanMove();
+        }
+    }
+}
+
+int32_t SquadStateMove::OnRestore(const Event& event)
+{
+    return event.type == SEV_Update ? ChooseNextState() : NO_TRANSITION;
+}
+
+int32_t SquadStateMove::OnWait(const Event& event)
 {
     switch (event.type)
     {
-        case SEV_Enter:
-            if (!m_target.IsSet())
-            {
-                return END_STATE;
-            }
-            OrderMembers();
-            return NO_TRANSITION;
         case SEV_Update:
-            return AnyMemberMoving() ? NO_TRANSITION : END_STATE;
-        case SEV_ExitRequested:
-            return END_STATE;
-        case SEV_Exit:
-            // Left before every member arrived: the rest stand where they are.
-            if (AnyMemberMoving())
+            if (m_waitTicks > 0)
             {
-                StopMembers();
+                --m_waitTicks;
             }
+            if (IsSquadInCombatNearby(&GetSquad()))
+            {
+                m_waitTicks = 0;
+            }
+            return m_waitTicks == 0 ? ChooseNextState() : NO_TRANSITION;
+        case SEV_Exit:
+        case SEV_ExitRequested:
+            m_waitTicks = 0;
             return NO_TRANSITION;
         default:
             return NO_TRANSITION;
     }
 }
 
-void SquadStateMove::OrderMembers()
+int32_t SquadStateMove::OnWeaponTransition(const Event& event)
 {
-    if (g_World == nullptr)
+    switch (event.type)
     {
-        return;
+        case SEV_Enter:
+        {
+            auto* transition =
+                dynamic_cast<SquadStateWeaponTransition*>(QIState(SSID_WeaponTransition));
+            if (transition != nullptr)
+            {
+                transition->SelectWeaponTransition(
+                    CanSquadFireWithoutSetup(&GetSquad(), false, true)
+                        ? SquadStateWeaponTransition::MODE_ToAttack
+                        : SquadStateWeaponTransition::MODE_FromAttack);
+            }
+            return NO_TRANSITION;
+        }
+        case SEV_News:
+            if (!event.done)
+            {
+                return NO_TRANSITION;
+            }
+            if (m_destination.IsSet() && CanSquadFireWithoutSetup(&GetSquad(), false, true))
+            {
+                return ChooseNextState();
+            }
+            return END_STATE;
+        case SEV_ControllerEvent:
+            OnSquadEvent(event);
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+int32_t SquadStateMove::OnMove(const Event& event)
+{
+    if (event.type != SEV_Exit && KeepDestinationPosition())
+    {
+        m_replanPending = true;
+    }
+    switch (event.type)
+    {
+        case SEV_Enter:
+            if (m_destination.IsSet())
+            {
+                m_replanPending = false;
+                PlanMove();
+                m_processor.Enter();
+            }
+            return NO_TRANSITION;
+        case SEV_Update:
+            if (m_replanPending)
+            {
+                m_replanPending = false;
+                PlanMove();
+            }
+            return UpdateMove();
+        case SEV_Exit:
+            m_processor.Exit();
+            return NO_TRANSITION;
+        case SEV_ExitRequested:
+            m_processor.RequestExit();
+            return NO_TRANSITION;
+        case SEV_ControllerEvent:
+            OnSquadEvent(event);
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+int32_t SquadStateMove::UpdateMove()
+{
+    if (!IsUsable(m_destination) || IsQueuedMoveChaining())
+    {
+        return END_STATE;
     }
     const Squad& squad = GetSquad();
-    std::vector<const Entity*> members;
-    Math::Vector3f centre{0.0f, 0.0f, 0.0f};
-    for (uint32_t id : squad.GetMemberIDs())
+    if (m_destination.GetKind() == Target::TK_Squad)
     {
-        if (const Entity* entity = g_World->GetEntityFromID(id))
+        const Player* owner =
+            g_World != nullptr ? g_World->GetPlayerFromID(squad.GetOwnerID()) : nullptr;
+        if (!IsSquadVisibleToPlayer(owner, m_destination.GetSquad(), false, true, false))
         {
-            members.push_back(entity);
-            centre.x += entity->GetPosition().x;
-            centre.z += entity->GetPosition().z;
+            return END_STATE;
         }
     }
-    if (members.empty())
+    if (m_useDestForm && m_needToRepassFormation)
     {
-        return;
-    }
-    const float count = static_cast<float>(members.size());
-    centre.x /= count;
-    centre.z /= count;
-    const Math::Vector3f goal = m_target.GetPosition();
-    for (const Entity* entity : members)
-    {
-        EntityDynamics* dynamics =
-            entity->GetController() != nullptr ? entity->GetController()->GetDynamics() : nullptr;
-        if (dynamics == nullptr)
+        if (m_hasSquadFormation)
         {
-            continue;
+            m_destinationFormation.RefreshSpots();
         }
-        Target place;
-        place.SetPosition({goal.x + entity->GetPosition().x - centre.x, goal.y,
-                           goal.z + entity->GetPosition().z - centre.z});
-        dynamics->RequestMove(place);
+        m_needToRepassFormation = false;
+        ApplyPreserveSpots();
     }
+    bool done = m_processor.Update();
+    const std::vector<Entity*>& finished = m_processor.GetFinishedMembers();
+    const std::vector<Entity*>& fighting = m_processor.GetMembersOf(&m_combat);
+    if (finished.size() + fighting.size() == squad.GetMemberCount())
+    {
+        done = true;
+    }
+    const Entity* leader = GetLeader();
+    if (m_exitOnLeaderFinish && leader != nullptr &&
+        std::find(finished.begin(), finished.end(), leader) != finished.end() &&
+        m_processor.GetOutOfOurControlMembers().empty() &&
+        m_processor.GetMembersOf(&m_formationMovement).empty())
+    {
+        done = true;
+    }
+    if (m_formationMovement.ShouldDisableDestinationFormation())
+    {
+        m_destinationFormation.SetEnabled(false);
+    }
+    if (m_useFacing)
+    {
+        for (const Entity* member : finished)
+        {
+            if (GetEntitySetupWeapon(member) != nullptr &&
+                CanEntityFireWithoutSetup(member, false, true))
+            {
+                SetEntitySetupWeaponsMode(*member, 1, 0);
+            }
+        }
+    }
+    if (IsExitRequested())
+    {
+        return END_STATE;
+    }
+    if (!done)
+    {
+        return NO_TRANSITION;
+    }
+    if (m_useFacing && SquadHasSetupWeapon(&squad) && CanSquadFireWithoutSetup(&squad, false, true))
+    {
+        return STATE_WEAPONTRANSITION;
+    }
+    return END_STATE;
 }
 
-void SquadStateMove::StopMembers()
+void SquadStateMove::AppendDebugString(std::string& text) const
 {
-    for (EntityDynamics* dynamics : MemberDynamics(GetSquad()))
-    {
-        if (dynamics != nullptr)
-        {
-            dynamics->ResetMovement();
-        }
-    }
+    BaseState::AppendDebugString(text);
+    char line[96];
+    std::snprintf(line, sizeof(line), "\nMove: iAP(%.1f) oAP(%.1f) wait(%" PRIu32 ")\n",
+                  static_cast<double>(m_innerRadius), static_cast<double>(m_outerRadius),
+                  m_waitTicks);
+    text += line;
 }
 
-bool SquadStateMove::AnyMemberMoving() const
+void SquadStateMove::GetSyncToken(CRCBlock& block) const
 {
-    for (const EntityDynamics* dynamics : MemberDynamics(GetSquad()))
-    {
-        if (dynamics != nullptr && dynamics->GetMoveResult() == EntityDynamics::MR_Moving)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-void SquadStateMove::GetStateSyncValues(CRCBlock& block) const
-{
-    static const Dictionary::Key s_stop = keyedCRCEntry::s_dictionary.GetKey("StopDistance");
-    static const Dictionary::Key s_approach =
-        keyedCRCEntry::s_dictionary.GetKey("ApproachDistance");
-    static const Dictionary::Key s_flag = keyedCRCEntry::s_dictionary.GetKey("Flag");
-    m_target.GetSyncToken(block);
-    AddCRCValue(block, s_stop, m_stopDistance);
-    AddCRCValue(block, s_approach, m_approachDistance);
-    AddCRCValue(block, s_flag, m_flag);
+    static const Dictionary::Key s_defCmd = keyedCRCEntry::s_dictionary.GetKey("DefCmd");
+    static const Dictionary::Key s_outer = keyedCRCEntry::s_dictionary.GetKey("OuterRadius");
+    static const Dictionary::Key s_inner = keyedCRCEntry::s_dictionary.GetKey("InnerRadius");
+    static const Dictionary::Key s_useDestForm = keyedCRCEntry::s_dictionary.GetKey("UseDestForm");
+    static const Dictionary::Key s_useFacing = keyedCRCEntry::s_dictionary.GetKey("UseFacing");
+    static const Dictionary::Key s_x = keyedCRCEntry::s_dictionary.GetKey("FacingPos.x");
+    static const Dictionary::Key s_y = keyedCRCEntry::s_dictionary.GetKey("FacingPos.y");
+    static const Dictionary::Key s_z = keyedCRCEntry::s_dictionary.GetKey("FacingPos.z");
+    static const Dictionary::Key s_formation = keyedCRCEntry::s_dictionary.GetKey("SquadFormation");
+    static const Dictionary::Key s_repass =
+        keyedCRCEntry::s_dictionary.GetKey("NeedToRepassFormation");
+    static const Dictionary::Key s_faceEnemies =
+        keyedCRCEntry::s_dictionary.GetKey("FaceEnemiesAtDest");
+    static const Dictionary::Key s_ignoreLeader =
+        keyedCRCEntry::s_dictionary.GetKey("IgnoreLeaderDestForm");
+    static const Dictionary::Key s_exitOnLeader =
+        keyedCRCEntry::s_dictionary.GetKey("ExitOnLeaderFinish");
+    static const Dictionary::Key s_wait = keyedCRCEntry::s_dictionary.GetKey("Wait Ticks");
+    PushCRCSection(block, GetSectionKey());
+    GetCoreSyncToken(block);
+    m_processor.GetSyncToken(block);
+    AddCRCValue(block, s_defCmd, m_defCmd);
+    m_destination.GetSyncToken(block);
+    AddCRCValue(block, s_outer, m_outerRadius);
+    AddCRCValue(block, s_inner, m_innerRadius);
+    AddCRCValue(block, s_useDestForm, m_useDestForm);
+    AddCRCValue(block, s_useFacing, m_useFacing);
+    AddCRCValue(block, s_x, m_facingPos.x);
+    AddCRCValue(block, s_y, m_facingPos.y);
+    AddCRCValue(block, s_z, m_facingPos.z);
+    AddCRCValue(block, s_formation, m_hasSquadFormation);
+    AddCRCValue(block, s_repass, m_needToRepassFormation);
+    AddCRCValue(block, s_faceEnemies, m_faceEnemiesAtDest);
+    AddCRCValue(block, s_ignoreLeader, m_ignoreLeaderDestForm);
+    AddCRCValue(block, s_exitOnLeader, m_exitOnLeaderFinish);
+    AddCRCValue(block, s_wait, m_waitTicks);
+    PopCRCSection(block);
 }

@@ -1,13 +1,17 @@
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 
-#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
 
 SquadStateWeaponTransition::SquadStateWeaponTransition(SquadController& controller)
     : ModSquadState(controller, kStateID, "SquadStateWeaponTransition")
 {
     AddInternalState(
-        IS_Transition, 0, IK_Plain, [this](const Event& event) { return OnTransition(event); },
-        "Transition");
+        STATE_HEAVYWEAPON_TOATTACK, 0, IK_Plain,
+        [this](const Event& event) { return OnToAttack(event); }, "STATE_HEAVYWEAPON_TOATTACK");
+    AddInternalState(
+        STATE_HEAVYWEAPON_FROMATTACK, 0, IK_Plain,
+        [this](const Event& event) { return OnFromAttack(event); }, "STATE_HEAVYWEAPON_FROMATTACK");
 }
 
 std::unique_ptr<BaseState> SquadStateWeaponTransition::Create(SquadController& controller)
@@ -15,31 +19,49 @@ std::unique_ptr<BaseState> SquadStateWeaponTransition::Create(SquadController& c
     return std::make_unique<SquadStateWeaponTransition>(controller);
 }
 
-int32_t SquadStateWeaponTransition::Start(bool setUp)
+int32_t SquadStateWeaponTransition::SelectWeaponTransition(int32_t mode)
 {
-    m_setUp = setUp;
+    const Squad* squad = &GetSquad();
+    int32_t selected = NO_TRANSITION;
+    if (SquadHasSetupWeapon(squad))
+    {
+        const bool packed = CanSquadFireWithoutSetup(squad, false, true);
+        if (mode == MODE_ToAttack && packed)
+        {
+            SetSquadSetupWeaponsMode(GetSquad(), 1, 0);
+            selected = STATE_HEAVYWEAPON_TOATTACK;
+        }
+        else if (mode == MODE_FromAttack && !packed)
+        {
+            SetSquadSetupWeaponsMode(GetSquad(), 0, 0);
+            selected = STATE_HEAVYWEAPON_FROMATTACK;
+        }
+    }
+    if (selected == NO_TRANSITION)
+    {
+        return NO_TRANSITION;
+    }
+    m_selected = selected;
     BaseState::Enter(nullptr);
-    return GetCurrentState();
+    m_selected = NO_TRANSITION;
+    return IsActive() ? GetCurrentState() : NO_TRANSITION;
 }
 
-int32_t SquadStateWeaponTransition::OnTransition(const Event& event)
+int32_t SquadStateWeaponTransition::Begin(const WorldCommand* /*command*/)
 {
-    if (event.type == SEV_Update || event.type == SEV_ExitRequested)
+    return m_selected;
+}
+
+int32_t SquadStateWeaponTransition::OnToAttack(const Event& event)
+{
+    return event.type == SEV_Update ? END_STATE : NO_TRANSITION;
+}
+
+int32_t SquadStateWeaponTransition::OnFromAttack(const Event& event)
+{
+    if (event.type == SEV_Update && CanSquadFireWithoutSetup(&GetSquad(), false, true))
     {
-        return CountMembersInTransition() == 0 || event.type == SEV_ExitRequested ? END_STATE
-                                                                                  : NO_TRANSITION;
+        return END_STATE;
     }
     return NO_TRANSITION;
-}
-
-uint32_t SquadStateWeaponTransition::CountMembersInTransition() const
-{
-    // No weapon needs setting up before the weapons exist.
-    return 0;
-}
-
-void SquadStateWeaponTransition::GetStateSyncValues(CRCBlock& block) const
-{
-    static const Dictionary::Key s_setUp = keyedCRCEntry::s_dictionary.GetKey("SetUp");
-    AddCRCValue(block, s_setUp, m_setUp);
 }

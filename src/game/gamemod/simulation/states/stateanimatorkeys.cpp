@@ -50,6 +50,7 @@ void StateAnimatorKeys::Intern()
     k.inactive = dca::GetKey("Inactive");
     k.blowtorchState = dca::GetKey("Blowtorch_State");
     k.cover = dca::GetKey("cover");
+    k.on = dca::GetKey("on");
 }
 
 const StateAnimatorKeys& StateAnimatorKeys::Get()

@@ -56,6 +56,7 @@ struct StateAnimatorKeys
     dca::Key blowtorchState;  // "Blowtorch_State"
     // The squad capture state's capture sub-state.
     dca::Key cover;
+    dca::Key on;  // "on", with "off" the two states of "cover"
 
     // Interns every key (again: the same keys).
     static void Intern();

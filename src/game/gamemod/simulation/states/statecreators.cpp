@@ -12,7 +12,11 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/states/squadstatecapture.h"
+#include "game/gamemod/simulation/states/squadstatehunkerdown.h"
+#include "game/gamemod/simulation/states/squadstateidle.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
+#include "game/gamemod/simulation/states/squadstatestop.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
 #include "game/gamemod/simulation/states/statecapture.h"
@@ -111,13 +115,15 @@ const SquadStateCreator kSquadStateWeaponTransition{"SquadStateWeaponTransition"
 const SquadStateCreator kSquadStateCombat{"SquadStateCombat", nullptr};
 const SquadStateCreator kSquadStateAbility{"SquadStateAbility", nullptr};
 const SquadStateCreator kSquadStateConstruction{"SquadStateConstruction", nullptr};
-const SquadStateCreator kSquadStateIdle{"SquadStateIdle", nullptr};
-const SquadStateCreator kSquadStateHunkerDown{"SquadStateHunkerDown", nullptr};
-const SquadStateCreator kSquadStateCapture{"SquadStateCapture", nullptr, &SuitsSquadStateCapture};
+const SquadStateCreator kSquadStateIdle{"SquadStateIdle", &SquadStateIdle::Create};
+const SquadStateCreator kSquadStateHunkerDown{"SquadStateHunkerDown",
+                                              &SquadStateHunkerDown::Create};
+const SquadStateCreator kSquadStateCapture{"SquadStateCapture", &SquadStateCapture::Create,
+                                           &SuitsSquadStateCapture};
 const SquadStateCreator kSquadStateLoad{"SquadStateLoad", nullptr};
 const SquadStateCreator kSquadStateHoldUnload{"SquadStateHoldUnload", nullptr};
 const SquadStateCreator kSquadStateUnload{"SquadStateUnload", nullptr};
-const SquadStateCreator kSquadStateStop{"SquadStateStop", nullptr};
+const SquadStateCreator kSquadStateStop{"SquadStateStop", &SquadStateStop::Create};
 const SquadStateCreator kSquadStateAttackMove{"SquadStateAttackMove", nullptr,
                                               &SuitsSquadStateAttackMove};
 const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", nullptr};

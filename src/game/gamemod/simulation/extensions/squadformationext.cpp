@@ -1,0 +1,103 @@
+#include "game/gamemod/simulation/extensions/squadformationext.h"
+
+#include <cmath>
+
+#include "engine/filesystem/chunky.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/spawnhelpers.h"
+
+namespace
+{
+constexpr float kSpacing = 2.0f;
+}  // namespace
+
+SquadFormationExt::SquadFormationExt(SquadController& controller)
+    : SquadExtension(controller, EXTF_None)
+{
+}
+
+std::unique_ptr<Extension> SquadFormationExt::Make(SquadController& controller,
+                                                   const SquadExtensionEntry& /*entry*/)
+{
+    return std::make_unique<SquadFormationExt>(controller);
+}
+
+int32_t SquadFormationExt::GetExtensionID() const
+{
+    return SEXTID_Formation;
+}
+
+void SquadFormationExt::SetHeading(const Math::Vector2f& heading)
+{
+    const float length = std::sqrt(heading.x * heading.x + heading.y * heading.y);
+    if (!std::isfinite(length) || length <= 0.0f)
+    {
+        return;
+    }
+    m_heading = {heading.x / length, heading.y / length};
+}
+
+Math::Vector2f SquadFormationExt::GetSlotOffset(uint32_t slot) const
+{
+    if (slot == 0)
+    {
+        return {0.0f, 0.0f};
+    }
+    // Across (right of the heading) and along it, in the formation's own frame.
+    const uint32_t pairIndex = (slot + 1) / 2;  // slots 1 and 2 form the first pair
+    const float pair = static_cast<float>(pairIndex);
+    const float across = (slot % 2 == 1 ? -1.0f : 1.0f) * kSpacing * pair;
+    const float along = -kSpacing * pair;
+    const Math::Vector2f right{m_heading.y, -m_heading.x};
+    return {right.x * across + m_heading.x * along, right.y * across + m_heading.y * along};
+}
+
+void SquadFormationExt::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section =
+        keyedCRCEntry::s_dictionary.GetKey("Type: SquadFormationExt");
+    static const Dictionary::Key s_x = keyedCRCEntry::s_dictionary.GetKey("Heading.x");
+    static const Dictionary::Key s_z = keyedCRCEntry::s_dictionary.GetKey("Heading.z");
+    static const Dictionary::Key s_preserve = keyedCRCEntry::s_dictionary.GetKey("PreserveSpots");
+    SquadExtension::GetSyncToken(block);
+    PushCRCSection(block, s_section);
+    AddCRCValue(block, s_x, m_heading.x);
+    AddCRCValue(block, s_z, m_heading.y);
+    AddCRCValue(block, s_preserve, m_preserveSpots);
+    PopCRCSection(block);
+}
+
+void SquadFormationExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("SQFM", 1);
+    chunky.GetAdapter().WriteFloat(m_heading.x);
+    chunky.GetAdapter().WriteFloat(m_heading.y);
+    chunky.GetAdapter().WriteBool(m_preserveSpots);
+    chunky.PopChunk();
+}
+
+bool SquadFormationExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (!SquadExtension::LoadExt(chunky, version))
+    {
+        return false;
+    }
+    chunky.ReadDataChunk("SQFM", 1);
+    const float x = chunky.GetAdapter().ReadFloat();
+    const float z = chunky.GetAdapter().ReadFloat();
+    const bool preserve = chunky.GetAdapter().ReadBool();
+    chunky.PopChunk();
+    if (!std::isfinite(x) || !std::isfinite(z))
+    {
+        return false;
+    }
+    m_heading = {x, z};
+    m_preserveSpots = preserve;
+    return true;
+}
+
+SquadFormationExt* SquadFormationExt::OfSquad(const Squad* squad)
+{
+    return dynamic_cast<SquadFormationExt*>(GetSquadFormationExt(squad));
+}

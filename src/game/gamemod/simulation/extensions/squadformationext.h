@@ -1,0 +1,49 @@
+#pragma once
+
+// A squad's formation (squad extension 7, on squads whose blueprint has "squad_formation_ext"),
+// in its least form until the movement subsystem brings real formations: the heading the
+// formation is turned to, the mark that keeps the destination spots of the members, and one
+// fixed arrangement. Slot 0 (the leader) stands at the formation's point; slots 1, 2, ... stand
+// in pairs behind it, left and right by turns, 2 units apart across and 2 units back per pair.
+//
+// Sync token: the base's entries, then "Type: SquadFormationExt": "Heading.x", "Heading.z",
+// "PreserveSpots". Saved in the data chunk "SQFM" (version 1) with the same fields.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/corvane/controller/squadextension.h"
+#include "engine/math/vector.h"
+
+struct SquadExtensionEntry;
+
+class SquadFormationExt : public SquadExtension
+{
+public:
+    explicit SquadFormationExt(SquadController& controller);
+    static std::unique_ptr<Extension> Make(SquadController& controller,
+                                           const SquadExtensionEntry& entry);
+
+    int32_t GetExtensionID() const override;
+    const char* GetName() const override { return "SquadFormationExt"; }
+    void GetSyncToken(CRCBlock& block) const override;
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
+
+    // The heading on x and z, normalised; (0, 1) until it is first turned.
+    const Math::Vector2f& GetHeading() const { return m_heading; }
+    // Turns the formation to the heading; a heading not finite or of length 0 is ignored.
+    void SetHeading(const Math::Vector2f& heading);
+    bool GetPreserveFormationSpots() const { return m_preserveSpots; }
+    void SetPreserveFormationSpots(bool preserve) { m_preserveSpots = preserve; }
+
+    // The squad's formation extension (spawnhelpers.h's GetSquadFormationExt), else null.
+    static SquadFormationExt* OfSquad(const Squad* squad);
+
+    // The offset of a slot from the formation's point on x and z, turned to the heading.
+    Math::Vector2f GetSlotOffset(uint32_t slot) const;
+
+private:
+    Math::Vector2f m_heading{0.0f, 1.0f};
+    bool m_preserveSpots = false;
+};

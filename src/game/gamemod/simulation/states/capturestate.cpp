@@ -1,0 +1,126 @@
+#include "game/gamemod/simulation/states/capturestate.h"
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/target.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/squadcaptureext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/parallelstateids.h"
+#include "game/gamemod/simulation/states/stateanimatorkeys.h"
+#include "game/gamemod/simulation/states/stateids.h"
+
+namespace
+{
+const Player* FindPlayer(uint32_t id)
+{
+    return g_World != nullptr ? g_World->GetPlayerFromID(id) : nullptr;
+}
+
+void SetCoverState(const std::vector<uint32_t>& ids, bool on)
+{
+    const StateAnimatorKeys& keys = StateAnimatorKeys::Get();
+    for (uint32_t id : ids)
+    {
+        ActorAnimator::Instance().SetState(id, keys.cover, on ? keys.on : keys.off, 0.0f);
+    }
+}
+}  // namespace
+
+CaptureState::CaptureState(const Squad& squad) : SquadParallelState(PSID_Capture), m_squad(squad) {}
+
+void CaptureState::SetPoint(const Entity* point)
+{
+    m_pointID = point != nullptr ? point->GetID() : 0;
+}
+
+Entity* CaptureState::GetPoint() const
+{
+    return m_pointID != 0 && g_World != nullptr ? g_World->GetEntityFromID(m_pointID) : nullptr;
+}
+
+bool CaptureState::HasWorkFor(const Entity& member) const
+{
+    const Entity* point = GetPoint();
+    const StrategicPointExt* ext = GetEntityStrategicPointExt(point);
+    if (point == nullptr || point->GetController() == nullptr || ext == nullptr)
+    {
+        return false;
+    }
+    const int32_t ourTeam = GetPlayerTeamID(FindPlayer(m_squad.GetOwnerID()));
+    if (ext->HasCapturers() && ext->GetTeamCapping() != ourTeam)
+    {
+        return false;
+    }
+    // One member at a time: the one already capturing stays, nobody else joins it.
+    const std::vector<uint32_t>& current = GetCurrentGroup();
+    if (!current.empty() && !(current.size() == 1 && current.front() == member.GetID()))
+    {
+        return false;
+    }
+    if (DistanceSqr2D(member.GetPosition(), point->GetPosition()) > m_captureRadiusSqr)
+    {
+        return false;
+    }
+    return ext->GetOwnerTeam() != ourTeam;
+}
+
+void CaptureState::Update(const std::vector<Entity*>& /*members*/)
+{
+    const std::vector<uint32_t> newcomers =
+        FilterNewcomers(GetCurrentGroup(), GetPreviousGroup(), ESID_Capture, false);
+    if (!newcomers.empty())
+    {
+        SetCoverState(newcomers, true);
+        Entity* point = GetPoint();
+        const StrategicPointExt* ext = GetEntityStrategicPointExt(point);
+        if (point != nullptr && ext != nullptr &&
+            ext->CanCapture(false, FindPlayer(m_squad.GetOwnerID())) && g_World != nullptr)
+        {
+            std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Capture, newcomers);
+            Target target;
+            target.SetEntity(*point);
+            if (command != nullptr && SetCommandSingleTargetData(*command, target))
+            {
+                g_World->QueueStepCommand(*command);
+            }
+        }
+    }
+    SquadParallelState::Update({});
+}
+
+void CaptureState::Exit()
+{
+    SetCoverState(GetPreviousGroup(), false);
+    if (SquadCaptureExt* capture = GetSquadCaptureExt(&m_squad))
+    {
+        capture->ReleaseCapture();
+    }
+    SquadParallelState::Exit();
+}
+
+void CaptureState::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("CaptureState");
+    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("EntID To Cap");
+    static const Dictionary::Key s_radius = keyedCRCEntry::s_dictionary.GetKey("Cap Rad Sqr");
+    PushCRCSection(block, s_section);
+    SquadParallelState::GetSyncToken(block);
+    if (GetPoint() != nullptr)
+    {
+        AddCRCValue(block, s_id, m_pointID);
+    }
+    else
+    {
+        AddCRCComment(block, "Cap Ent Invalid");
+    }
+    AddCRCValue(block, s_radius, m_captureRadiusSqr);
+    PopCRCSection(block);
+}

@@ -1,0 +1,207 @@
+#include "game/gamemod/simulation/states/destinationformationstate.h"
+
+#include <algorithm>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/numbrel/detmath.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/parallelstateids.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemove.h"
+
+namespace
+{
+constexpr float kTwoPi = 6.28318530718f;
+}  // namespace
+
+DestinationFormationState::DestinationFormationState(const Squad& squad)
+    : SquadParallelState(PSID_DestinationFormation), m_squad(squad)
+{
+}
+
+void DestinationFormationState::Configure(const Target& destination, const Math::Vector2f& heading,
+                                          bool ignoreLeader, float faceEnemies,
+                                          float coverSearchRadius)
+{
+    m_destination = destination;
+    m_heading = heading;
+    m_ignoreLeader = ignoreLeader;
+    m_faceEnemies = faceEnemies;
+    m_coverSearchRadius = coverSearchRadius;
+    m_hasFacing = false;
+    m_ordered.clear();
+    m_spots.clear();
+    RefreshSpots();
+}
+
+void DestinationFormationState::SetFacing(const Math::Vector3f& point,
+                                          const Math::Vector3f& direction)
+{
+    m_hasFacing = true;
+    m_facingPoint = point;
+    m_facingDirection = direction;
+}
+
+void DestinationFormationState::RefreshSpots()
+{
+    std::vector<uint32_t> members;
+    for (uint32_t id : m_squad.GetMemberIDs())
+    {
+        const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+        if (entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned))
+        {
+            members.push_back(id);
+        }
+    }
+    std::vector<Spot> kept;
+    if (m_preserveSpots)
+    {
+        for (const Spot& spot : m_spots)
+        {
+            if (std::find(members.begin(), members.end(), spot.entityID) != members.end())
+            {
+                kept.push_back(spot);
+            }
+        }
+    }
+    const Math::Vector3f centre = m_destination.GetPosition();
+    const size_t ringStart = 1;
+    const size_t ringCount = members.size() > ringStart ? members.size() - ringStart : 0;
+    const float radius = 1.0f + 0.5f * static_cast<float>(members.size());
+    const float baseAngle = Numbrel::Atan2(m_heading.y, m_heading.x);
+    std::vector<Spot> spots;
+    spots.reserve(members.size());
+    for (size_t i = 0; i < members.size(); ++i)
+    {
+        const auto keptSpot =
+            std::find_if(kept.begin(), kept.end(),
+                         [&](const Spot& spot) { return spot.entityID == members[i]; });
+        if (keptSpot != kept.end())
+        {
+            spots.push_back(*keptSpot);
+            continue;
+        }
+        if (i == 0 && m_ignoreLeader)
+        {
+            continue;  // the leader keeps its place
+        }
+        Math::Vector2f position{centre.x, centre.z};
+        if (i >= ringStart)
+        {
+            const float angle = baseAngle + kTwoPi * static_cast<float>(i - ringStart) /
+                                                static_cast<float>(ringCount);
+            position.x += radius * Numbrel::Cos(angle);
+            position.y += radius * Numbrel::Sin(angle);
+        }
+        spots.push_back(Spot{members[i], position});
+    }
+    m_spots = std::move(spots);
+}
+
+const DestinationFormationState::Spot* DestinationFormationState::FindSpot(uint32_t id) const
+{
+    const auto found = std::find_if(m_spots.begin(), m_spots.end(),
+                                    [id](const Spot& spot) { return spot.entityID == id; });
+    return found != m_spots.end() ? &*found : nullptr;
+}
+
+Math::Vector3f DestinationFormationState::GetSpot(uint32_t entityID) const
+{
+    const Math::Vector3f centre = m_destination.GetPosition();
+    const Spot* spot = FindSpot(entityID);
+    return spot != nullptr ? Math::Vector3f{spot->position.x, centre.y, spot->position.y} : centre;
+}
+
+bool DestinationFormationState::WasOrdered(uint32_t id) const
+{
+    return std::binary_search(m_ordered.begin(), m_ordered.end(), id);
+}
+
+bool DestinationFormationState::HasWorkFor(const Entity& member) const
+{
+    if (!m_destination.IsSet() || !HasMoveCapabilityZero(member) ||
+        FindSpot(member.GetID()) == nullptr)
+    {
+        return false;
+    }
+    if (WasOrdered(member.GetID()))
+    {
+        return IsEntityInState(&member, ESID_Move);
+    }
+    return !IsWithinDist(member.GetPosition(), GetSpot(member.GetID()), kSpotTolerance);
+}
+
+void DestinationFormationState::Enter()
+{
+    SquadParallelState::Enter();
+    m_ordered.clear();
+}
+
+void DestinationFormationState::Update(const std::vector<Entity*>& /*members*/)
+{
+    for (uint32_t id : FilterNewcomers(GetCurrentGroup(), GetPreviousGroup(), ESID_Move, false))
+    {
+        if (WasOrdered(id))
+        {
+            continue;
+        }
+        Target spot;
+        spot.SetPosition(GetSpot(id));
+        OrderEntityGroupMove({id}, spot, 0.0f,
+                             static_cast<uint32_t>(InitMoveTarget(spot).moveType));
+        m_ordered.insert(std::lower_bound(m_ordered.begin(), m_ordered.end(), id), id);
+    }
+    SquadParallelState::Update({});
+}
+
+void DestinationFormationState::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_dest = keyedCRCEntry::s_dictionary.GetKey("Dest");
+    static const Dictionary::Key s_hx = keyedCRCEntry::s_dictionary.GetKey("HeadingX");
+    static const Dictionary::Key s_hz = keyedCRCEntry::s_dictionary.GetKey("HeadingZ");
+    static const Dictionary::Key s_ignore = keyedCRCEntry::s_dictionary.GetKey("Ign Ldr");
+    static const Dictionary::Key s_face = keyedCRCEntry::s_dictionary.GetKey("FaceEnemies");
+    static const Dictionary::Key s_cover = keyedCRCEntry::s_dictionary.GetKey("CovSrchRad");
+    static const Dictionary::Key s_dirEn = keyedCRCEntry::s_dictionary.GetKey("Opt Dir Tgt En");
+    static const Dictionary::Key s_dirX = keyedCRCEntry::s_dictionary.GetKey("Opt Dir Tgt x");
+    static const Dictionary::Key s_dirY = keyedCRCEntry::s_dictionary.GetKey("Opt Dir Tgt y");
+    static const Dictionary::Key s_dirZ = keyedCRCEntry::s_dictionary.GetKey("Opt Dir Tgt z");
+    static const Dictionary::Key s_preserve =
+        keyedCRCEntry::s_dictionary.GetKey("PreserveFormations");
+    static const Dictionary::Key s_spots = keyedCRCEntry::s_dictionary.GetKey("SpotCount");
+    static const Dictionary::Key s_spotID = keyedCRCEntry::s_dictionary.GetKey("SpotID");
+    static const Dictionary::Key s_spotX = keyedCRCEntry::s_dictionary.GetKey("SpotX");
+    static const Dictionary::Key s_spotZ = keyedCRCEntry::s_dictionary.GetKey("SpotZ");
+    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("OrderedCount");
+    static const Dictionary::Key s_ordered = keyedCRCEntry::s_dictionary.GetKey("Ordered");
+    SquadParallelState::GetSyncToken(block);
+    PushCRCSection(block, s_dest);
+    m_destination.GetSyncToken(block);
+    PopCRCSection(block);
+    AddCRCValue(block, s_hx, m_heading.x);
+    AddCRCValue(block, s_hz, m_heading.y);
+    AddCRCValue(block, s_ignore, m_ignoreLeader);
+    AddCRCValue(block, s_face, m_faceEnemies);
+    AddCRCValue(block, s_cover, m_coverSearchRadius);
+    AddCRCValue(block, s_dirEn, m_hasFacing);
+    AddCRCValue(block, s_dirX, m_facingDirection.x);
+    AddCRCValue(block, s_dirY, m_facingDirection.y);
+    AddCRCValue(block, s_dirZ, m_facingDirection.z);
+    AddCRCValue(block, s_preserve, m_preserveSpots);
+    AddCRCValue(block, s_spots, static_cast<uint32_t>(m_spots.size()));
+    for (const Spot& spot : m_spots)
+    {
+        AddCRCValue(block, s_spotID, spot.entityID);
+        AddCRCValue(block, s_spotX, spot.position.x);
+        AddCRCValue(block, s_spotZ, spot.position.y);
+    }
+    AddCRCValue(block, s_count, static_cast<uint32_t>(m_ordered.size()));
+    for (uint32_t id : m_ordered)
+    {
+        AddCRCValue(block, s_ordered, id);
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// Squad parallel sub-state: places the members on spots at the destination. The movement
+// subsystem's destination formations arrive behind this interface; until then the spots are
+// fixed: the leader (the first member) stands on the destination, or, when the leader is
+// ignored, keeps its place without a spot; the others stand on a ring around the destination,
+// radius 1 + 0.5 per member, the first of them straight ahead along the heading and the rest
+// counter-clockwise at equal angles, in member order. A
+// member is held until it stands within 0.25 of its spot, or, once ordered there, while its move
+// runs (a move that ended short, for a spot it cannot reach, lets it go). Each newcomer gets one
+// entity move to its spot.
+//
+// With the preserve-spots mode on, a member keeps the spot it was given first while the spots
+// are refreshed. The face-enemies value, the cover search radius and the facing point are kept
+// for the real formations (the stand-in does not search cover).
+//
+// Sync token: the base's, then "Dest" (section), "HeadingX", "HeadingZ", "Ign Ldr",
+// "FaceEnemies", "CovSrchRad", "Opt Dir Tgt En", "Opt Dir Tgt" x/y/z, "PreserveFormations",
+// "SpotCount" and each spot's "SpotID", "SpotX", "SpotZ", "OrderedCount", "Ordered".
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/corvane/state/squadparallelstate.h"
+#include "engine/corvane/target/target.h"
+#include "engine/math/vector.h"
+
+class Squad;
+
+class DestinationFormationState : public SquadParallelState
+{
+public:
+    static constexpr float kSpotTolerance = 0.25f;
+
+    explicit DestinationFormationState(const Squad& squad);
+
+    // The destination and its set-up; computes the spots for the squad's members now.
+    void Configure(const Target& destination, const Math::Vector2f& heading, bool ignoreLeader,
+                   float faceEnemies, float coverSearchRadius);
+    // The optional facing point and the direction from the destination towards it.
+    void SetFacing(const Math::Vector3f& point, const Math::Vector3f& direction);
+    void SetPreserveSpots(bool preserve) { m_preserveSpots = preserve; }
+    bool GetPreserveSpots() const { return m_preserveSpots; }
+    // Computes the spots again for the squad's members (kept spots stay with preserve-spots).
+    void RefreshSpots();
+
+    const Target& GetDestination() const { return m_destination; }
+    // The spot of the member; the destination for a member without one (it is never claimed).
+    Math::Vector3f GetSpot(uint32_t entityID) const;
+
+    bool HasWorkFor(const Entity& member) const override;
+    void Enter() override;
+    void Update(const std::vector<Entity*>& members) override;
+    void GetSyncToken(CRCBlock& block) const override;
+
+private:
+    struct Spot
+    {
+        uint32_t entityID;
+        Math::Vector2f position;
+    };
+
+    bool WasOrdered(uint32_t id) const;
+    const Spot* FindSpot(uint32_t id) const;
+
+    const Squad& m_squad;
+    Target m_destination;
+    Math::Vector2f m_heading{0.0f, 1.0f};
+    bool m_ignoreLeader = false;
+    float m_faceEnemies = 0.0f;
+    float m_coverSearchRadius = 0.0f;
+    bool m_hasFacing = false;
+    Math::Vector3f m_facingPoint{0.0f, 0.0f, 0.0f};
+    Math::Vector3f m_facingDirection{0.0f, 0.0f, 0.0f};
+    bool m_preserveSpots = false;
+    std::vector<Spot> m_spots;        // in member order
+    std::vector<uint32_t> m_ordered;  // ascending
+};

@@ -1,0 +1,232 @@
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+
+#include <algorithm>
+
+#include "engine/corvane/controller/controllerbase.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/target.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "game/gamemod/simulation/combatweaponsrecord.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/movingext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/states/statemove.h"
+
+namespace
+{
+constexpr uint32_t kCampaignGameTypes = 2u | 8u;
+
+Entity* FindEntity(uint32_t id)
+{
+    return g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+}
+}  // namespace
+
+std::unique_ptr<WorldCommand> MakeEntityGroupCommand(uint32_t commandID,
+                                                     const std::vector<uint32_t>& entityIDs)
+{
+    if (entityIDs.empty())
+    {
+        return nullptr;
+    }
+    const Entity* first = FindEntity(entityIDs.front());
+    const uint32_t player = first != nullptr ? first->GetOwnerID() : 0;
+    auto command = std::make_unique<WorldCommand>(commandID, WorldCommand::PT_Immediate, player);
+    for (uint32_t id : entityIDs)
+    {
+        command->AddReceiver(WorldCommandReceiver::RT_Entity, id);
+    }
+    return command;
+}
+
+void OrderEntityGroupMove(const std::vector<uint32_t>& entityIDs, const Target& target,
+                          float approachDistance, uint32_t moveType)
+{
+    std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Move, entityIDs);
+    if (command == nullptr || g_World == nullptr)
+    {
+        return;
+    }
+    MoveTarget record = InitMoveTarget(target);
+    record.approachDistance = approachDistance;
+    record.moveType = static_cast<int32_t>(moveType);
+    if (PackMoveTarget(*command, record))
+    {
+        g_World->QueueStepCommand(*command);
+    }
+}
+
+void OrderEntityGroupFace(const std::vector<uint32_t>& entityIDs, const Math::Vector3f& position)
+{
+    std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Face, entityIDs);
+    if (command == nullptr || g_World == nullptr)
+    {
+        return;
+    }
+    Target target;
+    target.SetPosition(position);
+    if (PackMoveTarget(*command, InitMoveTarget(target)))
+    {
+        g_World->QueueStepCommand(*command);
+    }
+}
+
+void OrderEntityGroupStop(const std::vector<uint32_t>& entityIDs)
+{
+    std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Stop, entityIDs);
+    if (command != nullptr && g_World != nullptr)
+    {
+        g_World->DoCommand(*command);
+    }
+}
+
+std::vector<uint32_t> FilterNewcomers(const std::vector<uint32_t>& current,
+                                      const std::vector<uint32_t>& previous, int32_t stateID,
+                                      bool reissue)
+{
+    std::vector<uint32_t> out;
+    out.reserve(current.size());
+    for (uint32_t id : current)
+    {
+        if (!std::binary_search(previous.begin(), previous.end(), id))
+        {
+            out.push_back(id);
+            continue;
+        }
+        if (!reissue)
+        {
+            continue;
+        }
+        const Entity* entity = FindEntity(id);
+        const BaseState* state =
+            entity != nullptr && entity->GetController() != nullptr
+                ? entity->GetController()->GetStateProcessor().GetCurrentState()
+                : nullptr;
+        if (state == nullptr)
+        {
+            continue;
+        }
+        const bool staleMove =
+            state->GetStateID() == ESID_Move && static_cast<const StateMove*>(state)->IsStale();
+        if (state->GetStateID() != stateID || staleMove)
+        {
+            out.push_back(id);
+        }
+    }
+    return out;
+}
+
+void MarkMovesStale(const std::vector<uint32_t>& entityIDs)
+{
+    for (uint32_t id : entityIDs)
+    {
+        Entity* entity = FindEntity(id);
+        BaseState* state = entity != nullptr && entity->GetController() != nullptr
+                               ? entity->GetController()->GetStateProcessor().GetCurrentState()
+                               : nullptr;
+        if (state != nullptr && state->GetStateID() == ESID_Move)
+        {
+            static_cast<StateMove*>(state)->SetStale(true);
+        }
+    }
+}
+
+Entity* FindLeaderEntity(const Squad& squad)
+{
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        Entity* entity = FindEntity(id);
+        if (entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned))
+        {
+            return entity;
+        }
+    }
+    return nullptr;
+}
+
+Math::Vector3f GetSquadPosition(const Squad& squad)
+{
+    Math::Vector3f sum{0.0f, 0.0f, 0.0f};
+    uint32_t count = 0;
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        const Entity* entity = FindEntity(id);
+        if (entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned))
+        {
+            sum.x += entity->GetPosition().x;
+            sum.y += entity->GetPosition().y;
+            sum.z += entity->GetPosition().z;
+            ++count;
+        }
+    }
+    if (count == 0)
+    {
+        return sum;
+    }
+    const auto n = static_cast<float>(count);
+    return {sum.x / n, sum.y / n, sum.z / n};
+}
+
+float DistanceSqr2D(const Math::Vector3f& a, const Math::Vector3f& b)
+{
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+bool IsWithinDist(const Math::Vector3f& a, const Math::Vector3f& b, float distance)
+{
+    return DistanceSqr2D(a, b) <= distance * distance;
+}
+
+bool HasMoveCapabilityZero(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    const auto* moving = controller != nullptr
+                             ? dynamic_cast<const MovingExt*>(controller->QI(EXTID_Moving))
+                             : nullptr;
+    return moving != nullptr && moving->GetCapability() == 0;
+}
+
+int32_t GetEntityStateID(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    const BaseState* state =
+        controller != nullptr ? controller->GetStateProcessor().GetCurrentState() : nullptr;
+    return state != nullptr ? state->GetStateID() : -1;
+}
+
+bool IsSquadOrderFromOwnerOrCampaign(const Squad& squad, const WorldCommand& command)
+{
+    return command.GetPlayerID() == squad.GetOwnerID() ||
+           (ModMatchRules::Instance().GetGameType() & kCampaignGameTypes) != 0;
+}
+
+void SetEntitySetupWeaponsMode(const Entity& entity, int32_t mode, int32_t flag)
+{
+    const EntityController* controller = entity.GetController();
+    auto* weapons = controller != nullptr
+                        ? dynamic_cast<CombatWeaponsRecord*>(controller->QI(EXTID_Combat))
+                        : nullptr;
+    if (weapons != nullptr)
+    {
+        weapons->SetSetupWeaponsMode(mode, flag);
+    }
+}
+
+void SetSquadSetupWeaponsMode(const Squad& squad, int32_t mode, int32_t flag)
+{
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        const Entity* entity = FindEntity(id);
+        if (entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned))
+        {
+            SetEntitySetupWeaponsMode(*entity, mode, flag);
+        }
+    }
+}

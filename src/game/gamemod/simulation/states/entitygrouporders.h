@@ -1,0 +1,62 @@
+#pragma once
+
+// The orders squad states and their parallel sub-states give their members, and the small
+// member questions they share.
+//
+// Orders made inside the step: a move goes to the world's step list (World::QueueStepCommand),
+// which runs right after the controllers' pass, so the members start on it in the same step; a
+// stop runs at once (World::DoCommand). An empty group orders nothing. The player of a group
+// order is the owner of its first member.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/vector.h"
+
+class Entity;
+class Squad;
+class Target;
+class WorldCommand;
+
+// CMD_Move for the group with the move record of the target (the fresh record of
+// InitMoveTarget with the approach distance and the move type), queued for the step.
+void OrderEntityGroupMove(const std::vector<uint32_t>& entityIDs, const Target& target,
+                          float approachDistance, uint32_t moveType);
+// CMD_Face for the group towards the position, queued for the step.
+void OrderEntityGroupFace(const std::vector<uint32_t>& entityIDs, const Math::Vector3f& position);
+// CMD_Stop for the group, at once.
+void OrderEntityGroupStop(const std::vector<uint32_t>& entityIDs);
+// A command of the first member's owner for the group (null for an empty group).
+std::unique_ptr<WorldCommand> MakeEntityGroupCommand(uint32_t commandID,
+                                                     const std::vector<uint32_t>& entityIDs);
+
+// The members taken out of `current` that were in `previous` come back when `reissue` is set
+// and their current entity state is another than `stateID`, or the move state with its stale
+// mark. Both lists ascend; so does the result.
+std::vector<uint32_t> FilterNewcomers(const std::vector<uint32_t>& current,
+                                      const std::vector<uint32_t>& previous, int32_t stateID,
+                                      bool reissue);
+// Sets the stale mark of every member whose current entity state is the move state.
+void MarkMovesStale(const std::vector<uint32_t>& entityIDs);
+
+// The squad's leader: its first spawned member in member order; null when none is spawned.
+Entity* FindLeaderEntity(const Squad& squad);
+// The centre of the squad's spawned members (0 when none is spawned).
+Math::Vector3f GetSquadPosition(const Squad& squad);
+// The squared distance on x and z.
+float DistanceSqr2D(const Math::Vector3f& a, const Math::Vector3f& b);
+// The distance on x and z is at most `distance`.
+bool IsWithinDist(const Math::Vector3f& a, const Math::Vector3f& b, float distance);
+// The member's moving extension has capability 0 (it may take move orders).
+bool HasMoveCapabilityZero(const Entity& entity);
+// The entity's current entity state id, -1 when it runs none.
+int32_t GetEntityStateID(const Entity& entity);
+
+// The squad's owner runs a campaign (the game type's campaign bits) or owns the squad.
+bool IsSquadOrderFromOwnerOrCampaign(const Squad& squad, const WorldCommand& command);
+
+// Puts the set-up weapons of every spawned member in a set-up mode (1: allowed to set up, 0:
+// held torn down); members without them are skipped.
+void SetSquadSetupWeaponsMode(const Squad& squad, int32_t mode, int32_t flag);
+void SetEntitySetupWeaponsMode(const Entity& entity, int32_t mode, int32_t flag);

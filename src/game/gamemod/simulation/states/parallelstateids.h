@@ -1,0 +1,20 @@
+#pragma once
+
+// The ids of the squad parallel sub-states (SquadParallelState::GetID, "SubStateID" in their
+// sync tokens). Stable values: they reach the cross-machine checksum.
+
+#include <cstdint>
+
+enum ParallelStateID : int32_t
+{
+    PSID_OutOfOurControl = 0,
+    PSID_WaitForFinish = 1,
+    PSID_Finished = 2,
+    PSID_FormationMovement = 3,
+    PSID_DestinationFormation = 4,
+    PSID_FaceTo = 5,
+    PSID_Combat = 6,
+    PSID_Delay = 7,
+    PSID_CommonMoveTo = 8,
+    PSID_Capture = 9,
+};
