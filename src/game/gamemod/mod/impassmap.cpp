@@ -6,7 +6,7 @@
 
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
-#include "game/gamemod/mod/bytegrid.h"
+#include "game/gamemod/simulation/simbase/pathfinding/bytegrid.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 
 namespace
