@@ -117,42 +117,10 @@ void ReadRuleSystem(fs::Chunky& chunky)
     chunky.PopChunk();
 }
 
-// The number the blueprint's bag keeps under `field` (0 for a bag that keeps none).
-float BagNumber(const PropertyBag* bag, std::string_view field)
-{
-    float value = 0.0f;
-    if (const auto* values = dynamic_cast<const BagValues*>(bag))
-    {
-        values->GetValueTable().Find(field, value);
-    }
-    return value;
-}
-
-uint32_t BagFlag(const PropertyBag* bag, std::string_view field)
-{
-    return BagNumber(bag, field) != 0.0f ? 1u : 0u;
-}
-
 // The impass flags byte of an impass_ext bag.
 uint32_t ImpassFlags(const ImpassExtInfo& bag)
 {
-    struct Flag
-    {
-        const char* name;
-        uint32_t bit;
-    };
-    static constexpr Flag kFlags[] = {{"land", ImpassMap::kLand},
-                                      {"jumper", ImpassMap::kJumper},
-                                      {"light_crush", ImpassMap::kLightCrush},
-                                      {"medium_crush", ImpassMap::kMediumCrush},
-                                      {"heavy_crush", ImpassMap::kHeavyCrush},
-                                      {"cant_build", ImpassMap::kCantBuild}};
-    uint32_t flags = 0;
-    for (const Flag& flag : kFlags)
-    {
-        flags |= BagFlag(&bag, flag.name) != 0 ? flag.bit : 0u;
-    }
-    return flags;
+    return bag.flags;
 }
 
 uint32_t FloatBits(float value)

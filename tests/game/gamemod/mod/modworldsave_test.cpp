@@ -399,7 +399,7 @@ TEST_F(ModWorldSaveTest, BuildingChecksumCoversOnlyBlockingEntities)
     const uint32_t crc = world->ComputeBuildingCRC();
     EXPECT_NE(crc, 0u);
     EXPECT_EQ(world->ComputeBuildingCRC(), crc);
-    EXPECT_NE(readLog().find("Imp: 20 Pos: 4.000000,4.000000"), std::string::npos);
+    EXPECT_NE(readLog().find("Imp: be Pos: 4.000000,4.000000"), std::string::npos);
 
     // A walkable surface counts with its edges and cover.
     std::unique_ptr<ModWorld> bridged = NewWorld();
