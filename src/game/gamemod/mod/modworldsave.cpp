@@ -257,8 +257,9 @@ void ModWorld::OnLoad(fs::Chunky& chunky)
     ImpassMap& impass = GetImpassMap();
     if (Plat::Options::Exist("force_path_regen"))
     {
-        SkipChunkIf(chunky, "IMPM");
-        RegenerateImpassMap();
+        SkipChunkIf(chunky, "IMPS");
+        SkipChunkIf(chunky, "imps");
+        RegenerateImpassMap(false);
     }
     else
     {

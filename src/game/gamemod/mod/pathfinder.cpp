@@ -35,7 +35,7 @@ int32_t Pathfinder::FindPath(const Math::Vector2f& from, const Math::Vector2f& t
     ImpassMap::Cell cell = start;
     while (true)
     {
-        if (!m_map.IsFootprintPassable(cell, size, mask, false))
+        if (!m_map.IsFootprintPassable(cell, size, mask))
         {
             path.clear();
             return kPathNotFound;

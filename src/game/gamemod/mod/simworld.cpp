@@ -1,7 +1,9 @@
 #include "game/gamemod/mod/simworld.h"
 
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/mod/impassterrain.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 
 SimWorld::~SimWorld() = default;
 
@@ -19,7 +21,22 @@ void SimWorld::Initialise()
 
 void SimWorld::RegenerateImpassMap()
 {
-    m_impassMap.Regenerate(GetPlayableWidth(), GetPlayableLength());
+    RegenerateImpassMap(true);
+}
+
+void SimWorld::RegenerateImpassMap(bool applyOverride)
+{
+    // A database without the tuning's pathfinding bag keeps the map's own values.
+    const PropertyBagGroup* tuningGroup = GetTuningGroup();
+    if (const auto* tuning =
+            tuningGroup != nullptr ? Query<ModTuning::PathfindingInfo>(*tuningGroup) : nullptr)
+    {
+        m_impassMap.SetTuning({tuning->landUnitMaxWaterDepth, tuning->maxSlopeForNonClimbers,
+                               tuning->waterUnitMinWaterDepth, tuning->buildingMaxWaterDepth});
+    }
+    const std::unique_ptr<ImpassTerrain> terrain =
+        m_terrain != nullptr ? MakeImpassTerrain(*m_terrain) : nullptr;
+    m_impassMap.Generate(GetPlayableWidth(), GetPlayableLength(), terrain.get(), applyOverride);
 }
 
 void SimWorld::InstallPathfindingMaps()

@@ -40,8 +40,10 @@ public:
     int32_t GetImpassWidth() const { return m_impassMap.GetWidth(); }
     int32_t GetImpassHeight() const { return m_impassMap.GetHeight(); }
     uint8_t GetImpassCell(int32_t x, int32_t y) const { return m_impassMap.GetCell(x, y); }
-    // The impass map anew over the play area.
+    // The impass map anew over the play area from the terrain (flat dry land without one) and
+    // the pathfinding tuning, with the scenario's override layer unless told otherwise.
     void RegenerateImpassMap();
+    void RegenerateImpassMap(bool applyOverride);
 
     // The maps over the impass map's cells
     TerrainCoverMap& GetTerrainCoverMap() { return m_coverMap; }

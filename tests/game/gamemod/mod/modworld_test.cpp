@@ -209,7 +209,11 @@ TEST_F(ModWorldTest, FlatTerrainSizesThePlayAreaAndTheImpassMap)
         EXPECT_EQ(world.GetPlayableWidth(), terrain.GetWidth()) << c.width;
         EXPECT_EQ(world.GetImpassWidth(), c.cellsX) << c.width;
         EXPECT_EQ(world.GetImpassHeight(), c.cellsY) << c.length;
-        EXPECT_EQ(world.GetImpassCell(c.cellsX - 1, c.cellsY - 1), 0);  // open land
+        // Flat dry land inside a blocked border ring.
+        const uint8_t inner =
+            c.cellsX > 2 && c.cellsY > 2 ? ImpassMap::kBuildable : ImpassMap::kBlocked;
+        EXPECT_EQ(world.GetImpassCell(c.cellsX / 2, c.cellsY / 2), inner) << c.width;
+        EXPECT_EQ(world.GetImpassCell(c.cellsX - 1, c.cellsY - 1), ImpassMap::kBlocked);
         EXPECT_EQ(world.GetHeightField().GetInterpolatedHeight(0.0f, 0.0f), 0.0f);
     }
 }

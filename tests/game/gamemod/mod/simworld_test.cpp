@@ -39,7 +39,7 @@ void UseSlopedTerrain(ModWorld& world, const SimTerrain& terrain)
     world.Initialise();
 }
 
-TEST(ImpassMap, OpenLandAndFootprintsInsideTheMap)
+TEST(ImpassMap, FlatLandWithItsBorderAndFootprintsInsideTheMap)
 {
     ImpassMap map;
     EXPECT_FALSE(map.IsBuilt());
@@ -67,24 +67,28 @@ TEST(ImpassMap, OpenLandAndFootprintsInsideTheMap)
         uint8_t mask;
         bool passable;
     };
+    // Flat dry land is buildable, the outermost ring blocked for every mover.
+    EXPECT_EQ(map.GetCell(5, 4), ImpassMap::kBuildable);
+    EXPECT_EQ(map.GetCell(0, 4), ImpassMap::kBlocked);
+    EXPECT_EQ(map.GetCell(15, 7), ImpassMap::kBlocked);
     const Case cases[] = {
         {{5, 4}, 1, ImpassMap::kLand, true},
-        {{5, 4}, 7, ImpassMap::kLand | ImpassMap::kHeavyCrush, true},
-        {{1, 1}, 3, ImpassMap::kLand, true},
-        {{0, 4}, 3, ImpassMap::kLand, false},  // hangs off the edge
-        {{15, 7}, 1, ImpassMap::kLand, true},
-        {{16, 7}, 1, ImpassMap::kLand, false},
-        {{5, 4}, 1, 0, false},  // no movement class
+        {{5, 3}, 5, ImpassMap::kLand | ImpassMap::kHeavyCrush, true},
+        {{1, 1}, 1, ImpassMap::kLand, true},
+        {{1, 1}, 3, ImpassMap::kLand, false},  // reaches the border ring
+        {{0, 4}, 1, ImpassMap::kLand, false},
+        {{16, 7}, 1, ImpassMap::kLand, false},   // outside
+        {{5, 4}, 1, 0, false},                   // no movement class
+        {{5, 4}, 1, ImpassMap::kJumper, false},  // the terrain bars all but land
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(map.IsFootprintPassable(c.centre, c.size, c.mask, false), c.passable)
+        EXPECT_EQ(map.IsFootprintPassable(c.centre, c.size, c.mask), c.passable)
             << c.centre.x << "," << c.centre.y << " size " << c.size;
-        EXPECT_EQ(map.IsFootprintPassable(c.centre, c.size, c.mask, true), c.passable);
     }
     map.Clear();
     EXPECT_FALSE(map.IsBuilt());
-    EXPECT_EQ(map.GetCell(0, 0), 0);
+    EXPECT_EQ(map.GetCell(0, 0), ImpassMap::kBlocked);  // nothing outside the map
 }
 
 TEST(Pathfinder, StraightPathsOverTheMap)
