@@ -330,7 +330,7 @@ void ModWorld::LoadPathfindingMaps(fs::Chunky& chunky, bool mapsGenerated)
     if (!loaded)
     {
         SkipChunkIf(chunky, "PFDR");
-        GetPathfinder()->Generate();
+        GeneratePathfinding();
         m_savedMapsValid = false;
     }
 }
@@ -439,7 +439,7 @@ void ModWorld::CheckPathfindingMaps()
     }
     if (changed && GetPathfinder() != nullptr)
     {
-        GetPathfinder()->Generate();
+        GeneratePathfinding();
     }
 }
 

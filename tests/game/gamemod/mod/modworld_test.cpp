@@ -406,8 +406,8 @@ TEST_F(ModWorldTest, SyncTokenHasTheGameWorldSections)
     }
     const auto position = [&](const char* name)
     { return std::find(names.begin(), names.end(), name) - names.begin(); };
-    EXPECT_LT(position("World"), position("Num Sectors"));
-    EXPECT_LT(position("Num Sectors"), position("ModAlliance"));
+    EXPECT_LT(position("World"), position("No Sector Map"));
+    EXPECT_LT(position("No Sector Map"), position("ModAlliance"));
     EXPECT_LT(position("ModAlliance"), position("ModTeamResources"));
     EXPECT_LT(position("ModTeamResources"), static_cast<std::ptrdiff_t>(names.size()));
 

@@ -470,7 +470,7 @@ TEST_F(ModWorldSaveTest, SyncTokenSectionsGrowWithTheLevel)
         world->SetSyncCheckingLevel(c.level);
         const std::vector<std::string> names = Sections(*world);
         EXPECT_TRUE(Has(names, "World")) << c.level;
-        EXPECT_TRUE(Has(names, "Num Sectors")) << c.level;
+        EXPECT_TRUE(Has(names, "No Sector Map")) << c.level;
         for (const char* section :
              {"TerrainCoverMap", "NrAreaEffects", "ModAlliance", "ModTeamResources"})
         {
@@ -486,7 +486,7 @@ TEST_F(ModWorldSaveTest, SyncTokenSectionsGrowWithTheLevel)
     EXPECT_FALSE(Has(Sections(*world), "BastionState"));
     const std::vector<std::string> names = Sections(*world);
     const auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n); };
-    EXPECT_LT(at("Num Sectors"), at("TerrainCoverMap"));
+    EXPECT_LT(at("No Sector Map"), at("TerrainCoverMap"));
     EXPECT_LT(at("TerrainCoverMap"), at("NrAreaEffects"));
     EXPECT_LT(at("NrAreaEffects"), at("ModAlliance"));
     EXPECT_LT(at("ModAlliance"), at("ModTeamResources"));
