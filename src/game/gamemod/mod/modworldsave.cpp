@@ -272,10 +272,12 @@ void ModWorld::OnLoad(fs::Chunky& chunky)
     const bool impassGenerated = !impass.IsLoaded();
 
     TerrainCoverMap& cover = GetTerrainCoverMap();
-    cover.Load(chunky);
-    const bool coverGenerated = !cover.IsBuilt();
+    cover.Load(chunky, static_cast<uint32_t>(impass.GetWidth()),
+               static_cast<uint32_t>(impass.GetHeight()));
+    const bool coverGenerated = !cover.IsLoaded();
     if (coverGenerated)
     {
+        SkipChunkIf(chunky, "TCVR");  // one of a version not read
         dbTracef(
             "Generating an empty Terrain Cover Map.  THIS SHOULD ONLY HAPPEN IN "
             "RIZAZUDARARE!  RESAVE THE MAP IF YOU SEE THIS IN GAME!");
