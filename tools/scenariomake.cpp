@@ -17,6 +17,7 @@
 #include "engine/filesystem/filepath.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "scenariobuilder.h"
 
@@ -31,6 +32,12 @@ bool LoadBlueprints()
         return false;
     }
     ModifierManager::Create();  // the squad bags share modifiers through it, as in the game
+    // The type families name the cover types the layout paints, as in the game.
+    if (!FamilyManager::Create(GameBlueprints::kBasePath))
+    {
+        std::fprintf(stderr, "scenariomake: the type families do not read\n");
+        return false;
+    }
     PropertyBagGroupManager& database = PropertyBagGroupManager::Create();
     GameBlueprints::SetUpDatabase(database);
     if (!database.LoadAll())

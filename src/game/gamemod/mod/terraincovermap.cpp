@@ -124,6 +124,15 @@ void TerrainCoverMap::PaintDisc(const Math::Vector2f& centre, float radius, uint
                        });
 }
 
+void TerrainCoverMap::PaintCell(int32_t column, int32_t row, uint8_t coverType)
+{
+    if (column >= 0 && row >= 0)
+    {
+        m_coverTypes.Set(static_cast<uint32_t>(column), static_cast<uint32_t>(row), coverType);
+        m_secondary.Set(static_cast<uint32_t>(column), static_cast<uint32_t>(row), coverType);
+    }
+}
+
 void TerrainCoverMap::Save(fs::Chunky& chunky) const
 {
     chunky.WriteDataChunk(kChunkId, kChunkVersion);

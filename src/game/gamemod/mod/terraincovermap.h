@@ -47,6 +47,8 @@ public:
     // position; nothing for a radius that is not above 0.
     void PaintDisc(const Math::Vector2f& centre, float radius, uint8_t coverType);
     void SetCellChanged(CellChanged callback) { m_onCellChanged = std::move(callback); }
+    // One cell of both grids, as the scenario builder paints them; nothing outside the map.
+    void PaintCell(int32_t column, int32_t row, uint8_t coverType);
 
     // Persistence: "TCVR" 2004: u32 cover type count, then the two grids. Load reads the next
     // chunk when it is "TCVR" of version 2003 or 2004 and both grids are `width` x `height`
