@@ -18,7 +18,9 @@
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/extensions/squadcaptureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
@@ -189,14 +191,14 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_ProductionQueue, "SquadProductionQueueExt", 6, &HasSquadProductionQueue,
      SquadPlaceholder},
     {SEXTID_Modifier, "SquadModifierExt", 0, &HasKey<kSquadModifier>, &SquadModifierExt::Make},
-    {SEXTID_Capture, "SquadCaptureExt", 0, &HasKey<kSquadCapture>, SquadPlaceholder},
+    {SEXTID_Capture, "SquadCaptureExt", 0, &HasKey<kSquadCapture>, &SquadCaptureExt::Make},
     {SEXTID_Ability, "SquadAbilityExt", 6, &Always, &SquadAbilityExt::Make},
     {SEXTID_Upgrade, "SquadUpgradeExt", 0, &HasKey<kSquadUpgrade>, SquadPlaceholder},
     {SEXTID_ItemSlot, "SquadItemSlotExt", 6, &HasKey<kSquadItemSlot>, &SquadItemSlotExt::Make},
     {SEXTID_CombatBehaviour, "SquadCombatBehaviourExt", 6, &HasKey<kSquadCombatBehaviour>,
      &SquadCombatBehaviourExt::Make},
     {SEXTID_Formation, "SquadFormationExt", 2, &HasKey<kSquadFormation>, SquadPlaceholder},
-    {SEXTID_CombatStance, "SquadCombatStanceExt", 4, &Always, SquadPlaceholder},
+    {SEXTID_CombatStance, "SquadCombatStanceExt", 4, &Always, &SquadCombatStanceExt::Make},
     {SEXTID_ActionApply, "SquadActionApplyExt", 2, &HasKey<kSquadActionApply>, SquadPlaceholder},
     {SEXTID_MoveType, "SquadMoveTypeExt", 6, &Always, SquadPlaceholder},
     {SEXTID_Holdable, "SquadHoldableExt", 4, &HasKey<kSquadHoldable>, &SquadHoldableExt::Make},

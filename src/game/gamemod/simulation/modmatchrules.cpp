@@ -31,6 +31,16 @@ bool ModMatchRules::IsOwnedOrAllied(uint32_t playerID, uint32_t ownerID) const
 
 void ModMatchRules::AddResources(uint32_t, const ResourceAmount&) const {}
 
+float ModMatchRules::GetPlayerHealthMultiplier(uint32_t) const
+{
+    return 1.0f;
+}
+
+bool ModMatchRules::IsPlayerSelfInvulnerable(uint32_t) const
+{
+    return false;
+}
+
 bool ModMatchRules::AreCheatCommandsAllowed() const
 {
     return false;
@@ -52,6 +62,17 @@ std::unique_ptr<AppliedModifierSet> ModMatchRules::ApplyModifiers(
     return nullptr;
 }
 
+std::unique_ptr<AppliedModifierSet> ModMatchRules::ApplyModifiersToSquad(
+    const std::vector<const Modifier*>&, Squad&) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<AppliedModifierSet> ModMatchRules::MakeAppliedModifierSet() const
+{
+    return nullptr;
+}
+
 const ModMatchRules& ModMatchRules::Instance()
 {
     static const ModMatchRules s_default;
@@ -61,4 +82,10 @@ const ModMatchRules& ModMatchRules::Instance()
 void ModMatchRules::SetInstance(const ModMatchRules* rules)
 {
     s_installed = rules;
+}
+
+int32_t GetPlayerTeamID(const Player* player)
+{
+    return player != nullptr ? ModMatchRules::Instance().GetGameTeamID(player->GetID())
+                             : ModMatchRules::kTeamNeutral;
 }

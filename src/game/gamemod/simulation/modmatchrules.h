@@ -14,6 +14,7 @@
 
 class Entity;
 class Modifier;
+class Player;
 class Squad;
 
 class ModMatchRules
@@ -22,6 +23,9 @@ public:
     // The game types whose commands are filtered by owner: the multiplayer skirmish, survival
     // and the two free-for-all kinds, not the multiplayer campaign.
     static constexpr uint32_t kOwnerFilteredGameTypes = 0x550;
+    // The team of no player, and the answer for a player the match gives no team.
+    static constexpr int32_t kTeamNeutral = 10000;
+    static constexpr int32_t kNoTeam = 0x7FFFFFFE;
 
     virtual ~ModMatchRules() = default;
     // A GT_ bit of the match description; 0 when none is known.
@@ -32,6 +36,10 @@ public:
     // Adds the amount to the player's resources (plain addition); nothing by default.
     virtual void AddResources(uint32_t playerID, const ResourceAmount& amount) const;
 
+    // The player's health multiplier (its entities' maximum health); 1 by default.
+    virtual float GetPlayerHealthMultiplier(uint32_t playerID) const;
+    // The player's self-invulnerability switch (survival mode); off by default.
+    virtual bool IsPlayerSelfInvulnerable(uint32_t playerID) const;
     // Whether the match lets its players run cheat commands; false by default.
     virtual bool AreCheatCommandsAllowed() const;
     // The player's game team; by default every player is a team of its own (its id).
@@ -42,6 +50,11 @@ public:
     // the caller to take back; null (nothing applied) by default.
     virtual std::unique_ptr<AppliedModifierSet> ApplyModifiers(
         const std::vector<const Modifier*>& modifiers, Entity& target) const;
+    // The same on a squad; null by default.
+    virtual std::unique_ptr<AppliedModifierSet> ApplyModifiersToSquad(
+        const std::vector<const Modifier*>& modifiers, Squad& target) const;
+    // An empty set to load saved applications into; null by default.
+    virtual std::unique_ptr<AppliedModifierSet> MakeAppliedModifierSet() const;
 
     bool IsOwnerFiltered() const { return (GetGameType() & kOwnerFilteredGameTypes) != 0; }
 
@@ -49,3 +62,6 @@ public:
     // Null restores the default. The caller keeps ownership.
     static void SetInstance(const ModMatchRules* rules);
 };
+
+// The player's game team through the installed rules; kTeamNeutral for a null player.
+int32_t GetPlayerTeamID(const Player* player);

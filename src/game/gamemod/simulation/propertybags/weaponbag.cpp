@@ -99,10 +99,23 @@ void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     attributes.EnterTable("anim_table");
     prop::LoadDCAKey(attributes, "state_name", animStateName);
     attributes.LeaveTable();
+
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    attributes.EnterTable("on_kill_actions");
+    attributes.EnterTable("on_self");
+    LoadActionList(onKillSelfActions, attributes, registry, true);
+    attributes.LeaveTable();
+    attributes.EnterTable("on_target");
+    LoadActionList(onKillTargetActions, attributes, registry, true);
+    attributes.LeaveTable();
+    attributes.LeaveTable();
 }
 
-void WeaponBag::PostLoadValidate(const PropertyBagGroup&)
+void WeaponBag::PostLoadValidate(const PropertyBagGroup& group)
 {
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    ValidateActionList(registry, group, onKillSelfActions);
+    ValidateActionList(registry, group, onKillTargetActions);
     familyBag = weaponFamily != nullptr ? Require<WeaponFamilyBag>(*weaponFamily) : nullptr;
     if (isMelee)
     {

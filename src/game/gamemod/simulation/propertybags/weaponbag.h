@@ -27,6 +27,7 @@
 
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 
 class WeaponFamilyBag;
 
@@ -73,4 +74,8 @@ public:
     float rateOfFire = 0.0f;  // shots per tick
 
     dca::Key animStateName;  // "anim_table" "state_name"
+
+    // "on_kill_actions": run when the weapon kills, on its holder and on the one killed.
+    ActionList onKillSelfActions;    // "on_self"
+    ActionList onKillTargetActions;  // "on_target"
 };

@@ -15,6 +15,8 @@
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
+#include "game/gamemod/simulation/states/statecapture.h"
+#include "game/gamemod/simulation/states/stateconstruction.h"
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateevacuate.h"
 #include "game/gamemod/simulation/states/stateidle.h"
@@ -91,8 +93,9 @@ const EntityStateCreator kStateStructureBuilding{"StateStructureBuilding", nullp
 const EntityStateCreator kStateIdle{"StateIdle", &StateIdle::Create};
 const EntityStateCreator kStateEvacuate{"StateEvacuate", &StateEvacuate::Create,
                                         &HasEntityBag<kMovingBag>};
-const EntityStateCreator kStateCapture{"StateCapture", nullptr, &HasEntityBag<kMovingBag>};
-const EntityStateCreator kStateConstruction{"StateConstruction", nullptr,
+const EntityStateCreator kStateCapture{"StateCapture", &StateCapture::Create,
+                                       &HasEntityBag<kMovingBag>};
+const EntityStateCreator kStateConstruction{"StateConstruction", &StateConstruction::Create,
                                             &HasEntityBag<kEngineerBag>};
 const EntityStateCreator kStateHoldUnload{"StateHoldUnload", nullptr, &HasEntityBag<kHoldBag>};
 const EntityStateCreator kStateRepairEngineer{"StateRepairEngineer", nullptr,
