@@ -72,6 +72,7 @@ void SparseGridVsDense(benchmark::State& state)
         dense.Stamp(cells.back(), static_cast<int32_t>(entries.back()->size), true);
     }
     std::vector<PathCell> probes;
+    probes.reserve(4096);
     for (int32_t i = 0; i < 4096; ++i)
     {
         probes.push_back({coordinate(random), coordinate(random)});

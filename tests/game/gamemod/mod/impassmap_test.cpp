@@ -174,7 +174,10 @@ TEST(ImpassMapSave, RoundTripChecksumAndDamage)
         ImpassMap damaged;
         try
         {
-            Load(damaged, std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut), 10.0f, 8.0f);
+            Load(damaged,
+                 std::vector<uint8_t>(bytes.begin(),
+                                      bytes.begin() + static_cast<std::ptrdiff_t>(cut)),
+                 10.0f, 8.0f);
         }
         catch (const fs::Chunky::Exception&)
         {

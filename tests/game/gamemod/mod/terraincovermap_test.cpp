@@ -149,7 +149,10 @@ TEST(TerrainCoverMapTest, SavesLoadsAndRemapsVanishedTypes)
         TerrainCoverMap damaged;
         try
         {
-            Load(damaged, std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut), 8, 6);
+            Load(damaged,
+                 std::vector<uint8_t>(bytes.begin(),
+                                      bytes.begin() + static_cast<std::ptrdiff_t>(cut)),
+                 8, 6);
         }
         catch (const fs::Chunky::Exception&)
         {

@@ -114,8 +114,10 @@ TEST(PreciseMapTest, UpdatesMatchAFullGenerationOnEvenAndOddMaps)
 {
     std::mt19937 random(77);
     const std::pair<int32_t, int32_t> sizes[] = {{48, 40}, {45, 39}};
-    for (const auto& [width, height] : sizes)
+    for (const auto& size : sizes)
     {
+        const int32_t width = size.first;
+        const int32_t height = size.second;
         const float hw = static_cast<float>(width) * 0.5f;
         const float hh = static_cast<float>(height) * 0.5f;
         GridPassable land(width, height, true);
@@ -141,17 +143,20 @@ TEST(PreciseMapTest, UpdatesMatchAFullGenerationOnEvenAndOddMaps)
                 standing.erase(standing.begin() + static_cast<std::ptrdiff_t>(which));
                 change = -1;
             }
-            ForEachCellRowInBox(box, hw, hh, width, height,
-                                [&](int32_t y, int32_t x0, int32_t x1)
-                                {
-                                    for (int32_t x = x0; x <= x1; ++x)
-                                    {
-                                        int32_t& count = stamps[static_cast<size_t>(y * width + x)];
-                                        count += change;
-                                        land.Set(x, y, count == 0);
-                                        crusher.Set(x, y, count < 2);
-                                    }
-                                });
+            ForEachCellRowInBox(
+                box, hw, hh, width, height,
+                [&](int32_t y, int32_t x0, int32_t x1)
+                {
+                    for (int32_t x = x0; x <= x1; ++x)
+                    {
+                        int32_t& count =
+                            stamps[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                   static_cast<size_t>(x)];
+                        count += change;
+                        land.Set(x, y, count == 0);
+                        crusher.Set(x, y, count < 2);
+                    }
+                });
             updated.UpdateArea(box, {&land, &crusher});
             PreciseMap full;
             full.Generate({&land, &crusher}, width, height);

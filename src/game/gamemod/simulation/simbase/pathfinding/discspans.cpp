@@ -6,13 +6,21 @@
 namespace
 {
 constexpr int32_t kMaxRadius = 127;
+using HalfWidths = std::array<int32_t, 2 * kMaxRadius + 1>;
+
+// Row k of the disc is at least `width` cells wide on each side of the centre.
+void Widen(HalfWidths& half, int32_t k, int32_t width)
+{
+    int32_t& row = half[static_cast<size_t>(k)];
+    row = std::max(row, width);
 }
+}  // namespace
 
 void RasteriseDiscSpans(int32_t radius, int32_t centreColumn, int32_t centreRow, int32_t width,
                         int32_t height, const DiscSpanCallback& span)
 {
     const int32_t r = std::clamp(radius, 1, kMaxRadius);
-    std::array<int32_t, 2 * kMaxRadius + 1> half{};
+    HalfWidths half{};
     half[static_cast<size_t>(r)] = r;
     int32_t decision = 1 - r;
     int32_t step = 5 - 2 * r;
@@ -30,10 +38,10 @@ void RasteriseDiscSpans(int32_t radius, int32_t centreColumn, int32_t centreRow,
             decision += step;
             step += 4;
         }
-        half[static_cast<size_t>(r + i + 1)] = std::max(half[static_cast<size_t>(r + i + 1)], x);
-        half[static_cast<size_t>(r - i - 1)] = std::max(half[static_cast<size_t>(r - i - 1)], x);
-        half[static_cast<size_t>(r + x)] = std::max(half[static_cast<size_t>(r + x)], i + 1);
-        half[static_cast<size_t>(r - x)] = std::max(half[static_cast<size_t>(r - x)], i + 1);
+        Widen(half, r + i + 1, x);
+        Widen(half, r - i - 1, x);
+        Widen(half, r + x, i + 1);
+        Widen(half, r - x, i + 1);
         if (i + 1 >= x)
         {
             break;

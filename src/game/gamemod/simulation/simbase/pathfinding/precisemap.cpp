@@ -135,7 +135,8 @@ void PreciseMap::UpdateArea(const Math::OBB2f& box, const PassTypes& passTypes)
         int32_t x1;
     };
     std::vector<Span> spans;
-    const auto grow = static_cast<float>(m_maxFootprint / 2 + 1);
+    const int32_t growCells = m_maxFootprint / 2 + 1;  // whole cells by design
+    const auto grow = static_cast<float>(growCells);
     ForEachCellRowInBox(WidenOBB2f(box, grow), m_halfWidth, m_halfHeight, m_width, m_height,
                         [&spans](int32_t y, int32_t x0, int32_t x1) {
                             spans.push_back({y, x0, x1});

@@ -46,7 +46,7 @@ SparseGrid::SparseGrid(int32_t height, int32_t width)
     : m_width(std::max(width, 0)), m_height(std::max(height, 0))
 {
     const int32_t strips = (m_width + kStripWidth - 1) / kStripWidth;
-    const auto rows = static_cast<size_t>(m_height) + 2 * kMargin;
+    const auto rows = static_cast<size_t>(m_height) + static_cast<size_t>(2 * kMargin);
     m_strips.resize(static_cast<size_t>(strips));
     for (Strip& strip : m_strips)
     {
@@ -123,7 +123,8 @@ void SparseGrid::Insert(const PathCell& cell, SparseGridEntry& entry)
         span->startColumn = start;
         span->endColumn = end;
         span->row = cell.y + i - (entry.spanCount - 1) / 2;
-        SparseGridSpan* before = &strip.heads[static_cast<size_t>(span->row + kMargin)];
+        const int32_t rowIndex = span->row + kMargin;
+        SparseGridSpan* before = &strip.heads[static_cast<size_t>(rowIndex)];
         while (before->next->startColumn < start)
         {
             before = before->next;
@@ -158,7 +159,8 @@ void SparseGrid::Remove(SparseGridEntry& entry)
 const SparseGridSpan* SparseGrid::FirstSpanAt(int32_t strip, int32_t x, int32_t y) const
 {
     const Strip& s = m_strips[static_cast<size_t>(strip)];
-    const auto row = static_cast<size_t>(y + kMargin);
+    const int32_t rowIndex = y + kMargin;
+    const auto row = static_cast<size_t>(rowIndex);
     const SparseGridSpan* span = nullptr;
     if (x > kStripWidth * strip + 16)
     {
@@ -315,7 +317,8 @@ void SparseGrid::CollectInRect(const PathCell& from, const PathCell& to, int32_t
         const Strip& s = m_strips[static_cast<size_t>(strip)];
         for (int32_t y = firstRow; y <= lastRow; ++y)
         {
-            const SparseGridSpan* span = s.heads[static_cast<size_t>(y + kMargin)].next;
+            const int32_t rowIndex = y + kMargin;
+            const SparseGridSpan* span = s.heads[static_cast<size_t>(rowIndex)].next;
             while (span->endColumn < from.x)
             {
                 span = span->next;
