@@ -1,5 +1,6 @@
 #include "scenariobuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "engine/localizer/locstring.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "game/dirt/terraindata.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/scenarioinfo.h"
@@ -23,6 +25,9 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/mod/terraincovermap.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/simbase/pathfinding/bytegrid.h"
 
 namespace
 {
@@ -154,6 +159,227 @@ bool ReadEntities(Velloc& state, ScenarioBuilder::Layout& out, std::string& erro
     return true;
 }
 
+bool ReadShape(Velloc& state, ScenarioBuilder::Shape& shape)
+{
+    std::string kind;
+    if (!state.GetString("shape", kind) || !ReadNumber(state, "x", shape.x) ||
+        !ReadNumber(state, "z", shape.z))
+    {
+        return false;
+    }
+    if (kind == "circle")
+    {
+        shape.circle = true;
+        return ReadNumber(state, "radius", shape.radius) && shape.radius > 0.0f;
+    }
+    return kind == "rect" && ReadNumber(state, "half_x", shape.halfX) &&
+           ReadNumber(state, "half_z", shape.halfZ) && shape.halfX > 0.0f && shape.halfZ > 0.0f;
+}
+
+// The impass bits of a blocked shape's "blocks" table of movers set true (land, jumper,
+// light_crush, medium_crush, heavy_crush, cant_build); every mover and building without it.
+bool ReadBlocks(Velloc& state, uint8_t& bits)
+{
+    struct Mover
+    {
+        const char* name;
+        uint8_t bit;
+    };
+    static constexpr Mover kMovers[] = {{"land", ImpassMap::kLand},
+                                        {"jumper", ImpassMap::kJumper},
+                                        {"light_crush", ImpassMap::kLightCrush},
+                                        {"medium_crush", ImpassMap::kMediumCrush},
+                                        {"heavy_crush", ImpassMap::kHeavyCrush},
+                                        {"cant_build", ImpassMap::kCantBuild}};
+    if (!state.PushTable("blocks"))
+    {
+        bits = ImpassMap::kBlocked;
+        return true;
+    }
+    bits = 0;
+    for (const Mover& mover : kMovers)
+    {
+        bool set = false;
+        if (state.GetBoolean(mover.name, set) && set)
+        {
+            bits = static_cast<uint8_t>(bits | mover.bit);
+        }
+    }
+    state.PopTable();
+    return bits != 0;
+}
+
+template <class Item, class ReadExtra>
+bool ReadShapeList(Velloc& state, const char* name, std::vector<Item>& out, std::string& error,
+                   ReadExtra readExtra)
+{
+    if (!state.PushTable(name))
+    {
+        return true;
+    }
+    const int count = state.CountEntry();
+    if (count < 0 || static_cast<size_t>(count) > ScenarioBuilder::kMaxShapes)
+    {
+        error = std::string("the list '") + name + "' holds more than " +
+                std::to_string(ScenarioBuilder::kMaxShapes) + " shapes";
+        state.PopTable();
+        return false;
+    }
+    for (int i = 1; i <= count; ++i)
+    {
+        Item item;
+        bool ok = state.PushTable(i);
+        if (ok)
+        {
+            ok = ReadShape(state, item.shape) && readExtra(state, item);
+            state.PopTable();
+        }
+        if (!ok)
+        {
+            error = std::string(name) + " shape " + std::to_string(i) +
+                    " needs shape = \"rect\" (x, z, half_x, half_z) or \"circle\" (x, z, "
+                    "radius) with sizes above 0, and its own values";
+            state.PopTable();
+            return false;
+        }
+        out.push_back(std::move(item));
+    }
+    state.PopTable();
+    return true;
+}
+
+// The sample at world (x, z) of a grid of `samples` samples one metre apart centred as the
+// height field is.
+float SampleWorld(uint32_t index, uint32_t samples)
+{
+    return static_cast<float>(static_cast<int32_t>(index) - static_cast<int32_t>(samples / 2));
+}
+
+std::unique_ptr<SimTerrain> MakeTerrain(const ScenarioInfo& scenario,
+                                        const ScenarioBuilder::Layout& layout)
+{
+    const uint32_t width = scenario.GetMapWidth();
+    const uint32_t length = scenario.GetMapHeight();
+    if (layout.heights.empty() && layout.water.empty())
+    {
+        return std::make_unique<SimTerrain>(width, length);
+    }
+    const uint32_t samplesX = std::clamp(width, 1u, Dirt::HeightFieldData::kMaxSamples - 1) + 1;
+    const uint32_t samplesZ = std::clamp(length, 1u, Dirt::HeightFieldData::kMaxSamples - 1) + 1;
+    std::unique_ptr<Dirt::TerrainData> data = Dirt::TerrainData::MakeFlat(
+        samplesX, samplesZ, static_cast<float>(samplesX - 1), static_cast<float>(samplesZ - 1));
+    for (uint32_t row = 0; row < samplesZ; ++row)
+    {
+        for (uint32_t column = 0; column < samplesX; ++column)
+        {
+            const float x = SampleWorld(column, samplesX);
+            const float z = SampleWorld(row, samplesZ);
+            for (const ScenarioBuilder::HeightShape& shape : layout.heights)
+            {
+                if (shape.shape.Contains(x, z))
+                {
+                    data->base.heights[row * samplesX + column] = shape.height;
+                }
+            }
+        }
+    }
+    // Water heights per chunk of the chunk grid, from each chunk's lower corner.
+    const uint32_t d = data->GetChunkSamples();
+    constexpr float kDry = -1000.0f;
+    for (uint32_t cz = 0; cz < data->chunksZ && !layout.water.empty(); ++cz)
+    {
+        for (uint32_t cx = 0; cx < data->chunksX; ++cx)
+        {
+            Dirt::HeightFieldData field = Dirt::HeightFieldData::Flat(d + 1, d + 1, 1.0f, kDry);
+            bool wet = false;
+            for (uint32_t lz = 0; lz <= d; ++lz)
+            {
+                for (uint32_t lx = 0; lx <= d; ++lx)
+                {
+                    const float x = SampleWorld(cx * d + lx, samplesX);
+                    const float z = SampleWorld(cz * d + lz, samplesZ);
+                    for (const ScenarioBuilder::HeightShape& shape : layout.water)
+                    {
+                        if (shape.shape.Contains(x, z))
+                        {
+                            field.heights[lz * (d + 1) + lx] = shape.height;
+                            wet = true;
+                        }
+                    }
+                }
+            }
+            if (wet)
+            {
+                data->waterChunks[{cz, cx}] = std::move(field);
+                data->chunkRecords[cz * data->chunksX + cx].hasWater = true;
+                data->hasWaterHeights = true;
+            }
+        }
+    }
+    return std::make_unique<SimTerrain>(std::move(data));
+}
+
+// The override layer over the impass cells (cell centres inside a blocked shape).
+ByteGrid MakeOverride(const ScenarioInfo& scenario, const ScenarioBuilder::Layout& layout)
+{
+    ByteGrid grid;
+    if (layout.blocked.empty())
+    {
+        return grid;
+    }
+    const uint32_t width = std::max(scenario.GetMapWidth(), 1u);
+    const uint32_t height = std::max(scenario.GetMapHeight(), 1u);
+    grid.Assign(width, height, 0);
+    for (uint32_t r = 0; r < height; ++r)
+    {
+        for (uint32_t c = 0; c < width; ++c)
+        {
+            const float x = static_cast<float>(c) + 0.5f - static_cast<float>(width) * 0.5f;
+            const float z = static_cast<float>(r) + 0.5f - static_cast<float>(height) * 0.5f;
+            for (const ScenarioBuilder::BlockedShape& shape : layout.blocked)
+            {
+                if (shape.shape.Contains(x, z))
+                {
+                    grid.Set(c, r, static_cast<uint8_t>(grid.Get(c, r) | shape.bits));
+                }
+            }
+        }
+    }
+    return grid;
+}
+
+bool PaintCover(const ScenarioBuilder::Layout& layout, TerrainCoverMap& map, std::string& error)
+{
+    const FamilyManager* families = FamilyManager::Instance();
+    const auto width = static_cast<int32_t>(map.GetGrid().GetWidth());
+    const auto height = static_cast<int32_t>(map.GetGrid().GetHeight());
+    for (const ScenarioBuilder::CoverShape& shape : layout.cover)
+    {
+        const int32_t type =
+            families != nullptr
+                ? FindFamilyTypeIndex(families->GetFamily(FamilyManager::kTypeCover), shape.type)
+                : -1;
+        if (type < 0 || type > 254)
+        {
+            error = "no cover type '" + shape.type + "'";
+            return false;
+        }
+        for (int32_t r = 0; r < height; ++r)
+        {
+            for (int32_t c = 0; c < width; ++c)
+            {
+                const float x = static_cast<float>(c) + 0.5f - static_cast<float>(width) * 0.5f;
+                const float z = static_cast<float>(r) + 0.5f - static_cast<float>(height) * 0.5f;
+                if (shape.shape.Contains(x, z))
+                {
+                    map.PaintCell(c, r, static_cast<uint8_t>(type));
+                }
+            }
+        }
+    }
+    return true;
+}
+
 // Writes the bytes to `path` (a file stream replaces the old file only once it is complete).
 bool WriteFile(const std::string& path, const fs::RamStream& bytes, std::string& error)
 {
@@ -179,10 +405,14 @@ bool WriteFile(const std::string& path, const fs::RamStream& bytes, std::string&
 bool BuildWorld(const ScenarioInfo& scenario, const ScenarioBuilder::Layout& layout,
                 EngineWorld& engine, std::string& error)
 {
-    engine.SetTerrain(
-        std::make_unique<SimTerrain>(scenario.GetMapWidth(), scenario.GetMapHeight()));
+    engine.GetModWorld()->GetImpassMap().SetOverride(MakeOverride(scenario, layout));
+    engine.SetTerrain(MakeTerrain(scenario, layout));
     engine.SetWallSplines(std::make_unique<WallSplineManager>());
     ModWorld& world = *engine.GetModWorld();
+    if (!PaintCover(layout, world.GetTerrainCoverMap(), error))
+    {
+        return false;
+    }
     for (const ScenarioBuilder::MapPlayer& mapPlayer : layout.players)
     {
         std::unique_ptr<ModPlayer> player = world.CreateModPlayer(mapPlayer.id);
@@ -229,6 +459,39 @@ bool BuildWorld(const ScenarioInfo& scenario, const ScenarioBuilder::Layout& lay
 }
 }  // namespace
 
+bool ScenarioBuilder::Shape::Contains(float px, float pz) const
+{
+    if (circle)
+    {
+        const float dx = px - x;
+        const float dz = pz - z;
+        return dx * dx + dz * dz <= radius * radius;
+    }
+    return std::fabs(px - x) <= halfX && std::fabs(pz - z) <= halfZ;
+}
+
+bool ScenarioBuilder::ReadShapes(Velloc& state, Layout& out, std::string& error)
+{
+    const auto height = [](Velloc& s, HeightShape& item)
+    { return ReadNumber(s, "height", item.height); };
+    const auto blocks = [](Velloc& s, BlockedShape& item) { return ReadBlocks(s, item.bits); };
+    const auto cover = [](Velloc& s, CoverShape& item)
+    { return s.GetString("type", item.type) && !item.type.empty(); };
+    Layout read;
+    if (!ReadShapeList(state, "heights", read.heights, error, height) ||
+        !ReadShapeList(state, "water", read.water, error, height) ||
+        !ReadShapeList(state, "blocked", read.blocked, error, blocks) ||
+        !ReadShapeList(state, "cover", read.cover, error, cover))
+    {
+        return false;
+    }
+    out.heights = std::move(read.heights);
+    out.water = std::move(read.water);
+    out.blocked = std::move(read.blocked);
+    out.cover = std::move(read.cover);
+    return true;
+}
+
 bool ScenarioBuilder::ReadLayout(const std::string& path, Layout& out, std::string& error)
 {
     Velloc state("scenario layout");
@@ -247,7 +510,8 @@ bool ScenarioBuilder::ReadLayout(const std::string& path, Layout& out, std::stri
         return false;
     }
     Layout layout;
-    if (!ReadPlayers(state, layout, error) || !ReadEntities(state, layout, error))
+    if (!ReadPlayers(state, layout, error) || !ReadEntities(state, layout, error) ||
+        !ReadShapes(state, layout, error))
     {
         return false;
     }

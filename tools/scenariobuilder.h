@@ -3,8 +3,10 @@
 // The scenario builder: a map's scenario file and marker file from its header values
 // (`<name>.info`) and its layout (`<name>.layout.lua`, docs/formats/scenariolayout.md), made by
 // the game's own writers. The layout is read as data: a Lua chunk without any library, so it
-// cannot reach files or the system. The map's world is a game world over a flat terrain of the
-// map size with the layout's players (CreateModPlayer) and entities (the game's factories).
+// cannot reach files or the system. The map's world is a game world over a terrain of the map
+// size shaped by the layout's height and water shapes, with the impass override layer painted
+// from its blocked shapes, the cover map from its cover shapes, and its players
+// (CreateModPlayer) and entities (the game's factories).
 //
 // Needs the blueprint database of the data folder loaded and the blueprint access installed.
 
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "engine/math/vector.h"
+
+class Velloc;
 
 class ScenarioBuilder
 {
@@ -30,14 +34,49 @@ public:
         Math::Vector3f heading{0.0f, 0.0f, 1.0f};
         uint32_t owner = 0;  // a map player's id; Player::InvalidID for none
     };
+    // A rectangle (centre and half sizes along x and z) or a circle (centre and radius).
+    struct Shape
+    {
+        bool circle = false;
+        float x = 0.0f;
+        float z = 0.0f;
+        float halfX = 0.0f;
+        float halfZ = 0.0f;
+        float radius = 0.0f;
+        bool Contains(float px, float pz) const;
+    };
+    struct HeightShape
+    {
+        Shape shape;
+        float height = 0.0f;  // the ground inside is set to it (later shapes over earlier ones)
+    };
+    struct BlockedShape
+    {
+        Shape shape;
+        uint8_t bits = 0;  // the impass bits of the movers it blocks
+    };
+    struct CoverShape
+    {
+        Shape shape;
+        std::string type;  // a cover type name of the family "type_cover"
+    };
+    // At most this many shapes per list.
+    static constexpr size_t kMaxShapes = 1024;
     struct Layout
     {
         std::vector<MapPlayer> players;
         std::vector<MapEntity> entities;
+        std::vector<HeightShape> heights;
+        std::vector<HeightShape> water;  // the water's height over the shape
+        std::vector<BlockedShape> blocked;
+        std::vector<CoverShape> cover;
     };
 
     // Reads `path` (an aliased or disk path); false with `error` set when it does not read.
     static bool ReadLayout(const std::string& path, Layout& out, std::string& error);
+    // The layout's shape lists of the table on top of the state; false with `error` set for a
+    // shape that is not a rect or circle with finite sizes, or a list that is too long.
+    static bool ReadShapes(Velloc& state, Layout& out, std::string& error);
 
     // Writes `mapPath`.scenario and `mapPath`.scenariomarker (aliased paths without extension)
     // from `mapPath`.info and the layout (an empty map without a layout file); `outPath` names the

@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "scenariobuilder.h"
 
@@ -33,6 +34,12 @@ bool LoadBlueprints()
     }
     GameActions::RegisterEffectActionCreators();  // as the mod's start-up does
     ModifierManager::Create();  // the squad bags share modifiers through it, as in the game
+    // The type families name the cover types the layout paints, as in the game.
+    if (!FamilyManager::Create(GameBlueprints::kBasePath))
+    {
+        std::fprintf(stderr, "scenariomake: the type families do not read\n");
+        return false;
+    }
     PropertyBagGroupManager& database = PropertyBagGroupManager::Create();
     GameBlueprints::SetUpDatabase(database);
     if (!database.LoadAll())

@@ -46,6 +46,14 @@ struct AshFieldsStart
     std::vector<SpawnedUnit> units;  // every squad member, in entity id order
     size_t squads = 0;
     std::vector<uint32_t> checksums;  // the world's after the first step and each further one
+    // The maps once the scenario is loaded: impass and cover bytes row by row, the precise
+    // map's first layer.
+    int32_t impassWidth = 0;
+    std::vector<uint8_t> impass;
+    bool impassLoaded = false;
+    std::vector<uint8_t> cover;
+    bool coverLoaded = false;
+    std::vector<uint8_t> preciseLand;
 };
 
 inline uint32_t FloatBits(float value)
@@ -91,6 +99,26 @@ inline AshFieldsStart RunAshFieldsStart(const std::string& dataFolder, int furth
             if (world != nullptr && setup.AssignPlayers(*world))
             {
                 result.loaded = true;
+                // The maps as the scenario brought them, before anything moved.
+                const ImpassMap& impass = world->GetImpassMap();
+                result.impassWidth = impass.GetWidth();
+                for (int32_t y = 0; y < impass.GetHeight(); ++y)
+                {
+                    for (int32_t x = 0; x < impass.GetWidth(); ++x)
+                    {
+                        result.impass.push_back(impass.GetCell(x, y));
+                    }
+                }
+                result.impassLoaded = impass.IsLoaded();
+                result.cover = world->GetTerrainCoverMap().GetGrid().GetCells();
+                result.coverLoaded = world->GetTerrainCoverMap().IsLoaded();
+                result.preciseLand.clear();
+                if (const Pathfinder* pathfinder = world->GetPathfinder())
+                {
+                    result.preciseLand = pathfinder->GetPreciseMap().GetLayerCount() > 0
+                                             ? pathfinder->GetPreciseMap().GetLayer(0).GetCells()
+                                             : std::vector<uint8_t>{};
+                }
                 auto checksum = [&]()
                 {
                     CRCBlock block;

@@ -23,9 +23,12 @@
 #include "game/gameengine/waypointmanager.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/mod/impassmap.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/mod/terraincovermap.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/viz/vizmanager.h"
 
@@ -198,6 +201,28 @@ void SaveMarkers(fs::Chunky& chunky, bool filled)
     WorldManager::WriteScenarioMarkers(chunky, markers, &actions);
 }
 
+// The pathfinding maps of a 24 x 20 play area as the world writes them one after the other: the
+// impass map with an override layer, the cover map and the pathfinder's folder.
+void SavePathMaps(fs::Chunky& chunky)
+{
+    ImpassMap impass;
+    ByteGrid paint;
+    paint.Assign(24, 20, 0);
+    paint.Set(6, 7, ImpassMap::kLand);
+    impass.SetOverride(paint);
+    impass.Regenerate(24.0f, 20.0f);
+    impass.SetCell({10, 10}, ImpassMap::kBlocked);
+    impass.Save(chunky);
+    TerrainCoverMap cover;
+    cover.SetCoverTypes(0, 5);
+    cover.Generate(24, 20);
+    cover.PaintDisc({0.0f, 0.0f}, 3.0f, 2);
+    cover.Save(chunky);
+    Pathfinder pathfinder(impass, {ImpassMap::kLand, ImpassMap::kLand | 0x02});
+    pathfinder.Generate();
+    pathfinder.Save(chunky);
+}
+
 TEST(FuzzSeeds, TheSeedsAreWhatTheWritersWrite)
 {
     const char* source = std::getenv("AFL2_SOURCE_DIR");
@@ -220,6 +245,7 @@ TEST(FuzzSeeds, TheSeedsAreWhatTheWritersWrite)
         {"fuzz_scenariomarkers", "empty.scenariomarker",
          [](fs::Chunky& c) { SaveMarkers(c, false); }},
         {"fuzz_scenariomarkers", "two.scenariomarker", [](fs::Chunky& c) { SaveMarkers(c, true); }},
+        {"fuzz_pathmaps", "maps.chunk", SavePathMaps},
     };
     for (const Seed& seed : seeds)
     {

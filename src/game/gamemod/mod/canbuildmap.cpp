@@ -23,7 +23,7 @@ void CanBuildMap::BuildFromImpassMap(const ImpassMap& impass)
         {
             const auto cx = static_cast<int32_t>(x);
             const auto cy = static_cast<int32_t>(y);
-            const uint8_t bits = impass.GetCell(cx, cy) | impass.GetBuildingCell(cx, cy);
+            const uint8_t bits = impass.GetCell(cx, cy);
             if ((bits & kBarsBuilding) != 0)
             {
                 m_grid.Set(x, y, 0);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <set>
 
-#include "game/gamemod/mod/bytegrid.h"
+#include "game/gamemod/simulation/simbase/pathfinding/bytegrid.h"
 
 class ImpassMap;
 namespace fs

@@ -1,20 +1,32 @@
 #pragma once
 
-// The impass map of the movement world: two byte grids (the second for buildings' own
-// footprints) of width x height cells over the play area, each byte the impass bits of the
-// blueprints' impass flags: a set bit bars that movement class from the cell. Until the
-// terrain data and the movement subsystem arrive, a regenerated map is open land: no bit set. Cell
-// (0, 0) lies at the play area's (-width / 2, -length / 2) corner; row y runs along z. Simulation
-// thread.
+// The impass map of the movement world: one byte per cell of the pathfinding grid over the play
+// area saying which movers the cell bars and whether it may be built on. A set bit bars that
+// mover: land 0x20, jumper 0x10, light, medium and heavy crushers 0x08, 0x04, 0x02; 0x80 bars
+// building; 0x40 marks a cell of the scenario's override layer, which stamps leave alone. A
+// mover of pass mask m may enter a cell b when (m AND NOT b) is not zero.
+//
+// Generation reads the terrain: the outermost ring is 0xBE; any other cell is 0xBE when a
+// height step along an edge (or a diagonal, by 1/sqrt 2) passes the slope limit or its water
+// is deeper than the land limit, 0x9E when its water is deeper than the building limit, else
+// 0x1E; then the override layer ("imps") is or-ed in with 0x40. The terrain bytes are kept, so
+// building and static-entity stamps can be taken back. Cell (0, 0) lies at the play area's
+// (-width / 2, -length / 2) corner; row y runs along z; cells convert by the game's one rule
+// (GroundDynamicsUtils::WorldToCell). Simulation thread.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "engine/math/shapes.h"
+#include "game/gamemod/simulation/simbase/pathfinding/bytegrid.h"
 
 namespace fs
 {
 class Chunky;
 }
+class ImpassTerrain;
 
 class ImpassMap
 {
@@ -26,7 +38,21 @@ public:
     static constexpr uint8_t kMediumCrush = 0x04;
     static constexpr uint8_t kHeavyCrush = 0x02;
     static constexpr uint8_t kCantBuild = 0x80;
+    static constexpr uint8_t kOverride = 0x40;
+    // Terrain bytes
+    static constexpr uint8_t kBlocked = 0xBE;
+    static constexpr uint8_t kPassableNotBuildable = 0x9E;
+    static constexpr uint8_t kBuildable = 0x1E;
     static constexpr float kCellSize = 1.0f;
+
+    // The tuning values, in this order (the parameter checksum folds them so).
+    enum Tuning : size_t
+    {
+        T_LandMaxWaterDepth,
+        T_MaxHeightStep,
+        T_WaterUnitMinDepth,
+        T_BuildingMaxWaterDepth,
+    };
 
     struct Cell
     {
@@ -40,18 +66,31 @@ public:
 
     void SetTuning(const std::array<float, 4>& tuning) { m_tuning = tuning; }
     const std::array<float, 4>& GetTuning() const { return m_tuning; }
+    // The CRC state of the four values' bit patterns (crc part), guarding the saved maps.
+    uint32_t ComputeParameterChecksum() const;
 
-    // Sizes both grids to the play area (at least one cell each way) and opens every cell to
-    // every movement class; the map is then built and current, not loaded.
+    // Sizes the grids to the play area (at least one cell each way) and generates the bytes
+    // from the terrain (flat dry land when null), with the override layer when asked and held;
+    // the map is then built and current, not loaded.
+    void Generate(float playWidth, float playLength, const ImpassTerrain* terrain,
+                  bool applyOverride);
+    // Generate over flat dry land with the override layer.
     void Regenerate(float playWidth, float playLength);
     void Clear();
 
-    // Persistence: the data chunk "IMPM", the land grid then the buildings' grid, each as a
-    // byte grid (bytegrid.h). Load reads the next chunk when it is "IMPM" and both grids have
-    // the play area's size; the map is then built, loaded and current. Otherwise the map is
-    // left unbuilt (a grid of another size is traced) and any other next chunk left alone. A
-    // damaged "IMPM" throws fs::Chunky::Exception with the map unbuilt.
-    static constexpr uint32_t kChunkVersion = 1;
+    // The scenario's override layer: one byte per cell (0 none, else the bits with which the
+    // cell is or-ed). Empty for none.
+    void SetOverride(ByteGrid grid) { m_override = std::move(grid); }
+    const ByteGrid& GetOverride() const { return m_override; }
+
+    // Persistence: the data chunk "IMPS" 2034 ("Impass Map": u32 parameter checksum, f32 1.0,
+    // the current grid, the terrain grid) and, with an override layer, "imps" 1 (the layer).
+    // Load reads "IMPS" when it is next and of version 2034 or below; its grids are taken when
+    // the checksum matches and both have the play area's size (else traced and the map left
+    // unbuilt, and the caller generates it). An "imps" that follows is read when its size fits
+    // the play area. A damaged chunk throws fs::Chunky::Exception with the map unbuilt.
+    static constexpr uint32_t kChunkVersion = 2034;
+    static constexpr uint32_t kOverrideVersion = 1;
     void Save(fs::Chunky& chunky) const;
     void Load(fs::Chunky& chunky, float playWidth, float playLength);
 
@@ -63,14 +102,20 @@ public:
 
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }
-    // 0 for a cell outside the map.
+    // kBlocked for a cell outside the map.
     uint8_t GetCell(int32_t x, int32_t y) const;
-    uint8_t GetBuildingCell(int32_t x, int32_t y) const;
-    // The impass bits of a cell of the land grid; a cell outside the map is left alone.
+    uint8_t GetTerrainCell(int32_t x, int32_t y) const;
+    // The impass bits of a cell; a cell outside the map is left alone.
     void SetCell(const Cell& cell, uint8_t bits);
 
-    // The cell under a world position (x, z) by the game's one conversion
-    // (GroundDynamicsUtils::WorldToCell); it may lie outside the map.
+    // Stamps over the cells lying wholly inside a footprint box. StampBox writes the value into
+    // every such cell (with `keepOverride`, not into cells that carry 0x40); RestoreBox gives
+    // them back their terrain bytes (with `keepOverride`, not cells that carry 0x40).
+    void StampBox(const Math::OBB2f& box, uint8_t value, bool keepOverride);
+    void RestoreBox(const Math::OBB2f& box, bool keepOverride);
+
+    // The cell under a world position (x, z) by the game's one conversion; it may lie outside
+    // the map.
     Cell WorldToCell(float x, float z) const;
     // The world position (x, z) of the cell's centre.
     void CellCentre(const Cell& cell, float& x, float& z) const;
@@ -78,17 +123,20 @@ public:
 
     // The square footprint of `size` cells (odd, centred on the cell) is passable for the
     // movement mask when every one of its cells is inside the map and leaves one of the mask's
-    // classes unbarred ((mask AND NOT cell) is not zero). `buildingGrid` tests the second grid.
-    bool IsFootprintPassable(const Cell& centre, int32_t size, uint8_t mask,
-                             bool buildingGrid) const;
+    // classes unbarred ((mask AND NOT cell) is not zero).
+    bool IsFootprintPassable(const Cell& centre, int32_t size, uint8_t mask) const;
 
 private:
+    uint8_t TerrainByte(const ImpassTerrain* terrain, int32_t c, int32_t r) const;
+    size_t Index(int32_t x, int32_t y) const;
+
     int32_t m_width = 0;
     int32_t m_height = 0;
-    float m_originX = 0.0f;
-    float m_originZ = 0.0f;
+    float m_halfWidth = 0.0f;
+    float m_halfHeight = 0.0f;
     std::vector<uint8_t> m_cells;
-    std::vector<uint8_t> m_buildingCells;
+    std::vector<uint8_t> m_terrainCells;
+    ByteGrid m_override;
     std::array<float, 4> m_tuning;
     bool m_built = false;
     bool m_loaded = false;

@@ -654,7 +654,7 @@ void ModWorld::GetSyncToken(CRCBlock& block) const
     {
         return;
     }
-    GetTerrainCoverMap().GetSyncToken(block);
+    GetTerrainCoverMap().GetSyncToken(block, level == SCL_High);
     m_explosions.GetSyncToken(block, level == SCL_High);
     m_alliance.GetSyncToken(block);
     m_teamResources.GetSyncToken(block);

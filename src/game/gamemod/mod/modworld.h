@@ -94,6 +94,7 @@ public:
     // blueprint in id order (land 0x20, light crushing 0x08, medium 0x04, heavy 0x02, jumper
     // 0x10); land alone without any passability blueprint.
     const std::vector<uint8_t>& GetPassabilityMasks() const { return m_passabilityMasks; }
+    std::vector<uint8_t> GetPathfinderPassMasks() const override { return m_passabilityMasks; }
 
     // The scenario's scripting state: the win conditions and their rules. Null after the
     // world's teardown began.

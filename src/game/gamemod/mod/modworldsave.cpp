@@ -134,42 +134,10 @@ void ReadRuleSystem(fs::Chunky& chunky, LuaGameEventRuleSystem* rules)
     LuaGameEventRuleSystem().LoadRules(chunky);
 }
 
-// The number the blueprint's bag keeps under `field` (0 for a bag that keeps none).
-float BagNumber(const PropertyBag* bag, std::string_view field)
-{
-    float value = 0.0f;
-    if (const auto* values = dynamic_cast<const BagValues*>(bag))
-    {
-        values->GetValueTable().Find(field, value);
-    }
-    return value;
-}
-
-uint32_t BagFlag(const PropertyBag* bag, std::string_view field)
-{
-    return BagNumber(bag, field) != 0.0f ? 1u : 0u;
-}
-
 // The impass flags byte of an impass_ext bag.
 uint32_t ImpassFlags(const ImpassExtInfo& bag)
 {
-    struct Flag
-    {
-        const char* name;
-        uint32_t bit;
-    };
-    static constexpr Flag kFlags[] = {{"land", ImpassMap::kLand},
-                                      {"jumper", ImpassMap::kJumper},
-                                      {"light_crush", ImpassMap::kLightCrush},
-                                      {"medium_crush", ImpassMap::kMediumCrush},
-                                      {"heavy_crush", ImpassMap::kHeavyCrush},
-                                      {"cant_build", ImpassMap::kCantBuild}};
-    uint32_t flags = 0;
-    for (const Flag& flag : kFlags)
-    {
-        flags |= BagFlag(&bag, flag.name) != 0 ? flag.bit : 0u;
-    }
-    return flags;
+    return bag.flags;
 }
 
 uint32_t FloatBits(float value)
@@ -321,8 +289,9 @@ void ModWorld::OnLoad(fs::Chunky& chunky)
     ImpassMap& impass = GetImpassMap();
     if (Plat::Options::Exist("force_path_regen"))
     {
-        SkipChunkIf(chunky, "IMPM");
-        RegenerateImpassMap();
+        SkipChunkIf(chunky, "IMPS");
+        SkipChunkIf(chunky, "imps");
+        RegenerateImpassMap(false);
     }
     else
     {
@@ -335,10 +304,12 @@ void ModWorld::OnLoad(fs::Chunky& chunky)
     const bool impassGenerated = !impass.IsLoaded();
 
     TerrainCoverMap& cover = GetTerrainCoverMap();
-    cover.Load(chunky);
-    const bool coverGenerated = !cover.IsBuilt();
+    cover.Load(chunky, static_cast<uint32_t>(impass.GetWidth()),
+               static_cast<uint32_t>(impass.GetHeight()));
+    const bool coverGenerated = !cover.IsLoaded();
     if (coverGenerated)
     {
+        SkipChunkIf(chunky, "TCVR");  // one of a version not read
         dbTracef(
             "Generating an empty Terrain Cover Map.  THIS SHOULD ONLY HAPPEN IN "
             "RIZAZUDARARE!  RESAVE THE MAP IF YOU SEE THIS IN GAME!");
@@ -393,7 +364,7 @@ void ModWorld::LoadPathfindingMaps(fs::Chunky& chunky, bool mapsGenerated)
     if (!loaded)
     {
         SkipChunkIf(chunky, "PFDR");
-        GetPathfinder()->Generate();
+        GeneratePathfinding();
         m_savedMapsValid = false;
     }
 }
@@ -525,7 +496,7 @@ void ModWorld::CheckPathfindingMaps()
     }
     if (changed && GetPathfinder() != nullptr)
     {
-        GetPathfinder()->Generate();
+        GeneratePathfinding();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
@@ -35,7 +36,7 @@ int32_t Pathfinder::FindPath(const Math::Vector2f& from, const Math::Vector2f& t
     ImpassMap::Cell cell = start;
     while (true)
     {
-        if (!m_map.IsFootprintPassable(cell, size, mask, false))
+        if (!m_map.IsFootprintPassable(cell, size, mask))
         {
             path.clear();
             return kPathNotFound;
@@ -81,10 +82,78 @@ float Pathfinder::PathLength(const std::vector<ImpassMap::Cell>& path, const Mat
     return length + Distance(x, z, end.x, end.y);
 }
 
+// A pass type's test over the impass map: a mover of the mask enters a cell that leaves one of
+// its bits unbarred.
+class Pathfinder::MaskPassable final : public pathmap::IsPassable
+{
+public:
+    MaskPassable(const ImpassMap& map, uint8_t mask) : m_map(map), m_mask(mask) {}
+    bool Passable(int32_t x, int32_t y) const override
+    {
+        return (m_mask & static_cast<uint8_t>(~m_map.GetCell(x, y))) != 0;
+    }
+
+private:
+    const ImpassMap& m_map;
+    uint8_t m_mask;
+};
+
+Pathfinder::Pathfinder(const ImpassMap& map, std::vector<uint8_t> passMasks)
+    : m_map(map), m_passMasks(std::move(passMasks))
+{
+    if (m_passMasks.empty())
+    {
+        m_passMasks.push_back(ImpassMap::kLand);
+    }
+    for (const uint8_t mask : m_passMasks)
+    {
+        m_passable.push_back(std::make_unique<MaskPassable>(m_map, mask));
+    }
+}
+
+Pathfinder::~Pathfinder() = default;
+
+PreciseMap::PassTypes Pathfinder::PassTypes() const
+{
+    PreciseMap::PassTypes types;
+    for (const auto& passable : m_passable)
+    {
+        types.push_back(passable.get());
+    }
+    return types;
+}
+
+void Pathfinder::MakeGrids()
+{
+    m_sparseGrid = std::make_unique<SparseGrid>(m_precise.GetHeight(), m_precise.GetWidth());
+    m_predictionGrid = std::make_unique<SparseGrid>(m_precise.GetHeight(), m_precise.GetWidth());
+}
+
 void Pathfinder::Generate()
 {
     m_loaded = false;
+    m_precise.Generate(PassTypes(), m_map.GetWidth(), m_map.GetHeight());
+    MakeGrids();
+    m_generated = true;
     dbTracef("Finished GeneratePathfinding...");
+}
+
+void Pathfinder::UpdateArea(const Math::OBB2f& box)
+{
+    if (m_generated)
+    {
+        m_precise.UpdateArea(box, PassTypes());
+    }
+}
+
+size_t Pathfinder::GetMemoryUse() const
+{
+    size_t bytes = sizeof(*this) + m_precise.GetMemoryUse();
+    for (const SparseGrid* grid : {m_sparseGrid.get(), m_predictionGrid.get()})
+    {
+        bytes += grid != nullptr ? grid->GetMemoryUse() : 0;
+    }
+    return bytes;
 }
 
 void Pathfinder::SavePreciseMap(fs::Chunky& chunky) const
@@ -97,24 +166,14 @@ void Pathfinder::SavePreciseMap(fs::Chunky& chunky) const
     chunky.PopChunk();
 }
 
-namespace
-{
-void ReadPreciseMapSize(fs::Chunky& chunky, uint32_t& width, uint32_t& height)
+bool Pathfinder::LoadPreciseMap(fs::Chunky& chunky) const
 {
     chunky.ReadFolderChunk("CMSH", 1);
     chunky.ReadDataChunk("DATA", 1);
-    width = chunky.GetAdapter().ReadUInt32();
-    height = chunky.GetAdapter().ReadUInt32();
+    const uint32_t width = chunky.GetAdapter().ReadUInt32();
+    const uint32_t height = chunky.GetAdapter().ReadUInt32();
     chunky.PopChunk();
     chunky.PopChunk();
-}
-}  // namespace
-
-bool Pathfinder::LoadPreciseMap(fs::Chunky& chunky) const
-{
-    uint32_t width = 0;
-    uint32_t height = 0;
-    ReadPreciseMapSize(chunky, width, height);
     return width == static_cast<uint32_t>(m_map.GetWidth()) &&
            height == static_cast<uint32_t>(m_map.GetHeight());
 }
@@ -122,32 +181,29 @@ bool Pathfinder::LoadPreciseMap(fs::Chunky& chunky) const
 void Pathfinder::Save(fs::Chunky& chunky) const
 {
     chunky.WriteFolderChunk("PFDR", kChunkVersion);
-    SavePreciseMap(chunky);
-    chunky.WriteDataChunk("SECT", 1);
-    chunky.GetAdapter().WriteInt32(GetSectorCount());
-    chunky.PopChunk();
+    m_precise.Save(chunky);
     chunky.PopChunk();
 }
 
 bool Pathfinder::Load(fs::Chunky& chunky)
 {
-    chunky.ReadFolderChunk("PFDR", kChunkVersion);
-    uint32_t width = 0;
-    uint32_t height = 0;
-    ReadPreciseMapSize(chunky, width, height);
-    chunky.ReadDataChunk("SECT", 1);
-    const int32_t sectors = chunky.GetAdapter().ReadInt32();
-    chunky.PopChunk();
-    chunky.PopChunk();
-    if (width != static_cast<uint32_t>(m_map.GetWidth()) ||
-        height != static_cast<uint32_t>(m_map.GetHeight()) || sectors != GetSectorCount())
+    const fs::Chunky::ChunkHeader folder = chunky.ReadFolderChunk("PFDR", kChunkVersion);
+    if (folder.GetVersion() != kChunkVersion)
     {
-        dbTracef(
-            "MOD -- Saved pathfinding maps of %ux%u cells (%d sectors) do not fit the "
-            "impass map",
-            width, height, sectors);
+        dbTracef("SIM -- Pathfinding maps of version %u are not read", folder.GetVersion());
+        chunky.PopChunk();
         return false;
     }
+    const bool loaded = m_precise.Load(chunky, m_map.GetWidth(), m_map.GetHeight()) &&
+                        m_precise.GetLayerCount() == m_passMasks.size();
+    chunky.PopChunk();
+    if (!loaded)
+    {
+        dbTracef("SIM -- The saved pathfinding maps do not fit the impass map");
+        return false;
+    }
+    MakeGrids();
+    m_generated = true;
     m_loaded = true;
     return true;
 }

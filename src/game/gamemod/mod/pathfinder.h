@@ -1,14 +1,20 @@
 #pragma once
 
-// The movement world's pathfinder in its least form: a path is the straight line of impass
-// cells from the start to the target, found when every cell of it lets the footprint pass.
-// The whole map is one sector. Simulation thread.
+// The movement world's pathfinder: it owns the precise map (one layer per pass type, made from
+// the impass map), the occupancy grid and the prediction grid, generates them, updates the
+// precise map under a changed footprint and saves and loads its maps. A path is still the
+// straight line of impass cells from the start to the target, found when every cell of it lets
+// the footprint pass; there is no sector map yet. Simulation thread.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/mod/impassmap.h"
+#include "game/gamemod/simulation/simbase/pathfinding/precisemap.h"
+#include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
 
 namespace fs
 {
@@ -21,7 +27,11 @@ public:
     static constexpr int32_t kPathNotFound = 0;
     static constexpr int32_t kPathFound = 1;
 
-    explicit Pathfinder(const ImpassMap& map) : m_map(map) {}
+    // One pass type per mask (the impass bits a mover of that type may use; at least one).
+    explicit Pathfinder(const ImpassMap& map, std::vector<uint8_t> passMasks = {ImpassMap::kLand});
+    ~Pathfinder();
+    Pathfinder(const Pathfinder&) = delete;
+    Pathfinder& operator=(const Pathfinder&) = delete;
 
     // The cells from the start's to the target's (both included, each touching the one before
     // along an edge or a corner) into `path`, and kPathFound when a footprint of `size` cells
@@ -33,25 +43,47 @@ public:
     float PathLength(const std::vector<ImpassMap::Cell>& path, const Math::Vector2f& start,
                      const Math::Vector2f& end) const;
     int32_t GetSectorCount() const { return m_map.IsBuilt() ? 1 : 0; }
+    bool HasSectorMap() const { return false; }
 
-    // Builds the precise and sector maps anew from the impass map (traces "Finished
-    // GeneratePathfinding..."); they are then generated, not loaded.
+    // Builds the precise map anew from the impass map and empty occupancy grids (traces
+    // "Finished GeneratePathfinding..."); the maps are then generated, not loaded.
     void Generate();
+    bool IsGenerated() const { return m_generated; }
     bool IsLoaded() const { return m_loaded; }
+    // The precise map again under a footprint whose impass cells changed.
+    void UpdateArea(const Math::OBB2f& box);
 
-    // Persistence: the folder "PFDR" 2011 with the precise map (folder "CMSH" with a "DATA"
-    // chunk: its width and height in cells) and the sector map ("SECT": the sector count).
-    // Load reads the folder; false (traced, nothing kept) when its maps do not fit the impass
-    // map, and the caller generates them. A damaged folder throws fs::Chunky::Exception.
+    const std::vector<uint8_t>& GetPassMasks() const { return m_passMasks; }
+    const PreciseMap& GetPreciseMap() const { return m_precise; }
+    // Null until generated or loaded.
+    SparseGrid* GetSparseGrid() { return m_sparseGrid.get(); }
+    const SparseGrid* GetSparseGrid() const { return m_sparseGrid.get(); }
+    size_t GetMemoryUse() const;
+
+    // Persistence: the folder "PFDR" 2011 with the precise map ("PRMP" 2032). Load reads the
+    // folder; false (traced, nothing kept) when it is of another version or its precise map does
+    // not load or fit the impass map, and the caller generates the maps. A damaged folder throws
+    // fs::Chunky::Exception.
     static constexpr uint32_t kChunkVersion = 2011;
     void Save(fs::Chunky& chunky) const;
     bool Load(fs::Chunky& chunky);
-    // The precise map alone (the folder "CMSH"), as the world data keeps it beside the world.
-    // Load is true when the map read fits the impass map; the pathfinder is not changed.
+    // The precise map's size alone (the folder "CMSH"), as the world data keeps it beside the
+    // world. Load is true when the size read fits the impass map; the pathfinder is not changed.
     void SavePreciseMap(fs::Chunky& chunky) const;
     bool LoadPreciseMap(fs::Chunky& chunky) const;
 
 private:
+    class MaskPassable;
+
+    void MakeGrids();
+    PreciseMap::PassTypes PassTypes() const;
+
     const ImpassMap& m_map;
+    std::vector<uint8_t> m_passMasks;
+    std::vector<std::unique_ptr<MaskPassable>> m_passable;
+    PreciseMap m_precise;
+    std::unique_ptr<SparseGrid> m_sparseGrid;
+    std::unique_ptr<SparseGrid> m_predictionGrid;
+    bool m_generated = false;
     bool m_loaded = false;
 };

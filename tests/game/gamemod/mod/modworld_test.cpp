@@ -209,7 +209,11 @@ TEST_F(ModWorldTest, FlatTerrainSizesThePlayAreaAndTheImpassMap)
         EXPECT_EQ(world.GetPlayableWidth(), terrain.GetWidth()) << c.width;
         EXPECT_EQ(world.GetImpassWidth(), c.cellsX) << c.width;
         EXPECT_EQ(world.GetImpassHeight(), c.cellsY) << c.length;
-        EXPECT_EQ(world.GetImpassCell(c.cellsX - 1, c.cellsY - 1), 0);  // open land
+        // Flat dry land inside a blocked border ring.
+        const uint8_t inner =
+            c.cellsX > 2 && c.cellsY > 2 ? ImpassMap::kBuildable : ImpassMap::kBlocked;
+        EXPECT_EQ(world.GetImpassCell(c.cellsX / 2, c.cellsY / 2), inner) << c.width;
+        EXPECT_EQ(world.GetImpassCell(c.cellsX - 1, c.cellsY - 1), ImpassMap::kBlocked);
         EXPECT_EQ(world.GetHeightField().GetInterpolatedHeight(0.0f, 0.0f), 0.0f);
     }
 }
@@ -402,8 +406,8 @@ TEST_F(ModWorldTest, SyncTokenHasTheGameWorldSections)
     }
     const auto position = [&](const char* name)
     { return std::find(names.begin(), names.end(), name) - names.begin(); };
-    EXPECT_LT(position("World"), position("Num Sectors"));
-    EXPECT_LT(position("Num Sectors"), position("ModAlliance"));
+    EXPECT_LT(position("World"), position("No Sector Map"));
+    EXPECT_LT(position("No Sector Map"), position("ModAlliance"));
     EXPECT_LT(position("ModAlliance"), position("ModTeamResources"));
     EXPECT_LT(position("ModTeamResources"), static_cast<std::ptrdiff_t>(names.size()));
 

@@ -403,7 +403,7 @@ TEST_F(ModWorldSaveTest, BuildingChecksumCoversOnlyBlockingEntities)
     const uint32_t crc = world->ComputeBuildingCRC();
     EXPECT_NE(crc, 0u);
     EXPECT_EQ(world->ComputeBuildingCRC(), crc);
-    EXPECT_NE(readLog().find("Imp: 20 Pos: 4.000000,4.000000"), std::string::npos);
+    EXPECT_NE(readLog().find("Imp: be Pos: 4.000000,4.000000"), std::string::npos);
 
     // A walkable surface counts with its edges and cover.
     std::unique_ptr<ModWorld> bridged = NewWorld();
@@ -474,7 +474,7 @@ TEST_F(ModWorldSaveTest, SyncTokenSectionsGrowWithTheLevel)
         world->SetSyncCheckingLevel(c.level);
         const std::vector<std::string> names = Sections(*world);
         EXPECT_TRUE(Has(names, "World")) << c.level;
-        EXPECT_TRUE(Has(names, "Num Sectors")) << c.level;
+        EXPECT_TRUE(Has(names, "No Sector Map")) << c.level;
         for (const char* section :
              {"TerrainCoverMap", "NrAreaEffects", "ModAlliance", "ModTeamResources"})
         {
@@ -490,7 +490,7 @@ TEST_F(ModWorldSaveTest, SyncTokenSectionsGrowWithTheLevel)
     EXPECT_FALSE(Has(Sections(*world), "BastionState"));
     const std::vector<std::string> names = Sections(*world);
     const auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n); };
-    EXPECT_LT(at("Num Sectors"), at("TerrainCoverMap"));
+    EXPECT_LT(at("No Sector Map"), at("TerrainCoverMap"));
     EXPECT_LT(at("TerrainCoverMap"), at("NrAreaEffects"));
     EXPECT_LT(at("NrAreaEffects"), at("ModAlliance"));
     EXPECT_LT(at("ModAlliance"), at("ModTeamResources"));

@@ -4,13 +4,22 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "blueprintfolder.h"
 #include "engine/corvane/collision/heightfield.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/crcentry.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/worldfow.h"
+#include "game/gamemod/simulation/propertybags/impassextinfo.h"
 
 namespace
 {
@@ -39,7 +48,7 @@ void UseSlopedTerrain(ModWorld& world, const SimTerrain& terrain)
     world.Initialise();
 }
 
-TEST(ImpassMap, OpenLandAndFootprintsInsideTheMap)
+TEST(ImpassMap, FlatLandWithItsBorderAndFootprintsInsideTheMap)
 {
     ImpassMap map;
     EXPECT_FALSE(map.IsBuilt());
@@ -67,24 +76,28 @@ TEST(ImpassMap, OpenLandAndFootprintsInsideTheMap)
         uint8_t mask;
         bool passable;
     };
+    // Flat dry land is buildable, the outermost ring blocked for every mover.
+    EXPECT_EQ(map.GetCell(5, 4), ImpassMap::kBuildable);
+    EXPECT_EQ(map.GetCell(0, 4), ImpassMap::kBlocked);
+    EXPECT_EQ(map.GetCell(15, 7), ImpassMap::kBlocked);
     const Case cases[] = {
         {{5, 4}, 1, ImpassMap::kLand, true},
-        {{5, 4}, 7, ImpassMap::kLand | ImpassMap::kHeavyCrush, true},
-        {{1, 1}, 3, ImpassMap::kLand, true},
-        {{0, 4}, 3, ImpassMap::kLand, false},  // hangs off the edge
-        {{15, 7}, 1, ImpassMap::kLand, true},
-        {{16, 7}, 1, ImpassMap::kLand, false},
-        {{5, 4}, 1, 0, false},  // no movement class
+        {{5, 3}, 5, ImpassMap::kLand | ImpassMap::kHeavyCrush, true},
+        {{1, 1}, 1, ImpassMap::kLand, true},
+        {{1, 1}, 3, ImpassMap::kLand, false},  // reaches the border ring
+        {{0, 4}, 1, ImpassMap::kLand, false},
+        {{16, 7}, 1, ImpassMap::kLand, false},   // outside
+        {{5, 4}, 1, 0, false},                   // no movement class
+        {{5, 4}, 1, ImpassMap::kJumper, false},  // the terrain bars all but land
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(map.IsFootprintPassable(c.centre, c.size, c.mask, false), c.passable)
+        EXPECT_EQ(map.IsFootprintPassable(c.centre, c.size, c.mask), c.passable)
             << c.centre.x << "," << c.centre.y << " size " << c.size;
-        EXPECT_EQ(map.IsFootprintPassable(c.centre, c.size, c.mask, true), c.passable);
     }
     map.Clear();
     EXPECT_FALSE(map.IsBuilt());
-    EXPECT_EQ(map.GetCell(0, 0), 0);
+    EXPECT_EQ(map.GetCell(0, 0), ImpassMap::kBlocked);  // nothing outside the map
 }
 
 TEST(Pathfinder, StraightPathsOverTheMap)
@@ -211,5 +224,119 @@ TEST(ModWorldPassability, OneMaskPerPassabilityBlueprint)
     ASSERT_TRUE(blueprints.Load());
     ModWorld world;
     EXPECT_EQ(world.GetPassabilityMasks(), (std::vector<uint8_t>{0x20, 0x2E, 0x30}));
+}
+}  // namespace
+
+namespace
+{
+// A static obstacle: an entity without dynamics whose blueprint carries an impass bag.
+struct StaticObstacle
+{
+    explicit StaticObstacle(uint8_t flags, bool obstacle = true)
+        : blueprint("ebps\\rock", "ebps\\rock", 0, 1), entity(7, &blueprint)
+    {
+        auto impass = std::make_unique<ImpassExtInfo>();
+        impass->flags = flags;
+        blueprint.AddBag(ImpassExtInfo::kKey, std::move(impass));
+        blueprint.SetLoadComplete();
+        if (obstacle)
+        {
+            entity.SetEntityFlag(Entity::EF_PathfindingObstacle);
+        }
+        entity.SetPosition({2.5f, 0.0f, 2.5f});
+        entity.UpdatePathfindingFootprint();
+    }
+    PropertyBagGroup blueprint;
+    Entity entity;
+};
+
+TEST(SimWorldPathfinding, AddAndRemoveGuards)
+{
+    SimWorld world;
+    world.SetHeightField(HeightField(33, 33, 1.0f));
+    StaticObstacle rock(ImpassMap::kLand | ImpassMap::kCantBuild);
+
+    // Before the maps exist nothing is entered; removing only forgets.
+    world.AddToPathfinding(rock.entity);
+    EXPECT_FALSE(world.IsInPathfinding(rock.entity));
+    world.Initialise();
+    ASSERT_TRUE(world.GetPathfinder()->IsGenerated());
+    const ImpassMap::Cell cell = world.GetImpassMap().WorldToCell(2.5f, 2.5f);
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kBuildable);
+
+    // Entered: its footprint is stamped and the precise map follows.
+    world.AddToPathfinding(rock.entity);
+    ASSERT_TRUE(world.IsInPathfinding(rock.entity));
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kLand | ImpassMap::kCantBuild);
+    EXPECT_EQ(world.GetPathfinder()->GetPreciseMap().GetCell(0, cell.x, cell.y), 0);
+    world.AddToPathfinding(rock.entity);  // a second add changes nothing
+    EXPECT_TRUE(world.IsInPathfinding(rock.entity));
+
+    // While updates are off, removing leaves it in; afterwards the terrain comes back.
+    world.SetPathfindingUpdatesEnabled(false);
+    world.RemoveFromPathfinding(rock.entity);
+    EXPECT_TRUE(world.IsInPathfinding(rock.entity));
+    world.SetPathfindingUpdatesEnabled(true);
+    world.RemoveFromPathfinding(rock.entity);
+    EXPECT_FALSE(world.IsInPathfinding(rock.entity));
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kBuildable);
+    EXPECT_EQ(world.GetPathfinder()->GetPreciseMap().GetCell(0, cell.x, cell.y), 7);
+
+    // Not an obstacle: never entered.
+    StaticObstacle pebble(ImpassMap::kLand, false);
+    world.AddToPathfinding(pebble.entity);
+    EXPECT_FALSE(world.IsInPathfinding(pebble.entity));
+
+    // Without a sector map the token says so.
+    CRCBlock block;
+    world.GetSyncToken(block);
+    bool noSectors = false;
+    for (const CRCEntry* entry = block.GetEntryList().GetFirst(); entry != nullptr;
+         entry = entry->GetNext())
+    {
+        const auto* keyed = dynamic_cast<const keyedCRCEntry*>(entry);
+        noSectors =
+            noSectors || (keyed != nullptr && std::string(keyed->GetName()) == "No Sector Map");
+    }
+    EXPECT_TRUE(noSectors);
+}
+
+TEST(SimWorldPathfinding, SavedMapsLoadAndOthersAreRefused)
+{
+    ImpassMap map;
+    map.Regenerate(24.0f, 20.0f);
+    map.SetCell({5, 5}, ImpassMap::kBlocked);
+    Pathfinder saved(map, {ImpassMap::kLand, ImpassMap::kLand | ImpassMap::kHeavyCrush});
+    saved.Generate();
+    fs::RamStream stream;
+    stream.Open(256);
+    {
+        fs::Chunky chunky(stream);
+        saved.Save(chunky);
+        chunky.WriteFolderChunk("PFDR", 2010);
+        chunky.PopChunk();
+    }
+    const std::vector<uint8_t> bytes(stream.GetBuffer(),
+                                     stream.GetBuffer() + stream.GetBufferLength());
+    fs::RamStream in;
+    in.Attach(bytes.data(), bytes.size());
+    fs::Chunky chunky(in);
+    Pathfinder loaded(map, {ImpassMap::kLand, ImpassMap::kLand | ImpassMap::kHeavyCrush});
+    ASSERT_TRUE(loaded.Load(chunky));
+    EXPECT_TRUE(loaded.IsLoaded());
+    ASSERT_NE(loaded.GetSparseGrid(), nullptr);
+    EXPECT_EQ(loaded.GetPreciseMap().GetLayer(1).GetCells(),
+              saved.GetPreciseMap().GetLayer(1).GetCells());
+    EXPECT_EQ(loaded.GetPreciseMap().GetCell(0, 5, 5), 0);
+    // The older folder that follows is refused, and the caller generates.
+    Pathfinder older(map);
+    EXPECT_FALSE(older.Load(chunky));
+    EXPECT_FALSE(older.IsGenerated());
+    // A pathfinder of other pass types does not take the saved layers.
+    fs::RamStream again;
+    again.Attach(bytes.data(), bytes.size());
+    fs::Chunky second(again);
+    Pathfinder fewer(map);
+    EXPECT_FALSE(fewer.Load(second));
 }
 }  // namespace

@@ -1,5 +1,8 @@
 -- Layout of the sample map "Ash Fields" (docs/formats/scenariolayout.md): six map players, each
--- its own team, with one primary start position each on a ring around the centre.
+-- its own team, with one primary start position each on a ring around the centre. A ridge too
+-- steep for land units runs across the north with two gaps, each with a band of light cover on
+-- its south side; a pond deeper than the land limit lies in the south-west, two rock fields are
+-- painted blocked, and the centre gives heavy cover.
 Layout =
 {
 	players =
@@ -19,5 +22,27 @@ Layout =
 		{ blueprint = "ebps\\markers\\starting_position", position = { x = -40, y = 0, z = 0 }, heading = { x = 1, z = 0 }, owner = 1003 },
 		{ blueprint = "ebps\\markers\\starting_position", position = { x = -20, y = 0, z = -34.5 }, heading = { x = 20, z = 34.5 }, owner = 1004 },
 		{ blueprint = "ebps\\markers\\starting_position", position = { x = 20, y = 0, z = -34.5 }, heading = { x = -20, z = 34.5 }, owner = 1005 },
+	},
+	heights =
+	{
+		{ shape = "rect", x = 0, z = 52, half_x = 50, half_z = 3, height = 8 },
+		{ shape = "rect", x = -25, z = 52, half_x = 4, half_z = 5, height = 0 },
+		{ shape = "rect", x = 25, z = 52, half_x = 4, half_z = 5, height = 0 },
+		{ shape = "circle", x = -45, z = -50, radius = 6, height = -2 },
+	},
+	water =
+	{
+		{ shape = "circle", x = -45, z = -50, radius = 7, height = 0 },
+	},
+	blocked =
+	{
+		{ shape = "rect", x = 48, z = -48, half_x = 5, half_z = 4 },
+		{ shape = "circle", x = -52, z = 12, radius = 4, blocks = { land = true, light_crush = true, cant_build = true } },
+	},
+	cover =
+	{
+		{ shape = "rect", x = -25, z = 45, half_x = 5, half_z = 2, type = "tp_light" },
+		{ shape = "rect", x = 25, z = 45, half_x = 5, half_z = 2, type = "tp_light" },
+		{ shape = "circle", x = 0, z = 0, radius = 4, type = "tp_heavy" },
 	},
 }

@@ -6,6 +6,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/impassextinfo.h"
 #include "game/gamemod/simulation/propertybags/stubbags.h"
 
 const PropertyBagKey LineOfSightExtInfo::kKey{"line_of_sight_ext"};
@@ -30,7 +31,7 @@ const char* FindShotBlockingProblem(const PropertyBagGroup& group)
         return "This object is shot blocking but does not have an impass_ext.  Shot blocking "
                "disabled for this object.";
     }
-    if (!IsSet(impass, "land"))
+    if ((impass->flags & 0x20) == 0)
     {
         return "This object is shot blocking but does not block land units in the impass_ext.  "
                "Shot blocking disabled for this object.";

@@ -26,8 +26,10 @@ public:
     // The five flags, each 0 or 1, in the order land, light_crushing, medium_crushing,
     // heavy_crushing, jumper: the bytes the passability checksum folds.
     std::array<uint8_t, 5> GetFlagBytes() const;
+    // The CRC-32 of those five bytes; saved pathfinding maps are reused while it holds.
+    uint32_t GetChecksum() const;
 
-    bool land = false;
+    bool land = true;
     bool lightCrushing = false;
     bool mediumCrushing = false;
     bool heavyCrushing = false;

@@ -1,7 +1,8 @@
 #pragma once
 
 // A grid of width x height bytes, row by row, as the game world's maps keep and save them: the
-// can-build, can-shoot and terrain cover maps, and the impass map's two grids. Its saved form
+// can-build, can-shoot and terrain cover maps, the impass map's grids and the precise map's
+// layers. Its saved form
 // is the width (u32), the height (u32), then the cells.
 
 #include <cstdint>
@@ -32,6 +33,8 @@ public:
     // Nothing outside the grid.
     void Set(uint32_t x, uint32_t y, uint8_t value);
     const std::vector<uint8_t>& GetCells() const { return m_cells; }
+    // The cells for writing in place, row by row; empty for an empty grid.
+    uint8_t* GetData() { return m_cells.data(); }
     bool operator==(const ByteGrid&) const = default;
 
     void Write(fs::ByteStreamAdapter& out) const;

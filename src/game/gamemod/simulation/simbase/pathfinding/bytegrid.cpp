@@ -1,4 +1,4 @@
-#include "game/gamemod/mod/bytegrid.h"
+#include "game/gamemod/simulation/simbase/pathfinding/bytegrid.h"
 
 #include <utility>
 
