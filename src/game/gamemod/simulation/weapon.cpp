@@ -3,6 +3,8 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
 
 Weapon::Weapon(EntityController& controller, const CombatExtInfo::WeaponEntry& entry,
                const CombatExtInfo::HardpointInfo& hardpoint)
@@ -30,4 +32,64 @@ void Weapon::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_anim, m_animState.current);
     m_target.GetSyncToken(block);
     PopCRCSection(block);
+}
+
+bool Weapon::IsMelee() const
+{
+    return m_weaponBag != nullptr && m_weaponBag->isMelee;
+}
+
+bool Weapon::IsSetupWeapon() const
+{
+    return m_weaponBag != nullptr && (m_weaponBag->setupTime > 0 || m_weaponBag->teardownTime > 0);
+}
+
+bool Weapon::CanAttackGround() const
+{
+    return m_weaponBag != nullptr && m_weaponBag->attackGround;
+}
+
+float Weapon::GetMaxRange() const
+{
+    return m_weaponBag != nullptr ? m_weaponBag->rangeMax : 0.0f;
+}
+
+float Weapon::GetMinRange() const
+{
+    return m_weaponBag != nullptr ? m_weaponBag->rangeMin : 0.0f;
+}
+
+void Weapon::SetActive(bool active)
+{
+    if (m_active == active)
+    {
+        return;
+    }
+    m_active = active;
+    if (m_hardPoint != nullptr)
+    {
+        m_hardPoint->NotifyWeaponEvent(WeaponHardPoint::WE_SetEnabled);
+    }
+}
+
+void Weapon::SetTarget(const Target& target, bool locked, bool forced)
+{
+    m_target = target;
+    m_targetLocked = locked;
+    m_targetForced = forced;
+}
+
+void Weapon::TakeOverFrom(const Weapon& previous)
+{
+    m_target = previous.m_target;
+    m_targetLocked = previous.m_targetLocked;
+    m_targetForced = previous.m_targetForced;
+    m_actualTarget = previous.m_actualTarget;
+}
+
+void Weapon::Update(bool /*switchPending*/) {}
+
+bool Weapon::CanFireFromFacing(const Math::Vector3f& /*position*/) const
+{
+    return true;
 }

@@ -99,6 +99,9 @@ void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     attributes.EnterTable("anim_table");
     prop::LoadDCAKey(attributes, "state_name", animStateName);
     attributes.LeaveTable();
+
+    prop::GetBoolWithDefault(attributes, "attack_ground", false, attackGround);
+    prop::LoadDCAKey(attributes, "weapon_animator", weaponAnimator);
 }
 
 void WeaponBag::PostLoadValidate(const PropertyBagGroup&)

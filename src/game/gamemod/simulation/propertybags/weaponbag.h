@@ -18,6 +18,8 @@
 //       reload = { duration = { min = 2, max = 3 }, frequency = { min = 4, max = 6 } },
 //       burst_info = <burst> { duration = { min = 1, max = 2 }, rate_of_fire = 5 },
 //       anim_table = { state_name = "rifle" },
+//       attack_ground = false,
+//       weapon_animator = "",                         -- the mount's animator attachment
 //   }
 //
 // Bursts are on when "burst_info" names a template.
@@ -73,4 +75,8 @@ public:
     float rateOfFire = 0.0f;  // shots per tick
 
     dca::Key animStateName;  // "anim_table" "state_name"
+
+    // Mounting
+    bool attackGround = false;  // may be ordered at a position
+    dca::Key weaponAnimator;    // the attachment shown while the weapon is current; empty none
 };
