@@ -20,7 +20,9 @@
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/testblueprints.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 
@@ -195,6 +197,36 @@ public:
 private:
     std::vector<std::unique_ptr<PropertyBagGroup>> m_groups;
 };
+
+// A unit blueprint that fights: "combat_ext" with one hardpoint per list of weapon entries, and
+// health (`hitpoints`), type and posture bags, so that it can be shot at.
+inline const PropertyBagGroup* MakeCombatUnit(
+    TestBlueprints& blueprints, const std::string& name, float hitpoints,
+    const std::vector<std::vector<CombatExtInfo::WeaponEntry>>& hardpoints,
+    void (*configureHealth)(HealthExtInfo&) = nullptr)
+{
+    const PropertyBagGroup* blueprint =
+        blueprints.Make(name, {"combat_ext", "health_ext", "type_ext", "posture_ext"});
+    blueprints.SetValue(blueprint, "health_ext", "hitpoints", hitpoints);
+    auto& group = const_cast<PropertyBagGroup&>(*blueprint);
+    auto combat = std::make_unique<CombatExtInfo>();
+    for (size_t i = 0; i < hardpoints.size(); ++i)
+    {
+        CombatExtInfo::HardpointInfo hardpoint;
+        hardpoint.index = static_cast<int32_t>(i);
+        hardpoint.weapons = hardpoints[i];
+        combat->hardpoints.push_back(hardpoint);
+    }
+    group.AddBag(CombatExtInfo::kKey, std::move(combat));
+    auto health = std::make_unique<HealthExtInfo>();
+    health->hitpoints = hitpoints;
+    if (configureHealth != nullptr)
+    {
+        configureHealth(*health);
+    }
+    group.AddBag(HealthExtInfo::kKey, std::move(health));
+    return blueprint;
+}
 
 // The test weapon mounted now on a hardpoint, else null.
 inline TestWeapon* CurrentTestWeapon(const WeaponHardPoint& hardpoint)

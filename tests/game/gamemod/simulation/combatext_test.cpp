@@ -1,0 +1,309 @@
+// What makes an entity fight: the attack orders with their control markers, the pauses after a
+// pivot or a posture change, the posture and pace table, the auto-face step spread over seven
+// ticks by entity id, targets that stop being valid, and the saved target and hardpoints.
+#include "game/gamemod/simulation/extensions/combatext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/worldcommand.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weaponcoverlookups.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "support/tracelines.h"
+
+namespace
+{
+using simtest::kEnemy;
+using simtest::kPlayerA;
+using simtest::TestWeaponBlueprints;
+
+class CombatTest : public ::testing::Test
+{
+protected:
+    CombatTest()
+    {
+        rifle = weapons.Make("weapons\\rifle", 10.0f, 5, 30.0f);
+        mortar = weapons.Make("weapons\\mortar", 30.0f, 20, 60.0f,
+                              [](WeaponBag& bag) { bag.attackGround = true; });
+        gunner = simtest::MakeCombatUnit(sim.blueprints, "gunner", 100.0f,
+                                         {{TestWeaponBlueprints::Entry(rifle)}});
+        squadBlueprint = sim.SquadBlueprint("squad");
+    }
+    Entity* Member(const Squad* squad, size_t index = 0) const
+    {
+        return sim.world.GetEntityFromID(squad->GetMemberIDs().at(index));
+    }
+    static CombatExt& Combat(const Entity& entity) { return *CombatExt::Of(entity); }
+    std::unique_ptr<WorldCommand> Order(uint32_t id, const Entity& receiver, const Target& target)
+    {
+        std::unique_ptr<WorldCommand> command = WorldDoCommandEntity(
+            id, false, sim.world.GetPlayerFromID(receiver.GetOwnerID()), receiver);
+        EXPECT_TRUE(SingleTargetData(target).Write(*command));
+        return command;
+    }
+    static Target At(const Entity& entity)
+    {
+        Target target;
+        target.SetEntity(entity);
+        return target;
+    }
+    // The control log's checksum and count since `Restart`.
+    void Restart() { sim.world.RestoreControlLog(0, 0); }
+    std::pair<uint32_t, uint32_t> Log() const
+    {
+        return {sim.world.GetControlCRC(), sim.world.GetControlCount()};
+    }
+
+    simtest::TestWeaponFactory factory;
+    simtest::SimWorld sim;
+    TestWeaponBlueprints weapons;
+    const PropertyBagGroup* rifle = nullptr;
+    const PropertyBagGroup* mortar = nullptr;
+    const PropertyBagGroup* gunner = nullptr;
+    const PropertyBagGroup* squadBlueprint = nullptr;
+};
+
+TEST_F(CombatTest, HardpointsAreBuiltFromTheBlueprintAndTheirWeaponsMounted)
+{
+    const PropertyBagGroup* twin = simtest::MakeCombatUnit(
+        sim.blueprints, "twin", 100.0f, {{TestWeaponBlueprints::Entry(rifle)}, {}});
+    Entity* entity = Member(sim.SpawnSquad(squadBlueprint, twin, kPlayerA, 1, 0.0f, 0.0f));
+    CombatExt& combat = Combat(*entity);
+    ASSERT_EQ(combat.GetHardpointCount(), 2u);
+    EXPECT_EQ(combat.GetActiveWeapons().size(), 1u);
+    EXPECT_EQ(combat.GetRangedWeapon(), combat.GetPrimaryHardpoint()->GetCurrentWeapon());
+    EXPECT_EQ(GetEntityCurrentWeapon(entity), combat.GetRangedWeapon());
+    EXPECT_FLOAT_EQ(combat.GetMaxWeaponRange(), 30.0f);
+    // The empty hardpoint is never run and never gets a weapon.
+    for (int i = 0; i < 5; ++i)
+    {
+        sim.world.Simulate();
+    }
+    EXPECT_EQ(combat.FindHardpoint(1)->GetCurrentWeapon(), nullptr);
+    EXPECT_TRUE(combat.FindHardpoint(1)->GetWeapons().empty());
+    EXPECT_NE(combat.GetDebugString().find("weapons\\rifle (active)"), std::string::npos);
+}
+
+TEST_F(CombatTest, AttackOrdersLogTheirMarkersAndAGroundAttackNeedsAGroundWeapon)
+{
+    Entity* shooter = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f));
+    Entity* foe = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 0.0f, 10.0f));
+    Entity* other = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 5.0f, 10.0f));
+    CombatExt& combat = Combat(*shooter);
+    sim.world.EnableControlLogging();
+    Restart();
+
+    Target ground;
+    ground.SetPosition({3.0f, 0.0f, 3.0f});
+    struct Case
+    {
+        const char* name;
+        uint32_t command;
+        Target target;
+        bool taken;
+        uint32_t primaryID;  // the primary target's object afterwards
+    };
+    const Case cases[] = {
+        {"attack logs CST0", CMD_Attack, At(*foe), true, foe->GetID()},
+        {"a ground attack without attack_ground is taken and changes nothing", CMD_Attack, ground,
+         true, foe->GetID()},
+        {"a forced attack logs CST1", CMD_AttackForced, At(*other), true, other->GetID()},
+        {"the default action on a foe logs CST2", CMD_DefaultAction, At(*foe), true, foe->GetID()},
+        {"the default action on itself is refused", CMD_DefaultAction, At(*shooter), false,
+         foe->GetID()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(combat.PerformCommand(*Order(c.command, *shooter, c.target)), c.taken);
+        EXPECT_EQ(combat.GetPrimaryTarget().GetObjectID(), c.primaryID);
+        EXPECT_EQ(combat.GetRangedWeapon()->GetTarget().GetObjectID(), c.primaryID);
+    }
+    const std::pair<uint32_t, uint32_t> logged = Log();
+    Restart();
+    sim.world.LogControl(FourLetterID("CST0"));
+    sim.world.LogControl(FourLetterID("CST1"));
+    sim.world.LogControl(FourLetterID("CST2"));
+    EXPECT_EQ(logged, Log());
+
+    // A stop order to a squad member keeps the target and is never taken; attack-stop clears.
+    EXPECT_FALSE(combat.PerformCommand(*Order(CMD_Stop, *shooter, Target())));
+    EXPECT_EQ(combat.GetPrimaryTarget().GetObjectID(), foe->GetID());
+    EXPECT_TRUE(combat.PerformCommand(*Order(CMD_AttackStop, *shooter, Target())));
+    EXPECT_FALSE(combat.GetPrimaryTarget().IsSet());
+    EXPECT_FALSE(combat.GetRangedWeapon()->GetTarget().IsSet());
+
+    // With a ground weapon the position becomes the target.
+    const PropertyBagGroup* gunnery = simtest::MakeCombatUnit(
+        sim.blueprints, "gunnery", 100.0f, {{TestWeaponBlueprints::Entry(mortar)}});
+    Entity* battery = Member(sim.SpawnSquad(squadBlueprint, gunnery, kPlayerA, 1, 0.0f, -5.0f));
+    EXPECT_TRUE(Combat(*battery).PerformCommand(*Order(CMD_Attack, *battery, ground)));
+    EXPECT_EQ(Combat(*battery).GetPrimaryTarget().GetKind(), Target::TK_Position);
+}
+
+TEST_F(CombatTest, APivotOrAPostureChangePausesTheWeapons)
+{
+    Entity* entity = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f));
+    CombatExt& combat = Combat(*entity);
+    EntityController& controller = *entity->GetController();
+    const Weapon* weapon = combat.GetRangedWeapon();
+    ASSERT_NE(weapon, nullptr);
+
+    controller.SendModEvent(EntityPivotStartEvent(30.0f, 0.05f));
+    EXPECT_EQ(combat.GetCombatTicks(), 0);
+    EXPECT_TRUE(weapon->IsEnabled());
+
+    controller.SendModEvent(EntityPivotStartEvent(90.0f, 1.25f));
+    EXPECT_EQ(combat.GetCombatTicks(), 12);
+    EXPECT_TRUE(weapon->IsDisabled());
+    for (int i = 0; i < 11; ++i)
+    {
+        controller.SendEvent(SimEvent(SimEvent::SE_Execute));
+    }
+    EXPECT_TRUE(weapon->IsDisabled());
+    controller.SendEvent(SimEvent(SimEvent::SE_Execute));
+    EXPECT_EQ(combat.GetCombatTicks(), 0);
+    EXPECT_TRUE(weapon->IsEnabled());
+
+    // Posture 3 never fires; posture 0 only standing still; 1 and 2 at paces 0, 2 and 3.
+    const bool table[4][6] = {
+        {true, false, false, false, false, false},
+        {true, false, true, true, false, false},
+        {true, false, true, true, false, false},
+        {false, false, false, false, false, false},
+    };
+    for (uint32_t posture = 0; posture < 4; ++posture)
+    {
+        for (uint32_t pace = 0; pace < 6; ++pace)
+        {
+            SCOPED_TRACE(std::to_string(posture) + " " + std::to_string(pace));
+            EXPECT_EQ(CanFireInPostureAndPace(posture, pace), table[posture][pace]);
+            controller.SendModEvent(EntityLocomotionChangeEvent(entity, 0, 0, posture, pace));
+            EXPECT_EQ(combat.IsExecuteEnabledOnPosture(), table[posture][pace]);
+            EXPECT_EQ(weapon->IsEnabled(), table[posture][pace]);
+        }
+    }
+    EXPECT_FALSE(CanFireInPostureAndPace(4, 0));
+    EXPECT_FALSE(CanFireInPostureAndPace(0, 6));
+}
+
+TEST_F(CombatTest, TheAutoFaceStepRunsEverySeventhTickSpreadByEntityID)
+{
+    const PropertyBagGroup* rock = sim.blueprints.Make("rock", {});
+    while (sim.Spawn(rock, kPlayerA, 0.0f, 0.0f)->GetID() < 13)
+    {
+    }
+    Squad* squad = sim.world.CreateSquad(squadBlueprint, kPlayerA);
+    std::vector<Entity*> facing;
+    for (int i = 0; i < 2; ++i)
+    {
+        facing.push_back(sim.Spawn(gunner, kPlayerA, 2.0f * static_cast<float>(i), 0.0f));
+        squad->AddEntity(*facing.back());
+    }
+    ASSERT_EQ(facing[0]->GetID(), 14u);
+    ASSERT_EQ(facing[1]->GetID(), 15u);
+    Entity* foe = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 0.0f, -8.0f));
+    for (Entity* entity : facing)
+    {
+        entity->GetController()->RefreshStateProcessingRequired();
+    }
+    sim.world.Simulate();  // the idle state starts
+    for (Entity* entity : facing)
+    {
+        ASSERT_TRUE(IsEntityInState(entity, 2));
+        // It faces away from its foe, and its weapon fires only ahead.
+        dynamic_cast<simtest::TestWeapon*>(Combat(*entity).GetRangedWeapon())->arcDegrees = 20.0f;
+        Combat(*entity).PerformCommand(*Order(CMD_Attack, *entity, At(*foe)));
+    }
+    std::vector<std::vector<uint32_t>> ticks(2);
+    for (uint32_t tick = 0; tick < 14; ++tick)
+    {
+        sim.world.SetTick(tick);
+        for (size_t i = 0; i < facing.size(); ++i)
+        {
+            const size_t before = sim.world.GetStepCommandCount();
+            facing[i]->GetController()->SendEvent(SimEvent(SimEvent::SE_Execute));
+            if (sim.world.GetStepCommandCount() > before)
+            {
+                ticks[i].push_back(tick);
+                const WorldCommand* face = sim.world.FindStepCommand(*facing[i]->GetController());
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->GetCommandID(), CMD_Face);
+            }
+        }
+    }
+    EXPECT_EQ(ticks[0], (std::vector<uint32_t>{0, 7}));
+    EXPECT_EQ(ticks[1], (std::vector<uint32_t>{6, 13}));
+
+    // Facing the foe, nothing is ordered.
+    facing[0]->SetHeading({0.0f, 0.0f, -1.0f});
+    EXPECT_FALSE(AutoFaceWeaponTarget(*facing[0], false));
+    facing[0]->SetHeading({0.0f, 0.0f, 1.0f});
+    EXPECT_TRUE(AutoFaceWeaponTarget(*facing[0], false));
+}
+
+TEST_F(CombatTest, TargetsThatAreNoLongerValidAreDropped)
+{
+    Entity* shooter = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f));
+    Squad* foes = sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 2, 0.0f, 10.0f);
+    CombatExt& combat = Combat(*shooter);
+    Target squadTarget;
+    squadTarget.SetSquad(*foes);
+    ASSERT_TRUE(combat.PerformCommand(*Order(CMD_Attack, *shooter, squadTarget)));
+    combat.ValidateTargets();
+    EXPECT_EQ(combat.GetPrimaryTarget().GetKind(), Target::TK_Squad);
+    // The squad stays valid while one member is: then the target goes.
+    sim.world.KillEntity(*Member(foes, 0), 0, true);
+    combat.ValidateTargets();
+    EXPECT_EQ(combat.GetPrimaryTarget().GetKind(), Target::TK_Squad);
+    sim.world.KillEntity(*Member(foes, 1), 0, true);
+    combat.ValidateTargets();
+    EXPECT_FALSE(combat.GetPrimaryTarget().IsSet());
+    EXPECT_FALSE(combat.GetRangedWeapon()->GetTarget().IsSet());
+}
+
+TEST_F(CombatTest, ASquadTargetSurvivesASaveAndAHardpointMismatchIsReported)
+{
+    Entity* shooter = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f));
+    Squad* foes = sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 2, 0.0f, 10.0f);
+    Target squadTarget;
+    squadTarget.SetSquad(*foes);
+    CombatExt& combat = Combat(*shooter);
+    combat.PerformCommand(*Order(CMD_Attack, *shooter, squadTarget));
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*shooter->GetController());
+    ASSERT_FALSE(bytes.empty());
+
+    combat.ClearTargets();
+    ASSERT_TRUE(simtest::LoadBytes(*shooter->GetController(), bytes));
+    EXPECT_EQ(combat.GetPrimaryTarget(), squadTarget);
+    EXPECT_EQ(combat.GetRangedWeapon()->GetTarget(), squadTarget);
+    EXPECT_EQ(simtest::SaveBytes(*shooter->GetController()), bytes);
+
+    // Into an entity whose blueprint has two hardpoints: reported, its hardpoints as built.
+    const PropertyBagGroup* twin = simtest::MakeCombatUnit(
+        sim.blueprints, "twin", 100.0f,
+        {{TestWeaponBlueprints::Entry(rifle)}, {TestWeaponBlueprints::Entry(mortar)}});
+    Entity* other = Member(sim.SpawnSquad(squadBlueprint, twin, kPlayerA, 1, 5.0f, 0.0f));
+    testsupport::TraceLines warnings("CONTENT --");
+    ASSERT_TRUE(simtest::LoadBytes(*other->GetController(), bytes));
+    EXPECT_EQ(warnings.Count("has 1 hardpoints, the blueprint 2"), 1u);
+    EXPECT_EQ(Combat(*other).GetActiveWeapons().size(), 2u);
+    EXPECT_EQ(Combat(*other).GetPrimaryTarget(), squadTarget);
+}
+}  // namespace
