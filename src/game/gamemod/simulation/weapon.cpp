@@ -79,6 +79,12 @@ void Weapon::SetTarget(const Target& target, bool locked, bool forced)
     m_targetForced = forced;
 }
 
+void Weapon::RefreshTargets()
+{
+    m_target.Refresh();
+    m_actualTarget.Refresh();
+}
+
 void Weapon::TakeOverFrom(const Weapon& previous)
 {
     m_target = previous.m_target;

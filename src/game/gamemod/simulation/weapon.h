@@ -72,6 +72,8 @@ public:
     const Target& GetTarget() const { return m_target; }
     bool IsTargetLocked() const { return m_targetLocked; }
     bool IsTargetForced() const { return m_targetForced; }
+    // The targets' objects are looked up again, so they remember where those were last seen.
+    void RefreshTargets();
     // What it engages now (the derived weapons choose it); kind none when nothing.
     const Target& GetActualTarget() const { return m_actualTarget; }
     // A weapon replacing `previous` on the hardpoint takes its target and aim.

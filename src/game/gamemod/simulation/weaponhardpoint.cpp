@@ -416,6 +416,8 @@ void WeaponHardPoint::Update()
     }
     if (m_currentWeapon != nullptr)
     {
+        // Every tick, so a target read back from a save says what the running one says.
+        m_currentWeapon->RefreshTargets();
         m_currentWeapon->Update(m_switchPending);
     }
     if (m_switchPending)

@@ -339,6 +339,9 @@ void CombatExt::ValidateTargets()
     {
         return;
     }
+    // Every tick, so a target read back from a save says what the running one says.
+    m_primaryTarget.Refresh();
+    m_lockedTarget.Refresh();
     if (IsSet(m_lockedTarget) && !IsValidTarget(m_lockedTarget))
     {
         ClearForcedTarget();
