@@ -16,6 +16,8 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -111,6 +113,8 @@ TEST_F(CombatTest, AttackOrdersLogTheirMarkersAndAGroundAttackNeedsAGroundWeapon
 
     Target ground;
     ground.SetPosition({3.0f, 0.0f, 3.0f});
+    Target direction;
+    direction.SetDirection({0.0f, 0.0f, 1.0f});
     struct Case
     {
         const char* name;
@@ -126,6 +130,8 @@ TEST_F(CombatTest, AttackOrdersLogTheirMarkersAndAGroundAttackNeedsAGroundWeapon
         {"a forced attack logs CST1", CMD_AttackForced, At(*other), true, other->GetID()},
         {"the default action on a foe logs CST2", CMD_DefaultAction, At(*foe), true, foe->GetID()},
         {"the default action on itself is refused", CMD_DefaultAction, At(*shooter), false,
+         foe->GetID()},
+        {"an attack on a direction is taken and ignored", CMD_Attack, direction, true,
          foe->GetID()},
     };
     for (const Case& c : cases)
@@ -289,6 +295,14 @@ TEST_F(CombatTest, ASquadTargetSurvivesASaveAndAHardpointMismatchIsReported)
     const std::vector<uint8_t> bytes = simtest::SaveBytes(*shooter->GetController());
     ASSERT_FALSE(bytes.empty());
 
+    // A save from before the extension kept state holds nothing for it.
+    {
+        fs::RamStream empty;
+        empty.Open(16);
+        fs::Chunky chunky(empty);
+        EXPECT_TRUE(combat.LoadExt(chunky, 1));
+        EXPECT_FALSE(combat.LoadExt(chunky, 2003));
+    }
     combat.ClearTargets();
     ASSERT_TRUE(simtest::LoadBytes(*shooter->GetController(), bytes));
     EXPECT_EQ(combat.GetPrimaryTarget(), squadTarget);

@@ -20,6 +20,7 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/content.h"
+#include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
@@ -691,15 +692,44 @@ void CombatExt::OnPivotStart(float durationSeconds)
 
 // Commands
 
-bool CombatExt::PerformAttack(const WorldCommand& command, bool forced)
+bool CombatExt::ReadAttackTarget(const WorldCommand& command, Target& out)
 {
     SingleTargetData data;
     if (!IsCustomDataKindOf<SingleTargetData>(command.GetCustomDataType()) ||
         !SingleTargetData::Read(command, data))
     {
+        return false;
+    }
+    const Target::Kind kind = data.GetTarget().GetKind();
+    if (kind != Target::TK_Position && kind != Target::TK_Entity && kind != Target::TK_Squad)
+    {
+        dbTracef("SIM -- CombatExt: an attack order on a target of kind %u is ignored",
+                 static_cast<unsigned>(kind));
+        return false;
+    }
+    out = data.GetTarget();
+    return true;
+}
+
+bool CombatExt::ReadWeaponStance(const WorldCommand& command, int32_t& out)
+{
+    FlagData data;
+    if (!IsCustomDataKindOf<FlagData>(command.GetCustomDataType()) ||
+        !FlagData::Read(command, data))
+    {
+        return false;
+    }
+    out = static_cast<int32_t>(data.GetFlags());
+    return true;
+}
+
+bool CombatExt::PerformAttack(const WorldCommand& command, bool forced)
+{
+    Target target;
+    if (!ReadAttackTarget(command, target))
+    {
         return true;
     }
-    const Target& target = data.GetTarget();
     if (target.GetKind() == Target::TK_Position && !CanAttackGround())
     {
         return true;
@@ -719,15 +749,9 @@ bool CombatExt::PerformCommand(const WorldCommand& command)
     {
         case CMD_DefaultAction:
         {
-            SingleTargetData data;
-            if (!IsCustomDataKindOf<SingleTargetData>(command.GetCustomDataType()) ||
-                !SingleTargetData::Read(command, data))
-            {
-                return false;
-            }
-            const Entity* target = data.GetTarget().GetEntity();
-            if (data.GetTarget().GetKind() != Target::TK_Entity ||
-                !IsValidAttackTarget(target, &entity, true, true, true))
+            Target target;
+            if (!ReadAttackTarget(command, target) || target.GetKind() != Target::TK_Entity ||
+                !IsValidAttackTarget(target.GetEntity(), &entity, true, true, true))
             {
                 return false;
             }
@@ -735,7 +759,7 @@ bool CombatExt::PerformCommand(const WorldCommand& command)
             {
                 g_World->LogControl(FourLetterID("CST2"));
             }
-            TakeOrderedTarget(data.GetTarget(), false);
+            TakeOrderedTarget(target, false);
             return true;
         }
         case CMD_Stop:
@@ -777,11 +801,10 @@ bool CombatExt::PerformCommand(const WorldCommand& command)
             return true;
         case CMD_SetWeaponStance:
         {
-            FlagData data;
-            if (IsCustomDataKindOf<FlagData>(command.GetCustomDataType()) &&
-                FlagData::Read(command, data))
+            int32_t stance = 0;
+            if (ReadWeaponStance(command, stance))
             {
-                SetStanceWeapon(static_cast<int32_t>(data.GetFlags()));
+                SetStanceWeapon(stance);
             }
             return true;
         }
@@ -964,11 +987,16 @@ void CombatExt::SaveExt(fs::Chunky& chunky) const
 
 bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 {
+    BuildHardpoints();
+    // Saves made before the extension kept state hold nothing for it.
+    if (version == 1)
+    {
+        return true;
+    }
     if (!EntityExtension::LoadExt(chunky, version))
     {
         return false;
     }
-    BuildHardpoints();
     const size_t depth = chunky.GetDepth();
     auto refuse = [&chunky, depth]()
     {

@@ -126,6 +126,13 @@ public:
     // The entity's combat extension, else null.
     static CombatExt* Of(const Entity& entity);
 
+    // Command data
+    // The single target of an attack order: a position, an entity or a squad; false (traced,
+    // `out` unchanged) for other data, another kind of target or a damaged record.
+    static bool ReadAttackTarget(const WorldCommand& command, Target& out);
+    // The stance of a weapon-stance order (flag data); false (`out` unchanged) otherwise.
+    static bool ReadWeaponStance(const WorldCommand& command, int32_t& out);
+
 private:
     bool IsValidTarget(const Target& target) const;
     bool IsEmptyFriendlyHold(const Entity* entity) const;
