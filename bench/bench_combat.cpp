@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "../tests/game/gamemod/simulation/simworld.h"
+#include "../tests/game/gamemod/simulation/testweapon.h"
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/simevent.h"
@@ -18,8 +20,6 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/testweapon.h"
 
 namespace
 {

@@ -127,6 +127,7 @@ public:
         std::sort(entities.begin(), entities.end(),
                   [](const Entity* a, const Entity* b) { return a->GetID() < b->GetID(); });
         std::vector<ControllerBase*> controllers;
+        controllers.reserve(entities.size() + 2);
         for (Entity* entity : entities)
         {
             controllers.push_back(entity->GetController());
