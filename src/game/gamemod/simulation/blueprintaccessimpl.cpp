@@ -16,8 +16,10 @@
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/propertybags/postureextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadcaptureextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+#include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 
 namespace
@@ -105,6 +107,19 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<LineOfSightExtInfo>("is_shot_blocking",
                                   [](const LineOfSightExtInfo& b) { return b.isShotBlocking; }),
         Named<PostureExtInfo>("can_fidget", [](const PostureExtInfo& b) { return b.canFidget; }),
+        Named<SquadCaptureExtInfo>("can_capture",
+                                   [](const SquadCaptureExtInfo& b) { return b.canCapture; }),
+        Named<SquadCaptureExtInfo>("can_uncapture",
+                                   [](const SquadCaptureExtInfo& b) { return b.canUncapture; }),
+        Named<SquadCaptureExtInfo>("capture_rate_multiplier", [](const SquadCaptureExtInfo& b)
+                                   { return b.captureRateMultiplier; }),
+        // Both times in ticks, as the bag keeps them.
+        Named<StrategicPointExtInfo>("capture_time",
+                                     [](const StrategicPointExtInfo& b) { return b.captureTime; }),
+        Named<StrategicPointExtInfo>(
+            "uncapture_time", [](const StrategicPointExtInfo& b) { return b.uncaptureTime; }),
+        Named<StrategicPointExtInfo>("secure_radius",
+                                     [](const StrategicPointExtInfo& b) { return b.secureRadius; }),
     };
     return kValues;
 }

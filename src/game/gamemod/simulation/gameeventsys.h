@@ -39,6 +39,8 @@ public:
         GE_SquadCreated = 44,
         GE_SquadKilled = 45,
         GE_SquadControllerGone = 46,
+        GE_SquadIdle = 52,     // an idle squad's report, every 512 ticks
+        GE_CapturerLeft = 64,  // the last capturer left a point, a member still conscious
         GE_PlayerKilled = 70,
         GE_PlayerCheat = 72,
         GE_PlayerJoinedTeam = 73,
@@ -46,6 +48,7 @@ public:
         GE_PlayerDonation = 75,
         GE_PlayerSitRep = 80,
         GE_PlayerUpkeepChanged = 81,  // over an upkeep threshold, or back under all
+        GE_CapturerLost = 83,         // the last capturer left a point with no conscious member
         GE_GameOver = 88,
         GE_PlayerDropped = 101,
         GE_PlayerHostMigrated = 102,

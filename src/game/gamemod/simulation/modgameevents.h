@@ -41,3 +41,30 @@ struct PlayerDonationEvent : GameEventSys::Event
     const Player* donor;
     ResourceAmount gift;
 };
+
+// GE_StrategicPointChanged (with its kind: 0 captured, 1 reverting, 2 secured, 3 lost by the
+// old owner, 4 won back by the capturer's owner), GE_CapturerLeft and GE_CapturerLost: the
+// point, the squad (0 when none) and the capture progress as a fraction.
+struct StrategicPointGameEvent : GameEventSys::Event
+{
+    StrategicPointGameEvent(int32_t code, const Player* player, int32_t eventKind, uint32_t point,
+                            uint32_t squad, float fraction)
+        : Event(code, player), kind(eventKind), pointID(point), squadID(squad), progress(fraction)
+    {
+    }
+    int32_t kind;
+    uint32_t pointID;
+    uint32_t squadID;
+    float progress;
+};
+
+// GE_SquadIdle: the squad and how many ticks it has idled.
+struct SquadIdleGameEvent : GameEventSys::Event
+{
+    SquadIdleGameEvent(const Player* owner, uint32_t squad, int32_t ticks)
+        : Event(GameEventSys::GE_SquadIdle, owner), squadID(squad), ticksIdle(ticks)
+    {
+    }
+    uint32_t squadID;
+    int32_t ticksIdle;
+};

@@ -62,3 +62,9 @@ void ModMatchRules::SetInstance(const ModMatchRules* rules)
 {
     s_installed = rules;
 }
+
+int32_t GetPlayerTeamID(const Player* player)
+{
+    return player != nullptr ? ModMatchRules::Instance().GetGameTeamID(player->GetID())
+                             : ModMatchRules::kTeamNeutral;
+}

@@ -14,6 +14,7 @@
 
 class Entity;
 class Modifier;
+class Player;
 class Squad;
 
 class ModMatchRules
@@ -22,6 +23,9 @@ public:
     // The game types whose commands are filtered by owner: the multiplayer skirmish, survival
     // and the two free-for-all kinds, not the multiplayer campaign.
     static constexpr uint32_t kOwnerFilteredGameTypes = 0x550;
+    // The team of no player, and the answer for a player the match gives no team.
+    static constexpr int32_t kTeamNeutral = 10000;
+    static constexpr int32_t kNoTeam = 0x7FFFFFFE;
 
     virtual ~ModMatchRules() = default;
     // A GT_ bit of the match description; 0 when none is known.
@@ -49,3 +53,6 @@ public:
     // Null restores the default. The caller keeps ownership.
     static void SetInstance(const ModMatchRules* rules);
 };
+
+// The player's game team through the installed rules; kTeamNeutral for a null player.
+int32_t GetPlayerTeamID(const Player* player);

@@ -1,16 +1,70 @@
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/capturequeries.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+
+namespace
+{
+constexpr char kPointBag[] = "strategic_point_ext";
+constexpr char kSquadCaptureBag[] = "squad_capture_strategic_point_ext";
+constexpr uint32_t kEntityModifierCaptureEnabled = 36;
+constexpr int32_t kNeutral = ModMatchRules::kTeamNeutral;
+
+Player* PlayerOf(uint32_t id)
+{
+    return g_World != nullptr ? g_World->GetPlayerFromID(id) : nullptr;
+}
+
+int32_t TeamOfOwner(const Squad& squad)
+{
+    return GetPlayerTeamID(PlayerOf(squad.GetOwnerID()));
+}
+
+// The squad capture bag's flag; `fallback` without the bag.
+bool SquadBagFlag(const Squad& squad, const char* field, bool fallback)
+{
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    if (!access.HasBag(squad.GetBlueprint(), kSquadCaptureBag))
+    {
+        return fallback;
+    }
+    return access.GetValue(squad.GetBlueprint(), kSquadCaptureBag, field, 1.0f) != 0.0f;
+}
+
+const char* StateName(int32_t state)
+{
+    static const char* const kNames[] = {"INVALID",           "Uncaptured",  "BeingCaptured",
+                                         "Captured",          "CoolingDown", "Reverting",
+                                         "RevertingCooldown", "Secured"};
+    return state >= 0 && state <= StrategicPointExt::CS_Secured ? kNames[state] : "INVALID";
+}
+}  // namespace
 
 StrategicPointExt::StrategicPointExt(EntityController& controller)
-    : EntityExtension(controller, EXTF_None)
+    : EntityExtension(controller, EXTF_ExecuteAtStart), m_teamCapping(kNeutral)
 {
 }
 
@@ -25,15 +79,535 @@ int32_t StrategicPointExt::GetExtensionID() const
     return EXTID_StrategicPoint;
 }
 
+int32_t StrategicPointExt::CaptureTicks() const
+{
+    return static_cast<int32_t>(BlueprintAccess::Instance().GetValue(
+        GetEntity().GetBlueprint(), kPointBag, "capture_time", 10.0f));
+}
+
+int32_t StrategicPointExt::UncaptureTicks() const
+{
+    return static_cast<int32_t>(BlueprintAccess::Instance().GetValue(
+        GetEntity().GetBlueprint(), kPointBag, "uncapture_time", 10.0f));
+}
+
+void StrategicPointExt::OnEvent(const SimEvent& event)
+{
+    EntityExtension::OnEvent(event);
+    switch (event.code)
+    {
+        case SimEvent::SE_CreationFinished:
+        {
+            const Player* owner = PlayerOf(GetEntity().GetOwnerID());
+            if (owner != nullptr)
+            {
+                SetCaptured(GetPlayerTeamID(owner), true);
+            }
+            else
+            {
+                ResetToUncaptured();
+            }
+            break;
+        }
+        case SimEvent::SE_Placed:
+            SetProgress(m_captureProgress);
+            break;
+        case SimEvent::SE_Killed:
+            m_captureState = CS_Uncaptured;
+            m_capturers.clear();
+            m_teamCapping = kNeutral;
+            SetOwnerTeam(kNeutral, false);
+            m_captureProgress = 0.0f;
+            break;
+        case SimEvent::SE_Execute:
+            Step();
+            break;
+        default:
+            break;
+    }
+}
+
+Squad* StrategicPointExt::FindCapturer(size_t index) const
+{
+    return index < m_capturers.size() && g_World != nullptr
+               ? g_World->GetSquadFromID(m_capturers[index])
+               : nullptr;
+}
+
+bool StrategicPointExt::IsCapturer(const Squad& squad) const
+{
+    return std::find(m_capturers.begin(), m_capturers.end(), squad.GetID()) != m_capturers.end();
+}
+
+int32_t StrategicPointExt::GetOwnerTeam() const
+{
+    return GetPlayerTeamID(PlayerOf(GetEntity().GetOwnerID()));
+}
+
+float StrategicPointExt::GetProgressFraction() const
+{
+    const int32_t ticks = CaptureTicks();
+    if (ticks <= 0)
+    {
+        return m_captureProgress > 0.0f ? 1.0f : 0.0f;
+    }
+    return std::clamp(m_captureProgress / static_cast<float>(ticks), 0.0f, 1.0f);
+}
+
+int32_t StrategicPointExt::GetTicksLeft() const
+{
+    const int32_t ticks = CaptureTicks();
+    const int32_t done = static_cast<int32_t>(m_captureProgress);
+    return done > ticks ? 0 : ticks - done;
+}
+
+bool StrategicPointExt::IsCapturable(bool force) const
+{
+    const Entity& point = GetEntity();
+    if (IsEntityUnderConstruction(point))
+    {
+        return false;
+    }
+    const auto* health = dynamic_cast<const HealthExt*>(GetController().QI(EXTID_Health));
+    if (health != nullptr && health->GetHealth() <= 0.0f)
+    {
+        return false;
+    }
+    return force || BlueprintCostModifiers::Instance().IsEntityModifierEnabled(
+                        &point, kEntityModifierCaptureEnabled, true);
+}
+
+bool StrategicPointExt::CanCapture(bool force, const Player* player) const
+{
+    if (!IsCapturable(force))
+    {
+        return false;
+    }
+    const int32_t team = GetPlayerTeamID(player);
+    switch (m_captureState)
+    {
+        case CS_BeingCaptured:
+        case CS_CoolingDown:
+            return m_capturers.empty() || team == m_teamCapping;
+        case CS_Secured:
+            return false;
+        case CS_Captured:
+        case CS_Reverting:
+        case CS_RevertingCooldown:
+            if (team == GetOwnerTeam())
+            {
+                return false;
+            }
+            if (!m_capturers.empty() && team != m_teamCapping)
+            {
+                return false;
+            }
+            return !HasConstructions();
+        default:
+            return true;  // below 2 or above 7
+    }
+}
+
+bool StrategicPointExt::CanSquadCapture(const Squad& squad) const
+{
+    if (!CanCapture(false, PlayerOf(squad.GetOwnerID())) || m_captureState < CS_Uncaptured ||
+        m_captureState > CS_RevertingCooldown)
+    {
+        return false;
+    }
+    if (!BlueprintAccess::Instance().HasBag(squad.GetBlueprint(), kSquadCaptureBag))
+    {
+        return false;
+    }
+    const bool uncapture = m_captureState == CS_Captured || m_captureState == CS_Reverting ||
+                           m_captureState == CS_RevertingCooldown;
+    return SquadBagFlag(squad, uncapture ? "can_uncapture" : "can_capture", false);
+}
+
+bool StrategicPointExt::AllowsSquadBlueprint(const Entity& point,
+                                             const PropertyBagGroup* squadBlueprint)
+{
+    if (!BlueprintAccess::Instance().HasBag(point.GetBlueprint(), kPointBag))
+    {
+        return false;
+    }
+    const StrategicPointExtInfo* info = GetStrategicPointExtInfo(&point);
+    return info == nullptr || info->IsAllowedToCapture(squadBlueprint);
+}
+
+bool StrategicPointExt::AddCapturer(Squad& squad)
+{
+    if (!CanCapture(false, PlayerOf(squad.GetOwnerID())))
+    {
+        return false;
+    }
+    if (IsCapturer(squad))
+    {
+        return true;
+    }
+    const int32_t team = TeamOfOwner(squad);
+    if (team == kNeutral || team == ModMatchRules::kNoTeam)
+    {
+        return false;
+    }
+    m_capturers.push_back(squad.GetID());
+    if (m_capturers.size() != 1)
+    {
+        return true;
+    }
+    if (GetOwnerTeam() == kNeutral)
+    {
+        StartCapture();
+    }
+    else
+    {
+        m_captureState = CS_Reverting;
+        m_teamCapping = team;
+        SendChanged(CK_Reverting, PlayerOf(GetEntity().GetOwnerID()), squad.GetID());
+    }
+    return true;
+}
+
+void StrategicPointExt::RemoveCapturer(const Squad& squad)
+{
+    auto at = std::find(m_capturers.begin(), m_capturers.end(), squad.GetID());
+    if (at == m_capturers.end())
+    {
+        return;
+    }
+    m_capturers.erase(at);
+    if (!m_capturers.empty())
+    {
+        return;
+    }
+    const Player* owner = PlayerOf(squad.GetOwnerID());
+    const std::vector<Entity*> members = GetSquadMembers(&squad, false);
+    const bool conscious = !members.empty() && IsAnyEntityConscious(members);
+    if (GameEventSys* events = GameEventSys::Instance())
+    {
+        events->SendEvent(StrategicPointGameEvent(
+            conscious ? GameEventSys::GE_CapturerLeft : GameEventSys::GE_CapturerLost, owner, 0,
+            GetEntity().GetID(), conscious ? squad.GetID() : 0, GetProgressFraction()));
+    }
+    m_captureState = GetOwnerTeam() != kNeutral ? CS_RevertingCooldown : CS_CoolingDown;
+}
+
+void StrategicPointExt::SendChanged(int32_t kind, const Player* player, uint32_t squad) const
+{
+    if (GameEventSys* events = GameEventSys::Instance())
+    {
+        events->SendEvent(StrategicPointGameEvent(GameEventSys::GE_StrategicPointChanged, player,
+                                                  kind, GetEntity().GetID(), squad,
+                                                  GetProgressFraction()));
+    }
+}
+
+void StrategicPointExt::SetOwnerTeam(int32_t team, bool force)
+{
+    const int32_t old = GetOwnerTeam();
+    if (!force && team == old)
+    {
+        return;
+    }
+    if (g_World == nullptr)
+    {
+        return;
+    }
+    Entity& point = GetEntity();
+    if (team == kNeutral)
+    {
+        if (point.GetOwnerID() != Player::InvalidID)
+        {
+            g_World->ChangeEntityOwner(point, Player::InvalidID);
+        }
+        return;
+    }
+    // The first capturer's owner takes the point; without one, the first player of the team
+    // in the world's order (the owner itself when it is on the team already).
+    const Squad* first = FindCapturer(0);
+    const Player* owner = first != nullptr ? PlayerOf(first->GetOwnerID()) : nullptr;
+    if (owner == nullptr || GetPlayerTeamID(owner) != team)
+    {
+        owner = PlayerOf(point.GetOwnerID());
+        for (size_t i = 0;
+             (owner == nullptr || GetPlayerTeamID(owner) != team) && i < g_World->GetPlayerCount();
+             ++i)
+        {
+            const Player* candidate = g_World->GetPlayerAt(i);
+            owner = candidate != nullptr && !candidate->IsOutOfGame() &&
+                            GetPlayerTeamID(candidate) == team
+                        ? candidate
+                        : nullptr;
+        }
+    }
+    if (owner == nullptr)
+    {
+        return;
+    }
+    if (point.GetOwnerID() != owner->GetID())
+    {
+        g_World->ChangeEntityOwner(point, owner->GetID());
+    }
+    if (first != nullptr)
+    {
+        SendChanged(CK_Captured, owner, first->GetID());
+    }
+}
+
+void StrategicPointExt::SetProgress(float progress)
+{
+    m_captureProgress = progress;
+    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "capture_progress",
+                                             GetProgressFraction());
+}
+
+void StrategicPointExt::SetCaptured(int32_t team, bool force)
+{
+    m_captureState = CS_Captured;
+    m_teamCapping = kNeutral;
+    SetOwnerTeam(team, force);
+    m_capturers.clear();
+    SetProgress(static_cast<float>(CaptureTicks()));
+}
+
+void StrategicPointExt::ResetToUncaptured()
+{
+    m_captureState = CS_Uncaptured;
+    m_capturers.clear();
+    m_teamCapping = kNeutral;
+    SetOwnerTeam(kNeutral, false);
+    SetProgress(0.0f);
+}
+
+void StrategicPointExt::StartCapture()
+{
+    const Squad* first = FindCapturer(0);
+    const int32_t team = first != nullptr ? TeamOfOwner(*first) : kNeutral;
+    if (m_teamCapping != kNeutral && m_teamCapping != team)
+    {
+        SetProgress(0.0f);
+    }
+    m_captureState = CS_BeingCaptured;
+    m_teamCapping = team;
+    SetOwnerTeam(kNeutral, false);
+}
+
+void StrategicPointExt::InstantCapture(const Player* player)
+{
+    m_captureState = CS_Uncaptured;
+    m_capturers.clear();
+    m_teamCapping = kNeutral;
+    SetOwnerTeam(kNeutral, false);
+    SetProgress(0.0f);
+    if (player == nullptr)
+    {
+        return;
+    }
+    const int32_t team = GetPlayerTeamID(player);
+    if (team == kNeutral)
+    {
+        const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+        dbTracef(
+            "Requesting instant capture on point '%s' for player '%d' but player does not "
+            "have a valid team!",
+            blueprint != nullptr ? blueprint->GetFilename().c_str() : "", player->GetID());
+        return;
+    }
+    SetCaptured(team, false);
+}
+
+void StrategicPointExt::ForceCooldown()
+{
+    const int32_t owner = GetOwnerTeam();
+    const float fraction = GetProgressFraction();
+    m_captureState = CS_CoolingDown;
+    m_capturers.clear();
+    if (owner != kNeutral)
+    {
+        m_teamCapping = owner;
+    }
+    SetOwnerTeam(kNeutral, false);
+    SetProgress(fraction * static_cast<float>(CaptureTicks()) * 0.99f);
+}
+
+Squad* StrategicPointExt::FirstAllowedCapturer(bool uncapture)
+{
+    while (!m_capturers.empty())
+    {
+        Squad* first = FindCapturer(0);
+        if (first == nullptr)
+        {
+            // A squad that is gone no longer captures.
+            m_capturers.erase(m_capturers.begin());
+            continue;
+        }
+        if (SquadBagFlag(*first, uncapture ? "can_uncapture" : "can_capture", true))
+        {
+            return first;
+        }
+        m_capturers.erase(m_capturers.begin());
+    }
+    return nullptr;
+}
+
+void StrategicPointExt::Step()
+{
+    if (!IsCapturable(false))
+    {
+        return;
+    }
+    const float captureTicks = static_cast<float>(CaptureTicks());
+    const float uncaptureTicks = static_cast<float>(UncaptureTicks());
+    const bool timesValid = captureTicks >= 1.0f && uncaptureTicks >= 1.0f;
+    const float coolRate = timesValid ? captureTicks / uncaptureTicks : 0.0f;
+    switch (m_captureState)
+    {
+        case CS_BeingCaptured:
+        {
+            Squad* first = FirstAllowedCapturer(false);
+            if (first == nullptr)
+            {
+                m_captureState = CS_CoolingDown;
+                return;
+            }
+            SetProgress(m_captureProgress + GetSquadCaptureRate(first, &GetEntity()));
+            if (m_captureProgress >= captureTicks)
+            {
+                SetCaptured(m_teamCapping, false);
+            }
+            return;
+        }
+        case CS_Captured:
+            m_upgradeProgress = 0.0f;
+            return;
+        case CS_CoolingDown:
+            SetProgress(timesValid ? m_captureProgress - coolRate : 0.0f);
+            if (m_captureProgress <= 0.0f)
+            {
+                ResetToUncaptured();
+            }
+            return;
+        case CS_Reverting:
+        {
+            Squad* first = FirstAllowedCapturer(true);
+            if (first == nullptr)
+            {
+                m_captureState = CS_RevertingCooldown;
+                return;
+            }
+            const float rate = GetSquadCaptureRate(first, &GetEntity());
+            SetProgress(uncaptureTicks > 0.0f && captureTicks >= 1.0f
+                            ? m_captureProgress - (captureTicks / uncaptureTicks) * rate
+                            : 0.0f);
+            if (m_captureProgress <= 0.0f)
+            {
+                SendChanged(CK_LostByOwner, PlayerOf(GetEntity().GetOwnerID()), first->GetID());
+                SendChanged(CK_WonByCapturer, PlayerOf(first->GetOwnerID()), first->GetID());
+                StartCapture();
+            }
+            return;
+        }
+        case CS_RevertingCooldown:
+            SetProgress(m_captureProgress + (timesValid ? coolRate : uncaptureTicks));
+            if (m_captureProgress >= captureTicks)
+            {
+                SetCaptured(GetOwnerTeam(), false);
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+std::string StrategicPointExt::GetDebugString() const
+{
+    char text[256];
+    std::snprintf(text, sizeof(text),
+                  "State(%s) SquadsCapturing(%d) TeamCapturing(%d)\n  CaptureProgress(%0.2f) "
+                  "TeamOwner(%d)\nSecureEntities(%d)\nConstructions(%d)",
+                  StateName(m_captureState), static_cast<int>(m_capturers.size()), m_teamCapping,
+                  static_cast<double>(GetProgressFraction()), GetOwnerTeam(), 0, 0);
+    return text;
+}
+
 void StrategicPointExt::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_section =
         keyedCRCEntry::s_dictionary.GetKey("Type: StrategicPointExt");
+    static const Dictionary::Key s_listen =
+        keyedCRCEntry::s_dictionary.GetKey("Listen for Start Actions");
     static const Dictionary::Key s_state = keyedCRCEntry::s_dictionary.GetKey("CapState");
+    static const Dictionary::Key s_squad = keyedCRCEntry::s_dictionary.GetKey("SquadCappingID");
+    static const Dictionary::Key s_team = keyedCRCEntry::s_dictionary.GetKey("TeamCapping");
+    static const Dictionary::Key s_progress = keyedCRCEntry::s_dictionary.GetKey("CapProgress");
+    static const Dictionary::Key s_upgrade = keyedCRCEntry::s_dictionary.GetKey("UpgradeProgress");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
+    AddCRCValue(block, s_listen, false);
     AddCRCValue(block, s_state, m_captureState);
+    for (uint32_t squad : m_capturers)
+    {
+        AddCRCValue(block, s_squad, squad);
+    }
+    AddCRCValue(block, s_team, m_teamCapping);
+    AddCRCValue(block, s_progress, m_captureProgress);
+    AddCRCValue(block, s_upgrade, m_upgradeProgress);
     PopCRCSection(block);
+}
+
+void StrategicPointExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("STPD", kSaveVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteBool(false);  // no start actions wait
+    out.WriteInt32(m_captureState);
+    out.WriteInt32(m_teamCapping);
+    out.WriteFloat(m_captureProgress);
+    out.WriteUInt32(static_cast<uint32_t>(m_capturers.size()));
+    for (uint32_t squad : m_capturers)
+    {
+        out.WriteUInt32(squad);
+    }
+    chunky.PopChunk();
+}
+
+bool StrategicPointExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version == kVersionWithoutCapture)
+    {
+        // Saved before points kept their capture: the created state stands.
+        return true;
+    }
+    if (!EntityExtension::LoadExt(chunky, version))
+    {
+        return false;
+    }
+    if (chunky.ReadDataChunk("STPD", kSaveVersion).GetVersion() != kSaveVersion)
+    {
+        chunky.PopChunk();
+        return false;
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    in.ReadBool();
+    const int32_t state = in.ReadInt32();
+    const int32_t team = in.ReadInt32();
+    const float progress = in.ReadFloat();
+    const uint32_t count = chunky.ReadCount(4, "capturing squads");
+    std::vector<uint32_t> capturers;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        capturers.push_back(in.ReadUInt32());
+    }
+    chunky.PopChunk();
+    if (state < CS_Invalid || state > CS_Secured || !std::isfinite(progress))
+    {
+        return false;
+    }
+    m_captureState = state;
+    m_teamCapping = team;
+    m_captureProgress = progress;
+    m_capturers = std::move(capturers);
+    return true;
 }
 
 void StrategicPointExt::AddAddon(const Entity& structure)
@@ -66,4 +640,10 @@ const StrategicPointExt* GetEntityStrategicPointExt(const Entity* entity)
     return controller != nullptr
                ? dynamic_cast<const StrategicPointExt*>(controller->QI(EXTID_StrategicPoint))
                : nullptr;
+}
+
+StrategicPointExt* GetEntityStrategicPointExt(Entity* entity)
+{
+    const Entity* constEntity = entity;
+    return const_cast<StrategicPointExt*>(GetEntityStrategicPointExt(constEntity));
 }

@@ -1,19 +1,32 @@
 #pragma once
 
 // A capturable point (entity extension 11, on entities whose blueprint has
-// "strategic_point_ext"): its capture state and the add-on structures built onto it, which is
-// what the construction checks ask of it.
+// "strategic_point_ext"). Squads that capture it (added and taken away by their
+// SquadCaptureExt) move its capture progress each step; when the progress reaches the
+// blueprint's "capture_time" the point passes to the capturers' game team, whose player then
+// owns the point entity. An enemy squad at an owned point makes it revert first; a point left
+// alone cools down back to its earlier state. Also the add-on structures built onto it, which
+// the construction checks ask of it.
 //
-// Capturers, capture progress, the state steps, events, save and load arrive with the capture
-// issue behind this interface.
+// The owner team is the game team of the point entity's owner (the neutral team without one).
+// Only the first capturer's rate counts: two squads of one team capture no faster than one.
+// Saved in chunk "STPD".
+//
+// Secured points (finished structures on the point), the captured and secured actions and the
+// players' point lists arrive with the structures on points; none of them is kept yet.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
 #include "game/gamemod/simulation/extensionentry.h"
+
+class Player;
+class PropertyBagGroup;
+class Squad;
 
 class StrategicPointExt : public EntityExtension
 {
@@ -29,19 +42,76 @@ public:
         CS_RevertingCooldown = 6,
         CS_Secured = 7,
     };
+    // The kinds of GE_StrategicPointChanged.
+    enum ChangeKind : int32_t
+    {
+        CK_Captured = 0,
+        CK_Reverting = 1,
+        CK_Secured = 2,
+        CK_LostByOwner = 3,
+        CK_WonByCapturer = 4,
+    };
 
     explicit StrategicPointExt(EntityController& controller);
     static std::unique_ptr<Extension> Make(EntityController& controller,
                                            const EntityExtensionEntry& entry);
 
+    // Extension
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "StrategicPointExt"; }
-    // The base's entries, then "Type: StrategicPointExt": "CapState".
+    // Created (10): owned by a player of the match it starts captured, else uncaptured; the
+    // step (4); killed (2): back to uncaptured.
+    void OnEvent(const SimEvent& event) override;
+    std::string GetDebugString() const override;
+    // The base's entries, then "Type: StrategicPointExt": "Listen for Start Actions",
+    // "CapState", one "SquadCappingID" per capturer, "TeamCapping", "CapProgress",
+    // "UpgradeProgress".
     void GetSyncToken(CRCBlock& block) const override;
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     // Capture state (CS_Invalid until the point is set up).
     int32_t GetCaptureState() const { return m_captureState; }
     void SetCaptureState(int32_t state) { m_captureState = state; }
+
+    // Capturers
+    // False unless CanCapture (false, the squad's owner) or when the owner has no real team;
+    // true for a squad already capturing. The first capturer starts the capture of an unowned
+    // point, or makes an owned one revert (GE_StrategicPointChanged, CK_Reverting).
+    bool AddCapturer(Squad& squad);
+    // The last capturer leaving sends GE_CapturerLeft (a member still conscious) or
+    // GE_CapturerLost, and the point cools down.
+    void RemoveCapturer(const Squad& squad);
+    bool HasCapturers() const { return !m_capturers.empty(); }
+    bool IsCapturer(const Squad& squad) const;
+    // The capturing squads' ids, in arrival order.
+    const std::vector<uint32_t>& GetCapturerIDs() const { return m_capturers; }
+    // The game team of the capturers; the neutral team when none.
+    int32_t GetTeamCapping() const { return m_teamCapping; }
+
+    // Capture rules
+    // Whether the player may capture the point in its current state (see the .cpp).
+    bool CanCapture(bool force, const Player* player) const;
+    // Not under construction and not destroyed; then `force`, else entity modifier 36.
+    bool IsCapturable(bool force) const;
+    // CanCapture for the squad's owner in states 1 to 6, and its capture bag lets it capture
+    // (states 3, 5, 6: "can_uncapture"; the others "can_capture"; no bag: false).
+    bool CanSquadCapture(const Squad& squad) const;
+    // The point's "strategic_point_ext" lets squads of the blueprint capture it.
+    static bool AllowsSquadBlueprint(const Entity& point, const PropertyBagGroup* squadBlueprint);
+
+    // Progress and ownership
+    float GetCaptureProgress() const { return m_captureProgress; }
+    // Progress over "capture_time", within 0 .. 1.
+    float GetProgressFraction() const;
+    int32_t GetTicksLeft() const;
+    // The game team of the point entity's owner; the neutral team without owner.
+    int32_t GetOwnerTeam() const;
+    // Captured for the team at once (a player without a real team is refused with a trace).
+    void InstantCapture(const Player* player);
+    // Cooling down from here, the owner dropped.
+    void ForceCooldown();
 
     // Add-ons: structures attached to the point, kept by id; one that is gone no longer counts.
     void AddAddon(const Entity& structure);
@@ -49,11 +119,36 @@ public:
     // True when the blueprint's `maximum_addon_structures` is 0 or less, or the point holds
     // fewer add-ons.
     bool CanAddAddon() const;
+    // Structures on the point still being built; none are recorded yet.
+    bool HasConstructions() const { return false; }
 
 private:
+    static constexpr uint32_t kSaveVersion = 2003;
+    // The extension's version while it saved nothing.
+    static constexpr uint32_t kVersionWithoutCapture = 1;
+
+    void Step();
+    void SetOwnerTeam(int32_t team, bool force);
+    void SetCaptured(int32_t team, bool force);
+    void ResetToUncaptured();
+    void StartCapture();
+    void SetProgress(float progress);
+    // Drops capturers from the front whose bag forbids the capture (`uncapture`: reverting);
+    // squads without the bag stay. The first capturer left, or null.
+    Squad* FirstAllowedCapturer(bool uncapture);
+    Squad* FindCapturer(size_t index) const;
+    int32_t CaptureTicks() const;
+    int32_t UncaptureTicks() const;
+    void SendChanged(int32_t kind, const Player* player, uint32_t squad) const;
+
     int32_t m_captureState = CS_Invalid;
+    std::vector<uint32_t> m_capturers;  // squad ids, in arrival order
+    int32_t m_teamCapping;
+    float m_captureProgress = 0.0f;  // in ticks of capture, 0 .. capture_time
+    float m_upgradeProgress = 0.0f;
     std::vector<uint32_t> m_addons;
 };
 
 // The entity's StrategicPointExt, or null (null entity, no controller, no extension).
 const StrategicPointExt* GetEntityStrategicPointExt(const Entity* entity);
+StrategicPointExt* GetEntityStrategicPointExt(Entity* entity);

@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
+#include "game/gamemod/simulation/states/statecapture.h"
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateevacuate.h"
 #include "game/gamemod/simulation/states/stateidle.h"
@@ -91,7 +92,8 @@ const EntityStateCreator kStateStructureBuilding{"StateStructureBuilding", nullp
 const EntityStateCreator kStateIdle{"StateIdle", &StateIdle::Create};
 const EntityStateCreator kStateEvacuate{"StateEvacuate", &StateEvacuate::Create,
                                         &HasEntityBag<kMovingBag>};
-const EntityStateCreator kStateCapture{"StateCapture", nullptr, &HasEntityBag<kMovingBag>};
+const EntityStateCreator kStateCapture{"StateCapture", &StateCapture::Create,
+                                       &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateConstruction{"StateConstruction", nullptr,
                                             &HasEntityBag<kEngineerBag>};
 const EntityStateCreator kStateHoldUnload{"StateHoldUnload", nullptr, &HasEntityBag<kHoldBag>};
