@@ -12,6 +12,7 @@
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/weaponanimstate.h"
+#include "game/gamemod/simulation/weaponrecord.h"
 
 class CRCBlock;
 class EntityController;
@@ -19,14 +20,14 @@ class PropertyBagGroup;
 class WeaponBag;
 class WeaponHardPoint;
 
-class Weapon
+class Weapon : public WeaponRecord
 {
 public:
     static constexpr size_t kModifierCount = 31;
 
     Weapon(EntityController& controller, const CombatExtInfo::WeaponEntry& entry,
            const CombatExtInfo::HardpointInfo& hardpoint);
-    virtual ~Weapon() = default;
+    ~Weapon() override = default;
     Weapon(const Weapon&) = delete;
     Weapon& operator=(const Weapon&) = delete;
 
@@ -45,7 +46,7 @@ public:
     // Its entry's type is "default".
     bool IsDefaultWeapon() const { return m_entry.type == CombatExtInfo::kTypeDefault; }
     // Blueprint values; false and 0 without a blueprint.
-    bool IsMelee() const;
+    bool IsMelee() const override;
     // A set-up or tear-down time above 0.
     bool IsSetupWeapon() const;
     bool CanAttackGround() const;
@@ -54,13 +55,13 @@ public:
 
     // State
     bool IsDisabled() const { return m_disabled; }
-    bool IsEnabled() const { return !m_disabled; }
+    bool IsEnabled() const override { return !m_disabled; }
     // The "Paused" flag; nothing when it already has the value.
     void SetDisabled(bool disabled) { m_disabled = disabled; }
     bool IsActive() const { return m_active; }
     // Tells the hardpoint (enabled-state notice) when the value changes.
     void SetActive(bool active);
-    int32_t GetWeaponState() const { return m_state; }
+    int32_t GetWeaponState() const override { return m_state; }
     bool IsIdle() const { return m_state == 0; }
     // The stance mark: the weapon the squad's stance fights with.
     bool IsStanceWeapon() const { return m_stanceWeapon; }
@@ -90,6 +91,26 @@ public:
     virtual void RefreshStanceState() {}
     // Whether it can fire at the position without the entity turning; true without an arc.
     virtual bool CanFireFromFacing(const Math::Vector3f& position) const;
+    // WeaponRecord: what the combat helpers read. The set-up rotation rate and melee against
+    // buildings come with the weapons' own blueprint values (0 and false until then); any
+    // target is accepted until the weapons bring their target filters.
+    int32_t GetSetupDuration() const override;
+    int32_t GetTeardownDuration() const override;
+    float GetSetupRotationRate() const override { return 0.0f; }
+    bool CanMeleeBuildings() const override { return false; }
+    float GetDamageHp() const override;
+    // Its family does not check the target's relationship.
+    bool IgnoresRelationship() const override;
+    const ModifierContainer* GetModifierTable() const override { return &m_modifiers; }
+    // Out of range (ground-plane distance outside the range), outside the arc, else can attack;
+    // a target that is not a live position, entity or squad is invalid.
+    int32_t TestAttack(const Target& target) const override;
+    bool IsPositionInArc(const Math::Vector3f& position) const override
+    {
+        return CanFireFromFacing(position);
+    }
+    bool AcceptsTarget(const Entity& /*target*/) const override { return true; }
+
     const ModifierContainer& GetModifiers() const { return m_modifiers; }
     ModifierContainer& GetModifiers() { return m_modifiers; }  // modifiers apply here
     WeaponAnimState& GetAnimState() { return m_animState; }

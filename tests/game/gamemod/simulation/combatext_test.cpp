@@ -18,6 +18,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -100,6 +101,16 @@ TEST_F(CombatTest, HardpointsAreBuiltFromTheBlueprintAndTheirWeaponsMounted)
     EXPECT_EQ(combat.FindHardpoint(1)->GetCurrentWeapon(), nullptr);
     EXPECT_TRUE(combat.FindHardpoint(1)->GetWeapons().empty());
     EXPECT_NE(combat.GetDebugString().find("weapons\\rifle (active)"), std::string::npos);
+
+    // The combat helpers read the mounted weapons through the extension.
+    EXPECT_TRUE(EntityHasRangedWeapon(entity));
+    EXPECT_TRUE(EntityHasPrimaryWeapon(entity));
+    EXPECT_FALSE(EntityHasMeleeWeapon(entity));
+    Entity* near = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 0.0f, 20.0f));
+    Entity* far = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 0.0f, 45.0f));
+    EXPECT_EQ(GetEntityAttackStatus(entity, true, At(*near)), AS_CanAttack);
+    EXPECT_EQ(GetEntityAttackStatus(entity, true, At(*far)), AS_OutOfRange);
+    EXPECT_EQ(GetEntityAttackStatus(entity, true, Target()), AS_TargetGone);
 }
 
 TEST_F(CombatTest, AttackOrdersLogTheirMarkersAndAGroundAttackNeedsAGroundWeapon)

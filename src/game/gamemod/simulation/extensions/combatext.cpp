@@ -40,7 +40,6 @@
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
-#include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponcoverlookups.h"
@@ -71,13 +70,6 @@ bool IsCooling(const Weapon* weapon)
 bool IsWaiting(const Weapon* weapon)
 {
     return weapon->GetWeaponState() == 4 || weapon->GetWeaponState() == 11;
-}
-
-// A weapon whose family does not check the target's relationship.
-bool SkipsRelationshipCheck(const Weapon* weapon)
-{
-    const WeaponBag* bag = weapon != nullptr ? weapon->GetWeaponBag() : nullptr;
-    return bag != nullptr && bag->familyBag != nullptr && !bag->familyBag->checkTargetRelationship;
 }
 
 void WriteTarget(fs::ByteStreamAdapter& out, const Target& target)
@@ -354,7 +346,10 @@ void CombatExt::ValidateTargets()
     const bool relationshipChecked =
         std::none_of(m_hardpoints.begin(), m_hardpoints.end(),
                      [](const std::unique_ptr<WeaponHardPoint>& hardpoint)
-                     { return SkipsRelationshipCheck(hardpoint->GetCurrentWeapon()); });
+                     {
+                         const Weapon* weapon = hardpoint->GetCurrentWeapon();
+                         return weapon != nullptr && weapon->IgnoresRelationship();
+                     });
     if (relationshipChecked && !IsSet(m_lockedTarget))
     {
         if (IsEmptyFriendlyHold(GetTarget().GetEntity()))
@@ -410,6 +405,25 @@ Weapon* CombatExt::GetCurrentWeapon() const
     }
     // The melee fight of the squad needs the melee extension and the combat stance.
     return m_rangedWeapon;
+}
+
+std::vector<CombatWeaponsRecord::Hardpoint> CombatExt::GetHardpoints() const
+{
+    std::vector<Hardpoint> list;
+    if (m_hardpoints.empty())
+    {
+        for (const Weapon* weapon : m_activeWeapons)
+        {
+            list.push_back({weapon->GetHardpointIndex(), weapon});
+        }
+        return list;
+    }
+    list.reserve(m_hardpoints.size());
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        list.push_back({hardpoint->GetIndex(), hardpoint->GetCurrentWeapon()});
+    }
+    return list;
 }
 
 float CombatExt::GetMaxWeaponRange() const

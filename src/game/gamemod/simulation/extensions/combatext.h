@@ -20,14 +20,15 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/controller/modevent.h"
 #include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/combatweaponsrecord.h"
 #include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/weapon.h"
 
 class Entity;
-class Weapon;
 class WeaponHardPoint;
 class WorldCommand;
 
-class CombatExt : public EntityExtension, public ModEventObserver
+class CombatExt : public EntityExtension, public ModEventObserver, public CombatWeaponsRecord
 {
 public:
     static constexpr uint32_t kSaveVersion = 2002;
@@ -91,8 +92,12 @@ public:
     void SetForcedWeapon(Weapon* weapon) { m_forcedWeapon = weapon; }
     Weapon* GetForcedWeapon() const { return m_forcedWeapon; }
     // The forced weapon, else melee while the squad fights in melee, else the ranged weapon.
-    Weapon* GetCurrentWeapon() const;
-    float GetMaxWeaponRange() const;
+    Weapon* GetCurrentWeapon() const override;
+    float GetMaxWeaponRange() const override;
+    // CombatWeaponsRecord: the hardpoints in order with their current weapons (the mounted
+    // list by hardpoint index for weapons mounted without hardpoints), and the target.
+    std::vector<Hardpoint> GetHardpoints() const override;
+    Target GetAttackTarget() const override { return GetTarget(); }
     float GetCurrentWeaponMaxRange() const;
     float GetCurrentWeaponMinRange() const;
     void RefreshStanceWeapons();
