@@ -21,6 +21,7 @@
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/propertybags/synckillextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -111,6 +112,63 @@ TEST_F(CombatTest, HardpointsAreBuiltFromTheBlueprintAndTheirWeaponsMounted)
     EXPECT_EQ(GetEntityAttackStatus(entity, true, At(*near)), AS_CanAttack);
     EXPECT_EQ(GetEntityAttackStatus(entity, true, At(*far)), AS_OutOfRange);
     EXPECT_EQ(GetEntityAttackStatus(entity, true, Target()), AS_TargetGone);
+}
+
+TEST_F(CombatTest, SetUpWeaponsAreSwitchedOffAndToldOfTheirSetUp)
+{
+    const PropertyBagGroup* tripod = weapons.Make("weapons\\tripod", 20.0f, 5, 50.0f,
+                                                  [](WeaponBag& bag) { bag.setupTime = 10; });
+    const PropertyBagGroup* sniper =
+        weapons.Make("weapons\\sniper", 50.0f, 30, 80.0f,
+                     [](WeaponBag& bag) { bag.disableMovingFiring = true; });
+    const PropertyBagGroup* blade =
+        weapons.Make("weapons\\blade", 15.0f, 5, 2.0f, [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* team = simtest::MakeCombatUnit(sim.blueprints, "team", 100.0f,
+                                                           {{TestWeaponBlueprints::Entry(tripod)},
+                                                            {TestWeaponBlueprints::Entry(rifle)},
+                                                            {TestWeaponBlueprints::Entry(sniper)},
+                                                            {TestWeaponBlueprints::Entry(blade)}});
+    Squad* squad = sim.SpawnSquad(squadBlueprint, team, kPlayerA, 1, 0.0f, 0.0f);
+    CombatExt& combat = Combat(*Member(squad));
+    auto weapon = [&](int32_t index)
+    { return simtest::CurrentTestWeapon(*combat.FindHardpoint(index)); };
+    RefreshSquadSetupWeaponsActive(*squad);
+    EXPECT_FALSE(weapon(0)->IsActive());  // a set-up weapon
+    EXPECT_TRUE(weapon(1)->IsActive());
+    EXPECT_FALSE(weapon(2)->IsActive());  // no firing on the move
+    EXPECT_TRUE(weapon(3)->IsActive());
+
+    NotifyGroupSetupWeapons({Member(squad)}, true, false);
+    NotifySetupWeapons(*Member(squad), false, true);
+    NotifySetupWeapons(*Member(squad), false, false);
+    EXPECT_EQ(weapon(0)->setupCalls, "STD");
+    EXPECT_EQ(weapon(1)->setupCalls, "");
+
+    // Melee weapons that are not striking are switched off.
+    EXPECT_FALSE(combat.AreMeleeWeaponsDisabled());
+    combat.StopMeleeWeapons();
+    EXPECT_TRUE(combat.AreMeleeWeaponsDisabled());
+    EXPECT_TRUE(weapon(1)->IsEnabled());
+}
+
+TEST_F(CombatTest, TheSyncKillChanceComesFromTheBlueprintOrTheOverride)
+{
+    const PropertyBagGroup* brute = simtest::MakeCombatUnit(sim.blueprints, "brute", 100.0f,
+                                                            {{TestWeaponBlueprints::Entry(rifle)}});
+    auto info = std::make_unique<SyncKillExtInfo>();
+    info->chance = 0.5f;
+    const_cast<PropertyBagGroup&>(*brute).AddBag(SyncKillExtInfo::kKey, std::move(info));
+    CombatExt& plain =
+        Combat(*Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f)));
+    CombatExt& killer =
+        Combat(*Member(sim.SpawnSquad(squadBlueprint, brute, kPlayerA, 1, 5.0f, 0.0f)));
+    plain.SetSyncKillChanceOverride(1.0f);
+    EXPECT_FLOAT_EQ(plain.GetSyncKillChance(), 0.0f);  // no sync kills at all
+    EXPECT_FLOAT_EQ(killer.GetSyncKillChance(), 0.5f);
+    killer.SetSyncKillChanceOverride(0.0f);  // an override of 0 counts
+    EXPECT_FLOAT_EQ(killer.GetSyncKillChance(), 0.0f);
+    killer.SetSyncKillChanceOverride(-1.0f);
+    EXPECT_FLOAT_EQ(killer.GetSyncKillChance(), 0.5f);
 }
 
 TEST_F(CombatTest, AttackOrdersLogTheirMarkersAndAGroundAttackNeedsAGroundWeapon)

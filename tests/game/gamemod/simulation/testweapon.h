@@ -101,6 +101,13 @@ public:
         return cosine >= std::cos(arcDegrees * 3.14159265f / 180.0f);
     }
 
+    // The set-up notices, in order: 'B' begin set-up, 'S' set up, 'T' begin tear-down, 'D' torn
+    // down.
+    void BeginSetUp() override { setupCalls += 'B'; }
+    void MarkSetUp() override { setupCalls += 'S'; }
+    void BeginTearDown() override { setupCalls += 'T'; }
+    void MarkTornDown() override { setupCalls += 'D'; }
+
     // Keeps it busy (cooling) for that many ticks.
     void HoldBusy(int32_t ticks)
     {
@@ -110,6 +117,7 @@ public:
 
     int shots = 0;
     float arcDegrees = 180.0f;
+    std::string setupCalls;
 
 private:
     Entity* Resolve(const Entity& shooter) const

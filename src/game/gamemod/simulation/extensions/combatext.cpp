@@ -32,6 +32,7 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/meleeweapon.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/movementqueries.h"
@@ -39,6 +40,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
+#include "game/gamemod/simulation/propertybags/synckillextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/weapon.h"
@@ -47,7 +49,8 @@
 
 namespace
 {
-constexpr uint32_t kShootEnableModifier = 15;  // "shoot_enable_modifier"
+constexpr uint32_t kShootEnableModifier = 15;          // "shoot_enable_modifier"
+constexpr uint32_t kDisableMovingFiringModifier = 28;  // "disable_moving_firing_modifier"
 constexpr int32_t kEntityStateIdle = 2;
 constexpr size_t kMaxPackedTarget = 64;
 constexpr int32_t kMeleeStance = 1;
@@ -560,6 +563,117 @@ bool CombatExt::CanAttackGround() const
                            return weapon->GetEntry().type != CombatExtInfo::kTypeAccessory &&
                                   weapon->CanAttackGround();
                        });
+}
+
+void CombatExt::StopMeleeWeapons()
+{
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        Weapon* weapon = hardpoint->GetCurrentWeapon();
+        if (weapon == nullptr || !weapon->IsMelee())
+        {
+            continue;
+        }
+        auto* melee = dynamic_cast<MeleeWeapon*>(weapon);
+        const int32_t state = weapon->GetWeaponState();
+        if (melee != nullptr && state >= 6 && state <= 8)
+        {
+            melee->pauseWeaponAfterSwing = true;
+        }
+        else
+        {
+            weapon->SetDisabled(true);
+        }
+    }
+}
+
+bool CombatExt::AreMeleeWeaponsDisabled() const
+{
+    return std::none_of(m_activeWeapons.begin(), m_activeWeapons.end(),
+                        [](const Weapon* weapon)
+                        { return weapon != nullptr && weapon->IsMelee() && weapon->IsEnabled(); });
+}
+
+float CombatExt::GetSyncKillChance() const
+{
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const SyncKillExtInfo* info = blueprint != nullptr ? QuerySyncKillExtInfo(*blueprint) : nullptr;
+    if (info == nullptr)
+    {
+        return 0.0f;
+    }
+    return m_syncKillChanceOverride >= 0.0f ? m_syncKillChanceOverride : info->chance;
+}
+
+void RefreshSetupWeaponsActive(Entity& entity)
+{
+    CombatExt* combat = CombatExt::Of(entity);
+    if (combat == nullptr)
+    {
+        return;
+    }
+    const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+    for (Weapon* weapon : std::vector<Weapon*>(combat->GetActiveWeapons()))
+    {
+        if (weapon->IsSetupWeapon())
+        {
+            weapon->SetActive(false);
+            continue;
+        }
+        const float disabling =
+            modifiers.ModifyWeaponValue(weapon->GetModifierTable(), weapon->IsMelee() ? 0 : 1, 0.0f,
+                                        &entity, kDisableMovingFiringModifier);
+        const WeaponBag* bag = weapon->GetWeaponBag();
+        weapon->SetActive(disabling < 0.0f ||
+                          (disabling == 0.0f && (bag == nullptr || !bag->disableMovingFiring)));
+    }
+}
+
+void RefreshSquadSetupWeaponsActive(const Squad& squad)
+{
+    for (Entity* member : GetSquadMembers(&squad, false))
+    {
+        RefreshSetupWeaponsActive(*member);
+    }
+}
+
+void NotifySetupWeapons(Entity& entity, bool setUp, bool tearDown)
+{
+    CombatExt* combat = CombatExt::Of(entity);
+    if (combat == nullptr)
+    {
+        return;
+    }
+    for (Weapon* weapon : std::vector<Weapon*>(combat->GetActiveWeapons()))
+    {
+        if (!weapon->IsSetupWeapon())
+        {
+            continue;
+        }
+        if (setUp)
+        {
+            weapon->MarkSetUp();
+        }
+        else if (tearDown)
+        {
+            weapon->BeginTearDown();
+        }
+        else
+        {
+            weapon->MarkTornDown();
+        }
+    }
+}
+
+void NotifyGroupSetupWeapons(const std::vector<Entity*>& entities, bool setUp, bool tearDown)
+{
+    for (Entity* entity : entities)
+    {
+        if (entity != nullptr)
+        {
+            NotifySetupWeapons(*entity, setUp, tearDown);
+        }
+    }
 }
 
 // Events

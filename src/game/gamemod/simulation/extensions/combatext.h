@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/weapon.h"
 
 class Entity;
+class Squad;
 class WeaponHardPoint;
 class WorldCommand;
 
@@ -115,6 +116,19 @@ public:
     void EnableCombat();
     // A weapon of the first ranged hardpoint, not an accessory, allows "attack_ground".
     bool CanAttackGround() const;
+    // Melee weapons striking (states 6 to 8) stop after the strike; the others are disabled.
+    void StopMeleeWeapons();
+    // No mounted melee weapon is enabled.
+    bool AreMeleeWeaponsDisabled() const;
+
+    // Overrides set by scripts and actions; negative chances mean none.
+    void SetSpecialAttackChanceOverride(float chance) { m_specialAttackChanceOverride = chance; }
+    void SetSyncKillChanceOverride(float chance) { m_syncKillChanceOverride = chance; }
+    void SetSyncKillIdOverride(int32_t id) { m_syncKillIdOverride = id; }
+    float GetSpecialAttackChanceOverride() const { return m_specialAttackChanceOverride; }
+    int32_t GetSyncKillIdOverride() const { return m_syncKillIdOverride; }
+    // 0 without a "synckill_ext"; else the override when not negative, else its chance.
+    float GetSyncKillChance() const;
 
     // State
     bool IsExecuteEnabled() const { return m_enableExecute; }
@@ -170,6 +184,16 @@ private:
     float m_syncKillChanceOverride = -1.0f;
     int32_t m_syncKillIdOverride = 0;
 };
+
+// Set-up weapons among the mounted ones become inactive; the others are active unless weapon
+// modifier 28 ("disable_moving_firing_modifier") is above 0, or is 0 and the blueprint sets
+// "disable_moving_firing". The squad form applies it to every member.
+void RefreshSetupWeaponsActive(Entity& entity);
+void RefreshSquadSetupWeaponsActive(const Squad& squad);
+// Every mounted weapon with a set-up or tear-down time: marked set up (`setUp`), else begins
+// its tear-down (`tearDown`), else marked torn down. The group form applies it to each entity.
+void NotifySetupWeapons(Entity& entity, bool setUp, bool tearDown);
+void NotifyGroupSetupWeapons(const std::vector<Entity*>& entities, bool setUp, bool tearDown);
 
 // Whether the posture and pace (PostureExt's numbers) let an entity fire.
 bool CanFireInPostureAndPace(uint32_t posture, uint32_t pace);

@@ -101,6 +101,7 @@ void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     attributes.LeaveTable();
 
     prop::GetBoolWithDefault(attributes, "attack_ground", false, attackGround);
+    prop::GetBoolWithDefault(attributes, "disable_moving_firing", false, disableMovingFiring);
     prop::LoadDCAKey(attributes, "weapon_animator", weaponAnimator);
 }
 

@@ -19,6 +19,7 @@
 //       burst_info = <burst> { duration = { min = 1, max = 2 }, rate_of_fire = 5 },
 //       anim_table = { state_name = "rifle" },
 //       attack_ground = false,
+//       disable_moving_firing = false,                -- no firing on the move
 //       weapon_animator = "",                         -- the mount's animator attachment
 //   }
 //
@@ -78,5 +79,6 @@ public:
 
     // Mounting
     bool attackGround = false;  // may be ordered at a position
-    dca::Key weaponAnimator;    // the attachment shown while the weapon is current; empty none
+    bool disableMovingFiring = false;
+    dca::Key weaponAnimator;  // the attachment shown while the weapon is current; empty none
 };
