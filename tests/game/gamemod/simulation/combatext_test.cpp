@@ -18,6 +18,8 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
@@ -149,6 +151,40 @@ TEST_F(CombatTest, SetUpWeaponsAreSwitchedOffAndToldOfTheirSetUp)
     combat.StopMeleeWeapons();
     EXPECT_TRUE(combat.AreMeleeWeaponsDisabled());
     EXPECT_TRUE(weapon(1)->IsEnabled());
+}
+
+// Keeps the objects it ran against.
+class RecordingAction final : public ActionInfo
+{
+public:
+    bool Load(AttributesInterface&) override { return true; }
+    uint32_t GetExecutionMask() const override { return 1; }
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target& target,
+                                    const ActionExecuteContext&) const override
+    {
+        ran.push_back(target.GetObjectID());
+        return nullptr;
+    }
+    mutable std::vector<uint32_t> ran;
+};
+
+TEST_F(CombatTest, ExtraOnHitActionsRunOncePerListForTheirStance)
+{
+    Entity* shooter = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f));
+    Entity* foe = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 0.0f, 10.0f));
+    RecordingAction action;
+    const ActionList list = {&action};
+    CombatExt& combat = Combat(*shooter);
+    combat.AddExtraOnHitActions(1, &list);
+    combat.AddExtraOnHitActions(1, &list);  // once
+    combat.AddExtraOnHitActions(2, &list);  // no such stance
+    combat.RunExtraOnHitActions(0, At(*foe));
+    combat.RunExtraOnHitActions(1, At(*foe));
+    combat.RunExtraOnHitActions(-1, At(*foe));
+    EXPECT_EQ(action.ran, std::vector<uint32_t>{foe->GetID()});
+    combat.RemoveExtraOnHitActions(1, &list);
+    combat.RunExtraOnHitActions(1, At(*foe));
+    EXPECT_EQ(action.ran.size(), 1u);
 }
 
 TEST_F(CombatTest, TheSyncKillChanceComesFromTheBlueprintOrTheOverride)

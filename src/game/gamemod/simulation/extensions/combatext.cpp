@@ -23,6 +23,8 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combathelpers.h"
@@ -603,6 +605,43 @@ float CombatExt::GetSyncKillChance() const
         return 0.0f;
     }
     return m_syncKillChanceOverride >= 0.0f ? m_syncKillChanceOverride : info->chance;
+}
+
+void CombatExt::AddExtraOnHitActions(int32_t stance, const ActionList* actions)
+{
+    if (stance < 0 || stance >= kOnHitStances || actions == nullptr)
+    {
+        return;
+    }
+    std::vector<const ActionList*>& lists = m_extraOnHitActions[stance];
+    if (std::find(lists.begin(), lists.end(), actions) == lists.end())
+    {
+        lists.push_back(actions);
+    }
+}
+
+void CombatExt::RemoveExtraOnHitActions(int32_t stance, const ActionList* actions)
+{
+    if (stance < 0 || stance >= kOnHitStances)
+    {
+        return;
+    }
+    std::vector<const ActionList*>& lists = m_extraOnHitActions[stance];
+    lists.erase(std::remove(lists.begin(), lists.end(), actions), lists.end());
+}
+
+void CombatExt::RunExtraOnHitActions(int32_t stance, const Target& target) const
+{
+    if (stance < 0 || stance >= kOnHitStances)
+    {
+        return;
+    }
+    const std::vector<const ActionList*> lists = m_extraOnHitActions[stance];
+    for (const ActionList* actions : lists)
+    {
+        ExecuteActionList(ActionExecuteContext(), *actions, ConstOwnerPointer(&GetEntity()), target,
+                          3);
+    }
 }
 
 void RefreshSetupWeaponsActive(Entity& entity)

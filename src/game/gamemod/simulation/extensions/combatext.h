@@ -20,6 +20,7 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/controller/modevent.h"
 #include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/combatweaponsrecord.h"
 #include "game/gamemod/simulation/extensionentry.h"
 #include "game/gamemod/simulation/weapon.h"
@@ -121,6 +122,13 @@ public:
     // No mounted melee weapon is enabled.
     bool AreMeleeWeaponsDisabled() const;
 
+    // Further actions run on a hit, per stance index (0 ranged, 1 melee); each list once per
+    // index, not owned. Running walks a copy, so a list may remove itself.
+    static constexpr int32_t kOnHitStances = 2;
+    void AddExtraOnHitActions(int32_t stance, const ActionList* actions);
+    void RemoveExtraOnHitActions(int32_t stance, const ActionList* actions);
+    void RunExtraOnHitActions(int32_t stance, const Target& target) const;
+
     // Overrides set by scripts and actions; negative chances mean none.
     void SetSpecialAttackChanceOverride(float chance) { m_specialAttackChanceOverride = chance; }
     void SetSyncKillChanceOverride(float chance) { m_syncKillChanceOverride = chance; }
@@ -183,6 +191,7 @@ private:
     float m_specialAttackChanceOverride = -1.0f;
     float m_syncKillChanceOverride = -1.0f;
     int32_t m_syncKillIdOverride = 0;
+    std::vector<const ActionList*> m_extraOnHitActions[kOnHitStances];
 };
 
 // Set-up weapons among the mounted ones become inactive; the others are active unless weapon
