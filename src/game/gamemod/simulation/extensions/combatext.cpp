@@ -57,6 +57,13 @@ constexpr int32_t kEntityStateIdle = 2;
 constexpr size_t kMaxPackedTarget = 64;
 constexpr int32_t kMeleeStance = 1;
 
+// Whether the squad fights in melee or is under melee attack: both need the melee extension
+// and the combat stance, which are not there yet, so no squad does.
+bool IsSquadInMeleeFight(const Squad*)
+{
+    return false;
+}
+
 bool IsSet(const Target& target)
 {
     return target.GetKind() != Target::TK_None && target.GetKind() != Target::TK_Invalid;
@@ -408,8 +415,7 @@ Weapon* CombatExt::GetCurrentWeapon() const
     {
         return m_forcedWeapon;
     }
-    // The melee fight of the squad needs the melee extension and the combat stance.
-    return m_rangedWeapon;
+    return IsSquadInMeleeFight(GetEntitySquad(GetEntity())) ? m_meleeWeapon : m_rangedWeapon;
 }
 
 std::vector<CombatWeaponsRecord::Hardpoint> CombatExt::GetHardpoints() const
