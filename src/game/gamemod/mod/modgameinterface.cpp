@@ -2,14 +2,19 @@
 
 #include <memory>
 
-#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/terrainactorqueue.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 
 namespace
 {
 std::unique_ptr<ModGameInterface> g_holder;
 std::unique_ptr<GameEventSys> g_events;
 }  // namespace
+
+ModGameInterface::ModGameInterface() : m_terrainActors(std::make_unique<TerrainActorQueue>()) {}
+
+ModGameInterface::~ModGameInterface() = default;
 
 ModGameInterface* ModGameInterface::Instance()
 {

@@ -3,7 +3,10 @@
 // The game-mod interface holder: one per match, linking the simulation to the session and the
 // presentation. Creating it creates the match's game event system; destroying it destroys
 // both. The session fills its pointers while it loads the match and clears them when it
-// stops. None of the pointers is owned. Main thread (the session's load and stop).
+// stops. None of the pointers is owned; the terrain actor queue is. Main thread (the session's
+// load and stop).
+
+#include <memory>
 
 class CommandInterface;
 class CorvaneInterface;
@@ -13,14 +16,16 @@ class ModWorld;
 class Player;
 class SimTerrain;
 class TaskInterface;
+class TerrainActorQueue;
+class TerrainMaterialMap;
 class WallSplineManager;
 class WaypointManager;
 
 class ModGameInterface
 {
 public:
-    ModGameInterface() = default;
-    ~ModGameInterface() = default;
+    ModGameInterface();
+    ~ModGameInterface();
     ModGameInterface(const ModGameInterface&) = delete;
     ModGameInterface& operator=(const ModGameInterface&) = delete;
 
@@ -42,6 +47,12 @@ public:
     // read. Recorded by the engine world's SetTerrain, cleared when it goes.
     void SetTerrain(const SimTerrain* terrain) { m_terrain = terrain; }
     const SimTerrain* GetTerrain() const { return m_terrain; }
+    // Its materials and attributes by cell (null: none handed over).
+    void SetTerrainMaterials(const TerrainMaterialMap* materials)
+    {
+        m_terrainMaterials = materials;
+    }
+    const TerrainMaterialMap* GetTerrainMaterials() const { return m_terrainMaterials; }
 
     // The engine world's wall splines and waypoints, handed over by the session at game start.
     void SetWallSplineManager(WallSplineManager* manager) { m_wallSplines = manager; }
@@ -62,10 +73,15 @@ public:
     void SetCommandInterface(CommandInterface* commands) { m_commands = commands; }
     CommandInterface* GetCommandInterface() const { return m_commands; }
 
+    // The terrain actor queue, made and deleted with the holder.
+    TerrainActorQueue& GetTerrainActorQueue() const { return *m_terrainActors; }
+
 private:
+    std::unique_ptr<TerrainActorQueue> m_terrainActors;
     Player* m_localPlayer = nullptr;
     CorvaneInterface* m_engine = nullptr;
     const SimTerrain* m_terrain = nullptr;
+    const TerrainMaterialMap* m_terrainMaterials = nullptr;
     WallSplineManager* m_wallSplines = nullptr;
     WaypointManager* m_waypoints = nullptr;
     GameEngineDCAInterface* m_dca = nullptr;

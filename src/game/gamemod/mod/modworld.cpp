@@ -18,7 +18,9 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
+#include "game/gamemod/mod/objectivescriptlibrary.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/mod/weaponhit.h"
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
@@ -70,6 +72,8 @@ ModWorld::ModWorld() : m_alliance(*this)
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     m_actions.MakeCurrent();
     m_vesk = std::make_unique<Vesk>(*this);
+    m_objectives.SetScriptState(&m_vesk->GetState());
+    m_objectiveScripts = std::make_unique<ObjectiveScriptLibrary>(m_vesk->GetState(), m_objectives);
     m_eventSystem.SetWaitObjectSyncFactory(std::make_unique<WaitObjectSyncFactory>());
     m_passabilityMasks = BuildPassabilityMasks();
     const ModSetup* setup = ModSetup::Instance();
@@ -81,6 +85,8 @@ ModWorld::~ModWorld()
 {
     // The running actions stop while the objects they work on still exist.
     m_actions.GetUpdater().Clear();
+    m_objectives.SetScriptState(nullptr);
+    m_objectiveScripts.reset();
     if (&ModMatchRules::Instance() == &m_rules)
     {
         ModMatchRules::SetInstance(nullptr);
@@ -536,6 +542,9 @@ void ModWorld::OnRemoveEntity(Entity& entity)
 void ModWorld::OnPreDestroyWorld()
 {
     SimWorld::OnPreDestroyWorld();
+    // The objectives' script functions go before the state that holds them.
+    m_objectives.SetScriptState(nullptr);
+    m_objectiveScripts.reset();
     m_vesk.reset();
 }
 
@@ -608,6 +617,7 @@ void ModWorld::GetSyncToken(CRCBlock& block) const
     {
         setup->GetSyncToken(block);
     }
+    m_objectives.GetSyncToken(block);
 }
 
 void ModWorld::SetSurvivalSyncToken(SurvivalSyncToken source)
@@ -650,9 +660,13 @@ std::string ModWorld::DescribeMatchState() const
             }
         }
     }
-    return db::Format("%zu teams, %u start positions held, stockpiles%s%s%s", teams.size(),
-                      startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
-                      fog.empty() ? "" : ", fog cells seen/explored", fog.c_str());
+    return db::Format(
+        "%zu teams, %u start positions held, stockpiles%s%s%s, objectives %zu set "
+        "%zu completed, hit effects %llu issued",
+        teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
+        fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
+        m_objectives.CountInState(ObjectiveData::OS_Complete),
+        static_cast<unsigned long long>(WeaponHit::GetIssuedCount()));
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)

@@ -18,6 +18,7 @@
 #include "game/gamemod/mod/modplayervisibility.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworldrules.h"
+#include "game/gamemod/mod/objectivemanager.h"
 #include "game/gamemod/mod/simworld.h"
 #include "game/gamemod/mod/veskeventsystem.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
@@ -25,6 +26,7 @@
 
 class CorvaneInterface;
 class ModPlayer;
+class ObjectiveScriptLibrary;
 namespace fs
 {
 class Chunky;
@@ -97,6 +99,9 @@ public:
     Vesk* GetVesk() const { return m_vesk.get(); }
     // The scenario event system's wait objects.
     VeskEventSystem& GetEventSystem() { return m_eventSystem; }
+    // The mission objectives; their script functions ("Obj_") live in the scripting state.
+    ObjectiveManager& GetObjectives() { return m_objectives; }
+    const ObjectiveManager& GetObjectives() const { return m_objectives; }
 
     // The checksum of the passability blueprints (group type 13) in id order: each one's name
     // and flags; 0 without any. Saved games compare it.
@@ -189,6 +194,10 @@ public:
     ActionWorld& GetActions() { return m_actions; }
     const ActionWorld& GetActions() const { return m_actions; }
 
+    // An id for a terrain action that simulation code keeps, from the simulation's own range
+    // (TerrainActorQueue::kSimulationIDBase up), alike on every machine; not saved.
+    uint32_t TakeTerrainActionID() { return m_nextTerrainActionID++; }
+
     // The world's own modifier applications, updated once per step.
     AppliedModifierList& GetAppliedModifiers() { return m_appliedModifiers; }
 
@@ -233,7 +242,9 @@ private:
     ModPlayerVisibility m_visibility;
     ExplosionArea m_explosions;
     MarkerManager m_markers;
+    ObjectiveManager m_objectives;
     std::unique_ptr<Vesk> m_vesk;
+    std::unique_ptr<ObjectiveScriptLibrary> m_objectiveScripts;  // bound into m_vesk
     VeskEventSystem m_eventSystem;
     std::unique_ptr<WorldFOW> m_fogGrid;
     bool m_fowRebuildPending = false;
@@ -249,6 +260,7 @@ private:
     int32_t m_gameOverCount = 0;
     bool m_mapRevealed = false;
     uint32_t m_wargearDropMask = kAllWargearDrops;
+    uint32_t m_nextTerrainActionID = 0x80000000u;
 };
 
 // A new game world for the game's factories (may be null); ModWorld::Instance and g_World

@@ -239,8 +239,19 @@ void ModWorld::OnSave(fs::Chunky& chunky, bool isSaveGame) const
         m_fogGrid->Save(chunky);
     }
     chunky.WriteFolderChunk("DLAY", kDeferredVersion);
-    chunky.WriteFolderChunk("MOBJ", kObjectivesVersion);  // no objectives yet
-    chunky.PopChunk();
+    if (m_deferredLoad != nullptr)
+    {
+        // Loaded but not yet read back: the saved objectives go out as they came in.
+        m_deferredLoad->Seek(0);
+        fs::Chunky pending(*m_deferredLoad);
+        CopyChunks(pending, chunky);
+    }
+    else
+    {
+        chunky.WriteFolderChunk("MOBJ", kObjectivesVersion);
+        m_objectives.Save(chunky);
+        chunky.PopChunk();
+    }
     chunky.PopChunk();
     WriteRuleSystem(chunky, "ScenarioRules");
     WriteRuleSystem(chunky, "GlobalRules");
@@ -433,7 +444,13 @@ void ModWorld::LoadDeferred()
     {
         throw fs::Chunky::Exception("MOBJ: unknown version");
     }
-    chunky.PopChunk();  // the objectives come with their manager
+    // A folder without the manager (written before objectives were saved) keeps none.
+    fs::Chunky::ChunkHeader next;
+    if (chunky.PeekNextChunk(next) && next.IsFolder() && next.GetId() == fs::ChunkId("OMAN"))
+    {
+        m_objectives.Load(chunky);
+    }
+    chunky.PopChunk();
 }
 
 void ModWorld::CheckPathfindingMaps()

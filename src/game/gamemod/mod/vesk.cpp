@@ -30,6 +30,9 @@ Vesk::Vesk(World& world) : m_world(world), m_state("Vesk", true)
     // Scripts reach files only through LoadScript, which runs what the local scan found.
     m_state.SetNil("dofile");
     m_state.SetNil("loadfile");
+    // Nor does any text become code: saved games and objectives name functions, never source.
+    m_state.SetNil("load");
+    m_state.SetNil("loadstring");
     m_bindings = {
         LuaBinding::Bind(m_state, "Rule_Add", this, &Vesk::RuleAdd),
         LuaBinding::Bind(m_state, "Rule_Remove", this, &Vesk::RuleRemove),

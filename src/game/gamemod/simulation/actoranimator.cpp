@@ -14,6 +14,9 @@ void ActorAnimator::FireEvent(uint32_t, std::string_view) {}
 void ActorAnimator::SetState(uint32_t, dca::Key, dca::Key, float) {}
 
 void ActorAnimator::StartAction(uint32_t, std::string_view, int32_t, float, int32_t, int32_t) {}
+void ActorAnimator::SetActorVariable(uint32_t, std::string_view, uint32_t) {}
+void ActorAnimator::SetTransformVariable(uint32_t, std::string_view, const Math::Matrix43f&) {}
+void ActorAnimator::StartActionAt(uint32_t, dca::Key, const Math::Matrix43f&, float, int32_t) {}
 
 ActorAnimator& ActorAnimator::Instance()
 {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/math/matrix.h"
 #include "engine/util/dcakey.h"
 
 class ActorAnimator
@@ -27,6 +28,14 @@ public:
     // further arguments are passed on as given.
     virtual void StartAction(uint32_t entityID, std::string_view action, int32_t persist,
                              float delaySeconds, int32_t third, int32_t fourth);
+    // A variable that names another entity's actor (0: none).
+    virtual void SetActorVariable(uint32_t entityID, std::string_view name, uint32_t actorEntityID);
+    // A variable that holds a transform.
+    virtual void SetTransformVariable(uint32_t entityID, std::string_view name,
+                                      const Math::Matrix43f& transform);
+    // Tries to start the action at the transform (in the actor's frame) after the delay.
+    virtual void StartActionAt(uint32_t entityID, dca::Key action, const Math::Matrix43f& transform,
+                               float delaySeconds, int32_t flag);
 
     static ActorAnimator& Instance();
     // Whether a sink other than the default is installed.

@@ -19,6 +19,12 @@ std::string FloatText(float value)
     return std::string(buffer, result.ptr);
 }
 
+std::string PositionText(const Math::Matrix43f& transform)
+{
+    return FloatText(transform.m[3][0]) + "," + FloatText(transform.m[3][1]) + "," +
+           FloatText(transform.m[3][2]);
+}
+
 const char* KeyText(dca::Key key)
 {
     const char* text = key != dca::Key::INVALID ? dca::GetString(key) : nullptr;
@@ -68,6 +74,42 @@ AnimatorRequest AnimatorRequest::State(uint32_t entityID, dca::Key machine, dca:
     return request;
 }
 
+AnimatorRequest AnimatorRequest::ActorVariable(uint32_t entityID, std::string_view name,
+                                               uint32_t actorEntityID)
+{
+    AnimatorRequest request;
+    request.kind = AR_ActorVariable;
+    request.entityID = entityID;
+    request.name = name;
+    request.otherEntityID = actorEntityID;
+    return request;
+}
+
+AnimatorRequest AnimatorRequest::TransformVariable(uint32_t entityID, std::string_view name,
+                                                   const Math::Matrix43f& transform)
+{
+    AnimatorRequest request;
+    request.kind = AR_TransformVariable;
+    request.entityID = entityID;
+    request.name = name;
+    request.transform = transform;
+    return request;
+}
+
+AnimatorRequest AnimatorRequest::Action(uint32_t entityID, dca::Key action,
+                                        const Math::Matrix43f& transform, float delaySeconds,
+                                        int32_t flag)
+{
+    AnimatorRequest request;
+    request.kind = AR_Action;
+    request.entityID = entityID;
+    request.action = action;
+    request.transform = transform;
+    request.value = delaySeconds;
+    request.flag = flag;
+    return request;
+}
+
 void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
 {
     switch (kind)
@@ -83,6 +125,15 @@ void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
             break;
         case AR_State:
             sink.SetState(entityID, machine, state, value);
+            break;
+        case AR_ActorVariable:
+            sink.SetActorVariable(entityID, name, otherEntityID);
+            break;
+        case AR_TransformVariable:
+            sink.SetTransformVariable(entityID, name, transform);
+            break;
+        case AR_Action:
+            sink.StartActionAt(entityID, action, transform, value, flag);
             break;
     }
 }
@@ -101,6 +152,13 @@ std::string AnimatorRequest::Describe() const
         case AR_State:
             return out + " state " + KeyText(machine) + ":" + KeyText(state) + "@" +
                    FloatText(value);
+        case AR_ActorVariable:
+            return out + " actor " + name + "=" + std::to_string(otherEntityID);
+        case AR_TransformVariable:
+            return out + " transform " + name + "@" + PositionText(transform);
+        case AR_Action:
+            return out + " action " + KeyText(action) + "@" + FloatText(value) + "/" +
+                   std::to_string(flag) + " at " + PositionText(transform);
     }
     return out;
 }
@@ -130,6 +188,25 @@ void AnimatorDispatch::SetState(uint32_t entityID, dca::Key stateMachine, dca::K
                                 float blendSeconds)
 {
     Issue(AnimatorRequest::State(entityID, stateMachine, state, blendSeconds));
+}
+
+void AnimatorDispatch::SetActorVariable(uint32_t entityID, std::string_view name,
+                                        uint32_t actorEntityID)
+{
+    Issue(AnimatorRequest::ActorVariable(entityID, name, actorEntityID));
+}
+
+void AnimatorDispatch::SetTransformVariable(uint32_t entityID, std::string_view name,
+                                            const Math::Matrix43f& transform)
+{
+    Issue(AnimatorRequest::TransformVariable(entityID, name, transform));
+}
+
+void AnimatorDispatch::StartActionAt(uint32_t entityID, dca::Key action,
+                                     const Math::Matrix43f& transform, float delaySeconds,
+                                     int32_t flag)
+{
+    Issue(AnimatorRequest::Action(entityID, action, transform, delaySeconds, flag));
 }
 
 void AnimatorDispatch::Issue(AnimatorRequest&& request)

@@ -25,10 +25,13 @@ struct AnimatorRequest
 {
     enum Kind : int32_t
     {
-        AR_Variable = 0,      // name, value
-        AR_TextVariable = 1,  // name, text
-        AR_Event = 2,         // name
-        AR_State = 3,         // machine, state, value (the blend in seconds)
+        AR_Variable = 0,           // name, value
+        AR_TextVariable = 1,       // name, text
+        AR_Event = 2,              // name
+        AR_State = 3,              // machine, state, value (the blend in seconds)
+        AR_ActorVariable = 4,      // name, otherEntityID
+        AR_TransformVariable = 5,  // name, transform
+        AR_Action = 6,             // action, transform, value (the delay in seconds), flag
     };
 
     Kind kind = AR_Event;
@@ -38,6 +41,10 @@ struct AnimatorRequest
     float value = 0.0f;
     dca::Key machine = dca::Key::INVALID;
     dca::Key state = dca::Key::INVALID;
+    dca::Key action = dca::Key::INVALID;
+    uint32_t otherEntityID = 0;
+    Math::Matrix43f transform;
+    int32_t flag = 0;
 
     static AnimatorRequest Variable(uint32_t entityID, std::string_view name, float value);
     static AnimatorRequest TextVariable(uint32_t entityID, std::string_view name,
@@ -45,10 +52,18 @@ struct AnimatorRequest
     static AnimatorRequest Event(uint32_t entityID, std::string_view name);
     static AnimatorRequest State(uint32_t entityID, dca::Key machine, dca::Key state,
                                  float blendSeconds);
+    static AnimatorRequest ActorVariable(uint32_t entityID, std::string_view name,
+                                         uint32_t actorEntityID);
+    static AnimatorRequest TransformVariable(uint32_t entityID, std::string_view name,
+                                             const Math::Matrix43f& transform);
+    static AnimatorRequest Action(uint32_t entityID, dca::Key action,
+                                  const Math::Matrix43f& transform, float delaySeconds,
+                                  int32_t flag);
 
     // Hands the request to the sink.
     void DeliverTo(ActorAnimator& sink) const;
-    // "<entity> <kind> <name>..." for traces and tests, e.g. "7 state rifle:fire@0".
+    // "<entity> <kind> <name>..." for traces and tests, e.g. "7 state rifle:fire@0",
+    // "7 actor attacker=3", "7 transform aim@1,0,2", "7 action fx@0.5/0 at 1,0,2".
     std::string Describe() const;
 };
 
@@ -68,6 +83,12 @@ public:
     void FireEvent(uint32_t entityID, std::string_view name) override;
     void SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
                   float blendSeconds) override;
+    void SetActorVariable(uint32_t entityID, std::string_view name,
+                          uint32_t actorEntityID) override;
+    void SetTransformVariable(uint32_t entityID, std::string_view name,
+                              const Math::Matrix43f& transform) override;
+    void StartActionAt(uint32_t entityID, dca::Key action, const Math::Matrix43f& transform,
+                       float delaySeconds, int32_t flag) override;
 
     // Draining (one consumer at a time: the main thread)
     // Closes what was issued so far for execution; called when no step runs, so that a

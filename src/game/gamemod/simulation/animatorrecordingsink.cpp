@@ -26,6 +26,25 @@ void AnimatorRecordingSink::SetState(uint32_t entityID, dca::Key stateMachine, d
     Keep(AnimatorRequest::State(entityID, stateMachine, state, blendSeconds));
 }
 
+void AnimatorRecordingSink::SetActorVariable(uint32_t entityID, std::string_view name,
+                                             uint32_t actorEntityID)
+{
+    Keep(AnimatorRequest::ActorVariable(entityID, name, actorEntityID));
+}
+
+void AnimatorRecordingSink::SetTransformVariable(uint32_t entityID, std::string_view name,
+                                                 const Math::Matrix43f& transform)
+{
+    Keep(AnimatorRequest::TransformVariable(entityID, name, transform));
+}
+
+void AnimatorRecordingSink::StartActionAt(uint32_t entityID, dca::Key action,
+                                          const Math::Matrix43f& transform, float delaySeconds,
+                                          int32_t flag)
+{
+    Keep(AnimatorRequest::Action(entityID, action, transform, delaySeconds, flag));
+}
+
 std::vector<std::string> AnimatorRecordingSink::Describe() const
 {
     std::vector<std::string> out;

@@ -24,6 +24,12 @@ public:
     void FireEvent(uint32_t entityID, std::string_view name) override;
     void SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
                   float blendSeconds) override;
+    void SetActorVariable(uint32_t entityID, std::string_view name,
+                          uint32_t actorEntityID) override;
+    void SetTransformVariable(uint32_t entityID, std::string_view name,
+                              const Math::Matrix43f& transform) override;
+    void StartActionAt(uint32_t entityID, dca::Key action, const Math::Matrix43f& transform,
+                       float delaySeconds, int32_t flag) override;
 
     // What was kept, oldest first.
     const std::deque<AnimatorRequest>& GetRequests() const { return m_requests; }

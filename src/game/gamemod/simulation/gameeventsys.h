@@ -46,6 +46,8 @@ public:
         GE_PlayerJoinedTeam = 73,
         GE_PlayerLeftTeam = 74,
         GE_PlayerDonation = 75,
+        GE_ObjectiveCreated = 77,
+        GE_ObjectiveChanged = 79,
         GE_PlayerSitRep = 80,
         GE_PlayerUpkeepChanged = 81,  // over an upkeep threshold, or back under all
         GE_CapturerLost = 83,         // the last capturer left a point with no conscious member

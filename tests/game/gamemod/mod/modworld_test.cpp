@@ -442,7 +442,9 @@ namespace
 TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
 {
     ModWorld world;
-    EXPECT_EQ(world.DescribeMatchState(), "0 teams, 0 start positions held, stockpiles none");
+    EXPECT_EQ(world.DescribeMatchState(),
+              "0 teams, 0 start positions held, stockpiles none, objectives 0 set 0 completed, hit "
+              "effects 0 issued");
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID + i)));
@@ -452,6 +454,7 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     world.GetAlliance().SetPlayerTeam(world.GetPlayerAt(2), 1);
     static_cast<ModPlayer*>(world.GetPlayerAt(2))->SetResources({400.0f, 100.0f, 0.0f, 0.0f});
     EXPECT_EQ(world.DescribeMatchState(),
-              "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0");
+              "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0, "
+              "objectives 0 set 0 completed, hit effects 0 issued");
 }
 }  // namespace

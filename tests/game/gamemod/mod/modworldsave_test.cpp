@@ -128,6 +128,7 @@ TEST_F(ModWorldSaveTest, ASavedGameBringsBackTheFogAndTheTeamsAndDefersTheObject
     const_cast<WorldFOW*>(world->GetFogGrid())->SetCell(3, 2, 0x13u);
     world->GetTeamResources().GetOrAddTeam(ResourceAmount{}, 7);
     world->GetCanShootMap().AddIgnoredEntity(42);
+    world->GetObjectives().Create(ObjectiveData::OT_Secondary);
     const Bytes save = Save(*world, true);
 
     std::unique_ptr<ModWorld> loaded = NewWorld();
@@ -137,8 +138,11 @@ TEST_F(ModWorldSaveTest, ASavedGameBringsBackTheFogAndTheTeamsAndDefersTheObject
     EXPECT_EQ(loaded->GetCanShootMap().GetIgnoredEntities(), std::set<uint32_t>{42});
     EXPECT_TRUE(loaded->HasDeferredLoad());
     EXPECT_EQ(Save(*loaded, true), save);
+    EXPECT_FALSE(loaded->GetObjectives().Exists(1));
     loaded->LoadDeferred();
     EXPECT_FALSE(loaded->HasDeferredLoad());
+    EXPECT_TRUE(loaded->GetObjectives().Exists(1));
+    EXPECT_EQ(loaded->GetObjectives().PeekNextID(), 2);
     loaded->LoadDeferred();  // once only
 }
 

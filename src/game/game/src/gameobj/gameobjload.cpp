@@ -8,6 +8,7 @@
 #include "engine/base/utf.h"
 #include "engine/corvane/player.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/bytestream.h"
 #include "engine/platform/time.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
@@ -17,6 +18,7 @@
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/gameengine/fowtexture.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 
 namespace
@@ -348,11 +350,31 @@ bool GameObj::LoadSimulation()
         return false;
     }
     d.world->UnLockRandom();
+    bool loaded = true;
     {
         GameEventSys::SimulationScope simulation;
         d.world->SimulatePre(d.world->IsNewGame());
+        // A saved game's objectives come back once the world, its players and its scripts are
+        // complete.
+        auto* modWorld = dynamic_cast<ModWorld*>(d.world);
+        if (!d.world->IsNewGame() && modWorld != nullptr && modWorld->HasDeferredLoad())
+        {
+            try
+            {
+                modWorld->LoadDeferred();
+            }
+            catch (const fs::ByteStream::Exception& error)
+            {
+                dbTracef("GAME -- The saved game's deferred part is damaged: %s", error.what());
+                loaded = false;
+            }
+        }
     }
     d.world->LockRandom();
+    if (!loaded)
+    {
+        return false;
+    }
     d.controller->SetNextSendFrame(d.world->GetTick() + 1);
     if (!d.world->IsNewGame())
     {

@@ -23,7 +23,7 @@
 
 namespace
 {
-constexpr uint32_t kChunkVersion = 2;
+constexpr uint32_t kChunkVersion = 3;
 constexpr size_t kMaxStateNameLength = 255;
 
 uint32_t TuningTicks(const char* field)
@@ -388,6 +388,8 @@ void PostureExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_jumping = key("jumping");
     static const Dictionary::Key s_pivoting = key("pivoting");
     static const Dictionary::Key s_delay = key("DecisionDelay");
+    static const Dictionary::Key s_postureValue = key("PostureValue");
+    static const Dictionary::Key s_companionValue = key("CompanionValue");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
     AddCRCValue(block, s_posture, m_state.posture);
@@ -408,6 +410,8 @@ void PostureExt::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_jumping, m_state.jumping);
     AddCRCValue(block, s_pivoting, m_state.pivoting);
     AddCRCValue(block, s_delay, m_state.decisionDelay);
+    AddCRCValue(block, s_postureValue, m_state.postureValue);
+    AddCRCValue(block, s_companionValue, m_state.companionValue);
     PopCRCSection(block);
 }
 
@@ -453,6 +457,8 @@ void PostureExt::SaveExt(fs::Chunky& chunky) const
     out.WriteBool(m_state.jumping);
     out.WriteBool(m_state.pivoting);
     out.WriteUInt32(m_state.decisionDelay);
+    out.WriteInt32(m_state.postureValue);
+    out.WriteInt32(m_state.companionValue);
     chunky.PopChunk();
 }
 
@@ -464,7 +470,8 @@ bool PostureExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     }
     const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("PSTR", kChunkVersion);
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    // Read whole and checked before anything changes; version 1 held the alternate flag only.
+    // Read whole and checked before anything changes; version 1 held the alternate flag only,
+    // version 2 no posture value.
     State saved = m_state;
     saved.alternate = in.ReadBool();
     if (header.GetVersion() >= 2)
@@ -488,6 +495,11 @@ bool PostureExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         saved.jumping = in.ReadBool();
         saved.pivoting = in.ReadBool();
         saved.decisionDelay = in.ReadUInt32();
+    }
+    if (header.GetVersion() >= 3)
+    {
+        saved.postureValue = in.ReadInt32();
+        saved.companionValue = in.ReadInt32();
     }
     chunky.PopChunk();
     const bool postures = saved.suggestedPosture <= NoPosture &&

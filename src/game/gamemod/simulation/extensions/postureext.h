@@ -79,6 +79,9 @@ public:
     void SuggestPosture(uint32_t posture, float duration);
     void SetMoveDestination(uint32_t posture, uint32_t pace, float endMoveSuggestedDuration);
     void SetJumping(bool jumping) { m_state.jumping = jumping; }
+    // The posture value and its companion that scripts and abilities set (saved and checked).
+    void SetPostureValue(int32_t value) { m_state.postureValue = value; }
+    void SetCompanionValue(int32_t value) { m_state.companionValue = value; }
 
     // Read by the states, weapons and movement
     uint32_t GetPosture() const { return m_state.posture; }
@@ -89,6 +92,8 @@ public:
     bool IsPivoting() const { return m_state.pivoting; }
     bool IsFidgeting() const { return m_state.fidgeting; }
     bool IsJumping() const { return m_state.jumping; }
+    int32_t GetPostureValue() const { return m_state.postureValue; }
+    int32_t GetCompanionValue() const { return m_state.companionValue; }
 
 private:
     // Alive, spawned, conscious and able to animate.
@@ -122,6 +127,8 @@ private:
         uint32_t decisionDelay = 0;
         bool jumping = false;
         bool pivoting = false;
+        int32_t postureValue = 0;
+        int32_t companionValue = 0;
     };
     State m_state;
 };

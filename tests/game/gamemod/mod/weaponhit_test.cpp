@@ -1,0 +1,238 @@
+// Weapon hit effects: the local player's fog of war, airburst against the terrain's material,
+// the tracer delay, the actor and ground forms, the effect thinning by detail level and the
+// once-only report of a blueprint without hit material.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "blueprintfolder.h"
+#include "engine/corvane/entity/entityactor.h"
+#include "fogtestworld.h"
+#include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/terrainactorqueue.h"
+#include "game/gamemod/mod/terrainmaterialmap.h"
+#include "game/gamemod/mod/weaponhit.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/materialbag.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "recordinganimator.h"
+#include "support/tracelines.h"
+
+namespace
+{
+class WeaponHitTest : public fogtest::FogWorld
+{
+protected:
+    void SetUp() override
+    {
+        FogWorld::SetUp();
+        ModGameInterface& holder = CreateModGameInterface();
+        holder.SetTerrain(&m_terrain);
+        holder.SetTerrainMaterials(&m_materials);
+        holder.AttachLocalPlayer(P(0));
+        holder.GetTerrainActorQueue().SetAnimator(&m_animator);
+        Fow(0).RevealArea(-1, PlayerFOW::kChannelSight, -20.0f, -20.0f, 8.0f);
+        m_world->UpdateFogOfWar(false);
+        AnimatorDispatch::Instance().Clear();
+        m_record = WeaponFxRecord::Defaults();
+        m_record.munitionName = dca::GetKey("bolt");
+        m_record.upgradeMunitionName = dca::Key::INVALID;
+    }
+    void TearDown() override
+    {
+        AnimatorDispatch::Instance().Clear();
+        DestroyModGameInterface();
+        FogWorld::TearDown();
+    }
+
+    // What reached the terrain's animator and the actors since the last call.
+    std::vector<std::string> Ground()
+    {
+        m_animator.lines.clear();
+        ModGameInterface::Instance()->GetTerrainActorQueue().ExecutePending();
+        return m_animator.lines;
+    }
+    std::vector<std::string> Actors()
+    {
+        AnimatorRecordingSink sink;
+        AnimatorDispatch::Instance().Flush(sink);
+        return sink.Describe();
+    }
+    void Hit(const Entity* attacker, const Entity* target, const Math::Vector3f& at,
+             bool secondary = false)
+    {
+        WeaponHit::DoHitEffect(attacker, target, nullptr, at, nullptr, m_record, true, secondary);
+    }
+
+    TerrainMaterialMap m_materials{32, 32, 2.0f, -32.0f, -32.0f, {"dirt", "rock"}};
+    RecordingAnimator m_animator;
+    WeaponFxRecord m_record;
+};
+
+TEST_F(WeaponHitTest, AHitTheLocalPlayerCannotSeePlaysNothingAndWithoutALocalPlayerAllPlay)
+{
+    const Math::Vector3f fogged{20.0f, 0.0f, 20.0f};
+    Hit(nullptr, nullptr, fogged);
+    EXPECT_TRUE(Ground().empty());
+
+    ModGameInterface::Instance()->DetachLocalPlayer();  // a replay viewer without a player
+    const uint64_t before = WeaponHit::GetIssuedCount();
+    Hit(nullptr, nullptr, fogged);
+    EXPECT_EQ(Ground(),
+              (std::vector<std::string>{"param target_material=dirt", "param weapon_munition=bolt",
+                                        "start 1 System\\trigger_weapon_hit 0 0"}));
+    EXPECT_EQ(WeaponHit::GetIssuedCount(), before + 1);
+    // Ground hits are tracked by the fog of war and owned by nobody without an attacker.
+    ASSERT_EQ(ModGameInterface::Instance()->GetTerrainActorQueue().GetTrackedActions().size(), 1u);
+}
+
+TEST_F(WeaponHitTest, TheMaterialIsAirburstHighAboveTheGroundElseTheTerrains)
+{
+    testsupport::BlueprintFolder blueprints;
+    blueprints.Write("Hit_Material/sparks.attr",
+                     "hit_material_bag = { fx_material_name = \"sparks\" }\n");
+    blueprints.Write("Material/rock.attr",
+                     "material_bag = { hit_material = \"hit_material\\sparks\" }\n");
+    ASSERT_TRUE(blueprints.Load());
+    const PropertyBagGroup* rock = PropertyBagGroupManager::Instance()->GetGroup("Material\\rock");
+    ASSERT_NE(rock, nullptr);
+    const MaterialBag* rockBag = Query<MaterialBag>(*rock);
+    ASSERT_NE(rockBag, nullptr);
+    ASSERT_NE(rockBag->hitMaterial, nullptr);
+    ASSERT_TRUE(m_materials.SetCell(6, 6, 1, 0));  // around (-20, -20)
+    ASSERT_TRUE(m_materials.SetCell(7, 6, 0, TerrainMaterialMap::kAttributeWater));
+
+    struct Case
+    {
+        float x, y, z;
+        const char* material;
+    };
+    const Case cases[] = {
+        {-19.0f, 1.5f, -19.0f, "airburst"},
+        {-19.0f, 0.5f, -19.0f, "sparks"},
+        {-17.0f, 0.0f, -19.0f, "dirt"},  // water: no "Material\water" blueprint
+        {-23.0f, 0.0f, -23.0f, "dirt"},
+    };
+    for (const Case& c : cases)
+    {
+        Math::Vector3f direction;
+        Math::Vector3f position;
+        dca::Key material;
+        EXPECT_TRUE(WeaponHit::FindHitMaterial(direction, position, nullptr, nullptr,
+                                               Math::Vector3f{c.x, c.y, c.z}, material));
+        EXPECT_STREQ(dca::GetString(material), c.material) << c.x << " " << c.y;
+        EXPECT_EQ(direction.y, 1.0f);
+    }
+}
+
+TEST_F(WeaponHitTest, ATracerDelaysTheEffectOfAWeaponWithoutProjectile)
+{
+    Entity* attacker = Unit(fogtest::kBase, -20.0f, -20.0f);
+    m_record.tracerSpeed = 40.0f;
+    const Math::Vector3f twentyAway{-20.0f, 0.0f, -40.0f};
+    Fow(0).RevealArea(-1, PlayerFOW::kChannelSight, -20.0f, -30.0f, 12.0f);
+    m_world->UpdateFogOfWar(false);
+    WeaponHit::DoHitEffect(attacker, nullptr, nullptr, twentyAway, nullptr, m_record, true, false);
+    const std::vector<std::string> late = Ground();
+    ASSERT_EQ(late.size(), 3u);
+    EXPECT_NE(late[2].find(" 0 0.5"), std::string::npos) << late[2];
+
+    // A projectile weapon's effect starts at once.
+    PropertyBagGroup projectile("projectile\\shell", "shell", 0, 1);
+    projectile.SetLoadComplete();
+    WeaponHit::DoHitEffect(attacker, nullptr, nullptr, twentyAway, &projectile, m_record, true,
+                           false);
+    const std::vector<std::string> atOnce = Ground();
+    ASSERT_EQ(atOnce.size(), 3u);
+    EXPECT_NE(atOnce[2].find(" 0 0"), std::string::npos) << atOnce[2];
+    // The ground effect faces the attacker and belongs to its owner.
+    const Math::Matrix43f& facing = m_animator.transforms.back();
+    EXPECT_EQ(facing.m[0][2], 1.0f);
+    EXPECT_EQ(facing.m[1][1], 1.0f);
+    EXPECT_EQ(ModGameInterface::Instance()->GetTerrainActorQueue().GetTrackedActions().back().owner,
+              P(0));
+}
+
+TEST_F(WeaponHitTest, AnAttackerStraightAboveGivesTheIdentityRotation)
+{
+    Entity* attacker = Unit(fogtest::kBase, -20.0f, -20.0f);
+    const Math::Matrix43f above = WeaponHit::GroundHitTransform(attacker, attacker->GetPosition());
+    EXPECT_EQ(above.m[0][0], 1.0f);
+    EXPECT_EQ(above.m[2][2], 1.0f);
+    EXPECT_EQ(above.m[3][0], -20.0f);
+}
+
+TEST_F(WeaponHitTest, AnActorHitGoesThroughTheHandOffAndSecondaryHitsNeedAMunition)
+{
+    Entity* attacker = Unit(fogtest::kBase, -20.0f, -24.0f);
+    Entity* target = Unit(fogtest::kBase + 2, -20.0f, -20.0f);
+    attacker->SetActor(std::make_unique<EntityActor>());
+    target->SetActor(std::make_unique<EntityActor>());
+    m_record.upgradeMunitionName = dca::GetKey("bolt_upgraded");
+    testsupport::TraceLines missing("Does not have proper hit material information!");
+    const Math::Vector3f origin = attacker->GetPosition();
+    WeaponHit::DoHitEffect(attacker, target, &origin, Math::Vector3f{-20.0f, 1.0f, -20.0f}, nullptr,
+                           m_record, true, false);
+    const std::string t = std::to_string(target->GetID());
+    EXPECT_EQ(Actors(), (std::vector<std::string>{
+                            t + " actor attacker=" + std::to_string(attacker->GetID()),
+                            t + " text target_material=dirt", t + " text weapon_munition=bolt",
+                            t + " action System\\trigger_weapon_hit@0/0 at 0,1,0",
+                            t + " text weapon_munition=bolt_upgraded",
+                            t + " action System\\trigger_weapon_hit@0/0 at 0,1,0"}));
+    EXPECT_TRUE(Ground().empty());
+
+    // Without a secondary munition a secondary hit plays nothing; the missing material of the
+    // target's blueprint is reported once.
+    m_record.secondaryMunitionName = dca::Key::INVALID;
+    WeaponHit::DoHitEffect(attacker, target, &origin, target->GetPosition(), nullptr, m_record,
+                           true, true);
+    EXPECT_TRUE(Actors().empty());
+    EXPECT_EQ(missing.Count(), 1u);
+}
+
+TEST(EffectThinningTest, TheDetailLevelSetsHowManyBurstHitsPlay)
+{
+    WeaponBag burst;
+    burst.hasBurst = true;
+    burst.rateOfFire = 1.0f;
+    ModTuning::CombatInfo tuning;
+    tuning.hitFxLowRateProportional = 3.0f;
+    tuning.hitFxLowConstant = 0;
+    tuning.hitFxMedRateProportional = 2.0f;
+    tuning.hitFxMedConstant = 0;
+    struct Case
+    {
+        int32_t setting;
+        float rate;
+        int32_t interval;
+        int played;  // of six hits
+    };
+    const Case cases[] = {
+        {3, 1.0f, 0, 6}, {2, 1.0f, 0, 6}, {1, 1.0f, 2, 3},
+        {0, 1.0f, 3, 2}, {0, 0.1f, 0, 6}, {7, 1.0f, 3, 2},  // an unknown setting keeps level 0
+    };
+    for (const Case& c : cases)
+    {
+        WeaponHit::ApplyEffectsDensitySetting(c.setting);
+        burst.rateOfFire = c.rate;
+        EffectThinning thinning = WeaponHit::InitEffectThinning(burst, nullptr, &tuning);
+        EXPECT_EQ(thinning.interval, c.interval) << c.setting;
+        int played = 0;
+        for (int i = 0; i < 6; ++i)
+        {
+            played += thinning.ShouldPlay() ? 1 : 0;
+        }
+        EXPECT_EQ(played, c.played) << c.setting;
+    }
+    // A weapon with a valid projectile is never thinned.
+    PropertyBagGroup projectile("projectile\\shell", "shell", 0, 1);
+    projectile.SetLoadComplete();
+    EXPECT_EQ(WeaponHit::InitEffectThinning(burst, &projectile, &tuning).interval, 0);
+    WeaponHit::SetEffectDetailLevel(2);
+}
+}  // namespace
