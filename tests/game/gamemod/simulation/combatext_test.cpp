@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/crcentry.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/combathelpers.h"
@@ -114,6 +117,36 @@ TEST_F(CombatTest, HardpointsAreBuiltFromTheBlueprintAndTheirWeaponsMounted)
     EXPECT_EQ(GetEntityAttackStatus(entity, true, At(*near)), AS_CanAttack);
     EXPECT_EQ(GetEntityAttackStatus(entity, true, At(*far)), AS_OutOfRange);
     EXPECT_EQ(GetEntityAttackStatus(entity, true, Target()), AS_TargetGone);
+}
+
+TEST_F(CombatTest, TheSyncTokenListsItsValuesInOrder)
+{
+    const PropertyBagGroup* twin = simtest::MakeCombatUnit(
+        sim.blueprints, "twin", 100.0f, {{TestWeaponBlueprints::Entry(rifle)}, {}});
+    Entity* entity = Member(sim.SpawnSquad(squadBlueprint, twin, kPlayerA, 1, 0.0f, 0.0f));
+    CRCBlock block;
+    Combat(*entity).GetSyncToken(block);
+    std::vector<std::string> names;
+    for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr; e = e->GetNext())
+    {
+        if (const auto* keyed = dynamic_cast<const keyedCRCEntry*>(e))
+        {
+            names.emplace_back(keyed->GetName());
+        }
+    }
+    const std::vector<std::string> head = {
+        "Type: CombatExt", "TrigSuppression", "EnableExecute", "EnableExecuteOnPosture",
+        "TargetType",      "Primary Target",  "Target"};
+    const std::vector<std::string> tail = {"m_bFirstExecute", "m_bTargetIndividuals",
+                                           "m_bCachedIsAnimatingMelee", "m_meleeWeapon",
+                                           "m_rangeWeapon"};
+    auto at = std::find(names.begin(), names.end(), "Type: CombatExt");
+    ASSERT_NE(at, names.end());
+    EXPECT_EQ(std::vector<std::string>(at, at + static_cast<long>(head.size())), head);
+    EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(tail.size()), names.end()),
+              tail);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "WeaponHardPoint"), 2);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "ActiveWeapon"), 1);
 }
 
 TEST_F(CombatTest, SetUpWeaponsAreSwitchedOffAndToldOfTheirSetUp)

@@ -13,6 +13,8 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testweapon.h"
@@ -195,6 +197,39 @@ TEST_F(HardpointTest, RemovingEntriesPurgesCachedWeaponsAndCallsOffAPendingSwitc
     }
     EXPECT_EQ(hardpoint->GetCurrentWeapon(), current);
     EXPECT_EQ(hardpoint->GetWeapons().size(), 1u);  // nothing else was made or kept
+}
+
+TEST_F(HardpointTest, TheWeaponsNoticesAndTheAttachmentGoOut)
+{
+    AnimatorDispatch::Instance().Clear();
+    const PropertyBagGroup* cannon =
+        weapons.Make("weapons\\cannon", 50.0f, 10, 40.0f,
+                     [](WeaponBag& bag) { bag.weaponAnimator = dca::GetKey("cannon_mount"); });
+    auto hardpoint = Make({TestWeaponBlueprints::Entry(cannon),
+                           TestWeaponBlueprints::Entry(rifle, CombatExtInfo::kTypeSquad)});
+    hardpoint->SetWeapon(rifle, false, false);
+    AnimatorRecordingSink sink;
+    AnimatorDispatch::Instance().Flush(sink);
+    const std::string id = std::to_string(entity->GetID());
+    // Shown on mounting, hidden on the switch to the rifle, which has no attachment.
+    const std::vector<std::string> expected = {id + " text enable=true",
+                                               id + " text attachment_name=cannon_mount",
+                                               id + " event system\\animator_attachment",
+                                               id + " text enable=",
+                                               id + " text attachment_name=cannon_mount",
+                                               id + " event system\\animator_attachment"};
+    EXPECT_EQ(sink.Describe(), expected);
+
+    listener.kinds.clear();
+    hardpoint->NotifyWeaponEvent(WeaponHardPoint::WE_Fired);
+    hardpoint->NotifyWeaponEvent(WeaponHardPoint::WE_ManualFireExited);
+    hardpoint->GetCurrentWeapon()->SetActive(false);  // tells the hardpoint
+    hardpoint->NotifyWeaponEvent(7);                  // no such event
+    EXPECT_EQ(listener.kinds,
+              (std::vector<uint32_t>{ModEvent_WeaponFired, ModEvent_WeaponManualFireExited,
+                                     ModEvent_WeaponSetEnabled}));
+    EXPECT_FALSE(hardpoint->IsNotifying());
+    AnimatorDispatch::Instance().Clear();
 }
 
 TEST_F(HardpointTest, SaveLoadRestoresTheCurrentWeaponAndDropsBlueprintsThatAreGone)
