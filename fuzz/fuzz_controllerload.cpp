@@ -17,14 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace
 {
-// A soldier carrying every extension that saves state, in a squad with its behaviour.
+// A soldier carrying every extension that saves state (a capturable point among them), in a
+// squad with its behaviour.
 struct Match
 {
     Match()
     {
-        const PropertyBagGroup* soldier = sim.blueprints.Make(
-            "soldier",
-            {"health_ext", "construction_ext", "combat_ext", "moving_ext", "posture_ext"});
+        const PropertyBagGroup* soldier =
+            sim.blueprints.Make("soldier", {"health_ext", "construction_ext", "combat_ext",
+                                            "moving_ext", "posture_ext", "strategic_point_ext"});
         const PropertyBagGroup* squadBlueprint =
             sim.SquadBlueprint("squad", {"squad_combat_behaviour_ext"});
         squad = sim.SpawnSquad(squadBlueprint, soldier, simtest::kPlayerA, 2, 0.0f, 0.0f);

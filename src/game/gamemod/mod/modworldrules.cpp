@@ -13,6 +13,8 @@ class AppliedList final : public AppliedModifierSet
 public:
     void Clear() override { list.Clear(); }
     size_t GetCount() const override { return list.GetCount(); }
+    void Save(fs::Chunky& chunky) const override { list.Save(chunky); }
+    void Load(fs::Chunky& chunky) override { list.Load(chunky); }
     AppliedModifierList list;
 };
 }  // namespace
@@ -34,6 +36,28 @@ void ModWorldRules::AddResources(uint32_t playerID, const ResourceAmount& amount
     }
 }
 
+namespace
+{
+const ModPlayer* FindModPlayer(uint32_t playerID)
+{
+    ModWorld* world = ModWorld::Instance();
+    return world != nullptr ? dynamic_cast<const ModPlayer*>(world->GetPlayerFromID(playerID))
+                            : nullptr;
+}
+}  // namespace
+
+float ModWorldRules::GetPlayerHealthMultiplier(uint32_t playerID) const
+{
+    const ModPlayer* player = FindModPlayer(playerID);
+    return player != nullptr ? player->GetDifficultyHealthMultiplier() : 1.0f;
+}
+
+bool ModWorldRules::IsPlayerSelfInvulnerable(uint32_t playerID) const
+{
+    const ModPlayer* player = FindModPlayer(playerID);
+    return player != nullptr && player->IsBastionInvulnerable();
+}
+
 bool ModWorldRules::AreCheatCommandsAllowed() const
 {
     const ModWorld* world = ModWorld::Instance();
@@ -49,16 +73,35 @@ int32_t ModWorldRules::GetGameTeamID(uint32_t playerID) const
 std::unique_ptr<AppliedModifierSet> ModWorldRules::ApplyModifiers(
     const std::vector<const Modifier*>& modifiers, Entity& target) const
 {
+    Target at;
+    at.SetEntity(target);
+    return ApplyToTarget(modifiers, at);
+}
+
+std::unique_ptr<AppliedModifierSet> ModWorldRules::ApplyModifiersToSquad(
+    const std::vector<const Modifier*>& modifiers, Squad& target) const
+{
+    Target at;
+    at.SetSquad(target);
+    return ApplyToTarget(modifiers, at);
+}
+
+std::unique_ptr<AppliedModifierSet> ModWorldRules::MakeAppliedModifierSet() const
+{
+    return std::make_unique<AppliedList>();
+}
+
+std::unique_ptr<AppliedModifierSet> ModWorldRules::ApplyToTarget(
+    const std::vector<const Modifier*>& modifiers, const Target& target)
+{
     auto applied = std::make_unique<AppliedList>();
     AppliedModifierList& list = applied->list;
     const AppliedModifierReceiver receiver =
         [&list](std::unique_ptr<AppliedModifier> record, const Target&)
     { list.Add(std::move(record)); };
-    Target at;
-    at.SetEntity(target);
     for (const Modifier* modifier : modifiers)
     {
-        ApplyModifierToTarget(modifier, at, receiver, 0);
+        ApplyModifierToTarget(modifier, target, receiver, 0);
     }
     return applied;
 }

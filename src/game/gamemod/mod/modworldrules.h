@@ -6,12 +6,18 @@
 
 #include "game/gamemod/simulation/modmatchrules.h"
 
+class Target;
+
 class ModWorldRules : public ModMatchRules
 {
 public:
     uint32_t GetGameType() const override;
     // A refund: added to the player's stockpile as it is (kind 3), within the race's caps.
     void AddResources(uint32_t playerID, const ResourceAmount& amount) const override;
+    // The player's difficulty health multiplier (1 without a player).
+    float GetPlayerHealthMultiplier(uint32_t playerID) const override;
+    // The player's survival-mode invulnerability switch (off without a player).
+    bool IsPlayerSelfInvulnerable(uint32_t playerID) const override;
     // The world's cheat permission (false without a world).
     bool AreCheatCommandsAllowed() const override;
     // The world's alliance (ModAlliance::kNoTeam without a world or team).
@@ -19,4 +25,11 @@ public:
     // Through the modifier applier, each application kept in an applied-modifier list.
     std::unique_ptr<AppliedModifierSet> ApplyModifiers(
         const std::vector<const Modifier*>& modifiers, Entity& target) const override;
+    std::unique_ptr<AppliedModifierSet> ApplyModifiersToSquad(
+        const std::vector<const Modifier*>& modifiers, Squad& target) const override;
+    std::unique_ptr<AppliedModifierSet> MakeAppliedModifierSet() const override;
+
+private:
+    static std::unique_ptr<AppliedModifierSet> ApplyToTarget(
+        const std::vector<const Modifier*>& modifiers, const Target& target);
 };

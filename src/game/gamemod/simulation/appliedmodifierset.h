@@ -7,10 +7,19 @@
 
 #include <cstddef>
 
+namespace fs
+{
+class Chunky;
+}
+
 class AppliedModifierSet
 {
 public:
     virtual ~AppliedModifierSet() = default;
     virtual void Clear() = 0;
     virtual size_t GetCount() const = 0;
+    // Inside the current data chunk; a damaged record throws fs::ByteStream::Exception. A set
+    // that cannot be restored writes and reads nothing.
+    virtual void Save(fs::Chunky& /*chunky*/) const {}
+    virtual void Load(fs::Chunky& /*chunky*/) {}
 };

@@ -52,3 +52,9 @@ void BlueprintAccess::SetInstance(const BlueprintAccess* access)
 {
     s_installed = access;
 }
+
+const PropertyBagGroup* BlueprintAccess::GetNamedBlueprint(const PropertyBagGroup*,
+                                                           std::string_view, std::string_view) const
+{
+    return nullptr;
+}

@@ -44,6 +44,12 @@ public:
     virtual const PostureLocomotionTable* GetPostureLocomotion(
         const PropertyBagGroup* blueprint) const;
 
+    // The blueprint that the bag's text field names ("wreck_entity" of "health_ext"...); null
+    // by default, for an empty name and for a name that names no blueprint.
+    virtual const PropertyBagGroup* GetNamedBlueprint(const PropertyBagGroup* blueprint,
+                                                      std::string_view bagKey,
+                                                      std::string_view field) const;
+
     // The unit entries of the squad blueprint's "squad_loadout_ext"; none by default.
     virtual SquadLoadout GetSquadLoadout(const PropertyBagGroup* blueprint) const;
 

@@ -6,9 +6,13 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/bagvaluetable.h"
+#include "game/gamemod/simulation/propertybags/buildinginfo.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/constructionextinfo.h"
+#include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
+#include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/knockbackextinfo.h"
@@ -74,6 +78,16 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<KnockbackExtInfo>("medium_weapon",
                                 [](const KnockbackExtInfo& b) { return b.chances[4]; }),
         Named<HealthExtInfo>("is_meleeable", [](const HealthExtInfo& b) { return b.meleeable; }),
+        Named<HealthExtInfo>("delete_when_dead",
+                             [](const HealthExtInfo& b) { return b.deleteWhenDead; }),
+        Named<HealthExtInfo>("death_fade_time",
+                             [](const HealthExtInfo& b) { return b.deathFadeTime; }),
+        Named<HealthExtInfo>("keep_wreck_ownership",
+                             [](const HealthExtInfo& b) { return b.keepWreckOwnership; }),
+        Named<HealthExtInfo>("wreck_offset_x",
+                             [](const HealthExtInfo& b) { return b.wreckOffset.x; }),
+        Named<HealthExtInfo>("wreck_offset_z",
+                             [](const HealthExtInfo& b) { return b.wreckOffset.y; }),
         Named<MovingExtInfo>("speed_max", [](const MovingExtInfo& b) { return b.speedMax; }),
         Named<MovingExtInfo>("rotation_rate",
                              [](const MovingExtInfo& b) { return b.rotationRate; }),
@@ -91,11 +105,23 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<SquadCombatBehaviourExtInfo>("melee_leash_distance",
                                            [](const SquadCombatBehaviourExtInfo& b)
                                            { return b.meleeLeashDistance; }),
+        Named<SquadCombatBehaviourExtInfo>("melee_idle_leash_distance",
+                                           [](const SquadCombatBehaviourExtInfo& b)
+                                           { return b.meleeIdleLeashDistance; }),
+        Named<SquadCombatBehaviourExtInfo>("idle_leash_distance",
+                                           [](const SquadCombatBehaviourExtInfo& b)
+                                           { return b.idleLeashDistance; }),
         Named<SquadCombatBehaviourExtInfo>("call_for_help_distance",
                                            [](const SquadCombatBehaviourExtInfo& b)
                                            { return b.callForHelpDistance; }),
         Named<ModTuning::CombatInfo>("target_scan_min_distance", [](const ModTuning::CombatInfo& b)
                                      { return b.targetScanMinDistance; }),
+        Named<ModTuning::CombatInfo>("suppression_recovery_threshold",
+                                     [](const ModTuning::CombatInfo& b)
+                                     { return b.suppressionRecoveryThreshold; }),
+        Named<ModTuning::CombatInfo>("squad_selectable_while_hunkered",
+                                     [](const ModTuning::CombatInfo& b)
+                                     { return b.squadSelectableWhileHunkered; }),
         Named<ModTuning::CombatInfo>("damage_taken_during_sync_kills",
                                      [](const ModTuning::CombatInfo& b)
                                      { return b.damageTakenDuringSyncKills; }),
@@ -113,6 +139,23 @@ const std::vector<NamedBagValue>& NamedBagValues()
                                    [](const SquadCaptureExtInfo& b) { return b.canUncapture; }),
         Named<SquadCaptureExtInfo>("capture_rate_multiplier", [](const SquadCaptureExtInfo& b)
                                    { return b.captureRateMultiplier; }),
+        Named<CostExtInfo>("time", [](const CostExtInfo& b) { return b.time; }),  // ticks
+        Named<ConstructionExtInfo>("crushability_threshold", [](const ConstructionExtInfo& b)
+                                   { return b.crushabilityThreshold; }),
+        Named<ConstructionExtInfo>("max_engineers",
+                                   [](const ConstructionExtInfo& b) { return b.maxEngineers; }),
+        Named<ConstructionExtInfo>("construction_transition_time",  // ticks
+                                   [](const ConstructionExtInfo& b)
+                                   { return b.constructionTransitionTime; }),
+        Named<ConstructionExtInfo>("switch_to_self_construction_after_construction_start",
+                                   [](const ConstructionExtInfo& b)
+                                   { return b.switchToSelfConstructionAfterConstructionStart; }),
+        Named<EngineerExtInfo>("construction_rate_multiplier", [](const EngineerExtInfo& b)
+                               { return b.constructionRateMultiplier; }),
+        Named<ModTuning::BuildingInfo>(
+            "build_decrease", [](const ModTuning::BuildingInfo& b) { return b.buildDecrease; }),
+        Named<ModTuning::BuildingInfo>("start_health_percent", [](const ModTuning::BuildingInfo& b)
+                                       { return b.startHealthPercent; }),
         // Both times in ticks, as the bag keeps them.
         Named<StrategicPointExtInfo>("capture_time",
                                      [](const StrategicPointExtInfo& b) { return b.captureTime; }),
@@ -122,6 +165,29 @@ const std::vector<NamedBagValue>& NamedBagValues()
                                      [](const StrategicPointExtInfo& b) { return b.secureRadius; }),
     };
     return kValues;
+}
+
+// The menu types of a structure's or an engineer's construction menus, in their order.
+std::vector<int32_t> FindConstructionMenus(const PropertyBagGroup* blueprint,
+                                           std::string_view bagKey)
+{
+    const PropertyBag* bag = BlueprintAccessImpl::FindBag(blueprint, bagKey);
+    std::vector<int32_t> menus;
+    if (bag != nullptr && &bag->GetTypeKey() == &ConstructionExtInfo::kKey)
+    {
+        for (const auto& menu : static_cast<const ConstructionExtInfo*>(bag)->constructionMenus)
+        {
+            menus.push_back(menu.menuType);
+        }
+    }
+    else if (bag != nullptr && &bag->GetTypeKey() == &EngineerExtInfo::kKey)
+    {
+        for (const auto& menu : static_cast<const EngineerExtInfo*>(bag)->constructionMenus)
+        {
+            menus.push_back(menu.menuType);
+        }
+    }
+    return menus;
 }
 
 // False when the bag is none of those with readers of their own, or has no such value.
@@ -214,6 +280,10 @@ std::vector<int32_t> BlueprintAccessImpl::GetIndexList(const PropertyBagGroup* b
                    ? std::vector<int32_t>(type->unitTypes.begin(), type->unitTypes.end())
                    : std::vector<int32_t>{};
     }
+    if (field == "construction_menus")
+    {
+        return FindConstructionMenus(blueprint, bagKey);
+    }
     const BagValueTable* table = FindValueTable(blueprint, bagKey);
     const std::vector<int32_t>* list = table != nullptr ? table->FindList(field) : nullptr;
     return list != nullptr ? *list : std::vector<int32_t>{};
@@ -249,4 +319,22 @@ SquadLoadout BlueprintAccessImpl::GetSquadLoadout(const PropertyBagGroup* bluepr
         loadout.push_back(SquadLoadoutEntry{entry.max, entry.num, entry.entityBlueprint});
     }
     return loadout;
+}
+
+const PropertyBagGroup* BlueprintAccessImpl::GetNamedBlueprint(const PropertyBagGroup* blueprint,
+                                                               std::string_view bagKey,
+                                                               std::string_view field) const
+{
+    const PropertyBag* bag = FindBag(blueprint, bagKey);
+    if (bag == nullptr || &bag->GetTypeKey() != &HealthExtInfo::kKey)
+    {
+        return nullptr;
+    }
+    const auto& health = static_cast<const HealthExtInfo&>(*bag);
+    const std::string* name = field == "wreck_entity"     ? &health.wreckEntity
+                              : field == "rebuilt_entity" ? &health.rebuiltEntity
+                                                          : nullptr;
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    return name != nullptr && !name->empty() && groups != nullptr ? groups->GetGroup(*name)
+                                                                  : nullptr;
 }

@@ -27,6 +27,10 @@ public:
     // plan. Its settings and entries stay empty until the turning-behaviour bag keeps them.
     TurnPlan GetTurnPlan(const PropertyBagGroup* blueprint) const override;
     SquadLoadout GetSquadLoadout(const PropertyBagGroup* blueprint) const override;
+    // "wreck_entity" and "rebuilt_entity" of "health_ext", through the blueprint manager.
+    const PropertyBagGroup* GetNamedBlueprint(const PropertyBagGroup* blueprint,
+                                              std::string_view bagKey,
+                                              std::string_view field) const override;
 
     // The bag of that key in a loaded blueprint; null for a null blueprint or none.
     static const PropertyBag* FindBag(const PropertyBagGroup* blueprint, std::string_view bagKey);

@@ -16,7 +16,6 @@
 namespace
 {
 constexpr char kSquadCaptureBag[] = "squad_capture_strategic_point_ext";
-constexpr char kPointBag[] = "strategic_point_ext";
 constexpr uint32_t kSquadModifierCaptureRate = 0;
 constexpr uint32_t kSquadModifierCaptureEnable = 7;
 constexpr uint32_t kEntityModifierCaptureTicks = 35;

@@ -404,6 +404,12 @@ bool DoesSquadHaveMeleeMember(const Squad* squad)
                             { return member != nullptr && MeleeRecord::Of(*member) != nullptr; });
 }
 
+bool SquadCanFireRanged(const Squad* squad)
+{
+    return AnySpawnedMember(squad,
+                            [](const Entity* member) { return EntityHasRangedWeapon(member); });
+}
+
 float ComputeArmourMitigation(int32_t defence, int32_t piercing, float maximumMitigation,
                               int32_t maximumEffectiveDefence, float curveFactor)
 {

@@ -94,6 +94,8 @@ bool EntityHasRangedWeapon(const Entity* entity);
 // The first hardpoint of slot value 0 carries a weapon.
 bool EntityHasPrimaryWeapon(const Entity* entity);
 bool DoesSquadHaveMeleeMember(const Squad* squad);
+// Some spawned member carries a ranged weapon.
+bool SquadCanFireRanged(const Squad* squad);
 // False while the squad runs no state; otherwise any of all members has such a weapon.
 bool SquadHasMeleeWeaponMember(const Squad* squad);
 bool SquadHasRangedWeaponMember(const Squad* squad);

@@ -25,6 +25,7 @@ public:
     enum Code : int32_t
     {
         GE_UpgradeComplete = 1,
+        GE_ConstructionBegun = 3,
         GE_ConstructionComplete = 4,
         GE_EntityKilled = 10,
         GE_EntitySyncKillBegin = 11,
@@ -32,6 +33,7 @@ public:
         GE_EntityRevived = 13,
         GE_OwnerNotice = 15,
         GE_OwnerNoticeApplied = 16,
+        GE_SquadHoldChanged = 19,  // a squad entered or left a hold (SquadHoldChangedEvent)
         GE_BuildSquadComplete = 22,
         GE_StrategicPointChanged = 26,
         GE_NonGlobalCamoDetected = 30,
@@ -39,8 +41,10 @@ public:
         GE_SquadCreated = 44,
         GE_SquadKilled = 45,
         GE_SquadControllerGone = 46,
-        GE_SquadIdle = 52,     // an idle squad's report, every 512 ticks
-        GE_CapturerLeft = 64,  // the last capturer left a point, a member still conscious
+        GE_SuppressionChanged = 48,  // SuppressionChangedEvent
+        GE_SquadIdle = 52,           // an idle squad's report, every 512 ticks
+        GE_BuilderLeft = 63,         // the last builder left a structure, a member still conscious
+        GE_CapturerLeft = 64,        // the last capturer left a point, a member still conscious
         GE_PlayerKilled = 70,
         GE_PlayerCheat = 72,
         GE_PlayerJoinedTeam = 73,
@@ -51,6 +55,8 @@ public:
         GE_PlayerSitRep = 80,
         GE_PlayerUpkeepChanged = 81,  // over an upkeep threshold, or back under all
         GE_CapturerLost = 83,         // the last capturer left a point with no conscious member
+        GE_BuilderLost = 84,          // the last builder left a structure, none conscious
+        GE_SquadAttackedBy = 85,      // a new attacker (SquadGameEvent with the attacker)
         GE_GameOver = 88,
         GE_PlayerDropped = 101,
         GE_PlayerHostMigrated = 102,

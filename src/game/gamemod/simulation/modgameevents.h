@@ -4,6 +4,8 @@
 // named by id: a listener looks them up in the world while the send lasts.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
@@ -30,6 +32,23 @@ struct EntityGameEvent : GameEventSys::Event
     uint32_t value;
 };
 
+// GE_EntityKilled: the dead entity and its owner, the killer entity and the player credited
+// with the kill (0 and Player::InvalidID when none are known), and the death's value.
+struct EntityKilledGameEvent : EntityGameEvent
+{
+    EntityKilledGameEvent(const Player* owner, uint32_t entity, uint32_t killer,
+                          uint32_t killerPlayer, float deathValue)
+        : EntityGameEvent(GameEventSys::GE_EntityKilled, owner, entity, 0),
+          killerID(killer),
+          killerPlayerID(killerPlayer),
+          value(deathValue)
+    {
+    }
+    uint32_t killerID;
+    uint32_t killerPlayerID;
+    float value;
+};
+
 // GE_PlayerDonation: the receiver, the donor and what the receiver got.
 struct PlayerDonationEvent : GameEventSys::Event
 {
@@ -40,6 +59,40 @@ struct PlayerDonationEvent : GameEventSys::Event
     }
     const Player* donor;
     ResourceAmount gift;
+};
+
+// GE_SquadHoldChanged: the squad that moved, the hold entity and whether it entered.
+struct SquadHoldChangedEvent : GameEventSys::Event
+{
+    SquadHoldChangedEvent(const Player* owner, uint32_t hold, uint32_t squad, bool didEnter)
+        : Event(GameEventSys::GE_SquadHoldChanged, owner),
+          holdEntityID(hold),
+          squadID(squad),
+          entered(didEnter)
+    {
+    }
+    uint32_t holdEntityID;
+    uint32_t squadID;
+    bool entered;
+};
+
+// GE_SuppressionChanged: the squad, its old and new suppression state and the entity that
+// attacked it last (0 when none).
+struct SuppressionChangedEvent : GameEventSys::Event
+{
+    SuppressionChangedEvent(const Player* owner, uint32_t squad, int32_t before, int32_t after,
+                            uint32_t attacker)
+        : Event(GameEventSys::GE_SuppressionChanged, owner),
+          squadID(squad),
+          oldState(before),
+          newState(after),
+          attackerID(attacker)
+    {
+    }
+    uint32_t squadID;
+    int32_t oldState;
+    int32_t newState;
+    uint32_t attackerID;
 };
 
 // GE_StrategicPointChanged (with its kind: 0 captured, 1 reverting, 2 secured, 3 lost by the
@@ -67,4 +120,23 @@ struct SquadIdleGameEvent : GameEventSys::Event
     }
     uint32_t squadID;
     int32_t ticksIdle;
+};
+
+// GE_ConstructionBegun, GE_ConstructionComplete (with the builders of the completing step),
+// GE_BuilderLeft (with the builder's squad) and GE_BuilderLost: the structure and its progress.
+struct ConstructionGameEvent : GameEventSys::Event
+{
+    ConstructionGameEvent(int32_t code, const Player* owner, uint32_t structure, uint32_t squad,
+                          float fraction, std::vector<uint32_t> builderIDs = {})
+        : Event(code, owner),
+          structureID(structure),
+          squadID(squad),
+          progress(fraction),
+          builders(std::move(builderIDs))
+    {
+    }
+    uint32_t structureID;
+    uint32_t squadID;  // 0 when none
+    float progress;
+    std::vector<uint32_t> builders;
 };

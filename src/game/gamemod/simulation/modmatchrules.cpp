@@ -31,6 +31,16 @@ bool ModMatchRules::IsOwnedOrAllied(uint32_t playerID, uint32_t ownerID) const
 
 void ModMatchRules::AddResources(uint32_t, const ResourceAmount&) const {}
 
+float ModMatchRules::GetPlayerHealthMultiplier(uint32_t) const
+{
+    return 1.0f;
+}
+
+bool ModMatchRules::IsPlayerSelfInvulnerable(uint32_t) const
+{
+    return false;
+}
+
 bool ModMatchRules::AreCheatCommandsAllowed() const
 {
     return false;
@@ -48,6 +58,17 @@ bool ModMatchRules::IsSquadInSharedHold(uint32_t, const Squad&) const
 
 std::unique_ptr<AppliedModifierSet> ModMatchRules::ApplyModifiers(
     const std::vector<const Modifier*>&, Entity&) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<AppliedModifierSet> ModMatchRules::ApplyModifiersToSquad(
+    const std::vector<const Modifier*>&, Squad&) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<AppliedModifierSet> ModMatchRules::MakeAppliedModifierSet() const
 {
     return nullptr;
 }

@@ -36,6 +36,10 @@ public:
     // Adds the amount to the player's resources (plain addition); nothing by default.
     virtual void AddResources(uint32_t playerID, const ResourceAmount& amount) const;
 
+    // The player's health multiplier (its entities' maximum health); 1 by default.
+    virtual float GetPlayerHealthMultiplier(uint32_t playerID) const;
+    // The player's self-invulnerability switch (survival mode); off by default.
+    virtual bool IsPlayerSelfInvulnerable(uint32_t playerID) const;
     // Whether the match lets its players run cheat commands; false by default.
     virtual bool AreCheatCommandsAllowed() const;
     // The player's game team; by default every player is a team of its own (its id).
@@ -46,6 +50,11 @@ public:
     // the caller to take back; null (nothing applied) by default.
     virtual std::unique_ptr<AppliedModifierSet> ApplyModifiers(
         const std::vector<const Modifier*>& modifiers, Entity& target) const;
+    // The same on a squad; null by default.
+    virtual std::unique_ptr<AppliedModifierSet> ApplyModifiersToSquad(
+        const std::vector<const Modifier*>& modifiers, Squad& target) const;
+    // An empty set to load saved applications into; null by default.
+    virtual std::unique_ptr<AppliedModifierSet> MakeAppliedModifierSet() const;
 
     bool IsOwnerFiltered() const { return (GetGameType() & kOwnerFilteredGameTypes) != 0; }
 

@@ -1,7 +1,5 @@
 #include "game/gamemod/simulation/squadleashqueries.h"
 
-#include <string_view>
-
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -13,8 +11,6 @@
 
 namespace
 {
-constexpr float kBlueprintLeash = -1.0f;
-
 const SquadCombatBehaviourExt* BehaviourOf(const Squad* squad)
 {
     const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
@@ -22,33 +18,19 @@ const SquadCombatBehaviourExt* BehaviourOf(const Squad* squad)
                                        controller->QI(SEXTID_CombatBehaviour))
                                  : nullptr;
 }
-
-// The behaviour's own distance, or the blueprint's `field` where it keeps none.
-float LeashDistance(const Squad& squad, float own, std::string_view field)
-{
-    if (own != kBlueprintLeash)
-    {
-        return own;
-    }
-    return BlueprintAccess::Instance().GetValue(squad.GetBlueprint(), "squad_combat_behaviour_ext",
-                                                field, 0.0f);
-}
 }  // namespace
 
+// The behaviour answers its override, or the blueprint's distance where it keeps none.
 float GetSquadMeleeLeashDistance(const Squad* squad)
 {
     const SquadCombatBehaviourExt* behaviour = BehaviourOf(squad);
-    return behaviour != nullptr
-               ? LeashDistance(*squad, behaviour->GetMeleeLeashDistance(), "melee_leash_distance")
-               : 0.0f;
+    return behaviour != nullptr ? behaviour->GetMeleeLeashDistance() : 0.0f;
 }
 
 float GetSquadIdleLeashDistance(const Squad* squad)
 {
-    // The behaviour keeps no idle leash of its own yet: the blueprint's applies.
-    return BehaviourOf(squad) != nullptr
-               ? LeashDistance(*squad, kBlueprintLeash, "idle_leash_distance")
-               : 0.0f;
+    const SquadCombatBehaviourExt* behaviour = BehaviourOf(squad);
+    return behaviour != nullptr ? behaviour->GetIdleLeashDistance() : 0.0f;
 }
 
 bool IsTargetBeyondMeleeLeash(const Squad* squad, const Target& target)

@@ -217,6 +217,9 @@ TEST_F(CaptureTest, TheCaptureQueriesFollowTheSquadThePointAndWhoCapturesIt)
     EXPECT_FALSE(CanSquadCapturePoint(&squad, &owned, true));  // its own team holds it
     EXPECT_TRUE(CanSquadCapturePoint(&rival, &owned, true));
     EXPECT_FALSE(CanSquadCapturePoint(&squad, &Member(squad, 0), true));  // not a point
+    EXPECT_TRUE(SP::AcceptsCaptureType(&entity, &Capture(squad)));
+    EXPECT_FALSE(SP::AcceptsCaptureType(&Member(squad, 0), &Capture(squad)));
+    EXPECT_FALSE(SP::AcceptsCaptureType(nullptr, &Capture(squad)));
     // Another team capturing shuts the squad out; its own capture does not.
     ASSERT_TRUE(Capture(rival).CanPointAcceptSquad(&entity));
     EXPECT_FALSE(CanSquadCapturePoint(&squad, &entity, false));

@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -547,6 +548,32 @@ TEST_F(EntityStatesTest, TheEvacuationEndsAsTheMoveEndsOrAfterTheTunedDelay)
             ++waited;
         }
         EXPECT_EQ(waited, 5);
+    }
+}
+
+TEST_F(EntityStatesTest, LeavingTheEvacuationEndsAFidgetAndWithoutADelayTheDecisionDelay)
+{
+    const PropertyBagGroup* soldier = sim.blueprints.Make("soldier", {"moving_ext", "posture_ext"});
+    sim.blueprints.SetValue(soldier, "moving_ext", "speed_max", 5.0f);
+    for (const float delay : {0.0f, 5.0f})
+    {
+        SCOPED_TRACE(delay);
+        sim.blueprints.SetTuning("pathfinding", "time_to_delay_after_evacuate", delay);
+        Entity& entity = *sim.Spawn(soldier, kPlayerA, 0.0f, 10.0f);
+        auto& posture = *static_cast<PostureExt*>(entity.GetController()->QI(EXTID_Posture));
+        sim.world.DoCommand(*EvacuateOrder(entity, 1, 1.0f, 10.0f));
+        StateEvacuate& evacuate = Evacuate(entity);
+        Step(1);
+        ASSERT_TRUE(evacuate.IsActive());
+        // Called away while it fidgets with a decision pending.
+        posture.OnFidgetStart(false);
+        posture.RaiseDecisionDelay(500);
+        ASSERT_TRUE(posture.IsFidgeting());
+        evacuate.RequestExit();
+        Step(1);
+        ASSERT_FALSE(evacuate.IsActive());
+        EXPECT_FALSE(posture.IsFidgeting());
+        EXPECT_EQ(posture.GetDecisionDelay() == 0, delay <= 0.0f);
     }
 }
 }  // namespace

@@ -15,19 +15,25 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
+#include "game/gamemod/simulation/propertybags/levelingbase.h"
+#include "game/gamemod/simulation/propertybags/levelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 
@@ -631,5 +637,211 @@ TEST_F(HealthTest, SaveLoadSaveKeepsTheBytesAndTheHitPointsWaitForTheGameLoadedE
     ASSERT_NE(field, std::min(at + 12, later.end()));
     *field = 0xD7;
     EXPECT_FALSE(simtest::LoadBytes(*third->GetController(), later));
+}
+}  // namespace
+
+namespace
+{
+TEST_F(HealthTest, TheOwnersMultiplierSelfInvulnerabilityAndCombatShapeHealth)
+{
+    const PropertyBagGroup* unit = Unit("unit", 100.0f,
+                                        [](HealthExtInfo& i)
+                                        {
+                                            i.regeneration = 2.0f;
+                                            i.regenerationInCombatMultiplier = 0.25f;
+                                        });
+    sim.rules.healthMultipliers[kPlayerA] = 1.5f;
+    Entity* boosted = sim.Spawn(unit, kPlayerA, 0.0f, 0.0f);
+    Entity* plain = sim.Spawn(unit, kEnemy, 5.0f, 0.0f);
+    EXPECT_FLOAT_EQ(Health(*boosted).GetMaxHealth(), 150.0f);
+    EXPECT_FLOAT_EQ(Health(*plain).GetMaxHealth(), 100.0f);
+
+    // Self-invulnerability holds in survival-mode games only.
+    struct Case
+    {
+        uint32_t gameType;
+        float after;
+    };
+    const Case cases[] = {{0x20, 100.0f}, {0x40, 100.0f}, {0x4, 70.0f}};
+    sim.rules.selfInvulnerable.insert(kEnemy);
+    for (const Case& c : cases)
+    {
+        sim.rules.gameType = c.gameType;
+        Entity* entity = sim.Spawn(unit, kEnemy, 10.0f, 0.0f);
+        Health(*entity).ApplyDamage(30.0f, 0, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(Health(*entity).GetHealth(), c.after) << c.gameType;
+    }
+    sim.rules.gameType = 0;
+
+    // Regeneration slows while the entity is in combat.
+    sim.world.SetTick(100);
+    EXPECT_FLOAT_EQ(Health(*plain).GetRegeneration(), 2.0f);
+    Health(*plain).ApplyDamage(10.0f, 0, boosted, nullptr);
+    Health(*plain).InvalidateCaches();
+    EXPECT_FLOAT_EQ(Health(*plain).GetRegeneration(), 0.5f);
+    sim.world.SetTick(200);
+    Health(*plain).InvalidateCaches();
+    EXPECT_FLOAT_EQ(Health(*plain).GetRegeneration(), 2.0f);
+}
+
+TEST_F(HealthTest, TheSyncSetFollowsTheSyncCheckingLevel)
+{
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    Entity* attacker = sim.Spawn(unit, kPlayerA, 0.0f, 0.0f);
+    Entity* victim = sim.Spawn(unit, kEnemy, 5.0f, 0.0f);
+    Health(*victim).ApplyDamage(10.0f, 0, attacker, nullptr);
+    const auto keysOf = [&](int32_t level)
+    {
+        sim.world.SetSyncCheckingLevel(level);
+        CRCBlock block;
+        Health(*victim).GetSyncToken(block);
+        std::vector<std::string> keys;
+        for (const CRCEntry* entry = block.GetEntryList().GetFirst(); entry != nullptr;
+             entry = entry->GetNext())
+        {
+            const auto* keyed = dynamic_cast<const keyedCRCEntry*>(entry);
+            keys.push_back(keyed != nullptr ? keyed->GetName() : "<pop>");
+        }
+        return keys;
+    };
+    const std::vector<std::string> normal = keysOf(0);
+    const std::vector<std::string> high = keysOf(1);
+    const std::vector<std::string> minimal = keysOf(2);
+    sim.world.SetSyncCheckingLevel(0);
+    auto has = [](const std::vector<std::string>& keys, const char* name)
+    { return std::find(keys.begin(), keys.end(), name) != keys.end(); };
+    EXPECT_TRUE(has(normal, "Health"));
+    EXPECT_FALSE(has(normal, "Last Attacker ID"));
+    EXPECT_TRUE(has(high, "Health"));
+    EXPECT_TRUE(has(high, "Last Attacker ID"));
+    EXPECT_TRUE(has(high, "Damage History"));
+    EXPECT_TRUE(has(high, "Health After"));  // the history keeps the hit
+    EXPECT_FALSE(has(minimal, "Health"));
+    EXPECT_TRUE(has(minimal, "Type: HealthExt"));
+    EXPECT_EQ(minimal.back(), "<pop>");
+}
+
+TEST_F(HealthTest, TheKillingWeaponsKillActionsRunOnTheKillerAndTheKilled)
+{
+    static CountingAction onSelf;
+    static CountingAction onTarget;
+    onSelf.targets.clear();
+    onTarget.targets.clear();
+    PropertyBagGroup rifle("weapon\\rifle", "weapon\\rifle", 9, 900);
+    auto bag = std::make_unique<WeaponBag>();
+    bag->onKillSelfActions = {&onSelf};
+    bag->onKillTargetActions = {&onTarget};
+    rifle.AddBag(WeaponBag::kKey, std::move(bag));
+    rifle.SetLoadComplete();
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    Entity* killer = sim.Spawn(unit, kPlayerA, 0.0f, 0.0f);
+    Entity* victim = sim.Spawn(unit, kEnemy, 5.0f, 0.0f);
+    Entity* other = sim.Spawn(unit, kEnemy, 6.0f, 0.0f);
+
+    Health(*victim).ApplyDamage(200.0f, 0, killer, &rifle);
+    EXPECT_EQ(onSelf.targets, std::vector<uint32_t>{killer->GetID()});
+    EXPECT_EQ(onTarget.targets, std::vector<uint32_t>{victim->GetID()});
+
+    // Without a weapon blueprint (an ability's, or none) nothing runs.
+    Health(*other).Kill(0, killer, unit, true, false);
+    EXPECT_EQ(onSelf.targets.size(), 1u);
+    EXPECT_EQ(onTarget.targets.size(), 1u);
+}
+
+// A hold that holds the squads it is given.
+class HoldingSquads : public HoldExt
+{
+public:
+    explicit HoldingSquads(EntityController& controller) : HoldExt(controller) {}
+    std::vector<uint32_t> GetHeldSquadIDs() const override { return held; }
+    std::vector<uint32_t> held;
+};
+
+TEST_F(HealthTest, TheSquadsInAHoldLearnWhoAttackedIt)
+{
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    Entity* bunker = sim.Spawn(Unit("bunker", 500.0f), kEnemy, 0.0f, 0.0f);
+    Squad* inside = SquadOf(unit, kEnemy, 2, 0.0f);
+    Squad* outside = SquadOf(unit, kEnemy, 1, 10.0f);
+    simtest::Install<HoldingSquads>(*bunker->GetController()).held = {inside->GetID()};
+    Entity* attacker = sim.Spawn(unit, kPlayerA, 20.0f, 0.0f);
+
+    Health(*bunker).ApplyDamage(10.0f, 0, attacker, nullptr);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(Health(*Member(inside, i)).GetLastAttackerID(), attacker->GetID());
+        EXPECT_FLOAT_EQ(Health(*Member(inside, i)).GetHealth(), 100.0f);  // no damage passed
+    }
+    EXPECT_EQ(Health(*Member(outside, 0)).GetLastAttackerID(), 0u);
+}
+
+// A squad levelling extension at a level the test sets.
+class FakeSquadLeveling : public SquadExtension, public Leveling::LevelingBase
+{
+public:
+    explicit FakeSquadLeveling(SquadController& controller) : SquadExtension(controller, EXTF_None)
+    {
+    }
+    int32_t GetExtensionID() const override { return SEXTID_Leveling; }
+    const char* GetName() const override { return "FakeSquadLeveling"; }
+    uint32_t GetMaxLevel() const override { return 100; }
+    uint32_t GetMaxAttributePoints(uint32_t) const override { return 0; }
+    uint32_t GetMaxBonusAttributePoints(uint32_t) const override { return 0; }
+    const LevelXPTable& GetLevelTable() const override { return m_table; }
+    uint32_t GetAutoAllocationBudget() const override { return 0; }
+    uint32_t GetPrimaryCategoryCount() const override { return 1; }
+    bool AutoAllocatesDiscretionaryPoints() const override { return false; }
+    const std::vector<AutoAllocationEntry>& GetAutoAllocationList() const override
+    {
+        return m_list;
+    }
+    float ModifyExperienceGain(float amount) const override { return amount; }
+    bool SharesExperience() const override { return false; }
+    void CollectExperienceReceivers(std::vector<LevelingBase*>&) const override {}
+    void OnLevelChanged(uint32_t, float) override {}
+    void OnLevelingUpdated() override {}
+    void SetLevel(uint32_t level) { m_level = level; }
+
+private:
+    LevelXPTable m_table;
+    std::vector<AutoAllocationEntry> m_list;
+};
+
+TEST_F(HealthTest, ALevellingSquadTakesItsHealthFromTheLevelRecords)
+{
+    const PropertyBagGroup* hero =
+        Unit("hero", 100.0f, [](HealthExtInfo& i) { i.regeneration = 9.0f; });
+    auto leveling = std::make_unique<LevelingExtInfo>();
+    leveling->rows.clear();
+    for (float health : {50.0f, 80.0f, 120.0f})
+    {
+        AttribLevelRow row;
+        row.health = health;
+        row.healthRegeneration = health / 40.0f;
+        leveling->rows.push_back(row);
+    }
+    Mutable(hero).AddBag(LevelingExtInfo::kKey, std::move(leveling));
+    Squad* squad = SquadOf(hero, kPlayerA, 1, 0.0f);
+    Squad* plain = SquadOf(hero, kPlayerA, 1, 10.0f);
+    FakeSquadLeveling& level = simtest::Install<FakeSquadLeveling>(*squad->GetController());
+    struct Case
+    {
+        uint32_t level;
+        float maximum;
+        float regeneration;
+    };
+    // Past the last record the last one holds.
+    const Case cases[] = {{0, 50.0f, 1.25f}, {1, 80.0f, 2.0f}, {9, 120.0f, 3.0f}};
+    for (const Case& c : cases)
+    {
+        level.SetLevel(c.level);
+        HealthExt& health = Health(*Member(squad, 0));
+        health.InvalidateCaches();
+        EXPECT_FLOAT_EQ(health.GetMaxHealth(), c.maximum) << c.level;
+        EXPECT_FLOAT_EQ(health.GetRegeneration(), c.regeneration) << c.level;
+    }
+    // Without a levelling squad the blueprint's hit points and regeneration hold.
+    EXPECT_FLOAT_EQ(Health(*Member(plain, 0)).GetMaxHealth(), 100.0f);
+    EXPECT_FLOAT_EQ(Health(*Member(plain, 0)).GetRegeneration(), 9.0f);
 }
 }  // namespace

@@ -5,6 +5,7 @@
 // built in code, recorded game events and settable match rules.
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -92,8 +93,19 @@ public:
     {
         paid.emplace_back(playerID, amount);
     }
+    float GetPlayerHealthMultiplier(uint32_t playerID) const override
+    {
+        auto at = healthMultipliers.find(playerID);
+        return at != healthMultipliers.end() ? at->second : 1.0f;
+    }
+    bool IsPlayerSelfInvulnerable(uint32_t playerID) const override
+    {
+        return selfInvulnerable.count(playerID) > 0;
+    }
     uint32_t gameType = 0;
     mutable std::vector<std::pair<uint32_t, ResourceAmount>> paid;
+    std::map<uint32_t, float> healthMultipliers;
+    std::set<uint32_t> selfInvulnerable;
 };
 
 class SimWorld

@@ -9,11 +9,14 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modcontroller.h"
@@ -119,6 +122,74 @@ TEST_F(StateDeadTest, ADeathFinishingInsideTheStepLeavesTheOthersSteppingSafely)
     Step(3);
     EXPECT_GT(last.GetPosition().z, before);
     EXPECT_GT(first.GetPosition().z, before - 0.01f);
+}
+
+TEST_F(StateDeadTest, AWreckTakesTheCorpsesPlaceWithOrWithoutItsOwner)
+{
+    const PropertyBagGroup* wreck = sim.blueprints.Make("wreck", {"health_ext"});
+    struct Case
+    {
+        float keepOwnership;
+        float x;  // where the tank dies
+        uint32_t owner;
+        bool wrecked;
+    };
+    // The wreck stands 2 ahead of the tank (it faces +z); past the edge there is none.
+    const Case cases[] = {{0.0f, 0.0f, Player::InvalidID, true},
+                          {1.0f, 5.0f, kPlayerA, true},
+                          {1.0f, 40.0f, kPlayerA, false}};
+    for (const Case& c : cases)
+    {
+        const PropertyBagGroup* tank = sim.blueprints.Make("tank", {"moving_ext", "health_ext"});
+        sim.blueprints.SetNamedBlueprint(tank, "health_ext", "wreck_entity", wreck);
+        sim.blueprints.SetValue(tank, "health_ext", "wreck_offset_z", 2.0f);
+        sim.blueprints.SetValue(tank, "health_ext", "keep_wreck_ownership", c.keepOwnership);
+        Entity& entity = *sim.Spawn(tank, kPlayerA, c.x, 0.0f);
+        entity.SetHeading({0.0f, 0.0f, 1.0f});
+        const uint32_t id = entity.GetID();
+        const uint32_t next = sim.world.GetNextEntityID();
+        sim.world.DoCommand(*StateDead::MakeDeathCommand(entity, true));
+        Step(2);
+        EXPECT_EQ(sim.world.GetEntityFromID(id), nullptr) << c.x;
+        Entity* left = sim.world.GetEntityFromID(next);
+        ASSERT_EQ(left != nullptr, c.wrecked) << c.x;
+        if (left != nullptr)
+        {
+            EXPECT_EQ(left->GetBlueprint(), wreck);
+            EXPECT_EQ(left->GetOwnerID(), c.owner);
+            EXPECT_FLOAT_EQ(left->GetPosition().x, c.x);
+            EXPECT_FLOAT_EQ(left->GetPosition().z, 2.0f);
+            EXPECT_TRUE(left->IsAliveAndSpawned());
+        }
+    }
+}
+
+TEST_F(StateDeadTest, TheDeathNamesTheKillerAndItsPlayer)
+{
+    struct KillRecord : GameEventSys::Listener
+    {
+        void OnGameEvent(const GameEventSys::Event& event) override
+        {
+            if (const auto* killed = dynamic_cast<const EntityKilledGameEvent*>(&event))
+            {
+                killer = killed->killerID;
+                player = killed->killerPlayerID;
+            }
+        }
+        uint32_t killer = 0;
+        uint32_t player = 0;
+    } record;
+    sim.eventSys.AddListener(&record);
+    Entity& shooter = *sim.Spawn(walker, simtest::kEnemy, 5.0f, 5.0f);
+    Entity& entity = *sim.Spawn(body, kPlayerA, 0.0f, 0.0f);
+    auto* health = dynamic_cast<HealthExt*>(entity.GetController()->QI(EXTID_Health));
+    ASSERT_NE(health, nullptr);
+    health->SetLastAttacker(&shooter);
+    sim.world.DoCommand(*StateDead::MakeDeathCommand(entity, true));
+    Step(1);
+    EXPECT_EQ(record.killer, shooter.GetID());
+    EXPECT_EQ(record.player, simtest::kEnemy);
+    sim.eventSys.RemoveListener(&record);
 }
 
 TEST_F(StateDeadTest, TheDeathIsAnnouncedOnceAndASecondDeathGoesStraightToDead)

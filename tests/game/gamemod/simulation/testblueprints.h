@@ -24,11 +24,12 @@ public:
     TestBlueprints(const TestBlueprints&) = delete;
     TestBlueprints& operator=(const TestBlueprints&) = delete;
 
-    // A blueprint of group type 0 carrying the bags.
-    const PropertyBagGroup* Make(const std::string& name, const std::vector<std::string>& bags)
+    // A blueprint of the group type (0: entities) carrying the bags.
+    const PropertyBagGroup* Make(const std::string& name, const std::vector<std::string>& bags,
+                                 int32_t groupType = 0)
     {
         m_groups.push_back(std::make_unique<PropertyBagGroup>(
-            name, name, 0, static_cast<uint32_t>(m_groups.size() + 1)));
+            name, name, groupType, static_cast<uint32_t>(m_groups.size() + 1)));
         m_groups.back()->SetLoadComplete();
         m_bags[name] = std::set<std::string>(bags.begin(), bags.end());
         return m_groups.back().get();
@@ -47,6 +48,11 @@ public:
                       const std::string& field, std::vector<int32_t> list)
     {
         m_lists[{blueprint->GetFilename(), bag, field}] = std::move(list);
+    }
+    void SetNamedBlueprint(const PropertyBagGroup* blueprint, const std::string& bag,
+                           const std::string& field, const PropertyBagGroup* named)
+    {
+        m_named[{blueprint->GetFilename(), bag, field}] = named;
     }
     void SetSquadLoadout(const PropertyBagGroup* blueprint, SquadLoadout loadout)
     {
@@ -95,6 +101,17 @@ public:
         auto at = m_lists.find({blueprint->GetFilename(), std::string(bag), std::string(field)});
         return at != m_lists.end() ? at->second : std::vector<int32_t>{};
     }
+    const PropertyBagGroup* GetNamedBlueprint(const PropertyBagGroup* blueprint,
+                                              std::string_view bag,
+                                              std::string_view field) const override
+    {
+        if (!HasBag(blueprint, bag))
+        {
+            return nullptr;
+        }
+        auto at = m_named.find({blueprint->GetFilename(), std::string(bag), std::string(field)});
+        return at != m_named.end() ? at->second : nullptr;
+    }
     SquadLoadout GetSquadLoadout(const PropertyBagGroup* blueprint) const override
     {
         auto at =
@@ -132,5 +149,6 @@ private:
     std::map<std::string, PostureLocomotionTable> m_postureTables;
     std::map<ValueKey, std::vector<int32_t>> m_lists;
     std::map<std::string, SquadLoadout> m_loadouts;
+    std::map<ValueKey, const PropertyBagGroup*> m_named;
 };
 }  // namespace simtest

@@ -1,8 +1,9 @@
 // A small match of single entities from fixture blueprints on a flat 256 x 256 area with a few
 // impassable cells, ordered through the simulation controller (CommandInterface) and the echo
 // strategy: three queued moves, a facing order, an evacuation, a stop in mid-walk, a move into
-// an impassable cell and a death through the world's kill. The positions after 300 ticks are
-// golden; two runs give the same checksums, and the replay plays back with no checksum error.
+// an impassable cell, the capture of a point, an engineer building a structure and a death
+// through the world's kill that leaves a wreck. The positions after 300 ticks are golden; two
+// runs give the same checksums, and the replay plays back with no checksum error.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/statemove.h"
@@ -68,11 +70,37 @@ public:
             blueprints.Make("ebps/mortal", {"moving_ext", "health_ext"});
         blueprints.SetValue(mortal, "moving_ext", "speed_max", 5.0f);
         blueprints.SetValue(mortal, "health_ext", "delete_when_dead", 0.0f);
+        wreck = blueprints.Make("ebps/wreck", {"health_ext"});
+        blueprints.SetNamedBlueprint(mortal, "health_ext", "wreck_entity", wreck);
         for (int i = 0; i < 5; ++i)
         {
             walkers.push_back(Spawn(walker, kFirst, -50.0f + 10.0f * static_cast<float>(i), 0.0f));
         }
         walkers.push_back(Spawn(mortal, kFirst + 1, 30.0f, 30.0f));
+        // A capturer in a squad that may capture, at an unowned point.
+        const PropertyBagGroup* point = blueprints.Make("ebps/point", {"strategic_point_ext"});
+        blueprints.SetValue(point, "strategic_point_ext", "capture_time", 30.0f);
+        const PropertyBagGroup* capturers = blueprints.Make(
+            "sbps/capturers", {"squad_capture_strategic_point_ext", "squad_loadout_ext",
+                               "squad_ui_ext", "squad_formation_ext"});
+        walkers.push_back(Spawn(walker, kFirst, 60.0f, -40.0f));
+        world.CreateSquad(capturers, kFirst)->AddEntity(*walkers.back());
+        this->point = Spawn(point, Player::InvalidID, 61.0f, -40.0f);
+        // An engineer beside a structure whose construction has begun.
+        const PropertyBagGroup* engineer =
+            blueprints.Make("ebps/engineer", {"moving_ext", "engineer_ext"});
+        blueprints.SetIndexList(engineer, "engineer_ext", "construction_menus", {0});
+        const PropertyBagGroup* bunker =
+            blueprints.Make("ebps/bunker", {"construction_ext", "cost_ext"});
+        blueprints.SetValue(bunker, "cost_ext", "time", 50.0f);
+        blueprints.SetIndexList(bunker, "construction_ext", "construction_menus", {0});
+        walkers.push_back(Spawn(engineer, kFirst, -60.0f, -40.0f));
+        structure = Spawn(bunker, kFirst, -57.0f, -40.0f);
+        GetEntityConstructionExt(*structure)->BeginConstruction();
+        for (const Entity* entity : walkers)
+        {
+            ids.push_back(entity->GetID());
+        }
     }
     ~EntityMatch()
     {
@@ -91,11 +119,28 @@ public:
         world.GetSyncToken(block);
         return block.GetCRCValue();
     }
+    // The walker of that place, or the wreck that took the place of a dead one.
+    const Entity* At(size_t index) const
+    {
+        if (const Entity* entity = world.GetEntityFromID(ids[index]))
+        {
+            return entity;
+        }
+        for (const Entity* entity : world.GetEntitiesInIdOrder())
+        {
+            if (entity->GetBlueprint() == wreck)
+            {
+                return entity;
+            }
+        }
+        return nullptr;
+    }
     std::vector<std::pair<float, float>> Positions() const
     {
         std::vector<std::pair<float, float>> out;
-        for (const Entity* entity : walkers)
+        for (size_t i = 0; i < ids.size(); ++i)
         {
+            const Entity* entity = At(i);
             out.emplace_back(entity->GetPosition().x, entity->GetPosition().z);
         }
         return out;
@@ -109,7 +154,11 @@ public:
     ModSquadFactory squadFactory;
     FixtureBlockMap blocks;
     corvanetest::TestWorld world{2};
-    std::vector<Entity*> walkers;
+    std::vector<Entity*> walkers;  // valid until the kill; ids hold for good
+    std::vector<uint32_t> ids;
+    const PropertyBagGroup* wreck = nullptr;
+    Entity* point = nullptr;
+    Entity* structure = nullptr;
 
 private:
     Entity* Spawn(const PropertyBagGroup* blueprint, uint32_t owner, float x, float z)
@@ -162,6 +211,21 @@ void IssueOrders(EntityMatch& match, CommandInterface& commands, int frame)
             commands.DoCommand(std::move(evacuate));
             break;
         }
+        case 3:
+        {
+            std::unique_ptr<WorldCommand> capture = EntityOrder(match, CMD_Capture, false, *e[6]);
+            Target point;
+            point.SetEntity(*match.point);
+            EXPECT_TRUE(SetCommandSingleTargetData(*capture, point));
+            commands.DoCommand(std::move(capture));
+            std::unique_ptr<WorldCommand> build =
+                EntityOrder(match, CMD_BuildStructure, false, *e[7]);
+            Target structure;
+            structure.SetEntity(*match.structure);
+            EXPECT_TRUE(SetCommandSingleTargetData(*build, structure));
+            commands.DoCommand(std::move(build));
+            break;
+        }
         case 21:
             commands.DoCommand(EntityOrder(match, CMD_Stop, false, *e[3]));
             break;
@@ -174,7 +238,10 @@ struct MatchRun
 {
     std::vector<uint32_t> checksums;
     std::vector<std::pair<float, float>> positions;
-    std::vector<int32_t> exitStates;
+    std::vector<int32_t> exitStates;  // -1 for a walker that is gone
+    uint32_t pointOwner = 0;
+    float constructionLeft = -1.0f;
+    bool wrecked = false;
     size_t killed = 0;  // game events 10
     size_t syncErrors = 0;
 };
@@ -182,12 +249,18 @@ struct MatchRun
 void Finish(const EntityMatch& match, MatchRun& run)
 {
     run.positions = match.Positions();
-    for (Entity* entity : match.walkers)
+    for (uint32_t id : match.ids)
     {
+        const Entity* entity = match.world.GetEntityFromID(id);
         const auto* move =
-            static_cast<const StateMove*>(entity->GetController()->QIState(ESID_Move));
-        run.exitStates.push_back(move->GetMoveExitState());
+            entity != nullptr
+                ? static_cast<const StateMove*>(entity->GetController()->QIState(ESID_Move))
+                : nullptr;
+        run.exitStates.push_back(move != nullptr ? move->GetMoveExitState() : -1);
     }
+    run.pointOwner = match.point->GetOwnerID();
+    run.constructionLeft = GetEntityConstructionExt(*match.structure)->GetConstructionLeft();
+    run.wrecked = match.At(5) != nullptr && match.At(5)->GetBlueprint() == match.wreck;
 }
 
 // Kills the mortal walker in mid-walk, in recording and playback alike.
@@ -228,6 +301,7 @@ MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
         }
     }
     Finish(match, run);
+    match.eventSys.RemoveListener(&kills);  // the world's teardown may still send
     run.killed = kills.count;
     run.syncErrors = session.syncErrors.size();
     return run;
@@ -265,12 +339,14 @@ TEST_F(EntityStateWorldTest, EntitiesCarryOutTheirOrdersToGoldenPositions)
 {
     const MatchRun run = RecordMatch(nullptr, SinglePlayerInfo());
     const std::vector<std::pair<float, float>> golden = {
-        {-30.0f, 40.0f},  // three queued moves, the last waypoint reached
-        {-40.0f, 0.0f},   // faced, never moved
-        {-25.0f, -5.0f},  // evacuated
-        {-20.0f, 10.0f},  // stopped in mid-walk after 20 ticks at 0.5 a tick
-        {-10.0f, 0.0f},   // its goal cell is impassable: it never left
-        {30.0f, 49.5f},   // killed in mid-walk, the body stays
+        {-30.0f, 40.0f},   // three queued moves, the last waypoint reached
+        {-40.0f, 0.0f},    // faced, never moved
+        {-25.0f, -5.0f},   // evacuated
+        {-20.0f, 10.0f},   // stopped in mid-walk after 20 ticks at 0.5 a tick
+        {-10.0f, 0.0f},    // its goal cell is impassable: it never left
+        {30.0f, 49.5f},    // killed in mid-walk: its wreck lies where it fell
+        {60.0f, -40.0f},   // captured the point standing
+        {-60.0f, -40.0f},  // built the structure standing
     };
     ASSERT_EQ(run.positions.size(), golden.size());
     for (size_t i = 0; i < golden.size(); ++i)
@@ -281,6 +357,9 @@ TEST_F(EntityStateWorldTest, EntitiesCarryOutTheirOrdersToGoldenPositions)
     EXPECT_EQ(run.exitStates[0], StateMove::MES_ReachedTarget);
     EXPECT_EQ(run.exitStates[4], StateMove::MES_CantPathToTargetTerrain);
     EXPECT_EQ(run.killed, 1u);
+    EXPECT_TRUE(run.wrecked);
+    EXPECT_EQ(run.pointOwner, kFirst);
+    EXPECT_EQ(run.constructionLeft, 0.0f);
 }
 
 TEST_F(EntityStateWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)

@@ -5,6 +5,7 @@
 // commandrecords.h and engine/corvane/command/customdatarecord.h), and each unpacker checks
 // the kind, reads through the bounded stream and answers false with its output untouched.
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/corvane/command/customdatarecord.h"
@@ -99,4 +100,19 @@ inline bool PackMoveTarget(WorldCommand& command, const MoveTarget& data)
 inline bool UnpackMoveTarget(const WorldCommand& command, MoveTarget& out)
 {
     return UnpackCustomData(command, out);
+}
+
+// Kind 32: SCMD_Surprise, the point to react to and the only-when-idle flag. A point that is not
+// finite is refused like a short record.
+using SurpriseCommandData = PositionFlagData;
+inline bool ReadSurpriseCommandData(const WorldCommand& command, SurpriseCommandData& out)
+{
+    SurpriseCommandData read;
+    if (!UnpackCustomData(command, read) || !std::isfinite(read.position.x) ||
+        !std::isfinite(read.position.y) || !std::isfinite(read.position.z))
+    {
+        return false;
+    }
+    out = read;
+    return true;
 }

@@ -3,17 +3,43 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/constructionextinfo.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/stateids.h"
 
 namespace
 {
-// 2 adds the impassability flag, 3 the enabled flag and the tied entity.
-constexpr uint32_t kChunkVersion = 3;
+// 2 adds the impassability flag, 3 the enabled flag and the tied entity, 4 self-construction
+// and the work not yet applied.
+constexpr uint32_t kChunkVersion = 4;
+constexpr char kConstructionBag[] = "construction_ext";
+constexpr uint32_t kEntityModifierCostTicks = 4;
+
+float Tuning(const char* field)
+{
+    return BlueprintAccess::Instance().GetTuningValue("building_info", field, 0.0f);
+}
 }  // namespace
 
 ConstructionExt::ConstructionExt(EntityController& controller)
@@ -34,7 +60,7 @@ int32_t ConstructionExt::GetExtensionID() const
 
 void ConstructionExt::SetConstructionLeft(float left)
 {
-    m_constructionLeft = std::isnan(left) ? 0.0f : std::clamp(left, 0.0f, 1.0f);
+    m_constructionLeft = std::isnan(left) ? 0.0f : std::max(left, 0.0f);
 }
 
 const Entity* ConstructionExt::GetTiedEntity() const
@@ -59,27 +85,339 @@ void ConstructionExt::SetImpassTypeFinalized(bool finalized)
     GetEntity().UpdateCollisionProxy();
 }
 
+int32_t ConstructionExt::GetBuildTime() const
+{
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    if (!BlueprintAccess::Instance().HasBag(blueprint, "cost_ext"))
+    {
+        return 0;
+    }
+    const float ticks = BlueprintCostModifiers::Instance().ModifyEntityValue(
+        BlueprintAccess::Instance().GetValue(blueprint, "cost_ext", "time", 0.0f), &GetEntity(),
+        kEntityModifierCostTicks);
+    return !(ticks > 1.0f) ? 1 : static_cast<int32_t>(std::min(ticks, 2.0e9f));
+}
+
+float ConstructionExt::GetProgress() const
+{
+    const int32_t total = GetBuildTime();
+    if (!HasConstructionLeft() || total <= 0)
+    {
+        return 1.0f;
+    }
+    return 1.0f - m_constructionLeft / static_cast<float>(total);
+}
+
+void ConstructionExt::SendEvent(int32_t code, uint32_t squad) const
+{
+    GameEventSys* events = GameEventSys::Instance();
+    if (events == nullptr)
+    {
+        return;
+    }
+    const Player* owner =
+        g_World != nullptr ? g_World->GetPlayerFromID(GetEntity().GetOwnerID()) : nullptr;
+    events->SendEvent(ConstructionGameEvent(
+        code, owner, GetEntity().GetID(), squad, GetProgress(),
+        code == GameEventSys::GE_ConstructionComplete ? m_lastBuilders : std::vector<uint32_t>{}));
+}
+
+void ConstructionExt::SetConstructionProgress(float progress)
+{
+    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "Build", progress);
+    const float threshold = BlueprintAccess::Instance().GetValue(
+        GetEntity().GetBlueprint(), kConstructionBag, "crushability_threshold", 0.0f);
+    if (!m_impassTypeFinalized && progress >= threshold)
+    {
+        SetImpassTypeFinalized(true);  // from here the structure blocks movement
+    }
+}
+
+void ConstructionExt::RunActions(bool completed) const
+{
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const ConstructionExtInfo* info =
+        blueprint != nullptr ? QueryConstructionExtInfo(*blueprint) : nullptr;
+    if (info == nullptr)
+    {
+        return;
+    }
+    Target self;
+    self.SetEntity(GetEntity());
+    ExecuteActionList(ActionExecuteContext(),
+                      completed ? info->onConstructionActions : info->onConstructionStartActions,
+                      ConstOwnerPointer(&GetEntity()), self, 3);
+}
+
+void ConstructionExt::BeginConstruction()
+{
+    m_constructionEnabled = true;
+    SetConstructionLeft(static_cast<float>(GetBuildTime()));
+    if (auto* health = dynamic_cast<HealthExt*>(GetController().QI(EXTID_Health)))
+    {
+        health->BeginUnderConstruction();
+        health->SetHealth(health->GetMaxHealth() * Tuning("start_health_percent"));
+    }
+    if (CombatExt* combat = CombatExt::Of(GetEntity()))
+    {
+        combat->SetWeaponsDisabled(true);
+    }
+    GetController().EnableExtensionExecute(EXTID_Construction);
+    // Below its threshold a structure begun is no obstacle yet.
+    const float threshold = BlueprintAccess::Instance().GetValue(
+        GetEntity().GetBlueprint(), kConstructionBag, "crushability_threshold", 0.0f);
+    if (threshold > 0.0f && GetProgress() < threshold)
+    {
+        SetImpassTypeFinalized(false);
+    }
+    SetConstructionProgress(GetProgress());
+    SendEvent(GameEventSys::GE_ConstructionBegun, 0);
+}
+
+void ConstructionExt::StartSelfConstruction()
+{
+    m_selfConstruct = true;
+    BeginConstruction();
+}
+
+void ConstructionExt::SwitchToSelfConstruction()
+{
+    if (!IsConstructionInProgress())
+    {
+        return;
+    }
+    m_selfConstruct = true;
+    GetController().EnableExtensionExecute(EXTID_Construction);
+}
+
+void ConstructionExt::AddConstruction(const Entity* builder, float amount)
+{
+    if ((builder == nullptr && !m_selfConstruct) || !(amount > 0.0f) ||
+        !GetEntity().IsAliveAndSpawned() || !m_constructionEnabled)
+    {
+        return;
+    }
+    const Player* owner =
+        g_World != nullptr ? g_World->GetPlayerFromID(GetEntity().GetOwnerID()) : nullptr;
+    if (BlueprintCostModifiers::Instance().HasReducedBuildTimeCheat(owner))
+    {
+        m_constructionToApply += m_constructionLeft;
+        return;
+    }
+    float efficiency = 1.0f;
+    if (builder != nullptr)
+    {
+        const float maxEngineers = BlueprintAccess::Instance().GetValue(
+            GetEntity().GetBlueprint(), kConstructionBag, "max_engineers", 6.0f);
+        const bool counted = std::find(m_currentBuilders.begin(), m_currentBuilders.end(),
+                                       builder->GetID()) != m_currentBuilders.end();
+        if (!counted && maxEngineers > 0.0f &&
+            static_cast<float>(m_currentBuilders.size()) >= maxEngineers)
+        {
+            return;
+        }
+        if (!counted)
+        {
+            m_currentBuilders.push_back(builder->GetID());
+        }
+        const float before = static_cast<float>(m_currentBuilders.size() - 1);
+        efficiency = std::max(0.0f, 1.0f - Tuning("build_decrease") * before);
+    }
+    m_constructionToApply += efficiency * amount;
+}
+
+bool ConstructionExt::ApplyConstruction()
+{
+    m_lastBuilders.swap(m_currentBuilders);
+    m_currentBuilders.clear();
+    if (!HasConstructionLeft())
+    {
+        return true;
+    }
+    const float whole = std::floor(m_constructionToApply);
+    m_constructionToApply -= whole;
+    const float apply = std::min(m_constructionLeft, whole);
+    if (!(apply > 0.0f))
+    {
+        return false;
+    }
+    const int32_t total = GetBuildTime();
+    if (m_constructionLeft == static_cast<float>(total))
+    {
+        RunActions(false);  // the first work on it
+    }
+    m_constructionLeft -= apply;
+    if (auto* health = dynamic_cast<HealthExt*>(GetController().QI(EXTID_Health)))
+    {
+        const float max = health->GetMaxHealth();
+        if (total > 0)
+        {
+            health->Repair((max - max * Tuning("start_health_percent")) /
+                           static_cast<float>(total) * apply);
+        }
+    }
+    SetConstructionProgress(GetProgress());
+    if (HasConstructionLeft())
+    {
+        return false;
+    }
+    m_constructionToApply = 0.0f;
+    if (auto* health = dynamic_cast<HealthExt*>(GetController().QI(EXTID_Health)))
+    {
+        if (health->GetMaxHealth() - health->GetHealth() < 1.0f)
+        {
+            health->Repair(1.0f);
+        }
+    }
+    OnConstructionComplete(false);
+    return true;
+}
+
+void ConstructionExt::CompleteNow()
+{
+    if (!GetEntity().HasEntityFlag(Entity::EF_Spawned))
+    {
+        m_completePending = true;
+        return;
+    }
+    m_constructionLeft = 0.0f;
+    m_constructionToApply = 0.0f;
+    m_lastBuilders.clear();
+    SetConstructionProgress(1.0f);
+    OnConstructionComplete(true);
+}
+
+void ConstructionExt::OnConstructionComplete(bool silent)
+{
+    if (auto* health = dynamic_cast<HealthExt*>(GetController().QI(EXTID_Health)))
+    {
+        health->EndUnderConstruction();
+    }
+    else if (GetController().IsStateActive(ESID_Dead) != nullptr)
+    {
+        return;
+    }
+    RunActions(true);
+    GetController().SendModEvent(StructureNotifyEvent(&GetEntity(), 0));
+    if (CombatExt* combat = CombatExt::Of(GetEntity()))
+    {
+        combat->SetWeaponsDisabled(false);
+    }
+    m_selfConstruct = false;
+    GetController().DisableExtensionExecute(EXTID_Construction);
+    if (!silent)
+    {
+        SendEvent(GameEventSys::GE_ConstructionComplete, 0);
+    }
+    m_constructionEnabled = false;
+}
+
+void ConstructionExt::RemoveBuilder(const Entity& builder)
+{
+    if (!HasConstructionLeft())
+    {
+        return;
+    }
+    auto at = std::find(m_lastBuilders.begin(), m_lastBuilders.end(), builder.GetID());
+    if (at == m_lastBuilders.end())
+    {
+        return;
+    }
+    m_lastBuilders.erase(at);
+    if (!m_lastBuilders.empty())
+    {
+        return;
+    }
+    const Squad* squad =
+        g_World != nullptr ? g_World->GetSquadFromID(builder.GetSquadID()) : nullptr;
+    const std::vector<Entity*> members = GetSquadMembers(squad, false);
+    if (squad != nullptr && !members.empty() && IsAnyEntityConscious(members))
+    {
+        SendEvent(GameEventSys::GE_BuilderLeft, squad->GetID());
+    }
+    else
+    {
+        SendEvent(GameEventSys::GE_BuilderLost, 0);
+    }
+}
+
+bool ConstructionExt::CanBlueprintBuild(const PropertyBagGroup* structure,
+                                        const PropertyBagGroup* engineer)
+{
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    if (!access.HasBag(structure, kConstructionBag) || !access.HasBag(engineer, "engineer_ext"))
+    {
+        return false;
+    }
+    const std::vector<int32_t> menus =
+        access.GetIndexList(structure, kConstructionBag, "construction_menus");
+    const std::vector<int32_t> known =
+        access.GetIndexList(engineer, "engineer_ext", "construction_menus");
+    return std::any_of(menus.begin(), menus.end(),
+                       [&known](int32_t menu)
+                       { return std::find(known.begin(), known.end(), menu) != known.end(); });
+}
+
+void ConstructionExt::OnEvent(const SimEvent& event)
+{
+    EntityExtension::OnEvent(event);
+    if (event.code == SimEvent::SE_Placed && m_completePending)
+    {
+        m_completePending = false;
+        CompleteNow();
+        return;
+    }
+    if (event.code != SimEvent::SE_Execute)
+    {
+        return;
+    }
+    if (m_selfConstruct)
+    {
+        AddConstruction(nullptr, 1.0f);
+    }
+    if (GetController().QIState(ESID_StructureBuilding) == nullptr)
+    {
+        ApplyConstruction();
+    }
+    if (!HasConstructionLeft())
+    {
+        m_selfConstruct = false;
+        GetController().DisableExtensionExecute(EXTID_Construction);
+    }
+}
+
 void ConstructionExt::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_section =
         keyedCRCEntry::s_dictionary.GetKey("Type: ConstructionExt");
     static const Dictionary::Key s_left = keyedCRCEntry::s_dictionary.GetKey("ConstructionLeft");
+    static const Dictionary::Key s_apply =
+        keyedCRCEntry::s_dictionary.GetKey("ConstructionToApply");
     static const Dictionary::Key s_enabled =
         keyedCRCEntry::s_dictionary.GetKey("ConstructionEnabled");
+    static const Dictionary::Key s_self = keyedCRCEntry::s_dictionary.GetKey("SelfConstruct");
+    static const Dictionary::Key s_impass =
+        keyedCRCEntry::s_dictionary.GetKey("ImpassTypeFinalized");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_left, m_constructionLeft);
+    AddCRCValue(block, s_left, static_cast<int32_t>(std::min(m_constructionLeft, 2.0e9f)));
+    AddCRCValue(block, s_apply, m_constructionToApply);
     AddCRCValue(block, s_enabled, m_constructionEnabled);
+    AddCRCValue(block, s_self, m_selfConstruct);
+    AddCRCValue(block, s_impass, m_impassTypeFinalized);
     PopCRCSection(block);
 }
 
 void ConstructionExt::SaveExt(fs::Chunky& chunky) const
 {
     chunky.WriteDataChunk("CNST", kChunkVersion);
-    chunky.GetAdapter().WriteFloat(m_constructionLeft);
-    chunky.GetAdapter().WriteBool(m_impassTypeFinalized);
-    chunky.GetAdapter().WriteBool(m_constructionEnabled);
-    chunky.GetAdapter().WriteUInt32(m_tiedEntityID);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteFloat(m_constructionLeft);
+    out.WriteBool(m_impassTypeFinalized);
+    out.WriteBool(m_constructionEnabled);
+    out.WriteUInt32(m_tiedEntityID);
+    out.WriteBool(m_selfConstruct);
+    out.WriteFloat(m_constructionToApply);
     chunky.PopChunk();
 }
 
@@ -95,16 +433,30 @@ bool ConstructionExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         chunky.PopChunk();
         return false;
     }
-    const float left = chunky.GetAdapter().ReadFloat();
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const float left = in.ReadFloat();
     // Version 1 knew no pending impassability.
-    const bool finalized = chunkVersion < 2 || chunky.GetAdapter().ReadBool();
+    const bool finalized = chunkVersion < 2 || in.ReadBool();
     // Version 2 knew neither the enabled flag nor the tie.
-    const bool enabled = chunkVersion >= 3 && chunky.GetAdapter().ReadBool();
-    const uint32_t tied = chunkVersion >= 3 ? chunky.GetAdapter().ReadUInt32() : Entity::InvalidID;
+    const bool enabled = chunkVersion >= 3 && in.ReadBool();
+    const uint32_t tied = chunkVersion >= 3 ? in.ReadUInt32() : Entity::InvalidID;
+    // Version 3 knew no self-construction and no work waiting.
+    const bool self = chunkVersion >= 4 && in.ReadBool();
+    const float toApply = chunkVersion >= 4 ? in.ReadFloat() : 0.0f;
     chunky.PopChunk();
+    if (!std::isfinite(toApply))
+    {
+        return false;
+    }
     SetConstructionLeft(left);
     SetImpassTypeFinalized(finalized);
     m_constructionEnabled = enabled;
+    m_selfConstruct = self;
+    m_constructionToApply = std::max(toApply, 0.0f);
+    if (m_constructionEnabled && HasConstructionLeft())
+    {
+        GetController().EnableExtensionExecute(EXTID_Construction);
+    }
     // The point may be loaded after the structure: the id is resolved when it is asked for.
     m_tiedEntityID = tied;
     return true;
@@ -116,6 +468,12 @@ const ConstructionExt* GetEntityConstructionExt(const Entity& entity)
     return controller != nullptr
                ? dynamic_cast<const ConstructionExt*>(controller->QI(EXTID_Construction))
                : nullptr;
+}
+
+ConstructionExt* GetEntityConstructionExt(Entity& entity)
+{
+    return const_cast<ConstructionExt*>(
+        GetEntityConstructionExt(static_cast<const Entity&>(entity)));
 }
 
 bool IsEntityUnderConstruction(const Entity& entity)

@@ -18,11 +18,13 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/levelinglookups.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
@@ -31,14 +33,18 @@
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/modsquadcontroller.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
+#include "game/gamemod/simulation/propertybags/levelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/statedead.h"
@@ -47,6 +53,8 @@
 namespace
 {
 constexpr float kMinMaxHealth = 0.000001f;
+constexpr int32_t kWeaponGroupType = 9;
+constexpr uint32_t kKillActionFlags = 3;
 constexpr float kDefaultHitpoints = 50.0f;
 constexpr uint32_t kHealthMaximumModifier = 0;
 constexpr uint32_t kHealthRegenerationModifier = 1;
@@ -91,6 +99,42 @@ const Player* FindPlayer(uint32_t id)
     return Player::IsValidID(id) && g_World != nullptr ? g_World->GetPlayerFromID(id) : nullptr;
 }
 
+// The entity (or its squad) fought within the combat tuning's in-combat time, or a close enemy
+// of its squad stands within the in-combat radius.
+bool IsEntityInCombatNearby(const Entity& entity)
+{
+    const ModTuning::CombatInfo* combat = GetCombatInfo();
+    const int32_t window = combat != nullptr ? combat->inCombatTime : 20;
+    const float radius = combat != nullptr ? combat->inCombatRadius : 25.0f;
+    if (IsEntityInCombatWithin(window, &entity))
+    {
+        return true;
+    }
+    const Squad* squad = FindSquad(entity.GetSquadID());
+    const auto* controller = squad != nullptr
+                                 ? dynamic_cast<const ModSquadController*>(squad->GetController())
+                                 : nullptr;
+    if (controller == nullptr)
+    {
+        return false;
+    }
+    for (uint32_t id : controller->GetCloseEnemies().GetIDs())
+    {
+        const Entity* enemy = FindEntity(id);
+        if (enemy == nullptr)
+        {
+            continue;
+        }
+        const float dx = enemy->GetPosition().x - entity.GetPosition().x;
+        const float dz = enemy->GetPosition().z - entity.GetPosition().z;
+        if (dx * dx + dz * dz <= radius * radius)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool HasBag(const Entity& entity, const char* bag)
 {
     return BlueprintAccess::Instance().HasBag(entity.GetBlueprint(), bag);
@@ -105,6 +149,31 @@ HealthExt* HealthOf(const Entity* entity)
 Leveling::LevelingBase* SquadLeveling(const Squad* squad)
 {
     return dynamic_cast<Leveling::LevelingBase*>(GetSquadLevelingExt(squad));
+}
+
+// The levelling record that sets the entity's health: its squad's level when the squad levels,
+// else its own level above 0 when it has no squad; null without levelling or a levelling bag.
+const AttribLevelRow* LevelRowOf(const Entity& entity)
+{
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const LevelingExtInfo* info =
+        blueprint != nullptr && blueprint->GetType() == 0 && blueprint->IsLoadComplete()
+            ? GetLevelingExtInfo(*blueprint)
+            : nullptr;
+    if (info == nullptr || info->rows.empty())
+    {
+        return nullptr;
+    }
+    if (const Squad* squad = FindSquad(entity.GetSquadID()))
+    {
+        const Leveling::LevelingBase* leveling = SquadLeveling(squad);
+        return leveling != nullptr ? &info->GetAttribLevel(leveling->GetLevel()) : nullptr;
+    }
+    const auto* leveling =
+        dynamic_cast<const Leveling::LevelingBase*>(GetEntityLevelingExt(&entity));
+    return leveling != nullptr && leveling->GetLevel() > 0
+               ? &info->GetAttribLevel(leveling->GetLevel())
+               : nullptr;
 }
 
 bool IsOwnedOrAllied(uint32_t playerID, uint32_t ownerID)
@@ -182,10 +251,18 @@ float HealthExt::GetMaxHealth() const
 {
     if (m_cachedMaxHealth == kMaxHealthNotCached)
     {
-        const float hitpoints = BlueprintAccess::Instance().GetValue(
-            GetEntity().GetBlueprint(), "health_ext", "hitpoints", kDefaultHitpoints);
-        const float modified = BlueprintCostModifiers::Instance().ModifyEntityValue(
+        const AttribLevelRow* row = LevelRowOf(GetEntity());
+        const float hitpoints = row != nullptr ? row->health
+                                               : BlueprintAccess::Instance().GetValue(
+                                                     GetEntity().GetBlueprint(), "health_ext",
+                                                     "hitpoints", kDefaultHitpoints);
+        float modified = BlueprintCostModifiers::Instance().ModifyEntityValue(
             hitpoints, &GetEntity(), kHealthMaximumModifier);
+        const uint32_t owner = GetEntity().GetOwnerID();
+        if (FindPlayer(owner) != nullptr)
+        {
+            modified *= ModMatchRules::Instance().GetPlayerHealthMultiplier(owner);
+        }
         m_cachedMaxHealth = std::max(modified, kMinMaxHealth);
     }
     return m_cachedMaxHealth;
@@ -204,8 +281,24 @@ float HealthExt::GetRegeneration() const
         }
         else
         {
-            m_cachedRegeneration = BlueprintCostModifiers::Instance().ModifyEntityValue(
-                info.regeneration * unconscious, &GetEntity(), kHealthRegenerationModifier);
+            const float inCombat =
+                info.regenerationInCombatMultiplier != 1.0f && IsEntityInCombatNearby(GetEntity())
+                    ? info.regenerationInCombatMultiplier
+                    : 1.0f;
+            const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+            if (const AttribLevelRow* row = LevelRowOf(GetEntity()))
+            {
+                m_cachedRegeneration =
+                    modifiers.ModifyEntityValue(row->healthRegeneration, &GetEntity(),
+                                                kHealthRegenerationModifier) *
+                    unconscious * inCombat;
+            }
+            else
+            {
+                m_cachedRegeneration =
+                    modifiers.ModifyEntityValue(info.regeneration * unconscious * inCombat,
+                                                &GetEntity(), kHealthRegenerationModifier);
+            }
         }
     }
     return m_cachedRegeneration;
@@ -370,15 +463,11 @@ void HealthExt::ApplyDamage(float damage, int32_t deathKind, Entity* attacker,
 
     // The invulnerability floor.
     const HealthExtInfo& info = Info();
-    float floor = m_invulnerableBelow;
-    if (info.invincible)
-    {
-        floor = 1.0f;
-    }
-    else if ((ModMatchRules::Instance().GetGameType() & kSurvivalGames) != 0)
-    {
-        // The owner's self-invulnerability switch belongs to the survival code; none yet.
-    }
+    const uint32_t owner = GetEntity().GetOwnerID();
+    const bool selfInvulnerable = (ModMatchRules::Instance().GetGameType() & kSurvivalGames) != 0 &&
+                                  Player::IsValidID(owner) &&
+                                  ModMatchRules::Instance().IsPlayerSelfInvulnerable(owner);
+    const float floor = info.invincible || selfInvulnerable ? 1.0f : m_invulnerableBelow;
     if (floor > 0.0f && ratio - damage / maximum <= floor)
     {
         const float cut = before - floor * maximum;
@@ -603,6 +692,22 @@ void HealthExt::SetLastAttacker(const Entity* attacker)
             own->m_doAttackTime = Now();
         }
     }
+    // The squads in this entity's hold learn who attacked it.
+    const HoldExt* hold = GetEntityHoldExt(&GetEntity());
+    if (hold == nullptr)
+    {
+        return;
+    }
+    for (uint32_t squadID : hold->GetHeldSquadIDs())
+    {
+        for (Entity* member : GetSquadMembers(FindSquad(squadID), false))
+        {
+            if (HealthExt* health = HealthOf(member))
+            {
+                health->SetLastAttacker(attacker);
+            }
+        }
+    }
 }
 
 void HealthExt::AddDamageByKind(const PropertyBagGroup* kind, float value)
@@ -668,7 +773,7 @@ void HealthExt::Kill(int32_t deathKind, Entity* killer, const PropertyBagGroup* 
         return;
     }
     m_killInProgress = true;
-    (void)attackInfo;  // the weapon's kill actions come with the weapons
+    RunWeaponKillActions(killer, attackInfo);
     EnableExecute();
     m_inCombatTime = Now();
     if (m_useUnconscious)
@@ -701,6 +806,28 @@ void HealthExt::Kill(int32_t deathKind, Entity* killer, const PropertyBagGroup* 
     }
     KillTeamWeapon(killer, attackInfo);
     m_killInProgress = false;
+}
+
+void HealthExt::RunWeaponKillActions(const Entity* killer, const PropertyBagGroup* attackInfo)
+{
+    const WeaponBag* weapon = attackInfo != nullptr && attackInfo->GetType() == kWeaponGroupType &&
+                                      attackInfo->IsLoadComplete()
+                                  ? Query<WeaponBag>(*attackInfo)
+                                  : nullptr;
+    if (killer == nullptr || weapon == nullptr || FindEntity(killer->GetID()) != killer)
+    {
+        return;
+    }
+    // The upgrade's kill notice to the killer's squad comes with the squad upgrades.
+    const ConstOwnerPointer owner(killer);
+    Target self;
+    self.SetEntity(*killer);
+    ExecuteActionList(DefaultActionExecuteContext(), weapon->onKillSelfActions, owner, self,
+                      kKillActionFlags);
+    Target victim;
+    victim.SetEntity(GetEntity());
+    ExecuteActionList(DefaultActionExecuteContext(), weapon->onKillTargetActions, owner, victim,
+                      kKillActionFlags);
 }
 
 void HealthExt::KillTeamWeapon(Entity* killer, const PropertyBagGroup* attackInfo)
@@ -800,8 +927,7 @@ void HealthExt::GoUnconscious()
     const int32_t untilDeath = Info().timeUntilDeath;
     if (untilDeath < 1)
     {
-        AwardKillExperience(LevelXPTableSet::GM_AttackersByDamageInflicted);
-        AwardKillResources();
+        GrantDeathRewards();
     }
     else
     {
@@ -932,6 +1058,16 @@ float HealthExt::KillExperience() const
     m = BlueprintCostModifiers::Instance().ModifyEntityValue(m, &GetEntity(),
                                                              kExperienceGrantedEntityModifier);
     return m == 0.0f ? 0.0f : cost->xpPoints * m;
+}
+
+std::vector<ExperienceGrant> HealthExt::GrantDeathRewards()
+{
+    const LevelXPTableSet* tables = GetActiveLevelingTables();
+    std::vector<ExperienceGrant> grants =
+        AwardKillExperience(tables != nullptr ? tables->grantingMethod
+                                              : LevelXPTableSet::GM_AttackersByDamageInflicted);
+    AwardKillResources();
+    return grants;
 }
 
 std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMethod)
@@ -1246,8 +1382,22 @@ void HealthExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_useUnconscious = key("UseUnconscious");
     static const Dictionary::Key s_unconscious = key("IsUnconscious");
     static const Dictionary::Key s_ticks = key("ticksUnconscious");
+    static const Dictionary::Key s_lastAttacker = key("Last Attacker ID");
+    static const Dictionary::Key s_lastAttackerPlayer = key("Last Attacker Player ID");
+    static const Dictionary::Key s_history = key("Damage History");
+    static const Dictionary::Key s_entity = key("Entity ID");
+    static const Dictionary::Key s_squad = key("Squad ID");
+    static const Dictionary::Key s_done = key("Damage Done");
+    static const Dictionary::Key s_after = key("Health After");
+    static const Dictionary::Key s_time = key("Time");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
+    const int32_t level = g_World != nullptr ? g_World->SyncCheckingLevel() : 0;
+    if (level != 0 && level != 1)
+    {
+        PopCRCSection(block);
+        return;
+    }
     AddCRCValue(block, s_health, m_health);
     AddCRCValue(block, s_max, m_currentMaxHealth);
     AddCRCValue(block, s_destruction, m_destructionState);
@@ -1263,6 +1413,21 @@ void HealthExt::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_useUnconscious, m_useUnconscious);
     AddCRCValue(block, s_unconscious, m_isUnconscious);
     AddCRCValue(block, s_ticks, m_ticksUnconscious);
+    if (level == 1)
+    {
+        AddCRCValue(block, s_lastAttacker, m_lastAttackerID);
+        AddCRCValue(block, s_lastAttackerPlayer, m_lastAttackerPlayerID);
+        PushCRCSection(block, s_history);
+        for (const DamageRecord& record : m_damageHistory)
+        {
+            AddCRCValue(block, s_entity, record.attackerEntityID);
+            AddCRCValue(block, s_squad, record.attackerSquadID);
+            AddCRCValue(block, s_done, record.damageDone);
+            AddCRCValue(block, s_after, record.healthAfter);
+            AddCRCValue(block, s_time, record.time);
+        }
+        PopCRCSection(block);
+    }
     PopCRCSection(block);
 }
 

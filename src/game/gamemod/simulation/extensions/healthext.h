@@ -159,6 +159,10 @@ public:
     float GetDepreciationProgress() const;
 
     // Rewards
+    // The experience (by the active levelling tables' granting method) and the resources the
+    // death grants: at once for an unconscious entity that never dies on its own, else when the
+    // dead state takes the entity. Answers the experience grants made.
+    std::vector<ExperienceGrant> GrantDeathRewards();
     // The experience the death grants, by the granting method, added to each receiving squad's
     // levelling state; answers the grants made.
     std::vector<ExperienceGrant> AwardKillExperience(int32_t grantingMethod);
@@ -197,6 +201,8 @@ private:
     void SetDeathAnimatorState(int32_t kind, const Entity* killer);
     void GoUnconscious();
     void KillTeamWeapon(Entity* killer, const PropertyBagGroup* attackInfo);
+    // The killing weapon's "on_kill_actions": on the killer, then on this entity.
+    void RunWeaponKillActions(const Entity* killer, const PropertyBagGroup* attackInfo);
     void Step();
     // The experience the death is worth before it is shared.
     float KillExperience() const;

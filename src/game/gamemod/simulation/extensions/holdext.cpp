@@ -21,6 +21,11 @@ bool HoldExt::IsSquadLoading(const Squad&) const
     return false;
 }
 
+std::vector<uint32_t> HoldExt::GetHeldSquadIDs() const
+{
+    return {};
+}
+
 bool HoldExt::HasHeldSquad() const
 {
     return false;

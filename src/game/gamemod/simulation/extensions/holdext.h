@@ -10,6 +10,7 @@
 // arrives behind these operations.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
 
@@ -28,6 +29,8 @@ public:
     virtual bool IsSquadHeld(const Squad& squad) const;
     virtual bool IsSquadLoading(const Squad& squad) const;
     virtual bool HasHeldSquad() const;
+    // The ids of the squads it holds, in the order they entered; none here.
+    virtual std::vector<uint32_t> GetHeldSquadIDs() const;
     // A held squad's minimum hold time has passed (a shared hold: some squad is in its pool).
     virtual bool HasSquadReadyToLeave() const;
     // Forgets a squad that left unloading.

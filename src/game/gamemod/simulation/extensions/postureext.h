@@ -79,6 +79,15 @@ public:
     void SuggestPosture(uint32_t posture, float duration);
     void SetMoveDestination(uint32_t posture, uint32_t pace, float endMoveSuggestedDuration);
     void SetJumping(bool jumping) { m_state.jumping = jumping; }
+    // The decision delay (ticks) becomes `ticks` when that is longer.
+    void RaiseDecisionDelay(uint32_t ticks);
+    void SetDecisionDelay(uint32_t ticks) { m_state.decisionDelay = ticks; }
+    // No fidget under way; the next one goes to the right.
+    void ResetFidget()
+    {
+        m_state.fidgeting = false;
+        m_state.fidgetRight = true;
+    }
     // The posture value and its companion that scripts and abilities set (saved and checked).
     void SetPostureValue(int32_t value) { m_state.postureValue = value; }
     void SetCompanionValue(int32_t value) { m_state.companionValue = value; }
@@ -99,7 +108,6 @@ private:
     // Alive, spawned, conscious and able to animate.
     bool CanAnimate() const;
     const PostureLocomotionTable* GetPostureLocomotion() const;
-    void RaiseDecisionDelay(uint32_t ticks);
     void ResolvePosturePace();
     void UpdateSpeed();
     void OnLocomotionChange(uint32_t oldPosture, uint32_t oldPace);

@@ -19,6 +19,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadcaptureext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
@@ -233,6 +234,12 @@ bool StrategicPointExt::AllowsSquadBlueprint(const Entity& point,
     }
     const StrategicPointExtInfo* info = GetStrategicPointExtInfo(&point);
     return info == nullptr || info->IsAllowedToCapture(squadBlueprint);
+}
+
+bool StrategicPointExt::AcceptsCaptureType(const Entity* point, const SquadCaptureExt* capture)
+{
+    return point != nullptr && capture != nullptr &&
+           AllowsSquadBlueprint(*point, capture->GetSquad().GetBlueprint());
 }
 
 bool StrategicPointExt::AddCapturer(Squad& squad)

@@ -27,6 +27,7 @@
 class Player;
 class PropertyBagGroup;
 class Squad;
+class SquadCaptureExt;
 
 class StrategicPointExt : public EntityExtension
 {
@@ -100,6 +101,8 @@ public:
     bool CanSquadCapture(const Squad& squad) const;
     // The point's "strategic_point_ext" lets squads of the blueprint capture it.
     static bool AllowsSquadBlueprint(const Entity& point, const PropertyBagGroup* squadBlueprint);
+    // The point exists and takes the capture of the extension's squad (AllowsSquadBlueprint).
+    static bool AcceptsCaptureType(const Entity* point, const SquadCaptureExt* capture);
 
     // Progress and ownership
     float GetCaptureProgress() const { return m_captureProgress; }

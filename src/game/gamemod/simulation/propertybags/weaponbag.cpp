@@ -103,10 +103,23 @@ void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     prop::GetBoolWithDefault(attributes, "attack_ground", false, attackGround);
     prop::GetBoolWithDefault(attributes, "disable_moving_firing", false, disableMovingFiring);
     prop::LoadDCAKey(attributes, "weapon_animator", weaponAnimator);
+
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    attributes.EnterTable("on_kill_actions");
+    attributes.EnterTable("on_self");
+    LoadActionList(onKillSelfActions, attributes, registry, true);
+    attributes.LeaveTable();
+    attributes.EnterTable("on_target");
+    LoadActionList(onKillTargetActions, attributes, registry, true);
+    attributes.LeaveTable();
+    attributes.LeaveTable();
 }
 
-void WeaponBag::PostLoadValidate(const PropertyBagGroup&)
+void WeaponBag::PostLoadValidate(const PropertyBagGroup& group)
 {
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    ValidateActionList(registry, group, onKillSelfActions);
+    ValidateActionList(registry, group, onKillTargetActions);
     familyBag = weaponFamily != nullptr ? Require<WeaponFamilyBag>(*weaponFamily) : nullptr;
     if (isMelee)
     {

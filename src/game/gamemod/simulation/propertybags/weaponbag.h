@@ -30,6 +30,7 @@
 
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 
 class WeaponFamilyBag;
 
@@ -81,4 +82,8 @@ public:
     bool attackGround = false;  // may be ordered at a position
     bool disableMovingFiring = false;
     dca::Key weaponAnimator;  // the attachment shown while the weapon is current; empty none
+
+    // "on_kill_actions": run when the weapon kills, on its holder and on the one killed.
+    ActionList onKillSelfActions;    // "on_self"
+    ActionList onKillTargetActions;  // "on_target"
 };

@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
 #include "game/gamemod/simulation/states/statecapture.h"
+#include "game/gamemod/simulation/states/stateconstruction.h"
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateevacuate.h"
 #include "game/gamemod/simulation/states/stateidle.h"
@@ -94,7 +95,7 @@ const EntityStateCreator kStateEvacuate{"StateEvacuate", &StateEvacuate::Create,
                                         &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateCapture{"StateCapture", &StateCapture::Create,
                                        &HasEntityBag<kMovingBag>};
-const EntityStateCreator kStateConstruction{"StateConstruction", nullptr,
+const EntityStateCreator kStateConstruction{"StateConstruction", &StateConstruction::Create,
                                             &HasEntityBag<kEngineerBag>};
 const EntityStateCreator kStateHoldUnload{"StateHoldUnload", nullptr, &HasEntityBag<kHoldBag>};
 const EntityStateCreator kStateRepairEngineer{"StateRepairEngineer", nullptr,

@@ -4,6 +4,8 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommandreceiver.h"
@@ -11,12 +13,16 @@
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modcontroller.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/levelxptable.h"
 
 namespace
 {
@@ -152,11 +158,42 @@ void StateDead::AnnounceDeath()
     }
     m_announced = true;
     Entity& entity = GetEntity();
+    // The killer is the last attacker; the player credited is the one the health extension
+    // recorded, else the killer's owner.
+    uint32_t killerID = 0;
+    uint32_t killerPlayerID = Player::InvalidID;
+    float deathValue = 0.0f;
+    if (auto* health = dynamic_cast<HealthExt*>(GetEntityController().QI(EXTID_Health)))
+    {
+        const Entity* killer =
+            g_World != nullptr ? g_World->GetEntityFromID(health->GetLastAttackerID()) : nullptr;
+        killerID = killer != nullptr ? killer->GetID() : 0;
+        if (Player::IsValidID(health->GetLastAttackerPlayerID()))
+        {
+            killerPlayerID = health->GetLastAttackerPlayerID();
+        }
+        else if (killer != nullptr)
+        {
+            killerPlayerID = killer->GetOwnerID();
+        }
+        // An unconscious entity was paid for when it went down. The death's value is the
+        // experience it grants.
+        if (!health->IsUnconscious())
+        {
+            for (const ExperienceGrant& grant :
+                 health->AwardKillExperience(LevelXPTableSet::GM_AttackersByDamageInflicted))
+            {
+                deathValue += grant.experience;
+            }
+            health->AwardKillResources();
+        }
+    }
     if (GameEventSys* events = GameEventSys::Instance())
     {
         const Player* owner =
             g_World != nullptr ? g_World->GetPlayerFromID(entity.GetOwnerID()) : nullptr;
-        events->SendEvent(EntityGameEvent(GameEventSys::GE_EntityKilled, owner, entity.GetID(), 0));
+        events->SendEvent(
+            EntityKilledGameEvent(owner, entity.GetID(), killerID, killerPlayerID, deathValue));
     }
     // Leaving the squad tells its controller (member left; emptied for the last one).
     if (Squad* squad = GetEntitySquad(entity))
@@ -173,12 +210,72 @@ void StateDead::FinishCorpse()
     const bool hasHealth = access.HasBag(blueprint, kHealthBag);
     const bool deleteWhenDead =
         !hasHealth || access.GetValue(blueprint, kHealthBag, "delete_when_dead", 1.0f) != 0.0f;
-    // Wrecks arrive with the entity swap; until then a corpse is deleted or stays.
-    if (deleteWhenDead && g_World != nullptr)
+    const Math::Vector3f& position = entity.GetPosition();
+    const bool inside =
+        GroundDynamicsUtils::IsPointInsideWorld2D(Math::Vector2f{position.x, position.z});
+    if (inside && hasHealth && m_wreck == nullptr && !IsEntityUnderConstruction(entity))
     {
-        entity.ClearEntityFlag(Entity::EF_Alive);
-        g_World->DeleteEntity(entity.GetID());
+        m_wreck = access.GetNamedBlueprint(blueprint, kHealthBag, "wreck_entity");
     }
+    if (inside && m_wreck != nullptr)
+    {
+        if (!SwapForWreck())
+        {
+            DeleteCorpse();
+        }
+    }
+    else if (deleteWhenDead)
+    {
+        DeleteCorpse();
+    }
+    if (GetEntityController().QI(EXTID_Health) != nullptr)
+    {
+        GetEntityController().DisableExtensionExecute(EXTID_Health);
+    }
+}
+
+void StateDead::DeleteCorpse()
+{
+    if (g_World != nullptr)
+    {
+        GetEntity().ClearEntityFlag(Entity::EF_Alive);
+        g_World->DeleteEntity(GetEntity().GetID());
+    }
+}
+
+bool StateDead::SwapForWreck()
+{
+    Entity& entity = GetEntity();
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    // The offset turns with the entity: x to its right, z along its heading.
+    const float offsetX = access.GetValue(blueprint, kHealthBag, "wreck_offset_x", 0.0f);
+    const float offsetZ = access.GetValue(blueprint, kHealthBag, "wreck_offset_z", 0.0f);
+    const Math::Vector3f heading = entity.GetHeading();
+    Math::Vector3f point = entity.GetPosition();
+    point.x += offsetX * heading.z + offsetZ * heading.x;
+    point.z += -offsetX * heading.x + offsetZ * heading.z;
+    if (g_World == nullptr ||
+        !GroundDynamicsUtils::IsPointInsideWorld2D(Math::Vector2f{point.x, point.z}))
+    {
+        return false;
+    }
+    const uint32_t owner =
+        access.GetValue(blueprint, kHealthBag, "keep_wreck_ownership", 0.0f) != 0.0f
+            ? entity.GetOwnerID()
+            : Player::InvalidID;
+    // The corpse goes through the world's deferred deletion; the wreck takes its place.
+    DeleteCorpse();
+    Entity* wreck = g_World->CreateEntity(m_wreck, owner, point);
+    if (wreck == nullptr)
+    {
+        return true;
+    }
+    wreck->SetHeading(heading);
+    wreck->SetEntityFlag(Entity::EF_Alive);
+    wreck->SetSerializable(true);
+    g_World->SpawnEntity(*wreck, point);
+    return true;
 }
 
 int32_t StateDead::OnDying(const Event& event)
@@ -296,7 +393,7 @@ void StateDead::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_active = key("Active for commands");
     PushCRCSection(block, GetSectionKey());
     GetCoreSyncToken(block);
-    AddCRCValue(block, s_wreck, m_wreckBlueprintID);
+    AddCRCValue(block, s_wreck, m_wreck != nullptr ? m_wreck->GetID() : 0u);
     AddCRCValue(block, s_begin, static_cast<uint32_t>(m_deathBegin));
     AddCRCValue(block, s_count, static_cast<uint32_t>(m_deathCount));
     AddCRCValue(block, s_instant, m_instant);

@@ -20,6 +20,7 @@
 
 class Entity;
 class EntityController;
+class PropertyBagGroup;
 
 class StateDead : public ModEntityState
 {
@@ -70,14 +71,19 @@ private:
     int32_t OnFlightCrash(const Event& event);
     int32_t OnDynamicsOverride(const Event& event);
     void AnnounceDeath();
+    // Inside the world a blueprint with "wreck_entity" leaves its wreck (the corpse swapped for
+    // it); otherwise the corpse is deleted when "delete_when_dead" says so.
     void FinishCorpse();
+    void DeleteCorpse();
+    // False when the wreck's place lies outside the world.
+    bool SwapForWreck();
     void StartFade() const;
 
     int32_t m_deathBegin = 0;
     int32_t m_deathCount = 0;
     bool m_instant = false;
     bool m_falling = false;
-    uint32_t m_wreckBlueprintID = 0;  // no wreck is chosen yet
+    const PropertyBagGroup* m_wreck = nullptr;  // no wreck is chosen yet
     bool m_permanentlyDead = false;
     bool m_announced = false;
     bool m_activeForCommands = true;

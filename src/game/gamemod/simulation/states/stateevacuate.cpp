@@ -138,7 +138,12 @@ int32_t StateEvacuate::OnEvacuating(const Event& event)
             {
                 posture->SetMoveDestination(kPostureNone, kPaceNone, -1.0f);
                 posture->SetOverride(kPaceNone, kPostureNone, 0.0f, kPaceNone);
+                posture->ResetFidget();
                 posture->SuggestPosture(kPostureNone, -1.0f);
+                if (GetDelayTicks() <= 0)
+                {
+                    posture->SetDecisionDelay(0);
+                }
             }
             return NO_TRANSITION;
         case SEV_Update:

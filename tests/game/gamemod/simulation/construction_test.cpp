@@ -1,0 +1,293 @@
+// Construction: the structure's build step (builders, their falling efficiency and limit, the
+// work carried over between steps, build time, self-construction, completion) and the
+// engineer's construction state that adds work every step, with its exit rule and token.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/target/target.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/corvane/worldcommandreceiver.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/stateconstruction.h"
+
+namespace
+{
+using simtest::kEnemy;
+using simtest::kPlayerA;
+
+class ConstructionTest : public ::testing::Test
+{
+protected:
+    ConstructionTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        barracks = Structure("barracks", 10.0f);
+        engineer = sim.blueprints.Make("engineer", {"engineer_ext", "moving_ext"});
+        sim.blueprints.SetIndexList(engineer, "engineer_ext", "construction_menus", {0, 2});
+        sim.blueprints.SetTuning("building_info", "build_decrease", 0.25f);
+    }
+    const PropertyBagGroup* Structure(const char* name, float ticks, int32_t menu = 2)
+    {
+        const PropertyBagGroup* blueprint =
+            sim.blueprints.Make(name, {"construction_ext", "cost_ext"});
+        sim.blueprints.SetValue(blueprint, "cost_ext", "time", ticks);
+        sim.blueprints.SetIndexList(blueprint, "construction_ext", "construction_menus", {menu});
+        return blueprint;
+    }
+    // A placed structure whose construction has begun.
+    Entity& Site(const PropertyBagGroup* blueprint, uint32_t owner = kPlayerA)
+    {
+        Entity& site = *sim.Spawn(blueprint, owner, 20.0f, 20.0f);
+        Ext(site).BeginConstruction();
+        return site;
+    }
+    static ConstructionExt& Ext(Entity& entity) { return *GetEntityConstructionExt(entity); }
+    Entity& Engineer(uint32_t owner = kPlayerA)
+    {
+        return *sim.Spawn(engineer, owner, 18.0f, 18.0f);
+    }
+    static StateConstruction& State(Entity& entity)
+    {
+        return *static_cast<StateConstruction*>(entity.GetController()->QIState(ESID_Construction));
+    }
+    static std::unique_ptr<WorldCommand> BuildOrder(const Entity& builder, const Entity& site,
+                                                    uint32_t id = CMD_BuildStructure)
+    {
+        auto command =
+            std::make_unique<WorldCommand>(id, WorldCommand::PT_Immediate, builder.GetOwnerID());
+        command->AddReceiver(WorldCommandReceiver::RT_Entity, builder.GetID());
+        Target target;
+        target.SetEntity(site);
+        EXPECT_TRUE(SetCommandSingleTargetData(*command, target));
+        return command;
+    }
+    void Step(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            sim.world.Simulate();
+        }
+    }
+
+    simtest::SimWorld sim;
+    const PropertyBagGroup* barracks = nullptr;
+    const PropertyBagGroup* engineer = nullptr;
+};
+
+TEST_F(ConstructionTest, EachFurtherBuilderOfAStepWorksLessAndTheLimitStopsCounting)
+{
+    struct Case
+    {
+        float maxEngineers;
+        int builders;
+        float added;
+        size_t counted;
+    };
+    // build_decrease 0.25: 1 + 0.75 + 0.5 + 0.25, and a fifth adds nothing.
+    const Case cases[] = {{6.0f, 1, 1.0f, 1},
+                          {6.0f, 4, 2.5f, 4},
+                          {6.0f, 5, 2.5f, 5},
+                          {3.0f, 4, 2.25f, 3},
+                          {0.0f, 5, 2.5f, 5}};
+    for (const Case& c : cases)
+    {
+        const PropertyBagGroup* blueprint = Structure("site", 100.0f);
+        sim.blueprints.SetValue(blueprint, "construction_ext", "max_engineers", c.maxEngineers);
+        Entity& site = Site(blueprint);
+        for (int i = 0; i < c.builders; ++i)
+        {
+            Entity& builder = Engineer();
+            Ext(site).AddConstruction(&builder, 1.0f);
+            Ext(site).AddConstruction(&builder, 0.0f);  // nothing for no amount
+        }
+        EXPECT_FLOAT_EQ(Ext(site).GetConstructionToApply(), c.added) << c.builders;
+        EXPECT_EQ(Ext(site).GetCurrentBuilders().size(), c.counted) << c.builders;
+        sim.world.DeleteEntity(site.GetID());
+    }
+}
+
+TEST_F(ConstructionTest, WorkIsAppliedInWholeTicksAndTheFractionCarriesOver)
+{
+    Entity& site = Site(barracks);
+    ConstructionExt& ext = Ext(site);
+    EXPECT_EQ(ext.GetBuildTime(), 10);
+    EXPECT_FLOAT_EQ(ext.GetConstructionLeft(), 10.0f);
+    EXPECT_FLOAT_EQ(ext.GetProgress(), 0.0f);
+    Entity& builder = Engineer();
+    const float expectedLeft[] = {10.0f, 10.0f, 9.0f, 9.0f, 8.0f};
+    for (float left : expectedLeft)
+    {
+        ext.AddConstruction(&builder, 0.4f);
+        EXPECT_FALSE(ext.ApplyConstruction());
+        EXPECT_FLOAT_EQ(ext.GetConstructionLeft(), left);
+    }
+    EXPECT_EQ(ext.GetLastBuilders(), std::vector<uint32_t>{builder.GetID()});
+    EXPECT_FLOAT_EQ(ext.GetProgress(), 0.2f);
+    // Without an engineer nothing is added, unless the structure builds itself.
+    ext.AddConstruction(nullptr, 5.0f);
+    EXPECT_FLOAT_EQ(ext.GetConstructionToApply(), 0.0f);
+}
+
+TEST_F(ConstructionTest, AStructureBlocksMovementOnceBuiltPastItsThreshold)
+{
+    for (const float threshold : {0.0f, 0.5f})
+    {
+        SCOPED_TRACE(threshold);
+        const PropertyBagGroup* wall = Structure("wall", 10.0f);
+        sim.blueprints.SetValue(wall, "construction_ext", "crushability_threshold", threshold);
+        Entity& site = Site(wall);
+        EXPECT_EQ(Ext(site).IsImpassTypeFinalized(), threshold == 0.0f);
+        Entity& builder = Engineer();
+        for (int i = 0; i < 4; ++i)
+        {
+            Ext(site).AddConstruction(&builder, 1.0f);
+            Ext(site).ApplyConstruction();
+        }
+        EXPECT_EQ(Ext(site).IsImpassTypeFinalized(), threshold == 0.0f);  // 0.4 built
+        Ext(site).AddConstruction(&builder, 1.0f);
+        Ext(site).ApplyConstruction();
+        EXPECT_TRUE(Ext(site).IsImpassTypeFinalized());  // half built
+    }
+}
+
+TEST_F(ConstructionTest, TheBuildTimeComesFromTheCostBag)
+{
+    const PropertyBagGroup* quick = Structure("quick", 0.5f);
+    Entity& q = *sim.Spawn(quick, kPlayerA, 0.0f, 0.0f);
+    EXPECT_EQ(Ext(q).GetBuildTime(), 1);
+    const PropertyBagGroup* odd = Structure("odd", 7.9f);
+    Entity& o = *sim.Spawn(odd, kPlayerA, 0.0f, 0.0f);
+    EXPECT_EQ(Ext(o).GetBuildTime(), 7);
+    const PropertyBagGroup* free = sim.blueprints.Make("free", {"construction_ext"});
+    Entity& f = *sim.Spawn(free, kPlayerA, 0.0f, 0.0f);
+    EXPECT_EQ(Ext(f).GetBuildTime(), 0);
+    // No build time: beginning leaves nothing to do.
+    Ext(f).BeginConstruction();
+    EXPECT_FALSE(Ext(f).IsConstructionInProgress());
+    EXPECT_FLOAT_EQ(Ext(f).GetProgress(), 1.0f);
+}
+
+TEST_F(ConstructionTest, AnEngineerBuildsTheStructureToCompletionAndThenStops)
+{
+    Entity& site = Site(barracks);
+    Entity& builder = Engineer();
+    sim.world.DoCommand(*BuildOrder(builder, site));
+    StateConstruction& state = State(builder);
+    ASSERT_TRUE(state.IsActive());
+    EXPECT_EQ(state.GetBuilding(), &site);
+    Step(5);
+    EXPECT_TRUE(state.IsConstructing());
+    EXPECT_LT(Ext(site).GetConstructionLeft(), 10.0f);
+    Step(10);
+    EXPECT_FALSE(Ext(site).HasConstructionLeft());
+    EXPECT_FALSE(Ext(site).IsConstructionEnabled());
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_ConstructionBegun), 1u);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_ConstructionComplete), 1u);
+    EXPECT_FALSE(state.IsActive());
+    // A finished structure takes no more engineers.
+    EXPECT_FALSE(state.AcceptsCommand(BuildOrder(builder, site).get()));
+    EXPECT_EQ(state.DefaultCommand(&site, site.GetPosition()), 0u);
+}
+
+TEST_F(ConstructionTest, WhoMayBuildWhat)
+{
+    Entity& site = Site(barracks);
+    Entity& enemySite = Site(barracks, kEnemy);
+    const PropertyBagGroup* tower = Structure("tower", 10.0f, 5);  // a menu it lacks
+    Entity& towerSite = Site(tower);
+    Entity& unbegun = *sim.Spawn(barracks, kPlayerA, 30.0f, 30.0f);
+    Entity& builder = Engineer();
+    StateConstruction& state = State(builder);
+    EXPECT_TRUE(state.AcceptsCommand(BuildOrder(builder, site).get()));
+    EXPECT_TRUE(state.AcceptsCommand(BuildOrder(builder, site, CMD_DefaultAction).get()));
+    EXPECT_EQ(state.DefaultCommand(&site, site.GetPosition()), CMD_BuildStructure);
+    EXPECT_FALSE(state.AcceptsCommand(BuildOrder(builder, site, CMD_Move).get()));
+    EXPECT_FALSE(state.AcceptsCommand(BuildOrder(builder, enemySite).get()));
+    EXPECT_FALSE(state.AcceptsCommand(BuildOrder(builder, towerSite).get()));
+    EXPECT_FALSE(state.AcceptsCommand(BuildOrder(builder, unbegun).get()));
+    EXPECT_EQ(state.DefaultCommand(nullptr, site.GetPosition()), 0u);
+    // Only engineers have the state.
+    Entity& walker = *sim.Spawn(sim.blueprints.Make("walker", {"moving_ext"}), kPlayerA, 0, 0);
+    EXPECT_EQ(walker.GetController()->QIState(ESID_Construction), nullptr);
+}
+
+TEST_F(ConstructionTest, LeavingBeforeTheEndTakesTheEngineerOffTheBuildersButNotAtFullProgress)
+{
+    // 2^25 ticks with one left rounds the progress to exactly 1.
+    const PropertyBagGroup* huge = Structure("huge", 33554432.0f);
+    struct Case
+    {
+        const PropertyBagGroup* blueprint;
+        float left;
+        bool removed;
+    };
+    const Case cases[] = {{barracks, 0.0f, true}, {huge, 1.0f, false}};
+    for (const Case& c : cases)
+    {
+        Entity& site = Site(c.blueprint);
+        Entity& builder = Engineer();
+        sim.world.DoCommand(*BuildOrder(builder, site));
+        Step(3);
+        ASSERT_EQ(Ext(site).GetLastBuilders(), std::vector<uint32_t>{builder.GetID()});
+        if (c.left > 0.0f)
+        {
+            Ext(site).SetConstructionLeft(c.left);
+        }
+        const size_t lost = sim.events.Count(GameEventSys::GE_BuilderLost);
+        State(builder).RequestExit();
+        Step(1);
+        EXPECT_FALSE(State(builder).IsActive());
+        EXPECT_EQ(Ext(site).GetLastBuilders().empty(), c.removed);
+        EXPECT_EQ(sim.events.Count(GameEventSys::GE_BuilderLost), lost + (c.removed ? 1 : 0));
+    }
+}
+
+TEST_F(ConstructionTest, AStructureThatSwitchesToSelfConstructionFinishesWithoutItsEngineer)
+{
+    sim.blueprints.SetValue(barracks, "construction_ext",
+                            "switch_to_self_construction_after_construction_start", 1.0f);
+    Entity& site = Site(barracks);
+    Entity& builder = Engineer();
+    sim.world.DoCommand(*BuildOrder(builder, site));
+    Step(1);
+    EXPECT_FALSE(State(builder).IsActive());
+    EXPECT_TRUE(Ext(site).IsSelfConstructing());
+    Step(11);  // one tick a step
+    EXPECT_FALSE(Ext(site).HasConstructionLeft());
+    EXPECT_FALSE(Ext(site).IsSelfConstructing());
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_ConstructionComplete), 1u);
+}
+
+TEST_F(ConstructionTest, TheConstructionStatesTokenFollowsItsSection)
+{
+    Entity& site = Site(barracks);
+    Entity& builder = Engineer();
+    sim.world.DoCommand(*BuildOrder(builder, site));
+    Step(1);
+    StateConstruction& state = State(builder);
+    CRCBlock own;
+    state.GetSyncToken(own);
+    auto key = [](const char* text) { return keyedCRCEntry::s_dictionary.GetKey(text); };
+    CRCBlock expected;
+    PushCRCSection(expected, key("StateConstruction"));
+    state.BaseState::GetSyncToken(expected);
+    ActionUpdater().AddSyncCRCEntries(expected);
+    AddCRCValue(expected, key("Building ID"), site.GetID());
+    AddCRCValue(expected, key("Building BP ID"), barracks->GetID());
+    AddCRCValue(expected, key("Speed Mult"), 1.0f);
+    AddCRCValue(expected, key("Constructing"), true);
+    PopCRCSection(expected);
+    EXPECT_EQ(own.GetCRCValue(), expected.GetCRCValue());
+}
+}  // namespace
