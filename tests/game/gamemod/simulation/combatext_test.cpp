@@ -24,6 +24,9 @@
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/meleerecord.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/propertybags/synckillextinfo.h"
@@ -117,6 +120,43 @@ TEST_F(CombatTest, HardpointsAreBuiltFromTheBlueprintAndTheirWeaponsMounted)
     EXPECT_EQ(GetEntityAttackStatus(entity, true, At(*near)), AS_CanAttack);
     EXPECT_EQ(GetEntityAttackStatus(entity, true, At(*far)), AS_OutOfRange);
     EXPECT_EQ(GetEntityAttackStatus(entity, true, Target()), AS_TargetGone);
+}
+
+// A melee extension that only says it is there.
+class MeleeMark final : public EntityExtension, public MeleeRecord
+{
+public:
+    explicit MeleeMark(EntityController& controller) : EntityExtension(controller, EXTF_None) {}
+    int32_t GetExtensionID() const override { return EXTID_Melee; }
+    const char* GetName() const override { return "MeleeMark"; }
+    bool IsMeleeTargetInStrikeRange() const override { return false; }
+    float GetWeaponSkill() const override { return 1.0f; }
+};
+
+TEST_F(CombatTest, TheSquadsStanceMarksTheWeaponItFightsWith)
+{
+    const PropertyBagGroup* blade =
+        weapons.Make("weapons\\blade", 15.0f, 5, 2.0f, [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* duelist = simtest::MakeCombatUnit(
+        sim.blueprints, "duelist", 100.0f,
+        {{TestWeaponBlueprints::Entry(rifle)}, {TestWeaponBlueprints::Entry(blade)}});
+    Squad* squad = sim.SpawnSquad(squadBlueprint, duelist, kPlayerA, 1, 0.0f, 0.0f);
+    Entity* member = Member(squad);
+    member->GetController()->AddExtension(std::make_unique<MeleeMark>(*member->GetController()));
+    CombatExt& combat = Combat(*member);
+    SquadCombatStanceExt* stance = GetSquadCombatStance(squad);
+    ASSERT_NE(stance, nullptr);
+    for (const int32_t wanted : {1, 0})
+    {
+        SCOPED_TRACE(wanted);
+        stance->SetRangeStance(wanted);
+        member->GetController()->SendModEvent(EntityWeaponChangeEvent(member));
+        ASSERT_EQ(stance->GetEffectiveRangeStance(), wanted);
+        EXPECT_EQ(combat.GetMeleeWeapon()->IsStanceWeapon(), wanted == 1);
+        EXPECT_EQ(combat.GetRangedWeapon()->IsStanceWeapon(), wanted == 0);
+        EXPECT_EQ(GetEntityCurrentWeapon(member),
+                  wanted == 1 ? combat.GetMeleeWeapon() : combat.GetRangedWeapon());
+    }
 }
 
 TEST_F(CombatTest, TheSyncTokenListsItsValuesInOrder)

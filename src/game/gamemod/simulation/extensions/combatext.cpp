@@ -31,6 +31,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/holdqueries.h"
@@ -57,11 +58,19 @@ constexpr int32_t kEntityStateIdle = 2;
 constexpr size_t kMaxPackedTarget = 64;
 constexpr int32_t kMeleeStance = 1;
 
-// Whether the squad fights in melee or is under melee attack: both need the melee extension
-// and the combat stance, which are not there yet, so no squad does.
-bool IsSquadInMeleeFight(const Squad*)
+// 1 when the squad's combat stance fights in melee, else 0 (ranged).
+int32_t SquadWeaponStance(const Squad* squad)
 {
-    return false;
+    const SquadCombatStanceExt* stance = GetSquadCombatStance(squad);
+    return stance != nullptr && stance->GetEffectiveRangeStance() == kMeleeStance ? kMeleeStance
+                                                                                  : 0;
+}
+
+// The squad fights in melee stance (its stance resolves to melee, which needs a melee member).
+// Being under melee attack joins with the melee extension.
+bool IsSquadInMeleeFight(const Squad* squad)
+{
+    return SquadWeaponStance(squad) == kMeleeStance;
 }
 
 bool IsSet(const Target& target)
@@ -738,8 +747,7 @@ void CombatExt::OnEvent(const SimEvent& event)
             }
             else
             {
-                // The squad's melee stance arrives with the combat stance.
-                SetStanceWeapon(0);
+                SetStanceWeapon(SquadWeaponStance(GetEntitySquad(GetEntity())));
             }
             break;
         case SimEvent::SE_Killed:
@@ -811,9 +819,9 @@ void CombatExt::OnModEvent(const ModEvent& event)
     {
         case ModEvent_EntityWeaponChange:
             RefreshStanceWeapons();
-            if (GetEntitySquad(GetEntity()) != nullptr)
+            if (const Squad* squad = GetEntitySquad(GetEntity()))
             {
-                SetStanceWeapon(0);
+                SetStanceWeapon(SquadWeaponStance(squad));
             }
             if (IsEntityInState(&GetEntity(), kEntityStateMelee))
             {
