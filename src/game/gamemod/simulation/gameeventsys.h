@@ -63,6 +63,8 @@ public:
         GE_PlayerSkipNIS = 103,
         GE_TeammateAnswerToConcede = 104,
         GE_AITakeOver = 105,
+        GE_PlayerWin = 106,
+        GE_PlayerLose = 107,
         GE_CustomUIEvent = 108,
         GE_InfoPointActivated = 109,
         GE_WargearDropped = 116,
