@@ -63,7 +63,8 @@ public:
         cost->xpPoints = 90.0f;
         const_cast<PropertyBagGroup&>(*rifleman).AddBag(CostExtInfo::kKey, std::move(cost));
         const PropertyBagGroup* grunt = simtest::MakeCombatUnit(
-            sim.blueprints, "grunt", 150.0f, {{TestWeaponBlueprints::Entry(musket)}});
+            sim.blueprints, "grunt", 150.0f, {{TestWeaponBlueprints::Entry(musket)}},
+            [](HealthExtInfo& info) { info.resourcesGrantedOnDeath.requisition = 25.0f; });
         const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");
         riflemen = sim.SpawnSquad(squadBlueprint, rifleman, kPlayerA, 3, 0.0f, 0.0f, 2.0f);
         grunts = sim.SpawnSquad(squadBlueprint, grunt, kEnemy, 3, 10.0f, 25.0f, 2.0f);
@@ -217,16 +218,23 @@ TEST(FightWorld, TheOrderedSquadWinsThroughTheHealthChainAndItsFoeIsKilledOnce)
         EXPECT_EQ(grant.squadID, gruntsID);
         EXPECT_FLOAT_EQ(grant.experience, 90.0f);
     }
-    size_t paid = 0;
+    // Both sides' players were paid for each kill: the grunts' for the knock-outs, the
+    // riflemen's for the dead grunts (their owner too, by its own share).
+    size_t paidGrunts = 0;
+    size_t paidRiflemen = 0;
     for (const auto& [player, amount] : fight.sim.rules.paid)
     {
-        if (player == kEnemy)
+        if (player == kEnemy && amount.requisition == 40.0f)
         {
-            EXPECT_FLOAT_EQ(amount.requisition, 40.0f);
-            ++paid;
+            ++paidGrunts;
+        }
+        if (player == kPlayerA && amount.requisition == 25.0f)
+        {
+            ++paidRiflemen;
         }
     }
-    EXPECT_EQ(paid, unconscious);
+    EXPECT_EQ(paidGrunts, unconscious);
+    EXPECT_EQ(paidRiflemen, 3u);
 }
 
 TEST(FightWorld, TwoRunsAndARunResumedFromASaveGiveTheSameChecksumStream)
