@@ -32,6 +32,17 @@ struct EntityGameEvent : GameEventSys::Event
     uint32_t value;
 };
 
+// GE_DamageKicker: the owner's player of the damage (or none), the damaged entity, the amount.
+struct DamageKickerEvent : GameEventSys::Event
+{
+    DamageKickerEvent(const Player* owner, uint32_t entity, float amount)
+        : Event(GameEventSys::GE_DamageKicker, owner), entityID(entity), damage(amount)
+    {
+    }
+    uint32_t entityID;
+    float damage;
+};
+
 // GE_EntityKilled: the dead entity and its owner, the killer entity and the player credited
 // with the kill (0 and Player::InvalidID when none are known), and the death's value.
 struct EntityKilledGameEvent : EntityGameEvent

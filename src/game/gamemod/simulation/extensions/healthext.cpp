@@ -1413,6 +1413,7 @@ void HealthExt::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_useUnconscious, m_useUnconscious);
     AddCRCValue(block, s_unconscious, m_isUnconscious);
     AddCRCValue(block, s_ticks, m_ticksUnconscious);
+    m_damageResistances.AddToSyncToken(block);
     if (level == 1)
     {
         AddCRCValue(block, s_lastAttacker, m_lastAttackerID);
@@ -1449,6 +1450,7 @@ void HealthExt::SaveExt(fs::Chunky& chunky) const
     out.WriteInt32(m_deathDeadline);
     out.WriteInt32(m_ticksUnconscious);
     chunky.PopChunk();
+    m_damageResistances.Save(chunky);
 }
 
 bool HealthExt::LoadExt(fs::Chunky& chunky, uint32_t version)
@@ -1479,6 +1481,7 @@ bool HealthExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     const int32_t deadline = in.ReadInt32();
     const int32_t ticks = in.ReadInt32();
     chunky.PopChunk();
+    m_damageResistances.Load(chunky);
     // Values out of range (or not numbers) read as the nearest valid ones.
     auto finite = [](float value, float fallback)
     { return std::isfinite(value) ? value : fallback; };
