@@ -25,7 +25,7 @@ constexpr uint32_t ModEvent_PlanPreventRefund = 0x100000;      // to the squad
 
 class Entity;
 class Weapon;
-class WeaponHardpoint;
+class WeaponHardPoint;
 
 // An entity was crushed by another.
 struct EntityCrushedNotifyEvent : ModEvent
@@ -73,22 +73,22 @@ struct WeaponFiredEvent : ModEvent
 // The hardpoint's current weapon changed.
 struct WeaponHardpointChangedEvent : ModEvent
 {
-    explicit WeaponHardpointChangedEvent(const WeaponHardpoint* changed)
+    explicit WeaponHardpointChangedEvent(const WeaponHardPoint* changed)
         : ModEvent(ModEvent_WeaponHardpointChanged), hardpoint(changed)
     {
     }
-    const WeaponHardpoint* hardpoint;
+    const WeaponHardPoint* hardpoint;
 };
 
 // The hardpoint's current weapon changed its enabled state (false without a current weapon).
 struct WeaponSetEnabledEvent : ModEvent
 {
-    WeaponSetEnabledEvent(bool isEnabled, const WeaponHardpoint* changed)
+    WeaponSetEnabledEvent(bool isEnabled, const WeaponHardPoint* changed)
         : ModEvent(ModEvent_WeaponSetEnabled), enabled(isEnabled), hardpoint(changed)
     {
     }
     bool enabled;
-    const WeaponHardpoint* hardpoint;
+    const WeaponHardPoint* hardpoint;
 };
 
 // An entity's posture or pace changed with a transition: the four values that pick the

@@ -27,13 +27,6 @@ float Multiplier(const PropertyBagVector<float>& list, int32_t coverType)
                : 1.0f;
 }
 
-// Whether the squad fights in melee or is under melee attack: both need the melee extension
-// and the combat stance, which are not there yet, so no squad does.
-bool IsSquadInMeleeFight(const Squad*)
-{
-    return false;
-}
-
 // The cover type of the hold the target's squad sits in; false when it is in none (walking
 // in or out counts as none).
 bool FindHoldCoverType(const Entity& target, int32_t& coverType)
@@ -120,16 +113,7 @@ bool SquadHasNoEnabledWeapon(const Squad* squad)
 Weapon* GetEntityCurrentWeapon(const Entity* entity)
 {
     const CombatExt* combat = entity != nullptr ? CombatExt::Of(*entity) : nullptr;
-    if (combat == nullptr)
-    {
-        return nullptr;
-    }
-    if (combat->GetForcedWeapon() != nullptr)
-    {
-        return combat->GetForcedWeapon();
-    }
-    return IsSquadInMeleeFight(GetEntitySquad(*entity)) ? combat->GetMeleeWeapon()
-                                                        : combat->GetRangedWeapon();
+    return combat != nullptr ? combat->GetCurrentWeapon() : nullptr;
 }
 
 const WeaponBag* GetEntityCurrentWeaponBlueprint(const Entity* entity, int32_t* hardpoint)

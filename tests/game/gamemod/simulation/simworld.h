@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "../../../engine/corvane/testworld.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
-#include "engine/corvane/testworld.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modentityfactory.h"
@@ -21,7 +21,7 @@
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
 #include "game/gamemod/simulation/states/statecreators.h"
-#include "game/gamemod/simulation/testblueprints.h"
+#include "testblueprints.h"
 
 namespace simtest
 {

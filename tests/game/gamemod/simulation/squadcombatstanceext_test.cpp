@@ -177,12 +177,18 @@ TEST_F(StanceTest, TheStanceCommandsNeedFlagDataAndPassTheWeaponStanceOn)
     EXPECT_EQ(stance.GetRangeStance(), 0);
     EXPECT_TRUE(first.stances.empty());
 
+    // The members' combat extensions take the entity order (before any melee extension) and
+    // mark their melee weapons as the stance weapons.
+    Arm(*Member(squad, 0));
+    Arm(*Member(squad, 1));
     WorldCommand melee(SCMD_SetWeaponStance, WorldCommand::PT_Immediate, kPlayerA);
     ASSERT_TRUE(SetCommandFlagData(melee, 1));
     EXPECT_TRUE(stance.PerformCommand(melee));
     EXPECT_EQ(stance.GetRangeStance(), 1);
-    EXPECT_EQ(first.stances, std::vector<uint32_t>{1});
-    EXPECT_EQ(second.stances, std::vector<uint32_t>{1});
+    EXPECT_TRUE(weapons[0]->IsStanceWeapon());
+    EXPECT_TRUE(weapons[1]->IsStanceWeapon());
+    EXPECT_TRUE(first.stances.empty());
+    EXPECT_TRUE(second.stances.empty());
 
     WorldCommand camouflage(SCMD_SetCamouflageStance, WorldCommand::PT_Immediate, kPlayerA);
     ASSERT_TRUE(SetCommandFlagData(camouflage, 2));

@@ -1,14 +1,148 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <utility>
 
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
+#include "engine/corvane/command/customdatarecord.h"
+#include "engine/corvane/command/flagdata.h"
+#include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/debug/content.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/relationshipqueries.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/meleeweapon.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/posturelocomotiontable.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/combatextinfo.h"
+#include "game/gamemod/simulation/propertybags/synckillextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weaponcoverlookups.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
 
-CombatExt::CombatExt(EntityController& controller) : EntityExtension(controller, EXTF_None) {}
+namespace
+{
+constexpr uint32_t kShootEnableModifier = 15;          // "shoot_enable_modifier"
+constexpr uint32_t kDisableMovingFiringModifier = 28;  // "disable_moving_firing_modifier"
+constexpr int32_t kEntityStateIdle = 2;
+constexpr size_t kMaxPackedTarget = 64;
+constexpr int32_t kMeleeStance = 1;
+
+// 1 when the squad's combat stance fights in melee, else 0 (ranged).
+int32_t SquadWeaponStance(const Squad* squad)
+{
+    const SquadCombatStanceExt* stance = GetSquadCombatStance(squad);
+    return stance != nullptr && stance->GetEffectiveRangeStance() == kMeleeStance ? kMeleeStance
+                                                                                  : 0;
+}
+
+// The squad fights in melee stance (its stance resolves to melee, which needs a melee member).
+// Being under melee attack joins with the melee extension.
+bool IsSquadInMeleeFight(const Squad* squad)
+{
+    return SquadWeaponStance(squad) == kMeleeStance;
+}
+
+bool IsSet(const Target& target)
+{
+    return target.GetKind() != Target::TK_None && target.GetKind() != Target::TK_Invalid;
+}
+
+bool IsFiring(const Weapon* weapon)
+{
+    return weapon->GetWeaponState() == 6 || weapon->GetWeaponState() == 7;
+}
+
+bool IsCooling(const Weapon* weapon)
+{
+    return weapon->GetWeaponState() == 8 || weapon->GetWeaponState() == 10;
+}
+
+bool IsWaiting(const Weapon* weapon)
+{
+    return weapon->GetWeaponState() == 4 || weapon->GetWeaponState() == 11;
+}
+
+void WriteTarget(fs::ByteStreamAdapter& out, const Target& target)
+{
+    std::vector<uint8_t> packed;
+    base::ByteWriter writer(packed);
+    target.PackTarget(writer);
+    out.WriteUInt32(static_cast<uint32_t>(packed.size()));
+    out.WriteBytes(packed.data(), packed.size());
+}
+
+Target ReadTarget(fs::ByteStreamAdapter& in)
+{
+    const uint32_t size = in.ReadUInt32();
+    if (size > kMaxPackedTarget)
+    {
+        throw fs::Chunky::Exception("CBEX: target too long");
+    }
+    std::vector<uint8_t> packed(size);
+    in.ReadBytes(packed.data(), packed.size());
+    base::ByteReader reader(packed);
+    Target target;
+    if (!target.UnpackTarget(reader))
+    {
+        throw fs::Chunky::Exception("CBEX: damaged target");
+    }
+    return target;
+}
+}  // namespace
+
+bool CanFireInPostureAndPace(uint32_t posture, uint32_t pace)
+{
+    static constexpr bool kTable[4][6] = {
+        {true, false, false, false, false, false},
+        {true, false, true, true, false, false},
+        {true, false, true, true, false, false},
+        {false, false, false, false, false, false},
+    };
+    return posture < 4 && pace < 6 && kTable[posture][pace];
+}
+
+CombatExt::CombatExt(EntityController& controller)
+    : EntityExtension(controller, EXTF_ExecuteAtStart)
+{
+    controller.AttachModObserver(this, kModEventMask);
+}
+
+CombatExt::~CombatExt()
+{
+    GetController().DetachModObserver(this);
+    m_hardpoints.clear();
+}
 
 std::unique_ptr<Extension> CombatExt::Make(EntityController& controller,
                                            const EntityExtensionEntry&)
@@ -21,6 +155,251 @@ int32_t CombatExt::GetExtensionID() const
     return EXTID_Combat;
 }
 
+CombatExt* CombatExt::Of(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    return controller != nullptr ? dynamic_cast<CombatExt*>(controller->QI(EXTID_Combat)) : nullptr;
+}
+
+// Hardpoints
+
+void CombatExt::BuildHardpoints()
+{
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const CombatExtInfo* info = blueprint != nullptr ? QueryCombatExtInfo(*blueprint) : nullptr;
+    if (info != nullptr)
+    {
+        for (const CombatExtInfo::HardpointInfo& hardpoint : info->hardpoints)
+        {
+            if (FindHardpoint(hardpoint.index) == nullptr)
+            {
+                m_hardpoints.push_back(
+                    std::make_unique<WeaponHardPoint>(hardpoint, GetController(), m_activeWeapons));
+            }
+        }
+    }
+    m_targetIndividuals = false;
+    RefreshStanceWeapons();
+}
+
+void CombatExt::UpdateHardpoints()
+{
+    m_animatingMelee = false;
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        if (hardpoint->GetWeaponTable().empty() && hardpoint->GetCurrentWeapon() == nullptr)
+        {
+            continue;
+        }
+        hardpoint->Update();
+        const Weapon* weapon = hardpoint->GetCurrentWeapon();
+        if (weapon != nullptr && weapon->IsEnabled() && weapon->IsMelee() &&
+            (IsFiring(weapon) || IsCooling(weapon)))
+        {
+            m_animatingMelee = true;
+        }
+    }
+}
+
+WeaponHardPoint* CombatExt::FindHardpoint(int32_t index) const
+{
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        if (hardpoint->GetIndex() == index)
+        {
+            return hardpoint.get();
+        }
+    }
+    return nullptr;
+}
+
+WeaponHardPoint* CombatExt::FindMeleeHardpoint() const
+{
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        const Weapon* weapon = hardpoint->GetCurrentWeapon();
+        if (weapon != nullptr && weapon->IsEnabled() && weapon->IsMelee())
+        {
+            return hardpoint.get();
+        }
+    }
+    return nullptr;
+}
+
+WeaponHardPoint* CombatExt::FindRangedHardpoint() const
+{
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        const Weapon* weapon = hardpoint->GetCurrentWeapon();
+        if (weapon != nullptr && weapon->IsEnabled() && !weapon->IsMelee())
+        {
+            return hardpoint.get();
+        }
+    }
+    return nullptr;
+}
+
+// Targets
+
+void CombatExt::PropagateTarget(const Target& target, bool locked, bool forced)
+{
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        if (Weapon* weapon = hardpoint->GetCurrentWeapon())
+        {
+            weapon->SetTarget(target, locked, forced);
+        }
+    }
+}
+
+void CombatExt::ClearTargets()
+{
+    m_primaryTarget.Reset();
+    m_lockedTarget.Reset();
+    PropagateTarget(m_primaryTarget, false, false);
+}
+
+void CombatExt::ClearForcedTarget()
+{
+    if (IsSet(m_lockedTarget))
+    {
+        m_lockedTarget.Reset();
+        PropagateTarget(m_primaryTarget, false, false);
+    }
+}
+
+void CombatExt::SetTarget(const Target& target, bool locked, bool forced)
+{
+    if (locked)
+    {
+        if (!(target == m_lockedTarget))
+        {
+            m_lockedTarget = target;
+            PropagateTarget(target, true, forced);
+        }
+        return;
+    }
+    if (!(target == m_primaryTarget))
+    {
+        m_primaryTarget = target;
+        if (!IsSet(m_lockedTarget))
+        {
+            PropagateTarget(target, false, forced);
+        }
+    }
+}
+
+void CombatExt::TakeOrderedTarget(const Target& target, bool forced)
+{
+    if (!(target == m_primaryTarget))
+    {
+        m_primaryTarget = target;
+        if (!IsSet(m_lockedTarget))
+        {
+            PropagateTarget(target, false, forced);
+        }
+    }
+}
+
+Target CombatExt::GetTarget() const
+{
+    if (const Weapon* weapon = GetCurrentWeapon())
+    {
+        if (IsSet(weapon->GetTarget()))
+        {
+            return weapon->GetTarget();
+        }
+        if (IsSet(weapon->GetActualTarget()))
+        {
+            return weapon->GetActualTarget();
+        }
+    }
+    return IsSet(m_lockedTarget) ? m_lockedTarget : m_primaryTarget;
+}
+
+const Target* CombatExt::GetCurrentWeaponTarget() const
+{
+    const Weapon* weapon = GetCurrentWeapon();
+    return weapon != nullptr && IsSet(weapon->GetActualTarget()) ? &weapon->GetActualTarget()
+                                                                 : nullptr;
+}
+
+bool CombatExt::IsValidTarget(const Target& target) const
+{
+    const Entity& entity = GetEntity();
+    if (const Squad* squad = GetEntitySquad(entity))
+    {
+        return CanSquadTargetWithAttack(squad, target, true, true, true);
+    }
+    return CanEntityTargetWithAttack(target, &entity, true);
+}
+
+bool CombatExt::IsEmptyFriendlyHold(const Entity* entity) const
+{
+    if (entity == nullptr || !HasHoldExtInfo(entity) || IsHoldOccupied(entity) ||
+        IsSharedHold(entity))
+    {
+        return false;
+    }
+    const Player* player =
+        g_World != nullptr ? g_World->GetPlayerFromID(GetEntity().GetOwnerID()) : nullptr;
+    return !IsEntityHostileToPlayer(entity, player);
+}
+
+void CombatExt::ValidateTargets()
+{
+    const Entity& entity = GetEntity();
+    if (IsEntityInState(&entity, kEntityStateKnockback))
+    {
+        return;
+    }
+    // Every tick, so a target read back from a save says what the running one says.
+    m_primaryTarget.Refresh();
+    m_lockedTarget.Refresh();
+    if (IsSet(m_lockedTarget) && !IsValidTarget(m_lockedTarget))
+    {
+        ClearForcedTarget();
+    }
+    if (IsSet(m_primaryTarget) && !IsValidTarget(m_primaryTarget))
+    {
+        ClearTargets();
+    }
+    const bool relationshipChecked =
+        std::none_of(m_hardpoints.begin(), m_hardpoints.end(),
+                     [](const std::unique_ptr<WeaponHardPoint>& hardpoint)
+                     {
+                         const Weapon* weapon = hardpoint->GetCurrentWeapon();
+                         return weapon != nullptr && weapon->IgnoresRelationship();
+                     });
+    if (relationshipChecked && !IsSet(m_lockedTarget))
+    {
+        if (IsEmptyFriendlyHold(GetTarget().GetEntity()))
+        {
+            ClearTargets();
+        }
+        const Entity* primary = m_primaryTarget.GetEntity();
+        if (IsEmptyFriendlyHold(primary))
+        {
+            ClearTargets();
+        }
+        else if (primary != nullptr && IsEntitySquadInHold(primary))
+        {
+            const SquadHoldableExt* own = GetSquadHoldableExt(GetEntitySquad(entity));
+            const SquadHoldableExt* theirs = GetSquadHoldableExt(GetEntitySquad(*primary));
+            const bool sameHold = own != nullptr && theirs != nullptr &&
+                                  IsSquadInHold(GetEntitySquad(entity)) &&
+                                  own->GetHoldEntityID() == theirs->GetHoldEntityID();
+            if (!sameHold)
+            {
+                ClearTargets();
+            }
+        }
+    }
+    UpdateHardpoints();
+}
+
+// Weapons
+
 void CombatExt::SetActiveWeapons(std::vector<Weapon*> weapons)
 {
     m_activeWeapons = std::move(weapons);
@@ -31,8 +410,7 @@ void CombatExt::SetActiveWeapons(std::vector<Weapon*> weapons)
         {
             continue;
         }
-        const bool melee = weapon->GetWeaponBag() != nullptr && weapon->GetWeaponBag()->isMelee;
-        Weapon*& slot = melee ? m_meleeWeapon : m_rangedWeapon;
+        Weapon*& slot = weapon->IsMelee() ? m_meleeWeapon : m_rangedWeapon;
         if (slot == nullptr)
         {
             slot = weapon;
@@ -40,8 +418,833 @@ void CombatExt::SetActiveWeapons(std::vector<Weapon*> weapons)
     }
 }
 
-CombatExt* CombatExt::Of(const Entity& entity)
+Weapon* CombatExt::GetCurrentWeapon() const
 {
-    const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<CombatExt*>(controller->QI(EXTID_Combat)) : nullptr;
+    if (m_forcedWeapon != nullptr)
+    {
+        return m_forcedWeapon;
+    }
+    return IsSquadInMeleeFight(GetEntitySquad(GetEntity())) ? m_meleeWeapon : m_rangedWeapon;
+}
+
+std::vector<CombatWeaponsRecord::Hardpoint> CombatExt::GetHardpoints() const
+{
+    std::vector<Hardpoint> list;
+    if (m_hardpoints.empty())
+    {
+        for (const Weapon* weapon : m_activeWeapons)
+        {
+            list.push_back({weapon->GetHardpointIndex(), weapon});
+        }
+        return list;
+    }
+    list.reserve(m_hardpoints.size());
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        list.push_back({hardpoint->GetIndex(), hardpoint->GetCurrentWeapon()});
+    }
+    return list;
+}
+
+float CombatExt::GetMaxWeaponRange() const
+{
+    float range = 0.0f;
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        if (const Weapon* weapon = hardpoint->GetCurrentWeapon())
+        {
+            range = std::max(range, weapon->GetMaxRange());
+        }
+    }
+    return range;
+}
+
+float CombatExt::GetCurrentWeaponMaxRange() const
+{
+    const Weapon* weapon = GetCurrentWeapon();
+    return weapon != nullptr ? weapon->GetMaxRange() : 0.0f;
+}
+
+float CombatExt::GetCurrentWeaponMinRange() const
+{
+    const Weapon* weapon = GetCurrentWeapon();
+    return weapon != nullptr ? weapon->GetMinRange() : 0.0f;
+}
+
+void CombatExt::RefreshStanceWeapons()
+{
+    if (m_hardpoints.empty())
+    {
+        SetActiveWeapons(m_activeWeapons);
+        return;
+    }
+    const WeaponHardPoint* melee = FindMeleeHardpoint();
+    const WeaponHardPoint* ranged = FindRangedHardpoint();
+    m_meleeWeapon = melee != nullptr ? melee->GetCurrentWeapon() : nullptr;
+    m_rangedWeapon = ranged != nullptr ? ranged->GetCurrentWeapon() : nullptr;
+}
+
+void CombatExt::SetWeaponsDisabled(bool disabled)
+{
+    m_weaponsDisabled = disabled;
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        hardpoint->SetDisabled(disabled);
+    }
+}
+
+void CombatExt::SetRangedMode(bool ranged)
+{
+    m_weaponsDisabled = false;
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        const Weapon* weapon = hardpoint->GetCurrentWeapon();
+        const bool melee = weapon != nullptr && weapon->IsMelee();
+        hardpoint->SetDisabled(melee ? ranged : !ranged);
+    }
+}
+
+void CombatExt::SetExecuteEnabled(bool enabled)
+{
+    m_enableExecute = enabled;
+    if (enabled && m_enableExecuteOnPosture && m_combatTicks <= 0)
+    {
+        SetRangedMode(!m_inMelee);
+    }
+    else
+    {
+        SetWeaponsDisabled(true);
+    }
+}
+
+void CombatExt::SetStanceWeapon(int32_t stance)
+{
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        if (Weapon* weapon = hardpoint->GetCurrentWeapon())
+        {
+            weapon->SetStanceWeapon(false);
+            if (IsWaiting(weapon))
+            {
+                weapon->RefreshStanceState();
+            }
+        }
+    }
+    Weapon* marked = stance == kMeleeStance ? m_meleeWeapon : m_rangedWeapon;
+    if (marked != nullptr)
+    {
+        marked->SetStanceWeapon(true);
+        if (IsWaiting(marked))
+        {
+            marked->RefreshStanceState();
+        }
+    }
+}
+
+void CombatExt::SetAllWeaponsActive(bool active)
+{
+    for (Weapon* weapon : std::vector<Weapon*>(m_activeWeapons))
+    {
+        weapon->SetActive(active);
+    }
+    RefreshStanceWeapons();
+}
+
+void CombatExt::DisableCombat()
+{
+    SetWeaponsDisabled(true);
+    if (GetEntity().IsAliveAndSpawned())
+    {
+        GetController().DisableExtensionExecute(EXTID_Combat);
+    }
+}
+
+void CombatExt::EnableCombat()
+{
+    SetWeaponsDisabled(false);
+    if (GetEntity().IsAliveAndSpawned())
+    {
+        GetController().EnableExtensionExecute(EXTID_Combat);
+    }
+}
+
+bool CombatExt::CanAttackGround() const
+{
+    const WeaponHardPoint* ranged = FindRangedHardpoint();
+    if (ranged == nullptr)
+    {
+        return false;
+    }
+    return std::any_of(ranged->GetWeapons().begin(), ranged->GetWeapons().end(),
+                       [](const std::unique_ptr<Weapon>& weapon) {
+                           return weapon->GetEntry().type != CombatExtInfo::kTypeAccessory &&
+                                  weapon->CanAttackGround();
+                       });
+}
+
+void CombatExt::StopMeleeWeapons()
+{
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        Weapon* weapon = hardpoint->GetCurrentWeapon();
+        if (weapon == nullptr || !weapon->IsMelee())
+        {
+            continue;
+        }
+        auto* melee = dynamic_cast<MeleeWeapon*>(weapon);
+        const int32_t state = weapon->GetWeaponState();
+        if (melee != nullptr && state >= 6 && state <= 8)
+        {
+            melee->pauseWeaponAfterSwing = true;
+        }
+        else
+        {
+            weapon->SetDisabled(true);
+        }
+    }
+}
+
+bool CombatExt::AreMeleeWeaponsDisabled() const
+{
+    return std::none_of(m_activeWeapons.begin(), m_activeWeapons.end(),
+                        [](const Weapon* weapon)
+                        { return weapon != nullptr && weapon->IsMelee() && weapon->IsEnabled(); });
+}
+
+float CombatExt::GetSyncKillChance() const
+{
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const SyncKillExtInfo* info = blueprint != nullptr ? QuerySyncKillExtInfo(*blueprint) : nullptr;
+    if (info == nullptr)
+    {
+        return 0.0f;
+    }
+    return m_syncKillChanceOverride >= 0.0f ? m_syncKillChanceOverride : info->chance;
+}
+
+void CombatExt::AddExtraOnHitActions(int32_t stance, const ActionList* actions)
+{
+    if (stance < 0 || stance >= kOnHitStances || actions == nullptr)
+    {
+        return;
+    }
+    std::vector<const ActionList*>& lists = m_extraOnHitActions[stance];
+    if (std::find(lists.begin(), lists.end(), actions) == lists.end())
+    {
+        lists.push_back(actions);
+    }
+}
+
+void CombatExt::RemoveExtraOnHitActions(int32_t stance, const ActionList* actions)
+{
+    if (stance < 0 || stance >= kOnHitStances)
+    {
+        return;
+    }
+    std::vector<const ActionList*>& lists = m_extraOnHitActions[stance];
+    lists.erase(std::remove(lists.begin(), lists.end(), actions), lists.end());
+}
+
+void CombatExt::RunExtraOnHitActions(int32_t stance, const Target& target) const
+{
+    if (stance < 0 || stance >= kOnHitStances)
+    {
+        return;
+    }
+    const std::vector<const ActionList*> lists = m_extraOnHitActions[stance];
+    for (const ActionList* actions : lists)
+    {
+        ExecuteActionList(ActionExecuteContext(), *actions, ConstOwnerPointer(&GetEntity()), target,
+                          3);
+    }
+}
+
+void RefreshSetupWeaponsActive(Entity& entity)
+{
+    CombatExt* combat = CombatExt::Of(entity);
+    if (combat == nullptr)
+    {
+        return;
+    }
+    const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+    for (Weapon* weapon : std::vector<Weapon*>(combat->GetActiveWeapons()))
+    {
+        if (weapon->IsSetupWeapon())
+        {
+            weapon->SetActive(false);
+            continue;
+        }
+        const float disabling =
+            modifiers.ModifyWeaponValue(weapon->GetModifierTable(), weapon->IsMelee() ? 0 : 1, 0.0f,
+                                        &entity, kDisableMovingFiringModifier);
+        const WeaponBag* bag = weapon->GetWeaponBag();
+        weapon->SetActive(disabling < 0.0f ||
+                          (disabling == 0.0f && (bag == nullptr || !bag->disableMovingFiring)));
+    }
+}
+
+void RefreshSquadSetupWeaponsActive(const Squad& squad)
+{
+    for (Entity* member : GetSquadMembers(&squad, false))
+    {
+        RefreshSetupWeaponsActive(*member);
+    }
+}
+
+void NotifySetupWeapons(Entity& entity, bool setUp, bool tearDown)
+{
+    CombatExt* combat = CombatExt::Of(entity);
+    if (combat == nullptr)
+    {
+        return;
+    }
+    for (Weapon* weapon : std::vector<Weapon*>(combat->GetActiveWeapons()))
+    {
+        if (!weapon->IsSetupWeapon())
+        {
+            continue;
+        }
+        if (setUp)
+        {
+            weapon->MarkSetUp();
+        }
+        else if (tearDown)
+        {
+            weapon->BeginTearDown();
+        }
+        else
+        {
+            weapon->MarkTornDown();
+        }
+    }
+}
+
+void NotifyGroupSetupWeapons(const std::vector<Entity*>& entities, bool setUp, bool tearDown)
+{
+    for (Entity* entity : entities)
+    {
+        if (entity != nullptr)
+        {
+            NotifySetupWeapons(*entity, setUp, tearDown);
+        }
+    }
+}
+
+// Events
+
+void CombatExt::OnEvent(const SimEvent& event)
+{
+    EntityExtension::OnEvent(event);
+    switch (event.code)
+    {
+        case SimEvent::SE_Placed:
+            if (GetEntitySquad(GetEntity()) == nullptr)
+            {
+                const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+                dbContent::LogMessage(1, 2,
+                                      blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
+                                      "Entity placed without a squad!");
+            }
+            else
+            {
+                SetStanceWeapon(SquadWeaponStance(GetEntitySquad(GetEntity())));
+            }
+            break;
+        case SimEvent::SE_Killed:
+            m_enableExecute = false;
+            SetWeaponsDisabled(true);
+            break;
+        case SimEvent::SE_Execute:
+            OnExecute();
+            break;
+        case SimEvent::SE_CreationFinished:
+            BuildHardpoints();
+            break;
+        case SimEvent::SE_OwnerNoticeApplied:
+            for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+            {
+                const Weapon* weapon = hardpoint->GetCurrentWeapon();
+                if (weapon == nullptr)
+                {
+                    continue;
+                }
+                const PropertyBagGroup* blueprint = weapon->GetWeaponGroup();
+                hardpoint->ClearWeapon();
+                UpdateHardpoints();
+                hardpoint->SetWeapon(blueprint, false, false);
+            }
+            break;
+        case SimEvent::SE_GameLoaded:
+            if (m_combatLocked)
+            {
+                EnableCombat();
+                m_combatLocked = false;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CombatExt::OnExecute()
+{
+    Entity& entity = GetEntity();
+    RefreshStanceWeapons();
+    bool expired = false;
+    if (m_combatTicks > 0)
+    {
+        --m_combatTicks;
+        expired = m_combatTicks == 0;
+    }
+    const bool wanted = BlueprintCostModifiers::Instance().IsEntityModifierEnabled(
+                            &entity, kShootEnableModifier, true) &&
+                        !IsEntityUnconscious(&entity) && !IsEntityUnderConstruction(entity);
+    if (expired || m_enableExecute != wanted)
+    {
+        SetExecuteEnabled(wanted);
+    }
+    ValidateTargets();
+    m_firstExecute = false;
+    const uint32_t tick = g_World != nullptr ? g_World->GetTick() : 0;
+    if ((entity.GetID() + tick) % kAutoFacePeriod == 0)
+    {
+        // The moving bag's hold-occupant flag arrives with the holds.
+        AutoFaceWeaponTarget(entity, false);
+    }
+}
+
+void CombatExt::OnModEvent(const ModEvent& event)
+{
+    switch (event.kind)
+    {
+        case ModEvent_EntityWeaponChange:
+            RefreshStanceWeapons();
+            if (const Squad* squad = GetEntitySquad(GetEntity()))
+            {
+                SetStanceWeapon(SquadWeaponStance(squad));
+            }
+            if (IsEntityInState(&GetEntity(), kEntityStateMelee))
+            {
+                PropagateTarget(m_primaryTarget, false, false);
+                SetRangedMode(!m_inMelee);
+            }
+            break;
+        case ModEvent_EntityLocomotionChange:
+        {
+            const auto& change = static_cast<const EntityLocomotionChangeEvent&>(event);
+            const PostureLocomotionTable* table =
+                BlueprintAccess::Instance().GetPostureLocomotion(GetEntity().GetBlueprint());
+            const float seconds = table != nullptr ? table->GetTransitionSeconds(
+                                                         change.transitionA, change.transitionB,
+                                                         change.transitionC, change.transitionD)
+                                                   : 0.0f;
+            OnLocomotionChange(change.transitionC, change.transitionD, seconds);
+            break;
+        }
+        case ModEvent_EntityPivotStart:
+            OnPivotStart(static_cast<const EntityPivotStartEvent&>(event).duration);
+            break;
+        default:
+            break;
+    }
+}
+
+void CombatExt::OnLocomotionChange(uint32_t newPosture, uint32_t newPace, float transitionSeconds)
+{
+    m_enableExecuteOnPosture = CanFireInPostureAndPace(newPosture, newPace);
+    m_combatTicks = transitionSeconds > 0.0f ? static_cast<int32_t>(transitionSeconds * 10.0f) : 0;
+    SetExecuteEnabled(m_enableExecute);
+}
+
+void CombatExt::OnPivotStart(float durationSeconds)
+{
+    const float ticks = durationSeconds * 10.0f;
+    // Not a number and negative durations give no pause; the cast stays inside int32.
+    m_combatTicks = ticks > 0.0f ? static_cast<int32_t>(std::min(ticks, 2.0e9f)) : 0;
+    if (m_combatTicks > 0)
+    {
+        SetWeaponsDisabled(true);
+    }
+    else
+    {
+        SetRangedMode(!m_inMelee);
+    }
+}
+
+// Commands
+
+bool CombatExt::ReadAttackTarget(const WorldCommand& command, Target& out)
+{
+    SingleTargetData data;
+    if (!IsCustomDataKindOf<SingleTargetData>(command.GetCustomDataType()) ||
+        !SingleTargetData::Read(command, data))
+    {
+        return false;
+    }
+    const Target::Kind kind = data.GetTarget().GetKind();
+    if (kind != Target::TK_Position && kind != Target::TK_Entity && kind != Target::TK_Squad)
+    {
+        dbTracef("SIM -- CombatExt: an attack order on a target of kind %u is ignored",
+                 static_cast<unsigned>(kind));
+        return false;
+    }
+    out = data.GetTarget();
+    return true;
+}
+
+bool CombatExt::ReadWeaponStance(const WorldCommand& command, int32_t& out)
+{
+    FlagData data;
+    if (!IsCustomDataKindOf<FlagData>(command.GetCustomDataType()) ||
+        !FlagData::Read(command, data))
+    {
+        return false;
+    }
+    out = static_cast<int32_t>(data.GetFlags());
+    return true;
+}
+
+bool CombatExt::PerformAttack(const WorldCommand& command, bool forced)
+{
+    Target target;
+    if (!ReadAttackTarget(command, target))
+    {
+        return true;
+    }
+    if (target.GetKind() == Target::TK_Position && !CanAttackGround())
+    {
+        return true;
+    }
+    if (g_World != nullptr)
+    {
+        g_World->LogControl(FourLetterID(forced ? "CST1" : "CST0"));
+    }
+    TakeOrderedTarget(target, forced);
+    return true;
+}
+
+bool CombatExt::PerformCommand(const WorldCommand& command)
+{
+    Entity& entity = GetEntity();
+    switch (command.GetCommandID())
+    {
+        case CMD_DefaultAction:
+        {
+            Target target;
+            if (!ReadAttackTarget(command, target) || target.GetKind() != Target::TK_Entity ||
+                !IsValidAttackTarget(target.GetEntity(), &entity, true, true, true))
+            {
+                return false;
+            }
+            if (g_World != nullptr)
+            {
+                g_World->LogControl(FourLetterID("CST2"));
+            }
+            TakeOrderedTarget(target, false);
+            return true;
+        }
+        case CMD_Stop:
+            if (GetEntitySquad(entity) == nullptr && !IsSet(m_lockedTarget))
+            {
+                ClearTargets();
+            }
+            return false;
+        case CMD_Attack:
+            if (GetController().QI(EXTID_DirectFire) != nullptr)
+            {
+                const Squad* squad = GetEntitySquad(entity);
+                static constexpr int32_t kFreeSquadStates[] = {0, 1, 3, 4};
+                static constexpr int32_t kFreeEntityStates[] = {6, 2, 3, 5, 13};
+                const bool squadFree =
+                    squad == nullptr ||
+                    std::any_of(std::begin(kFreeSquadStates), std::end(kFreeSquadStates),
+                                [squad](int32_t id)
+                                {
+                                    return squad->GetController() != nullptr &&
+                                           squad->GetController()->IsTopStateActive(id) != nullptr;
+                                });
+                const bool entityFree =
+                    std::any_of(std::begin(kFreeEntityStates), std::end(kFreeEntityStates),
+                                [&entity](int32_t id) { return IsEntityInState(&entity, id); });
+                if (squadFree && entityFree)
+                {
+                    return false;
+                }
+            }
+            return PerformAttack(command, false);
+        case CMD_AttackForced:
+            return PerformAttack(command, true);
+        case CMD_AttackStop:
+            if (!IsSet(m_lockedTarget))
+            {
+                ClearTargets();
+            }
+            return true;
+        case CMD_SetWeaponStance:
+        {
+            int32_t stance = 0;
+            if (ReadWeaponStance(command, stance))
+            {
+                SetStanceWeapon(stance);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+uint32_t CombatExt::DefaultCommand(const Entity* entity, const Math::Vector3f&) const
+{
+    return IsValidAttackTarget(entity, &GetEntity(), true, true, true)
+               ? static_cast<uint32_t>(CMD_Attack)
+               : 0u;
+}
+
+// Auto-face
+
+bool AutoFaceWeaponTarget(Entity& entity, bool holdOccupant)
+{
+    (void)holdOccupant;  // a target inside a hold is its hold until holds carry occupants
+    const CombatExt* combat = CombatExt::Of(entity);
+    const Weapon* weapon = combat != nullptr ? combat->GetCurrentWeapon() : nullptr;
+    if (weapon == nullptr || g_World == nullptr)
+    {
+        return false;
+    }
+    const Target target = weapon->GetTarget();
+    const Target::Kind kind = target.GetKind();
+    if (kind == Target::TK_None || kind == Target::TK_Invalid || kind == Target::TK_Direction ||
+        kind == Target::TK_Player)
+    {
+        return false;
+    }
+    const Math::Vector3f at = target.GetPosition();
+    if (weapon->CanFireFromFacing(at) || weapon->IsSetupWeapon() ||
+        !IsEntityInState(&entity, kEntityStateIdle) || IsSquadInHold(GetEntitySquad(entity)))
+    {
+        return false;
+    }
+    const PostureExt* posture = GetEntityPostureExt(&entity);
+    if (posture != nullptr && posture->GetDecisionDelay() > 0)
+    {
+        return false;
+    }
+    // Every machine makes this order in the same step: it goes to the world's step list only,
+    // never through the recorder or the network.
+    std::unique_ptr<WorldCommand> face = WorldDoCommandEntity(CMD_Face, false, nullptr, entity);
+    Target facing;
+    facing.SetPosition(at);
+    if (!SingleTargetData(facing).Write(*face))
+    {
+        return false;
+    }
+    g_World->QueueStepCommand(*face);
+    return true;
+}
+
+// Sync, debug and saves
+
+void CombatExt::GetSyncToken(CRCBlock& block) const
+{
+    auto key = [](const char* name) { return keyedCRCEntry::s_dictionary.GetKey(name); };
+    static const Dictionary::Key s_section = key("Type: CombatExt");
+    static const Dictionary::Key s_suppression = key("TrigSuppression");
+    static const Dictionary::Key s_execute = key("EnableExecute");
+    static const Dictionary::Key s_posture = key("EnableExecuteOnPosture");
+    static const Dictionary::Key s_targetType = key("TargetType");
+    static const Dictionary::Key s_primary = key("Primary Target");
+    static const Dictionary::Key s_hardpoint = key("WeaponHardPoint");
+    static const Dictionary::Key s_active = key("ActiveWeapon");
+    static const Dictionary::Key s_first = key("m_bFirstExecute");
+    static const Dictionary::Key s_individuals = key("m_bTargetIndividuals");
+    static const Dictionary::Key s_melee = key("m_bCachedIsAnimatingMelee");
+    static const Dictionary::Key s_meleeWeapon = key("m_meleeWeapon");
+    static const Dictionary::Key s_rangeWeapon = key("m_rangeWeapon");
+    auto name = [](const Weapon* weapon)
+    {
+        const PropertyBagGroup* group = weapon != nullptr ? weapon->GetWeaponGroup() : nullptr;
+        return group != nullptr ? group->GetFilename() : std::string("None");
+    };
+    EntityExtension::GetSyncToken(block);
+    PushCRCSection(block, s_section);
+    AddCRCValue(block, s_suppression, m_triggeredSuppression);
+    AddCRCValue(block, s_execute, m_enableExecute);
+    AddCRCValue(block, s_posture, m_enableExecuteOnPosture);
+    AddCRCValue(block, s_targetType, static_cast<uint32_t>(m_primaryTarget.GetKind()));
+    PushCRCSection(block, s_primary);
+    m_primaryTarget.GetSyncToken(block);
+    PopCRCSection(block);
+    for (size_t i = 0; i < m_hardpoints.size(); ++i)
+    {
+        PushCRCSection(block, s_hardpoint);
+        PopCRCSection(block);
+    }
+    for (const Weapon* weapon : m_activeWeapons)
+    {
+        if (weapon != nullptr)
+        {
+            PushCRCSection(block, s_active);
+            weapon->GetSyncToken(block);
+            PopCRCSection(block);
+        }
+    }
+    AddCRCValue(block, s_first, m_firstExecute);
+    AddCRCValue(block, s_individuals, m_targetIndividuals);
+    AddCRCValue(block, s_melee, m_animatingMelee);
+    AddCRCValue(block, s_meleeWeapon, name(m_meleeWeapon));
+    AddCRCValue(block, s_rangeWeapon, name(m_rangedWeapon));
+    PopCRCSection(block);
+}
+
+std::string CombatExt::GetDebugString() const
+{
+    auto yes = [](bool value) { return value ? 'Y' : 'N'; };
+    bool firing = false;
+    bool cooling = false;
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        const Weapon* weapon = hardpoint->GetCurrentWeapon();
+        if (!hardpoint->GetWeaponTable().empty() && weapon != nullptr && weapon->IsMelee() &&
+            weapon->IsEnabled())
+        {
+            firing = firing || IsFiring(weapon);
+            cooling = cooling || IsCooling(weapon);
+        }
+    }
+    std::string text = "CombatExt:\n Primary Target:" + m_primaryTarget.GetDebugString();
+    if (IsSet(m_lockedTarget))
+    {
+        text += "\n Locked Target: " + m_lockedTarget.GetDebugString();
+    }
+    char line[256];
+    std::snprintf(line, sizeof(line),
+                  "\n CombatExt:  CombatTicks:%d Execute(%c, first? %c) ExecuteOnPosture(%c) "
+                  "Melee(in_melee: %c, firing: %c, cooling: %c)\n",
+                  m_combatTicks, yes(m_enableExecute), yes(m_firstExecute),
+                  yes(m_enableExecuteOnPosture), yes(m_inMelee), yes(firing), yes(cooling));
+    text += line;
+    std::snprintf(line, sizeof(line), " TriggeredSuppresion(%c), TargetIndividuals(%c)\n",
+                  yes(m_triggeredSuppression), yes(m_targetIndividuals));
+    text += line;
+    std::snprintf(line, sizeof(line),
+                  " SpecialAttackChangeOverride(%.2f), SyncKillChanceOverride(%.2f), "
+                  "SyncKillOverride ID:(%d)\n",
+                  static_cast<double>(m_specialAttackChanceOverride),
+                  static_cast<double>(m_syncKillChanceOverride), m_syncKillIdOverride);
+    text += line;
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        hardpoint->AppendDebugString(text);
+    }
+    return text;
+}
+
+void CombatExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteFolderChunk("CBEX", kSaveVersion);
+    // The target keeps its kind and object, a squad's too, so an attack order survives a load.
+    chunky.WriteDataChunk("CBTG", 1);
+    WriteTarget(chunky.GetAdapter(), m_primaryTarget);
+    chunky.PopChunk();
+    chunky.WriteDataChunk("CBED", kDataVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteBool(m_firstExecute);
+    out.WriteBool(m_enableExecute);
+    out.WriteBool(m_enableExecuteOnPosture);
+    out.WriteInt32(m_combatTicks);
+    out.WriteBool(m_triggeredSuppression);
+    out.WriteBool(m_combatLocked);
+    chunky.PopChunk();
+    chunky.WriteDataChunk("CBSD", kDataVersion);
+    chunky.GetAdapter().WriteInt32(static_cast<int32_t>(m_hardpoints.size()));
+    chunky.PopChunk();
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        hardpoint->Save(chunky);
+    }
+    chunky.PopChunk();
+}
+
+bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    BuildHardpoints();
+    // Saves made before the extension kept state hold nothing for it.
+    if (version == 1)
+    {
+        return true;
+    }
+    if (!EntityExtension::LoadExt(chunky, version))
+    {
+        return false;
+    }
+    const size_t depth = chunky.GetDepth();
+    auto refuse = [&chunky, depth]()
+    {
+        while (chunky.GetDepth() > depth)
+        {
+            chunky.PopChunk();
+        }
+        return false;
+    };
+    if (chunky.ReadFolderChunk("CBEX", kSaveVersion).GetVersion() != kSaveVersion ||
+        chunky.ReadDataChunk("CBTG", 1).GetVersion() != 1)
+    {
+        return refuse();
+    }
+    const Target target = ReadTarget(chunky.GetAdapter());
+    chunky.PopChunk();
+    if (chunky.ReadDataChunk("CBED", kDataVersion).GetVersion() != kDataVersion)
+    {
+        return refuse();
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const bool firstExecute = in.ReadBool();
+    const bool enableExecute = in.ReadBool();
+    const bool enableExecuteOnPosture = in.ReadBool();
+    const int32_t combatTicks = in.ReadInt32();
+    const bool triggeredSuppression = in.ReadBool();
+    const bool combatLocked = in.ReadBool();
+    chunky.PopChunk();
+    if (chunky.ReadDataChunk("CBSD", kDataVersion).GetVersion() != kDataVersion)
+    {
+        return refuse();
+    }
+    const int32_t count = chunky.GetAdapter().ReadInt32();
+    chunky.PopChunk();
+    if (count < 0)
+    {
+        return refuse();
+    }
+    if (static_cast<size_t>(count) == m_hardpoints.size() && count != 0)
+    {
+        for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+        {
+            if (!hardpoint->Load(chunky))
+            {
+                return refuse();
+            }
+        }
+    }
+    else if (static_cast<size_t>(count) != m_hardpoints.size())
+    {
+        const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+        dbContent::LogMessage(1, 2, blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
+                              "Saved combat data has %d hardpoints, the blueprint %d: their "
+                              "weapons are not restored",
+                              count, static_cast<int32_t>(m_hardpoints.size()));
+    }
+    chunky.PopChunk();
+
+    m_primaryTarget = target;
+    m_firstExecute = firstExecute;
+    m_enableExecute = enableExecute;
+    m_enableExecuteOnPosture = enableExecuteOnPosture;
+    m_combatTicks = std::max(combatTicks, 0);
+    m_triggeredSuppression = triggeredSuppression;
+    m_combatLocked = combatLocked;
+    RefreshStanceWeapons();
+    // The weapons keep no target of their own in the save: they take the primary one again.
+    PropagateTarget(m_primaryTarget, false, false);
+    return true;
 }

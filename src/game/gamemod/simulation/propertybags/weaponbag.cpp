@@ -100,6 +100,10 @@ void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     prop::LoadDCAKey(attributes, "state_name", animStateName);
     attributes.LeaveTable();
 
+    prop::GetBoolWithDefault(attributes, "attack_ground", false, attackGround);
+    prop::GetBoolWithDefault(attributes, "disable_moving_firing", false, disableMovingFiring);
+    prop::LoadDCAKey(attributes, "weapon_animator", weaponAnimator);
+
     ActionInfoRegistry& registry = ActionInfoRegistry::Global();
     attributes.EnterTable("on_kill_actions");
     attributes.EnterTable("on_self");

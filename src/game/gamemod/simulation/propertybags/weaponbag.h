@@ -18,6 +18,9 @@
 //       reload = { duration = { min = 2, max = 3 }, frequency = { min = 4, max = 6 } },
 //       burst_info = <burst> { duration = { min = 1, max = 2 }, rate_of_fire = 5 },
 //       anim_table = { state_name = "rifle" },
+//       attack_ground = false,
+//       disable_moving_firing = false,                -- no firing on the move
+//       weapon_animator = "",                         -- the mount's animator attachment
 //   }
 //
 // Bursts are on when "burst_info" names a template.
@@ -74,6 +77,11 @@ public:
     float rateOfFire = 0.0f;  // shots per tick
 
     dca::Key animStateName;  // "anim_table" "state_name"
+
+    // Mounting
+    bool attackGround = false;  // may be ordered at a position
+    bool disableMovingFiring = false;
+    dca::Key weaponAnimator;  // the attachment shown while the weapon is current; empty none
 
     // "on_kill_actions": run when the weapon kills, on its holder and on the one killed.
     ActionList onKillSelfActions;    // "on_self"

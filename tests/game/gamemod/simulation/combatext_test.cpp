@@ -1,0 +1,501 @@
+// What makes an entity fight: the attack orders with their control markers, the pauses after a
+// pivot or a posture change, the posture and pace table, the auto-face step spread over seven
+// ticks by entity id, targets that stop being valid, and the saved target and hardpoints.
+#include "game/gamemod/simulation/extensions/combatext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/crcentry.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/meleerecord.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/propertybags/synckillextinfo.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weaponcoverlookups.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "support/tracelines.h"
+
+namespace
+{
+using simtest::kEnemy;
+using simtest::kPlayerA;
+using simtest::TestWeaponBlueprints;
+
+class CombatTest : public ::testing::Test
+{
+protected:
+    CombatTest()
+    {
+        rifle = weapons.Make("weapons\\rifle", 10.0f, 5, 30.0f);
+        mortar = weapons.Make("weapons\\mortar", 30.0f, 20, 60.0f,
+                              [](WeaponBag& bag) { bag.attackGround = true; });
+        gunner = simtest::MakeCombatUnit(sim.blueprints, "gunner", 100.0f,
+                                         {{TestWeaponBlueprints::Entry(rifle)}});
+        squadBlueprint = sim.SquadBlueprint("squad");
+    }
+    Entity* Member(const Squad* squad, size_t index = 0) const
+    {
+        return sim.world.GetEntityFromID(squad->GetMemberIDs().at(index));
+    }
+    static CombatExt& Combat(const Entity& entity) { return *CombatExt::Of(entity); }
+    std::unique_ptr<WorldCommand> Order(uint32_t id, const Entity& receiver, const Target& target)
+    {
+        std::unique_ptr<WorldCommand> command = WorldDoCommandEntity(
+            id, false, sim.world.GetPlayerFromID(receiver.GetOwnerID()), receiver);
+        EXPECT_TRUE(SingleTargetData(target).Write(*command));
+        return command;
+    }
+    static Target At(const Entity& entity)
+    {
+        Target target;
+        target.SetEntity(entity);
+        return target;
+    }
+    // The control log's checksum and count since `Restart`.
+    void Restart() { sim.world.RestoreControlLog(0, 0); }
+    std::pair<uint32_t, uint32_t> Log() const
+    {
+        return {sim.world.GetControlCRC(), sim.world.GetControlCount()};
+    }
+
+    simtest::TestWeaponFactory factory;
+    simtest::SimWorld sim;
+    TestWeaponBlueprints weapons;
+    const PropertyBagGroup* rifle = nullptr;
+    const PropertyBagGroup* mortar = nullptr;
+    const PropertyBagGroup* gunner = nullptr;
+    const PropertyBagGroup* squadBlueprint = nullptr;
+};
+
+TEST_F(CombatTest, HardpointsAreBuiltFromTheBlueprintAndTheirWeaponsMounted)
+{
+    const PropertyBagGroup* twin = simtest::MakeCombatUnit(
+        sim.blueprints, "twin", 100.0f, {{TestWeaponBlueprints::Entry(rifle)}, {}});
+    Entity* entity = Member(sim.SpawnSquad(squadBlueprint, twin, kPlayerA, 1, 0.0f, 0.0f));
+    CombatExt& combat = Combat(*entity);
+    ASSERT_EQ(combat.GetHardpointCount(), 2u);
+    EXPECT_EQ(combat.GetActiveWeapons().size(), 1u);
+    EXPECT_EQ(combat.GetRangedWeapon(), combat.GetPrimaryHardpoint()->GetCurrentWeapon());
+    EXPECT_EQ(GetEntityCurrentWeapon(entity), combat.GetRangedWeapon());
+    EXPECT_FLOAT_EQ(combat.GetMaxWeaponRange(), 30.0f);
+    // The empty hardpoint is never run and never gets a weapon.
+    for (int i = 0; i < 5; ++i)
+    {
+        sim.world.Simulate();
+    }
+    EXPECT_EQ(combat.FindHardpoint(1)->GetCurrentWeapon(), nullptr);
+    EXPECT_TRUE(combat.FindHardpoint(1)->GetWeapons().empty());
+    EXPECT_NE(combat.GetDebugString().find("weapons\\rifle (active)"), std::string::npos);
+
+    // The combat helpers read the mounted weapons through the extension.
+    EXPECT_TRUE(EntityHasRangedWeapon(entity));
+    EXPECT_TRUE(EntityHasPrimaryWeapon(entity));
+    EXPECT_FALSE(EntityHasMeleeWeapon(entity));
+    Entity* near = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 0.0f, 20.0f));
+    Entity* far = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 0.0f, 45.0f));
+    EXPECT_EQ(GetEntityAttackStatus(entity, true, At(*near)), AS_CanAttack);
+    EXPECT_EQ(GetEntityAttackStatus(entity, true, At(*far)), AS_OutOfRange);
+    EXPECT_EQ(GetEntityAttackStatus(entity, true, Target()), AS_TargetGone);
+}
+
+// A melee extension that only says it is there.
+class MeleeMark final : public EntityExtension, public MeleeRecord
+{
+public:
+    explicit MeleeMark(EntityController& controller) : EntityExtension(controller, EXTF_None) {}
+    int32_t GetExtensionID() const override { return EXTID_Melee; }
+    const char* GetName() const override { return "MeleeMark"; }
+    bool IsMeleeTargetInStrikeRange() const override { return false; }
+    float GetWeaponSkill() const override { return 1.0f; }
+};
+
+TEST_F(CombatTest, TheSquadsStanceMarksTheWeaponItFightsWith)
+{
+    const PropertyBagGroup* blade =
+        weapons.Make("weapons\\blade", 15.0f, 5, 2.0f, [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* duelist = simtest::MakeCombatUnit(
+        sim.blueprints, "duelist", 100.0f,
+        {{TestWeaponBlueprints::Entry(rifle)}, {TestWeaponBlueprints::Entry(blade)}});
+    Squad* squad = sim.SpawnSquad(squadBlueprint, duelist, kPlayerA, 1, 0.0f, 0.0f);
+    Entity* member = Member(squad);
+    member->GetController()->AddExtension(std::make_unique<MeleeMark>(*member->GetController()));
+    CombatExt& combat = Combat(*member);
+    SquadCombatStanceExt* stance = GetSquadCombatStance(squad);
+    ASSERT_NE(stance, nullptr);
+    for (const int32_t wanted : {1, 0})
+    {
+        SCOPED_TRACE(wanted);
+        stance->SetRangeStance(wanted);
+        member->GetController()->SendModEvent(EntityWeaponChangeEvent(member));
+        ASSERT_EQ(stance->GetEffectiveRangeStance(), wanted);
+        EXPECT_EQ(combat.GetMeleeWeapon()->IsStanceWeapon(), wanted == 1);
+        EXPECT_EQ(combat.GetRangedWeapon()->IsStanceWeapon(), wanted == 0);
+        EXPECT_EQ(GetEntityCurrentWeapon(member),
+                  wanted == 1 ? combat.GetMeleeWeapon() : combat.GetRangedWeapon());
+    }
+}
+
+TEST_F(CombatTest, TheSyncTokenListsItsValuesInOrder)
+{
+    const PropertyBagGroup* twin = simtest::MakeCombatUnit(
+        sim.blueprints, "twin", 100.0f, {{TestWeaponBlueprints::Entry(rifle)}, {}});
+    Entity* entity = Member(sim.SpawnSquad(squadBlueprint, twin, kPlayerA, 1, 0.0f, 0.0f));
+    CRCBlock block;
+    Combat(*entity).GetSyncToken(block);
+    std::vector<std::string> names;
+    for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr; e = e->GetNext())
+    {
+        if (const auto* keyed = dynamic_cast<const keyedCRCEntry*>(e))
+        {
+            names.emplace_back(keyed->GetName());
+        }
+    }
+    const std::vector<std::string> head = {
+        "Type: CombatExt", "TrigSuppression", "EnableExecute", "EnableExecuteOnPosture",
+        "TargetType",      "Primary Target",  "Target"};
+    const std::vector<std::string> tail = {"m_bFirstExecute", "m_bTargetIndividuals",
+                                           "m_bCachedIsAnimatingMelee", "m_meleeWeapon",
+                                           "m_rangeWeapon"};
+    auto at = std::find(names.begin(), names.end(), "Type: CombatExt");
+    ASSERT_NE(at, names.end());
+    EXPECT_EQ(std::vector<std::string>(at, at + static_cast<long>(head.size())), head);
+    EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(tail.size()), names.end()),
+              tail);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "WeaponHardPoint"), 2);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "ActiveWeapon"), 1);
+}
+
+TEST_F(CombatTest, SetUpWeaponsAreSwitchedOffAndToldOfTheirSetUp)
+{
+    const PropertyBagGroup* tripod = weapons.Make("weapons\\tripod", 20.0f, 5, 50.0f,
+                                                  [](WeaponBag& bag) { bag.setupTime = 10; });
+    const PropertyBagGroup* sniper =
+        weapons.Make("weapons\\sniper", 50.0f, 30, 80.0f,
+                     [](WeaponBag& bag) { bag.disableMovingFiring = true; });
+    const PropertyBagGroup* blade =
+        weapons.Make("weapons\\blade", 15.0f, 5, 2.0f, [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* team = simtest::MakeCombatUnit(sim.blueprints, "team", 100.0f,
+                                                           {{TestWeaponBlueprints::Entry(tripod)},
+                                                            {TestWeaponBlueprints::Entry(rifle)},
+                                                            {TestWeaponBlueprints::Entry(sniper)},
+                                                            {TestWeaponBlueprints::Entry(blade)}});
+    Squad* squad = sim.SpawnSquad(squadBlueprint, team, kPlayerA, 1, 0.0f, 0.0f);
+    CombatExt& combat = Combat(*Member(squad));
+    auto weapon = [&](int32_t index)
+    { return simtest::CurrentTestWeapon(*combat.FindHardpoint(index)); };
+    RefreshSquadSetupWeaponsActive(*squad);
+    EXPECT_FALSE(weapon(0)->IsActive());  // a set-up weapon
+    EXPECT_TRUE(weapon(1)->IsActive());
+    EXPECT_FALSE(weapon(2)->IsActive());  // no firing on the move
+    EXPECT_TRUE(weapon(3)->IsActive());
+
+    NotifyGroupSetupWeapons({Member(squad)}, true, false);
+    NotifySetupWeapons(*Member(squad), false, true);
+    NotifySetupWeapons(*Member(squad), false, false);
+    EXPECT_EQ(weapon(0)->setupCalls, "STD");
+    EXPECT_EQ(weapon(1)->setupCalls, "");
+
+    // Melee weapons that are not striking are switched off.
+    EXPECT_FALSE(combat.AreMeleeWeaponsDisabled());
+    combat.StopMeleeWeapons();
+    EXPECT_TRUE(combat.AreMeleeWeaponsDisabled());
+    EXPECT_TRUE(weapon(1)->IsEnabled());
+}
+
+// Keeps the objects it ran against.
+class RecordingAction final : public ActionInfo
+{
+public:
+    bool Load(AttributesInterface&) override { return true; }
+    uint32_t GetExecutionMask() const override { return 1; }
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target& target,
+                                    const ActionExecuteContext&) const override
+    {
+        ran.push_back(target.GetObjectID());
+        return nullptr;
+    }
+    mutable std::vector<uint32_t> ran;
+};
+
+TEST_F(CombatTest, ExtraOnHitActionsRunOncePerListForTheirStance)
+{
+    Entity* shooter = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f));
+    Entity* foe = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 0.0f, 10.0f));
+    RecordingAction action;
+    const ActionList list = {&action};
+    CombatExt& combat = Combat(*shooter);
+    combat.AddExtraOnHitActions(1, &list);
+    combat.AddExtraOnHitActions(1, &list);  // once
+    combat.AddExtraOnHitActions(2, &list);  // no such stance
+    combat.RunExtraOnHitActions(0, At(*foe));
+    combat.RunExtraOnHitActions(1, At(*foe));
+    combat.RunExtraOnHitActions(-1, At(*foe));
+    EXPECT_EQ(action.ran, std::vector<uint32_t>{foe->GetID()});
+    combat.RemoveExtraOnHitActions(1, &list);
+    combat.RunExtraOnHitActions(1, At(*foe));
+    EXPECT_EQ(action.ran.size(), 1u);
+}
+
+TEST_F(CombatTest, TheSyncKillChanceComesFromTheBlueprintOrTheOverride)
+{
+    const PropertyBagGroup* brute = simtest::MakeCombatUnit(sim.blueprints, "brute", 100.0f,
+                                                            {{TestWeaponBlueprints::Entry(rifle)}});
+    auto info = std::make_unique<SyncKillExtInfo>();
+    info->chance = 0.5f;
+    const_cast<PropertyBagGroup&>(*brute).AddBag(SyncKillExtInfo::kKey, std::move(info));
+    CombatExt& plain =
+        Combat(*Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f)));
+    CombatExt& killer =
+        Combat(*Member(sim.SpawnSquad(squadBlueprint, brute, kPlayerA, 1, 5.0f, 0.0f)));
+    plain.SetSyncKillChanceOverride(1.0f);
+    EXPECT_FLOAT_EQ(plain.GetSyncKillChance(), 0.0f);  // no sync kills at all
+    EXPECT_FLOAT_EQ(killer.GetSyncKillChance(), 0.5f);
+    killer.SetSyncKillChanceOverride(0.0f);  // an override of 0 counts
+    EXPECT_FLOAT_EQ(killer.GetSyncKillChance(), 0.0f);
+    killer.SetSyncKillChanceOverride(-1.0f);
+    EXPECT_FLOAT_EQ(killer.GetSyncKillChance(), 0.5f);
+}
+
+TEST_F(CombatTest, AttackOrdersLogTheirMarkersAndAGroundAttackNeedsAGroundWeapon)
+{
+    Entity* shooter = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f));
+    Entity* foe = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 0.0f, 10.0f));
+    Entity* other = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 5.0f, 10.0f));
+    CombatExt& combat = Combat(*shooter);
+    sim.world.EnableControlLogging();
+    Restart();
+
+    Target ground;
+    ground.SetPosition({3.0f, 0.0f, 3.0f});
+    Target direction;
+    direction.SetDirection({0.0f, 0.0f, 1.0f});
+    struct Case
+    {
+        const char* name;
+        uint32_t command;
+        Target target;
+        bool taken;
+        uint32_t primaryID;  // the primary target's object afterwards
+    };
+    const Case cases[] = {
+        {"attack logs CST0", CMD_Attack, At(*foe), true, foe->GetID()},
+        {"a ground attack without attack_ground is taken and changes nothing", CMD_Attack, ground,
+         true, foe->GetID()},
+        {"a forced attack logs CST1", CMD_AttackForced, At(*other), true, other->GetID()},
+        {"the default action on a foe logs CST2", CMD_DefaultAction, At(*foe), true, foe->GetID()},
+        {"the default action on itself is refused", CMD_DefaultAction, At(*shooter), false,
+         foe->GetID()},
+        {"an attack on a direction is taken and ignored", CMD_Attack, direction, true,
+         foe->GetID()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(combat.PerformCommand(*Order(c.command, *shooter, c.target)), c.taken);
+        EXPECT_EQ(combat.GetPrimaryTarget().GetObjectID(), c.primaryID);
+        EXPECT_EQ(combat.GetRangedWeapon()->GetTarget().GetObjectID(), c.primaryID);
+    }
+    const std::pair<uint32_t, uint32_t> logged = Log();
+    Restart();
+    sim.world.LogControl(FourLetterID("CST0"));
+    sim.world.LogControl(FourLetterID("CST1"));
+    sim.world.LogControl(FourLetterID("CST2"));
+    EXPECT_EQ(logged, Log());
+
+    // A stop order to a squad member keeps the target and is never taken; attack-stop clears.
+    EXPECT_FALSE(combat.PerformCommand(*Order(CMD_Stop, *shooter, Target())));
+    EXPECT_EQ(combat.GetPrimaryTarget().GetObjectID(), foe->GetID());
+    EXPECT_TRUE(combat.PerformCommand(*Order(CMD_AttackStop, *shooter, Target())));
+    EXPECT_FALSE(combat.GetPrimaryTarget().IsSet());
+    EXPECT_FALSE(combat.GetRangedWeapon()->GetTarget().IsSet());
+
+    // With a ground weapon the position becomes the target.
+    const PropertyBagGroup* gunnery = simtest::MakeCombatUnit(
+        sim.blueprints, "gunnery", 100.0f, {{TestWeaponBlueprints::Entry(mortar)}});
+    Entity* battery = Member(sim.SpawnSquad(squadBlueprint, gunnery, kPlayerA, 1, 0.0f, -5.0f));
+    EXPECT_TRUE(Combat(*battery).PerformCommand(*Order(CMD_Attack, *battery, ground)));
+    EXPECT_EQ(Combat(*battery).GetPrimaryTarget().GetKind(), Target::TK_Position);
+}
+
+TEST_F(CombatTest, APivotOrAPostureChangePausesTheWeapons)
+{
+    Entity* entity = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f));
+    CombatExt& combat = Combat(*entity);
+    EntityController& controller = *entity->GetController();
+    const Weapon* weapon = combat.GetRangedWeapon();
+    ASSERT_NE(weapon, nullptr);
+
+    controller.SendModEvent(EntityPivotStartEvent(30.0f, 0.05f));
+    EXPECT_EQ(combat.GetCombatTicks(), 0);
+    EXPECT_TRUE(weapon->IsEnabled());
+
+    controller.SendModEvent(EntityPivotStartEvent(90.0f, 1.25f));
+    EXPECT_EQ(combat.GetCombatTicks(), 12);
+    EXPECT_TRUE(weapon->IsDisabled());
+    for (int i = 0; i < 11; ++i)
+    {
+        controller.SendEvent(SimEvent(SimEvent::SE_Execute));
+    }
+    EXPECT_TRUE(weapon->IsDisabled());
+    controller.SendEvent(SimEvent(SimEvent::SE_Execute));
+    EXPECT_EQ(combat.GetCombatTicks(), 0);
+    EXPECT_TRUE(weapon->IsEnabled());
+
+    // Posture 3 never fires; posture 0 only standing still; 1 and 2 at paces 0, 2 and 3.
+    const bool table[4][6] = {
+        {true, false, false, false, false, false},
+        {true, false, true, true, false, false},
+        {true, false, true, true, false, false},
+        {false, false, false, false, false, false},
+    };
+    for (uint32_t posture = 0; posture < 4; ++posture)
+    {
+        for (uint32_t pace = 0; pace < 6; ++pace)
+        {
+            SCOPED_TRACE(std::to_string(posture) + " " + std::to_string(pace));
+            EXPECT_EQ(CanFireInPostureAndPace(posture, pace), table[posture][pace]);
+            controller.SendModEvent(EntityLocomotionChangeEvent(entity, 0, 0, posture, pace));
+            EXPECT_EQ(combat.IsExecuteEnabledOnPosture(), table[posture][pace]);
+            EXPECT_EQ(weapon->IsEnabled(), table[posture][pace]);
+        }
+    }
+    EXPECT_FALSE(CanFireInPostureAndPace(4, 0));
+    EXPECT_FALSE(CanFireInPostureAndPace(0, 6));
+}
+
+TEST_F(CombatTest, TheAutoFaceStepRunsEverySeventhTickSpreadByEntityID)
+{
+    const PropertyBagGroup* rock = sim.blueprints.Make("rock", {});
+    while (sim.Spawn(rock, kPlayerA, 0.0f, 0.0f)->GetID() < 13)
+    {
+    }
+    Squad* squad = sim.world.CreateSquad(squadBlueprint, kPlayerA);
+    std::vector<Entity*> facing;
+    for (int i = 0; i < 2; ++i)
+    {
+        facing.push_back(sim.Spawn(gunner, kPlayerA, 2.0f * static_cast<float>(i), 0.0f));
+        squad->AddEntity(*facing.back());
+    }
+    ASSERT_EQ(facing[0]->GetID(), 14u);
+    ASSERT_EQ(facing[1]->GetID(), 15u);
+    Entity* foe = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 0.0f, -8.0f));
+    for (Entity* entity : facing)
+    {
+        entity->GetController()->RefreshStateProcessingRequired();
+    }
+    sim.world.Simulate();  // the idle state starts
+    for (Entity* entity : facing)
+    {
+        ASSERT_TRUE(IsEntityInState(entity, 2));
+        // It faces away from its foe, and its weapon fires only ahead.
+        dynamic_cast<simtest::TestWeapon*>(Combat(*entity).GetRangedWeapon())->arcDegrees = 20.0f;
+        Combat(*entity).PerformCommand(*Order(CMD_Attack, *entity, At(*foe)));
+    }
+    std::vector<std::vector<uint32_t>> ticks(2);
+    for (uint32_t tick = 0; tick < 14; ++tick)
+    {
+        sim.world.SetTick(tick);
+        for (size_t i = 0; i < facing.size(); ++i)
+        {
+            const size_t before = sim.world.GetStepCommandCount();
+            facing[i]->GetController()->SendEvent(SimEvent(SimEvent::SE_Execute));
+            if (sim.world.GetStepCommandCount() > before)
+            {
+                ticks[i].push_back(tick);
+                const WorldCommand* face = sim.world.FindStepCommand(*facing[i]->GetController());
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->GetCommandID(), CMD_Face);
+            }
+        }
+    }
+    EXPECT_EQ(ticks[0], (std::vector<uint32_t>{0, 7}));
+    EXPECT_EQ(ticks[1], (std::vector<uint32_t>{6, 13}));
+
+    // Facing the foe, nothing is ordered.
+    facing[0]->SetHeading({0.0f, 0.0f, -1.0f});
+    EXPECT_FALSE(AutoFaceWeaponTarget(*facing[0], false));
+    facing[0]->SetHeading({0.0f, 0.0f, 1.0f});
+    EXPECT_TRUE(AutoFaceWeaponTarget(*facing[0], false));
+}
+
+TEST_F(CombatTest, TargetsThatAreNoLongerValidAreDropped)
+{
+    Entity* shooter = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f));
+    Squad* foes = sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 2, 0.0f, 10.0f);
+    CombatExt& combat = Combat(*shooter);
+    Target squadTarget;
+    squadTarget.SetSquad(*foes);
+    ASSERT_TRUE(combat.PerformCommand(*Order(CMD_Attack, *shooter, squadTarget)));
+    combat.ValidateTargets();
+    EXPECT_EQ(combat.GetPrimaryTarget().GetKind(), Target::TK_Squad);
+    // The squad stays valid while one member is: then the target goes.
+    sim.world.KillEntity(*Member(foes, 0), 0, true);
+    combat.ValidateTargets();
+    EXPECT_EQ(combat.GetPrimaryTarget().GetKind(), Target::TK_Squad);
+    sim.world.KillEntity(*Member(foes, 1), 0, true);
+    combat.ValidateTargets();
+    EXPECT_FALSE(combat.GetPrimaryTarget().IsSet());
+    EXPECT_FALSE(combat.GetRangedWeapon()->GetTarget().IsSet());
+}
+
+TEST_F(CombatTest, ASquadTargetSurvivesASaveAndAHardpointMismatchIsReported)
+{
+    Entity* shooter = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f));
+    Squad* foes = sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 2, 0.0f, 10.0f);
+    Target squadTarget;
+    squadTarget.SetSquad(*foes);
+    CombatExt& combat = Combat(*shooter);
+    combat.PerformCommand(*Order(CMD_Attack, *shooter, squadTarget));
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*shooter->GetController());
+    ASSERT_FALSE(bytes.empty());
+
+    // A save from before the extension kept state holds nothing for it.
+    {
+        fs::RamStream empty;
+        empty.Open(16);
+        fs::Chunky chunky(empty);
+        EXPECT_TRUE(combat.LoadExt(chunky, 1));
+        EXPECT_FALSE(combat.LoadExt(chunky, 2003));
+    }
+    combat.ClearTargets();
+    ASSERT_TRUE(simtest::LoadBytes(*shooter->GetController(), bytes));
+    EXPECT_EQ(combat.GetPrimaryTarget(), squadTarget);
+    EXPECT_EQ(combat.GetRangedWeapon()->GetTarget(), squadTarget);
+    EXPECT_EQ(simtest::SaveBytes(*shooter->GetController()), bytes);
+
+    // Into an entity whose blueprint has two hardpoints: reported, its hardpoints as built.
+    const PropertyBagGroup* twin = simtest::MakeCombatUnit(
+        sim.blueprints, "twin", 100.0f,
+        {{TestWeaponBlueprints::Entry(rifle)}, {TestWeaponBlueprints::Entry(mortar)}});
+    Entity* other = Member(sim.SpawnSquad(squadBlueprint, twin, kPlayerA, 1, 5.0f, 0.0f));
+    testsupport::TraceLines warnings("CONTENT --");
+    ASSERT_TRUE(simtest::LoadBytes(*other->GetController(), bytes));
+    EXPECT_EQ(warnings.Count("has 1 hardpoints, the blueprint 2"), 1u);
+    EXPECT_EQ(Combat(*other).GetActiveWeapons().size(), 2u);
+    EXPECT_EQ(Combat(*other).GetPrimaryTarget(), squadTarget);
+}
+}  // namespace

@@ -1,0 +1,244 @@
+#pragma once
+
+// The weapon of the fight tests until the real weapons exist: it hits its target for the
+// blueprint's "damage_hp" and then cools down for the blueprint's "cooldown" ticks (busy, so
+// a switch waits), firing only while active, enabled and not asked to switch. A squad target
+// is fought through its nearest valid member (the first in member order among equals); a target
+// beyond the range "max" is not shot. It fires all around unless an arc is set. While the
+// factory is installed, every hardpoint makes this weapon.
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "testblueprints.h"
+
+namespace simtest
+{
+class TestWeapon final : public Weapon
+{
+public:
+    static constexpr int32_t kCooling = 10;
+
+    using Weapon::Weapon;
+
+    static std::unique_ptr<Weapon> Make(EntityController& controller,
+                                        const CombatExtInfo::WeaponEntry& entry,
+                                        const CombatExtInfo::HardpointInfo& hardpoint)
+    {
+        return std::make_unique<TestWeapon>(controller, entry, hardpoint);
+    }
+
+    void Update(bool switchPending) override
+    {
+        if (m_coolingLeft > 0)
+        {
+            if (--m_coolingLeft == 0)
+            {
+                SetWeaponState(0);
+            }
+            return;
+        }
+        if (!IsActive() || IsDisabled() || switchPending || GetWeaponBag() == nullptr)
+        {
+            return;
+        }
+        Entity& shooter = GetController().GetEntity();
+        Entity* victim = Resolve(shooter);
+        Target actual;
+        if (victim != nullptr)
+        {
+            actual.SetEntity(*victim);
+        }
+        SetActualTarget(actual);
+        if (victim == nullptr)
+        {
+            return;
+        }
+        ++shots;
+        SetWeaponState(kCooling);
+        m_coolingLeft = std::max(GetWeaponBag()->cooldown, 1);
+        if (auto* health = dynamic_cast<HealthExt*>(victim->GetController()->QI(EXTID_Health)))
+        {
+            health->ApplyDamage(GetWeaponBag()->damageHp, 0, &shooter, GetWeaponGroup());
+        }
+        if (GetHardPoint() != nullptr)
+        {
+            GetHardPoint()->NotifyWeaponEvent(WeaponHardPoint::WE_Fired);
+        }
+    }
+
+    // Within `arcDegrees` either side of the entity's heading; all around at 180 and above.
+    bool CanFireFromFacing(const Math::Vector3f& position) const override
+    {
+        if (arcDegrees >= 180.0f)
+        {
+            return true;
+        }
+        const Entity& self = GetController().GetEntity();
+        const float dx = position.x - self.GetPosition().x;
+        const float dz = position.z - self.GetPosition().z;
+        const float length = std::sqrt(dx * dx + dz * dz);
+        if (length <= 0.0f)
+        {
+            return true;
+        }
+        const Math::Vector3f& heading = self.GetHeading();
+        const float cosine = (dx * heading.x + dz * heading.z) / length;
+        return cosine >= std::cos(arcDegrees * 3.14159265f / 180.0f);
+    }
+
+    // The set-up notices, in order: 'B' begin set-up, 'S' set up, 'T' begin tear-down, 'D' torn
+    // down.
+    void BeginSetUp() override { setupCalls += 'B'; }
+    void MarkSetUp() override { setupCalls += 'S'; }
+    void BeginTearDown() override { setupCalls += 'T'; }
+    void MarkTornDown() override { setupCalls += 'D'; }
+
+    // Keeps it busy (cooling) for that many ticks.
+    void HoldBusy(int32_t ticks)
+    {
+        m_coolingLeft = ticks;
+        SetWeaponState(ticks > 0 ? kCooling : 0);
+    }
+
+    int shots = 0;
+    float arcDegrees = 180.0f;
+    std::string setupCalls;
+
+private:
+    Entity* Resolve(const Entity& shooter) const
+    {
+        const Target& target = GetTarget();
+        auto inReach = [&](const Entity* entity)
+        {
+            if (entity == nullptr || !IsValidAttackTarget(entity, &shooter, true, false, false))
+            {
+                return false;
+            }
+            return Distance(shooter, *entity) <= GetMaxRange();
+        };
+        if (target.GetKind() == Target::TK_Entity)
+        {
+            Entity* entity = target.GetEntity();
+            return inReach(entity) ? entity : nullptr;
+        }
+        if (target.GetKind() != Target::TK_Squad)
+        {
+            return nullptr;
+        }
+        Entity* best = nullptr;
+        for (uint32_t id : target.GetSquad()->GetMemberIDs())
+        {
+            Entity* member = g_World->GetEntityFromID(id);
+            if (inReach(member) &&
+                (best == nullptr || Distance(shooter, *member) < Distance(shooter, *best)))
+            {
+                best = member;
+            }
+        }
+        return best;
+    }
+    static float Distance(const Entity& a, const Entity& b)
+    {
+        const float dx = a.GetPosition().x - b.GetPosition().x;
+        const float dz = a.GetPosition().z - b.GetPosition().z;
+        return std::sqrt(dx * dx + dz * dz);
+    }
+
+    int32_t m_coolingLeft = 0;
+};
+
+// Installs the test weapon's factory for its life.
+struct TestWeaponFactory
+{
+    TestWeaponFactory() { SetHardpointWeaponFactory(&TestWeapon::Make); }
+    ~TestWeaponFactory() { SetHardpointWeaponFactory(nullptr); }
+    TestWeaponFactory(const TestWeaponFactory&) = delete;
+    TestWeaponFactory& operator=(const TestWeaponFactory&) = delete;
+};
+
+// Weapon blueprints (group type 9) made in code, kept for the fixture's life.
+class TestWeaponBlueprints
+{
+public:
+    const PropertyBagGroup* Make(const std::string& name, float damage, int32_t cooldownTicks,
+                                 float range, void (*configure)(WeaponBag&) = nullptr)
+    {
+        auto group = std::make_unique<PropertyBagGroup>(name, name, 9,
+                                                        static_cast<uint32_t>(m_groups.size() + 1));
+        auto bag = std::make_unique<WeaponBag>();
+        bag->damageHp = damage;
+        bag->cooldown = cooldownTicks;
+        bag->rangeMax = range;
+        if (configure != nullptr)
+        {
+            configure(*bag);
+        }
+        group->AddBag(WeaponBag::kKey, std::move(bag));
+        group->SetLoadComplete();
+        m_groups.push_back(std::move(group));
+        return m_groups.back().get();
+    }
+    static CombatExtInfo::WeaponEntry Entry(const PropertyBagGroup* weapon,
+                                            int32_t type = CombatExtInfo::kTypeDefault)
+    {
+        CombatExtInfo::WeaponEntry entry;
+        entry.weapon = weapon;
+        entry.type = type;
+        return entry;
+    }
+
+private:
+    std::vector<std::unique_ptr<PropertyBagGroup>> m_groups;
+};
+
+// A unit blueprint that fights: "combat_ext" with one hardpoint per list of weapon entries, and
+// health (`hitpoints`), type and posture bags, so that it can be shot at.
+inline const PropertyBagGroup* MakeCombatUnit(
+    TestBlueprints& blueprints, const std::string& name, float hitpoints,
+    const std::vector<std::vector<CombatExtInfo::WeaponEntry>>& hardpoints,
+    void (*configureHealth)(HealthExtInfo&) = nullptr)
+{
+    const PropertyBagGroup* blueprint =
+        blueprints.Make(name, {"combat_ext", "health_ext", "type_ext", "posture_ext"});
+    blueprints.SetValue(blueprint, "health_ext", "hitpoints", hitpoints);
+    auto& group = const_cast<PropertyBagGroup&>(*blueprint);
+    auto combat = std::make_unique<CombatExtInfo>();
+    for (size_t i = 0; i < hardpoints.size(); ++i)
+    {
+        CombatExtInfo::HardpointInfo hardpoint;
+        hardpoint.index = static_cast<int32_t>(i);
+        hardpoint.weapons = hardpoints[i];
+        combat->hardpoints.push_back(hardpoint);
+    }
+    group.AddBag(CombatExtInfo::kKey, std::move(combat));
+    auto health = std::make_unique<HealthExtInfo>();
+    health->hitpoints = hitpoints;
+    if (configureHealth != nullptr)
+    {
+        configureHealth(*health);
+    }
+    group.AddBag(HealthExtInfo::kKey, std::move(health));
+    return blueprint;
+}
+
+// The test weapon mounted now on a hardpoint, else null.
+inline TestWeapon* CurrentTestWeapon(const WeaponHardPoint& hardpoint)
+{
+    return dynamic_cast<TestWeapon*>(hardpoint.GetCurrentWeapon());
+}
+}  // namespace simtest
