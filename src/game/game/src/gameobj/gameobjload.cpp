@@ -353,11 +353,12 @@ bool GameObj::LoadSimulation()
     bool loaded = true;
     {
         GameEventSys::SimulationScope simulation;
-        d.world->SimulatePre(d.world->IsNewGame());
+        const bool newGame = d.world->IsNewGame();
+        d.world->SimulatePre(newGame);
         // A saved game's objectives come back once the world, its players and its scripts are
         // complete.
         auto* modWorld = dynamic_cast<ModWorld*>(d.world);
-        if (!d.world->IsNewGame() && modWorld != nullptr && modWorld->HasDeferredLoad())
+        if (!newGame && modWorld != nullptr && modWorld->HasDeferredLoad())
         {
             try
             {

@@ -180,12 +180,10 @@ void StateDead::AnnounceDeath()
         // experience it grants.
         if (!health->IsUnconscious())
         {
-            for (const ExperienceGrant& grant :
-                 health->AwardKillExperience(LevelXPTableSet::GM_AttackersByDamageInflicted))
+            for (const ExperienceGrant& grant : health->GrantDeathRewards())
             {
                 deathValue += grant.experience;
             }
-            health->AwardKillResources();
         }
     }
     if (GameEventSys* events = GameEventSys::Instance())
