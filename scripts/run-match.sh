@@ -47,6 +47,8 @@ replay=$(sed -n 's/^afl2: replay saved: //p' "$record" | head -n 1)
 blueprints=$(sed -n 's/^afl2: blueprints: //p' "$record" | head -n 1)
 world=$(sed -n 's/^afl2: world: //p' "$record" | head -n 1)
 gameworld=$(sed -n 's/^afl2: game world: //p' "$record" | head -n 1)
+gameover=$(sed -n 's/^afl2: game over: //p' "$record" | head -n 1)
+replaygameover=$(sed -n 's/^afl2: game over: //p' "$playback" | head -n 1)
 played=$(field playback "$playback")
 frames=$(number "$match" "frames simulated")
 commands=$(number "$match" "commands")
@@ -68,6 +70,7 @@ echo "  replay file:       ${replay:-none}"
 echo "  blueprints:        ${blueprints:-none}"
 echo "  world:             ${world:-none}"
 echo "  game world:        ${gameworld:-none}"
+echo "  game over:         ${gameover:-none} (playback: ${replaygameover:-none})"
 echo "  frames verified:   ${verified:-none} on playback (${replayed:-none} frames replayed)"
 echo "  checksum errors:   ${errors:-none}"
 if [ "$resumed" = yes ]; then

@@ -5,4 +5,5 @@ afl2_executable(attribtool
     ${CMAKE_CURRENT_LIST_DIR}/attribtool/keyreport.cpp
   DEPS
     game_gamemod_propertybags
+    game_gamemod_simulation
 )

@@ -15,6 +15,7 @@
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
@@ -30,6 +31,7 @@ bool LoadBlueprints()
         std::fprintf(stderr, "scenariomake: the blueprint kinds do not register\n");
         return false;
     }
+    GameActions::RegisterEffectActionCreators();  // as the mod's start-up does
     ModifierManager::Create();  // the squad bags share modifiers through it, as in the game
     PropertyBagGroupManager& database = PropertyBagGroupManager::Create();
     GameBlueprints::SetUpDatabase(database);

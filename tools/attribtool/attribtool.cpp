@@ -29,6 +29,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
@@ -136,6 +137,8 @@ void LoadFolder(const std::string& folder, const std::string& dataRoot, bool kee
     fs::FilePath::RemoveAlias(kDataAlias, kDataSource);
     fs::FilePath::AddAlias(kDataAlias, kDataSource, dataRoot, 0);
     GameBlueprints::RegisterGameBagKinds();
+    // The effect actions live with the extensions they change; the mod registers them too.
+    GameActions::RegisterEffectActionCreators();
     // As the mod start-up does: the modifier records that blueprints name are made as they load.
     ModifierManager::Create();
     const bool families = FamilyManager::Create(kBase);

@@ -101,6 +101,8 @@ public:
     virtual void GetSyncToken(CRCBlock& block) const;
     // One line of what the game keeps on top of the core, for a match's summary; empty here.
     virtual std::string DescribeMatchState() const { return {}; }
+    // Once the game is over: its frame and how it ended ("" before, or when the game says nothing).
+    virtual std::string DescribeGameOver() const { return {}; }
 
 protected:
     // PlayerManager

@@ -41,6 +41,20 @@ void AppliedModifierList::Clear()
     m_records.clear();
 }
 
+bool AppliedModifierList::Remove(uint32_t handle)
+{
+    for (auto it = m_records.begin(); it != m_records.end(); ++it)
+    {
+        if ((*it)->GetHandle() == handle)
+        {
+            RemoveAppliedModifier(**it);
+            m_records.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 void AppliedModifierList::Save(fs::Chunky& chunky) const
 {
     const ModifierManager* manager = ModifierManager::Instance();

@@ -27,6 +27,8 @@ public:
     void Update();
     // Undoes and drops every record.
     void Clear();
+    // Undoes and drops the first record of that application handle; false when none has it.
+    bool Remove(uint32_t handle);
     // Drops every record without undoing it, as destroying the list does.
     void Discard() { m_records.clear(); }
 

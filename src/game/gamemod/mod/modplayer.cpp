@@ -1113,6 +1113,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
 
     SaveModifierTables(chunky);
     SaveAbilityAndBuildState(chunky);
+    m_simVars.Save(chunky);
     chunky.PopChunk();
 }
 
@@ -1346,6 +1347,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
 
     LoadModifierTables(chunky);
     LoadAbilityAndBuildState(chunky);
+    m_simVars.Load(chunky);
     chunky.PopChunk();
 }
 
@@ -1390,6 +1392,7 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_max, max.vehicle);
     PopCRCSection(block);
     AddCRCValue(block, s_health, m_difficultyHealthMultiplier);
+    m_simVars.AddToSyncToken(block);
     PushCRCSection(block, s_fow);
     PopCRCSection(block);
     if (level != SimManager::SCL_High)

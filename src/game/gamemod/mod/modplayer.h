@@ -139,6 +139,10 @@ public:
     bool HasHeroSpawnPosition() const { return m_hasHeroSpawnPosition; }
     const Math::Vector3f& GetHeroSpawnPosition() const { return m_heroSpawnPosition; }
     float GetDifficultyHealthMultiplier() const { return m_difficultyHealthMultiplier; }
+    float GetDifficultyDamageReceivedMultiplier() const
+    {
+        return m_difficultyDamageReceivedMultiplier;
+    }
 
     // Killing: kill types other than 0 and 2 hand the units to the first human team mate
     // still alive; without one they stay.

@@ -12,7 +12,9 @@
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/velloc/globallua.h"
 #include "game/gamemod/mod/commanddatacheck.h"
+#include "game/gamemod/mod/luagameeventrulesystem.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -72,6 +74,16 @@ ModWorld::ModWorld() : m_alliance(*this)
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     m_actions.MakeCurrent();
     m_vesk = std::make_unique<Vesk>(*this);
+    if (ModME::Instance() == nullptr)
+    {
+        m_scenarioRules = std::make_unique<LuaGameEventRuleSystem>();
+        m_scenarioRules->Init(nullptr, &m_vesk->GetState(), m_vesk.get());
+        m_globalRules = std::make_unique<LuaGameEventRuleSystem>();
+        if (Velloc* global = GlobalLua::GetState())
+        {
+            m_globalRules->Init(&MTGlobalLua::GetMutex(), global);
+        }
+    }
     m_objectives.SetScriptState(&m_vesk->GetState());
     m_objectiveScripts = std::make_unique<ObjectiveScriptLibrary>(m_vesk->GetState(), m_objectives);
     m_eventSystem.SetWaitObjectSyncFactory(std::make_unique<WaitObjectSyncFactory>());
@@ -328,6 +340,19 @@ bool ModWorld::OnSimulatePre(bool newGame)
     {
         return true;
     }
+    if (!newGame && m_vesk->HasLoadedRules())
+    {
+        m_vesk->RestoreRulesAfterLoad();
+        if (m_scenarioRules != nullptr)
+        {
+            m_scenarioRules->RestoreRulesAfterLoad();
+        }
+        if (m_globalRules != nullptr && m_globalRules->IsInitialised())
+        {
+            m_globalRules->RestoreRulesAfterLoad();
+        }
+        return true;
+    }
     return m_vesk->DoGameSetup();
 }
 
@@ -453,6 +478,25 @@ void ModWorld::OnSimulate()
             m_actions.GetUpdater().Update();
         }
     }
+    // Rules removed during the step go now, after the step's other managers.
+    if (m_scenarioRules != nullptr)
+    {
+        m_scenarioRules->PurgeKilledRules();
+    }
+    if (m_globalRules != nullptr && m_globalRules->IsInitialised())
+    {
+        m_globalRules->PurgeKilledRules();
+    }
+}
+
+std::string ModWorld::DescribeGameOver() const
+{
+    if (m_gameOverCount == 0)
+    {
+        return std::string();
+    }
+    return "frame " + std::to_string(m_gameOverTick) + ": " +
+           (m_matchOutcome.empty() ? std::string("the game was ended") : m_matchOutcome);
 }
 
 std::vector<std::vector<Entity*>> ModWorld::EntitiesByPlayer() const
@@ -542,6 +586,14 @@ void ModWorld::OnRemoveEntity(Entity& entity)
 void ModWorld::OnPreDestroyWorld()
 {
     SimWorld::OnPreDestroyWorld();
+    if (m_scenarioRules != nullptr)
+    {
+        m_scenarioRules->Shutdown();
+    }
+    if (m_globalRules != nullptr)
+    {
+        m_globalRules->Shutdown();
+    }
     // The objectives' script functions go before the state that holds them.
     m_objectives.SetScriptState(nullptr);
     m_objectiveScripts.reset();
@@ -552,6 +604,7 @@ void ModWorld::OnGameOver()
 {
     dbTracef("MOD -- Game Over at frame %d", static_cast<int32_t>(GetTick()));
     ++m_gameOverCount;
+    m_gameOverTick = GetTick();
     if (GameEventSys* events = GameEventSys::Instance())
     {
         GameEventSys::SimulationScope scope;

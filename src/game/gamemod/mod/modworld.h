@@ -32,6 +32,7 @@ namespace fs
 class Chunky;
 class RamStream;
 }  // namespace fs
+class LuaGameEventRuleSystem;
 class Vesk;
 class WorldFOW;
 
@@ -97,6 +98,15 @@ public:
     // The scenario's scripting state: the win conditions and their rules. Null after the
     // world's teardown began.
     Vesk* GetVesk() const { return m_vesk.get(); }
+    // The scripted rules for game events: of the scenario's state (no lock) and of the global
+    // state (under its mutex); both hear every game event. Null in the mission editor.
+    LuaGameEventRuleSystem* GetScenarioRules() const { return m_scenarioRules.get(); }
+    LuaGameEventRuleSystem* GetGlobalRules() const { return m_globalRules.get(); }
+    // How the match ended, as the script that decided it said (kept for the game-over report).
+    void SetMatchOutcome(std::string text) { m_matchOutcome = std::move(text); }
+    const std::string& GetMatchOutcome() const { return m_matchOutcome; }
+    // "frame N: <outcome>" once the game is over.
+    std::string DescribeGameOver() const override;
     // The scenario event system's wait objects.
     VeskEventSystem& GetEventSystem() { return m_eventSystem; }
     // The mission objectives; their script functions ("Obj_") live in the scripting state.
@@ -153,7 +163,8 @@ public:
     int32_t QueryRelationship(const Player& a, const Player& b) const override;
     // The start phase: the pathfinding check, the alliance's game teams from the set-up, the
     // players its player map assigns, the win conditions the match set-up chose (none in a
-    // campaign), then their game set-up, whose answer is the phase's.
+    // campaign), then their game set-up, whose answer is the phase's. A saved game that kept
+    // the scripts' rules gets them back by name instead of running the set-up again.
     bool OnSimulatePre(bool newGame) override;
     // Unless the mission editor runs: kills and removes every player the set-up left
     // unassigned (none without a player map), then sets up the others from the set-up.
@@ -244,6 +255,10 @@ private:
     MarkerManager m_markers;
     ObjectiveManager m_objectives;
     std::unique_ptr<Vesk> m_vesk;
+    std::unique_ptr<LuaGameEventRuleSystem> m_scenarioRules;
+    std::unique_ptr<LuaGameEventRuleSystem> m_globalRules;
+    std::string m_matchOutcome;
+    uint32_t m_gameOverTick = 0;
     std::unique_ptr<ObjectiveScriptLibrary> m_objectiveScripts;  // bound into m_vesk
     VeskEventSystem m_eventSystem;
     std::unique_ptr<WorldFOW> m_fogGrid;

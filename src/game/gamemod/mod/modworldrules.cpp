@@ -58,6 +58,12 @@ bool ModWorldRules::IsPlayerSelfInvulnerable(uint32_t playerID) const
     return player != nullptr && player->IsBastionInvulnerable();
 }
 
+float ModWorldRules::GetDamageReceivedMultiplier(uint32_t playerID) const
+{
+    const ModPlayer* player = FindModPlayer(playerID);
+    return player != nullptr ? player->GetDifficultyDamageReceivedMultiplier() : 1.0f;
+}
+
 bool ModWorldRules::AreCheatCommandsAllowed() const
 {
     const ModWorld* world = ModWorld::Instance();

@@ -22,6 +22,8 @@ public:
     bool AreCheatCommandsAllowed() const override;
     // The world's alliance (ModAlliance::kNoTeam without a world or team).
     int32_t GetGameTeamID(uint32_t playerID) const override;
+    // The player's difficulty multiplier (1 without a world or player).
+    float GetDamageReceivedMultiplier(uint32_t playerID) const override;
     // Through the modifier applier, each application kept in an applied-modifier list.
     std::unique_ptr<AppliedModifierSet> ApplyModifiers(
         const std::vector<const Modifier*>& modifiers, Entity& target) const override;

@@ -14,10 +14,12 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/platform/options.h"
 #include "engine/util/logfile.h"
+#include "game/gamemod/mod/luagameeventrulesystem.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -25,7 +27,7 @@
 namespace
 {
 constexpr uint32_t kChecksumVersion = 2008;
-constexpr uint32_t kSaveVersion = 2;
+constexpr uint32_t kSaveVersion = 3;
 constexpr uint32_t kDeferredVersion = 1;
 constexpr uint32_t kAppliedModifiersVersion = 1;
 constexpr uint32_t kObjectivesVersion = 1;
@@ -103,18 +105,33 @@ void CopyChunks(fs::Chunky& from, fs::Chunky& to)
     }
 }
 
-// The scenario's and the global rule systems keep no saved rules yet: each writes an empty
-// chunk of its name and reads its chunk through.
-void WriteRuleSystem(fs::Chunky& chunky, const char* name)
-{
-    chunky.WriteDataChunk("LGRS", kRulesVersion, fs::Chunky::kAnyReader, name);
-    chunky.PopChunk();
-}
-
-void ReadRuleSystem(fs::Chunky& chunky)
+// Saves of version 2 hold an empty chunk for each rule system: read through.
+void ReadOldRuleSystem(fs::Chunky& chunky)
 {
     ReadExactDataChunk(chunky, "LGRS", kRulesVersion);
     chunky.PopChunk();
+}
+
+// A rule system's "GERS" folder; a world without one (the mission editor) writes an empty one
+// of a system of its own, and reads into one that is dropped.
+void WriteRuleSystem(fs::Chunky& chunky, const LuaGameEventRuleSystem* rules)
+{
+    if (rules != nullptr)
+    {
+        rules->SaveRules(chunky);
+        return;
+    }
+    LuaGameEventRuleSystem().SaveRules(chunky);
+}
+
+void ReadRuleSystem(fs::Chunky& chunky, LuaGameEventRuleSystem* rules)
+{
+    if (rules != nullptr)
+    {
+        rules->LoadRules(chunky);
+        return;
+    }
+    LuaGameEventRuleSystem().LoadRules(chunky);
 }
 
 // The number the blueprint's bag keeps under `field` (0 for a bag that keeps none).
@@ -253,8 +270,12 @@ void ModWorld::OnSave(fs::Chunky& chunky, bool isSaveGame) const
         chunky.PopChunk();
     }
     chunky.PopChunk();
-    WriteRuleSystem(chunky, "ScenarioRules");
-    WriteRuleSystem(chunky, "GlobalRules");
+    WriteRuleSystem(chunky, m_scenarioRules.get());
+    WriteRuleSystem(chunky, m_globalRules.get());
+    if (m_vesk != nullptr)
+    {
+        m_vesk->SaveRules(chunky);
+    }
     m_teamResources.Save(chunky);
     SaveAppliedModifiers(chunky);
     if (const ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
@@ -414,10 +435,27 @@ void ModWorld::LoadSaveFolder(fs::Chunky& chunky)
     chunky.PopChunk();
     m_deferredLoad = std::move(stream);
 
-    if (save.GetVersion() > 1)
+    if (save.GetVersion() == 2)
     {
-        ReadRuleSystem(chunky);
-        ReadRuleSystem(chunky);
+        ReadOldRuleSystem(chunky);
+        ReadOldRuleSystem(chunky);
+    }
+    else if (save.GetVersion() > 2)
+    {
+        ReadRuleSystem(chunky, m_scenarioRules.get());
+        ReadRuleSystem(chunky, m_globalRules.get());
+        fs::Chunky::ChunkHeader next;
+        if (chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("VRUL"))
+        {
+            if (m_vesk != nullptr)
+            {
+                m_vesk->LoadRules(chunky);
+            }
+            else
+            {
+                chunky.SkipNextChunk();
+            }
+        }
     }
     m_teamResources.Load(chunky);
     LoadAppliedModifiers(chunky);

@@ -4,12 +4,28 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/velloc/luax.h"
 #include "shared/velloc/binding/luabind.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace
 {
+// The globals a scenario state never has: files, processes, modules, the debug library, text
+// or chunk loading and the environment functions.
+constexpr const char* kRemovedGlobals[] = {
+    "os",         "io",       "debug",  "require", "package", "module",   "load",
+    "loadstring", "loadfile", "dofile", "getfenv", "setfenv", "newproxy", "gcinfo"};
+constexpr int32_t kTicksPerSecond = 10;
+constexpr size_t kLogLineBytes = 1024;
+const fs::ChunkId kRulesChunk("VRUL");
+// name length, kind, interval, next
+constexpr uint64_t kMinSavedRuleBytes = 4 + 1 + 4 + 4;
+
 // "<folder>/<name>_local.lua" for "<folder>/<name>.<ext>"; "" when the path has no name.
 std::string LocalTextPath(const std::string& path)
 {
@@ -28,13 +44,14 @@ Vesk::Vesk(World& world) : m_world(world), m_state("Vesk", true)
 {
     m_state.SetMemoryLimit(kMemoryLimit);
     // Scripts reach files only through LoadScript, which runs what the local scan found.
-    m_state.SetNil("dofile");
-    m_state.SetNil("loadfile");
-    // Nor does any text become code: saved games and objectives name functions, never source.
-    m_state.SetNil("load");
-    m_state.SetNil("loadstring");
+    for (const char* name : kRemovedGlobals)
+    {
+        m_state.SetNil(name);
+    }
     m_bindings = {
         LuaBinding::Bind(m_state, "Rule_Add", this, &Vesk::RuleAdd),
+        LuaBinding::Bind(m_state, "Rule_AddInterval", this, &Vesk::RuleAddInterval),
+        LuaBinding::Bind(m_state, "Rule_AddOneShot", this, &Vesk::RuleAddOneShot),
         LuaBinding::Bind(m_state, "Rule_Remove", this, &Vesk::RuleRemove),
         LuaBinding::Bind(m_state, "GameSetup_Add", this, &Vesk::GameSetupAdd),
         LuaBinding::Bind(m_state, "World_GetPlayerCount", this, &Vesk::WorldGetPlayerCount),
@@ -82,7 +99,7 @@ bool Vesk::DoGameSetup()
     for (size_t i = 0; i < m_gameSetup.size(); ++i)
     {
         const Velloc::RefFunction function = m_gameSetup[i];
-        ok = Call(function, "game set-up") && ok;
+        ok = Call(function, "game set-up", NameOf(function).c_str()) && ok;
     }
     return ok;
 }
@@ -90,18 +107,37 @@ bool Vesk::DoGameSetup()
 void Vesk::Update()
 {
     ++m_updateDepth;
+    const uint32_t tick = m_world.GetTick();
     // Rules added meanwhile wait for the next step.
     const size_t count = m_rules.size();
     for (size_t i = 0; i < count; ++i)
     {
-        if (m_rules[i].removed)
+        if (m_rules[i].removed ||
+            (m_rules[i].info.kind != kEveryStep && tick < m_rules[i].info.next))
         {
             continue;
         }
         const Velloc::RefFunction function = m_rules[i].function;
-        if (!Call(function, "rule"))
+        const std::string name = m_rules[i].info.name;
+        if (m_ruleLogging)
         {
-            m_rules[i].removed = true;
+            LogMessage(kLogNotice, "Rule '%s' at step %u", name.c_str(), tick);
+        }
+        const bool ok = Call(function, "rule", name.c_str());
+        // The call may have added rules (the vector may have moved).
+        Rule& rule = m_rules[i];
+        if (!ok)
+        {
+            LogMessage(kLogWarning, "Rule '%s' removed after a script error", name.c_str());
+            rule.removed = true;
+        }
+        else if (rule.info.kind == kOneShot)
+        {
+            rule.removed = true;
+        }
+        else if (rule.info.kind == kInterval)
+        {
+            rule.info.next = tick + rule.info.interval;
         }
     }
     --m_updateDepth;
@@ -110,7 +146,159 @@ void Vesk::Update()
 
 void Vesk::RuleAdd(Velloc::RefFunction function)
 {
-    m_rules.push_back(Rule{std::move(function), false});
+    RuleInfo info;
+    info.name = NameOf(function);
+    m_rules.push_back(Rule{std::move(function), false, std::move(info)});
+}
+
+void Vesk::RuleAddInterval(Velloc::RefFunction function, float seconds)
+{
+    AddTimed(std::move(function), seconds, kInterval);
+}
+
+void Vesk::RuleAddOneShot(Velloc::RefFunction function, float seconds)
+{
+    AddTimed(std::move(function), seconds, kOneShot);
+}
+
+void Vesk::AddTimed(Velloc::RefFunction function, float seconds, RuleKind kind)
+{
+    // A day of play at most: the step count stays far from the tick counter's end.
+    static constexpr float kMaxSeconds = 86400.0f;
+    if (!std::isfinite(seconds) || seconds < 0.0f || seconds > kMaxSeconds)
+    {
+        ThrowLuaBindingException("A rule's time of %g seconds is not between 0 and %g",
+                                 static_cast<double>(seconds), static_cast<double>(kMaxSeconds));
+    }
+    uint32_t steps = static_cast<uint32_t>(seconds * static_cast<float>(kTicksPerSecond));
+    if (kind == kInterval && steps == 0)
+    {
+        steps = 1;
+    }
+    RuleInfo info;
+    info.name = NameOf(function);
+    info.kind = kind;
+    info.interval = steps;
+    info.next = m_world.GetTick() + steps;
+    m_rules.push_back(Rule{std::move(function), false, std::move(info)});
+}
+
+std::vector<Vesk::RuleInfo> Vesk::GetRules() const
+{
+    std::vector<RuleInfo> rules;
+    for (const Rule& rule : m_rules)
+    {
+        if (!rule.removed)
+        {
+            rules.push_back(rule.info);
+        }
+    }
+    return rules;
+}
+
+std::string Vesk::NameOf(const Velloc::RefFunction& function) const
+{
+    std::string name;
+    if (!m_state.GetRefFunctionName(function, name) || name.empty() || name.size() > kMaxRuleName)
+    {
+        return kAnonymous;
+    }
+    return name;
+}
+
+void Vesk::LogMessage(int level, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    LogMessageV(level, format, arguments);
+    va_end(arguments);
+}
+
+void Vesk::LogMessageV(int level, const char* format, va_list arguments)
+{
+    char buffer[kLogLineBytes];
+    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    dbTracef("VESK -- %s%s", level >= kLogWarning ? "warning: " : "", buffer);
+    m_log.emplace_back(buffer);
+    if (m_log.size() > kMaxLogLines)
+    {
+        m_log.pop_front();
+    }
+    if (level >= kLogWarning && m_onWarning)
+    {
+        m_onWarning(buffer);
+    }
+}
+
+void Vesk::SaveRules(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk(kRulesChunk, kRulesChunkVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    std::vector<const RuleInfo*> saved;
+    for (const Rule& rule : m_rules)
+    {
+        if (!rule.removed && rule.info.name != kAnonymous)
+        {
+            saved.push_back(&rule.info);
+        }
+    }
+    out.WriteUInt32(static_cast<uint32_t>(saved.size()));
+    for (const RuleInfo* info : saved)
+    {
+        out.WriteString(info->name);
+        out.WriteUInt8(info->kind);
+        out.WriteUInt32(info->interval);
+        out.WriteUInt32(info->next);
+    }
+    chunky.PopChunk();
+}
+
+void Vesk::LoadRules(fs::Chunky& chunky)
+{
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(kRulesChunk, kRulesChunkVersion);
+    if (header.GetVersion() != kRulesChunkVersion)
+    {
+        throw fs::Chunky::Exception("chunk VRUL of unknown version " +
+                                    std::to_string(header.GetVersion()));
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const uint32_t count = chunky.ReadCount(kMinSavedRuleBytes, "scenario rule");
+    std::vector<RuleInfo> rules;
+    rules.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        RuleInfo info;
+        in.ReadString(info.name, kMaxRuleName);
+        const uint8_t kind = in.ReadUInt8();
+        if (kind > kOneShot)
+        {
+            throw fs::Chunky::Exception("scenario rule of unknown kind " + std::to_string(kind));
+        }
+        info.kind = static_cast<RuleKind>(kind);
+        info.interval = in.ReadUInt32();
+        info.next = in.ReadUInt32();
+        rules.push_back(std::move(info));
+    }
+    chunky.PopChunk();
+    m_loadedRules = std::move(rules);
+    m_hasLoadedRules = true;
+}
+
+void Vesk::RestoreRulesAfterLoad()
+{
+    for (RuleInfo& info : m_loadedRules)
+    {
+        // A raw read of the globals: no metamethod runs, and nothing of the save is run.
+        Velloc::RefFunction function = m_state.CreateRefFunction(info.name.c_str());
+        if (function.IsNil())
+        {
+            LogMessage(kLogWarning, "'%s' - Could not restore rule on load!", info.name.c_str());
+            continue;
+        }
+        m_rules.push_back(Rule{std::move(function), false, std::move(info)});
+    }
+    m_loadedRules.clear();
+    m_hasLoadedRules = false;
 }
 
 void Vesk::RuleRemove(const Velloc::RefFunction& function)
@@ -178,17 +366,31 @@ bool Vesk::PlayerIsKilled(int playerID)
     return player == nullptr || player->IsKilled();
 }
 
-bool Vesk::Call(const Velloc::RefFunction& function, const char* what)
+bool Vesk::Call(const Velloc::RefFunction& function, const char* what, const char* name)
+{
+    function.Push(m_state.GetState());
+    return CallProtected(0, what, name);
+}
+
+bool Vesk::CallProtected(int arguments, const char* what, const char* name)
 {
     lua_State* state = m_state.GetState();
-    function.Push(state);
     std::string error;
-    m_state.SetInstructionLimit(kInstructionBudget);
-    const bool ok = luax_callprotected(state, 0, 0, &error);
-    m_state.SetInstructionLimit(0);
+    // A call inside another (a rule that sends an event) keeps the outer budget.
+    const uint64_t outer = m_state.GetInstructionLimit();
+    if (outer == 0)
+    {
+        m_state.SetInstructionLimit(kInstructionBudget);
+    }
+    const bool ok = luax_callprotected(state, arguments, 0, &error);
+    if (outer == 0)
+    {
+        m_state.SetInstructionLimit(0);
+    }
     if (!ok)
     {
-        dbTracef("MOD -- A %s of the scenario script failed: %s", what, error.c_str());
+        LogMessage(kLogWarning, "The %s '%s' of the scenario script failed: %s", what, name,
+                   error.c_str());
     }
     return ok;
 }

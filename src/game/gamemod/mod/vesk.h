@@ -1,15 +1,28 @@
 #pragma once
 
-// The scenario's scripting state: one Lua state per match in which the win-condition scripts
-// run, with the rules they add (run once per step, in the order added) and their game set-up
-// functions (run once at the start of the match). The state is data-safe: the base, string,
-// table and math libraries only (no files, no processes, no precompiled chunks), a memory
-// limit, and an instruction budget for every call into a script, so a faulty script fails
-// with a trace instead of stopping the match. Simulation thread.
+// The scenario's scripting state: one Lua state per match in which the scenario script and the
+// win-condition scripts run, with the rules they add and their game set-up functions (run once
+// at the start of the match). The state is data-safe: the base, string, table and math
+// libraries only, without os, io, debug, require, package, module, load, loadstring, loadfile,
+// dofile, getfenv, setfenv and newproxy (no files, no processes, no precompiled chunks), a
+// memory limit, and a counted instruction budget for every call into a script (every machine
+// stops a runaway rule at the same instruction), so a faulty script fails with a script error
+// in the scripting log instead of stopping the match. Simulation thread.
 //
-// The scripts see these functions:
-//   Rule_Add(f), Rule_Remove(f)      f() runs once per step from the next step on
+// Rules run once per step, in the order added, from the step after the one that added them
+// (docs/design/scripting.md). A rule that fails is logged with its name and traceback and
+// removed.
+//   Rule_Add(f)                      f() every step
+//   Rule_AddInterval(f, seconds)     f() every `seconds` (at least one step), first after
+//                                    `seconds`
+//   Rule_AddOneShot(f, seconds)      f() once, `seconds` from now
+//   Rule_Remove(f)                   removes every rule of f
 //   GameSetup_Add(f)                 f() runs once when the match starts
+// Seconds become steps as seconds x 10, truncated; negative or not finite is a script error.
+// Rules of functions with a global name are saved with their schedule and found again by name
+// after a load; anonymous ones are not saved.
+//
+// The scripts also see these functions:
 //   World_GetPlayerCount()           the world's players
 //   World_GetPlayerIDAt(i)           the id of the i-th player (1-based, ascending id); 0 none
 //   World_GetGameTicks()
@@ -18,8 +31,11 @@
 //                                    unknown id
 //   Player_IsKilled(id)              true for an unknown id too
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,12 +45,39 @@
 #include "game/gamemod/mod/sgroupmanager.h"
 
 class World;
+namespace fs
+{
+class Chunky;
+}
 
 class Vesk
 {
 public:
     static constexpr size_t kMemoryLimit = 16u << 20;
     static constexpr uint64_t kInstructionBudget = 10'000'000;
+    static constexpr uint32_t kRulesChunkVersion = 1;
+    static constexpr size_t kMaxRuleName = 255;
+    static constexpr size_t kMaxLogLines = 256;
+    static constexpr const char* kAnonymous = "[anonymous function]";
+
+    enum LogLevel : int
+    {
+        kLogNotice = 1,
+        kLogWarning = 2,
+    };
+    enum RuleKind : uint8_t
+    {
+        kEveryStep = 0,
+        kInterval = 1,
+        kOneShot = 2,
+    };
+    struct RuleInfo
+    {
+        std::string name;
+        RuleKind kind = kEveryStep;
+        uint32_t interval = 0;  // steps
+        uint32_t next = 0;      // the first step (world tick) at which it runs next
+    };
 
     explicit Vesk(World& world);
     ~Vesk();
@@ -49,9 +92,38 @@ public:
     // Runs the game set-up functions in the order added; false when one failed (the others
     // still run).
     bool DoGameSetup();
-    // One step: every rule in the order added. A rule that fails is traced and removed.
+    // One step: every rule due in the order added. A rule that fails is logged and removed.
     void Update();
     size_t GetRuleCount() const { return m_rules.size(); }
+    std::vector<RuleInfo> GetRules() const;
+
+    // A line in the scripting log (traced as well; the last kMaxLogLines are kept).
+    void LogMessage(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void LogMessageV(int level, const char* format, va_list arguments)
+        __attribute__((format(printf, 3, 0)));
+    const std::deque<std::string>& GetLog() const { return m_log; }
+    // Told every warning of the log (none: warnings are only logged).
+    void SetWarningHandler(std::function<void(const char* text)> handler)
+    {
+        m_onWarning = std::move(handler);
+    }
+    // Each rule call logged as a notice.
+    void EnableRuleLogging(bool on) { m_ruleLogging = on; }
+    bool IsRuleLogging() const { return m_ruleLogging; }
+
+    // A protected call of the function at the top of the stack (below `arguments` values)
+    // within the instruction budget; on error the text with its traceback is logged under
+    // `name` and false returned. The function and arguments are popped either way.
+    bool CallProtected(int arguments, const char* what, const char* name);
+
+    // Persistence in a saved game: the chunk "VRUL" with the named rules and their schedule.
+    // LoadRules keeps what it read until RestoreRulesAfterLoad (once the scripts have run
+    // again) finds each function by its global name; a name that finds no function restores
+    // no rule and is logged. Damaged data throws fs::Chunky::Exception.
+    void SaveRules(fs::Chunky& chunky) const;
+    void LoadRules(fs::Chunky& chunky);
+    bool HasLoadedRules() const { return m_hasLoadedRules; }
+    void RestoreRulesAfterLoad();
     // The scripts' named groups of entities and squads.
     EGroupManager& GetEGroupManager() { return m_egroups; }
     SGroupManager& GetSGroupManager() { return m_sgroups; }
@@ -59,6 +131,8 @@ public:
 private:
     // Lua functions
     void RuleAdd(Velloc::RefFunction function);
+    void RuleAddInterval(Velloc::RefFunction function, float seconds);
+    void RuleAddOneShot(Velloc::RefFunction function, float seconds);
     void RuleRemove(const Velloc::RefFunction& function);
     void GameSetupAdd(Velloc::RefFunction function);
     int WorldGetPlayerCount();
@@ -68,14 +142,18 @@ private:
     int PlayerGetEntityCount(int playerID);
     bool PlayerIsKilled(int playerID);
 
-    // A protected call of the function within the instruction budget; false (traced) on error.
-    bool Call(const Velloc::RefFunction& function, const char* what);
+    // A protected call of the function within the instruction budget; false (logged) on
+    // error.
+    bool Call(const Velloc::RefFunction& function, const char* what, const char* name);
     bool SameFunction(const Velloc::RefFunction& a, const Velloc::RefFunction& b);
+    void AddTimed(Velloc::RefFunction function, float seconds, RuleKind kind);
+    std::string NameOf(const Velloc::RefFunction& function) const;
 
     struct Rule
     {
         Velloc::RefFunction function;
         bool removed = false;
+        RuleInfo info;
     };
 
     World& m_world;
@@ -86,4 +164,9 @@ private:
     int m_updateDepth = 0;
     EGroupManager m_egroups;
     SGroupManager m_sgroups;
+    std::deque<std::string> m_log;
+    std::function<void(const char* text)> m_onWarning;
+    bool m_ruleLogging = false;
+    std::vector<RuleInfo> m_loadedRules;
+    bool m_hasLoadedRules = false;
 };

@@ -58,11 +58,14 @@ public:
         GE_BuilderLost = 84,          // the last builder left a structure, none conscious
         GE_SquadAttackedBy = 85,      // a new attacker (SquadGameEvent with the attacker)
         GE_GameOver = 88,
+        GE_DamageKicker = 92,  // a damage amount to show over the entity
         GE_PlayerDropped = 101,
         GE_PlayerHostMigrated = 102,
         GE_PlayerSkipNIS = 103,
         GE_TeammateAnswerToConcede = 104,
         GE_AITakeOver = 105,
+        GE_PlayerWin = 106,
+        GE_PlayerLose = 107,
         GE_CustomUIEvent = 108,
         GE_InfoPointActivated = 109,
         GE_WargearDropped = 116,

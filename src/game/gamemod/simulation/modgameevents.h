@@ -32,6 +32,17 @@ struct EntityGameEvent : GameEventSys::Event
     uint32_t value;
 };
 
+// GE_DamageKicker: the owner's player of the damage (or none), the damaged entity, the amount.
+struct DamageKickerEvent : GameEventSys::Event
+{
+    DamageKickerEvent(const Player* owner, uint32_t entity, float amount)
+        : Event(GameEventSys::GE_DamageKicker, owner), entityID(entity), damage(amount)
+    {
+    }
+    uint32_t entityID;
+    float damage;
+};
+
 // GE_EntityKilled: the dead entity and its owner, the killer entity and the player credited
 // with the kill (0 and Player::InvalidID when none are known), and the death's value.
 struct EntityKilledGameEvent : EntityGameEvent
@@ -139,4 +150,45 @@ struct ConstructionGameEvent : GameEventSys::Event
     uint32_t squadID;  // 0 when none
     float progress;
     std::vector<uint32_t> builders;
+};
+
+// The game events that carry objects by id for the scripted rules: GE_ConstructionComplete
+// (player, building), GE_EntitySyncKillBegin (victim, killer), GE_BuildSquadComplete (player,
+// squad), GE_StrategicPointChanged (squad, point), GE_WargearDropped (blueprint),
+// GE_WargearAcquired (blueprint, entity). 0 names nothing.
+struct ObjectsGameEvent : GameEventSys::Event
+{
+    ObjectsGameEvent(int32_t code, const Player* player, uint32_t first, uint32_t second)
+        : Event(code, player), firstID(first), secondID(second)
+    {
+    }
+    uint32_t firstID;
+    uint32_t secondID;
+};
+
+// GE_PlayerWin and GE_PlayerLose: the player, and the index of the win condition in the match
+// set-up (-1 when it has none of that name).
+struct PlayerOutcomeEvent : GameEventSys::Event
+{
+    PlayerOutcomeEvent(int32_t code, const Player* player, int32_t winCondition)
+        : Event(code, player), winConditionIndex(winCondition)
+    {
+    }
+    int32_t winConditionIndex;
+};
+
+// GE_AbilityExecuted: the ability's blueprint id and its target (the owner's player is the
+// event's player). Target kinds as Target names them: 2 a position, 3 an entity, 4 a squad;
+// kPlayerTarget a player; others carry nothing a rule is given.
+struct AbilityExecutedEvent : GameEventSys::Event
+{
+    static constexpr int32_t kPlayerTarget = 7;
+    AbilityExecutedEvent(const Player* owner, uint32_t blueprint, int32_t kind)
+        : Event(GameEventSys::GE_AbilityExecuted, owner), abilityID(blueprint), targetKind(kind)
+    {
+    }
+    uint32_t abilityID;
+    int32_t targetKind;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    uint32_t targetID = 0;
 };

@@ -51,6 +51,11 @@ int32_t ModMatchRules::GetGameTeamID(uint32_t playerID) const
     return static_cast<int32_t>(playerID);
 }
 
+float ModMatchRules::GetDamageReceivedMultiplier(uint32_t) const
+{
+    return 1.0f;
+}
+
 bool ModMatchRules::IsSquadInSharedHold(uint32_t, const Squad&) const
 {
     return false;

@@ -44,6 +44,8 @@ public:
     virtual bool AreCheatCommandsAllowed() const;
     // The player's game team; by default every player is a team of its own (its id).
     virtual int32_t GetGameTeamID(uint32_t playerID) const;
+    // What the damage the player's units receive is multiplied by; 1 by default.
+    virtual float GetDamageReceivedMultiplier(uint32_t playerID) const;
     // Whether the squad sits in the pool of the player's shared holds; false by default.
     virtual bool IsSquadInSharedHold(uint32_t playerID, const Squad& squad) const;
     // Whether the player lets squads of the blueprint retreat; true by default.

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modifieractionstate.h"
 #include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
@@ -75,6 +77,49 @@ TEST_F(ModifierActionTest, TimedAndUnlimitedApplications)
     EXPECT_EQ(action.Execute(ConstOwnerPointer(), target, DefaultActionExecuteContext()), nullptr);
     EXPECT_EQ(action.Execute(owner, position, DefaultActionExecuteContext()), nullptr);
     EXPECT_FLOAT_EQ(Sight(), 10.0f);
+}
+
+// A record also ends when its target does: an entity that loses its alive flag, a squad with
+// no member left alive; with duration 0 (no countdown) too. The state ends with its last record.
+TEST_F(ModifierActionTest, ARecordEndsWhenItsTargetDies)
+{
+    const ConstOwnerPointer owner(entity);
+    Entity* victim = sim.Spawn(unit, simtest::kPlayerA, 3.0f, 0.0f);
+    Target victimTarget;
+    victimTarget.SetEntity(*victim);
+    Squad* squad =
+        sim.SpawnSquad(sim.SquadBlueprint("sbps\\pair"), unit, simtest::kPlayerA, 2, 6.0f, 0.0f);
+    Target squadTarget;
+    squadTarget.SetSquad(*squad);
+    for (const int32_t duration : {0, 100})
+    {
+        action.duration = duration;
+        victim->SetEntityFlag(Entity::EF_Alive);
+        std::unique_ptr<Action> onEntity =
+            action.Execute(owner, victimTarget, DefaultActionExecuteContext());
+        ASSERT_NE(onEntity, nullptr);
+        EXPECT_FLOAT_EQ(ModifyEntityValue(10.0f, victim, kSight), 15.0f);
+        EXPECT_TRUE(onEntity->Update());
+        victim->ClearEntityFlag(Entity::EF_Alive);
+        EXPECT_FALSE(onEntity->Update()) << duration;
+        EXPECT_FLOAT_EQ(ModifyEntityValue(10.0f, victim, kSight), 10.0f);
+
+        std::vector<Entity*> members;
+        for (const uint32_t id : squad->GetMemberIDs())
+        {
+            members.push_back(sim.world.GetEntityFromID(id));
+            members.back()->SetEntityFlag(Entity::EF_Alive);
+        }
+        std::unique_ptr<Action> onSquad =
+            action.Execute(owner, squadTarget, DefaultActionExecuteContext());
+        ASSERT_NE(onSquad, nullptr);
+        members[0]->ClearEntityFlag(Entity::EF_Alive);
+        EXPECT_TRUE(onSquad->Update()) << "one member still alive";
+        members[1]->ClearEntityFlag(Entity::EF_Alive);
+        EXPECT_FALSE(onSquad->Update()) << duration;
+        EXPECT_FLOAT_EQ(ModifyEntityValue(10.0f, members[1], kSight), 10.0f);
+    }
+    EXPECT_FLOAT_EQ(Sight(), 10.0f);  // the owner was never a target
 }
 
 // Query kind 7 answers the modifiers; other kinds nothing.

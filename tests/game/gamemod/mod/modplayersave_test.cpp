@@ -216,6 +216,30 @@ TEST_F(ModPlayerSaveTest, TheModifierTablesComeBackAndACutLeavesThemAlone)
     ModifierManager::Destroy();
 }
 
+// The player's simulation variables come back with the same bytes saved again, enter its sync
+// token from the normal level up, and an older save without them leaves them as they are.
+TEST_F(ModPlayerSaveTest, SimulationVariablesComeBackAndAreChecked)
+{
+    m_world.SetSyncCheckingLevel(SimManager::SCL_Normal);
+    ModPlayer& source = P(0);
+    CRCBlock before;
+    source.GetSyncToken(before);
+    source.GetSimVars().GetOrInsert(3) = 12.5f;
+    source.GetSimVars().AppendUnsorted(1, -1.0f);
+    CRCBlock after;
+    source.GetSyncToken(after);
+    EXPECT_NE(after.GetCRCValue(), before.GetCRCValue());
+    const std::vector<uint8_t> bytes = Write([&](fs::Chunky& out) { source.Save(out); });
+
+    ModPlayer& copy = P(1);
+    Read(bytes, copy);
+    EXPECT_EQ(Write([&](fs::Chunky& out) { copy.Save(out); }), bytes);  // before any lookup
+    EXPECT_FLOAT_EQ(copy.GetSimVars().GetSimVar(3), 12.5f);
+    EXPECT_FLOAT_EQ(copy.GetSimVars().GetSimVar(1), -1.0f);
+    Read(OldSave(2001, 2003, 0), copy);
+    EXPECT_FLOAT_EQ(copy.GetSimVars().GetSimVar(3), 12.5f);
+}
+
 std::vector<std::string> EntryNames(const ModPlayer& player)
 {
     CRCBlock block;

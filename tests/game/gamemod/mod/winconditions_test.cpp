@@ -104,7 +104,7 @@ TEST_F(VeskTest, RulesRunInOrderAndAFaultyRuleIsRemoved)
     )"));
     EXPECT_TRUE(m_vesk.DoGameSetup());
     EXPECT_EQ(m_vesk.GetRuleCount(), 4u);
-    TraceLines failed("MOD -- A rule of the scenario script failed");
+    TraceLines failed("of the scenario script failed");
     m_vesk.Update();
     EXPECT_EQ(failed.Count(), 2u);  // the endless one ran out of instructions
     EXPECT_EQ(m_vesk.GetRuleCount(), 2u);

@@ -26,6 +26,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintkeys.h"
@@ -582,6 +583,7 @@ TEST_F(Blueprints, TheSampleModLoadsCleanFromTextAndBinaryAlike)
     // Both read the sample's art (marker files) through "DATA:"; each loads as the game's
     // database, so that blueprints resolve the others they name.
     ContentCapture capture;
+    GameActions::RegisterEffectActionCreators();  // the sample's abilities use effect actions
     fs::FilePath::AddAlias("DATA", "sample", (sample / ".." / "..").string(), 0);
     fs::FilePath::AddAlias("BagSample", "folder", sample.string(), 0);
     ASSERT_TRUE(ModifierManager::Create());

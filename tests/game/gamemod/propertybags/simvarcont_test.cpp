@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "support/tempfolder.h"
@@ -124,5 +128,91 @@ TEST(SimVarContLookups, BulkAppendsNormaliseKeepingTheLastDuplicate)
     EXPECT_EQ(cont.values[0], (std::pair<uint32_t, float>{0, 1.0f}));
     EXPECT_EQ(cont.values[2], (std::pair<uint32_t, float>{3, 2.0f}));
     EXPECT_EQ(cont.values[4].first, 0xFFFFFFFFu);
+}
+}  // namespace
+
+namespace
+{
+std::vector<uint8_t> Saved(const SimVarCont& table)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Open(256));
+    {
+        fs::Chunky chunky(stream);
+        table.Save(chunky);
+    }
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
+// Loads `bytes` into `table`: 1 read, 0 no "SIMV" chunk, -1 refused (the reader threw).
+int LoadInto(std::vector<uint8_t> bytes, SimVarCont& table)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    fs::Chunky chunky(stream);
+    try
+    {
+        return table.Load(chunky) ? 1 : 0;
+    }
+    catch (const fs::ByteStream::Exception&)
+    {
+        return -1;
+    }
+}
+
+// Save, load and save again give the same bytes, values in their saved (unsorted) order until
+// a lookup normalises them, targets included; cuts, a later version and a target too long are
+// refused and leave the table as it was; a save without the chunk reads nothing.
+TEST(SimVarContSave, RoundTripAndDamagedInput)
+{
+    SimVarCont table;
+    table.AppendUnsorted(7, 2.5f);
+    table.AppendUnsorted(1, -4.0f);
+    table.AppendUnsorted(7, 3.0f);
+    Target where;
+    where.SetPosition({1.0f, 2.0f, 3.0f});
+    table.targets.push_back({4, where});
+    const std::vector<uint8_t> bytes = Saved(table);
+
+    SimVarCont copy;
+    ASSERT_EQ(LoadInto(bytes, copy), 1);
+    EXPECT_EQ(Saved(copy), bytes);
+    EXPECT_FLOAT_EQ(copy.GetSimVar(7), 3.0f);  // the entry appended last
+    EXPECT_FLOAT_EQ(copy.GetSimVar(1), -4.0f);
+    ASSERT_EQ(copy.targets.size(), 1u);
+    EXPECT_EQ(copy.targets[0].first, 4u);
+    EXPECT_TRUE(copy.targets[0].second == where);
+    CRCBlock a;
+    CRCBlock b;
+    copy.AddToSyncToken(a);
+    table.Normalise();
+    table.AddToSyncToken(b);
+    EXPECT_EQ(a.GetCRCValue(), b.GetCRCValue());
+
+    const std::vector<uint8_t> kept = Saved(copy);
+    for (size_t size = 1; size < bytes.size(); ++size)
+    {
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        const int result = LoadInto(cut, copy);
+        EXPECT_NE(result, 1) << size;
+        ASSERT_EQ(Saved(copy), kept) << size;
+    }
+    // The chunk header: type, id, version...
+    std::vector<uint8_t> later = bytes;
+    const uint8_t id[] = {'S', 'I', 'M', 'V'};
+    const auto at = std::search(later.begin(), later.end(), std::begin(id), std::end(id));
+    ASSERT_NE(at, later.end());
+    at[4] = 2;  // version 2
+    EXPECT_EQ(LoadInto(later, copy), -1);
+    std::vector<uint8_t> huge = bytes;
+    huge[huge.size() - 18] = 0xFF;  // the packed target's size (a position packs in 14 bytes)
+    EXPECT_NE(LoadInto(huge, copy), 1);
+    EXPECT_EQ(Saved(copy), kept);
+
+    std::vector<uint8_t> other = bytes;
+    std::copy(std::begin("XXXX"), std::begin("XXXX") + 4,
+              std::search(other.begin(), other.end(), std::begin(id), std::end(id)));
+    EXPECT_EQ(LoadInto(other, copy), 0);
+    EXPECT_EQ(Saved(copy), kept);
 }
 }  // namespace

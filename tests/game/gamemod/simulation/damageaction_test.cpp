@@ -198,4 +198,31 @@ TEST_F(DamageActionTest, SquadsDrawPerMemberAndResistanceScales)
     upgrade->Execute(ConstOwnerPointer(attacker), Of(Member(1)), DefaultActionExecuteContext());
     EXPECT_FLOAT_EQ(Health(Member(1)).GetHealth(), 77.5f);
 }
+
+// The victim player's damage multiplier scales every hit but a set-HP one; the owner's entity
+// is recorded as the last attacker; a kicker sends game event 92 per damaged entity with the
+// amount dealt.
+TEST_F(DamageActionTest, PlayerMultiplierAttackerAndKicker)
+{
+    sim.rules.damageReceived = 0.5f;
+    const DamageAction* kicker = ReadDamage({{"damage", "40"}, {"show_health_kicker", "true"}});
+    const DamageAction* setHp =
+        ReadDamage({{"damage", "10"}, {"application_type", "'set_hp_damage'"}});
+    ASSERT_TRUE(kicker != nullptr && setHp != nullptr);
+    kicker->Execute(ConstOwnerPointer(attacker), Of(*squad), DefaultActionExecuteContext());
+    EXPECT_FLOAT_EQ(Health(Member(0)).GetHealth(), 80.0f);
+    EXPECT_EQ(Health(Member(0)).GetLastAttackerID(), attacker->GetID());
+    ASSERT_EQ(sim.events.Count(GameEventSys::GE_DamageKicker), 3u);
+    for (const auto& event : sim.events.events)
+    {
+        if (event.id == GameEventSys::GE_DamageKicker)
+        {
+            EXPECT_FLOAT_EQ(event.amount, 20.0f);
+        }
+    }
+    EXPECT_EQ(sim.events.events.back().entityID, Member(2).GetID());
+    setHp->Execute(ConstOwnerPointer(attacker), Of(Member(0)), DefaultActionExecuteContext());
+    EXPECT_FLOAT_EQ(Health(Member(0)).GetHealth(), 90.0f);  // maximum - 10, not halved
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_DamageKicker), 3u);
+}
 }  // namespace

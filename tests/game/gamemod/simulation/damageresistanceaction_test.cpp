@@ -5,16 +5,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effectactionfixture.h"
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/actions/damageresistanceaction.h"
 #include "game/gamemod/simulation/actions/damageresistancecommandstate.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/damageresistances.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "savebytes.h"
 
 namespace
 {
@@ -140,5 +143,30 @@ TEST_F(DamageResistanceActionTest, Targets)
     EXPECT_EQ(std::string(state->GetName()), "DamageResistanceCommandState");
     state->Stop();
     EXPECT_FLOAT_EQ(Total(0), 0.0f);
+}
+
+// The totals travel in the health extension's save (save, load and save again give the same
+// bytes) and its sync token; a cut save is refused.
+TEST_F(DamageResistanceActionTest, TotalsAreSavedAndSynchronised)
+{
+    const DamageResistanceAction* permanent = ReadResistance("0.4", "0");
+    ASSERT_NE(permanent, nullptr);
+    Entity* first = sim.world.GetEntityFromID(squad->GetMemberIDs()[0]);
+    Entity* second = sim.world.GetEntityFromID(squad->GetMemberIDs()[1]);
+    CRCBlock before;
+    first->GetController()->GetSyncToken(before);
+    permanent->Execute(ConstOwnerPointer(owner), Of(*first), DefaultActionExecuteContext());
+    CRCBlock after;
+    first->GetController()->GetSyncToken(after);
+    EXPECT_NE(after.GetCRCValue(), before.GetCRCValue());
+
+    const std::vector<uint8_t> saved = simtest::SaveBytes(*first->GetController());
+    ASSERT_FALSE(saved.empty());
+    ASSERT_TRUE(simtest::LoadBytes(*second->GetController(), saved));
+    EXPECT_FLOAT_EQ(Total(1), 0.4f);
+    EXPECT_EQ(simtest::SaveBytes(*second->GetController()), saved);
+
+    const std::vector<uint8_t> cut(saved.begin(), saved.end() - 6);
+    EXPECT_FALSE(simtest::LoadBytes(*owner->GetController(), cut));
 }
 }  // namespace

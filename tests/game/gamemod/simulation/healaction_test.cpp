@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -149,5 +150,52 @@ TEST_F(HealActionTest, ProbabilityActionDrawsOnce)
     EXPECT_EQ(sim.world.GetRandomDrawCount() - before, 40u);
     EXPECT_EQ(Probes().Times("100", "execute").size(), 20u);
     EXPECT_LE(Probes().Times("0", "execute").size(), 1u);  // only a draw of exactly 0
+}
+
+class RepairRate final : public BlueprintCostModifiers
+{
+public:
+    RepairRate() { BlueprintCostModifiers::Install(this); }
+    ~RepairRate() override { BlueprintCostModifiers::Install(nullptr); }
+    float ModifyEntityValue(float value, const Entity*, uint32_t index) const override
+    {
+        return index == 44 ? value * 3.0f : value;
+    }
+};
+
+// A player target heals every entity of the player; heal per tick on a member of a squad that
+// is neither infantry nor a structure goes through the healer's vehicle repair rate, anything
+// else heals by the plain amount.
+TEST_F(HealActionTest, PlayersAndTheVehicleRepairRate)
+{
+    RepairRate rate;
+    const PropertyBagGroup* infantry =
+        sim.blueprints.Make("ebps\\rifleman", {"health_ext", "posture_ext"});
+    sim.blueprints.SetValue(infantry, "health_ext", "hitpoints", 100.0f);
+    Squad* riflemen = sim.SpawnSquad(sim.SquadBlueprint("sbps\\riflemen"), infantry,
+                                     simtest::kPlayerA, 1, 6.0f, 0.0f);
+    Entity& rifleman = *sim.world.GetEntityFromID(riflemen->GetMemberIDs()[0]);
+    Entity* enemy = sim.Spawn(infantry, simtest::kEnemy, 8.0f, 0.0f);
+    for (Entity* entity : {healer, &Member(0), &Member(1), &rifleman, enemy})
+    {
+        Health(*entity).SetHealth(50.0f);
+    }
+    const HealAction* perTick = ReadHeal("heal_to_full_health", "10");  // 1 per tick
+    ASSERT_NE(perTick, nullptr);
+    Target player;
+    player.SetPlayer(*sim.world.GetPlayerFromID(simtest::kPlayerA));
+    std::unique_ptr<Action> state =
+        perTick->Execute(ConstOwnerPointer(healer), player, DefaultActionExecuteContext());
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->Update());
+    EXPECT_FLOAT_EQ(Health(*healer).GetHealth(), 51.0f);    // no squad
+    EXPECT_FLOAT_EQ(Health(Member(0)).GetHealth(), 53.0f);  // a vehicle-like member
+    EXPECT_FLOAT_EQ(Health(Member(1)).GetHealth(), 53.0f);
+    EXPECT_FLOAT_EQ(Health(rifleman).GetHealth(), 51.0f);  // infantry
+    EXPECT_FLOAT_EQ(Health(*enemy).GetHealth(), 50.0f);    // another player's
+    EXPECT_FALSE(perTick->CheckTarget(ConstOwnerPointer(healer), Target()));
+    // Without a healer entity the plain amount.
+    state = perTick->Execute(ConstOwnerPointer(), Of(Member(0)), DefaultActionExecuteContext());
+    EXPECT_FALSE(state->Update());  // an owner of no kind collects nothing
 }
 }  // namespace

@@ -656,6 +656,38 @@ TEST_F(PrerequisiteKindsTest, SquadAndUpgradeCaps)
     PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
 }
 
+// "check_teammates": the squad cap counts the squads of every player in the game on the owner's
+// game team; other teams and players out of the game do not count, the neutral team counts none.
+TEST_F(PrerequisiteKindsTest, SquadCapOverTeammates)
+{
+    const PropertyBagGroup* troop = sim.SquadBlueprint("sbps\\troop");
+    const auto loaded = LoadOne(R"(<requirements\required_health> {
+        squad_name = "sbps\troop", max_squad_cap = 3, check_teammates = true })");
+    auto team =
+        std::make_shared<RatioPrerequisite>(dynamic_cast<const RatioPrerequisite&>(*loaded));
+    team->SetBlueprint(troop);
+    const ConstOwnerPointer owner(sim.world.GetPlayerFromID(simtest::kPlayerA));
+    const auto allows = [&] { return Live(*team, owner); };
+    sim.rules.teams = {{simtest::kPlayerA, 1}, {simtest::kAllyOfA, 1}, {simtest::kEnemy, 2}};
+    sim.world.CreateSquad(troop, simtest::kPlayerA);
+    sim.world.CreateSquad(troop, simtest::kAllyOfA);
+    for (int i = 0; i < 3; ++i)
+    {
+        sim.world.CreateSquad(troop, simtest::kEnemy);
+    }
+    EXPECT_TRUE(allows());  // 2 of 3
+    sim.world.CreateSquad(troop, simtest::kAllyOfA);
+    EXPECT_FALSE(allows());  // 3 of 3
+    Player* ally = sim.world.GetPlayerFromID(simtest::kAllyOfA);
+    ally->SetOutOfGame(true);
+    EXPECT_TRUE(allows());
+    ally->SetOutOfGame(false);
+    sim.rules.teams = {{simtest::kPlayerA, 10000}, {simtest::kAllyOfA, 10000}};
+    EXPECT_TRUE(allows());    // the neutral team counts nothing
+    sim.rules.teams.clear();  // every player a team of its own
+    EXPECT_TRUE(allows());
+}
+
 // Entity modifier 5 is enabled for the entities listed.
 class EnabledModifiers final : public BlueprintCostModifiers
 {
@@ -818,6 +850,42 @@ TEST_F(PrerequisiteKindsTest, SimVarComparisons)
     EXPECT_TRUE(
         list[2]->IsSatisfiedByRecord(PrerequisiteRecord{}, Prerequisite::kReasonDisplay, nullptr));
     EXPECT_FALSE(list[2]->IsSatisfiedByRecord(PrerequisiteRecord{}, -1, nullptr));
+}
+
+// Live checks read the tables entities and squads keep in their modifier extensions: the
+// owner's own, its entity's and its squad's; an owner without the extension fails.
+TEST_F(PrerequisiteKindsTest, SimVarLiveChecksReadTheOwnersTables)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr", "sim_variable = { \"morale\", \"charge\" }\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    const auto own = LoadOne(R"(<requirements\required_sim_var> {
+        sim_variable = "charge", comparison = "greater_or_equal", value = 2 })");
+    const auto entity = LoadOne(R"(<requirements\required_entity_sim_var> {
+        sim_variable = "charge", comparison = "equal", value = 3 })");
+    const auto squad = LoadOne(R"(<requirements\required_squad_sim_var> {
+        sim_variable = "charge", comparison = "equal", value = 2 })");
+    const PropertyBagGroup* unit = sim.blueprints.Make("zealot", {"modifier_ext"});
+    Squad* zealots = sim.SpawnSquad(sim.SquadBlueprint("zealots", {"squad_modifier_ext"}), unit,
+                                    simtest::kPlayerA, 1, 0.0f, 0.0f);
+    Entity* member = Member(zealots);
+    const auto table = [](const ConstOwnerPointer& owner)
+    { return const_cast<SimVarCont*>(PrerequisiteOwnerQueries::Instance().GetSimVars(owner)); };
+    ASSERT_NE(table(ConstOwnerPointer(member)), nullptr);
+    ASSERT_NE(table(ConstOwnerPointer(zealots)), nullptr);
+    EXPECT_FALSE(Live(*own, ConstOwnerPointer(zealots)));  // unset: 0
+    table(ConstOwnerPointer(zealots))->GetOrInsert(1) = 2.0f;
+    table(ConstOwnerPointer(member))->GetOrInsert(1) = 3.0f;
+    EXPECT_TRUE(Live(*own, ConstOwnerPointer(zealots)));
+    EXPECT_TRUE(Live(*own, ConstOwnerPointer(member)));
+    EXPECT_TRUE(Live(*entity, ConstOwnerPointer(member)));
+    EXPECT_TRUE(Live(*squad, ConstOwnerPointer(member)));
+    EXPECT_FALSE(Live(*entity, ConstOwnerPointer(zealots)));  // a squad owner has no entity
+    Squad* plain = Troop(1);
+    EXPECT_EQ(table(ConstOwnerPointer(plain)), nullptr);
+    EXPECT_FALSE(Live(*own, ConstOwnerPointer(plain)));
+    EXPECT_EQ(table(ConstOwnerPointer()), nullptr);
+    FamilyManager::Destroy();
 }
 
 // With the "sim_variable" names: the current value (0 when unset, the last entry when one is

@@ -193,4 +193,29 @@ TEST_F(RequirementActionTest, GatheringStopsBelowAFailingRequirement)
     GatherActionsRecursively(list, record, gathered);
     EXPECT_EQ(gathered, (std::vector<const ActionInfo*>{info, info->subactions.front()}));
 }
+
+// Sub-actions whose optional tables are absent (a heal without "target_info", a damage without
+// "death_type") leave the reader where it was: the requirement's own keys after its list still
+// read.
+TEST_F(RequirementActionTest, SubactionsWithoutTheirOptionalTablesKeepTheReaderInPlace)
+{
+    const RequirementAction* info = Read<RequirementAction>(
+        RequirementAction::kTemplatePath,
+        [](AttrBuilder& b)
+        {
+            b.BeginTable("subactions");
+            b.BeginTable().Reference("actions\\ability\\heal_action").EndTable();
+            b.BeginTable().Reference("actions\\ability\\damage").Number("damage", "5").EndTable();
+            b.EndTable();
+            b.BeginTable("requirements");
+            b.BeginTable().Reference("requirements\\required_random").EndTable();
+            b.EndTable();
+            b.Bool("kill_action_on_failed_requirements", true).Bool("validate", true);
+        });
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->subactions.size(), 2u);
+    EXPECT_EQ(info->requirements.size(), 1u);
+    EXPECT_TRUE(info->killActionOnFailedRequirements);
+    EXPECT_TRUE(info->validate);
+}
 }  // namespace

@@ -8,10 +8,19 @@
 #include <vector>
 
 #include "effectactionfixture.h"
+#include "engine/corvane/controller/controllerbase.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/actions/recursiveactiongatherer.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
+#include "savebytes.h"
 
 namespace
 {
@@ -161,5 +170,78 @@ TEST_F(SetSimVarActionTest, ApplySimVarOperationOnATable)
     info->operation = SetSimVarActionInfo::OP_Set;
     ApplySimVarOperation(*info, table);
     EXPECT_FLOAT_EQ(table.GetSimVar(1), 3.0f);
+}
+
+uint32_t SyncValue(const ControllerBase& controller)
+{
+    CRCBlock block;
+    controller.GetSyncToken(block);
+    return block.GetCRCValue();
+}
+
+// The tables of entities and squads travel in their modifier extensions' saves (save, load and
+// save again give the same bytes) and in their sync tokens.
+TEST_F(SetSimVarActionTest, EntityAndSquadTablesAreSavedAndSynchronised)
+{
+    const SetSimVarActionInfo* increment = ReadSimVar("zeal", 5.0f, "increment", false);
+    const SetSimVarActionInfo* charge = ReadSimVar("ember_charge", -2.5f, "set");
+    ASSERT_TRUE(increment != nullptr && charge != nullptr);
+    const ConstOwnerPointer owner(entity);
+    Squad* copySquad = sim.SpawnSquad(sim.SquadBlueprint("sbps\\zealots", {"squad_modifier_ext"}),
+                                      sim.blueprints.Make("ebps\\zealot2", {"modifier_ext"}),
+                                      simtest::kPlayerA, 2, 12.0f, 0.0f);
+    Entity* copyEntity = sim.Spawn(sim.blueprints.Make("ebps\\zealot3", {"modifier_ext"}),
+                                   simtest::kPlayerA, 14.0f, 0.0f);
+    struct Case
+    {
+        ControllerBase* source;
+        Target target;
+        ControllerBase* copy;
+        Target copyTarget;
+    };
+    const Case cases[] = {
+        {entity->GetController(), Of(*entity), copyEntity->GetController(), Of(*copyEntity)},
+        {squad->GetController(), Of(*squad), copySquad->GetController(), Of(*copySquad)},
+    };
+    for (const Case& c : cases)
+    {
+        const uint32_t before = SyncValue(*c.source);
+        increment->Execute(owner, c.target, DefaultActionExecuteContext());
+        charge->Execute(owner, c.target, DefaultActionExecuteContext());
+        EXPECT_NE(SyncValue(*c.source), before);
+        const std::vector<uint8_t> saved = simtest::SaveBytes(*c.source);
+        ASSERT_FALSE(saved.empty());
+        const uint32_t copyBefore = SyncValue(*c.copy);
+        ASSERT_TRUE(simtest::LoadBytes(*c.copy, saved));
+        EXPECT_NE(SyncValue(*c.copy), copyBefore);
+        EXPECT_FLOAT_EQ(GetSimVarContainer(c.copyTarget)->GetSimVar(0), 5.0f);
+        EXPECT_FLOAT_EQ(GetSimVarContainer(c.copyTarget)->GetSimVar(1), -2.5f);
+        EXPECT_EQ(simtest::SaveBytes(*c.copy), saved);
+    }
+}
+
+// A modifier chunk of the version before the tables carried variables loads its tables and
+// leaves the variables as they are.
+TEST_F(SetSimVarActionTest, AnOlderModifierChunkKeepsTheVariables)
+{
+    Target target = Of(*entity);
+    GetSimVarContainer(target)->GetOrInsert(1) = 7.0f;
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(64));
+    {
+        fs::Chunky chunky(stream);
+        chunky.WriteDataChunk("MODX", 1);
+        chunky.GetAdapter().WriteUInt32(0);  // the entity table: no entries
+        chunky.GetAdapter().WriteUInt32(0);  // the weapon table
+        chunky.PopChunk();
+    }
+    std::vector<uint8_t> bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    fs::RamStream in;
+    ASSERT_TRUE(in.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(in);
+    auto* extension = dynamic_cast<ModifierExt*>(entity->GetController()->QI(EXTID_Modifier));
+    ASSERT_NE(extension, nullptr);
+    EXPECT_TRUE(extension->LoadExt(reader, 1));
+    EXPECT_FLOAT_EQ(GetSimVarContainer(target)->GetSimVar(1), 7.0f);
 }
 }  // namespace

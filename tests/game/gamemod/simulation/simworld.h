@@ -56,6 +56,7 @@ public:
         uint32_t squadID = 0;
         uint32_t entityID = 0;
         uint32_t value = 0;
+        float amount = 0.0f;  // a damage kicker's
     };
     void OnGameEvent(const GameEventSys::Event& event) override
     {
@@ -70,6 +71,11 @@ public:
         {
             record.entityID = entity->entityID;
             record.value = entity->value;
+        }
+        else if (const auto* kicker = dynamic_cast<const DamageKickerEvent*>(&event))
+        {
+            record.entityID = kicker->entityID;
+            record.amount = kicker->damage;
         }
         events.push_back(record);
     }
@@ -93,6 +99,14 @@ public:
     {
         paid.emplace_back(playerID, amount);
     }
+    float GetDamageReceivedMultiplier(uint32_t) const override { return damageReceived; }
+    // The team the test gave the player, else its own id.
+    int32_t GetGameTeamID(uint32_t playerID) const override
+    {
+        auto at = teams.find(playerID);
+        return at != teams.end() ? at->second : static_cast<int32_t>(playerID);
+    }
+    std::map<uint32_t, int32_t> teams;
     float GetPlayerHealthMultiplier(uint32_t playerID) const override
     {
         auto at = healthMultipliers.find(playerID);
@@ -103,6 +117,7 @@ public:
         return selfInvulnerable.count(playerID) > 0;
     }
     uint32_t gameType = 0;
+    float damageReceived = 1.0f;
     mutable std::vector<std::pair<uint32_t, ResourceAmount>> paid;
     std::map<uint32_t, float> healthMultipliers;
     std::set<uint32_t> selfInvulnerable;

@@ -68,6 +68,10 @@ int main(int argc, char** argv)
         {
             std::printf("afl2: game world: %s\n", match.state.c_str());
         }
+        if (!match.gameOver.empty())
+        {
+            std::printf("afl2: game over: %s\n", match.gameOver.c_str());
+        }
         if (match.gameType == GT_PLAYBACK)
         {
             std::printf(

@@ -829,6 +829,7 @@ void GameObj::TakeMatchSummary()
         d.lastSummary.squads = static_cast<uint32_t>(d.world->GetSquadCount());
         d.lastSummary.entities = static_cast<uint32_t>(d.world->GetEntityCount());
         d.lastSummary.state = d.world->DescribeMatchState();
+        d.lastSummary.gameOver = d.world->DescribeGameOver();
     }
     if (d.controller != nullptr)
     {

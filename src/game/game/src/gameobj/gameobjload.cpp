@@ -9,6 +9,7 @@
 #include "engine/corvane/player.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestream.h"
+#include "engine/platform/options.h"
 #include "engine/platform/time.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
@@ -17,8 +18,11 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/scenarioscriptsetup.h"
 #include "game/gameengine/fowtexture.h"
+#include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 
 namespace
@@ -127,6 +131,65 @@ InitList::LoadResult LoadResources()
 InitList::LoadResult FromBool(bool done)
 {
     return done ? InitList::Done : InitList::Failed;
+}
+
+// The scenario's scripting system; null without a game world.
+Vesk* FindVesk(World* world)
+{
+    auto* modWorld = dynamic_cast<ModWorld*>(world);
+    return modWorld != nullptr ? modWorld->GetVesk() : nullptr;
+}
+
+// The scenario's scripting state: the warning handler, the libraries, then the scenario's
+// script files. A path that is not safe loads nothing (traced); a missing file is skipped. The
+// step succeeds either way: a scenario need not have a script.
+bool LoadVeskSystem(World* world, GameObjHost* host, const GameInfo& info)
+{
+    Vesk* vesk = FindVesk(world);
+    if (vesk == nullptr)
+    {
+        return true;
+    }
+    vesk->SetWarningHandler(
+        [host](const char* text)
+        {
+            if (host != nullptr && host->HasSwitch("veskWarnings"))
+            {
+                host->ShowMessage(text);
+            }
+        });
+    Velloc& state = vesk->GetState();
+    ModLuaLibraries::RegisterSet(state, ModLuaLibraries::GetModSet());
+    ModLuaLibraries::RegisterSet(state, ModLuaLibraries::GetWorldSet());
+    ScenarioScriptSetup::RegisterScenarioLibraries(state);
+    const ScenarioInfo& scenario = info.GetScenarioInfo();
+    std::optional<std::string> path;
+    if (const char* option = Plat::Options::Get("vesk"); option != nullptr && *option != 0)
+    {
+        path = ScenarioScriptSetup::ScriptPathFromOption(option);
+    }
+    else
+    {
+        path = ScenarioScriptSetup::ScriptPathFromScenario(scenario.GetScriptPath());
+    }
+    if (path.has_value())
+    {
+        std::string base;
+        std::string folder;
+        ScenarioScriptSetup::SplitScriptPath(*path, base, folder);
+        ScenarioScriptSetup::LoadScenarioScript(*vesk, base, folder);
+    }
+    else
+    {
+        dbTracef("GAME -- The scenario's script path is refused; no scenario script is loaded");
+    }
+    if (const std::optional<std::string> own =
+            ScenarioScriptSetup::ScriptPathFromScenario(scenario.GetPath()))
+    {
+        ScenarioScriptSetup::LoadScenarioIdScript(*vesk, *own);
+    }
+    vesk->EnableRuleLogging(host != nullptr && host->HasSwitch("rulesdebug"));
+    return true;
 }
 
 size_t CountArmySlots(const GameInfo& info)
@@ -239,7 +302,9 @@ void GameObj::RegisterGameLoad()
             m_data->localPlayer = 0;
             m_data->localPlayerPlaying = false;
         });
-    add("Vesk System", 1.0f);
+    add(
+        "Vesk System", 1.0f,
+        [this] { return FromBool(LoadVeskSystem(m_data->world, m_data->host, Info())); }, [] {});
     add(
         "Simulation", 1.0f, [this] { return FromBool(LoadSimulation()); },
         [this] { UnloadSimulation(); });
@@ -247,7 +312,30 @@ void GameObj::RegisterGameLoad()
     add("FX System", 1.0f);
     add("Nis System", 1.0f);
     add("LUA", 1.0f);
-    add("Vesk System Step 2", 1.0f);
+    add(
+        "Vesk System Step 2", 1.0f,
+        [this]
+        {
+            if (Vesk* vesk = FindVesk(m_data->world))
+            {
+                ModLuaLibraries::RegisterSet(vesk->GetState(), ModLuaLibraries::GetSimulationSet());
+                ModLuaLibraries::RegisterSet(vesk->GetState(),
+                                             ModLuaLibraries::GetPostSimulationSet());
+                ScenarioScriptSetup::RegisterScenarioStepLibraries(vesk->GetState());
+            }
+            return InitList::Done;
+        },
+        [this]
+        {
+            if (Vesk* vesk = FindVesk(m_data->world))
+            {
+                ScenarioScriptSetup::UnregisterScenarioLibraries(vesk->GetState());
+                ModLuaLibraries::DeRegisterSet(vesk->GetState(),
+                                               ModLuaLibraries::GetPostSimulationSet());
+                ModLuaLibraries::DeRegisterSet(vesk->GetState(),
+                                               ModLuaLibraries::GetSimulationSet());
+            }
+        });
     add("CPU AI Init", 1.0f);
     add("Vesk Init", 1.0f);
     add("SaveGameLoadFinalize", 1.0f);

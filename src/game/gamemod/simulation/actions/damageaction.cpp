@@ -6,9 +6,11 @@
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
@@ -17,8 +19,12 @@
 #include "game/gamemod/simulation/actions/hitdamagerecord.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
 namespace
@@ -40,6 +46,18 @@ int32_t IndexOf(const std::string& text, const char* const* names, int32_t count
         }
     }
     return -1;
+}
+
+// The combat behaviour of the entity's squad's blueprint; null without one.
+const SquadCombatBehaviourExtInfo* CombatBehaviourOf(const Entity& entity)
+{
+    const Squad* squad = g_World != nullptr && entity.GetSquadID() != Squad::InvalidID
+                             ? g_World->GetSquadFromID(entity.GetSquadID())
+                             : nullptr;
+    const PropertyBagGroup* blueprint = squad != nullptr ? squad->GetBlueprint() : nullptr;
+    return blueprint != nullptr && blueprint->GetType() == SquadCombatBehaviourExtInfo::kGroupType
+               ? Query<SquadCombatBehaviourExtInfo>(*blueprint)
+               : nullptr;
 }
 }  // namespace
 
@@ -75,12 +93,13 @@ bool DamageAction::Load(AttributesInterface& attributes)
                               "Unknown leveling extension weapon type modifier");
         levelingWeaponType = LW_Unapplicable;
     }
+    // A missing table still gets a frame, which LeaveTable closes.
     if (attributes.EnterTable("death_type"))
     {
         prop::GetFloatWithDefault(attributes, "ragdoll", 0.0f, 1.0f, 0.0f, ragdollChance);
         prop::GetFloatWithDefault(attributes, "gibbing", 0.0f, 1.0f, 0.0f, gibThreshold);
-        attributes.LeaveTable();
     }
+    attributes.LeaveTable();
     return true;
 }
 
@@ -127,6 +146,10 @@ void DamageAction::DamageEntity(Entity* victim, const ConstOwnerPointer& owner) 
     {
         const float cached = health->GetCachedMaxHealth();
         hit *= cached == HealthExt::kMaxHealthNotCached ? health->GetMaxHealth() : cached;
+        if (const SquadCombatBehaviourExtInfo* behaviour = CombatBehaviourOf(*victim))
+        {
+            courage *= behaviour->startingCourage;
+        }
     }
     if (applicationType == AT_SimulateWeaponHit && levelingWeaponType != LW_Unapplicable &&
         owner.GetKind() != OwnerPointer::OP_None && hit < 0.0f)
@@ -144,10 +167,30 @@ void DamageAction::DamageEntity(Entity* victim, const ConstOwnerPointer& owner) 
     Entity* attacker = owning != nullptr && g_World != nullptr
                            ? g_World->GetEntityFromID(owning->GetID())
                            : nullptr;
-    const HitDamageRecord record = BuildDamageRecord(
-        damageBag, hit, courage, applicationType == AT_SimulateWeaponHit, attacker);
+    HitDamageRecord record = BuildDamageRecord(damageBag, hit, courage,
+                                               applicationType == AT_SimulateWeaponHit, attacker);
+    if (applicationType != AT_SetHpDamage && Player::IsValidID(victim->GetOwnerID()))
+    {
+        record.damage *=
+            ModMatchRules::Instance().GetDamageReceivedMultiplier(victim->GetOwnerID());
+    }
+    if (health != nullptr && attacker != nullptr)
+    {
+        // The shooter of a projectile comes with the projectile extension; until then the
+        // owner's entity is the attacker.
+        health->SetLastAttacker(attacker);
+    }
     const float draw = g_World != nullptr ? g_World->GetRand(kDeathDraw) : 0.0f;
-    ApplyDamageRecord(record, *victim, DeathKindOf(draw));
+    const float dealt = ApplyDamageRecord(record, *victim, DeathKindOf(draw));
+    if (showHealthKicker)
+    {
+        if (GameEventSys* events = GameEventSys::Instance())
+        {
+            events->SendEvent(DamageKickerEvent(
+                owner.GetKind() != OwnerPointer::OP_None ? owner.GetOwningPlayer() : nullptr,
+                victim->GetID(), dealt));
+        }
+    }
 }
 
 std::unique_ptr<Action> DamageAction::Execute(const ConstOwnerPointer& owner, const Target& target,

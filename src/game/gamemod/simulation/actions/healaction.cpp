@@ -6,6 +6,7 @@
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
@@ -73,6 +74,19 @@ std::vector<Entity*> CollectHealTargets(const Target& target, const ConstOwnerPo
                 add(member);
             }
             break;
+        case Target::TK_Player:
+            if (g_World != nullptr && target.GetPlayer() != nullptr)
+            {
+                const uint32_t player = target.GetPlayer()->GetID();
+                for (Entity* entity : g_World->GetEntitiesInIdOrder())
+                {
+                    if (entity->GetOwnerID() == player)
+                    {
+                        add(entity);
+                    }
+                }
+            }
+            break;
         default:
             break;
     }
@@ -114,11 +128,12 @@ bool HealAction::Load(AttributesInterface& attributes)
             settings.amount = PercentageToProbability()(amount);
             break;
     }
+    // A missing table still gets a frame, which LeaveTable closes.
     if (attributes.EnterTable("target_info"))
     {
         validation = LoadTargetValidation(attributes);
-        attributes.LeaveTable();
     }
+    attributes.LeaveTable();
     return true;
 }
 

@@ -45,8 +45,9 @@ public:
     std::unique_ptr<TargetValidation> validation;
 };
 
-// The healable entities the target stands for, in order: an entity itself (and, for a strategic
-// point, the entities of its securing group), the members of a squad. An entity is healable
+// The healable entities the target stands for, in order: an entity itself, the members of a
+// squad, a player's entities in id order (the securing group of a strategic point joins when
+// the point's extension keeps one). An entity is healable
 // while alive and spawned, with a health extension below its maximum, not under construction,
 // passing the validation (when given) and unconscious when only unconscious ones are healed.
 std::vector<Entity*> CollectHealTargets(const Target& target, const ConstOwnerPointer& owner,

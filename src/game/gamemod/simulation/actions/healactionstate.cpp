@@ -3,22 +3,43 @@
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 
 namespace
 {
+constexpr uint32_t kVehicleRepairRateModifier = 44;
+
 float ReviveThreshold(const Entity& entity)
 {
     const HealthExtInfo* info =
         entity.GetBlueprint() != nullptr ? QueryHealthExtInfo(*entity.GetBlueprint()) : nullptr;
     return info != nullptr ? info->healthRatioToRevive : HealthExtInfo().healthRatioToRevive;
+}
+
+// The per-tick amount for a member of a squad that is neither infantry (a posture bag) nor a
+// structure: through the healer's vehicle_repair_rate_modifier; otherwise the amount as it is.
+float RepairRate(const Entity& entity, const ConstOwnerPointer& owner, float amount)
+{
+    const Entity* healer = owner.GetKind() == OwnerPointer::OP_Entity ? owner.GetEntity() : nullptr;
+    const BlueprintAccess& blueprints = BlueprintAccess::Instance();
+    if (healer == nullptr || entity.GetSquadID() == Squad::InvalidID ||
+        blueprints.HasBag(entity.GetBlueprint(), "posture_ext") ||
+        blueprints.HasBag(entity.GetBlueprint(), "structure_ext"))
+    {
+        return amount;
+    }
+    return BlueprintCostModifiers::Instance().ModifyEntityValue(amount, healer,
+                                                                kVehicleRepairRateModifier);
 }
 }  // namespace
 
@@ -52,6 +73,8 @@ bool HealActionState::Update()
             IsEntityUnconscious(entity) && health->GetHealth() / maximum <= threshold;
         const float amount = m_settings.type == HealSettings::HT_BoostPercentage
                                  ? m_settings.amount * maximum
+                             : m_settings.type == HealSettings::HT_ToFullHealth
+                                 ? RepairRate(*entity, owner, m_settings.amount)
                                  : m_settings.amount;
         health->SetHealth(health->GetHealth() + amount);
         if (wasBelow && health->GetHealth() / maximum > threshold)

@@ -1413,6 +1413,7 @@ void HealthExt::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_useUnconscious, m_useUnconscious);
     AddCRCValue(block, s_unconscious, m_isUnconscious);
     AddCRCValue(block, s_ticks, m_ticksUnconscious);
+    m_damageResistances.AddToSyncToken(block);
     if (level == 1)
     {
         AddCRCValue(block, s_lastAttacker, m_lastAttackerID);
@@ -1465,6 +1466,7 @@ void HealthExt::SaveExt(fs::Chunky& chunky) const
         out.WriteUInt32(squadID);
     }
     chunky.PopChunk();
+    m_damageResistances.Save(chunky);
 }
 
 bool HealthExt::LoadExt(fs::Chunky& chunky, uint32_t version)
@@ -1530,6 +1532,7 @@ bool HealthExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         }
     }
     chunky.PopChunk();
+    m_damageResistances.Load(chunky);
     // Values out of range (or not numbers) read as the nearest valid ones.
     auto finite = [](float value, float fallback)
     { return std::isfinite(value) ? value : fallback; };

@@ -29,6 +29,7 @@ void ModifierExt::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     m_entityModifiers.GetSyncToken(block);
     m_weaponModifiers.GetSyncToken(block);
+    m_simVars.AddToSyncToken(block);
     PopCRCSection(block);
 }
 
@@ -37,13 +38,14 @@ std::string ModifierExt::GetDebugString() const
     std::string text = "ModifierExt: \n";
     m_entityModifiers.AppendNamedDebugText(ModifierDebugKind::Entity, text);
     m_weaponModifiers.AppendNamedDebugText(ModifierDebugKind::Weapon, text);
+    m_simVars.AppendDebugString(text);
     return text;
 }
 
 void ModifierExt::SaveExt(fs::Chunky& chunky) const
 {
     SaveModifierTables(chunky, fs::ChunkId("MODX").Value(),
-                       {&m_entityModifiers, &m_weaponModifiers});
+                       {&m_entityModifiers, &m_weaponModifiers}, m_simVars);
 }
 
 bool ModifierExt::LoadExt(fs::Chunky& chunky, uint32_t version)
@@ -53,6 +55,6 @@ bool ModifierExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         return false;
     }
     LoadModifierTables(chunky, fs::ChunkId("MODX").Value(),
-                       {&m_entityModifiers, &m_weaponModifiers});
+                       {&m_entityModifiers, &m_weaponModifiers}, m_simVars);
     return true;
 }

@@ -3,7 +3,8 @@
 // The modifier tables of one entity (on every entity with "modifier_ext"): its entity-modifier
 // table and the table of modifiers of its weapons. Only the modifier application changes them;
 // the value functions read them. Saved in its own chunk "MODX" (both tables by the modifier
-// manager's identities), so that what was applied before a saved game still holds after it.
+// manager's identities), so that what was applied before a saved game still holds after it; the
+// simulation variables travel in the same chunk.
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,8 @@ public:
 
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "ModifierExt"; }
-    // "ModifierExt" with the sizes of both tables (not the base's entries, not the values).
+    // "ModifierExt" with the sizes of both tables (not the base's entries, not the values)
+    // and the simulation variables.
     void GetSyncToken(CRCBlock& block) const override;
     std::string GetDebugString() const override;
     void SaveExt(fs::Chunky& chunky) const override;

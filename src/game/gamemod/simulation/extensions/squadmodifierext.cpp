@@ -34,6 +34,7 @@ void SquadModifierExt::GetSyncToken(CRCBlock& block) const
     m_squadModifiers.GetSyncToken(block);
     m_entityModifiers.GetSyncToken(block);
     m_weaponModifiers.GetSyncToken(block);
+    m_simVars.AddToSyncToken(block);
     PopCRCSection(block);
 }
 
@@ -47,6 +48,7 @@ std::string SquadModifierExt::GetDebugString() const
     m_weaponModifiers.AppendDebugText(text);
     text += " Upgrade Modifiers:\n";
     m_upgradeModifiers.AppendDebugText(text);
+    m_simVars.AppendDebugString(text);
     return text;
 }
 
@@ -54,7 +56,8 @@ void SquadModifierExt::SaveExt(fs::Chunky& chunky) const
 {
     SaveModifierTables(
         chunky, fs::ChunkId("SMDX").Value(),
-        {&m_squadModifiers, &m_entityModifiers, &m_weaponModifiers, &m_upgradeModifiers});
+        {&m_squadModifiers, &m_entityModifiers, &m_weaponModifiers, &m_upgradeModifiers},
+        m_simVars);
 }
 
 bool SquadModifierExt::LoadExt(fs::Chunky& chunky, uint32_t version)
@@ -65,6 +68,7 @@ bool SquadModifierExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     }
     LoadModifierTables(
         chunky, fs::ChunkId("SMDX").Value(),
-        {&m_squadModifiers, &m_entityModifiers, &m_weaponModifiers, &m_upgradeModifiers});
+        {&m_squadModifiers, &m_entityModifiers, &m_weaponModifiers, &m_upgradeModifiers},
+        m_simVars);
     return true;
 }

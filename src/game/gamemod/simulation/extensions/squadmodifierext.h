@@ -3,7 +3,7 @@
 // The modifier tables of one squad (on every squad with "squad_modifier_ext"): its squad
 // modifiers, and the entity, weapon and upgrade modifiers that hold for all its members. Only
 // the modifier application changes them; the value functions read them. Saved in its own chunk
-// "SMDX" (the four tables by the modifier manager's identities).
+// "SMDX" (the four tables by the modifier manager's identities) and its simulation variables.
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +24,7 @@ public:
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "SquadModifierExt"; }
     // The base's entries, then "Type: SquadModifierExt" with the sizes of the squad, entity and
-    // weapon tables.
+    // weapon tables and the simulation variables.
     void GetSyncToken(CRCBlock& block) const override;
     std::string GetDebugString() const override;
     void SaveExt(fs::Chunky& chunky) const override;

@@ -11,6 +11,7 @@
 #include "game/gamemod/simulation/modifiers/modifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/modifiers/modifiernames.h"
+#include "game/gamemod/simulation/propertybags/simvarcont.h"
 
 namespace
 {
@@ -318,29 +319,33 @@ void ModifierContainer::Load(fs::Chunky& chunky)
 
 namespace
 {
-constexpr uint32_t kTablesVersion = 1;
+constexpr uint32_t kTablesVersion = 2;
+constexpr uint32_t kTablesWithoutSimVarsVersion = 1;
 }  // namespace
 
 void SaveModifierTables(fs::Chunky& chunky, uint32_t chunkID,
-                        std::initializer_list<const ModifierContainer*> tables)
+                        std::initializer_list<const ModifierContainer*> tables,
+                        const SimVarCont& simVars)
 {
     chunky.WriteDataChunk(chunkID, kTablesVersion);
     for (const ModifierContainer* table : tables)
     {
         table->Save(chunky);
     }
+    simVars.SaveValues(chunky);
     chunky.PopChunk();
 }
 
 bool LoadModifierTables(fs::Chunky& chunky, uint32_t chunkID,
-                        std::initializer_list<ModifierContainer*> tables)
+                        std::initializer_list<ModifierContainer*> tables, SimVarCont& simVars)
 {
     fs::Chunky::ChunkHeader next;
     if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId(chunkID))
     {
         return false;
     }
-    if (chunky.ReadDataChunk(chunkID, kTablesVersion).GetVersion() != kTablesVersion)
+    const uint32_t version = chunky.ReadDataChunk(chunkID, kTablesVersion).GetVersion();
+    if (version != kTablesVersion && version != kTablesWithoutSimVarsVersion)
     {
         throw fs::Chunky::Exception(fs::ChunkId(chunkID).ToString() + ": unknown version");
     }
@@ -351,11 +356,20 @@ bool LoadModifierTables(fs::Chunky& chunky, uint32_t chunkID,
         loaded.emplace_back(table->GetCount());
         loaded.back().Load(chunky);
     }
+    SimVarCont loadedSimVars;
+    if (version == kTablesVersion)
+    {
+        loadedSimVars.LoadValues(chunky);
+    }
     chunky.PopChunk();
     size_t i = 0;
     for (ModifierContainer* table : tables)
     {
         *table = std::move(loaded[i++]);
+    }
+    if (version == kTablesVersion)
+    {
+        simVars = std::move(loadedSimVars);
     }
     return true;
 }

@@ -16,6 +16,7 @@
 class CRCBlock;
 class Modifier;
 class ModifierManager;
+class SimVarCont;
 namespace fs
 {
 class ByteStreamAdapter;
@@ -110,14 +111,17 @@ private:
     std::vector<ModifierEntry> m_entries;
 };
 
-// A holder's tables in one data chunk of their own (version 1), in the order given. Loading
-// passes over nothing and answers false when the next chunk is not that one (an older save:
-// the tables stay as they are); it reads every table before it replaces any, so a damaged
-// chunk (fs::ByteStream::Exception) leaves them all unchanged.
+// A holder's tables in one data chunk of their own, in the order given, followed by the holder's
+// simulation variables (version 2; version 1 had no variables). Loading passes over nothing and
+// answers false when the next chunk is not that one (an older save: the tables stay as they
+// are); it reads every table and the variables before it replaces any, so a damaged chunk
+// (fs::ByteStream::Exception) leaves them all unchanged. A version-1 chunk leaves the variables
+// as they are.
 void SaveModifierTables(fs::Chunky& chunky, uint32_t chunkID,
-                        std::initializer_list<const ModifierContainer*> tables);
+                        std::initializer_list<const ModifierContainer*> tables,
+                        const SimVarCont& simVars);
 bool LoadModifierTables(fs::Chunky& chunky, uint32_t chunkID,
-                        std::initializer_list<ModifierContainer*> tables);
+                        std::initializer_list<ModifierContainer*> tables, SimVarCont& simVars);
 
 // A container of `count` neutral entries.
 ModifierContainer MakeModifierEntries(size_t count);

@@ -2,11 +2,15 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
+#include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 
 std::optional<PrerequisiteOwnerQueries::HealthValues> ModPrerequisiteOwnerQueries::GetEntityHealth(
     const Entity& entity) const
@@ -32,6 +36,12 @@ std::optional<float> ModPrerequisiteOwnerQueries::GetSquadAvailableEnergy(const 
     return energy->GetAvailableEnergy();
 }
 
+const SimVarCont* ModPrerequisiteOwnerQueries::GetSimVars(const ConstOwnerPointer& owner) const
+{
+    return owner.GetKind() != OwnerPointer::OP_None ? GetSimVarContainer(OwnerAsTarget(owner))
+                                                    : nullptr;
+}
+
 bool ModPrerequisiteOwnerQueries::IsEntityUnderConstruction(const Entity& entity) const
 {
     return ::IsEntityUnderConstruction(entity);
@@ -47,6 +57,11 @@ bool ModPrerequisiteOwnerQueries::IsEntityHostileToPlayer(const Entity& entity,
                                                           const Player& player) const
 {
     return ::IsEntityHostileToPlayer(&entity, &player);
+}
+
+int32_t ModPrerequisiteOwnerQueries::GetGameTeamID(const Player& player) const
+{
+    return ModMatchRules::Instance().GetGameTeamID(player.GetID());
 }
 
 const ModPrerequisiteOwnerQueries& ModPrerequisiteOwnerQueries::Get()

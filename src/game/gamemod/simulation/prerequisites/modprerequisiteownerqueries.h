@@ -13,8 +13,13 @@ public:
     std::optional<HealthValues> GetEntityHealth(const Entity& entity) const override;
     std::optional<float> GetSquadAvailableEnergy(const Squad& squad) const override;
     bool IsEntityUnderConstruction(const Entity& entity) const override;
+    // The table of an entity's modifier extension, a squad's squad modifier extension, or a
+    // player's own; null for other owners and without the extension.
+    const SimVarCont* GetSimVars(const ConstOwnerPointer& owner) const override;
     bool IsEntityOwnedOrAllied(const Player& player, const Entity& entity) const override;
     bool IsEntityHostileToPlayer(const Entity& entity, const Player& player) const override;
+    // The match rules' game team.
+    int32_t GetGameTeamID(const Player& player) const override;
 
     // The object ModStartup installs.
     static const ModPrerequisiteOwnerQueries& Get();

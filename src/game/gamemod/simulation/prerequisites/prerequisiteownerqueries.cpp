@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 
@@ -59,6 +60,11 @@ bool PrerequisiteOwnerQueries::IsEntityUnderConstruction(const Entity&) const
 int32_t PrerequisiteOwnerQueries::CountQueuedSquads(const Player&, const PropertyBagGroup&) const
 {
     return 0;
+}
+
+int32_t PrerequisiteOwnerQueries::GetGameTeamID(const Player& player) const
+{
+    return static_cast<int32_t>(player.GetID());
 }
 
 bool PrerequisiteOwnerQueries::IsEntityOwnedOrAllied(const Player&, const Entity&) const

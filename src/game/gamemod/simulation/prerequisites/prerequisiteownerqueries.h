@@ -70,6 +70,8 @@ public:
     virtual bool IsEntityOwnedOrAllied(const Player& player, const Entity& entity) const;
     // The player does not control the entity and is at war with its owner both ways.
     virtual bool IsEntityHostileToPlayer(const Entity& entity, const Player& player) const;
+    // The player's game team; by default every player is a team of its own (its id).
+    virtual int32_t GetGameTeamID(const Player& player) const;
 
     // The installed answers (the default when none is installed).
     static const PrerequisiteOwnerQueries& Instance();

@@ -15,6 +15,8 @@
 
 namespace
 {
+constexpr int32_t kNeutralTeam = 10000;
+constexpr int32_t kNoTeam = 0x7FFFFFFE;  // the match rules' answer for a player without a team
 constexpr int32_t kEntityBlueprints = 0;
 constexpr int32_t kSquadBlueprints = 1;
 constexpr int32_t kUpgradeBlueprints = 5;
@@ -60,6 +62,31 @@ int64_t CountSquads(const Player& player, const PropertyBagGroup* blueprint)
         if (squad->GetOwnerID() == player.GetID() && squad->GetBlueprint() == blueprint)
         {
             ++count;
+        }
+    }
+    return count;
+}
+// The squads of the blueprint over every player still in the game on the player's game team;
+// none for the neutral team, the player's own for a player without a team.
+int64_t CountTeamSquads(const Player& player, const PropertyBagGroup* blueprint)
+{
+    const PrerequisiteOwnerQueries& queries = PrerequisiteOwnerQueries::Instance();
+    const int32_t team = queries.GetGameTeamID(player);
+    if (team == kNeutralTeam)
+    {
+        return 0;
+    }
+    if (team == kNoTeam)
+    {
+        return CountSquads(player, blueprint);
+    }
+    int64_t count = 0;
+    for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
+    {
+        const Player* other = g_World->GetPlayerAt(i);
+        if (other != nullptr && !other->IsOutOfGame() && queries.GetGameTeamID(*other) == team)
+        {
+            count += CountSquads(*other, blueprint);
         }
     }
     return count;
@@ -148,7 +175,8 @@ bool RatioPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
             have = CountEntities(*player, m_blueprint, true);
             break;
         case kSquadCap:
-            made = CountSquads(*player, m_blueprint);
+            made = m_checkTeammates ? CountTeamSquads(*player, m_blueprint)
+                                    : CountSquads(*player, m_blueprint);
             break;
         case kCap:
             if (subject == nullptr)

@@ -5,7 +5,8 @@
 // 0 count: at least B complete entities of the blueprint per A ("structure_name");
 // 1 ratio: the subject while its count, with the one to be made, stays within A/B per complete
 //   required structure;
-// 2 squad cap: fewer than A squads of the blueprint ("squad_name", "max_squad_cap");
+// 2 squad cap: fewer than A squads of the blueprint ("squad_name", "max_squad_cap"), with
+//   "check_teammates" counted over the players in the game on the owner's game team;
 // 3 cap: fewer than A of the subject (entities, squads, or upgrades applied or in progress).
 // With B 0 the test is C < A, else (C + 1) x B <= A x H. Records always hold.
 

@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <vector>
 
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 
 namespace
 {
+constexpr uint32_t kSaveVersion = 1;
+constexpr uint64_t kValueBytes = 4 + 4;
+constexpr uint64_t kTargetRecordBytes = 4 + 4;
+constexpr uint32_t kMaxPackedTarget = 64;
+
 std::string_view VariableName(uint32_t key)
 {
     const FamilyManager* families = FamilyManager::Instance();
@@ -118,4 +127,87 @@ void SimVarCont::AppendUnsorted(uint32_t variable, float value)
 {
     values.push_back({variable, value});
     m_dirty = true;
+}
+
+void SimVarCont::SaveValues(fs::Chunky& chunky) const
+{
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(static_cast<uint32_t>(values.size()));
+    for (const auto& [key, value] : values)
+    {
+        out.WriteUInt32(key);
+        out.WriteFloat(value);
+    }
+    out.WriteUInt32(static_cast<uint32_t>(targets.size()));
+    for (const auto& [key, target] : targets)
+    {
+        std::vector<uint8_t> packed;
+        base::ByteWriter writer(packed);
+        target.PackTarget(writer);
+        out.WriteUInt32(key);
+        out.WriteUInt32(static_cast<uint32_t>(packed.size()));
+        out.WriteBytes(packed.data(), packed.size());
+    }
+}
+
+void SimVarCont::LoadValues(fs::Chunky& chunky)
+{
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    ValueList loadedValues;
+    const uint32_t valueCount = chunky.ReadCount(kValueBytes, "simulation variables");
+    loadedValues.reserve(valueCount);
+    for (uint32_t i = 0; i < valueCount; ++i)
+    {
+        const uint32_t key = in.ReadUInt32();
+        const float value = in.ReadFloat();
+        loadedValues.push_back({key, value});
+    }
+    TargetList loadedTargets;
+    const uint32_t targetCount = chunky.ReadCount(kTargetRecordBytes, "simulation targets");
+    for (uint32_t i = 0; i < targetCount; ++i)
+    {
+        const uint32_t key = in.ReadUInt32();
+        const uint32_t size = in.ReadUInt32();
+        if (size > kMaxPackedTarget)
+        {
+            throw fs::Chunky::Exception("simulation variables: target too long");
+        }
+        std::vector<uint8_t> packed(size);
+        in.ReadBytes(packed.data(), packed.size());
+        base::ByteReader reader(packed);
+        Target target;
+        if (!target.UnpackTarget(reader))
+        {
+            throw fs::Chunky::Exception("simulation variables: damaged target");
+        }
+        loadedTargets.push_back({key, target});
+    }
+    values = std::move(loadedValues);
+    targets = std::move(loadedTargets);
+    m_dirty = true;
+}
+
+void SimVarCont::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("SIMV", kSaveVersion);
+    SaveValues(chunky);
+    chunky.PopChunk();
+}
+
+bool SimVarCont::Load(fs::Chunky& chunky)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("SIMV"))
+    {
+        return false;
+    }
+    if (chunky.ReadDataChunk("SIMV", kSaveVersion).GetVersion() != kSaveVersion)
+    {
+        throw fs::Chunky::Exception("SIMV: unknown version");
+    }
+    SimVarCont loaded;
+    loaded.LoadValues(chunky);
+    chunky.PopChunk();
+    *this = std::move(loaded);
+    return true;
 }

@@ -3,7 +3,7 @@
 // The named simulation variables that scripts and actions set on a player, a squad record or a
 // modifier extension: float values and targets, each under the index of its name in the
 // "sim_variable" family, in the order they were added. The owners write the container into
-// their sync token and their debug text.
+// their sync token, their debug text and their saves.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +13,11 @@
 #include "engine/corvane/target/target.h"
 
 class CRCBlock;
+
+namespace fs
+{
+class Chunky;
+}
 
 class SimVarCont
 {
@@ -25,6 +30,19 @@ public:
     void AddToSyncToken(CRCBlock& block) const;
     // "SimVarCont:\n", then a tab, the variable's name, " : " and the value or target per line.
     void AppendDebugString(std::string& text) const;
+    // The values (index, value) and the targets (index, packed target) in their present order,
+    // written into the current data chunk, so that a table saved again after loading gives the
+    // same bytes.
+    void SaveValues(fs::Chunky& chunky) const;
+    // Reads what SaveValues wrote from the current data chunk. A count the chunk cannot hold or
+    // a damaged target throws fs::Chunky::Exception and leaves the table unchanged. The values
+    // read count as appended: the next lookup normalises them.
+    void LoadValues(fs::Chunky& chunky);
+    // The values in a data chunk "SIMV" of their own (a holder with no chunk to add them to).
+    void Save(fs::Chunky& chunky) const;
+    // Reads "SIMV" when it is the next chunk (false and nothing read otherwise: a save from
+    // before the tables were kept); an unknown version throws as a damaged table does.
+    bool Load(fs::Chunky& chunky);
 
     // The stored value of the variable; 0 when it has no entry.
     float GetSimVar(uint32_t variable);

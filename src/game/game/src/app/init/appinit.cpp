@@ -16,6 +16,7 @@
 #include "game/game/src/app/userfolders.h"
 #include "game/gamemod/mod/modmanager.h"
 #include "game/gamemod/mod/modstartup.h"
+#include "game/gamemod/scripting/scriptinglibraries.h"
 
 namespace AppInit
 {
@@ -118,6 +119,7 @@ public:
             dbTracef("APP -- Input method editor disabled by the locale");
         }
         ModStartup::Begin(locale);
+        ScriptingLibraries::Register();
         g_selectedMod = SelectMod(config->GetLocalConfig());
         StartMod(g_selectedMod);
         return InitList::Done;
@@ -126,6 +128,7 @@ public:
     void Unload() override
     {
         g_selectedMod.clear();
+        ScriptingLibraries::Unregister();
         ModStartup::End();
         if (!m_table.empty())
         {
@@ -205,10 +208,11 @@ public:
             return InitList::Done;
         }
         auto logger = std::make_unique<FilePathLogger>();
-        const bool made = logger->AddList("Data", "Raw HD Data", "Files-EngineData.txt", false) &
-                          logger->AddList("Data", "Mod HD Data", "Files-ModData.txt", false) &
-                          logger->AddList("Data", nullptr, "Files-AllData.txt", false) &
-                          logger->AddList(nullptr, nullptr, "Files-All.txt", true);
+        // Every list is added, whether or not one before failed.
+        bool made = logger->AddList("Data", "Raw HD Data", "Files-EngineData.txt", false);
+        made = logger->AddList("Data", "Mod HD Data", "Files-ModData.txt", false) && made;
+        made = logger->AddList("Data", nullptr, "Files-AllData.txt", false) && made;
+        made = logger->AddList(nullptr, nullptr, "Files-All.txt", true) && made;
         if (!made)
         {
             dbTracef("GAME -- Some file lists could not be created");

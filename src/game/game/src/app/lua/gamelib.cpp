@@ -12,33 +12,8 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/lua/gamelibgameobj.h"
 #include "game/gameengine/luagameengine.h"
+#include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
-
-// Localised text from Lua: a number is a string id, a string is unlocalised text.
-template <>
-struct LuaBinding::ParmTraits<LocString>
-{
-    static bool Pop(LocString& out, lua_State* state, int index)
-    {
-        if (lua_type(state, index) == LUA_TNUMBER)
-        {
-            unsigned id = 0;
-            if (!LuaToUIntExact(id, state, index))
-            {
-                return false;
-            }
-            out = Localizer::GetString(id);
-            return true;
-        }
-        if (lua_type(state, index) == LUA_TSTRING)
-        {
-            out = Localizer::String2LocString(lua_tostring(state, index));
-            return true;
-        }
-        return false;
-    }
-    static const char* GetTypeName() { return "LocString"; }
-};
 
 namespace
 {

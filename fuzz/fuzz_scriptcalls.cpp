@@ -1,0 +1,135 @@
+// Fuzz target: every function bound into a scenario state, called with arguments of random
+// types and counts. The input picks, call by call, a function and up to ten arguments (nil,
+// booleans, numbers, strings, plain tables, handles of live and of deleted objects, forged
+// handles, functions). A call may fail only with a script error; it never crashes, and the
+// state's stack is as it was after each call.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/velloc/lualibman.h"
+#include "game/gamemod/mod/luagameeventrulesystem.h"
+#include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/scripting/scriptinglibraries.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace
+{
+void Check(bool condition)
+{
+    if (!condition)
+    {
+        __builtin_trap();
+    }
+}
+
+constexpr const char* kArguments[] = {
+    "nil",
+    "true",
+    "false",
+    "0",
+    "1",
+    "-1",
+    "2.5",
+    "4294967295",
+    "1e300",
+    "0/0",
+    "'text'",
+    "''",
+    "'1000'",
+    "{}",
+    "{x = 1, y = 2, z = 3}",
+    "{id = 1000}",
+    "Player_FromId(1000)",
+    "World_GetPlayerAt(2)",
+    "World_GetEntity(0)",
+    "Gone",
+    "Forged",
+    "F",
+    "function() error('x') end",
+    "function() while true do end end",
+    "GE_GameOver",
+    "coroutine.create(F)",
+};
+
+std::vector<std::string> BoundNames(Velloc& state)
+{
+    std::vector<std::string> names;
+    state.PushTableGlobals();
+    for (auto it = state.IterateBegin(); it != state.IterateEnd(); ++it)
+    {
+        const std::string name = it.GetName();
+        if (it.GetType() == LUA_TFUNCTION && name.find('_') != std::string::npos && name != "_G")
+        {
+            names.push_back(name);
+        }
+    }
+    state.PopTable();
+    return names;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    GameEventSys::SimulationScope simulation;
+    ModSetup setup;
+    ModSetup::SetInstance(&setup);
+    CreateModGameInterface();
+    ScriptingLibraries::Register();
+    {
+        auto world = std::make_unique<ModWorld>();
+        for (uint32_t id : {Player::Base_PlayerID, Player::Base_PlayerID + 1})
+        {
+            world->AddPlayer(world->CreateModPlayer(id));
+        }
+        world->CreateEntity(nullptr, Player::Base_PlayerID, Math::Vector3f{});
+        Entity* gone = world->CreateEntity(nullptr, Player::Base_PlayerID, Math::Vector3f{});
+        Velloc& state = world->GetVesk()->GetState();
+        state.RegisterLibrary("modworld");
+        state.RegisterLibrary("modplayer");
+        Check(
+            state.RunString("function F() end Gone = World_GetEntity(1) "
+                            "Forged = World_GetEntity(0) Forged.id = 123456",
+                            false));
+        world->DeleteEntity(gone->GetID());
+        const std::vector<std::string> names = BoundNames(state);
+        lua_State* L = state.GetState();
+        size_t at = 0;
+        while (at + 2 <= size && !names.empty())
+        {
+            const std::string& function = names[data[at] % names.size()];
+            const size_t count = data[at + 1] % 11;
+            at += 2;
+            std::string call = "return " + function + "(";
+            for (size_t i = 0; i < count && at < size; ++i, ++at)
+            {
+                call += (i > 0 ? ", " : "");
+                call += kArguments[data[at] % std::size(kArguments)];
+            }
+            call += ")";
+            const int top = lua_gettop(L);
+            state.SetInstructionLimit(100'000);
+            state.RunString(call.c_str(), false);
+            state.SetInstructionLimit(0);
+            Check(lua_gettop(L) == top);
+            world->GetVesk()->Update();
+            world->GetScenarioRules()->PurgeKilledRules();
+        }
+        world.reset();
+    }
+    ScriptingLibraries::Unregister();
+    DestroyModGameInterface();
+    ModSetup::SetInstance(nullptr);
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// The library "localizer": localised texts for scenario and interface scripts.
+//   Loc_FormatText1..4(id, a1[, a2, a3, a4])  fills the numbered placeholders of text id; a
+//                                             text that needs more arguments than given is a
+//                                             script error
+//   Loc_FormatTime(seconds, showHours, padLeading)  texts 1254 (h, m, s) and 1272 (m, s)
+//   Loc_ConvertNumber(n), Loc_Empty(), LOC(text) ("LOC: " + text), Loc_ToAnsi(id)
+// Formatting failures are logged to the scripting log and give the empty text.
+
+#include <string>
+
+#include "engine/velloc/lualibrary.h"
+
+class LuaLocalizer : public LuaLibrary
+{
+public:
+    static constexpr const char* kName = "localizer";
+    bool Register(Velloc& state) override;
+};

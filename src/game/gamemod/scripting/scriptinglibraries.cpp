@@ -1,0 +1,56 @@
+#include "game/gamemod/scripting/scriptinglibraries.h"
+
+#include "engine/velloc/lualibman.h"
+#include "game/gamemod/scripting/luagroup.h"
+#include "game/gamemod/scripting/lualocalizer.h"
+#include "game/gamemod/scripting/luamarker.h"
+#include "game/gamemod/scripting/luamodifier.h"
+#include "game/gamemod/scripting/luamodobject.h"
+#include "game/gamemod/scripting/luamodplayer.h"
+#include "game/gamemod/scripting/luamodworld.h"
+
+namespace ScriptingLibraries
+{
+namespace
+{
+LuaLocalizer g_localizer;
+LuaModWorld g_world;
+LuaModPlayer g_player;
+LuaModObject g_object;
+LuaGroup g_group;
+LuaMarker g_marker;
+LuaModifier g_modifier;
+
+struct Entry
+{
+    const char* name;
+    LuaLibrary* library;
+};
+// The order of the start-up table.
+const Entry kLibraries[] = {
+    {LuaLocalizer::kName, &g_localizer}, {LuaModWorld::kName, &g_world},
+    {LuaModPlayer::kName, &g_player},    {LuaModObject::kName, &g_object},
+    {LuaGroup::kName, &g_group},         {LuaModifier::kName, &g_modifier},
+    {LuaMarker::kName, &g_marker},
+};
+}  // namespace
+
+void Register()
+{
+    for (const Entry& entry : kLibraries)
+    {
+        if (LuaLibMan::FindLibrary(entry.name) == nullptr)
+        {
+            LuaLibMan::AddLibrary(entry.name, entry.library);
+        }
+    }
+}
+
+void Unregister()
+{
+    for (size_t i = std::size(kLibraries); i > 0; --i)
+    {
+        LuaLibMan::RemLibrary(kLibraries[i - 1].name, kLibraries[i - 1].library);
+    }
+}
+}  // namespace ScriptingLibraries
