@@ -61,6 +61,11 @@ bool ModMatchRules::IsSquadInSharedHold(uint32_t, const Squad&) const
     return false;
 }
 
+bool ModMatchRules::IsRetreatAllowed(uint32_t, uint32_t) const
+{
+    return true;
+}
+
 std::unique_ptr<AppliedModifierSet> ModMatchRules::ApplyModifiers(
     const std::vector<const Modifier*>&, Entity&) const
 {

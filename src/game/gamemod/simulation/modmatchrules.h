@@ -48,6 +48,8 @@ public:
     virtual float GetDamageReceivedMultiplier(uint32_t playerID) const;
     // Whether the squad sits in the pool of the player's shared holds; false by default.
     virtual bool IsSquadInSharedHold(uint32_t playerID, const Squad& squad) const;
+    // Whether the player lets squads of the blueprint retreat; true by default.
+    virtual bool IsRetreatAllowed(uint32_t playerID, uint32_t squadBlueprintID) const;
     // Applies the modifiers to the entity (for no time limit) and returns the applications for
     // the caller to take back; null (nothing applied) by default.
     virtual std::unique_ptr<AppliedModifierSet> ApplyModifiers(

@@ -1,16 +1,23 @@
 #include "game/gamemod/simulation/squadleashqueries.h"
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
 namespace
 {
+constexpr uint32_t kSquadModifierRetreatEnable = 8;  // retreat_enable_squad_modifier
+
 const SquadCombatBehaviourExt* BehaviourOf(const Squad* squad)
 {
     const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
@@ -45,6 +52,55 @@ bool IsTargetBeyondMeleeLeash(const Squad* squad, const Target& target)
     offset.y = 0.0f;
     const float leash = GetSquadMeleeLeashDistance(squad);
     return Math::LengthSq(offset) >= leash * leash;
+}
+
+Math::Vector3f GetSquadLeashAnchor(const Squad* squad)
+{
+    const SquadCombatBehaviourExt* behaviour = BehaviourOf(squad);
+    return behaviour != nullptr ? behaviour->GetLeashAnchor() : Math::Vector3f{};
+}
+
+bool IsSquadLeashed(const Squad* squad)
+{
+    const SquadCombatBehaviourExt* behaviour = BehaviourOf(squad);
+    return behaviour != nullptr && behaviour->IsLeashed();
+}
+
+bool IsOutsideSquadLeash(const Squad* squad, float x, float z)
+{
+    const SquadCombatBehaviourExt* behaviour = BehaviourOf(squad);
+    if (behaviour == nullptr || !behaviour->IsLeashed())
+    {
+        return false;
+    }
+    const float radius = behaviour->GetLeashRadius();
+    if (!(radius > 0.0f))
+    {
+        return false;
+    }
+    const float dx = x - behaviour->GetLeashAnchor().x;
+    const float dz = z - behaviour->GetLeashAnchor().z;
+    return dx * dx + dz * dz > radius * radius;
+}
+
+// The holder's second squad list is not consulted: no hold keeps one yet.
+bool CanSquadRetreat(const Squad* squad)
+{
+    if (squad == nullptr || !BlueprintCostModifiers::Instance().IsSquadModifierEnabled(
+                                squad, kSquadModifierRetreatEnable, true))
+    {
+        return false;
+    }
+    const SquadCombatBehaviourExt* behaviour = BehaviourOf(squad);
+    if (behaviour == nullptr || !behaviour->CanRetreat() || IsSquadInHold(squad) ||
+        FindSharedHoldOwner(squad) != nullptr)
+    {
+        return false;
+    }
+    const PropertyBagGroup* blueprint = squad->GetBlueprint();
+    return !Player::IsValidID(squad->GetOwnerID()) ||
+           ModMatchRules::Instance().IsRetreatAllowed(
+               squad->GetOwnerID(), blueprint != nullptr ? blueprint->GetID() : 0);
 }
 
 Entity* FindLeaderExtMember(const Squad* squad)

@@ -1,7 +1,9 @@
 #pragma once
 
-// How far a squad's combat behaviour lets it stray, and which member leads it. Simulation
-// thread.
+// How far a squad's combat behaviour lets it stray, whether it may retreat, and which member
+// leads it. Simulation thread.
+
+#include "engine/math/vector.h"
 
 class Entity;
 class Squad;
@@ -15,5 +17,17 @@ float GetSquadIdleLeashDistance(const Squad* squad);
 // The ground-plane distance from the squad's position to the target's is at least the melee
 // leash distance.
 bool IsTargetBeyondMeleeLeash(const Squad* squad, const Target& target);
+// The leash anchor of the squad's combat behaviour; the zero vector without the behaviour.
+Math::Vector3f GetSquadLeashAnchor(const Squad* squad);
+// The behaviour's leash is set; false without the behaviour.
+bool IsSquadLeashed(const Squad* squad);
+// The squad is leashed with a radius above 0, and (x, z) lies farther than that radius from
+// the anchor in the ground plane.
+bool IsOutsideSquadLeash(const Squad* squad, float x, float z);
+// The squad may retreat: retreat_enable_squad_modifier not negative (the squad's own table and
+// its owner's for the blueprint), its combat behaviour's retreat permission set, in no hold and
+// in no team-mate's shared-hold pool, and its owner (when it has one) allowing retreat for the
+// squad's blueprint.
+bool CanSquadRetreat(const Squad* squad);
 // The first member whose blueprint has a leader_ext bag; null when none.
 Entity* FindLeaderExtMember(const Squad* squad);

@@ -15,6 +15,8 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
@@ -631,12 +633,123 @@ TEST_F(HealthTest, SaveLoadSaveKeepsTheBytesAndTheHitPointsWaitForTheGameLoadedE
     const uint8_t id[] = {'H', 'L', 'T', 'X'};
     auto at = std::search(later.begin(), later.end(), std::begin(id), std::end(id));
     ASSERT_NE(at, later.end());
-    const uint8_t version[] = {0xD6, 0x07, 0x00, 0x00};  // 2006, little-endian
+    const uint8_t version[] = {0xD7, 0x07, 0x00, 0x00};  // 2007, little-endian
     auto field =
         std::search(at, std::min(at + 12, later.end()), std::begin(version), std::end(version));
     ASSERT_NE(field, std::min(at + 12, later.end()));
-    *field = 0xD7;
+    *field = 0xD8;
     EXPECT_FALSE(simtest::LoadBytes(*third->GetController(), later));
+}
+
+// The 2006 layout: the hit points and times, without attacker, history or attacker squads.
+std::vector<uint8_t> HealthChunk2006(float health, int32_t inCombat)
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    fs::Chunky chunky(stream);
+    chunky.WriteDataChunk("HLTX", 2006);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteFloat(health);
+    out.WriteBool(false);
+    for (int32_t tick : {inCombat, inCombat, inCombat})
+    {
+        out.WriteInt32(tick);
+    }
+    out.WriteFloat(0.0f);
+    out.WriteInt32(0);
+    out.WriteFloat(100.0f);
+    out.WriteInt32(0);
+    out.WriteBool(false);
+    out.WriteBool(false);
+    out.WriteInt32(0);
+    out.WriteInt32(0);
+    chunky.PopChunk();
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
+bool LoadHealthChunk(HealthExt& health, const std::vector<uint8_t>& bytes, uint32_t version)
+{
+    fs::RamStream stream;
+    stream.Attach(bytes.data(), bytes.size());
+    fs::Chunky chunky(stream);
+    try
+    {
+        return health.LoadExt(chunky, version);
+    }
+    catch (const fs::ByteStream::Exception&)
+    {
+        return false;
+    }
+}
+
+TEST_F(HealthTest, TheEarlierLayoutLoadsWithoutAttackersAndAnUnknownOneIsRefused)
+{
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    Squad* attackers = SquadOf(unit, kPlayerA, 1, 0.0f);
+    Entity* entity = Member(SquadOf(unit, kEnemy, 1, 5.0f), 0);
+    HealthExt& health = Health(*entity);
+    health.ApplyDamage(10.0f, 0, Member(attackers, 0), nullptr);
+    ASSERT_FALSE(health.GetDamageHistory().empty());
+
+    const std::vector<uint8_t> old = HealthChunk2006(60.0f, 12);
+    EXPECT_FALSE(LoadHealthChunk(health, old, 2005));
+    EXPECT_FALSE(LoadHealthChunk(health, old, 2008));
+    EXPECT_FALSE(health.GetDamageHistory().empty());  // a refused load changes nothing
+    ASSERT_TRUE(LoadHealthChunk(health, old, 2006));
+    health.OnEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_FLOAT_EQ(health.GetHealth(), 60.0f);
+    EXPECT_EQ(health.GetLastAttackerID(), 0u);
+    EXPECT_TRUE(health.GetDamageHistory().empty());
+    EXPECT_TRUE(health.GetAttackerSquads().empty());
+}
+
+// The victim of a fight saved after a few hits and loaded into a fresh entity keeps the
+// checksums of the uninterrupted fight at the high sync level, hit for hit.
+TEST_F(HealthTest, AFightResumedFromASaveKeepsTheHighLevelChecksums)
+{
+    const PropertyBagGroup* unit = Unit("unit", 1000.0f);
+    Squad* first = SquadOf(unit, kPlayerA, 2, 0.0f);
+    Squad* second = SquadOf(unit, kPlayerA, 1, 3.0f);
+    Entity* hitters[] = {Member(first, 0), Member(second, 0), Member(first, 1)};
+    Entity* victim = Member(SquadOf(unit, kEnemy, 1, 10.0f), 0);
+    Entity* resumed = Member(SquadOf(unit, kEnemy, 1, 12.0f), 0);
+    sim.world.SetSyncCheckingLevel(1);
+    const auto hit = [&](Entity& target, int32_t tick)
+    {
+        Entity* hitter = hitters[tick % 3];
+        Health(target).SetLastAttacker(hitter);
+        Health(target).ApplyDamage(7.0f + static_cast<float>(tick % 4), 0, hitter, nullptr);
+    };
+    const auto checksum = [&](const Entity& target)
+    {
+        CRCBlock block;
+        Health(target).GetSyncToken(block);
+        return block.GetCRCValue();
+    };
+    for (int32_t tick = 1; tick <= 20; ++tick)
+    {
+        sim.world.SetTick(tick);
+        hit(*victim, tick);
+        if (tick % 3 == 0)
+        {
+            hit(*victim, tick + 1);  // a second hit in the tick merges into the record
+        }
+    }
+    const std::vector<uint8_t> saved = simtest::SaveBytes(*victim->GetController());
+    ASSERT_TRUE(simtest::LoadBytes(*resumed->GetController(), saved));
+    Health(*resumed).OnEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_EQ(simtest::SaveBytes(*resumed->GetController()), saved);
+    EXPECT_EQ(Health(*resumed).GetDamageHistory().size(), HealthExt::kMaxDamageRecords);
+    EXPECT_EQ(Health(*resumed).GetAttackerSquads(), Health(*victim).GetAttackerSquads());
+    EXPECT_EQ(checksum(*resumed), checksum(*victim));
+    for (int32_t tick = 21; tick <= 30; ++tick)
+    {
+        sim.world.SetTick(tick);
+        hit(*victim, tick);
+        hit(*resumed, tick);
+        EXPECT_EQ(checksum(*resumed), checksum(*victim)) << "tick " << tick;
+    }
+    sim.world.SetSyncCheckingLevel(0);
 }
 }  // namespace
 

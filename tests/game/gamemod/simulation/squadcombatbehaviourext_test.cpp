@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -432,6 +435,8 @@ TEST_F(BehaviourTest, SaveLoadSaveKeepsTheBytesAndTheLoadedCourage)
     Target taunt;
     taunt.SetSquad(*enemy);
     behaviour.SetExclusiveTarget(taunt);
+    behaviour.SetLeashAnchor(Math::Vector3f{4.0f, 0.0f, -6.0f});
+    behaviour.SetLeashRadius(1234.5f);
     const std::vector<uint8_t> saved = simtest::SaveBytes(*squad->GetController());
     ASSERT_FALSE(saved.empty());
 
@@ -445,6 +450,9 @@ TEST_F(BehaviourTest, SaveLoadSaveKeepsTheBytesAndTheLoadedCourage)
     EXPECT_FLOAT_EQ(loaded.GetMeleeLeashDistance(), 0.0f);
     EXPECT_TRUE(loaded.IsBerserk());
     EXPECT_EQ(loaded.GetLastBeAttackedTime(), 30);
+    EXPECT_TRUE(loaded.IsLeashed());
+    EXPECT_FLOAT_EQ(loaded.GetLeashAnchor().z, -6.0f);
+    EXPECT_FLOAT_EQ(loaded.GetLeashRadius(), 1234.5f);
     EXPECT_EQ(simtest::SaveBytes(*copy->GetController()), saved);
 
     // Truncated data and a chunk of another version are refused.
@@ -454,12 +462,56 @@ TEST_F(BehaviourTest, SaveLoadSaveKeepsTheBytesAndTheLoadedCourage)
     const uint8_t id[] = {'S', 'C', 'B', 'E'};
     auto at = std::search(later.begin(), later.end(), std::begin(id), std::end(id));
     ASSERT_NE(at, later.end());
-    const uint8_t version[] = {2, 0, 0, 0};
+    const uint8_t version[] = {3, 0, 0, 0};
     auto field =
         std::search(at, std::min(at + 12, later.end()), std::begin(version), std::end(version));
     ASSERT_NE(field, std::min(at + 12, later.end()));
-    *field = 3;
+    *field = 4;
     EXPECT_FALSE(simtest::LoadBytes(*copy->GetController(), later));
+    EXPECT_FLOAT_EQ(loaded.GetCourage(), 70.0f);
+
+    // The earlier layout, without the leash radius, still loads, with radius 0.
+    fs::RamStream current;
+    current.Open(256);
+    {
+        fs::Chunky writer(current);
+        behaviour.SaveExt(writer);
+    }
+    std::vector<uint8_t> payload;
+    {
+        fs::RamStream in;
+        in.Attach(current.GetBuffer(), current.GetBufferLength());
+        fs::Chunky reader(in);
+        const uint32_t size = reader.ReadDataChunk("SCBE", 3).GetSize();
+        payload.resize(size);
+        reader.GetAdapter().ReadBytes(payload.data(), size);
+    }
+    const float radius = 1234.5f;
+    uint8_t radiusBytes[sizeof radius];
+    std::memcpy(radiusBytes, &radius, sizeof radius);
+    auto radiusAt =
+        std::search(payload.begin(), payload.end(), std::begin(radiusBytes), std::end(radiusBytes));
+    ASSERT_NE(radiusAt, payload.end());
+    payload.erase(radiusAt, radiusAt + sizeof radius);
+    fs::RamStream earlier;
+    earlier.Open(256);
+    {
+        fs::Chunky writer(earlier);
+        writer.WriteDataChunk("SCBE", 2);
+        writer.GetAdapter().WriteBytes(payload.data(), payload.size());
+        writer.PopChunk();
+    }
+    const auto loadLayout = [&](uint32_t folderVersion)
+    {
+        fs::RamStream in;
+        in.Attach(earlier.GetBuffer(), earlier.GetBufferLength());
+        fs::Chunky reader(in);
+        return loaded.LoadExt(reader, folderVersion);
+    };
+    EXPECT_FALSE(loadLayout(1));
+    ASSERT_TRUE(loadLayout(2));
+    EXPECT_FLOAT_EQ(loaded.GetLeashRadius(), 0.0f);
+    EXPECT_TRUE(loaded.IsLeashed());
     EXPECT_FLOAT_EQ(loaded.GetCourage(), 70.0f);
 }
 

@@ -1449,18 +1449,36 @@ void HealthExt::SaveExt(fs::Chunky& chunky) const
     out.WriteBool(m_isUnconscious);
     out.WriteInt32(m_deathDeadline);
     out.WriteInt32(m_ticksUnconscious);
+    out.WriteUInt32(m_lastAttackerID);
+    out.WriteUInt32(m_lastAttackerPlayerID);
+    out.WriteUInt32(static_cast<uint32_t>(m_damageHistory.size()));
+    for (const DamageRecord& record : m_damageHistory)
+    {
+        out.WriteUInt32(record.attackerEntityID);
+        out.WriteUInt32(record.attackerSquadID);
+        out.WriteFloat(record.damageDone);
+        out.WriteFloat(record.healthAfter);
+        out.WriteInt32(record.time);
+    }
+    out.WriteUInt32(static_cast<uint32_t>(m_attackerSquads.size()));
+    for (uint32_t squadID : m_attackerSquads)
+    {
+        out.WriteUInt32(squadID);
+    }
     chunky.PopChunk();
     m_damageResistances.Save(chunky);
 }
 
 bool HealthExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 {
-    if (!EntityExtension::LoadExt(chunky, version))
+    // A layout we do not know would be misread field by field: refused.
+    const auto known = [](uint32_t v) { return v == kSaveVersion || v == kFirstSaveVersion; };
+    if (!known(version))
     {
         return false;
     }
-    // Another layout than ours would be misread field by field: refused.
-    if (chunky.ReadDataChunk("HLTX", kSaveVersion).GetVersion() != kSaveVersion)
+    const uint32_t layout = chunky.ReadDataChunk("HLTX", kSaveVersion).GetVersion();
+    if (!known(layout))
     {
         chunky.PopChunk();
         return false;
@@ -1480,6 +1498,39 @@ bool HealthExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     const bool unconscious = in.ReadBool();
     const int32_t deadline = in.ReadInt32();
     const int32_t ticks = in.ReadInt32();
+    uint32_t lastAttacker = 0;
+    uint32_t lastAttackerPlayer = 0;
+    std::vector<DamageRecord> history;
+    std::vector<uint32_t> attackerSquads;
+    if (layout == kSaveVersion)
+    {
+        lastAttacker = in.ReadUInt32();
+        lastAttackerPlayer = in.ReadUInt32();
+        const uint32_t records = chunky.ReadCount(20, "health: damage history");
+        if (records > kMaxDamageRecords)
+        {
+            throw fs::Chunky::Exception("health: damage history longer than it is kept");
+        }
+        history.resize(records);
+        for (DamageRecord& record : history)
+        {
+            record.attackerEntityID = in.ReadUInt32();
+            record.attackerSquadID = in.ReadUInt32();
+            record.damageDone = in.ReadFloat();
+            record.healthAfter = in.ReadFloat();
+            record.time = in.ReadInt32();
+        }
+        const uint32_t squads = chunky.ReadCount(4, "health: attacker squads");
+        if (squads > kMaxAttackerSquads)
+        {
+            throw fs::Chunky::Exception("health: more attacker squads than are kept");
+        }
+        attackerSquads.resize(squads);
+        for (uint32_t& squadID : attackerSquads)
+        {
+            squadID = in.ReadUInt32();
+        }
+    }
     chunky.PopChunk();
     m_damageResistances.Load(chunky);
     // Values out of range (or not numbers) read as the nearest valid ones.
@@ -1498,6 +1549,10 @@ bool HealthExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     m_isUnconscious = unconscious;
     m_deathDeadline = std::max(deadline, 0);
     m_ticksUnconscious = std::max(ticks, 0);
+    m_lastAttackerID = lastAttacker;
+    m_lastAttackerPlayerID = lastAttackerPlayer;
+    m_damageHistory = std::move(history);
+    m_attackerSquads = std::move(attackerSquads);
     m_health = m_currentMaxHealth;
     m_underConstruction = false;
     return true;

@@ -178,7 +178,10 @@ public:
     const DamageResistances& GetDamageResistances() const { return m_damageResistances; }
 
 private:
-    static constexpr uint32_t kSaveVersion = 2006;
+    // 2007 adds the last attacker, the damage history and the attacker squads to the layout of
+    // 2006, which still loads (with those empty).
+    static constexpr uint32_t kSaveVersion = 2007;
+    static constexpr uint32_t kFirstSaveVersion = 2006;
     struct PendingLoad
     {
         bool underConstruction = false;

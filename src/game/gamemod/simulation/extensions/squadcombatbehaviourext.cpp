@@ -580,6 +580,12 @@ float SquadCombatBehaviourExt::GetCallForHelpDistance() const
                : BlueprintDistance("call_for_help_distance");
 }
 
+void SquadCombatBehaviourExt::SetLeashAnchor(const Math::Vector3f& anchor)
+{
+    m_leashAnchor = anchor;
+    m_hasLeashAnchor = true;
+}
+
 void SquadCombatBehaviourExt::RefreshCanRetreat()
 {
     m_canRetreat = Info().canRetreat;
@@ -695,6 +701,7 @@ void SquadCombatBehaviourExt::SaveExt(fs::Chunky& chunky) const
     out.WriteFloat(m_leashAnchor.y);
     out.WriteFloat(m_leashAnchor.z);
     out.WriteBool(m_hasLeashAnchor);
+    out.WriteFloat(m_leashRadius);
     m_attackMemory.Save(out);
     m_allyAttackMemory.Save(out);
     WriteTarget(out, m_exclusiveTarget);
@@ -709,12 +716,13 @@ void SquadCombatBehaviourExt::SaveExt(fs::Chunky& chunky) const
 
 bool SquadCombatBehaviourExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 {
-    if (!SquadExtension::LoadExt(chunky, version))
+    const auto known = [](uint32_t v) { return v == kSaveVersion || v == kFirstSaveVersion; };
+    if (!known(version))
     {
         return false;
     }
-    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SCBE", kSaveVersion);
-    if (header.GetVersion() != kSaveVersion)
+    const uint32_t layout = chunky.ReadDataChunk("SCBE", kSaveVersion).GetVersion();
+    if (!known(layout))
     {
         chunky.PopChunk();
         return false;
@@ -764,6 +772,7 @@ bool SquadCombatBehaviourExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     anchor.y = in.ReadFloat();
     anchor.z = in.ReadFloat();
     const bool hasAnchor = in.ReadBool();
+    const float leashRadius = layout == kSaveVersion ? in.ReadFloat() : 0.0f;
     EntityMemory attackMemory;
     attackMemory.Load(chunky);
     EntityMemory allyMemory;
@@ -808,6 +817,7 @@ bool SquadCombatBehaviourExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     m_callForHelpDistance = distances[3];
     m_leashAnchor = anchor;
     m_hasLeashAnchor = hasAnchor;
+    m_leashRadius = leashRadius;
     m_attackMemory = std::move(attackMemory);
     m_allyAttackMemory = std::move(allyMemory);
     m_exclusiveTarget = exclusive;

@@ -8,7 +8,8 @@
 // leash and call-for-help overrides (-1: the blueprint's distance); the retreat permission and
 // the accuracy wind-up after entering combat. Saved in its own chunk "SCBE", so a loaded game
 // carries on where it was saved; the running suppression and hunker actions are not saved and
-// do not restart.
+// do not restart: a running action has no saved form, and starting the lists again would apply
+// their first effects a second time over state their targets saved themselves.
 
 #include <array>
 #include <cstdint>
@@ -135,6 +136,15 @@ public:
     void SetIdleLeashDistance(float distance) { m_idleLeashDistance = distance; }
     void SetCallForHelpDistance(float distance) { m_callForHelpDistance = distance; }
 
+    // The leash: the anchor the squad's idle and combat states keep it near, whether it is
+    // set (the squad is leashed), and the radius it may stray (0: no limit).
+    const Math::Vector3f& GetLeashAnchor() const { return m_leashAnchor; }
+    bool IsLeashed() const { return m_hasLeashAnchor; }
+    void SetLeashAnchor(const Math::Vector3f& anchor);
+    void ClearLeashAnchor() { m_hasLeashAnchor = false; }
+    float GetLeashRadius() const { return m_leashRadius; }
+    void SetLeashRadius(float radius) { m_leashRadius = radius; }
+
     // Script and action switches
     bool IsBerserk() const { return m_bBeserk; }
     void SetBerserk(bool berserk) { m_bBeserk = berserk; }
@@ -147,7 +157,9 @@ public:
     void RefreshCanRetreat();
 
 private:
-    static constexpr uint32_t kSaveVersion = 2;
+    // 3 adds the current leash radius to the layout of 2, which still loads (radius 0).
+    static constexpr uint32_t kSaveVersion = 3;
+    static constexpr uint32_t kFirstSaveVersion = 2;
 
     // The blueprint's bag; Info answers the defaults without one.
     const SquadCombatBehaviourExtInfo& Info() const;
@@ -202,6 +214,7 @@ private:
     float m_callForHelpDistance = kUseBlueprintDistance;
     Math::Vector3f m_leashAnchor;
     bool m_hasLeashAnchor = false;
+    float m_leashRadius = 0.0f;
 
     // Memories, targets, wind-up
     EntityMemory m_attackMemory;
