@@ -1,8 +1,8 @@
 #pragma once
 
-// The engine policies of the precise searches: each joins a goal specification to its goal
+// The engine policies of the precise searches: each joins a goal description to its goal
 // test, heuristic, successor generator and fallback gate (the policy table is in
-// docs/design/pathfinding.md). They hold references to their specification and context, which
+// docs/design/pathfinding.md). They hold references to their goal description and context, which
 // must outlive the search.
 
 #include <vector>
