@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/modsquadfactory.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "straightwalkers.h"
 
 namespace
 {
@@ -140,42 +141,13 @@ double RunStates(bool wholeStep)
 
 double RunPlainLoop(float& checksum)
 {
-    struct Walker
-    {
-        float x, z, goalX, goalZ;
-    };
-    std::vector<Walker> walkers;
+    std::vector<StraightWalker> walkers;
     walkers.reserve(kEntities);
     for (int i = 0; i < kEntities; ++i)
     {
         walkers.push_back({GoalX(i), StartZ(i), GoalX(i), 120.0f});
     }
-    const float step = kSpeed / 10.0f;
-    const auto start = std::chrono::steady_clock::now();
-    for (int tick = 0; tick < kTicks; ++tick)
-    {
-        for (Walker& walker : walkers)
-        {
-            const float dx = walker.goalX - walker.x;
-            const float dz = walker.goalZ - walker.z;
-            const float distance = std::sqrt(dx * dx + dz * dz);
-            if (distance <= step)
-            {
-                walker.x = walker.goalX;
-                walker.z = walker.goalZ;
-                continue;
-            }
-            walker.x += dx * step / distance;
-            walker.z += dz * step / distance;
-        }
-        benchmark::ClobberMemory();
-    }
-    const auto end = std::chrono::steady_clock::now();
-    for (const Walker& walker : walkers)
-    {
-        checksum += walker.z;
-    }
-    return std::chrono::duration<double>(end - start).count();
+    return WalkStraight(walkers, kSpeed / 10.0f, kTicks, checksum);
 }
 
 void BM_MoveStateBesidePlainLoop(benchmark::State& state)

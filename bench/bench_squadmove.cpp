@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
 #include "game/gamemod/simulation/states/statecreators.h"
+#include "straightwalkers.h"
 
 namespace
 {
@@ -143,11 +144,7 @@ double RunSquadStates(int& made)
 
 double RunPlainLoop(float& checksum)
 {
-    struct Walker
-    {
-        float x, z, goalX, goalZ;
-    };
-    std::vector<Walker> walkers;
+    std::vector<StraightWalker> walkers;
     walkers.reserve(static_cast<size_t>(kSquads) * kMembers);
     for (int s = 0; s < kSquads; ++s)
     {
@@ -156,32 +153,7 @@ double RunPlainLoop(float& checksum)
             walkers.push_back({StartX(s, m), StartZ(s), StartX(s, m), StartZ(s) + 90.0f});
         }
     }
-    const float step = kSpeed / 10.0f;
-    const auto start = std::chrono::steady_clock::now();
-    for (int tick = 0; tick < kTicks; ++tick)
-    {
-        for (Walker& walker : walkers)
-        {
-            const float dx = walker.goalX - walker.x;
-            const float dz = walker.goalZ - walker.z;
-            const float distance = std::sqrt(dx * dx + dz * dz);
-            if (distance <= step)
-            {
-                walker.x = walker.goalX;
-                walker.z = walker.goalZ;
-                continue;
-            }
-            walker.x += dx * step / distance;
-            walker.z += dz * step / distance;
-        }
-        benchmark::ClobberMemory();
-    }
-    const auto end = std::chrono::steady_clock::now();
-    for (const Walker& walker : walkers)
-    {
-        checksum += walker.z;
-    }
-    return std::chrono::duration<double>(end - start).count();
+    return WalkStraight(walkers, kSpeed / 10.0f, kTicks, checksum);
 }
 
 void BM_SquadMoveBesidePlainLoop(benchmark::State& state)
