@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,31 @@ TEST_F(GroundTest, BoundsClampAndCells)
     GetFootprintCornerCells({2.0f, 1.0f}, {0.5f, 0.5f}, 1.5f, a, b);
     EXPECT_EQ(a, (PathCell{35, 18}));  // (3.5, 2.0)
     EXPECT_EQ(b, (PathCell{29, 15}));  // (-2.5, -1.0)
+}
+
+// The one world-to-cell rule on even and odd map widths, at the map's edges and for NaN: a
+// position half a cell before the first cell or at the far edge lies outside, NaN far outside.
+TEST(WorldToCellTest, EdgesOfEvenAndOddMaps)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const int32_t width : {100, 255})
+    {
+        const float half = static_cast<float>(width) * 0.5f;
+        const auto w = static_cast<float>(width);
+        struct Case
+        {
+            float mapX;  // distance from the map's first edge
+            int32_t cell;
+        };
+        const Case cases[] = {
+            {-0.5f, -1}, {0.0f, 0}, {w - 0.5f, width - 1}, {w, width}, {nan, -(1 << 30)}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "width " << width << " at " << c.mapX);
+            const PathCell cell = WorldToCell(c.mapX - half, c.mapX - half, half, half);
+            EXPECT_EQ(cell, (PathCell{c.cell, c.cell}));
+        }
+    }
 }
 
 TEST_F(GroundTest, MovementClassesBySizeAndBuildingParameters)
