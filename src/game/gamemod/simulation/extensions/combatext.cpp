@@ -1,4 +1,5 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,7 +56,6 @@ namespace
 constexpr uint32_t kShootEnableModifier = 15;          // "shoot_enable_modifier"
 constexpr uint32_t kDisableMovingFiringModifier = 28;  // "disable_moving_firing_modifier"
 constexpr int32_t kEntityStateIdle = 2;
-constexpr size_t kMaxPackedTarget = 64;
 constexpr int32_t kMeleeStance = 1;
 
 // 1 when the squad's combat stance fights in melee, else 0 (ranged).
@@ -93,32 +93,6 @@ bool IsWaiting(const Weapon* weapon)
     return weapon->GetWeaponState() == 4 || weapon->GetWeaponState() == 11;
 }
 
-void WriteTarget(fs::ByteStreamAdapter& out, const Target& target)
-{
-    std::vector<uint8_t> packed;
-    base::ByteWriter writer(packed);
-    target.PackTarget(writer);
-    out.WriteUInt32(static_cast<uint32_t>(packed.size()));
-    out.WriteBytes(packed.data(), packed.size());
-}
-
-Target ReadTarget(fs::ByteStreamAdapter& in)
-{
-    const uint32_t size = in.ReadUInt32();
-    if (size > kMaxPackedTarget)
-    {
-        throw fs::Chunky::Exception("CBEX: target too long");
-    }
-    std::vector<uint8_t> packed(size);
-    in.ReadBytes(packed.data(), packed.size());
-    base::ByteReader reader(packed);
-    Target target;
-    if (!target.UnpackTarget(reader))
-    {
-        throw fs::Chunky::Exception("CBEX: damaged target");
-    }
-    return target;
-}
 }  // namespace
 
 bool CanFireInPostureAndPace(uint32_t posture, uint32_t pace)
@@ -1145,7 +1119,7 @@ void CombatExt::SaveExt(fs::Chunky& chunky) const
     chunky.WriteFolderChunk("CBEX", kSaveVersion);
     // The target keeps its kind and object, a squad's too, so an attack order survives a load.
     chunky.WriteDataChunk("CBTG", 1);
-    WriteTarget(chunky.GetAdapter(), m_primaryTarget);
+    WriteSavedTarget(chunky.GetAdapter(), m_primaryTarget);
     chunky.PopChunk();
     chunky.WriteDataChunk("CBED", kDataVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
@@ -1192,7 +1166,7 @@ bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return refuse();
     }
-    const Target target = ReadTarget(chunky.GetAdapter());
+    const Target target = ReadSavedTarget(chunky.GetAdapter(), "CBEX");
     chunky.PopChunk();
     if (chunky.ReadDataChunk("CBED", kDataVersion).GetVersion() != kDataVersion)
     {

@@ -1,4 +1,5 @@
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,39 +41,12 @@ constexpr uint32_t kCourageRegenerationModifier = 18;
 // The match types whose suppression runs the campaign list.
 constexpr uint32_t kCampaignGameTypes = 0x2 | 0x8;
 constexpr uint32_t kActionFlags = 3;
-constexpr size_t kMaxPackedTarget = 64;
 
 const Player* PlayerOf(const Squad& squad)
 {
     return g_World != nullptr ? g_World->GetPlayerFromID(squad.GetOwnerID()) : nullptr;
 }
 
-void WriteTarget(fs::ByteStreamAdapter& out, const Target& target)
-{
-    std::vector<uint8_t> packed;
-    base::ByteWriter writer(packed);
-    target.PackTarget(writer);
-    out.WriteUInt32(static_cast<uint32_t>(packed.size()));
-    out.WriteBytes(packed.data(), packed.size());
-}
-
-Target ReadTarget(fs::ByteStreamAdapter& in)
-{
-    const uint32_t size = in.ReadUInt32();
-    if (size > kMaxPackedTarget)
-    {
-        throw fs::Chunky::Exception("squad combat behaviour: target too long");
-    }
-    std::vector<uint8_t> packed(size);
-    in.ReadBytes(packed.data(), packed.size());
-    base::ByteReader reader(packed);
-    Target target;
-    if (!target.UnpackTarget(reader))
-    {
-        throw fs::Chunky::Exception("squad combat behaviour: damaged target");
-    }
-    return target;
-}
 }  // namespace
 
 SquadCombatBehaviourExt::SquadCombatBehaviourExt(SquadController& controller)
@@ -679,7 +653,7 @@ void SquadCombatBehaviourExt::SaveExt(fs::Chunky& chunky) const
     out.WriteFloat(m_courage);
     out.WriteInt32(m_suppressionState);
     out.WriteInt32(m_lastTimeSurprised);
-    WriteTarget(out, m_ReactionTarget);
+    WriteSavedTarget(out, m_ReactionTarget);
     out.WriteInt32(m_ForceReactionCounter);
     out.WriteBool(m_usePinnedReactionPlan);
     for (int32_t tick : {m_lastInCombatTime, m_LastBeAttackedTime, m_LastDoAttackTime,
@@ -704,7 +678,7 @@ void SquadCombatBehaviourExt::SaveExt(fs::Chunky& chunky) const
     out.WriteFloat(m_leashRadius);
     m_attackMemory.Save(out);
     m_allyAttackMemory.Save(out);
-    WriteTarget(out, m_exclusiveTarget);
+    WriteSavedTarget(out, m_exclusiveTarget);
     out.WriteInt32(m_accuracyWindupTicks);
     out.WriteBool(m_appliedModifiers != nullptr);
     if (m_appliedModifiers != nullptr)
@@ -749,7 +723,7 @@ bool SquadCombatBehaviourExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         throw fs::Chunky::Exception("squad combat behaviour: unknown suppression state");
     }
     const int32_t surprised = in.ReadInt32();
-    const Target reaction = ReadTarget(in);
+    const Target reaction = ReadSavedTarget(in, "squad combat behaviour");
     const int32_t force = in.ReadInt32();
     const bool pinned = in.ReadBool();
     int32_t ticks[6];
@@ -777,7 +751,7 @@ bool SquadCombatBehaviourExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     attackMemory.Load(chunky);
     EntityMemory allyMemory;
     allyMemory.Load(chunky);
-    const Target exclusive = ReadTarget(in);
+    const Target exclusive = ReadSavedTarget(in, "squad combat behaviour");
     const int32_t windup = in.ReadInt32();
     std::unique_ptr<AppliedModifierSet> applied;
     if (in.ReadBool())

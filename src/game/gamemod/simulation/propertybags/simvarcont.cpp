@@ -10,13 +10,13 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 
 namespace
 {
 constexpr uint32_t kSaveVersion = 1;
 constexpr uint64_t kValueBytes = 4 + 4;
 constexpr uint64_t kTargetRecordBytes = 4 + 4;
-constexpr uint32_t kMaxPackedTarget = 64;
 
 std::string_view VariableName(uint32_t key)
 {
@@ -141,12 +141,8 @@ void SimVarCont::SaveValues(fs::Chunky& chunky) const
     out.WriteUInt32(static_cast<uint32_t>(targets.size()));
     for (const auto& [key, target] : targets)
     {
-        std::vector<uint8_t> packed;
-        base::ByteWriter writer(packed);
-        target.PackTarget(writer);
         out.WriteUInt32(key);
-        out.WriteUInt32(static_cast<uint32_t>(packed.size()));
-        out.WriteBytes(packed.data(), packed.size());
+        WriteSavedTarget(out, target);
     }
 }
 
@@ -167,19 +163,7 @@ void SimVarCont::LoadValues(fs::Chunky& chunky)
     for (uint32_t i = 0; i < targetCount; ++i)
     {
         const uint32_t key = in.ReadUInt32();
-        const uint32_t size = in.ReadUInt32();
-        if (size > kMaxPackedTarget)
-        {
-            throw fs::Chunky::Exception("simulation variables: target too long");
-        }
-        std::vector<uint8_t> packed(size);
-        in.ReadBytes(packed.data(), packed.size());
-        base::ByteReader reader(packed);
-        Target target;
-        if (!target.UnpackTarget(reader))
-        {
-            throw fs::Chunky::Exception("simulation variables: damaged target");
-        }
+        const Target target = ReadSavedTarget(in, "simulation variables");
         loadedTargets.push_back({key, target});
     }
     values = std::move(loadedValues);

@@ -1,0 +1,15 @@
+#pragma once
+
+// A target inside a save chunk: its packed size, then the packed bytes. Readers refuse a packed
+// size over kMaxSavedTargetBytes and a target that does not unpack, naming the owner.
+
+#include <cstddef>
+
+#include "engine/corvane/target/target.h"
+#include "engine/filesystem/bytestreamadapter.h"
+
+inline constexpr size_t kMaxSavedTargetBytes = 64;
+
+void WriteSavedTarget(fs::ByteStreamAdapter& out, const Target& target);
+// Throws fs::Chunky::Exception "<owner>: target too long" or "<owner>: damaged target".
+Target ReadSavedTarget(fs::ByteStreamAdapter& in, const char* owner);
