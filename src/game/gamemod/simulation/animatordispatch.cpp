@@ -168,48 +168,7 @@ AnimatorDispatch::~AnimatorDispatch()
     Clear();
 }
 
-void AnimatorDispatch::SetVariable(uint32_t entityID, std::string_view name, float value)
-{
-    Issue(AnimatorRequest::Variable(entityID, name, value));
-}
-
-void AnimatorDispatch::SetTextVariable(uint32_t entityID, std::string_view name,
-                                       std::string_view value)
-{
-    Issue(AnimatorRequest::TextVariable(entityID, name, value));
-}
-
-void AnimatorDispatch::FireEvent(uint32_t entityID, std::string_view name)
-{
-    Issue(AnimatorRequest::Event(entityID, name));
-}
-
-void AnimatorDispatch::SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
-                                float blendSeconds)
-{
-    Issue(AnimatorRequest::State(entityID, stateMachine, state, blendSeconds));
-}
-
-void AnimatorDispatch::SetActorVariable(uint32_t entityID, std::string_view name,
-                                        uint32_t actorEntityID)
-{
-    Issue(AnimatorRequest::ActorVariable(entityID, name, actorEntityID));
-}
-
-void AnimatorDispatch::SetTransformVariable(uint32_t entityID, std::string_view name,
-                                            const Math::Matrix43f& transform)
-{
-    Issue(AnimatorRequest::TransformVariable(entityID, name, transform));
-}
-
-void AnimatorDispatch::StartActionAt(uint32_t entityID, dca::Key action,
-                                     const Math::Matrix43f& transform, float delaySeconds,
-                                     int32_t flag)
-{
-    Issue(AnimatorRequest::Action(entityID, action, transform, delaySeconds, flag));
-}
-
-void AnimatorDispatch::Issue(AnimatorRequest&& request)
+void AnimatorDispatch::Take(AnimatorRequest&& request)
 {
     // A reservation first, so that racing issuers never pass the bound together.
     if (m_pending.fetch_add(1, std::memory_order_relaxed) >= kMaxPending)

@@ -19,6 +19,7 @@
 #include "engine/platform/interlockedlist.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/requestanimator.h"
 
 // One handed-over request, as a sink may keep it.
 struct AnimatorRequest
@@ -67,7 +68,7 @@ struct AnimatorRequest
     std::string Describe() const;
 };
 
-class AnimatorDispatch final : public ActorAnimator
+class AnimatorDispatch final : public RequestAnimator
 {
 public:
     static constexpr uint32_t kMaxPending = 1u << 16;
@@ -77,18 +78,8 @@ public:
     AnimatorDispatch& operator=(const AnimatorDispatch&) = delete;
     ~AnimatorDispatch() override;
 
-    // Issuing (any thread, normally the simulation step's)
-    void SetVariable(uint32_t entityID, std::string_view name, float value) override;
-    void SetTextVariable(uint32_t entityID, std::string_view name, std::string_view value) override;
-    void FireEvent(uint32_t entityID, std::string_view name) override;
-    void SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
-                  float blendSeconds) override;
-    void SetActorVariable(uint32_t entityID, std::string_view name,
-                          uint32_t actorEntityID) override;
-    void SetTransformVariable(uint32_t entityID, std::string_view name,
-                              const Math::Matrix43f& transform) override;
-    void StartActionAt(uint32_t entityID, dca::Key action, const Math::Matrix43f& transform,
-                       float delaySeconds, int32_t flag) override;
+    // Issuing is the animator calls of RequestAnimator (any thread, normally the simulation
+    // step's).
 
     // Draining (one consumer at a time: the main thread)
     // Closes what was issued so far for execution; called when no step runs, so that a
@@ -111,7 +102,7 @@ public:
 private:
     struct Node;
 
-    void Issue(AnimatorRequest&& request);
+    void Take(AnimatorRequest&& request) override;
 
     Plat::InterlockedList m_queue;
     // Handed over, oldest first: the consumer's own chain.

@@ -11,25 +11,14 @@
 
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/requestanimator.h"
 
-class AnimatorRecordingSink : public ActorAnimator
+class AnimatorRecordingSink : public RequestAnimator
 {
 public:
     static constexpr uint32_t kDefaultCapacity = 4096;
 
     explicit AnimatorRecordingSink(uint32_t capacity = kDefaultCapacity);
-
-    void SetVariable(uint32_t entityID, std::string_view name, float value) override;
-    void SetTextVariable(uint32_t entityID, std::string_view name, std::string_view value) override;
-    void FireEvent(uint32_t entityID, std::string_view name) override;
-    void SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
-                  float blendSeconds) override;
-    void SetActorVariable(uint32_t entityID, std::string_view name,
-                          uint32_t actorEntityID) override;
-    void SetTransformVariable(uint32_t entityID, std::string_view name,
-                              const Math::Matrix43f& transform) override;
-    void StartActionAt(uint32_t entityID, dca::Key action, const Math::Matrix43f& transform,
-                       float delaySeconds, int32_t flag) override;
 
     // What was kept, oldest first.
     const std::deque<AnimatorRequest>& GetRequests() const { return m_requests; }
@@ -39,7 +28,7 @@ public:
     void Clear();
 
 private:
-    void Keep(AnimatorRequest&& request);
+    void Take(AnimatorRequest&& request) override;
 
     uint32_t m_capacity;
     std::deque<AnimatorRequest> m_requests;

@@ -1,0 +1,44 @@
+#include "game/gamemod/simulation/requestanimator.h"
+
+#include "game/gamemod/simulation/animatordispatch.h"
+
+void RequestAnimator::SetVariable(uint32_t entityID, std::string_view name, float value)
+{
+    Take(AnimatorRequest::Variable(entityID, name, value));
+}
+
+void RequestAnimator::SetTextVariable(uint32_t entityID, std::string_view name,
+                                      std::string_view value)
+{
+    Take(AnimatorRequest::TextVariable(entityID, name, value));
+}
+
+void RequestAnimator::FireEvent(uint32_t entityID, std::string_view name)
+{
+    Take(AnimatorRequest::Event(entityID, name));
+}
+
+void RequestAnimator::SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
+                               float blendSeconds)
+{
+    Take(AnimatorRequest::State(entityID, stateMachine, state, blendSeconds));
+}
+
+void RequestAnimator::SetActorVariable(uint32_t entityID, std::string_view name,
+                                       uint32_t actorEntityID)
+{
+    Take(AnimatorRequest::ActorVariable(entityID, name, actorEntityID));
+}
+
+void RequestAnimator::SetTransformVariable(uint32_t entityID, std::string_view name,
+                                           const Math::Matrix43f& transform)
+{
+    Take(AnimatorRequest::TransformVariable(entityID, name, transform));
+}
+
+void RequestAnimator::StartActionAt(uint32_t entityID, dca::Key action,
+                                    const Math::Matrix43f& transform, float delaySeconds,
+                                    int32_t flag)
+{
+    Take(AnimatorRequest::Action(entityID, action, transform, delaySeconds, flag));
+}

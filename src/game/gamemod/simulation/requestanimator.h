@@ -1,0 +1,30 @@
+#pragma once
+
+// An animator that turns every call into one AnimatorRequest and hands it to Take: the common
+// front of the hand-off queue and of the recording sink.
+
+#include <cstdint>
+#include <string_view>
+
+#include "game/gamemod/simulation/actoranimator.h"
+
+struct AnimatorRequest;
+
+class RequestAnimator : public ActorAnimator
+{
+public:
+    void SetVariable(uint32_t entityID, std::string_view name, float value) override;
+    void SetTextVariable(uint32_t entityID, std::string_view name, std::string_view value) override;
+    void FireEvent(uint32_t entityID, std::string_view name) override;
+    void SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
+                  float blendSeconds) override;
+    void SetActorVariable(uint32_t entityID, std::string_view name,
+                          uint32_t actorEntityID) override;
+    void SetTransformVariable(uint32_t entityID, std::string_view name,
+                              const Math::Matrix43f& transform) override;
+    void StartActionAt(uint32_t entityID, dca::Key action, const Math::Matrix43f& transform,
+                       float delaySeconds, int32_t flag) override;
+
+protected:
+    virtual void Take(AnimatorRequest&& request) = 0;
+};
