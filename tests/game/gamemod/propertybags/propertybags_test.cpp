@@ -18,6 +18,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
+#include "engine/debug/fatalhandler.h"
 #include "engine/debug/tracehandlers.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/filepath.h"
@@ -30,12 +31,29 @@
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintkeys.h"
+#include "game/gamemod/simulation/propertybags/camouflageextinfo.h"
+#include "game/gamemod/simulation/propertybags/campaigndata.h"
+#include "game/gamemod/simulation/propertybags/combatextinfo.h"
+#include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/levelingextinfo.h"
+#include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
+#include "game/gamemod/simulation/propertybags/multiplayerinfo.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemod/simulation/propertybags/speechblock.h"
 #include "game/gamemod/simulation/propertybags/speechcodeconstants.h"
 #include "game/gamemod/simulation/propertybags/speechcodenodepool.h"
+#include "game/gamemod/simulation/propertybags/squadnamebag.h"
+#include "game/gamemod/simulation/propertybags/stubbags.h"
+#include "game/gamemod/simulation/propertybags/undulateextinfo.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/propertybags/walkablesurfaceextinfo.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemod/simulation/propertybags/wargeardropextinfo.h"
 #include "game/gamemod/simulation/propertybags/wargearitemref.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/propertybags/weapondamagebag.h"
 #include "support/contentcapture.h"
 #include "support/tempfolder.h"
 
@@ -162,6 +180,85 @@ TEST(BagKinds, AllKindsRegisterOnceWithTheirFlags)
         EXPECT_EQ(c.key->readLater, c.readLater) << c.key->text;
     }
     EXPECT_EQ(GameBlueprints::GetTypeFolders().size(), 30u);
+}
+
+TEST(BagKinds, WeaponAndActionKindsHaveTheirGroupTypesAndFlags)
+{
+    ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
+    struct Case
+    {
+        const PropertyBagKey* key;
+        int32_t type;
+        bool required;
+    };
+    const Case cases[] = {
+        {&WeaponBag::kKey, 9, true},
+        {&Wargear::kKey, 21, true},
+        {&UpgradeBag::kKey, 5, true},
+        {&RaceBag::kKey, 4, true},
+        {&ModTuning::MultiplayerInfo::kKey, 7, true},
+        {&ModTuning::CampaignData::kKey, 7, true},
+        {&WalkableSurfaceExtInfo::kKey, 0, false},
+        {&CamouflageExtInfo::kKey, 0, false},
+        {&LineOfSightExtInfo::kKey, 0, false},
+        {&JumpExtInfo::kKey, 0, false},
+        {&UndulateExtInfo::kKey, 0, false},
+        {&CoverExtInfo::kKey, 0, false},
+        {&SquadFormationExtInfo::kKey, 1, true},
+        {&SquadReinforceExtInfo::kKey, 1, false},
+        {&SquadNameBag::kKey, 18, true},
+        {&CombatExtInfo::kKey, 0, false},
+        {&WeaponDamageBag::kKey, 11, true},
+        {&LevelingExtInfo::kKey, 0, false},
+        {&WargearDropExtInfo::kKey, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        const PBFRInternal::BagKind* kind = PBFRInternal::FindBagKind(*c.key);
+        ASSERT_NE(kind, nullptr) << c.key->text;
+        EXPECT_EQ(kind->groupType, c.type) << c.key->text;
+        EXPECT_EQ(kind->required, c.required) << c.key->text;
+        EXPECT_FALSE(kind->templateFlag) << c.key->text;
+        // Exactly one kind under the key in its group type.
+        size_t same = 0;
+        for (const PBFRInternal::BagKind& other : PBFRInternal::GetBagKinds())
+        {
+            same += other.groupType == c.type && std::strcmp(other.key->text, c.key->text) == 0
+                        ? 1u
+                        : 0u;
+        }
+        EXPECT_EQ(same, 1u) << c.key->text;
+    }
+    const BlueprintKeys& keys = GetBlueprintKeys();
+    EXPECT_EQ(keys.flinchDirection, dca::GetKey("Flinch_Direction"));
+    EXPECT_EQ(keys.meleeAttackValue, dca::FloatToKey(0.4f));
+    EXPECT_EQ(keys.effectFx, Dictionary::Instance().GetKey("fx"));
+    EXPECT_FLOAT_EQ(kFullTurnLimit, 6.2831855f - 0.017453292f);
+}
+
+TEST(BagKinds, ASecondRegistrationOfAKindIsAFatalStop)
+{
+    GameBlueprints::UnregisterGameBagKinds();
+    ASSERT_TRUE(PBFRInternal::RegisterBag<WeaponBag>());  // someone registered it already
+    {
+        dbFatal::ScopedThrowingHandler fatal;
+        try
+        {
+            GameBlueprints::RegisterGameBagKinds();
+            ADD_FAILURE() << "no fatal stop";
+        }
+        catch (const dbFatal::FatalException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find("Bag kind 'weapon_bag' of group type 9 is "
+                                                 "registered twice"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    GameBlueprints::UnregisterGameBagKinds();
+    EXPECT_EQ(PBFRInternal::FindBagKind(WeaponBag::kKey), nullptr);
+    ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
+    EXPECT_EQ(PBFRInternal::GetBagKinds().size(), GameBlueprints::kBagKindCount + 1);
 }
 
 TEST_F(Blueprints, FamiliesKeepTheirDefaultsAndAnswerMinusOneForNothing)

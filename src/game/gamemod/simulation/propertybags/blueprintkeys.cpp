@@ -14,6 +14,17 @@ const BlueprintKeys& GetBlueprintKeys()
         made.visualOff = Dictionary::Instance().GetKey("off");
         made.visualCube = Dictionary::Instance().GetKey("cube");
         made.off = dca::GetKey("off");
+        made.effectFx = Dictionary::Instance().GetKey("fx");
+        made.effectProperties = Dictionary::Instance().GetKey("properties");
+        made.detonate = dca::GetKey("Detonate");
+        made.projectileProgress = dca::GetKey("projectile_progress");
+        made.projectile = dca::GetKey("projectile");
+        made.idle = dca::GetKey("idle");
+        made.flying = dca::GetKey("flying");
+        made.meleeAttackValue = dca::FloatToKey(0.4f);
+        made.flinchDirection = dca::GetKey("Flinch_Direction");
+        made.hit = dca::GetKey("Hit");
+        made.target = dca::GetKey("target");
         made.syncKillIds[0] = dca::Key::INVALID;
         for (size_t i = 1; i < BlueprintKeys::kSyncKillIdCount; ++i)
         {

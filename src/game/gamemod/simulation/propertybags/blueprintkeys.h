@@ -20,9 +20,24 @@ struct BlueprintKeys
     Dictionary::Key visualOff;    // "off"
     Dictionary::Key visualCube;   // "cube"
     dca::Key off;                 // switches an animator state variable off
+    // Effects, explosions, projectiles and actions
+    Dictionary::Key effectFx;          // "fx", effect property access
+    Dictionary::Key effectProperties;  // "properties"
+    dca::Key detonate;                 // "Detonate", explosions
+    dca::Key projectileProgress;       // "projectile_progress", projectile flight
+    dca::Key projectile;               // "projectile", the projectile entity state
+    dca::Key idle;                     // "idle"
+    dca::Key flying;                   // "flying"
+    dca::Key meleeAttackValue;         // the number 0.4 the melee attack state hands the animator
+    dca::Key flinchDirection;          // "Flinch_Direction", the bullet-hit action's angle
+    dca::Key hit;                      // "Hit", triggered by the bullet-hit action
+    dca::Key target;                   // "target", the executer's actor for a triggered action
     // The empty key, "sk_id_01" to "sk_id_30", then the invalid key that ends the array.
     std::array<dca::Key, kSyncKillIdCount + 1> syncKillIds{};
 };
+
+// One degree short of a full turn, in radians: the limit of turning paths.
+inline constexpr float kFullTurnLimit = 6.2831855f - 0.017453292f;
 
 // Interned on the first call.
 const BlueprintKeys& GetBlueprintKeys();

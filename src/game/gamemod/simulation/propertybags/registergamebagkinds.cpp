@@ -2,6 +2,7 @@
 
 #include "engine/corvane/propertysystem/pbfrinternal.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/debug/fatal.h"
 #include "game/gamemod/simulation/actions/registergameactions.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/achievementsdata.h"
@@ -126,11 +127,21 @@ constexpr TypeFolder kTypeFolders[] = {
 
 bool g_registered = false;
 
-// Registers or unregisters one kind.
+// Registers or unregisters one kind. A kind is registered exactly once: a second registration
+// (the same key and group type already there) is a fatal stop.
 template <class Bag>
 bool Register(bool register_)
 {
-    return register_ ? PBFRInternal::RegisterBag<Bag>() : PBFRInternal::UnregisterBag<Bag>();
+    if (!register_)
+    {
+        return PBFRInternal::UnregisterBag<Bag>();
+    }
+    if (!PBFRInternal::RegisterBag<Bag>())
+    {
+        dbFatalf("SIM -- Bag kind '%s' of group type %d is registered twice", Bag::kKey.text,
+                 static_cast<int32_t>(Bag::kGroupType));
+    }
+    return true;
 }
 
 bool RegisterAll(bool register_)
