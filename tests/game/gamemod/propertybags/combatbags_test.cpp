@@ -15,6 +15,7 @@
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simmanager.h"
+#include "engine/debug/fatalhandler.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
@@ -314,7 +315,7 @@ weapon_bag = {
     const WeaponBag& rifle = *RequireWeaponBag(Group("weapons\\weapon\\rifle"));
     EXPECT_EQ(rifle.familyBag, RequireWeaponFamilyBag(Group("weapons\\weapon_family\\fire")));
     EXPECT_EQ(rifle.rangeMin, 5.0f);
-    EXPECT_EQ(rifle.rangeMax, 5.0f);  // raised to the minimum
+    EXPECT_EQ(rifle.rangeMax, 8.0f);  // raised to the minimum, plus the tuning's melee buffer
     EXPECT_EQ(rifle.cooldown, 15);
     EXPECT_EQ(rifle.windUp, 2);
     EXPECT_EQ(rifle.reloadTimeMin, 30);
@@ -331,6 +332,102 @@ weapon_bag = {
     EXPECT_EQ(plain.cooldown, 5);
     EXPECT_EQ(plain.rangeMin, 0.0f);  // melee
     EXPECT_EQ(plain.familyBag, nullptr);
+}
+
+TEST_F(CombatBags, WeaponValidationCorrectsContentAndNamesIt)
+{
+    ContentCapture capture;
+    Write("weapons/Weapon/blade.attr",
+          "attrib 1\nweapon_bag = { weapon_family = \"weapons\\weapon_family\\fire\", is_melee = "
+          "true, range = { min = 2 }, death_type = { ragdoll = 0.75, gibbing = 0.5 } }\n");
+    Write("weapons/Weapon/gun.attr", R"(attrib 1
+weapon_bag = {
+	name = "a name of more than sixty-three characters, which keeps only its first sixty-three",
+	weapon_family = "weapons\weapon_family\fire",
+	damage_hp = 20, damage_courage = 4,
+	range = { max = 40, short = 5, medium = 10, long = 20, distant = 40 },
+	teardown = { duration = 2 },
+	burst_info = <burst> { duration = { min = 1, max = 1 }, rate_of_fire = 5, allow_tracking = false },
+	projectile_info = { projectile = "ebps\shell", projectiles_per_shot = 3 },
+	tracking = { fire_cone_angle = 400, normal = { speed_horizontal = 50 } },
+	anim_table = { firing_crouch_chance = 0, firing_crouch_delay = 2 },
+	death_type = { ragdoll = 0.3, gibbing = 0.2 },
+	behaviour = { attack_ground = true },
+	moving = { disable_moving_firing = true },
+}
+)");
+    Write("weapons/Weapon/orphan.attr", "attrib 1\nweapon_bag = { }\n");
+    ASSERT_TRUE(Load());
+    const WeaponBag& blade = *RequireWeaponBag(Group("weapons\\weapon\\blade"));
+    EXPECT_EQ(blade.rangeMin, 0.0f);
+    EXPECT_EQ(blade.rangeMax, 33.0f);  // the default 30 plus the tuning's buffer, also melee
+    EXPECT_FLOAT_EQ(blade.ragdollChance, 0.6f);
+    EXPECT_FLOAT_EQ(blade.gibThreshold, 1.0f);  // cumulative
+    EXPECT_EQ(capture.Count("Weapon 'range.min' should be 0.0 for melee weapons - resetting to "
+                            "0.0."),
+              1u);
+
+    const WeaponBag& gun = *RequireWeaponBag(Group("weapons\\weapon\\gun"));
+    EXPECT_EQ(gun.name.size(), 63u);
+    EXPECT_EQ(gun.rangeMax, 43.0f);
+    EXPECT_EQ(gun.rangeDistances, (std::array<float, 4>{5.0f, 10.0f, 20.0f, 40.0f}));
+    EXPECT_FLOAT_EQ(gun.damageHp, 20.0f / 5.0f);  // per second of burst over rate x 10
+    EXPECT_FLOAT_EQ(gun.damageCourage, 4.0f / 5.0f);
+    EXPECT_EQ(gun.setupTime, 1);  // raised with a message
+    EXPECT_EQ(gun.teardownTime, 20);
+    EXPECT_EQ(capture.Count("A zero setup time with a non-zero teardown time is illegal."), 1u);
+    EXPECT_FALSE(gun.allowTracking);
+    EXPECT_EQ(gun.projectile, nullptr);  // "projectile_info" names no template
+    EXPECT_EQ(gun.projectilesPerShot, 3);
+    EXPECT_FLOAT_EQ(gun.fireConeHalfAngle, 180.0f);  // clamped to 360, then halved
+    EXPECT_FLOAT_EQ(gun.tracking.speedHorizontal, 5.0f);
+    EXPECT_EQ(gun.firingCrouchDelay, -1);
+    EXPECT_FLOAT_EQ(gun.ragdollChance, 0.3f);
+    EXPECT_FLOAT_EQ(gun.gibThreshold, 0.5f);
+    EXPECT_TRUE(gun.attackGround);
+    EXPECT_TRUE(gun.disableMovingFiring);
+    EXPECT_TRUE(gun.aimAtMovingTargets);
+    EXPECT_EQ(gun.fx.munitionName, dca::GetKey("default"));
+    EXPECT_EQ(gun.fx.tracerName, dca::Key::INVALID);
+
+    EXPECT_EQ(RequireWeaponBag(Group("weapons\\weapon\\orphan"))->familyBag, nullptr);
+    EXPECT_EQ(capture.Count("weapon_family is not valid in weapon weapons\\weapon\\orphan"), 1u);
+}
+
+TEST_F(CombatBags, AWeaponFamilyOfAnotherKindOrWithoutItsBagIsAFatalStop)
+{
+    Write("weapons/Weapon/rifle.attr",
+          "attrib 1\nweapon_bag = { weapon_family = \"weapons\\weapon_family\\fire\" }\n");
+    ASSERT_TRUE(Load());
+    const PropertyBagGroup& weapon = Group("weapons\\weapon\\rifle");
+    PropertyBagGroup unloaded("weapons\\weapon_family\\later", "", 10, 90);
+    PropertyBagGroup empty("weapons\\weapon_family\\empty", "", 10, 91);
+    empty.SetLoadComplete();
+    const struct
+    {
+        const PropertyBagGroup* group;
+        const char* message;
+    } cases[] = {
+        {&weapon,
+         "SIM -- Attempting to query bag not associated with this group type.\nGroup is of type "
+         "9.  Query is for type 10.  Group name: 'weapons\\weapon\\rifle'"},
+        {&unloaded, "SIM -- Attempting to query a bag on a group that hasn't been loaded yet."},
+        {&empty,
+         "SIM -- Required PropertyBag is missing from group: 'weapons\\weapon_family\\empty'"},
+    };
+    dbFatal::ScopedThrowingHandler fatal;
+    for (const auto& c : cases)
+    {
+        try
+        {
+            RequireWeaponFamilyBag(*c.group);
+            ADD_FAILURE() << c.message;
+        }
+        catch (const dbFatal::FatalException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(CombatExtInfo, ParseHardpointName)
@@ -417,7 +514,7 @@ combat_ext = {
     EXPECT_EQ(second.weapons[0].origin, (Math::Vector3f{4.0f, 0.0f, 0.0f}));
     EXPECT_EQ(second.weapons[1].type, CombatExtInfo::kTypeAccessory);
     EXPECT_EQ(capture.Count("ebps\\gunner: weapon property bag is invalid"), 1u);
-    EXPECT_EQ(combat.GetMaxWeaponRange(), 60.0f);
+    EXPECT_EQ(combat.GetMaxWeaponRange(), 63.0f);  // with the tuning's melee buffer
 
     EXPECT_TRUE(QueryCombatExtInfo(Group("ebps\\empty"))->hardpoints.empty());
     EXPECT_EQ(QueryCombatExtInfo(Group("ebps\\empty"))->GetMaxWeaponRange(), 0.0f);
@@ -1312,7 +1409,7 @@ TEST(SampleModFighting, TheGoldenTableFromTextAndBinary)
     const char* golden =
         R"(weapons\weapon\ash_mortar: rate 5.45455 (40AE8BA3), accuracy 0.05 0.1 0.3 0.7 1
 weapons\weapon\cinder_glaive: rate 11.1111 (4131C71D), accuracy 1 1 1 1 1
-weapons\weapon\ember_carbine: rate 10.6667 (412AAAAB), accuracy 0.2 0.3 0.5 0.8 1
+weapons\weapon\ember_carbine: rate 2.66667 (402AAAAB), accuracy 0.2 0.3 0.5 0.8 1
 ebps\markers\starting_position: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\neutral\strategic_point: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\neutral\wargear_drop: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
@@ -1322,11 +1419,11 @@ ebps\ordovar\slate_breaker: hp 0, speed 5.5, turn 4.71239, reach 0, melee skill 
 ebps\ordovar\stonehall: hp 3200, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\pvp\vendrakes\ember_sentry: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ash_mortar_shell: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
-ebps\vendrake\ashkeep: hp 3000, speed 0, turn 0, reach 70, melee skill 0, charge 0
-ebps\vendrake\cinder_raider: hp 110, speed 5.5, turn 4.71239, reach 2, melee skill 40, charge 20
+ebps\vendrake\ashkeep: hp 3000, speed 0, turn 0, reach 73, melee skill 0, charge 0
+ebps\vendrake\cinder_raider: hp 110, speed 5.5, turn 4.71239, reach 5, melee skill 40, charge 20
 ebps\vendrake\drill_yard: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
-ebps\vendrake\ember_rifleman: hp 80, speed 4.5, turn 4.71239, reach 35, melee skill 0, charge 0
-ebps\vendrake\warden_of_the_ford: hp 400, speed 5, turn 4.71239, reach 35, melee skill 0, charge 0
+ebps\vendrake\ember_rifleman: hp 80, speed 4.5, turn 4.71239, reach 38, melee skill 0, charge 0
+ebps\vendrake\warden_of_the_ford: hp 400, speed 5, turn 4.71239, reach 38, melee skill 0, charge 0
 mitigation curve factor 2.19722 (400C9F54)
 )";
     EXPECT_EQ(tables[0], golden) << tables[0];

@@ -7,8 +7,13 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/corvane/simconversions.h"
+#include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/actions/delayactioninfo.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 
@@ -18,13 +23,16 @@ namespace
 {
 constexpr int32_t kWeaponFamilies = 10;
 constexpr float kMaxValue = 10000.0f;
-constexpr size_t kMaxNameLength = 255;
+constexpr float kFloatMax = 3.4028235e38f;
+constexpr size_t kMaxTextLength = 255;
+constexpr size_t kMaxReferenceLength = 1023;
 
-// A duration in seconds (0..10000) as ticks.
-int32_t ReadTicks(const AttributesInterface& attributes, const char* name, float defaultSeconds)
+// A duration in seconds within [minimum, maximum] as ticks.
+int32_t ReadTicks(const AttributesInterface& attributes, const char* name, float defaultSeconds,
+                  float minimum = 0.0f, float maximum = kMaxValue)
 {
     float seconds = defaultSeconds;
-    prop::GetFloatWithDefault(attributes, name, 0.0f, kMaxValue, defaultSeconds, seconds);
+    prop::GetFloatWithDefault(attributes, name, minimum, maximum, defaultSeconds, seconds);
     return SecondsToTicks()(seconds);
 }
 
@@ -35,35 +43,294 @@ int32_t ReadUnlimitedTicks(const AttributesInterface& attributes, const char* na
     prop::GetFloatWithDefault(attributes, name, 0.0f, seconds);
     return std::max(SecondsToTicks()(seconds), 0);
 }
+
+float ReadFloat(const AttributesInterface& attributes, const char* name, float defaultValue)
+{
+    float value = defaultValue;
+    prop::GetFloatWithDefault(attributes, name, defaultValue, value);
+    return value;
+}
+
+float ReadLimited(const AttributesInterface& attributes, const char* name, float minimum,
+                  float maximum, float defaultValue)
+{
+    float value = defaultValue;
+    prop::GetFloatWithDefault(attributes, name, minimum, maximum, defaultValue, value);
+    return value;
+}
+
+bool ReadBool(const AttributesInterface& attributes, const char* name, bool defaultValue)
+{
+    bool value = defaultValue;
+    prop::GetBoolWithDefault(attributes, name, defaultValue, value);
+    return value;
+}
+
+// A key read from a text of at most 255 characters: INVALID for an empty text.
+dca::Key ReadTextKey(const AttributesInterface& attributes, const char* name,
+                     const char* defaultText)
+{
+    std::string text;
+    prop::GetStringWithDefault(attributes, name, defaultText, kMaxTextLength, text);
+    return text.empty() ? dca::Key::INVALID : dca::GetKey(text);
+}
+
+// The child table names a template.
+bool HasTemplate(const AttributesInterface& attributes, const char* table)
+{
+    std::string reference;
+    return attributes.GetTableValue(table, reference, kMaxReferenceLength) && !reference.empty();
+}
+
+void Warn(const PropertyBagGroup& group, const char* text)
+{
+    dbContent::LogMessage(1, 2, group.GetFilename().c_str(), "%s", text);
+}
+
+const FamilyTable& ExtremeKillIds()
+{
+    static const FamilyTable kNoFamily;
+    const FamilyManager* families = FamilyManager::Instance();
+    return families != nullptr ? families->GetFamily(FamilyManager::kExtremeKillIds) : kNoFamily;
+}
+
+// A delay of `ticks` running a copy of `actions`; null when the factory has none.
+ActionInfo* MakeDelayedCopy(ActionInfoRegistry& registry, const ActionList& actions, int32_t ticks)
+{
+    auto* delay = dynamic_cast<DelayActionInfo*>(
+        registry.CreateActionInfo(DelayActionInfo::kTemplatePath, nullptr));
+    if (delay != nullptr)
+    {
+        delay->delayTicks = ticks;
+        delay->displayProgressBar = false;
+        delay->delayedActions = actions;
+    }
+    return delay;
+}
 }  // namespace
 
-void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
+WeaponBag::WeaponBag()
 {
+    fx.munitionName = dca::GetKey("default");
+    fx.secondaryMunitionName = fx.munitionName;
+    fx.upgradeMunitionName = fx.munitionName;
+    fx.swingSize = dca::GetKey("unspecified");
+}
+
+void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup& group)
+{
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    owner = &group;
+    // 1. Names and flags
+    aimAtWindows = ReadBool(attributes, "aim_at_windows", false);
+    aimAtMovingTargets = ReadBool(attributes, "aim_at_moving_targets", true);
+    prop::GetIntWithDefault(attributes, "armour_penetration", 0, armourPenetration);
+    std::string text;
+    prop::GetStringWithDefault(attributes, "name", "", kMaxTextLength, text);
+    name = text.substr(0, std::min(text.size(), kMaxNameLength));
     weaponFamily = prop::GetPropertyBagGroup(attributes, "weapon_family", kWeaponFamilies);
-    prop::GetFloatWithDefault(attributes, "damage_hp", 0.0f, kMaxValue, 1.0f, damageHp);
+    prop::LoadDCAKey(attributes, "weapon_animator", weaponAnimator);
+    isMelee = ReadBool(attributes, "is_melee", false);
+    retreatingDamageFactor =
+        ReadLimited(attributes, "dmg_to_retreating_units_modifier", 0.0f, kMaxValue, 1.0f);
+    canMeleeBuildings = ReadBool(attributes, "can_melee_buildings", true);
+    usableWithCharge = ReadBool(attributes, "usable_with_charge", true);
+
+    // 2. Range and damage
     attributes.EnterTable("range");
-    prop::GetFloatWithDefault(attributes, "min", 0.0f, kMaxValue, 0.0f, rangeMin);
-    prop::GetFloatWithDefault(attributes, "max", rangeMin, kMaxValue, 30.0f, rangeMax);
+    rangeMin = ReadLimited(attributes, "min", 0.0f, kMaxValue, 0.0f);
+    rangeMax = ReadLimited(attributes, "max", rangeMin, kMaxValue, 30.0f);
     attributes.LeaveTable();
+    ReadRangeBands("range", attributes, rangeDistances, kMaxValue);
+    damageHp = ReadLimited(attributes, "damage_hp", 0.0f, kMaxValue, 1.0f);
+    damageCourage = ReadLimited(attributes, "damage_courage", 0.0f, kMaxValue, 0.0f);
+    ReadRangeBands("damage_hp_range_modifier", attributes, damageHpRangeModifier, kMaxValue);
     ReadRangeBands("damage_courage_range_modifier", attributes, damageCourageRangeModifier,
                    kMaxValue);
-    prop::GetBoolWithDefault(attributes, "is_melee", false, isMelee);
-    prop::GetBoolWithDefault(attributes, "usable_with_charge", true, usableWithCharge);
-    prop::GetFloatWithDefault(attributes, "suppression_radius", 0.0f, kMaxValue, 0.0f,
-                              suppressionRadius);
 
+    // 3. Suppression, accuracy, priority, area effect
+    suppressionRadius = ReadLimited(attributes, "suppression_radius", 0.0f, kMaxValue, 0.0f);
+    mobAccuracyMultiplier = ReadLimited(attributes, "mob_accuracy_multiplier", 0.0f, 10.0f, 1.0f);
+    targetingPriority =
+        ReadLimited(attributes, "targetting_priority_priority", -kFloatMax, kFloatMax, 0.0f);
+    hasAreaEffect = HasTemplate(attributes, "area_effect");
+    attributes.EnterTable("area_effect");
+    LoadActionListInTable(areaOnDetonateActions, attributes, registry, "on_detonate_actions");
+    attributes.LeaveTable();
+
+    // 4. On-hit lists
+    LoadActionListInTable(onHitActions, attributes, registry, "on_hit_actions");
+    LoadActionListInTable(onHitSelfActions, attributes, registry, "on_hit_actions_self");
+    LoadActionListInTable(chargeAttackActions, attributes, registry, "charge_attack");
+
+    // 5. Special attacks
+    specialAttacks.clear();
+    attributes.EnterTable("special_attacks");
+    const size_t attackCount = attributes.GetChildCount();
+    specialAttacks.reserve(attackCount);
+    for (size_t i = 0; i < attackCount; ++i)
+    {
+        attributes.EnterChild(i);
+        SpecialAttack attack;
+        prop::LoadDCAKey(attributes, "name", attack.name);
+        attack.chance = ReadFloat(attributes, "chance", 0.0f);
+        attack.duration = ReadTicks(attributes, "duration", 0.0f);
+        LoadActionListInTable(attack.actions, attributes, registry, "actions");
+        LoadActionListInTable(attack.selfActions, attributes, registry, "self_actions");
+        const int32_t delay = ReadTicks(attributes, "on_hit_action_delay", 0.0f);
+        if (ReadBool(attributes, "trigger_on_hit_actions", false))
+        {
+            if (delay >= 1)
+            {
+                if (ActionInfo* info = MakeDelayedCopy(registry, onHitActions, delay))
+                {
+                    attack.actions.push_back(info);
+                }
+                if (ActionInfo* info = MakeDelayedCopy(registry, onHitSelfActions, delay))
+                {
+                    attack.selfActions.push_back(info);
+                }
+            }
+            else
+            {
+                attack.actions.insert(attack.actions.end(), onHitActions.begin(),
+                                      onHitActions.end());
+                attack.selfActions.insert(attack.selfActions.end(), onHitSelfActions.begin(),
+                                          onHitSelfActions.end());
+            }
+        }
+        attributes.LeaveTable();
+        specialAttacks.push_back(std::move(attack));
+    }
+    attributes.LeaveTable();
+
+    // 6. Death type and extreme kills
+    attributes.EnterTable("death_type");
+    ragdollChance = ReadFloat(attributes, "ragdoll", 0.0f);
+    gibThreshold = ReadFloat(attributes, "gibbing", 0.0f);
+    attributes.LeaveTable();
+    extremeKills.clear();
+    attributes.EnterTable("extreme_kills");
+    for (size_t i = 0; i < attributes.GetChildCount(); ++i)
+    {
+        attributes.EnterChild(i);
+        ExtremeDeathExtInfo::KillChoice choice;
+        choice.chanceToUse = ReadLimited(attributes, "chance_to_use", 0.0f, 1.0f, 1.0f);
+        prop::GetStringWithDefault(attributes, "extremekill_id", "", kMaxTextLength, text);
+        choice.extremeKillID = FindFamilyTypeIndex(ExtremeKillIds(), text);
+        extremeKills.push_back(choice);
+        attributes.LeaveTable();
+    }
+    attributes.LeaveTable();
+
+    // 7. Scatter, projectile, burst, effects
+    attributes.EnterTable("scatter");
+    attributes.EnterTable("angle");
+    scatter.angleScatter = ReadFloat(attributes, "angle_scatter", 5.0f);
+    scatter.fowAngleMultiplier = ReadFloat(attributes, "fow_angle_multiplier", 1.0f);
+    attributes.LeaveTable();
+    attributes.EnterTable("distance");
+    scatter.distanceScatterMax = ReadFloat(attributes, "distance_scatter_max", 10.0f);
+    scatter.distanceScatterOffset = ReadFloat(attributes, "distance_scatter_offset", 0.0f);
+    scatter.distanceScatterRatio = ReadFloat(attributes, "distance_scatter_ratio", 0.3f);
+    scatter.fowDistanceMultiplier = ReadFloat(attributes, "fow_distance_multiplier", 1.0f);
+    attributes.LeaveTable();
+    attributes.EnterTable("tilt");
+    scatter.maxTiltAngle = ReadFloat(attributes, "max_tilt_angle", 0.0f);
+    scatter.minTiltAngle =
+        ReadLimited(attributes, "min_tilt_angle", 0.0f, std::max(scatter.maxTiltAngle, 0.0f), 0.0f);
+    scatter.tiltMaxDistance =
+        std::max(ReadFloat(attributes, "tilt_max_distance", 10.0f), scatter.distanceScatterMax);
+    scatter.tiltScatterChance = ReadFloat(attributes, "tilt_scatter_chance", 0.0f);
+    attributes.LeaveTable();
+    attributes.EnterTable("pattern");
+    scatter.burstPatternEnable = ReadBool(attributes, "burst_pattern_enable", false);
+    prop::GetIntWithDefault(attributes, "distance_bracket_count_ground", 1,
+                            scatter.groundBracketCount);
+    prop::GetIntWithDefault(attributes, "distance_bracket_count_air", 0, scatter.airBracketCount);
+    scatter.bracketChangeChance = ReadFloat(attributes, "delay_bracket_change_chance", 0.0f);
+    scatter.patternForward = ReadBool(attributes, "pattern_direction_forward", true);
+    scatter.randomStartBracket = ReadBool(attributes, "randomize_starting_pattern_bracket", true);
+    attributes.LeaveTable();
+    attributes.LeaveTable();
+
+    const bool namesProjectile = HasTemplate(attributes, "projectile_info");
+    attributes.EnterTable("projectile_info");
+    projectile = namesProjectile ? prop::GetPropertyBagGroup(attributes, "projectile", 0) : nullptr;
+    prop::GetIntWithDefault(attributes, "projectiles_per_shot", 1, 10000, 1, projectilesPerShot);
+    attributes.LeaveTable();
+
+    hasBurst = HasTemplate(attributes, "burst_info");
+    allowTracking = true;
+    burstTimeMin = 0;
+    burstTimeMax = 0;
+    rateOfFire = 0.0f;
+    if (hasBurst)
+    {
+        attributes.EnterTable("burst_info");
+        attributes.EnterTable("duration");
+        burstTimeMin = std::max(ReadTicks(attributes, "min", 0.0f), 1);
+        burstTimeMax = std::max(ReadTicks(attributes, "max", 0.0f), burstTimeMin);
+        attributes.LeaveTable();
+        rateOfFire =
+            PerSecondToPerTick()(ReadLimited(attributes, "rate_of_fire", 0.0f, kMaxValue, 0.0f));
+        allowTracking = ReadBool(attributes, "allow_tracking", true);
+        attributes.LeaveTable();
+    }
+
+    attributes.EnterTable("fx");
+    fx.actionTargetName = ReadTextKey(attributes, "fx_action_target_name", "");
+    fx.tracerName = ReadTextKey(attributes, "fx_tracer_name", "");
+    fx.munitionName = ReadTextKey(attributes, "fx_munition_name", "default");
+    fx.secondaryMunitionName = ReadTextKey(attributes, "fx_secondary_munition_name", "default");
+    fx.upgradeMunitionName = ReadTextKey(attributes, "fx_upgrade_munition_name", "default");
+    fx.swingSize = ReadTextKey(attributes, "fx_swing_size", "unspecified");
+    fx.tracerSpeed = ReadLimited(attributes, "fx_tracer_speed", 0.0f, kMaxValue, 0.0f);
+    attributes.LeaveTable();
+
+    // 8. On-kill lists
+    attributes.EnterTable("on_kill_actions");
+    LoadActionListInTable(onKillSelfActions, attributes, registry, "on_self");
+    LoadActionListInTable(onKillTargetActions, attributes, registry, "on_target");
+    attributes.LeaveTable();
+
+    // 9. Behaviour, moving, the cycle
+    attributes.EnterTable("behaviour");
+    attackGround = ReadBool(attributes, "attack_ground", false);
+    pointBlank = ReadBool(attributes, "point_blank", false);
+    updateTargetPerBurst = ReadBool(attributes, "update_target_per_burst", false);
+    alwaysSetup = ReadBool(attributes, "always_setup", false);
+    allowAutomaticSetup = ReadBool(attributes, "allow_automatic_setup", true);
+    instantResponse = ReadBool(attributes, "is_instant_response_weapon", false);
+    attributes.LeaveTable();
+    attributes.EnterTable("moving");
+    disableMovingFiring = ReadBool(attributes, "disable_moving_firing", false);
+    movingAccuracyMultiplier =
+        ReadLimited(attributes, "accuracy_multiplier", 0.0f, kMaxValue, 1.0f);
+    attributes.LeaveTable();
     cooldown = ReadTicks(attributes, "cooldown", 0.5f);
+    recoveryStandupTime = ReadTicks(attributes, "recovery_standup_time", 1.0f, 0.0f, 10.0f);
     attributes.EnterTable("setup");
     setupTime = ReadUnlimitedTicks(attributes, "duration");
+    setupRotationRate = DegreesPerSecToRadiansPerSec()(
+        ReadLimited(attributes, "rotation_rate", -1.0f, kMaxValue, -1.0f));
+    attributes.LeaveTable();
+    attributes.EnterTable("setup_ui");
+    useSetupArc = ReadBool(attributes, "use_setup_arc", true);
     attributes.LeaveTable();
     attributes.EnterTable("teardown");
     teardownTime = ReadUnlimitedTicks(attributes, "duration");
     attributes.LeaveTable();
+    if (teardownTime > 0 && setupTime == 0)
+    {
+        Warn(group, "A zero setup time with a non-zero teardown time is illegal.");
+        setupTime = 1;
+    }
     attributes.EnterTable("fire");
     windUp = ReadTicks(attributes, "wind_up", 0.0f);
     windDown = ReadTicks(attributes, "wind_down", 0.0f);
+    postIdleDelay = ReadTicks(attributes, "post_idle_delay", 0.0f);
     attributes.LeaveTable();
-
     attributes.EnterTable("reload");
     attributes.EnterTable("duration");
     reloadTimeMin = ReadTicks(attributes, "min", 0.0f);
@@ -77,53 +344,120 @@ void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     attributes.LeaveTable();
     attributes.LeaveTable();
 
-    std::string burstTemplate;
-    hasBurst = attributes.GetTableValue("burst_info", burstTemplate, kMaxNameLength) &&
-               !burstTemplate.empty();
-    burstTimeMin = 0;
-    burstTimeMax = 0;
-    rateOfFire = 0.0f;
-    if (hasBurst)
-    {
-        attributes.EnterTable("burst_info");
-        attributes.EnterTable("duration");
-        burstTimeMin = std::max(ReadTicks(attributes, "min", 0.0f), 1);
-        burstTimeMax = std::max(ReadTicks(attributes, "max", 0.0f), burstTimeMin);
-        attributes.LeaveTable();
-        float perSecond = 0.0f;
-        prop::GetFloatWithDefault(attributes, "rate_of_fire", 0.0f, kMaxValue, 0.0f, perSecond);
-        rateOfFire = PerSecondToPerTick()(perSecond);
-        attributes.LeaveTable();
-    }
+    // 10. LOS and tracking
+    ignoreLOS = ReadBool(attributes, "ignore_los", false);
+    attributes.EnterTable("tracking");
+    attributes.EnterTable("normal");
+    tracking.speedHorizontal =
+        PerSecondToPerTick()(ReadLimited(attributes, "speed_horizontal", 0.0f, kMaxValue, 360.0f));
+    tracking.speedVertical =
+        PerSecondToPerTick()(ReadLimited(attributes, "speed_vertical", 0.0f, kMaxValue, 90.0f));
+    tracking.maxLeft = ReadLimited(attributes, "max_left", -180.0f, 180.0f, -180.0f);
+    tracking.maxRight = ReadLimited(attributes, "max_right", -180.0f, 180.0f, 180.0f);
+    tracking.maxUp = ReadLimited(attributes, "max_up", -90.0f, 90.0f, 90.0f);
+    tracking.maxDown = ReadLimited(attributes, "max_down", -90.0f, 90.0f, -90.0f);
+    tracking.restHorizontal = ReadLimited(attributes, "rest_horizontal", -90.0f, 90.0f, -90.0f);
+    tracking.restVertical = ReadLimited(attributes, "rest_vertical", -90.0f, 90.0f, -90.0f);
+    attributes.LeaveTable();
+    fireConeHalfAngle = ReadLimited(attributes, "fire_cone_angle", 0.0f, 360.0f, 3.0f) * 0.5f;
+    attributes.LeaveTable();
 
+    // 11. Animation
     attributes.EnterTable("anim_table");
-    prop::LoadDCAKey(attributes, "state_name", animStateName);
+    animStateName = ReadTextKey(attributes, "state_name", "");
+    trackHorizontal = ReadTextKey(attributes, "track_horizontal", "");
+    trackVertical = ReadTextKey(attributes, "track_vertical", "");
+    trackHorizontalSpeed = ReadTextKey(attributes, "track_horizontal_speed", "");
+    trackVerticalSpeed = ReadTextKey(attributes, "track_vertical_speed", "");
+    visibilityName = ReadTextKey(attributes, "visibility_name", "");
+    trackWhenIdle = ReadBool(attributes, "track_when_idle", true);
+    firingCrouchChance = ReadLimited(attributes, "firing_crouch_chance", 0.0f, 1.0f, 0.0f);
+    firingCrouchDelay = firingCrouchChance > 0.0f
+                            ? ReadTicks(attributes, "firing_crouch_delay", 0.1f, 0.1f, kMaxValue)
+                            : -1;
+    attributes.EnterTable("on_equip");
+    onEquipStateMachine = ReadTextKey(attributes, "on_equip_state_machine", "");
+    onEquipValue = ReadTextKey(attributes, "on_equip_value", "");
+    onUnequipValue = ReadTextKey(attributes, "on_unequip_value", "");
+    attributes.LeaveTable();
     attributes.LeaveTable();
 
-    prop::GetBoolWithDefault(attributes, "attack_ground", false, attackGround);
-    prop::GetBoolWithDefault(attributes, "disable_moving_firing", false, disableMovingFiring);
-    prop::LoadDCAKey(attributes, "weapon_animator", weaponAnimator);
-
-    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
-    attributes.EnterTable("on_kill_actions");
-    attributes.EnterTable("on_self");
-    LoadActionList(onKillSelfActions, attributes, registry, true);
-    attributes.LeaveTable();
-    attributes.EnterTable("on_target");
-    LoadActionList(onKillTargetActions, attributes, registry, true);
-    attributes.LeaveTable();
-    attributes.LeaveTable();
+    // 12. Sync kills
+    LoadSyncKillList(attributes, "sync_kills", syncKills);
 }
 
 void WeaponBag::PostLoadValidate(const PropertyBagGroup& group)
 {
     ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    if (isMelee && rangeMin > 0.0f)
+    {
+        Warn(group, "Weapon 'range.min' should be 0.0 for melee weapons - resetting to 0.0.");
+        rangeMin = 0.0f;
+    }
     ValidateActionList(registry, group, onKillSelfActions);
     ValidateActionList(registry, group, onKillTargetActions);
-    familyBag = weaponFamily != nullptr ? Require<WeaponFamilyBag>(*weaponFamily) : nullptr;
-    if (isMelee)
+    if (projectile != nullptr)
     {
-        rangeMin = 0.0f;
+        if (!projectile->IsLoadComplete() || Query<ProjectileExtInfo>(*projectile) == nullptr)
+        {
+            Warn(group, "Projectiles must have a 'projectile_ext'!");
+        }
+        if (fx.tracerSpeed > 0.0f)
+        {
+            Warn(group,
+                 "fx_tracer_speed is greater than 0 and a projectile is present.  Forcing "
+                 "fx_tracer_speed to 0");
+            fx.tracerSpeed = 0.0f;
+        }
+    }
+    if (mobAccuracyMultiplier <= 0.0f)
+    {
+        Warn(group, "mob_accuracy_multiplier needs to be greater than 0.0!");
+    }
+    if (hasBurst)
+    {
+        const float perShot = rateOfFire > 0.0f ? 1.0f / (rateOfFire * 10.0f) : 1.0f;
+        damageHp *= perShot;
+        damageCourage *= perShot;
+    }
+    ValidateActionList(registry, group, onHitActions);
+    ValidateActionList(registry, group, onHitSelfActions);
+    ValidateActionList(registry, group, chargeAttackActions);
+    for (SpecialAttack& attack : specialAttacks)
+    {
+        ValidateActionList(registry, group, attack.actions);
+        ValidateActionList(registry, group, attack.selfActions);
+    }
+    ValidateActionList(registry, group, areaOnDetonateActions);
+    familyBag = weaponFamily != nullptr ? RequireWeaponFamilyBag(*weaponFamily) : nullptr;
+    if (familyBag == nullptr)
+    {
+        dbContent::LogMessage(1, 2, group.GetFilename().c_str(),
+                              "weapon_family is not valid in weapon %s", group.GetFilename().c_str());
+    }
+    const PropertyBagGroup* tuning = GetTuningGroup();
+    const ModTuning::CombatInfo* combat = tuning != nullptr && tuning->IsLoadComplete()
+                                              ? Query<ModTuning::CombatInfo>(*tuning)
+                                              : nullptr;
+    if (combat != nullptr)
+    {
+        rangeMax += combat->meleeMaxDistanceBuffer;
+    }
+    else
+    {
+        dbContent::LogMessage(0, 2, "ModTuning::CombatInfo",
+                              "ModTuning::GetCombatInfo tuning table is missing.");
+    }
+    const float deathSum = ragdollChance + gibThreshold;
+    if (deathSum > 1.0f)
+    {
+        ragdollChance /= deathSum;
+        gibThreshold /= deathSum;
+    }
+    gibThreshold += ragdollChance;
+    for (SyncKillInfo& kill : syncKills)
+    {
+        ValidateActionList(registry, group, kill.actionsToRun);
     }
 }
 
@@ -133,6 +467,30 @@ void WeaponBag::CollectDependencies(IPBGDependencyCollector& collector) const
     {
         collector.AddGroup(weaponFamily);
     }
+    collector.AddActionList(&onHitActions);
+    collector.AddActionList(&onHitSelfActions);
+    collector.AddActionList(&chargeAttackActions);
+    if (projectile != nullptr)
+    {
+        collector.AddGroup(projectile);
+    }
+    collector.AddActionList(&onKillSelfActions);
+    collector.AddActionList(&onKillTargetActions);
+}
+
+float WeaponBag::GetEffectiveDamageRate() const
+{
+    if (!isMelee)
+    {
+        return GetDamageRate();
+    }
+    const int32_t cycle = windDown + windUp + cooldown;
+    return cycle > 0 ? damageHp * 10.0f / static_cast<float>(cycle) : damageHp;
+}
+
+float WeaponBag::GetSpecialAttackChance(size_t index, bool boringMelee) const
+{
+    return boringMelee ? 0.0f : specialAttacks[index].chance;
 }
 
 float WeaponBag::GetDamageRate() const
