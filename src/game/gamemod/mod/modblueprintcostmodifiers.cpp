@@ -40,6 +40,12 @@ float ModBlueprintCostModifiers::ModifyWeaponValue(const ModifierContainer* weap
     return ::ModifyWeaponValue(weaponTable, kind, value, entity, index);
 }
 
+float ModBlueprintCostModifiers::SumWeaponModifierEnableCount(const Entity* entity,
+                                                              uint32_t index) const
+{
+    return ::GetWeaponModifierEnableCount(nullptr, index, entity);
+}
+
 bool ModBlueprintCostModifiers::IsEntityModifierEnabled(const Entity* entity, uint32_t index,
                                                         bool allowZero) const
 {

@@ -18,6 +18,7 @@ public:
     float ModifySquadValue(float value, const Squad* squad, uint32_t index) const override;
     float ModifyWeaponValue(const ModifierContainer* weaponTable, int32_t kind, float value,
                             const Entity* entity, uint32_t index) const override;
+    float SumWeaponModifierEnableCount(const Entity* entity, uint32_t index) const override;
     bool IsEntityModifierEnabled(const Entity* entity, uint32_t index,
                                  bool allowZero) const override;
     bool IsSquadModifierEnabled(const Squad* squad, uint32_t index, bool allowZero) const override;

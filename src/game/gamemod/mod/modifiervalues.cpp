@@ -10,7 +10,6 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
-#include "game/gamemod/simulation/meleeweapon.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
@@ -246,11 +245,7 @@ int32_t GetWeaponKind(const Weapon* weapon, const WeaponBag* blueprint)
 {
     if (weapon != nullptr)
     {
-        if (dynamic_cast<const MeleeWeapon*>(weapon) != nullptr)
-        {
-            return WK_Melee;
-        }
-        blueprint = weapon->GetWeaponBag();
+        return weapon->GetWeaponKind();
     }
     return blueprint != nullptr && blueprint->isMelee ? WK_Melee : WK_Ranged;
 }
@@ -277,12 +272,13 @@ float ModifySquadWeaponDamage(const Squad* squad, int32_t kind, float value)
     return sum.Apply(value);
 }
 
-float GetWeaponModifierEnableCount(const Weapon* weapon, uint32_t index, const Entity* entity)
+float GetWeaponModifierEnableCount(const ModifierContainer* weaponTable, uint32_t index,
+                                   const Entity* entity)
 {
     float count = 0.0f;
-    if (weapon != nullptr)
+    if (weaponTable != nullptr)
     {
-        count += weapon->GetModifiers().GetEntry(index).enableCount;
+        count += weaponTable->GetEntry(index).enableCount;
     }
     VisitEntityWeaponTables(entity, [&](const ModifierContainer& table)
                             { count += table.GetEntry(index).enableCount; });

@@ -55,9 +55,8 @@ void AccumulateWeaponModifier(const ModifierContainer& table, uint32_t index, in
 // SquadModifierExt weapon table. The player adds nothing to weapon values.
 float ModifyWeaponValue(const ModifierContainer* weaponTable, int32_t kind, float value,
                         const Entity* entity, uint32_t index);
-// The kind of a weapon (a melee weapon, else as its blueprint says), or, without one, of its
-// blueprint: melee when the blueprint is a melee weapon's, projectile when it has projectile
-// settings with their flag set (none are read yet), else ranged.
+// The kind of a weapon (its own answer), or, without one, of its blueprint: melee when the
+// blueprint is a melee weapon's, else ranged.
 int32_t GetWeaponKind(const Weapon* weapon, const WeaponBag* blueprint);
 // The weapon's own table when given, its kind (the blueprint is read only without a weapon),
 // then the entity's and its squad's weapon tables.
@@ -69,7 +68,8 @@ float ModifyEntityWeaponDamage(int32_t kind, float value, const Entity* entity);
 float ModifySquadWeaponDamage(const Squad* squad, int32_t kind, float value);
 // The enable counts of the index summed over the weapon's own table, the entity's and its
 // squad's weapon tables; no gates, companions or limits (the weapon compares the sum with 0).
-float GetWeaponModifierEnableCount(const Weapon* weapon, uint32_t index, const Entity* entity);
+float GetWeaponModifierEnableCount(const ModifierContainer* weaponTable, uint32_t index,
+                                   const Entity* entity);
 
 // The player's modifier table in force (its team's when shared); unchanged without a player.
 float ModifyPlayerValue(const Player* player, uint32_t index, float value);

@@ -45,6 +45,7 @@ public:
         GE_SquadIdle = 52,           // an idle squad's report, every 512 ticks
         GE_BuilderLeft = 63,         // the last builder left a structure, a member still conscious
         GE_CapturerLeft = 64,        // the last capturer left a point, a member still conscious
+        GE_EntityAttacked = 69,      // EntityAttackedGameEvent
         GE_PlayerKilled = 70,
         GE_PlayerCheat = 72,
         GE_PlayerJoinedTeam = 73,
@@ -59,6 +60,7 @@ public:
         GE_SquadAttackedBy = 85,      // a new attacker (SquadGameEvent with the attacker)
         GE_GameOver = 88,
         GE_DamageKicker = 92,  // a damage amount to show over the entity
+        GE_RearHit = 94,       // EntityAttackedGameEvent without player and attacker
         GE_PlayerDropped = 101,
         GE_PlayerHostMigrated = 102,
         GE_PlayerSkipNIS = 103,

@@ -1,6 +1,9 @@
 #include "game/gamemod/simulation/meleeweapon.h"
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 
 MeleeWeapon::MeleeWeapon(EntityController& controller, const CombatExtInfo::WeaponEntry& entry,
                          const CombatExtInfo::HardpointInfo& hardpoint)
@@ -33,4 +36,24 @@ void MeleeWeapon::GetSyncToken(CRCBlock& block) const
     meleeTarget.GetSyncToken(block);
     AddCRCValue(block, s_pause, pauseWeaponAfterSwing);
     PopCRCSection(block);
+}
+
+int32_t MeleeWeapon::CheckTarget(const Target& target) const
+{
+    return CheckTargetFrom(GetController().GetEntity().GetPosition(), target, false, false);
+}
+
+int32_t MeleeWeapon::CheckTargetFrom(const Math::Vector3f& position, const Target& target,
+                                     bool skipAttackable, bool /*skipVisibility*/) const
+{
+    const Target::Kind kind = target.GetKind();
+    if (kind != Target::TK_Position && kind != Target::TK_Entity && kind != Target::TK_Squad)
+    {
+        return AT_InvalidTarget;
+    }
+    if (!skipAttackable && !IsTargetAliveAndSpawned(target) && kind != Target::TK_Position)
+    {
+        return AT_InvalidTarget;
+    }
+    return IsTargetInRange(position, target) ? AT_CanAttack : AT_OutOfRange;
 }

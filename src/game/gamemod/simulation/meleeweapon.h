@@ -15,8 +15,17 @@ public:
     MeleeWeapon(EntityController& controller, const CombatExtInfo::WeaponEntry& entry,
                 const CombatExtInfo::HardpointInfo& hardpoint);
 
-    // The base's section, then "MeleeWeapon" with the labelled fields and the melee target.
+    // The base's entries, then "MeleeWeapon" with the labelled fields and the melee target.
     void GetSyncToken(CRCBlock& block) const override;
+
+    // Until the swing cycle comes: no target kind 0, a target outside the range 1, else 4; all
+    // around; the cycle does nothing.
+    int32_t GetWeaponKind() const override { return 0; }
+    int32_t CheckTarget(const Target& target) const override;
+    int32_t CheckTargetFrom(const Math::Vector3f& position, const Target& target,
+                            bool skipAttackable, bool skipVisibility) const override;
+    bool IsInFiringArc(const Math::Vector3f& /*position*/) const override { return true; }
+    void Update() override {}
 
     // Swing cycle, in ticks
     int32_t windupTicks = 0;

@@ -43,6 +43,20 @@ struct DamageKickerEvent : GameEventSys::Event
     float damage;
 };
 
+// GE_EntityAttacked (the target's owner, the attacker, the target, the damage) and GE_RearHit
+// (no player, no attacker).
+struct EntityAttackedGameEvent : GameEventSys::Event
+{
+    EntityAttackedGameEvent(int32_t code, const Player* owner, uint32_t attacker, uint32_t target,
+                            float amount)
+        : Event(code, owner), attackerID(attacker), targetID(target), damage(amount)
+    {
+    }
+    uint32_t attackerID;  // 0 for none
+    uint32_t targetID;
+    float damage;
+};
+
 // GE_EntityKilled: the dead entity and its owner, the killer entity and the player credited
 // with the kill (0 and Player::InvalidID when none are known), and the death's value.
 struct EntityKilledGameEvent : EntityGameEvent

@@ -1,15 +1,57 @@
 #include "game/gamemod/simulation/weapon.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/debug/format.h"
+#include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapons/weaponservices.h"
+
+namespace
+{
+bool HasAim(const Target& target)
+{
+    const Target::Kind kind = target.GetKind();
+    return kind != Target::TK_None && kind != Target::TK_Direction && kind != Target::TK_Player &&
+           kind != Target::TK_Invalid;
+}
+
+bool IsReal(const Target& target)
+{
+    return target.GetKind() != Target::TK_None && target.GetKind() != Target::TK_Invalid;
+}
+
+Dictionary::Key SyncKey(const char* name)
+{
+    return keyedCRCEntry::s_dictionary.GetKey(name);
+}
+
+const char* TargetText(const Target& target, std::string& buffer)
+{
+    buffer = IsReal(target) ? target.GetDebugString() : std::string("None");
+    return buffer.c_str();
+}
+}  // namespace
 
 Weapon::Weapon(EntityController& controller, const CombatExtInfo::WeaponEntry& entry,
                const CombatExtInfo::HardpointInfo& hardpoint)
@@ -19,69 +61,224 @@ Weapon::Weapon(EntityController& controller, const CombatExtInfo::WeaponEntry& e
       m_weaponBag(entry.weapon != nullptr ? RequireWeaponBag(*entry.weapon) : nullptr),
       m_modifiers(MakeModifierEntries(kModifierCount))
 {
+    m_setupWeapon = m_weaponBag != nullptr && m_weaponBag->HasSetup();
     m_animState.owner = &controller.GetEntity();
     m_animState.weapon = m_weaponBag;
 }
 
-void Weapon::GetSyncToken(CRCBlock& block) const
+Weapon::~Weapon()
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Weapon");
-    static const Dictionary::Key s_paused = keyedCRCEntry::s_dictionary.GetKey("Paused");
-    static const Dictionary::Key s_active = keyedCRCEntry::s_dictionary.GetKey("Active");
-    static const Dictionary::Key s_state = keyedCRCEntry::s_dictionary.GetKey("State");
-    static const Dictionary::Key s_anim = keyedCRCEntry::s_dictionary.GetKey("AnimState");
-    PushCRCSection(block, s_section);
-    AddCRCValue(block, s_paused, m_disabled);
-    AddCRCValue(block, s_active, m_active);
-    AddCRCValue(block, s_state, m_state);
-    AddCRCValue(block, s_anim, m_animState.current);
-    m_target.GetSyncToken(block);
-    PopCRCSection(block);
+    // The blueprint may be gone already: the set-up mark was taken at construction.
+    if (m_enabled || !m_setupWeapon)
+    {
+        m_animState.current = 0;
+        m_animState.requested = 0;
+    }
+    // A copy: observers detach themselves while they hear it.
+    const std::vector<IWeaponObserver*> observers = m_observers;
+    m_notifying = true;
+    for (IWeaponObserver* observer : observers)
+    {
+        if (std::find(m_pendingRemovals.begin(), m_pendingRemovals.end(), observer) ==
+            m_pendingRemovals.end())
+        {
+            observer->OnWeaponDestroyed(*this);
+        }
+    }
+    m_notifying = false;
 }
 
-bool Weapon::IsMelee() const
+// Observers
+
+void Weapon::AttachObserver(IWeaponObserver* observer)
 {
-    return m_weaponBag != nullptr && m_weaponBag->isMelee;
+    if (observer == nullptr)
+    {
+        return;
+    }
+    if (m_notifying)
+    {
+        auto removal = std::find(m_pendingRemovals.begin(), m_pendingRemovals.end(), observer);
+        if (removal != m_pendingRemovals.end())
+        {
+            m_pendingRemovals.erase(removal);
+        }
+        else if (std::find(m_pendingAdditions.begin(), m_pendingAdditions.end(), observer) ==
+                 m_pendingAdditions.end())
+        {
+            m_pendingAdditions.push_back(observer);
+        }
+        return;
+    }
+    if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+    {
+        m_observers.push_back(observer);
+    }
 }
 
-bool Weapon::IsSetupWeapon() const
+void Weapon::DetachObserver(IWeaponObserver* observer)
 {
-    return m_weaponBag != nullptr && (m_weaponBag->setupTime > 0 || m_weaponBag->teardownTime > 0);
+    if (m_notifying)
+    {
+        auto addition = std::find(m_pendingAdditions.begin(), m_pendingAdditions.end(), observer);
+        if (addition != m_pendingAdditions.end())
+        {
+            m_pendingAdditions.erase(addition);
+        }
+        else if (std::find(m_pendingRemovals.begin(), m_pendingRemovals.end(), observer) ==
+                 m_pendingRemovals.end())
+        {
+            m_pendingRemovals.push_back(observer);
+        }
+        return;
+    }
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
+                      m_observers.end());
 }
 
-bool Weapon::CanAttackGround() const
+void Weapon::ApplyPendingObservers()
 {
-    return m_weaponBag != nullptr && m_weaponBag->attackGround;
+    for (IWeaponObserver* observer : m_pendingRemovals)
+    {
+        m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
+                          m_observers.end());
+    }
+    m_pendingRemovals.clear();
+    for (IWeaponObserver* observer : m_pendingAdditions)
+    {
+        if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        {
+            m_observers.push_back(observer);
+        }
+    }
+    m_pendingAdditions.clear();
+}
+
+// Flags
+
+void Weapon::SetPaused(bool paused)
+{
+    if (m_paused == paused)
+    {
+        return;
+    }
+    m_paused = paused;
+    if (paused)
+    {
+        ReturnToRest();
+    }
+    else if (m_state == WS_Windup || m_state == WS_Firing)
+    {
+        RequestAnimState(4);
+    }
+}
+
+float Weapon::SumEnableCount(uint32_t index) const
+{
+    return m_modifiers.GetEntry(index).enableCount +
+           BlueprintCostModifiers::Instance().SumWeaponModifierEnableCount(
+               &m_controller.GetEntity(), index);
+}
+
+float Weapon::ModifyValue(float value, uint32_t index) const
+{
+    return BlueprintCostModifiers::Instance().ModifyWeaponValue(
+        &m_modifiers, GetWeaponKind(), value, &m_controller.GetEntity(), index);
+}
+
+bool Weapon::IsEnabled() const
+{
+    if (!m_enabled)
+    {
+        return false;
+    }
+    return SumEnableCount(kEnableModifier) +
+               SumEnableCount(IsMelee() ? kEnableMeleeModifier : kEnableRangedModifier) >=
+           0.0f;
+}
+
+void Weapon::SetEnabled(bool enabled)
+{
+    if (m_enabled == enabled)
+    {
+        return;
+    }
+    m_enabled = enabled;
+    if (m_weaponBag != nullptr && m_weaponBag->onEquipStateMachine != dca::Key::INVALID)
+    {
+        const dca::Key value = enabled ? m_weaponBag->onEquipValue : m_weaponBag->onUnequipValue;
+        AnimatorDispatch::Instance().SetState(m_controller.GetEntity().GetID(),
+                                              m_weaponBag->onEquipStateMachine, value, 0.0f);
+    }
+    NotifyHardPoint(WeaponHardPoint::WE_SetEnabled);
+}
+
+void Weapon::NotifyHardPoint(int32_t kind)
+{
+    if (m_hardPoint == nullptr)
+    {
+        return;
+    }
+    m_modificationLock = true;
+    m_hardPoint->NotifyWeaponEvent(kind);
+    m_modificationLock = false;
+}
+
+// Ranges
+
+float Weapon::GetMinRange() const
+{
+    return m_weaponBag != nullptr ? ModifyValue(m_weaponBag->rangeMin, kRangeModifier) : 0.0f;
 }
 
 float Weapon::GetMaxRange() const
 {
-    return m_weaponBag != nullptr ? m_weaponBag->rangeMax : 0.0f;
+    return m_weaponBag != nullptr ? ModifyValue(m_weaponBag->rangeMax, kRangeMaximumModifier)
+                                  : 0.0f;
 }
 
-float Weapon::GetMinRange() const
+bool Weapon::IsEngagedWithinLeash() const
 {
-    return m_weaponBag != nullptr ? m_weaponBag->rangeMin : 0.0f;
-}
-
-void Weapon::SetActive(bool active)
-{
-    if (m_active == active)
+    if ((m_state != WS_Windup && m_state != WS_Firing) || !HasAim(m_actualTarget))
     {
-        return;
+        return false;
     }
-    m_active = active;
-    if (m_hardPoint != nullptr)
-    {
-        m_hardPoint->NotifyWeaponEvent(WeaponHardPoint::WE_SetEnabled);
-    }
+    const Math::Vector3f d = m_actualTarget.GetPosition() - m_controller.GetEntity().GetPosition();
+    const float leash = 1.5f * GetMaxRange();
+    return d.x * d.x + d.y * d.y + d.z * d.z < leash * leash;
 }
 
-void Weapon::SetTarget(const Target& target, bool locked, bool forced)
+bool Weapon::IsTargetInRange(const Math::Vector3f& position, const Target& target) const
 {
-    m_target = target;
-    m_targetLocked = locked;
-    m_targetForced = forced;
+    if (IgnoresRangeChecks())
+    {
+        return true;
+    }
+    Target measured = target;
+    if (target.GetKind() == Target::TK_Entity && IsEntitySquadInHold(target.GetEntity()))
+    {
+        measured.Reset();
+        if (Entity* holder = GetEntityHolderEntity(*target.GetEntity()))
+        {
+            measured.SetEntity(*holder);
+        }
+    }
+    if (!IsWithinDistShifted(m_controller.GetEntity(), position, measured, GetMaxRange()))
+    {
+        return false;
+    }
+    const float minimum = GetMinRange();
+    return !(minimum > 0.0f &&
+             IsWithinDistShifted(m_controller.GetEntity(), position, measured, minimum));
+}
+
+// Targets
+
+void Weapon::SetTarget(const Weapon& previous)
+{
+    m_target = previous.m_target;
+    m_targetForced = previous.m_targetForced;
+    m_ignoreCeaseFire = previous.m_ignoreCeaseFire;
 }
 
 void Weapon::RefreshTargets()
@@ -90,19 +287,454 @@ void Weapon::RefreshTargets()
     m_actualTarget.Refresh();
 }
 
-void Weapon::TakeOverFrom(const Weapon& previous)
+void Weapon::AttackTarget(const Target& target, bool forced, bool ignoreCeaseFire)
 {
-    m_target = previous.m_target;
-    m_targetLocked = previous.m_targetLocked;
-    m_targetForced = previous.m_targetForced;
-    m_actualTarget = previous.m_actualTarget;
+    m_targetForced = forced;
+    m_ignoreCeaseFire = ignoreCeaseFire;
+    if (IsReal(target) &&
+        !CanEntityTargetWithAttack(target, &m_controller.GetEntity(), !IgnoresRelationship()))
+    {
+        return;
+    }
+    g_World->LogControl(FourLetterID("WSPT"));
+    m_target = target;
+    if (IsEngagedWithinLeash())
+    {
+        m_retargetPending = true;
+        return;
+    }
+    m_retargetPending = false;
+    m_actualTarget.Reset();
+    UpdateTargets(false);
 }
 
-void Weapon::Update(bool /*switchPending*/) {}
-
-bool Weapon::CanFireFromFacing(const Math::Vector3f& /*position*/) const
+void Weapon::EngageTarget(const Target& target)
 {
-    return true;
+    if (m_weaponBag != nullptr && m_weaponBag->aimAtMovingTargets)
+    {
+        m_actualTarget = target;
+        return;
+    }
+    m_actualTarget.Reset();
+    if (HasAim(target))
+    {
+        m_actualTarget.SetPosition(target.GetPosition());
+    }
+}
+
+void Weapon::UpdateTargets(bool allowSearch)
+{
+    const Entity& owner = m_controller.GetEntity();
+    if (!owner.HasEntityFlag(Entity::EF_Spawned) || IsEngagedWithinLeash())
+    {
+        return;
+    }
+    if ((m_state == WS_Windup || m_state == WS_Firing) && m_weaponBag != nullptr &&
+        !m_weaponBag->aimAtMovingTargets && HasAim(m_actualTarget))
+    {
+        return;
+    }
+    m_previousFiringSolution = 0;
+    if (m_retargetPending)
+    {
+        m_actualTarget.Reset();
+        m_retargetPending = false;
+    }
+    const Squad* squad = GetEntitySquad(owner);
+    if (squad != nullptr && !m_ignoreCeaseFire && !m_manualFire)
+    {
+        const SquadCombatStanceExt* stance = GetSquadCombatStance(squad);
+        if (stance != nullptr && stance->GetCeaseFire() > 0)
+        {
+            g_World->LogControl(FourLetterID("WTR1"));
+            m_actualTarget.Reset();
+            return;
+        }
+    }
+    if (IsReal(m_actualTarget))
+    {
+        const Target::Kind kind = m_actualTarget.GetKind();
+        bool keep = true;
+        if (kind == Target::TK_Entity || kind == Target::TK_Squad)
+        {
+            keep = IsTargetAliveAndSpawned(m_actualTarget);
+        }
+        if (keep)
+        {
+            m_previousFiringSolution = CheckTarget(m_actualTarget);
+            keep = m_previousFiringSolution == AT_CanAttack;
+        }
+        if (!keep)
+        {
+            g_World->LogControl(FourLetterID("WTR2"));
+            m_actualTarget.Reset();
+        }
+    }
+    if (m_actualTarget.GetKind() == Target::TK_Entity && squad != nullptr)
+    {
+        const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(squad);
+        if (behaviour != nullptr && behaviour->IsExcludedByExclusiveTarget(m_actualTarget))
+        {
+            m_actualTarget.Reset();
+        }
+    }
+    const Target::Kind primary = m_target.GetKind();
+    if (primary == Target::TK_Position || primary == Target::TK_Entity)
+    {
+        if (m_target == m_actualTarget)
+        {
+            return;
+        }
+        const bool valid =
+            primary == Target::TK_Position ||
+            IsValidAttackTarget(m_target.GetEntity(), &owner, !IgnoresRelationship(), false, true);
+        if (valid)
+        {
+            const int32_t code = CheckTarget(m_target);
+            m_previousFiringSolution = code;
+            if (code == AT_CanAttack || m_targetForced)
+            {
+                g_World->LogControl(FourLetterID("WTS1"));
+                EngageTarget(m_target);
+                return;
+            }
+        }
+    }
+    else if (primary == Target::TK_Squad)
+    {
+        const Squad* targetSquad = m_target.GetSquad();
+        if (m_actualTarget.GetKind() == Target::TK_Entity && targetSquad != nullptr &&
+            m_actualTarget.GetEntity()->GetSquadID() == targetSquad->GetID())
+        {
+            return;
+        }
+        std::vector<Entity*> members = GetSquadMembers(targetSquad, false);
+        ShuffleWeaponTargets(members);
+        for (Entity* member : members)
+        {
+            if (squad != nullptr &&
+                !IsValidAttackTarget(member, &owner, !IgnoresRelationship(), false, true))
+            {
+                continue;
+            }
+            Target candidate;
+            candidate.SetEntity(*member);
+            const int32_t code = CheckTarget(candidate);
+            if (code == AT_CanAttack)
+            {
+                g_World->LogControl(FourLetterID("WTS2"));
+                m_previousFiringSolution = AT_CanAttack;
+                EngageTarget(candidate);
+                return;
+            }
+            if (code > m_previousFiringSolution)
+            {
+                g_World->LogControl(FourLetterID("WTS3"));
+                m_previousFiringSolution = code;
+            }
+        }
+    }
+    if (IsReal(m_actualTarget) || m_targetForced || !allowSearch)
+    {
+        return;
+    }
+    const ModTuning::CombatInfo* tuning = GetCombatInfo();
+    const int32_t scans = std::max(tuning != nullptr ? tuning->timeBetweenWeaponScans : 5, 1);
+    if ((owner.GetID() + g_World->GetTick()) % static_cast<uint32_t>(scans) == 0)
+    {
+        g_World->LogControl(FourLetterID("WTS4"));
+        Target found;
+        if (ScanForWeaponTarget(*this, m_target, found))
+        {
+            m_actualTarget = found;
+        }
+    }
+}
+
+Entity* Weapon::GetAttackTargetEntity() const
+{
+    if (m_weaponBag == nullptr || !m_weaponBag->aimAtMovingTargets)
+    {
+        return nullptr;
+    }
+    // A squad target names no entity of its own.
+    Entity* entity =
+        m_actualTarget.GetKind() == Target::TK_Entity ? m_actualTarget.GetEntity() : nullptr;
+    if (entity != nullptr && m_weaponBag->familyBag != nullptr &&
+        m_weaponBag->familyBag->attacksOccupants)
+    {
+        if (Entity* occupant = PickOccupantForAttacker(*entity, m_controller.GetEntity()))
+        {
+            return occupant;
+        }
+    }
+    return entity;
+}
+
+// Manual fire
+
+void Weapon::FireRounds(uint32_t count)
+{
+    m_roundsToFire = count;
+    m_manualFire = true;
+}
+
+void Weapon::ExitManualFire()
+{
+    if (!m_manualFire)
+    {
+        return;
+    }
+    NotifyHardPoint(WeaponHardPoint::WE_ManualFireExited);
+    m_manualFire = false;
+    m_roundsToFire = 0;
+    m_notifying = true;
+    for (IWeaponObserver* observer : std::vector<IWeaponObserver*>(m_observers))
+    {
+        if (std::find(m_pendingRemovals.begin(), m_pendingRemovals.end(), observer) ==
+            m_pendingRemovals.end())
+        {
+            observer->OnManualFireExited(*this);
+        }
+    }
+    m_notifying = false;
+    ApplyPendingObservers();
+}
+
+void Weapon::NotifyShotFired()
+{
+    NotifyHardPoint(WeaponHardPoint::WE_Fired);
+}
+
+// The tick and the animation
+
+void Weapon::Tick(bool switchPending)
+{
+    if (!m_paused)
+    {
+        Update();
+    }
+    else if (switchPending)
+    {
+        m_state = WS_Disabled;
+    }
+    ApplyDeferredWeaponAnimState(m_animState);
+}
+
+void Weapon::ReturnToRest()
+{
+    int32_t state = 0;
+    if (m_currentWeapon)
+    {
+        const Entity& owner = m_controller.GetEntity();
+        const bool tracking =
+            m_weaponBag != nullptr && m_weaponBag->trackWhenIdle && IsEntityMoveStateRunning(owner);
+        state = IsEntityInDirectFireMode(owner) || tracking ? 6 : 3;
+    }
+    RequestAnimState(state);
+}
+
+void Weapon::RequestAnimState(int32_t state)
+{
+    SetWeaponAnimState(state, m_animState);
+}
+
+bool Weapon::IsSetUp(bool strict) const
+{
+    if (!IsSetupWeapon())
+    {
+        return false;
+    }
+    switch (m_state)
+    {
+        case WS_Disabled:
+        case WS_TornDown:
+            return false;
+        case WS_Setup:
+        case WS_TearDown:
+            return !strict;
+        default:
+            return true;
+    }
+}
+
+int32_t Weapon::GetCooldownTicks() const
+{
+    if (m_weaponBag == nullptr)
+    {
+        return 0;
+    }
+    const float base =
+        std::trunc(ModifyValue(static_cast<float>(m_weaponBag->cooldown), kCooldownModifier));
+    const ModTuning::CombatInfo* tuning = GetCombatInfo();
+    const float low = (tuning != nullptr ? tuning->weaponCooldownRandomizationMin : 50.0f) * 0.01f;
+    const float high =
+        (tuning != nullptr ? tuning->weaponCooldownRandomizationMax : 150.0f) * 0.01f;
+    const float spread = g_World->GetRandRange(low, high, FourLetterID("COOL"));
+    return static_cast<int32_t>(spread * base);
+}
+
+float Weapon::GetTeardownTicks() const
+{
+    return m_weaponBag != nullptr
+               ? ModifyValue(static_cast<float>(m_weaponBag->teardownTime), kTeardownModifier)
+               : 0.0f;
+}
+
+bool Weapon::CannotFireWhileMoving() const
+{
+    const float count = SumEnableCount(kDisableMovingFiringModifier);
+    return m_weaponBag != nullptr && m_weaponBag->disableMovingFiring ? count >= 0.0f
+                                                                      : count > 0.0f;
+}
+
+// Texts and the sync token
+
+void Weapon::GetDebugString(std::string& text) const
+{
+    if (m_weaponBag != nullptr)
+    {
+        text += m_weaponBag->name;
+    }
+    text +=
+        db::Format(" (%s)", m_entry.weapon != nullptr ? m_entry.weapon->GetFilename().c_str() : "");
+    // The entity and the hardpoint name the weapon; no address reaches compared text.
+    text += db::Format(" (entity %u, hardpoint %d)\n", m_controller.GetEntity().GetID(),
+                       m_hardpointIndex);
+    AppendStateDebug(text);
+    std::string buffer;
+    text += "\n Current Target: ";
+    text += TargetText(m_actualTarget, buffer);
+    text += "\n Primary Target: ";
+    text += TargetText(m_target, buffer);
+    text += "\n Actual Target: ";
+    text += TargetText(m_actualTarget, buffer);
+}
+
+void Weapon::AppendStateDebug(std::string& text) const
+{
+    if (m_paused)
+    {
+        text += ", [STATE PAUSED]";
+    }
+    text += IsEnabled() ? ", [IsEnabled(): true]" : ", [IsEnabled(): false]";
+}
+
+void Weapon::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_state = SyncKey("WeaponState");
+    static const Dictionary::Key s_rounds = SyncKey("RoundsToFire");
+    static const Dictionary::Key s_paused = SyncKey("Paused");
+    static const Dictionary::Key s_manual = SyncKey("ManualFire");
+    static const Dictionary::Key s_enabled = SyncKey("Enabled");
+    static const Dictionary::Key s_hardpoint = SyncKey("HardPointIndex");
+    static const Dictionary::Key s_choice = SyncKey("WeaponChoiceID");
+    static const Dictionary::Key s_primary = SyncKey("PrimaryTargetType");
+    static const Dictionary::Key s_actual = SyncKey("ActualTargetType");
+    static const Dictionary::Key s_lock = SyncKey("WeaponModificationLock");
+    static const Dictionary::Key s_ignore = SyncKey("m_ignoreRangeChecks");
+    static const Dictionary::Key s_solution = SyncKey("m_PreviousFiringSolutionResult");
+    static const Dictionary::Key s_animCurrent = SyncKey("AnimState");
+    static const Dictionary::Key s_animRequested = SyncKey("AnimRequested");
+    static const Dictionary::Key s_animDeferred = SyncKey("AnimDeferred");
+    AddCRCValue(block, s_state, m_state);
+    AddCRCValue(block, s_rounds, m_roundsToFire);
+    AddCRCValue(block, s_paused, m_paused);
+    AddCRCValue(block, s_manual, m_manualFire);
+    AddCRCValue(block, s_enabled, m_enabled);
+    AddCRCValue(block, s_hardpoint, static_cast<uint32_t>(m_hardpointIndex));
+    AddCRCValue(block, s_choice, m_entry.weapon != nullptr ? m_entry.weapon->GetID() : 0u);
+    AddCRCValue(block, s_primary, static_cast<uint32_t>(m_target.GetKind()));
+    AddCRCValue(block, s_actual, static_cast<uint32_t>(m_actualTarget.GetKind()));
+    AddCRCValue(block, s_lock, m_modificationLock);
+    AddCRCValue(block, s_ignore, m_ignoreRangeChecks);
+    AddCRCValue(block, s_solution, static_cast<uint32_t>(m_previousFiringSolution));
+    // The animation record's own state is simulation state too.
+    AddCRCValue(block, s_animCurrent, m_animState.current);
+    AddCRCValue(block, s_animRequested, m_animState.requested);
+    AddCRCValue(block, s_animDeferred, m_animState.deferrals);
+}
+
+// Persistence
+
+void Weapon::SaveState(fs::ByteStreamAdapter& out) const
+{
+    out.WriteInt32(m_state);
+    out.WriteUInt32(m_roundsToFire);
+    out.WriteBool(m_paused);
+    out.WriteBool(m_manualFire);
+    out.WriteBool(m_enabled);
+    out.WriteBool(m_retargetPending);
+    out.WriteBool(m_targetForced);
+    out.WriteBool(m_ignoreCeaseFire);
+    out.WriteBool(m_ignoreRangeChecks);
+    out.WriteInt32(m_previousFiringSolution);
+    out.WriteInt32(m_animState.current);
+    out.WriteInt32(m_animState.requested);
+    out.WriteInt32(m_animState.deferrals);
+    WriteSavedTarget(out, m_target);
+    WriteSavedTarget(out, m_actualTarget);
+}
+
+void Weapon::LoadState(fs::ByteStreamAdapter& in)
+{
+    const int32_t state = in.ReadInt32();
+    if (state < WS_Disabled || state > WS_HoldingFire)
+    {
+        throw fs::Chunky::Exception("WPST: weapon state out of range");
+    }
+    const uint32_t rounds = in.ReadUInt32();
+    const bool paused = in.ReadBool();
+    const bool manual = in.ReadBool();
+    const bool enabled = in.ReadBool();
+    const bool retarget = in.ReadBool();
+    const bool forced = in.ReadBool();
+    const bool ignoreCeaseFire = in.ReadBool();
+    const bool ignoreRange = in.ReadBool();
+    const int32_t solution = in.ReadInt32();
+    const int32_t animCurrent = in.ReadInt32();
+    const int32_t animRequested = in.ReadInt32();
+    const int32_t animDeferrals = in.ReadInt32();
+    const Target primary = ReadSavedTarget(in, "WPST");
+    const Target actual = ReadSavedTarget(in, "WPST");
+    if (solution < 0 || solution > AT_CanAttack || animCurrent < 0 ||
+        animCurrent >= WeaponAnimState::kStateCount || animRequested < 0 ||
+        animRequested >= WeaponAnimState::kStateCount)
+    {
+        throw fs::Chunky::Exception("WPST: weapon value out of range");
+    }
+    m_state = state;
+    m_roundsToFire = rounds;
+    m_paused = paused;
+    m_manualFire = manual;
+    m_enabled = enabled;
+    m_retargetPending = retarget;
+    m_targetForced = forced;
+    m_ignoreCeaseFire = ignoreCeaseFire;
+    m_ignoreRangeChecks = ignoreRange;
+    m_previousFiringSolution = solution;
+    m_animState.current = animCurrent;
+    m_animState.requested = animRequested;
+    m_animState.deferrals = animDeferrals;
+    m_target = primary;
+    m_actualTarget = actual;
+}
+
+// Blueprint values
+
+bool Weapon::IsMelee() const
+{
+    return m_weaponBag != nullptr && m_weaponBag->isMelee;
+}
+
+bool Weapon::IsSetupWeapon() const
+{
+    return m_weaponBag != nullptr && m_weaponBag->HasSetup();
+}
+
+bool Weapon::CanAttackGround() const
+{
+    return m_weaponBag != nullptr && m_weaponBag->attackGround;
 }
 
 int32_t Weapon::GetSetupDuration() const
@@ -113,6 +745,16 @@ int32_t Weapon::GetSetupDuration() const
 int32_t Weapon::GetTeardownDuration() const
 {
     return m_weaponBag != nullptr ? m_weaponBag->teardownTime : 0;
+}
+
+float Weapon::GetSetupRotationRate() const
+{
+    return m_weaponBag != nullptr ? m_weaponBag->setupRotationRate : 0.0f;
+}
+
+bool Weapon::CanMeleeBuildings() const
+{
+    return m_weaponBag != nullptr && m_weaponBag->canMeleeBuildings;
 }
 
 float Weapon::GetDamageHp() const
@@ -126,35 +768,12 @@ bool Weapon::IgnoresRelationship() const
            !m_weaponBag->familyBag->checkTargetRelationship;
 }
 
-int32_t Weapon::TestAttack(const Target& target) const
+bool Weapon::IsAlwaysSetup() const
 {
-    switch (target.GetKind())
-    {
-        case Target::TK_Position:
-            break;
-        case Target::TK_Entity:
-            if (!target.GetEntity()->IsAliveAndSpawned())
-            {
-                return AT_InvalidTarget;
-            }
-            break;
-        case Target::TK_Squad:
-            if (target.GetSquad()->GetMemberCount() == 0)
-            {
-                return AT_InvalidTarget;
-            }
-            break;
-        default:
-            return AT_InvalidTarget;
-    }
-    const Math::Vector3f at = target.GetPosition();
-    const Math::Vector3f& from = m_controller.GetEntity().GetPosition();
-    const float dx = at.x - from.x;
-    const float dz = at.z - from.z;
-    const float distance = std::sqrt(dx * dx + dz * dz);
-    if (distance > GetMaxRange() || distance < GetMinRange())
-    {
-        return AT_OutOfRange;
-    }
-    return CanFireFromFacing(at) ? AT_CanAttack : AT_OutsideArc;
+    return m_weaponBag != nullptr && m_weaponBag->alwaysSetup;
+}
+
+bool Weapon::AllowsAutomaticSetup() const
+{
+    return m_weaponBag != nullptr && m_weaponBag->allowAutomaticSetup;
 }

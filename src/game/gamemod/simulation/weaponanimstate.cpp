@@ -59,6 +59,7 @@ void SetWeaponAnimState(int32_t index, WeaponAnimState& state)
     }
     state.applied = false;
     state.requested = index;
+    state.deferrals = 0;
     if (state.nesting > WeaponAnimState::kMaxNesting)
     {
         return;  // stored; an outer call applies it as it unwinds
@@ -70,5 +71,24 @@ void SetWeaponAnimState(int32_t index, WeaponAnimState& state)
         state.applied = false;
         ApplyWeaponAnimState(state, state.current);
     }
+    --state.nesting;
+}
+
+void ApplyDeferredWeaponAnimState(WeaponAnimState& state)
+{
+    if (state.requested == state.current)
+    {
+        return;
+    }
+    ++state.deferrals;
+    if (state.nesting > WeaponAnimState::kMaxNesting)
+    {
+        return;
+    }
+    ++state.nesting;
+    state.current = state.requested;
+    state.deferrals = 0;
+    state.applied = false;
+    ApplyWeaponAnimState(state, state.current);
     --state.nesting;
 }

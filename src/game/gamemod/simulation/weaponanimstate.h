@@ -24,6 +24,7 @@ struct WeaponAnimState
     int32_t requested = 0;
     bool applied = false;  // cleared on every request
     int32_t nesting = 0;
+    int32_t deferrals = 0;  // ticks a requested state waited for the current one
 };
 
 // The state value of the index: the melee column when `melee` is set. INVALID outside 0..6.
@@ -37,3 +38,7 @@ void ApplyWeaponAnimState(const WeaponAnimState& state, int32_t index);
 // being applied (a listener that asks again) is applied before the outermost call returns, also
 // when it came deeper than kMaxNesting.
 void SetWeaponAnimState(int32_t index, WeaponAnimState& state);
+
+// The weapon's tick: a requested state that differs from the current one counts a deferral and
+// is applied (the counter cleared) unless the record is nested deeper than kMaxNesting.
+void ApplyDeferredWeaponAnimState(WeaponAnimState& state);

@@ -9,6 +9,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
 #include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/meleeweapon.h"
@@ -16,6 +17,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weapons/rangedweapon.h"
 
 namespace
 {
@@ -33,7 +35,7 @@ std::unique_ptr<Weapon> DefaultWeapon(EntityController& controller,
     {
         return std::make_unique<MeleeWeapon>(controller, entry, hardpoint);
     }
-    return std::make_unique<Weapon>(controller, entry, hardpoint);
+    return std::make_unique<RangedWeapon>(controller, entry, hardpoint);
 }
 
 void WriteEntry(fs::ByteStreamAdapter& out, const CombatExtInfo::WeaponEntry& entry)
@@ -227,7 +229,7 @@ bool WeaponHardPoint::RemoveWeaponEntry(const PropertyBagGroup* weapon)
         ClearPendingSwitch();
         if (m_currentWeapon != nullptr)
         {
-            m_currentWeapon->SetActive(true);
+            m_currentWeapon->SetEnabled(true);
         }
     }
     return true;
@@ -282,11 +284,11 @@ void WeaponHardPoint::SelectWeapon(const PropertyBagGroup* weaponGroup)
     bool oldWasSetup = false;
     if (Weapon* old = m_currentWeapon; old != nullptr)
     {
-        oldDisabled = old->IsDisabled();
+        oldDisabled = old->IsPaused();
         oldWasSetup = old->IsSetupWeapon();
         if (old != weapon)
         {
-            weapon->TakeOverFrom(*old);
+            weapon->SetTarget(*old);
         }
         if (!(old->IsDefaultWeapon() ? ReleaseWeapon() : ClearWeapon()))
         {
@@ -295,23 +297,24 @@ void WeaponHardPoint::SelectWeapon(const PropertyBagGroup* weaponGroup)
     }
     m_currentWeapon = weapon;
     m_currentEntry = chosen;
+    weapon->SetCurrentWeapon(true);
     if (IsMounted(weapon))
     {
         return;
     }
     m_activeWeapons.push_back(weapon);
-    weapon->SetActive(true);
+    weapon->SetEnabled(true);
     m_disabled = oldDisabled;
-    weapon->SetDisabled(m_disabled);
+    weapon->SetPaused(m_disabled);
     if (weapon->IsSetupWeapon())
     {
         if (withSetUp)
         {
-            weapon->BeginSetUp();
+            weapon->RequestSetup();
         }
         else if (oldWasSetup)
         {
-            weapon->BeginTearDown();
+            weapon->RequestTeardown();
         }
     }
     SendChangeEvents();
@@ -332,6 +335,7 @@ bool WeaponHardPoint::ClearWeapon()
         return false;
     }
     m_activeWeapons.erase(at);
+    weapon->SetCurrentWeapon(false);
     m_currentWeapon = nullptr;
     SendChangeEvents();
     return true;
@@ -353,7 +357,7 @@ bool WeaponHardPoint::CancelPendingSwitch()
     {
         return false;
     }
-    m_currentWeapon->SetActive(true);
+    m_currentWeapon->SetEnabled(true);
     ClearPendingSwitch();
     return true;
 }
@@ -367,7 +371,7 @@ bool WeaponHardPoint::SetWeapon(const PropertyBagGroup* weapon, bool tearDownOld
             m_switchPending = true;
             m_pendingWeapon = nullptr;
             m_pendingSetup = false;
-            m_currentWeapon->SetActive(false);
+            m_currentWeapon->SetEnabled(false);
         }
         else
         {
@@ -383,9 +387,9 @@ bool WeaponHardPoint::SetWeapon(const PropertyBagGroup* weapon, bool tearDownOld
     {
         if (tearDownOld && m_currentWeapon->IsSetupWeapon())
         {
-            m_currentWeapon->BeginTearDown();
+            m_currentWeapon->RequestTeardown();
         }
-        m_currentWeapon->SetActive(false);
+        m_currentWeapon->SetEnabled(false);
         if (tearDownOld)
         {
             Update();
@@ -403,7 +407,7 @@ bool WeaponHardPoint::SetWeapon(const PropertyBagGroup* weapon, bool tearDownOld
     SelectWeapon(weapon);
     if (setUpNew && m_currentWeapon != nullptr && m_currentWeapon->IsSetupWeapon())
     {
-        m_currentWeapon->BeginSetUp();
+        m_currentWeapon->RequestSetup();
     }
     return true;
 }
@@ -418,7 +422,7 @@ void WeaponHardPoint::Update()
     {
         // Every tick, so a target read back from a save says what the running one says.
         m_currentWeapon->RefreshTargets();
-        m_currentWeapon->Update(m_switchPending);
+        m_currentWeapon->Tick(m_switchPending);
     }
     if (m_switchPending)
     {
@@ -437,7 +441,7 @@ void WeaponHardPoint::Update()
             ClearPendingSwitch();
             if (m_currentWeapon != nullptr)
             {
-                m_currentWeapon->SetActive(true);
+                m_currentWeapon->SetEnabled(true);
             }
         }
         else if (ready)
@@ -467,7 +471,7 @@ void WeaponHardPoint::SetDisabled(bool disabled)
     m_disabled = disabled;
     if (m_currentWeapon != nullptr)
     {
-        m_currentWeapon->SetDisabled(disabled);
+        m_currentWeapon->SetPaused(disabled);
     }
 }
 
@@ -550,6 +554,16 @@ void WeaponHardPoint::Save(fs::Chunky& chunky) const
         }
     }
     chunky.PopChunk();
+    // The current weapon's own state, when it is the one the save names as current.
+    chunky.WriteDataChunk("WPST", kStateVersion);
+    const bool withState = m_currentWeapon != nullptr && current != nullptr &&
+                           current->weapon == m_currentWeapon->GetWeaponGroup();
+    chunky.GetAdapter().WriteBool(withState);
+    if (withState)
+    {
+        m_currentWeapon->SaveState(chunky.GetAdapter());
+    }
+    chunky.PopChunk();
     chunky.PopChunk();
 }
 
@@ -601,6 +615,24 @@ bool WeaponHardPoint::Load(fs::Chunky& chunky)
         }
     }
     chunky.PopChunk();
+    // The weapon's state: absent in saves from before it was kept.
+    std::vector<uint8_t> state;
+    fs::Chunky::ChunkHeader header;
+    if (chunky.PeekNextChunk(header) && header.GetId() == fs::ChunkId("WPST"))
+    {
+        if (chunky.ReadDataChunk("WPST", kStateVersion).GetVersion() != kStateVersion)
+        {
+            return refuse(depth);
+        }
+        const uint32_t size = header.GetSize();
+        if (size > kMaxStateBytes)
+        {
+            throw fs::Chunky::Exception("WPST: weapon state too long");
+        }
+        state.resize(size);
+        chunky.GetAdapter().ReadBytes(state.data(), state.size());
+        chunky.PopChunk();
+    }
     chunky.PopChunk();
 
     if (currentKnown)
@@ -625,6 +657,28 @@ bool WeaponHardPoint::Load(fs::Chunky& chunky)
         SelectWeapon(wanted);
     }
     SetDisabled(disabled);
+    m_restoredWeaponState = false;
+    if (!state.empty() && state[0] != 0 && m_currentWeapon != nullptr && currentKnown &&
+        m_currentWeapon->GetWeaponGroup() == current.weapon)
+    {
+        // Read on a scratch weapon first, so damaged bytes leave the weapon as it was.
+        const auto readInto = [&state](Weapon& weapon)
+        {
+            fs::RamStream stream;
+            stream.Attach(state.data() + 1, state.size() - 1);
+            fs::ByteStreamAdapter in(stream);
+            weapon.LoadState(in);
+        };
+        std::unique_ptr<Weapon> scratch =
+            CreateHardpointWeapon(m_currentEntry, m_controller, *this);
+        if (scratch != nullptr)
+        {
+            scratch->SetHardPoint(nullptr);
+            readInto(*scratch);
+        }
+        readInto(*m_currentWeapon);
+        m_restoredWeaponState = true;
+    }
     return true;
 }
 

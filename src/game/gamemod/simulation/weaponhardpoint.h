@@ -9,8 +9,9 @@
 // their shots and their enabled state through NotifyWeaponEvent.
 //
 // Saved as the folder "WPHP" 2000 holding the data chunks "WPHP" 2000 (table size, disabled,
-// current entry) and "CWPW" 2000 (the entries that are not accessories); docs/formats/
-// controllers.md gives the fields. Simulation thread.
+// current entry), "CWPW" 2000 (the entries that are not accessories) and "WPST" 1 (the current
+// weapon's own state; older saves have none); docs/formats/controllers.md gives the fields.
+// Simulation thread.
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,9 @@ class WeaponHardPoint : public ModEventObservable
 public:
     using WeaponEntry = CombatExtInfo::WeaponEntry;
     static constexpr uint32_t kSaveVersion = 2000;
+    // The current weapon's state chunk "WPST" in the folder, after "CWPW".
+    static constexpr uint32_t kStateVersion = 1;
+    static constexpr uint32_t kMaxStateBytes = 4096;
     // The most table entries a save may list.
     static constexpr uint32_t kMaxSavedEntries = 256;
     // The weapon events of NotifyWeaponEvent.
@@ -104,6 +108,8 @@ public:
     // one. A saved blueprint that no longer exists is dropped with a content warning; the
     // saved current weapon is restored when it is in the table, else the first default one.
     bool Load(fs::Chunky& chunky);
+    // The last Load gave the current weapon its saved state.
+    bool RestoredWeaponState() const { return m_restoredWeaponState; }
     // "[ <index>. " and the weapons' blueprint names, the current one "(active)"; nothing
     // without weapons.
     void AppendDebugString(std::string& text) const;
@@ -132,11 +138,12 @@ private:
     bool m_pendingSetup = false;
     bool m_notifying = false;
     bool m_active = true;
+    bool m_restoredWeaponState = false;
 };
 
 // Makes the runtime weapon of a table entry; null when none can be made (the hardpoint keeps
-// its weapon). Installed by the weapons; until then a melee blueprint makes a MeleeWeapon and
-// any other the base weapon, which never fires.
+// its weapon). By default a melee blueprint makes a MeleeWeapon and any other a RangedWeapon;
+// tests install their own.
 using HardpointWeaponFactory = std::unique_ptr<Weapon> (*)(
     EntityController& controller, const CombatExtInfo::WeaponEntry& entry,
     const CombatExtInfo::HardpointInfo& hardpoint);

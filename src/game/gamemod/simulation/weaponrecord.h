@@ -30,6 +30,13 @@ public:
         WS_Cooldown = 10,
         WS_HoldingFire = 11,
     };
+    // The weapon kinds.
+    enum Kind : int32_t
+    {
+        WK_Melee = 0,
+        WK_Ranged = 1,
+        WK_Projectile = 2,
+    };
     // The weapon's attack test of a target.
     enum AttackTest : int32_t
     {

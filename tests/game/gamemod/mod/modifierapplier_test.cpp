@@ -34,6 +34,7 @@
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testmodifiers.h"
+#include "game/gamemod/simulation/weapons/rangedweapon.h"
 #include "support/tracelines.h"
 
 namespace
@@ -215,7 +216,7 @@ TEST_F(ModifierTest, WeaponsTheirKindsDamageAndEnableCounts)
     Squad* squad = sim.world.CreateSquad(squadBlueprint, kModPlayer);
     squad->AddEntity(*entity);
     const CombatExtInfo::HardpointInfo hardpoint;
-    Weapon rifle(*entity->GetController(), CombatExtInfo::WeaponEntry{}, hardpoint);
+    RangedWeapon rifle(*entity->GetController(), CombatExtInfo::WeaponEntry{}, hardpoint);
     MeleeWeapon sword(*entity->GetController(), CombatExtInfo::WeaponEntry{}, hardpoint);
     WeaponBag meleeBlueprint;
     meleeBlueprint.isMelee = true;
@@ -264,9 +265,9 @@ TEST_F(ModifierTest, WeaponsTheirKindsDamageAndEnableCounts)
     rifle.GetModifiers().AddModifier(enable.get());
     Ext(*entity).GetWeaponModifiers().AddModifier(enable.get());
     GetSquadModifierExt(squad)->GetWeaponModifiers().AddModifier(enable.get());
-    EXPECT_EQ(GetWeaponModifierEnableCount(&rifle, 14, entity), 3.0f);
+    EXPECT_EQ(GetWeaponModifierEnableCount(&rifle.GetModifiers(), 14, entity), 3.0f);
     EXPECT_EQ(GetWeaponModifierEnableCount(nullptr, 14, entity), 2.0f);
-    EXPECT_EQ(GetWeaponModifierEnableCount(&rifle, 14, nullptr), 1.0f);
+    EXPECT_EQ(GetWeaponModifierEnableCount(&rifle.GetModifiers(), 14, nullptr), 1.0f);
     EXPECT_EQ(GetWeaponModifierEnableCount(nullptr, 14, nullptr), 0.0f);
 
     auto availability =

@@ -208,10 +208,10 @@ TEST_F(CombatTest, SetUpWeaponsAreSwitchedOffAndToldOfTheirSetUp)
     auto weapon = [&](int32_t index)
     { return simtest::CurrentTestWeapon(*combat.FindHardpoint(index)); };
     RefreshSquadSetupWeaponsActive(*squad);
-    EXPECT_FALSE(weapon(0)->IsActive());  // a set-up weapon
-    EXPECT_TRUE(weapon(1)->IsActive());
-    EXPECT_FALSE(weapon(2)->IsActive());  // no firing on the move
-    EXPECT_TRUE(weapon(3)->IsActive());
+    EXPECT_FALSE(weapon(0)->GetEnabledFlag());  // a set-up weapon
+    EXPECT_TRUE(weapon(1)->GetEnabledFlag());
+    EXPECT_FALSE(weapon(2)->GetEnabledFlag());  // no firing on the move
+    EXPECT_TRUE(weapon(3)->GetEnabledFlag());
 
     NotifyGroupSetupWeapons({Member(squad)}, true, false);
     NotifySetupWeapons(*Member(squad), false, true);
@@ -321,9 +321,14 @@ TEST_F(CombatTest, AttackOrdersLogTheirMarkersAndAGroundAttackNeedsAGroundWeapon
     }
     const std::pair<uint32_t, uint32_t> logged = Log();
     Restart();
-    sim.world.LogControl(FourLetterID("CST0"));
-    sim.world.LogControl(FourLetterID("CST1"));
-    sim.world.LogControl(FourLetterID("CST2"));
+    // Each order the weapon takes logs 'WSPT', and its target update at once 'WTS1'.
+    for (const FourLetterID marker :
+         {FourLetterID("CST0"), FourLetterID("WSPT"), FourLetterID("WTS1"), FourLetterID("CST1"),
+          FourLetterID("WSPT"), FourLetterID("WTS1"), FourLetterID("CST2"), FourLetterID("WSPT"),
+          FourLetterID("WTS1")})
+    {
+        sim.world.LogControl(marker);
+    }
     EXPECT_EQ(logged, Log());
 
     // A stop order to a squad member keeps the target and is never taken; attack-stop clears.
@@ -355,12 +360,12 @@ TEST_F(CombatTest, APivotOrAPostureChangePausesTheWeapons)
 
     controller.SendModEvent(EntityPivotStartEvent(90.0f, 1.25f));
     EXPECT_EQ(combat.GetCombatTicks(), 12);
-    EXPECT_TRUE(weapon->IsDisabled());
+    EXPECT_TRUE(weapon->IsPaused());
     for (int i = 0; i < 11; ++i)
     {
         controller.SendEvent(SimEvent(SimEvent::SE_Execute));
     }
-    EXPECT_TRUE(weapon->IsDisabled());
+    EXPECT_TRUE(weapon->IsPaused());
     controller.SendEvent(SimEvent(SimEvent::SE_Execute));
     EXPECT_EQ(combat.GetCombatTicks(), 0);
     EXPECT_TRUE(weapon->IsEnabled());
@@ -380,7 +385,7 @@ TEST_F(CombatTest, APivotOrAPostureChangePausesTheWeapons)
             EXPECT_EQ(CanFireInPostureAndPace(posture, pace), table[posture][pace]);
             controller.SendModEvent(EntityLocomotionChangeEvent(entity, 0, 0, posture, pace));
             EXPECT_EQ(combat.IsExecuteEnabledOnPosture(), table[posture][pace]);
-            EXPECT_EQ(weapon->IsEnabled(), table[posture][pace]);
+            EXPECT_EQ(!weapon->IsPaused(), table[posture][pace]);
         }
     }
     EXPECT_FALSE(CanFireInPostureAndPace(4, 0));

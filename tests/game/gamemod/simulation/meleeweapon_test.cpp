@@ -54,7 +54,7 @@ TEST(MeleeWeaponTest, StartsClearedAndLogsItsLabelsInOrder)
                                             "Z",
                                             "pasueWeaponAfterSwing"};
     ASSERT_GE(names.size(), melee.size());
-    EXPECT_EQ(names.front(), "Weapon");
+    EXPECT_EQ(names.front(), "WeaponState");
     EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(melee.size()), names.end()),
               melee);
 }

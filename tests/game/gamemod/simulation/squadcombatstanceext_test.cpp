@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weapons/rangedweapon.h"
 
 namespace
 {
@@ -98,7 +99,8 @@ protected:
         entry.weapon = sword.get();
         CombatExtInfo::HardpointInfo info;
         info.index = 0;
-        weapons.push_back(std::make_unique<Weapon>(*member.GetController(), entry, info));
+        weapons.push_back(std::make_unique<RangedWeapon>(*member.GetController(), entry, info));
+        weapons.back()->SetEnabled(true);
         CombatExt::Of(member)->SetActiveWeapons({weapons.back().get()});
     }
 

@@ -42,8 +42,49 @@ public:
         return std::make_unique<TestWeapon>(controller, entry, hardpoint);
     }
 
-    void Update(bool switchPending) override
+    int32_t GetWeaponKind() const override { return WK_Ranged; }
+    int32_t CheckTarget(const Target& target) const override
     {
+        return CheckTargetFrom(GetController().GetEntity().GetPosition(), target, false, false);
+    }
+    // Out of range (ground-plane distance outside the range), outside the arc, else can
+    // attack; a target that is not a live position, entity or squad is invalid.
+    int32_t CheckTargetFrom(const Math::Vector3f& from, const Target& target, bool,
+                            bool) const override
+    {
+        switch (target.GetKind())
+        {
+            case Target::TK_Position:
+                break;
+            case Target::TK_Entity:
+                if (!target.GetEntity()->IsAliveAndSpawned())
+                {
+                    return AT_InvalidTarget;
+                }
+                break;
+            case Target::TK_Squad:
+                if (target.GetSquad()->GetMemberCount() == 0)
+                {
+                    return AT_InvalidTarget;
+                }
+                break;
+            default:
+                return AT_InvalidTarget;
+        }
+        const Math::Vector3f at = target.GetPosition();
+        const float dx = at.x - from.x;
+        const float dz = at.z - from.z;
+        const float distance = std::sqrt(dx * dx + dz * dz);
+        if (distance > GetMaxRange() || distance < GetMinRange())
+        {
+            return AT_OutOfRange;
+        }
+        return IsInFiringArc(at) ? AT_CanAttack : AT_OutsideArc;
+    }
+
+    void Update() override
+    {
+        const bool switchPending = GetHardPoint() != nullptr && GetHardPoint()->IsSwitchPending();
         if (m_coolingLeft > 0)
         {
             if (--m_coolingLeft == 0)
@@ -52,7 +93,7 @@ public:
             }
             return;
         }
-        if (!IsActive() || IsDisabled() || switchPending || GetWeaponBag() == nullptr)
+        if (!GetEnabledFlag() || IsPaused() || switchPending || GetWeaponBag() == nullptr)
         {
             return;
         }
@@ -82,7 +123,7 @@ public:
     }
 
     // Within `arcDegrees` either side of the entity's heading; all around at 180 and above.
-    bool CanFireFromFacing(const Math::Vector3f& position) const override
+    bool IsInFiringArc(const Math::Vector3f& position) const override
     {
         if (arcDegrees >= 180.0f)
         {
@@ -103,10 +144,10 @@ public:
 
     // The set-up notices, in order: 'B' begin set-up, 'S' set up, 'T' begin tear-down, 'D' torn
     // down.
-    void BeginSetUp() override { setupCalls += 'B'; }
-    void MarkSetUp() override { setupCalls += 'S'; }
-    void BeginTearDown() override { setupCalls += 'T'; }
-    void MarkTornDown() override { setupCalls += 'D'; }
+    void RequestSetup() override { setupCalls += 'B'; }
+    void ForceSetUp() override { setupCalls += 'S'; }
+    void RequestTeardown() override { setupCalls += 'T'; }
+    void ForceTornDown() override { setupCalls += 'D'; }
 
     // Keeps it busy (cooling) for that many ticks.
     void HoldBusy(int32_t ticks)

@@ -1,4 +1,5 @@
 #include "game/gamemod/simulation/weaponcoverlookups.h"
+#include "game/gamemod/simulation/weapons/rangedweapon.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,9 @@ struct LookupTest : ::testing::Test
         entry.weapon = blueprint;
         CombatExtInfo::HardpointInfo info;
         info.index = hardpoint;
-        return std::make_unique<Weapon>(*owner.GetController(), entry, info);
+        auto weapon = std::make_unique<RangedWeapon>(*owner.GetController(), entry, info);
+        weapon->SetEnabled(true);
+        return weapon;
     }
     // The three multipliers, -1 where nothing was written.
     std::vector<float> Multipliers(const Entity* from)
@@ -127,7 +130,7 @@ TEST_F(LookupTest, EnabledWeaponsAndTheCurrentChoice)
     EXPECT_EQ(hardpoint, -7);
 
     // The first enabled ranged weapon is the current one; a disabled one is passed over.
-    gun->SetDisabled(true);
+    gun->SetEnabled(false);
     combat.SetActiveWeapons({blade.get(), gun.get(), sidearm.get()});
     EXPECT_EQ(combat.GetMeleeWeapon(), blade.get());
     EXPECT_EQ(combat.GetRangedWeapon(), sidearm.get());
@@ -145,8 +148,8 @@ TEST_F(LookupTest, EnabledWeaponsAndTheCurrentChoice)
     combat.SetForcedWeapon(nullptr);
 
     // All disabled: none enabled, whatever is mounted.
-    blade->SetDisabled(true);
-    sidearm->SetDisabled(true);
+    blade->SetEnabled(false);
+    sidearm->SetEnabled(false);
     EXPECT_TRUE(HasNoEnabledWeapon(target));
     // A squad counts its members spawned or not.
     combat.SetActiveWeapons({});

@@ -97,7 +97,7 @@ TEST_F(HardpointTest, StartsWithItsFirstEntryAndAnEmptyTableHasNoWeapon)
     auto hardpoint = Make({TestWeaponBlueprints::Entry(rifle)});
     ASSERT_NE(CurrentTestWeapon(*hardpoint), nullptr);
     EXPECT_EQ(hardpoint->GetCurrentWeapon()->GetWeaponGroup(), rifle);
-    EXPECT_TRUE(hardpoint->GetCurrentWeapon()->IsActive());
+    EXPECT_TRUE(hardpoint->GetCurrentWeapon()->GetEnabledFlag());
     EXPECT_EQ(active, std::vector<Weapon*>{hardpoint->GetCurrentWeapon()});
     EXPECT_FALSE(hardpoint->AddWeaponEntry(TestWeaponBlueprints::Entry(rifle)));
     EXPECT_TRUE(hardpoint->AddWeaponEntry(TestWeaponBlueprints::Entry(grenade, 1)));
@@ -125,13 +125,13 @@ TEST_F(HardpointTest, ASwitchWaitsForABusyWeaponAndTheSameBlueprintIsReselected)
     EXPECT_TRUE(hardpoint->SetWeapon(grenade, false, false));
     EXPECT_TRUE(hardpoint->IsSwitchPending());
     EXPECT_EQ(hardpoint->GetPendingWeapon(), grenade);
-    EXPECT_FALSE(grenadeWeapon->IsActive());
+    EXPECT_FALSE(grenadeWeapon->GetEnabledFlag());
     hardpoint->Update();  // still busy after this tick's cycle
     EXPECT_TRUE(hardpoint->IsSwitchPending());
     hardpoint->Update();
     EXPECT_FALSE(hardpoint->IsSwitchPending());
     EXPECT_EQ(hardpoint->GetCurrentWeapon(), grenadeWeapon);
-    EXPECT_TRUE(grenadeWeapon->IsActive());
+    EXPECT_TRUE(grenadeWeapon->GetEnabledFlag());
     EXPECT_EQ(listener.Count(ModEvent_WeaponHardpointChanged), 2u);
 
     // A busy default weapon blocks a direct selection; a busy other one does not.
@@ -150,7 +150,7 @@ TEST_F(HardpointTest, ASwitchWaitsForABusyWeaponAndTheSameBlueprintIsReselected)
     first->HoldBusy(5);
     hardpoint->SetWeapon(grenade, false, false);
     EXPECT_TRUE(hardpoint->CancelPendingSwitch());
-    EXPECT_TRUE(first->IsActive());
+    EXPECT_TRUE(first->GetEnabledFlag());
     EXPECT_FALSE(hardpoint->CancelPendingSwitch());
 
     // No weapon: pending on a busy one, at once on an idle one.
@@ -190,7 +190,7 @@ TEST_F(HardpointTest, RemovingEntriesPurgesCachedWeaponsAndCallsOffAPendingSwitc
     ASSERT_TRUE(hardpoint->IsSwitchPending());
     EXPECT_TRUE(hardpoint->RemoveWeaponEntry(pistol));
     EXPECT_FALSE(hardpoint->IsSwitchPending());
-    EXPECT_TRUE(current->IsActive());
+    EXPECT_TRUE(current->GetEnabledFlag());
     for (int i = 0; i < 4; ++i)
     {
         hardpoint->Update();
@@ -223,8 +223,8 @@ TEST_F(HardpointTest, TheWeaponsNoticesAndTheAttachmentGoOut)
     listener.kinds.clear();
     hardpoint->NotifyWeaponEvent(WeaponHardPoint::WE_Fired);
     hardpoint->NotifyWeaponEvent(WeaponHardPoint::WE_ManualFireExited);
-    hardpoint->GetCurrentWeapon()->SetActive(false);  // tells the hardpoint
-    hardpoint->NotifyWeaponEvent(7);                  // no such event
+    hardpoint->GetCurrentWeapon()->SetEnabled(false);  // tells the hardpoint
+    hardpoint->NotifyWeaponEvent(7);                   // no such event
     EXPECT_EQ(listener.kinds,
               (std::vector<uint32_t>{ModEvent_WeaponFired, ModEvent_WeaponManualFireExited,
                                      ModEvent_WeaponSetEnabled}));
@@ -258,7 +258,7 @@ TEST_F(HardpointTest, SaveLoadRestoresTheCurrentWeaponAndDropsBlueprintsThatAreG
                       TestWeaponBlueprints::Entry(grenade, CombatExtInfo::kTypeSquad)});
     ASSERT_TRUE(Load(*full, bytes));
     EXPECT_EQ(full->GetCurrentWeapon()->GetWeaponGroup(), grenade);
-    EXPECT_TRUE(full->GetCurrentWeapon()->IsDisabled());
+    EXPECT_TRUE(full->GetCurrentWeapon()->IsPaused());
     EXPECT_EQ(Save(*full), bytes);
 
     // An accessory is never saved: its place goes to the first default entry.

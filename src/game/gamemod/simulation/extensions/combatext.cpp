@@ -221,7 +221,7 @@ void CombatExt::PropagateTarget(const Target& target, bool locked, bool forced)
     {
         if (Weapon* weapon = hardpoint->GetCurrentWeapon())
         {
-            weapon->SetTarget(target, locked, forced);
+            weapon->AttackTarget(target, forced, locked);
         }
     }
 }
@@ -519,7 +519,7 @@ void CombatExt::SetAllWeaponsActive(bool active)
 {
     for (Weapon* weapon : std::vector<Weapon*>(m_activeWeapons))
     {
-        weapon->SetActive(active);
+        weapon->SetEnabled(active);
     }
     RefreshStanceWeapons();
 }
@@ -573,7 +573,7 @@ void CombatExt::StopMeleeWeapons()
         }
         else
         {
-            weapon->SetDisabled(true);
+            weapon->SetEnabled(false);
         }
     }
 }
@@ -645,15 +645,15 @@ void RefreshSetupWeaponsActive(Entity& entity)
     {
         if (weapon->IsSetupWeapon())
         {
-            weapon->SetActive(false);
+            weapon->SetEnabled(false);
             continue;
         }
         const float disabling =
             modifiers.ModifyWeaponValue(weapon->GetModifierTable(), weapon->IsMelee() ? 0 : 1, 0.0f,
                                         &entity, kDisableMovingFiringModifier);
         const WeaponBag* bag = weapon->GetWeaponBag();
-        weapon->SetActive(disabling < 0.0f ||
-                          (disabling == 0.0f && (bag == nullptr || !bag->disableMovingFiring)));
+        weapon->SetEnabled(disabling < 0.0f ||
+                           (disabling == 0.0f && (bag == nullptr || !bag->disableMovingFiring)));
     }
 }
 
@@ -680,15 +680,15 @@ void NotifySetupWeapons(Entity& entity, bool setUp, bool tearDown)
         }
         if (setUp)
         {
-            weapon->MarkSetUp();
+            weapon->ForceSetUp();
         }
         else if (tearDown)
         {
-            weapon->BeginTearDown();
+            weapon->RequestTeardown();
         }
         else
         {
-            weapon->MarkTornDown();
+            weapon->ForceTornDown();
         }
     }
 }
@@ -994,7 +994,7 @@ bool AutoFaceWeaponTarget(Entity& entity, bool holdOccupant)
         return false;
     }
     const Math::Vector3f at = target.GetPosition();
-    if (weapon->CanFireFromFacing(at) || weapon->IsSetupWeapon() ||
+    if (weapon->IsInFiringArc(at) || weapon->IsSetupWeapon() ||
         !IsEntityInState(&entity, kEntityStateIdle) || IsSquadInHold(GetEntitySquad(entity)))
     {
         return false;
@@ -1218,7 +1218,14 @@ bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     m_triggeredSuppression = triggeredSuppression;
     m_combatLocked = combatLocked;
     RefreshStanceWeapons();
-    // The weapons keep no target of their own in the save: they take the primary one again.
-    PropagateTarget(m_primaryTarget, false, false);
+    // Weapons whose own state was not in the save (older saves) take the primary target again.
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        Weapon* weapon = hardpoint->GetCurrentWeapon();
+        if (weapon != nullptr && !hardpoint->RestoredWeaponState())
+        {
+            weapon->AttackTarget(m_primaryTarget, false, false);
+        }
+    }
     return true;
 }

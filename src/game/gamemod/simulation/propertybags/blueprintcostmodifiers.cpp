@@ -47,6 +47,11 @@ float BlueprintCostModifiers::ModifyWeaponValue(const ModifierContainer*, int32_
     return value;
 }
 
+float BlueprintCostModifiers::SumWeaponModifierEnableCount(const Entity*, uint32_t) const
+{
+    return 0.0f;
+}
+
 bool BlueprintCostModifiers::IsEntityModifierEnabled(const Entity*, uint32_t, bool allowZero) const
 {
     return allowZero;

@@ -38,6 +38,9 @@ public:
     // entity's weapon tables; `kind` tells melee (0), ranged (1) and projectile (2) weapons.
     virtual float ModifyWeaponValue(const ModifierContainer* weaponTable, int32_t kind, float value,
                                     const Entity* entity, uint32_t index) const;
+    // The enable counts of weapon modifier `index` summed over the entity's and its squad's
+    // weapon tables (the weapon adds its own).
+    virtual float SumWeaponModifierEnableCount(const Entity* entity, uint32_t index) const;
     // Whether entity modifier `index` is enabled (with `allowZero`, an untouched one is).
     virtual bool IsEntityModifierEnabled(const Entity* entity, uint32_t index,
                                          bool allowZero) const;

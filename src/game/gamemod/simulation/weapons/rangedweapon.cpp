@@ -1,0 +1,341 @@
+#include "game/gamemod/simulation/weapons/rangedweapon.h"
+
+#include <algorithm>
+
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/math/shapes.h"
+#include "engine/numbrel/detmath.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/weapons/hitresolution.h"
+#include "game/gamemod/simulation/weapons/weaponeffects.h"
+#include "game/gamemod/simulation/weapons/weaponservices.h"
+
+namespace
+{
+constexpr uint32_t kMissedShotMask = 0x4007;
+
+bool IsBuildingTarget(const Entity* e)
+{
+    if (e == nullptr)
+    {
+        return false;
+    }
+    if (e->GetSquadID() == Squad::InvalidID || IsEntitySquadInHold(e))
+    {
+        return true;
+    }
+    const PropertyBagGroup* blueprint = e->GetBlueprint();
+    return blueprint != nullptr && QueryMovingExtInfo(*blueprint) == nullptr &&
+           QueryPostureExtInfo(*blueprint) == nullptr && Query<HoldExtInfo>(*blueprint) != nullptr;
+}
+}  // namespace
+
+RangedWeapon::RangedWeapon(EntityController& controller, const CombatExtInfo::WeaponEntry& entry,
+                           const CombatExtInfo::HardpointInfo& hardpoint)
+    : ShootingWeapon(controller, entry, hardpoint), m_burstEnemyGroup(*g_World, kBurstGroupCapacity)
+{
+    const WeaponBag* bag = GetWeaponBag();
+    const bool fast = bag != nullptr && bag->hasBurst &&
+                      (bag->projectile == nullptr || !bag->projectile->IsLoadComplete()) &&
+                      bag->rateOfFire > 0.1f;
+    m_hitEffectInterval = fast ? WeaponEffects::Instance().GetHitEffectInterval(*bag) : 0;
+}
+
+size_t RangedWeapon::PickBurstMember(float draw, size_t size)
+{
+    const size_t index = static_cast<size_t>(draw * static_cast<float>(size));
+    return std::min(index, size - 1);
+}
+
+bool RangedWeapon::ShowEffect()
+{
+    if (m_hitEffectInterval == 0)
+    {
+        return true;
+    }
+    if (--m_hitEffectCountdown <= 0)
+    {
+        m_hitEffectCountdown = m_hitEffectInterval;
+        return true;
+    }
+    return false;
+}
+
+void RangedWeapon::CollectBurstEnemyGroup()
+{
+    ++m_burstGroupBuilds;
+    m_burstEnemyGroup.Clear();
+    const Entity& owner = GetController().GetEntity();
+    const Target& current = GetActualTarget();
+    std::vector<Entity*> found;
+    GatherEnemiesInScatterZone(current.GetPosition(), *GetWeaponBag(), owner,
+                               GetBurstHitPatternBracket(), current.GetEntity(), found);
+    for (Entity* entity : found)
+    {
+        if (entity == nullptr || !entity->IsAliveAndSpawned())
+        {
+            continue;
+        }
+        Target candidate;
+        candidate.SetEntity(*entity);
+        if (CheckTarget(candidate) == AT_CanAttack)
+        {
+            m_burstEnemyGroup.Add(entity);
+        }
+    }
+    if (Entity* attack = GetAttackTargetEntity())
+    {
+        m_burstEnemyGroup.Add(attack);  // once: the group refuses a member it has
+    }
+    m_burstDefaultPosition = current.GetPosition();
+}
+
+bool RangedWeapon::Fire(int32_t index, int32_t count)
+{
+    const WeaponBag* bag = GetWeaponBag();
+    Entity& owner = GetController().GetEntity();
+    if (index == 0)
+    {
+        m_shots.clear();
+    }
+    // 1. and 2.
+    const Target& primary = GetTarget();
+    const bool primaryReal =
+        primary.GetKind() != Target::TK_None && primary.GetKind() != Target::TK_Invalid;
+    Target shotTarget = bag->aimAtMovingTargets && primaryReal ? primary : GetActualTarget();
+    Entity* attackEntity = GetAttackTargetEntity();
+    Entity* e = attackEntity;
+    const bool building = IsBuildingTarget(e);
+    // 3. Burst spread
+    if (bag->hasBurst)
+    {
+        if (index == 0)
+        {
+            CollectBurstEnemyGroup();
+        }
+        if (m_burstEnemyGroup.IsEmpty())
+        {
+            shotTarget.Reset();
+            shotTarget.SetPosition(m_burstDefaultPosition);
+        }
+        else
+        {
+            const size_t member = PickBurstMember(g_World->GetRand(FourLetterID("RWP3")),
+                                                  m_burstEnemyGroup.GetCount());
+            e = g_World->GetEntityFromID(m_burstEnemyGroup.GetIDs()[member]);
+        }
+    }
+    // 4. The aim point
+    Math::Vector3f aim;
+    bool hasAim = false;
+    if (e != nullptr)
+    {
+        shotTarget.Reset();
+        shotTarget.SetEntity(*e);
+        if (primary.GetKind() == Target::TK_Entity && e == primary.GetEntity())
+        {
+            hasAim = GetTargetPoint(aim);
+        }
+        if (!hasAim)
+        {
+            hasAim = PickAimPointOnEntity(*e, owner, aim);
+        }
+    }
+    // 5. The burst spread target
+    m_burstSpreadTarget.Reset();
+    if (bag->hasBurst && e != nullptr && e != attackEntity)
+    {
+        m_burstSpreadTarget.SetEntity(*e);
+    }
+    // 6. Resolution
+    HitResult result;
+    ResolveHitForWeapon(aim, owner.GetPosition(), *this, &owner, e, false,
+                        static_cast<int32_t>(m_burstEnemyGroup.GetCount()), 0.0f, false, result);
+    // 7. The muzzle
+    Math::Vector3f forward;
+    Math::Vector3f right;
+    Math::Vector3f origin;
+    GetMuzzleFrame(forward, right, origin);
+    Math::Vector3f muzzle = origin + forward * GetEntry().length;
+    if (!GroundDynamicsUtils::IsPointInsideWorld2D({muzzle.x, muzzle.z}))
+    {
+        muzzle = owner.GetPosition();
+    }
+    // 8. Damage
+    if (!bag->hasAreaEffect)
+    {
+        ApplyHit(result, nullptr, &owner, e, this, nullptr, 0);
+    }
+    // 9. to 11. Effects, scatter and the trace
+    const float delay = static_cast<float>(index) / static_cast<float>(count) * 0.1f;
+    WeaponEffects& effects = WeaponEffects::Instance();
+    if (result.hit)
+    {
+        const bool show = ShowEffect();
+        if (show)
+        {
+            effects.PlayShotFx(owner, aim, e, *bag, delay);
+            if (!bag->hasAreaEffect)
+            {
+                effects.DoHitEffect(&owner, e, &muzzle, aim, *bag, hasAim);
+            }
+        }
+        m_shots.push_back({true, aim});
+        return true;
+    }
+    const Target::Kind kind = shotTarget.GetKind();
+    if (kind == Target::TK_None || kind == Target::TK_Direction || kind == Target::TK_Player)
+    {
+        return true;
+    }
+    const Player* player = g_World->GetPlayerFromID(owner.GetOwnerID());
+    const bool hidden = kind == Target::TK_Entity
+                            ? !IsEntityVisibleToPlayer(player, shotTarget.GetEntity(), true, false)
+                            : !IsPositionVisibleToPlayer(player, shotTarget.GetPosition());
+    const Math::Vector3f targetPosition = shotTarget.GetPosition();
+    bool grounded = true;
+    if (!ComputeShotScatter(targetPosition, *bag, hidden, owner.GetPosition(),
+                            BurstHitPatternBracket(), grounded, aim, !building, building))
+    {
+        const float r = g_World->GetRand(FourLetterID("WRPC")) * 5.0f;
+        const float a = g_World->GetRand(FourLetterID("WRPC")) * 6.2831855f;
+        aim.x = targetPosition.x + Numbrel::Sin(a) * r;
+        aim.z = targetPosition.z + Numbrel::Cos(a) * r;
+        aim.y =
+            g_World->GetCollisionSystem().QueryTerrainHeight(aim.x, aim.z, CollisionSystem::QT_All);
+    }
+    if (!GroundDynamicsUtils::IsPointInsideWorld2D({aim.x, aim.z}))
+    {
+        return true;
+    }
+    const bool show = ShowEffect();
+    const bool stopped = TraceMissedShot(muzzle, aim, show);
+    if (show)
+    {
+        effects.PlayShotFx(owner, aim, nullptr, *bag, delay);
+        if (grounded && !stopped)
+        {
+            effects.DoHitEffect(&owner, nullptr, nullptr, aim, *bag, true);
+        }
+    }
+    m_shots.push_back({false, aim});
+    return true;
+}
+
+bool RangedWeapon::TraceMissedShot(const Math::Vector3f& muzzle, Math::Vector3f& aimPoint,
+                                   bool show)
+{
+    Entity& owner = GetController().GetEntity();
+    const Math::Vector3f direction = aimPoint - muzzle;
+    if (Math::LengthSq(direction) <= 0.0f)
+    {
+        return false;
+    }
+    std::vector<CollisionSystem::Hit> hits;
+    g_World->GetCollisionSystem().QueryEntitiesRay(Math::Rayf{muzzle, direction}, 1.0f,
+                                                   kMissedShotMask, hits, &owner);
+    const Entity* ownHold = GetEntityHolderEntity(owner);
+    for (const CollisionSystem::Hit& hit : hits)
+    {
+        Entity* object = hit.entity;
+        float chance = 0.0f;
+        bool passThrough = false;
+        if (object == nullptr || object == ownHold ||
+            !GetHitObjectData(*object, chance, passThrough))
+        {
+            continue;
+        }
+        if (!passThrough && IsObjectCover(*object) && IsEntityInObjectCover(owner, *object))
+        {
+            continue;  // a unit's own cover does not stop its shots
+        }
+        if (g_World->GetRand(FourLetterID("WHOT")) > chance)
+        {
+            continue;
+        }
+        const Math::Vector3f point = muzzle + direction * hit.distance;
+        if (show)
+        {
+            WeaponEffects::Instance().DoHitEffect(&owner, object, &muzzle, point, *GetWeaponBag(),
+                                                  true);
+        }
+        const HealthExt* health =
+            object->GetController() != nullptr
+                ? dynamic_cast<const HealthExt*>(object->GetController()->QI(EXTID_Health))
+                : nullptr;
+        if (health != nullptr && object->HasEntityFlag(Entity::EF_Alive) &&
+            !IsEntityUnconscious(object))
+        {
+            HitResult result;
+            ResolveHitForWeapon(point, muzzle, *this, &owner, object, true, -1, 0.0f, false,
+                                result);
+            ApplyHit(result, nullptr, &owner, object, nullptr, nullptr, 0);
+        }
+        if (!passThrough)
+        {
+            aimPoint = point;
+            return true;
+        }
+    }
+    return false;
+}
+
+void RangedWeapon::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_size = keyedCRCEntry::s_dictionary.GetKey("BurstEnemyGroupSize");
+    static const Dictionary::Key s_position =
+        keyedCRCEntry::s_dictionary.GetKey("BurstDefaultPosition");
+    ShootingWeapon::GetSyncToken(block);
+    AddCRCValue(block, s_size, static_cast<uint32_t>(m_burstEnemyGroup.GetCount()));
+    AddCRCValue(block, s_position, m_burstDefaultPosition.x);
+    AddCRCValue(block, s_position, m_burstDefaultPosition.y);
+    AddCRCValue(block, s_position, m_burstDefaultPosition.z);
+}
+
+void RangedWeapon::SaveState(fs::ByteStreamAdapter& out) const
+{
+    ShootingWeapon::SaveState(out);
+    out.WriteUInt32(static_cast<uint32_t>(m_burstEnemyGroup.GetCount()));
+    for (const uint32_t id : m_burstEnemyGroup.GetIDs())
+    {
+        out.WriteUInt32(id);
+    }
+    out.WriteFloat(m_burstDefaultPosition.x);
+    out.WriteFloat(m_burstDefaultPosition.y);
+    out.WriteFloat(m_burstDefaultPosition.z);
+}
+
+void RangedWeapon::LoadState(fs::ByteStreamAdapter& in)
+{
+    ShootingWeapon::LoadState(in);
+    const uint32_t count = in.ReadUInt32();
+    if (count > kBurstGroupCapacity)
+    {
+        throw fs::Chunky::Exception("WPST: burst group too large");
+    }
+    m_burstEnemyGroup.Clear();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        // A member that left the world meanwhile stays out, as the group would have dropped it.
+        m_burstEnemyGroup.Add(g_World->GetEntityFromID(in.ReadUInt32()));
+    }
+    m_burstDefaultPosition.x = in.ReadFloat();
+    m_burstDefaultPosition.y = in.ReadFloat();
+    m_burstDefaultPosition.z = in.ReadFloat();
+}

@@ -1,0 +1,224 @@
+#include "game/gamemod/simulation/weapons/weaponservices.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/target.h"
+#include "engine/corvane/world.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/structureextinfo.h"
+#include "game/gamemod/simulation/propertybags/stubbags.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/weapon.h"
+
+bool ScanForWeaponTarget(const Weapon& weapon, const Target& /*primary*/, Target& out)
+{
+    const Entity& owner = weapon.GetController().GetEntity();
+    const float range = weapon.GetMaxRange();
+    Entity* best = nullptr;
+    float bestDistance = 0.0f;
+    for (Entity* entity : g_World->GetEntitiesInIdOrder())
+    {
+        if (entity == &owner || !entity->IsAliveAndSpawned())
+        {
+            continue;
+        }
+        const Math::Vector3f d = entity->GetPosition() - owner.GetPosition();
+        const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (distance > range * range || (best != nullptr && distance >= bestDistance))
+        {
+            continue;
+        }
+        if (!IsValidAttackTarget(entity, &owner, !weapon.IgnoresRelationship(), false, true))
+        {
+            continue;
+        }
+        Target candidate;
+        candidate.SetEntity(*entity);
+        if (weapon.CheckTarget(candidate) != WeaponRecord::AT_CanAttack)
+        {
+            continue;
+        }
+        best = entity;
+        bestDistance = distance;
+    }
+    if (best == nullptr)
+    {
+        return false;
+    }
+    out.SetEntity(*best);
+    return true;
+}
+
+void ShuffleWeaponTargets(std::vector<Entity*>& members)
+{
+    for (size_t i = 1; i < members.size(); ++i)
+    {
+        const uint32_t j = g_World->GetRandMax(static_cast<uint32_t>(i + 1), FourLetterID("USFT"));
+        std::swap(members[i], members[j]);
+    }
+}
+
+bool IsWithinDistShifted(const Entity& entity, const Math::Vector3f& position, const Target& target,
+                         float distance)
+{
+    const Target::Kind kind = target.GetKind();
+    if (kind != Target::TK_Position && kind != Target::TK_Entity && kind != Target::TK_Squad)
+    {
+        return false;
+    }
+    (void)entity;
+    const Math::Vector3f at = target.GetPosition();
+    const float dx = at.x - position.x;
+    const float dz = at.z - position.z;
+    return std::sqrt(dx * dx + dz * dz) <= distance;
+}
+
+Entity* GetEntityHolderEntity(const Entity& entity)
+{
+    const SquadHoldableExt* holdable = GetSquadHoldableExt(GetEntitySquad(entity));
+    if (holdable == nullptr)
+    {
+        return nullptr;
+    }
+    const int32_t state = holdable->GetHoldableState();
+    return state == 1 || state == 3 ? nullptr : holdable->GetHoldEntity();
+}
+
+Entity* PickOccupantForAttacker(const Entity& /*hold*/, const Entity& /*attacker*/)
+{
+    return nullptr;
+}
+
+bool IsEntityMoveStateRunning(const Entity& entity)
+{
+    return IsEntityMoving(&entity);
+}
+
+bool IsEntityInDirectFireMode(const Entity& /*entity*/)
+{
+    return false;
+}
+
+bool CheckLineOfFire(const Entity* shooter, const Math::Vector3f& /*from*/, const Target& target,
+                     Entity** blocker)
+{
+    if (blocker != nullptr)
+    {
+        *blocker = nullptr;
+    }
+    if (shooter == nullptr)
+    {
+        return false;
+    }
+    if (target.GetKind() == Target::TK_Entity)
+    {
+        return target.GetEntity() == shooter;
+    }
+    if (target.GetKind() == Target::TK_Squad)
+    {
+        return target.GetSquad() != nullptr && shooter->GetSquadID() == target.GetSquad()->GetID();
+    }
+    return false;
+}
+
+bool PickAimPointOnEntity(const Entity& target, const Entity& /*shooter*/, Math::Vector3f& point)
+{
+    point = target.GetPosition();
+    return true;
+}
+
+bool CannotShootFromCover(const Entity& /*entity*/)
+{
+    return false;
+}
+
+bool IsEntityInMeleeStrike(const Entity& /*entity*/)
+{
+    return false;
+}
+
+bool IsEntityInMeleeStrikeOrDowning(const Entity& /*entity*/)
+{
+    return false;
+}
+
+bool IsEntityMeleeBusy(const Entity& /*entity*/)
+{
+    return false;
+}
+
+bool IsEntityInKnockback(const Entity& entity)
+{
+    return IsEntityInState(&entity, 15);
+}
+
+bool SquadHasMovingPostureMember(const Squad* squad)
+{
+    for (Entity* member : GetSquadMembers(squad, false))
+    {
+        const PropertyBagGroup* blueprint = member->GetBlueprint();
+        if (blueprint != nullptr && QueryPostureExtInfo(*blueprint) != nullptr &&
+            QueryMovingExtInfo(*blueprint) != nullptr &&
+            Query<StructureExtInfo>(*blueprint) == nullptr)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void GatherEnemiesInScatterZone(const Math::Vector3f& /*aim*/, const WeaponBag& /*weapon*/,
+                                const Entity& /*shooter*/, int32_t /*bracket*/,
+                                const Entity* /*excluded*/, std::vector<Entity*>& out)
+{
+    out.clear();
+}
+
+bool ComputeShotScatter(const Math::Vector3f& /*target*/, const WeaponBag& /*weapon*/,
+                        bool /*hidden*/, const Math::Vector3f& /*origin*/, int32_t& /*bracket*/,
+                        bool& /*grounded*/, Math::Vector3f& /*aim*/, bool /*snapToGround*/,
+                        bool /*building*/)
+{
+    return false;
+}
+
+bool GetHitObjectData(const Entity& entity, float& hitChance, bool& passThrough)
+{
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const HitObjectExtInfo* info =
+        blueprint != nullptr ? QueryHitObjectExtInfo(*blueprint) : nullptr;
+    if (info == nullptr)
+    {
+        return false;
+    }
+    hitChance = 1.0f;
+    info->GetValueTable().Find("hit_percentage", hitChance);
+    float pass = 0.0f;
+    info->GetValueTable().Find("pass_through", pass);
+    passThrough = pass != 0.0f;
+    return true;
+}
+
+bool IsObjectCover(const Entity& entity)
+{
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const ObjCoverExtInfo* info = blueprint != nullptr ? QueryObjCoverExtInfo(*blueprint) : nullptr;
+    float flag = 0.0f;
+    return info != nullptr && info->GetValueTable().Find("is_obj_cover", flag) && flag != 0.0f;
+}
+
+bool IsEntityInObjectCover(const Entity& entity, const Entity& object)
+{
+    const Math::AABBf bounds = object.GetBounds();
+    const Math::Vector3f& p = entity.GetPosition();
+    constexpr float kReach = 2.0f;
+    return p.x >= bounds.minimum.x - kReach && p.x <= bounds.maximum.x + kReach &&
+           p.z >= bounds.minimum.z - kReach && p.z <= bounds.maximum.z + kReach;
+}

@@ -1,0 +1,611 @@
+// The runtime weapons: the shooting cycle (rates, manual fire, reloads, turret turns), the base
+// weapon's target rules (shuffles, scans, enable counts, ranges, observers, texts), hit
+// resolution (range curve, draw paths, special attacks, sync kills, armour) and the ranged shot
+// (burst member pick, effect thinning kept out of the checksums), and a fight of real rifles
+// that two runs and a run resumed from a save play alike.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/propertybags/weapondamagebag.h"
+#include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
+#include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapons/hitresolution.h"
+#include "game/gamemod/simulation/weapons/rangedweapon.h"
+#include "game/gamemod/simulation/weapons/weaponeffects.h"
+#include "game/gamemod/simulation/weapons/weaponservices.h"
+
+namespace
+{
+using simtest::kEnemy;
+using simtest::kPlayerA;
+using simtest::TestWeaponBlueprints;
+
+// A shooting weapon that records the tick of every shot.
+class CountingShooter final : public ShootingWeapon
+{
+public:
+    using ShootingWeapon::RotateToward;
+    using ShootingWeapon::ShootingWeapon;
+    int32_t GetWeaponKind() const override { return WK_Ranged; }
+    bool Fire(int32_t, int32_t) override
+    {
+        shots.push_back(static_cast<int32_t>(g_World->GetTick()));
+        return true;
+    }
+    std::vector<int32_t> shots;
+};
+
+// An observer that detaches itself when it hears the manual fire end.
+struct LeavingObserver final : IWeaponObserver
+{
+    void OnManualFireExited(Weapon& weapon) override
+    {
+        ++heard;
+        weapon.DetachObserver(this);
+    }
+    void OnWeaponDestroyed(Weapon&) override { ++destroyed; }
+    int heard = 0;
+    int destroyed = 0;
+};
+
+class WeaponTest : public ::testing::Test
+{
+protected:
+    WeaponTest()
+    {
+        unit = simtest::MakeCombatUnit(sim.blueprints, "unit", 100.0f, {});
+        shooter = sim.Spawn(unit, kPlayerA, 0.0f, 0.0f);
+        foe = sim.Spawn(unit, kEnemy, 0.0f, 20.0f);
+    }
+    // A gun aimed straight ahead (a cone of 45 degrees each side), then `configure`.
+    const PropertyBagGroup* Gun(void (*configure)(WeaponBag&))
+    {
+        const PropertyBagGroup* group =
+            weapons.Make("weapons\\gun" + std::to_string(++m_guns), 1.0f, 50, 40.0f,
+                         [](WeaponBag& bag)
+                         {
+                             bag.tracking.restHorizontal = 0.0f;
+                             bag.tracking.restVertical = 0.0f;
+                             bag.fireConeHalfAngle = 45.0f;
+                         });
+        configure(const_cast<WeaponBag&>(*RequireWeaponBag(*group)));
+        return group;
+    }
+    template <class W = CountingShooter>
+    std::unique_ptr<W> Mount(const PropertyBagGroup* blueprint, Entity& owner)
+    {
+        CombatExtInfo::HardpointInfo info;
+        auto weapon = std::make_unique<W>(*owner.GetController(),
+                                          TestWeaponBlueprints::Entry(blueprint), info);
+        weapon->SetEnabled(true);
+        weapon->SetCurrentWeapon(true);
+        return weapon;
+    }
+    // Ticks of the world with the weapon's own tick after each.
+    void Run(Weapon& weapon, int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            sim.world.Simulate();
+            weapon.Tick(false);
+        }
+    }
+    Target At(Entity& entity) const
+    {
+        Target target;
+        target.SetEntity(entity);
+        return target;
+    }
+    // Draws made, also those the stream refuses outside the step.
+    uint32_t Draws() const
+    {
+        return sim.world.GetRandomDrawCount() + sim.world.GetLockedDrawCount();
+    }
+
+    simtest::SimWorld sim;
+    TestWeaponBlueprints weapons;
+    const PropertyBagGroup* unit = nullptr;
+    Entity* shooter = nullptr;
+    Entity* foe = nullptr;
+
+private:
+    int m_guns = 0;
+};
+
+// Offsets of the shots from the first.
+std::vector<int32_t> Relative(const std::vector<int32_t>& shots)
+{
+    std::vector<int32_t> out;
+    for (int32_t tick : shots)
+    {
+        out.push_back(tick - shots.front());
+    }
+    return out;
+}
+
+TEST_F(WeaponTest, ShootingCycleRatesManualFireAndReloads)
+{
+    // A rate of 0.25 per tick fires on the first tick of the burst, then every fourth.
+    {
+        auto weapon = Mount(Gun(
+                                [](WeaponBag& bag)
+                                {
+                                    bag.hasBurst = true;
+                                    bag.burstTimeMin = bag.burstTimeMax = 9;
+                                    bag.rateOfFire = 0.25f;
+                                }),
+                            *shooter);
+        weapon->AttackTarget(At(*foe), false, false);
+        Run(*weapon, 20);
+        ASSERT_FALSE(weapon->shots.empty());
+        EXPECT_EQ(Relative(weapon->shots), (std::vector<int32_t>{0, 4, 8}));
+        // A reload frequency minimum of 0: no reload is ever scheduled.
+        EXPECT_EQ(weapon->GetReloadEndTime() <= static_cast<int32_t>(sim.world.GetTick()) ||
+                      weapon->GetBurstsUntilReload() == 0,
+                  true);
+    }
+    // Manual fire of 3 rounds at 2 shots a tick: 2, then 1, then it holds fire.
+    {
+        auto weapon = Mount(Gun(
+                                [](WeaponBag& bag)
+                                {
+                                    bag.hasBurst = true;
+                                    bag.burstTimeMin = bag.burstTimeMax = 5;
+                                    bag.rateOfFire = 2.0f;
+                                }),
+                            *shooter);
+        weapon->FireRounds(3);
+        weapon->AttackTarget(At(*foe), false, false);
+        Run(*weapon, 10);
+        ASSERT_EQ(weapon->shots.size(), 3u);
+        EXPECT_EQ(weapon->shots[0], weapon->shots[1]);
+        EXPECT_EQ(weapon->shots[2], weapon->shots[0] + 1);
+        EXPECT_TRUE(weapon->IsHoldingFire());
+        EXPECT_EQ(weapon->GetWeaponState(), WeaponRecord::WS_HoldingFire);
+    }
+}
+
+TEST_F(WeaponTest, TheReloadFrequencyDrawNeverYieldsItsMaximum)
+{
+    auto weapon = Mount(Gun(
+                            [](WeaponBag& bag)
+                            {
+                                bag.reloadFrequencyMin = 2;
+                                bag.reloadFrequencyMax = 4;
+                            }),
+                        *shooter);
+    bool sawMinimum = false;
+    for (int i = 0; i < 200; ++i)
+    {
+        const int32_t drawn = weapon->RollReloadFrequency();
+        EXPECT_GE(drawn, 2);
+        EXPECT_LT(drawn, 4);  // a + GetRandMax(b - a): never b itself
+        sawMinimum = sawMinimum || drawn == 2;
+    }
+    EXPECT_TRUE(sawMinimum);
+    // The HUD's form draws nothing.
+    const uint32_t before = Draws();
+    (void)weapon->GetLastAmmoFraction();
+    EXPECT_EQ(Draws(), before);
+}
+
+TEST_F(WeaponTest, AFullCircleTurretTurnsTheShortWayAcrossTheBack)
+{
+    auto weapon =
+        Mount(Gun([](WeaponBag& bag) { bag.tracking.speedHorizontal = 20.0f; }), *shooter);
+    weapon->SetRotation(170.0f, 0.0f);
+    weapon->RotateToward(-170.0f, 0.0f);
+    EXPECT_FLOAT_EQ(weapon->GetHorizonRotation(), -170.0f);  // 20 degrees through 180
+    auto limited = Mount(Gun(
+                             [](WeaponBag& bag)
+                             {
+                                 bag.tracking.speedHorizontal = 20.0f;
+                                 bag.tracking.maxLeft = -90.0f;
+                                 bag.tracking.maxRight = 90.0f;
+                             }),
+                         *shooter);
+    limited->SetRotation(80.0f, 0.0f);
+    limited->RotateToward(-80.0f, 0.0f);
+    EXPECT_FLOAT_EQ(limited->GetHorizonRotation(), 60.0f);  // the long way, at its speed
+}
+
+TEST_F(WeaponTest, EnableCountsRangesAndTheSquadShuffle)
+{
+    auto weapon = Mount(Gun([](WeaponBag& bag) { bag.rangeMin = 10.0f; }), *shooter);
+    const struct
+    {
+        float count;
+        bool enabled;
+    } cases[] = {{0.0f, true}, {-1.0f, false}, {1.0f, true}};
+    for (const auto& c : cases)
+    {
+        weapon->GetModifiers().GetEntryAt(Weapon::kEnableModifier)->enableCount = c.count;
+        EXPECT_EQ(weapon->IsEnabled(), c.enabled) << c.count;
+    }
+    weapon->GetModifiers().GetEntryAt(Weapon::kEnableModifier)->enableCount = 0.0f;
+    // A positive count switches on a weapon whose flag is off; 0 does not.
+    weapon->SetEnabled(false);
+    EXPECT_FALSE(weapon->IsEnabled());
+    weapon->GetModifiers().GetEntryAt(Weapon::kEnableModifier)->enableCount = 1.0f;
+    EXPECT_TRUE(weapon->IsEnabled());
+    weapon->GetModifiers().GetEntryAt(Weapon::kEnableModifier)->enableCount = 0.0f;
+
+    // The minimum range keeps close targets out.
+    Entity* close = sim.Spawn(unit, kEnemy, 0.0f, 5.0f);
+    EXPECT_FALSE(weapon->IsTargetInRange(shooter->GetPosition(), At(*close)));
+    EXPECT_TRUE(weapon->IsTargetInRange(shooter->GetPosition(), At(*foe)));
+
+    // A squad of n members takes n - 1 shuffle draws.
+    std::vector<Entity*> members = {close, foe, shooter, close};
+    const uint32_t before = Draws();
+    ShuffleWeaponTargets(members);
+    EXPECT_EQ(Draws() - before, 3u);
+}
+
+TEST_F(WeaponTest, ASquadOutOfRangeLeavesTheBestCodeAndNoTarget)
+{
+    const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("far");
+    Squad* far = sim.SpawnSquad(squadBlueprint, unit, kEnemy, 3, 0.0f, 300.0f);
+    auto weapon = Mount(Gun([](WeaponBag&) {}), *shooter);
+    Target squad;
+    squad.SetSquad(*far);
+    weapon->AttackTarget(squad, false, false);
+    EXPECT_FALSE(weapon->GetActualTarget().IsSet());
+    EXPECT_EQ(weapon->GetPreviousFiringSolution(), WeaponRecord::AT_OutOfRange);
+}
+
+TEST_F(WeaponTest, ObserversMayLeaveWhileTheyAreToldAndTextsNameNoAddress)
+{
+    LeavingObserver observer;
+    {
+        auto weapon = Mount(Gun([](WeaponBag& bag) { bag.name = "gun"; }), *shooter);
+        weapon->AttachObserver(&observer);
+        weapon->FireRounds(2);
+        weapon->ExitManualFire();
+        weapon->FireRounds(2);
+        weapon->ExitManualFire();
+        EXPECT_EQ(observer.heard, 1);  // it left during the first notification
+
+        std::string text;
+        weapon->GetDebugString(text);
+        EXPECT_NE(text.find("(entity " + std::to_string(shooter->GetID()) + ", hardpoint 0)"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("0x"), std::string::npos) << text;
+        size_t current = 0;
+        for (size_t at = text.find("Target: None"); at != std::string::npos;
+             at = text.find("Target: None", at + 1))
+        {
+            ++current;
+        }
+        EXPECT_EQ(current, 3u);  // current, primary and actual (the current again)
+    }
+    EXPECT_EQ(observer.destroyed, 0);  // it had left
+}
+
+TEST(HitResolution, RangeCurveAndPowers)
+{
+    const std::array<float, 4> distances = {10.0f, 20.0f, 30.0f, 40.0f};
+    const std::array<float, 4> multipliers = {1.0f, 0.8f, 0.6f, 0.2f};
+    const struct
+    {
+        float distance;
+        float factor;
+    } cases[] = {{-1.0f, 0.0f}, {0.0f, 1.0f},  {10.0f, 1.0f}, {15.0f, 0.9f},
+                 {25.0f, 0.7f}, {40.0f, 0.2f}, {90.0f, 0.2f}};
+    for (const auto& c : cases)
+    {
+        EXPECT_FLOAT_EQ(RangeCurve(distances, multipliers, c.distance), c.factor) << c.distance;
+    }
+    EXPECT_FLOAT_EQ(PowerOfFloat(0.9f, 2), 0.81f);
+    EXPECT_FLOAT_EQ(PowerOfFloat(2.0f, -2), 0.25f);
+    EXPECT_FLOAT_EQ(PowerOfFloat(7.0f, 0), 1.0f);
+}
+
+TEST_F(WeaponTest, HitResolutionDrawsOnlyOnItsPaths)
+{
+    WeaponBag bag;
+    bag.damageHp = 10.0f;
+    bag.rangeDistances = {0.0f, 0.0f, 0.0f, 1000.0f};
+    bag.damageHpRangeModifier = {1.0f, 1.0f, 1.0f, 1.0f};
+    HitResult result;
+    // An always-hit request: no 'WFAC'.
+    uint32_t before = Draws();
+    ResolveHitForBag(foe->GetPosition(), shooter->GetPosition(), bag, shooter, foe, true, false,
+                     result);
+    EXPECT_TRUE(result.hit);
+    EXPECT_FLOAT_EQ(result.damage, 10.0f);
+    EXPECT_EQ(Draws(), before);
+    // Otherwise exactly one accuracy draw.
+    ResolveHitForBag(foe->GetPosition(), shooter->GetPosition(), bag, shooter, foe, false, false,
+                     result);
+    EXPECT_EQ(Draws(), before + 1);
+    // No target: the initial result and no draw.
+    before = Draws();
+    ResolveHitForBag(foe->GetPosition(), shooter->GetPosition(), bag, shooter, nullptr, false,
+                     false, result);
+    EXPECT_FALSE(result.hit);
+    EXPECT_EQ(Draws(), before);
+
+    // The special-attack roll: no draw at 0; carried 90 and 25 always succeed and carry 15.
+    bag.specialAttacks.resize(2);
+    bag.specialAttacks[0].chance = 1.0f;
+    bag.specialAttacks[1].chance = 3.0f;
+    HitResult special;
+    special.carriedSpecialChance = 7.0f;
+    before = Draws();
+    RollSpecialAttack(0.0f, 5.0f, bag, special);
+    EXPECT_EQ(Draws(), before);
+    EXPECT_EQ(special.carriedSpecialChance, 7.0f);
+    special.damage = 5.0f;
+    RollSpecialAttack(40.0f, 90.0f, bag, special);  // clamped to 25
+    EXPECT_EQ(Draws(), before + 2);                 // 'WSKL' and 'SATK'
+    EXPECT_FLOAT_EQ(special.carriedSpecialChance, 15.0f);
+    EXPECT_GE(special.specialAttack, 0);
+    EXPECT_EQ(special.damage, 0.0f);
+
+    // The sync kill: 'MELE' only when not forced and with a positive chance.
+    SyncKillInfo kill;
+    kill.chance = 1.0f;
+    const SyncKillInfo* candidates[] = {&kill};
+    before = Draws();
+    EXPECT_EQ(ChooseSyncKill(true, 0.0f, true, candidates, 1), &kill);  // 'SYKI' only
+    EXPECT_EQ(Draws(), before + 1);
+    EXPECT_EQ(ChooseSyncKill(false, 0.0f, true, candidates, 1), nullptr);
+    EXPECT_EQ(Draws(), before + 1);
+    EXPECT_EQ(ChooseSyncKill(false, 1.0f, false, candidates, 1), nullptr);  // 'MELE', then gated
+    EXPECT_EQ(Draws(), before + 2);
+
+    // A result that does not kill takes the ordinary death without a draw.
+    HitResult living;
+    living.weaponBag = &bag;
+    before = Draws();
+    EXPECT_EQ(ChooseDeathReaction(living, true), DR_Ordinary);
+    EXPECT_EQ(Draws(), before);
+}
+
+TEST_F(WeaponTest, AnArmourTypeOutsideTheDamageTableGivesFactorOne)
+{
+    WeaponDamageBag damage;
+    damage.armourDamageMultipliers.assign({0.5f, 2.0f});
+    WeaponFamilyBag family;
+    family.damageBag = &damage;
+    WeaponBag bag;
+    bag.familyBag = &family;
+    bag.damageHp = 10.0f;
+    bag.rangeDistances = {0.0f, 0.0f, 0.0f, 1000.0f};
+    bag.damageHpRangeModifier = {1.0f, 1.0f, 1.0f, 1.0f};
+    const struct
+    {
+        int32_t armour;
+        float damage;
+    } cases[] = {{0, 5.0f}, {1, 20.0f}, {2, 10.0f}, {-1, 10.0f}};
+    for (const auto& c : cases)
+    {
+        const PropertyBagGroup* armoured =
+            sim.blueprints.Make("armoured" + std::to_string(c.armour), {"health_ext"});
+        auto type = std::make_unique<TypeExtInfo>();
+        type->armourType = c.armour;
+        const_cast<PropertyBagGroup&>(*armoured).AddBag(TypeExtInfo::kKey, std::move(type));
+        Entity* target = sim.Spawn(armoured, kEnemy, 0.0f, 10.0f);
+        HitResult result;
+        ResolveHitForBag(target->GetPosition(), shooter->GetPosition(), bag, shooter, target, true,
+                         false, result);
+        EXPECT_FLOAT_EQ(result.damage, c.damage) << c.armour;
+    }
+}
+
+TEST(RangedWeapon, ABurstDrawPicksItsMemberByTruncation)
+{
+    const struct
+    {
+        float draw;
+        size_t size;
+        size_t member;
+    } cases[] = {{0.999f, 4, 3}, {0.0f, 4, 0}, {0.5f, 4, 2}, {0.99999994f, 16, 15}, {0.3f, 1, 0}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(RangedWeapon::PickBurstMember(c.draw, c.size), c.member) << c.draw;
+    }
+}
+
+// Shows every `interval`-th hit effect.
+class ThinnedEffects final : public WeaponEffects
+{
+public:
+    explicit ThinnedEffects(int32_t interval) : m_interval(interval) {}
+    int32_t GetHitEffectInterval(const WeaponBag&) const override { return m_interval; }
+
+private:
+    int32_t m_interval;
+};
+
+// Riflemen of real ranged weapons ordered to attack grunts who fire back.
+class RifleFight
+{
+public:
+    RifleFight()
+    {
+        rifle = weapons.Make("weapons\\rifle", 12.0f, 6, 40.0f,
+                             [](WeaponBag& bag)
+                             {
+                                 bag.hasBurst = true;
+                                 bag.burstTimeMin = 3;
+                                 bag.burstTimeMax = 6;
+                                 bag.rateOfFire = 0.5f;
+                                 bag.reloadFrequencyMin = 2;
+                                 bag.reloadFrequencyMax = 4;
+                                 bag.reloadTimeMin = 10;
+                                 bag.reloadTimeMax = 20;
+                                 bag.windUp = 2;
+                                 bag.tracking.restHorizontal = 0.0f;
+                                 bag.rangeDistances = {0.0f, 0.0f, 0.0f, 1000.0f};
+                                 bag.damageHpRangeModifier = {1.0f, 1.0f, 1.0f, 1.0f};
+                             });
+        const PropertyBagGroup* rifleman = simtest::MakeCombatUnit(
+            sim.blueprints, "rifleman", 100.0f, {{TestWeaponBlueprints::Entry(rifle)}});
+        const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");
+        riflemen = sim.SpawnSquad(squadBlueprint, rifleman, kPlayerA, 4, 0.0f, 0.0f, 2.0f);
+        grunts = sim.SpawnSquad(squadBlueprint, rifleman, kEnemy, 4, 0.0f, 25.0f, 2.0f);
+        for (Squad* squad : {riflemen, grunts})
+        {
+            for (uint32_t id : squad->GetMemberIDs())
+            {
+                Entity* member = sim.world.GetEntityFromID(id);
+                member->SetHeading(squad == riflemen ? Math::Vector3f{0.0f, 0.0f, 1.0f}
+                                                     : Math::Vector3f{0.0f, 0.0f, -1.0f});
+                member->GetController()->RefreshStateProcessingRequired();
+            }
+        }
+        Attack(riflemen, grunts);
+        Attack(grunts, riflemen);
+    }
+    void Attack(const Squad* attackers, const Squad* target)
+    {
+        Target squadTarget;
+        squadTarget.SetSquad(*target);
+        for (uint32_t id : attackers->GetMemberIDs())
+        {
+            Entity* member = sim.world.GetEntityFromID(id);
+            std::unique_ptr<WorldCommand> order = WorldDoCommandEntity(
+                CMD_Attack, false, sim.world.GetPlayerFromID(member->GetOwnerID()), *member);
+            SingleTargetData(squadTarget).Write(*order);
+            sim.world.DoCommand(*order);
+        }
+    }
+    uint32_t Step()
+    {
+        sim.world.Simulate();
+        CRCBlock block;
+        sim.world.GetSyncToken(block);
+        return block.GetCRCValue();
+    }
+    float Health(const Squad* squad) const
+    {
+        float total = 0.0f;
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            if (const Entity* member = sim.world.GetEntityFromID(id))
+            {
+                if (const auto* health =
+                        dynamic_cast<const HealthExt*>(member->GetController()->QI(EXTID_Health)))
+                {
+                    total += health->GetHealth();
+                }
+            }
+        }
+        return total;
+    }
+    std::vector<ControllerBase*> Controllers() const
+    {
+        std::vector<ControllerBase*> out;
+        for (const Squad* squad : {riflemen, grunts})
+        {
+            for (uint32_t id : squad->GetMemberIDs())
+            {
+                if (Entity* member = sim.world.GetEntityFromID(id))
+                {
+                    out.push_back(member->GetController());
+                }
+            }
+        }
+        return out;
+    }
+
+    simtest::SimWorld sim;
+    TestWeaponBlueprints weapons;
+    const PropertyBagGroup* rifle = nullptr;
+    Squad* riflemen = nullptr;
+    Squad* grunts = nullptr;
+};
+
+constexpr int kFightTicks = 150;
+constexpr int kFightSaveTick = 40;
+
+std::vector<uint32_t> PlayFight(int32_t interval, uint64_t* effects)
+{
+    ThinnedEffects thinned(interval);
+    WeaponEffects::Install(&thinned);
+    std::vector<uint32_t> stream;
+    {
+        RifleFight fight;
+        const float before = fight.Health(fight.grunts);
+        for (int tick = 0; tick < kFightTicks; ++tick)
+        {
+            stream.push_back(fight.Step());
+        }
+        EXPECT_LT(fight.Health(fight.grunts), before) << "the rifles hurt";
+    }
+    WeaponEffects::Install(nullptr);
+    *effects = thinned.GetHitEffectCount();
+    return stream;
+}
+
+TEST(RangedFight, TwoRunsAndBothEffectDensitiesGiveOneChecksumStream)
+{
+    uint64_t all = 0;
+    uint64_t thinned = 0;
+    const std::vector<uint32_t> first = PlayFight(0, &all);
+    EXPECT_EQ(PlayFight(0, &all), first);
+    EXPECT_EQ(PlayFight(10, &thinned), first);  // the throttle decides nothing else
+    EXPECT_GT(all, 0u);
+    EXPECT_LT(thinned, all);
+}
+
+TEST(RangedFight, ARunResumedFromASaveGoesOnAsUninterrupted)
+{
+    std::vector<uint32_t> uninterrupted;
+    {
+        RifleFight played;
+        for (int tick = 0; tick < kFightTicks; ++tick)
+        {
+            uninterrupted.push_back(played.Step());
+        }
+    }
+    RifleFight reloaded;
+    for (int tick = 0; tick < kFightSaveTick; ++tick)
+    {
+        ASSERT_EQ(reloaded.Step(), uninterrupted[static_cast<size_t>(tick)]) << tick;
+    }
+    const std::vector<ControllerBase*> controllers = reloaded.Controllers();
+    std::vector<std::vector<uint8_t>> saved;
+    for (ControllerBase* controller : controllers)
+    {
+        saved.push_back(simtest::SaveBytes(*controller));
+    }
+    for (size_t i = 0; i < controllers.size(); ++i)
+    {
+        ASSERT_TRUE(simtest::LoadBytes(*controllers[i], saved[i])) << i;
+        EXPECT_EQ(simtest::SaveBytes(*controllers[i]), saved[i]) << i;
+    }
+    for (ControllerBase* controller : controllers)
+    {
+        controller->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+    }
+    for (int tick = kFightSaveTick; tick < kFightTicks; ++tick)
+    {
+        EXPECT_EQ(reloaded.Step(), uninterrupted[static_cast<size_t>(tick)]) << tick;
+    }
+}
+}  // namespace
