@@ -12,16 +12,19 @@
 #include "engine/math/shapes.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/lineoffire.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/shotscatter.h"
 #include "game/gamemod/simulation/weapons/hitresolution.h"
 #include "game/gamemod/simulation/weapons/weaponeffects.h"
 #include "game/gamemod/simulation/weapons/weaponservices.h"
@@ -83,12 +86,17 @@ void RangedWeapon::CollectBurstEnemyGroup()
     m_burstEnemyGroup.Clear();
     const Entity& owner = GetController().GetEntity();
     const Target& current = GetActualTarget();
-    std::vector<Entity*> found;
-    GatherEnemiesInScatterZone(current.GetPosition(), *GetWeaponBag(), owner,
-                               GetBurstHitPatternBracket(), current.GetEntity(), found);
+    const Player* player = g_World->GetPlayerFromID(owner.GetOwnerID());
+    Target shooter;
+    shooter.SetEntity(owner);
+    EntityGroupTemp found;
+    CollectEntitiesInScatterZone(current.GetPosition(), GetScatterSettings(*GetWeaponBag()),
+                                 shooter, CollisionSystem::kAllAttributes,
+                                 GetBurstHitPatternBracket(), current.GetEntity(), found);
     for (Entity* entity : found)
     {
-        if (entity == nullptr || !entity->IsAliveAndSpawned())
+        if (entity == nullptr || !entity->IsAliveAndSpawned() ||
+            !IsEntityHostileToPlayer(entity, player))
         {
             continue;
         }
@@ -154,7 +162,7 @@ bool RangedWeapon::Fire(int32_t index, int32_t count)
         }
         if (!hasAim)
         {
-            hasAim = PickAimPointOnEntity(*e, owner, aim);
+            hasAim = GetWeaponHitPosition(*e, owner, aim);
         }
     }
     // 5. The burst spread target
@@ -210,8 +218,8 @@ bool RangedWeapon::Fire(int32_t index, int32_t count)
                             : !IsPositionVisibleToPlayer(player, shotTarget.GetPosition());
     const Math::Vector3f targetPosition = shotTarget.GetPosition();
     bool grounded = true;
-    if (!ComputeShotScatter(targetPosition, *bag, hidden, owner.GetPosition(),
-                            BurstHitPatternBracket(), grounded, aim, !building, building))
+    if (!ComputeScatterImpact(targetPosition, GetScatterSettings(*bag), hidden, owner.GetPosition(),
+                              BurstHitPatternBracket(), grounded, aim, !building, building))
     {
         const float r = g_World->GetRand(FourLetterID("WRPC")) * 5.0f;
         const float a = g_World->GetRand(FourLetterID("WRPC")) * 6.2831855f;

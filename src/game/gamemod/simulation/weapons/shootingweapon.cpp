@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/lineoffire.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
@@ -492,7 +493,7 @@ void ShootingWeapon::UpdatePositionOnTarget(bool afterShot)
         return;
     }
     Math::Vector3f point;
-    if (PickAimPointOnEntity(*e, GetController().GetEntity(), point))
+    if (GetWeaponHitPosition(*e, GetController().GetEntity(), point))
     {
         m_positionOnTarget = point - e->GetPosition();
         m_hasPositionOnTarget = true;

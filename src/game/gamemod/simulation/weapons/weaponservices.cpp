@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/weapons/weaponservices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/propertybags/stubbags.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/weapon.h"
 
@@ -31,22 +33,18 @@ bool ScanForWeaponTarget(const Weapon& weapon, const Target& /*primary*/, Target
         }
         const Math::Vector3f d = entity->GetPosition() - owner.GetPosition();
         const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
-        if (distance > range * range || (best != nullptr && distance >= bestDistance))
-        {
-            continue;
-        }
-        if (!IsValidAttackTarget(entity, &owner, !weapon.IgnoresRelationship(), false, true))
+        if (distance > range * range || (best != nullptr && distance >= bestDistance) ||
+            !IsValidAttackTarget(entity, &owner, !weapon.IgnoresRelationship(), false, true))
         {
             continue;
         }
         Target candidate;
         candidate.SetEntity(*entity);
-        if (weapon.CheckTarget(candidate) != WeaponRecord::AT_CanAttack)
+        if (weapon.CheckTarget(candidate) == WeaponRecord::AT_CanAttack)
         {
-            continue;
+            best = entity;
+            bestDistance = distance;
         }
-        best = entity;
-        bestDistance = distance;
     }
     if (best == nullptr)
     {
@@ -106,34 +104,6 @@ bool IsEntityInDirectFireMode(const Entity& /*entity*/)
     return false;
 }
 
-bool CheckLineOfFire(const Entity* shooter, const Math::Vector3f& /*from*/, const Target& target,
-                     Entity** blocker)
-{
-    if (blocker != nullptr)
-    {
-        *blocker = nullptr;
-    }
-    if (shooter == nullptr)
-    {
-        return false;
-    }
-    if (target.GetKind() == Target::TK_Entity)
-    {
-        return target.GetEntity() == shooter;
-    }
-    if (target.GetKind() == Target::TK_Squad)
-    {
-        return target.GetSquad() != nullptr && shooter->GetSquadID() == target.GetSquad()->GetID();
-    }
-    return false;
-}
-
-bool PickAimPointOnEntity(const Entity& target, const Entity& /*shooter*/, Math::Vector3f& point)
-{
-    point = target.GetPosition();
-    return true;
-}
-
 bool CannotShootFromCover(const Entity& /*entity*/)
 {
     return false;
@@ -174,21 +144,6 @@ bool SquadHasMovingPostureMember(const Squad* squad)
     return false;
 }
 
-void GatherEnemiesInScatterZone(const Math::Vector3f& /*aim*/, const WeaponBag& /*weapon*/,
-                                const Entity& /*shooter*/, int32_t /*bracket*/,
-                                const Entity* /*excluded*/, std::vector<Entity*>& out)
-{
-    out.clear();
-}
-
-bool ComputeShotScatter(const Math::Vector3f& /*target*/, const WeaponBag& /*weapon*/,
-                        bool /*hidden*/, const Math::Vector3f& /*origin*/, int32_t& /*bracket*/,
-                        bool& /*grounded*/, Math::Vector3f& /*aim*/, bool /*snapToGround*/,
-                        bool /*building*/)
-{
-    return false;
-}
-
 bool GetHitObjectData(const Entity& entity, float& hitChance, bool& passThrough)
 {
     const PropertyBagGroup* blueprint = entity.GetBlueprint();
@@ -221,4 +176,27 @@ bool IsEntityInObjectCover(const Entity& entity, const Entity& object)
     constexpr float kReach = 2.0f;
     return p.x >= bounds.minimum.x - kReach && p.x <= bounds.maximum.x + kReach &&
            p.z >= bounds.minimum.z - kReach && p.z <= bounds.maximum.z + kReach;
+}
+
+ScatterSettings GetScatterSettings(const WeaponBag& weapon)
+{
+    const WeaponBag::Scatter& from = weapon.scatter;
+    ScatterSettings out;
+    out.angleScatter = from.angleScatter;
+    out.fowAngleMultiplier = from.fowAngleMultiplier;
+    out.distanceScatterMax = from.distanceScatterMax;
+    out.distanceScatterOffset = from.distanceScatterOffset;
+    out.distanceScatterRatio = from.distanceScatterRatio;
+    out.fowDistanceMultiplier = from.fowDistanceMultiplier;
+    out.maxTiltAngle = from.maxTiltAngle;
+    out.minTiltAngle = from.minTiltAngle;
+    out.tiltMaxDistance = from.tiltMaxDistance;
+    out.tiltScatterChance = from.tiltScatterChance;
+    out.burstPatternEnable = from.burstPatternEnable;
+    out.groundBracketCount = std::max(from.groundBracketCount, 1);
+    out.airBracketCount = std::max(from.airBracketCount, 0);
+    out.delayBracketChangeChance = from.bracketChangeChance;
+    out.patternDirectionForward = from.patternForward;
+    out.randomizeStartingPatternBracket = from.randomStartBracket;
+    return out;
 }
