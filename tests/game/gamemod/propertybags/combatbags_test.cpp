@@ -1410,6 +1410,9 @@ TEST(SampleModFighting, TheGoldenTableFromTextAndBinary)
         R"(weapons\weapon\ash_mortar: rate 5.45455 (40AE8BA3), accuracy 0.05 0.1 0.3 0.7 1
 weapons\weapon\cinder_glaive: rate 11.1111 (4131C71D), accuracy 1 1 1 1 1
 weapons\weapon\ember_carbine: rate 2.66667 (402AAAAB), accuracy 0.2 0.3 0.5 0.8 1
+weapons\weapon\ember_machine_gun: rate 14 (41600000), accuracy 0.2 0.3 0.5 0.8 1
+weapons\weapon\ember_rifle: rate 5.41353 (40AD3BAC), accuracy 0.2 0.3 0.5 0.8 1
+weapons\weapon\ember_sniper_rifle: rate 9.6 (41199999), accuracy 0.2 0.3 0.5 0.8 1
 ebps\markers\starting_position: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\neutral\strategic_point: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\neutral\wargear_drop: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0

@@ -7,6 +7,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/debug/fatal.h"
 #include "engine/debug/format.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/numbrel/detmath.h"
@@ -14,6 +15,7 @@
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/lineoffire.h"
@@ -220,8 +222,12 @@ int32_t ShootingWeapon::RollReloadFrequency()
 
 float ShootingWeapon::GetAmmoFraction()
 {
-    // Drawing outside the step would desynchronise the stream; the stream refuses it while
-    // locked, and callers outside the simulation use GetLastAmmoFraction.
+    // Drawing outside the step would desynchronise the stream: callers outside the simulation
+    // use GetLastAmmoFraction.
+    if (!GameEventSys::SimulationScope::IsActive())
+    {
+        dbFatalf("SIM -- GetAmmoFraction draws from the synchronised stream outside the step");
+    }
     const int32_t frequency = RollReloadFrequency();
     return frequency == 0 ? 0.0f
                           : static_cast<float>(m_burstsUntilReload) / static_cast<float>(frequency);
