@@ -1,0 +1,148 @@
+// Weapon and target evaluation per simulated frame: squads of six riflemen with real ranged
+// weapons facing as many enemy squads, every member ordered to attack the squad opposite; each
+// world step runs every weapon's update (target choice, firing-solution tests, the cycle and
+// hit resolution). Beside it in the same run, a naive reference: every weapon tests every enemy
+// entity every tick. Printed as ns per squad-step and the ratio; nothing is asserted.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "../tests/game/gamemod/simulation/simworld.h"
+#include "../tests/game/gamemod/simulation/testweapon.h"
+#include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/worldcommand.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/weapon.h"
+
+namespace
+{
+constexpr int kMembers = 6;
+constexpr int kTicks = 30;
+
+using Clock = std::chrono::steady_clock;
+
+struct Front
+{
+    explicit Front(int squads)
+    {
+        const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 0.01f, 10, 40.0f,
+                                                     [](WeaponBag& bag)
+                                                     {
+                                                         bag.hasBurst = true;
+                                                         bag.burstTimeMin = 2;
+                                                         bag.burstTimeMax = 4;
+                                                         bag.rateOfFire = 0.5f;
+                                                         bag.tracking.restHorizontal = 0.0f;
+                                                         bag.fireConeHalfAngle = 30.0f;
+                                                     });
+        const PropertyBagGroup* unit = simtest::MakeCombatUnit(
+            sim.blueprints, "unit", 1.0e9f, {{simtest::TestWeaponBlueprints::Entry(rifle)}});
+        const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");
+        const int perSide = squads / 2;
+        std::vector<Squad*> sides[2];
+        for (int i = 0; i < perSide; ++i)
+        {
+            const float x = static_cast<float>(i) * 14.0f - static_cast<float>(perSide) * 7.0f;
+            sides[0].push_back(
+                sim.SpawnSquad(squadBlueprint, unit, simtest::kPlayerA, kMembers, x, -12.0f));
+            sides[1].push_back(
+                sim.SpawnSquad(squadBlueprint, unit, simtest::kEnemy, kMembers, x, 12.0f));
+        }
+        for (int side = 0; side < 2; ++side)
+        {
+            for (int i = 0; i < perSide; ++i)
+            {
+                Target foe;
+                foe.SetSquad(*sides[1 - side][static_cast<size_t>(i)]);
+                for (uint32_t id : sides[side][static_cast<size_t>(i)]->GetMemberIDs())
+                {
+                    Entity* member = sim.world.GetEntityFromID(id);
+                    member->SetHeading(side == 0 ? Math::Vector3f{0.0f, 0.0f, 1.0f}
+                                                 : Math::Vector3f{0.0f, 0.0f, -1.0f});
+                    (side == 0 ? west : east).push_back(member);
+                    std::unique_ptr<WorldCommand> order =
+                        WorldDoCommandEntity(CMD_Attack, false, nullptr, *member);
+                    SingleTargetData(foe).Write(*order);
+                    sim.world.DoCommand(*order);
+                }
+            }
+        }
+    }
+    double TimeSteps(int ticks)
+    {
+        const auto start = Clock::now();
+        for (int i = 0; i < ticks; ++i)
+        {
+            sim.world.Simulate();
+        }
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    // Every weapon tests every enemy entity, once per tick.
+    double TimeNaive(int ticks)
+    {
+        const auto start = Clock::now();
+        uint64_t attackable = 0;
+        for (int i = 0; i < ticks; ++i)
+        {
+            for (const std::vector<Entity*>* side : {&west, &east})
+            {
+                const std::vector<Entity*>& enemies = side == &west ? east : west;
+                for (Entity* member : *side)
+                {
+                    const Weapon* weapon = CombatExt::Of(*member)->GetCurrentWeapon();
+                    for (Entity* enemy : enemies)
+                    {
+                        Target target;
+                        target.SetEntity(*enemy);
+                        attackable += weapon->CheckTarget(target) == WeaponRecord::AT_CanAttack;
+                    }
+                }
+            }
+        }
+        benchmark::DoNotOptimize(attackable);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    simtest::SimWorld sim;
+    simtest::TestWeaponBlueprints weapons;
+    std::vector<Entity*> west;
+    std::vector<Entity*> east;
+};
+
+void BM_WeaponsPerSquadStep(benchmark::State& state)
+{
+    const int squads = static_cast<int>(state.range(0));
+    double steps = 0.0;
+    double naive = 0.0;
+    for (auto _ : state)
+    {
+        Front front(squads);
+        front.TimeSteps(5);  // warm-up: targets chosen, bursts under way
+        steps += front.TimeSteps(kTicks);
+        naive += front.TimeNaive(kTicks);
+    }
+    const double squadSteps = static_cast<double>(state.iterations()) * kTicks * squads;
+    const double stepNs = steps * 1.0e9 / squadSteps;
+    const double naiveNs = naive * 1.0e9 / squadSteps;
+    state.counters["ns_per_squad_step"] = stepNs;
+    state.counters["naive_ns_per_squad_step"] = naiveNs;
+    state.counters["naive_over_world"] = stepNs > 0.0 ? naiveNs / stepNs : 0.0;
+    std::printf(
+        "weapons: %d squads of %d, world step %.0f ns per squad-step (goal at most 10000 "
+        "at 40 squads), naive reference %.0f ns, naive / world %.2f (goal at least 5 at "
+        "400 squads)\n",
+        squads, kMembers, stepNs, naiveNs, stepNs > 0.0 ? naiveNs / stepNs : 0.0);
+}
+BENCHMARK(BM_WeaponsPerSquadStep)
+    ->Arg(40)
+    ->Arg(160)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+}  // namespace
