@@ -137,6 +137,7 @@ private:
 std::vector<int32_t> Relative(const std::vector<int32_t>& shots)
 {
     std::vector<int32_t> out;
+    out.reserve(shots.size());
     for (int32_t tick : shots)
     {
         out.push_back(tick - shots.front());
@@ -590,6 +591,7 @@ TEST(RangedFight, ARunResumedFromASaveGoesOnAsUninterrupted)
     }
     const std::vector<ControllerBase*> controllers = reloaded.Controllers();
     std::vector<std::vector<uint8_t>> saved;
+    saved.reserve(controllers.size());
     for (ControllerBase* controller : controllers)
     {
         saved.push_back(simtest::SaveBytes(*controller));

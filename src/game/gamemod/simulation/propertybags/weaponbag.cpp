@@ -433,7 +433,8 @@ void WeaponBag::PostLoadValidate(const PropertyBagGroup& group)
     if (familyBag == nullptr)
     {
         dbContent::LogMessage(1, 2, group.GetFilename().c_str(),
-                              "weapon_family is not valid in weapon %s", group.GetFilename().c_str());
+                              "weapon_family is not valid in weapon %s",
+                              group.GetFilename().c_str());
     }
     const PropertyBagGroup* tuning = GetTuningGroup();
     const ModTuning::CombatInfo* combat = tuning != nullptr && tuning->IsLoadComplete()
