@@ -69,6 +69,7 @@ ModWorld::ModWorld() : m_alliance(*this)
     ResetModifierApplicationIDs();
     ModMatchRules::SetInstance(&m_rules);
     BlueprintCostModifiers::Install(&m_costModifiers);
+    WeaponEffects::Install(&m_weaponEffects);
     PlayerVisibility::SetInstance(&m_visibility);
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
@@ -107,6 +108,10 @@ ModWorld::~ModWorld()
     {
         BlueprintCostModifiers::Install(nullptr);
     }
+    if (&WeaponEffects::Instance() == &m_weaponEffects)
+    {
+        WeaponEffects::Install(nullptr);
+    }
     if (&PlayerVisibility::Instance() == &m_visibility)
     {
         PlayerVisibility::SetInstance(nullptr);
@@ -132,6 +137,7 @@ void ModWorld::MakeCurrent()
     g_modWorld = this;
     ModMatchRules::SetInstance(&m_rules);
     BlueprintCostModifiers::Install(&m_costModifiers);
+    WeaponEffects::Install(&m_weaponEffects);
     m_actions.MakeCurrent();
 }
 

@@ -17,6 +17,7 @@
 #include "game/gamemod/mod/modblueprintcostmodifiers.h"
 #include "game/gamemod/mod/modplayervisibility.h"
 #include "game/gamemod/mod/modteamresources.h"
+#include "game/gamemod/mod/modweaponeffects.h"
 #include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/mod/objectivemanager.h"
 #include "game/gamemod/mod/simworld.h"
@@ -247,6 +248,7 @@ private:
     ModAlliance m_alliance;
     ModWorldRules m_rules;
     ModBlueprintCostModifiers m_costModifiers;
+    ModWeaponEffects m_weaponEffects;
     AppliedModifierList m_appliedModifiers;
     ActionWorld m_actions;
     ModTeamResources m_teamResources;
