@@ -7,6 +7,25 @@
 //   World_GetPlayerAt(index)                  the player at the 1-based slot; nil past the end
 //   World_PointPointProx(a, b, range)         range^2 >= |a - b|^2
 //   World_GetNumEntities(), World_GetEntity(index)  the world's entities, 0-based, id order
+//   World_GetNumEntitiesNearPoint(blueprintId, centre, radius)  players' entities of that
+//                                             blueprint in the sphere (a whole radius)
+//   World_GetSquadsNearPoint(player, sgroup, centre, radius, ownerFilter),
+//   World_GetEntitiesNearPoint(player, egroup, centre, radius, ownerFilter),
+//   World_GetNeutralEntitiesNearPoint(egroup, centre, radius), and the same ...NearMarker
+//   (player, group, marker, ownerFilter) over the marker's circle or rectangle (height not
+//   counted): the squads hit (each once) or the entities hit that belong to no squad, in the
+//   collision query's order, added to the group (not cleared); their number. The owner filter
+//   (OT_Player 0, OT_Ally 1, OT_Enemy 2, OT_Neutral 3) picks the owners; another value finds
+//   nothing. A circle marker of radius 0 finds nothing.
+//   World_GetNumStrategicPoints(), World_GetNumVictoryPoints(),
+//   World_GetStrategicAndVictoryPoints(egroup)  entities with "strategic_point_ext"
+//   World_GetRaceIndex(name)                   by the race blueprint's short name, then its
+//                                              path name (no case); an error lists the races
+//   World_GetPossibleBuildingsCount/Name/PBGID(race[, index]),
+//   World_GetPossibleSquadsCount/Name(race[, index])  the blueprint index's lists (0-based)
+//   World_EnablePlayerToPlayerFOW(a, b, enable) fog on (they stop sharing sight) or off (they
+//                                              share it); a player with itself changes nothing
+// Constants PBG_ (blueprint group types), OT_, TEAM_NEUTRAL 10000, TEAM_JERKS 10001.
 // A win sends GE_PlayerWin (106) and a loss GE_PlayerLose (107) with the win condition's index
 // in the match set-up (-1 when it has none of that name); a loser that is alive is killed.
 

@@ -53,4 +53,14 @@ void Unregister()
         LuaLibMan::RemLibrary(kLibraries[i - 1].name, kLibraries[i - 1].library);
     }
 }
+
+std::vector<const char*> GetNames()
+{
+    std::vector<const char*> names;
+    for (const Entry& entry : kLibraries)
+    {
+        names.push_back(entry.name);
+    }
+    return names;
+}
 }  // namespace ScriptingLibraries

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // The start-up registration of the game mod's Lua libraries: Register adds each library to
 // LuaLibMan by name, in a fixed order ("localizer", "modworld", "modplayer", "modobject",
 // "simgroup", "modmodifier", "simmarker"); Unregister removes them in the reverse order. Called
@@ -10,4 +12,6 @@ namespace ScriptingLibraries
 {
 void Register();
 void Unregister();
+// The libraries' names in the order of the table.
+std::vector<const char*> GetNames();
 }  // namespace ScriptingLibraries
