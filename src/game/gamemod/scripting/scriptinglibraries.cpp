@@ -5,9 +5,12 @@
 #include "game/gamemod/scripting/lualocalizer.h"
 #include "game/gamemod/scripting/luamarker.h"
 #include "game/gamemod/scripting/luamodifier.h"
+#include "game/gamemod/scripting/luamodmisc.h"
 #include "game/gamemod/scripting/luamodobject.h"
 #include "game/gamemod/scripting/luamodplayer.h"
+#include "game/gamemod/scripting/luamodstates.h"
 #include "game/gamemod/scripting/luamodworld.h"
+#include "game/gamemod/scripting/luarenderhelpers.h"
 
 namespace ScriptingLibraries
 {
@@ -20,6 +23,9 @@ LuaModObject g_object;
 LuaGroup g_group;
 LuaMarker g_marker;
 LuaModifier g_modifier;
+LuaRenderHelpersLib g_renderHelpers;
+LuaModMisc g_misc;
+LuaModStates g_states;
 
 struct Entry
 {
@@ -31,7 +37,8 @@ const Entry kLibraries[] = {
     {LuaLocalizer::kName, &g_localizer}, {LuaModWorld::kName, &g_world},
     {LuaModPlayer::kName, &g_player},    {LuaModObject::kName, &g_object},
     {LuaGroup::kName, &g_group},         {LuaModifier::kName, &g_modifier},
-    {LuaMarker::kName, &g_marker},
+    {LuaMarker::kName, &g_marker},       {LuaRenderHelpersLib::kName, &g_renderHelpers},
+    {LuaModMisc::kName, &g_misc},        {LuaModStates::kName, &g_states},
 };
 }  // namespace
 

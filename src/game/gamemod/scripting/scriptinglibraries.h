@@ -4,9 +4,9 @@
 
 // The start-up registration of the game mod's Lua libraries: Register adds each library to
 // LuaLibMan by name, in a fixed order ("localizer", "modworld", "modplayer", "modobject",
-// "simgroup", "modmodifier", "simmarker"); Unregister removes them in the reverse order. Called
-// once by the application's start-up and shut-down (tests call them around their states); a second
-// Register is a no-op.
+// "simgroup", "modmodifier", "simmarker", "renderhelpers", "modmisc", "modstates"); Unregister
+// removes them in the reverse order. Called once by the application's start-up and shut-down (tests
+// call them around their states); a second Register is a no-op.
 
 namespace ScriptingLibraries
 {
