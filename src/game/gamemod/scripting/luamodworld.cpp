@@ -1,12 +1,14 @@
 #include "game/gamemod/scripting/luamodworld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/collision/playermask.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -18,9 +20,12 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/scripting/simulationguard.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
@@ -495,6 +500,79 @@ void EnablePlayerToPlayerFOW(ModPlayer* a, ModPlayer* b, bool enable)
     }
 }
 
+// The nearest point around the position where the entity fits (the pathfinder's search over
+// the precise map); the position itself, logged, when there is none.
+Math::Vector3f GetSpawnablePosition(Math::Vector3f position, Entity* entity)
+{
+    const PropertyBagGroup* blueprint = entity->GetBlueprint();
+    if (blueprint == nullptr)
+    {
+        ThrowLuaBindingException("Blueprint not found %s", "(none)");
+    }
+    PathingParams params;
+    GroundDynamicsUtils::GetEntityPathingParams(entity, params);
+    Math::Vector2f found;
+    if (std::isfinite(position.x) && std::isfinite(position.z) &&
+        GroundDynamicsUtils::FindNearestPassablePoint(Math::Vector2f{position.x, position.z},
+                                                      params.layer, params.size, entity, found))
+    {
+        return Math::Vector3f{found.x, position.y, found.y};
+    }
+    if (Vesk* vesk = GameWorld().GetVesk())
+    {
+        vesk->LogMessage(Vesk::kLogWarning,
+                         "Could not find any good position for entity with blueprint %s.  Using "
+                         "input position ",
+                         blueprint->GetFilename().c_str());
+    }
+    return position;
+}
+
+// Deletes every live entity that is both a strategic point and a resource point.
+void RemoveAllResourcePoints()
+{
+    SimulationGuard::CheckChange("World_RemoveAllResourcePoints");
+    ModWorld& world = GameWorld();
+    for (const Entity* entity : world.GetEntitiesInIdOrder())
+    {
+        const EntityController* controller = entity->GetController();
+        if (controller != nullptr && controller->QI(EXTID_StrategicPoint) != nullptr &&
+            controller->QI(EXTID_Resource) != nullptr && entity->HasEntityFlag(Entity::EF_Alive))
+        {
+            world.DeleteEntity(entity->GetID());
+        }
+    }
+}
+
+// The blueprint index's world objects ("ebps\world_objects..."), made on first use.
+const ModEBP::BlueprintList& WorldObjects()
+{
+    ModEBP* index = ModEBP::Instance();
+    if (index == nullptr)
+    {
+        ThrowLuaBindingException("World_GetEnviro: the blueprint index is not built");
+    }
+    return index->GetWorldObjects();
+}
+
+unsigned GetEnviroCount()
+{
+    return static_cast<unsigned>(WorldObjects().size());
+}
+
+const char* GetEnviroName(unsigned index)
+{
+    const ModEBP::BlueprintList& objects = WorldObjects();
+    if (index >= objects.size())
+    {
+        ThrowLuaBindingException(
+            "Invalid index passed in to World_GetEnviroName.  Index = %d, Valid range = 0-%d.  "
+            "Use World_GetEnviroCount to get the number of indices",
+            static_cast<int>(index), static_cast<int>(objects.size()) - 1);
+    }
+    return objects[index]->GetFilename().c_str();
+}
+
 Entity* GetEntity(int index)
 {
     const auto entities = GameWorld().GetEntitiesInIdOrder();
@@ -621,5 +699,9 @@ bool LuaModWorld::Register(Velloc& state)
     bind("World_GetSquadsNearMarker", &GetSquadsNearMarker);
     bind("World_GetEntitiesNearMarker", &GetEntitiesNearMarker);
     bind("World_GetNeutralEntitiesNearMarker", &GetNeutralEntitiesNearMarker);
+    bind("World_GetSpawnablePosition", &GetSpawnablePosition);
+    bind("World_RemoveAllResourcePoints", &RemoveAllResourcePoints);
+    bind("World_GetEnviroCount", &GetEnviroCount);
+    bind("World_GetEnviroName", &GetEnviroName);
     return true;
 }

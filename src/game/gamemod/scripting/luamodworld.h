@@ -25,6 +25,10 @@
 //   World_GetPossibleSquadsCount/Name(race[, index])  the blueprint index's lists (0-based)
 //   World_EnablePlayerToPlayerFOW(a, b, enable) fog on (they stop sharing sight) or off (they
 //                                              share it); a player with itself changes nothing
+//   World_GetSpawnablePosition(position, entity)  the nearest point where the entity fits; the
+//                                              position itself (logged) when none
+//   World_RemoveAllResourcePoints()            deletes the live strategic resource points
+//   World_GetEnviroCount(), World_GetEnviroName(index)  the world-object blueprints (0-based)
 // Constants PBG_ (blueprint group types), OT_, TEAM_NEUTRAL 10000, TEAM_JERKS 10001.
 // A win sends GE_PlayerWin (106) and a loss GE_PlayerLose (107) with the win condition's index
 // in the match set-up (-1 when it has none of that name); a loser that is alive is killed.

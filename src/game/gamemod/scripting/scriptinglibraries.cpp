@@ -1,6 +1,9 @@
 #include "game/gamemod/scripting/scriptinglibraries.h"
 
 #include "engine/velloc/lualibman.h"
+#include "game/gamemod/mod/markermanager.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/luagroup.h"
 #include "game/gamemod/scripting/lualocalizer.h"
 #include "game/gamemod/scripting/luamarker.h"
@@ -44,6 +47,22 @@ const Entry kLibraries[] = {
 
 void Register()
 {
+    // Lock-out zones that a saved game names by marker come back from the scenario's markers.
+    ModPlayer::SetMarkerLookup(
+        [](int32_t markerId, ModLockoutMarker& out)
+        {
+            const ModWorld* world = ModWorld::Instance();
+            const MarkerObj* marker =
+                world != nullptr && markerId >= 0
+                    ? world->GetMarkerManager().FindMarker(static_cast<uint32_t>(markerId))
+                    : nullptr;
+            if (marker == nullptr)
+            {
+                return false;
+            }
+            out = LuaModPlayer::ToLockoutMarker(*marker);
+            return true;
+        });
     for (const Entry& entry : kLibraries)
     {
         if (LuaLibMan::FindLibrary(entry.name) == nullptr)
@@ -55,6 +74,7 @@ void Register()
 
 void Unregister()
 {
+    ModPlayer::SetMarkerLookup(nullptr);
     for (size_t i = std::size(kLibraries); i > 0; --i)
     {
         LuaLibMan::RemLibrary(kLibraries[i - 1].name, kLibraries[i - 1].library);

@@ -10,6 +10,8 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -213,6 +215,26 @@ TEST_F(PlayerLibraryTest, CommandsLockoutZonesAndRallyPoint)
     EXPECT_FALSE(player.IsInLockoutZone(nullptr, Math::Vector3f{15.0f, 0.0f, 0.0f}));
     ASSERT_EQ(Error("Player_RemoveAbilityLockoutZone(p, -5, Marker_FromName('zone', ''))"), "");
     EXPECT_EQ(player.GetLockoutZoneCount(), 0u);
+
+    // A saved zone comes back at the match start from the scenario's marker of its id.
+    ASSERT_EQ(Error("Player_AddAnyAbilityLockoutZone(p, Marker_FromName('zone', ''))"), "");
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(1024));
+    {
+        fs::Chunky writer(stream);
+        player.Save(writer);
+    }
+    ModPlayer& copy = At(kSecond);
+    {
+        fs::RamStream in;
+        ASSERT_TRUE(in.Attach(stream.GetBuffer(), stream.GetBufferLength()));
+        fs::Chunky reader(in);
+        copy.Load(reader);
+    }
+    EXPECT_EQ(copy.GetLockoutZoneCount(), 0u);
+    copy.InitFromGameSetup();
+    EXPECT_EQ(copy.GetLockoutZoneCount(), 1u);
+    EXPECT_TRUE(copy.IsInLockoutZone(nullptr, Math::Vector3f{12.0f, 0.0f, 0.0f}));
 
     // The rally point follows the squad.
     lua_State* L = m_world->GetVesk()->GetState().GetState();

@@ -268,6 +268,31 @@ TEST_F(WorldSearchTest, RacesStrategicPointsAndTheBlueprintIndex)
         EXPECT_NE(Error(c.text).find(c.error), std::string::npos)
             << c.text << ": " << Error(c.text);
     }
+    // The world objects of the blueprint index, 0-based.
+    const std::string objects = std::to_string(ModEBP::Instance()->GetWorldObjects().size());
+    EXPECT_EQ(Number("World_GetEnviroCount()"), std::stod(objects));
+    EXPECT_NE(Error("World_GetEnviroName(" + objects + ")")
+                  .find("Invalid index passed in to World_GetEnviroName.  Index = " + objects),
+              std::string::npos);
+    // Without a precise map the point's own position comes back, with a warning.
+    const size_t logged = m_world->GetVesk()->GetLog().size();
+    EXPECT_EQ(Error("local e = World_GetEntity(World_GetNumEntities() - 1) "
+                    "local p = World_GetSpawnablePosition({x = 21, y = 2, z = 3}, e) "
+                    "assert(p.x == 21 and p.y == 2 and p.z == 3)"),
+              "");
+    ASSERT_EQ(m_world->GetVesk()->GetLog().size(), logged + 1);
+    EXPECT_NE(m_world->GetVesk()->GetLog().back().find(
+                  "Could not find any good position for entity with blueprint "
+                  "ebps\\neutral\\strategic_point"),
+              std::string::npos)
+        << m_world->GetVesk()->GetLog().back();
+    EXPECT_NE(Error("World_GetSpawnablePosition({x = 0, y = 0, z = 0}, World_GetEntity(0))")
+                  .find("Blueprint not found"),
+              std::string::npos);
+    // Points without the resource and strategic point extensions stay.
+    const size_t entities = m_world->GetEntityCount();
+    EXPECT_EQ(Error("World_RemoveAllResourcePoints()"), "");
+    EXPECT_EQ(m_world->GetEntityCount(), entities);
     m_world.reset();
     ModEBP::Shutdown();
 }
