@@ -10,6 +10,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
+#include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -90,6 +91,7 @@ Math::Vector3f GetRectangleArea(const MarkerObj* marker)
 // rectangle of another one; clamped into the world with a notice.
 Math::Vector3f GetRandomPositionInternal(const MarkerObj* marker, float radius)
 {
+    SimulationGuard::CheckChange("Marker_GetRandomPositionInternal");
     ModWorld* world = ModWorld::Instance();
     if (world == nullptr || world->IsRandomLocked())
     {

@@ -7,6 +7,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/velloc/globallua.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modebp.h"
 #include "game/gamemod/mod/modgameinterface.h"
@@ -295,5 +296,54 @@ TEST_F(WorldSearchTest, RacesStrategicPointsAndTheBlueprintIndex)
     EXPECT_EQ(m_world->GetEntityCount(), entities);
     m_world.reset();
     ModEBP::Shutdown();
+}
+
+// The global state differs between machines: in a step it may read, never change.
+TEST_F(WorldSearchTest, TheGlobalStateOnlyReadsInAStep)
+{
+    ASSERT_TRUE(GlobalLua::Initialize());
+    Velloc& global = *GlobalLua::GetState();
+    for (const char* name : {"modworld", "modplayer", "simgroup", "simmarker", "modmisc"})
+    {
+        ASSERT_TRUE(global.RegisterLibrary(name)) << name;
+    }
+    m_world->UnLockRandom();
+    const uint32_t draws = m_world->GetRandomDrawCount();
+    ASSERT_EQ(Error("EGroup_Create('scenario')"), "");
+    ASSERT_TRUE(
+        global.RunString("p, q = Player_FromId(1000), Player_FromId(1002) "
+                         "m = Marker_FromName('centre', '') "
+                         "assert(Player_GetResource(p, 0) == 0)",
+                         false))
+        << global.GetLastError();
+    const char* changes[] = {
+        "Marker_GetRandomPositionInternal(m, 5)",
+        "Player_SetResource(p, 0, 50)",
+        "Player_SetAllCommandAvailability(p, 1)",
+        "Player_AddAnyAbilityLockoutZone(p, m)",
+        "Player_GetSquads(p)",
+        "World_EnablePlayerToPlayerFOW(p, q, false)",
+        "World_GetEntitiesNearMarker(p, EGroup_FromName('scenario'), m, OT_Player)",
+        "EGroup_Create('global')",
+        "ModMisc_ApplyDeformation('crater', 0, 0, 1, 1, 1)",
+    };
+    for (const char* text : changes)
+    {
+        EXPECT_FALSE(global.RunString(text, false)) << text;
+        const std::string& error = global.GetLastError();
+        EXPECT_NE(error.find("cannot change the simulation from the global state"),
+                  std::string::npos)
+            << text << ": " << error;
+    }
+    const ModPlayer& player = *static_cast<ModPlayer*>(m_world->GetPlayerFromID(kMine));
+    EXPECT_EQ(m_world->GetRandomDrawCount(), draws);
+    EXPECT_EQ(player.GetResources()[0], 0.0f);
+    EXPECT_EQ(player.GetCommandAvailability(0), ModPlayer::kAvailabilityDefault);
+    EXPECT_EQ(player.GetLockoutZoneCount(), 0u);
+    for (const char* name : {"modworld", "modplayer", "simgroup", "simmarker", "modmisc"})
+    {
+        global.DeRegisterLibrary(name);
+    }
+    GlobalLua::Shutdown();
 }
 }  // namespace
