@@ -148,6 +148,14 @@ TEST_F(PlayerLibraryTest, UnitsGroupsAndRelations)
         {"EGroup_Count(kept)", "1"},
         {"EGroup_Count(Player_GetEntities(p)) .. EGroup_Count(kept)", "22"},
     });
+    // The squad group is the same on every call; a squad gone is gone from it.
+    ASSERT_EQ(Error("squads = Player_GetSquads(p)"), "");
+    m_world->DeleteSquad(m_world->GetSquadsInIdOrder()[0]->GetID());
+    Check({
+        {"SGroup_Count(squads)", "0"},
+        {"Player_GetSquads(p).id == squads.id", "true"},
+        {"Player_GetSquadCount(p) .. Player_GetUnitCount(p)", "00"},
+    });
     // Alone, nobody is an enemy.
     At(kThird).KillPlayer(0);
     m_world->GetAlliance().SetPlayerTeam(&At(kThird), 0);
