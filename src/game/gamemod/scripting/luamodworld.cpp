@@ -657,6 +657,72 @@ void LuaModWorld::SetPlayerLose(ModPlayer* player, const char* winCondition)
     }
 }
 
+namespace
+{
+// The mission's player: the first human player in slot order. It stands for the local player,
+// which differs between the machines of a match, so every machine ends the mission alike.
+ModPlayer* FindMissionPlayer(const ModWorld& world)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    for (size_t i = 0; setup != nullptr && i < world.GetPlayerCount(); ++i)
+    {
+        auto* player = dynamic_cast<ModPlayer*>(world.GetPlayerAt(i));
+        if (player != nullptr && setup->IsPlayerHuman(player->GetID()))
+        {
+            return player;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+void LuaModWorld::EndSP(bool localWins)
+{
+    SimulationGuard::CheckChange("World_EndSP");
+    ModWorld& world = GameWorld();
+    ModPlayer* player = FindMissionPlayer(world);
+    if (player == nullptr)
+    {
+        ThrowLuaBindingException("Could not find local player in World_EndSP");
+    }
+    const int id = static_cast<int>(player->GetID());
+    if (localWins)
+    {
+        const int32_t index = FindWinConditionIndex("sp_win");
+        if (player->IsKilled())
+        {
+            ThrowLuaBindingException(
+                "Cannot set player_id %i as the winner in World_EndSP(), "
+                "because (s)he is already dead!",
+                id);
+        }
+        if (player->HasPlayerWon())
+        {
+            ThrowLuaBindingException(
+                "Cannot set player_id %i as the winner in World_EndSP(), "
+                "because (s)he has already won!",
+                id);
+        }
+        player->SetPlayerWon();
+        SendOutcome(GameEventSys::GE_PlayerWin, player, index);
+        player->GetFOW().RevealAll();
+        world.SetMatchOutcome("player " + std::to_string(id) + " won the mission");
+        return;
+    }
+    for (size_t i = 0; i < world.GetPlayerCount(); ++i)
+    {
+        auto* other = dynamic_cast<ModPlayer*>(world.GetPlayerAt(i));
+        if (other != nullptr && other != player &&
+            world.GetAlliance().GetRelationshipByID(other->GetID(), player->GetID()) ==
+                ModAlliance::R_ENEMY)
+        {
+            SetTeamWin(other, "sp_win");
+            return;
+        }
+    }
+    ThrowLuaBindingException("Could not find any enemy teams in World_EndSP");
+}
+
 bool LuaModWorld::Register(Velloc& state)
 {
     state.PushTableGlobals();
@@ -676,6 +742,7 @@ bool LuaModWorld::Register(Velloc& state)
     state.PopTable();
     StoreLuaBindingObj(state, LuaBinding::Bind(state, "World_SetTeamWin", &SetTeamWin));
     StoreLuaBindingObj(state, LuaBinding::Bind(state, "World_SetPlayerLose", &SetPlayerLose));
+    StoreLuaBindingObj(state, LuaBinding::Bind(state, "World_EndSP", &EndSP));
     StoreLuaBindingObj(state, LuaBinding::Bind(state, "World_GetPlayerAt", &GetPlayerAt));
     StoreLuaBindingObj(state, LuaBinding::Bind(state, "World_PointPointProx", &PointPointProx));
     StoreLuaBindingObj(state, LuaBinding::Bind(state, "World_GetNumEntities", &GetNumEntities));

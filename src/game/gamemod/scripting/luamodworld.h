@@ -4,6 +4,7 @@
 // win-condition scripts.
 //   World_SetTeamWin(player, winCondition)    the player's team wins, every other team loses
 //   World_SetPlayerLose(player, winCondition) the player loses
+//   World_EndSP(localWins)                    the mission ends for its player (the first human)
 //   World_GetPlayerAt(index)                  the player at the 1-based slot; nil past the end
 //   World_PointPointProx(a, b, range)         range^2 >= |a - b|^2
 //   World_GetNumEntities(), World_GetEntity(index)  the world's entities, 0-based, id order
@@ -45,6 +46,9 @@ public:
 
     static void SetTeamWin(ModPlayer* player, const char* winCondition);
     static void SetPlayerLose(ModPlayer* player, const char* winCondition);
+    // The mission's player (the first human in slot order, the same on every machine) wins
+    // ("sp_win", the map revealed to it) or its first enemy's team wins.
+    static void EndSP(bool localWins);
     // The index of the win condition in the match set-up by name (no case); -1 when absent.
     static int FindWinConditionIndex(const char* name);
 };
