@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
 
+#include <algorithm>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -109,7 +111,9 @@ bool IsOnReachRing(const MeleeReachParty& entity, const Math::Vector2f& centre, 
 {
     const float c = radius + (entity.hasMelee ? entity.meleeRadius : 0.0f);
     const float d2 = DistanceSqForReach(entity, centre, entity.hasMelee);
-    return Square(c - tuning.fudgeFactor) <= d2 && d2 <= Square(c + tuning.fudgeFactor);
+    // A ring narrower than the tolerance is a disc: its inner bound is 0, not (c - tol)^2.
+    const float inner = std::max(c - tuning.fudgeFactor, 0.0f);
+    return Square(inner) <= d2 && d2 <= Square(c + tuning.fudgeFactor);
 }
 
 bool IsInMeleeReach(const MeleeReachParty* a, const MeleeReachParty* b, const Math::Vector2f& point,

@@ -46,7 +46,8 @@ std::pair<float, bool> CombinedMeleeRadius(const MeleeReachParty& a, const Melee
 // With melee data the squared distance from the entity's position to the point; otherwise
 // from the point to the entity's footprint box (0 inside).
 float DistanceSqForReach(const MeleeReachParty& entity, const Math::Vector2f& point, bool hasMelee);
-// (c - tol)^2 <= d^2 <= (c + tol)^2 with c = radius + the entity's melee radius (0 without).
+// max(c - tol, 0)^2 <= d^2 <= (c + tol)^2 with c = radius + the entity's melee radius (0
+// without): a ring narrower than the tolerance is the disc within c + tol.
 bool IsOnReachRing(const MeleeReachParty& entity, const Math::Vector2f& centre, float radius,
                    const MeleeReachTuning& tuning);
 // a reaches b (a at `point` when both have melee data); the allowance is tripled when a has no
