@@ -7,11 +7,14 @@
 #include "engine/math/scalar.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/valuecrcentry.h"
+#include "game/gamemod/simulation/pathfindinggrids.h"
 #include "game/gamemod/simulation/simbase/pathfinding/canbuildfunctor.h"
 #include "game/gamemod/simulation/simbase/pathfinding/canshootfunctor.h"
 #include "game/gamemod/simulation/simbase/pathfinding/linedrawcheckcanshoot.h"
 #include "game/gamemod/simulation/simbase/pathfinding/linedrawusepathcost.h"
 #include "game/gamemod/simulation/simbase/pathfinding/modpathcost.h"
+#include "game/gamemod/simulation/simbase/pathfinding/precisemap.h"
+#include "game/gamemod/simulation/simbase/pathfinding/precisemapcells.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
 #include "game/gamemod/simulation/simbase/pathfinding/spmdata.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -119,6 +122,62 @@ TEST_F(LineVisitors, PathCostAlongALineAndOffTheMap)
     LineDrawUsePathCost off(BasicPathCost::Get());
     GroundDynamicsUtils::DoLineDraw(off, {0.5f, 0.5f}, {12.5f, 0.5f});
     EXPECT_EQ(off.GetTotalCost(), Math::kMaxFloat);
+}
+
+TEST_F(LineVisitors, UnitLinesOverThePathfindersMaps)
+{
+    pathtest::GridPassable passable(8, 8, true);
+    passable.Set(5, 1, false);
+    PreciseMap precise;
+    precise.SetLayerCount(1);
+    precise.Generate({&passable}, 8, 8);
+    SparseGrid sparse(8, 8);
+    const PreciseMapCells cells(&precise, &sparse, nullptr);
+    Entity self(3, nullptr);
+    Entity other(4, nullptr);
+    SparseGridEntry standing(1);
+    standing.entity = &self;
+    standing.priority = 5;  // at or above the searches' priority: it will not move
+    sparse.Insert({2, 3}, standing);
+
+    PathingParams params;
+    params.layer = 0;
+    params.movementClass = 1;
+    params.blockMask = 2;
+    const struct
+    {
+        const char* name;
+        Math::Vector2f from;
+        Math::Vector2f to;
+        uint32_t flags;
+        const Entity* entity;
+        bool blocked;
+        float distance;
+    } cases[] = {
+        {"into the blocked cell", {0.5f, 1.5f}, {7.5f, 1.5f}, 0, &self, true, 4.0f},
+        {"past the unit itself", {0.5f, 3.5f}, {7.5f, 3.5f}, 0, &self, false, 7.0f},
+        {"past another's unit", {0.5f, 3.5f}, {7.5f, 3.5f}, 0, &other, true, 1.0f},
+        {"occupants ignored", {0.5f, 3.5f}, {7.5f, 3.5f}, 2, &other, false, 7.0f},
+        {"off the map", {0.5f, 3.5f}, {9.5f, 3.5f}, 0, &self, true, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        float distance = -1.0f;
+        LineDrawTestAllCells line(params, c.flags, c.entity, &distance, &cells);
+        GroundDynamicsUtils::DoLineDraw(line, c.from, c.to);
+        EXPECT_EQ(line.IsDone(), c.blocked) << c.name;
+        EXPECT_FLOAT_EQ(distance, c.distance) << c.name;
+    }
+    LineDrawTestAllCellsImpass impass(0, 1, &cells);
+    GroundDynamicsUtils::DoLineDraw(impass, {0.5f, 1.5f}, {7.5f, 1.5f});
+    EXPECT_TRUE(impass.IsDone());
+    LineDrawTestAllCellsImpass wide(0, 3, &cells);  // size 3 fits nowhere on the border row
+    GroundDynamicsUtils::DoLineDraw(wide, {0.5f, 4.5f}, {1.5f, 4.5f});
+    EXPECT_TRUE(wide.IsDone());
+    LineDrawTestAllCellsImpass open(0, 1, &cells);
+    GroundDynamicsUtils::DoLineDraw(open, {0.5f, 4.5f}, {7.5f, 4.5f});
+    EXPECT_FALSE(open.IsDone());
+    sparse.Remove(standing);
 }
 
 TEST(SPMData, SyncToken)

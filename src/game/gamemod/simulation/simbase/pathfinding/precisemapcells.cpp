@@ -44,6 +44,13 @@ int32_t PreciseMapCells::GetClearance(int32_t layer, const PathCell& cell) const
 int32_t PreciseMapCells::TestSparseCell(const PathCell& cell, int32_t size, int32_t priority,
                                         int32_t passLayer, uint32_t flags) const
 {
+    return TestSparseCellFor(cell, size, priority, passLayer, flags, nullptr);
+}
+
+int32_t PreciseMapCells::TestSparseCellFor(const PathCell& cell, int32_t size, int32_t priority,
+                                           int32_t passLayer, uint32_t flags,
+                                           const Entity* self) const
+{
     if (!Contains(cell))
     {
         return kBlocked;
@@ -52,8 +59,8 @@ int32_t PreciseMapCells::TestSparseCell(const PathCell& cell, int32_t size, int3
     {
         return kFree;
     }
-    return m_sparse->TestCell(cell, size, priority, static_cast<uint32_t>(passLayer), flags,
-                              nullptr, nullptr);
+    return m_sparse->TestCell(cell, size, priority, static_cast<uint32_t>(passLayer), flags, self,
+                              nullptr);
 }
 
 int32_t PreciseMapCells::GetEffectiveClearance(int32_t layer, int32_t passLayer,

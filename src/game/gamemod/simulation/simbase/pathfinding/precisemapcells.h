@@ -30,6 +30,8 @@ public:
     bool HasSparseGrid() const override { return m_sparse != nullptr; }
     int32_t TestSparseCell(const PathCell& cell, int32_t size, int32_t priority, int32_t passLayer,
                            uint32_t flags) const override;
+    int32_t TestSparseCellFor(const PathCell& cell, int32_t size, int32_t priority,
+                              int32_t passLayer, uint32_t flags, const Entity* self) const override;
     int32_t GetEffectiveClearance(int32_t layer, int32_t passLayer,
                                   const PathCell& cell) const override;
 
