@@ -202,13 +202,14 @@ TEST_F(PathPlanTest, TheFootprintBoxOfAMover)
 {
     const PropertyBagGroup* mover = sim.blueprints.Make("mover", {"moving_ext"});
     Entity* entity = sim.Spawn(mover, simtest::kPlayerA, 3.0f, 4.0f);
-    entity->SetSize({1.0f, 1.0f, 2.0f});
+    entity->SetSize({0.5f, 1.0f, 2.0f});
     entity->SetHeading({1.0f, 0.0f, 0.0f});
     const Math::OBB2f box = GetEntityFootprintBox(*entity);
     EXPECT_EQ(box.centre, (Math::Vector2f{3.0f, 4.0f}));
+    EXPECT_EQ(box.axes[0], (Math::Vector2f{0.0f, -1.0f}));
     EXPECT_EQ(box.axes[1], (Math::Vector2f{1.0f, 0.0f}));
-    EXPECT_EQ(box.extents[0], 1.0f);
-    EXPECT_EQ(box.extents[1], 2.0f);
+    EXPECT_EQ(box.extents[0], 1.42f);  // 0.5 + 0.5 is below the least half extent
+    EXPECT_EQ(box.extents[1], 2.5f);
     const PropertyBagGroup* rock = sim.blueprints.Make("rock", {});
     Entity* still = sim.Spawn(rock, simtest::kPlayerA, 3.0f, 4.0f);
     EXPECT_EQ(GetEntityFootprintBox(*still).extents[0], still->GetFootprint().extents[0]);

@@ -5,6 +5,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/math/vector2helpers.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -61,18 +62,16 @@ Math::OBB2f GetEntityFootprintBox(const Entity& entity)
     {
         return entity.GetFootprint();
     }
+    // The building box rule: the heading (normalised, (0, 1) when it has no length) and its
+    // turn by -90 degrees as the axes, half extents of the size plus half a cell, at least 1.42.
     Math::OBB2f box;
     box.centre = entity.GetPosition2D();
-    const Math::Vector3f& heading = entity.GetHeading();
-    const float length = Math::SqrtF(heading.x * heading.x + heading.z * heading.z);
-    const Math::Vector2f forward = length > 0.0f
-                                       ? Math::Vector2f{heading.x / length, heading.z / length}
-                                       : Math::Vector2f{0.0f, 1.0f};
-    // Axis 0 across the heading (the size's x), axis 1 along it (the size's z).
+    Math::Vector2f forward;
+    Math::Vector2NormalizeSafeTo(forward, {entity.GetHeading().x, entity.GetHeading().z});
     box.axes[0] = {forward.y, -forward.x};
     box.axes[1] = forward;
-    box.extents[0] = entity.GetSize().x;
-    box.extents[1] = entity.GetSize().z;
+    box.extents[0] = std::max(entity.GetSize().x + 0.5f, Entity::kMinFootprintHalfExtent);
+    box.extents[1] = std::max(entity.GetSize().z + 0.5f, Entity::kMinFootprintHalfExtent);
     return box;
 }
 

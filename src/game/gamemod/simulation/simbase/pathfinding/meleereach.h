@@ -37,7 +37,8 @@ struct MeleeReachTuning
 };
 
 // For an entity whose blueprint has "moving_ext", the box of its current position, heading and
-// size; otherwise its stored pathfinding footprint.
+// size (the building box rule: half extents of the size + 0.5, at least 1.42); otherwise its
+// stored pathfinding footprint.
 Math::OBB2f GetEntityFootprintBox(const Entity& entity);
 MeleeReachParty GetMeleeReachParty(const Entity& entity);
 
