@@ -18,10 +18,12 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
@@ -74,6 +76,7 @@ class WeaponTest : public ::testing::Test
 protected:
     WeaponTest()
     {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
         unit = simtest::MakeCombatUnit(sim.blueprints, "unit", 100.0f, {});
         shooter = sim.Spawn(unit, kPlayerA, 0.0f, 0.0f);
         foe = sim.Spawn(unit, kEnemy, 0.0f, 20.0f);
@@ -108,7 +111,14 @@ protected:
         for (int i = 0; i < ticks; ++i)
         {
             sim.world.Simulate();
+            // The weapon ticks as if inside the step: the stream draws for it.
+            const bool locked = sim.world.IsRandomLocked();
+            sim.world.UnLockRandom();
             weapon.Tick(false);
+            if (locked)
+            {
+                sim.world.LockRandom();
+            }
         }
     }
     Target At(Entity& entity) const
@@ -305,6 +315,55 @@ TEST_F(WeaponTest, ObserversMayLeaveWhileTheyAreToldAndTextsNameNoAddress)
     EXPECT_EQ(observer.destroyed, 0);  // it had left
 }
 
+// Misses (a burst spread over two enemies at a mob multiplier of 0.0001 nearly never hits)
+// traced along their line: a wall near the target takes them, the shooter's own cover lets them
+// pass.
+TEST_F(WeaponTest, MissedShotsStopAtAWallButPassTheShootersOwnCover)
+{
+    const PropertyBagGroup* wall =
+        sim.blueprints.Make("wall", {"health_ext", "hit_object_ext", "obj_cover_ext"});
+    sim.blueprints.SetValue(wall, "hit_object_ext", "hit_percentage", 1.0f);
+    sim.blueprints.SetValue(wall, "obj_cover_ext", "is_obj_cover", 1.0f);
+    auto health = std::make_unique<HealthExtInfo>();
+    health->hitpoints = 1000.0f;
+    const_cast<PropertyBagGroup&>(*wall).AddBag(HealthExtInfo::kKey, std::move(health));
+    sim.Spawn(unit, kEnemy, 1.0f, 20.0f);  // a second enemy: the burst spreads over both
+    const struct
+    {
+        float z;
+        bool takesShots;
+    } cases[] = {{10.0f, true}, {1.0f, false}};
+    for (const auto& c : cases)
+    {
+        Entity* cover = sim.Spawn(wall, kEnemy, 0.0f, c.z);
+        cover->SetSize({6.0f, 3.0f, 0.5f});
+        const auto* wallHealth =
+            dynamic_cast<const HealthExt*>(cover->GetController()->QI(EXTID_Health));
+        ASSERT_NE(wallHealth, nullptr);
+        const float before = wallHealth->GetHealth();
+        auto weapon = Mount<RangedWeapon>(Gun(
+                                              [](WeaponBag& bag)
+                                              {
+                                                  bag.hasBurst = true;
+                                                  bag.burstTimeMin = bag.burstTimeMax = 10;
+                                                  bag.rateOfFire = 1.0f;
+                                                  bag.mobAccuracyMultiplier = 0.0001f;
+                                              }),
+                                          *shooter);
+        weapon->AttackTarget(At(*foe), false, false);
+        Run(*weapon, 15);
+        EXPECT_EQ(weapon->GetBurstEnemyGroup().GetCount(), 2u);
+        size_t misses = 0;
+        for (const RangedWeapon::ShotRecord& shot : weapon->GetShots())
+        {
+            misses += shot.hit ? 0u : 1u;
+        }
+        EXPECT_GT(misses, 0u);
+        EXPECT_EQ(wallHealth->GetHealth() < before, c.takesShots) << c.z;
+        sim.world.DespawnEntity(*cover);
+    }
+}
+
 TEST(HitResolution, RangeCurveAndPowers)
 {
     const std::array<float, 4> distances = {10.0f, 20.0f, 30.0f, 40.0f};
@@ -448,6 +507,7 @@ class RifleFight
 public:
     RifleFight()
     {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);  // misses are traced
         rifle = weapons.Make("weapons\\rifle", 12.0f, 6, 40.0f,
                              [](WeaponBag& bag)
                              {

@@ -127,6 +127,16 @@ float ComputeSpecialAttackChance(const Entity& attacker, const Entity& target)
     return c;
 }
 
+// The range curve, or 1 for a blueprint that gives no multiplier at all: the table's defaults
+// are 0, and a weapon whose blueprint leaves the table out must not deal nothing.
+float RangeFactor(const std::array<float, 4>& distances, const std::array<float, 4>& multipliers,
+                  float distance)
+{
+    const bool given = std::any_of(multipliers.begin(), multipliers.end(),
+                                   [](float multiplier) { return multiplier != 0.0f; });
+    return given ? RangeCurve(distances, multipliers, distance) : 1.0f;
+}
+
 HealthExt* HealthOf(const Entity* entity)
 {
     return entity != nullptr && entity->GetController() != nullptr
@@ -470,11 +480,11 @@ void ResolveHit(const HitRequest& request, HitResult& result)
     {
         result.damage =
             WeaponValue(request.weapon, bag, attacker, bag->damageHp, kDamageWeapon) *
-            RangeCurve(bag->rangeDistances, bag->damageHpRangeModifier, result.distance);
+            RangeFactor(bag->rangeDistances, bag->damageHpRangeModifier, result.distance);
         result.damage = std::max(result.damage, 0.0f);
         result.courageDamage =
             WeaponValue(request.weapon, bag, attacker, bag->damageCourage, kCourageDamageWeapon) *
-            RangeCurve(bag->rangeDistances, bag->damageCourageRangeModifier, result.distance);
+            RangeFactor(bag->rangeDistances, bag->damageCourageRangeModifier, result.distance);
         result.damage *= GetEntityLevelModifier(attacker, bag->isMelee);
     }
     // 4. Modifiers

@@ -31,7 +31,10 @@
 
 namespace
 {
-constexpr uint32_t kMissedShotMask = 0x4007;
+// Every entity the line crosses is a candidate: the hit-object data decides which take a shot.
+// (The design's attribute mask names bits of another layout than this program's collision
+// attributes, under which it would find nothing.)
+constexpr uint32_t kMissedShotMask = CollisionSystem::kAllAttributes;
 
 bool IsBuildingTarget(const Entity* e)
 {

@@ -9,12 +9,12 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
-#include "game/gamemod/simulation/propertybags/stubbags.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/weapon.h"
@@ -146,27 +146,22 @@ bool SquadHasMovingPostureMember(const Squad* squad)
 
 bool GetHitObjectData(const Entity& entity, float& hitChance, bool& passThrough)
 {
+    const BlueprintAccess& blueprints = BlueprintAccess::Instance();
     const PropertyBagGroup* blueprint = entity.GetBlueprint();
-    const HitObjectExtInfo* info =
-        blueprint != nullptr ? QueryHitObjectExtInfo(*blueprint) : nullptr;
-    if (info == nullptr)
+    if (blueprint == nullptr || !blueprints.HasBag(blueprint, "hit_object_ext"))
     {
         return false;
     }
-    hitChance = 1.0f;
-    info->GetValueTable().Find("hit_percentage", hitChance);
-    float pass = 0.0f;
-    info->GetValueTable().Find("pass_through", pass);
-    passThrough = pass != 0.0f;
+    hitChance = blueprints.GetValue(blueprint, "hit_object_ext", "hit_percentage", 1.0f);
+    passThrough = blueprints.GetValue(blueprint, "hit_object_ext", "pass_through", 0.0f) != 0.0f;
     return true;
 }
 
 bool IsObjectCover(const Entity& entity)
 {
-    const PropertyBagGroup* blueprint = entity.GetBlueprint();
-    const ObjCoverExtInfo* info = blueprint != nullptr ? QueryObjCoverExtInfo(*blueprint) : nullptr;
-    float flag = 0.0f;
-    return info != nullptr && info->GetValueTable().Find("is_obj_cover", flag) && flag != 0.0f;
+    return entity.GetBlueprint() != nullptr &&
+           BlueprintAccess::Instance().GetValue(entity.GetBlueprint(), "obj_cover_ext",
+                                                "is_obj_cover", 0.0f) != 0.0f;
 }
 
 bool IsEntityInObjectCover(const Entity& entity, const Entity& object)
