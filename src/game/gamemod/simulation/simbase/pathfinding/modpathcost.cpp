@@ -65,3 +65,25 @@ float ModPathCost::GetCost(const PathCell& cell, float baseCost) const
         type < m_table->types.size() ? m_table->types[type] : CoverCostTable::Entry{};
     return baseCost * Factor(entry);
 }
+
+uint8_t ModIsEquivalent::Impass(const PathCell& cell) const
+{
+    return m_impassMap != nullptr ? m_impassMap->GetImpass(cell) : 0;
+}
+
+uint8_t ModIsEquivalent::Cover(const PathCell& cell) const
+{
+    return m_coverMap != nullptr ? m_coverMap->GetCoverType(cell) : 0;
+}
+
+uint8_t ModIsEquivalent::SetReference(const PathCell& cell)
+{
+    m_referenceImpass = Impass(cell);
+    m_referenceCover = Cover(cell);
+    return m_referenceCover;
+}
+
+bool ModIsEquivalent::Test(const PathCell& cell) const
+{
+    return Impass(cell) == m_referenceImpass && Cover(cell) == m_referenceCover;
+}

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/gamemod/simulation/simbase/pathfinding/isequivalent.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcost.h"
 
 // The cover type of each precise cell (the terrain cover map answers it).
@@ -20,6 +21,14 @@ class ICoverTypeCells
 public:
     virtual ~ICoverTypeCells() = default;
     virtual uint8_t GetCoverType(const PathCell& cell) const = 0;
+};
+
+// The impass byte of each precise cell (the world's impass map answers it).
+class IImpassCells
+{
+public:
+    virtual ~IImpassCells() = default;
+    virtual uint8_t GetImpass(const PathCell& cell) const = 0;
 };
 
 // The path-cost part of an entity blueprint's cover table, one entry per cover type.
@@ -67,4 +76,27 @@ private:
     float m_safetyMultTimesPathWeight = 0.0f;
     float m_speedMultTimesPathWeight = 0.0f;
     float m_heuristicMultiplier = 1.0f;
+};
+
+// Two cells are equivalent when their impass bytes and their terrain cover types are equal.
+// Either map may be null (its byte counts as 0 everywhere).
+class ModIsEquivalent final : public pathmap::IsEquivalent
+{
+public:
+    ModIsEquivalent(const IImpassCells* impassMap, const ICoverTypeCells* coverMap)
+        : m_impassMap(impassMap), m_coverMap(coverMap)
+    {
+    }
+    // Remembers the cell's bytes; answers its cover type.
+    uint8_t SetReference(const PathCell& cell) override;
+    bool Test(const PathCell& cell) const override;
+
+private:
+    uint8_t Impass(const PathCell& cell) const;
+    uint8_t Cover(const PathCell& cell) const;
+
+    const IImpassCells* m_impassMap;
+    const ICoverTypeCells* m_coverMap;
+    uint8_t m_referenceImpass = 0;
+    uint8_t m_referenceCover = 0;
 };
