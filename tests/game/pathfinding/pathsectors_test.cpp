@@ -250,9 +250,13 @@ TEST(PathSectorIds, HandedOutInOrderRecycledAndRebuilt)
     ASSERT_GE(count, 4u);
     generated.GetSector(3)->active = false;
     generated.RebuildFreeIds();
-    EXPECT_EQ(generated.GetFreeIds().front(), 3);
-    EXPECT_EQ(generated.GetFreeIds()[1], count);
-    EXPECT_EQ(generated.GetFreeIds().back(), PathSectorMap::kLastId);
+    const std::vector<uint16_t> free = generated.CopyFreeIds();
+    EXPECT_EQ(free.front(), 3);
+    EXPECT_EQ(free[1], count);
+    EXPECT_EQ(free.back(), PathSectorMap::kLastId);
+    EXPECT_EQ(free.size(), PathSectorMap::kLastId + 1 - count + 1);
+    EXPECT_EQ(generated.AllocateSectorId(), 3);
+    EXPECT_EQ(generated.AllocateSectorId(), count);
 }
 
 TEST(PathSectorGeneration, OneClassGivesSmallSectorsNumberedInOrder)
@@ -508,7 +512,7 @@ TEST(PathSectorCompaction, IdsRunFromTwoAndLinksFollow)
     {
         EXPECT_EQ(map.GetSector(static_cast<uint32_t>(id))->id, id);
     }
-    EXPECT_EQ(map.GetFreeIds().front(), map.GetRecordCount());
+    EXPECT_EQ(map.CopyFreeIds().front(), map.GetRecordCount());
     ExpectSoundMap(map, false);
     ExpectLinksMatchTheCells(world);
     EXPECT_EQ(Components(world, 0), before);
@@ -542,9 +546,10 @@ TEST(PathSectorMapChunk, SaveLoadSaveGivesTheSameBytes)
         }
     }
     ASSERT_FALSE(dead.empty());
-    EXPECT_EQ(std::vector<uint16_t>(loaded.GetFreeIds().begin(),
-                                    loaded.GetFreeIds().begin() + static_cast<long>(dead.size())),
+    const std::vector<uint16_t> free = loaded.CopyFreeIds();
+    EXPECT_EQ(std::vector<uint16_t>(free.begin(), free.begin() + static_cast<long>(dead.size())),
               dead);
+    EXPECT_EQ(free.back(), PathSectorMap::kLastId);
 }
 
 TEST(PathSectorMapChunk, OtherVersionsAndHostileInputAreRefused)

@@ -199,6 +199,10 @@ uint32_t PathSectorGen::RefineBySize(LabelSet& labels, uint32_t first, uint32_t 
         uint32_t added = 0;
         for (uint32_t c = first; c <= oldLast; ++c)
         {
+            if (FitsEverywhereOrNowhere(size, c, blob, excluded, min))
+            {
+                continue;  // one region or none: nothing to split
+            }
             split.Assign(blob.width, blob.height);
             const uint32_t n = SplitComponent(size, c, next, blob, split, excluded, min);
             if (n < 2)
@@ -229,6 +233,34 @@ uint32_t PathSectorGen::RefineBySize(LabelSet& labels, uint32_t first, uint32_t 
         }
     }
     return count;
+}
+
+bool PathSectorGen::FitsEverywhereOrNowhere(int32_t size, uint32_t component,
+                                            const LabelBuffer& blob, uint64_t excluded,
+                                            const PathCell& min) const
+{
+    const PreciseMap& precise = m_host->GetPreciseMap();
+    const size_t passTypes = PassTypeCount();
+    bool some = false;
+    bool all = true;
+    for (int32_t y = 0; y < blob.height; ++y)
+    {
+        for (int32_t x = 0; x < blob.width; ++x)
+        {
+            if (blob.At(x, y) == component)
+            {
+                const bool fits =
+                    ClearanceFits(precise, passTypes, excluded, x + min.x, y + min.y, size);
+                some = some || fits;
+                all = all && fits;
+                if (some && !all)
+                {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 uint32_t PathSectorGen::SplitComponent(int32_t size, uint32_t component, uint32_t next,

@@ -65,6 +65,10 @@ private:
     uint64_t ComputeExcludedPassTypes(const PathCell& min, const PathCell& max) const;
     uint32_t RefineBySize(LabelSet& labels, uint32_t first, uint32_t last, LabelBuffer& blob,
                           uint64_t excluded, const PathCell& min);
+    // A connected component whose cells all fit a unit of `size`, or none do, gives at most
+    // one region, so it needs no split.
+    bool FitsEverywhereOrNowhere(int32_t size, uint32_t component, const LabelBuffer& blob,
+                                 uint64_t excluded, const PathCell& min) const;
     uint32_t SplitComponent(int32_t size, uint32_t component, uint32_t next,
                             const LabelBuffer& blob, LabelBuffer& split, uint64_t excluded,
                             const PathCell& min);

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "engine/base/bytereader.h"
@@ -20,7 +22,7 @@ PathSectorMap::PathSectorMap()
 
 uint16_t PathSectorMap::AllocateSectorId()
 {
-    if (m_cursor >= m_freeIds.size())
+    if (m_cursor >= m_freeIds.size() && m_runNext > kLastId)
     {
         if (m_recycledIds.empty())
         {
@@ -31,17 +33,29 @@ uint16_t PathSectorMap::AllocateSectorId()
         std::swap(m_freeIds, m_recycledIds);
         m_cursor = 0;
     }
-    return m_freeIds[m_cursor++];
+    if (m_cursor < m_freeIds.size())
+    {
+        return m_freeIds[m_cursor++];
+    }
+    return static_cast<uint16_t>(m_runNext++);
+}
+
+std::vector<uint16_t> PathSectorMap::CopyFreeIds() const
+{
+    std::vector<uint16_t> ids(m_freeIds.begin() + static_cast<std::ptrdiff_t>(m_cursor),
+                              m_freeIds.end());
+    for (uint32_t id = m_runNext; id <= kLastId; ++id)
+    {
+        ids.push_back(static_cast<uint16_t>(id));
+    }
+    return ids;
 }
 
 void PathSectorMap::ResetSectorIds()
 {
     m_freeIds.clear();
-    for (uint32_t id = kFirstId; id <= kLastId; ++id)
-    {
-        m_freeIds.push_back(static_cast<uint16_t>(id));
-    }
     m_cursor = 0;
+    m_runNext = kFirstId;
     m_recycledIds.clear();
     m_outOfIds = false;
 }
@@ -56,11 +70,8 @@ void PathSectorMap::RebuildFreeIds()
             m_freeIds.push_back(static_cast<uint16_t>(id));
         }
     }
-    for (size_t id = m_sectors.size(); id <= kLastId; ++id)
-    {
-        m_freeIds.push_back(static_cast<uint16_t>(id));
-    }
     m_cursor = 0;
+    m_runNext = static_cast<uint32_t>(std::max<size_t>(m_sectors.size(), kFirstId));
     m_recycledIds.clear();
     m_outOfIds = false;
 }

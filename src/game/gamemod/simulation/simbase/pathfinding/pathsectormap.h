@@ -44,8 +44,8 @@ public:
     // Free ids: the inactive records' from 2 up, then every id from the record count to 0xFFFE.
     void RebuildFreeIds();
     bool RanOutOfIds() const { return m_outOfIds; }
-    const std::vector<uint16_t>& GetFreeIds() const { return m_freeIds; }
-    size_t GetFreeCursor() const { return m_cursor; }
+    // The ids still to hand out, in order (written out; for checks and reports).
+    std::vector<uint16_t> CopyFreeIds() const;
     const std::vector<uint16_t>& GetRecycledIds() const { return m_recycledIds; }
 
     // Every record destroyed, the loaded flag cleared; the grid stays.
@@ -98,9 +98,12 @@ private:
     float m_cellSize = 0.0f;
     CellGrid16 m_grid;
     std::vector<std::unique_ptr<PathSector>> m_sectors;
+    // The free-id list is m_freeIds from the cursor on, then the run of ids from m_runNext up
+    // to 0xFFFE (kept as a range, not written out).
     std::vector<uint16_t> m_freeIds;
     std::vector<uint16_t> m_recycledIds;
     size_t m_cursor = 0;
+    uint32_t m_runNext = kLastId + 1;
     bool m_outOfIds = false;
     std::vector<uint16_t> m_scratch;
 };
