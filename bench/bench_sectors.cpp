@@ -1,6 +1,6 @@
 // The path sector map. "Sectors/Generate" makes the precise map of, and cuts into sectors, 256 x
 // 256, 512 x 512 and 1,024 x 1,024 maps of rooms (walls with doors) and random rocks (1 %, fixed
-// seeds) into sectors and reports the time and the sector count. "Sectors/UpdateVsRegenerate" adds
+// seeds) and reports the time and the sector count. "Sectors/UpdateVsRegenerate" adds
 // and removes one building on a 512 x 512 map (the sector update and the local precise-map update)
 // beside a full regeneration of the precise and sector maps in the same run, and reports
 // regeneration time / update time. "Sectors/HighRoutes" searches long routes over the sectors of
