@@ -9,7 +9,7 @@
 #include "game/gamemod/simulation/simbase/pathfinding/cellgrid.h"
 #include "game/gamemod/simulation/simbase/pathfinding/floodfillpackage.h"
 #include "game/gamemod/simulation/simbase/pathfinding/floodfillqueue.h"
-#include "game/gamemod/simulation/simbase/pathfinding/isequivalent.h"
+#include "game/gamemod/simulation/simbase/pathfinding/modpathcost.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sectorlinklist.h"
 #include "game/gamemod/simulation/simbase/pathfinding/subsectorfloodfills.h"
 
@@ -139,7 +139,7 @@ class AllEquivalent final : public pathmap::IsEquivalent
 {
 public:
     uint8_t SetReference(const PathCell&) override { return 0; }
-    bool Test(const PathCell&) const override { return true; }
+    bool Equivalent(const PathCell&) const override { return true; }
 };
 
 TEST(GenerateSubSectorFloodFill, StopsAfterTheHundredthCellOrASpanOfSixteen)

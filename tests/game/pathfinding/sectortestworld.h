@@ -18,7 +18,7 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormapholder.h"
 #include "game/gamemod/simulation/simbase/pathfinding/precisemap.h"
 
-class SectorTestWorld final : public IPathSectorHost, IImpassCells, ICoverTypeCells
+class SectorTestWorld final : public IPathSectorHost
 {
 public:
     static constexpr uint8_t kBlocked = 0x03;
@@ -29,7 +29,9 @@ public:
           m_bytes(Size(), 0),
           m_terrain(Size(), 0),
           m_cover(Size(), 0),
-          m_equivalence(this, this),
+          m_impassBytes(*this, true),
+          m_coverBytes(*this, false),
+          m_equivalence(m_impassBytes, m_coverBytes),
           m_holder(CreatePathSectorMapHolder())
     {
         for (size_t k = 0; k < passTypes; ++k)
@@ -150,17 +152,31 @@ public:
         return found != m_priority.end() ? found->second : 0;
     }
 
-    // IImpassCells, ICoverTypeCells
-    uint8_t GetImpass(const PathCell& cell) const override
+    uint8_t GetImpass(const PathCell& cell) const
     {
         return Inside(cell) ? m_bytes[Index(cell.x, cell.y)] : kBlocked;
     }
-    uint8_t GetCoverType(const PathCell& cell) const override
+    uint8_t GetCoverType(const PathCell& cell) const
     {
         return Inside(cell) ? m_cover[Index(cell.x, cell.y)] : 0;
     }
 
 private:
+    // The impass bytes or the cover types, as the equivalence test reads them.
+    class Bytes final : public ICellBytes
+    {
+    public:
+        Bytes(const SectorTestWorld& world, bool impass) : m_world(world), m_impass(impass) {}
+        uint8_t GetCellByte(const PathCell& cell) const override
+        {
+            return m_impass ? m_world.GetImpass(cell) : m_world.GetCoverType(cell);
+        }
+
+    private:
+        const SectorTestWorld& m_world;
+        bool m_impass;
+    };
+
     class Test final : public pathmap::IsPassable
     {
     public:
@@ -214,6 +230,8 @@ private:
     std::map<uint32_t, int32_t> m_priority;
     std::map<uint32_t, uint8_t> m_stamp;
     PreciseMap m_precise;
+    Bytes m_impassBytes;
+    Bytes m_coverBytes;
     ModIsEquivalent m_equivalence;
     PathSectorMapHolder m_holder;
 };

@@ -108,10 +108,13 @@ private:
 // What the sector generator reads and calls of the pathfinder: the precise map, the pass
 // types' tests over the impass map (the second list over its terrain bytes, without the
 // buildings), the equivalence of impass byte and cover type, and the world's building hooks.
-class Pathfinder::SectorHost final : public IPathSectorHost, IImpassCells, ICoverTypeCells
+class Pathfinder::SectorHost final : public IPathSectorHost
 {
 public:
-    explicit SectorHost(Pathfinder& owner) : m_owner(owner), m_equivalence(this, this) {}
+    explicit SectorHost(Pathfinder& owner)
+        : m_owner(owner), m_impass(owner), m_cover(owner), m_equivalence(m_impass, m_cover)
+    {
+    }
 
     const PreciseMap& GetPreciseMap() const override { return m_owner.m_precise; }
     bool IsPassable(size_t passType, const PathCell& cell) const override
@@ -154,22 +157,38 @@ public:
         return m_owner.m_hooks != nullptr ? m_owner.m_hooks->GetMapPriority(entityId) : 0;
     }
 
-    uint8_t GetImpass(const PathCell& cell) const override
-    {
-        return m_owner.m_map.GetCell(cell.x, cell.y);
-    }
-    uint8_t GetCoverType(const PathCell& cell) const override
-    {
-        const TerrainCoverMap* cover = m_owner.m_coverMap;
-        if (cover == nullptr || cell.x < 0 || cell.y < 0)
-        {
-            return 0;
-        }
-        return cover->GetGrid().Get(static_cast<uint32_t>(cell.x), static_cast<uint32_t>(cell.y));
-    }
-
 private:
+    // The impass byte of a cell (0xBE outside the map).
+    class ImpassBytes final : public ICellBytes
+    {
+    public:
+        explicit ImpassBytes(const Pathfinder& owner) : m_owner(owner) {}
+        uint8_t GetCellByte(const PathCell& cell) const override
+        {
+            return m_owner.m_map.GetCell(cell.x, cell.y);
+        }
+
+    private:
+        const Pathfinder& m_owner;
+    };
+    // The cover type of a cell (0 without a cover map or outside it).
+    class CoverBytes final : public ICellBytes
+    {
+    public:
+        explicit CoverBytes(const Pathfinder& owner) : m_owner(owner) {}
+        uint8_t GetCellByte(const PathCell& cell) const override
+        {
+            const TerrainCoverMap* cover = m_owner.m_coverMap;
+            return cover != nullptr ? ByteGridCells(cover->GetGrid()).GetCellByte(cell) : 0;
+        }
+
+    private:
+        const Pathfinder& m_owner;
+    };
+
     Pathfinder& m_owner;
+    ImpassBytes m_impass;
+    CoverBytes m_cover;
     ModIsEquivalent m_equivalence;
 };
 
@@ -214,6 +233,10 @@ void Pathfinder::MakeGrids()
 {
     m_sparseGrid = std::make_unique<SparseGrid>(m_precise.GetHeight(), m_precise.GetWidth());
     m_predictionGrid = std::make_unique<SparseGrid>(m_precise.GetHeight(), m_precise.GetWidth());
+    m_reservation.Resize(m_precise.GetWidth(), m_precise.GetHeight());
+    m_reservation.Clear();
+    m_preciseSearch = std::make_unique<PathPrecise>();
+    m_preciseSearch->Init(m_sparseGrid.get(), &m_reservation, &m_precise);
 }
 
 void Pathfinder::Generate()

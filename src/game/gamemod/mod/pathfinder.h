@@ -1,12 +1,12 @@
 #pragma once
 
 // The movement world's pathfinder: it owns the precise map (one layer per pass type, made from
-// the impass map), the path sector map over it, the occupancy grid and the prediction grid,
-// generates them, updates the precise map under a changed footprint, keeps the sectors current
-// as buildings are constructed and removed (batched until the first step, and while the
-// entities are entered again) and saves and loads its maps. A path is still the straight line
-// of impass cells from the start to the target, found when every cell of it lets the
-// footprint pass. Simulation thread.
+// the impass map), the path sector map over it, the occupancy grid, the prediction grid, the
+// reservation map and the precise searches over them, generates them, updates the precise map
+// under a changed footprint, keeps the sectors current as buildings are constructed and removed
+// (batched until the first step, and while the entities are entered again) and saves and loads
+// its maps. A path is still the straight line of impass cells from the start to the target,
+// found when every cell of it lets the footprint pass. Simulation thread.
 
 #include <cstdint>
 #include <memory>
@@ -15,9 +15,11 @@
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/mod/impassmap.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectorhost.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormapholder.h"
 #include "game/gamemod/simulation/simbase/pathfinding/precisemap.h"
+#include "game/gamemod/simulation/simbase/pathfinding/reservationmap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
 
 namespace fs
@@ -108,6 +110,10 @@ public:
     // Null until generated or loaded.
     SparseGrid* GetSparseGrid() { return m_sparseGrid.get(); }
     const SparseGrid* GetSparseGrid() const { return m_sparseGrid.get(); }
+    // The precise searches over the maps and the cells units reserve; null / empty until the
+    // maps are generated or loaded.
+    PathPrecise* GetPathPrecise() { return m_preciseSearch.get(); }
+    ReservationMap& GetReservationMap() { return m_reservation; }
     size_t GetMemoryUse() const;
 
     // Persistence: the folder "PFDR" 2011 with the precise map ("PRMP" 2032) and the path
@@ -139,6 +145,8 @@ private:
     PreciseMap m_precise;
     std::unique_ptr<SparseGrid> m_sparseGrid;
     std::unique_ptr<SparseGrid> m_predictionGrid;
+    ReservationMap m_reservation;
+    std::unique_ptr<PathPrecise> m_preciseSearch;
     const TerrainCoverMap* m_coverMap = nullptr;
     IBuildingHooks* m_hooks = nullptr;
     std::unique_ptr<SectorHost> m_sectorHost;

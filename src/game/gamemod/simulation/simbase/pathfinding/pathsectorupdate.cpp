@@ -7,7 +7,7 @@
 #include "engine/platform/options.h"
 #include "engine/util/perfblock.h"
 #include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
-#include "game/gamemod/simulation/simbase/pathfinding/isequivalent.h"
+#include "game/gamemod/simulation/simbase/pathfinding/modpathcost.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectorgen.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/precisemap.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/gamemod/simulation/simbase/pathfinding/isequivalent.h"
+#include "game/gamemod/simulation/simbase/pathfinding/modpathcost.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectorhost.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/precisemap.h"
@@ -46,7 +46,7 @@ bool GenerateSubSectorFloodFill::IsSeed(int32_t x, int32_t y) const
 
 bool GenerateSubSectorFloodFill::CanFill(int32_t x, int32_t y) const
 {
-    return grid->At(x, y) == PathSectorMap::kNoSector && equivalence->Test({x, y});
+    return grid->At(x, y) == PathSectorMap::kNoSector && equivalence->Equivalent({x, y});
 }
 
 bool GenerateSubSectorFloodFill::Fill(int32_t x, int32_t y, int32_t count)
@@ -75,7 +75,7 @@ bool ContinuitySubSectorFloodFill::IsSeed(int32_t x, int32_t y) const
 
 bool ContinuitySubSectorFloodFill::CanFill(int32_t x, int32_t y) const
 {
-    return blob->At(x, y) == 1 && equivalence->Test({x + offsetX, y + offsetY});
+    return blob->At(x, y) == 1 && equivalence->Equivalent({x + offsetX, y + offsetY});
 }
 
 bool ContinuitySubSectorFloodFill::Fill(int32_t x, int32_t y, int32_t count)
@@ -124,7 +124,7 @@ bool ContinuityAndMatchingSectorSubSectorFloodFill::IsSeed(int32_t x, int32_t y)
 bool ContinuityAndMatchingSectorSubSectorFloodFill::CanFill(int32_t x, int32_t y) const
 {
     const PathCell cell{x + offsetX, y + offsetY};
-    return mask->At(x, y) == 1 && equivalence->Test(cell) &&
+    return mask->At(x, y) == 1 && equivalence->Equivalent(cell) &&
            map->GetCell(cell.x, cell.y) == matchingId;
 }
 
