@@ -128,7 +128,7 @@ TEST(PathfinderSectors, AHostileSectorChunkIsRefusedAndTheSectorsRegenerated)
     const auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
     ASSERT_NE(at, bytes.end());
     const size_t payload = static_cast<size_t>(at - bytes.begin()) + 24 + 15;  // "Path Sector Map"
-    const size_t lastCell = payload + 12 + 2 * (30 * 20 - 1);
+    const size_t lastCell = payload + 12 + size_t{2} * (30 * 20 - 1);
     bytes[lastCell] = 0xF0;
     bytes[lastCell + 1] = 0xFF;
 
