@@ -211,8 +211,8 @@ ValuePtr CollectTargets::EvaluateUnits(const Target& executer, const Math::Vecto
     const CollectFunctor functor(OwnerOf(executer), *m_validation);
     EntityGroupTemp found;
     CollectEntitiesInArea(functor, found, area, centre, heading);
-    const bool unitExecuter = executer.GetKind() == Target::TK_Entity ||
-                              executer.GetKind() == Target::TK_Squad;
+    const bool unitExecuter =
+        executer.GetKind() == Target::TK_Entity || executer.GetKind() == Target::TK_Squad;
     const Squad* ownSquad = unitExecuter && m_excludeSelf ? GetTargetSquad(executer) : nullptr;
     const Entity* ownEntity = unitExecuter && m_excludeSelf ? executer.GetEntity() : nullptr;
     std::vector<uint32_t> ids;
@@ -225,7 +225,8 @@ ValuePtr CollectTargets::EvaluateUnits(const Target& executer, const Math::Vecto
         }
         if (!m_preferSquads)
         {
-            if (entity != ownEntity && std::find(ids.begin(), ids.end(), entity->GetID()) == ids.end())
+            if (entity != ownEntity &&
+                std::find(ids.begin(), ids.end(), entity->GetID()) == ids.end())
             {
                 ids.push_back(entity->GetID());
             }
@@ -250,9 +251,9 @@ ValuePtr CollectTargets::EvaluateUnits(const Target& executer, const Math::Vecto
 
 void CollectTargets::AppendDebugString(std::string& text) const
 {
-    text += "CollectTargets(executer:" + OperandText(m_executer) +
-            ", AreaInfo(" + std::to_string(m_areaKind) + ", radius(" + OperandText(m_radiusInner) +
-            "," + OperandText(m_radius) + "), angles(" + OperandText(m_angleLeft) + "," +
+    text += "CollectTargets(executer:" + OperandText(m_executer) + ", AreaInfo(" +
+            std::to_string(m_areaKind) + ", radius(" + OperandText(m_radiusInner) + "," +
+            OperandText(m_radius) + "), angles(" + OperandText(m_angleLeft) + "," +
             OperandText(m_angleRight) + "), line_length:" + OperandText(m_lineLength) +
             "), Filters(" + (m_excludeSelf ? "exclude_self" : "include_self") + ", " +
             (m_preferSquads ? "Squads" : "Entities") + ", " +

@@ -38,9 +38,10 @@ struct Items
     bool HasID(uint32_t id) const { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
     bool HasPosition(const Math::Vector3f& point) const
     {
-        return std::any_of(positions.begin(), positions.end(),
-                           [&point](const Math::Vector3f& other)
-                           { return other.x == point.x && other.y == point.y && other.z == point.z; });
+        return std::any_of(
+            positions.begin(), positions.end(),
+            [&point](const Math::Vector3f& other)
+            { return other.x == point.x && other.y == point.y && other.z == point.z; });
     }
 };
 

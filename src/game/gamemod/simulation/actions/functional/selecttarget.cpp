@@ -48,8 +48,8 @@ bool SelectTarget::Load(AttributesInterface& attributes)
         prop::GetFloatWithDefault(attributes, "weight", 0.0f, priority.weight);
         if (priority.weight == 0.0f)
         {
-            Report(attributes,
-                   db::Format("Zero Weight at index (%d), Priority ignored.", static_cast<int32_t>(i)));
+            Report(attributes, db::Format("Zero Weight at index (%d), Priority ignored.",
+                                          static_cast<int32_t>(i)));
             attributes.LeaveTable();
             continue;
         }
@@ -102,7 +102,8 @@ float SelectTarget::Score(const Target& candidate, const ContextMap& environment
         {
             if (SimVarCont* table = GetSimVarContainer(candidate))
             {
-                score += priority.weight * table->GetSimVar(static_cast<uint32_t>(priority.simVariable));
+                score +=
+                    priority.weight * table->GetSimVar(static_cast<uint32_t>(priority.simVariable));
             }
             continue;
         }
@@ -133,7 +134,8 @@ ValuePtr SelectTarget::Evaluate(const ContextMap& environment) const
         case Value::VK_EntityGroup:
             for (const uint32_t id : group->GetEntityIDs())
             {
-                if (const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr)
+                if (const Entity* entity =
+                        g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr)
                 {
                     candidates.emplace_back().SetEntity(*entity);
                 }
@@ -190,8 +192,8 @@ ValuePtr CloseUnitsExpression::Evaluate(const ContextMap& environment) const
                              : nullptr;
         if (controller != nullptr)
         {
-            group.ids = (m_enemies ? controller->GetCloseEnemies() : controller->GetCloseAllies())
-                            .GetIDs();
+            group.ids =
+                (m_enemies ? controller->GetCloseEnemies() : controller->GetCloseAllies()).GetIDs();
         }
     }
     return MakeValue(std::move(group));
@@ -199,8 +201,8 @@ ValuePtr CloseUnitsExpression::Evaluate(const ContextMap& environment) const
 
 void CloseUnitsExpression::AppendDebugString(std::string& text) const
 {
-    text += db::FormatUnchecked(m_enemies ? "GetCloseEnemies(executer:%s)"
-                                          : "GetCloseAllies(executer:%s)",
-                                OperandText(m_squad).c_str());
+    text += db::FormatUnchecked(
+        m_enemies ? "GetCloseEnemies(executer:%s)" : "GetCloseAllies(executer:%s)",
+        OperandText(m_squad).c_str());
 }
 }  // namespace FunctionalActions

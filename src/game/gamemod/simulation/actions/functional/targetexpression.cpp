@@ -101,9 +101,9 @@ ValuePtr PositionArithmetic::Evaluate(const ContextMap& environment) const
 
 void PositionArithmetic::AppendDebugString(std::string& text) const
 {
-    text += db::FormatUnchecked(m_subtract ? "SubtractPositions(pos1:%s, pos2:%s)"
-                                  : "AddPositions(pos1:%s, pos2:%s)",
-                       OperandText(m_first).c_str(), OperandText(m_second).c_str());
+    text += db::FormatUnchecked(
+        m_subtract ? "SubtractPositions(pos1:%s, pos2:%s)" : "AddPositions(pos1:%s, pos2:%s)",
+        OperandText(m_first).c_str(), OperandText(m_second).c_str());
 }
 
 ValuePtr EmptyValueExpression::Evaluate(const ContextMap&) const

@@ -1,10 +1,10 @@
 #include "game/gamemod/simulation/actions/functional/valuegetter.h"
 
-#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/content.h"
 #include "engine/debug/format.h"
@@ -74,9 +74,9 @@ int32_t SquadFact(ValueGetter::Fact fact, const Squad& squad)
         }
         default:
         {
-            const SquadLoadoutExtInfo* info =
-                squad.GetBlueprint() != nullptr ? QuerySquadLoadoutExt(squad.GetBlueprint())
-                                                : nullptr;
+            const SquadLoadoutExtInfo* info = squad.GetBlueprint() != nullptr
+                                                  ? QuerySquadLoadoutExt(squad.GetBlueprint())
+                                                  : nullptr;
             return info != nullptr ? info->GetStartingCount() : 0;
         }
     }
@@ -201,8 +201,8 @@ ValuePtr ValueGetter::EvaluateTarget(const Value& resolved) const
         case GF_PlayerID:
         {
             const Player* player = target.IsSet() ? GetTargetPlayer(target) : nullptr;
-            return MakeValue(static_cast<int32_t>(player != nullptr ? player->GetID()
-                                                                    : Player::InvalidID));
+            return MakeValue(
+                static_cast<int32_t>(player != nullptr ? player->GetID() : Player::InvalidID));
         }
     }
     return MakeInvalid();
@@ -242,7 +242,8 @@ bool SimVariableGetter::Load(AttributesInterface& attributes)
     if (m_variable < 0)
     {
         dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
-                              "Invalid Sim Variable (%s).", name.empty() ? "<invalid>" : name.c_str());
+                              "Invalid Sim Variable (%s).",
+                              name.empty() ? "<invalid>" : name.c_str());
     }
     return true;
 }

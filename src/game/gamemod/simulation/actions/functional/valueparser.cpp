@@ -212,10 +212,9 @@ void ReadNamedValueList(AttributesInterface& attributes, NamedValueList& list)
             {
                 reference = std::string(attributes.GetText(*node).substr(0, kMaxConstantLength));
             }
-            dbContent::LogMessage(kMessageError, kContentBlueprint,
-                                  attributes.GetRelativeName().c_str(),
-                                  "Missing \"key\" and \"value\"tables in (%s).",
-                                  Shown(reference.c_str()));
+            dbContent::LogMessage(
+                kMessageError, kContentBlueprint, attributes.GetRelativeName().c_str(),
+                "Missing \"key\" and \"value\"tables in (%s).", Shown(reference.c_str()));
         }
         attributes.LeaveTable();
     }
