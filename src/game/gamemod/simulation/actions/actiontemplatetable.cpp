@@ -12,6 +12,12 @@
 #include "game/gamemod/simulation/actions/damageresistanceaction.h"
 #include "game/gamemod/simulation/actions/damageupgradeaction.h"
 #include "game/gamemod/simulation/actions/delayactioninfo.h"
+#include "game/gamemod/simulation/actions/functional/callaction.h"
+#include "game/gamemod/simulation/actions/functional/callinstance.h"
+#include "game/gamemod/simulation/actions/functional/callsequential.h"
+#include "game/gamemod/simulation/actions/functional/environmentaction.h"
+#include "game/gamemod/simulation/actions/functional/foreach.h"
+#include "game/gamemod/simulation/actions/functional/ifthenelse.h"
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
@@ -159,19 +165,21 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\worship_action", "WorshipAction", nullptr, 1},                // 111
     {"actions\\ability\\random_list_action", "RandomListActionInfo", nullptr, 1},     // 112
     {"actions\\ability\\generate_wargear_drop_action", "GenerateWargearDropAction", nullptr,
-     1},                                                                           // 113
-    {"actions\\ability\\go_beserk_action", "GoBeserkAction", nullptr, 1},          // 114
-    {"actions\\ability\\set_stance_action", "SetStanceAction", nullptr, 2},        // 115
-    {"actions\\functional\\action_environment", "EnvironmentAction", nullptr, 1},  // 116
+     1},                                                                     // 113
+    {"actions\\ability\\go_beserk_action", "GoBeserkAction", nullptr, 1},    // 114
+    {"actions\\ability\\set_stance_action", "SetStanceAction", nullptr, 2},  // 115
+    {"actions\\functional\\action_environment", "EnvironmentAction", &Make<EnvironmentAction>,
+     1},  // 116
     {"actions\\functional\\executors\\call_actions_with_target", "FunctionalActions::CallAction",
-     nullptr, 1},  // 117
-    {"actions\\functional\\executors\\call_instance", "FunctionalActions::CallInstance", nullptr,
-     1},  // 118
+     &Make<FunctionalActions::CallAction>, 1},  // 117
+    {"actions\\functional\\executors\\call_instance", "FunctionalActions::CallInstance",
+     &Make<FunctionalActions::CallInstance>, 1},  // 118
     {"actions\\functional\\executors\\call_sequential", "FunctionalActions::CallSequential",
-     nullptr, 1},  // 119
-    {"actions\\functional\\executors\\if_then_else", "FunctionalActions::IfThenElse", nullptr,
-     1},                                                                                     // 120
-    {"actions\\functional\\executors\\for_each", "FunctionalActions::ForEach", nullptr, 1},  // 121
+     &Make<FunctionalActions::CallSequential>, 1},  // 119
+    {"actions\\functional\\executors\\if_then_else", "FunctionalActions::IfThenElse",
+     &Make<FunctionalActions::IfThenElse>, 1},  // 120
+    {"actions\\functional\\executors\\for_each", "FunctionalActions::ForEach",
+     &Make<FunctionalActions::ForEach>, 1},  // 121
     {"actions\\functional\\actions\\misc\\apply_modifiers",
      "FunctionalActions::ApplyModifiersAction", nullptr, 2},  // 122
     {"actions\\functional\\actions\\misc\\change_owner", "FunctionalActions::ChangeOwnerAction",

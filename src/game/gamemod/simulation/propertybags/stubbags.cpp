@@ -40,4 +40,3 @@ const PropertyBagKey CamouflageFxBag::kKey{"camouflage_fx_bag", true};
 const PropertyBagKey SquadPlanBag::kKey{"squad_plan_bag", true};
 const PropertyBagKey AITuningInfo::kKey{"ai_tuning_bag", true};
 const PropertyBagKey DirectFireBag::kKey{"direct_fire_bag", true};
-const PropertyBagKey ActionInstanceBag::kKey{"action_instance_bag", true};

@@ -11,15 +11,13 @@
 
 #include "engine/corvane/target/target.h"
 #include "engine/util/dictionary.h"
+#include "game/gamemod/simulation/actions/functional/environment.h"
 #include "game/gamemod/simulation/actions/functional/value.h"
 
 class AttributesInterface;
 
 namespace FunctionalActions
 {
-using ContextMap = std::map<Dictionary::Key, ValuePtr>;
-using ContextMapPtr = std::shared_ptr<ContextMap>;
-
 // A variable assignment of blueprint data ("context", "arguments").
 struct NamedValue
 {
