@@ -15,9 +15,14 @@
 #include "game/gamemod/simulation/actions/functional/callaction.h"
 #include "game/gamemod/simulation/actions/functional/callinstance.h"
 #include "game/gamemod/simulation/actions/functional/callsequential.h"
+#include "game/gamemod/simulation/actions/functional/changeenergytargetaction.h"
+#include "game/gamemod/simulation/actions/functional/damagetargetaction.h"
 #include "game/gamemod/simulation/actions/functional/environmentaction.h"
 #include "game/gamemod/simulation/actions/functional/foreach.h"
+#include "game/gamemod/simulation/actions/functional/healtargetaction.h"
 #include "game/gamemod/simulation/actions/functional/ifthenelse.h"
+#include "game/gamemod/simulation/actions/functional/removetargetaction.h"
+#include "game/gamemod/simulation/actions/functional/setsimvariableaction.h"
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
@@ -185,19 +190,21 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\functional\\actions\\misc\\change_owner", "FunctionalActions::ChangeOwnerAction",
      nullptr, 2},  // 123
     {"actions\\functional\\actions\\misc\\remove_target", "FunctionalActions::RemoveTargetAction",
-     nullptr, 2},  // 124
+     &Make<FunctionalActions::RemoveTargetAction>, 2},  // 124
     {"actions\\functional\\actions\\misc\\set_sim_variable",
-     "FunctionalActions::SetSimVariableAction", nullptr, 2},  // 125
+     "FunctionalActions::SetSimVariableAction", &Make<FunctionalActions::SetSimVariableAction>,
+     2},  // 125
     {"actions\\functional\\actions\\misc\\set_team_colour",
      "FunctionalActions::SetTeamColourAction", nullptr, 2},  // 126
     {"actions\\functional\\actions\\movement\\teleport", "FunctionalActions::TeleportTargetAction",
      nullptr, 1},  // 127
     {"actions\\functional\\actions\\strength\\damage", "FunctionalActions::DamageTargetAction",
-     nullptr, 1},  // 128
-    {"actions\\functional\\actions\\strength\\heal", "FunctionalActions::HealTargetAction", nullptr,
-     1},  // 129
+     &Make<FunctionalActions::DamageTargetAction>, 1},  // 128
+    {"actions\\functional\\actions\\strength\\heal", "FunctionalActions::HealTargetAction",
+     &Make<FunctionalActions::HealTargetAction>, 1},  // 129
     {"actions\\functional\\actions\\strength\\charge_energy",
-     "FunctionalActions::ChangeEnergyTargetAction", nullptr, 1},  // 130
+     "FunctionalActions::ChangeEnergyTargetAction",
+     &Make<FunctionalActions::ChangeEnergyTargetAction>, 1},  // 130
     {"actions\\functional\\actions\\tactical\\force_target",
      "FunctionalActions::ForcedTargetAction", nullptr, 1},  // 131
 };
