@@ -2,7 +2,7 @@
 
 #include "engine/util/attrib/attributesinterface.h"
 
-const PropertyBagKey ActionInstanceBag::kKey{"action_instance_bag", true};
+const PropertyBagKey ActionInstanceBag::kKey{"action_instance_bag"};
 
 void ActionInstanceBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {

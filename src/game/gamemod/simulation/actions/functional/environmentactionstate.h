@@ -29,6 +29,7 @@ public:
     void AppendDebugDetails(std::string& text) const override;
 
     const FunctionalActions::ContextMap& GetEnvironment() const { return *m_environment; }
+    const ActionUpdater& GetChildren() const { return m_children; }
 
 private:
     const EnvironmentAction& m_action;

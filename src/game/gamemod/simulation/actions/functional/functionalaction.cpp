@@ -8,9 +8,13 @@ namespace FunctionalActions
 Target ResolveTargetOperand(const ValuePtr& operand, const Target& given,
                             const ActionExecuteContext& context)
 {
-    Target resolved = given;
-    GetTargetValue(operand, context.GetEnvironment().get(), resolved);
-    return resolved;
+    Target resolved;
+    if (GetTargetValue(operand, context.GetEnvironment().get(), resolved) &&
+        resolved.GetKind() != Target::TK_None)
+    {
+        return resolved;
+    }
+    return given;
 }
 
 bool ResolveNumber(const ValuePtr& operand, const ActionExecuteContext& context, float& out)

@@ -11,8 +11,8 @@
 
 namespace FunctionalActions
 {
-// The resolved operand, or `given` when it does not give a target (or there is no
-// environment).
+// The resolved operand, or `given` when it gives no target or an empty one (an operand left
+// at its default, the empty target), or there is no environment.
 Target ResolveTargetOperand(const ValuePtr& operand, const Target& given,
                             const ActionExecuteContext& context);
 // The operand as a number; false without an environment or a number.
