@@ -30,7 +30,6 @@ namespace
 using namespace FunctionalActions;
 using Clock = std::chrono::steady_clock;
 
-
 std::string Constant(const char* value)
 {
     return std::string(R"(<types\actions\value_constants\float> { constant = )") + value + " }";
@@ -49,12 +48,13 @@ std::string Op(const char* name, const std::string& lhs, const std::string& rhs)
 // operators over eleven leaves, 21 nodes.
 std::string TwentyNodeExpression()
 {
-    const std::string a = Op("sub", Op("mult", Op("add", Key("x"), Constant("1")), Constant("2")),
-                             Key("y"));
+    const std::string a =
+        Op("sub", Op("mult", Op("add", Key("x"), Constant("1")), Constant("2")), Key("y"));
     const std::string b = Op("add", Op("div", a, Constant("3")), Op("max", Key("x"), Key("y")));
     const std::string c = Op("sub", Op("mult", b, Op("sub", Key("x"), Constant("0.5"))),
                              Op("min", Key("y"), Constant("4")));
-    return Op("add", Op("div", c, Op("add", Key("y"), Constant("2"))), Op("mult", Key("x"), Key("y")));
+    return Op("add", Op("div", c, Op("add", Key("y"), Constant("2"))),
+              Op("mult", Key("x"), Key("y")));
 }
 
 float HandWritten(float x, float y)
@@ -117,10 +117,11 @@ void BM_ExpressionBesideHandWritten(benchmark::State& state)
     state.counters["hand_ns"] = handSeconds * 1e9 / runs;
     state.counters["ratio"] = ratio;
     state.counters["allocations"] = static_cast<double>(allocations) / runs;
-    std::printf("expression: 21 nodes %.1f ns, hand-written %.2f ns, ratio %.1f (goal 20), %.1f "
-                "allocations per evaluation, results %s\n",
-                expressionSeconds * 1e9 / runs, handSeconds * 1e9 / runs, ratio,
-                static_cast<double>(allocations) / runs, agreed ? "agree" : "DIFFER");
+    std::printf(
+        "expression: 21 nodes %.1f ns, hand-written %.2f ns, ratio %.1f (goal 20), %.1f "
+        "allocations per evaluation, results %s\n",
+        expressionSeconds * 1e9 / runs, handSeconds * 1e9 / runs, ratio,
+        static_cast<double>(allocations) / runs, agreed ? "agree" : "DIFFER");
 }
 BENCHMARK(BM_ExpressionBesideHandWritten)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -290,10 +291,11 @@ void BM_ForEachSampleBesideHandWritten(benchmark::State& state)
     state.counters["hand_ns"] = handSeconds * 1e9 / runs;
     state.counters["ratio"] = ratio;
     state.counters["allocations"] = static_cast<double>(allocations) / runs;
-    std::printf("for-each sample: %.0f ns per run, hand-written %.0f ns, ratio %.1f, %.1f "
-                "allocations per run, results %s\n",
-                programSeconds * 1e9 / runs, handSeconds * 1e9 / runs, ratio,
-                static_cast<double>(allocations) / runs, agreed ? "agree" : "DIFFER");
+    std::printf(
+        "for-each sample: %.0f ns per run, hand-written %.0f ns, ratio %.1f, %.1f "
+        "allocations per run, results %s\n",
+        programSeconds * 1e9 / runs, handSeconds * 1e9 / runs, ratio,
+        static_cast<double>(allocations) / runs, agreed ? "agree" : "DIFFER");
 }
 BENCHMARK(BM_ForEachSampleBesideHandWritten)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
