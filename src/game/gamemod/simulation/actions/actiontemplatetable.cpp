@@ -8,10 +8,12 @@
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/actionplaceholder.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
+#include "game/gamemod/simulation/actions/converttopositionactioninfo.h"
 #include "game/gamemod/simulation/actions/damageaction.h"
 #include "game/gamemod/simulation/actions/damageresistanceaction.h"
 #include "game/gamemod/simulation/actions/damageupgradeaction.h"
 #include "game/gamemod/simulation/actions/delayactioninfo.h"
+#include "game/gamemod/simulation/actions/fireandforgetactioninfo.h"
 #include "game/gamemod/simulation/actions/functional/callaction.h"
 #include "game/gamemod/simulation/actions/functional/callinstance.h"
 #include "game/gamemod/simulation/actions/functional/callsequential.h"
@@ -26,11 +28,15 @@
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
+#include "game/gamemod/simulation/actions/onselfactioninfo.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
+#include "game/gamemod/simulation/actions/randomlistactioninfo.h"
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/actions/timedaction.h"
+#include "game/gamemod/simulation/actions/validationactioninfo.h"
 
 namespace
 {
@@ -118,9 +124,10 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\damage", "DamageAction", &Make<DamageAction>, 2},                    // 69
     {"actions\\ability\\occupants", "OccupantDamageAction", nullptr, 1},                     // 70
     {"actions\\ability\\hold_slot_action", "HoldSlotAction", nullptr, 1},                    // 71
-    {"actions\\ability\\fire_and_forget_action", "FireAndForgetActionInfo", nullptr, 1},     // 72
-    {"actions\\ability\\convert_to_position_action", "ConvertToPositionActionInfo", nullptr,
-     1},                                                                                  // 73
+    {"actions\\ability\\fire_and_forget_action", "FireAndForgetActionInfo",
+     &Make<FireAndForgetActionInfo>, 1},  // 72
+    {"actions\\ability\\convert_to_position_action", "ConvertToPositionActionInfo",
+     &Make<ConvertToPositionActionInfo>, 1},                                              // 73
     {"actions\\ability\\convert_target", "ConvertTargetActionInfo", nullptr, 1},          // 74
     {"actions\\ability\\find_open_space_action", "FindOpenSpaceActionInfo", nullptr, 1},  // 75
     {"actions\\ability\\repeat_action", "RepeatActionInfo", &Make<RepeatActionInfo>, 1},  // 76
@@ -161,14 +168,16 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\speech\\speech_warning_action", "SpeechWarningAction", nullptr, 1},            // 103
     {"actions\\speech\\speech_expression_action", "SpeechExpressionAction", nullptr, 1},      // 104
     {"actions\\speech\\speech_vehicle_action", "SpeechVehicleAction", nullptr, 1},            // 105
-    {"actions\\ability\\validation_action", "ValidationActionInfo", nullptr, 1},              // 106
-    {"actions\\ability\\on_self_action", "OnSelfActionInfo", nullptr, 1},                     // 107
+    {"actions\\ability\\validation_action", "ValidationActionInfo", &Make<ValidationActionInfo>,
+     1},                                                                                   // 106
+    {"actions\\ability\\on_self_action", "OnSelfActionInfo", &Make<OnSelfActionInfo>, 1},  // 107
     {"actions\\ability\\set_sim_var_action", "SetSimVarActionInfo", &Make<SetSimVarActionInfo>,
      1},                                                                              // 108
     {"actions\\upgrade\\set_direct_fire_bag", "SetDirectFireBagAction", nullptr, 1},  // 109
-    {"actions\\ability\\timed_action", "TimedAction", nullptr, 1},                    // 110
+    {"actions\\ability\\timed_action", "TimedAction", &Make<TimedAction>, 1},         // 110
     {"actions\\ability\\worship_action", "WorshipAction", nullptr, 1},                // 111
-    {"actions\\ability\\random_list_action", "RandomListActionInfo", nullptr, 1},     // 112
+    {"actions\\ability\\random_list_action", "RandomListActionInfo", &Make<RandomListActionInfo>,
+     1},  // 112
     {"actions\\ability\\generate_wargear_drop_action", "GenerateWargearDropAction", nullptr,
      1},                                                                     // 113
     {"actions\\ability\\go_beserk_action", "GoBeserkAction", nullptr, 1},    // 114
