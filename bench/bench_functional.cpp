@@ -161,7 +161,7 @@ public:
         actions.MakeCurrent();
         sim.world.GetCollisionSystem().SetPlayArea(128.0f, 128.0f);
         const PropertyBagGroup* unit = sim.blueprints.Make("ebps\\ember", {"health_ext"});
-        sim.blueprints.SetValue(unit, "health_ext", "hitpoints", 1000.0f);
+        sim.blueprints.SetValue(unit, "health_ext", "hitpoints", 100000.0f);
         const PropertyBagGroup* line = sim.SquadBlueprint("sbps\\embers");
         a = sim.SpawnSquad(line, unit, simtest::kPlayerA, 2, 0.0f, 0.0f);
         b = sim.SpawnSquad(line, unit, simtest::kEnemy, 3, 20.0f, 0.0f);
@@ -196,7 +196,7 @@ public:
         {
             for (const uint32_t id : squad->GetMemberIDs())
             {
-                Health(id).SetHealth(squad == a ? 500.0f : 1000.0f);
+                Health(id).SetHealth(squad == a ? 500.0f : 100000.0f);
             }
         }
     }

@@ -4,6 +4,16 @@
 
 namespace FunctionalActions
 {
+namespace
+{
+// The value a key names in the environment (null when absent), without making one.
+const Value* FindVariable(const Value& key, const ContextMap& environment)
+{
+    const auto found = environment.find(key.GetKey());
+    return found != environment.end() ? found->second.get() : nullptr;
+}
+}  // namespace
+
 const ReservedKeys& GetReservedKeys()
 {
     static const ReservedKeys kKeys = []
@@ -51,8 +61,17 @@ ValuePtr ResolveValue(const ValuePtr& value, const ContextMap& environment)
 
 bool GetFloatValue(const ValuePtr& value, const ContextMap& environment, float& out)
 {
-    const ValuePtr resolved = ResolveValue(value, environment);
-    if (!resolved->IsNumber())
+    const Value* resolved = value.get();
+    if (resolved != nullptr && resolved->GetKind() == Value::VK_Key)
+    {
+        resolved = FindVariable(*resolved, environment);
+    }
+    else if (resolved != nullptr && resolved->GetKind() == Value::VK_Expression &&
+             resolved->GetExpression() != nullptr)
+    {
+        return resolved->GetExpression()->EvaluateNumber(environment, out);
+    }
+    if (resolved == nullptr || !resolved->IsNumber())
     {
         return false;
     }
@@ -73,8 +92,17 @@ bool GetIntValue(const ValuePtr& value, const ContextMap& environment, int32_t& 
 
 bool GetBoolValue(const ValuePtr& value, const ContextMap& environment, bool& out)
 {
-    const ValuePtr resolved = ResolveValue(value, environment);
-    if (!resolved->IsNumber() && resolved->GetKind() != Value::VK_Bool)
+    const Value* resolved = value.get();
+    if (resolved != nullptr && resolved->GetKind() == Value::VK_Key)
+    {
+        resolved = FindVariable(*resolved, environment);
+    }
+    else if (resolved != nullptr && resolved->GetKind() == Value::VK_Expression &&
+             resolved->GetExpression() != nullptr)
+    {
+        return resolved->GetExpression()->EvaluateBool(environment, out);
+    }
+    if (resolved == nullptr || (!resolved->IsNumber() && resolved->GetKind() != Value::VK_Bool))
     {
         return false;
     }

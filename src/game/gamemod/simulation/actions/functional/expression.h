@@ -23,6 +23,12 @@ public:
     virtual bool Load(AttributesInterface& attributes) = 0;
     virtual ValuePtr Evaluate(const ContextMap& environment) const = 0;
     virtual void AppendDebugString(std::string& text) const = 0;
+
+    // Evaluate read as a number (a Float, or an Int converted) or as a bool (the language's
+    // bool rule): false when the result is not of such a kind. The operators answer without
+    // making a value; the default evaluates.
+    virtual bool EvaluateNumber(const ContextMap& environment, float& out) const;
+    virtual bool EvaluateBool(const ContextMap& environment, bool& out) const;
 };
 
 // The printed form of an operand: its value's, or "<null>" for an empty operand.

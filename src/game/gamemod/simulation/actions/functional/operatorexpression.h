@@ -133,6 +133,28 @@ struct LessThanEqual : NumberOperand
     static constexpr const char* kFormat = "<=(%s, %s)";
     static bool Apply(float lhs, float rhs) { return lhs <= rhs; }
 };
+
+// How a result answers the allocation-free reads: a Float result is a number, and by the bool
+// rule true exactly when it is zero; a Bool result is no number.
+inline bool AnswerNumber(float result, float& out)
+{
+    out = result;
+    return true;
+}
+inline bool AnswerNumber(bool, float&)
+{
+    return false;
+}
+inline bool AnswerBool(float result, bool& out)
+{
+    out = result == 0.0f;
+    return true;
+}
+inline bool AnswerBool(bool result, bool& out)
+{
+    out = result;
+    return true;
+}
 }  // namespace Operators
 
 // "lhs" and "rhs" combined by the operator.
@@ -158,6 +180,18 @@ public:
         text += db::FormatUnchecked(Operator::kFormat, OperandText(m_lhs).c_str(),
                                     OperandText(m_rhs).c_str());
     }
+    bool EvaluateNumber(const ContextMap& environment, float& out) const override
+    {
+        return Operators::AnswerNumber(
+            Operator::Apply(Operator::Get(m_lhs, environment), Operator::Get(m_rhs, environment)),
+            out);
+    }
+    bool EvaluateBool(const ContextMap& environment, bool& out) const override
+    {
+        return Operators::AnswerBool(
+            Operator::Apply(Operator::Get(m_lhs, environment), Operator::Get(m_rhs, environment)),
+            out);
+    }
 
 private:
     ValuePtr m_lhs;
@@ -181,6 +215,14 @@ public:
     void AppendDebugString(std::string& text) const override
     {
         text += db::FormatUnchecked(Operator::kFormat, OperandText(m_operand).c_str());
+    }
+    bool EvaluateNumber(const ContextMap& environment, float& out) const override
+    {
+        return Operators::AnswerNumber(Operator::Apply(Operator::Get(m_operand, environment)), out);
+    }
+    bool EvaluateBool(const ContextMap& environment, bool& out) const override
+    {
+        return Operators::AnswerBool(Operator::Apply(Operator::Get(m_operand, environment)), out);
     }
 
 private:

@@ -230,6 +230,28 @@ void Value::AppendDebugString(std::string& text) const
     text += "<invalid> Missing Value type.";
 }
 
+bool Expression::EvaluateNumber(const ContextMap& environment, float& out) const
+{
+    const ValuePtr result = Evaluate(environment);
+    if (result == nullptr || !result->IsNumber())
+    {
+        return false;
+    }
+    out = result->GetFloat();
+    return true;
+}
+
+bool Expression::EvaluateBool(const ContextMap& environment, bool& out) const
+{
+    const ValuePtr result = Evaluate(environment);
+    if (result == nullptr || (!result->IsNumber() && result->GetKind() != Value::VK_Bool))
+    {
+        return false;
+    }
+    out = result->GetBool();
+    return true;
+}
+
 std::string OperandText(const ValuePtr& operand)
 {
     std::string text;
