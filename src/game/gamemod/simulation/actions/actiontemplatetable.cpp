@@ -25,9 +25,11 @@
 #include "game/gamemod/simulation/actions/functional/ifthenelse.h"
 #include "game/gamemod/simulation/actions/functional/removetargetaction.h"
 #include "game/gamemod/simulation/actions/functional/setsimvariableaction.h"
+#include "game/gamemod/simulation/actions/functional/teleporttargetaction.h"
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
+#include "game/gamemod/simulation/actions/modifyenergyaction.h"
 #include "game/gamemod/simulation/actions/onselfactioninfo.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/actions/randomlistactioninfo.h"
@@ -35,6 +37,7 @@
 #include "game/gamemod/simulation/actions/requirementaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/actions/teleportaction.h"
 #include "game/gamemod/simulation/actions/timedaction.h"
 #include "game/gamemod/simulation/actions/validationactioninfo.h"
 
@@ -133,7 +136,8 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\repeat_action", "RepeatActionInfo", &Make<RepeatActionInfo>, 1},  // 76
     {"actions\\upgrade\\trigger_kicker_action", "TriggerKickerAction", nullptr, 1},       // 77
     {"actions\\wargear\\apply_modifiers", "WargearApplyModifiersAction", nullptr, 1},     // 78
-    {"actions\\ability\\modify_energy_action", "ModifyEnergyAction", nullptr, 2},         // 79
+    {"actions\\ability\\modify_energy_action", "ModifyEnergyAction", &Make<ModifyEnergyAction>,
+     2},  // 79
     {"actions\\ability\\munition_tracer_switch_action", "MunitionTracerSwitchActionInfo", nullptr,
      1},                                                                             // 80
     {"actions\\upgrade\\delete_wargear_action", "DeleteWargearAction", nullptr, 1},  // 81
@@ -164,7 +168,7 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\special_attack_action", "SpecialAttackAction", nullptr, 1},           // 99
     {"actions\\ability\\disable_object_cover_action", "DisableObjectCoverInfo", nullptr, 1},  // 100
     {"actions\\ability\\spawn_tunnel", "SpawnTunnelActionInfo", nullptr, 1},                  // 101
-    {"actions\\ability\\teleport_action", "TeleportAction", nullptr, 1},                      // 102
+    {"actions\\ability\\teleport_action", "TeleportAction", &Make<TeleportAction>, 1},        // 102
     {"actions\\speech\\speech_warning_action", "SpeechWarningAction", nullptr, 1},            // 103
     {"actions\\speech\\speech_expression_action", "SpeechExpressionAction", nullptr, 1},      // 104
     {"actions\\speech\\speech_vehicle_action", "SpeechVehicleAction", nullptr, 1},            // 105
@@ -206,7 +210,7 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\functional\\actions\\misc\\set_team_colour",
      "FunctionalActions::SetTeamColourAction", nullptr, 2},  // 126
     {"actions\\functional\\actions\\movement\\teleport", "FunctionalActions::TeleportTargetAction",
-     nullptr, 1},  // 127
+     &Make<FunctionalActions::TeleportTargetAction>, 1},  // 127
     {"actions\\functional\\actions\\strength\\damage", "FunctionalActions::DamageTargetAction",
      &Make<FunctionalActions::DamageTargetAction>, 1},  // 128
     {"actions\\functional\\actions\\strength\\heal", "FunctionalActions::HealTargetAction",
