@@ -226,3 +226,29 @@ TEST_F(FunctionalActionTest, TeleportsAndTheirMessages)
     EXPECT_TRUE(CanTeleport(there));
 }
 }  // namespace
+
+namespace
+{
+// Damage cannot bring a unit below its cap while the invulnerability lasts; a target without a
+// health extension is refused.
+TEST_F(FunctionalActionTest, InvulnerabilityHoldsTheHealthCap)
+{
+    Run(R"(<actions\ability\invulnerable_action> { duration = 1, minimum_health_cap = 0.5 })",
+        Of(*foes));
+    Run(R"(<actions\functional\actions\strength\damage> { target = )" + Key("it") +
+            ", amount = " + Number("90") + R"(, application_type = "apply_damage" })",
+        Of(*foes));
+    EXPECT_EQ(Health(*foes, 0).GetHealth(), 50.0f);
+    EXPECT_EQ(Health(*foes, 1).GetHealth(), 50.0f);
+    Run(R"(<actions\functional\actions\strength\damage> { target = )" + Key("it") +
+            ", amount = " + Number("20") + R"(, application_type = "apply_damage" })",
+        Of(*own));
+    EXPECT_EQ(Health(*own, 0).GetHealth(), 80.0f);
+    const PropertyBagGroup* marker = sim.blueprints.Make("ebps\\stone", {});
+    Entity* stone = sim.Spawn(marker, simtest::kPlayerA, 9.0f, 0.0f);
+    ActionInfo* info = Read(R"(<actions\ability\invulnerable_action> { duration = 1 })");
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->CheckTarget(ConstOwnerPointer(own), Of(*stone)));
+    EXPECT_TRUE(info->CheckTarget(ConstOwnerPointer(own), Of(*foes)));
+}
+}  // namespace

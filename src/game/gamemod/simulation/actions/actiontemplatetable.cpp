@@ -35,6 +35,7 @@
 #include "game/gamemod/simulation/actions/randomlistactioninfo.h"
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
+#include "game/gamemod/simulation/actions/setinvulnerabilityaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
@@ -143,9 +144,10 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\upgrade\\delete_wargear_action", "DeleteWargearAction", nullptr, 1},  // 81
     {"actions\\upgrade\\equip_wargear_action", "EquipWargearAction", nullptr, 1},    // 82
     {"actions\\ability\\probability_action", "ProbabilityActionInfo", &Make<ProbabilityActionInfo>,
-     1},                                                                                // 83
-    {"actions\\ability\\target_offset_action", "TargetOffsetActionInfo", nullptr, 1},   // 84
-    {"actions\\ability\\invulnerable_action", "SetInvulnerabilityAction", nullptr, 1},  // 85
+     1},                                                                               // 83
+    {"actions\\ability\\target_offset_action", "TargetOffsetActionInfo", nullptr, 1},  // 84
+    {"actions\\ability\\invulnerable_action", "SetInvulnerabilityAction",
+     &Make<SetInvulnerabilityAction>, 1},  // 85
     {"actions\\ability\\grant_experience_action", "GrantExperienceAction",
      &Make<GrantExperienceAction>, 1},  // 86
     {"actions\\ability\\grant_bonus_attribute_points_action", "GrantBonusAttributePointsAction",
