@@ -363,6 +363,16 @@ void SquadStateCombat::EndFight()
     }
 }
 
+void SquadStateCombat::AbandonTarget()
+{
+    if (m_target.GetKind() != Target::TK_None && !IsTargetValid())
+    {
+        dbTracef("SIM -- SquadStateCombat: squad %u: the target is no longer valid",
+                 GetSquad().GetID());
+    }
+    StopAttack();
+}
+
 void SquadStateCombat::ClearSquadLeash()
 {
     if (SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&GetSquad()))
@@ -510,7 +520,8 @@ bool SquadStateCombat::ShouldMoveToTarget(bool initial)
 {
     UpdateTargettingCache();
     const Squad* squad = &GetSquad();
-    if (m_isIdle || IsSquadInHold(squad) || !IsSquadMobile(squad) ||
+    // A stationary attack never moves the squad (its leash of 0 holds it in place).
+    if (m_isIdle || m_isStationary || IsSquadInHold(squad) || !IsSquadMobile(squad) ||
         SquadHasDefaultCapabilityOne(squad) ||
         (!initial && !CanSquadFireWithoutSetup(squad, true, false)) || IsTargetHiddenSquad())
     {
@@ -629,12 +640,7 @@ int32_t SquadStateCombat::CheckTransitions()
 {
     if (!IsTargetValid() || IsEnding() || HasStrayedFromLeash())
     {
-        if (!IsEmpty(m_target) && !IsTargetValid())
-        {
-            dbTracef("SIM -- SquadStateCombat: squad %u: the target is no longer valid",
-                     GetSquad().GetID());
-        }
-        StopAttack();
+        AbandonTarget();
         return END_STATE;
     }
     const ModMatchRules& rules = ModMatchRules::Instance();
@@ -840,7 +846,7 @@ int32_t SquadStateCombat::OnWeaponTransition(const Event& event)
                 const int32_t next = ContinueAfterSubstate(false);
                 return next == STATE_WEAPONTRANSITION ? STATE_COMBAT : next;
             }
-            StopAttack();
+            AbandonTarget();
             return END_STATE;
         case SEV_Exit:
             if (event.nextState == END_STATE)
@@ -876,7 +882,7 @@ int32_t SquadStateCombat::OnMoveToTarget(const Event& event)
                     const int32_t next = ContinueAfterSubstate(false);
                     return next == STATE_MOVETOTARGET ? END_STATE : next;
                 }
-                StopAttack();
+                AbandonTarget();
                 return END_STATE;
             }
             if (IsTargetValid() && ShouldMoveToTarget(false))

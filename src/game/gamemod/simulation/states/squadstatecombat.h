@@ -136,6 +136,8 @@ private:
     void ConfigureMovement();
     void IssueAttackToMembers();
     void ClearSquadLeash();
+    // StopAttack, traced when the target is no longer valid (its object gone, ...).
+    void AbandonTarget();
     // Leaving the whole state: the leash cleared, and an attack still under way stopped.
     void EndFight();
     void ResetCacheForNewTarget();
