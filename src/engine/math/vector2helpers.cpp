@@ -40,6 +40,15 @@ float Vector2AngleCW(const Vector2f& from, const Vector2f& to)
 bool Vector2RotateTowards(const Vector2f& target, Vector2f& output, const Vector2f& current,
                           float maxAngle)
 {
+    // Nearly aligned: for a gap g = 1 - cos of at most 0.5 the angle stays below
+    // 1.05 x sqrt(2g), so 2.3 g < maxAngle^2 puts the target within reach without the arc
+    // cosine (1 - d is exact for d in [0.5, 1]). The answer is the one the angle test gives.
+    const float gap = 1.0f - ClampF(Dot(target, current), -1.0f, 1.0f);
+    if (maxAngle > 0.0f && gap <= 0.5f && gap * 2.3f < maxAngle * maxAngle)
+    {
+        output = target;
+        return true;
+    }
     if (Vector2Angle(target, current) <= maxAngle)
     {
         output = target;

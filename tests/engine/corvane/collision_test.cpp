@@ -205,7 +205,8 @@ TEST_F(CollisionFixture, HitsWithMasksNearestFirstTiesById)
     EXPECT_EQ(Ids(hits), (std::vector<uint32_t>{i1, i2}));
 }
 
-// The grid answers what a scan over every entity with the same exact tests answers.
+// The grid answers what a scan over every entity with the same exact tests answers, also after
+// the entities moved by small steps (most stay in their cells) and by steps across cells.
 TEST_F(CollisionFixture, GridQueriesMatchABruteForceScan)
 {
     uint32_t state = 12345;
@@ -221,8 +222,17 @@ TEST_F(CollisionFixture, GridQueriesMatchABruteForceScan)
         entity->SetSize({next(0.2f, 3.0f), 1.0f, next(0.2f, 3.0f)});
     }
     const CollisionSystem& collision = world.GetCollisionSystem();
-    for (int q = 0; q < 50; ++q)
+    for (int q = 0; q < 150; ++q)
     {
+        if (q == 50 || q == 100)
+        {
+            const float reach = q == 50 ? 0.5f : 12.0f;
+            for (Entity* entity : world.GetEntitiesInIdOrder())
+            {
+                const Math::Vector3f at = entity->GetPosition();
+                entity->SetPosition({at.x + next(-reach, reach), 0.0f, at.z + next(-reach, reach)});
+            }
+        }
         const Math::Spheref sphere{{next(-60.0f, 60.0f), 0.0f, next(-60.0f, 60.0f)},
                                    next(0.0f, 20.0f)};
         std::vector<CollisionSystem::Hit> hits;

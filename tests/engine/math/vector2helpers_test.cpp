@@ -71,4 +71,32 @@ TEST(Vector2Helpers, RotateTowardsTurnsByAtMostTheMaximum)
     EXPECT_TRUE(Math::Vector2RotateTowards(near, out, {1.0f, 0.0f}, 0.1f));
     EXPECT_EQ(out, near);
 }
+
+// The nearly-aligned shortcut gives exactly what the angle test gives, over headings close to
+// and far from the target and turn limits from 0 to past a half turn.
+TEST(Vector2Helpers, RotateTowardsAgreesWithTheAngleTest)
+{
+    uint32_t state = 99;
+    const auto next = [&state](float low, float high)
+    {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 20000; ++i)
+    {
+        const float a = next(-3.2f, 3.2f);
+        const float spread = i % 2 == 0 ? 1e-3f : 3.2f;
+        const float b = a + next(-spread, spread);
+        const float limit = i % 7 == 0 ? 0.0f : next(0.0f, i % 3 == 0 ? 0.05f : 4.0f);
+        const Vector2f target{Math::CosF(a), Math::SinF(a)};
+        const Vector2f current{Math::CosF(b), Math::SinF(b)};
+        const bool reached = Math::Vector2Angle(target, current) <= limit;
+        Vector2f out;
+        ASSERT_EQ(Math::Vector2RotateTowards(target, out, current, limit), reached) << i;
+        if (reached)
+        {
+            ASSERT_EQ(out, target) << i;
+        }
+    }
+}
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/corvane/collision/collisionsystem.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/corvane/collision/terrainmanager.h"
 #include "engine/corvane/collision/worldtocell.h"
@@ -89,9 +90,8 @@ void CollisionSystem::Unlink(uint32_t id, const Proxy& proxy)
     }
 }
 
-void CollisionSystem::Insert(const Entity& entity)
+CollisionSystem::Proxy CollisionSystem::MakeProxy(const Entity& entity) const
 {
-    Remove(entity.GetID());
     Proxy proxy;
     proxy.box = entity.GetBounds();
     proxy.attributes = entity.GetCollisionAttributes();
@@ -102,15 +102,53 @@ void CollisionSystem::Insert(const Entity& entity)
     proxy.cells[1] = range.column1;
     proxy.cells[2] = range.row0;
     proxy.cells[3] = range.row1;
+    return proxy;
+}
+
+void CollisionSystem::Insert(const Entity& entity)
+{
+    Remove(entity.GetID());
+    const Proxy proxy = MakeProxy(entity);
     Link(entity.GetID(), proxy);
     m_proxies.emplace(entity.GetID(), proxy);
 }
 
 void CollisionSystem::Update(const Entity& entity)
 {
-    if (Contains(entity.GetID()))
+    auto at = m_proxies.find(entity.GetID());
+    if (at == m_proxies.end())
     {
-        Insert(entity);
+        return;
+    }
+    const Proxy proxy = MakeProxy(entity);
+    Proxy& kept = at->second;
+    if (!std::equal(std::begin(proxy.cells), std::end(proxy.cells), std::begin(kept.cells)))
+    {
+        Unlink(entity.GetID(), kept);
+        kept = proxy;
+        Link(entity.GetID(), kept);
+        return;
+    }
+    // The same cells (the usual step of a walking unit): the bucket entries change in place.
+    // Queries sort their hits, so where an entry sits in its bucket does not matter.
+    kept = proxy;
+    const BucketEntry entry{entity.GetID(), proxy.attributes, proxy.owner,
+                            proxy.cells[0], proxy.cells[2],   proxy.box};
+    for (int32_t row = proxy.cells[2]; row <= proxy.cells[3]; ++row)
+    {
+        for (int32_t column = proxy.cells[0]; column <= proxy.cells[1]; ++column)
+        {
+            for (BucketEntry& held :
+                 m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
+                           static_cast<size_t>(column)])
+            {
+                if (held.id == entry.id)
+                {
+                    held = entry;
+                    break;
+                }
+            }
+        }
     }
 }
 

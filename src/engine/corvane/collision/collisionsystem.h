@@ -115,6 +115,7 @@ private:
     };
 
     CellRange CellsOf(float minX, float maxX, float minZ, float maxZ) const;
+    Proxy MakeProxy(const Entity& entity) const;
     void Link(uint32_t id, const Proxy& proxy);
     void Unlink(uint32_t id, const Proxy& proxy);
     static bool Passes(const BucketEntry& entry, uint32_t attributeMask, const Entity* excluded,

@@ -1,6 +1,7 @@
 #include "engine/corvane/controller/controllerbase.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/controller/simevent.h"
@@ -104,15 +105,26 @@ void ControllerBase::ForEachExtension(Visit&& visit)
 {
     ++m_walkDepth;
     // By index over the ids present at the start: an extension added during the walk may
-    // move the records, so each is looked up again by its id.
-    std::vector<int32_t> ids;
-    ids.reserve(m_extensions.size());
-    for (const ExtensionRecord& record : m_extensions)
+    // move the records, so each is looked up again by its id. The ids sit on the stack unless
+    // a controller has more extensions than the buffer holds (this runs for every controller
+    // on every step).
+    constexpr size_t kInlineIDs = 48;
+    std::array<int32_t, kInlineIDs> inlineIDs;
+    std::vector<int32_t> heapIDs;
+    int32_t* ids = inlineIDs.data();
+    const size_t count = m_extensions.size();
+    if (count > kInlineIDs)
     {
-        ids.push_back(record.id);
+        heapIDs.resize(count);
+        ids = heapIDs.data();
     }
-    for (int32_t id : ids)
+    for (size_t i = 0; i < count; ++i)
     {
+        ids[i] = m_extensions[i].id;
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t id = ids[i];
         ExtensionRecord* record = Find(id);
         if (record != nullptr && visit(*record))
         {

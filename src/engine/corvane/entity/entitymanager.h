@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/corvane/target/groupobs.h"
@@ -106,7 +107,8 @@ private:
     void FinishDelete(std::unique_ptr<Entity> entity);
     void FlushEntityDeletions();
 
-    std::map<uint32_t, std::unique_ptr<Entity>> m_entities;
+    std::map<uint32_t, std::unique_ptr<Entity>> m_entities;  // id order: steps, saves, tokens
+    std::unordered_map<uint32_t, Entity*> m_byID;            // the same entities, for look-ups
     std::map<uint32_t, std::unique_ptr<Entity>> m_pendingDeletes;
     uint32_t m_nextID;
     int m_deferDepth = 0;

@@ -43,7 +43,9 @@ SquadManager::~SquadManager()
     m_pendingDeletes.clear();
     while (!m_squads.empty())
     {
-        m_squads.erase(std::prev(m_squads.end()));
+        const auto last = std::prev(m_squads.end());
+        m_byID.erase(last->first);
+        m_squads.erase(last);
     }
 }
 
@@ -86,6 +88,7 @@ Squad* SquadManager::CreateSquadWithID(uint32_t id, const PropertyBagGroup* blue
     Squad& squad = *made;
     squad.SetOwnerID(ownerID);
     squad.SetSquadManager(this);
+    m_byID.emplace(id, made.get());
     m_squads.emplace(id, std::move(made));
     squad.SetController(factory.CreateController(squad));
     if (SquadController* controller = squad.GetController();
@@ -105,6 +108,7 @@ bool SquadManager::DeleteSquad(uint32_t id)
         return false;
     }
     std::unique_ptr<Squad> squad = std::move(at->second);
+    m_byID.erase(id);
     m_squads.erase(at);
     NotifyGroupsGone(id);
     const std::vector<uint32_t> members = squad->GetMemberIDs();
@@ -133,8 +137,8 @@ void SquadManager::EndSquadDeferral()
 
 Squad* SquadManager::GetSquadFromID(uint32_t id) const
 {
-    auto at = m_squads.find(id);
-    return at != m_squads.end() ? at->second.get() : nullptr;
+    auto at = m_byID.find(id);
+    return at != m_byID.end() ? at->second : nullptr;
 }
 
 std::vector<Squad*> SquadManager::GetSquadsInIdOrder() const

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/corvane/target/groupobs.h"
@@ -68,7 +69,8 @@ protected:
     void DestroyAllSquads();
 
 private:
-    std::map<uint32_t, std::unique_ptr<Squad>> m_squads;
+    std::map<uint32_t, std::unique_ptr<Squad>> m_squads;  // id order: steps, saves, tokens
+    std::unordered_map<uint32_t, Squad*> m_byID;          // the same squads, for look-ups
     std::map<uint32_t, std::unique_ptr<Squad>> m_pendingDeletes;
     uint32_t m_nextID;
     int m_deferDepth = 0;

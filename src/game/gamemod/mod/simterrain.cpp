@@ -1,6 +1,7 @@
 #include "game/gamemod/mod/simterrain.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/dirt/terrainsavechunk.h"
 
@@ -58,4 +59,32 @@ void SimTerrain::Write(fs::Chunky& writer) const
         static_cast<uint32_t>(m_heightField.GetWidth()),
         static_cast<uint32_t>(m_heightField.GetHeight()), GetWidth(), GetLength());
     Dirt::SaveTerrain(writer, *flat);
+}
+
+uint32_t SimTerrain::NearestSample(float offset, uint32_t samples)
+{
+    const float nearest = std::floor(offset + 0.5f);
+    const float last = static_cast<float>(samples - 1);
+    return !(nearest > 0.0f) ? 0u : static_cast<uint32_t>(std::min(nearest, last));
+}
+
+float SimTerrain::GetWaterHeight(float x, float z) const
+{
+    if (m_data == nullptr || m_data->width == 0 || m_data->height == 0)
+    {
+        return 0.0f;
+    }
+    return m_data->GetWaterHeightAtSample(
+        NearestSample(x - m_heightField.GetMinX(), m_data->width),
+        NearestSample(z - m_heightField.GetMinZ(), m_data->height));
+}
+
+bool SimTerrain::IsWater(float x, float z) const
+{
+    return m_data != nullptr && m_data->hasWaterHeights && GetWaterHeight(x, z) > GetHeight(x, z);
+}
+
+float SimTerrain::GetHeightWithWater(float x, float z) const
+{
+    return IsWater(x, z) ? GetWaterHeight(x, z) : GetHeight(x, z);
 }

@@ -31,10 +31,20 @@ public:
     float GetWidth() const { return m_heightField.GetMaxX() - m_heightField.GetMinX(); }
     float GetLength() const { return m_heightField.GetMaxZ() - m_heightField.GetMinZ(); }
     const HeightField& GetHeightField() const { return m_heightField; }
+    float GetHeight(float x, float z) const { return m_heightField.GetInterpolatedHeight(x, z); }
+    // The water's height at the nearest sample of the record's grid; 0 without water data.
+    float GetWaterHeight(float x, float z) const;
+    // True when water stands over the ground at the point.
+    bool IsWater(float x, float z) const;
+    // The ground, or the water's surface where water stands over it.
+    float GetHeightWithWater(float x, float z) const;
     // The terrain record read; null for the flat form.
     const Dirt::TerrainData* GetTerrainData() const { return m_data.get(); }
 
 private:
+    // The nearest sample of `samples` along an axis, kept on the grid (NaN gives the first).
+    static uint32_t NearestSample(float offset, uint32_t samples);
+
     HeightField m_heightField;
     std::unique_ptr<Dirt::TerrainData> m_data;
 };

@@ -245,8 +245,7 @@ bool WeaponHit::FindHitMaterial(Math::Vector3f& direction, Math::Vector3f& posit
     const SimTerrain* terrain = holder != nullptr ? holder->GetTerrain() : nullptr;
     const TerrainMaterialMap* materials =
         holder != nullptr ? holder->GetTerrainMaterials() : nullptr;
-    if (terrain != nullptr &&
-        hit.y > terrain->GetHeightField().GetInterpolatedHeight(hit.x, hit.z) + kAirburstHeight)
+    if (terrain != nullptr && hit.y > terrain->GetHeightWithWater(hit.x, hit.z) + kAirburstHeight)
     {
         material = dca::GetKey("airburst");
         return true;

@@ -9,7 +9,9 @@
 #include "blueprintfolder.h"
 #include "engine/corvane/entity/entityactor.h"
 #include "fogtestworld.h"
+#include "game/dirt/terraindata.h"
 #include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/mod/terrainmaterialmap.h"
 #include "game/gamemod/mod/weaponhit.h"
@@ -127,6 +129,36 @@ TEST_F(WeaponHitTest, TheMaterialIsAirburstHighAboveTheGroundElseTheTerrains)
         EXPECT_STREQ(dca::GetString(material), c.material) << c.x << " " << c.y;
         EXPECT_EQ(direction.y, 1.0f);
     }
+}
+
+// Over water the airburst height counts from the water's surface: a hit 1.5 above the ground
+// but under a pond's surface 3 above it is no airburst; 4.5 above the ground is.
+TEST_F(WeaponHitTest, OverWaterTheAirburstCountsFromTheSurface)
+{
+    auto data = Dirt::TerrainData::MakeFlat(65, 65, 64.0f, 64.0f);
+    data->hasWaterHeights = true;
+    data->waterChunks[{0, 0}] = Dirt::HeightFieldData::Flat(33, 33, 1.0f, 3.0f);
+    const SimTerrain pond(std::move(data));
+    ASSERT_TRUE(pond.IsWater(-20.0f, -20.0f));
+    EXPECT_FLOAT_EQ(pond.GetHeightWithWater(-20.0f, -20.0f), 3.0f);
+    EXPECT_FALSE(pond.IsWater(20.0f, 20.0f));
+    EXPECT_FLOAT_EQ(pond.GetHeightWithWater(20.0f, 20.0f), 0.0f);
+    ModGameInterface::Instance()->SetTerrain(&pond);
+    const struct
+    {
+        float y;
+        bool airburst;
+    } cases[] = {{1.5f, false}, {3.9f, false}, {4.5f, true}};
+    for (const auto& c : cases)
+    {
+        Math::Vector3f direction;
+        Math::Vector3f position;
+        dca::Key material;
+        EXPECT_TRUE(WeaponHit::FindHitMaterial(direction, position, nullptr, nullptr,
+                                               Math::Vector3f{-20.0f, c.y, -20.0f}, material));
+        EXPECT_EQ(std::string(dca::GetString(material)) == "airburst", c.airburst) << c.y;
+    }
+    ModGameInterface::Instance()->SetTerrain(&m_terrain);
 }
 
 TEST_F(WeaponHitTest, ATracerDelaysTheEffectOfAWeaponWithoutProjectile)

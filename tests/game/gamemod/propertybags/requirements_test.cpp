@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
+#include "game/gamemod/simulation/prerequisites/requirementstextpredicate.h"
 #include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 #include "game/gamemod/simulation/prerequisites/squadtypeandupgradeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
@@ -129,6 +130,9 @@ public:
             loc::StringTableSource::Compile("38070\tNeeds: %1%\n"
                                             "38071\t,\n"
                                             "38072\t...\n"
+                                            "38080\t%1% or %2%\n"
+                                            "38081\t%1% and %2%\n"
+                                            "9108499\tplus\n"
                                             "9108513\tor\n",
                                             bytes, &error))
             << error;
@@ -310,6 +314,93 @@ TEST(Requirements, FailureTextsJoinedTextAndCollection)
     unmet.clear();
     CollectUnmetRequirements(five, nullptr, ConstOwnerPointer(), unmet, -1);
     EXPECT_EQ(unmet.size(), 5u);
+}
+
+// The screens' texts: the joiner between accepted requirements, a side the predicate empties
+// gives the other side alone, nested expressions are built innermost first, and without a
+// predicate every requirement gives its own text; a predicate with texts of its own.
+TEST(Requirements, ScreenTextsOfListsAndExpressions)
+{
+    const RequirementStrings strings;
+    const auto kind = [](uint32_t bit, std::u16string text)
+    { return std::make_shared<FixedPrerequisite>(false, std::vector{std::move(text)}, bit); };
+    const RequirementsTextPredicate& front = GetFrontendRequirementsTextPredicate();
+    const ConstOwnerPointer nobody;
+    const auto text = [](const LocString& t) { return std::u16string(t.GetText()); };
+
+    LocString out;
+    BuildRequirementListText(
+        {kind(PK_SquadType, u"A"), kind(PK_SquadType, u"B"), kind(PK_SquadType, u"C")}, out, nobody,
+        &front);
+    EXPECT_EQ(text(out), u"A plus B plus C");
+
+    BuildBinaryRequirementText(out, BinaryExprPrerequisite::kAnd, nobody, {kind(PK_Upgrade, u"U")},
+                               {kind(PK_Health, u"H")}, &front);
+    EXPECT_EQ(text(out), u"U");  // the right side is rejected: no "and" format
+    BuildBinaryRequirementText(out, BinaryExprPrerequisite::kAnd, nobody, {kind(PK_Upgrade, u"U")},
+                               {kind(PK_Health, u"H")}, nullptr);
+    EXPECT_EQ(text(out), u"U and H");
+
+    auto inner = std::make_shared<BinaryExprPrerequisite>();
+    inner->m_operation = BinaryExprPrerequisite::kOr;
+    inner->m_left = {kind(PK_SquadType, u"Y")};
+    inner->m_right = {kind(PK_SquadType, u"Z")};
+    BuildBinaryRequirementText(out, BinaryExprPrerequisite::kAnd, nobody, {kind(PK_Upgrade, u"X")},
+                               {inner}, &front);
+    EXPECT_EQ(text(out), u"X and Y, Z");
+    LocString kept(std::u16string_view(u"kept"));
+    BuildBinaryRequirementText(kept, 7, nobody, {kind(PK_Upgrade, u"X")}, {kind(PK_Upgrade, u"W")},
+                               nullptr);
+    EXPECT_EQ(text(kept), u"kept");  // an unknown operation leaves the text alone
+
+    class Described final : public RequirementsTextPredicate
+    {
+    public:
+        bool Accepts(const Prerequisite&) const override { return true; }
+        bool HasOwnText() const override { return true; }
+        LocString GetText(const Prerequisite&, const ConstOwnerPointer&) const override
+        {
+            return LocString(std::u16string_view(u"d"));
+        }
+    } described;
+    out.Clear();  // the list's text is appended
+    BuildRequirementListText({kind(PK_Health, u"H"), kind(PK_Upgrade, u"U")}, out, nobody,
+                             &described);
+    EXPECT_EQ(text(out), u"d plus d");
+    EXPECT_TRUE(IsFrontendRequirementKind(PK_WargearTag));
+    EXPECT_FALSE(IsFrontendRequirementKind(PK_Ratio));
+}
+
+// A binary expression's failure text: filtered by a predicate on request, and without one built
+// once and kept (a copy builds its own).
+TEST(Requirements, BinaryFailureTextFilteredAndKept)
+{
+    const RequirementStrings strings;
+    const auto kind = [](uint32_t bit, std::u16string text)
+    { return std::make_shared<FixedPrerequisite>(false, std::vector{std::move(text)}, bit); };
+    const ConstOwnerPointer nobody;
+    BinaryExprPrerequisite both;
+    both.m_operation = BinaryExprPrerequisite::kAnd;
+    both.m_left = {kind(PK_Health, u"H"), kind(PK_SquadType, u"S")};
+    both.m_right = {kind(PK_Upgrade, u"U")};
+    LocString out;
+    both.GetFailureTextFiltered(out, nobody, &GetFrontendRequirementsTextPredicate());
+    EXPECT_EQ(std::u16string(out.GetText()), u"S and U");
+    both.GetFailureText(out, nobody);
+    EXPECT_EQ(std::u16string(out.GetText()), u"H, S and U");
+
+    both.m_operation = BinaryExprPrerequisite::kOr;
+    both.GetFailureText(out, nobody);
+    EXPECT_EQ(std::u16string(out.GetText()), u"H, S and U");  // kept
+    const BinaryExprPrerequisite copy = both;
+    copy.GetFailureText(out, nobody);
+    EXPECT_EQ(std::u16string(out.GetText()), u"H, S or U");
+    both.m_right.clear();
+    both.GetFailureTextFiltered(out, nobody, nullptr);
+    EXPECT_EQ(std::u16string(out.GetText()), u"H, S");
+    both.m_operation = BinaryExprPrerequisite::kUnknown;
+    both.GetFailureTextFiltered(out, nobody, nullptr);
+    EXPECT_TRUE(out.IsEmpty());
 }
 
 // The same levelling requirement on a record and on a live owner with the same points: the

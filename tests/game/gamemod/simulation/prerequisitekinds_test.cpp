@@ -16,6 +16,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/localizer/localizer.h"
+#include "engine/localizer/stringtablesource.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/mod/blueprintfolder.h"
@@ -586,6 +587,62 @@ TEST_F(PrerequisiteKindsTest, RatioOfBarracksPerHeadquarters)
     EXPECT_FALSE(ratio->IsSatisfiedByOwner(ConstOwnerPointer(), barracks, 1,
                                            PrerequisiteCaller::kSimulation));
     EXPECT_TRUE(Record(*ratio));
+}
+
+// "entity_type" alone counts the player's entities of that unit type, complete or not; with a
+// blueprint the blueprint counts; an unknown type is reported. The texts: mode 0 the blueprint's
+// screen name, mode 2 the cap and the squad's screen name.
+TEST_F(PrerequisiteKindsTest, RatioByEntityTypeAndItsTexts)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr", "type_unit_class = { \"line\", \"hq\" }\n");
+    folder.Write("EBPs/keep.attr",
+                 "type_ext = { unit_type_list = { \"hq\" } }\n"
+                 "ui_ext = { screen_name = \"Keep\" }\n");
+    folder.Write("SBPs/guard.attr",
+                 "squad_formation_ext = {}\n"
+                 "squad_ui_ext = { screen_name = \"Guard\" }\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    folder.Load();
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(loc::StringTableSource::Compile("9109975\tAt most %1% of %2%\n", bytes, &error));
+    ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "ratio", &error)) << error;
+    const PropertyBagGroup* keep = PropertyBagGroupManager::Instance()->GetGroup("ebps\\keep");
+    ASSERT_NE(keep, nullptr);
+    ContentCapture capture;
+    const auto byType = LoadOne(R"(<requirements\required_health> {
+        entity_blueprint_name = "", entity_type = "HQ" })");
+    const auto byName = LoadOne(R"(<requirements\required_health> {
+        entity_blueprint_name = "ebps\keep", entity_type = "hq" })");
+    const auto unknown = LoadOne(R"(<requirements\required_health> {
+        entity_blueprint_name = "", entity_type = "castle" })");
+    const auto cap = LoadOne(R"(<requirements\required_health> {
+        squad_name = "sbps\guard", max_squad_cap = 1200 })");
+    EXPECT_EQ(capture.Count("Warning: squad_name is referencing something that doesn't exist "
+                            "or load (castle)"),
+              1u);
+    EXPECT_EQ(dynamic_cast<const RatioPrerequisite&>(*byType).GetEntityType(), 1);
+    EXPECT_EQ(dynamic_cast<const RatioPrerequisite&>(*unknown).GetEntityType(), -1);
+    const ConstOwnerPointer player(sim.world.GetPlayerFromID(simtest::kPlayerA));
+    EXPECT_FALSE(Live(*byType, player));
+    EXPECT_TRUE(Live(*unknown, player));  // neither a blueprint nor a type
+    Entity* building = sim.Spawn(keep, simtest::kPlayerA, 0, 0);
+    auto construction = std::make_unique<ConstructionExt>(*building->GetController());
+    construction->SetConstructionLeft(5.0f);
+    building->GetController()->AddExtension(std::move(construction));
+    EXPECT_TRUE(Live(*byType, player));   // the type counts unfinished buildings
+    EXPECT_FALSE(Live(*byName, player));  // the blueprint counts complete ones only
+
+    LocString text;
+    byName->GetFailureText(text, player);
+    EXPECT_EQ(Localizer::LocString2String(text), "Keep");
+    byType->GetFailureText(text, player);
+    EXPECT_TRUE(text.IsEmpty());
+    cap->GetFailureText(text, player);
+    EXPECT_EQ(Localizer::LocString2String(text), "At most 1,200 of Guard");
+    Localizer::ResUnload("ratio");
+    FamilyManager::Destroy();
 }
 
 // Upgrade counts on top of the simulation's answers.

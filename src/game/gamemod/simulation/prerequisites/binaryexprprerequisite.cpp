@@ -79,6 +79,13 @@ bool BinaryExprPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
 
 void BinaryExprPrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer& owner) const
 {
+    out = m_failureText.Get([&](LocString& text) { GetFailureTextFiltered(text, owner, nullptr); });
+}
+
+void BinaryExprPrerequisite::GetFailureTextFiltered(
+    LocString& out, const ConstOwnerPointer& owner,
+    const RequirementsTextPredicate* predicate) const
+{
     out.Clear();
     if (m_operation != kAnd && m_operation != kOr)
     {
@@ -86,8 +93,8 @@ void BinaryExprPrerequisite::GetFailureText(LocString& out, const ConstOwnerPoin
     }
     LocString left;
     LocString right;
-    BuildPrerequisiteListText(m_left, owner, left);
-    BuildPrerequisiteListText(m_right, owner, right);
+    BuildPrerequisiteListText(FilterPrerequisiteList(m_left, predicate), owner, left);
+    BuildPrerequisiteListText(FilterPrerequisiteList(m_right, predicate), owner, right);
     if (left.IsEmpty() || right.IsEmpty())
     {
         out = left.IsEmpty() ? right : left;

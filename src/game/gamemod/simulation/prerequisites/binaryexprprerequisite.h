@@ -1,10 +1,13 @@
 #pragma once
 
 // Two requirement lists joined by "and" (both must hold) or "or" (either must hold). An
-// unknown operation fails every check.
+// unknown operation fails every check. The failure text is built on the first request and kept.
 
+#include "game/gamemod/simulation/prerequisites/cachedfailuretext.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+
+class RequirementsTextPredicate;
 
 class BinaryExprPrerequisite final : public PrerequisiteTempl<PK_BinaryExpr>
 {
@@ -20,7 +23,13 @@ public:
                              std::vector<LocString>* texts) const override;
     bool IsSatisfiedByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* blueprint,
                             int32_t reasonFilter, PrerequisiteCaller caller) const override;
+    // The kept text of GetFailureTextFiltered without a predicate.
     void GetFailureText(LocString& out, const ConstOwnerPointer& owner) const override;
+    // The texts of both lists, each first restricted to what the predicate accepts (the whole
+    // list without one): one side alone when the other is empty, else "or" string 38080 and
+    // "and" string 38081 with both; empty for an unknown operation. Built anew on every call.
+    void GetFailureTextFiltered(LocString& out, const ConstOwnerPointer& owner,
+                                const RequirementsTextPredicate* predicate) const;
 
     int32_t GetOperation() const { return m_operation; }
     const PrerequisiteList& GetLeft() const { return m_left; }
@@ -29,4 +38,7 @@ public:
     int32_t m_operation = kUnknown;
     PrerequisiteList m_left;
     PrerequisiteList m_right;
+
+private:
+    CachedFailureText m_failureText;
 };

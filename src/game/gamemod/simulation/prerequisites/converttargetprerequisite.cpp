@@ -66,7 +66,11 @@ bool ConvertTargetPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owne
 
 void ConvertTargetPrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer& owner) const
 {
-    LocString texts;
-    BuildPrerequisiteListText(m_subRequirements, Convert(owner), texts);
-    Localizer::FormatText(out, kFailureTextID, texts);
+    out = m_failureText.Get(
+        [&](LocString& text)
+        {
+            LocString texts;
+            BuildPrerequisiteListText(m_subRequirements, Convert(owner), texts);
+            Localizer::FormatText(text, kFailureTextID, texts);
+        });
 }

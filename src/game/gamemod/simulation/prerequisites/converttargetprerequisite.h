@@ -4,6 +4,7 @@
 // squad or its player ("target_promotion"; "none", the default, keeps the owner). An owner
 // without that part becomes the empty owner, which the list is then checked for.
 
+#include "game/gamemod/simulation/prerequisites/cachedfailuretext.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 
@@ -25,7 +26,8 @@ public:
                              std::vector<LocString>* texts) const override;
     bool IsSatisfiedByOwner(const ConstOwnerPointer& owner, const PropertyBagGroup* subject,
                             int32_t reasonFilter, PrerequisiteCaller caller) const override;
-    // String 38070 with the texts of the list for the converted owner.
+    // String 38070 with the texts of the list for the converted owner, built on the first
+    // request and kept.
     void GetFailureText(LocString& out, const ConstOwnerPointer& owner) const override;
 
     // The owner the list is checked for.
@@ -37,4 +39,5 @@ public:
 private:
     Promotion m_promotion = kNone;
     PrerequisiteList m_subRequirements;
+    CachedFailureText m_failureText;
 };

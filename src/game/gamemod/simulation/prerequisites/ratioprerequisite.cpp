@@ -12,6 +12,10 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
+#include "game/gamemod/simulation/propertybags/uiextinfo.h"
 
 namespace
 {
@@ -22,6 +26,8 @@ constexpr int32_t kSquadBlueprints = 1;
 constexpr int32_t kUpgradeBlueprints = 5;
 constexpr size_t kMaxNameLength = 255;
 constexpr uint32_t kCapTextID = 38074;
+constexpr uint32_t kSquadCapTextID = 9109975;
+constexpr size_t kNumberCapacity = 32;
 
 // The blueprint of the key; a name that loads nothing is reported with the key's own text.
 const PropertyBagGroup* ReadBlueprint(const AttributesInterface& attributes, const char* key,
@@ -52,6 +58,48 @@ int64_t CountEntities(const Player& player, const PropertyBagGroup* blueprint, b
         }
     }
     return count;
+}
+
+// The player's entities whose type extension lists the unit type, complete or not.
+int64_t CountEntitiesOfType(const Player& player, int32_t entityType)
+{
+    int64_t count = 0;
+    for (const Entity* entity : g_World->GetEntitiesInIdOrder())
+    {
+        const TypeExtInfo* type = entity->GetOwnerID() == player.GetID() && entity->GetBlueprint()
+                                      ? Query<TypeExtInfo>(*entity->GetBlueprint())
+                                      : nullptr;
+        if (type != nullptr && type->HasUnitTypeIndex(entityType))
+        {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The index of the unit type name; an unknown one is reported with the squad name's text.
+int32_t ReadEntityType(const AttributesInterface& attributes)
+{
+    std::string name;
+    prop::GetStringWithDefault(attributes, "entity_type", "", kMaxNameLength, name);
+    if (name.empty())
+    {
+        return -1;
+    }
+    const FamilyManager* families = FamilyManager::Instance();
+    const int32_t index =
+        families != nullptr &&
+                families->GetFamilyCount() > static_cast<size_t>(FamilyManager::kTypeUnitClass)
+            ? FindFamilyTypeIndex(families->GetFamily(FamilyManager::kTypeUnitClass), name)
+            : -1;
+    if (index < 0)
+    {
+        prop::Warning(
+            attributes,
+            "Warning: squad_name is referencing something that doesn't exist or load (%s)",
+            name.c_str());
+    }
+    return index;
 }
 
 int64_t CountSquads(const Player& player, const PropertyBagGroup* blueprint)
@@ -125,7 +173,13 @@ RatioPrerequisite::RatioPrerequisite(const AttributesInterface& attributes)
     }
     if (attributes.HasValue("entity_blueprint_name"))
     {
-        m_blueprint = ReadBlueprint(attributes, "entity_blueprint_name", kEntityBlueprints);
+        std::string name;
+        prop::GetStringWithDefault(attributes, "entity_blueprint_name", "", kMaxNameLength, name);
+        // An empty name leaves the count to the entity type alone.
+        m_blueprint = name.empty()
+                          ? nullptr
+                          : ReadBlueprint(attributes, "entity_blueprint_name", kEntityBlueprints);
+        m_entityType = ReadEntityType(attributes);
         m_mode = kCount;
     }
 }
@@ -160,11 +214,12 @@ bool RatioPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
     switch (m_mode)
     {
         case kCount:
-            if (m_blueprint == nullptr)
+            if (m_blueprint == nullptr && m_entityType < 0)
             {
                 return true;
             }
-            have = CountEntities(*player, m_blueprint, true);
+            have = m_blueprint != nullptr ? CountEntities(*player, m_blueprint, true)
+                                          : CountEntitiesOfType(*player, m_entityType);
             break;
         case kRatio:
             if (m_blueprint == nullptr || subject == nullptr)
@@ -213,10 +268,32 @@ bool RatioPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
 
 void RatioPrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer&) const
 {
-    if (m_mode == kCap)
-    {
-        out = Localizer::GetString(kCapTextID);
-        return;
-    }
     out.Clear();
+    switch (m_mode)
+    {
+        case kCount:
+        {
+            const UIExtInfo* ui = m_blueprint != nullptr ? Query<UIExtInfo>(*m_blueprint) : nullptr;
+            if (ui != nullptr)
+            {
+                out = ui->ui.screenName;
+            }
+            break;
+        }
+        case kSquadCap:
+        {
+            char16_t number[kNumberCapacity] = {};
+            Localizer::ConvertNumber2Localized(m_countA, number, kNumberCapacity);
+            const SquadUIExtInfo* ui =
+                m_blueprint != nullptr ? Query<SquadUIExtInfo>(*m_blueprint) : nullptr;
+            Localizer::FormatText(out, kSquadCapTextID, LocString(std::u16string_view(number)),
+                                  ui != nullptr ? ui->ui.screenName : LocString());
+            break;
+        }
+        case kCap:
+            out = Localizer::GetString(kCapTextID);
+            break;
+        case kRatio:
+            break;
+    }
 }

@@ -9,6 +9,7 @@
 #include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
+#include "game/gamemod/simulation/prerequisites/requirementstextpredicate.h"
 #include "game/gamemod/simulation/prerequisites/squadtypeandupgradeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 
@@ -20,6 +21,8 @@ constexpr uint32_t kRequirementsTextID = 38070;
 constexpr uint32_t kSeparatorID = 38071;
 constexpr uint32_t kContinuationID = 38072;
 constexpr uint32_t kOrWordID = 9108513;
+constexpr uint32_t kListJoinerID = 9108499;
+constexpr uint32_t kAndFormatID = 38081;
 constexpr uint32_t kNeitherSquadTypeID = 9105436;
 constexpr uint32_t kWargearTagMetID = 9108624;
 constexpr uint32_t kWargearTagUnmetID = 9108625;
@@ -194,6 +197,100 @@ void BuildPrerequisiteListText(const PrerequisiteList& list, const ConstOwnerPoi
         joined += text.GetText();
     }
     out = LocString(joined);
+}
+
+void BuildRequirementListText(const PrerequisiteList& list, LocString& out,
+                              const ConstOwnerPointer& owner,
+                              const RequirementsTextPredicate* predicate)
+{
+    const std::u16string joiner = Localizer::GetString(kListJoinerID).GetText();
+    std::u16string joined(out.GetText());
+    bool first = true;
+    for (const auto& requirement : list)
+    {
+        if (requirement == nullptr || (predicate != nullptr && !predicate->Accepts(*requirement)))
+        {
+            continue;
+        }
+        LocString text;
+        if (requirement->GetKindBit() == PK_BinaryExpr)
+        {
+            const auto& binary = static_cast<const BinaryExprPrerequisite&>(*requirement);
+            BuildBinaryRequirementText(text, binary.GetOperation(), owner, binary.GetLeft(),
+                                       binary.GetRight(), predicate);
+        }
+        else if (predicate != nullptr && predicate->HasOwnText())
+        {
+            text = predicate->GetText(*requirement, owner);
+        }
+        else
+        {
+            GetRequirementText(text, *requirement, owner);
+        }
+        if (text.IsEmpty())
+        {
+            continue;
+        }
+        if (!first)
+        {
+            joined += u' ';
+            joined += joiner;
+            joined += u' ';
+        }
+        joined += text.GetText();
+        first = false;
+    }
+    out = LocString(joined);
+}
+
+void BuildBinaryRequirementText(LocString& out, int32_t operation, const ConstOwnerPointer& owner,
+                                const PrerequisiteList& left, const PrerequisiteList& right,
+                                const RequirementsTextPredicate* predicate)
+{
+    LocString leftText;
+    LocString rightText;
+    BuildRequirementListText(left, leftText, owner, predicate);
+    BuildRequirementListText(right, rightText, owner, predicate);
+    if (leftText.IsEmpty())
+    {
+        out = rightText;
+        return;
+    }
+    if (rightText.IsEmpty())
+    {
+        out = leftText;
+        return;
+    }
+    if (operation == BinaryExprPrerequisite::kAnd)
+    {
+        Localizer::FormatText(out, kAndFormatID, leftText, rightText);
+    }
+    else if (operation == BinaryExprPrerequisite::kOr)
+    {
+        std::u16string joined(leftText.GetText());
+        joined += Localizer::GetString(kSeparatorID).GetText();
+        joined += u' ';
+        joined += rightText.GetText();
+        out = LocString(joined);
+    }
+}
+
+PrerequisiteList FilterPrerequisiteList(const PrerequisiteList& list,
+                                        const RequirementsTextPredicate* predicate)
+{
+    if (predicate == nullptr)
+    {
+        return list;
+    }
+    PrerequisiteList kept;
+    for (const auto& requirement : list)
+    {
+        if (requirement != nullptr && predicate->Accepts(*requirement))
+        {
+            kept.push_back(requirement);
+        }
+    }
+    return kept;
 }
 
 void BuildRequirementsText(const RequirementVector& requirements, LocString& out,

@@ -10,6 +10,7 @@
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 
 class PropertyBagGroup;
+class RequirementsTextPredicate;
 
 using RequirementVector = std::vector<const Prerequisite*>;
 
@@ -24,6 +25,25 @@ void GetRequirementText(LocString& out, const Prerequisite& requirement,
 // 38071) and a space.
 void BuildPrerequisiteListText(const PrerequisiteList& list, const ConstOwnerPointer& owner,
                                LocString& out);
+
+// The screens' text of a list: the requirements the predicate accepts (all without one), each
+// by its display text, the predicate's own text when it has them, or, for a binary expression,
+// BuildBinaryRequirementText; empty texts dropped, the rest joined by a space, the joiner
+// (string 9108499) and a space. Appended to `out`.
+void BuildRequirementListText(const PrerequisiteList& list, LocString& out,
+                              const ConstOwnerPointer& owner,
+                              const RequirementsTextPredicate* predicate);
+
+// The screens' text of a binary expression: one side alone when the other is empty; "and"
+// (operation 0) string 38081 with both sides, "or" (1) the sides around string 38071 and a
+// space; any other operation leaves `out` as it was.
+void BuildBinaryRequirementText(LocString& out, int32_t operation, const ConstOwnerPointer& owner,
+                                const PrerequisiteList& left, const PrerequisiteList& right,
+                                const RequirementsTextPredicate* predicate);
+
+// The entries of the list the predicate accepts (the whole list without one).
+PrerequisiteList FilterPrerequisiteList(const PrerequisiteList& list,
+                                        const RequirementsTextPredicate* predicate);
 
 // One text naming every requirement of the vector (string 38070 around the joined texts). The
 // join holds at most 1,023 units; a text that does not fit ends it with the continuation mark.

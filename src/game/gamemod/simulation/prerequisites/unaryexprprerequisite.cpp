@@ -52,12 +52,16 @@ bool UnaryExprPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
 
 void UnaryExprPrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer& owner) const
 {
-    out.Clear();
-    if (m_operation != kNot)
-    {
-        return;
-    }
-    LocString children;
-    BuildPrerequisiteListText(m_children, owner, children);
-    Localizer::FormatText(out, kNotTextID, children);
+    out = m_failureText.Get(
+        [&](LocString& text)
+        {
+            text.Clear();
+            if (m_operation != kNot)
+            {
+                return;
+            }
+            LocString children;
+            BuildPrerequisiteListText(m_children, owner, children);
+            Localizer::FormatText(text, kNotTextID, children);
+        });
 }

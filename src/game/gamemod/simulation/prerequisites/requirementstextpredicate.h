@@ -1,0 +1,33 @@
+#pragma once
+
+// Decides which requirements take part in a composed requirement text and, for screens that
+// describe requirements their own way, supplies those texts. The front end's predicate takes
+// the kinds a player can act on (expressions, squad types, upgrades, wargear tags) and uses
+// each requirement's own display text.
+
+#include <cstdint>
+
+#include "engine/corvane/target/ownerpointer.h"
+#include "engine/localizer/locstring.h"
+
+class Prerequisite;
+
+class RequirementsTextPredicate
+{
+public:
+    virtual ~RequirementsTextPredicate() = default;
+
+    // Whether the requirement takes part in the text.
+    virtual bool Accepts(const Prerequisite& requirement) const = 0;
+    // Whether GetText supplies the texts (else each requirement's display text is used).
+    virtual bool HasOwnText() const = 0;
+    virtual LocString GetText(const Prerequisite& requirement,
+                              const ConstOwnerPointer& owner) const = 0;
+};
+
+// The kinds the front-end screens mention: binary and unary expressions, squad types,
+// upgrades, squad type with upgrade and wargear tags. Shared by every screen's predicate.
+bool IsFrontendRequirementKind(uint32_t kindBit);
+
+// The front end's predicate: the kinds above, with their display texts.
+const RequirementsTextPredicate& GetFrontendRequirementsTextPredicate();
