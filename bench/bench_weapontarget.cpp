@@ -39,14 +39,18 @@ struct Range
             sim.blueprints, "unit", 100.0f, {{simtest::TestWeaponBlueprints::Entry(rifle)}});
         for (int i = 0; i < kShooters; ++i)
         {
-            Entity* shooter = sim.Spawn(unit, simtest::kPlayerA, static_cast<float>(i % 8) * 3.0f,
-                                        static_cast<float>(i / 8) * 3.0f - 100.0f);
+            const int column = i % 8;
+            const int row = i / 8;
+            Entity* shooter = sim.Spawn(unit, simtest::kPlayerA, static_cast<float>(column) * 3.0f,
+                                        static_cast<float>(row) * 3.0f - 100.0f);
             weaponsOf.push_back(CombatExt::Of(*shooter)->GetActiveWeapons().front());
         }
         for (int i = 0; i < kCandidates; ++i)
         {
-            sim.Spawn(unit, simtest::kEnemy, static_cast<float>(i % 16) * 4.0f - 30.0f,
-                      static_cast<float>(i / 16) * 4.0f + 20.0f);
+            const int column = i % 16;
+            const int row = i / 16;
+            sim.Spawn(unit, simtest::kEnemy, static_cast<float>(column) * 4.0f - 30.0f,
+                      static_cast<float>(row) * 4.0f + 20.0f);
         }
         enemies.Add(simtest::kEnemy);
     }
@@ -85,8 +89,8 @@ struct Range
                     scored.emplace_back(score, hit.entity);
                 }
             }
-            std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b)
-                             { return a.first > b.first; });
+            std::stable_sort(scored.begin(), scored.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
             const Entity* pick = nullptr;
             for (const auto& [score, entity] : scored)
             {
@@ -132,10 +136,11 @@ void BM_FindWeaponTargetBesideReference(benchmark::State& state)
     state.counters["search_us"] = search * 1.0e6 / searches;
     state.counters["reference_us"] = reference * 1.0e6 / searches;
     state.counters["ratio"] = ratio;
-    std::printf("weapon target: %d shooters over %d candidates: FindWeaponTarget %.2f us, "
-                "reference %.2f us per search, ratio %.2f (goal <= 1.2), picks %s\n",
-                kShooters, kCandidates, search * 1.0e6 / searches, reference * 1.0e6 / searches,
-                ratio, same ? "identical" : "DIFFER");
+    std::printf(
+        "weapon target: %d shooters over %d candidates: FindWeaponTarget %.2f us, "
+        "reference %.2f us per search, ratio %.2f (goal <= 1.2), picks %s\n",
+        kShooters, kCandidates, search * 1.0e6 / searches, reference * 1.0e6 / searches, ratio,
+        same ? "identical" : "DIFFER");
 }
 BENCHMARK(BM_FindWeaponTargetBesideReference)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace

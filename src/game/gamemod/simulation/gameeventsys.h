@@ -59,7 +59,7 @@ public:
         GE_SquadAttackedBy = 85,      // a new attacker (SquadGameEvent with the attacker)
         GE_GameOver = 88,
         GE_SquadAttackMove = 89,  // a squad began an attack-move (SquadGameEvent)
-        GE_DamageKicker = 92,  // a damage amount to show over the entity
+        GE_DamageKicker = 92,     // a damage amount to show over the entity
         GE_PlayerDropped = 101,
         GE_PlayerHostMigrated = 102,
         GE_PlayerSkipNIS = 103,
