@@ -21,9 +21,12 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/combatmovetolosstate.h"
+#include "game/gamemod/simulation/states/combatstate.h"
 #include "game/gamemod/simulation/states/squadstateattackmove.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
+#include "game/gamemod/simulation/testshotlinemap.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "support/tracecapture.h"
 
@@ -342,5 +345,41 @@ TEST_F(SquadCombatStatesTest, AnIdleSquadThatIsShotAtFiresBack)
                 : 60.0f;
     }
     EXPECT_GT(damage, 0.0f);
+}
+
+TEST_F(SquadCombatStatesTest, FireAndLineOfSightSubStatesClaimWhomTheyServe)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* enemy = MakeSquad(kEnemy, 15.0f, 0.0f);
+    const std::vector<Entity*> members = GetSquadMembers(squad, true);
+    // The fire sub-state: nobody without a target; with one, every member that fights, and
+    // each newcomer is ordered to attack it.
+    CombatState fire;
+    EXPECT_FALSE(fire.HasWorkFor(*members[0]));
+    fire.SetTarget(On(*enemy));
+    EXPECT_TRUE(fire.HasWorkFor(*members[0]));
+    fire.SetFire(false);
+    EXPECT_FALSE(fire.HasWorkFor(*members[0]));
+    fire.SetFire(true);
+    fire.SetCurrentGroup({members[0]->GetID()});
+    fire.Update({members[0]});
+    EXPECT_EQ(CombatExt::Of(*members[0])->GetPrimaryTarget(), On(*enemy));
+    EXPECT_FALSE(CombatExt::Of(*members[1])->GetPrimaryTarget().IsSet());
+
+    // The line-of-sight movement claims only a member whose weapons cannot fire from where it
+    // stands: here the one behind a wall.
+    simtest::TestShotLineMap map(256, 256);
+    const PropertyBagGroup* wall = sim.blueprints.Make("wall", {"line_of_sight_ext"});
+    sim.blueprints.SetValue(wall, "line_of_sight_ext", "is_shot_blocking", 1.0f);
+    Entity* block = sim.Spawn(wall, Player::InvalidID, 8.0f, 2.0f);
+    block->SetSize({0.5f, 0.5f, 0.5f});
+    map.blockers.insert(block->GetID());
+    CombatMoveToLOSState los(*squad);
+    los.SetTarget(On(*enemy), 5.0f, 1.0f);
+    EXPECT_FALSE(los.HasWorkFor(*members[0]));  // (0, 0): clear to the first enemy at (15, 0)
+    members[0]->SetPosition({0.0f, 0.0f, 4.0f});
+    EXPECT_TRUE(los.HasWorkFor(*members[0]));  // the wall stands between
+    los.SetTarget(At(15.0f, 0.0f), 5.0f, 1.0f);
+    EXPECT_FALSE(los.HasWorkFor(*members[0]));  // never for a position
 }
 }  // namespace
