@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/combatmovetolosstate.h"
 #include "game/gamemod/simulation/states/combatstate.h"
@@ -381,5 +382,23 @@ TEST_F(SquadCombatStatesTest, FireAndLineOfSightSubStatesClaimWhomTheyServe)
     EXPECT_TRUE(los.HasWorkFor(*members[0]));  // the wall stands between
     los.SetTarget(At(15.0f, 0.0f), 5.0f, 1.0f);
     EXPECT_FALSE(los.HasWorkFor(*members[0]));  // never for a position
+}
+
+TEST_F(SquadCombatStatesTest, AFightingSquadIsSavedAndLoadedAndGoesOnWithItsTarget)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* enemy = MakeSquad(kEnemy, 15.0f, 0.0f);
+    sim.world.DoCommand(*Order(SCMD_Attack, *squad, On(*enemy)));
+    Step(3);
+    ASSERT_EQ(StateOf(*squad), SSID_Combat);
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*squad->GetController());
+    ASSERT_FALSE(bytes.empty());
+    Squad* other = MakeSquad(kPlayerA, 0.0f, -6.0f);
+    ASSERT_TRUE(simtest::LoadBytes(*other->GetController(), bytes));
+    EXPECT_EQ(simtest::SaveBytes(*other->GetController()), bytes);
+    const auto& loaded = StateOf<SquadStateCombat>(*other, SSID_Combat);
+    ASSERT_TRUE(loaded.IsActive());
+    EXPECT_EQ(loaded.GetTarget(), On(*enemy));
+    EXPECT_TRUE(loaded.IsForcedTarget());
 }
 }  // namespace

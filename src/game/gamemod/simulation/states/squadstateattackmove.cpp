@@ -173,6 +173,17 @@ int32_t SquadStateAttackMove::Begin(const WorldCommand* command)
     return Choose();
 }
 
+void SquadStateAttackMove::OnRestored()
+{
+    Destination read;
+    if (GetCommand() != nullptr && ReadAttackMoveDestination(*GetCommand(), read))
+    {
+        m_destination = read.destination;
+        m_facing = read.facing;
+        m_outerAP = read.distance;
+    }
+}
+
 Target SquadStateAttackMove::FindTarget() const
 {
     return FindSquadTarget(GetSquad(), kByStance, nullptr);

@@ -46,6 +46,8 @@ public:
     std::unique_ptr<WorldCommand> ReissueCommand() const override;
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
+    // A state restored from a save takes its destination from the saved order again.
+    void OnRestored() override;
     void GetSyncToken(CRCBlock& block) const override;
 
     const Target& GetDestination() const { return m_destination; }

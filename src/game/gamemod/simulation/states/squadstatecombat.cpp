@@ -277,6 +277,22 @@ int32_t SquadStateCombat::Begin(const WorldCommand* command)
     return NO_TRANSITION;
 }
 
+void SquadStateCombat::OnRestored()
+{
+    Target target;
+    bool flag = true;
+    const WorldCommand* command = GetCommand();
+    if (command == nullptr || !ReadCommandTarget(*command, target, flag))
+    {
+        return;
+    }
+    m_target = target;
+    m_command =
+        command->GetCommandID() == SCMD_StationaryAttack ? SCMD_StationaryAttack : SCMD_Attack;
+    m_isForcedTarget = true;
+    m_isStationary = m_command == SCMD_StationaryAttack;
+}
+
 int32_t SquadStateCombat::StartAttack(const Target& target, uint32_t command, bool forced,
                                       bool idle)
 {

@@ -82,6 +82,9 @@ public:
     bool AcceptsCommand(const WorldCommand* command) const override;
     int32_t Begin(const WorldCommand* command) override;
     void GetSyncToken(CRCBlock& block) const override;
+    // A fight restored from a save takes its target from the saved order again (a nested fight
+    // has none and ends at its first check).
+    void OnRestored() override;
 
     // Starts a fight on the target and answers its first internal state (used by Begin and the
     // idle and attack-move states, which then run the state nested).
