@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "chunkroundtrip.h"
 #include "game/gameengine/ambientactionmanager.h"
@@ -59,9 +60,22 @@ bool CheckLimits(const MarkerFile& file)
              marker.proximityType != MarkerObj::kProximityRectangle) ||
             !std::isfinite(marker.proximityRadius) || marker.proximityRadius < 0.0f ||
             !std::isfinite(marker.position.x) || !std::isfinite(marker.position.y) ||
-            !std::isfinite(marker.position.z))
+            !std::isfinite(marker.position.z) || !std::isfinite(marker.width) ||
+            marker.width < 0.0f || !std::isfinite(marker.length) || marker.length < 0.0f ||
+            marker.attributes.size() > MarkerManager::kMaxAttributes)
         {
             return false;
+        }
+        std::set<std::string> names;
+        for (const MarkerObj::Attr& attribute : marker.attributes)
+        {
+            if (attribute.name.empty() || !names.insert(attribute.name).second ||
+                attribute.name.size() > MarkerManager::kMaxAttributeNameLength ||
+                attribute.text.size() > MarkerManager::kMaxAttributeTextLength ||
+                !std::isfinite(attribute.number))
+            {
+                return false;
+            }
         }
     }
     return true;

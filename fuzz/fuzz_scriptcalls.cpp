@@ -14,6 +14,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/velloc/lualibman.h"
 #include "game/gamemod/mod/luagameeventrulesystem.h"
+#include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -61,6 +62,11 @@ constexpr const char* kArguments[] = {
     "function() while true do end end",
     "GE_GameOver",
     "coroutine.create(F)",
+    "GE",
+    "GS",
+    "M",
+    "R",
+    "{id = 1}",
 };
 
 std::vector<std::string> BoundNames(Velloc& state)
@@ -93,14 +99,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             world->AddPlayer(world->CreateModPlayer(id));
         }
-        world->CreateEntity(nullptr, Player::Base_PlayerID, Math::Vector3f{});
+        world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+        Entity* kept = world->CreateEntity(nullptr, Player::Base_PlayerID, Math::Vector3f{});
+        world->SpawnEntity(*kept, Math::Vector3f{});
         Entity* gone = world->CreateEntity(nullptr, Player::Base_PlayerID, Math::Vector3f{});
+        world->CreateSquad(nullptr, Player::Base_PlayerID)->AddEntity(*kept);
+        // A circle and a rectangle marker with a text and a number attribute.
+        for (uint32_t id : {1u, 2u})
+        {
+            MarkerObj marker;
+            marker.id = id;
+            marker.name = id == 1 ? "circle" : "rect";
+            marker.proximityType = static_cast<int32_t>(id - 1);
+            marker.proximityRadius = 4.0f;
+            marker.width = 3.0f;
+            marker.length = 2.0f;
+            marker.attributes = {{"text", "a", 0.0f, MarkerObj::Attr::kText},
+                                 {"number", "", 1.0f, MarkerObj::Attr::kNumber}};
+            world->GetMarkerManager().AddMarker(marker);
+        }
         Velloc& state = world->GetVesk()->GetState();
-        state.RegisterLibrary("modworld");
-        state.RegisterLibrary("modplayer");
+        for (const char* library : ScriptingLibraries::GetNames())
+        {
+            state.RegisterLibrary(library);
+        }
         Check(
             state.RunString("function F() end Gone = World_GetEntity(1) "
-                            "Forged = World_GetEntity(0) Forged.id = 123456",
+                            "Forged = World_GetEntity(0) Forged.id = 123456 "
+                            "GE = EGroup_Create('e') EGroup_Add(GE, World_GetEntity(0)) "
+                            "GS = SGroup_Create('s') M = Marker_FromName('circle', '') "
+                            "R = Marker_FromName('rect', '')",
                             false));
         world->DeleteEntity(gone->GetID());
         const std::vector<std::string> names = BoundNames(state);

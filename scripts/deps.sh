@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build make pkg-config ccache
   liblua5.1-0-dev zlib1g-dev libpng-dev libexpat1-dev
   libzip-dev libenet-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
 )
 # `deps.sh fuzz`: the fuzz targets are built with clang's libFuzzer.
 if [[ "${1:-}" == "fuzz" ]]; then

@@ -455,6 +455,10 @@ bool BuildWorld(const ScenarioInfo& scenario, const ScenarioBuilder::Layout& lay
         entity->SetHeading(mapEntity.heading);
         world.SpawnEntity(*entity, mapEntity.position);
     }
+    for (const MarkerObj& marker : layout.markers)
+    {
+        world.GetMarkerManager().AddMarker(marker);
+    }
     return true;
 }
 }  // namespace
@@ -492,6 +496,135 @@ bool ScenarioBuilder::ReadShapes(Velloc& state, Layout& out, std::string& error)
     return true;
 }
 
+bool ScenarioBuilder::ReadMarkers(Velloc& state, Layout& out, std::string& error)
+{
+    if (!state.PushTable("markers"))
+    {
+        return true;
+    }
+    std::vector<MarkerObj> markers;
+    const int count = state.CountEntry();
+    for (int i = 1; i <= count; ++i)
+    {
+        MarkerObj marker;
+        marker.id = static_cast<uint32_t>(i);
+        std::string problem;
+        if (!state.PushTable(i))
+        {
+            problem = "is no table";
+        }
+        else
+        {
+            const bool hasRadius = state.GetType("radius") != LUA_TNIL;
+            const bool hasRect =
+                state.GetType("width") != LUA_TNIL || state.GetType("length") != LUA_TNIL;
+            Math::Vector3f direction{0.0f, 0.0f, 1.0f};
+            if (!state.GetString("name", marker.name) || marker.name.empty() ||
+                marker.name.size() > MarkerManager::kMaxNameLength ||
+                !ReadVector(state, "position", true, marker.position))
+            {
+                problem = "needs a name of 1 to 255 bytes and a position {x, y, z}";
+            }
+            else if (state.GetType("type") != LUA_TNIL &&
+                     (!state.GetString("type", marker.type) ||
+                      marker.type.size() > MarkerManager::kMaxTypeLength))
+            {
+                problem = "has a type that is no text of at most 63 bytes";
+            }
+            else if (hasRadius && hasRect)
+            {
+                problem = "has both a radius and a rectangle";
+            }
+            else if ((hasRadius && !(ReadNumber(state, "radius", marker.proximityRadius) &&
+                                     marker.proximityRadius >= 0.0f)) ||
+                     (hasRect && !(ReadNumber(state, "width", marker.width) &&
+                                   ReadNumber(state, "length", marker.length) &&
+                                   marker.width >= 0.0f && marker.length >= 0.0f)))
+            {
+                problem = "needs a radius, or a width and a length, that are not negative";
+            }
+            else if (state.GetType("direction") != LUA_TNIL &&
+                     !(ReadVector(state, "direction", false, direction) &&
+                       (direction.x != 0.0f || direction.z != 0.0f)))
+            {
+                problem = "has a direction {x, z} that is zero";
+            }
+            else if (state.GetType("attributes") != LUA_TNIL)
+            {
+                if (!state.PushTable("attributes"))
+                {
+                    problem = "has attributes that are no table";
+                }
+                else
+                {
+                    // Keys in the iterator's fixed order (by their bytes).
+                    for (auto entry = state.IterateBegin(); entry != state.IterateEnd(); ++entry)
+                    {
+                        MarkerObj::Attr attribute;
+                        attribute.name = entry.GetName();
+                        std::string text;
+                        double number = 0.0;
+                        if (entry.IsNumberKey() || attribute.name.empty() ||
+                            attribute.name.size() > MarkerManager::kMaxAttributeNameLength ||
+                            marker.attributes.size() >= MarkerManager::kMaxAttributes)
+                        {
+                            problem =
+                                "has an attribute name that is no text of 1 to 63 bytes, "
+                                "or more than 64 attributes";
+                        }
+                        else if (entry.GetType() == LUA_TNUMBER &&
+                                 state.GetNumber(attribute.name.c_str(), number) &&
+                                 std::isfinite(number) &&
+                                 std::fabs(number) <= static_cast<double>(kPositionLimit))
+                        {
+                            attribute.valueType = MarkerObj::Attr::kNumber;
+                            attribute.number = static_cast<float>(number);
+                        }
+                        else if (entry.GetType() == LUA_TSTRING &&
+                                 state.GetString(attribute.name.c_str(), text) &&
+                                 text.size() <= MarkerManager::kMaxAttributeTextLength)
+                        {
+                            attribute.text = std::move(text);
+                        }
+                        else
+                        {
+                            problem = "has the attribute '" + attribute.name +
+                                      "' that is no text of at most 255 bytes nor a number";
+                        }
+                        if (!problem.empty())
+                        {
+                            break;
+                        }
+                        marker.attributes.push_back(std::move(attribute));
+                    }
+                    state.PopTable();
+                }
+            }
+            if (hasRect)
+            {
+                marker.proximityType = MarkerObj::kProximityRectangle;
+            }
+            const float length = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+            if (problem.empty())
+            {
+                marker.axisZ = {direction.x / length, 0.0f, direction.z / length};
+                marker.axisX = {marker.axisZ.z, 0.0f, -marker.axisZ.x};
+            }
+            state.PopTable();
+        }
+        if (!problem.empty())
+        {
+            error = "marker " + std::to_string(i) + " " + problem;
+            state.PopTable();
+            return false;
+        }
+        markers.push_back(std::move(marker));
+    }
+    state.PopTable();
+    out.markers = std::move(markers);
+    return true;
+}
+
 bool ScenarioBuilder::ReadLayout(const std::string& path, Layout& out, std::string& error)
 {
     Velloc state("scenario layout");
@@ -511,7 +644,7 @@ bool ScenarioBuilder::ReadLayout(const std::string& path, Layout& out, std::stri
     }
     Layout layout;
     if (!ReadPlayers(state, layout, error) || !ReadEntities(state, layout, error) ||
-        !ReadShapes(state, layout, error))
+        !ReadShapes(state, layout, error) || !ReadMarkers(state, layout, error))
     {
         return false;
     }
@@ -563,7 +696,7 @@ bool ScenarioBuilder::Build(const std::string& mapPath, const std::string& outPa
                                              *engine);
         }
         {
-            // The marker file: the world's markers (none from a layout yet) and an empty
+            // The marker file: the layout's markers and an empty
             // ambient action container.
             fs::Chunky chunky(markerBytes);
             const AmbientActionManager actions(engine->GetTerrain());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/math/vector.h"
+#include "game/gamemod/mod/markermanager.h"
 
 class Velloc;
 
@@ -70,6 +71,7 @@ public:
         std::vector<HeightShape> water;  // the water's height over the shape
         std::vector<BlockedShape> blocked;
         std::vector<CoverShape> cover;
+        std::vector<MarkerObj> markers;  // ids 1, 2, ... in this order
     };
 
     // Reads `path` (an aliased or disk path); false with `error` set when it does not read.
@@ -77,6 +79,11 @@ public:
     // The layout's shape lists of the table on top of the state; false with `error` set for a
     // shape that is not a rect or circle with finite sizes, or a list that is too long.
     static bool ReadShapes(Velloc& state, Layout& out, std::string& error);
+    // The layout's markers of the table on top of the state; false with `error` set for a
+    // marker without a name and position, with both a radius and a rectangle, with a size
+    // that is negative or a direction of zero, or with attributes beyond the marker file's
+    // limits.
+    static bool ReadMarkers(Velloc& state, Layout& out, std::string& error);
 
     // Writes `mapPath`.scenario and `mapPath`.scenariomarker (aliased paths without extension)
     // from `mapPath`.info and the layout (an empty map without a layout file); `outPath` names the

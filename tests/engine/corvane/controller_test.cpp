@@ -169,6 +169,33 @@ TEST_F(ControllerFixture, AnExtensionRemovedDuringADeliveryIsMarkedAndFreedAfter
     EXPECT_EQ(controller.GetExtensionCount(), 1u);
 }
 
+// A controller with more extensions than the walk keeps on its stack still delivers to each
+// once, in id order, and one added during the delivery hears the next event only.
+TEST_F(ControllerFixture, AWalkOverManyExtensionsReachesEachOnceInIdOrder)
+{
+    for (int32_t id = 60; id >= 1; --id)
+    {
+        Add(id);
+    }
+    RecordingExt* first = Add(0);
+    first->onEvent = [this](const SimEvent&)
+    {
+        if (controller.QIDisabled(61) == nullptr)
+        {
+            Add(61);
+        }
+    };
+    controller.SendEvent(SimEvent(SimEvent::SE_Placed));
+    ASSERT_EQ(log.size(), 61u);
+    for (size_t i = 0; i < log.size(); ++i)
+    {
+        EXPECT_EQ(log[i], std::to_string(i) + ":0");
+    }
+    log.clear();
+    controller.SendEvent(SimEvent(SimEvent::SE_Placed));
+    EXPECT_EQ(log.size(), 62u);
+}
+
 TEST_F(ControllerFixture, AnObserverDetachedDuringANoticeIsSkippedAndOthersStillHearIt)
 {
     struct Observer : ModEventObserver

@@ -12,12 +12,14 @@
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/velloc.h"
+#include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/applualibrary.h"
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/gamelibgameobj.h"
 #include "game/game/src/app/lua/gamelibsetup.h"
+#include "game/gamemod/scripting/lualocalizer.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -130,6 +132,19 @@ TEST_F(AppLuaLibrariesTest, DeveloperFunctionsExistOnlyWithDev)
         EXPECT_EQ(state.GetType("render"), LUA_TNIL);
         EXPECT_EQ(state.GetType("getbuildnumber"), LUA_TNIL);
     }
+}
+
+TEST_F(AppLuaLibrariesTest, TolvikVisibilityComesFromTheLocalLocale)
+{
+    Velloc state("app test", false);
+    ASSERT_TRUE(state.RegisterLibrary("app"));
+    const AppConfig* config = AppConfig::Instance();
+    const bool expected =
+        LuaLocalizer::TolvikShouldBeVisible(config != nullptr ? config->GetLocaleName() : "");
+    EXPECT_EQ(Run(state, expected ? "assert(Loc_TolvikShouldBeVisible() == true)"
+                                  : "assert(Loc_TolvikShouldBeVisible() == false)"),
+              "");
+    EXPECT_TRUE(state.DeRegisterLibrary("app"));
 }
 
 TEST_F(AppLuaLibrariesTest, ProfileSeriesRecordsStartAndStop)

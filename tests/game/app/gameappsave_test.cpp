@@ -19,9 +19,22 @@ namespace
 {
 using GameAppSaveTest = RunningAppTest;
 
-TEST_F(GameAppSaveTest, AMidMissionSaveLoadsBackAtItsTick)
+// Steps on the main thread, or on the worker, where a step may still run when the save is
+// asked for: the save waits for it, so the saved tick is the one after the save returns.
+class GameAppSaveModes : public GameAppSaveTest, public ::testing::WithParamInterface<bool>
 {
-    SetSwitches({"no_sim_multithreading"});  // one step per frame, on the main thread
+};
+
+TEST_P(GameAppSaveModes, AMidMissionSaveLoadsBackAtItsTick)
+{
+    if (GetParam())
+    {
+        SetSwitches({});
+    }
+    else
+    {
+        SetSwitches({"-no_sim_multithreading"});  // one step per frame, on the main thread
+    }
     TestApp app;
     app.realFrontEnd = true;  // it loads the mod and with it the match set-up
     SavedGames::SetCurrentSaveName("mission");
@@ -61,10 +74,11 @@ TEST_F(GameAppSaveTest, AMidMissionSaveLoadsBackAtItsTick)
         }
         if (Playing(app) && !loadRequested && app.GetGameObj()->GetTick() >= 6)
         {
-            savedTick = app.GetGameObj()->GetTick();
             savedPlayers = static_cast<uint32_t>(app.GetGameObj()->GetWorld()->GetPlayerCount());
             savedMap = ModSetup::Instance()->GetRecord().playerMap;
             EXPECT_TRUE(app.SaveMidMission());
+            EXPECT_FALSE(app.GetGameObj()->IsStepJobRunning());
+            savedTick = app.GetGameObj()->GetTick();
             EXPECT_TRUE(app.LoadMidMission());
             loadRequested = true;
         }
@@ -98,4 +112,8 @@ TEST_F(GameAppSaveTest, AMidMissionSaveLoadsBackAtItsTick)
     }
     EXPECT_TRUE(Traced("GAME -- Reading world data (mode 2"));
 }
+
+INSTANTIATE_TEST_SUITE_P(StepThreads, GameAppSaveModes, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "OnTheWorker" : "OnTheMainThread"; });
 }  // namespace

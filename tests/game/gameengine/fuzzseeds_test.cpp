@@ -195,6 +195,12 @@ void SaveMarkers(fs::Chunky& chunky, bool filled)
         marker.name = "bridge";
         marker.type = "area";
         marker.proximityType = MarkerObj::kProximityRectangle;
+        marker.width = 6.0f;
+        marker.length = 2.5f;
+        marker.axisX = {0.0f, 0.0f, -1.0f};
+        marker.axisZ = {1.0f, 0.0f, 0.0f};
+        marker.attributes = {{"label", "old bridge", 0.0f, MarkerObj::Attr::kText},
+                             {"wave", "", 2.0f, MarkerObj::Attr::kNumber}};
         markers.AddMarker(marker);
         AddActions(actions);
     }

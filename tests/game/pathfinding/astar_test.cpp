@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <queue>
 #include <random>
 #include <string>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathcost.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathgoal.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsuccessors.h"
+#include "game/pathfinding/referencedijkstra.h"
 #include "game/pathfinding/testcells.h"
 
 namespace
@@ -363,60 +363,6 @@ TEST(AStarNodeTable, ResizeAndIncrementalClearing)
     EXPECT_FALSE(table.Contains(PathCell{-1, 0}));
 }
 
-// Reference: Dijkstra over the same 8-neighbour rule (no corner cutting), in double.
-double ReferenceCost(const TestCells& cells, PathCell start, PathCell goal)
-{
-    const int32_t w = cells.GetWidth();
-    const int32_t h = cells.GetHeight();
-    std::vector<double> dist(static_cast<size_t>(w) * h, 1e30);
-    using Item = std::pair<double, int32_t>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
-    auto open = [&](int32_t x, int32_t y) {
-        return x >= 0 && y >= 0 && x < w && y < h && cells.GetClearance(0, {x, y}) >= 1;
-    };
-    dist[static_cast<size_t>(start.y) * static_cast<size_t>(w) + static_cast<size_t>(start.x)] =
-        0.0;
-    queue.push({0.0, start.y * w + start.x});
-    while (!queue.empty())
-    {
-        const auto [d, index] = queue.top();
-        queue.pop();
-        if (d > dist[static_cast<size_t>(index)])
-        {
-            continue;
-        }
-        const int32_t x = index % w;
-        const int32_t y = index / w;
-        if (x == goal.x && y == goal.y)
-        {
-            return d;
-        }
-        for (int32_t i = 0; i < 8; ++i)
-        {
-            const int32_t nx = x + PathSuccessors::kDirX[i];
-            const int32_t ny = y + PathSuccessors::kDirY[i];
-            if (!open(nx, ny))
-            {
-                continue;
-            }
-            const bool diagonal = (i & 1) != 0;
-            if (diagonal && (!open(nx, y) || !open(x, ny)))
-            {
-                continue;
-            }
-            const double step = diagonal ? std::sqrt(2.0) : 1.0;
-            const size_t next =
-                static_cast<size_t>(ny) * static_cast<size_t>(w) + static_cast<size_t>(nx);
-            if (d + step < dist[next])
-            {
-                dist[next] = d + step;
-                queue.push({d + step, ny * w + nx});
-            }
-        }
-    }
-    return -1.0;
-}
-
 TEST(GridAStar, PathCostsMatchAReferenceDijkstra)
 {
     int32_t compared = 0;
@@ -445,7 +391,7 @@ TEST(GridAStar, PathCostsMatchAReferenceDijkstra)
                                     static_cast<int32_t>(random() % 40u)};
                 cells.SetClearance(start.x, start.y, 7);
                 cells.SetClearance(goal.x, goal.y, 7);
-                const double reference = ReferenceCost(cells, start, goal);
+                const double reference = pathtest::ReferenceCost(cells, start, goal);
                 GridPolicy policy(cells, goal, false);
                 const GridAStar::Result result = search.engine.Run({start}, goal, policy, 100000);
                 if (reference < 0.0)

@@ -84,7 +84,7 @@ public:
     {
         return Contains(cell) ? m_sparse[Index(cell.x, cell.y)] : kBlocked;
     }
-    int32_t GetEffectiveClearance(int32_t layer, const PathCell& cell) const override
+    int32_t GetEffectiveClearance(int32_t layer, int32_t, const PathCell& cell) const override
     {
         return GetClearance(layer, cell);
     }

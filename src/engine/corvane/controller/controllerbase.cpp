@@ -111,17 +111,23 @@ void ControllerBase::ForEachExtension(Visit&& visit)
     constexpr size_t kInlineIDs = 48;
     std::array<int32_t, kInlineIDs> inlineIDs;
     std::vector<int32_t> heapIDs;
-    int32_t* ids = inlineIDs.data();
     const size_t count = m_extensions.size();
     if (count > kInlineIDs)
     {
-        heapIDs.resize(count);
-        ids = heapIDs.data();
+        heapIDs.reserve(count);
+        for (const ExtensionRecord& record : m_extensions)
+        {
+            heapIDs.push_back(record.id);
+        }
     }
-    for (size_t i = 0; i < count; ++i)
+    else
     {
-        ids[i] = m_extensions[i].id;
+        for (size_t i = 0; i < count; ++i)
+        {
+            inlineIDs[i] = m_extensions[i].id;
+        }
     }
+    const int32_t* ids = count > kInlineIDs ? heapIDs.data() : inlineIDs.data();
     for (size_t i = 0; i < count; ++i)
     {
         const int32_t id = ids[i];

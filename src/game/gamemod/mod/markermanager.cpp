@@ -9,15 +9,136 @@
 namespace
 {
 constexpr fs::ChunkId kMarkerListChunk("MRKS");
-// The smallest stored marker: id, the two string lengths, the position, the proximity type
-// and the radius.
+// The smallest stored marker of version 1: id, the two string lengths, the position, the
+// proximity type and the radius (32 bytes).
 constexpr uint32_t kMinMarkerBytes = 4 + 4 + 4 + 12 + 4 + 4;
+// Version 2 adds the width, the length, the two axes and the attribute count.
+constexpr uint32_t kMinMarkerBytesV2 = kMinMarkerBytes + 4 + 4 + 24 + 4;
+// The smallest stored attribute: the name's length, the value type and a number.
+constexpr uint32_t kMinAttributeBytes = 4 + 4 + 4;
+// How far an axis's squared length may differ from 1.
+constexpr float kUnitTolerance = 1e-3f;
 
 [[noreturn]] void Refuse(const std::string& what)
 {
     throw fs::Chunky::Exception("marker list: " + what);
 }
+
+bool IsFinite(const Math::Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsUnit(const Math::Vector3f& v)
+{
+    return IsFinite(v) && std::fabs(v.x * v.x + v.y * v.y + v.z * v.z - 1.0f) <= kUnitTolerance;
+}
+
+Math::Vector3f ReadVector(fs::ByteStreamAdapter& in)
+{
+    Math::Vector3f v;
+    v.x = in.ReadFloat();
+    v.y = in.ReadFloat();
+    v.z = in.ReadFloat();
+    return v;
+}
+
+void WriteVector(fs::ByteStreamAdapter& out, const Math::Vector3f& v)
+{
+    out.WriteFloat(v.x);
+    out.WriteFloat(v.y);
+    out.WriteFloat(v.z);
+}
+
+bool IsSize(float value)
+{
+    return std::isfinite(value) && value >= 0.0f;
+}
+
+// The rectangle, attributes and orientation of version 2, after the proximity radius.
+void ReadVersion2(fs::ByteStreamAdapter& in, MarkerObj& marker, size_t bytesLeft)
+{
+    const std::string which = "marker " + std::to_string(marker.id);
+    marker.width = in.ReadFloat();
+    marker.length = in.ReadFloat();
+    marker.axisX = ReadVector(in);
+    marker.axisZ = ReadVector(in);
+    if (!IsSize(marker.width) || !IsSize(marker.length))
+    {
+        Refuse(which + " has a bad rectangle size");
+    }
+    if (!IsUnit(marker.axisX) || !IsUnit(marker.axisZ))
+    {
+        Refuse(which + " has an orientation axis that is no unit vector");
+    }
+    const uint32_t count = in.ReadUInt32();
+    if (count > MarkerManager::kMaxAttributes || count > bytesLeft / kMinAttributeBytes)
+    {
+        Refuse(which + " has " + std::to_string(count) + " attributes");
+    }
+    std::set<std::string> names;
+    marker.attributes.resize(count);
+    for (MarkerObj::Attr& attribute : marker.attributes)
+    {
+        in.ReadString(attribute.name, MarkerManager::kMaxAttributeNameLength);
+        attribute.valueType = in.ReadInt32();
+        if (attribute.valueType == MarkerObj::Attr::kText)
+        {
+            in.ReadString(attribute.text, MarkerManager::kMaxAttributeTextLength);
+        }
+        else if (attribute.valueType == MarkerObj::Attr::kNumber)
+        {
+            attribute.number = in.ReadFloat();
+            if (!std::isfinite(attribute.number))
+            {
+                Refuse(which + " has the attribute '" + attribute.name + "' not finite");
+            }
+        }
+        else
+        {
+            Refuse(which + " has an attribute of the unknown type " +
+                   std::to_string(attribute.valueType));
+        }
+        if (attribute.name.empty() || !names.insert(attribute.name).second)
+        {
+            Refuse(which + " has an empty or repeated attribute name");
+        }
+    }
+}
 }  // namespace
+
+bool MarkerObj::GetAttr(std::string_view attribute, Attr& out) const
+{
+    for (const Attr& held : attributes)
+    {
+        if (held.name == attribute)
+        {
+            out = held;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MarkerObj::GetProximityRectOBB(Math::OBB2f& out) const
+{
+    if (proximityType != kProximityRectangle)
+    {
+        return false;
+    }
+    const float lengthX = std::sqrt(axisX.x * axisX.x + axisX.z * axisX.z);
+    const float lengthZ = std::sqrt(axisZ.x * axisZ.x + axisZ.z * axisZ.z);
+    if (!(lengthX > 1e-6f) || !(lengthZ > 1e-6f))
+    {
+        return false;
+    }
+    out.centre = Math::Vector2f{position.x, position.z};
+    out.extents[0] = width;
+    out.extents[1] = length;
+    out.axes[0] = Math::Vector2f{axisX.x / lengthX, axisX.z / lengthX};
+    out.axes[1] = Math::Vector2f{axisZ.x / lengthZ, axisZ.z / lengthZ};
+    return true;
+}
 
 void MarkerManager::LoadMarkers(fs::Chunky& chunky, bool replace)
 {
@@ -28,8 +149,9 @@ void MarkerManager::LoadMarkers(fs::Chunky& chunky, bool replace)
         Refuse("unknown version " + std::to_string(header.GetVersion()));
     }
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const uint32_t version = header.GetVersion();
     const uint32_t count = in.ReadUInt32();
-    if (count > header.GetSize() / kMinMarkerBytes)
+    if (count > header.GetSize() / (version >= 2 ? kMinMarkerBytesV2 : kMinMarkerBytes))
     {
         Refuse("count " + std::to_string(count) + " beyond its chunk");
     }
@@ -55,6 +177,10 @@ void MarkerManager::LoadMarkers(fs::Chunky& chunky, bool replace)
         marker.position.z = in.ReadFloat();
         marker.proximityType = in.ReadInt32();
         marker.proximityRadius = in.ReadFloat();
+        if (version >= 2)
+        {
+            ReadVersion2(in, marker, header.GetSize());
+        }
         if (!std::isfinite(marker.position.x) || !std::isfinite(marker.position.y) ||
             !std::isfinite(marker.position.z))
         {
@@ -95,6 +221,24 @@ void MarkerManager::SaveMarkers(fs::Chunky& chunky) const
         out.WriteFloat(marker.position.z);
         out.WriteInt32(marker.proximityType);
         out.WriteFloat(marker.proximityRadius);
+        out.WriteFloat(marker.width);
+        out.WriteFloat(marker.length);
+        WriteVector(out, marker.axisX);
+        WriteVector(out, marker.axisZ);
+        out.WriteUInt32(static_cast<uint32_t>(marker.attributes.size()));
+        for (const MarkerObj::Attr& attribute : marker.attributes)
+        {
+            out.WriteString(std::string_view(attribute.name));
+            out.WriteInt32(attribute.valueType);
+            if (attribute.valueType == MarkerObj::Attr::kNumber)
+            {
+                out.WriteFloat(attribute.number);
+            }
+            else
+            {
+                out.WriteString(std::string_view(attribute.text));
+            }
+        }
     }
     chunky.PopChunk();
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 
 namespace fs
@@ -17,11 +18,26 @@ namespace fs
 class Chunky;
 }
 
-// One marker, read directly.
+// One marker, read directly. A rectangle marker's area spans `width` along its first
+// orientation axis and `length` along its third, each way from its position (half extents).
 struct MarkerObj
 {
     static constexpr int32_t kProximityCircle = 0;
     static constexpr int32_t kProximityRectangle = 1;
+
+    // A named value of the marker: text or number.
+    struct Attr
+    {
+        enum ValueType : int32_t
+        {
+            kText = 0,
+            kNumber = 1,
+        };
+        std::string name;
+        std::string text;
+        float number = 0.0f;
+        int32_t valueType = kText;
+    };
 
     uint32_t id = 0;
     std::string name;
@@ -29,24 +45,43 @@ struct MarkerObj
     Math::Vector3f position;
     int32_t proximityType = kProximityCircle;
     float proximityRadius = 0.0f;
+    float width = 0.0f;
+    float length = 0.0f;
+    // The orientation's first and third axes (unit length); the third is the marker's
+    // direction.
+    Math::Vector3f axisX{1.0f, 0.0f, 0.0f};
+    Math::Vector3f axisZ{0.0f, 0.0f, 1.0f};
+    std::vector<Attr> attributes;  // names unique, in the order read
 
     const std::string& GetName() const { return name; }
     const std::string& GetType() const { return type; }
+    const Math::Vector3f& GetDirection() const { return axisZ; }
+    // The attribute of that name (compared exactly); false when the marker has none.
+    bool GetAttr(std::string_view attribute, Attr& out) const;
+    // The rectangle on the ground plane: centre (x, z) of the position, the two axes flattened
+    // onto the ground and normalised, half extents width and length. False (nothing written)
+    // for a marker that is no rectangle or whose axes have no direction on the ground.
+    bool GetProximityRectOBB(Math::OBB2f& out) const;
 };
 
 class MarkerManager
 {
 public:
-    // The marker list chunk "MRKS" inside the marker file's folder
-    static constexpr uint32_t kMarkerListVersion = 1;
+    // The marker list chunk "MRKS" inside the marker file's folder; version 1 (no rectangle
+    // sizes, orientation or attributes) still reads.
+    static constexpr uint32_t kMarkerListVersion = 2;
     static constexpr size_t kMaxNameLength = 255;
     static constexpr size_t kMaxTypeLength = 63;
+    static constexpr size_t kMaxAttributeNameLength = 63;
+    static constexpr size_t kMaxAttributeTextLength = 255;
+    static constexpr size_t kMaxAttributes = 64;
 
     // Reads the marker list chunk at the container's position. `replace` empties the manager
     // first; otherwise the markers read join those held. Throws fs::Chunky::Exception (or the
-    // stream's exception) on a missing, truncated or malformed list, on an id held twice, or on
-    // a proximity area that is not a known type of a finite, non-negative radius; the manager
-    // is then unchanged.
+    // stream's exception) on a missing, truncated or malformed list, on an id held twice, on
+    // a proximity area that is not a known type of a finite, non-negative radius, width and
+    // length, on axes that are not finite unit vectors, or on attributes beyond their limits,
+    // of an unknown value type, not finite or named twice; the manager is then unchanged.
     void LoadMarkers(fs::Chunky& chunky, bool replace);
     // Writes the marker list chunk, the markers in the order held.
     void SaveMarkers(fs::Chunky& chunky) const;

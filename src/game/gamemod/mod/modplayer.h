@@ -224,6 +224,7 @@ public:
     bool HasResourceTable() const { return m_hasResourceTable; }
     // The computer player's income bonus: its level (-1 for none) and the level's multipliers.
     void SetAIBonus(int32_t level, const ResourceAmount& multipliers);
+    const ResourceAmount& GetAIBonusMultipliers() const { return m_aiBonus; }
 
     // Resources (the team's when shared)
     ResourceAmount GetResources() const;

@@ -127,6 +127,10 @@ void Pathfinder::MakeGrids()
 {
     m_sparseGrid = std::make_unique<SparseGrid>(m_precise.GetHeight(), m_precise.GetWidth());
     m_predictionGrid = std::make_unique<SparseGrid>(m_precise.GetHeight(), m_precise.GetWidth());
+    m_reservation.Resize(m_precise.GetWidth(), m_precise.GetHeight());
+    m_reservation.Clear();
+    m_preciseSearch = std::make_unique<PathPrecise>();
+    m_preciseSearch->Init(m_sparseGrid.get(), &m_reservation, &m_precise);
 }
 
 void Pathfinder::Generate()

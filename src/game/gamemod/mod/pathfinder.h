@@ -1,8 +1,9 @@
 #pragma once
 
 // The movement world's pathfinder: it owns the precise map (one layer per pass type, made from
-// the impass map), the occupancy grid and the prediction grid, generates them, updates the
-// precise map under a changed footprint and saves and loads its maps. A path is still the
+// the impass map), the occupancy grid, the prediction grid, the reservation map and the precise
+// searches over them, generates them, updates the precise map under a changed footprint and
+// saves and loads its maps. A path is still the
 // straight line of impass cells from the start to the target, found when every cell of it lets
 // the footprint pass; there is no sector map yet. Simulation thread.
 
@@ -13,7 +14,9 @@
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/mod/impassmap.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/precisemap.h"
+#include "game/gamemod/simulation/simbase/pathfinding/reservationmap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
 
 namespace fs
@@ -58,6 +61,10 @@ public:
     // Null until generated or loaded.
     SparseGrid* GetSparseGrid() { return m_sparseGrid.get(); }
     const SparseGrid* GetSparseGrid() const { return m_sparseGrid.get(); }
+    // The precise searches over the maps and the cells units reserve; null / empty until the
+    // maps are generated or loaded.
+    PathPrecise* GetPathPrecise() { return m_preciseSearch.get(); }
+    ReservationMap& GetReservationMap() { return m_reservation; }
     size_t GetMemoryUse() const;
 
     // Persistence: the folder "PFDR" 2011 with the precise map ("PRMP" 2032). Load reads the
@@ -84,6 +91,8 @@ private:
     PreciseMap m_precise;
     std::unique_ptr<SparseGrid> m_sparseGrid;
     std::unique_ptr<SparseGrid> m_predictionGrid;
+    ReservationMap m_reservation;
+    std::unique_ptr<PathPrecise> m_preciseSearch;
     bool m_generated = false;
     bool m_loaded = false;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/base/asciicase.h"
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
 #include "game/gamemod/mod/modworld.h"
@@ -136,6 +137,18 @@ const char* ToAnsi(int id)
     return g_ansi.c_str();
 }
 }  // namespace
+
+bool LuaLocalizer::TolvikShouldBeVisible(std::string_view localeName)
+{
+    for (const char* language : {"English", "French", "Spanish", "German", "Russian"})
+    {
+        if (base::EqualsNoCase(localeName, language))
+        {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool LuaLocalizer::Register(Velloc& state)
 {

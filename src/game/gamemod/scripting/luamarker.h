@@ -5,7 +5,17 @@
 //                                   "Marker type %s, with name %s does not exist" otherwise
 //   Marker_Exists(name, type)
 //   Marker_GetPosition(m), Marker_GetName(m), Marker_GetType(m), Marker_GetProximityRadius(m),
-//   Marker_GetProximityType(m) (PT_Circle 0, PT_Rectangle 1), Marker_InProximity(m, position)
+//   Marker_GetProximityType(m) (PT_Circle 0, PT_Rectangle 1), Marker_GetDirection(m),
+//   Marker_GetRectangleArea(m)       (width, 0, length) of a rectangle; (0, 0, 0) otherwise
+//   Marker_InProximity(m, position)  a circle's radius in three dimensions (radius 0: never);
+//                                    a rectangle's area on the ground, height not counted
+//   Marker_GetRandomPositionInternal(m, radius)  two draws of the synchronised random stream
+//                                    ("VESK"): within `radius` of a circle marker, within a
+//                                    rectangle marker's area; clamped into the world (logged)
+//   Marker_GetNumberAttribute(m, name), Marker_GetStringAttribute(m, name)  the attribute;
+//                                    a script error when it is missing or of the other type
+//   Marker_DoesNumberAttributeExist(m, name), Marker_DoesStringAttributeExist(m, name)
+// Marker_GetPosition of a marker outside the world is a script error.
 // A name must be 1 to 255 bytes and a type at most 63 ("Marker_FromName: Invalid marker name"
 // otherwise).
 

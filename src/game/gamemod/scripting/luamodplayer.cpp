@@ -1,10 +1,29 @@
 #include "game/gamemod/scripting/luamodplayer.h"
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/vesk/corvaneparmtraits.h"
+#include "game/gamemod/mod/groupmanagerbase.h"
+#include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/mod/visibilityhelpers.h"
+#include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/scripting/simulationguard.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -60,19 +79,510 @@ int GetRelationship(const ModPlayer* a, ModPlayer* b)
     return static_cast<int>(GameWorld().GetAlliance().GetRelationshipByID(a->GetID(), b->GetID()));
 }
 
+// The player's entities (squad members included) in id order.
+std::vector<Entity*> EntitiesOf(const Player& player)
+{
+    std::vector<Entity*> entities;
+    for (Entity* entity : GameWorld().GetEntitiesInIdOrder())
+    {
+        if (entity->GetOwnerID() == player.GetID())
+        {
+            entities.push_back(entity);
+        }
+    }
+    return entities;
+}
+
+std::vector<Squad*> SquadsOf(const Player& player)
+{
+    std::vector<Squad*> squads;
+    for (Squad* squad : GameWorld().GetSquadsInIdOrder())
+    {
+        if (squad->GetOwnerID() == player.GetID())
+        {
+            squads.push_back(squad);
+        }
+    }
+    return squads;
+}
+
 int GetEntityCount(const ModPlayer* player)
 {
-    int count = 0;
-    for (const Entity* entity : GameWorld().GetEntitiesInIdOrder())
+    return static_cast<int>(EntitiesOf(*player).size());
+}
+
+bool IsValid(const ModPlayer* player)
+{
+    const ModWorld& world = GameWorld();
+    for (size_t i = 0; i < world.GetPlayerCount(); ++i)
     {
-        if (entity->GetOwnerID() == player->GetID())
+        if (world.GetPlayerAt(i) == player)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+int GetSquadCount(const ModPlayer* player)
+{
+    return static_cast<int>(SquadsOf(*player).size());
+}
+
+int GetUnitCount(const ModPlayer* player)
+{
+    size_t count = 0;
+    for (const Squad* squad : SquadsOf(*player))
+    {
+        count += squad->GetMemberCount();
+    }
+    return static_cast<int>(count);
+}
+
+// The player's own group of that name pattern: found or made, then emptied.
+GMGroupBase& PlayerGroup(GroupManagerBase& manager, const char* pattern, const Player& player)
+{
+    SimulationGuard::CheckChange("a player group function");
+    const std::string name = std::string(pattern).replace(std::string(pattern).find("%d"), 2,
+                                                          std::to_string(player.GetID()));
+    GMGroupBase* group = manager.FindGroup(name);
+    if (group == nullptr)
+    {
+        group = manager.CreateGroup(name);
+    }
+    group->Clear();
+    return *group;
+}
+
+Vesk& CurrentVesk()
+{
+    if (GameWorld().GetVesk() == nullptr)
+    {
+        ThrowLuaBindingException("No scripting system");
+    }
+    return *GameWorld().GetVesk();
+}
+
+SGroupRef GetSquads(const ModPlayer* player)
+{
+    GMGroupBase& group = PlayerGroup(CurrentVesk().GetSGroupManager(), "__Player%dSquads", *player);
+    for (const Squad* squad : SquadsOf(*player))
+    {
+        group.Add(squad->GetID());
+    }
+    return SGroupRef{&group};
+}
+
+// Its entities that belong to no squad.
+EGroupRef GetEntities(ModPlayer* player)
+{
+    GMGroupBase& group =
+        PlayerGroup(CurrentVesk().GetEGroupManager(), "__Player%dEntities", *player);
+    for (const Entity* entity : EntitiesOf(*player))
+    {
+        if (entity->GetSquadID() == Squad::InvalidID)
+        {
+            group.Add(entity->GetID());
+        }
+    }
+    return EGroupRef{&group};
+}
+
+const char* GetRaceName(const ModPlayer* player)
+{
+    const RaceBlueprint* race = player->GetRaceBlueprint();
+    if (race == nullptr)
+    {
+        ThrowLuaBindingException("Player %d has no race", static_cast<int>(player->GetID()));
+    }
+    return race->name.c_str();
+}
+
+int GetRace(const ModPlayer* player)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    return setup != nullptr ? setup->GetRaceIndex(player->GetRaceID()) : -1;
+}
+
+const char* GetEntityName(const ModPlayer* player, int index)
+{
+    if (index < 0)
+    {
+        return "NULL Entity";
+    }
+    const std::vector<Entity*> entities = EntitiesOf(*player);
+    if (static_cast<size_t>(index) >= entities.size())
+    {
+        ThrowLuaBindingException("Invalid Entity index when trying to get name");
+    }
+    const PropertyBagGroup* blueprint = entities[static_cast<size_t>(index)]->GetBlueprint();
+    return blueprint != nullptr ? blueprint->GetFilename().c_str() : "";
+}
+
+// Resource indices are 0..3 (requisition, power, population, grakka); any other one is an error.
+size_t CheckResource(int resource, const char* text)
+{
+    if (resource < 0 || resource > 3)
+    {
+        ThrowLuaBindingException("%s", text);
+    }
+    return static_cast<size_t>(resource);
+}
+
+float GetResource(const ModPlayer* player, int resource)
+{
+    return player->GetResources()[CheckResource(resource, "Invalid resourceType")];
+}
+
+float GetResourceRate(const ModPlayer* player, int resource)
+{
+    return player->GetLastIncome()[CheckResource(resource, "Invalid resourceType")] * 10.0f;
+}
+
+// By the difference, through the income and spending paths (team pool, caps, observers).
+void SetResource(ModPlayer* player, int resource, float amount)
+{
+    const size_t index = CheckResource(resource, "Invalid resourceType");
+    SimulationGuard::CheckChange("Player_SetResource");
+    if (!std::isfinite(amount))
+    {
+        ThrowLuaBindingException("Player_SetResource: the amount is not finite");
+    }
+    const float current = player->GetResources()[index];
+    if (amount == current)
+    {
+        return;
+    }
+    ResourceAmount difference{};
+    if (amount > current)
+    {
+        difference[index] = amount - current;
+        player->AddResources(ModPlayer::RK_Plain, difference);
+    }
+    else
+    {
+        difference[index] = current - amount;
+        player->SubtractResources(difference);
+    }
+}
+
+int CountPoints(const ModPlayer* player, bool victoryPoints)
+{
+    int count = 0;
+    for (const Entity* entity : EntitiesOf(*player))
+    {
+        const StrategicPointExtInfo* point =
+            entity->GetBlueprint() != nullptr ? QueryStrategicPointExtInfo(*entity->GetBlueprint())
+                                              : nullptr;
+        if (point != nullptr && point->isVictoryPoint == victoryPoints)
         {
             ++count;
         }
     }
     return count;
 }
+
+int GetNumStrategicPoints(const ModPlayer* player)
+{
+    return CountPoints(player, false);
+}
+
+int GetNumVictoryPoints(const ModPlayer* player)
+{
+    return CountPoints(player, true);
+}
+
+bool CanSeeEntity(const ModPlayer* player, Entity* entity)
+{
+    return IsEntityVisibleToPlayer(player, entity, true, false);
+}
+
+bool CanSeeSquad(const ModPlayer* player, Squad* squad, bool any)
+{
+    return IsSquadVisibleToPlayer(player, squad, !any, true);
+}
+
+bool CanSeePosition(const ModPlayer* player, Math::Vector3f position)
+{
+    const PlayerFOW& fow = player->GetFOW();
+    return fow.GetGrid() == nullptr || fow.IsPositionVisible(position);
+}
+
+int Population(const PopulationPair& pair, int capType)
+{
+    if (capType != 0 && capType != 1)
+    {
+        ThrowLuaBindingException("Invalid capType %d", capType);
+    }
+    return capType == 0 ? pair.personnel : pair.vehicle;
+}
+
+int GetCurrentPopulation(const ModPlayer* player, int capType)
+{
+    return Population(player->GetCurrentPopulation(), capType);
+}
+
+int GetMaxPopulation(const ModPlayer* player, int capType)
+{
+    return Population(player->GetMaxPopulation(), capType);
+}
+
+LocString GetDisplayName(const ModPlayer* player)
+{
+    return player->GetName();
+}
+
+int GetAIBonusLevel(const ModPlayer* player)
+{
+    return player->GetAIBonusLevel();
+}
+
+// 0..3; other levels are ignored. The income multipliers stay as the tuning gave them.
+void SetAIBonusLevel(ModPlayer* player, int level)
+{
+    SimulationGuard::CheckChange("Player_SetAIBonusLevel");
+    if (level >= 0 && level <= 3)
+    {
+        player->SetAIBonus(level, player->GetAIBonusMultipliers());
+    }
+}
+
+Math::Vector3f GetStartingPosition(const ModPlayer* player)
+{
+    return player->GetStartingPosition();
+}
+
+constexpr int32_t kEntityGroupType = 0;
+constexpr int32_t kSquadGroupType = 1;
+constexpr int32_t kUpgradeGroupType = 5;
+constexpr int32_t kAbilityGroupType = 6;
+constexpr int32_t kSlotItemGroupType = 12;
+
+// The blueprint of the group type with that id; null when there is none.
+const PropertyBagGroup* FindBlueprint(int32_t type, int64_t id)
+{
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    if (blueprints == nullptr || id < 0 ||
+        static_cast<uint64_t>(id) >= blueprints->GetGroupCount(type))
+    {
+        return nullptr;
+    }
+    return blueprints->GetGroup(type, static_cast<uint32_t>(id));
+}
+
+const PropertyBagGroup* RequireBlueprint(int32_t type, int id, const char* function)
+{
+    const PropertyBagGroup* blueprint = FindBlueprint(type, id);
+    if (blueprint == nullptr)
+    {
+        ThrowLuaBindingException("%s: Invalid property bag group id passed: %d", function, id);
+    }
+    return blueprint;
+}
+
+void SetAvailability(ModPlayer* player, int32_t type, int id, unsigned availability,
+                     const char* function)
+{
+    const PropertyBagGroup* blueprint = RequireBlueprint(type, id, function);
+    SimulationGuard::CheckChange(function);
+    player->SetBlueprintAvailability(blueprint, static_cast<int32_t>(availability));
+}
+
+void SetUpgradeAvailability(ModPlayer* player, int id, unsigned availability)
+{
+    SetAvailability(player, kUpgradeGroupType, id, availability, "Player_SetUpgradeAvailability");
+}
+
+void SetAbilityAvailability(ModPlayer* player, int id, unsigned availability)
+{
+    SetAvailability(player, kAbilityGroupType, id, availability, "Player_SetAbilityAvailability");
+}
+
+void SetSquadProductionAvailability(ModPlayer* player, int id, unsigned availability)
+{
+    SetAvailability(player, kSquadGroupType, id, availability,
+                    "Player_SetSquadProductionAvailability");
+}
+
+void SetEntityProductionAvailability(ModPlayer* player, int id, unsigned availability)
+{
+    SetAvailability(player, kEntityGroupType, id, availability,
+                    "Player_SetEntityProductionAvailability");
+}
+
+// The ability's state becomes granted (once, however often it is granted).
+void GrantAbility(ModPlayer* player, int id)
+{
+    constexpr int32_t kGranted = 1;
+    const PropertyBagGroup* ability =
+        RequireBlueprint(kAbilityGroupType, id, "Player_GrantAbility");
+    SimulationGuard::CheckChange("Player_GrantAbility");
+    player->SetAbilityState(ability, kGranted);
+}
+
+void SetCommandAvailability(ModPlayer* player, int command, int availability)
+{
+    if (command >= static_cast<int>(ModPlayer::kCommandCodes))
+    {
+        ThrowLuaBindingException("Player_SetCommandAvailability: Invalid command argument: %d",
+                                 command);
+    }
+    SimulationGuard::CheckChange("Player_SetCommandAvailability");
+    if (command >= 0)
+    {
+        player->SetCommandAvailability(command, availability);
+    }
+}
+
+void SetAllCommandAvailability(ModPlayer* player, int availability)
+{
+    SimulationGuard::CheckChange("Player_SetAllCommandAvailability");
+    for (int32_t code = 0; code < static_cast<int32_t>(ModPlayer::kCommandCodes); ++code)
+    {
+        player->SetCommandAvailability(code, availability);
+    }
+}
+
+void SetConstructionMenuAvailability(ModPlayer* player, const char* menu, int availability)
+{
+    const FamilyManager* families = FamilyManager::Instance();
+    const int32_t index =
+        families != nullptr && families->GetFamilyCount() > FamilyManager::kTypeConstructionMenu
+            ? FindFamilyTypeIndex(families->GetFamily(FamilyManager::kTypeConstructionMenu), menu)
+            : -1;
+    if (index < 0)
+    {
+        ThrowLuaBindingException("Player_SetConstructionMenuAvailability: menu '%s' not found",
+                                 menu);
+    }
+    SimulationGuard::CheckChange("Player_SetConstructionMenuAvailability");
+    player->SetMenuAvailability(index, availability);
+}
+
+void ClearAvailabilities(ModPlayer* player)
+{
+    SimulationGuard::CheckChange("Player_ClearAvailabilities");
+    player->ClearAvailabilities();
+}
+
+ModPlayer* FindFirstEnemyPlayer(const ModPlayer* player)
+{
+    const ModWorld& world = GameWorld();
+    for (size_t i = 0; i < world.GetPlayerCount(); ++i)
+    {
+        auto* other = dynamic_cast<ModPlayer*>(world.GetPlayerAt(i));
+        if (other != nullptr && other != player &&
+            world.GetAlliance().GetRelationshipByID(other->GetID(), player->GetID()) ==
+                ModAlliance::R_ENEMY)
+        {
+            return other;
+        }
+    }
+    ThrowLuaBindingException("Could not find any enemy player: %d",
+                             static_cast<int>(player->GetID()));
+}
+
+// Lock-out zones: the ability blueprint of the id, or none (any ability) for an id that names
+// none.
+void AddLockoutZone(ModPlayer* player, int abilityId, const MarkerObj* marker)
+{
+    SimulationGuard::CheckChange("Player_AddAbilityLockoutZone");
+    player->AddLockoutZone(FindBlueprint(kAbilityGroupType, abilityId),
+                           LuaModPlayer::ToLockoutMarker(*marker));
+}
+
+void RemoveLockoutZone(ModPlayer* player, int abilityId, const MarkerObj* marker)
+{
+    SimulationGuard::CheckChange("Player_RemoveAbilityLockoutZone");
+    player->RemoveLockoutZone(FindBlueprint(kAbilityGroupType, abilityId),
+                              static_cast<int32_t>(marker->id));
+}
+
+void AddAnyLockoutZone(ModPlayer* player, const MarkerObj* marker)
+{
+    SimulationGuard::CheckChange("Player_AddAnyAbilityLockoutZone");
+    player->AddLockoutZone(nullptr, LuaModPlayer::ToLockoutMarker(*marker));
+}
+
+void RemoveAnyLockoutZone(ModPlayer* player, const MarkerObj* marker)
+{
+    SimulationGuard::CheckChange("Player_RemoveAnyAbilityLockoutZone");
+    player->RemoveLockoutZone(nullptr, static_cast<int32_t>(marker->id));
+}
+
+void SetPopCapOverride(ModPlayer* player, int personnel, int vehicle)
+{
+    SimulationGuard::CheckChange("Player_SetPopCapOverride");
+    player->SetForcedPopulationCap(PopulationPair{personnel, vehicle});
+}
+
+void ClearPopCapOverride(ModPlayer* player)
+{
+    SimulationGuard::CheckChange("Player_ClearPopCapOverride");
+    player->SetForcedPopulationCap(PopulationPair{-1, -1});
+}
+
+float GetUpgradeCost(ModPlayer* player, int upgradeId, int resource)
+{
+    const size_t index = CheckResource(resource, "Player_GetUpgradeCost: Invalid resourceType");
+    const PropertyBagGroup* upgrade = FindBlueprint(kUpgradeGroupType, upgradeId);
+    const UpgradeBag* bag = upgrade != nullptr ? Query<UpgradeBag>(*upgrade) : nullptr;
+    if (bag == nullptr)
+    {
+        ThrowLuaBindingException("Player_GetUpgradeCost: invalid upgradeID");
+    }
+    return bag->GetCostForOwner(upgrade->GetID(), OwnerPointer(player))[index];
+}
+
+unsigned GetNumSlotItem(ModPlayer* player, unsigned itemId)
+{
+    const PropertyBagGroup* item = FindBlueprint(kSlotItemGroupType, itemId);
+    return item != nullptr ? static_cast<unsigned>(player->GetSlotItems().CountItems(item)) : 0u;
+}
+
+float GetSimVariable(ModPlayer* player, unsigned key)
+{
+    return player->GetSimVars().GetSimVar(key);
+}
+
+void SetSimVariable(ModPlayer* player, unsigned key, float value)
+{
+    SimulationGuard::CheckChange("Player_SetSimVariable");
+    if (!std::isfinite(value))
+    {
+        ThrowLuaBindingException("Player_SetSimVariable: the value is not finite");
+    }
+    player->GetSimVars().GetOrInsert(key) = value;
+}
+
+void SetCommonRallyPointToSquad(ModPlayer* player, Squad* squad)
+{
+    SimulationGuard::CheckChange("Player_SetCommonRallyPointToSquad");
+    player->GetRallyTarget().SetSquad(*squad);
+}
 }  // namespace
+
+ModLockoutMarker LuaModPlayer::ToLockoutMarker(const MarkerObj& marker)
+{
+    ModLockoutMarker zone;
+    zone.id = static_cast<int32_t>(marker.id);
+    zone.position = marker.position;
+    Math::OBB2f rect;
+    if (marker.proximityType == MarkerObj::kProximityCircle)
+    {
+        zone.kind = ModLockoutMarker::Circle;
+        zone.radius = marker.proximityRadius;
+    }
+    else if (marker.GetProximityRectOBB(rect))
+    {
+        zone.kind = ModLockoutMarker::Rectangle;
+        zone.axisX = Math::Vector3f{rect.axes[0].x, 0.0f, rect.axes[0].y};
+        zone.axisZ = Math::Vector3f{rect.axes[1].x, 0.0f, rect.axes[1].y};
+        zone.halfWidth = rect.extents[0];
+        zone.halfLength = rect.extents[1];
+    }
+    return zone;
+}
 
 bool LuaModPlayer::Register(Velloc& state)
 {
@@ -81,6 +591,15 @@ bool LuaModPlayer::Register(Velloc& state)
     state.SetNumber("R_ENEMY", 1);
     state.SetNumber("R_ALLY", 2);
     state.SetNumber("R_NEUTRAL", 3);
+    state.SetNumber("CT_Personnel", 0);
+    state.SetNumber("CT_Vehicle", 1);
+    state.SetNumber("RT_Requisition", 0);
+    state.SetNumber("RT_Power", 1);
+    state.SetNumber("RT_Grakka", 3);
+    state.SetNumber("SGP_Underground", 1);
+    state.SetNumber("SGP_Aboveground", 2);
+    state.SetNumber("SGP_Flying", 4);
+    state.SetNumber("SGP_Campaign", 8);
     state.PopTable();
     StoreLuaBindingObj(state, LuaBinding::Bind(state, "Player_FromId", &FromId));
     StoreLuaBindingObj(state, LuaBinding::Bind(state, "Player_GetID", &GetID));
@@ -89,5 +608,51 @@ bool LuaModPlayer::Register(Velloc& state)
     StoreLuaBindingObj(state, LuaBinding::Bind(state, "Player_GetTeam", &GetTeam));
     StoreLuaBindingObj(state, LuaBinding::Bind(state, "Player_GetRelationship", &GetRelationship));
     StoreLuaBindingObj(state, LuaBinding::Bind(state, "Player_GetEntityCount", &GetEntityCount));
+    const auto bind = [&](const char* name, auto function)
+    { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
+    bind("Player_IsValid", &IsValid);
+    bind("Player_GetSquadCount", &GetSquadCount);
+    bind("Player_GetSquads", &GetSquads);
+    bind("Player_GetEntities", &GetEntities);
+    bind("Player_GetRaceName", &GetRaceName);
+    bind("Player_GetRaceString", &GetRaceName);
+    bind("Player_GetRace", &GetRace);
+    bind("Player_GetUnitCount", &GetUnitCount);
+    bind("Player_GetEntityName", &GetEntityName);
+    bind("Player_GetResource", &GetResource);
+    bind("Player_GetResourceRate", &GetResourceRate);
+    bind("Player_SetResource", &SetResource);
+    bind("Player_GetNumStrategicPoints", &GetNumStrategicPoints);
+    bind("Player_GetNumVictoryPoints", &GetNumVictoryPoints);
+    bind("Player_CanSeeEntity", &CanSeeEntity);
+    bind("Player_CanSeeSquad", &CanSeeSquad);
+    bind("Player_CanSeePosition", &CanSeePosition);
+    bind("Player_GetCurrentPopulation", &GetCurrentPopulation);
+    bind("Player_GetMaxPopulation", &GetMaxPopulation);
+    bind("Player_GetDisplayName", &GetDisplayName);
+    bind("Player_GetAIBonusLevel", &GetAIBonusLevel);
+    bind("Player_SetAIBonusLevel", &SetAIBonusLevel);
+    bind("Player_GetStartingPosition", &GetStartingPosition);
+    bind("Player_SetUpgradeAvailability", &SetUpgradeAvailability);
+    bind("Player_SetAbilityAvailability", &SetAbilityAvailability);
+    bind("Player_GrantAbility", &GrantAbility);
+    bind("Player_SetSquadProductionAvailability", &SetSquadProductionAvailability);
+    bind("Player_SetEntityProductionAvailability", &SetEntityProductionAvailability);
+    bind("Player_SetCommandAvailability", &SetCommandAvailability);
+    bind("Player_SetAllCommandAvailability", &SetAllCommandAvailability);
+    bind("Player_SetConstructionMenuAvailability", &SetConstructionMenuAvailability);
+    bind("Player_FindFirstEnemyPlayer", &FindFirstEnemyPlayer);
+    bind("Player_AddAbilityLockoutZone", &AddLockoutZone);
+    bind("Player_RemoveAbilityLockoutZone", &RemoveLockoutZone);
+    bind("Player_AddAnyAbilityLockoutZone", &AddAnyLockoutZone);
+    bind("Player_RemoveAnyAbilityLockoutZone", &RemoveAnyLockoutZone);
+    bind("Player_SetPopCapOverride", &SetPopCapOverride);
+    bind("Player_ClearPopCapOverride", &ClearPopCapOverride);
+    bind("Player_GetUpgradeCost", &GetUpgradeCost);
+    bind("Player_ClearAvailabilities", &ClearAvailabilities);
+    bind("Player_GetNumSlotItem", &GetNumSlotItem);
+    bind("Player_GetSimVariable", &GetSimVariable);
+    bind("Player_SetSimVariable", &SetSimVariable);
+    bind("Player_SetCommonRallyPointToSquad", &SetCommonRallyPointToSquad);
     return true;
 }

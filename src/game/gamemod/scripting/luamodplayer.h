@@ -9,12 +9,38 @@
 //   Player_GetRelationship(a, b)   the R_ value of the two (R_UNDEFINED 0, R_ENEMY 1, R_ALLY 2,
 //                                  R_NEUTRAL 3)
 //   Player_GetEntityCount(player)  the entities it owns, squad members included
+//   Player_IsValid, Player_GetSquadCount, Player_GetUnitCount (members of its squads),
+//   Player_GetSquads / Player_GetEntities (its groups "__Player%dSquads" and
+//   "__Player%dEntities", refilled on every call; entities outside squads),
+//   Player_GetRaceName / Player_GetRaceString, Player_GetRace (race index, -1 none),
+//   Player_GetEntityName(player, index) (0-based; -1 "NULL Entity"), Player_GetResource,
+//   Player_GetResourceRate (last income x 10), Player_SetResource (by the difference, through
+//   income or spending), Player_GetNumStrategicPoints / VictoryPoints, Player_CanSeeEntity,
+//   Player_CanSeeSquad(player, squad, any), Player_CanSeePosition,
+//   Player_GetCurrentPopulation / Player_GetMaxPopulation (CT_), Player_GetDisplayName,
+//   Player_Get/SetAIBonusLevel (0..3, else ignored), Player_GetStartingPosition,
+//   Player_Set{Upgrade,Ability,SquadProduction,EntityProduction}Availability(player, id, v),
+//   Player_GrantAbility, Player_SetCommandAvailability (code < 100; negative ignored),
+//   Player_SetAllCommandAvailability, Player_SetConstructionMenuAvailability(player, menu, v),
+//   Player_ClearAvailabilities, Player_FindFirstEnemyPlayer, Player_Add/RemoveAbilityLockoutZone
+//   (player, abilityId, marker) and the Any forms, Player_SetPopCapOverride /
+//   Player_ClearPopCapOverride, Player_GetUpgradeCost(player, id, resource),
+//   Player_GetNumSlotItem, Player_Get/SetSimVariable, Player_SetCommonRallyPointToSquad.
+// Resource indices outside 0..3 and cap types outside 0..1 are script errors; so are blueprint
+// ids that name no blueprint of the kind.
 
 #include "engine/velloc/lualibrary.h"
+#include "game/gamemod/mod/modplayer.h"
+
+struct MarkerObj;
 
 class LuaModPlayer : public LuaLibrary
 {
 public:
     static constexpr const char* kName = "modplayer";
     bool Register(Velloc& state) override;
+
+    // A marker's proximity area as a lock-out zone (a rectangle marker without a rectangle on
+    // the ground: a zone that holds nothing).
+    static ModLockoutMarker ToLockoutMarker(const MarkerObj& marker);
 };

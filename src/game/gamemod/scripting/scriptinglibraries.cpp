@@ -1,13 +1,19 @@
 #include "game/gamemod/scripting/scriptinglibraries.h"
 
 #include "engine/velloc/lualibman.h"
+#include "game/gamemod/mod/markermanager.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/luagroup.h"
 #include "game/gamemod/scripting/lualocalizer.h"
 #include "game/gamemod/scripting/luamarker.h"
 #include "game/gamemod/scripting/luamodifier.h"
+#include "game/gamemod/scripting/luamodmisc.h"
 #include "game/gamemod/scripting/luamodobject.h"
 #include "game/gamemod/scripting/luamodplayer.h"
+#include "game/gamemod/scripting/luamodstates.h"
 #include "game/gamemod/scripting/luamodworld.h"
+#include "game/gamemod/scripting/luarenderhelpers.h"
 
 namespace ScriptingLibraries
 {
@@ -20,6 +26,9 @@ LuaModObject g_object;
 LuaGroup g_group;
 LuaMarker g_marker;
 LuaModifier g_modifier;
+LuaRenderHelpersLib g_renderHelpers;
+LuaModMisc g_misc;
+LuaModStates g_states;
 
 struct Entry
 {
@@ -31,12 +40,29 @@ const Entry kLibraries[] = {
     {LuaLocalizer::kName, &g_localizer}, {LuaModWorld::kName, &g_world},
     {LuaModPlayer::kName, &g_player},    {LuaModObject::kName, &g_object},
     {LuaGroup::kName, &g_group},         {LuaModifier::kName, &g_modifier},
-    {LuaMarker::kName, &g_marker},
+    {LuaMarker::kName, &g_marker},       {LuaRenderHelpersLib::kName, &g_renderHelpers},
+    {LuaModMisc::kName, &g_misc},        {LuaModStates::kName, &g_states},
 };
 }  // namespace
 
 void Register()
 {
+    // Lock-out zones that a saved game names by marker come back from the scenario's markers.
+    ModPlayer::SetMarkerLookup(
+        [](int32_t markerId, ModLockoutMarker& out)
+        {
+            const ModWorld* world = ModWorld::Instance();
+            const MarkerObj* marker =
+                world != nullptr && markerId >= 0
+                    ? world->GetMarkerManager().FindMarker(static_cast<uint32_t>(markerId))
+                    : nullptr;
+            if (marker == nullptr)
+            {
+                return false;
+            }
+            out = LuaModPlayer::ToLockoutMarker(*marker);
+            return true;
+        });
     for (const Entry& entry : kLibraries)
     {
         if (LuaLibMan::FindLibrary(entry.name) == nullptr)
@@ -48,9 +74,20 @@ void Register()
 
 void Unregister()
 {
+    ModPlayer::SetMarkerLookup(nullptr);
     for (size_t i = std::size(kLibraries); i > 0; --i)
     {
         LuaLibMan::RemLibrary(kLibraries[i - 1].name, kLibraries[i - 1].library);
     }
+}
+
+std::vector<const char*> GetNames()
+{
+    std::vector<const char*> names;
+    for (const Entry& entry : kLibraries)
+    {
+        names.push_back(entry.name);
+    }
+    return names;
 }
 }  // namespace ScriptingLibraries

@@ -13,6 +13,7 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
 
 namespace
 {
@@ -217,8 +218,9 @@ void ClampAxis(float& value, float half, float margin)
 // ---- visitors ----
 
 LineDrawTestAllCells::LineDrawTestAllCells(const PathingParams& params, uint32_t flags,
-                                           const Entity* entity, float* distance)
-    : m_params(params), m_flags(flags), m_entity(entity), m_distance(distance)
+                                           const Entity* entity, float* distance,
+                                           const IPathCells* cells)
+    : m_params(params), m_flags(flags), m_entity(entity), m_distance(distance), m_cells(cells)
 {
 }
 
@@ -226,6 +228,20 @@ void LineDrawTestAllCells::Visit(const PathCell& cell, float)
 {
     if (m_stopped)
     {
+        return;
+    }
+    if (m_cells != nullptr)
+    {
+        if (m_cells->HasPreciseMap() && m_cells->GetClearance(m_params.layer, cell) < m_params.size)
+        {
+            m_stopped = true;
+        }
+        else if ((m_flags & GroundDynamicsUtils::kIgnoreOccupants) == 0 && m_cells->HasSparseGrid())
+        {
+            m_stopped = m_cells->TestSparseCellFor(cell, m_params.size, m_params.movementClass,
+                                                   m_params.blockMask, m_flags,
+                                                   m_entity) != IPathCells::kFree;
+        }
         return;
     }
     bool fails = HasPreciseMap() && PreciseByte(m_params.layer, cell) < m_params.size;
@@ -250,13 +266,23 @@ void LineDrawTestAllCells::OnFail()
     m_stopped = true;
 }
 
-LineDrawTestAllCellsImpass::LineDrawTestAllCellsImpass(int32_t layer, int32_t threshold)
-    : m_layer(layer), m_threshold(threshold)
+LineDrawTestAllCellsImpass::LineDrawTestAllCellsImpass(int32_t layer, int32_t threshold,
+                                                       const IPathCells* cells)
+    : m_layer(layer), m_threshold(threshold), m_cells(cells)
 {
 }
 
 void LineDrawTestAllCellsImpass::Visit(const PathCell& cell, float)
 {
+    if (m_cells != nullptr)
+    {
+        if (!m_stopped && m_cells->HasPreciseMap() &&
+            m_cells->GetClearance(m_layer, cell) < m_threshold)
+        {
+            m_stopped = true;
+        }
+        return;
+    }
     if (!m_stopped && HasPreciseMap() && PreciseByte(m_layer, cell) < m_threshold)
     {
         m_stopped = true;

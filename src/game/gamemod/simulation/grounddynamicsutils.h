@@ -23,6 +23,7 @@
 
 class Entity;
 class EntityDynamics;
+class IPathCells;
 class PropertyBagGroup;
 
 // A pathfinding cell: column x, row y (the row runs along world z).
@@ -59,11 +60,13 @@ public:
 
 // Stops at the first cell without the clearance of the params' size or, unless flags has bit
 // value 2, occupied for the entity; writes the distance walked through `distance` when given.
+// With `cells` it reads the pathfinder's maps through them (a missing map imposes nothing),
+// otherwise the stand-in maps.
 class LineDrawTestAllCells final : public ILineDrawUse
 {
 public:
     LineDrawTestAllCells(const PathingParams& params, uint32_t flags, const Entity* entity,
-                         float* distance);
+                         float* distance, const IPathCells* cells = nullptr);
     void Visit(const PathCell& cell, float length) override;
     bool IsDone() const override { return m_stopped; }
     void SetDistance(float distance) override;
@@ -74,14 +77,16 @@ private:
     uint32_t m_flags;
     const Entity* m_entity;
     float* m_distance;
+    const IPathCells* m_cells;
     bool m_stopped = false;
 };
 
-// Stops at the first cell whose byte in the layer is below the threshold.
+// Stops at the first cell whose byte in the layer is below the threshold (read through `cells`
+// when given, else from the stand-in map); a line off the map stops it.
 class LineDrawTestAllCellsImpass final : public ILineDrawUse
 {
 public:
-    LineDrawTestAllCellsImpass(int32_t layer, int32_t threshold);
+    LineDrawTestAllCellsImpass(int32_t layer, int32_t threshold, const IPathCells* cells = nullptr);
     void Visit(const PathCell& cell, float length) override;
     bool IsDone() const override { return m_stopped; }
     void SetDistance(float) override {}
@@ -90,6 +95,7 @@ public:
 private:
     int32_t m_layer;
     int32_t m_threshold;
+    const IPathCells* m_cells;
     bool m_stopped = false;
 };
 

@@ -20,6 +20,7 @@
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/propertybags/impassextinfo.h"
+#include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 
 namespace
 {
@@ -144,6 +145,43 @@ TEST(Pathfinder, StraightPathsOverTheMap)
               Pathfinder::kPathFound);
     EXPECT_FLOAT_EQ(pathfinder.PathLength(row, {-10.5f, 0.5f}, {9.5f, 0.5f}), 20.0f);
     EXPECT_EQ(pathfinder.PathLength({{3, 3}}, {0.0f, 0.0f}, {5.0f, 5.0f}), 0.0f);
+}
+
+TEST(Pathfinder, PreciseSearchesOverItsMaps)
+{
+    ImpassMap map;
+    map.Regenerate(32.0f, 32.0f);
+    // A wall across the middle with a gap at its top end.
+    for (int32_t y = 0; y < 28; ++y)
+    {
+        map.SetCell({16, y}, ImpassMap::kBlocked);
+    }
+    Pathfinder pathfinder(map);
+    EXPECT_EQ(pathfinder.GetPathPrecise(), nullptr);
+    pathfinder.Generate();
+    PathPrecise* search = pathfinder.GetPathPrecise();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(pathfinder.GetReservationMap().GetWidth(), 32);
+    EXPECT_EQ(pathfinder.GetReservationMap().Get({5, 5}), 0u);
+
+    PathRequest unit;
+    unit.params.layer = 0;
+    unit.params.blockMask = 2;
+    Target target;
+    target.SetPosition({10.5f, 0.0f, -10.5f});  // cell (26, 5)
+    SimPath path;
+    PathSearchResult result;
+    ASSERT_TRUE(search->FindPathToTarget(unit, path, result, {5, 5}, {26, 5}, target, 0.0f, false,
+                                         4096, 0, {-10.5f, -10.5f}, {1.0f, 0.0f}));
+    EXPECT_EQ(result.pathType, PathSearchResult::kComplete);
+    // Round the wall's top: some corner lies above it.
+    bool above = false;
+    for (const PathCell& cell : search->GetCells())
+    {
+        above = above || cell.y >= 28;
+    }
+    EXPECT_TRUE(above);
+    EXPECT_EQ(path[path.GetSize() - 1].position, (Math::Vector2f{10.5f, -10.5f}));
 }
 
 TEST(CameraHeightField, FollowsTheTerrainHeights)

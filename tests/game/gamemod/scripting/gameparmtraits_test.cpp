@@ -10,6 +10,7 @@
 #include "engine/localizer/stringtablesource.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
+#include "game/gamemod/scripting/lualocalizer.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/scripting/veskhandletable.h"
 #include "shared/velloc/binding/luabind.h"
@@ -231,5 +232,20 @@ TEST_F(LocalizerLibraryTest, TimesTextsAndMarks)
                                           "'b'"),
               std::string::npos)
         << m_state.GetLastError();
+}
+
+// The answer depends on the machine's locale, so the scenario's library has no such function
+// (the application's library has it, from the local locale).
+TEST_F(LocalizerLibraryTest, TolvikVisibilityIsNoScenarioFunction)
+{
+    EXPECT_EQ(m_state.GetType("Loc_TolvikShouldBeVisible"), LUA_TNIL);
+    const std::pair<const char*, bool> cases[] = {
+        {"english", false}, {"RUSSIAN", false}, {"French", false}, {"spanish", false},
+        {"gErMaN", false},  {"polish", true},   {"", true},        {"englishx", true},
+    };
+    for (const auto& [locale, visible] : cases)
+    {
+        EXPECT_EQ(LuaLocalizer::TolvikShouldBeVisible(locale), visible) << locale;
+    }
 }
 }  // namespace

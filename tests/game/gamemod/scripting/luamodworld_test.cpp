@@ -107,6 +107,55 @@ TEST_F(ModWorldLibraryTest, PlayerLoseOfADeadPlayerSendsTheLossWithoutASecondKil
     EXPECT_EQ(At(kFirst).GetKillType(), 1);
 }
 
+// The mission's player is the first human in slot order on every machine.
+TEST_F(ModWorldLibraryTest, EndingAMissionNamesTheSameWinnerEverywhere)
+{
+    EXPECT_NE(
+        [&]
+        {
+            Run("World_EndSP(true)");
+            return m_world->GetVesk()->GetState().GetLastError();
+        }()
+            .find("Could not find local player in World_EndSP"),
+        std::string::npos);
+    m_setup.AddWinCondition(ModWinCondition{3, "sp_win", u"Mission"});
+    m_setup.SetSlotCount(2);
+    m_setup.SetSlotComputer(0);
+    m_setup.SetSlotHuman(1);
+    m_setup.SetPlayerMap({{0, kFirst, 0}, {1, kSecond, 1}});
+    // The human's enemy wins for it: the computer player's team.
+    m_listener.seen.clear();
+    ASSERT_TRUE(Run("World_EndSP(false)")) << m_world->GetVesk()->GetState().GetLastError();
+    EXPECT_EQ(m_listener.seen, (std::vector<std::string>{"106:1000:2", "107:1001:2"}));
+    // Won already or dead: refused.
+    At(kSecond).SetPlayerWon();
+    EXPECT_FALSE(Run("World_EndSP(true)"));
+    EXPECT_NE(m_world->GetVesk()->GetState().GetLastError().find(
+                  "Cannot set player_id 1001 as the winner in World_EndSP(), because (s)he is "
+                  "already dead!"),
+              std::string::npos)
+        << m_world->GetVesk()->GetState().GetLastError();
+}
+
+TEST_F(ModWorldLibraryTest, EndingAMissionWithAWinRevealsTheMap)
+{
+    m_setup.AddWinCondition(ModWinCondition{3, "sp_win", u"Mission"});
+    m_setup.SetSlotCount(2);
+    m_setup.SetSlotHuman(0);
+    m_setup.SetSlotComputer(1);
+    m_setup.SetPlayerMap({{0, kFirst, 0}, {1, kSecond, 1}});
+    m_listener.seen.clear();
+    ASSERT_TRUE(Run("World_EndSP(true)")) << m_world->GetVesk()->GetState().GetLastError();
+    EXPECT_EQ(m_listener.seen, (std::vector<std::string>{"106:1000:2"}));
+    EXPECT_TRUE(At(kFirst).HasPlayerWon());
+    const auto& areas = static_cast<ModPlayer&>(At(kFirst)).GetFOW().GetRevealAreas();
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0].radius, PlayerFOW::kWholeMap);
+    EXPECT_FALSE(Run("World_EndSP(true)"));
+    EXPECT_NE(m_world->GetVesk()->GetState().GetLastError().find("because (s)he has already won!"),
+              std::string::npos);
+}
+
 TEST_F(ModWorldLibraryTest, WinConditionIndexByNameWithoutCase)
 {
     EXPECT_EQ(LuaModWorld::FindWinConditionIndex("Annihilation"), 0);

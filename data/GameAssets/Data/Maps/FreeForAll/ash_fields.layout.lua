@@ -2,7 +2,8 @@
 -- its own team, with one primary start position each on a ring around the centre. A ridge too
 -- steep for land units runs across the north with two gaps, each with a band of light cover on
 -- its south side; a pond deeper than the land limit lies in the south-west, two rock fields are
--- painted blocked, and the centre gives heavy cover.
+-- painted blocked, and the centre gives heavy cover. Two markers name the centre (a circle) and
+-- the eastern ridge gap (a rectangle along the ridge) for the scenario script.
 Layout =
 {
 	players =
@@ -44,5 +45,12 @@ Layout =
 		{ shape = "rect", x = -25, z = 45, half_x = 5, half_z = 2, type = "tp_light" },
 		{ shape = "rect", x = 25, z = 45, half_x = 5, half_z = 2, type = "tp_light" },
 		{ shape = "circle", x = 0, z = 0, radius = 4, type = "tp_heavy" },
+	},
+	markers =
+	{
+		{ name = "centre", type = "basic_marker", position = { x = 0, y = 0, z = 0 }, radius = 12,
+		  attributes = { label = "Ash Fields centre", value = 3 } },
+		{ name = "east_gap", type = "area", position = { x = 25, y = 0, z = 52 }, width = 4, length = 5,
+		  direction = { x = 0, z = 1 }, attributes = { label = "eastern ridge gap" } },
 	},
 }

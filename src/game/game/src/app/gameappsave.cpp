@@ -47,6 +47,8 @@ bool GameApp::WriteSavedGame(const std::string& path, int32_t missionIndex)
         dbTracef("APP -- No match is running: the saved game '%s' is not written", path.c_str());
         return false;
     }
+    // A step on the worker may still run: the world is written between two steps.
+    d.gameObj->FinishRunningStep();
     ScenarioInfo scenario;
     scenario.Assign(d.gameInfo.GetScenarioInfo());
     WorldManager::MakeSaveGameInfo(scenario, missionIndex);

@@ -466,6 +466,11 @@ void GameObj::UpdateStepJob(float dt)
     }
 }
 
+void GameObj::FinishRunningStep()
+{
+    WaitForStepJob();
+}
+
 void GameObj::WaitForStepJob()
 {
     while (m_data->stepJob.IsValid() && !m_data->stepJob.IsFinished())

@@ -133,6 +133,9 @@ public:
     bool IsLeaving() const;
     bool IsStepOnWorker() const;
     bool IsStepJobRunning() const;
+    // Waits until a step running on the worker has finished, so the world can be read whole
+    // (a save); the next step starts at the next frame.
+    void FinishRunningStep();
     bool IsPaused() const;
     int32_t GetUpdateCount() const;
     float GetGameTime() const;

@@ -7,12 +7,14 @@
 #include "engine/platform/time.h"
 #include "engine/util/statgraph.h"
 #include "engine/velloc/lualibman.h"
+#include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/console/performancerecorder.h"
 #include "game/game/src/app/console/statgraphsinks.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/gameobj/gameobj.h"
+#include "game/gamemod/scripting/lualocalizer.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -118,6 +120,7 @@ bool AppLuaLibrary::RegisterWith(Velloc& state, bool developer)
     bind("network_show", &AppLuaLibrary::NetworkShow);
     bind("network_sessionname", &AppLuaLibrary::NetworkSessionName);
     bind("network_ishost", &AppLuaLibrary::NetworkIsHost);
+    bind("Loc_TolvikShouldBeVisible", &AppLuaLibrary::TolvikShouldBeVisible);
     if (developer)
     {
         bind("app_fixedframerate", &AppLuaLibrary::FixedFrameRate);
@@ -327,4 +330,11 @@ void AppLuaLibrary::StartProfileSeries(const char* name)
 void AppLuaLibrary::StopProfileSeries()
 {
     m_series.state = 2;
+}
+
+// The local machine's locale decides, so only the application's state has it.
+bool AppLuaLibrary::TolvikShouldBeVisible()
+{
+    const AppConfig* config = AppConfig::Instance();
+    return LuaLocalizer::TolvikShouldBeVisible(config != nullptr ? config->GetLocaleName() : "");
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The application's Lua library "app": restart and quit, time, cursor, command-line queries,
-// build identity, log counters and the developer toggles of the application object. Made
-// once per process by the "App Lua" start-up step and installed into the global Lua state.
+// build identity, log counters, the locale's Loc_TolvikShouldBeVisible and the developer
+// toggles of the application object. Made once per process by the "App Lua" start-up step and
+// installed into the global Lua state.
 // Its developer part (fixed frame rate, file-log comments, profile series, the "render" and
 // "norenderwithupdate_toggle" raw functions) is bound only in a session started with "dev".
 
@@ -56,6 +57,8 @@ private:
     void ToggleMusicStats();
     void ToggleVUMeterStats();
     void Crash(const char* text);
+    // "Loc_TolvikShouldBeVisible": from the local locale (never bound in a scenario state).
+    bool TolvikShouldBeVisible();
     unsigned ErrorCount();
     unsigned MissingCount();
     bool CmdLineExist(const char* name);

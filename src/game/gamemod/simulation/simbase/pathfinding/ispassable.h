@@ -1,9 +1,15 @@
 #pragma once
 
-// The passability question the precise map asks of one pass type: may a unit of that pass type
-// stand on cell (x, y) of the impass map? The game world answers it from its impass map.
+// A passability question over the cells of the precise grid: the precise map asks it of each
+// pass type (may a unit of that pass type stand on the cell? the game world answers from its
+// impass map), the placement and line-of-fire tests ask it of the can-build and can-shoot maps.
+// IsAreaPassable walks the half-open rectangle from..to (rows from.y <= r < to.y, columns
+// from.x <= c < to.x, row by row) and is false at the first cell that is not passable; an empty
+// rectangle is passable.
 
 #include <cstdint>
+
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 
 namespace pathmap
 {
@@ -11,6 +17,9 @@ class IsPassable
 {
 public:
     virtual ~IsPassable() = default;
+    virtual bool IsAreaPassable(const PathCell& from, const PathCell& to) const;
     virtual bool Passable(int32_t x, int32_t y) const = 0;
+
+    bool IsCellPassable(const PathCell& cell) const { return Passable(cell.x, cell.y); }
 };
 }  // namespace pathmap

@@ -10,6 +10,8 @@
 
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 
+class Entity;
+
 class IPathCells
 {
 public:
@@ -35,8 +37,18 @@ public:
     // collection of blockers).
     virtual int32_t TestSparseCell(const PathCell& cell, int32_t size, int32_t priority,
                                    int32_t passLayer, uint32_t flags) const = 0;
-    // The smaller of the sparse grid's clearance and the precise clearance of the cell.
-    virtual int32_t GetEffectiveClearance(int32_t layer, const PathCell& cell) const = 0;
+    // The same, with `self` never in its own way (the answers that have no occupants of their
+    // own keep the default).
+    virtual int32_t TestSparseCellFor(const PathCell& cell, int32_t size, int32_t priority,
+                                      int32_t passLayer, uint32_t flags,
+                                      const Entity* /*self*/) const
+    {
+        return TestSparseCell(cell, size, priority, passLayer, flags);
+    }
+    // The smaller of the sparse grid's clearance for the pass-layer mask and the precise
+    // clearance of the cell; 0 without either map.
+    virtual int32_t GetEffectiveClearance(int32_t layer, int32_t passLayer,
+                                          const PathCell& cell) const = 0;
 
     // Every cell of the square of `size` on the cell is unreserved or reserved by allowedId.
     virtual bool IsCellFreeOfReservation(const PathCell& cell, int32_t size,

@@ -75,7 +75,8 @@ void Generate(const SuccessorContext& context, const PathCell& cell, const PathC
         float cost = context.cost->GetCost(next, base);
         if (shortfall)
         {
-            const int32_t clearance = cells.GetEffectiveClearance(context.params.layer, next);
+            const int32_t clearance =
+                cells.GetEffectiveClearance(context.params.layer, context.params.blockMask, next);
             const float extra = static_cast<float>(context.wideClearance - clearance) * 0.1f;
             if (extra > 0.0f)
             {

@@ -1,0 +1,355 @@
+#include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/target/target.h"
+#include "engine/math/scalar.h"
+#include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathcost.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathgoal.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathpolicies.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsuccessors.h"
+#include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
+
+namespace
+{
+constexpr float kDegenerateLength = 1e-6f;
+
+const pathmap::GetPathCost& CostOf(const PathRequest& request)
+{
+    return request.cost != nullptr ? *request.cost : BasicPathCost::Get();
+}
+
+SuccessorContext ContextOf(const IPathCells& cells, const PathRequest& request)
+{
+    SuccessorContext context;
+    context.cells = &cells;
+    context.params = request.params;
+    context.cost = &CostOf(request);
+    return context;
+}
+
+Math::Vector2f Unit(const Math::Vector2f& v, float length)
+{
+    return {v.x / length, v.y / length};
+}
+
+// The start direction as a unit vector; a zero direction faces +z, the heading of a new entity.
+Math::Vector2f StartUnit(const Math::Vector2f& direction)
+{
+    const float length = Math::Length(direction);
+    return length > kDegenerateLength ? Unit(direction, length) : Math::Vector2f{0.0f, 1.0f};
+}
+
+// Appends a stop point at p unless it lies on the last point.
+void AppendStop(SimPath& path, const Math::Vector2f& p)
+{
+    const Math::Vector2f previous = path.Back().position;
+    const Math::Vector2f step = p - previous;
+    const float length = Math::Length(step);
+    if (length <= kDegenerateLength)
+    {
+        return;
+    }
+    SimPathPoint point;
+    point.position = p;
+    point.direction = Unit(step, length);
+    point.flags = SimPath::kStopPoint;
+    path.Append(point);
+}
+}  // namespace
+
+PathRequest PathRequest::ForEntity(const Entity& entity)
+{
+    PathRequest request;
+    request.footprint = GetEntityFootprintBox(entity);
+    GroundDynamicsUtils::GetEntityPathingParams(&entity, request.params);
+    request.cost = &BasicPathCost::Get();
+    return request;
+}
+
+PathPrecise::PathPrecise() : m_workspace("SIM-PreciseAstar")
+{
+    m_cornerCells.reserve(kReservedCells);
+}
+
+PathPrecise::~PathPrecise()
+{
+    for (std::unique_ptr<GridAStar>& engine : m_engines)
+    {
+        engine.reset();
+    }
+}
+
+void PathPrecise::Init(const SparseGrid* sparseGrid, const ReservationMap* reservationMap,
+                       const PreciseMap* preciseMap)
+{
+    m_ownCells = PreciseMapCells(preciseMap, sparseGrid, reservationMap);
+    Init(m_ownCells);
+}
+
+void PathPrecise::Init(const IPathCells& cells)
+{
+    m_cells = &cells;
+    m_workspace.GetTable().Resize(cells.GetHeight(), cells.GetWidth());
+    CreateEngines();
+}
+
+void PathPrecise::CreateEngines()
+{
+    for (uint32_t i = 0; i < kEngineCount; ++i)
+    {
+        const bool fixedBudget = i == kSector || i == kSectorWide;
+        m_engines[i].reset();
+        m_engines[i] = std::make_unique<GridAStar>(m_workspace, fixedBudget);
+    }
+}
+
+bool PathPrecise::Refuses(const PathCell& cell) const
+{
+    return !m_cells->Contains(cell);
+}
+
+bool PathPrecise::FindPathToTarget(const Entity& entity, SimPath& path, PathSearchResult& result,
+                                   const PathCell& startCell, const PathCell& goalCell,
+                                   const Target& target, float range, bool ignoreClearance,
+                                   bool /*meleeApproach*/, int32_t budget, int32_t wideClearance,
+                                   const Math::Vector2f& startPosition,
+                                   const Math::Vector2f& startDirection)
+{
+    // The melee approach searches come with the melee code; until then a melee approach is
+    // searched as a path into range.
+    return FindPathToTarget(PathRequest::ForEntity(entity), path, result, startCell, goalCell,
+                            target, range, ignoreClearance, budget, wideClearance, startPosition,
+                            startDirection);
+}
+
+bool PathPrecise::FindPathToTarget(const PathRequest& unit, SimPath& path, PathSearchResult& result,
+                                   const PathCell& startCell, const PathCell& goalCell,
+                                   const Target& target, float range, bool ignoreClearance,
+                                   int32_t budget, int32_t wideClearance,
+                                   const Math::Vector2f& startPosition,
+                                   const Math::Vector2f& startDirection)
+{
+    if (m_cells == nullptr || !m_cells->HasPreciseMap())
+    {
+        return false;
+    }
+    m_cornerCells.clear();
+    if (Refuses(startCell) || Refuses(goalCell))
+    {
+        result = PathSearchResult{};
+        return false;
+    }
+    const PathGoal goal = PathGoal::Build(unit.footprint, *m_cells, unit.params, CostOf(unit),
+                                          target, range, startCell, goalCell, ignoreClearance);
+    SuccessorContext context = ContextOf(*m_cells, unit);
+    context.ignoreClearance = ignoreClearance;
+    const bool wide = wideClearance >= 1;
+    if (wide)
+    {
+        context.wideClearance = std::max(wideClearance, unit.params.size);
+    }
+    TargetPathPolicy policy(goal, context, wide);
+    GridAStar& engine = GetEngine(wide ? kTargetWide : kTarget);
+    const GridAStar::Result found = engine.Run({startCell}, goalCell, policy, budget);
+    result.pathType = found;
+    result.numSearched = engine.GetClosedCount();
+    result.bFullSearch = engine.GetClosedCount() == budget;
+    if (found == GridAStar::kNoPath)
+    {
+        return false;
+    }
+    engine.ExtractCorners(m_cornerCells);
+    const Math::Vector3f goalPosition = target.GetPosition();
+    ConvertCellsToPath(path, m_cornerCells, {goalPosition.x, goalPosition.z}, startPosition,
+                       startDirection, false, *m_cells);
+    return true;
+}
+
+bool PathPrecise::FindNearestCell(const PathRequest& request, const PathCell& towardCell,
+                                  const PathCell& areaMax, PathCell& foundCell,
+                                  const PathCell& startCell, const PathCell& areaMin,
+                                  int32_t budget)
+{
+    if (m_cells == nullptr || !m_cells->HasPreciseMap() || Refuses(startCell))
+    {
+        return false;
+    }
+    NearestCellSpec spec;
+    spec.cells = m_cells;
+    spec.params = request.params;
+    spec.cost = &CostOf(request);
+    spec.low = areaMin;
+    spec.high = areaMax;
+    spec.toward = towardCell;
+    const SuccessorContext context = ContextOf(*m_cells, request);
+    NearestCellPolicy policy(spec, context);
+    GridAStar& engine = GetEngine(kNearest);
+    if (!engine.FindCell({startCell}, towardCell, policy, budget))
+    {
+        return false;
+    }
+    foundCell = engine.GetFoundCell();
+    return true;
+}
+
+bool PathPrecise::FindNearestReservedCell(uint32_t callerId, const PathRequest& request,
+                                          const PathCell& startCell, const PathCell& goalCell,
+                                          int32_t budget, const CellMarkGrid* marking,
+                                          PathCell& foundCell)
+{
+    if (m_cells == nullptr || !m_cells->HasPreciseMap() || Refuses(startCell))
+    {
+        return false;
+    }
+    ReservedCellSpec spec;
+    spec.cells = m_cells;
+    spec.entityId = callerId;
+    spec.params = request.params;
+    spec.cost = &CostOf(request);
+    spec.low = startCell;
+    spec.high = startCell;
+    spec.toward = goalCell;
+    const SuccessorContext context = ContextOf(*m_cells, request);
+    ReservedCellPolicy policy(spec, context, marking);
+    GridAStar& engine = GetEngine(marking != nullptr ? kNearestReservedInArea : kNearestReserved);
+    if (!engine.FindCell({startCell}, goalCell, policy, budget))
+    {
+        return false;
+    }
+    foundCell = engine.GetFoundCell();
+    return true;
+}
+
+int32_t PathPrecise::BoundedBudget(const PathCell& startCell, const PathCell& goalCell,
+                                   float budgetFactor)
+{
+    const int64_t dx = std::llabs(int64_t{goalCell.x} - startCell.x);
+    const int64_t dy = std::llabs(int64_t{goalCell.y} - startCell.y);
+    const float distance =
+        static_cast<float>(std::min(dx, dy)) * 1.4142135f + static_cast<float>(std::max(dx, dy));
+    // Clamped as a float first: a large or non-finite product never reaches the int conversion.
+    const float steps = Math::TruncF(distance * budgetFactor);
+    if (!(steps > static_cast<float>(kBoundedMinBudget)))
+    {
+        return kBoundedMinBudget;
+    }
+    return steps < static_cast<float>(kBoundedMaxBudget) ? static_cast<int32_t>(steps)
+                                                         : kBoundedMaxBudget;
+}
+
+bool PathPrecise::FindBoundedCell(const PathCell& startCell, const PathCell& goalCell,
+                                  uint32_t callerId, const PathRequest& request,
+                                  PathCell& foundCell, const CellMarkGrid* marking,
+                                  float budgetFactor)
+{
+    if (m_cells == nullptr || !m_cells->HasPreciseMap() || Refuses(startCell) || Refuses(goalCell))
+    {
+        return false;
+    }
+    const int32_t budget = BoundedBudget(startCell, goalCell, budgetFactor);
+    const BoundedGoal spec = BuildBoundedGoal(*m_cells, goalCell, request.params, callerId);
+    const SuccessorContext context = ContextOf(*m_cells, request);
+    BoundedPathPolicy policy(spec, context, marking);
+    GridAStar& engine = GetEngine(marking != nullptr ? kBoundedInArea : kBounded);
+    const GridAStar::Result found = engine.Run({startCell}, goalCell, policy, budget);
+    if (found == GridAStar::kNoPath || engine.GetPath().empty())
+    {
+        return false;
+    }
+    foundCell = found == GridAStar::kReached ? goalCell : engine.GetPath().front()->cell;
+    return true;
+}
+
+bool FindSectorInHighPath(const HighPathView& highPath, uint16_t sectorId)
+{
+    if (highPath.sectors == nullptr)
+    {
+        return false;
+    }
+    const std::vector<uint16_t>& sectors = *highPath.sectors;
+    for (size_t j = highPath.current; j < sectors.size(); ++j)
+    {
+        if (sectors[j] == sectorId)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+uint16_t LookAheadSector(const HighPathView& highPath, float distance, const IPathCells& cells,
+                         const std::function<PathCell(uint16_t)>& referenceCell)
+{
+    if (highPath.sectors == nullptr || highPath.current >= highPath.sectors->size())
+    {
+        return 0;
+    }
+    const std::vector<uint16_t>& sectors = *highPath.sectors;
+    const size_t i = highPath.current;
+    if (i + 1 == sectors.size())
+    {
+        return sectors[i];
+    }
+    if (i + 2 == sectors.size())
+    {
+        return sectors[i + 1];
+    }
+    const auto point = [&](uint16_t sector)
+    { return PathHeuristics::CellCentre(cells, referenceCell(sector)); };
+    size_t k = i + 1;
+    if (distance > 0.0f)
+    {
+        Math::Vector2f previous = point(sectors[i]);
+        float sum = 0.0f;
+        for (size_t j = i + 1; j < sectors.size(); ++j)
+        {
+            const Math::Vector2f next = point(sectors[j]);
+            sum += Math::Length(next - previous);
+            previous = next;
+            k = j;
+            if (!(distance > sum))
+            {
+                break;
+            }
+        }
+    }
+    return sectors[k > i + 1 ? k : i + 1];
+}
+
+void ConvertCellsToPath(SimPath& path, const std::vector<PathCell>& cells,
+                        const Math::Vector2f& goalPosition, const Math::Vector2f& startPosition,
+                        const Math::Vector2f& startDirection, bool markSectorEnd,
+                        const IPathCells& map)
+{
+    path.Clear();
+    size_t count = cells.size();
+    const PathCell goalCell = GroundDynamicsUtils::WorldToCell(goalPosition.x, goalPosition.y,
+                                                               map.GetOffsetX(), map.GetOffsetY());
+    const bool endsAtGoal = count > 0 && cells[count - 1] == goalCell;
+    if (endsAtGoal)
+    {
+        --count;
+    }
+    SimPathPoint first;
+    first.position = startPosition;
+    first.direction = StartUnit(startDirection);
+    first.flags = SimPath::kStopPoint | SimPath::kLegEnd;
+    path.Append(first);
+    for (size_t i = 1; i < count; ++i)
+    {
+        AppendStop(path, PathHeuristics::CellCentre(map, cells[i]));
+    }
+    if (endsAtGoal)
+    {
+        AppendStop(path, goalPosition);
+    }
+    if (markSectorEnd)
+    {
+        SimPathPoint& last = path.Back();
+        last.flags = (last.flags & ~SimPath::kStopPoint) | SimPath::kSectorEnd;
+    }
+}

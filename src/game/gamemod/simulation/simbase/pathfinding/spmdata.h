@@ -1,0 +1,28 @@
+#pragma once
+
+// What the path manipulators of a unit last ran with: its pathing parameters, the world's
+// precise map (for line tests), its speeds and rotation rate, the path style and the facing
+// wanted at the end (zero for partial paths). Written into the sync token of a path request.
+
+#include <cstdint>
+
+#include "engine/math/vector.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+
+class CRCBlock;
+class PreciseMap;
+
+struct SPMData
+{
+    PathingParams params;
+    const PreciseMap* preciseMap = nullptr;
+    float maxSpeed = 0.0f;
+    float currentSpeed = 0.0f;
+    float rotationRate = 0.0f;
+    uint32_t style = 0;
+    Math::Vector2f finalDirection;
+
+    // "SPMData": "attr:precise size", "attr:pass type", "attr:priority", "max speed",
+    // "turn speed", "path style".
+    void GetSyncToken(CRCBlock& block) const;
+};
