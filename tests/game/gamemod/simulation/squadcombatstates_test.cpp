@@ -263,6 +263,13 @@ TEST_F(SquadCombatStatesTest, AttackMoveCommands)
     ASSERT_TRUE(PackCustomData(*distance, MoveTargetDistanceData{At(5.0f, 5.0f), 2.0f}));
     EXPECT_FALSE(attackMove.AcceptsCommand(distance.get()));  // kind 18
     EXPECT_TRUE(attackMove.AcceptsCommand(Order(SCMD_AttackMove, *squad, At(5.0f, 5.0f)).get()));
+    // The default action becomes an attack-move only where the tuning says so.
+    EXPECT_EQ(attackMove.DefaultCommand(nullptr, {5.0f, 0.0f, 5.0f}), 0u);
+    sim.blueprints.SetTuning("pathfinding", "is_attack_move_default", 1.0f);
+    EXPECT_EQ(attackMove.DefaultCommand(nullptr, {5.0f, 0.0f, 5.0f}),
+              static_cast<uint32_t>(SCMD_AttackMove));
+    EXPECT_EQ(attackMove.DefaultCommand(nullptr, {}), 0u);
+    sim.blueprints.SetTuning("pathfinding", "is_attack_move_default", 0.0f);
 
     // No enemy: a move that ends at the destination.
     sim.events.events.clear();

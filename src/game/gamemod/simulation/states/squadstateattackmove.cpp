@@ -10,8 +10,10 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
@@ -149,6 +151,22 @@ std::unique_ptr<WorldCommand> SquadStateAttackMove::ReissueCommand() const
         return nullptr;
     }
     return command;
+}
+
+uint32_t SquadStateAttackMove::DefaultCommand(const Entity* target,
+                                              const Math::Vector3f& position) const
+{
+    const Squad* squad = &GetSquad();
+    const bool given =
+        target != nullptr || position.x != 0.0f || position.y != 0.0f || position.z != 0.0f;
+    if (!given || GetSquadController().QI(SEXTID_MoveType) == nullptr ||
+        BlueprintAccess::Instance().GetTuningValue("pathfinding", "is_attack_move_default", 0.0f) ==
+            0.0f ||
+        (!IsSquadMobile(squad) && !SquadHasDefaultCapabilityOne(squad)))
+    {
+        return 0;
+    }
+    return SquadHasHunkeringUnconsciousMember(squad) ? 0u : static_cast<uint32_t>(SCMD_AttackMove);
 }
 
 int32_t SquadStateAttackMove::Begin(const WorldCommand* command)

@@ -44,6 +44,10 @@ public:
     // An unqueued order read while the nested move is not running replaces the destination.
     bool HandleCommand(const WorldCommand& command, bool queued) override;
     std::unique_ptr<WorldCommand> ReissueCommand() const override;
+    // SCMD_AttackMove for a target or a position when the squad has a move-type extension, the
+    // pathfinding tuning makes attack-moves the default ("is_attack_move_default") and the
+    // squad can move, unless an unconscious member makes it hunker; else 0.
+    uint32_t DefaultCommand(const Entity* target, const Math::Vector3f& position) const override;
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
     // A state restored from a save takes its destination from the saved order again.
