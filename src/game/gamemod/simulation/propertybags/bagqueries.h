@@ -74,6 +74,7 @@
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/propertybags/stubbags.h"
 #include "game/gamemod/simulation/propertybags/synckillextinfo.h"
+#include "game/gamemod/simulation/propertybags/turningbehaviorbag.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiinfo.h"
