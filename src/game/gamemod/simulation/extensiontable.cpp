@@ -6,6 +6,7 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/actionapplyext.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
@@ -18,6 +19,7 @@
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/extensions/squadactionapplyext.h"
 #include "game/gamemod/simulation/extensions/squadcaptureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
@@ -140,7 +142,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Hold, "HoldExt", 4, &HasKey<kHold>, Placeholder},
     {EXTID_MoveType, "MoveTypeExt", 0, &HasMoveType, Placeholder},
     {EXTID_Posture, "PostureExt", 0, &HasPostureAndMoving, &PostureExt::Make},
-    {EXTID_ActionApply, "ActionApplyExt", 0, &HasKey<kActionApply>, Placeholder},
+    {EXTID_ActionApply, "ActionApplyExt", 0, &HasKey<kActionApply>, &ActionApplyExt::Make},
     {EXTID_Crush, "CrushExt", 2, &HasKey<kCrush>, Placeholder},
     {EXTID_Cover, "CoverExt", 2, &HasKey<kCover>, Placeholder},
     {EXTID_ObjCover, "ObjCoverExt", 0, &HasKey<kObjCover>, Placeholder},
@@ -200,7 +202,8 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
      &SquadCombatBehaviourExt::Make},
     {SEXTID_Formation, "SquadFormationExt", 2, &HasKey<kSquadFormation>, &SquadFormationExt::Make},
     {SEXTID_CombatStance, "SquadCombatStanceExt", 4, &Always, &SquadCombatStanceExt::Make},
-    {SEXTID_ActionApply, "SquadActionApplyExt", 2, &HasKey<kSquadActionApply>, SquadPlaceholder},
+    {SEXTID_ActionApply, "SquadActionApplyExt", 2, &HasKey<kSquadActionApply>,
+     &SquadActionApplyExt::Make},
     {SEXTID_MoveType, "SquadMoveTypeExt", 6, &Always, SquadPlaceholder},
     {SEXTID_Holdable, "SquadHoldableExt", 4, &HasKey<kSquadHoldable>, &SquadHoldableExt::Make},
     {SEXTID_UI, "SquadUIExt", 0, &HasKey<kSquadUI>, SquadPlaceholder},

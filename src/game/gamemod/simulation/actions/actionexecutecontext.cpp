@@ -48,6 +48,7 @@ ActionExecuteContext& ActionExecuteContext::operator=(const ActionExecuteContext
     m_originBlueprint = other.m_originBlueprint;
     m_originValue = other.m_originValue;
     m_callDepth = other.m_callDepth;
+    m_environment = other.m_environment;
     return *this;
 }
 

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/actions/actionshareddata.h"
+#include "game/gamemod/simulation/actions/functional/environment.h"
 
 class PropertyBagGroup;
 
@@ -43,6 +45,13 @@ public:
     // How deep the action language has called into itself with this context (it bounds it).
     int32_t GetCallDepth() const { return m_callDepth; }
     void SetCallDepth(int32_t depth) { m_callDepth = depth; }
+    // The functional language's environment of the run (shared between copies); none outside
+    // the language's states.
+    const FunctionalActions::ContextMapPtr& GetEnvironment() const { return m_environment; }
+    void SetEnvironment(FunctionalActions::ContextMapPtr environment)
+    {
+        m_environment = std::move(environment);
+    }
 
     friend void SetContextSharedData(const std::shared_ptr<ActionSharedData>& data,
                                      ActionExecuteContext& context);
@@ -58,6 +67,7 @@ private:
     const PropertyBagGroup* m_originBlueprint = nullptr;
     int32_t m_originValue = 0;
     int32_t m_callDepth = 0;
+    FunctionalActions::ContextMapPtr m_environment;
 };
 
 // Shares `data` with the context, releasing the context's earlier data.

@@ -109,6 +109,11 @@ void ActionUpdater::UpdateFiltered(const KeepPredicate& keep)
     Pass(&keep);
 }
 
+void ActionUpdater::UpdateLiveTargets()
+{
+    UpdateFiltered([](const Action& action) { return action.GetTarget().IsSet(); });
+}
+
 void ActionUpdater::Pass(const KeepPredicate* keep)
 {
     if (m_inUpdate)

@@ -62,6 +62,8 @@ public:
     void Update();
     // The same, dropping every action the predicate does not keep before it is updated.
     void UpdateFiltered(const KeepPredicate& keep);
+    // The same, dropping every action whose target is none or gone before it is updated.
+    void UpdateLiveTargets();
     // Stops and deletes everything, last group first; pending groups stay.
     void Clear();
     void StopGroup(int32_t handle);

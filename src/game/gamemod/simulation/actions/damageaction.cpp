@@ -61,27 +61,34 @@ const SquadCombatBehaviourExtInfo* CombatBehaviourOf(const Entity& entity)
 }
 }  // namespace
 
-bool DamageAction::Load(AttributesInterface& attributes)
+int32_t DamageAction::ReadApplicationType(const AttributesInterface& attributes)
 {
     static const char* const kApplicationTypes[] = {"simulate_weapon_hit", "apply_damage",
                                                     "set_hp_damage"};
+    std::string text;
+    prop::GetStringWithDefault(attributes, "application_type", "apply_damage", kMaxTextLength,
+                               text);
+    const int32_t type = IndexOf(text, kApplicationTypes, 3);
+    if (type < 0)
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint,
+                              attributes.GetRelativeName().c_str(),
+                              "Invalid damage_action_application_type");
+        return AT_ApplyDamage;
+    }
+    return type;
+}
+
+bool DamageAction::Load(AttributesInterface& attributes)
+{
     static const char* const kWeaponTypes[] = {"range", "melee", "unapplicable"};
     prop::GetBoolWithDefault(attributes, "show_health_kicker", false, showHealthKicker);
     prop::GetFloatWithDefault(attributes, "damage", -100000.0f, 100000.0f, 0.0f, damage);
     prop::GetFloatWithDefault(attributes, "courage_damage", -100000.0f, 100000.0f, 0.0f,
                               courageDamage);
     prop::GetBoolWithDefault(attributes, "percentage", false, percentage);
+    applicationType = ReadApplicationType(attributes);
     std::string text;
-    prop::GetStringWithDefault(attributes, "application_type", "apply_damage", kMaxTextLength,
-                               text);
-    applicationType = IndexOf(text, kApplicationTypes, 3);
-    if (applicationType < 0)
-    {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
-                              attributes.GetRelativeName().c_str(),
-                              "Invalid damage_action_application_type");
-        applicationType = AT_ApplyDamage;
-    }
     damageType = prop::GetPropertyBagGroup(attributes, "damage_type", kWeaponDamageBlueprints);
     prop::GetStringWithDefault(attributes, "leveling_weapon_type_damage", "unapplicable",
                                kMaxTextLength, text);

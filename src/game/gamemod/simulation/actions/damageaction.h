@@ -44,6 +44,9 @@ public:
     };
 
     bool Load(AttributesInterface& attributes) override;
+    // "application_type" (the three names ignoring case, default "apply_damage"); an unknown
+    // name is a content error and gives AT_ApplyDamage.
+    static int32_t ReadApplicationType(const AttributesInterface& attributes);
     // The damage bag of the type; scales ragdoll and gib chances summing above 1 down to 1 and
     // turns the gib chance into the cumulative threshold.
     bool PostLoadValidate(const PropertyBagGroup& group) override;

@@ -1,38 +1,13 @@
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 
-#include <memory>
-
-#include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actions/applymodifiersaction.h"
-#include "game/gamemod/simulation/actions/damageaction.h"
-#include "game/gamemod/simulation/actions/damageresistanceaction.h"
-#include "game/gamemod/simulation/actions/damageupgradeaction.h"
-#include "game/gamemod/simulation/actions/healaction.h"
-#include "game/gamemod/simulation/actions/probabilityactioninfo.h"
-#include "game/gamemod/simulation/actions/requirementaction.h"
-#include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
+#include "game/gamemod/simulation/actions/actiontemplatetable.h"
 
 namespace GameActions
 {
-namespace
-{
-template <class Description>
-void Register()
-{
-    ActionInfoRegistry::RegisterCreator(Description::kTemplatePath,
-                                        [] { return std::make_unique<Description>(); });
-}
-}  // namespace
-
 void RegisterEffectActionCreators()
 {
-    Register<ApplyModifiersAction>();
-    Register<DamageAction>();
-    Register<DamageResistanceAction>();
-    Register<DamageUpgradeAction>();
-    Register<HealAction>();
-    Register<ProbabilityActionInfo>();
-    Register<RequirementAction>();
-    Register<SetSimVarActionInfo>();
+    // Every row of the template table; RegisterCreator refuses a path that has its creator
+    // already, so a second call changes nothing.
+    ActionTemplateTable::RegisterAll();
 }
 }  // namespace GameActions

@@ -1,6 +1,5 @@
 #include "game/gamemod/simulation/propertybags/stubbags.h"
 
-const PropertyBagKey ActionApplyExtInfo::kKey{"action_apply_ext", true};
 const PropertyBagKey AttentionGenExtInfo::kKey{"attention_gen_ext", true};
 const PropertyBagKey CrushExtInfo::kKey{"crush_ext", true};
 const PropertyBagKey CrusheeExtInfo::kKey{"crushee_ext", true};
@@ -18,7 +17,6 @@ const PropertyBagKey RepairStationExtInfo::kKey{"repair_station_ext", true};
 const PropertyBagKey SyncDeathExtInfo::kKey{"syncdeath_ext", true};
 const PropertyBagKey UpgradeExtInfo::kKey{"upgrade_ext", true};
 const PropertyBagKey SquadFormationExtInfo::kKey{"squad_formation_ext", true};
-const PropertyBagKey SquadActionApplyExtInfo::kKey{"squad_action_apply_ext", true};
 const PropertyBagKey SquadAvailabilityExtInfo::kKey{"squad_availability_ext", true};
 const PropertyBagKey SquadEnergyExtInfo::kKey{"squad_energy_ext", true};
 const PropertyBagKey SquadItemSlotExtInfo::kKey{"squad_item_slot_ext", true};
@@ -37,4 +35,3 @@ const PropertyBagKey CamouflageFxBag::kKey{"camouflage_fx_bag", true};
 const PropertyBagKey SquadPlanBag::kKey{"squad_plan_bag", true};
 const PropertyBagKey AITuningInfo::kKey{"ai_tuning_bag", true};
 const PropertyBagKey DirectFireBag::kKey{"direct_fire_bag", true};
-const PropertyBagKey ActionInstanceBag::kKey{"action_instance_bag", true};

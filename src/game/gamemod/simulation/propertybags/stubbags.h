@@ -37,7 +37,6 @@ class PropertyBagGroup;
         BagValueTable m_values;                                                                  \
     }
 
-AFL2_STUB_PROPERTY_BAG(ActionApplyExtInfo, 0, false);        // "action_apply_ext"
 AFL2_STUB_PROPERTY_BAG(AttentionGenExtInfo, 0, false);       // "attention_gen_ext"
 AFL2_STUB_PROPERTY_BAG(CrushExtInfo, 0, false);              // "crush_ext"
 AFL2_STUB_PROPERTY_BAG(CrusheeExtInfo, 0, false);            // "crushee_ext"
@@ -55,7 +54,6 @@ AFL2_STUB_PROPERTY_BAG(RepairStationExtInfo, 0, false);      // "repair_station_
 AFL2_STUB_PROPERTY_BAG(SyncDeathExtInfo, 0, false);          // "syncdeath_ext"
 AFL2_STUB_PROPERTY_BAG(UpgradeExtInfo, 0, false);            // "upgrade_ext"
 AFL2_STUB_PROPERTY_BAG(SquadFormationExtInfo, 1, true);      // "squad_formation_ext"
-AFL2_STUB_PROPERTY_BAG(SquadActionApplyExtInfo, 1, false);   // "squad_action_apply_ext"
 AFL2_STUB_PROPERTY_BAG(SquadAvailabilityExtInfo, 1, false);  // "squad_availability_ext"
 AFL2_STUB_PROPERTY_BAG(SquadEnergyExtInfo, 1, false);        // "squad_energy_ext"
 AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);      // "squad_item_slot_ext"
@@ -79,7 +77,6 @@ AFL2_STUB_PROPERTY_BAG(CamouflageFxBag, 25, true);       // "camouflage_fx_bag"
 AFL2_STUB_PROPERTY_BAG(SquadPlanBag, 26, true);          // "squad_plan_bag"
 AFL2_STUB_PROPERTY_BAG(AITuningInfo, 27, false);         // "ai_tuning_bag"
 AFL2_STUB_PROPERTY_BAG(DirectFireBag, 28, true);         // "direct_fire_bag"
-AFL2_STUB_PROPERTY_BAG(ActionInstanceBag, 29, true);     // "action_instance_bag"
 
 #undef AFL2_STUB_PROPERTY_BAG
 #undef AFL2_VALUE_PROPERTY_BAG

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_functionalvalue SOURCES fuzz_functionalvalue.cpp DEPS game_gamemod_simulation)

@@ -1,0 +1,312 @@
+#include "game/gamemod/simulation/actions/actiontemplatetable.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "engine/util/dictionary.h"
+#include "game/gamemod/simulation/actions/actionplaceholder.h"
+#include "game/gamemod/simulation/actions/applymodifiersaction.h"
+#include "game/gamemod/simulation/actions/converttopositionactioninfo.h"
+#include "game/gamemod/simulation/actions/damageaction.h"
+#include "game/gamemod/simulation/actions/damageresistanceaction.h"
+#include "game/gamemod/simulation/actions/damageupgradeaction.h"
+#include "game/gamemod/simulation/actions/delayactioninfo.h"
+#include "game/gamemod/simulation/actions/fireandforgetactioninfo.h"
+#include "game/gamemod/simulation/actions/functional/callaction.h"
+#include "game/gamemod/simulation/actions/functional/callinstance.h"
+#include "game/gamemod/simulation/actions/functional/callsequential.h"
+#include "game/gamemod/simulation/actions/functional/changeenergytargetaction.h"
+#include "game/gamemod/simulation/actions/functional/damagetargetaction.h"
+#include "game/gamemod/simulation/actions/functional/environmentaction.h"
+#include "game/gamemod/simulation/actions/functional/foreach.h"
+#include "game/gamemod/simulation/actions/functional/healtargetaction.h"
+#include "game/gamemod/simulation/actions/functional/ifthenelse.h"
+#include "game/gamemod/simulation/actions/functional/removetargetaction.h"
+#include "game/gamemod/simulation/actions/functional/setsimvariableaction.h"
+#include "game/gamemod/simulation/actions/functional/teleporttargetaction.h"
+#include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
+#include "game/gamemod/simulation/actions/grantexperienceaction.h"
+#include "game/gamemod/simulation/actions/healaction.h"
+#include "game/gamemod/simulation/actions/modifyenergyaction.h"
+#include "game/gamemod/simulation/actions/onselfactioninfo.h"
+#include "game/gamemod/simulation/actions/probabilityactioninfo.h"
+#include "game/gamemod/simulation/actions/randomlistactioninfo.h"
+#include "game/gamemod/simulation/actions/repeatactioninfo.h"
+#include "game/gamemod/simulation/actions/requirementaction.h"
+#include "game/gamemod/simulation/actions/setinvulnerabilityaction.h"
+#include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
+#include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/actions/teleportaction.h"
+#include "game/gamemod/simulation/actions/timedaction.h"
+#include "game/gamemod/simulation/actions/validationactioninfo.h"
+
+namespace
+{
+template <class Description>
+std::unique_ptr<ActionInfo> Make()
+{
+    return std::make_unique<Description>();
+}
+
+constexpr ActionTemplateRow kRows[] = {
+    {"actions\\ability\\apply_modifiers_action", "ApplyModifiersAction",
+     &Make<ApplyModifiersAction>, 2},  // 1
+    {"actions\\ability\\damage_resistance_action", "DamageResistanceAction",
+     &Make<DamageResistanceAction>, 2},                                                  // 2
+    {"actions\\ability\\heal_action", "HealAction", &Make<HealAction>, 1},               // 3
+    {"actions\\ability\\target_action", "TargetAction", &Make<TargetAction>, 1},         // 4
+    {"actions\\upgrade\\add_weapon", "AddWeaponAction", nullptr, 1},                     // 5
+    {"actions\\upgrade\\change_weapon", "ChangeWeaponAction", nullptr, 1},               // 6
+    {"actions\\upgrade\\remove_weapon", "RemoveWeaponAction", nullptr, 1},               // 7
+    {"actions\\upgrade\\slot_item_add", "AddSlotItemAction", nullptr, 2},                // 8
+    {"actions\\upgrade\\slot_item_replace", "ReplaceSlotItemAction", nullptr, 2},        // 9
+    {"actions\\upgrade\\slot_item_remove", "RemoveSlotItemAction", nullptr, 2},          // 10
+    {"actions\\upgrade\\slot_item_replenish", "ReplenishSlotItemAction", nullptr, 2},    // 11
+    {"actions\\upgrade\\change_target_type", "ChangeTargetTypeAction", nullptr, 2},      // 12
+    {"actions\\upgrade\\damage", "DamageUpgradeAction", &Make<DamageUpgradeAction>, 2},  // 13
+    {"actions\\ability\\evacuate_from", "EvacuateFromAction", nullptr, 1},               // 14
+    {"actions\\ability\\use_accessory_weapon", "UseAccessoryWeaponAction", nullptr, 1},  // 15
+    {"actions\\ability\\use_slot_item", "UseSlotItemAction", nullptr, 1},                // 16
+    {"actions\\upgrade\\modify_resources", "ModifyResourcesAction", nullptr, 2},         // 17
+    {"actions\\ability\\upgrade_remove", "UpgradeRemoveAction", nullptr, 2},             // 18
+    {"actions\\ability\\pass_type_action", "PassTypeAction", nullptr, 1},                // 19
+    {"actions\\ability\\artillery_attack", "ArtilleryAttackAction", nullptr, 1},         // 20
+    {"actions\\upgrade\\hold_action", "HoldAction", nullptr, 1},                         // 21
+    {"actions\\critical\\retreat_action", "RetreatAction", nullptr, 1},                  // 22
+    {"actions\\ability\\suppression", "SuppressionAction", nullptr, 2},                  // 23
+    {"actions\\ability\\off_map_artillery", "OffMapArtilleryAction", nullptr, 1},        // 24
+    {"actions\\ability\\animator_set_state", "AnimatorSetStateActionInfo", nullptr, 1},  // 25
+    {"actions\\ability\\trigger_dca_action", "TriggerDcaActionInfo", nullptr, 1},        // 26
+    {"actions\\ability\\trigger_dca_action_on_executer", "TriggerDcaActionOnExecuterInfo", nullptr,
+     1},                                                                                 // 27
+    {"actions\\ability\\spawn_entity", "SpawnEntityActionInfo", nullptr, 2},             // 28
+    {"actions\\ability\\reveal_area", "RevealAreaActionInfo", nullptr, 2},               // 29
+    {"actions\\ability\\delay", "DelayActionInfo", &Make<DelayActionInfo>, 1},           // 30
+    {"actions\\ability\\animator_set_event", "AnimatorSetEventActionInfo", nullptr, 1},  // 31
+    {"actions\\ability\\animator_set_action_local", "AnimatorSetActionLocalActionInfo", nullptr,
+     1},                                                                                    // 32
+    {"actions\\ability\\animator_set_action", "AnimatorSetActionActionInfo", nullptr, 1},   // 33
+    {"actions\\critical\\bullet_hit_action", "BulletHitAction", nullptr, 1},                // 34
+    {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", nullptr, 1},         // 35
+    {"actions\\critical\\apply_deformation_action", "ApplyDeformationAction", nullptr, 1},  // 36
+    {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},                // 37
+    {"actions\\ability\\set_crush_mode", "SetCrushModeAbilityAction", nullptr, 1},          // 38
+    {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction", nullptr, 1},     // 39
+    {"actions\\ability\\set_formation", "SetFormationAction", nullptr, 1},                  // 40
+    {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", nullptr, 1},           // 41
+    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", nullptr, 1},                  // 42
+    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},             // 43
+    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},                      // 44
+    {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", nullptr, 1},               // 45
+    {"actions\\ability\\modify_crush_obb", "ModifyCrushOBBActionInfo", nullptr, 1},         // 46
+    {"actions\\critical\\game_event_action", "GameEventCriticalActionInfo", nullptr, 1},    // 47
+    {"actions\\ability\\game_event_action", "GameEventAbilityActionInfo", nullptr, 1},      // 48
+    {"actions\\ability\\replacement_squad_action", "ReplacementSquadAction", nullptr, 1},   // 49
+    {"actions\\ability\\reinforcement_action", "ReinforcementAction", nullptr, 1},          // 50
+    {"actions\\upgrade\\retreat_status_action", "RetreatStatusAction", nullptr, 1},         // 51
+    {"actions\\ability\\override_move_type_action", "OverrideMoveTypeActionInfo", nullptr,
+     1},                                                                                     // 52
+    {"actions\\critical\\out_of_control_action", "OutOfControlAction", nullptr, 1},          // 53
+    {"actions\\ability\\rout_action", "RoutAction", nullptr, 2},                             // 54
+    {"actions\\upgrade\\filter_action", "FilterAction", nullptr, 1},                         // 55
+    {"actions\\upgrade\\replace_ability_action", "ReplaceAbilityAction", nullptr, 2},        // 56
+    {"actions\\ability\\stop_ability_action", "StopAbilityAction", nullptr, 2},              // 57
+    {"actions\\upgrade\\replace_squad_action", "ReplaceSquadAction", nullptr, 1},            // 58
+    {"actions\\upgrade\\swap_entity_action", "SwapEntityAction", nullptr, 1},                // 59
+    {"actions\\upgrade\\alter_squad_ui_info_action", "AlterSquadUIInfoAction", nullptr, 1},  // 60
+    {"actions\\ability\\requirement_action", "RequirementAction", &Make<RequirementAction>,
+     1},                                                                                     // 61
+    {"actions\\ability\\play_speech_action", "PlaySpeechAction", nullptr, 1},                // 62
+    {"actions\\ability\\vesk_function_call", "VeskFunctionCallAction", nullptr, 1},          // 63
+    {"actions\\ability\\activate_extension_action", "ActivateExtensionAction", nullptr, 1},  // 64
+    {"actions\\ability\\set_transform_action", "SetTransformAction", nullptr, 1},            // 65
+    {"actions\\ability\\knockback_action", "KnockbackAction", nullptr, 1},                   // 66
+    {"actions\\ability\\jump_action", "JumpAction", nullptr, 1},                             // 67
+    {"actions\\ability\\charge_action", "ChargeAction", nullptr, 1},                         // 68
+    {"actions\\ability\\damage", "DamageAction", &Make<DamageAction>, 2},                    // 69
+    {"actions\\ability\\occupants", "OccupantDamageAction", nullptr, 1},                     // 70
+    {"actions\\ability\\hold_slot_action", "HoldSlotAction", nullptr, 1},                    // 71
+    {"actions\\ability\\fire_and_forget_action", "FireAndForgetActionInfo",
+     &Make<FireAndForgetActionInfo>, 1},  // 72
+    {"actions\\ability\\convert_to_position_action", "ConvertToPositionActionInfo",
+     &Make<ConvertToPositionActionInfo>, 1},                                              // 73
+    {"actions\\ability\\convert_target", "ConvertTargetActionInfo", nullptr, 1},          // 74
+    {"actions\\ability\\find_open_space_action", "FindOpenSpaceActionInfo", nullptr, 1},  // 75
+    {"actions\\ability\\repeat_action", "RepeatActionInfo", &Make<RepeatActionInfo>, 1},  // 76
+    {"actions\\upgrade\\trigger_kicker_action", "TriggerKickerAction", nullptr, 1},       // 77
+    {"actions\\wargear\\apply_modifiers", "WargearApplyModifiersAction", nullptr, 1},     // 78
+    {"actions\\ability\\modify_energy_action", "ModifyEnergyAction", &Make<ModifyEnergyAction>,
+     2},  // 79
+    {"actions\\ability\\munition_tracer_switch_action", "MunitionTracerSwitchActionInfo", nullptr,
+     1},                                                                             // 80
+    {"actions\\upgrade\\delete_wargear_action", "DeleteWargearAction", nullptr, 1},  // 81
+    {"actions\\upgrade\\equip_wargear_action", "EquipWargearAction", nullptr, 1},    // 82
+    {"actions\\ability\\probability_action", "ProbabilityActionInfo", &Make<ProbabilityActionInfo>,
+     1},                                                                               // 83
+    {"actions\\ability\\target_offset_action", "TargetOffsetActionInfo", nullptr, 1},  // 84
+    {"actions\\ability\\invulnerable_action", "SetInvulnerabilityAction",
+     &Make<SetInvulnerabilityAction>, 1},  // 85
+    {"actions\\ability\\grant_experience_action", "GrantExperienceAction",
+     &Make<GrantExperienceAction>, 1},  // 86
+    {"actions\\ability\\grant_bonus_attribute_points_action", "GrantBonusAttributePointsAction",
+     &Make<GrantBonusAttributePointsAction>, 1},                                         // 87
+    {"actions\\upgrade\\grant_remove_upgrade", "GrantRemoveUpgradeAction", nullptr, 1},  // 88
+    {"actions\\ability\\taunt_action", "TauntActionInfo", nullptr, 1},                   // 89
+    {"actions\\critical\\gib_death_action", "GibDeathAction", nullptr, 1},               // 90
+    {"actions\\ability\\enable_moving_firing_action", "EnableFiringMovingActionInfo", nullptr,
+     1},  // 91
+    {"actions\\ability\\enable_obstacle_jumping_action", "EnableObstacleJumpingActionInfo", nullptr,
+     1},  // 92
+    {"actions\\ability\\set_pathfinding_plane_action", "SetPathfindingPlaneActionInfo", nullptr,
+     1},                                                                                     // 93
+    {"actions\\ability\\set_charge_range_action", "SetChargeRangeActionInfo", nullptr, 1},   // 94
+    {"actions\\ability\\scale_simbox_action", "ScaleSimboxActionInfo", nullptr, 1},          // 95
+    {"actions\\ability\\change_ownership_action", "ChangeOwnershipAction", nullptr, 1},      // 96
+    {"actions\\ability\\add_weapon_on_hit_action", "AddWeaponOnHitActionInfo", nullptr, 1},  // 97
+    {"actions\\ability\\add_health_on_death_action", "AddHealthOnDeathActionInfo", nullptr,
+     1},                                                                                      // 98
+    {"actions\\ability\\special_attack_action", "SpecialAttackAction", nullptr, 1},           // 99
+    {"actions\\ability\\disable_object_cover_action", "DisableObjectCoverInfo", nullptr, 1},  // 100
+    {"actions\\ability\\spawn_tunnel", "SpawnTunnelActionInfo", nullptr, 1},                  // 101
+    {"actions\\ability\\teleport_action", "TeleportAction", &Make<TeleportAction>, 1},        // 102
+    {"actions\\speech\\speech_warning_action", "SpeechWarningAction", nullptr, 1},            // 103
+    {"actions\\speech\\speech_expression_action", "SpeechExpressionAction", nullptr, 1},      // 104
+    {"actions\\speech\\speech_vehicle_action", "SpeechVehicleAction", nullptr, 1},            // 105
+    {"actions\\ability\\validation_action", "ValidationActionInfo", &Make<ValidationActionInfo>,
+     1},                                                                                   // 106
+    {"actions\\ability\\on_self_action", "OnSelfActionInfo", &Make<OnSelfActionInfo>, 1},  // 107
+    {"actions\\ability\\set_sim_var_action", "SetSimVarActionInfo", &Make<SetSimVarActionInfo>,
+     1},                                                                              // 108
+    {"actions\\upgrade\\set_direct_fire_bag", "SetDirectFireBagAction", nullptr, 1},  // 109
+    {"actions\\ability\\timed_action", "TimedAction", &Make<TimedAction>, 1},         // 110
+    {"actions\\ability\\worship_action", "WorshipAction", nullptr, 1},                // 111
+    {"actions\\ability\\random_list_action", "RandomListActionInfo", &Make<RandomListActionInfo>,
+     1},  // 112
+    {"actions\\ability\\generate_wargear_drop_action", "GenerateWargearDropAction", nullptr,
+     1},                                                                     // 113
+    {"actions\\ability\\go_beserk_action", "GoBeserkAction", nullptr, 1},    // 114
+    {"actions\\ability\\set_stance_action", "SetStanceAction", nullptr, 2},  // 115
+    {"actions\\functional\\action_environment", "EnvironmentAction", &Make<EnvironmentAction>,
+     1},  // 116
+    {"actions\\functional\\executors\\call_actions_with_target", "FunctionalActions::CallAction",
+     &Make<FunctionalActions::CallAction>, 1},  // 117
+    {"actions\\functional\\executors\\call_instance", "FunctionalActions::CallInstance",
+     &Make<FunctionalActions::CallInstance>, 1},  // 118
+    {"actions\\functional\\executors\\call_sequential", "FunctionalActions::CallSequential",
+     &Make<FunctionalActions::CallSequential>, 1},  // 119
+    {"actions\\functional\\executors\\if_then_else", "FunctionalActions::IfThenElse",
+     &Make<FunctionalActions::IfThenElse>, 1},  // 120
+    {"actions\\functional\\executors\\for_each", "FunctionalActions::ForEach",
+     &Make<FunctionalActions::ForEach>, 1},  // 121
+    {"actions\\functional\\actions\\misc\\apply_modifiers",
+     "FunctionalActions::ApplyModifiersAction", nullptr, 2},  // 122
+    {"actions\\functional\\actions\\misc\\change_owner", "FunctionalActions::ChangeOwnerAction",
+     nullptr, 2},  // 123
+    {"actions\\functional\\actions\\misc\\remove_target", "FunctionalActions::RemoveTargetAction",
+     &Make<FunctionalActions::RemoveTargetAction>, 2},  // 124
+    {"actions\\functional\\actions\\misc\\set_sim_variable",
+     "FunctionalActions::SetSimVariableAction", &Make<FunctionalActions::SetSimVariableAction>,
+     2},  // 125
+    {"actions\\functional\\actions\\misc\\set_team_colour",
+     "FunctionalActions::SetTeamColourAction", nullptr, 2},  // 126
+    {"actions\\functional\\actions\\movement\\teleport", "FunctionalActions::TeleportTargetAction",
+     &Make<FunctionalActions::TeleportTargetAction>, 1},  // 127
+    {"actions\\functional\\actions\\strength\\damage", "FunctionalActions::DamageTargetAction",
+     &Make<FunctionalActions::DamageTargetAction>, 1},  // 128
+    {"actions\\functional\\actions\\strength\\heal", "FunctionalActions::HealTargetAction",
+     &Make<FunctionalActions::HealTargetAction>, 1},  // 129
+    {"actions\\functional\\actions\\strength\\charge_energy",
+     "FunctionalActions::ChangeEnergyTargetAction",
+     &Make<FunctionalActions::ChangeEnergyTargetAction>, 1},  // 130
+    {"actions\\functional\\actions\\tactical\\force_target",
+     "FunctionalActions::ForcedTargetAction", nullptr, 1},  // 131
+};
+constexpr size_t kRowCount = std::size(kRows);
+static_assert(kRowCount == 131);
+
+std::string Lowered(std::string_view text)
+{
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lowered;
+}
+
+// The table's own dictionary and the key of each row, filled once on first use.
+struct TableKeys
+{
+    TableKeys()
+    {
+        for (size_t i = 0; i < kRowCount; ++i)
+        {
+            keys[i] = dictionary.GetKey(Lowered(kRows[i].path));
+        }
+    }
+    Dictionary dictionary;
+    std::array<Dictionary::Key, kRowCount> keys{};
+};
+
+const TableKeys& Keys()
+{
+    static const TableKeys keys;
+    return keys;
+}
+}  // namespace
+
+std::span<const ActionTemplateRow> ActionTemplateTable::GetRows()
+{
+    return kRows;
+}
+
+const ActionTemplateRow* ActionTemplateTable::Find(std::string_view path)
+{
+    if (path.empty())
+    {
+        return nullptr;
+    }
+    const TableKeys& table = Keys();
+    Dictionary::Key key;
+    if (!table.dictionary.FindKey(Lowered(path), key))
+    {
+        return nullptr;
+    }
+    for (size_t i = 0; i < kRowCount; ++i)
+    {
+        if (table.keys[i] == key)
+        {
+            return &kRows[i];
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<ActionInfo> ActionTemplateTable::Create(const ActionTemplateRow& row)
+{
+    if (row.create == nullptr)
+    {
+        return std::make_unique<ActionPlaceholder>(row.className, row.executionKind);
+    }
+    return row.create();
+}
+
+std::unique_ptr<ActionInfo> ActionTemplateTable::Create(std::string_view path)
+{
+    const ActionTemplateRow* row = Find(path);
+    return row != nullptr ? Create(*row) : nullptr;
+}
+
+size_t ActionTemplateTable::GetDictionarySize()
+{
+    return Keys().dictionary.GetCount();
+}
+
+void ActionTemplateTable::RegisterAll()
+{
+    for (const ActionTemplateRow& row : kRows)
+    {
+        const ActionTemplateRow* entry = &row;
+        ActionInfoRegistry::RegisterCreator(row.path, [entry] { return Create(*entry); });
+    }
+}

@@ -1,0 +1,284 @@
+#include "game/gamemod/simulation/actions/functional/valuegetter.h"
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
+#include "engine/debug/content.h"
+#include "engine/debug/format.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/extensions/squadloadoutext.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/simvarcont.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+
+namespace FunctionalActions
+{
+namespace
+{
+constexpr size_t kMaxSimVariableLength = 256;
+constexpr int32_t kNoTeam = 2147483646;
+
+const HealthExt* HealthOf(const Target& target)
+{
+    const Entity* entity = target.GetEntity();
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    return controller != nullptr ? dynamic_cast<const HealthExt*>(controller->QI(EXTID_Health))
+                                 : nullptr;
+}
+
+bool IsUnitTarget(const Target& target)
+{
+    return target.GetKind() == Target::TK_Entity || target.GetKind() == Target::TK_Squad;
+}
+
+float HealthFact(ValueGetter::Fact fact, const HealthExt& health)
+{
+    switch (fact)
+    {
+        case ValueGetter::GF_Health:
+            return health.GetHealth();
+        case ValueGetter::GF_MaxHealth:
+            return health.GetMaxHealth();
+        case ValueGetter::GF_Regeneration:
+            return health.GetRegeneration() * 10.0f;
+        default:
+            return health.GetDamageHistory().empty() ? 0.0f
+                                                     : health.GetDamageHistory().front().damageDone;
+    }
+}
+
+int32_t SquadFact(ValueGetter::Fact fact, const Squad& squad)
+{
+    switch (fact)
+    {
+        case ValueGetter::GF_SquadSize:
+            return static_cast<int32_t>(squad.GetMemberIDs().size());
+        case ValueGetter::GF_MaxSquadSize:
+        {
+            const SquadController* controller = squad.GetController();
+            const auto* loadout =
+                controller != nullptr
+                    ? dynamic_cast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
+                    : nullptr;
+            return loadout != nullptr ? loadout->GetTotalLoadoutLimit() : 0;
+        }
+        default:
+        {
+            const SquadLoadoutExtInfo* info = squad.GetBlueprint() != nullptr
+                                                  ? QuerySquadLoadoutExt(squad.GetBlueprint())
+                                                  : nullptr;
+            return info != nullptr ? info->GetStartingCount() : 0;
+        }
+    }
+}
+}  // namespace
+
+int32_t FindSimVariable(const std::string& name)
+{
+    const FamilyManager* families = FamilyManager::Instance();
+    return families != nullptr && !name.empty()
+               ? FindFamilyTypeIndex(families->GetFamily(FamilyManager::kSimVariable), name)
+               : -1;
+}
+
+Player* GetTargetPlayer(const Target& target)
+{
+    if (g_World == nullptr)
+    {
+        return nullptr;
+    }
+    switch (target.GetKind())
+    {
+        case Target::TK_Player:
+            return target.GetPlayer();
+        case Target::TK_Entity:
+            return g_World->GetPlayerFromID(target.GetEntity()->GetOwnerID());
+        case Target::TK_Squad:
+            return g_World->GetPlayerFromID(target.GetSquad()->GetOwnerID());
+        default:
+            return nullptr;
+    }
+}
+
+Squad* GetTargetSquad(const Target& target)
+{
+    if (target.GetKind() == Target::TK_Squad)
+    {
+        return target.GetSquad();
+    }
+    const Entity* entity = target.GetEntity();
+    return entity != nullptr && g_World != nullptr && entity->GetSquadID() != Squad::InvalidID
+               ? g_World->GetSquadFromID(entity->GetSquadID())
+               : nullptr;
+}
+
+const char* ValueGetter::GetDebugFormat() const
+{
+    switch (m_fact)
+    {
+        case GF_Energy:
+            return "GetEnergy(%s)";
+        case GF_Health:
+            return "GetHealth(%s)";
+        case GF_MaxHealth:
+            return "GetMaxHealth(%s)";
+        case GF_Regeneration:
+            return "GetHealthRegeneration(%s)";
+        case GF_LastDamage:
+            return "GetHealthLastDamage(%s)";
+        case GF_Squad:
+            return "GetSquad(%s)";
+        case GF_SquadSize:
+            return "GetSquadSize(%s)";
+        case GF_MaxSquadSize:
+            return "GetMaxSquadSize(%s)";
+        case GF_DefaultSquadSize:
+            return "GetDefaultSquadSize(%s)";
+        case GF_TeamID:
+            return "GetTeamID(%s)";
+        case GF_PlayerID:
+            return "GetPlayerID(%s)";
+    }
+    return "%s";
+}
+
+ValuePtr ValueGetter::EvaluateTarget(const Value& resolved) const
+{
+    const Target& target = resolved.GetTarget();  // empty for a value of another kind
+    switch (m_fact)
+    {
+        case GF_Energy:
+        {
+            const SquadEnergyExt* energy =
+                IsUnitTarget(target) ? GetSquadEnergyExt(GetTargetSquad(target)) : nullptr;
+            return MakeValue(energy != nullptr ? energy->GetEnergy() : 0.0f);
+        }
+        case GF_Health:
+        case GF_MaxHealth:
+        case GF_Regeneration:
+        case GF_LastDamage:
+        {
+            const HealthExt* health = IsUnitTarget(target) ? HealthOf(target) : nullptr;
+            return MakeValue(health != nullptr ? HealthFact(m_fact, *health) : 0.0f);
+        }
+        case GF_Squad:
+        {
+            Target squadTarget;
+            if (const Squad* squad = IsUnitTarget(target) ? GetTargetSquad(target) : nullptr)
+            {
+                squadTarget.SetSquad(*squad);
+            }
+            return MakeValue(squadTarget);
+        }
+        case GF_SquadSize:
+        case GF_MaxSquadSize:
+        case GF_DefaultSquadSize:
+        {
+            const Squad* squad = IsUnitTarget(target) ? GetTargetSquad(target) : nullptr;
+            return MakeValue(squad != nullptr ? SquadFact(m_fact, *squad) : int32_t{0});
+        }
+        case GF_TeamID:
+        {
+            if (!target.IsSet())
+            {
+                return MakeValue(kNoTeam);
+            }
+            const Player* player = GetTargetPlayer(target);
+            return MakeValue(player != nullptr
+                                 ? ModMatchRules::Instance().GetGameTeamID(player->GetID())
+                                 : ModMatchRules::kTeamNeutral);
+        }
+        case GF_PlayerID:
+        {
+            const Player* player = target.IsSet() ? GetTargetPlayer(target) : nullptr;
+            return MakeValue(
+                static_cast<int32_t>(player != nullptr ? player->GetID() : Player::InvalidID));
+        }
+    }
+    return MakeInvalid();
+}
+
+bool GetPlayerFromID::Load(AttributesInterface& attributes)
+{
+    m_playerID = ReadIntValue("player_id", attributes);
+    return true;
+}
+
+ValuePtr GetPlayerFromID::Evaluate(const ContextMap& environment) const
+{
+    int32_t id = 0;
+    Target target;
+    if (GetIntValue(m_playerID, environment, id) && g_World != nullptr)
+    {
+        if (const Player* player = g_World->GetPlayerFromID(static_cast<uint32_t>(id)))
+        {
+            target.SetPlayer(*player);
+        }
+    }
+    return MakeValue(target);
+}
+
+void GetPlayerFromID::AppendDebugString(std::string& text) const
+{
+    text += db::Format("GetPlayerFromID(%s)", OperandText(m_playerID).c_str());
+}
+
+bool SimVariableGetter::Load(AttributesInterface& attributes)
+{
+    SingleTargetExpression::Load(attributes);
+    std::string name;
+    prop::GetStringWithDefault(attributes, "sim_variable", "", kMaxSimVariableLength, name);
+    m_variable = FindSimVariable(name);
+    if (m_variable < 0)
+    {
+        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+                              "Invalid Sim Variable (%s).",
+                              name.empty() ? "<invalid>" : name.c_str());
+    }
+    return true;
+}
+
+void SimVariableGetter::AppendDebugString(std::string& text) const
+{
+    text += db::FormatUnchecked(GetDebugFormat(), OperandText(GetOperand()).c_str(), m_variable);
+}
+
+const char* SimVariableGetter::GetDebugFormat() const
+{
+    return m_readsTarget ? "TargetSimVariable(%s, %d)" : "SimVariable(%s, %d)";
+}
+
+ValuePtr SimVariableGetter::EvaluateTarget(const Value& resolved) const
+{
+    const Target& target = resolved.GetTarget();
+    SimVarCont* table = m_variable >= 0 && target.IsSet() ? GetSimVarContainer(target) : nullptr;
+    const auto variable = static_cast<uint32_t>(m_variable);
+    if (m_readsTarget)
+    {
+        Target stored;
+        if (table != nullptr)
+        {
+            for (const auto& [index, value] : table->targets)
+            {
+                if (index == variable)
+                {
+                    stored = value;
+                    break;
+                }
+            }
+        }
+        return MakeValue(stored);
+    }
+    return MakeValue(table != nullptr ? table->GetSimVar(variable) : 0.0f);
+}
+}  // namespace FunctionalActions

@@ -1,0 +1,43 @@
+#pragma once
+
+// The running state of the composite actions: sub-actions started right after construction
+// into a private updater, which the state advances once per update; it runs while any of them
+// does. Deleting the state stops and deletes the sub-states still running.
+
+#include <cstdint>
+#include <string>
+
+#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/actionupdater.h"
+
+class SubActionState : public Action
+{
+public:
+    // `name` is the class name debug output shows (a literal).
+    SubActionState(const char* name, const Target& owner, const Target& target,
+                   const ActionExecuteContext& context);
+    ~SubActionState() override;
+
+    // Runs the list for an entity, squad or player owner with the context; without an owner
+    // on the target alone when `withoutOwner` is set, else not at all. An owner of another
+    // kind runs nothing.
+    void Start(const ActionList& list, const ActionExecuteContext& context, bool withoutOwner);
+
+    void Stop() override {}
+    bool Update() override;
+    bool IsAlive() const override { return true; }
+    const char* GetName() const override { return m_name; }
+    int32_t GetEffectState() const override { return ES_NotYet; }
+    void AppendDebugDetails(std::string& text) const override;
+
+    const ActionExecuteContext& GetContext() const { return m_context; }
+    ActionUpdater& GetUpdater() { return m_updater; }
+    const ActionUpdater& GetUpdater() const { return m_updater; }
+
+private:
+    const char* m_name;
+    ActionUpdater m_updater;
+    ActionExecuteContext m_context;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+// The action lists of an entity's life ("action_apply_ext", group type 0, not required): the
+// actions that run once when the entity first acts in the world, and those that keep running
+// while it is there.
+//
+//   action_apply_ext = { init_actions = { ... }, spawn_actions = { ... } },
+
+#include "engine/corvane/propertysystem/propertybag.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+
+class ActionApplyExtInfo final : public PropertyBagTemplate<ActionApplyExtInfo, 0, false>
+{
+public:
+    static const PropertyBagKey kKey;
+
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    void PostLoadValidate(const PropertyBagGroup& group) override;
+    void CollectDependencies(IPBGDependencyCollector& collector) const override;
+
+    ActionList initActions;
+    ActionList spawnActions;
+};

@@ -1,0 +1,254 @@
+// The functional leaf actions and the status actions beside them: damage and heal amounts,
+// energy changes and transfers, the remove-target rule for units with health, simulation
+// variables holding numbers or targets, and teleports with their content messages.
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+#include <string>
+
+#include "effectactionfixture.h"
+#include "engine/corvane/controller/extension.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/functional/contextmap.h"
+#include "game/gamemod/simulation/actions/modifyenergyaction.h"
+#include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
+#include "game/gamemod/simulation/actions/teleportaction.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/propertybags/simvarcont.h"
+#include "support/contentcapture.h"
+
+namespace
+{
+using namespace FunctionalActions;
+using simtest::EffectActionTest;
+using testsupport::ContentCapture;
+
+std::string Number(const char* value)
+{
+    return std::string(R"(<types\actions\value_constants\float> { constant = )") + value + " }";
+}
+std::string Key(const char* name)
+{
+    return std::string(R"(<types\actions\key> { name = ")") + name + "\" }";
+}
+
+class FunctionalActionTest : public EffectActionTest
+{
+protected:
+    void SetUp() override
+    {
+        EffectActionTest::SetUp();
+        unit = sim.blueprints.Make("ebps\\ember", {"health_ext", "modifier_ext"});
+        sim.blueprints.SetValue(unit, "health_ext", "hitpoints", 100.0f);
+        line = sim.SquadBlueprint("sbps\\embers", {"squad_modifier_ext"});
+        own = sim.SpawnSquad(line, unit, simtest::kPlayerA, 2, 0.0f, 0.0f);
+        foes = sim.SpawnSquad(line, unit, simtest::kEnemy, 2, 5.0f, 0.0f);
+        context.SetEnvironment(std::make_shared<ContextMap>());
+    }
+    // A description of the text form, read and validated.
+    ActionInfo* Read(const std::string& text)
+    {
+        AttributeTree tree;
+        AttrReadError error;
+        EXPECT_TRUE(AttrText::Parse("attrib 1\nlist = {" + text + "}\n", tree, error))
+            << error.message;
+        AttributesInterface attributes(tree, "abilities\\functional");
+        attributes.EnterTable("list");
+        lists.emplace_back();
+        LoadActionList(lists.back(), attributes, ActionInfoRegistry::Global(), true);
+        ValidateActionList(ActionInfoRegistry::Global(), group, lists.back());
+        return lists.back().empty() ? nullptr : lists.back()[0];
+    }
+    void Run(const std::string& text, const Target& target)
+    {
+        ActionInfo* info = Read(text);
+        ASSERT_NE(info, nullptr) << text;
+        info->Execute(ConstOwnerPointer(own), target, context);
+    }
+    HealthExt& Health(const Squad& squad, size_t index) const
+    {
+        return *dynamic_cast<HealthExt*>(sim.world.GetEntityFromID(squad.GetMemberIDs()[index])
+                                             ->GetController()
+                                             ->QI(EXTID_Health));
+    }
+    SquadEnergyExt& GiveEnergy(Squad& squad, float amount)
+    {
+        auto energy = std::make_unique<SquadEnergyExt>(*squad.GetController());
+        SquadEnergyExt& held = *energy;
+        squad.GetController()->AddExtension(std::move(energy));
+        held.SetEnergy(amount);
+        return held;
+    }
+
+    const PropertyBagGroup* unit = nullptr;
+    const PropertyBagGroup* line = nullptr;
+    Squad* own = nullptr;
+    Squad* foes = nullptr;
+    ActionExecuteContext context;
+    std::list<ActionList> lists;
+};
+
+TEST_F(FunctionalActionTest, DamageAndHealByTheirAmounts)
+{
+    const std::string damage = R"(<actions\functional\actions\strength\damage> { target = )";
+    const std::string heal = R"(<actions\functional\actions\strength\heal> { target = )";
+    // "it" is absent: the given target, every member of the squad with the full amount.
+    Run(damage + Key("it") + ", amount = " + Number("30") +
+            R"(, application_type = "apply_damage" })",
+        Of(*foes));
+    EXPECT_EQ(Health(*foes, 0).GetHealth(), 70.0f);
+    EXPECT_EQ(Health(*foes, 1).GetHealth(), 70.0f);
+    (*context.GetEnvironment())[GetReservedKeys().it] =
+        MakeValue(Of(*sim.world.GetEntityFromID(foes->GetMemberIDs()[1])));
+    Run(heal + Key("it") + ", amount = " + Number("12") + " }", Of(*foes));
+    EXPECT_EQ(Health(*foes, 0).GetHealth(), 70.0f);
+    EXPECT_EQ(Health(*foes, 1).GetHealth(), 82.0f);
+    // An amount that is no number is reported, and nothing happens.
+    const ContentCapture capture;
+    Run(damage + Key("it") + ", amount = " + Key("absent") +
+            R"(, application_type = "apply_damage" })",
+        Of(*foes));
+    Run(heal + Key("it") + ", amount = " + Key("absent") + " }", Of(*foes));
+    EXPECT_EQ(capture.Count("DamageTargetAction damage amount must be number type."), 1u);
+    EXPECT_EQ(capture.Count("HealTargetAction heal amount must be number type."), 1u);
+    context.GetEnvironment()->erase(GetReservedKeys().it);
+    Target place;
+    place.SetPosition({1.0f, 0.0f, 1.0f});
+    Run(damage + Key("it") + ", amount = " + Number("5") +
+            R"(, application_type = "apply_damage" })",
+        place);
+    EXPECT_EQ(capture.Count("DamageTargetAction applied to an invalid target, must be entity."),
+              1u);
+    EXPECT_EQ(Health(*foes, 1).GetHealth(), 82.0f);
+}
+
+TEST_F(FunctionalActionTest, EnergyChangesAndTransfers)
+{
+    SquadEnergyExt& mine = GiveEnergy(*own, 10.0f);
+    SquadEnergyExt& theirs = GiveEnergy(*foes, 4.0f);
+    const std::string change = R"(<actions\functional\actions\strength\charge_energy> { target = )";
+    Run(change + Key("it") + ", amount = " + Number("3") + " }", Of(*foes));
+    Run(change + Key("it") + ", amount = " + Number("0") + " }", Of(*foes));  // nothing
+    EXPECT_EQ(theirs.GetEnergy(), 7.0f);
+    struct Case
+    {
+        const char* adjust;
+        bool toCaster;
+        float mine;
+        float theirs;
+    };
+    const Case cases[] = {
+        {"5", false, 10.0f, 12.0f},  // plain: the target gains
+        {"4", true, 6.0f, 16.0f},    // moved from the caster
+        {"20", true, 0.0f, 22.0f},   // never more than the caster has
+        {"-8", true, 8.0f, 14.0f},   // a drain into the caster
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.adjust);
+        Run(std::string(R"(<actions\ability\modify_energy_action> { energy_adjust = )") + c.adjust +
+                ", give_difference_to_caster = " + (c.toCaster ? "true" : "false") + " }",
+            Of(*foes));
+        EXPECT_EQ(mine.GetEnergy(), c.mine);
+        EXPECT_EQ(theirs.GetEnergy(), c.theirs);
+    }
+}
+
+// Units with a health extension stay in place (the blueprint rule); one without is removed,
+// and a squad left empty goes with it.
+TEST_F(FunctionalActionTest, RemoveTargetSparesUnitsWithHealth)
+{
+    const PropertyBagGroup* marker = sim.blueprints.Make("ebps\\marker", {});
+    Squad* markers = sim.SpawnSquad(sim.SquadBlueprint("sbps\\markers"), marker, simtest::kPlayerA,
+                                    1, 9.0f, 0.0f);
+    const uint32_t markersID = markers->GetID();
+    const std::string remove =
+        R"(<actions\functional\actions\misc\remove_target> { target = )" + Key("it") + " }";
+    Run(remove, Of(*foes));
+    EXPECT_EQ(foes->GetMemberIDs().size(), 2u);
+    Run(remove, Of(*markers));
+    EXPECT_EQ(sim.world.GetSquadFromID(markersID), nullptr);
+}
+
+TEST_F(FunctionalActionTest, SimVariablesHoldNumbersOrTargets)
+{
+    const auto set = [](const std::string& value)
+    {
+        return R"(<actions\functional\actions\misc\set_sim_variable> { target = )" + Key("it") +
+               ", value = " + value + R"(, sim_variable = "zeal" })";
+    };
+    SimVarCont& table = *GetSimVarContainer(Of(*foes));
+    Run(set(Number("4")), Of(*foes));
+    EXPECT_EQ(table.GetSimVar(0), 4.0f);
+    (*context.GetEnvironment())[Dictionary::Instance().GetKey("mark")] = MakeValue(Of(*own));
+    Run(set(Key("mark")), Of(*foes));
+    EXPECT_EQ(table.GetSimVar(0), 4.0f);  // the number stays
+    ASSERT_EQ(table.targets.size(), 1u);
+    EXPECT_EQ(table.targets[0].second, Of(*own));
+    Run(set(Key("absent")), Of(*foes));
+    EXPECT_EQ(table.GetSimVar(0), 0.0f);
+    const ContentCapture capture;
+    Target place;
+    place.SetPosition({1.0f, 0.0f, 1.0f});
+    Run(set(Number("1")), place);
+    EXPECT_EQ(capture.Count("Expected target with sim var container."), 1u);
+    Read(R"(<actions\functional\actions\misc\set_sim_variable> { target = )" + Key("it") +
+         ", value = " + Number("1") + R"(, sim_variable = "nothing" })");
+    EXPECT_EQ(capture.Count("Invalid Sim Variable (nothing)."), 1u);
+}
+
+TEST_F(FunctionalActionTest, TeleportsAndTheirMessages)
+{
+    const ContentCapture capture;
+    auto* back = dynamic_cast<TeleportAction*>(
+        Read(R"(<actions\ability\teleport_action> { teleport_action_type = "sideways" })"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->mode, TeleportAction::TM_TargetToOriginalTarget);
+    EXPECT_EQ(capture.Count("Invalid teleport action type sideways"), 1u);
+    Entity* lone = sim.Spawn(unit, simtest::kPlayerA, 2.0f, 2.0f);
+    Target there;
+    there.SetPosition({12.0f, 0.0f, -3.0f});
+    EXPECT_TRUE(TeleportTarget(Of(*lone), there));
+    EXPECT_EQ(lone->GetPosition().x, 12.0f);
+    EXPECT_EQ(lone->GetPosition().z, -3.0f);
+    EXPECT_FALSE(TeleportTarget(Of(*lone), Target()));
+    // Mode 0 moves only squad targets back to the original target.
+    ActionExecuteContext original(nullptr, there, Target());
+    back->Execute(ConstOwnerPointer(own), Of(*lone), original);
+    EXPECT_FALSE(CanTeleport(Target()));
+    EXPECT_TRUE(CanTeleport(there));
+}
+}  // namespace
+
+namespace
+{
+// Damage cannot bring a unit below its cap while the invulnerability lasts; a target without a
+// health extension is refused.
+TEST_F(FunctionalActionTest, InvulnerabilityHoldsTheHealthCap)
+{
+    Run(R"(<actions\ability\invulnerable_action> { duration = 1, minimum_health_cap = 0.5 })",
+        Of(*foes));
+    Run(R"(<actions\functional\actions\strength\damage> { target = )" + Key("it") +
+            ", amount = " + Number("90") + R"(, application_type = "apply_damage" })",
+        Of(*foes));
+    EXPECT_EQ(Health(*foes, 0).GetHealth(), 50.0f);
+    EXPECT_EQ(Health(*foes, 1).GetHealth(), 50.0f);
+    Run(R"(<actions\functional\actions\strength\damage> { target = )" + Key("it") +
+            ", amount = " + Number("20") + R"(, application_type = "apply_damage" })",
+        Of(*own));
+    EXPECT_EQ(Health(*own, 0).GetHealth(), 80.0f);
+    const PropertyBagGroup* marker = sim.blueprints.Make("ebps\\stone", {});
+    Entity* stone = sim.Spawn(marker, simtest::kPlayerA, 9.0f, 0.0f);
+    ActionInfo* info = Read(R"(<actions\ability\invulnerable_action> { duration = 1 })");
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->CheckTarget(ConstOwnerPointer(own), Of(*stone)));
+    EXPECT_TRUE(info->CheckTarget(ConstOwnerPointer(own), Of(*foes)));
+}
+}  // namespace
