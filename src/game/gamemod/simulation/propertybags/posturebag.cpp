@@ -5,7 +5,6 @@
 
 #include "engine/debug/content.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/speedclasses.h"
 
 namespace
 {
@@ -14,6 +13,14 @@ constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 255;
 constexpr const char* kDefaultStateName = "anim_state_name_default";
 constexpr const char* kPostureNames[3] = {"prone", "crouch", "stand"};
+// The speed classes as the bag names them and their factors of the reference speed 4 (the
+// simulation's speed classes hold the same table; this library sits below it).
+constexpr const char* kSpeedClassNames[6] = {"stopped", "veryslow", "slow",
+                                             "medium",  "fast",     "veryfast"};
+constexpr float kSpeedClassFactors[6] = {0.0f, 0.37f, 0.5f, 1.0f, 1.5f, 1.87f};
+constexpr float kReferenceSpeed = 4.0f;
+constexpr uint32_t kNoPosture = 3;
+constexpr uint32_t kNoClass = 6;
 
 // The (posture, speed class) of each locomotion state, by state index.
 struct StatePair
@@ -27,8 +34,7 @@ constexpr StatePair kStatePairs[PostureBag::kStates] = {
 
 std::string StateName(const StatePair& pair)
 {
-    return std::string(kPostureNames[pair.posture]) + "_" +
-           speedclass::GetSpeedClassName(pair.speedClass);
+    return std::string(kPostureNames[pair.posture]) + "_" + kSpeedClassNames[pair.speedClass];
 }
 
 float FramesToSeconds(int32_t frames)
@@ -135,9 +141,9 @@ void PostureBag::LoadTransitions(AttributesInterface& attributes)
                 t.stopTime = FramesToSeconds(frames);
             }
             attributes.LeaveTable();
-            const float speed = std::max(speedclass::GetSpeedClassFactor(a.speedClass),
-                                         speedclass::GetSpeedClassFactor(b.speedClass)) *
-                                speedclass::kReferenceSpeed;
+            const float speed =
+                std::max(kSpeedClassFactors[a.speedClass], kSpeedClassFactors[b.speedClass]) *
+                kReferenceSpeed;
             if (t.stopTime >= 0.0f)
             {
                 t.distance = t.stopTime * speed;
@@ -165,8 +171,8 @@ void PostureBag::LoadTransitions(AttributesInterface& attributes)
 
 void PostureBag::FindLocomotionState(dca::Key key, uint32_t& posture, uint32_t& speedClass) const
 {
-    posture = speedclass::kNoPosture;
-    speedClass = speedclass::kNoClass;
+    posture = kNoPosture;
+    speedClass = kNoClass;
     if (key == dca::Key::INVALID)
     {
         return;
@@ -188,6 +194,18 @@ void PostureBag::FindLocomotionState(dca::Key key, uint32_t& posture, uint32_t& 
 uint32_t PostureBag::TransitionIndex(uint32_t fromSpeed, uint32_t fromPosture, uint32_t toSpeed,
                                      uint32_t toPosture)
 {
-    return PostureLocomotionTable::GetPostureTransitionIndex(fromPosture, fromSpeed, toPosture,
-                                                             toSpeed);
+    const auto indexOf = [](uint32_t posture, uint32_t speedClass)
+    {
+        for (uint32_t i = 0; i < kStates; ++i)
+        {
+            if (kStatePairs[i].posture == posture && kStatePairs[i].speedClass == speedClass)
+            {
+                return i;
+            }
+        }
+        return kStates;
+    };
+    const uint32_t from = indexOf(fromPosture, fromSpeed);
+    const uint32_t to = indexOf(toPosture, toSpeed);
+    return from < kStates && to < kStates ? from * kStates + to : kStates * kStates;
 }
