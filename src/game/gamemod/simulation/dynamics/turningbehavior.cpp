@@ -5,6 +5,7 @@
 
 #include "engine/math/scalar.h"
 #include "engine/math/vector2helpers.h"
+#include "game/gamemod/simulation/dynamics/simpathmanipulator.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 
 namespace
@@ -19,16 +20,6 @@ bool IsReversing(int32_t turnType)
 bool IsGenerated(int32_t turnType)
 {
     return turnType >= kThreePointTurn && turnType <= kConstantRadius;
-}
-
-float PathLength(const SimPath& path)
-{
-    float length = 0.0f;
-    for (size_t i = 1; i < path.GetSize(); ++i)
-    {
-        length += Math::Length(path[i].position - path[i - 1].position);
-    }
-    return length;
 }
 
 // Ascending cost; a cost already in the set keeps the earlier candidate.
@@ -99,7 +90,7 @@ void TurningBehavior::Manipulate(SimPath& path, const Context& context,
     }
     const size_t size = path.GetSize();
     const bool noReverse = (path[size - 1].flags & kNoReverse) != 0;
-    const float pathLength = PathLength(path);
+    const float pathLength = SimPathManipulator::PathLength(path);
     const bool hasFinal = Math::LengthSq(context.finalDirection) > 0.0f;
 
     SimPath out;
