@@ -47,7 +47,7 @@ size_t Inserted(const SimPath& path)
     return n;
 }
 
-TurningBehavior Make(std::vector<int32_t> types, float pivotBonus, bool walker = false)
+TurningBehavior Make(const std::vector<int32_t>& types, float pivotBonus, bool walker = false)
 {
     std::vector<TurningBehavior::Spec> specs;
     for (int32_t type : types)

@@ -55,10 +55,13 @@ Cells BuildingFootprintSize(const PropertyBagGroup* blueprint, const Math::Vecto
 void BuildingFootprintOrigin(const Cells& size, const Math::Vector2f& position, int32_t mapWidth,
                              int32_t mapDepth, int32_t& cellX, int32_t& cellZ)
 {
+    // Whole halves of the footprint (floor of w / 2).
+    const int32_t halfWidth = size.width / 2;
+    const int32_t halfDepth = size.depth / 2;
     cellX = static_cast<int32_t>(Math::FloorF(static_cast<float>(mapWidth) * 0.5f +
-                                              (position.x - static_cast<float>(size.width / 2))));
+                                              (position.x - static_cast<float>(halfWidth))));
     cellZ = static_cast<int32_t>(Math::FloorF(static_cast<float>(mapDepth) * 0.5f +
-                                              (position.y - static_cast<float>(size.depth / 2))));
+                                              (position.y - static_cast<float>(halfDepth))));
 }
 
 void SnapBuildingPosition(Math::Vector3f& position, const Cells& size, int32_t mapWidth,
@@ -66,8 +69,11 @@ void SnapBuildingPosition(Math::Vector3f& position, const Cells& size, int32_t m
 {
     const int32_t cellX = SnapAxis(position.x, size.width, mapWidth);
     const int32_t cellZ = SnapAxis(position.z, size.depth, mapDepth);
-    position.x = static_cast<float>(cellX - mapWidth / 2) + 0.5f;
-    position.z = static_cast<float>(cellZ - mapDepth / 2) + 0.5f;
+    // The map's whole half sizes in cells.
+    const int32_t mapHalfWidth = mapWidth / 2;
+    const int32_t mapHalfDepth = mapDepth / 2;
+    position.x = static_cast<float>(cellX - mapHalfWidth) + 0.5f;
+    position.z = static_cast<float>(cellZ - mapHalfDepth) + 0.5f;
     position.y = g_World != nullptr
                      ? g_World->GetCollisionSystem().QueryTerrainHeight(position.x, position.z, 3)
                      : 0.0f;

@@ -65,8 +65,7 @@ void GroundLookAhead::Predict()
     }
     m_host.BeginFollowerCopy();
     Prediction pose = m_host.GetPredictedPosition(0.0f);
-    const auto steps = static_cast<int32_t>(kHorizon / kStepTime + 0.5f);
-    for (int32_t i = 0; i < steps; ++i)
+    for (int32_t i = 0; i < kHorizonSteps; ++i)
     {
         const int32_t answer = m_host.StepFollowerCopy(kStepTime, pose);
         if (answer != kFollowMoving && answer != kFollowGoesOn)

@@ -25,6 +25,7 @@ public:
     };
     static constexpr float kHorizon = 3.0f;            // seconds
     static constexpr float kStepTime = 0.1f;           // seconds
+    static constexpr int32_t kHorizonSteps = 30;       // the horizon in steps
     static constexpr float kHeadOnAngle = 1.2566371f;  // 72 degrees
     static constexpr int32_t kRefreshTicks = 15;
     static constexpr int32_t kRepathTicks = 30;
