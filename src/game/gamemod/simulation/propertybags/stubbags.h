@@ -63,11 +63,11 @@ AFL2_STUB_PROPERTY_BAG(SquadWorshipExtInfo, 1, false);       // "squad_worship_e
 
 namespace ModTuning
 {
-AFL2_STUB_PROPERTY_BAG(AttentionInfo, 7, true);      // "attention"
-AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);       // "fog_of_war"
-AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);           // "hold"
-AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);          // "squad"
-AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);       // "victory_point"
+AFL2_STUB_PROPERTY_BAG(AttentionInfo, 7, true);  // "attention"
+AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);   // "fog_of_war"
+AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);       // "hold"
+AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);      // "squad"
+AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);   // "victory_point"
 }  // namespace ModTuning
 
 AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"
