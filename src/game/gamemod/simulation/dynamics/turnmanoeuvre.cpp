@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "engine/math/scalar.h"
@@ -331,29 +330,31 @@ bool BestTwoCircleManoeuvre(const Pose& start, const Pose& end, const TurningDat
 {
     time = kImpossible;
     variant = 0;
-    if (!data.IsUsable())
+    if (!data.IsUsable() || !std::isfinite(r) || r < 0.0f)
     {
         return false;
     }
-    // At most four candidates; ties go to the lower variant, so the choice is the same
-    // everywhere.
-    std::pair<float, int32_t> candidates[4];
-    int32_t count = 0;
+    // The cheapest of the feasible variants; a tie keeps the lower variant, so the choice is
+    // the same everywhere.
     for (int32_t v = 1; v <= 4; ++v)
     {
         const TwoCircleJoin join = MakeJoin(v, start, end, r);
-        if (join.valid)
+        if (!join.valid)
         {
-            candidates[count++] = {JoinTime(join, data, r), v};
+            continue;
+        }
+        const float t = JoinTime(join, data, r);
+        if (variant == 0 || t < time)
+        {
+            time = t;
+            variant = v;
         }
     }
-    if (count == 0)
+    if (variant == 0)
     {
+        time = kImpossible;
         return false;
     }
-    std::sort(candidates, candidates + count);
-    time = candidates[0].first;
-    variant = candidates[0].second;
     return true;
 }
 
