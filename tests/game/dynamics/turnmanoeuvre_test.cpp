@@ -77,10 +77,15 @@ TEST(TurnManoeuvre, TwoCircleStraightAheadAndCoincidentPoses)
     EXPECT_FLOAT_EQ(time, 10.0f / kData.speed);
     EXPECT_EQ(variant, 1);  // equal to the right-right join: the lower variant wins
 
-    // The same pose: the outer joins have no length, the inner circles overlap.
-    EXPECT_FALSE(BestTwoCircleManoeuvre(kNorth, kNorth, kData, 2.0f, time, variant));
-    EXPECT_EQ(time, kImpossible);
-    EXPECT_EQ(variant, 0);
+    // The same pose: the outer joins have no length, the inner circles overlap. A radius that
+    // is not finite or below 0 is refused.
+    for (const float r : {2.0f, -1.0f, NAN})
+    {
+        const Pose end = r == 2.0f ? kNorth : Pose{{0.0f, 10.0f}, {0.0f, 1.0f}};
+        EXPECT_FALSE(BestTwoCircleManoeuvre(kNorth, end, kData, r, time, variant)) << r;
+        EXPECT_EQ(time, kImpossible);
+        EXPECT_EQ(variant, 0);
+    }
 }
 
 TEST(TurnManoeuvre, EstimatesByKind)
