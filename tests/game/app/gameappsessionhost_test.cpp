@@ -138,7 +138,7 @@ TEST_F(SessionHostWorldTest, ADumpedChecksumBlockHoldsTheGameWorldSections)
     const std::filesystem::directory_iterator file(logs);
     ASSERT_NE(file, std::filesystem::directory_iterator());
     const std::string text = ReadFile(file->path());
-    for (const char* section : {"World {", "No Sector Map", "ModAlliance", "ModTeamResources"})
+    for (const char* section : {"World {", "Num Sectors", "ModAlliance", "ModTeamResources"})
     {
         EXPECT_NE(text.find(section), std::string::npos) << section;
     }

@@ -229,6 +229,21 @@ void SavePathMaps(fs::Chunky& chunky)
     pathfinder.Save(chunky);
 }
 
+// The path sector map of a 24 x 20 play area with a rock and a wall of another impass byte.
+void SavePathSectors(fs::Chunky& chunky)
+{
+    ImpassMap impass;
+    impass.Regenerate(24.0f, 20.0f);
+    impass.SetCell({10, 10}, ImpassMap::kBlocked);
+    for (int32_t y = 3; y < 15; ++y)
+    {
+        impass.SetCell({6, y}, ImpassMap::kPassableNotBuildable);
+    }
+    Pathfinder pathfinder(impass, {ImpassMap::kLand, ImpassMap::kLand | 0x02});
+    pathfinder.Generate();
+    pathfinder.GetSectorMap().Save(chunky);
+}
+
 TEST(FuzzSeeds, TheSeedsAreWhatTheWritersWrite)
 {
     const char* source = std::getenv("AFL2_SOURCE_DIR");
@@ -236,6 +251,7 @@ TEST(FuzzSeeds, TheSeedsAreWhatTheWritersWrite)
     const bool write = std::getenv("AFL2_WRITE_FUZZ_SEEDS") != nullptr;
     const Seed seeds[] = {
         {"fuzz_walsreader", "walls.chunk", SaveWalls},
+        {"fuzz_pathsectors", "small.chunk", SavePathSectors},
         {"fuzz_waysreader", "waypoints.chunk", SaveWaypoints},
         {"fuzz_cmrsreader", "camera.chunk", SaveCamera},
         {"fuzz_cmrsreader", "default.chunk", [](fs::Chunky& c) { ScenarioCamera{}.Save(c); }},

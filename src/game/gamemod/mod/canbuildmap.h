@@ -1,12 +1,14 @@
 #pragma once
 
-// Where structures may be placed, one byte per impass cell: 1 buildable, 0 not. Built from the
-// impass map (a cell that bars land movement or carries the can't-build bit in either grid is
-// not buildable) or read from the data chunk "CANB" 2032 named "CanBuildMap". Simulation
-// thread.
+// How many things forbid building on each impass cell: a structure may be placed on a cell
+// whose count is 0. Regeneration counts 1 where the impass map's terrain byte forbids building
+// or carries the override bit (0x80 or 0x40); the buildings' footprints are added and removed
+// by the pathfinding notifications. A remove with no matching add leaves the count at 0
+// (traced). Saved as the data chunk "CANB" 2032 named "CanBuildMap". Simulation thread.
 
 #include <cstdint>
 
+#include "engine/math/shapes.h"
 #include "game/gamemod/simulation/simbase/pathfinding/bytegrid.h"
 
 class ImpassMap;
@@ -20,17 +22,24 @@ class CanBuildMap
 public:
     static constexpr uint32_t kChunkVersion = 2032;
 
+    // Traces "Regenerating CanBuildMap data..." (and the time with "TimePathfinding").
     void BuildFromImpassMap(const ImpassMap& impass);
     void Clear();
     bool IsBuilt() const { return m_built; }
     bool IsLoaded() const { return m_loaded; }
     const ByteGrid& GetGrid() const { return m_grid; }
+    // Count 0; false outside the grid.
+    bool IsBuildable(int32_t x, int32_t y) const;
+
+    // +1 or -1 on every cell lying wholly inside the box.
+    void AddBox(const Math::OBB2f& box);
+    void RemoveBox(const Math::OBB2f& box);
 
     void Save(fs::Chunky& chunky) const;
     // Reads the next chunk when it is "CANB" of version 2032 exactly; the map is then built and
     // loaded. A grid whose size is not the impass map's is read and dropped (traced), leaving
-    // the map unbuilt; any other next chunk is left alone. A damaged "CANB" throws
-    // fs::Chunky::Exception and the map is unbuilt.
+    // the map unbuilt; a "CANB" of another version is skipped and any other next chunk left
+    // alone. A damaged "CANB" throws fs::Chunky::Exception and the map is unbuilt.
     void Load(fs::Chunky& chunky, const ImpassMap& impass);
 
 private:
@@ -38,3 +47,7 @@ private:
     bool m_built = false;
     bool m_loaded = false;
 };
+
+// +1 or -1 on the cells of a count grid under a box (cells of one unit, cell (0, 0) at
+// (-width / 2, -height / 2)); a count at 0 stays 0 and the remove is traced with `name`.
+void AddCountsUnderBox(ByteGrid& grid, const Math::OBB2f& box, int32_t delta, const char* name);

@@ -1,11 +1,18 @@
 #include "game/gamemod/mod/pathfinder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <utility>
 
+#include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
+#include "engine/platform/options.h"
+#include "engine/util/perfblock.h"
+#include "game/gamemod/mod/terraincovermap.h"
+#include "game/gamemod/simulation/simbase/pathfinding/modpathcost.h"
 
 namespace
 {
@@ -98,9 +105,100 @@ private:
     uint8_t m_mask;
 };
 
-Pathfinder::Pathfinder(const ImpassMap& map, std::vector<uint8_t> passMasks)
-    : m_map(map), m_passMasks(std::move(passMasks))
+// What the sector generator reads and calls of the pathfinder: the precise map, the pass
+// types' tests over the impass map (the second list over its terrain bytes, without the
+// buildings), the equivalence of impass byte and cover type, and the world's building hooks.
+class Pathfinder::SectorHost final : public IPathSectorHost
 {
+public:
+    explicit SectorHost(Pathfinder& owner)
+        : m_owner(owner), m_impass(owner), m_cover(owner), m_equivalence(m_impass, m_cover)
+    {
+    }
+
+    const PreciseMap& GetPreciseMap() const override { return m_owner.m_precise; }
+    bool IsPassable(size_t passType, const PathCell& cell) const override
+    {
+        return m_owner.m_passable[passType]->Passable(cell.x, cell.y);
+    }
+    bool IsPassableIgnoringBuildings(size_t passType, const PathCell& cell) const override
+    {
+        const uint8_t terrain = m_owner.m_map.Contains({cell.x, cell.y})
+                                    ? m_owner.m_map.GetTerrainCell(cell.x, cell.y)
+                                    : ImpassMap::kBlocked;
+        return (m_owner.m_passMasks[passType] & static_cast<uint8_t>(~terrain)) != 0;
+    }
+    pathmap::IsEquivalent& GetEquivalence() override { return m_equivalence; }
+    void NotifyConstructBuilding(const SectorBuilding& building) override
+    {
+        if (m_owner.m_hooks != nullptr)
+        {
+            m_owner.m_hooks->OnConstructBuilding(building);
+        }
+    }
+    void NotifyRemoveBuilding(const SectorBuilding& building) override
+    {
+        if (m_owner.m_hooks != nullptr)
+        {
+            m_owner.m_hooks->OnRemoveBuilding(building);
+        }
+    }
+    void UpdatePreciseMaps(const Math::OBB2f& box) override
+    {
+        m_owner.m_precise.UpdateArea(box, m_owner.PassTypes());
+    }
+    void RegeneratePreciseMaps() override
+    {
+        m_owner.m_precise.Generate(m_owner.PassTypes(), m_owner.m_map.GetWidth(),
+                                   m_owner.m_map.GetHeight());
+    }
+    int32_t GetMapPriority(uint32_t entityId) const override
+    {
+        return m_owner.m_hooks != nullptr ? m_owner.m_hooks->GetMapPriority(entityId) : 0;
+    }
+
+private:
+    // The impass byte of a cell (0xBE outside the map).
+    class ImpassBytes final : public ICellBytes
+    {
+    public:
+        explicit ImpassBytes(const Pathfinder& owner) : m_owner(owner) {}
+        uint8_t GetCellByte(const PathCell& cell) const override
+        {
+            return m_owner.m_map.GetCell(cell.x, cell.y);
+        }
+
+    private:
+        const Pathfinder& m_owner;
+    };
+    // The cover type of a cell (0 without a cover map or outside it).
+    class CoverBytes final : public ICellBytes
+    {
+    public:
+        explicit CoverBytes(const Pathfinder& owner) : m_owner(owner) {}
+        uint8_t GetCellByte(const PathCell& cell) const override
+        {
+            const TerrainCoverMap* cover = m_owner.m_coverMap;
+            return cover != nullptr ? ByteGridCells(cover->GetGrid()).GetCellByte(cell) : 0;
+        }
+
+    private:
+        const Pathfinder& m_owner;
+    };
+
+    Pathfinder& m_owner;
+    ImpassBytes m_impass;
+    CoverBytes m_cover;
+    ModIsEquivalent m_equivalence;
+};
+
+Pathfinder::Pathfinder(const ImpassMap& map, std::vector<uint8_t> passMasks)
+    : m_map(map),
+      m_passMasks(std::move(passMasks)),
+      m_sectorHost(std::make_unique<SectorHost>(*this)),
+      m_sectors(CreatePathSectorMapHolder())
+{
+    m_sectors.gen->SetHost(m_sectorHost.get());
     if (m_passMasks.empty())
     {
         m_passMasks.push_back(ImpassMap::kLand);
@@ -111,7 +209,15 @@ Pathfinder::Pathfinder(const ImpassMap& map, std::vector<uint8_t> passMasks)
     }
 }
 
-Pathfinder::~Pathfinder() = default;
+Pathfinder::~Pathfinder()
+{
+    DestroyPathSectorMapHolder(m_sectors);
+}
+
+int32_t Pathfinder::GetSectorCount() const
+{
+    return m_sectorMapValid ? static_cast<int32_t>(m_sectors.map->GetRecordCount()) : 0;
+}
 
 PreciseMap::PassTypes Pathfinder::PassTypes() const
 {
@@ -137,9 +243,154 @@ void Pathfinder::Generate()
 {
     m_loaded = false;
     m_precise.Generate(PassTypes(), m_map.GetWidth(), m_map.GetHeight());
+    GenerateSectors();
     MakeGrids();
     m_generated = true;
     dbTracef("Finished GeneratePathfinding...");
+}
+
+void Pathfinder::GenerateSectors()
+{
+    m_sectorMapValid = false;
+    PerfBlock timer("");
+    timer.Start();
+    if (!m_sectors.gen->Generate())
+    {
+        dbTracef("SIM -- %s", kOutOfSectors);
+        m_sectors.map->Clear();
+        throw std::runtime_error(kOutOfSectors);
+    }
+    timer.Stop();
+    m_sectors.map->SetLoaded(true);
+    m_sectorMapValid = true;
+    dbTracef("SIM -- Path sector map of %dx%d cells: %d sectors in %.3f seconds",
+             static_cast<int>(m_sectors.map->GetWidth()),
+             static_cast<int>(m_sectors.map->GetHeight()),
+             static_cast<int>(m_sectors.map->GetActiveCount()), timer.GetSeconds());
+}
+
+void Pathfinder::UpdateSectors(bool updated)
+{
+    if (updated)
+    {
+        return;
+    }
+    dbTracef("SIM -- %s", kOutOfSectors);
+    if (m_hooks != nullptr)
+    {
+        m_hooks->OnSectorsExhausted();
+    }
+    dbFatalf("%s", kOutOfSectors);
+}
+
+void Pathfinder::OnBuildingConstructed(const SectorBuilding& building)
+{
+    if (!m_sectorMapValid)
+    {
+        return;
+    }
+    if (IsBatchingBuildings())
+    {
+        const bool queued =
+            std::any_of(m_batched.begin(), m_batched.end(),
+                        [&](const SectorBuilding& other) { return other.id == building.id; });
+        if (!m_skipNextPreStep && !queued)
+        {
+            m_batched.push_back(building);
+        }
+        return;
+    }
+    UpdateSectors(m_sectors.gen->AddBuilding(building));
+}
+
+bool Pathfinder::OnBuildingRemoved(const SectorBuilding& building)
+{
+    if (!m_sectorMapValid)
+    {
+        return false;
+    }
+    if (m_batchBuildings)
+    {
+        if (m_skipNextPreStep)
+        {
+            return false;
+        }
+        const auto queued =
+            std::find_if(m_batched.begin(), m_batched.end(),
+                         [&](const SectorBuilding& other) { return other.id == building.id; });
+        if (queued != m_batched.end())
+        {
+            m_batched.erase(queued);
+            return true;
+        }
+    }
+    UpdateSectors(m_sectors.gen->RemoveBuilding(building));
+    return false;
+}
+
+void Pathfinder::AddBatchedBuildings()
+{
+    std::vector<SectorBuilding> batch;
+    batch.swap(m_batched);
+    if (m_sectorMapValid && !batch.empty())
+    {
+        UpdateSectors(m_sectors.gen->AddBuildings(std::move(batch)));
+    }
+}
+
+void Pathfinder::SimulatePre()
+{
+    if (m_skipNextPreStep)
+    {
+        m_skipNextPreStep = false;
+    }
+    else
+    {
+        if (!m_generated)
+        {
+            Generate();
+        }
+        const bool timed = Plat::Options::Exist("TimePathfinding");
+        if (m_sectorMapValid)
+        {
+            m_sectors.gen->Compact();
+        }
+        if (timed)
+        {
+            dbTracef("Adding %d batched buildings in Pathfinder::SimulatePre...",
+                     static_cast<int>(m_batched.size()));
+        }
+        PerfBlock timer("");
+        timer.Start();
+        AddBatchedBuildings();
+        timer.Stop();
+        if (timed)
+        {
+            dbTracef("Batched buildings added in %f seconds.", timer.GetSeconds());
+        }
+    }
+    if (m_sectorMapValid)
+    {
+        m_sectors.gen->Compact();
+    }
+    m_batchBuildings = false;
+}
+
+void Pathfinder::ReportMemory() const
+{
+    dbTracef("Preicse Cell Size:  %2.1f  Precise Width:  %4d  Precise Height:  %4d",
+             static_cast<double>(m_precise.GetCellSize()), static_cast<int>(m_precise.GetWidth()),
+             static_cast<int>(m_precise.GetHeight()));
+    dbTracef("Precise Map:      %16d", static_cast<int>(m_precise.GetMemoryUse()));
+    dbTracef("Path Sector Map:  %16d",
+             static_cast<int>(m_sectors.map->GetMemoryUsage() + sizeof(PathSectorMapHolder) +
+                              sizeof(PathSectorGen)));
+    const auto gridBytes = [](const SparseGrid* grid)
+    { return static_cast<int>(grid != nullptr ? grid->GetMemoryUse() : 0); };
+    dbTracef("Sparse Grid:      %16d", gridBytes(m_sparseGrid.get()));
+    dbTracef("Prediction Grid:  %16d", gridBytes(m_predictionGrid.get()));
+    dbTracef("----------------------------------");
+    dbTracef("Total:            %16d", static_cast<int>(GetMemoryUse()));
 }
 
 void Pathfinder::UpdateArea(const Math::OBB2f& box)
@@ -152,7 +403,7 @@ void Pathfinder::UpdateArea(const Math::OBB2f& box)
 
 size_t Pathfinder::GetMemoryUse() const
 {
-    size_t bytes = sizeof(*this) + m_precise.GetMemoryUse();
+    size_t bytes = sizeof(*this) + m_precise.GetMemoryUse() + m_sectors.map->GetMemoryUsage();
     for (const SparseGrid* grid : {m_sparseGrid.get(), m_predictionGrid.get()})
     {
         bytes += grid != nullptr ? grid->GetMemoryUse() : 0;
@@ -186,6 +437,7 @@ void Pathfinder::Save(fs::Chunky& chunky) const
 {
     chunky.WriteFolderChunk("PFDR", kChunkVersion);
     m_precise.Save(chunky);
+    m_sectors.map->Save(chunky);
     chunky.PopChunk();
 }
 
@@ -200,11 +452,30 @@ bool Pathfinder::Load(fs::Chunky& chunky)
     }
     const bool loaded = m_precise.Load(chunky, m_map.GetWidth(), m_map.GetHeight()) &&
                         m_precise.GetLayerCount() == m_passMasks.size();
+    bool sectorsLoaded = false;
+    if (loaded)
+    {
+        m_sectors.map->Clear();
+        sectorsLoaded = m_sectors.map->Load(chunky, m_map.GetWidth(), m_map.GetHeight(),
+                                            static_cast<uint32_t>(m_passMasks.size()));
+    }
     chunky.PopChunk();
     if (!loaded)
     {
         dbTracef("SIM -- The saved pathfinding maps do not fit the impass map");
         return false;
+    }
+    if (sectorsLoaded)
+    {
+        m_sectorMapValid = true;
+        m_skipNextPreStep = true;
+        dbTracef("SIM -- Path sector map loaded: %d sectors",
+                 static_cast<int>(m_sectors.map->GetActiveCount()));
+    }
+    else
+    {
+        m_skipNextPreStep = false;
+        GenerateSectors();
     }
     MakeGrids();
     m_generated = true;

@@ -1,11 +1,12 @@
 #pragma once
 
 // The movement world's pathfinder: it owns the precise map (one layer per pass type, made from
-// the impass map), the occupancy grid, the prediction grid, the reservation map and the precise
-// searches over them, generates them, updates the precise map under a changed footprint and
-// saves and loads its maps. A path is still the
-// straight line of impass cells from the start to the target, found when every cell of it lets
-// the footprint pass; there is no sector map yet. Simulation thread.
+// the impass map), the path sector map over it, the occupancy grid, the prediction grid, the
+// reservation map and the precise searches over them, generates them, updates the precise map
+// under a changed footprint, keeps the sectors current as buildings are constructed and removed
+// (batched until the first step, and while the entities are entered again) and saves and loads
+// its maps. A path is still the straight line of impass cells from the start to the target,
+// found when every cell of it lets the footprint pass. Simulation thread.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/mod/impassmap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsectorhost.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsectormapholder.h"
 #include "game/gamemod/simulation/simbase/pathfinding/precisemap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/reservationmap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
@@ -24,11 +27,28 @@ namespace fs
 class Chunky;
 }
 
+class TerrainCoverMap;
+
 class Pathfinder
 {
 public:
     static constexpr int32_t kPathNotFound = 0;
     static constexpr int32_t kPathFound = 1;
+    static constexpr const char* kOutOfSectors = "Ran out of PathSectors due to map fragmentation.";
+
+    // What the world does when a building enters or leaves the sector map: stamp or restore
+    // its footprint in the impass, can-build and can-shoot maps; and the map priority of a
+    // building.
+    class IBuildingHooks
+    {
+    public:
+        virtual ~IBuildingHooks() = default;
+        virtual void OnConstructBuilding(const SectorBuilding& building) = 0;
+        virtual void OnRemoveBuilding(const SectorBuilding& building) = 0;
+        virtual int32_t GetMapPriority(uint32_t entityId) const = 0;
+        // Before the stop when the ids ran out during a match: the step's sync dump.
+        virtual void OnSectorsExhausted() {}
+    };
 
     // One pass type per mask (the impass bits a mover of that type may use; at least one).
     explicit Pathfinder(const ImpassMap& map, std::vector<uint8_t> passMasks = {ImpassMap::kLand});
@@ -45,16 +65,45 @@ public:
     // cells to `end`; 0 for a path of fewer than two cells.
     float PathLength(const std::vector<ImpassMap::Cell>& path, const Math::Vector2f& start,
                      const Math::Vector2f& end) const;
-    int32_t GetSectorCount() const { return m_map.IsBuilt() ? 1 : 0; }
-    bool HasSectorMap() const { return false; }
+    // The sector records (placeholders and dead ones included); 0 without a sector map.
+    int32_t GetSectorCount() const;
+    bool HasSectorMap() const { return m_sectorMapValid; }
+    const PathSectorMap& GetSectorMap() const { return *m_sectors.map; }
+    PathSectorMapHolder& GetSectors() { return m_sectors; }
 
-    // Builds the precise map anew from the impass map and empty occupancy grids (traces
-    // "Finished GeneratePathfinding..."); the maps are then generated, not loaded.
+    // The cover map the sectors tell cells apart by (none: one cover type everywhere), and
+    // the world's building hooks (none: buildings change only the sectors).
+    void SetCoverMap(const TerrainCoverMap* cover) { m_coverMap = cover; }
+    void SetBuildingHooks(IBuildingHooks* hooks) { m_hooks = hooks; }
+
+    // Builds the precise map and the sector map anew from the impass map, and empty
+    // occupancy grids (traces the sector count and time, then "Finished
+    // GeneratePathfinding..."); the maps are then generated, not loaded. Throws
+    // std::runtime_error with kOutOfSectors when the sector ids ran out (the map cannot be
+    // played), so a map being loaded fails to load.
     void Generate();
     bool IsGenerated() const { return m_generated; }
     bool IsLoaded() const { return m_loaded; }
     // The precise map again under a footprint whose impass cells changed.
     void UpdateArea(const Math::OBB2f& box);
+
+    // Buildings (entities with building dynamics). While batching (from creation to the end
+    // of the first SimulatePre, and while re-marking) a constructed building waits; otherwise
+    // it is carved into the sectors at once. Running out of sector ids during a match stops
+    // the program (the machines could no longer agree) after writing the step's sync dump.
+    void OnBuildingConstructed(const SectorBuilding& building);
+    // True when the building was only taken out of the batch (never carved or stamped).
+    bool OnBuildingRemoved(const SectorBuilding& building);
+    bool IsBatchingBuildings() const { return m_batchBuildings || m_reMarking; }
+    void SetReMarking(bool reMarking) { m_reMarking = reMarking; }
+    size_t GetBatchedCount() const { return m_batched.size(); }
+    void AddBatchedBuildings();
+    // Once per step before the entities: generates the maps when missing, compacts the
+    // sectors, adds the batched buildings and compacts again; after a load of both maps the
+    // first call only compacts.
+    void SimulatePre();
+    // The memory report (the log "PathfinderMemory" lines on the trace).
+    void ReportMemory() const;
 
     const std::vector<uint8_t>& GetPassMasks() const { return m_passMasks; }
     const PreciseMap& GetPreciseMap() const { return m_precise; }
@@ -67,10 +116,11 @@ public:
     ReservationMap& GetReservationMap() { return m_reservation; }
     size_t GetMemoryUse() const;
 
-    // Persistence: the folder "PFDR" 2011 with the precise map ("PRMP" 2032). Load reads the
-    // folder; false (traced, nothing kept) when it is of another version or its precise map does
-    // not load or fit the impass map, and the caller generates the maps. A damaged folder throws
-    // fs::Chunky::Exception.
+    // Persistence: the folder "PFDR" 2011 with the precise map ("PRMP" 2032) and the path
+    // sector map ("PASM" 2030). Load reads the folder; false (traced, nothing kept) when it is
+    // of another version or its precise map does not load or fit the impass map, and the
+    // caller generates the maps. A sector map that is missing, of another version or refused
+    // is generated from the loaded precise map. A damaged folder throws fs::Chunky::Exception.
     static constexpr uint32_t kChunkVersion = 2011;
     void Save(fs::Chunky& chunky) const;
     bool Load(fs::Chunky& chunky);
@@ -81,8 +131,12 @@ public:
 
 private:
     class MaskPassable;
+    class SectorHost;
 
     void MakeGrids();
+    void GenerateSectors();
+    // Runs a sector update; ids running out stop the program.
+    void UpdateSectors(bool updated);
     PreciseMap::PassTypes PassTypes() const;
 
     const ImpassMap& m_map;
@@ -93,6 +147,15 @@ private:
     std::unique_ptr<SparseGrid> m_predictionGrid;
     ReservationMap m_reservation;
     std::unique_ptr<PathPrecise> m_preciseSearch;
+    const TerrainCoverMap* m_coverMap = nullptr;
+    IBuildingHooks* m_hooks = nullptr;
+    std::unique_ptr<SectorHost> m_sectorHost;
+    PathSectorMapHolder m_sectors;
+    std::vector<SectorBuilding> m_batched;  // in construction order
     bool m_generated = false;
     bool m_loaded = false;
+    bool m_sectorMapValid = false;
+    bool m_batchBuildings = true;
+    bool m_reMarking = false;
+    bool m_skipNextPreStep = false;
 };

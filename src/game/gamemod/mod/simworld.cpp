@@ -1,11 +1,19 @@
 #include "game/gamemod/mod/simworld.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/corvane/crcblockmanager.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/entity/entitydynamics.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/impassterrain.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
+#include "game/gamemod/simulation/simentity.h"
 
 SimWorld::~SimWorld() = default;
 
@@ -44,7 +52,10 @@ void SimWorld::RegenerateImpassMap(bool applyOverride)
 void SimWorld::InstallPathfindingMaps()
 {
     m_pathfinder = std::make_unique<Pathfinder>(m_impassMap, GetPathfinderPassMasks());
+    m_pathfinder->SetCoverMap(&m_coverMap);
+    m_pathfinder->SetBuildingHooks(this);
     m_inPathfinding.clear();
+    m_buildings.clear();
 }
 
 void SimWorld::GeneratePathfinding()
@@ -60,9 +71,23 @@ void SimWorld::GeneratePathfinding()
 void SimWorld::ReEnterAllEntities()
 {
     m_inPathfinding.clear();
+    m_buildings.clear();
+    if (m_pathfinder != nullptr)
+    {
+        m_pathfinder->SetReMarking(true);
+    }
     for (Entity* entity : GetEntitiesInIdOrder())
     {
         AddToPathfinding(*entity);
+    }
+    if (m_pathfinder != nullptr)
+    {
+        m_pathfinder->AddBatchedBuildings();
+        m_pathfinder->SetReMarking(false);
+        if (m_pathfinder->HasSectorMap())
+        {
+            m_pathfinder->GetSectors().gen->Compact();
+        }
     }
 }
 
@@ -81,12 +106,173 @@ uint8_t StaticImpassFlags(const Entity& entity)
     return impass != nullptr ? impass->flags : 0;
 }
 
-EntityDynamics* DynamicsOf(Entity& entity)
+EntityDynamics* DynamicsOf(const Entity& entity)
 {
     EntityController* controller = entity.GetController();
     return controller != nullptr ? controller->GetDynamics() : nullptr;
 }
+
+bool IsBuilding(const Entity& entity)
+{
+    const EntityDynamics* dynamics = DynamicsOf(entity);
+    return dynamics != nullptr && dynamics->GetDynamicsType() == EntityDynamics::DT_Building;
+}
+
+SectorBuilding AsSectorBuilding(const Entity& entity)
+{
+    return {entity.GetID(), entity.GetFootprint()};
+}
 }  // namespace
+
+bool SimWorld::GetBuildFootprint(const Entity& entity, Math::OBB2f& box) const
+{
+    if ((StaticImpassFlags(entity) & ImpassMap::kCantBuild) == 0)
+    {
+        return false;
+    }
+    box = entity.GetFootprint();
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const StructureExtInfo* structure =
+        blueprint != nullptr ? QueryStructureExtInfo(*blueprint) : nullptr;
+    if (structure != nullptr && structure->extraBuildTestFootprint > 0.0f)
+    {
+        box.extents[0] += structure->extraBuildTestFootprint;
+        box.extents[1] += structure->extraBuildTestFootprint;
+    }
+    return true;
+}
+
+bool SimWorld::GetShotBlocker(const Entity& entity, ShotBlocker& blocker) const
+{
+    const auto* sim = dynamic_cast<const SimEntity*>(&entity);
+    if (sim == nullptr || !sim->BlocksLineOfSight() ||
+        !entity.HasEntityFlag(Entity::EF_PathfindingObstacle))
+    {
+        return false;
+    }
+    const Math::OBB2f& footprint = entity.GetFootprint();
+    blocker.id = entity.GetID();
+    blocker.box = footprint;
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const LineOfSightExtInfo* sight =
+        blueprint != nullptr ? QueryLineOfSightExtInfo(*blueprint) : nullptr;
+    if (sight != nullptr && sight->useBlockingBox)
+    {
+        blocker.box.extents[0] = std::min(sight->blockingBox[0] * 0.5f, footprint.extents[0]);
+        blocker.box.extents[1] = std::min(sight->blockingBox[2] * 0.5f, footprint.extents[1]);
+    }
+    // Axis 1 along the heading, axis 0 across it.
+    const Math::Vector3f& heading = entity.GetHeading();
+    const float length = std::sqrt(heading.x * heading.x + heading.z * heading.z);
+    if (length > 0.0f)
+    {
+        const float hx = heading.x / length;
+        const float hy = heading.z / length;
+        blocker.box.axes[1] = {hx, hy};
+        blocker.box.axes[0] = {hy, -hx};
+    }
+    blocker.box.centre = {entity.GetPosition().x, entity.GetPosition().z};
+    return true;
+}
+
+void SimWorld::NotifyAddBuilding(const Entity& entity)
+{
+    ShotBlocker blocker;
+    if (GetShotBlocker(entity, blocker))
+    {
+        m_canShootMap.SetExclusions({});
+        m_canShootMap.AddBlocker(blocker);
+    }
+    Math::OBB2f box;
+    if (GetBuildFootprint(entity, box))
+    {
+        m_canBuildMap.AddBox(box);
+    }
+}
+
+void SimWorld::UnstampBuilding(const Entity& entity)
+{
+    Math::OBB2f buildBox;
+    if (GetBuildFootprint(entity, buildBox))
+    {
+        m_canBuildMap.RemoveBox(buildBox);
+    }
+    ShotBlocker blocker;
+    if (GetShotBlocker(entity, blocker))
+    {
+        m_canShootMap.SetExclusions({});
+        m_canShootMap.RemoveBlocker(blocker);
+    }
+}
+
+void SimWorld::PreviewBuilding(const Entity& entity)
+{
+    if (const uint8_t flags = StaticImpassFlags(entity); flags != 0)
+    {
+        m_impassMap.StampBox(entity.GetFootprint(), flags, true);
+    }
+}
+
+const Entity* SimWorld::FindBuilding(uint32_t id) const
+{
+    const auto found = m_buildings.find(id);
+    return found != m_buildings.end() ? found->second : GetEntityFromID(id);
+}
+
+void SimWorld::OnConstructBuilding(const SectorBuilding& building)
+{
+    const Entity* entity = FindBuilding(building.id);
+    if (const uint8_t flags = entity != nullptr ? StaticImpassFlags(*entity) : 0; flags != 0)
+    {
+        m_impassMap.StampBox(building.box, flags, true);
+    }
+}
+
+void SimWorld::OnRemoveBuilding(const SectorBuilding& building)
+{
+    const Entity* entity = FindBuilding(building.id);
+    if (entity == nullptr)
+    {
+        return;
+    }
+    if (StaticImpassFlags(*entity) != 0)
+    {
+        m_impassMap.RestoreBox(building.box, true);
+    }
+    UnstampBuilding(*entity);
+}
+
+int32_t SimWorld::GetMapPriority(uint32_t entityId) const
+{
+    const Entity* entity = FindBuilding(entityId);
+    return entity != nullptr ? (StaticImpassFlags(*entity) & 0x3E) : 0;
+}
+
+void SimWorld::OnSectorsExhausted()
+{
+    const CRCBlockManager* blocks = CRCBlockManager::Instance();
+    if (blocks == nullptr)
+    {
+        return;
+    }
+    char name[64];
+    const uint32_t frame = GetTick();
+    std::snprintf(name, sizeof(name), "SyncError_%u", frame);
+    if (!blocks->DumpCRCBlock(frame, name) && frame > 0)
+    {
+        std::snprintf(name, sizeof(name), "SyncError_%u", frame - 1);
+        blocks->DumpCRCBlock(frame - 1, name);
+    }
+}
+
+void SimWorld::Simulate()
+{
+    if (m_pathfinder != nullptr)
+    {
+        m_pathfinder->SimulatePre();
+    }
+    World::Simulate();
+}
 
 void SimWorld::AddToPathfinding(Entity& entity)
 {
@@ -98,6 +284,13 @@ void SimWorld::AddToPathfinding(Entity& entity)
     if (DynamicsOf(entity) != nullptr)
     {
         entity.GetController()->OnAddToPathfinding();
+        if (IsBuilding(entity))
+        {
+            // A building stands finished once placed: it is added and constructed at once.
+            m_buildings[entity.GetID()] = &entity;
+            NotifyAddBuilding(entity);
+            m_pathfinder->OnBuildingConstructed(AsSectorBuilding(entity));
+        }
     }
     else if (const uint8_t flags = StaticImpassFlags(entity); flags != 0)
     {
@@ -123,6 +316,13 @@ void SimWorld::RemoveFromPathfinding(Entity& entity)
         if (DynamicsOf(entity) != nullptr)
         {
             entity.GetController()->OnRemoveFromPathfinding();
+            // A building still waiting in the batch was never stamped: only what its adding
+            // counted is taken back.
+            if (IsBuilding(entity) && m_pathfinder->OnBuildingRemoved(AsSectorBuilding(entity)))
+            {
+                UnstampBuilding(entity);
+            }
+            m_buildings.erase(entity.GetID());
         }
         else if (StaticImpassFlags(entity) != 0)
         {
@@ -183,6 +383,7 @@ void SimWorld::OnDestroyWorld()
     World::OnDestroyWorld();
     m_pathfinder.reset();
     m_inPathfinding.clear();
+    m_buildings.clear();
     m_impassMap.Clear();
     m_coverMap.Clear();
     m_canBuildMap.Clear();

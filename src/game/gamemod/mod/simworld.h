@@ -2,13 +2,16 @@
 
 // The movement and pathfinding world under the game's world: the impass map generated from the
 // terrain, the terrain cover, can-build and can-shoot maps over its cells, the pathfinder with
-// its precise map and occupancy grids (its paths are still straight lines, there is no sector
-// map yet), and the camera's height field over the terrain. Entities enter and leave the
-// pathfinding maps only through AddToPathfinding and RemoveFromPathfinding: one with dynamics
-// through its controller, a static obstacle (no dynamics) by stamping its impass bits over its
-// footprint. Its sync section holds "No Sector Map" until the sector map exists.
+// its precise map, path sector map and occupancy grids (its paths are still straight lines),
+// and the camera's height field over the terrain. Entities enter and leave the pathfinding
+// maps only through AddToPathfinding and RemoveFromPathfinding: one with dynamics through its
+// controller, a building (building dynamics) also as a building of the sector map, whose
+// notifications stamp and restore its footprint in the impass, can-build and can-shoot maps,
+// and a static obstacle (no dynamics) by stamping its impass bits over its footprint. Its sync
+// section holds "Num Sectors" once the sector map exists, else "No Sector Map".
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -23,7 +26,7 @@
 
 class SimTerrain;
 
-class SimWorld : public World
+class SimWorld : public World, private Pathfinder::IBuildingHooks
 {
 public:
     SimWorld() = default;
@@ -77,12 +80,27 @@ public:
     bool ArePathfindingUpdatesEnabled() const { return m_pathfindingUpdates; }
     // Every entity again, in id order, after the maps were generated anew.
     void ReEnterAllEntities();
-    // Generates the pathfinder's maps and enters the entities.
+    // Generates the pathfinder's maps and enters the entities. Throws std::runtime_error
+    // (Pathfinder::kOutOfSectors) when the map cannot be cut into sectors.
     void GeneratePathfinding();
+
+    // Buildings in the maps
+    // A building placed on the map (before it is constructed): its footprint counts in the
+    // can-shoot map (when it blocks shots) and the can-build map (when its impass bits bar
+    // building, grown by its structure's extra test footprint).
+    void NotifyAddBuilding(const Entity& entity);
+    // The ghost of a building: its impass bits are stamped over its footprint.
+    void PreviewBuilding(const Entity& entity);
+    // The footprint an entity blocks shots with; false when it blocks none (no line-of-sight
+    // flag or not a pathfinding obstacle).
+    bool GetShotBlocker(const Entity& entity, ShotBlocker& blocker) const;
 
     // The camera's height field; rebuilt on request from the terrain as it is now.
     const CameraHeightField& GetCameraHeightField() const { return m_cameraHeights; }
     void GenerateCameraMesh();
+
+    // The pathfinder's step set-up, then the core's step.
+    void Simulate() override;
 
     // World: the core's token, then "Num Sectors" with a sector map, else "No Sector Map".
     void GetSyncToken(CRCBlock& block) const override;
@@ -92,6 +110,18 @@ public:
     void OnDestroyWorld() override;
 
 private:
+    // Pathfinder::IBuildingHooks
+    void OnConstructBuilding(const SectorBuilding& building) override;
+    void OnRemoveBuilding(const SectorBuilding& building) override;
+    int32_t GetMapPriority(uint32_t entityId) const override;
+    void OnSectorsExhausted() override;
+    // The can-build footprint of a building; false when it does not bar building.
+    bool GetBuildFootprint(const Entity& entity, Math::OBB2f& box) const;
+    // A building in pathfinding by id (else the world's entity of that id), or null.
+    const Entity* FindBuilding(uint32_t id) const;
+    // Takes back what NotifyAddBuilding counted.
+    void UnstampBuilding(const Entity& entity);
+
     ImpassMap m_impassMap;
     TerrainCoverMap m_coverMap;
     CanBuildMap m_canBuildMap;
@@ -99,6 +129,7 @@ private:
     std::unique_ptr<Pathfinder> m_pathfinder;
     CameraHeightField m_cameraHeights;
     const SimTerrain* m_terrain = nullptr;
-    std::set<uint32_t> m_inPathfinding;  // entity ids
+    std::set<uint32_t> m_inPathfinding;             // entity ids
+    std::map<uint32_t, const Entity*> m_buildings;  // buildings in pathfinding, by id
     bool m_pathfindingUpdates = true;
 };

@@ -58,7 +58,8 @@ public:
         GE_BuilderLost = 84,          // the last builder left a structure, none conscious
         GE_SquadAttackedBy = 85,      // a new attacker (SquadGameEvent with the attacker)
         GE_GameOver = 88,
-        GE_DamageKicker = 92,  // a damage amount to show over the entity
+        GE_SquadAttackMove = 89,  // a squad began an attack-move (SquadGameEvent)
+        GE_DamageKicker = 92,     // a damage amount to show over the entity
         GE_PlayerDropped = 101,
         GE_PlayerHostMigrated = 102,
         GE_PlayerSkipNIS = 103,

@@ -157,79 +157,88 @@ bool CheckLineOfFire(const Entity* shooter, const Math::Vector3f& from, const Ta
     {
         return false;
     }
+    const Squad* shooterSquad = GetSquadOf(shooter);
+    // The targets that are always blocked or always clear.
+    switch (target.GetKind())
+    {
+        case Target::TK_Position:
+            break;
+        case Target::TK_Entity:
+            if (target.GetEntity() == nullptr)
+            {
+                return false;
+            }
+            if (target.GetEntity() == shooter)
+            {
+                return true;
+            }
+            break;
+        case Target::TK_Squad:
+            if (target.GetSquad() == nullptr || target.GetSquad()->GetMemberCount() == 0)
+            {
+                return false;  // nothing to aim at
+            }
+            if (target.GetSquad() == shooterSquad)
+            {
+                return true;
+            }
+            break;
+        default:
+            return false;
+    }
+    const ShotLineMap* map = ShotLineMap::Instance();
+    if (map == nullptr)
+    {
+        return false;  // no can-shoot map: every line is clear
+    }
     std::vector<uint32_t> ignored;
     if (IsShotBlocker(shooter))
     {
         ignored.push_back(shooter->GetID());
     }
-    const Squad* shooterSquad = GetSquadOf(shooter);
     if (const Entity* hold = GetSquadHold(shooterSquad); hold != nullptr && IsShotBlocker(hold))
     {
         ignored.push_back(hold->GetID());
     }
     Math::Vector3f aim;
-    switch (target.GetKind())
+    if (target.GetKind() == Target::TK_Position)
     {
-        case Target::TK_Position:
+        aim = target.GetPosition();
+        if (g_World != nullptr)
         {
-            aim = target.GetPosition();
-            if (g_World != nullptr)
+            std::vector<CollisionSystem::Hit> hits;
+            g_World->GetCollisionSystem().QueryEntities(
+                Math::Circlef{{aim.x, aim.z}, 1.0f}, ModGatherCollisionAttributes::CA_BlocksSight,
+                hits, nullptr);
+            for (const CollisionSystem::Hit& hit : hits)
             {
-                std::vector<CollisionSystem::Hit> hits;
-                g_World->GetCollisionSystem().QueryEntities(
-                    Math::Circlef{{aim.x, aim.z}, 1.0f},
-                    ModGatherCollisionAttributes::CA_BlocksSight, hits, nullptr);
-                for (const CollisionSystem::Hit& hit : hits)
-                {
-                    AddUnique(ignored, hit.entity);
-                }
+                AddUnique(ignored, hit.entity);
             }
-            break;
         }
-        case Target::TK_Entity:
+    }
+    else if (target.GetKind() == Target::TK_Entity)
+    {
+        const Entity* entity = target.GetEntity();
+        AddUnique(ignored, entity);
+        AddUnique(ignored, GetSquadHold(GetSquadOf(entity)));
+        aim = entity->GetPosition();
+    }
+    else
+    {
+        const Squad* squad = target.GetSquad();
+        for (const Entity* member : GetSquadMembers(squad, false))
         {
-            const Entity* entity = target.GetEntity();
-            if (entity == nullptr)
-            {
-                return false;
-            }
-            if (entity == shooter)
-            {
-                return true;
-            }
-            AddUnique(ignored, entity);
-            AddUnique(ignored, GetSquadHold(GetSquadOf(entity)));
-            aim = entity->GetPosition();
-            break;
+            AddUnique(ignored, member);
         }
-        case Target::TK_Squad:
-        {
-            const Squad* squad = target.GetSquad();
-            if (squad == nullptr || squad->GetMemberCount() == 0)
-            {
-                return false;  // nothing to aim at
-            }
-            if (squad == shooterSquad)
-            {
-                return true;
-            }
-            for (const Entity* member : GetSquadMembers(squad, false))
-            {
-                AddUnique(ignored, member);
-            }
-            AddUnique(ignored, GetSquadHold(squad));
-            aim = target.GetPosition();
-            break;
-        }
-        default:
-            return false;
+        AddUnique(ignored, GetSquadHold(squad));
+        aim = target.GetPosition();
     }
     GroundDynamicsUtils::ClampPositionInsideWorld(aim);
     std::sort(ignored.begin(), ignored.end());
     ignored.erase(std::unique(ignored.begin(), ignored.end()), ignored.end());
     uint32_t blockerID = 0;
-    const bool blocked = TestShotLine(ShotLineMap::Instance(), {from.x, from.z}, {aim.x, aim.z},
-                                      ignored, blocker != nullptr ? &blockerID : nullptr);
+    const bool blocked = TestShotLine(map, {from.x, from.z}, {aim.x, aim.z}, ignored,
+                                      blocker != nullptr ? &blockerID : nullptr);
     if (blocker != nullptr && blockerID != 0 && g_World != nullptr)
     {
         *blocker = g_World->GetEntityFromID(blockerID);

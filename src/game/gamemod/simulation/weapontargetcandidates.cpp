@@ -203,8 +203,9 @@ void WeaponTargetCandidates::Consider(Entity* entity)
             return;
         }
     }
-    if (IsEntityStructure(entity) && GetEntityHoldExt(entity) != nullptr &&
-        !GetEntityHoldExt(entity)->HasHeldSquad() && !IsSharedHold(entity))
+    if (const HoldExt* hold = GetEntityHoldExt(entity); hold != nullptr && !hold->HasHeldSquad() &&
+                                                        IsEntityStructure(entity) &&
+                                                        !IsSharedHold(entity))
     {
         return;
     }

@@ -127,7 +127,16 @@ TEST_F(ModWorldSaveTest, ASavedGameBringsBackTheFogAndTheTeamsAndDefersTheObject
     ASSERT_NE(world->GetFogGrid(), nullptr);
     const_cast<WorldFOW*>(world->GetFogGrid())->SetCell(3, 2, 0x13u);
     world->GetTeamResources().GetOrAddTeam(ResourceAmount{}, 7);
-    world->GetCanShootMap().AddIgnoredEntity(42);
+    // A blocker taken out for a line-of-fire test is saved back in.
+    ShotBlocker blocker;
+    blocker.id = 42;
+    blocker.box.centre = {0.5f, 0.5f};
+    blocker.box.extents[0] = blocker.box.extents[1] = 1.0f;
+    world->GetCanShootMap().AddBlocker(blocker);
+    world->GetCanShootMap().SetExclusions({blocker});
+    const int32_t shotX = world->GetImpassWidth() / 2;
+    const int32_t shotY = world->GetImpassHeight() / 2;
+    ASSERT_TRUE(world->GetCanShootMap().CanShoot(shotX, shotY));
     world->GetObjectives().Create(ObjectiveData::OT_Secondary);
     const Bytes save = Save(*world, true);
 
@@ -135,7 +144,8 @@ TEST_F(ModWorldSaveTest, ASavedGameBringsBackTheFogAndTheTeamsAndDefersTheObject
     Load(*loaded, save);
     EXPECT_EQ(loaded->GetFogGrid()->GetCell(3, 2), 0x13u);
     EXPECT_NE(loaded->GetTeamResources().FindTeam(7), nullptr);
-    EXPECT_EQ(loaded->GetCanShootMap().GetIgnoredEntities(), std::set<uint32_t>{42});
+    EXPECT_TRUE(loaded->GetCanShootMap().GetExclusions().empty());
+    EXPECT_FALSE(loaded->GetCanShootMap().CanShoot(shotX, shotY));
     EXPECT_TRUE(loaded->HasDeferredLoad());
     EXPECT_EQ(Save(*loaded, true), save);
     EXPECT_FALSE(loaded->GetObjectives().Exists(1));
@@ -474,7 +484,7 @@ TEST_F(ModWorldSaveTest, SyncTokenSectionsGrowWithTheLevel)
         world->SetSyncCheckingLevel(c.level);
         const std::vector<std::string> names = Sections(*world);
         EXPECT_TRUE(Has(names, "World")) << c.level;
-        EXPECT_TRUE(Has(names, "No Sector Map")) << c.level;
+        EXPECT_TRUE(Has(names, "Num Sectors")) << c.level;
         for (const char* section :
              {"TerrainCoverMap", "NrAreaEffects", "ModAlliance", "ModTeamResources"})
         {
@@ -490,7 +500,7 @@ TEST_F(ModWorldSaveTest, SyncTokenSectionsGrowWithTheLevel)
     EXPECT_FALSE(Has(Sections(*world), "BastionState"));
     const std::vector<std::string> names = Sections(*world);
     const auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n); };
-    EXPECT_LT(at("No Sector Map"), at("TerrainCoverMap"));
+    EXPECT_LT(at("Num Sectors"), at("TerrainCoverMap"));
     EXPECT_LT(at("TerrainCoverMap"), at("NrAreaEffects"));
     EXPECT_LT(at("NrAreaEffects"), at("ModAlliance"));
     EXPECT_LT(at("ModAlliance"), at("ModTeamResources"));

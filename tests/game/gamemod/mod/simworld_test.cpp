@@ -106,7 +106,7 @@ TEST(Pathfinder, StraightPathsOverTheMap)
     ImpassMap map;
     map.Regenerate(32.0f, 32.0f);
     const Pathfinder pathfinder(map);
-    EXPECT_EQ(pathfinder.GetSectorCount(), 1);
+    EXPECT_EQ(pathfinder.GetSectorCount(), 0);  // no sector map until generated
 
     struct Case
     {
@@ -325,18 +325,27 @@ TEST(SimWorldPathfinding, AddAndRemoveGuards)
     world.AddToPathfinding(pebble.entity);
     EXPECT_FALSE(world.IsInPathfinding(pebble.entity));
 
-    // Without a sector map the token says so.
-    CRCBlock block;
-    world.GetSyncToken(block);
-    bool noSectors = false;
-    for (const CRCEntry* entry = block.GetEntryList().GetFirst(); entry != nullptr;
-         entry = entry->GetNext())
+    // With the sector map the token holds its sector count; without one it says so.
+    const auto tokenHas = [](const SimWorld& w, const char* name)
     {
-        const auto* keyed = dynamic_cast<const keyedCRCEntry*>(entry);
-        noSectors =
-            noSectors || (keyed != nullptr && std::string(keyed->GetName()) == "No Sector Map");
-    }
-    EXPECT_TRUE(noSectors);
+        CRCBlock block;
+        w.GetSyncToken(block);
+        for (const CRCEntry* entry = block.GetEntryList().GetFirst(); entry != nullptr;
+             entry = entry->GetNext())
+        {
+            const auto* keyed = dynamic_cast<const keyedCRCEntry*>(entry);
+            if (keyed != nullptr && std::string(keyed->GetName()) == name)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(tokenHas(world, "Num Sectors"));
+    EXPECT_FALSE(tokenHas(world, "No Sector Map"));
+    EXPECT_GT(world.GetSectorCount(), 2);
+    SimWorld bare;
+    EXPECT_TRUE(tokenHas(bare, "No Sector Map"));
 }
 
 TEST(SimWorldPathfinding, SavedMapsLoadAndOthersAreRefused)

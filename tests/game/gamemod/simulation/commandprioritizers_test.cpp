@@ -196,9 +196,9 @@ protected:
     // so the probes added take their ids.
     SquadController& NewSquad(const std::vector<std::string>& bags = {})
     {
-        const SquadStateCreator* always[] = {&GetSquadStateCreator(SSID_Idle),
-                                             &GetSquadStateCreator(SSID_HunkerDown),
-                                             &GetSquadStateCreator(SSID_Stop)};
+        const SquadStateCreator* always[] = {
+            &GetSquadStateCreator(SSID_Idle), &GetSquadStateCreator(SSID_HunkerDown),
+            &GetSquadStateCreator(SSID_Stop), &GetSquadStateCreator(SSID_Combat)};
         for (const SquadStateCreator* creator : always)
         {
             StateCreatorRegistry::UnregisterStateCreator(*creator);

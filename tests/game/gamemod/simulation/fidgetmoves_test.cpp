@@ -21,6 +21,8 @@
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/statecreatorregistry.h"
+#include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/weaponrecord.h"
 
 namespace
@@ -76,6 +78,8 @@ class FidgetMovesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A plain state stands in for the squad's fight (Activate).
+        StateCreatorRegistry::UnregisterStateCreator(GetSquadStateCreator(SSID_Combat));
         sim.world.GetCollisionSystem().SetPlayArea(64.0f, 32.0f);
         soldier = sim.blueprints.Make("soldier", {"posture_ext", "moving_ext"});
         sim.blueprints.SetValue(soldier, "posture_ext", "can_fidget", 1.0f);

@@ -207,14 +207,17 @@ private:
 };
 
 // A unit blueprint that fights: "combat_ext" with one hardpoint per list of weapon entries, and
-// health (`hitpoints`), type and posture bags, so that it can be shot at.
+// health (`hitpoints`), type and posture bags, so that it can be shot at; `extraBags` are
+// further bag keys (a "moving_ext" for a unit that walks).
 inline const PropertyBagGroup* MakeCombatUnit(
     TestBlueprints& blueprints, const std::string& name, float hitpoints,
     const std::vector<std::vector<CombatExtInfo::WeaponEntry>>& hardpoints,
-    void (*configureHealth)(HealthExtInfo&) = nullptr)
+    void (*configureHealth)(HealthExtInfo&) = nullptr,
+    const std::vector<std::string>& extraBags = {})
 {
-    const PropertyBagGroup* blueprint =
-        blueprints.Make(name, {"combat_ext", "health_ext", "type_ext", "posture_ext"});
+    std::vector<std::string> bags = {"combat_ext", "health_ext", "type_ext", "posture_ext"};
+    bags.insert(bags.end(), extraBags.begin(), extraBags.end());
+    const PropertyBagGroup* blueprint = blueprints.Make(name, bags);
     blueprints.SetValue(blueprint, "health_ext", "hitpoints", hitpoints);
     auto& group = const_cast<PropertyBagGroup&>(*blueprint);
     auto combat = std::make_unique<CombatExtInfo>();

@@ -112,6 +112,10 @@ public:
     void RecordMeleeAttacker(const Entity* attacker);
     bool IsRecentMeleeAttacker(const std::vector<Entity*>& group, int32_t window) const;
     void RecordJump();
+    int32_t GetLastJumpTime() const { return m_LastJumpTime; }
+    // Set by the idle state when it engages.
+    int32_t GetLastIdleRetaliation() const { return m_lastIdleRetaliation; }
+    void SetLastIdleRetaliation(int32_t tick) { m_lastIdleRetaliation = tick; }
 
     // Targets
     bool IsExcludedByExclusiveTarget(const Target& target) const;

@@ -1,17 +1,26 @@
 #include "game/gamemod/simulation/states/squadstateidle.h"
 
+#include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
+#include "game/gamemod/simulation/states/squadtargetsearch.h"
 #include "game/gamemod/simulation/weaponrecord.h"
 
 namespace
@@ -35,8 +44,17 @@ SquadStateIdle::SquadStateIdle(SquadController& controller)
         STATE_IDLE, 0, IK_Plain, [this](const Event& event) { return OnIdle(event); },
         "STATE_IDLE");
     AddInternalState(
+        STATE_TAKECOVER, 0, IK_Plain, [this](const Event& event) { return OnTakeCover(event); },
+        "STATE_TAKECOVER");
+    AddInternalState(
+        STATE_IDLECOMBAT, 0, IK_Plain, [this](const Event& event) { return OnIdleCombat(event); },
+        "STATE_IDLECOMBAT");
+    AddInternalState(
         STATE_WEAPONTRANSITION, SSID_WeaponTransition, IK_Nested,
         [this](const Event& event) { return OnWeaponTransition(event); }, "STATE_WEAPONTRANSITION");
+    AddInternalState(
+        STATE_COMBAT, SSID_Combat, IK_Nested,
+        [this](const Event& event) { return OnCombat(event); }, "STATE_COMBAT");
 }
 
 std::unique_ptr<BaseState> SquadStateIdle::Create(SquadController& controller)
@@ -59,7 +77,129 @@ int32_t SquadStateIdle::Begin(const WorldCommand* /*command*/)
 {
     m_tickStart = Now();
     m_idleTarget.Reset();
+    if (SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&GetSquad()))
+    {
+        behaviour->SetLeashAnchor(GetSquadPosition(GetSquad()));
+    }
     return STATE_IDLE;
+}
+
+bool SquadStateIdle::IsHoldingFire() const
+{
+    const SquadCombatStanceExt* stance = GetSquadCombatStance(&GetSquad());
+    return stance != nullptr && stance->GetCeaseFire() >= 1;
+}
+
+bool SquadStateIdle::IsWithinLeash() const
+{
+    const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&GetSquad());
+    if (behaviour == nullptr)
+    {
+        return true;
+    }
+    const float radius = behaviour->GetIdleLeashDistance();
+    return radius <= 0.0f || DistanceSqr2D(GetSquadPosition(GetSquad()),
+                                           behaviour->GetLeashAnchor()) < radius * radius;
+}
+
+bool SquadStateIdle::IsWithinTargetLeash(const Math::Vector3f& position) const
+{
+    const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&GetSquad());
+    if (behaviour == nullptr || behaviour->GetIdleLeashDistance() <= 0.0f)
+    {
+        return true;
+    }
+    const float radius = behaviour->GetMeleeLeashDistance();
+    return DistanceSqr2D(position, behaviour->GetLeashAnchor()) < radius * radius;
+}
+
+Target SquadStateIdle::FindRetaliationTarget(int32_t now) const
+{
+    Target target;
+    const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&GetSquad());
+    EntityMemory::Memory recent;
+    if (behaviour == nullptr || g_World == nullptr ||
+        !behaviour->GetAttackMemory().GetMostRecent(recent) ||
+        now - recent.tick > kRetaliationWindow ||
+        (behaviour->GetLastJumpTime() != -1 && behaviour->GetLastJumpTime() >= recent.tick))
+    {
+        return target;
+    }
+    const Entity* attacker = g_World->GetEntityFromID(recent.entityID);
+    if (attacker == nullptr || !attacker->IsAliveAndSpawned())
+    {
+        return target;
+    }
+    if (const Squad* squad = GetEntitySquad(*attacker))
+    {
+        if (squad->GetID() != GetSquad().GetID())
+        {
+            target.SetSquad(*squad);
+        }
+    }
+    else
+    {
+        target.SetEntity(*attacker);
+    }
+    return target;
+}
+
+int32_t SquadStateIdle::DecideFight()
+{
+    const Squad* squad = &GetSquad();
+    if (IsHoldingFire())
+    {
+        return NO_TRANSITION;
+    }
+    SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(squad);
+    const SquadCombatStanceExt* stance = GetSquadCombatStance(squad);
+    if (stance != nullptr && stance->GetEffectiveRangeStance() == 1)
+    {
+        m_idleTarget = FindSquadTarget(*squad, kMelee, nullptr);
+        if (m_idleTarget.IsSet() && IsWithinTargetLeash(m_idleTarget.GetPosition()))
+        {
+            return STATE_COMBAT;
+        }
+        m_idleTarget.Reset();
+    }
+    if (!IsWithinLeash() || !SquadHasRangedWeaponMember(squad))
+    {
+        return NO_TRANSITION;
+    }
+    m_idleTarget = FindSquadTarget(*squad, kNearSquad, nullptr);
+    if (!m_idleTarget.IsSet() && behaviour != nullptr)
+    {
+        m_idleTarget = FindRetaliationTarget(static_cast<int32_t>(Now()));
+    }
+    if (!m_idleTarget.IsSet())
+    {
+        return NO_TRANSITION;
+    }
+    if (behaviour != nullptr)
+    {
+        behaviour->SetLastIdleRetaliation(static_cast<int32_t>(Now()));
+    }
+    return STATE_COMBAT;
+}
+
+void SquadStateIdle::AutoAttack()
+{
+    if (IsHoldingFire() || Now() < m_nextAutoAttack || g_World == nullptr)
+    {
+        return;
+    }
+    m_nextAutoAttack = Now() + kAutoAttackPeriod;
+    const Target target = FindSquadTarget(GetSquad(), kNearSquad, nullptr);
+    if (!target.IsSet() || GetSquad().GetMemberCount() == 0)
+    {
+        return;
+    }
+    std::unique_ptr<WorldCommand> command =
+        MakeEntityGroupCommand(CMD_Attack, GetSquad().GetMemberIDs());
+    if (command != nullptr && SetCommandSingleTargetData(*command, target))
+    {
+        g_World->QueueStepCommand(*command);
+    }
 }
 
 bool SquadStateIdle::ShouldSetUpWeapons() const
@@ -123,7 +263,11 @@ int32_t SquadStateIdle::IdleDecide(bool /*coverFlag*/)
     {
         return STATE_WEAPONTRANSITION;
     }
-    // The fights of an idle squad and its cover come with the squad combat state.
+    const int32_t fight = DecideFight();
+    if (fight != NO_TRANSITION && QIState(SSID_Combat) != nullptr)
+    {
+        return fight;
+    }
     return NO_TRANSITION;
 }
 
@@ -132,7 +276,153 @@ int32_t SquadStateIdle::OnIdle(const Event& event)
     switch (event.type)
     {
         case SEV_Update:
-            return IdleDecide(true);
+        {
+            const int32_t next = IdleDecide(true);
+            return next == NO_TRANSITION ? STATE_IDLECOMBAT : next;
+        }
+        case SEV_ExitRequested:
+            return END_STATE;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+int32_t SquadStateIdle::OnIdleCombat(const Event& event)
+{
+    switch (event.type)
+    {
+        case SEV_Enter:
+        {
+            auto* combat = dynamic_cast<SquadStateCombat*>(QIState(SSID_Combat));
+            if (combat != nullptr && combat->GetTarget().IsSet())
+            {
+                combat->StopAttack();
+            }
+            m_idleTarget.Reset();
+            m_combat.SetEnabled(true);
+            m_destinationFormation.SetEnabled(false);
+            m_processor.Enter();
+            return NO_TRANSITION;
+        }
+        case SEV_Update:
+        {
+            AutoAttack();
+            const int32_t next = IdleDecide(true);
+            if (next != NO_TRANSITION && next != STATE_IDLECOMBAT)
+            {
+                return next;
+            }
+            m_processor.Update();
+            return NO_TRANSITION;
+        }
+        case SEV_Exit:
+            if (IsExitRequested())
+            {
+                if (SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&GetSquad()))
+                {
+                    behaviour->ClearLeashAnchor();
+                }
+            }
+            m_processor.Exit();
+            m_combat.SetEnabled(false);
+            m_destinationFormation.SetEnabled(false);
+            return NO_TRANSITION;
+        case SEV_ExitRequested:
+            return END_STATE;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+int32_t SquadStateIdle::OnCombat(const Event& event)
+{
+    switch (event.type)
+    {
+        case SEV_Enter:
+        {
+            auto* combat = dynamic_cast<SquadStateCombat*>(QIState(SSID_Combat));
+            if (combat == nullptr || !m_idleTarget.IsSet())
+            {
+                return STATE_IDLE;
+            }
+            combat->StartAttack(m_idleTarget, 0, false, true);
+            return NO_TRANSITION;
+        }
+        case SEV_News:
+        {
+            if (!event.done)
+            {
+                if (IsHoldingFire())
+                {
+                    if (auto* combat = dynamic_cast<SquadStateCombat*>(QIState(SSID_Combat)))
+                    {
+                        combat->StopAttack();
+                    }
+                    m_idleTarget.Reset();
+                    RequestSubstateExit();
+                }
+                return NO_TRANSITION;
+            }
+            const int32_t next = IdleDecide(true);
+            if (next != NO_TRANSITION)
+            {
+                return next;
+            }
+            if (const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&GetSquad()))
+            {
+                m_coverTarget.SetPosition(behaviour->GetLeashAnchor());
+                return STATE_TAKECOVER;
+            }
+            return STATE_IDLE;
+        }
+        case SEV_ExitRequested:
+            RequestSubstateExit();
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+int32_t SquadStateIdle::OnTakeCover(const Event& event)
+{
+    switch (event.type)
+    {
+        case SEV_Enter:
+        {
+            m_combat.SetEnabled(false);
+            const Math::Vector3f here = GetSquadPosition(GetSquad());
+            const Math::Vector3f there = m_coverTarget.GetPosition();
+            Math::Vector2f heading{there.x - here.x, there.z - here.z};
+            if (heading.x == 0.0f && heading.y == 0.0f)
+            {
+                heading = {0.0f, 1.0f};
+            }
+            m_destinationFormation.Configure(m_coverTarget, heading, false, 1.0f, 10.0f);
+            m_destinationFormation.SetEnabled(true);
+            m_processor.Enter();
+            return NO_TRANSITION;
+        }
+        case SEV_Update:
+        {
+            const int32_t next = IdleDecide(false);
+            if (next != NO_TRANSITION)
+            {
+                return next;
+            }
+            return m_processor.Update() ? STATE_IDLE : NO_TRANSITION;
+        }
+        case SEV_Exit:
+            if (IsExitRequested())
+            {
+                if (SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&GetSquad()))
+                {
+                    behaviour->ClearLeashAnchor();
+                }
+            }
+            m_processor.Exit();
+            m_combat.SetEnabled(false);
+            m_destinationFormation.SetEnabled(false);
+            return NO_TRANSITION;
         case SEV_ExitRequested:
             return END_STATE;
         default:

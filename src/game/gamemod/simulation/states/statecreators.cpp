@@ -12,7 +12,9 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/states/squadstateattackmove.h"
 #include "game/gamemod/simulation/states/squadstatecapture.h"
+#include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstatehunkerdown.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
@@ -112,7 +114,7 @@ const SquadStateCreator kSquadStateRetreat{"SquadStateRetreat", nullptr};
 const SquadStateCreator kSquadStateMove{"SquadStateMove", &SquadStateMove::Create};
 const SquadStateCreator kSquadStateWeaponTransition{"SquadStateWeaponTransition",
                                                     &SquadStateWeaponTransition::Create};
-const SquadStateCreator kSquadStateCombat{"SquadStateCombat", nullptr};
+const SquadStateCreator kSquadStateCombat{"SquadStateCombat", &SquadStateCombat::Create};
 const SquadStateCreator kSquadStateAbility{"SquadStateAbility", nullptr};
 const SquadStateCreator kSquadStateConstruction{"SquadStateConstruction", nullptr};
 const SquadStateCreator kSquadStateIdle{"SquadStateIdle", &SquadStateIdle::Create};
@@ -124,7 +126,7 @@ const SquadStateCreator kSquadStateLoad{"SquadStateLoad", nullptr};
 const SquadStateCreator kSquadStateHoldUnload{"SquadStateHoldUnload", nullptr};
 const SquadStateCreator kSquadStateUnload{"SquadStateUnload", nullptr};
 const SquadStateCreator kSquadStateStop{"SquadStateStop", &SquadStateStop::Create};
-const SquadStateCreator kSquadStateAttackMove{"SquadStateAttackMove", nullptr,
+const SquadStateCreator kSquadStateAttackMove{"SquadStateAttackMove", &SquadStateAttackMove::Create,
                                               &SuitsSquadStateAttackMove};
 const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", nullptr};
 const SquadStateCreator kSquadStateMelee{"SquadStateMelee", nullptr};

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_pathsectors SOURCES fuzz_pathsectors.cpp DEPS game_gamemod_simulation)

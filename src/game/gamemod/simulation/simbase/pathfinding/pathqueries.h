@@ -1,0 +1,51 @@
+#pragma once
+
+// Path queries over the sector map and the precise searches that need no entity: the nearest
+// cell of a sector where a unit fits, the cost and length of the rest of a high route, whether
+// a route exists within a distance, and the nearest passable point for a unit (any position:
+// one outside the world, or not finite, is clamped into it first). Cells convert by the
+// world's one rule (floor(x + half size)); a cell's centre is cell + 0.5 - half size.
+// Simulation thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/vector.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
+
+class PathPrecise;
+class PathSectorMap;
+class PreciseMap;
+struct PathRequest;
+
+namespace PathQueries
+{
+// The sector exists, is alive and belongs to no building.
+bool IsSectorUsable(const PathSectorMap& map, uint16_t id);
+// The cell of the sector nearest (squared cell distance) to `position`'s cell whose clearance
+// in the layer is at least `minClearance`; of equally near cells the first in rows from the
+// sector's lowest row and column. False for an unusable sector or no such cell.
+bool FindNearestCellInSector(const PathSectorMap& map, const PreciseMap& precise,
+                             const Math::Vector2f& position, uint16_t id, size_t layer,
+                             int32_t minClearance, Math::Vector2f& centre);
+// (10 + the straight distances between the centre cells from `index` to the route's end)^2
+// x 0.5; 0 from the last sector on.
+float EstimateHighPathCost(const std::vector<uint16_t>& route, const PathSectorMap& map,
+                           size_t index);
+// From `start` through the centres of the inner sectors to `end`; 0 for a route of fewer than
+// two sectors or one that ends where it starts.
+float HighPathLength(const std::vector<uint16_t>& route, const Math::Vector2f& start,
+                     const PathSectorMap& map, const Math::Vector2f& end);
+// A complete high route from `start` to `goal` whose length is at most `maxDistance` (the
+// largest float: any length). False when the goal cell is not passable for the pass type or
+// the route is partial.
+bool CanReachWithin(PathHigh& high, const PathSectorMap& map, const PreciseMap& precise,
+                    const Math::Vector2f& start, const Math::Vector2f& goal, int32_t footprint,
+                    size_t passType, float maxDistance, int32_t budget);
+// The centre of the nearest cell to `from` (searched towards `toward`, budget 2048) where the
+// unit fits; `from` is clamped into the world first.
+bool FindNearestPassablePoint(PathPrecise& precise, const PreciseMap& map,
+                              const Math::Vector2f& from, const Math::Vector2f& toward,
+                              const PathRequest& request, Math::Vector2f& point);
+}  // namespace PathQueries

@@ -1,0 +1,377 @@
+#include "game/gamemod/simulation/states/squadstateattackmove.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/modsquadcontroller.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/squadstatecombat.h"
+#include "game/gamemod/simulation/states/squadstatemove.h"
+#include "game/gamemod/simulation/states/squadstateweapontransition.h"
+#include "game/gamemod/simulation/states/squadtargetsearch.h"
+
+SquadStateAttackMove::SquadStateAttackMove(SquadController& controller)
+    : ModSquadState(controller, kStateID, "SquadStateAttackMove")
+{
+    AddInternalState(
+        STATE_MOVING, SSID_Move, IK_Nested, [this](const Event& event) { return OnMoving(event); },
+        "STATE_MOVING");
+    AddInternalState(
+        STATE_WEAPONTRANSITION, SSID_WeaponTransition, IK_Nested,
+        [this](const Event& event) { return OnWeaponTransition(event); }, "STATE_WEAPONTRANSITION");
+    AddInternalState(
+        STATE_COMBAT, SSID_Combat, IK_Nested,
+        [this](const Event& event) { return OnCombat(event); }, "STATE_COMBAT");
+}
+
+std::unique_ptr<BaseState> SquadStateAttackMove::Create(SquadController& controller)
+{
+    return std::make_unique<SquadStateAttackMove>(controller);
+}
+
+bool SquadStateAttackMove::ReadAttackMoveDestination(const WorldCommand& command,
+                                                     Destination& out) const
+{
+    Destination read;
+    bool ok = false;
+    switch (command.GetCustomDataType())
+    {
+        case 1:
+            ok = UnpackCommandSingleTarget(command, read.destination);
+            break;
+        case 4:
+        {
+            DualTargetBoolData data;
+            ok = UnpackCustomData(command, data);
+            read.destination = data.target;
+            read.facing = data.facing;
+            break;
+        }
+        case 6:
+        {
+            FlagTargetData data;
+            ok = UnpackCommandFlagTargetData(command, data);
+            read.destination = data.target;
+            read.flags = data.flags;
+            break;
+        }
+        case 7:
+        {
+            FlagTargetBoolData data;
+            ok = UnpackCustomData(command, data);
+            read.destination = data.target;
+            break;
+        }
+        case 8:
+        {
+            FlagDualTargetData data;
+            ok = UnpackCustomData(command, data);
+            read.destination = data.target;
+            read.facing = data.facing;
+            read.flags = data.flags;
+            break;
+        }
+        case 19:
+        {
+            MoveTargetFacingData data;
+            ok = UnpackCustomData(command, data);
+            read.destination = data.target;
+            read.facing = data.facing;
+            read.distance = data.approachDistance;
+            break;
+        }
+        default:
+            return false;
+    }
+    if (!ok)
+    {
+        return false;
+    }
+    out = read;
+    return true;
+}
+
+bool SquadStateAttackMove::AcceptsCommand(const WorldCommand* command) const
+{
+    if (command == nullptr || command->GetCommandID() != SCMD_AttackMove)
+    {
+        return false;
+    }
+    const Squad* squad = &GetSquad();
+    if (!IsSquadMobile(squad) && !SquadHasDefaultCapabilityOne(squad))
+    {
+        return false;
+    }
+    Destination read;
+    return ReadAttackMoveDestination(*command, read) && read.destination.IsSet();
+}
+
+bool SquadStateAttackMove::HandleCommand(const WorldCommand& command, bool queued)
+{
+    if (queued || !AcceptsCommand(&command))
+    {
+        return false;
+    }
+    Destination read;
+    const BaseState* move = QIState(SSID_Move);
+    if (!ReadAttackMoveDestination(command, read) || (move != nullptr && move->IsActive()))
+    {
+        return false;
+    }
+    m_destination = read.destination;
+    return true;
+}
+
+std::unique_ptr<WorldCommand> SquadStateAttackMove::ReissueCommand() const
+{
+    if (g_World == nullptr)
+    {
+        return nullptr;
+    }
+    std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
+        SCMD_AttackMove, true, g_World->GetPlayerFromID(GetSquad().GetOwnerID()), GetSquad());
+    if (command == nullptr || !SetCommandSingleTargetData(*command, m_destination))
+    {
+        return nullptr;
+    }
+    return command;
+}
+
+uint32_t SquadStateAttackMove::DefaultCommand(const Entity* target,
+                                              const Math::Vector3f& position) const
+{
+    const Squad* squad = &GetSquad();
+    const bool given =
+        target != nullptr || position.x != 0.0f || position.y != 0.0f || position.z != 0.0f;
+    if (!given || GetSquadController().QI(SEXTID_MoveType) == nullptr ||
+        BlueprintAccess::Instance().GetTuningValue("pathfinding", "is_attack_move_default", 0.0f) ==
+            0.0f ||
+        (!IsSquadMobile(squad) && !SquadHasDefaultCapabilityOne(squad)))
+    {
+        return 0;
+    }
+    return SquadHasHunkeringUnconsciousMember(squad) ? 0u : static_cast<uint32_t>(SCMD_AttackMove);
+}
+
+int32_t SquadStateAttackMove::Begin(const WorldCommand* command)
+{
+    Destination read;
+    if (command == nullptr || !ReadAttackMoveDestination(*command, read))
+    {
+        return NO_TRANSITION;
+    }
+    m_moveWaitTicks =
+        command->GetCustomDataType() == 6 || command->GetCustomDataType() == 8 ? read.flags : 0;
+    if (GameEventSys* events = GameEventSys::Instance(); events != nullptr && g_World != nullptr)
+    {
+        events->SendEvent(SquadGameEvent(GameEventSys::GE_SquadAttackMove,
+                                         g_World->GetPlayerFromID(GetSquad().GetOwnerID()),
+                                         GetSquad().GetID(), 0));
+    }
+    m_moveStart = GetSquadPosition(GetSquad());
+    m_destination = read.destination;
+    m_outerAP = read.distance;
+    m_facing = read.facing;
+    return Choose();
+}
+
+void SquadStateAttackMove::OnRestored()
+{
+    Destination read;
+    if (GetCommand() != nullptr && ReadAttackMoveDestination(*GetCommand(), read))
+    {
+        m_destination = read.destination;
+        m_facing = read.facing;
+        m_outerAP = read.distance;
+    }
+}
+
+Target SquadStateAttackMove::FindTarget() const
+{
+    return FindSquadTarget(GetSquad(), kByStance, nullptr);
+}
+
+int32_t SquadStateAttackMove::Choose()
+{
+    if (FindTarget().IsSet())
+    {
+        m_moveWaitTicks = 0;
+        return STATE_COMBAT;
+    }
+    const Squad* squad = &GetSquad();
+    if (SquadHasSetupWeapon(squad) && !CanSquadFireWithoutSetup(squad, false, true))
+    {
+        m_transition = SquadStateWeaponTransition::MODE_FromAttack;
+        return STATE_WEAPONTRANSITION;
+    }
+    return STATE_MOVING;
+}
+
+int32_t SquadStateAttackMove::OnMoving(const Event& event)
+{
+    switch (event.type)
+    {
+        case SEV_Enter:
+        {
+            auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move));
+            if (move == nullptr)
+            {
+                return END_STATE;
+            }
+            if (m_facing.IsSet())
+            {
+                const Math::Vector3f to = m_facing.GetPosition();
+                const Math::Vector3f at = m_destination.GetPosition();
+                const float dx = to.x - at.x;
+                const float dz = to.z - at.z;
+                const float length = std::sqrt(dx * dx + dz * dz);
+                const Math::Vector3f point =
+                    length > 0.0f ? Math::Vector3f{at.x + kFacingReach * dx / length, at.y,
+                                                   at.z + kFacingReach * dz / length}
+                                  : at;
+                move->StartMoveFacing(point, m_destination, m_outerAP, true, 0);
+            }
+            else
+            {
+                move->StartMoveDistance(m_destination, m_outerAP, 0);
+            }
+            return NO_TRANSITION;
+        }
+        case SEV_News:
+        {
+            if (!event.done)
+            {
+                const auto* controller =
+                    dynamic_cast<const ModSquadController*>(&GetSquadController());
+                if (controller != nullptr && controller->GetScanTickCount() == 0 &&
+                    FindTarget().IsSet())
+                {
+                    RequestSubstateExit();
+                }
+                return NO_TRANSITION;
+            }
+            if (IsExitRequested())
+            {
+                return END_STATE;
+            }
+            return FindTarget().IsSet() ? Choose() : END_STATE;
+        }
+        case SEV_ExitRequested:
+            RequestSubstateExit();
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+int32_t SquadStateAttackMove::OnWeaponTransition(const Event& event)
+{
+    switch (event.type)
+    {
+        case SEV_Enter:
+            if (auto* transition =
+                    dynamic_cast<SquadStateWeaponTransition*>(QIState(SSID_WeaponTransition)))
+            {
+                transition->SelectWeaponTransition(m_transition);
+            }
+            return NO_TRANSITION;
+        case SEV_News:
+            if (!event.done)
+            {
+                return NO_TRANSITION;
+            }
+            return IsExitRequested() ? END_STATE : Choose();
+        case SEV_ExitRequested:
+            RequestSubstateExit();
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+int32_t SquadStateAttackMove::OnCombat(const Event& event)
+{
+    switch (event.type)
+    {
+        case SEV_Enter:
+        {
+            auto* combat = dynamic_cast<SquadStateCombat*>(QIState(SSID_Combat));
+            if (combat == nullptr)
+            {
+                return END_STATE;
+            }
+            combat->StartAttack(FindTarget(), 0, false, false);
+            return NO_TRANSITION;
+        }
+        case SEV_News:
+        {
+            if (event.done)
+            {
+                return IsExitRequested() ? END_STATE : Choose();
+            }
+            const Squad* squad = &GetSquad();
+            const auto* combat = dynamic_cast<const SquadStateCombat*>(QIState(SSID_Combat));
+            if (SquadHasSetupWeapon(squad) && !CanSquadFireWithoutSetup(squad, false, true) &&
+                combat != nullptr && IsTargetOutsideSquadSetupArcs(squad, combat->GetTarget()))
+            {
+                m_transition = SquadStateWeaponTransition::MODE_FromAttack;
+                RequestSubstateExit();
+                return STATE_WEAPONTRANSITION;
+            }
+            if (IsExitRequested())
+            {
+                RequestSubstateExit();
+            }
+            return NO_TRANSITION;
+        }
+        case SEV_ExitRequested:
+            RequestSubstateExit();
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+void SquadStateAttackMove::AppendDebugString(std::string& text) const
+{
+    ModSquadState::AppendDebugString(text);
+    text += "tgtValid(";
+    text += m_destination.IsSet() ? "1" : "0";
+    text += ")\n";
+}
+
+void SquadStateAttackMove::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_x = keyedCRCEntry::s_dictionary.GetKey("Move Start x");
+    static const Dictionary::Key s_y = keyedCRCEntry::s_dictionary.GetKey("Move Start y");
+    static const Dictionary::Key s_z = keyedCRCEntry::s_dictionary.GetKey("Move Start z");
+    static const Dictionary::Key s_wait = keyedCRCEntry::s_dictionary.GetKey("MoveWaitTicks");
+    static const Dictionary::Key s_outer = keyedCRCEntry::s_dictionary.GetKey("OuterAP");
+    static const Dictionary::Key s_transition = keyedCRCEntry::s_dictionary.GetKey("Transition");
+    PushCRCSection(block, GetSectionKey());
+    GetCoreSyncToken(block);
+    m_destination.GetSyncToken(block);
+    AddCRCValue(block, s_x, m_moveStart.x);
+    AddCRCValue(block, s_y, m_moveStart.y);
+    AddCRCValue(block, s_z, m_moveStart.z);
+    AddCRCValue(block, s_wait, m_moveWaitTicks);
+    AddCRCValue(block, s_outer, m_outerAP);
+    AddCRCValue(block, s_transition, m_transition);
+    PopCRCSection(block);
+}

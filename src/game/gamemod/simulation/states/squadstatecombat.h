@@ -1,0 +1,168 @@
+#pragma once
+
+// Squad state 3: the squad fights one target. It orders every member to attack, keeps the
+// members in range and in line of fire, packs heavy weapons up and sets them down, re-targets
+// on its own when its target was not forced, and gives up when the target stops being worth
+// fighting. It is the main state of SCMD_Attack, SCMD_DefaultAction on an enemy and
+// SCMD_StationaryAttack, and the nested fight of the idle and attack-move states
+// (StartAttack).
+//
+// Internal states: 0 "STATE_COMBAT" (the parallel chain: line-of-sight movement, range
+// movement, fire), 1 "STATE_PLANCOMBAT" (nested 18), 2 "STATE_MELEE" (nested 14), 3
+// "STATE_WEAPONTRANSITION" (nested 11), 4 "STATE_MOVETOTARGET" (nested 1), 5 "STATE_BAIL".
+// The plan and melee states do not exist yet: no combat plan is ever found and the squad never
+// decides on melee, so 1 and 2 are not reached.
+//
+// Keeping on fighting (the transition check, once the target is valid, the leash holds, no
+// retreat, no melee and no move is due), in plain words:
+//   in range  = some member is within its weapon's range and the members fired at the target
+//               within the last 3 refreshed ticks;
+//   retaliate = the fight was started by the idle state and the squad was hit within 20 ticks;
+//   firing    = some member's weapon is winding up or firing at a live target within 1.5 times
+//               its range;
+//   visible   = the target is not a squad hidden from the squad's owner.
+// The squad fights on when (in range or retaliate) and (firing or visible):
+//   in range  retaliate  firing  visible  ->  fight on
+//   no        no         any     any          stop
+//   yes       any        yes     any          fight on
+//   yes       any        no      yes          fight on
+//   yes       any        no      no           stop
+//   no        yes        (as the yes rows above)
+// Fighting on, a target that was not forced is searched again once the scan time has come.
+//
+// Stopping sends CMD_AttackStop to the members, and so does leaving the state for another
+// order while the fight is still on (a stop order stops the shooting). The state is not saved
+// with the game.
+//
+// Sync token: the section "SquadStateCombat": the core part, the target, "command",
+// "isForcedTarget", "isIdle", "isStationary", "isMeleeTargetReachable",
+// "meleeReachableTestTime", "targetScanTime", "endMovementTimer",
+// "isAnyoneTargettingCache_Tick", "isAnyoneTargettingCache_Target",
+// "isAnyoneTargettingCache_NoTargetTicks", "isAnyoneTargettingCache_HeavyWeapons".
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/states/combatmovetolosstate.h"
+#include "game/gamemod/simulation/states/combatstate.h"
+#include "game/gamemod/simulation/states/destinationformationstate.h"
+#include "game/gamemod/simulation/states/modsquadparallelstateprocessor.h"
+#include "game/gamemod/simulation/states/modsquadstate.h"
+#include "game/gamemod/simulation/states/stateids.h"
+
+class SquadStateCombat : public ModSquadState
+{
+public:
+    static constexpr int32_t kStateID = SSID_Combat;
+    enum InternalState : int32_t
+    {
+        STATE_COMBAT = 0,
+        STATE_PLANCOMBAT = 1,
+        STATE_MELEE = 2,
+        STATE_WEAPONTRANSITION = 3,
+        STATE_MOVETOTARGET = 4,
+        STATE_BAIL = 5,
+    };
+    static constexpr int32_t kTargetScanPeriod = 10;
+    static constexpr int32_t kRetaliationWindow = 20;
+    static constexpr int32_t kNoTargetTicksLimit = 3;
+    static constexpr int32_t kEndMovementUpdates = 4;
+    static constexpr int32_t kTicksToConAtts = 40;
+    static constexpr float kFiringRangeFactor = 1.5f;
+
+    explicit SquadStateCombat(SquadController& controller);
+    static std::unique_ptr<BaseState> Create(SquadController& controller);
+
+    // ModSquadState
+    std::unique_ptr<WorldCommand> ReissueCommand() const override;
+    // Absorbs an unqueued order of the same id (0, 48 or 68) on the same target.
+    bool HandleCommand(const WorldCommand& command, bool queued) override;
+    uint32_t DefaultCommand(const Entity* target, const Math::Vector3f& position) const override;
+    bool AcceptsCommand(const WorldCommand* command) const override;
+    int32_t Begin(const WorldCommand* command) override;
+    void GetSyncToken(CRCBlock& block) const override;
+    // A fight restored from a save takes its target from the saved order again (a nested fight
+    // has none and ends at its first check).
+    void OnRestored() override;
+
+    // Starts a fight on the target and answers its first internal state (used by Begin and the
+    // idle and attack-move states, which then run the state nested).
+    int32_t StartAttack(const Target& target, uint32_t command, bool forced, bool idle);
+    // Empties the target and sends the members CMD_AttackStop.
+    void StopAttack();
+
+    // Queries
+    const Target& GetTarget() const { return m_target; }
+    uint32_t GetCommandID() const { return m_command; }
+    bool IsForcedTarget() const { return m_isForcedTarget; }
+    bool IsIdleFight() const { return m_isIdle; }
+    bool IsStationary() const { return m_isStationary; }
+    int32_t GetNoTargetTicks() const { return m_cacheNoTargetTicks; }
+    int32_t GetCacheTick() const { return m_cacheTick; }
+    int32_t GetTargetScanTime() const { return m_targetScanTime; }
+    bool IsTargetValid() const;
+    // The fight goes on by the truth table above (inputs given, for the table's test).
+    static bool ShouldKeepFighting(bool inRange, bool retaliate, bool firing, bool visible);
+    // The targetting cache refresh, at most once per tick.
+    void UpdateTargettingCache();
+    bool ShouldMoveToTarget(bool initial);
+    const CombatState& GetFireState() const { return m_fire; }
+    const CombatMoveToLOSState& GetLOSMovement() const { return m_losMovement; }
+    const DestinationFormationState& GetRangeMovement() const { return m_rangeMovement; }
+
+private:
+    // Handlers
+    int32_t OnCombat(const Event& event);
+    int32_t OnPlanCombat(const Event& event);
+    int32_t OnMelee(const Event& event);
+    int32_t OnWeaponTransition(const Event& event);
+    int32_t OnMoveToTarget(const Event& event);
+    int32_t OnBail(const Event& event);
+
+    // Stores the fight and orders the members; answers the first internal state.
+    int32_t Prepare(const Target& target, uint32_t command, bool forced, bool idle);
+
+    // Rules
+    bool ReadCommandTarget(const WorldCommand& command, Target& target, bool& flag) const;
+    bool AcceptsAttackTarget(const Target& target, bool flag) const;
+    bool ShouldMelee();
+    int32_t GetCombatPlan() const;
+    bool NeedsWeaponTransition() const;
+    bool HasStrayedFromLeash() const;
+    bool IsSquadFiringInRange() const;
+    bool IsTargetHiddenSquad() const;
+    bool IsAnyMemberInRange() const;
+    void RescanTarget();
+    int32_t CheckTransitions();
+    int32_t ContinueAfterSubstate(bool initial);
+    void ConfigureMovement();
+    void IssueAttackToMembers();
+    void ClearSquadLeash();
+    // StopAttack, traced when the target is no longer valid (its object gone, ...).
+    void AbandonTarget();
+    // Leaving the whole state: the leash cleared, and an attack still under way stopped.
+    void EndFight();
+    void ResetCacheForNewTarget();
+
+    int32_t m_pendingStart = NO_TRANSITION;
+    uint32_t m_command = 0;
+    Target m_target;
+    Target m_movementTarget;
+    bool m_isForcedTarget = false;
+    bool m_wasUnderMeleeAttack = false;
+    bool m_isIdle = false;
+    bool m_isStationary = false;
+    bool m_isMeleeTargetReachable = false;
+    int32_t m_meleeReachableTestTime = 0;
+    int32_t m_targetScanTime = 0;
+    int32_t m_endMovementTimer = -1;
+    CombatMoveToLOSState m_losMovement;
+    DestinationFormationState m_rangeMovement;
+    CombatState m_fire;
+    ModSquadParallelStateProcessor m_processor;
+    int32_t m_cacheTick = 0;
+    bool m_cacheTarget = false;
+    int32_t m_cacheNoTargetTicks = 0;
+    bool m_cacheHeavyWeapons = false;
+};

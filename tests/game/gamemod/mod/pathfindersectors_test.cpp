@@ -1,0 +1,391 @@
+// The pathfinder's sector map step (generation, the saved folder, the building batch, running
+// out of ids) and the can-build and can-shoot counting maps with the world's building hooks.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/collision/heightfield.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/debug/fatalhandler.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "game/gamemod/mod/canbuildmap.h"
+#include "game/gamemod/mod/canshootmap.h"
+#include "game/gamemod/mod/impassmap.h"
+#include "game/gamemod/mod/pathfinder.h"
+#include "game/gamemod/mod/simworld.h"
+#include "game/gamemod/simulation/dynamics/stillbuildingdynamics.h"
+#include "game/gamemod/simulation/propertybags/impassextinfo.h"
+
+namespace
+{
+template <class Save>
+std::vector<uint8_t> Bytes(Save save)
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    {
+        fs::Chunky chunky(stream);
+        save(chunky);
+    }
+    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+}
+
+bool LoadPathfinder(Pathfinder& pathfinder, const std::vector<uint8_t>& bytes)
+{
+    fs::RamStream stream;
+    stream.Attach(bytes.data(), bytes.size());
+    fs::Chunky chunky(stream);
+    return pathfinder.Load(chunky);
+}
+
+// A box covering the impass cells x0..x1, y0..y1 of a w x h map.
+Math::OBB2f CellBox(int32_t w, int32_t h, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    Math::OBB2f box;
+    box.centre = {static_cast<float>(x0 + x1 + 1) * 0.5f - static_cast<float>(w) * 0.5f,
+                  static_cast<float>(y0 + y1 + 1) * 0.5f - static_cast<float>(h) * 0.5f};
+    box.extents[0] = static_cast<float>(x1 - x0 + 1) * 0.5f;
+    box.extents[1] = static_cast<float>(y1 - y0 + 1) * 0.5f;
+    return box;
+}
+
+// Hooks that stamp the impass map and count their calls.
+class StampHooks final : public Pathfinder::IBuildingHooks
+{
+public:
+    explicit StampHooks(ImpassMap& map) : m_map(map) {}
+    void OnConstructBuilding(const SectorBuilding& b) override
+    {
+        constructed.push_back(b.id);
+        m_map.StampBox(b.box, ImpassMap::kBlocked, true);
+    }
+    void OnRemoveBuilding(const SectorBuilding& b) override
+    {
+        removed.push_back(b.id);
+        m_map.RestoreBox(b.box, true);
+    }
+    int32_t GetMapPriority(uint32_t) const override { return 0; }
+    void OnSectorsExhausted() override { ++exhausted; }
+
+    std::vector<uint32_t> constructed;
+    std::vector<uint32_t> removed;
+    int32_t exhausted = 0;
+
+private:
+    ImpassMap& m_map;
+};
+
+TEST(PathfinderSectors, GeneratedSavedAndLoadedWithThePreciseMap)
+{
+    ImpassMap map;
+    map.Regenerate(48.0f, 40.0f);
+    map.SetCell({10, 10}, ImpassMap::kBlocked);
+    Pathfinder saved(map, {ImpassMap::kLand, ImpassMap::kLand | ImpassMap::kHeavyCrush});
+    EXPECT_FALSE(saved.HasSectorMap());
+    saved.Generate();
+    ASSERT_TRUE(saved.HasSectorMap());
+    EXPECT_EQ(saved.GetSectorCount(), static_cast<int32_t>(saved.GetSectorMap().GetRecordCount()));
+    EXPECT_GT(saved.GetSectorCount(), 2);
+    const std::vector<uint8_t> bytes = Bytes([&](fs::Chunky& c) { saved.Save(c); });
+
+    Pathfinder loaded(map, {ImpassMap::kLand, ImpassMap::kLand | ImpassMap::kHeavyCrush});
+    ASSERT_TRUE(LoadPathfinder(loaded, bytes));
+    EXPECT_TRUE(loaded.GetSectorMap().IsLoaded());
+    EXPECT_EQ(loaded.GetSectorMap().GetGrid().data, saved.GetSectorMap().GetGrid().data);
+    EXPECT_EQ(Bytes([&](fs::Chunky& c) { loaded.Save(c); }), bytes);
+
+    // A building constructed right after the load is not batched twice: the first step only
+    // compacts, the building goes in at once afterwards.
+    StampHooks hooks(map);
+    loaded.SetBuildingHooks(&hooks);
+    loaded.OnBuildingConstructed({5, CellBox(48, 40, 20, 20, 22, 22)});
+    EXPECT_EQ(loaded.GetBatchedCount(), 0u);
+    loaded.SimulatePre();
+    EXPECT_TRUE(hooks.constructed.empty());
+    loaded.OnBuildingConstructed({5, CellBox(48, 40, 20, 20, 22, 22)});
+    EXPECT_EQ(hooks.constructed, std::vector<uint32_t>{5});
+    EXPECT_TRUE(loaded.GetSectorMap().GetSectorAt(21, 21)->HasBuilding(5));
+}
+
+TEST(PathfinderSectors, AHostileSectorChunkIsRefusedAndTheSectorsRegenerated)
+{
+    ImpassMap map;
+    map.Regenerate(30.0f, 20.0f);
+    Pathfinder saved(map);
+    saved.Generate();
+    std::vector<uint8_t> bytes = Bytes([&](fs::Chunky& c) { saved.Save(c); });
+    // The last cell of the sector grid names a sector far beyond the records: it sits just
+    // before the record count, which follows the 30 x 20 cells.
+    const std::vector<uint8_t> marker = {'D', 'A', 'T', 'A', 'P', 'A', 'S', 'M'};
+    const auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, bytes.end());
+    const size_t payload = static_cast<size_t>(at - bytes.begin()) + 24 + 15;  // "Path Sector Map"
+    const size_t lastCell = payload + 12 + size_t{2} * (30 * 20 - 1);
+    bytes[lastCell] = 0xF0;
+    bytes[lastCell + 1] = 0xFF;
+
+    Pathfinder loaded(map);
+    ASSERT_TRUE(LoadPathfinder(loaded, bytes));  // the precise map still loads
+    EXPECT_TRUE(loaded.HasSectorMap());
+    EXPECT_EQ(loaded.GetSectorMap().GetGrid().data, saved.GetSectorMap().GetGrid().data);
+    EXPECT_EQ(Bytes([&](fs::Chunky& c) { loaded.Save(c); }),
+              Bytes([&](fs::Chunky& c) { saved.Save(c); }));
+}
+
+TEST(PathfinderSectors, BuildingsWaitInTheBatchUntilTheFirstStep)
+{
+    ImpassMap map;
+    map.Regenerate(40.0f, 40.0f);
+    Pathfinder pathfinder(map);
+    StampHooks hooks(map);
+    pathfinder.SetBuildingHooks(&hooks);
+    pathfinder.Generate();
+    ASSERT_TRUE(pathfinder.IsBatchingBuildings());
+    pathfinder.OnBuildingConstructed({7, CellBox(40, 40, 5, 5, 7, 7)});
+    pathfinder.OnBuildingConstructed({9, CellBox(40, 40, 20, 20, 23, 21)});
+    pathfinder.OnBuildingConstructed({7, CellBox(40, 40, 5, 5, 7, 7)});  // once
+    EXPECT_EQ(pathfinder.GetBatchedCount(), 2u);
+    EXPECT_TRUE(hooks.constructed.empty());
+    // Removed while batched: only taken out of the batch.
+    EXPECT_TRUE(pathfinder.OnBuildingRemoved({7, CellBox(40, 40, 5, 5, 7, 7)}));
+    EXPECT_TRUE(hooks.removed.empty());
+
+    pathfinder.SimulatePre();
+    EXPECT_FALSE(pathfinder.IsBatchingBuildings());
+    EXPECT_EQ(hooks.constructed, std::vector<uint32_t>{9});
+    const PathSectorMap& sectors = pathfinder.GetSectorMap();
+    EXPECT_TRUE(sectors.GetSectorAt(21, 20)->HasBuilding(9));
+    EXPECT_FALSE(sectors.GetSectorAt(6, 6)->HasBuilding(7));
+    EXPECT_EQ(sectors.GetRecordCount(), sectors.GetActiveCount() + 2);  // compacted
+
+    // From now on at once; a removal restores the cells.
+    pathfinder.OnBuildingConstructed({11, CellBox(40, 40, 30, 5, 31, 6)});
+    EXPECT_TRUE(sectors.GetSectorAt(30, 5)->HasBuilding(11));
+    EXPECT_FALSE(pathfinder.OnBuildingRemoved({9, CellBox(40, 40, 20, 20, 23, 21)}));
+    EXPECT_EQ(hooks.removed, std::vector<uint32_t>{9});
+    EXPECT_FALSE(sectors.GetSectorAt(21, 20)->HasBuilding(9));
+    EXPECT_EQ(map.GetCell(21, 20), ImpassMap::kBuildable);
+}
+
+// A map of `w` x `h` whose first `rows` rows are a checkerboard of two passable impass bytes
+// (every cell a sector of its own).
+void Checkerboard(ImpassMap& map, int32_t w, int32_t h, int32_t rows)
+{
+    map.Regenerate(static_cast<float>(w), static_cast<float>(h));
+    for (int32_t y = 0; y < rows; ++y)
+    {
+        for (int32_t x = 0; x < w; ++x)
+        {
+            map.SetCell({x, y}, (x + y) % 2 == 0 ? ImpassMap::kBuildable
+                                                 : ImpassMap::kPassableNotBuildable);
+        }
+    }
+}
+
+TEST(PathfinderSectors, RunningOutOfIdsFailsTheLoadOrStopsTheMatch)
+{
+    // At load: more cells than ids. Generation throws with the message, so the scenario
+    // fails to load.
+    {
+        ImpassMap map;
+        Checkerboard(map, 260, 260, 260);
+        Pathfinder pathfinder(map);
+        try
+        {
+            pathfinder.Generate();
+            ADD_FAILURE() << "generation did not fail";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(std::string(error.what()), Pathfinder::kOutOfSectors);
+        }
+        EXPECT_FALSE(pathfinder.HasSectorMap());
+    }
+    // During a match: a building carving a checkerboard needs more ids than are left.
+    ImpassMap map;
+    Checkerboard(map, 256, 256, 240);
+    Pathfinder pathfinder(map);
+    StampHooks hooks(map);
+    pathfinder.SetBuildingHooks(&hooks);
+    pathfinder.Generate();
+    pathfinder.SimulatePre();
+    ASSERT_GT(pathfinder.GetSectorMap().GetRecordCount(), 60000u);
+    dbFatal::ScopedThrowingHandler fatal;
+    try
+    {
+        pathfinder.OnBuildingConstructed({3, CellBox(256, 256, 10, 10, 100, 100)});
+        ADD_FAILURE() << "no stop";
+    }
+    catch (const dbFatal::FatalException& stop)
+    {
+        EXPECT_NE(std::string(stop.what()).find(Pathfinder::kOutOfSectors), std::string::npos);
+    }
+    EXPECT_EQ(hooks.exhausted, 1);
+}
+
+TEST(CanBuildMap, CountsFromTheTerrainAndOverlappingBuildings)
+{
+    ImpassMap impass;
+    impass.Regenerate(16.0f, 12.0f);
+    CanBuildMap map;
+    map.BuildFromImpassMap(impass);
+    ASSERT_TRUE(map.IsBuilt());
+    // The border ring (0xBE) forbids building; inner land (0x1E) allows it.
+    EXPECT_FALSE(map.IsBuildable(0, 0));
+    EXPECT_TRUE(map.IsBuildable(5, 5));
+    EXPECT_FALSE(map.IsBuildable(-1, 5));
+
+    const Math::OBB2f a = CellBox(16, 12, 3, 3, 6, 6);
+    const Math::OBB2f b = CellBox(16, 12, 5, 5, 8, 8);
+    map.AddBox(a);
+    map.AddBox(b);
+    struct Case
+    {
+        int32_t x, y, count;
+    };
+    for (const Case& c :
+         {Case{3, 3, 1}, Case{5, 5, 2}, Case{6, 6, 2}, Case{8, 8, 1}, Case{9, 9, 0}})
+    {
+        EXPECT_EQ(map.GetGrid().Get(static_cast<uint32_t>(c.x), static_cast<uint32_t>(c.y)),
+                  c.count)
+            << c.x << "," << c.y;
+    }
+    map.RemoveBox(a);
+    EXPECT_FALSE(map.IsBuildable(5, 5));  // still under b
+    EXPECT_TRUE(map.IsBuildable(3, 3));
+    map.RemoveBox(CellBox(16, 12, 2, 8, 3, 9));  // no matching add: stays 0, never wraps
+    EXPECT_EQ(map.GetGrid().Get(2, 8), 0);
+    EXPECT_EQ(map.GetGrid().Get(3, 9), 0);
+}
+
+TEST(CanShootMap, BlockersExclusionsAndTheSavedGrid)
+{
+    ImpassMap impass;
+    impass.Regenerate(16.0f, 12.0f);
+    CanShootMap map;
+    map.BuildFromImpassMap(impass);
+    EXPECT_TRUE(map.CanShoot(0, 0));  // all open until blockers are added
+    const ShotBlocker wall{4, CellBox(16, 12, 2, 2, 4, 3)};
+    const ShotBlocker tower{6, CellBox(16, 12, 4, 3, 5, 5)};
+    map.AddBlocker(wall);
+    map.AddBlocker(tower);
+    EXPECT_FALSE(map.CanShoot(4, 3));
+    EXPECT_FALSE(map.CanShoot(2, 2));
+    EXPECT_TRUE(map.CanShoot(6, 6));
+
+    // The line-of-fire test takes the shooter's blocker out, then another one.
+    map.SetExclusions({wall});
+    EXPECT_TRUE(map.CanShoot(2, 2));
+    EXPECT_FALSE(map.CanShoot(4, 3));  // the tower still covers it
+    map.SetExclusions({tower});
+    EXPECT_FALSE(map.CanShoot(2, 2));  // the wall is back
+    EXPECT_TRUE(map.CanShoot(5, 5));
+    ASSERT_EQ(map.GetExclusions().size(), 1u);
+
+    // The save holds every blocker; the load brings no exclusions.
+    const std::vector<uint8_t> bytes = Bytes([&](fs::Chunky& c) { map.Save(c); });
+    fs::RamStream stream;
+    stream.Attach(bytes.data(), bytes.size());
+    fs::Chunky chunky(stream);
+    CanShootMap loaded;
+    loaded.Load(chunky, impass);
+    ASSERT_TRUE(loaded.IsLoaded());
+    EXPECT_FALSE(loaded.CanShoot(5, 5));
+    EXPECT_TRUE(loaded.GetExclusions().empty());
+    map.SetExclusions({});
+    EXPECT_EQ(loaded.GetGrid(), map.GetGrid());
+
+    // A chunk of another version is skipped and not read.
+    const std::vector<uint8_t> older = Bytes(
+        [&](fs::Chunky& c)
+        {
+            WriteByteGridChunk(c, fs::ChunkId("CANS").Value(), 2030, "CanShootMap", map.GetGrid());
+            c.WriteDataChunk("NEXT", 1);
+            c.PopChunk();
+        });
+    fs::RamStream oldStream;
+    oldStream.Attach(older.data(), older.size());
+    fs::Chunky oldChunky(oldStream);
+    CanShootMap refused;
+    refused.Load(oldChunky, impass);
+    EXPECT_FALSE(refused.IsBuilt());
+    fs::Chunky::ChunkHeader next;
+    EXPECT_TRUE(oldChunky.PeekNextChunk(next) && next.GetId() == fs::ChunkId("NEXT"));
+}
+
+// A building entity: building dynamics and an impass bag that bars land and building.
+struct BuildingEntity
+{
+    BuildingEntity(uint32_t id, float x, float z)
+        : blueprint("ebps\\hut", "ebps\\hut", 0, 1), entity(id, &blueprint)
+    {
+        auto impass = std::make_unique<ImpassExtInfo>();
+        impass->flags = ImpassMap::kLand | ImpassMap::kCantBuild;
+        blueprint.AddBag(ImpassExtInfo::kKey, std::move(impass));
+        blueprint.SetLoadComplete();
+        entity.SetEntityFlag(Entity::EF_PathfindingObstacle);
+        entity.SetPosition({x, 0.0f, z});
+        entity.UpdatePathfindingFootprint();
+        entity.SetController(std::make_unique<EntityController>(
+            entity, std::make_unique<StillBuildingDynamics>(entity)));
+    }
+    PropertyBagGroup blueprint;
+    Entity entity;
+};
+
+TEST(SimWorldBuildings, TheNotificationsKeepTheMapsInStep)
+{
+    SimWorld world;
+    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.Initialise();
+    BuildingEntity hut(21, 2.5f, 2.5f);
+    const ImpassMap::Cell cell = world.GetImpassMap().WorldToCell(2.5f, 2.5f);
+
+    // Added while the scenario loads: counted for building at once, stamped and carved at the
+    // first step.
+    world.AddToPathfinding(hut.entity);
+    EXPECT_FALSE(world.GetCanBuildMap().IsBuildable(cell.x, cell.y));
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kBuildable);
+    world.Simulate();
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kLand | ImpassMap::kCantBuild);
+    const PathSectorMap& sectors = world.GetPathfinder()->GetSectorMap();
+    EXPECT_TRUE(sectors.GetSectorAt(cell.x, cell.y)->HasBuilding(21));
+
+    world.RemoveFromPathfinding(hut.entity);
+    EXPECT_TRUE(world.GetCanBuildMap().IsBuildable(cell.x, cell.y));
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kBuildable);
+    EXPECT_FALSE(sectors.GetSectorAt(cell.x, cell.y)->HasBuilding(21));
+
+    // The ghost of a building stamps the impass map only.
+    world.PreviewBuilding(hut.entity);
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kLand | ImpassMap::kCantBuild);
+    EXPECT_TRUE(world.GetCanBuildMap().IsBuildable(cell.x, cell.y));
+    ShotBlocker blocker;
+    EXPECT_FALSE(world.GetShotBlocker(hut.entity, blocker));  // no line-of-sight flag
+}
+
+TEST(SimWorldBuildings, ABuildingRemovedFromTheBatchGivesBackItsCounts)
+{
+    SimWorld world;
+    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.Initialise();
+    BuildingEntity hut(22, -4.5f, 3.5f);
+    const ImpassMap::Cell cell = world.GetImpassMap().WorldToCell(-4.5f, 3.5f);
+    world.AddToPathfinding(hut.entity);
+    ASSERT_FALSE(world.GetCanBuildMap().IsBuildable(cell.x, cell.y));
+    world.RemoveFromPathfinding(hut.entity);
+    EXPECT_TRUE(world.GetCanBuildMap().IsBuildable(cell.x, cell.y));
+    world.Simulate();
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kBuildable);
+    EXPECT_FALSE(
+        world.GetPathfinder()->GetSectorMap().GetSectorAt(cell.x, cell.y)->HasBuilding(22));
+}
+}  // namespace

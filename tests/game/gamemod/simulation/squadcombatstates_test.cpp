@@ -1,0 +1,411 @@
+// The rules of the squad combat, attack-move and idle fight states in small fixtures: what the
+// states accept and absorb, the targetting cache, re-targeting, the stationary attack, a target
+// that dies, the keep-fighting truth table, the retaliation window and the target leash.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/worldcommand.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/combatmovetolosstate.h"
+#include "game/gamemod/simulation/states/combatstate.h"
+#include "game/gamemod/simulation/states/squadstateattackmove.h"
+#include "game/gamemod/simulation/states/squadstatecombat.h"
+#include "game/gamemod/simulation/states/squadstateidle.h"
+#include "game/gamemod/simulation/testshotlinemap.h"
+#include "game/gamemod/simulation/testweapon.h"
+#include "support/tracecapture.h"
+
+namespace
+{
+using simtest::kEnemy;
+using simtest::kPlayerA;
+
+class SquadCombatStatesTest : public ::testing::Test
+{
+protected:
+    SquadCombatStatesTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        sim.world.UnLockRandom();
+        const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 10.0f, 5, 20.0f);
+        rifleman = simtest::MakeCombatUnit(sim.blueprints, "rifleman", 60.0f,
+                                           {{simtest::TestWeaponBlueprints::Entry(rifle)}}, nullptr,
+                                           {"moving_ext"});
+        sim.blueprints.SetValue(rifleman, "moving_ext", "speed_max", 4.0f);
+        sim.blueprints.SetValue(rifleman, "moving_ext", "rotation_rate", 3.0f);
+        sim.blueprints.SetValue(rifleman, "combat_ext", "max_range", 20.0f);
+        squadBlueprint = sim.SquadBlueprint("squad", {"squad_combat_behaviour_ext"});
+    }
+    Squad* MakeSquad(uint32_t owner, float x, float z, int count = 2)
+    {
+        Squad* squad = sim.SpawnSquad(squadBlueprint, rifleman, owner, count, x, z, 2.0f);
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            sim.world.GetEntityFromID(id)->GetController()->RefreshStateProcessingRequired();
+        }
+        squad->GetController()->RefreshStateProcessingRequired();
+        return squad;
+    }
+    std::unique_ptr<WorldCommand> Order(uint32_t id, const Squad& squad, const Target& target,
+                                        bool queued = false)
+    {
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandSquad(id, queued, sim.world.GetPlayerFromID(squad.GetOwnerID()), squad);
+        EXPECT_TRUE(SetCommandSingleTargetData(*command, target));
+        return command;
+    }
+    static Target On(const Squad& squad)
+    {
+        Target target;
+        target.SetSquad(squad);
+        return target;
+    }
+    static Target At(float x, float z)
+    {
+        Target target;
+        target.SetPosition({x, 0.0f, z});
+        return target;
+    }
+    void Step(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            sim.world.Simulate();
+        }
+    }
+    static int32_t StateOf(const Squad& squad)
+    {
+        const BaseState* state = squad.GetController()->GetStateProcessor().GetCurrentState();
+        return state != nullptr ? state->GetStateID() : -1;
+    }
+    template <typename State>
+    static State& StateOf(const Squad& squad, int32_t id)
+    {
+        return *dynamic_cast<State*>(squad.GetController()->QIState(id));
+    }
+
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    simtest::SimWorld sim;
+    const PropertyBagGroup* rifleman = nullptr;
+    const PropertyBagGroup* squadBlueprint = nullptr;
+};
+
+TEST(SquadStateCombatRules, KeepFightingTruthTable)
+{
+    struct Case
+    {
+        bool inRange, retaliate, firing, visible, fightOn;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false}, {false, false, true, true, false},
+        {true, false, true, false, true},    {true, false, false, true, true},
+        {true, false, false, false, false},  {false, true, true, false, true},
+        {false, true, false, true, true},    {false, true, false, false, false},
+        {true, true, false, false, false},   {true, true, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(SquadStateCombat::ShouldKeepFighting(c.inRange, c.retaliate, c.firing, c.visible),
+                  c.fightOn)
+            << c.inRange << c.retaliate << c.firing << c.visible;
+    }
+}
+
+TEST_F(SquadCombatStatesTest, AcceptanceAndAbsorbedRepeats)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* enemy = MakeSquad(kEnemy, 15.0f, 0.0f);
+    Squad* other = MakeSquad(kEnemy, -15.0f, 0.0f);
+    auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+    // Own squad, a direction and an unowned object that may not be targeted are refused.
+    EXPECT_FALSE(combat.AcceptsCommand(Order(SCMD_Attack, *squad, On(*squad)).get()));
+    Target direction;
+    direction.SetDirection({1.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(combat.AcceptsCommand(Order(SCMD_Attack, *squad, direction).get()));
+    const PropertyBagGroup* crateBlueprint =
+        sim.blueprints.Make("crate", {"health_ext", "type_ext"});
+    sim.blueprints.SetValue(crateBlueprint, "health_ext", "is_targetable", 0.0f);
+    Target crate;
+    crate.SetEntity(*sim.Spawn(crateBlueprint, Player::InvalidID, 5.0f, 5.0f));
+    EXPECT_FALSE(combat.AcceptsCommand(Order(SCMD_DefaultAction, *squad, crate).get()));
+    EXPECT_TRUE(combat.AcceptsCommand(Order(SCMD_Attack, *squad, On(*enemy)).get()));
+    EXPECT_TRUE(combat.AcceptsCommand(Order(SCMD_Attack, *squad, At(10.0f, 10.0f)).get()));
+    // The stationary attack takes only the flagged payload.
+    EXPECT_FALSE(combat.AcceptsCommand(Order(SCMD_StationaryAttack, *squad, On(*enemy)).get()));
+
+    sim.world.DoCommand(*Order(SCMD_Attack, *squad, On(*enemy)));
+    Step(2);
+    ASSERT_EQ(StateOf(*squad), SSID_Combat);
+    EXPECT_TRUE(combat.HandleCommand(*Order(SCMD_Attack, *squad, On(*enemy)), false));
+    EXPECT_FALSE(combat.HandleCommand(*Order(SCMD_Attack, *squad, On(*enemy)), true));
+    EXPECT_FALSE(combat.HandleCommand(*Order(SCMD_Attack, *squad, On(*other)), false));
+    // Another target restarts the fight on it.
+    sim.world.DoCommand(*Order(SCMD_Attack, *squad, On(*other)));
+    Step(1);
+    EXPECT_EQ(combat.GetTarget(), On(*other));
+    EXPECT_TRUE(combat.IsForcedTarget());
+}
+
+TEST_F(SquadCombatStatesTest, TargettingCacheRefreshesOncePerTickAndAGapResetsIt)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* enemy = MakeSquad(kEnemy, 80.0f, 0.0f);  // out of range: nobody fires
+    auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+    sim.world.SetTick(100);
+    combat.StartAttack(On(*enemy), SCMD_Attack, true, false);
+    const int32_t first = combat.GetNoTargetTicks();
+    EXPECT_EQ(combat.GetCacheTick(), 100);
+    combat.UpdateTargettingCache();
+    EXPECT_EQ(combat.GetNoTargetTicks(), first);  // the same tick: no refresh
+    sim.world.SetTick(101);
+    combat.UpdateTargettingCache();
+    EXPECT_EQ(combat.GetNoTargetTicks(), first + 1);
+    sim.world.SetTick(104);
+    combat.UpdateTargettingCache();
+    EXPECT_EQ(combat.GetNoTargetTicks(), 0);  // a gap of more than a tick
+    combat.Exit();
+}
+
+TEST_F(SquadCombatStatesTest, StationaryAttackBeyondRangeNeverMoves)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* enemy = MakeSquad(kEnemy, 60.0f, 0.0f);
+    std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
+        SCMD_StationaryAttack, false, sim.world.GetPlayerFromID(kPlayerA), *squad);
+    ASSERT_TRUE(PackCustomData(*command, SingleTargetBoolData{On(*enemy), true}));
+    auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+    ASSERT_TRUE(combat.AcceptsCommand(command.get()));
+    const std::vector<Entity*> members = GetSquadMembers(squad, true);
+    const Math::Vector3f start = members.front()->GetPosition();
+    sim.world.DoCommand(*command);
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        Step(1);
+        EXPECT_FALSE(combat.GetRangeMovement().IsEnabled());
+        EXPECT_FALSE(combat.GetLOSMovement().IsEnabled());
+        EXPECT_EQ(members.front()->GetPosition(), start) << tick;
+    }
+    // With nobody in range and nobody firing the fight is given up.
+    EXPECT_NE(StateOf(*squad), SSID_Combat);
+}
+
+TEST_F(SquadCombatStatesTest, ATargetThatDiesEndsTheAttackWithAStopToTheMembers)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Entity* lone = sim.Spawn(rifleman, kEnemy, 15.0f, 0.0f);
+    Target target;
+    target.SetEntity(*lone);
+    sim.world.DoCommand(*Order(SCMD_Attack, *squad, target));
+    Step(2);
+    ASSERT_EQ(StateOf(*squad), SSID_Combat);
+    testsupport::TraceCapture trace("no longer valid");
+    sim.world.DeleteEntity(lone->GetID());
+    Step(10);
+    EXPECT_NE(StateOf(*squad), SSID_Combat);
+    EXPECT_EQ(trace.Count(), 1u);
+    for (const Entity* member : GetSquadMembers(squad, true))
+    {
+        EXPECT_FALSE(CombatExt::Of(*member)->GetPrimaryTarget().IsSet());
+    }
+}
+
+TEST_F(SquadCombatStatesTest, NoRescanForAForcedTarget)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* enemy = MakeSquad(kEnemy, 12.0f, 0.0f, 4);
+    auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+    sim.world.DoCommand(*Order(SCMD_Attack, *squad, On(*enemy)));
+    Step(1);
+    const int32_t scan = combat.GetTargetScanTime();
+    Step(25);
+    ASSERT_EQ(StateOf(*squad), SSID_Combat);
+    EXPECT_EQ(combat.GetTargetScanTime(), scan);
+    // A fight the squad chose itself (its attack-move's) searches again every 10 ticks.
+    Squad* mover = MakeSquad(kPlayerA, 0.0f, 8.0f);
+    Step(10);  // its close-enemy scan
+    sim.world.DoCommand(*Order(SCMD_AttackMove, *mover, At(60.0f, 8.0f)));
+    Step(3);
+    auto& nested = StateOf<SquadStateCombat>(*mover, SSID_Combat);
+    ASSERT_TRUE(nested.IsActive());
+    EXPECT_FALSE(nested.IsForcedTarget());
+    const int32_t before = nested.GetTargetScanTime();
+    Step(12);
+    EXPECT_GT(nested.GetTargetScanTime(), before);
+}
+
+TEST_F(SquadCombatStatesTest, AttackMoveCommands)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    auto& attackMove = StateOf<SquadStateAttackMove>(*squad, SSID_AttackMove);
+    std::unique_ptr<WorldCommand> flags =
+        WorldDoCommandSquad(SCMD_AttackMove, false, sim.world.GetPlayerFromID(kPlayerA), *squad);
+    ASSERT_TRUE(SetCommandFlagData(*flags, 3));
+    EXPECT_FALSE(attackMove.AcceptsCommand(flags.get()));  // kind 5
+    std::unique_ptr<WorldCommand> distance =
+        WorldDoCommandSquad(SCMD_AttackMove, false, sim.world.GetPlayerFromID(kPlayerA), *squad);
+    ASSERT_TRUE(PackCustomData(*distance, MoveTargetDistanceData{At(5.0f, 5.0f), 2.0f}));
+    EXPECT_FALSE(attackMove.AcceptsCommand(distance.get()));  // kind 18
+    EXPECT_TRUE(attackMove.AcceptsCommand(Order(SCMD_AttackMove, *squad, At(5.0f, 5.0f)).get()));
+    // The default action becomes an attack-move only where the tuning says so.
+    EXPECT_EQ(attackMove.DefaultCommand(nullptr, {5.0f, 0.0f, 5.0f}), 0u);
+    sim.blueprints.SetTuning("pathfinding", "is_attack_move_default", 1.0f);
+    EXPECT_EQ(attackMove.DefaultCommand(nullptr, {5.0f, 0.0f, 5.0f}),
+              static_cast<uint32_t>(SCMD_AttackMove));
+    EXPECT_EQ(attackMove.DefaultCommand(nullptr, {}), 0u);
+    sim.blueprints.SetTuning("pathfinding", "is_attack_move_default", 0.0f);
+
+    // No enemy: a move that ends at the destination.
+    sim.events.events.clear();
+    sim.world.DoCommand(*Order(SCMD_AttackMove, *squad, At(30.0f, 0.0f)));
+    Step(1);
+    EXPECT_EQ(StateOf(*squad), SSID_AttackMove);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadAttackMove), 1u);
+    // While the nested move runs, a new unqueued order is not absorbed.
+    EXPECT_FALSE(attackMove.HandleCommand(*Order(SCMD_AttackMove, *squad, At(0.0f, 30.0f)), false));
+    Step(200);
+    EXPECT_EQ(StateOf(*squad), SSID_Idle);
+    EXPECT_GT(GetSquadMembers(squad, true).front()->GetPosition().x, 25.0f);
+
+    // Fighting on the way, a new unqueued order replaces the destination.
+    MakeSquad(kEnemy, 45.0f, 0.0f);
+    Step(10);
+    sim.world.DoCommand(*Order(SCMD_AttackMove, *squad, At(90.0f, 0.0f)));
+    Step(3);
+    ASSERT_EQ(StateOf(*squad), SSID_AttackMove);
+    ASSERT_EQ(attackMove.GetCurrentState(), SquadStateAttackMove::STATE_COMBAT);
+    EXPECT_TRUE(attackMove.HandleCommand(*Order(SCMD_AttackMove, *squad, At(90.0f, 40.0f)), false));
+    EXPECT_EQ(attackMove.GetDestination(), At(90.0f, 40.0f));
+}
+
+TEST_F(SquadCombatStatesTest, RetaliationWindowAndTargetLeash)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* shooters = MakeSquad(kEnemy, 100.0f, 0.0f);  // beyond the close-enemy reach
+    Entity* shooter = sim.world.GetEntityFromID(shooters->GetMemberIDs()[0]);
+    SquadCombatBehaviourExt& behaviour = *GetSquadCombatBehaviourExt(squad);
+    auto& idle = StateOf<SquadStateIdle>(*squad, SSID_Idle);
+    sim.world.SetTick(50);
+    behaviour.OnAttackedBy(shooter);
+    struct Case
+    {
+        int32_t after;
+        bool retaliates;
+    };
+    for (const Case& c : {Case{19, true}, Case{20, true}, Case{21, false}})
+    {
+        EXPECT_EQ(idle.FindRetaliationTarget(50 + c.after) == On(*shooters), c.retaliates)
+            << c.after;
+    }
+    // A jump after the attack forgets it.
+    sim.world.SetTick(55);
+    behaviour.RecordJump();
+    EXPECT_FALSE(idle.FindRetaliationTarget(60).IsSet());
+
+    // The target leash: no squad leash, then a leash of 10 with the melee leash of 60.
+    behaviour.SetLeashAnchor({0.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(idle.IsWithinTargetLeash({200.0f, 0.0f, 0.0f}));
+    behaviour.SetIdleLeashDistance(10.0f);
+    behaviour.SetMeleeLeashDistance(60.0f);
+    EXPECT_TRUE(idle.IsWithinTargetLeash({59.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(idle.IsWithinTargetLeash({61.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(idle.IsWithinLeash());
+    behaviour.SetLeashAnchor({30.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(idle.IsWithinLeash());
+}
+
+TEST_F(SquadCombatStatesTest, AnIdleSquadThatIsShotAtFiresBack)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* enemy = MakeSquad(kEnemy, 18.0f, 0.0f);
+    Step(12);
+    // The enemy attacks; the idle squad answers from where it stands.
+    sim.world.DoCommand(*Order(SCMD_Attack, *enemy, On(*squad)));
+    Step(30);
+    EXPECT_EQ(StateOf(*squad), SSID_Idle);
+    auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+    EXPECT_TRUE(combat.IsActive());
+    EXPECT_TRUE(combat.IsIdleFight());
+    float damage = 0.0f;
+    for (uint32_t id : enemy->GetMemberIDs())
+    {
+        const Entity* member = sim.world.GetEntityFromID(id);
+        damage +=
+            member != nullptr
+                ? 60.0f - static_cast<const HealthExt*>(member->GetController()->QI(EXTID_Health))
+                              ->GetHealth()
+                : 60.0f;
+    }
+    EXPECT_GT(damage, 0.0f);
+}
+
+TEST_F(SquadCombatStatesTest, FireAndLineOfSightSubStatesClaimWhomTheyServe)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* enemy = MakeSquad(kEnemy, 15.0f, 0.0f);
+    const std::vector<Entity*> members = GetSquadMembers(squad, true);
+    // The fire sub-state: nobody without a target; with one, every member that fights, and
+    // each newcomer is ordered to attack it.
+    CombatState fire;
+    EXPECT_FALSE(fire.HasWorkFor(*members[0]));
+    fire.SetTarget(On(*enemy));
+    EXPECT_TRUE(fire.HasWorkFor(*members[0]));
+    fire.SetFire(false);
+    EXPECT_FALSE(fire.HasWorkFor(*members[0]));
+    fire.SetFire(true);
+    fire.SetCurrentGroup({members[0]->GetID()});
+    fire.Update({members[0]});
+    EXPECT_EQ(CombatExt::Of(*members[0])->GetPrimaryTarget(), On(*enemy));
+    EXPECT_FALSE(CombatExt::Of(*members[1])->GetPrimaryTarget().IsSet());
+
+    // The line-of-sight movement claims only a member whose weapons cannot fire from where it
+    // stands: here the one behind a wall.
+    simtest::TestShotLineMap map(256, 256);
+    const PropertyBagGroup* wall = sim.blueprints.Make("wall", {"line_of_sight_ext"});
+    sim.blueprints.SetValue(wall, "line_of_sight_ext", "is_shot_blocking", 1.0f);
+    Entity* block = sim.Spawn(wall, Player::InvalidID, 8.0f, 2.0f);
+    block->SetSize({0.5f, 0.5f, 0.5f});
+    map.blockers.insert(block->GetID());
+    CombatMoveToLOSState los(*squad);
+    los.SetTarget(On(*enemy), 5.0f, 1.0f);
+    EXPECT_FALSE(los.HasWorkFor(*members[0]));  // (0, 0): clear to the first enemy at (15, 0)
+    members[0]->SetPosition({0.0f, 0.0f, 4.0f});
+    EXPECT_TRUE(los.HasWorkFor(*members[0]));  // the wall stands between
+    los.SetTarget(At(15.0f, 0.0f), 5.0f, 1.0f);
+    EXPECT_FALSE(los.HasWorkFor(*members[0]));  // never for a position
+}
+
+TEST_F(SquadCombatStatesTest, AFightingSquadIsSavedAndLoadedAndGoesOnWithItsTarget)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* enemy = MakeSquad(kEnemy, 15.0f, 0.0f);
+    sim.world.DoCommand(*Order(SCMD_Attack, *squad, On(*enemy)));
+    Step(3);
+    ASSERT_EQ(StateOf(*squad), SSID_Combat);
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*squad->GetController());
+    ASSERT_FALSE(bytes.empty());
+    Squad* other = MakeSquad(kPlayerA, 0.0f, -6.0f);
+    ASSERT_TRUE(simtest::LoadBytes(*other->GetController(), bytes));
+    EXPECT_EQ(simtest::SaveBytes(*other->GetController()), bytes);
+    const auto& loaded = StateOf<SquadStateCombat>(*other, SSID_Combat);
+    ASSERT_TRUE(loaded.IsActive());
+    EXPECT_EQ(loaded.GetTarget(), On(*enemy));
+    EXPECT_TRUE(loaded.IsForcedTarget());
+}
+}  // namespace

@@ -1,0 +1,409 @@
+// A small fight of two players on an open 256 x 256 area, each with three squads of four
+// riflemen carrying the fight tests' weapon (range 20), ordered through the simulation
+// controller (CommandInterface) and the echo strategy: an attack from out of range (the squad
+// moves into range, fires and kills the target squad, which fires back from where it stands),
+// an attack-move through an enemy squad (the squad stops to fight and goes on), and an attack
+// stopped in mid-fight. Dead members, hit points, positions and squad states at fixed ticks are
+// golden; two runs give the same checksums and the replay plays back without a checksum error.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/testweapon.h"
+#include "game/gameobj/replaytestsupport.h"
+
+namespace
+{
+using namespace replaytest;
+
+constexpr int kFrames = 400;
+constexpr uint32_t kPlayerA = kFirst;
+constexpr uint32_t kPlayerB = kFirst + 1;
+constexpr int kStopFrame = 60;
+// The ticks whose snapshots are golden.
+constexpr int kSnapshotFrames[] = {40, kStopFrame + 1, 120, 250, 400};
+
+class CombatMatch
+{
+public:
+    explicit CombatMatch(uint32_t seed)
+    {
+        RegisterExtensionCreators();
+        RegisterStateCreators();
+        GameEventSys::SetInstance(&eventSys);
+        ModMatchRules::SetInstance(&rules);
+        world.SetEntityFactory(&entityFactory);
+        world.SetSquadFactory(&squadFactory);
+        world.SetRandomSeed(seed);
+        world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 10.0f, 5, 20.0f);
+        const PropertyBagGroup* rifleman = simtest::MakeCombatUnit(
+            blueprints, "ebps/rifleman", 60.0f, {{simtest::TestWeaponBlueprints::Entry(rifle)}},
+            nullptr, {"moving_ext"});
+        blueprints.SetValue(rifleman, "moving_ext", "speed_max", 4.0f);
+        blueprints.SetValue(rifleman, "moving_ext", "rotation_rate", 3.0f);
+        blueprints.SetValue(rifleman, "combat_ext", "max_range", 20.0f);
+        const PropertyBagGroup* squad = blueprints.Make(
+            "sbps/rifle_squad", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext",
+                                 "squad_combat_behaviour_ext"});
+        squads = {MakeSquad(squad, rifleman, kPlayerA, -70.0f, 0.0f),
+                  MakeSquad(squad, rifleman, kPlayerB, 0.0f, 0.0f),
+                  MakeSquad(squad, rifleman, kPlayerA, -70.0f, -70.0f),
+                  MakeSquad(squad, rifleman, kPlayerB, 0.0f, -70.0f),
+                  MakeSquad(squad, rifleman, kPlayerA, -70.0f, 70.0f),
+                  MakeSquad(squad, rifleman, kPlayerB, -35.0f, 70.0f)};
+    }
+    ~CombatMatch()
+    {
+        world.DestroyWorld();
+        ModMatchRules::SetInstance(nullptr);
+        GameEventSys::SetInstance(nullptr);
+        UnregisterStateCreators();
+        UnregisterExtensionCreators();
+    }
+    CombatMatch(const CombatMatch&) = delete;
+    CombatMatch& operator=(const CombatMatch&) = delete;
+
+    uint32_t Checksum() const
+    {
+        CRCBlock block;
+        world.GetSyncToken(block);
+        return block.GetCRCValue();
+    }
+
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    GameEventSys::SimulationScope simulation;
+    simtest::TestBlueprints blueprints;
+    GameEventSys eventSys;
+    simtest::TestRules rules;
+    ModEntityFactory entityFactory;
+    ModSquadFactory squadFactory;
+    corvanetest::TestWorld world{2};
+    std::vector<Squad*> squads;
+    std::vector<uint32_t> memberIDs;  // every member, squad by squad
+
+private:
+    Squad* MakeSquad(const PropertyBagGroup* squadBlueprint, const PropertyBagGroup* member,
+                     uint32_t owner, float x, float z)
+    {
+        Squad* squad = world.CreateSquad(squadBlueprint, owner);
+        for (int i = 0; i < 4; ++i)
+        {
+            const float at = z + 2.0f * static_cast<float>(i);
+            Entity* entity = world.CreateEntity(member, owner, {x, 0.0f, at});
+            entity->SetEntityFlag(Entity::EF_Alive);
+            world.SpawnEntity(*entity, {x, 0.0f, at});
+            squad->AddEntity(*entity);
+            entity->GetController()->RefreshStateProcessingRequired();
+            memberIDs.push_back(entity->GetID());
+        }
+        squad->GetController()->RefreshStateProcessingRequired();
+        return squad;
+    }
+};
+
+std::unique_ptr<WorldCommand> SquadOrder(const CombatMatch& match, uint32_t id, const Squad& squad)
+{
+    return WorldDoCommandSquad(id, false, match.world.GetPlayerFromID(squad.GetOwnerID()), squad);
+}
+
+void IssueOrders(CombatMatch& match, CommandInterface& commands, int frame)
+{
+    const std::vector<Squad*>& s = match.squads;
+    if (frame == 1)
+    {
+        // An attack from 70 away on a squad that fires back.
+        std::unique_ptr<WorldCommand> attack = SquadOrder(match, SCMD_Attack, *s[0]);
+        Target target;
+        target.SetSquad(*s[1]);
+        EXPECT_TRUE(SetCommandSingleTargetData(*attack, target));
+        commands.DoCommand(std::move(attack));
+        // An attack-move through an enemy squad, to a point beyond it.
+        std::unique_ptr<WorldCommand> attackMove = SquadOrder(match, SCMD_AttackMove, *s[2]);
+        Target destination;
+        destination.SetPosition({60.0f, 0.0f, -70.0f});
+        EXPECT_TRUE(SetCommandSingleTargetData(*attackMove, destination));
+        commands.DoCommand(std::move(attackMove));
+        // An attack that is stopped in mid-fight.
+        std::unique_ptr<WorldCommand> stopped = SquadOrder(match, SCMD_Attack, *s[4]);
+        Target near;
+        near.SetSquad(*s[5]);
+        EXPECT_TRUE(SetCommandSingleTargetData(*stopped, near));
+        commands.DoCommand(std::move(stopped));
+    }
+    else if (frame == kStopFrame)
+    {
+        commands.DoCommand(SquadOrder(match, SCMD_Stop, *s[4]));
+    }
+}
+
+struct Snapshot
+{
+    std::vector<std::pair<float, float>> positions;  // every member, squad by squad
+    std::vector<int32_t> hitpoints;                  // every member, rounded down; 0 dead
+    std::vector<int32_t> states;                     // each squad's running state, -1 none
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+Snapshot TakeSnapshot(const CombatMatch& match)
+{
+    Snapshot snapshot;
+    for (uint32_t id : match.memberIDs)
+    {
+        const Entity* member = match.world.GetEntityFromID(id);
+        if (member == nullptr)
+        {
+            snapshot.positions.emplace_back(0.0f, 0.0f);
+            snapshot.hitpoints.push_back(0);
+            continue;
+        }
+        snapshot.positions.emplace_back(member->GetPosition().x, member->GetPosition().z);
+        const auto* health =
+            dynamic_cast<const HealthExt*>(member->GetController()->QI(EXTID_Health));
+        snapshot.hitpoints.push_back(health != nullptr && member->HasEntityFlag(Entity::EF_Alive)
+                                         ? static_cast<int32_t>(std::floor(health->GetHealth()))
+                                         : 0);
+    }
+    for (const Squad* squad : match.squads)
+    {
+        const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
+        snapshot.states.push_back(state != nullptr ? state->GetStateID() : -1);
+    }
+    return snapshot;
+}
+
+struct MatchRun
+{
+    std::vector<uint32_t> checksums;
+    std::vector<Snapshot> snapshots;
+    size_t syncErrors = 0;
+    bool stoppedTargetsEmpty = false;  // the stopped squad's members had no attack target
+};
+
+void Observe(const CombatMatch& match, int frame, MatchRun& run)
+{
+    run.checksums.push_back(match.Checksum());
+    for (int at : kSnapshotFrames)
+    {
+        if (frame == at)
+        {
+            run.snapshots.push_back(TakeSnapshot(match));
+        }
+    }
+    if (frame == kStopFrame)
+    {
+        bool empty = true;
+        for (uint32_t id : match.squads[4]->GetMemberIDs())
+        {
+            const Entity* member = match.world.GetEntityFromID(id);
+            const CombatExt* combat = member != nullptr ? CombatExt::Of(*member) : nullptr;
+            empty = empty && (combat == nullptr || !combat->GetPrimaryTarget().IsSet());
+        }
+        run.stoppedTargetsEmpty = empty;
+    }
+}
+
+MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
+{
+    CombatMatch match(info.GetRandomSeed());
+    simtest::TestSession session;
+    session.gameInfo = info;
+    MatchRun run;
+    {
+        SimulationController controller(std::make_unique<simtest::SpyEcho>(), recorder, session);
+        for (int frame = 1; frame <= kFrames; ++frame)
+        {
+            IssueOrders(match, controller, frame);
+            EXPECT_EQ(controller.Simulate(true), 1) << frame;
+            Observe(match, frame, run);
+        }
+    }
+    run.syncErrors = session.syncErrors.size();
+    return run;
+}
+
+MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
+{
+    CombatMatch match(info.GetRandomSeed());
+    simtest::TestSession session;
+    session.gameInfo = info;
+    session.gameInfo.SetGameType(GT_PLAYBACK);
+    MatchRun run;
+    {
+        SimulationController controller(std::make_unique<PlaybackSynchronization>(recorder),
+                                        nullptr, session);
+        for (int i = 0; i < 2 * kFrames && session.replayEnded == 0; ++i)
+        {
+            if (controller.Simulate(true) == 1)
+            {
+                Observe(match, static_cast<int>(run.checksums.size()) + 1, run);
+            }
+        }
+    }
+    run.syncErrors = session.syncErrors.size();
+    return run;
+}
+
+void PrintSnapshot(const Snapshot& snapshot)
+{
+    for (const auto& [x, z] : snapshot.positions)
+    {
+        std::printf("{%.4ff, %.4ff}, ", static_cast<double>(x), static_cast<double>(z));
+    }
+    std::printf("\nhp:");
+    for (int32_t hp : snapshot.hitpoints)
+    {
+        std::printf(" %d,", hp);
+    }
+    std::printf("\nstates:");
+    for (int32_t state : snapshot.states)
+    {
+        std::printf(" %d,", state);
+    }
+    std::printf("\n");
+}
+
+// Golden snapshots at the ticks of kSnapshotFrames: positions and hit points of every member
+// (squad by squad; a dead member's position reads 0, 0), then each squad's running state.
+const std::vector<Snapshot>& Goldens()
+{
+    static const std::vector<Snapshot> s_goldens = {
+        {{{-54.4143f, 0.6680f},   {-54.4151f, 2.6876f},   {-54.4151f, 3.3124f},
+          {-54.4017f, 6.2363f},   {0.0000f, 0.0000f},     {0.0000f, 2.0000f},
+          {0.0000f, 4.0000f},     {0.0000f, 6.0000f},     {-54.3999f, -70.0000f},
+          {-54.3999f, -67.9943f}, {-54.4169f, -66.7251f}, {-54.4017f, -64.2363f},
+          {0.0000f, -70.0000f},   {0.0000f, -68.0000f},   {0.0000f, -66.0000f},
+          {0.0000f, -64.0000f},   {-54.4570f, 71.3323f},  {-54.4242f, 72.6590f},
+          {-54.4513f, 74.2447f},  {-54.6106f, 74.1526f},  {-35.0000f, 70.0000f},
+          {-35.0000f, 72.0000f},  {-35.0000f, 74.0000f},  {-35.0000f, 76.0000f}},
+         {60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60,
+          60, 60, 60, 60, 50, 50, 40, 60, 60, 40, 40, 60},
+         {3, 0, 12, 0, 3, 0}},
+        {{{-46.0221f, 1.0276f},   {-46.0233f, 3.0578f},   {-46.0233f, 2.9422f},
+          {-46.0027f, 6.3636f},   {0.0000f, 0.0000f},     {0.0000f, 2.0000f},
+          {0.0000f, 4.0000f},     {0.0000f, 6.0000f},     {-45.9999f, -70.0000f},
+          {-45.9999f, -67.9913f}, {-46.0260f, -67.1156f}, {-46.0027f, -64.3634f},
+          {0.0000f, -70.0000f},   {0.0000f, -68.0000f},   {0.0000f, -66.0000f},
+          {0.0000f, -64.0000f},   {-46.8847f, 71.9813f},  {-46.8252f, 72.7746f},
+          {0.0000f, 0.0000f},     {-47.1685f, 72.6114f},  {-35.0000f, 70.0000f},
+          {-35.0000f, 72.0000f},  {-35.0000f, 74.0000f},  {0.0000f, 0.0000f}},
+         {60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60,
+          60, 60, 60, 60, 20, 10, 0,  60, 60, 10, 20, 0},
+         {3, 0, 12, 0, 0, 0}},
+        {{{-22.4437f, 2.0381f},   {-22.4416f, 3.6299f},   {-22.4899f, 3.0281f},
+          {-22.5695f, 5.1294f},   {0.0000f, 0.0000f},     {0.0000f, 2.0000f},
+          {0.0000f, 4.0000f},     {0.0000f, 6.0000f},     {-22.4033f, -69.9478f},
+          {-22.4002f, -67.9663f}, {-22.4572f, -68.1246f}, {-22.4155f, -64.8044f},
+          {0.0000f, -70.0000f},   {0.0000f, -68.0000f},   {0.0000f, -66.0000f},
+          {0.0000f, -64.0000f},   {0.0000f, 0.0000f},     {0.0000f, 0.0000f},
+          {0.0000f, 0.0000f},     {0.0000f, 0.0000f},     {0.0000f, 0.0000f},
+          {0.0000f, 0.0000f},     {0.0000f, 0.0000f},     {0.0000f, 0.0000f}},
+         {60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 0, 0, 0, 0, 0, 0, 0, 0},
+         {3, 0, 12, 0, 0, 0}},
+        {{{0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {2.4979f, 2.8966f}, {-2.4979f, 3.1034f},
+          {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f},
+          {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {29.0621f, -69.6958f},
+          {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f},
+          {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f},
+          {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f}},
+         {0, 0, 20, 20, 0, 0, 0, 0, 0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {0, 0, 12, 0, 0, 0}},
+        {{{0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {2.4979f, 2.8966f}, {-2.4979f, 3.1034f},
+          {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f},
+          {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {61.9977f, -70.0959f},
+          {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f},
+          {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f},
+          {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f}, {0.0000f, 0.0000f}},
+         {0, 0, 20, 20, 0, 0, 0, 0, 0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {0, 0, 0, 0, 0, 0}},
+    };
+    return s_goldens;
+}
+
+bool IsNear(const Snapshot& a, const Snapshot& b)
+{
+    if (a.hitpoints != b.hitpoints || a.states != b.states ||
+        a.positions.size() != b.positions.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < a.positions.size(); ++i)
+    {
+        if (std::fabs(a.positions[i].first - b.positions[i].first) >= 1e-3f ||
+            std::fabs(a.positions[i].second - b.positions[i].second) >= 1e-3f)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+class SquadCombatWorldTest : public ReplayTest
+{
+};
+
+TEST_F(SquadCombatWorldTest, SquadsFightToGoldenHitPointsPositionsAndStates)
+{
+    const MatchRun run = RecordMatch(nullptr, SinglePlayerInfo());
+    ASSERT_EQ(run.snapshots.size(), std::size(kSnapshotFrames));
+    ASSERT_EQ(Goldens().size(), run.snapshots.size());
+    for (size_t i = 0; i < run.snapshots.size(); ++i)
+    {
+        const bool same = IsNear(run.snapshots[i], Goldens()[i]);
+        EXPECT_TRUE(same) << "tick " << kSnapshotFrames[i];
+        if (!same)
+        {
+            PrintSnapshot(run.snapshots[i]);
+        }
+    }
+    // The stop ended the attack: no member kept its target.
+    EXPECT_TRUE(run.stoppedTargetsEmpty);
+    // The attacked idle squads fired back: each attacker lost members.
+    const Snapshot& last = run.snapshots.back();
+    EXPECT_EQ(last.hitpoints[0] + last.hitpoints[1], 0);  // two riflemen of the attack
+    EXPECT_LT(last.hitpoints[8] + last.hitpoints[9] + last.hitpoints[10], 1);
+    // The attack-move fought on the way (tick 120: the enemy squad is dead) and went on to its
+    // destination beyond the enemy.
+    EXPECT_EQ(run.snapshots[2].states[2], SSID_AttackMove);
+    EXPECT_GT(last.positions[11].first, 55.0f);
+}
+
+TEST_F(SquadCombatWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
+{
+    const GameInfo info = SinglePlayerInfo();
+    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
+    const MatchRun recorded = RecordMatch(&m_recorder, info);
+    ASSERT_TRUE(m_recorder.Close());
+    const MatchRun again = RecordMatch(nullptr, info);
+    EXPECT_EQ(again.checksums, recorded.checksums);
+    EXPECT_EQ(recorded.syncErrors, 0u);
+
+    GameInfo read;
+    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
+              static_cast<uint32_t>(kFrames));
+    const MatchRun played = PlayMatch(m_recorder, read);
+    EXPECT_EQ(played.syncErrors, 0u);
+    EXPECT_EQ(played.checksums, recorded.checksums);
+    EXPECT_EQ(played.snapshots, recorded.snapshots);
+}
+}  // namespace
