@@ -302,6 +302,18 @@ TurnPlan BlueprintAccessImpl::GetTurnPlan(const PropertyBagGroup* blueprint) con
     return plan;
 }
 
+const PostureLocomotionTable* BlueprintAccessImpl::GetPostureLocomotion(
+    const PropertyBagGroup* blueprint) const
+{
+    const PropertyBag* bag = FindBag(blueprint, PostureExtInfo::kKey.text);
+    const PostureExtInfo* posture = bag != nullptr && &bag->GetTypeKey() == &PostureExtInfo::kKey
+                                        ? static_cast<const PostureExtInfo*>(bag)
+                                        : nullptr;
+    return posture != nullptr && posture->postureBag != nullptr
+               ? &posture->postureBag->GetLocomotionTable()
+               : nullptr;
+}
+
 SquadLoadout BlueprintAccessImpl::GetSquadLoadout(const PropertyBagGroup* blueprint) const
 {
     const SquadLoadoutExtInfo* bag = blueprint != nullptr && blueprint->IsLoadComplete() &&

@@ -26,6 +26,8 @@ public:
     // Named when the moving bag names a turn plan; the bag found when that blueprint is a turn
     // plan. Its settings and entries stay empty until the turning-behaviour bag keeps them.
     TurnPlan GetTurnPlan(const PropertyBagGroup* blueprint) const override;
+    const PostureLocomotionTable* GetPostureLocomotion(
+        const PropertyBagGroup* blueprint) const override;
     SquadLoadout GetSquadLoadout(const PropertyBagGroup* blueprint) const override;
     // "wreck_entity" and "rebuilt_entity" of "health_ext", through the blueprint manager.
     const PropertyBagGroup* GetNamedBlueprint(const PropertyBagGroup* blueprint,

@@ -5,7 +5,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/propertybags/stubbags.h"
+#include "game/gamemod/simulation/propertybags/posturebag.h"
 
 namespace
 {

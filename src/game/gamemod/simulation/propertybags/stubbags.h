@@ -63,18 +63,15 @@ AFL2_STUB_PROPERTY_BAG(SquadWorshipExtInfo, 1, false);       // "squad_worship_e
 
 namespace ModTuning
 {
-AFL2_STUB_PROPERTY_BAG(AttentionInfo, 7, true);      // "attention"
-AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);       // "fog_of_war"
-AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);           // "hold"
-AFL2_VALUE_PROPERTY_BAG(SimAnimationInfo, 7, true);  // "sim_animator_info"
-AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);          // "squad"
-AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);       // "victory_point"
+AFL2_STUB_PROPERTY_BAG(AttentionInfo, 7, true);  // "attention"
+AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);   // "fog_of_war"
+AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);       // "hold"
+AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);      // "squad"
+AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);   // "victory_point"
 }  // namespace ModTuning
 
 AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"
-AFL2_STUB_PROPERTY_BAG(TurningBehaviorBag, 3, true);     // "turn_plan_bag"
 AFL2_STUB_PROPERTY_BAG(CamouflageStanceBag, 17, true);   // "camouflage_stance_bag"
-AFL2_STUB_PROPERTY_BAG(PostureBag, 19, false);           // "posture_bag"
 AFL2_STUB_PROPERTY_BAG(SquadDistributionBag, 24, true);  // "squad_distribution_bag"
 AFL2_STUB_PROPERTY_BAG(CamouflageFxBag, 25, true);       // "camouflage_fx_bag"
 AFL2_STUB_PROPERTY_BAG(SquadPlanBag, 26, true);          // "squad_plan_bag"

@@ -1,0 +1,88 @@
+#include "game/gamemod/simulation/dynamics/buildingdynamics.h"
+
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/world.h"
+#include "engine/util/crc/synccheck.h"
+
+namespace
+{
+BuildingDynamics::IHooks* s_hooks = nullptr;
+}  // namespace
+
+void BuildingDynamics::InstallHooks(IHooks* hooks)
+{
+    s_hooks = hooks;
+}
+
+BuildingDynamics::BuildingDynamics(Entity& entity, bool snapToTerrain, bool orientToTerrain)
+    : EntityDynamics(entity)
+{
+    static_cast<void>(orientToTerrain);
+    if (snapToTerrain && g_World != nullptr)
+    {
+        Math::Vector3f position = entity.GetPosition();
+        position.y = g_World->GetCollisionSystem().QueryTerrainHeight(position.x, position.z, 3);
+        entity.SetPosition(position);
+    }
+}
+
+void BuildingDynamics::OnAddWorld()
+{
+    if (s_hooks == nullptr || s_hooks->SkipNextPreStep() ||
+        !GetEntity().HasEntityFlag(Entity::EF_PathfindingObstacle))
+    {
+        return;
+    }
+    s_hooks->OnAddBuildingImpass(GetEntity());
+}
+
+void BuildingDynamics::OnRemWorld()
+{
+    if (!m_constructed)
+    {
+        return;
+    }
+    if (s_hooks != nullptr)
+    {
+        s_hooks->OnBuildingRemoved(GetEntity());
+    }
+    m_constructed = false;
+}
+
+void BuildingDynamics::OnConstructed()
+{
+    if (m_constructed || s_hooks == nullptr || !s_hooks->ArePathfindingUpdatesEnabled())
+    {
+        return;
+    }
+    m_constructed = true;
+    s_hooks->OnBuildingConstructed(GetEntity());
+}
+
+Math::OBB2f BuildingDynamics::GetOBB() const
+{
+    const Entity& entity = GetEntity();
+    Math::Matrix43f transform;
+    const Math::Vector3f& heading = entity.GetHeading();
+    // The transform of a building standing flat: Z axis the heading, X its right.
+    transform.SetRow(0, {heading.z, 0.0f, -heading.x});
+    transform.SetRow(1, {0.0f, 1.0f, 0.0f});
+    transform.SetRow(2, heading);
+    transform.SetRow(3, entity.GetPosition());
+    return BuildingFootprint::BuildingOBB(
+        transform, BuildingFootprint::GetBlueprintHalfExtents(entity.GetBlueprint()));
+}
+
+void BuildingDynamics::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("BuildingDynamics");
+    static const Dictionary::Key s_constructed = keyedCRCEntry::s_dictionary.GetKey("Constructed");
+    EntityDynamics::GetSyncToken(block);
+    if (g_World != nullptr && g_World->SyncCheckingLevel() != SimManager::SCL_Minimal)
+    {
+        PushCRCSection(block, s_section);
+        AddCRCValue(block, s_constructed, m_constructed);
+        PopCRCSection(block);
+    }
+}
