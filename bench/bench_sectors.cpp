@@ -14,8 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "../tests/game/pathfinding/sectortestworld.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
-#include "game/pathfinding/sectortestworld.h"
 
 namespace
 {

@@ -186,11 +186,9 @@ bool ComputeScatterImpact(const Math::Vector3f& aim, const ScatterSettings& sett
     const float tiltRange = settings.maxTiltAngle - settings.minTiltAngle;
     if (!settings.burstPatternEnable)
     {
-        if (verticalScatter)
-        {
-            draw = (2.0f * Rand(kRandDistance) - 1.0f) * dS;
-        }
-        else if (Rand(kRandTiltChance) < settings.tiltScatterChance)
+        // The tilt chance is drawn only without vertical scatter.
+        const bool tilted = !verticalScatter && Rand(kRandTiltChance) < settings.tiltScatterChance;
+        if (tilted)
         {
             const float tilt = settings.minTiltAngle + Rand(kRandTiltAngle) * tiltRange;
             dir = Tilt(dir, tilt * kDegreesToRadians);
