@@ -316,22 +316,28 @@ int32_t SquadStateIdle::OnIdleCombat(const Event& event)
             return NO_TRANSITION;
         }
         case SEV_Exit:
-            if (IsExitRequested())
-            {
-                if (SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&GetSquad()))
-                {
-                    behaviour->ClearLeashAnchor();
-                }
-            }
-            m_processor.Exit();
-            m_combat.SetEnabled(false);
-            m_destinationFormation.SetEnabled(false);
+            ExitSubStates();
             return NO_TRANSITION;
         case SEV_ExitRequested:
             return END_STATE;
         default:
             return NO_TRANSITION;
     }
+}
+
+void SquadStateIdle::ExitSubStates()
+{
+    // An order ending the idle fight or the walk to cover also ends the leash.
+    if (IsExitRequested())
+    {
+        if (SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&GetSquad()))
+        {
+            behaviour->ClearLeashAnchor();
+        }
+    }
+    m_processor.Exit();
+    m_combat.SetEnabled(false);
+    m_destinationFormation.SetEnabled(false);
 }
 
 int32_t SquadStateIdle::OnCombat(const Event& event)
@@ -412,16 +418,7 @@ int32_t SquadStateIdle::OnTakeCover(const Event& event)
             return m_processor.Update() ? STATE_IDLE : NO_TRANSITION;
         }
         case SEV_Exit:
-            if (IsExitRequested())
-            {
-                if (SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&GetSquad()))
-                {
-                    behaviour->ClearLeashAnchor();
-                }
-            }
-            m_processor.Exit();
-            m_combat.SetEnabled(false);
-            m_destinationFormation.SetEnabled(false);
+            ExitSubStates();
             return NO_TRANSITION;
         case SEV_ExitRequested:
             return END_STATE;

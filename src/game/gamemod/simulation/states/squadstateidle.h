@@ -88,6 +88,8 @@ private:
     int32_t OnIdleCombat(const Event& event);
     int32_t OnCombat(const Event& event);
     int32_t OnTakeCover(const Event& event);
+    // Leaves the fight or cover sub-states run by the parallel processor.
+    void ExitSubStates();
     void AutoAttack();
     int32_t DecideFight();
     bool IsHoldingFire() const;
