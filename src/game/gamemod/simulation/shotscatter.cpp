@@ -25,8 +25,6 @@ constexpr FourLetterID kRandAirTilt{0x53435354u};
 constexpr FourLetterID kRandGroundBracket{0x53435352u};
 constexpr FourLetterID kRandDistance{0x53435344u};
 constexpr FourLetterID kRandBracketChange{0x53435342u};
-constexpr int kMessageWarning = 1;
-constexpr int kContentBlueprint = 2;
 constexpr uint32_t kTerrainHeightFlags = 7;
 const Math::Vector3f kUp{0.0f, 1.0f, 0.0f};
 
@@ -60,48 +58,6 @@ bool ScattersNothing(const ScatterSettings& settings)
            settings.distanceScatterMax == 0.0f;
 }
 }  // namespace
-
-void ScatterSettings::Load(AttributesInterface& attributes, const char* source)
-{
-    attributes.EnterTable("angle");
-    prop::GetFloatWithDefault(attributes, "angle_scatter", 5.0f, angleScatter);
-    prop::GetFloatWithDefault(attributes, "fow_angle_multiplier", 1.0f, fowAngleMultiplier);
-    attributes.LeaveTable();
-    attributes.EnterTable("distance");
-    prop::GetFloatWithDefault(attributes, "distance_scatter_max", 10.0f, distanceScatterMax);
-    prop::GetFloatWithDefault(attributes, "distance_scatter_offset", 0.0f, distanceScatterOffset);
-    prop::GetFloatWithDefault(attributes, "distance_scatter_ratio", 0.3f, distanceScatterRatio);
-    prop::GetFloatWithDefault(attributes, "fow_distance_multiplier", 1.0f, fowDistanceMultiplier);
-    attributes.LeaveTable();
-    attributes.EnterTable("tilt");
-    prop::GetFloatWithDefault(attributes, "max_tilt_angle", 0.0f, maxTiltAngle);
-    prop::GetFloatWithDefault(attributes, "min_tilt_angle", 0.0f, minTiltAngle);
-    prop::GetFloatWithDefault(attributes, "tilt_max_distance", 10.0f, tiltMaxDistance);
-    prop::GetFloatWithDefault(attributes, "tilt_scatter_chance", 0.0f, tiltScatterChance);
-    attributes.LeaveTable();
-    attributes.EnterTable("pattern");
-    prop::GetBoolWithDefault(attributes, "burst_pattern_enable", false, burstPatternEnable);
-    prop::GetIntWithDefault(attributes, "distance_bracket_count_ground", 1, groundBracketCount);
-    prop::GetIntWithDefault(attributes, "distance_bracket_count_air", 0, airBracketCount);
-    prop::GetFloatWithDefault(attributes, "delay_bracket_change_chance", 0.0f,
-                              delayBracketChangeChance);
-    prop::GetBoolWithDefault(attributes, "pattern_direction_forward", true,
-                             patternDirectionForward);
-    prop::GetBoolWithDefault(attributes, "randomize_starting_pattern_bracket", true,
-                             randomizeStartingPatternBracket);
-    attributes.LeaveTable();
-
-    minTiltAngle = std::clamp(minTiltAngle, 0.0f, std::max(maxTiltAngle, 0.0f));
-    tiltMaxDistance = std::max(tiltMaxDistance, distanceScatterMax);
-    airBracketCount = std::max(airBracketCount, 0);
-    if (groundBracketCount <= 0)
-    {
-        dbContent::LogMessage(kMessageWarning, kContentBlueprint, source,
-                              "Scatter pattern has %d ground brackets; 1 is used.",
-                              groundBracketCount);
-        groundBracketCount = 1;
-    }
-}
 
 Math::Vector3f RotateAboutAxis(const Math::Vector3f& vector, const Math::Vector3f& axis,
                                float angle)

@@ -225,33 +225,7 @@ void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup& gr
 
     // 7. Scatter, projectile, burst, effects
     attributes.EnterTable("scatter");
-    attributes.EnterTable("angle");
-    scatter.angleScatter = ReadFloat(attributes, "angle_scatter", 5.0f);
-    scatter.fowAngleMultiplier = ReadFloat(attributes, "fow_angle_multiplier", 1.0f);
-    attributes.LeaveTable();
-    attributes.EnterTable("distance");
-    scatter.distanceScatterMax = ReadFloat(attributes, "distance_scatter_max", 10.0f);
-    scatter.distanceScatterOffset = ReadFloat(attributes, "distance_scatter_offset", 0.0f);
-    scatter.distanceScatterRatio = ReadFloat(attributes, "distance_scatter_ratio", 0.3f);
-    scatter.fowDistanceMultiplier = ReadFloat(attributes, "fow_distance_multiplier", 1.0f);
-    attributes.LeaveTable();
-    attributes.EnterTable("tilt");
-    scatter.maxTiltAngle = ReadFloat(attributes, "max_tilt_angle", 0.0f);
-    scatter.minTiltAngle =
-        ReadLimited(attributes, "min_tilt_angle", 0.0f, std::max(scatter.maxTiltAngle, 0.0f), 0.0f);
-    scatter.tiltMaxDistance =
-        std::max(ReadFloat(attributes, "tilt_max_distance", 10.0f), scatter.distanceScatterMax);
-    scatter.tiltScatterChance = ReadFloat(attributes, "tilt_scatter_chance", 0.0f);
-    attributes.LeaveTable();
-    attributes.EnterTable("pattern");
-    scatter.burstPatternEnable = ReadBool(attributes, "burst_pattern_enable", false);
-    prop::GetIntWithDefault(attributes, "distance_bracket_count_ground", 1,
-                            scatter.groundBracketCount);
-    prop::GetIntWithDefault(attributes, "distance_bracket_count_air", 0, scatter.airBracketCount);
-    scatter.bracketChangeChance = ReadFloat(attributes, "delay_bracket_change_chance", 0.0f);
-    scatter.patternForward = ReadBool(attributes, "pattern_direction_forward", true);
-    scatter.randomStartBracket = ReadBool(attributes, "randomize_starting_pattern_bracket", true);
-    attributes.LeaveTable();
+    scatter.Load(attributes, group.GetFilename().c_str());
     attributes.LeaveTable();
 
     const bool namesProjectile = HasTemplate(attributes, "projectile_info");

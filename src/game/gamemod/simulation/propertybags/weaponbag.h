@@ -41,6 +41,7 @@
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
+#include "game/gamemod/simulation/propertybags/scattersettings.h"
 
 class WeaponFamilyBag;
 
@@ -59,26 +60,6 @@ public:
         int32_t duration = 0;  // ticks
         ActionList actions;
         ActionList selfActions;
-    };
-    // "scatter": how a missed shot lands.
-    struct Scatter
-    {
-        float angleScatter = 5.0f;  // degrees
-        float fowAngleMultiplier = 1.0f;
-        float distanceScatterMax = 10.0f;
-        float distanceScatterOffset = 0.0f;
-        float distanceScatterRatio = 0.3f;
-        float fowDistanceMultiplier = 1.0f;
-        float maxTiltAngle = 0.0f;
-        float minTiltAngle = 0.0f;
-        float tiltMaxDistance = 10.0f;
-        float tiltScatterChance = 0.0f;
-        bool burstPatternEnable = false;
-        int32_t groundBracketCount = 1;
-        int32_t airBracketCount = 0;
-        float bracketChangeChance = 0.0f;
-        bool patternForward = true;
-        bool randomStartBracket = true;
     };
     // "tracking" "normal": the turret's limits and speeds, in degrees.
     struct Tracking
@@ -190,7 +171,7 @@ public:
     bool hasAreaEffect = false;  // "area_effect" names a template
     ActionList areaOnDetonateActions;
 
-    Scatter scatter;
+    ScatterSettings scatter;  // "scatter": how a missed shot lands
     Tracking tracking;
     float fireConeHalfAngle = 1.5f;  // degrees
 

@@ -93,9 +93,9 @@ void RangedWeapon::CollectBurstEnemyGroup()
     Target shooter;
     shooter.SetEntity(owner);
     EntityGroupTemp found;
-    CollectEntitiesInScatterZone(current.GetPosition(), GetScatterSettings(*GetWeaponBag()),
-                                 shooter, CollisionSystem::kAllAttributes,
-                                 GetBurstHitPatternBracket(), current.GetEntity(), found);
+    CollectEntitiesInScatterZone(current.GetPosition(), GetWeaponBag()->scatter, shooter,
+                                 CollisionSystem::kAllAttributes, GetBurstHitPatternBracket(),
+                                 current.GetEntity(), found);
     for (Entity* entity : found)
     {
         if (entity == nullptr || !entity->IsAliveAndSpawned() ||
@@ -221,7 +221,7 @@ bool RangedWeapon::Fire(int32_t index, int32_t count)
                             : !IsPositionVisibleToPlayer(player, shotTarget.GetPosition());
     const Math::Vector3f targetPosition = shotTarget.GetPosition();
     bool grounded = true;
-    if (!ComputeScatterImpact(targetPosition, GetScatterSettings(*bag), hidden, owner.GetPosition(),
+    if (!ComputeScatterImpact(targetPosition, bag->scatter, hidden, owner.GetPosition(),
                               BurstHitPatternBracket(), grounded, aim, !building, building))
     {
         const float r = g_World->GetRand(FourLetterID("WRPC")) * 5.0f;

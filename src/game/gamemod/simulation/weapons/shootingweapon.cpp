@@ -856,7 +856,7 @@ void ShootingWeapon::StepWindup()
         m_burstTicks = std::max(1, static_cast<int32_t>(ticks));
         m_burstFirePerTick = bag->rateOfFire;
         m_burstHitPatternBracket =
-            bag->scatter.randomStartBracket
+            bag->scatter.randomizeStartingPatternBracket
                 ? static_cast<int32_t>(g_World->GetRandRange(-20.0f, 0.0f, FourLetterID("BSCC")))
                 : 0;
         if (m_burstFirePerTick < 1.0f)

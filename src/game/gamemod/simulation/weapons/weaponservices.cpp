@@ -172,26 +172,3 @@ bool IsEntityInObjectCover(const Entity& entity, const Entity& object)
     return p.x >= bounds.minimum.x - kReach && p.x <= bounds.maximum.x + kReach &&
            p.z >= bounds.minimum.z - kReach && p.z <= bounds.maximum.z + kReach;
 }
-
-ScatterSettings GetScatterSettings(const WeaponBag& weapon)
-{
-    const WeaponBag::Scatter& from = weapon.scatter;
-    ScatterSettings out;
-    out.angleScatter = from.angleScatter;
-    out.fowAngleMultiplier = from.fowAngleMultiplier;
-    out.distanceScatterMax = from.distanceScatterMax;
-    out.distanceScatterOffset = from.distanceScatterOffset;
-    out.distanceScatterRatio = from.distanceScatterRatio;
-    out.fowDistanceMultiplier = from.fowDistanceMultiplier;
-    out.maxTiltAngle = from.maxTiltAngle;
-    out.minTiltAngle = from.minTiltAngle;
-    out.tiltMaxDistance = from.tiltMaxDistance;
-    out.tiltScatterChance = from.tiltScatterChance;
-    out.burstPatternEnable = from.burstPatternEnable;
-    out.groundBracketCount = std::max(from.groundBracketCount, 1);
-    out.airBracketCount = std::max(from.airBracketCount, 0);
-    out.delayBracketChangeChance = from.bracketChangeChance;
-    out.patternDirectionForward = from.patternForward;
-    out.randomizeStartingPatternBracket = from.randomStartBracket;
-    return out;
-}

@@ -53,9 +53,6 @@ bool IsEntityMoveStateRunning(const Entity& entity);
 // extension exists.
 bool IsEntityInDirectFireMode(const Entity& entity);
 
-// The blueprint's "scatter" in the shot scatter's form.
-ScatterSettings GetScatterSettings(const WeaponBag& weapon);
-
 // The melee state's questions; no melee state runs yet, so every answer is false.
 bool IsEntityInMeleeStrike(const Entity& entity);
 bool IsEntityInMeleeStrikeOrDowning(const Entity& entity);
