@@ -591,12 +591,17 @@ TEST(PathSectorMapChunk, OtherVersionsAndHostileInputAreRefused)
         {"record count past the bytes", 2030, with(records, {9, 0, 0, 0}), 4},
         {"a record whose id is not its index", 2030, with(record2 + 1, {3, 0}), 4},
         {"a link to no record", 2030, with(link, {4, 0}), 4},
+        {"a link to a filler record", 2030, with(link, {1, 0}), 4},
+        {"a box wider than the grid", 2030, with(record2 + 11, {0xFF, 0xFF, 0xFF, 0x7F}), 4},
+        {"a box past the grid's edge", 2030, with(record2 + 3, {0xF0, 0xFF, 0xFF, 0x7F}), 4},
+        {"a box of no height", 2030, with(record2 + 15, {0, 0, 0, 0}), 4},
+        {"a centre off the grid", 2030, with(record2 + 19, {9, 0, 0, 0}), 4},
         {"a cell of an unknown id", 2030, with(12, {0, 1}), 4},
         {"a NaN cell size", 2030, with(0, {0, 0, 0xC0, 0x7F}), 4},
         {"a trailing byte", 2030, good, 4},
         {"empty", 2030, {}, 4},
     };
-    cases[10].payload.push_back(0);
+    cases[15].payload.push_back(0);
     for (size_t cut = 1; cut < good.size(); cut += 13)
     {
         cases.push_back(

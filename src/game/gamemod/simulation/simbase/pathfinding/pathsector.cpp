@@ -1,6 +1,8 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathsector.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "engine/base/bytereader.h"
 #include "engine/filesystem/bytestreamadapter.h"
@@ -36,7 +38,8 @@ void PathSector::Save(fs::ByteStreamAdapter& out) const
     }
 }
 
-bool PathSector::Load(base::ByteReader& in, uint32_t passTypeCount)
+bool PathSector::Load(base::ByteReader& in, uint32_t passTypeCount, uint32_t recordCount,
+                      int32_t gridWidth, int32_t gridHeight)
 {
     uint8_t activeByte = 0;
     in.ReadU8(activeByte);
@@ -46,6 +49,21 @@ bool PathSector::Load(base::ByteReader& in, uint32_t passTypeCount)
         in.ReadI32(*value);
     }
     active = activeByte != 0;
+    if (in.HasFailed())
+    {
+        return false;
+    }
+    if (active)
+    {
+        // Every walk over a sector's cells runs over its box: it must lie on the grid.
+        const int64_t right = int64_t{x} + int64_t{width};
+        const int64_t bottom = int64_t{y} + int64_t{height};
+        if (x < 0 || y < 0 || width < 1 || height < 1 || right > gridWidth || bottom > gridHeight ||
+            centreX < 0 || centreX >= gridWidth || centreY < 0 || centreY >= gridHeight)
+        {
+            return false;
+        }
+    }
     uint32_t count = 0;
     if (!in.ReadCount(count, 0xFFFFFFFFu, 4))
     {
@@ -63,22 +81,39 @@ bool PathSector::Load(base::ByteReader& in, uint32_t passTypeCount)
         return false;
     }
     lists.assign(listCount, SectorLinkList());
+    std::vector<SectorLink> read;
+    std::vector<uint16_t> ids;
     for (SectorLinkList& list : lists)
     {
-        uint16_t largest = 0;  // recomputed by AddLink
+        uint16_t largest = 0;  // recomputed from the links
         in.ReadU16(largest);
         uint32_t links = 0;
         if (!in.ReadCount(links, 0xFFFFFFFFu, 4))
         {
             return false;
         }
+        read.resize(links);
+        ids.resize(links);
         for (uint32_t i = 0; i < links; ++i)
         {
-            uint16_t neighbour = 0;
-            uint16_t width = 0;
-            in.ReadU16(neighbour);
-            in.ReadU16(width);
-            list.AddLink(neighbour, width);
+            in.ReadU16(read[i].neighbour);
+            in.ReadU16(read[i].width);
+            if (read[i].neighbour < 2 || read[i].neighbour >= recordCount)
+            {
+                return false;
+            }
+            ids[i] = read[i].neighbour;
+        }
+        // The writer keeps one link per neighbour; a repeat is refused (found by sorting, so a
+        // long hostile list costs n log n, not n squared).
+        std::sort(ids.begin(), ids.end());
+        if (std::adjacent_find(ids.begin(), ids.end()) != ids.end())
+        {
+            return false;
+        }
+        for (const SectorLink& link : read)
+        {
+            list.AppendLoadedLink(link.neighbour, link.width);
         }
     }
     return !in.HasFailed();

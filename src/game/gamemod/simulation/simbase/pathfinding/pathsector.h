@@ -39,8 +39,11 @@ struct PathSector
     // building count and the ids, u32 list count and per list u16 largest width, u32 link
     // count and the links (u16 neighbour, u16 width).
     void Save(fs::ByteStreamAdapter& out) const;
-    // False (the reader failed) when a field or a count passes the bytes left, or the list
-    // count of a live sector is not `passTypeCount`; the largest widths are recomputed from the
-    // links.
-    bool Load(base::ByteReader& in, uint32_t passTypeCount);
+    // One record of a saved map of `recordCount` records over a grid of the given size. False
+    // (the reader failed) when a field or a count passes the bytes left, the list count of a
+    // live sector is not `passTypeCount`, a live record's box or centre leaves the grid, or a
+    // link names a record outside 2 .. count - 1 or one neighbour twice; the largest widths
+    // are recomputed from the links.
+    bool Load(base::ByteReader& in, uint32_t passTypeCount, uint32_t recordCount, int32_t gridWidth,
+              int32_t gridHeight);
 };

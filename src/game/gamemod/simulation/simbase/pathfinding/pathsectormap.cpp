@@ -198,9 +198,9 @@ bool PathSectorMap::Parse(const std::vector<uint8_t>& bytes, int32_t width, int3
     {
         in.ReadU16(id);
     }
-    // A record is at least 39 bytes (no buildings, no lists); ids reach 0xFFFE.
+    // A record is at least 35 bytes (a dead one without buildings or lists); ids reach 0xFFFE.
     uint32_t recordCount = 0;
-    if (!in.ReadCount(recordCount, size_t{kLastId} + 1, 39))
+    if (!in.ReadCount(recordCount, size_t{kLastId} + 1, 35))
     {
         return false;
     }
@@ -209,7 +209,7 @@ bool PathSectorMap::Parse(const std::vector<uint8_t>& bytes, int32_t width, int3
     for (uint32_t index = 0; index < recordCount; ++index)
     {
         auto sector = std::make_unique<PathSector>();
-        if (!sector->Load(in, passTypeCount) || sector->id != index)
+        if (!sector->Load(in, passTypeCount, recordCount, width, height) || sector->id != index)
         {
             return false;
         }
@@ -219,9 +219,11 @@ bool PathSectorMap::Parse(const std::vector<uint8_t>& bytes, int32_t width, int3
     {
         return false;
     }
+    // Cells and links name live sectors only (ids 0 and 1 mark cells without a sector).
+    const auto live = [&sectors](uint16_t id) { return id < 2 || sectors[id]->active; };
     for (const uint16_t id : grid.data)
     {
-        if (id >= recordCount)
+        if (id >= recordCount || !live(id))
         {
             return false;
         }
@@ -232,7 +234,7 @@ bool PathSectorMap::Parse(const std::vector<uint8_t>& bytes, int32_t width, int3
         {
             for (const SectorLink& link : list.GetLinks())
             {
-                if (link.neighbour >= recordCount)
+                if (!live(link.neighbour))
                 {
                     return false;
                 }

@@ -46,6 +46,12 @@ bool SectorLinkList::RemoveLink(uint16_t neighbour)
     return true;
 }
 
+void SectorLinkList::AppendLoadedLink(uint16_t neighbour, uint16_t width)
+{
+    m_links.push_back({neighbour, width});
+    m_largestWidth = std::max(m_largestWidth, width);
+}
+
 void SectorLinkList::Clear()
 {
     m_links.clear();

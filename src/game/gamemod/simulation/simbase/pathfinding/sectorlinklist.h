@@ -22,6 +22,9 @@ public:
     // False for ids below 2 and for a neighbour without a link; the last link moves into the
     // removed one's place.
     bool RemoveLink(uint16_t neighbour);
+    // A link read back from a save, which holds each neighbour once: appended without the
+    // search for an existing one.
+    void AppendLoadedLink(uint16_t neighbour, uint16_t width);
     void Clear();
 
     const std::vector<SectorLink>& GetLinks() const { return m_links; }
