@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -699,7 +700,8 @@ void Weapon::LoadState(fs::ByteStreamAdapter& in)
     const Target actual = ReadSavedTarget(in, "WPST");
     if (solution < 0 || solution > AT_CanAttack || animCurrent < 0 ||
         animCurrent >= WeaponAnimState::kStateCount || animRequested < 0 ||
-        animRequested >= WeaponAnimState::kStateCount)
+        animRequested >= WeaponAnimState::kStateCount || animDeferrals < 0 ||
+        animDeferrals == std::numeric_limits<int32_t>::max())
     {
         throw fs::Chunky::Exception("WPST: weapon value out of range");
     }

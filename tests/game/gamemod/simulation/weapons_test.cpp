@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -194,6 +198,63 @@ TEST_F(WeaponTest, ShootingCycleRatesManualFireAndReloads)
         EXPECT_EQ(weapon->shots[2], weapon->shots[0] + 1);
         EXPECT_TRUE(weapon->IsHoldingFire());
         EXPECT_EQ(weapon->GetWeaponState(), WeaponRecord::WS_HoldingFire);
+    }
+}
+
+// A saved burst is read back only with values its writer makes: shots a tick within the
+// blueprint's rate and a carried fraction within 0 .. 1 (else a tick would fire without bound).
+TEST_F(WeaponTest, ASavedBurstOutsideItsBlueprintIsRefused)
+{
+    const auto gun = Gun(
+        [](WeaponBag& bag)
+        {
+            bag.hasBurst = true;
+            bag.burstTimeMin = bag.burstTimeMax = 9;
+            bag.rateOfFire = 2.0f;
+        });
+    auto weapon = Mount(gun, *shooter);
+    weapon->AttackTarget(At(*foe), false, false);
+    Run(*weapon, 3);
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(0));
+    fs::ByteStreamAdapter out(stream);
+    weapon->SaveState(out);
+    const std::vector<uint8_t> good(stream.GetBuffer(),
+                                    stream.GetBuffer() + stream.GetBufferLength());
+    ASSERT_GE(good.size(), 8u);
+    const auto load = [&](float perTick, float remainder, bool replace)
+    {
+        std::vector<uint8_t> bytes = good;
+        if (replace)
+        {
+            std::memcpy(bytes.data() + bytes.size() - 8, &perTick, 4);
+            std::memcpy(bytes.data() + bytes.size() - 4, &remainder, 4);
+        }
+        auto scratch = Mount(gun, *shooter);
+        fs::RamStream in;
+        EXPECT_TRUE(in.Attach(bytes.data(), bytes.size()));
+        fs::ByteStreamAdapter reader(in);
+        try
+        {
+            scratch->LoadState(reader);
+            return true;
+        }
+        catch (const fs::Chunky::Exception&)
+        {
+            return false;
+        }
+    };
+    EXPECT_TRUE(load(0.0f, 0.0f, false));
+    EXPECT_TRUE(load(2.0f, 0.5f, true));
+    const struct
+    {
+        float perTick;
+        float remainder;
+    } refused[] = {{std::nanf(""), 0.0f}, {1e9f, 0.0f},  {-1.0f, 0.0f},
+                   {2.0f, 1e9f},          {2.0f, -0.5f}, {2.0f, INFINITY}};
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(load(c.perTick, c.remainder, true)) << c.perTick << " " << c.remainder;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -10,6 +12,7 @@
 #include "engine/debug/fatal.h"
 #include "engine/debug/format.h"
 #include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/animatordispatch.h"
@@ -1196,4 +1199,20 @@ void ShootingWeapon::LoadState(fs::ByteStreamAdapter& in)
     m_positionOnTarget.z = in.ReadFloat();
     m_burstFirePerTick = in.ReadFloat();
     m_burstFireRemainder = in.ReadFloat();
+    // A burst fires 1 or the blueprint's rate of shots a tick and carries less than one shot
+    // over; its pattern bracket walks within the blueprint's brackets or the start draw's -20.
+    // Anything else would fire without bound or overflow the shot count and the bracket.
+    const WeaponBag* bag = GetWeaponBag();
+    const float rate = bag != nullptr ? std::max(bag->rateOfFire, 1.0f) : 1.0f;
+    const int64_t brackets = bag != nullptr
+                                 ? std::max<int64_t>(int64_t{bag->scatter.groundBracketCount} +
+                                                         int64_t{bag->scatter.airBracketCount},
+                                                     20)
+                                 : 20;
+    if (!(m_burstFirePerTick >= 0.0f && m_burstFirePerTick <= rate) ||
+        !(m_burstFireRemainder >= 0.0f && m_burstFireRemainder <= 1.0f) ||
+        std::abs(int64_t{m_burstHitPatternBracket}) > brackets)
+    {
+        throw fs::Chunky::Exception("WPST: burst value out of range");
+    }
 }
