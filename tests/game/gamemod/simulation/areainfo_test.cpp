@@ -282,7 +282,14 @@ TEST_F(AreaTest, PointGrids)
         int32_t innerPoints, outerPoints, rows;
         size_t expected;
     };
-    const Case cases[] = {{0, 0, 3, 0}, {1, 8, 0, 0}, {3, 3, 1, 3}, {-2, 2, 2, 2}};
+    // A grid of more than 65,536 points (counts from data or an expression) makes none.
+    const Case cases[] = {{0, 0, 3, 0},
+                          {1, 8, 0, 0},
+                          {3, 3, 1, 3},
+                          {-2, 2, 2, 2},
+                          {1, 65537, 1, 0},
+                          {300, 300, 300, 0},
+                          {1, 2147483647, 2147483647, 0}};
     for (const Case& c : cases)
     {
         points.clear();

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/debug/trace.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
@@ -22,6 +24,8 @@ constexpr float kMinPieSpreadDegrees = 0.1f;
 constexpr float kMinLineLength = 1e-6f;
 constexpr float kMinHorizontalLengthSq = 1e-6f;
 constexpr size_t kMaxAreaTypeLength = 64;
+// Counts come from blueprint data and expressions: a grid larger than this makes no points.
+constexpr int64_t kMaxAreaPoints = 65536;
 
 constexpr std::array<std::string_view, 3> kAreaKindNames = {"circle", "pie", "line"};
 constexpr std::array<std::string_view, 5> kSweepNames = {"none", "left_to_right", "right_to_left",
@@ -391,6 +395,14 @@ void GenerateAreaPoints(const AreaInfo& area, const Math::Vector3f& centre,
     const int64_t most = std::max<int64_t>(innerPoints, outerPoints);
     if (rows < 1 || most < 1)
     {
+        return;
+    }
+    if (int64_t{rows} * most > kMaxAreaPoints)
+    {
+        dbTracef(
+            "ACTIONS -- An area of %d rows of up to %lld points is more than %lld points: "
+            "none is made",
+            rows, static_cast<long long>(most), static_cast<long long>(kMaxAreaPoints));
         return;
     }
     switch (area.kind)

@@ -96,7 +96,8 @@ bool IsEntityInLineSweep(const AreaInfo& area, int32_t mode, const Entity& entit
 
 // The point grid: `rows` rings (or rows of a line) from the inner to the outer radius, with
 // point counts going from `innerPoints` to `outerPoints`; only positions inside the world are
-// appended. Nothing when rows or both counts are below 1.
+// appended. Nothing when rows or both counts are below 1, or (traced) when rows times the
+// larger count passes 65,536 points.
 void GenerateAreaPoints(const AreaInfo& area, const Math::Vector3f& centre,
                         const Math::Vector3f& direction, int32_t innerPoints, int32_t outerPoints,
                         int32_t rows, std::vector<Math::Vector3f>& out);
