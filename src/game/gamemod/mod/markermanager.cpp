@@ -144,7 +144,8 @@ void MarkerManager::LoadMarkers(fs::Chunky& chunky, bool replace)
 {
     const fs::Chunky::ChunkHeader header =
         chunky.ReadDataChunk(kMarkerListChunk, kMarkerListVersion);
-    if (header.GetVersion() > kMarkerListVersion)
+    // Versions 1 and 2 were written; no other is read.
+    if (header.GetVersion() > kMarkerListVersion || header.GetVersion() < 1)
     {
         Refuse("unknown version " + std::to_string(header.GetVersion()));
     }

@@ -274,6 +274,8 @@ TEST(MarkerManager, RefusesMalformedListsAndKeepsItsMarkers)
                 }),
         RawList(
             1, [](fs::ByteStreamAdapter& out) { WriteMarker(out, 1, 0, 1); }, 3),
+        RawList(
+            1, [](fs::ByteStreamAdapter& out) { WriteMarker(out, 1, 0, 1); }, 0),
         std::string(good.size(), '\xff'),
         "",
     };
