@@ -721,11 +721,12 @@ std::string ModWorld::DescribeMatchState() const
     }
     return db::Format(
         "%zu teams, %u start positions held, stockpiles%s%s%s, objectives %zu set "
-        "%zu completed, hit effects %llu issued",
+        "%zu completed, hit effects %llu issued, path sectors %d",
         teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
         fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
         m_objectives.CountInState(ObjectiveData::OS_Complete),
-        static_cast<unsigned long long>(WeaponHit::GetIssuedCount()));
+        static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
+        GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)
