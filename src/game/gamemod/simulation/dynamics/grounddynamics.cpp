@@ -8,6 +8,8 @@
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/simmanager.h"
 #include "engine/corvane/world.h"
 #include "engine/math/vector2helpers.h"
@@ -169,8 +171,12 @@ GroundDynamics::GroundDynamics(Entity& entity, int32_t type, float speed, float 
     }
     m_footprintSize = GroundDynamicsUtils::GetBlueprintPathSize(entity.GetBlueprint());
     m_priority = GroundDynamicsUtils::GetBlueprintMovementClass(entity.GetBlueprint());
-    const Math::Vector3f size = entity.GetSize();
-    const float extra = size.z - size.x;
+    // Length minus width of the blueprint's box (sim box half extents along x and z).
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const EntityExtInfo* box = blueprint != nullptr && blueprint->IsLoadComplete()
+                                   ? Query<EntityExtInfo>(*blueprint)
+                                   : nullptr;
+    const float extra = box != nullptr ? 2.0f * (box->simBoxZ - box->simBoxX) : 0.0f;
     m_extraLength = extra >= 1.0f ? extra : 0.0f;
     for (GroundFootprintLayer& layer : m_layers)
     {
