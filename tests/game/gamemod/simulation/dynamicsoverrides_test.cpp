@@ -186,4 +186,55 @@ TEST_F(DynamicsOverridesTest, APushedThrowShiftsItsPositionsAndTellsItsListener)
     LevitateDynamicsOverride levitate(*entity);
     EXPECT_FALSE(levitate.Displace({1.0f, 0.0f, 0.0f}));
 }
+
+TEST_F(DynamicsOverridesTest, DurationsFromNowWithNegativeOnesAtZeroAndTheLookAhead)
+{
+    const int32_t now = Now();
+    // A knock-back of duration 0 (or below, from data) stays at the start and is finished on
+    // the tick it starts.
+    for (const int32_t duration : {0, -5})
+    {
+        KnockbackDynamicsOverride knockback(*entity, nullptr);
+        knockback.Start({1.0f, 2.0f, 3.0f}, {9.0f, 0.0f, 3.0f}, duration, 1.0f);
+        knockback.Update();
+        EXPECT_EQ(knockback.GetProgress(), 0.0f);
+        EXPECT_EQ(knockback.GetCurrent().x, 1.0f);
+        EXPECT_EQ(knockback.GetCurrent().y, 2.0f);
+        EXPECT_TRUE(knockback.IsFinished());
+    }
+    // A slide of no moving time is at its end at once and stays there for its settle ticks.
+    for (const int32_t moving : {0, -3})
+    {
+        SlideDynamicsOverride slide(*entity, nullptr);
+        slide.Start({0.0f, 0.0f, 0.0f}, {6.0f, 0.0f, 2.0f}, moving, 2);
+        slide.Update();
+        EXPECT_EQ(slide.GetProgress(), 1.0f);
+        EXPECT_EQ(slide.GetCurrent().x, 6.0f);
+        EXPECT_EQ(slide.GetNext().x, 6.0f);
+        EXPECT_FALSE(slide.IsFinished());
+    }
+    LevitateDynamicsOverride levitate(*entity);
+    levitate.Start(-1, 1.0f);
+    EXPECT_TRUE(levitate.IsFinished());
+    // The flight looks two ticks ahead, but on its last moving tick its next position is the
+    // current one.
+    KnockbackDynamicsOverride flight(*entity, nullptr);
+    flight.Start({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, 10, 1.0f);
+    flight.Update();
+    EXPECT_FLOAT_EQ(flight.GetNext().x, flight.PositionAt(3.0f / 10.0f).x);
+    while (Now() < now + 9)
+    {
+        sim.world.Simulate();
+    }
+    flight.Update();
+    EXPECT_EQ(flight.GetNext().x, flight.GetCurrent().x);
+    EXPECT_EQ(flight.GetNext().y, flight.GetCurrent().y);
+    // A push moves the landing point by the ground shift and keeps the height curve.
+    const float height = flight.PositionAt(0.5f).y;
+    flight.Displace({flight.GetCurrent().x + 1.0f, 50.0f, flight.GetCurrent().z - 2.0f});
+    EXPECT_FLOAT_EQ(flight.PositionAt(1.0f).x, 11.0f);
+    EXPECT_FLOAT_EQ(flight.PositionAt(1.0f).z, -2.0f);
+    EXPECT_FLOAT_EQ(flight.PositionAt(0.5f).y, height);
+    EXPECT_FLOAT_EQ(entity->GetPosition().x, flight.GetCurrent().x);
+}
 }  // namespace
