@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/dynamicsoverridelistener.h"
 #include "game/gamemod/simulation/states/falldynamicsoverride.h"
+#include "game/gamemod/simulation/states/garrisondynamicsoverride.h"
 #include "game/gamemod/simulation/states/knockbackdynamicsoverride.h"
 #include "game/gamemod/simulation/states/levitatedynamicsoverride.h"
 #include "game/gamemod/simulation/states/slidedynamicsoverride.h"
@@ -236,5 +237,43 @@ TEST_F(DynamicsOverridesTest, DurationsFromNowWithNegativeOnesAtZeroAndTheLookAh
     EXPECT_FLOAT_EQ(flight.PositionAt(1.0f).z, -2.0f);
     EXPECT_FLOAT_EQ(flight.PositionAt(0.5f).y, height);
     EXPECT_FLOAT_EQ(entity->GetPosition().x, flight.GetCurrent().x);
+}
+
+TEST_F(DynamicsOverridesTest, AGarrisonWalksToTheEntryAndInAndBackOut)
+{
+    entity->SetPosition({0.5f, 0.0f, 0.0f});
+    GarrisonDynamicsOverride garrison(*entity);
+    EXPECT_GE(GarrisonDynamicsOverride::SpeedFor(*entity), 0.1f);
+    // Within sqrt(0.5) of the entry: on to the end on the first tick already.
+    garrison.Start({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f}, 40, 1.0f, false);
+    garrison.ApplyPosition();
+    EXPECT_TRUE(garrison.HasReachedStart());
+    EXPECT_FLOAT_EQ(entity->GetPosition().z, 1.0f);
+    EXPECT_FALSE(garrison.Displace({1.0f, 0.0f, 1.0f}));
+    // Only while installed and alive.
+    EXPECT_TRUE(garrison.IsFinished());
+    Dynamics().InstallDynamicsOverride(&garrison);
+    EXPECT_FALSE(garrison.IsFinished());
+    // Far from the entry it first walks there only.
+    garrison.Start({5.0f, 0.0f, 1.0f}, {5.0f, 0.0f, 10.0f}, 40, 1.0f, false);
+    garrison.ApplyPosition();
+    EXPECT_FALSE(garrison.HasReachedStart());
+    EXPECT_FLOAT_EQ(entity->GetPosition().x, 1.0f);
+    EXPECT_FLOAT_EQ(entity->GetPosition().z, 1.0f);
+    // A negative duration from data counts as 0: nothing moves.
+    garrison.Start({5.0f, 0.0f, 1.0f}, {5.0f, 0.0f, 10.0f}, -3, 1.0f, false);
+    garrison.ApplyPosition();
+    EXPECT_FLOAT_EQ(entity->GetPosition().x, 1.0f);
+    garrison.Start({5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 10.0f}, 40, 1.0f, true);
+    EXPECT_EQ(entity->GetPosition().x, 5.0f);
+    garrison.ApplyPosition();
+    garrison.ApplyPosition();
+    EXPECT_FLOAT_EQ(entity->GetPosition().z, 2.0f);
+    garrison.Reverse();
+    garrison.ApplyPosition();
+    EXPECT_FLOAT_EQ(entity->GetPosition().z, 1.0f);
+    Dynamics().InstallDynamicsOverride(nullptr);
+    entity->ClearEntityFlag(Entity::EF_Alive);
+    EXPECT_TRUE(garrison.IsFinished());
 }
 }  // namespace
