@@ -166,6 +166,11 @@ TEST_F(GroundDynamicsTest, RefusedRequestsAndAGoalBehindAClosedWall)
     // A NaN goal through the entity-level call reads as failed at once.
     dynamics.RequestGroundPath(GroundWorld::At(nan, nan), 0.0f, 1, 1.0f, 0, {}, -1, false);
     EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_CannotReach);
+    // A point outside the world through it is taken inside the world (mended).
+    dynamics.RequestGroundPath(GroundWorld::At(-500.0f, -10.5f), 0.0f, 1, 1.0f, 0, {}, -1, false);
+    ASSERT_TRUE(dynamics.HasNewRequest());
+    EXPECT_GT(dynamics.GetPendingRequest().target.GetPosition().x, -32.0f);
+    EXPECT_EQ(dynamics.GetPendingRequest().target.GetPosition().z, -10.5f);
 
     dynamics.RequestMove(GroundWorld::At(13.5f, 13.5f));
     int32_t steps = 0;

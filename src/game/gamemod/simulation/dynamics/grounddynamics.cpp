@@ -262,7 +262,21 @@ void GroundDynamics::RequestGroundPath(const Target& target, float approach, uin
                                        bool ignoreSquad)
 {
     const uint32_t style = flags != 0 ? flags : kStyleMove;
-    if (!RequestMoveFull(target, approach, style, speedMultiplier, highwaySize, finalDirection,
+    // A finite point outside the world (from a command or a script) is taken at the nearest
+    // point inside it where the footprint fits.
+    Target goal = target;
+    if (goal.GetKind() == Target::TK_Position)
+    {
+        const Math::Vector3f at = goal.GetPosition();
+        Math::Vector2f point{at.x, at.z};
+        if (std::isfinite(point.x) && std::isfinite(point.y) &&
+            !GroundDynamicsUtils::IsPointInsideWorld2D(point))
+        {
+            GroundDynamicsUtils::ClampPointInsideWorld2DCells(point, m_footprintSize / 2 + 1);
+            goal.SetPosition({point.x, at.y, point.y});
+        }
+    }
+    if (!RequestMoveFull(goal, approach, style, speedMultiplier, highwaySize, finalDirection,
                          blockedLimit, ignoreSquad))
     {
         // Refused: reads as failed at once, the unit stands.
