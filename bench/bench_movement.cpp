@@ -1,7 +1,8 @@
 // Ground movement: ns per GroundDynamics::Simulate for a unit on open ground, a blocked unit and
 // a re-pathing unit, beside the straight-line dynamics stepping the same kind of unit in the
 // same run (the cost of path following over plain motion); and one frame of 400 moving units
-// on a 256 x 256 map with rock fields, in microseconds, with the path searches per frame.
+// on a 256 x 256 map with rock fields, in microseconds, with the time per entity-step and the
+// path searches per frame (their cost is BM_GroundRepathing's over BM_GroundOpen's).
 // Goal: under 25 us per entity-step on open ground.
 #include <benchmark/benchmark.h>
 
@@ -130,7 +131,8 @@ void BM_FourHundredMovers(benchmark::State& state)
 {
     GroundWorld ground(256, 256);
     OpenGround(ground);
-    const PropertyBagGroup* blueprints[3] = {ground.Mover(1, 5.0f), ground.Mover(3, 4.0f, 2.0f, 4.0f),
+    const PropertyBagGroup* blueprints[3] = {ground.Mover(1, 5.0f),
+                                             ground.Mover(3, 4.0f, 2.0f, 4.0f),
                                              ground.Mover(1, 4.5f, 2.0f, 4.0f)};
     std::vector<Entity*> units;
     for (int32_t i = 0; i < 400; ++i)
@@ -140,11 +142,13 @@ void BM_FourHundredMovers(benchmark::State& state)
         units.push_back(ground.Unit(blueprints[i % 3], x, z));
     }
     bool east = true;
-    const auto order = [&] {
+    const auto order = [&]
+    {
         for (size_t i = 0; i < units.size(); ++i)
         {
             const Math::Vector3f p = units[i]->GetPosition();
-            GroundWorld::Ground(*units[i]).RequestMove(GroundWorld::At(east ? p.x + 200.0f : p.x - 200.0f, p.z));
+            GroundWorld::Ground(*units[i]).RequestMove(
+                GroundWorld::At(east ? p.x + 200.0f : p.x - 200.0f, p.z));
         }
         east = !east;
     };
@@ -159,13 +163,12 @@ void BM_FourHundredMovers(benchmark::State& state)
             order();
         }
     }
-    state.counters["us_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
-                           benchmark::Counter::kIs1000);
-    state.counters["searches_per_frame"] = benchmark::Counter(
-        static_cast<double>(GroundDynamicsPath::GetSearchCount() - searches) /
-        static_cast<double>(state.iterations()));
+    // The frame time shared out over the units (the time column is the whole frame).
+    state.counters["per_entity_step"] = benchmark::Counter(
+        400.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["searches_per_frame"] =
+        benchmark::Counter(static_cast<double>(GroundDynamicsPath::GetSearchCount() - searches) /
+                           static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_FourHundredMovers)->Unit(benchmark::kMicrosecond);
 }  // namespace
