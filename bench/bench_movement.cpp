@@ -137,7 +137,8 @@ void BM_FourHundredMovers(benchmark::State& state)
     std::vector<Entity*> units;
     for (int32_t i = 0; i < 400; ++i)
     {
-        const float x = -120.5f + static_cast<float>(i / 40) * 4.0f;
+        const int32_t column = i / 40;
+        const float x = -120.5f + static_cast<float>(column) * 4.0f;
         const float z = -117.5f + static_cast<float>(i % 40) * 6.0f;
         units.push_back(ground.Unit(blueprints[i % 3], x, z));
     }

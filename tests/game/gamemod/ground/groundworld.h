@@ -27,7 +27,7 @@ namespace groundtest
 class GroundWorld
 {
 public:
-    GroundWorld(int32_t width, int32_t height) : m_width(width), m_height(height)
+    GroundWorld(int32_t width, int32_t height)
     {
         EntityDynamicsFactory::SetGroundDynamicsEnabled(true);
         sim.world.GetCollisionSystem().SetPlayArea(static_cast<float>(width),
@@ -123,8 +123,6 @@ public:
     GroundMovementMaps maps;
 
 private:
-    int32_t m_width;
-    int32_t m_height;
     int32_t m_next = 0;
     std::vector<std::unique_ptr<PropertyBagGroup>> m_groups;
 };

@@ -99,7 +99,7 @@ Outcome RunCrossing()
                         ++outcome.overlaps;
                         continue;
                     }
-                    uint32_t& cell = owner[static_cast<size_t>(y * kSide + x)];
+                    uint32_t& cell = owner[static_cast<size_t>(y) * kSide + static_cast<size_t>(x)];
                     if (cell != 0)
                     {
                         ++outcome.overlaps;

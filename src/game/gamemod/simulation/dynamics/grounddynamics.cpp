@@ -1390,7 +1390,8 @@ void GroundDynamics::AppendDebugString(std::string& text) const
 
 void GroundDynamics::GetSyncToken(CRCBlock& block) const
 {
-    EntityDynamics::GetSyncToken(block);
+    // The engine's entries only: the installed override goes into this token's own block.
+    EntityDynamics::GetSyncToken(block);  // NOLINT(bugprone-parent-virtual-call)
     OverrideSyncToken token(block, "GroundDynamics");
     const int32_t level =
         g_World != nullptr ? g_World->SyncCheckingLevel() : SimManager::SCL_Normal;
