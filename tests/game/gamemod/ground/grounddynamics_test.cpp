@@ -6,9 +6,13 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/dynamics/driveloop.h"
+#include "game/gamemod/simulation/dynamics/drivestate.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
+#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/simbase/pathfinding/reservationmap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
 #include "game/gamemod/simulation/states/dynamicsoverride.h"
@@ -417,5 +421,54 @@ TEST_F(GroundDynamicsTest, TheSyncTokenFollowsTheRequestAndTheLevel)
     char line[96];
     dynamics.GetDebugSubStateLine(line, sizeof(line));
     EXPECT_STREQ(line, "\tGD subState = 4");
+}
+
+// The pivot's notice reaches the entity only for a turn above 3 degrees, with the angle and the
+// time at the rotation rate.
+class PivotEvents final : public ModEventObserver
+{
+public:
+    void OnModEvent(const ModEvent& event) override
+    {
+        const auto& pivot = static_cast<const EntityPivotStartEvent&>(event);
+        angles.push_back(pivot.angle);
+        durations.push_back(pivot.duration);
+    }
+    std::vector<float> angles;
+    std::vector<float> durations;
+};
+
+TEST_F(GroundDynamicsTest, APivotAboveThreeDegreesTellsTheEntity)
+{
+    ground.Generate();
+    Entity* unit = ground.Unit(ground.Mover(1, 5.0f), 0.5f, 0.5f);
+    PivotEvents events;
+    unit->GetController()->AttachModObserver(&events, ModEvent_EntityPivotStart);
+    for (const float degrees : {2.0f, 2.9f, 30.0f})
+    {
+        const float a = degrees * 0.017453292f;
+        SimPath path;
+        SimPathPoint pivot;
+        pivot.position = {0.5f, 0.5f};
+        pivot.direction = {0.0f, 1.0f};
+        pivot.flags = DriveLoop::kPivotPoint;
+        SimPathPoint next;
+        next.position = {0.5f, 5.5f};
+        next.direction = {std::sin(a), std::cos(a)};
+        path.Append(pivot);
+        path.Append(next);
+        DriveState state;
+        state.entity = unit;
+        state.path = &path;
+        state.position = pivot.position;
+        state.heading = {0.0f, 1.0f};
+        state.rotationRate = 2.0f;
+        DriveLoop::PivotAtPoint(state);
+        EXPECT_EQ(path.GetCurrentWaypoint(), 1u);
+    }
+    unit->GetController()->DetachModObserver(&events);
+    ASSERT_EQ(events.angles.size(), 1u);
+    EXPECT_NEAR(std::fabs(events.angles[0]), 30.0f, 1e-3f);
+    EXPECT_NEAR(events.durations[0], 30.0f * 0.017453292f / 2.0f, 1e-5f);
 }
 }  // namespace
