@@ -1,8 +1,51 @@
 #include "game/game/src/app/appdata.h"
 
+#include <algorithm>
+#include <array>
+
 #include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gameengine/savedgames.h"
+
+namespace
+{
+constexpr size_t kCopyPiece = 4096;
+
+// Copies the chunk the reader has just entered (whose header is `header`) into the writer,
+// children and payload bytes alike.
+void CopyEnteredChunk(fs::Chunky& reader, const fs::Chunky::ChunkHeader& header, fs::Chunky& writer)
+{
+    if (header.IsFolder())
+    {
+        writer.WriteFolderChunkName(header.GetId(), header.GetVersion(), header.GetName());
+        fs::Chunky::ChunkHeader next;
+        while (reader.PeekNextChunk(next))
+        {
+            const fs::Chunky::ChunkHeader entered =
+                next.IsFolder() ? reader.ReadFolderChunk(next.GetId(), next.GetVersion())
+                                : reader.ReadDataChunk(next.GetId(), next.GetVersion());
+            CopyEnteredChunk(reader, entered, writer);
+            reader.PopChunk();
+        }
+    }
+    else
+    {
+        writer.WriteDataChunk(header.GetId(), header.GetVersion(), header.GetMinReaderVersion(),
+                              header.GetName());
+        std::array<uint8_t, kCopyPiece> piece{};
+        size_t left = header.GetSize();
+        while (left > 0)
+        {
+            const size_t size = std::min(left, piece.size());
+            reader.GetStream().ReadExact(piece.data(), size);
+            writer.GetStream().WriteExact(piece.data(), size);
+            left -= size;
+        }
+    }
+    writer.PopChunk();
+}
+}  // namespace
 
 AppData::AppData(GameInfo& current) : m_current(current) {}
 
@@ -100,9 +143,29 @@ void AppData::LoadAppState(fs::Chunky& chunky, bool skip)
         return;
     }
     chunky.ReadFolderChunk("APST", kAppStateVersion);
-    chunky.ReadFolderChunk("VESK", kScriptStateVersion);
+    const fs::Chunky::ChunkHeader header = chunky.ReadFolderChunk("VESK", kScriptStateVersion);
+    auto stream = std::make_unique<fs::RamStream>();
+    if (!stream->Open(kCopyPiece))
+    {
+        throw fs::Chunky::Exception("no memory for the scripting state");
+    }
+    {
+        fs::Chunky writer(*stream);
+        CopyEnteredChunk(chunky, header, writer);
+    }
     chunky.PopChunk();
     chunky.PopChunk();
+    stream->Seek(0);
+    // Only a complete copy replaces the one held.
+    ReleaseHeldState();
+    m_heldReader = std::make_unique<fs::Chunky>(*stream);
+    m_heldStream = std::move(stream);
+}
+
+void AppData::ReleaseHeldState()
+{
+    m_heldReader.reset();
+    m_heldStream.reset();
 }
 
 AppData::HeaderResult AppData::ReadSavedGameHeader(const std::string& path, GameInfo& target)

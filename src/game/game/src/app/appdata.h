@@ -9,6 +9,7 @@
 // The readers throw the stream or chunk exceptions on malformed data. Main thread.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class GameInfo;
@@ -17,7 +18,8 @@ class ScenarioInfo;
 namespace fs
 {
 class Chunky;
-}
+class RamStream;
+}  // namespace fs
 
 class AppData
 {
@@ -49,7 +51,14 @@ public:
     // The scenario goes into the target of the header read.
     virtual void SetScenario(const ScenarioInfo& scenario);
     virtual void SaveAppState(fs::Chunky& chunky, bool skip);
+    // Unless `skip`, keeps a copy of the saved "VESK" folder as the held scripting state,
+    // replacing any earlier copy.
     virtual void LoadAppState(fs::Chunky& chunky, bool skip);
+
+    // A reader over the held "VESK" copy (positioned before it); null when none is held.
+    fs::Chunky* GetHeldState() const { return m_heldReader.get(); }
+    // Frees the held copy once the scripting state has been restored from it.
+    void ReleaseHeldState();
 
     // Reads the saved game at `path` into `target`.
     HeaderResult ReadSavedGameHeader(const std::string& path, GameInfo& target);
@@ -57,4 +66,6 @@ public:
 private:
     GameInfo& m_current;
     GameInfo* m_target = nullptr;  // set only while a header is read
+    std::unique_ptr<fs::RamStream> m_heldStream;
+    std::unique_ptr<fs::Chunky> m_heldReader;  // over m_heldStream
 };
