@@ -14,6 +14,7 @@
 #include "engine/util/random.h"
 #include "engine/util/statgraph.h"
 #include "game/game/src/app/appdata.h"
+#include "game/game/src/app/console/consolestdinbridge.h"
 #include "game/game/src/app/console/performancerecorder.h"
 #include "game/game/src/app/console/statgraphsinks.h"
 #include "game/game/src/app/gameapp.h"
@@ -107,6 +108,9 @@ struct GameApp::Data
     Random random{4};
     std::unique_ptr<ScenarioInfo> pendingScenario;
     std::unique_ptr<FilePathLogger> fileLogger;
+    // Standard input to the console while it exists with "dev" (started once).
+    std::unique_ptr<ConsoleStdinBridge> consoleInput;
+    bool consoleInputStarted = false;
     std::unique_ptr<InputCodeTable> inputCodes;
     std::unique_ptr<PerfBlock> frameTotal;
     std::unique_ptr<PerfBlock> gameTimer;

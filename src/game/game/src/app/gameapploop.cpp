@@ -1,6 +1,10 @@
 // The application's frame: Loop, the frame's rendering and its statistics.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <iostream>
 #include <string>
 
 #include "engine/base/utf.h"
@@ -87,6 +91,26 @@ bool GameApp::Loop()
     }
 
     RunPendingTransition();
+
+    // Headless, a developer types console commands on standard input.
+    if (Console* console = Console::Instance(); console != nullptr && console->IsDevEnabled())
+    {
+        if (!d.consoleInputStarted)
+        {
+            d.consoleInputStarted = true;
+            // A background run reading its terminal gets a read error instead of a stop.
+            std::signal(SIGTTIN, SIG_IGN);
+            d.consoleInput = std::make_unique<ConsoleStdinBridge>(STDIN_FILENO);
+        }
+        if (d.consoleInput != nullptr)
+        {
+            d.consoleInput->Pump(*console, std::cout);
+        }
+    }
+    else
+    {
+        d.consoleInput.reset();
+    }
 
     d.timeSinceKeyboardInput += realTime;
     d.timeSinceMouseInput += realTime;

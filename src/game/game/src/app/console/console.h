@@ -5,13 +5,21 @@
 // to input only with the switch "dev". One console per process, created by the "Debug
 // Console" start-up step with the console key and font of the engine settings. Headless, it
 // is never drawn. Thread-safe (Print comes from any thread that traces).
+//
+// Lock order: a thread that holds a Lua state's mutex may print (and so take the console's
+// lock); the console therefore never holds its own lock while it takes a Lua mutex:
+// Execute echoes under the console lock and runs the command after releasing it.
 
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/platform/input.h"
 #include "engine/platform/recursivemutex.h"
+#include "engine/velloc/luabinding.h"
 #include "game/game/src/app/console/consolelogging.h"
 
 class Console
@@ -19,6 +27,11 @@ class Console
 public:
     static constexpr size_t kMaxLines = 1024;
     static constexpr size_t kMaxLineLength = 95;
+    static constexpr size_t kMaxHistory = 128;
+    static constexpr size_t kMaxInputLength = 512;
+    static constexpr size_t kMaxEchoLength = 508;  // longer echoes end with "..."
+    static constexpr size_t kMaxContextNameLength = 127;
+    static constexpr uint32_t kDefaultColour = 0xE1000000;
 
     // Results of HandleInput.
     enum InputResult : int
@@ -30,6 +43,19 @@ public:
     };
 
     using VisibilityCallback = std::function<void(bool visible)>;
+    // Runs `text` in `state`, holding `mutex` (when not null) while it does.
+    using CommandExecutor =
+        std::function<bool(Velloc& state, Plat::RecursiveMutex* mutex, const std::string& text)>;
+
+    // A Lua state that commands can be sent to.
+    struct Context
+    {
+        std::string name;  // at most kMaxContextNameLength characters
+        std::string keyName;
+        Velloc* state = nullptr;
+        Plat::RecursiveMutex* mutex = nullptr;  // null: the state needs none
+        uint32_t colour = kDefaultColour;
+    };
 
     // Builds the console and makes it the instance; true.
     static bool Create(VisibilityCallback callback, const std::string& keyName,
@@ -46,6 +72,48 @@ public:
     int HandleInput(const Plat::InputEvent& event, bool noBindings);
     // Appends text, split into lines of at most kMaxLineLength characters.
     void Print(const char* text);
+
+    // Echoes "<context name>]<text>" and runs the text with the executor in the current
+    // context (the default one, the global Lua state, when `useDefaultContext` or none is
+    // current). False for empty text, a context without a state, or a failed command.
+    bool Execute(const std::string& text, bool useDefaultContext);
+    // An empty executor restores the default one, which runs the text in the state's
+    // globals and prints the error when it fails.
+    void SetCommandExecutor(CommandExecutor executor);
+    static bool DefaultExecutor(Velloc& state, Plat::RecursiveMutex* mutex,
+                                const std::string& text);
+    void RegisterContext(const std::string& name, const std::string& keyName, Velloc* state,
+                         Plat::RecursiveMutex* mutex, uint32_t colour);
+    // Removes every context of `state`; the default context becomes current when one was.
+    void RemoveContext(const Velloc* state);
+    // -1: the default context.
+    void SetCurrentContext(int index);
+    int GetCurrentContext() const;
+    std::vector<Context> GetContexts() const;
+
+    // The input line: Submit sends it (cut to kMaxInputLength) to the history, unless it
+    // repeats the newest entry, and to Execute; the line is emptied.
+    void SetInputText(const std::string& text);
+    std::string GetInputText() const;
+    bool SubmitInput();
+    // Up shows the next older history entry (the newest first), Down the next newer one
+    // (the oldest first from a fresh state); both end any completion.
+    void HistoryUp();
+    void HistoryDown();
+    std::deque<std::string> GetHistory() const;
+
+    // Keywords for Tab completion: unique ignoring case, kept in case-insensitive order.
+    void AddKeyword(const std::string& name);
+    void RemoveKeyword(const std::string& name);
+    // The first Tab completes the input to the first keyword beginning with it; each further
+    // Tab cycles through the keywords with that beginning.
+    void CompleteKeyword();
+    // Ends a completion (any edit of the input line does).
+    void EndCompletion();
+    // Empties the view ("cls").
+    void ClearLines();
+    // Every line appended since the mark (a count of appended lines) and the new mark.
+    std::vector<std::string> GetLinesSince(uint64_t& mark) const;
     bool IsDrawing() const;
     void Render(float seconds);
 
@@ -59,6 +127,13 @@ public:
 
 private:
     Console(VisibilityCallback callback, std::string keyName, std::string fontName);
+    void AppendLine(std::string line);
+    void LuaAddKeyword(const char* name);
+
+    struct LessNoCase
+    {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
 
     mutable Plat::RecursiveMutex m_mutex;  // guards everything below
     VisibilityCallback m_visibility;
@@ -69,6 +144,17 @@ private:
     bool m_printing = false;
     float m_elapsed = 0.0f;
     std::deque<std::string> m_lines;
+    uint64_t m_appended = 0;            // lines appended since creation
+    std::deque<std::string> m_history;  // newest first
+    int m_historyCursor = -1;
+    std::string m_input;
+    std::set<std::string, LessNoCase> m_keywords;
+    bool m_completing = false;
+    size_t m_completionPrefixLength = 0;
+    std::vector<Context> m_contexts;
+    int m_currentContext = -1;
+    CommandExecutor m_executor;
+    std::vector<LuaBinding::Obj> m_bindings;
     int m_traceHandler = 0;
     ConsoleLogging m_logging;
 };

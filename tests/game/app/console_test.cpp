@@ -1,0 +1,276 @@
+// The developer console without a screen: line splitting, the command echo and executors,
+// contexts, the history, Tab completion, the lock order against a thread holding the Lua
+// mutex, and commands read from a pipe by the standard-input bridge.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/velloc/globallua.h"
+#include "engine/velloc/velloc.h"
+#include "game/game/src/app/console/console.h"
+#include "game/game/src/app/console/consolestdinbridge.h"
+
+namespace
+{
+class ConsoleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(GlobalLua::Initialize());
+        ASSERT_TRUE(Console::Create([](bool) {}, "Grave", "Console"));
+        m_console = Console::Instance();
+        ASSERT_NE(m_console, nullptr);
+        m_console->GetLinesSince(m_mark);
+    }
+    void TearDown() override
+    {
+        Console::Destroy();
+        GlobalLua::Shutdown();
+    }
+
+    std::vector<std::string> NewLines() { return m_console->GetLinesSince(m_mark); }
+    static double Global(const char* name)
+    {
+        MTGlobalLua::ScopedState state;
+        double value = -1.0;
+        EXPECT_TRUE(state->GetNumber(name, value)) << name;
+        return value;
+    }
+
+    Console* m_console = nullptr;
+    uint64_t m_mark = 0;
+};
+}  // namespace
+
+TEST_F(ConsoleTest, PrintSplitsIntoLinesOfAtMost95Characters)
+{
+    struct Case
+    {
+        std::string text;
+        std::vector<size_t> lengths;
+    };
+    const Case cases[] = {
+        {std::string(300, 'a'), {95, 95, 95, 15}},
+        {std::string(95, 'b'), {95}},
+        {"one\r\ntwo\rthree\n\n\nfour", {3, 3, 5, 4}},  // empty lines are skipped
+        {"\n", {}},
+    };
+    for (const Case& c : cases)
+    {
+        m_console->Print(c.text.c_str());
+        std::vector<size_t> lengths;
+        for (const std::string& line : NewLines())
+        {
+            lengths.push_back(line.size());
+        }
+        EXPECT_EQ(lengths, c.lengths) << c.text.substr(0, 20);
+    }
+    m_console->ClearLines();
+    EXPECT_TRUE(m_console->GetLines().empty());
+}
+
+TEST_F(ConsoleTest, ExecuteEchoesAndRunsInTheTargetContext)
+{
+    EXPECT_TRUE(m_console->Execute("answer = 6 * 7", false));
+    EXPECT_EQ(Global("answer"), 42.0);
+    EXPECT_EQ(NewLines(), std::vector<std::string>{"]answer = 6 * 7"});
+
+    // Empty text echoes the prompt only; a failing command answers false.
+    EXPECT_FALSE(m_console->Execute("", false));
+    EXPECT_EQ(NewLines(), std::vector<std::string>{"]"});
+    EXPECT_FALSE(m_console->Execute("this is not lua", false));
+    NewLines();
+
+    // An echo longer than 508 characters is cut there and ends with "...".
+    const std::string longText = "--" + std::string(600, 'z');
+    EXPECT_TRUE(m_console->Execute(longText, true));
+    std::string echo;
+    for (const std::string& line : NewLines())
+    {
+        echo += line;
+    }
+    EXPECT_EQ(echo, "]" + longText.substr(0, 507) + "...");
+
+    // A context with its own state: its name is the prompt; the default context is used when
+    // asked for or once the context is removed.
+    Velloc script("script");
+    m_console->RegisterContext("VESK", "Ctrl+Grave", &script, nullptr, 0xE1505050);
+    m_console->SetCurrentContext(0);
+    EXPECT_TRUE(m_console->Execute("where = 1", false));
+    EXPECT_EQ(NewLines(), std::vector<std::string>{"VESK]where = 1"});
+    double where = 0.0;
+    EXPECT_TRUE(script.GetNumber("where", where));
+    EXPECT_TRUE(m_console->Execute("where = 2", true));
+    EXPECT_EQ(Global("where"), 2.0);
+    m_console->RemoveContext(&script);
+    EXPECT_EQ(m_console->GetCurrentContext(), -1);
+    EXPECT_TRUE(m_console->GetContexts().empty());
+}
+
+TEST_F(ConsoleTest, AnInstalledExecutorRunsUntilTheDefaultIsRestored)
+{
+    std::vector<std::string> seen;
+    m_console->SetCommandExecutor(
+        [&seen](Velloc&, Plat::RecursiveMutex* mutex, const std::string& text)
+        {
+            seen.push_back(text + (mutex != nullptr ? " locked" : ""));
+            return true;
+        });
+    EXPECT_TRUE(m_console->Execute("custom = 1", false));
+    EXPECT_EQ(seen, std::vector<std::string>{"custom = 1 locked"});
+    m_console->SetCommandExecutor({});
+    EXPECT_TRUE(m_console->Execute("custom = 2", false));
+    EXPECT_EQ(Global("custom"), 2.0);
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(ConsoleTest, HistoryKeepsDistinctCommandsNewestFirst)
+{
+    for (const char* command : {"a = 1", "a = 1", "b = 2", ""})
+    {
+        m_console->SetInputText(command);
+        m_console->SubmitInput();
+        EXPECT_EQ(m_console->GetInputText(), "");
+    }
+    EXPECT_EQ(m_console->GetHistory(), (std::deque<std::string>{"b = 2", "a = 1"}));
+
+    // Down from a fresh state shows the oldest and then newer ones, Up older ones; both stop
+    // at the ends.
+    const struct
+    {
+        bool up;
+        const char* shown;
+    } steps[] = {
+        {false, "a = 1"}, {false, "b = 2"}, {false, "b = 2"}, {true, "a = 1"}, {true, "a = 1"}};
+    for (const auto& step : steps)
+    {
+        step.up ? m_console->HistoryUp() : m_console->HistoryDown();
+        EXPECT_EQ(m_console->GetInputText(), step.shown);
+    }
+    // A submitted command starts afresh: Up shows the newest.
+    m_console->SetInputText("c = 3");
+    m_console->SubmitInput();
+    m_console->HistoryUp();
+    EXPECT_EQ(m_console->GetInputText(), "c = 3");
+
+    // The 129th distinct command drops the oldest; input is cut to 512 characters.
+    for (int i = 0; i < 128; ++i)
+    {
+        m_console->SetInputText("n = " + std::to_string(i));
+        m_console->SubmitInput();
+    }
+    const std::deque<std::string> history = m_console->GetHistory();
+    ASSERT_EQ(history.size(), Console::kMaxHistory);
+    EXPECT_EQ(history.front(), "n = 127");
+    EXPECT_EQ(history.back(), "n = 0");
+    m_console->SetInputText(std::string(600, ' '));
+    EXPECT_EQ(m_console->GetInputText().size(), Console::kMaxInputLength);
+}
+
+TEST_F(ConsoleTest, TabCyclesThroughTheKeywordsWithTheTypedBeginning)
+{
+    for (const char* keyword : {"Foo", "foobar", "FOOD", "fob", "zeta", "foo"})
+    {
+        m_console->AddKeyword(keyword);  // "foo" equals "Foo" ignoring case: not added
+    }
+    m_console->SetInputText("foo");
+    const char* cycle[] = {"Foo", "foobar", "FOOD", "Foo"};
+    for (const char* expected : cycle)
+    {
+        m_console->CompleteKeyword();
+        EXPECT_EQ(m_console->GetInputText(), expected);
+    }
+    // Typing after a completion starts a new one from the new text.
+    m_console->SetInputText("fob");
+    m_console->CompleteKeyword();
+    EXPECT_EQ(m_console->GetInputText(), "fob");
+    m_console->SetInputText("q");
+    m_console->CompleteKeyword();
+    EXPECT_EQ(m_console->GetInputText(), "q");
+
+    // The Lua functions of the global state were imported; "addkeyword" adds from Lua.
+    m_console->SetInputText("addkey");
+    m_console->CompleteKeyword();
+    EXPECT_EQ(m_console->GetInputText(), "addkeyword");
+    EXPECT_TRUE(m_console->Execute("addkeyword('quux')", true));
+    m_console->SetInputText("qu");
+    m_console->CompleteKeyword();
+    EXPECT_EQ(m_console->GetInputText(), "quux");
+    m_console->RemoveKeyword("QUUX");
+    m_console->SetInputText("qu");
+    m_console->CompleteKeyword();
+    EXPECT_EQ(m_console->GetInputText(), "qu");
+}
+
+// A thread that holds the Lua mutex prints while a command waits for that mutex: the
+// command's echo is out and the console is free, so neither waits for the other.
+TEST_F(ConsoleTest, PrintingUnderTheLuaLockDoesNotDeadlockACommand)
+{
+    std::unique_lock<Plat::RecursiveMutex> lua(MTGlobalLua::GetMutex());
+    std::thread command([this] { EXPECT_TRUE(m_console->Execute("fromThread = 5", true)); });
+    bool echoed = false;
+    while (!echoed)
+    {
+        for (const std::string& line : NewLines())
+        {
+            echoed = echoed || line == "]fromThread = 5";
+        }
+        std::this_thread::yield();
+    }
+    m_console->Print("printed while holding the Lua lock");
+    lua.unlock();
+    command.join();
+    EXPECT_EQ(Global("fromThread"), 5.0);
+}
+
+TEST_F(ConsoleTest, StdinBridgeRunsEachLineAndWritesWhatItPrinted)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string input = "x = 40 + 2\r\nprint(x)\n\nprint('no newline')";
+    ASSERT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(fds[1]);
+    std::ostringstream out;
+    {
+        ConsoleStdinBridge bridge(fds[0]);
+        size_t run = 0;
+        while (!bridge.IsDone())
+        {
+            run += bridge.Pump(*m_console, out);
+            std::this_thread::yield();
+        }
+        run += bridge.Pump(*m_console, out);
+        EXPECT_EQ(run, 4u);
+    }
+    close(fds[0]);
+    const std::string text = out.str();
+    for (const char* expected : {"]x = 40 + 2\n", "]print(x)\n", "42\n", "no newline\n"})
+    {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
+    }
+    EXPECT_EQ(m_console->GetHistory().front(), "print('no newline')");
+}
+
+// Destroying the bridge while its input stays open ends the reader.
+TEST_F(ConsoleTest, StdinBridgeStopsWithAnOpenInput)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    {
+        ConsoleStdinBridge bridge(fds[0]);
+        std::ostringstream out;
+        EXPECT_EQ(bridge.Pump(*m_console, out), 0u);
+        EXPECT_FALSE(bridge.IsDone());
+    }
+    close(fds[0]);
+    close(fds[1]);
+}
