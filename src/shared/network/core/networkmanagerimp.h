@@ -39,11 +39,36 @@ constexpr uint32_t MakeChannelCode(const char (&text)[5])
 }
 inline constexpr uint32_t kPartyChannel = MakeChannelCode("PRTY");
 
-// Reads and writes files of the network services (the download cache).
+// Reads and writes files of the network services (the download cache): one open file at a
+// time. Lengths come as two 32-bit halves; every operation on a closed accessor answers
+// false or 0.
 class FileAccessor
 {
 public:
+    // Seek origins (not the C library's values).
+    enum class SeekOrigin : int32_t
+    {
+        Start = 0,
+        End = 1,      // the offset counts back from the end
+        Current = 2,  // the offset counts forward from the current position
+    };
+
     virtual ~FileAccessor() = default;
+    // `name` is a plain file name: no "..", separator or drive.
+    virtual bool Open(const char* name, bool write) = 0;
+    virtual void Close() = 0;
+    // Removes the file last opened (closing it first); true only when it was removed.
+    virtual bool Delete() = 0;
+    // The whole file from its start into `buffer`: its size when `length` bytes were read,
+    // else 0 and an empty buffer.
+    virtual uint32_t ReadAll(std::vector<uint8_t>& buffer, uint32_t length,
+                             uint32_t lengthHigh) = 0;
+    virtual bool Write(const void* data, uint32_t length, uint32_t lengthHigh) = 0;
+    // False also when the free space cannot be determined.
+    virtual bool IsSpaceAvailable(uint32_t neededLow, uint32_t neededHigh) = 0;
+    virtual uint64_t GetPosition() const = 0;
+    virtual bool Seek(SeekOrigin origin, int64_t offset) = 0;
+    virtual bool SetRoot(const char* name) = 0;
 };
 
 class NetworkManagerImp : public NetworkManager

@@ -27,6 +27,7 @@
 #include "game/game/src/app/appswitches.h"
 #include "game/game/src/app/init/appinit.h"
 #include "game/game/src/app/lua/applualibrary.h"
+#include "game/game/src/app/netfileaccessor.h"
 #include "game/game/src/app/profile/appprofileobserver.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/app/userfolders.h"
@@ -382,6 +383,8 @@ public:
         setup.commandLine = base::Utf8ToUtf16(arguments.commandLine);
         setup.argc = static_cast<int>(arguments.pointers.size());
         setup.argv = arguments.pointers.empty() ? nullptr : arguments.pointers.data();
+        m_fileAccessor = std::make_unique<NetFileAccessor>("cache");
+        setup.fileAccessor = m_fileAccessor.get();
         Net::NetworkManagerImp::Create(setup);
         Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
         if (network != nullptr)
@@ -421,6 +424,7 @@ public:
             network->UnregisterChannel(Net::kPartyChannel);
         }
         Net::NetworkManagerImp::Destroy();
+        m_fileAccessor.reset();
     }
 
 private:
@@ -448,6 +452,7 @@ private:
     }
 
     std::unique_ptr<OverlayVisibilityListener> m_overlayListener;
+    std::unique_ptr<NetFileAccessor> m_fileAccessor;  // outlives the network manager
 };
 }  // namespace
 
