@@ -175,3 +175,69 @@ TEST_F(PlayerProfileTest, PerformanceHistoryPerMatchSize)
     EXPECT_EQ(recorder.EndRecording(), nullptr);  // not recording any more
 }
 }  // namespace
+
+// The settings file is data: a file that reaches for the system, runs away or is not Lua
+// text is refused whole (and left as it is until the profile is saved), and strings a script
+// stores, however they are written, read back as the same strings and plant no code.
+TEST_F(PlayerProfileTest, SettingsFileIsDataAndStoredStringsAreEscaped)
+{
+    ASSERT_TRUE(PlayerProfileMan::Create(m_folder));
+    PlayerProfileMan& manager = *PlayerProfileMan::Instance();
+    manager.AddProfile(u"Lyra");
+    const std::string path = m_folder + PlayerProfileMan::kSettingsFileName;
+    const std::vector<std::string> craftedFiles = {
+        "planted = 1 os.execute('touch pwned')", "planted = 1 io.open('pwned', 'w')",
+        "planted = 1 dofile('other.lua')",       "planted = 1 while true do end",
+        std::string("\x1bLua\x51\0", 6),         "planted = { 1"};
+    for (const std::string& crafted : craftedFiles)
+    {
+        WriteFile(path, crafted);
+        ASSERT_TRUE(manager.SetCurrentProfile(u"Lyra"));
+        std::string planted;
+        EXPECT_FALSE(manager.GetCurrentProfile()->GetString("", "planted", planted)) << crafted;
+        EXPECT_EQ(ReadFile(path), crafted);
+        EXPECT_FALSE(std::filesystem::exists("pwned"));
+        manager.DropCurrentProfile();
+    }
+    EXPECT_EQ(CountTraced("GAME -- Unable to read the player profile settings '" + path + "'"),
+              static_cast<int>(craftedFiles.size()));
+
+    std::filesystem::remove(path);
+    const std::vector<std::string> texts = {"\"]] planted = 1 --", "a\nplanted = 2\n--",
+                                            "back\\slash\\\"", std::string("nul\0byte", 8)};
+    ASSERT_TRUE(manager.SetCurrentProfile(u"Lyra"));
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        manager.GetCurrentProfile()->SetString("tips", ("t" + std::to_string(i)).c_str(), texts[i]);
+    }
+    ASSERT_TRUE(manager.SetCurrentProfile(u"Lyra"));  // saves, then loads again
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        std::string back;
+        EXPECT_TRUE(manager.GetCurrentProfile()->GetString(
+            "tips", ("t" + std::to_string(i)).c_str(), back));
+        EXPECT_EQ(back, texts[i]);
+    }
+    std::string planted;
+    EXPECT_FALSE(manager.GetCurrentProfile()->GetString("", "planted", planted));
+}
+
+TEST(PlayerProfileFolderTest, NamesBecomeSafeFolderNames)
+{
+    const struct
+    {
+        std::u16string name;
+        std::string folder;
+    } cases[] = {
+        {u"Lyra Vale-2_x", "Lyra Vale-2_x"},
+        {u"../../etc", "______etc"},
+        {u"C:\\Users", "C__Users"},
+        {u"a/b\tc", "a_b_c"},
+        {u"\u00c9lodie", "\xc3\x89lodie"},  // letters beyond ASCII stay
+        {u"", "_"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PlayerProfileMan::SafeFolderName(c.name), c.folder) << c.folder;
+    }
+}

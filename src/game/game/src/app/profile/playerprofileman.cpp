@@ -249,6 +249,23 @@ bool PlayerProfileMan::GetCurrentProfileFolder(std::string& out) const
     {
         return false;
     }
-    out = "settings:/Profiles/" + base::Utf16ToUtf8(m_current->GetName()) + "/";
+    out = "settings:/Profiles/" + SafeFolderName(m_current->GetName()) + "/";
     return true;
+}
+
+std::string PlayerProfileMan::SafeFolderName(std::u16string_view name)
+{
+    std::u16string safe(name);
+    for (char16_t& c : safe)
+    {
+        const bool asciiKept = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                               (c >= u'0' && c <= u'9') || c == u' ' || c == u'-' || c == u'_';
+        // Beyond ASCII, letters of every script are kept; the C1 controls are not.
+        const bool otherKept = c >= 0xA0;
+        if (!asciiKept && !otherKept)
+        {
+            c = u'_';
+        }
+    }
+    return safe.empty() ? std::string("_") : base::Utf16ToUtf8(safe);
 }

@@ -73,8 +73,12 @@ public:
     void StoreLastProfile(ConfigFile& settings) const;
 
     const std::string& GetSettingsFolder() const { return m_folder; }
-    // "settings:/Profiles/<name>/"; false without a current profile.
+    // "settings:/Profiles/<name>/" with the name reduced to SafeFolderName; false without a
+    // current profile.
     bool GetCurrentProfileFolder(std::string& out) const;
+    // The name as a folder name (UTF-8): letters and digits, blanks, "-" and "_" are kept,
+    // every other character (separators, dots, drive colons, controls) becomes "_".
+    static std::string SafeFolderName(std::u16string_view name);
 
 private:
     explicit PlayerProfileMan(std::string folder) : m_folder(std::move(folder)) {}
