@@ -123,6 +123,28 @@ TEST_F(AppDisplayTest, NoHardwareAndFailingSetupShowTheirMessages)
     EXPECT_EQ(pm::Device::Instance(), nullptr);
 }
 
+// A stored device that is no longer present gives way to the first device, whose name is
+// stored from then on.
+TEST_F(AppDisplayTest, AMissingStoredDeviceFallsBackToTheFirst)
+{
+    WriteFile("Lumenar.ini", "screendevice = removed card\n");
+    ASSERT_TRUE(SetupUserStorage());
+    ASSERT_TRUE(AppConfig::Initialize());
+    SystemConfig::Instance().SetSetting({{Keys().screenWidth, 1280},
+                                         {Keys().screenHeight, 720},
+                                         {Keys().screenGamma, 0},
+                                         {Quality("AntiAliasing"), 0}});
+    ASSERT_TRUE(AppDisplay::SetUpDisplay(false));
+    EXPECT_TRUE(
+        Traced("GAME -- The stored screen device 'removed card' is not present, using "
+               "'Null Render Device'."));
+    std::string device;
+    AppConfig::Instance()->GetLocalConfig().SelectSection("");
+    EXPECT_TRUE(AppConfig::Instance()->GetLocalConfig().GetString("screendevice", device));
+    EXPECT_EQ(device, "Null Render Device");
+    AppConfig::Discard();
+}
+
 // Each quality setting is lowered until its requirement row fits; rows of all zeros always
 // fit, an unset setting is stored as the level found, and the device rules of the
 // post-processing and soft-particle settings apply last.
@@ -158,7 +180,7 @@ TEST_F(AppDisplayTest, QualitySettingsFitTheDevice)
         EXPECT_EQ(Setting(Quality("Shadows")), c.expectedShadows);
         EXPECT_EQ(Setting(Quality("PostProcessing")), c.expectedPostProcessing);
     }
-    // A setting above its highest level that fits there keeps its stored value.
+    // A setting above its highest level is stored clamped to the level that fits.
     pm::DeviceCaps strong;
     strong.videoMemoryMB = 4096;
     strong.capabilityLevelB = 3;
@@ -166,6 +188,6 @@ TEST_F(AppDisplayTest, QualitySettingsFitTheDevice)
     ComputeHardwareTiers(strong);
     SystemConfig::Instance().SetSetting(Quality("TextureDetail"), 7);
     AppDisplay::FitQualitySettings(strong);
-    EXPECT_EQ(Setting(Quality("TextureDetail")), 7);
+    EXPECT_EQ(Setting(Quality("TextureDetail")), 4);
 }
 }  // namespace

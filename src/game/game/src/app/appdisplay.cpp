@@ -159,7 +159,11 @@ const pm::DeviceInfo* ChooseDevice(const std::string& name)
             return &device;
         }
     }
-    return nullptr;
+    // A device that was removed since the name was stored: the first device, so that the
+    // program still starts (the name stored afterwards is the new device's).
+    dbTracef("GAME -- The stored screen device '%s' is not present, using '%s'.", name.c_str(),
+             devices.front().name.c_str());
+    return &devices.front();
 }
 
 // The widest mode of at least 1024 pixels and at most the desktop's width whose aspect ratio
@@ -245,9 +249,9 @@ void FitQualitySettings(const pm::DeviceCaps& caps)
             }
             --level;
         }
-        // An unset setting is stored as the level found; one above its highest level that
-        // fits there keeps its stored value.
-        if (level != std::min(stored, QualityTable()[i].highest))
+        // An unset setting is stored as the level found, one above its highest level as the
+        // level found from there.
+        if (level != stored)
         {
             StoreSetting(keys.quality[i], level);
         }
