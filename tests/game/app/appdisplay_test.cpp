@@ -9,6 +9,7 @@
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appdisplay.h"
 #include "game/game/src/app/appsettings.h"
+#include "game/game/src/app/devicerestartcallback.h"
 #include "game/game/src/frontend/scaleformfrontend/hardwareclassification.h"
 
 namespace
@@ -189,5 +190,68 @@ TEST_F(AppDisplayTest, QualitySettingsFitTheDevice)
     SystemConfig::Instance().SetSetting(Quality("TextureDetail"), 7);
     AppDisplay::FitQualitySettings(strong);
     EXPECT_EQ(Setting(Quality("TextureDetail")), 4);
+}
+}  // namespace
+
+namespace
+{
+TEST(DeviceRestartKeysTest, WhichChangesOfAKeyNeedARestart)
+{
+    const AppSettings::Keys& keys = AppSettings::GetKeys();
+    const Dictionary::Key effects =
+        keys.quality[static_cast<size_t>(AppSettings::FindQualityIndex("EffectsFidelity"))];
+    const Dictionary::Key shader =
+        keys.quality[static_cast<size_t>(AppSettings::FindQualityIndex("ShaderQuality"))];
+    const struct
+    {
+        Dictionary::Key key;
+        int32_t oldValue, newValue;
+        bool restart;
+    } cases[] = {
+        {effects, 1, 2, false},
+        {effects, 2, 3, true},
+        {effects, 0, 1, true},
+        {keys.soundVoices, 32, -1, false},
+        {keys.soundVoices, 32, 64, true},
+        {keys.soundVoices, 64, 64, false},
+        {keys.screenWidth, 800, 1024, false},  // only through the size check
+        {shader, 0, 2, false},                 // only through the shader check
+        {Dictionary::Key::INVALID, 1, 2, false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(DeviceRestartCallback::KeyNeedsRestart(c.key, c.oldValue, c.newValue), c.restart)
+            << c.oldValue << " to " << c.newValue;
+    }
+}
+
+// Storing the fitted quality levels calls the store's callbacks again; the nested calls are
+// ignored, so each change asks for one restart at most. A size change keeps the old size.
+TEST_F(AppDisplayTest, OneChangeRequestsAtMostOneRestart)
+{
+    SystemConfig::Instance().SetSetting({{Keys().screenWidth, 1280},
+                                         {Keys().screenHeight, 720},
+                                         {Keys().soundVoices, 32},
+                                         {Quality("Shadows"), 9}});
+    ASSERT_TRUE(AppDisplay::SetUpDisplay(false));
+    DeviceRestartCallback& callback = DeviceRestartCallback::Instance();
+    const int id = DeviceRestartCallback::Register();
+    ASSERT_NE(id, -1);
+    const int before = callback.GetRestartCount();
+
+    // A change whose fitting stores a registered quality key again.
+    SystemConfig::Instance().SetSetting(Quality("PostProcessing"), 2);
+    EXPECT_EQ(callback.GetRestartCount(), before + 1);
+    EXPECT_EQ(callback.GetLastRestartMode(), DeviceRestartCallback::kRestartDevice);
+    SystemConfig::Instance().SetSetting(Keys().soundVoices, 32);  // no change: no call
+    EXPECT_EQ(callback.GetRestartCount(), before + 1);
+
+    const pm::ModeSettings mode = pm::Device::Instance()->GetMode();
+    SystemConfig::Instance().SetSetting(Keys().screenWidth, 1024);
+    EXPECT_EQ(callback.GetRestartCount(), before + 2);
+    EXPECT_EQ(callback.GetLastRestartMode(), DeviceRestartCallback::kRestartSize);
+    EXPECT_EQ(Setting(Keys().screenPrevWidth), mode.width);  // the running mode's
+    EXPECT_EQ(Setting(Keys().screenPrevHeight), mode.height);
+    SystemConfig::Instance().UnregisterCallback(id);
 }
 }  // namespace

@@ -58,15 +58,19 @@ TEST_F(GameAppExitTest, NoUsableGraphicsHardwareGivesTheDevicesCode)
 
 // A settings file naming a device that is not present fails the start; no other device is
 // taken.
-TEST_F(GameAppExitTest, SettingsNamingAMissingDeviceFailTheStart)
+// A stored device that was removed gives way to the first device: the program still starts.
+TEST_F(GameAppExitTest, SettingsNamingAMissingDeviceStartOnTheFirstDevice)
 {
     WriteFile(m_user / "Settings/Local.ini", "screendevice = Missing Card\n");
     WriteFile(m_user / "Settings/configuration.lua",
               "Settings = { ScreenWidth = 1280, ScreenHeight = 720, AntiAliasing = 0, "
               "ScreenGamma = 3 }\n");
+    SetSwitches({"-frontendframes", "10"});
     TestApp app;
-    EXPECT_EQ(AppMain(nullptr), GameApp::kExitDevicesFailed);
-    EXPECT_TRUE(Traced("GAME -- Unable to find valid hardware."));
+    app.realFrontEnd = true;
+    EXPECT_EQ(AppMain(nullptr), 0);
+    EXPECT_TRUE(Traced("GAME -- The stored screen device 'Missing Card' is not present"));
+    EXPECT_FALSE(Traced("GAME -- Unable to find valid hardware."));
 }
 
 TEST_F(GameAppExitTest, FrontEndThatFailsToStartGivesCodeThree)
