@@ -352,21 +352,22 @@ TEST_F(SquadMovementTest, TheThreatIsRefreshedOnlyOnTicksOfItsSquad)
 {
     Squad& squad = NewSquad({0, 0});
     auto movement = MovementOf(squad, 60.0f, 0.0f);
-    // Count the ticks on which the refresh would query: (tick + squad id) % 5 == 0.
-    std::vector<uint32_t> refreshTicks;
-    for (uint32_t tick = 0; tick < 10; ++tick)
-    {
-        if ((tick + squad.GetID()) % 5 == 0)
-        {
-            refreshTicks.push_back(tick);
-        }
-    }
-    EXPECT_EQ(refreshTicks.size(), 2u);
-    for (uint32_t tick = 0; tick < 10; ++tick)
+    ASSERT_FALSE(movement->IsThreatened());
+    // Attacked after the start: the flag follows on the first tick where (tick + squad id) is
+    // a multiple of 5, not before.
+    dynamic_cast<SquadCombatBehaviourExt*>(squad.GetController()->QI(SEXTID_CombatBehaviour))
+        ->StampBeAttacked();
+    const uint32_t start = sim.world.GetTick();
+    for (uint32_t tick = start; tick < start + 5; ++tick)
     {
         sim.world.SetTick(tick);
         ASSERT_TRUE(movement->Update());
-        EXPECT_FALSE(movement->IsThreatened());
+        if ((tick + squad.GetID()) % 5 == 0)
+        {
+            EXPECT_TRUE(movement->IsThreatened()) << tick;
+            break;
+        }
+        EXPECT_FALSE(movement->IsThreatened()) << tick;
     }
 }
 
