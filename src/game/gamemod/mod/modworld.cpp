@@ -31,6 +31,7 @@
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/squadmove/squadmovement.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 
@@ -721,12 +722,15 @@ std::string ModWorld::DescribeMatchState() const
     }
     return db::Format(
         "%zu teams, %u start positions held, stockpiles%s%s%s, objectives %zu set "
-        "%zu completed, hit effects %llu issued, path sectors %d",
+        "%zu completed, hit effects %llu issued, path sectors %d, formation moves %u, leapfrogs "
+        "%u, cover spots %u",
         teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
         fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
         m_objectives.CountInState(ObjectiveData::OS_Complete),
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
-        GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
+        GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0,
+        SquadMovement::GetTotals().ordersIssued, SquadMovement::GetTotals().leapfrogs,
+        SquadMovement::GetTotals().coverSpotsTaken);
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)
