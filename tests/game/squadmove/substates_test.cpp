@@ -1,0 +1,95 @@
+// The face-to sub-state: the angle threshold, keep-facing, and who counts as faced.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/facetostate.h"
+#include "synclabels.h"
+
+namespace
+{
+using simtest::kPlayerA;
+
+class FaceToStateTest : public ::testing::Test
+{
+protected:
+    FaceToStateTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        walker = sim.blueprints.Make("walker", {"moving_ext"});
+        entity = sim.Spawn(walker, kPlayerA, 0.0f, 0.0f);
+    }
+    // Heads the entity `degrees` off the direction to (0, 0, 10).
+    void HeadOff(float degrees)
+    {
+        const float radians = degrees * 3.14159265f / 180.0f;
+        entity->SetHeading({std::sin(radians), 0.0f, std::cos(radians)});
+    }
+    simtest::SimWorld sim;
+    const PropertyBagGroup* walker = nullptr;
+    Entity* entity = nullptr;
+};
+
+TEST_F(FaceToStateTest, WorkByAngleAndKeepFacing)
+{
+    struct Case
+    {
+        const char* name;
+        float degrees;
+        bool keepFacing;
+        bool faced;  // the entity finished facing before
+        bool work;
+    };
+    const Case cases[] = {
+        {"4 degrees off: faces", 4.0f, false, false, false},
+        {"6 degrees off: turns", 6.0f, false, false, true},
+        {"faced once, left alone", 6.0f, false, true, false},
+        {"faced once, keep facing turns it again", 6.0f, true, true, true},
+        {"behind it", 180.0f, false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        FaceToState face;
+        face.SetFacePosition({0.0f, 0.0f, 10.0f});
+        face.SetKeepFacing(c.keepFacing);
+        face.Enter();
+        HeadOff(c.degrees);
+        if (c.faced)
+        {
+            // Assigned on one tick and not on the next: it has finished facing.
+            face.SetCurrentGroup({entity->GetID()});
+            face.Update({});
+            face.SetCurrentGroup({});
+            face.Update({});
+        }
+        EXPECT_EQ(face.GetFacedEntities().size(), c.faced && !c.keepFacing ? 1u : 0u) << c.name;
+        EXPECT_EQ(face.HasWorkFor(*entity), c.work) << c.name;
+    }
+    // Standing on the facing position: nothing to face.
+    FaceToState face;
+    face.SetFacePosition(entity->GetPosition());
+    EXPECT_FALSE(face.HasWorkFor(*entity));
+    // Enter forgets who was faced.
+    face.SetCurrentGroup({entity->GetID()});
+    face.Update({});
+    face.SetCurrentGroup({});
+    face.Update({});
+    EXPECT_EQ(face.GetFacedEntities().size(), 1u);
+    face.Enter();
+    EXPECT_TRUE(face.GetFacedEntities().empty());
+}
+
+TEST_F(FaceToStateTest, SyncTokenLabelsInOrder)
+{
+    FaceToState face;
+    const std::string labels = squadmovetest::JoinedLabels(face);
+    EXPECT_TRUE(squadmovetest::HasInOrder(
+        labels, {"FaceToState", "Facing Angle Threshold", "Facing Pos", "/"}))
+        << labels;
+}
+}  // namespace
