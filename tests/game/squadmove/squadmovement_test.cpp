@@ -15,6 +15,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/simulation/cover/terraincoverspots.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
@@ -487,5 +488,47 @@ TEST_F(RankTest, EqualSpotsKeepTheirGatheredOrderAndOffMapSpotsAreNeverChosen)
             }
         }
     }
+}
+}  // namespace
+
+namespace
+{
+// A cover band of type 1 along z = 3.5 from x = -10 to 10; open ground (type 0) elsewhere.
+int32_t CoverBand(const Math::Vector2f& position)
+{
+    return position.y > 3.0f && position.y < 4.0f && position.x > -10.0f && position.x < 10.0f ? 1
+                                                                                               : 0;
+}
+
+TEST_F(SquadMovementTest, TerrainCoverSpotsRankTheBandAndAnElementLeapfrogsOntoIt)
+{
+    TerrainCoverSpots terrain(&CoverBand);
+    CoverSpotManager::Install(&terrain);
+    Squad& squad = NewSquad({0, 0});
+    const Entity& entity = *sim.world.GetEntityFromID(squad.GetMemberIDs()[0]);
+    const SquadCoverPred pred(entity, {0.0f, 0.0f}, *QueryCoverExtInfo(*walker), 6.0f);
+    std::vector<CoverSpot> found;
+    ASSERT_TRUE(terrain.FindTerrainCoverSpots({0.0f, 0.0f}, 6.0f, pred, 3, found));
+    ASSERT_EQ(found.size(), 3u);
+    // The nearest cells of the band first; of the two equally near, the one gathered first
+    // (the lower column).
+    EXPECT_FLOAT_EQ(found[0].position.y, 3.5f);
+    EXPECT_FLOAT_EQ(found[0].position.x, -0.5f);
+    EXPECT_FLOAT_EQ(found[1].position.x, 0.5f);
+    EXPECT_EQ(found[0].coverID, 1);
+    // Open ground (safety 0) is never a spot while the entity stands in the open.
+    found.clear();
+    EXPECT_FALSE(terrain.FindTerrainCoverSpots({0.0f, -20.0f}, 6.0f, pred, 1, found));
+    EXPECT_FALSE(terrain.FindObjectCoverSpots({0.0f, 0.0f}, 6.0f, pred, 1, found));
+
+    Squad& two = NewSquad({0, 0, 1, 1});
+    bag.maxElementsLeapfrogging = 1;
+    auto movement = MovementOf(two, 60.0f, 0.0f);
+    ASSERT_TRUE(movement->Update());
+    ASSERT_EQ(CoversHeld(*movement), 1);
+    EXPECT_NEAR(movement->GetElementCover(0).coverSpot.position.y, 3.5f, 1e-6f);
+    EXPECT_EQ(movement->GetCounters().leapfrogs, 1u);
+    EXPECT_EQ(movement->GetCounters().coverSpotsTaken, 1u);
+    CoverSpotManager::Install(nullptr);
 }
 }  // namespace

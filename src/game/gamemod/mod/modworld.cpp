@@ -64,7 +64,10 @@ constexpr uint32_t kWargearDropKinds = 6;  // weapon .. expendable
 constexpr int32_t kPassabilityType = 13;
 }  // namespace
 
-ModWorld::ModWorld() : m_alliance(*this)
+ModWorld::ModWorld()
+    : m_alliance(*this),
+      m_coverSpots([this](const Math::Vector2f& position)
+                   { return static_cast<int32_t>(GetTerrainCoverMap().GetCoverType(position)); })
 {
     // Modifier application ids count from 0 in every world, on every machine.
     ResetModifierApplicationIDs();
@@ -72,6 +75,8 @@ ModWorld::ModWorld() : m_alliance(*this)
     BlueprintCostModifiers::Install(&m_costModifiers);
     WeaponEffects::Install(&m_weaponEffects);
     PlayerVisibility::SetInstance(&m_visibility);
+    CoverSpotManager::Install(&m_coverSpots);
+    SquadMovement::ResetTotals();
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     m_actions.MakeCurrent();
@@ -116,6 +121,10 @@ ModWorld::~ModWorld()
     if (&PlayerVisibility::Instance() == &m_visibility)
     {
         PlayerVisibility::SetInstance(nullptr);
+    }
+    if (CoverSpotManager::Installed() == &m_coverSpots)
+    {
+        CoverSpotManager::Install(nullptr);
     }
     if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
     {

@@ -23,6 +23,7 @@
 #include "game/gamemod/mod/simworld.h"
 #include "game/gamemod/mod/veskeventsystem.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/cover/terraincoverspots.h"
 #include "game/gamemod/simulation/explosionarea.h"
 
 class CorvaneInterface;
@@ -255,6 +256,8 @@ private:
     // The simulation's visibility answers while the world lives.
     ModPlayerVisibility m_visibility;
     ExplosionArea m_explosions;
+    // The ground's cover spots for squad movement while the world lives.
+    TerrainCoverSpots m_coverSpots;
     MarkerManager m_markers;
     ObjectiveManager m_objectives;
     std::unique_ptr<Vesk> m_vesk;

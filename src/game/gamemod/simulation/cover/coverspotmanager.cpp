@@ -28,6 +28,11 @@ void CoverSpot::GetSyncToken(CRCBlock& block) const
     PopCRCSection(block);
 }
 
+int32_t CoverSpotManager::GetCoverTypeAt(const Math::Vector2f& /*position*/) const
+{
+    return -1;
+}
+
 void CoverSpotManager::RankCandidates(const std::vector<CoverSpot>& candidates,
                                       const std::vector<uint32_t>& reservedBy,
                                       const ComparePred& pred, size_t count,

@@ -59,6 +59,9 @@ public:
                                        const ComparePred& pred, size_t count,
                                        std::vector<CoverSpot>& out) const = 0;
 
+    // The terrain cover type at the position (x, z); -1 where none is known.
+    virtual int32_t GetCoverTypeAt(const Math::Vector2f& position) const;
+
     // Scores the candidates in their gathered order and keeps the best `count`, best first.
     // Candidates the predicate ranks equal keep their gathered order (a stable sort), so every
     // machine picks the same spot. The reserving id of each candidate is in `reservedBy`.

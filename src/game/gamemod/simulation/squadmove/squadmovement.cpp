@@ -201,6 +201,11 @@ const SquadMovement::Counters& SquadMovement::GetTotals()
     return g_totals;
 }
 
+void SquadMovement::ResetTotals()
+{
+    g_totals = Counters();
+}
+
 void SquadMovement::AddEntity(uint32_t entityID)
 {
     if (std::find(m_entities.begin(), m_entities.end(), entityID) == m_entities.end())

@@ -107,6 +107,8 @@ public:
     const Counters& GetCounters() const { return m_counters; }
     // The counters of every squad movement of the process, for the match summary.
     static const Counters& GetTotals();
+    // A new match counts from 0.
+    static void ResetTotals();
 
 private:
     using Group = std::vector<const Entity*>;
@@ -172,6 +174,7 @@ bool IsSquadThreatened(const Squad& squad);
 // points; surplus entities keep their order at the end.
 void AssignElementFormationSlots(std::vector<const Entity*>& group,
                                  const std::vector<Math::Vector2f>& spots);
-// The order of entity ids the squad formation gives to a squad of `count` (its spot offsets in
-// formation space, +y forward): element 0 takes them all, the first being the anchor.
+// The first `count` spot offsets of the element in the squad formation, in formation space (+y
+// forward, +x right): the anchor first, the rest relative to it. The squad formation lays every
+// spot out in element 0; the other elements have none.
 std::vector<Math::Vector2f> GetElementOffsets(const Squad& squad, int32_t element, size_t count);
