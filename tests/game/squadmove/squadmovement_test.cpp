@@ -532,3 +532,42 @@ TEST_F(SquadMovementTest, TerrainCoverSpotsRankTheBandAndAnElementLeapfrogsOntoI
     CoverSpotManager::Install(nullptr);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(SquadMovementTest, EachSlotTakesTheNearestRemainingEntity)
+{
+    // Members at x = 0, 2, 4, 6 on z = 0; the first is the element leader and keeps its place.
+    Squad& squad = NewSquad({0, 0, 0, 0});
+    std::vector<const Entity*> group;
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        group.push_back(sim.world.GetEntityFromID(id));
+    }
+    const uint32_t ids[] = {group[0]->GetID(), group[1]->GetID(), group[2]->GetID(),
+                            group[3]->GetID()};
+    struct Case
+    {
+        const char* name;
+        std::vector<Math::Vector2f> spots;
+        std::vector<uint32_t> order;  // indices into ids
+    };
+    const Case cases[] = {
+        {"nearest first", {{6.0f, 1.0f}, {2.0f, 1.0f}, {4.0f, 1.0f}}, {0, 3, 1, 2}},
+        // Members at x = 2 and 4 are equally near (3, 0): the lower id takes it.
+        {"a tie goes to the lower id", {{3.0f, 0.0f}, {4.0f, 5.0f}}, {0, 1, 2, 3}},
+        {"fewer spots than followers", {{6.0f, 0.0f}}, {0, 3, 2, 1}},
+        {"no spots", {}, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<const Entity*> sorted = group;
+        AssignElementFormationSlots(sorted, c.spots);
+        ASSERT_EQ(sorted.size(), 4u);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ(sorted[k]->GetID(), ids[c.order[k]]) << c.name << " " << k;
+        }
+    }
+}
+}  // namespace
