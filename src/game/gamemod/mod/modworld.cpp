@@ -77,6 +77,7 @@ ModWorld::ModWorld()
     PlayerVisibility::SetInstance(&m_visibility);
     CoverSpotManager::Install(&m_coverSpots);
     SquadMovement::ResetTotals();
+    ShotLineMap::SetInstance(&m_shotLines);
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     m_actions.MakeCurrent();
@@ -126,6 +127,10 @@ ModWorld::~ModWorld()
     {
         CoverSpotManager::Install(nullptr);
     }
+    if (ShotLineMap::Instance() == &m_shotLines)
+    {
+        ShotLineMap::SetInstance(nullptr);
+    }
     if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
     {
         deformation->Reset();
@@ -148,6 +153,7 @@ void ModWorld::MakeCurrent()
     ModMatchRules::SetInstance(&m_rules);
     BlueprintCostModifiers::Install(&m_costModifiers);
     WeaponEffects::Install(&m_weaponEffects);
+    ShotLineMap::SetInstance(&m_shotLines);
     m_actions.MakeCurrent();
 }
 
