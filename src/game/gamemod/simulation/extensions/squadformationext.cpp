@@ -60,7 +60,8 @@ Math::Vector2f SquadFormationExt::GetFormationSpaceOffset(uint32_t slot) const
     {
         return {0.0f, 0.0f};
     }
-    const float pair = static_cast<float>((slot + 1) / 2);
+    const uint32_t pairIndex = (slot + 1) / 2;  // slots 1 and 2 form the first pair
+    const float pair = static_cast<float>(pairIndex);
     return {(slot % 2 == 1 ? -1.0f : 1.0f) * kSpacing * pair, -kSpacing * pair};
 }
 
