@@ -1,4 +1,5 @@
-// The face-to sub-state: the angle threshold, keep-facing, and who counts as faced.
+// The face-to sub-state (the angle threshold, keep-facing, who counts as faced) and the move
+// to line of sight (no position targets, one report per newcomer).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/combatmovetolosstate.h"
 #include "game/gamemod/simulation/states/facetostate.h"
 #include "synclabels.h"
 
@@ -91,5 +94,34 @@ TEST_F(FaceToStateTest, SyncTokenLabelsInOrder)
     EXPECT_TRUE(squadmovetest::HasInOrder(
         labels, {"FaceToState", "Facing Angle Threshold", "Facing Pos", "/"}))
         << labels;
+}
+}  // namespace
+
+namespace
+{
+TEST_F(FaceToStateTest, MoveToLineOfSightTakesNobodyForAPositionAndReportsEachNewcomerOnce)
+{
+    const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");
+    Squad* squad = sim.SpawnSquad(squadBlueprint, walker, kPlayerA, 2, 10.0f, 0.0f, 2.0f);
+    Entity* enemy = sim.Spawn(walker, simtest::kEnemy, 60.0f, 0.0f);
+    CombatMoveToLOSState los(*squad);
+    Target position;
+    position.SetPosition({60.0f, 0.0f, 0.0f});
+    los.SetTarget(position, 1.0f, 1.0f);
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        EXPECT_FALSE(los.HasWorkFor(*sim.world.GetEntityFromID(id)));
+    }
+    Target target;
+    target.SetEntity(*enemy);
+    los.SetTarget(target, 1.0f, 1.0f);
+    const size_t before = sim.events.Count(CombatMoveToLOSState::kGameEventMoveToLOS);
+    los.SetCurrentGroup(squad->GetMemberIDs());
+    los.Update({});
+    EXPECT_EQ(sim.events.Count(CombatMoveToLOSState::kGameEventMoveToLOS) - before, 2u);
+    // The same entities on the next tick are no newcomers.
+    los.SetCurrentGroup(squad->GetMemberIDs());
+    los.Update({});
+    EXPECT_EQ(sim.events.Count(CombatMoveToLOSState::kGameEventMoveToLOS) - before, 2u);
 }
 }  // namespace
