@@ -11,6 +11,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/combatmovetolosstate.h"
+#include "game/gamemod/simulation/states/destinationformationstate.h"
 #include "game/gamemod/simulation/states/facetostate.h"
 #include "synclabels.h"
 
@@ -123,5 +124,54 @@ TEST_F(FaceToStateTest, MoveToLineOfSightTakesNobodyForAPositionAndReportsEachNe
     los.SetCurrentGroup(squad->GetMemberIDs());
     los.Update({});
     EXPECT_EQ(sim.events.Count(CombatMoveToLOSState::kGameEventMoveToLOS) - before, 2u);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(FaceToStateTest, TheDestinationFollowsAnEntityThatMovesMoreThanTwoUnits)
+{
+    const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");
+    Squad* squad = sim.SpawnSquad(squadBlueprint, walker, kPlayerA, 3, 10.0f, 0.0f, 2.0f);
+    struct Case
+    {
+        const char* name;
+        float moveBy;
+        float pointX;  // the point the spots are laid around afterwards
+    };
+    const Case cases[] = {
+        {"1.9 units: the spots stay", 1.9f, 40.0f},
+        {"2.1 units: laid out again", 2.1f, 42.1f},
+    };
+    for (const Case& c : cases)
+    {
+        Entity* followed = sim.Spawn(walker, kPlayerA, 40.0f, 0.0f);
+        Target target;
+        target.SetEntity(*followed);
+        DestinationFormationState destination(*squad);
+        destination.Configure(target, {0.0f, 1.0f}, false, 0.0f, 0.0f);
+        const Math::Vector3f before = destination.GetSpot(squad->GetMemberIDs()[1]);
+        followed->SetPosition({40.0f + c.moveBy, 0.0f, 0.0f});
+        destination.SetCurrentGroup(squad->GetMemberIDs());
+        destination.Update({});
+        EXPECT_FLOAT_EQ(destination.GetDestinationPoint().x, c.pointX) << c.name;
+        const Math::Vector3f after = destination.GetSpot(squad->GetMemberIDs()[1]);
+        EXPECT_FLOAT_EQ(after.x - before.x, c.pointX - 40.0f) << c.name;
+    }
+    // A destroyed target: the destination stays where it was last seen, as a position.
+    Entity* followed = sim.Spawn(walker, kPlayerA, 40.0f, 0.0f);
+    Target target;
+    target.SetEntity(*followed);
+    DestinationFormationState destination(*squad);
+    destination.Configure(target, {0.0f, 1.0f}, false, 0.0f, 0.0f);
+    followed->SetPosition({45.0f, 0.0f, 0.0f});
+    destination.SetCurrentGroup(squad->GetMemberIDs());
+    destination.Update({});  // follows it to x = 45
+    ASSERT_TRUE(sim.world.DeleteEntity(followed->GetID()));
+    destination.SetCurrentGroup(squad->GetMemberIDs());
+    destination.Update({});
+    EXPECT_EQ(destination.GetDestination().GetKind(), Target::TK_Position);
+    EXPECT_FLOAT_EQ(destination.GetDestination().GetPosition().x, 45.0f);
+    EXPECT_FLOAT_EQ(destination.GetDestinationPoint().x, 45.0f);
 }
 }  // namespace
