@@ -11,6 +11,7 @@
 #include "engine/platform/options.h"
 #include "engine/platform/time.h"
 #include "engine/util/resource/inventory.h"
+#include "game/game/src/gameobj/ai/aiplayer.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
@@ -170,6 +171,11 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
     d.pendingLocalPlayer = -1;
     d.localPlayer = 0;
     d.localPlayerPlaying = false;
+    ResetPauseState();
+    ClearDrops();
+    d.matchStatsReported = false;
+    d.simStatsReported = false;
+    d.statsReported = false;
     if (IsNetworkGame())
     {
         d.sessionGuid = info.GetGuid();
@@ -257,6 +263,10 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     {
         d.controller->Pause(d.pauseWanted, 0);
         d.pausePending = false;
+    }
+    if (d.pauseModePending && !(d.stepOnWorker && IsStepJobRunning()))
+    {
+        DoPause();
     }
     // 10. The simulation
     int32_t simulated = 0;
@@ -392,6 +402,17 @@ int32_t GameObj::Simulate(float dt, bool step)
     if (IsNetworkGame() && debugTick)
     {
         dbTracef("LOAD_DEBUG_TEMP %d -- Kill Dropped", static_cast<int>(tick));
+    }
+    if (IsNetworkGame() && n > 0)
+    {
+        KillDroppedPlayers();
+    }
+    if (n > 0 && Info().GetGameType() != GT_PLAYBACK)
+    {
+        for (const std::shared_ptr<AIPlayer>& ai : d.aiPlayers)
+        {
+            ai->Update(d.gameTime);
+        }
     }
     // The local player's defeat is shown by the presentation, on the main thread.
     if (d.localPlayerPlaying && d.localPlayer != 0 && d.world != nullptr)
@@ -587,6 +608,9 @@ void GameObj::ShutdownGameObj()
     d.localPlayerPlaying = false;
     d.pendingLocalPlayer = -1;
     d.pausePending = false;
+    ResetPauseState();
+    ClearDrops();
+    d.aiPlayers.clear();
     d.stepInProgress.exchange(0);
     d.gameOverPending.exchange(0);
     d.simStepped.exchange(0);
@@ -771,23 +795,12 @@ const GameInfo& GameObj::GetGameInfo() const
     return Info();
 }
 
-void GameObj::ExecuteRecordedCommand(const RecordedCommandEntry& entry)
-{
-    dbTracef("GAME -- Recorded event %u", entry.classId);
-}
-
 void GameObj::OnSyncErrors(const std::vector<SyncErrorRecord>& errors)
 {
     if (m_data->syncErrorHandler != nullptr)
     {
         m_data->syncErrorHandler->OnSyncErrors(errors);
     }
-}
-
-void GameObj::SchedulePeerForDestruction(uint64_t station, uint32_t frame)
-{
-    QueuePresentation([station, frame]
-                      { dbTracef("GAME -- Station %I64x drops at frame %u", station, frame); });
 }
 
 void GameObj::OnReplayEnded()

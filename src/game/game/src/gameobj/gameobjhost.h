@@ -13,6 +13,7 @@
 
 #include "engine/platform/recursivemutex.h"
 #include "game/game/src/app/initlist/initlistentry.h"
+#include "game/game/src/gameobj/appchatinterface.h"
 
 class EngineWorld;
 class GameInfo;
@@ -67,12 +68,18 @@ public:
     virtual void SetEndCode(int32_t code) { static_cast<void>(code); }
     virtual int32_t GetEndCode() const { return 1; }
     virtual void RequestGameStop() {}
+    // The match and the simulation statistics reports; false when the report failed (it may
+    // be made again).
+    virtual bool ReportMatchStatistics() { return true; }
+    virtual bool ReportSimulationStatistics() { return true; }
     // Ends the program with that exit code (after a sync error: the match's end code).
     virtual void QuitProgram(int32_t exitCode) { static_cast<void>(exitCode); }
     virtual void OnGameLoadFinished() {}
     virtual void AddFileLogComment(const char* text) { static_cast<void>(text); }
     // A message box with the text (presentation; main thread).
     virtual void ShowMessage(const char* text) { static_cast<void>(text); }
+    // A chat line the local player may see (the in-game chat display; main thread).
+    virtual void ShowChatLine(const ChatLine& line) { static_cast<void>(line); }
 
     // The match's script side: the session the match Lua libraries reach (they join the
     // global Lua state in the "LUA" load step), the exec scripts at mission begin and at

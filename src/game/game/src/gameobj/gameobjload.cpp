@@ -273,7 +273,9 @@ void GameObj::RegisterGameLoad()
     add("VisualPhysics", 1.0f);
     add("VizManager", 1.0f);
     add("Initialize the MOD", 1.0f);
-    add("CPU AI", 1.0f);
+    add(
+        "CPU AI", 1.0f, [this] { return FromBool(LoadComputerPlayers()); },
+        [this] { UnloadComputerPlayers(); });
     add(
         "Load Actions", 1.0f,
         []
@@ -336,7 +338,9 @@ void GameObj::RegisterGameLoad()
                                                ModLuaLibraries::GetSimulationSet());
             }
         });
-    add("CPU AI Init", 1.0f);
+    add(
+        "CPU AI Init", 1.0f, [this] { return FromBool(StartComputerPlayers()); },
+        [this] { StopComputerPlayers(); });
     add("Vesk Init", 1.0f);
     add("SaveGameLoadFinalize", 1.0f);
     add("Load Resources Step 2", kResourceWeight, LoadResources, {}, GameLoadStep::kResources);
