@@ -74,6 +74,17 @@ public:
     void SetEndCode(int32_t code) override { endCode = code; }
     int32_t GetEndCode() const override { return endCode; }
     void RequestGameStop() override { ++stopRequests; }
+    bool ReportMatchStatistics() override
+    {
+        ++matchReports;
+        return !failMatchReport;
+    }
+    bool ReportSimulationStatistics() override
+    {
+        ++simulationReports;
+        return true;
+    }
+    void ShowChatLine(const ChatLine& line) override { chatLines.push_back(line); }
     void QuitProgram(int32_t exitCode) override { quitCodes.push_back(exitCode); }
     void ShowMessage(const char* text) override
     {
@@ -95,7 +106,11 @@ public:
     corvanetest::TestWorld* world = nullptr;
     int32_t endCode = 0;
     int stopRequests = 0;
-    std::vector<int32_t> quitCodes;  // QuitProgram calls
+    int matchReports = 0;
+    int simulationReports = 0;
+    bool failMatchReport = false;
+    std::vector<ChatLine> chatLines;  // shown in the in-game chat
+    std::vector<int32_t> quitCodes;   // QuitProgram calls
     std::vector<std::string> messages;
     std::vector<std::thread::id> messageThreads;
     std::function<void()> onStep;  // run inside every simulation step

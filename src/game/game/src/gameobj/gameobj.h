@@ -165,6 +165,10 @@ public:
     bool GiveLocalPlayerAI();
     const std::vector<std::shared_ptr<AIPlayer>>& GetAIPlayers() const;
     std::vector<ScheduledDrop> GetDropSchedule() const;
+    // The stations reported lost and not yet scheduled.
+    size_t GetDroppedPeerCount() const;
+    // The leave reason a station announced, 0 for none.
+    uint32_t GetAnnouncedLeaveReason(uint64_t station) const;
     bool IsSessionLost() const;
     // The match chat; null outside a network match or a replay.
     GameObjChat* GetChat() const;

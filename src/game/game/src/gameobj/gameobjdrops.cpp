@@ -113,6 +113,8 @@ void GameObj::SchedulePeerForDestruction(uint64_t station, uint32_t frame)
             leaveReason = dropped->second.leaveReason;
             d.droppedPeers.erase(dropped);
             reported = true;
+            // A report arriving after this one is a duplicate too.
+            d.scheduledPeers[station] = {station, 0, leaveReason, kNoStation};
         }
         else
         {
@@ -523,4 +525,17 @@ void GameObj::RecordWin(int32_t playerId)
     {
         recorder->RecordCommand(RecordedPlayerWonCmd(static_cast<uint32_t>(playerId)));
     }
+}
+
+size_t GameObj::GetDroppedPeerCount() const
+{
+    std::lock_guard lock(m_data->dropMutex);
+    return m_data->droppedPeers.size();
+}
+
+uint32_t GameObj::GetAnnouncedLeaveReason(uint64_t station) const
+{
+    std::lock_guard lock(m_data->dropMutex);
+    const auto found = m_data->dropReasons.find(station);
+    return found != m_data->dropReasons.end() ? found->second : 0;
 }
