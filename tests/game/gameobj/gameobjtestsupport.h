@@ -85,6 +85,11 @@ public:
         return true;
     }
     void ShowChatLine(const ChatLine& line) override { chatLines.push_back(line); }
+    int32_t AskMessageBox(uint32_t, uint32_t text, int32_t, int32_t) override
+    {
+        askedTexts.push_back(text);
+        return messageAnswer;
+    }
     void QuitProgram(int32_t exitCode) override { quitCodes.push_back(exitCode); }
     void ShowMessage(const char* text) override
     {
@@ -110,7 +115,9 @@ public:
     int simulationReports = 0;
     bool failMatchReport = false;
     std::vector<ChatLine> chatLines;  // shown in the in-game chat
-    std::vector<int32_t> quitCodes;   // QuitProgram calls
+    int32_t messageAnswer = 1;        // the button a message box answers
+    std::vector<uint32_t> askedTexts;
+    std::vector<int32_t> quitCodes;  // QuitProgram calls
     std::vector<std::string> messages;
     std::vector<std::thread::id> messageThreads;
     std::function<void()> onStep;  // run inside every simulation step

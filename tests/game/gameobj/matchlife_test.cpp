@@ -484,3 +484,62 @@ TEST_F(MatchLifeTest, TheEndCodeIsSetOnceAndStatisticsReportedOnce)
     EXPECT_EQ(host.matchReports, 2);
     EXPECT_EQ(host.simulationReports, 1);
 }
+
+TEST_F(MatchLifeTest, LeavePathsSetTheirEndCodeOnceAndReportOnce)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t type;
+        bool confirm;
+        int32_t answer;
+        int32_t earlierCode;  // 1: none
+        int32_t endCode;
+        bool localKilled;
+        bool announced;
+        int stops;
+    };
+    const Case cases[] = {
+        {"skirmish leave", GT_MULTIPLAYER_SKIRMISH, false, 1, 1, 3, true, false, 1},
+        {"free-for-all leave, confirmed", GT_MULTIPLAYER_FFA_TEAM, true, 1, 1, 3, true, false, 1},
+        {"skirmish leave, declined", GT_MULTIPLAYER_SKIRMISH, true, 2, 1, 1, false, false, 0},
+        {"campaign leave", GT_MULTIPLAYER_CAMPAIGN, false, 1, 1, 3, false, true, 1},
+        {"survival leave", GT_MULTIPLAYER_BASTION, false, 1, 1, 3, false, true, 1},
+        {"leave after a sync error", GT_MULTIPLAYER_SKIRMISH, false, 1, 7, 7, false, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Start(c.type, kSkirmish);
+        host.messageAnswer = c.answer;
+        if (c.earlierCode != 1)
+        {
+            session.SetEndCode(c.earlierCode);
+        }
+        Received(*low, kModChannel);
+        session.LeaveMatch(c.confirm);
+        Frame();
+        hub->Advance(1000);
+        EXPECT_EQ(host.endCode, c.endCode);
+        EXPECT_EQ(WorldPlayer(0)->IsKilled(), c.localKilled);
+        if (c.localKilled)
+        {
+            EXPECT_EQ(WorldPlayer(0)->GetKillType(), GameObj::MapKillType(1));
+        }
+        EXPECT_EQ(Received(*low, kModChannel).size(), c.announced ? 1u : 0u);
+        EXPECT_EQ(host.stopRequests, c.stops);
+        EXPECT_EQ(host.matchReports, c.stops);
+        EXPECT_EQ(host.askedTexts.size(), c.confirm ? 1u : 0u);
+        session.LeaveMatch(false);  // a second leave: statistics once, the end code kept
+        Frame();
+        EXPECT_EQ(host.matchReports, 1);
+        if (c.endCode != 1)
+        {
+            EXPECT_EQ(host.endCode, c.endCode);
+        }
+        Stop();
+        host.stopRequests = 0;
+        host.matchReports = 0;
+        host.askedTexts.clear();
+    }
+}

@@ -256,7 +256,7 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     if (d.gameOverPending.exchange(0) != 0)
     {
         dbTracef("GAME -- Game over at tick %u", GetTick());
-        d.quitting = true;
+        OnGameOver();
     }
     // 9. A pending pause, once no step job runs
     if (d.pausePending && !(d.stepOnWorker && IsStepJobRunning()))
@@ -625,24 +625,6 @@ void GameObj::ShutdownGameObj()
         d.host->OnMatchEnded(d.lastSummary);
     }
     Inv::Inventory::Flush();
-}
-
-void GameObj::LeaveMatch(bool)
-{
-    if (m_data->running)
-    {
-        m_data->leaving = true;
-        dbTracef("GameObj::LeaveMatch");
-    }
-}
-
-void GameObj::QuitGame(bool)
-{
-    if (m_data->running)
-    {
-        m_data->quitting = true;
-        dbTracef("GameObj::QuitGame");
-    }
 }
 
 void GameObj::SetLobbyEndReason(int32_t reason)

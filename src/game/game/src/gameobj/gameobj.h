@@ -104,9 +104,14 @@ public:
     // queue's presentation channel, run by the next Update on the main thread.
     void QueuePresentation(std::function<void()> work);
 
-    // The local player leaves the match / quits the game; `confirm` asks the user first.
+    // The local player leaves the match / quits the game; `confirm` asks the user first (the
+    // host's message box). The answer is taken at the frame boundary: 1 (or 3) leaves.
     void LeaveMatch(bool confirm);
     void QuitGame(bool confirm);
+    void OnLeaveMatch(int32_t answer);
+    void OnQuitFinal(int32_t answer);
+    // The world declared the game over: "Game over", the end screen, the statistics.
+    void OnGameOver();
 
     // The lobby listener's end reason (kEndReasonNone: nothing pending); another value
     // abandons a loading match.
@@ -319,6 +324,8 @@ private:
     // Performs a pending pause at the session update (gameobjpause.cpp).
     void DoPause();
     void ResetPauseState();
+    // Kills the local player as a leave does (type 1), recorded for the replay.
+    void KillLocalPlayerForLeave();
     // The departure notice of the local player (1 leaves, 2 voted out), when in a match.
     void AnnouncePlayerLeaving(uint32_t reason);
     // At the match end: removes the delegates, deletes the listener list and the lobby

@@ -113,6 +113,8 @@ struct GameObj::Data
     bool matchStatsReported = false;
     bool simStatsReported = false;
     bool statsReported = false;
+    int32_t leaveAnswer = 0;
+    int32_t quitAnswer = 0;
     int32_t updates = 0;
     float gameTime = 0.0f;
     MatchSummary lastSummary;

@@ -151,3 +151,132 @@ void GameObj::AnnouncePlayerLeaving(uint32_t reason)
         network->GetMessages().DestroyChannel(kModChannel);
     }
 }
+
+namespace
+{
+constexpr uint32_t kLeaveKillTypes = 0x510;    // multiplayer skirmish and free-for-all
+constexpr uint32_t kLeaveNetworkTypes = 0x48;  // multiplayer campaign and survival
+constexpr uint32_t kLeaveWarningTypes = 0x74;  // skirmish and survival types
+constexpr int32_t kButtonYes = 1;
+constexpr int32_t kButtonNo = 2;
+constexpr int32_t kButtonOk = 3;
+}  // namespace
+
+void GameObj::LeaveMatch(bool confirm)
+{
+    Data& d = *m_data;
+    if (!d.running)
+    {
+        return;
+    }
+    dbTracef("GameObj::LeaveMatch");
+    d.leaving = true;
+    d.leaveAnswer = kButtonYes;
+    if (confirm && d.host != nullptr)
+    {
+        const bool warn = (Info().GetGameType() & kLeaveWarningTypes) != 0 &&
+                          (d.world == nullptr || !d.world->IsGameOver());
+        d.leaveAnswer =
+            d.host->AskMessageBox(550028, warn ? 9100300 : 550027, kButtonYes, kButtonNo);
+    }
+    SimSafeCall(
+        [](void* self) {
+            static_cast<GameObj*>(self)->OnLeaveMatch(
+                static_cast<GameObj*>(self)->m_data->leaveAnswer);
+        },
+        this);
+}
+
+void GameObj::OnLeaveMatch(int32_t answer)
+{
+    Data& d = *m_data;
+    if (answer != kButtonYes && answer != kButtonOk)
+    {
+        d.leaving = false;
+        return;
+    }
+    d.quitting = true;
+    if (GetEndCode() == kEndCodeRunning)
+    {
+        SetEndCode(kEndCodeAbort);
+        const uint32_t type = Info().GetGameType();
+        if ((type & kLeaveKillTypes) != 0)
+        {
+            KillLocalPlayerForLeave();
+        }
+        else if ((type & kLeaveNetworkTypes) != 0)
+        {
+            AnnouncePlayerLeaving(1);
+        }
+    }
+    ReportStats();
+    if (d.host != nullptr)
+    {
+        d.host->RequestGameStop();
+    }
+}
+
+void GameObj::QuitGame(bool confirm)
+{
+    Data& d = *m_data;
+    if (!d.running)
+    {
+        return;
+    }
+    dbTracef("GameObj::QuitGame");
+    d.quitAnswer = kButtonYes;
+    if (confirm && d.host != nullptr)
+    {
+        d.quitAnswer = d.host->AskMessageBox(550028, 550027, kButtonYes, kButtonNo);
+    }
+    SimSafeCall(
+        [](void* self) {
+            static_cast<GameObj*>(self)->OnQuitFinal(
+                static_cast<GameObj*>(self)->m_data->quitAnswer);
+        },
+        this);
+}
+
+void GameObj::OnQuitFinal(int32_t answer)
+{
+    Data& d = *m_data;
+    if (answer != kButtonYes)
+    {
+        return;
+    }
+    d.quitting = true;
+    if (GetEndCode() == kEndCodeRunning)
+    {
+        SetEndCode(kEndCodeAbort);
+        if (IsNetworkGame())
+        {
+            KillLocalPlayerForLeave();
+        }
+    }
+    ReportStats();
+    dbTracef("GameObj::OnQuitFinal: shutdown requested");
+}
+
+void GameObj::KillLocalPlayerForLeave()
+{
+    Data& d = *m_data;
+    if (d.localPlayer == 0)
+    {
+        return;
+    }
+    RecordKill(static_cast<int32_t>(d.localPlayer), 1);
+    SimKillPlayer(static_cast<int32_t>(d.localPlayer), 1);
+}
+
+void GameObj::OnGameOver()
+{
+    Data& d = *m_data;
+    d.quitting = true;
+    if (Info().GetGameType() == GT_PLAYBACK)
+    {
+        return;  // the replay's own end (OnReplayEnded)
+    }
+    SetEndCode(kEndCodeGameOver);
+    // The end screen reports the statistics.
+    ReportStats();
+}

@@ -78,6 +78,15 @@ public:
     virtual void AddFileLogComment(const char* text) { static_cast<void>(text); }
     // A message box with the text (presentation; main thread).
     virtual void ShowMessage(const char* text) { static_cast<void>(text); }
+    // A message box with two buttons (localised ids); the answer is the button pressed. The
+    // program's host answers the first button.
+    virtual int32_t AskMessageBox(uint32_t title, uint32_t text, int32_t first, int32_t second)
+    {
+        static_cast<void>(title);
+        static_cast<void>(text);
+        static_cast<void>(second);
+        return first;
+    }
     // A chat line the local player may see (the in-game chat display; main thread).
     virtual void ShowChatLine(const ChatLine& line) { static_cast<void>(line); }
 
