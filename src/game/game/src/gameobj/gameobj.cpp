@@ -12,6 +12,7 @@
 #include "engine/platform/time.h"
 #include "engine/util/resource/inventory.h"
 #include "game/game/src/gameobj/ai/aiplayer.h"
+#include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
@@ -267,6 +268,11 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     if (d.pauseModePending && !(d.stepOnWorker && IsStepJobRunning()))
     {
         DoPause();
+    }
+    // The lag grace and votes, while playing
+    if (d.lagArbitrator != nullptr && d.loadState == LOAD_None)
+    {
+        d.lagArbitrator->Update(dt);
     }
     // 10. The simulation
     int32_t simulated = 0;

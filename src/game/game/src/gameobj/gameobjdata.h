@@ -140,6 +140,7 @@ struct GameObj::Data
     std::unique_ptr<ModMessageController> modMessages;
     NetworkEventDelegate modDelegate;
     NetworkEventDelegate controllerLinkDelegate;
+    NetworkEventDelegate lagArbitratorDelegate;
 
     // Players leaving (gameobjdrops.cpp). The maps are written on the main thread and read by
     // the step; the schedule and the departures belong to the step.

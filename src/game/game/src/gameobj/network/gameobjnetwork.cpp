@@ -9,6 +9,7 @@
 #include "engine/debug/trace.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
+#include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/network/gameobjcontroller.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
@@ -441,6 +442,12 @@ void GameObj::StartNetworkSession()
         AddNetworkListener(d.controllerLinkDelegate);
     }
     StartChat();
+    if (d.lagArbitrator != nullptr)
+    {
+        d.lagArbitratorDelegate =
+            NetworkEventDelegate(d.lagArbitrator.get(), &LagArbitrator::OnEvent);
+        AddNetworkListener(d.lagArbitratorDelegate);
+    }
     if (d.loadArbitrator != nullptr)
     {
         d.loadArbitratorDelegate =
@@ -453,6 +460,8 @@ void GameObj::EndNetworkSession()
 {
     Data& d = *m_data;
     EndChat();
+    RemoveNetworkListener(d.lagArbitratorDelegate);
+    d.lagArbitratorDelegate.clear();
     RemoveNetworkListener(d.controllerLinkDelegate);
     d.controllerLinkDelegate.clear();
     RemoveNetworkListener(d.loadArbitratorDelegate);
