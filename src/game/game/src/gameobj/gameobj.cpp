@@ -175,6 +175,7 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
     ResetPauseState();
     ClearDrops();
     d.matchStatsReported = false;
+    d.votedOut = false;
     d.simStatsReported = false;
     d.statsReported = false;
     if (IsNetworkGame())

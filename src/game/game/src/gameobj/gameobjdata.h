@@ -114,6 +114,7 @@ struct GameObj::Data
     bool simStatsReported = false;
     bool statsReported = false;
     int32_t leaveAnswer = 0;
+    bool votedOut = false;
     int32_t quitAnswer = 0;
     int32_t updates = 0;
     float gameTime = 0.0f;

@@ -42,6 +42,11 @@ int32_t GameObj::GetEndCode() const
 void GameObj::ShutdownSessionVotedOut()
 {
     Data& d = *m_data;
+    if (d.votedOut)
+    {
+        return;  // the vote seen here and the kick notice both end the match once
+    }
+    d.votedOut = true;
     dbTracef("GameObj::ShutdownSessionVotedOut");
     if (d.host != nullptr)
     {
