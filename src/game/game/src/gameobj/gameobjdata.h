@@ -142,6 +142,7 @@ struct GameObj::Data
     NetworkEventDelegate modDelegate;
     NetworkEventDelegate controllerLinkDelegate;
     NetworkEventDelegate lagArbitratorDelegate;
+    NetworkEventDelegate concessionDelegate;
 
     // Players leaving (gameobjdrops.cpp). The maps are written on the main thread and read by
     // the step; the schedule and the departures belong to the step.

@@ -7,9 +7,10 @@
 #include "engine/base/utf.h"
 #include "engine/corvane/player.h"
 #include "engine/debug/trace.h"
+#include "game/game/src/gameobj/arbitrators/concessionarbitrator.h"
+#include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
-#include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/network/gameobjcontroller.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
@@ -448,6 +449,12 @@ void GameObj::StartNetworkSession()
             NetworkEventDelegate(d.lagArbitrator.get(), &LagArbitrator::OnEvent);
         AddNetworkListener(d.lagArbitratorDelegate);
     }
+    if (d.concessionArbitrator != nullptr)
+    {
+        d.concessionDelegate =
+            NetworkEventDelegate(d.concessionArbitrator.get(), &ConcessionArbitrator::OnEvent);
+        AddNetworkListener(d.concessionDelegate);
+    }
     if (d.loadArbitrator != nullptr)
     {
         d.loadArbitratorDelegate =
@@ -460,6 +467,8 @@ void GameObj::EndNetworkSession()
 {
     Data& d = *m_data;
     EndChat();
+    RemoveNetworkListener(d.concessionDelegate);
+    d.concessionDelegate.clear();
     RemoveNetworkListener(d.lagArbitratorDelegate);
     d.lagArbitratorDelegate.clear();
     RemoveNetworkListener(d.controllerLinkDelegate);
