@@ -52,6 +52,7 @@ public:
     }
 
     GameInfo& GetGameInfo() override { return info; }
+    GameRecorder* GetRecorder() override { return recorder; }
     std::unique_ptr<EngineWorld> CreateWorld(const GameInfo&) override
     {
         if (worldPlayers < 0)
@@ -107,6 +108,7 @@ public:
     void UnloadStep(const char* name) override { unloaded.emplace_back(name); }
 
     GameInfo info;
+    GameRecorder* recorder = nullptr;
     int worldPlayers = 2;  // -1: no world
     corvanetest::TestWorld* world = nullptr;
     int32_t endCode = 0;
