@@ -176,6 +176,8 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
     ClearDrops();
     d.matchStatsReported = false;
     d.votedOut = false;
+    d.chatLinesShown = 0;
+    d.takeovers.clear();
     d.simStatsReported = false;
     d.statsReported = false;
     if (IsNetworkGame())
@@ -830,6 +832,10 @@ void GameObj::TakeMatchSummary()
     d.lastSummary.gameType = Info().GetGameType();
     d.lastSummary.frames = GetTick();
     d.lastSummary.scenario = Info().GetScenarioInfo().GetFileName();
+    d.lastSummary.endCode = GetEndCode();
+    d.lastSummary.statisticsReported = d.statsReported;
+    d.lastSummary.chatLines = d.chatLinesShown;
+    d.lastSummary.takeovers = d.takeovers;
     if (d.world != nullptr)
     {
         d.lastSummary.players = static_cast<uint32_t>(d.world->GetPlayerCount());

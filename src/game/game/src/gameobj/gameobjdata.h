@@ -115,6 +115,8 @@ struct GameObj::Data
     bool statsReported = false;
     int32_t leaveAnswer = 0;
     bool votedOut = false;
+    uint32_t chatLinesShown = 0;
+    std::vector<std::pair<int32_t, uint32_t>> takeovers;  // player id, frame
     int32_t quitAnswer = 0;
     int32_t updates = 0;
     float gameTime = 0.0f;

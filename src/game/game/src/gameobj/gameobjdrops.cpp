@@ -304,6 +304,7 @@ void GameObj::MigrateAIPlayer(size_t slotIndex, uint64_t station)
     {
         slot.kind = GameInfo::RemoteComputer;
     }
+    d.takeovers.emplace_back(slot.playerId, GetTick());
     dbTracef(
         "GameObj - AI Simulation for player [%d] on team [%d] migrated to local station, id= "
         "[%I64d].",

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/recursivemutex.h"
 #include "game/game/src/app/initlist/initlistentry.h"
@@ -41,6 +43,12 @@ struct MatchSummary
     uint32_t replayFrames = 0;
     uint32_t replayFrameCount = 0;
     bool replayIncomplete = false;
+    // How the match ended: its end code, whether its statistics were reported, the chat lines
+    // the local player saw, and the players handed to computer players (player id, frame).
+    int32_t endCode = 1;
+    bool statisticsReported = false;
+    uint32_t chatLines = 0;
+    std::vector<std::pair<int32_t, uint32_t>> takeovers;
 };
 
 class GameObjHost

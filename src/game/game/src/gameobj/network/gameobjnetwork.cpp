@@ -319,8 +319,9 @@ void GameObj::StartChat()
     d.chat = std::make_unique<GameObjChat>(*d.chatMatch, name, playerId);
     GameObjHost* host = d.host;
     d.chatDisplay = std::make_unique<InGameMessage2ChatAdapter>(*d.chat,
-                                                                [host](const ChatLine& line)
+                                                                [host, &d](const ChatLine& line)
                                                                 {
+                                                                    ++d.chatLinesShown;
                                                                     if (host != nullptr)
                                                                     {
                                                                         host->ShowChatLine(line);
