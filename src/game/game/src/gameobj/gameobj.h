@@ -324,7 +324,7 @@ private:
     // Performs a pending pause at the session update (gameobjpause.cpp).
     void DoPause();
     void ResetPauseState();
-    // Kills the local player as a leave does (type 1), recorded for the replay.
+    // Kills the local player as a leave does (type 1).
     void KillLocalPlayerForLeave();
     // The departure notice of the local player (1 leaves, 2 voted out), when in a match.
     void AnnouncePlayerLeaving(uint32_t reason);

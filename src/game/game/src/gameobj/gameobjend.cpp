@@ -269,7 +269,9 @@ void GameObj::KillLocalPlayerForLeave()
     {
         return;
     }
-    RecordKill(static_cast<int32_t>(d.localPlayer), 1);
+    // Not recorded: this machine leaves at this frame and its replay ends with it, while the
+    // others take the player over at the drop frame the strategy fixes; a recorded kill would
+    // make this machine's replay differ from theirs.
     SimKillPlayer(static_cast<int32_t>(d.localPlayer), 1);
 }
 
