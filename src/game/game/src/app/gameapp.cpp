@@ -657,6 +657,11 @@ GameApp::GameExitInfo& GameApp::GetGameExitInfo()
     return m_data->exitInfo;
 }
 
+StatsService& GameApp::GetStatsService()
+{
+    return m_data->stats;
+}
+
 PerformanceRecorder& GameApp::GetPerformanceRecorder()
 {
     return m_data->performanceRecorder;

@@ -11,6 +11,7 @@
 #include "game/game/src/app/gameappdata.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "game/game/src/app/playbacksetup.h"
+#include "game/game/src/app/stats/matchstartreport.h"
 #include "game/game/src/gameobj/network/gameobjcontroller.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/game/src/gameobj/network/sessionloadnetwork.h"
@@ -340,6 +341,11 @@ void GameApp::TransitionGameStart(bool reportStats)
     if (reportStats)
     {
         dbTracef("APP -- Match start: game type %u", type);
+        const bool sent = MatchStartReport::Send(d.stats, d.gameInfo, 1, d.gameInfo.GetOnlineId(),
+                                                 {d.matchesStarted, d.matchesStarted == 0 ? 1 : 0},
+                                                 MatchStartReport::ReadPlatformFacts("."));
+        ++d.matchesStarted;
+        dbTracef("APP -- Match-start statistics %s", sent ? "reported" : "not reported");
     }
 }
 
