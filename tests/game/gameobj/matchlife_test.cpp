@@ -543,3 +543,32 @@ TEST_F(MatchLifeTest, LeavePathsSetTheirEndCodeOnceAndReportOnce)
         host.askedTexts.clear();
     }
 }
+
+TEST_F(MatchLifeTest, AComputerPlayersErrorPausesTheCampaign)
+{
+    Start(GT_MULTIPLAYER_CAMPAIGN, {{GameInfo::LocalHuman, kLocal, 0},
+                                    {GameInfo::RemoteHuman, kLow, 1},
+                                    {GameInfo::RemoteHuman, 1, 1}});
+    removed.push_back({kLow, session.GetTick() + 1});
+    removed.push_back({1, session.GetTick() + 1});
+    FramesUntil(session.GetTick() + 3);
+    // A campaign kills dropped humans; the developer function gives the local player one.
+    ASSERT_TRUE(session.GiveLocalPlayerAI());
+    EXPECT_FALSE(session.GiveLocalPlayerAI());  // it has one already
+    auto* ai = dynamic_cast<NullAIPlayer*>(session.GetAIPlayers().back().get());
+    ASSERT_NE(ai, nullptr);
+    ai->RaiseError();
+    Frame();
+    EXPECT_TRUE(session.IsPaused());
+    EXPECT_EQ(session.GetPauseMode(), 2);
+    session.UnPause(0, 0);
+    EXPECT_FALSE(session.IsPaused());
+
+    // A factory that cannot make one: false, no stop.
+    AIPlayer::SetFactory([](SimulationController&) { return std::shared_ptr<AIPlayer>(); });
+    session.GetAIPlayers();
+    Stop();
+    Start(GT_MULTIPLAYER_CAMPAIGN, kSkirmish);
+    EXPECT_FALSE(session.GiveLocalPlayerAI());
+    AIPlayer::SetFactory({});
+}

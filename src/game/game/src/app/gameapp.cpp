@@ -374,6 +374,11 @@ void GameApp::Quit(int32_t exitCode)
             m_data->gameObj->LeaveMatch(false);
             QuitNetwork();
         }
+        else if (m_data->gameObj != nullptr && m_data->gameInfo.GetGameType() != GT_PLAYBACK)
+        {
+            // The match ends with the program: "Abort" unless it had ended, statistics once.
+            m_data->gameObj->QuitGame(false);
+        }
         ShowLoadingOverlay();
     }
     m_data->running = false;

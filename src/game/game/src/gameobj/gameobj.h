@@ -168,6 +168,8 @@ public:
     // The developer function: a computer player for the local player; false when there is no
     // local player, it has one already, or none can be made.
     bool GiveLocalPlayerAI();
+    // A computer player's script error: the match pauses (mode 2).
+    void OnAIError();
     const std::vector<std::shared_ptr<AIPlayer>>& GetAIPlayers() const;
     std::vector<ScheduledDrop> GetDropSchedule() const;
     // The stations reported lost and not yet scheduled.

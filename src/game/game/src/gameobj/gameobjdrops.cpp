@@ -292,8 +292,7 @@ void GameObj::MigrateAIPlayer(size_t slotIndex, uint64_t station)
         }
         else
         {
-            ai->SetErrorCallback([this]
-                                 { dbTracef("GAME -- The computer player reported an error"); });
+            ai->SetErrorCallback([this] { OnAIError(); });
             ai->Start(*d.controller, static_cast<uint32_t>(slot.playerId),
                       AIPlayer::kDefaultScript);
             d.aiPlayers.push_back(std::move(ai));
@@ -415,7 +414,7 @@ bool GameObj::GiveLocalPlayerAI()
         dbTracef("GAME -- Failed to create AI player");
         return false;
     }
-    ai->SetErrorCallback([] { dbTracef("GAME -- The computer player reported an error"); });
+    ai->SetErrorCallback([this] { OnAIError(); });
     ai->Start(*d.controller, d.localPlayer, AIPlayer::kDefaultScript);
     d.aiPlayers.push_back(std::move(ai));
     return true;
@@ -437,7 +436,7 @@ bool GameObj::LoadComputerPlayers()
             dbTracef("GAME -- Failed to create AI player");
             return false;
         }
-        ai->SetErrorCallback([] { dbTracef("GAME -- The computer player reported an error"); });
+        ai->SetErrorCallback([this] { OnAIError(); });
         d.aiPlayers.push_back(std::move(ai));
     }
     return true;
@@ -539,4 +538,10 @@ uint32_t GameObj::GetAnnouncedLeaveReason(uint64_t station) const
     std::lock_guard lock(m_data->dropMutex);
     const auto found = m_data->dropReasons.find(station);
     return found != m_data->dropReasons.end() ? found->second : 0;
+}
+
+void GameObj::OnAIError()
+{
+    dbTracef("GAME -- The computer player reported an error");
+    Pause(2, true, 0);
 }
