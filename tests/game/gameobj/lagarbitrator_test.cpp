@@ -90,7 +90,7 @@ TEST(LagArbitratorTest, KickVotesPassWithAMajorityOfMoreThanTwoPlayers)
         arbitrator.VoteToKickPlayer(target, true, true);  // the local ballot counts
         for (int b = 1; b < c.kickBallots; ++b)
         {
-            arbitrator.OnEvent(Ballot(static_cast<uint64_t>(b + 1), target, true, false));
+            arbitrator.OnEvent(Ballot(static_cast<uint64_t>(b) + 1, target, true, false));
         }
         EXPECT_EQ(arbitrator.CountKickBallots(target), c.kickBallots);
         EXPECT_EQ(host.kicked.size(), c.passes ? 1u : 0u);

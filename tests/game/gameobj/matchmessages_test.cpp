@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ void ExpectEveryPrefixRefused(const std::vector<uint8_t>& body, Read read)
 {
     for (size_t size = 0; size < body.size(); ++size)
     {
-        const Message cut(std::vector<uint8_t>(body.begin(), body.begin() + size));
+        const Message cut(
+            std::vector<uint8_t>(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(size)));
         EXPECT_FALSE(read(cut)) << "prefix of " << size << " bytes";
     }
 }

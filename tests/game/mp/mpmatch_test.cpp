@@ -140,6 +140,7 @@ bool Spawn(Instance& instance, const stdfs::path& data, const stdfs::path& scrip
     std::vector<std::string> words = {AFL2_PROGRAM,  "-Init",           script.string(), "-exec",
                                       exec.string(), "-frontendframes", "100000000"};
     std::vector<char*> args;
+    args.reserve(words.size() + 1);
     for (std::string& word : words)
     {
         args.push_back(word.data());
@@ -155,6 +156,7 @@ bool Spawn(Instance& instance, const stdfs::path& data, const stdfs::path& scrip
     }
     variables.push_back("XDG_DATA_HOME=" + instance.user.string());
     std::vector<char*> env;
+    env.reserve(variables.size() + 1);
     for (std::string& variable : variables)
     {
         env.push_back(variable.data());

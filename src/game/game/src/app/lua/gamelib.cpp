@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
@@ -285,7 +286,8 @@ void LuaGame::SendChat(LocString text)
     GameObj* session = app != nullptr ? app->GetGameObj() : nullptr;
     if (session != nullptr && session->GetChat() != nullptr)
     {
-        session->GetChat()->Send(false, text.GetText());
+        const LocString line = std::move(text);
+        session->GetChat()->Send(false, line.GetText());
     }
 }
 

@@ -30,6 +30,7 @@ bool Send(StatsService& service, uint64_t id, const char* structure,
     service.SetTitle("AFL2", 3);
     const int32_t root = service.AddStructure(structure, StatsService::kRoot);
     std::vector<int32_t> fields;
+    fields.reserve(entries.size());
     for (const Entry& entry : entries)
     {
         fields.push_back(service.AddField(root, entry.first, TypeOf(entry.second)));
