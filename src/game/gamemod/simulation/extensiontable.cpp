@@ -12,6 +12,7 @@
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/knockbackext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
@@ -140,7 +141,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Upgrade, "UpgradeExt", 0, &HasKey<kUpgrade>, Placeholder},
     {EXTID_Type, "TypeExt", 1, &HasKey<kType>, &TypeExt::Make},
     {EXTID_Camouflage, "CamouflageExt", 2, &HasKey<kCamouflage>, Placeholder},
-    {EXTID_Hold, "HoldExt", 4, &HasKey<kHold>, Placeholder},
+    {EXTID_Hold, "HoldExt", 4, &HasKey<kHold>, &HoldExt::Make},
     {EXTID_MoveType, "MoveTypeExt", 0, &HasMoveType, Placeholder},
     {EXTID_Posture, "PostureExt", 0, &HasPostureAndMoving, &PostureExt::Make},
     {EXTID_ActionApply, "ActionApplyExt", 0, &HasKey<kActionApply>, &ActionApplyExt::Make},
