@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/hold/hold.h"
 
+#include "game/gamemod/simulation/hold/combathold.h"
+
 #include <algorithm>
 
 #include "engine/corvane/entity/entity.h"
@@ -87,7 +89,11 @@ void SendEntityHoldChanged(const Entity& member, const Entity& hold, bool enteri
 }  // namespace
 
 Hold::Hold(Entity& entity)
-    : m_entity(entity), m_held(Squads(), 1), m_loading(Squads()), m_unloading(Squads())
+    : m_entity(entity),
+      m_held(Squads(), 1),
+      m_loading(Squads()),
+      m_unloading(Squads()),
+      m_combatHold(std::make_unique<CombatHold>(entity, CombatHold::GetTuningScanDelay()))
 {
     m_garrisons.reserve(4);
 }
@@ -363,6 +369,13 @@ void Hold::OnSquadRemoved(uint32_t squadID)
 
 void Hold::RemoveSquad(Squad& squad, bool unloading)
 {
+    for (uint32_t memberID : squad.GetMemberIDs())
+    {
+        if (const Entity* member = FindEntity(memberID))
+        {
+            m_combatHold->RemoveEntity(*member);
+        }
+    }
     if (m_held.Remove(squad.GetID()))
     {
         OnSquadRemoved(squad.GetID());
@@ -444,6 +457,7 @@ void Hold::StartCombatForEntity(Entity& entity)
          g_World->QueryRelationship(*FindPlayer(owner), *FindPlayer(entity.GetOwnerID())) == 1);
     if (friendly)
     {
+        m_combatHold->AddEntity(entity);
         AnimatorDispatch::Instance().SetTextVariable(entity.GetID(), "Garrisoned_State", "Loaded");
     }
     else
@@ -464,6 +478,7 @@ void Hold::OnEntityLeft(Entity& entity)
         moving->SetCapability(moving->GetDefaultCapability());
     }
     entity.SetEntityFlag(Entity::EF_Visible | Entity::EF_Selectable);
+    m_combatHold->RemoveEntity(entity);
     AnimatorDispatch::Instance().SetTextVariable(entity.GetID(), "Garrisoned_State", "Unloaded");
     SendEntityHoldChanged(entity, m_entity, false);
 }
@@ -483,6 +498,7 @@ void Hold::Update()
     {
         OnSquadRemoved(id);
     }
+    m_combatHold->Tick();
     m_actions.Update();
 }
 
@@ -496,6 +512,7 @@ void Hold::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_held, static_cast<uint32_t>(GetSquadsHeld().size()));
     AddCRCValue(block, s_loading, static_cast<uint32_t>(m_loading.GetCount()));
     AddCRCValue(block, s_slots, 0u);
+    m_combatHold->GetSyncToken(block);
 }
 
 void Hold::AppendDebugString(std::string& text) const

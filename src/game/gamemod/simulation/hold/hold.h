@@ -14,12 +14,14 @@
 // caller can fill.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/corvane/target/groupobs.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 
+class CombatHold;
 class CRCBlock;
 class Entity;
 class HoldExtInfo;
@@ -72,6 +74,8 @@ public:
     bool CanAcceptSquad(const Squad* squad, bool ignoreCapacity) const;
     const std::vector<GarrisonActionRecord>& GetGarrisonActions() const { return m_garrisons; }
     ActionUpdater& GetActionUpdater() { return m_actions; }
+    CombatHold& GetCombatHold() { return *m_combatHold; }
+    const CombatHold& GetCombatHold() const { return *m_combatHold; }
     bool IsShared() const;
     Entity& GetEntity() const { return m_entity; }
 
@@ -91,7 +95,8 @@ public:
     // Once per tick while the HoldExt executes: drops the records of squads gone meanwhile.
     void Update();
 
-    // "SquadsHeld", "SquadsLoading", "NCombatSlots", without a section of its own.
+    // "SquadsHeld", "SquadsLoading", "NCombatSlots", without a section of its own, then the
+    // combat hold's entries.
     void GetSyncToken(CRCBlock& block) const;
     void AppendDebugString(std::string& text) const;
 
@@ -106,6 +111,7 @@ private:
     std::vector<HoldSquadRecord> m_records;
     SquadGroupObs m_loading;
     SquadGroupObs m_unloading;
+    std::unique_ptr<CombatHold> m_combatHold;
     ActionUpdater m_actions;
     std::vector<GarrisonActionRecord> m_garrisons;
 };
