@@ -8,6 +8,7 @@
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/actionapplyext.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/crushext.h"
@@ -140,7 +141,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
      &StrategicPointExt::Make},
     {EXTID_Upgrade, "UpgradeExt", 0, &HasKey<kUpgrade>, Placeholder},
     {EXTID_Type, "TypeExt", 1, &HasKey<kType>, &TypeExt::Make},
-    {EXTID_Camouflage, "CamouflageExt", 2, &HasKey<kCamouflage>, Placeholder},
+    {EXTID_Camouflage, "CamouflageExt", 2, &HasKey<kCamouflage>, &CamouflageExt::Make},
     {EXTID_Hold, "HoldExt", 4, &HasKey<kHold>, &HoldExt::Make},
     {EXTID_MoveType, "MoveTypeExt", 0, &HasMoveType, Placeholder},
     {EXTID_Posture, "PostureExt", 0, &HasPostureAndMoving, &PostureExt::Make},
