@@ -161,7 +161,7 @@ TEST_F(CamouflageTest, ASaveKeepsPermanentCamouflageAndARevealForGood)
     EXPECT_EQ(Camo(other).GetCamouflageState(), CamouflageExt::CS_Revealed)
         << "the loaded state is kept";
     EXPECT_EQ(Camo(other).GetActivationCount(), 1);
-    EXPECT_EQ(Camo(other).GetGraceTicks(), CamouflageExt::kLoadedGraceTicks);
+    EXPECT_EQ(Camo(other).GetGraceTicks(), 0) << "the saved grace ticks, not fresh ones";
     EXPECT_EQ(simtest::SaveBytes(*other->GetController()), bytes);
     Step(40);
     EXPECT_EQ(Camo(other).GetCamouflageState(), CamouflageExt::CS_Revealed);

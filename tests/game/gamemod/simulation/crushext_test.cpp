@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace
@@ -228,5 +229,26 @@ TEST_F(CrushTest, PointsAreWrittenInTheCLocaleAndTheDebugStringNamesTheSettings)
     Crush().SetCrushInfantry(true, false);
     EXPECT_EQ(Crush().GetDebugString(),
               "CrushExt: Crush Mode: 2 crush friendlies: false\n crush infantry: true\n");
+}
+TEST_F(CrushTest, SaveLoadSaveKeepsTheSettingsAndBadModesAreRefused)
+{
+    SpawnCrusher();
+    sim.world.Simulate();
+    Crush().SetCrushMode(CrushExt::Crush_Heavy);
+    Crush().SetCrushInfantry(true, true);
+    Crush().SetCrushOffset({0.5f, 0.0f, 1.0f}, {2.0f, 1.0f, 1.5f});
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*crusher->GetController());
+    ASSERT_FALSE(bytes.empty());
+    SpawnCrusher(40.0f, 0.0f);
+    ASSERT_TRUE(simtest::LoadBytes(*crusher->GetController(), bytes));
+    EXPECT_TRUE(Crush().HasProcedDefault());
+    EXPECT_EQ(Crush().GetCrushMode(), CrushExt::Crush_Heavy);
+    EXPECT_TRUE(Crush().GetCrushFriendlies());
+    EXPECT_EQ(simtest::SaveBytes(*crusher->GetController()), bytes);
+    for (size_t cut = 1; cut < bytes.size(); cut += 4)
+    {
+        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+        EXPECT_FALSE(simtest::LoadBytes(*crusher->GetController(), part)) << cut;
+    }
 }
 }  // namespace

@@ -373,6 +373,8 @@ TEST_F(HoldExtTest, SaveLoadSaveKeepsTheGarrisonAndALoadRestoresIt)
     Squad* loading = MakeSquad(kPlayerA);
     Ext(bunker).LoadSquadImmediately(*held, false, false);
     ASSERT_TRUE(Ext(bunker).BeginLoading(*loading));
+    const int32_t savedUntil = Ext(bunker).GetHold().FindRecord(held->GetID())->holdUntilTick;
+    Step(5);  // the restored squads would otherwise be held until later
     const std::vector<uint8_t> bytes = simtest::SaveBytes(*bunker->GetController());
     ASSERT_FALSE(bytes.empty());
 
@@ -386,6 +388,8 @@ TEST_F(HoldExtTest, SaveLoadSaveKeepsTheGarrisonAndALoadRestoresIt)
     restored->GetController()->SendEvent(loaded);
     EXPECT_TRUE(Ext(restored).IsSquadHeld(*held));
     EXPECT_TRUE(Ext(restored).IsSquadHeld(*loading)) << "a loading squad is loaded at once";
+    EXPECT_EQ(Ext(restored).GetHold().FindRecord(held->GetID())->holdUntilTick, savedUntil)
+        << "the saved hold-until tick, not a fresh one";
     const std::vector<uint8_t> again = simtest::SaveBytes(*restored->GetController());
     ASSERT_TRUE(simtest::LoadBytes(*restored->GetController(), again));
     EXPECT_EQ(simtest::SaveBytes(*restored->GetController()), again);

@@ -372,7 +372,6 @@ void CamouflageExt::OnEvent(const SimEvent& event)
             {
                 m_state = CS_Off;
             }
-            GetController().EnableExtensionExecute(EXTID_Camouflage);
             break;
         default:
             break;
@@ -389,6 +388,11 @@ void CamouflageExt::SaveExt(fs::Chunky& chunky) const
     out.WriteInt32(m_ticksUntilConceal);
     out.WriteFloat(m_ticksUntilConcealMultiplier);
     out.WriteBool(m_modifierEnabled);
+    out.WriteInt32(m_ticksFirstStrike);
+    out.WriteInt32(m_unrevealableTicks);
+    out.WriteInt32(m_timeSinceReveal);
+    out.WriteInt32(m_lastFullRevealTick);
+    out.WriteBool(m_didSetVisible);
     chunky.PopChunk();
 }
 
@@ -400,34 +404,45 @@ bool CamouflageExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     }
     const uint32_t layout = chunky.ReadDataChunk("CFET", kSaveVersion).GetVersion();
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    const int32_t state = in.ReadInt32();
-    int32_t activated = m_activated;
-    bool forceReveal = false;
-    int32_t ticksUntilConceal = 0;
-    float multiplier = 1.0f;
-    bool modifierEnabled = false;
+    CamouflageExt loaded(GetController());
+    loaded.m_state = in.ReadInt32();
+    loaded.m_activated = m_activated;
+    loaded.m_unrevealableTicks = kLoadedGraceTicks;
     if (layout >= 2)
     {
-        activated = in.ReadInt32();
-        forceReveal = in.ReadBool();
-        ticksUntilConceal = in.ReadInt32();
-        multiplier = in.ReadFloat();
-        modifierEnabled = in.ReadBool();
+        loaded.m_activated = in.ReadInt32();
+        loaded.m_forceReveal = in.ReadBool();
+        loaded.m_ticksUntilConceal = in.ReadInt32();
+        loaded.m_ticksUntilConcealMultiplier = in.ReadFloat();
+        loaded.m_modifierEnabled = in.ReadBool();
+        loaded.m_ticksFirstStrike = in.ReadInt32();
+        loaded.m_unrevealableTicks = in.ReadInt32();
+        loaded.m_timeSinceReveal = in.ReadInt32();
+        loaded.m_lastFullRevealTick = in.ReadInt32();
+        loaded.m_didSetVisible = in.ReadBool();
     }
     chunky.PopChunk();
-    const bool finite = multiplier >= 0.0f && multiplier <= kMaxRevertMultiplier;
-    if (layout < 1 || layout > kSaveVersion || state < CS_Off || state > CS_Concealed ||
-        activated < 0 || ticksUntilConceal < 0 || !finite)
+    const float multiplier = loaded.m_ticksUntilConcealMultiplier;
+    const bool valid = layout >= 1 && layout <= kSaveVersion && loaded.m_state >= CS_Off &&
+                       loaded.m_state <= CS_Concealed && loaded.m_activated >= 0 &&
+                       loaded.m_ticksUntilConceal >= 0 && multiplier >= 0.0f &&
+                       multiplier <= kMaxRevertMultiplier && loaded.m_ticksFirstStrike >= 0 &&
+                       loaded.m_unrevealableTicks >= 0 && loaded.m_timeSinceReveal >= 0;
+    if (!valid)
     {
         return false;
     }
-    m_state = state;
-    m_activated = activated;
-    m_forceReveal = forceReveal;
-    m_ticksUntilConceal = ticksUntilConceal;
+    m_state = loaded.m_state;
+    m_activated = loaded.m_activated;
+    m_forceReveal = loaded.m_forceReveal;
+    m_ticksUntilConceal = loaded.m_ticksUntilConceal;
     m_ticksUntilConcealMultiplier = multiplier;
-    m_modifierEnabled = modifierEnabled;
-    m_unrevealableTicks = kLoadedGraceTicks;
+    m_modifierEnabled = loaded.m_modifierEnabled;
+    m_ticksFirstStrike = loaded.m_ticksFirstStrike;
+    m_unrevealableTicks = loaded.m_unrevealableTicks;
+    m_timeSinceReveal = loaded.m_timeSinceReveal;
+    m_lastFullRevealTick = loaded.m_lastFullRevealTick;
+    m_didSetVisible = loaded.m_didSetVisible;
     m_loaded = true;
     return true;
 }

@@ -8,9 +8,10 @@
 // modifier 13, each counting one.
 //
 // Saved as chunk "CFET" version 2: the state, the activation count, the permanent reveal, the
-// ticks until it may conceal and the revert multiplier, so a load keeps a permanent camouflage
-// and a reveal for good (version 1, the state alone, still loads). A loaded state is kept when
-// the game-loaded event comes.
+// ticks until it may conceal, the revert multiplier and the other counters of the sync token,
+// so a load keeps a permanent camouflage and a reveal for good and a resumed game goes on
+// exactly as the saved one would (version 1, the state alone, still loads, with 2 grace
+// ticks). A loaded state is kept when the game-loaded event comes.
 
 #include <cstdint>
 #include <memory>

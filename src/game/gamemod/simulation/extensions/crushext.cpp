@@ -15,6 +15,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/dcakey.h"
@@ -405,6 +406,60 @@ void CrushExt::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_centreY, m_crushOffsetCentre.y);
     AddCRCValue(block, s_centreZ, m_crushOffsetCentre.z);
     PopCRCSection(block);
+}
+
+void CrushExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("CRSX", 1);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteBool(m_haveProcedDefault);
+    out.WriteBool(m_crushFriendlies);
+    out.WriteBool(m_crushInfantry);
+    out.WriteInt32(m_crushMode);
+    for (float value : {m_crushOffsetScale.x, m_crushOffsetScale.y, m_crushOffsetScale.z,
+                        m_crushOffsetCentre.x, m_crushOffsetCentre.y, m_crushOffsetCentre.z})
+    {
+        out.WriteFloat(value);
+    }
+    chunky.PopChunk();
+}
+
+bool CrushExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (!EntityExtension::LoadExt(chunky, version))
+    {
+        return false;
+    }
+    chunky.ReadDataChunk("CRSX", 1);
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const bool proced = in.ReadBool();
+    const bool friendlies = in.ReadBool();
+    const bool infantry = in.ReadBool();
+    const int32_t mode = in.ReadInt32();
+    float values[6];
+    for (float& value : values)
+    {
+        value = in.ReadFloat();
+    }
+    chunky.PopChunk();
+    if (mode < Crush_Off || mode > Crush_Heavy)
+    {
+        return false;
+    }
+    for (float value : values)
+    {
+        if (!(value >= -1e6f && value <= 1e6f))
+        {
+            return false;  // not finite, or absurd
+        }
+    }
+    m_haveProcedDefault = proced;
+    m_crushFriendlies = friendlies;
+    m_crushInfantry = infantry;
+    m_crushMode = mode;
+    m_crushOffsetScale = {values[0], values[1], values[2]};
+    m_crushOffsetCentre = {values[3], values[4], values[5]};
+    return true;
 }
 
 std::string CrushExt::GetDebugString() const

@@ -7,8 +7,8 @@
 // something to do: until the blueprint defaults are taken, with a crush mode other than
 // Crush_Off or with CrushInfantry set.
 //
-// Not saved: after a load the extension starts afresh and takes the blueprint defaults on its
-// first step. The crushed entity's look (its crush variables, the "Crush" state machine and
+// Saved whole (chunk "CRSX"), so that a resumed game crushes as the saved one would have; the
+// crushed entity's look (its crush variables, the "Crush" state machine and
 // the physics explosion) goes through the presentation hand-off only.
 
 #include <cstdint>
@@ -55,6 +55,8 @@ public:
     // "CrushFriendlies", "CrushInfantry", "crushOffsetScale.X/Y/Z", "crushOffsetCentre.X/Y/Z".
     void GetSyncToken(CRCBlock& block) const override;
     std::string GetDebugString() const override;
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     // Settings (scenario functions, abilities, the jump state)
     // A mode outside 0..3 is refused (false, nothing changed).

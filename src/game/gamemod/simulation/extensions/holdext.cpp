@@ -29,7 +29,7 @@
 namespace
 {
 const FourLetterID kEvictDraw("HXT3");
-constexpr uint32_t kSaveVersion = 1;
+constexpr uint32_t kSaveVersion = 2;
 // The death kind of occupants that die with their hold.
 constexpr int32_t kHoldDeathKind = 4;
 
@@ -577,7 +577,12 @@ void HoldExt::OnEvent(const SimEvent& event)
             {
                 LoadSquadImmediately(*squad, true, true);
             }
+            for (const auto& [id, tick] : m_restoreTicks)
+            {
+                m_hold->SetHoldUntilTick(id, tick);
+            }
             m_squadsToRestore.clear();
+            m_restoreTicks.clear();
             RefreshExecution();
             break;
         default:
@@ -602,6 +607,13 @@ void HoldExt::SaveExt(fs::Chunky& chunky) const
     {
         out.WriteUInt32(id);
     }
+    // Version 2: the count of held squads (the first ids) and the hold-until tick of each.
+    out.WriteUInt32(static_cast<uint32_t>(held.size()));
+    for (uint32_t id : held)
+    {
+        const Hold::HoldSquadRecord* record = m_hold->FindRecord(id);
+        out.WriteInt32(record != nullptr ? record->holdUntilTick : 0);
+    }
     chunky.PopChunk();
 }
 
@@ -611,10 +623,10 @@ bool HoldExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    chunky.ReadDataChunk("HDET", kSaveVersion);
+    const uint32_t layout = chunky.ReadDataChunk("HDET", kSaveVersion).GetVersion();
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     const uint32_t count = in.ReadUInt32();
-    if (count > kMaxSavedSquads)
+    if (layout < 1 || layout > kSaveVersion || count > kMaxSavedSquads)
     {
         chunky.PopChunk();
         return false;
@@ -624,15 +636,35 @@ bool HoldExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         ids.push_back(in.ReadUInt32());
     }
+    std::vector<int32_t> ticks;
+    if (layout >= 2)
+    {
+        const uint32_t held = in.ReadUInt32();
+        if (held > count)
+        {
+            chunky.PopChunk();
+            return false;
+        }
+        for (uint32_t i = 0; i < held; ++i)
+        {
+            ticks.push_back(in.ReadInt32());
+        }
+    }
     chunky.PopChunk();
     m_squadsToRestore.clear();
-    for (uint32_t id : ids)
+    m_restoreTicks.clear();
+    for (size_t i = 0; i < ids.size(); ++i)
     {
+        const uint32_t id = ids[i];
         if (FindSquad(id) != nullptr &&
             std::find(m_squadsToRestore.begin(), m_squadsToRestore.end(), id) ==
                 m_squadsToRestore.end())
         {
             m_squadsToRestore.push_back(id);
+            if (i < ticks.size())
+            {
+                m_restoreTicks.emplace_back(id, ticks[i]);
+            }
         }
     }
     return true;

@@ -6,9 +6,10 @@
 // reacts to the hold's death (occupants killed, knocked out and evicted, or ejected). The
 // bookkeeping is the Hold record it owns.
 //
-// Saved as one chunk "HDET": the ids of the held squads, then of the loading ones; a load
-// resolves them through the world and loads them again at once when the game is loaded
-// (event 21).
+// Saved as one chunk "HDET": the ids of the held squads, then of the loading ones, then
+// (version 2) each held squad's hold-until tick; a load resolves the ids through the world and
+// loads the squads again at once when the game is loaded (event 21), keeping their saved
+// hold-until ticks, so that a resumed game lets them out when the saved one would have.
 //
 // Linked tunnel ends kill each other; the hold's own kill-in-progress mark stops a death from
 // coming back to the end that started it.
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
@@ -104,6 +106,7 @@ private:
     EntityGroupObs m_entitiesLoaded;
     uint32_t m_linkedHoldID = 0;
     std::vector<uint32_t> m_squadsToRestore;
+    std::vector<std::pair<uint32_t, int32_t>> m_restoreTicks;  // saved hold-until ticks
 };
 
 // The entity's HoldExt, or null (null entity, no controller, no extension).

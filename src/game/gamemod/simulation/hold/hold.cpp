@@ -230,6 +230,18 @@ const Hold::HoldSquadRecord* Hold::FindRecord(uint32_t squadID) const
     return at != m_records.end() ? &*at : nullptr;
 }
 
+bool Hold::SetHoldUntilTick(uint32_t squadID, int32_t tick)
+{
+    auto at = std::find_if(m_records.begin(), m_records.end(),
+                           [squadID](const HoldSquadRecord& r) { return r.squadID == squadID; });
+    if (at == m_records.end())
+    {
+        return false;
+    }
+    at->holdUntilTick = tick;
+    return true;
+}
+
 bool Hold::CanAcceptSquad(const Squad* squad, bool ignoreCapacity) const
 {
     const SquadHoldableExtInfo* holdable = squad != nullptr && squad->GetBlueprint() != nullptr

@@ -71,6 +71,8 @@ public:
     bool HasSquadReadyToLeave() const;
     // The squad's record, else null.
     const HoldSquadRecord* FindRecord(uint32_t squadID) const;
+    // A saved game's hold-until tick for a held squad; false when it has no record.
+    bool SetHoldUntilTick(uint32_t squadID, int32_t tick);
     bool CanAcceptSquad(const Squad* squad, bool ignoreCapacity) const;
     const std::vector<GarrisonActionRecord>& GetGarrisonActions() const { return m_garrisons; }
     ActionUpdater& GetActionUpdater() { return m_actions; }
