@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/knockbackext.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
@@ -159,7 +160,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Cost, "CostExt", 0, &HasKey<kCost>, Placeholder},
     {EXTID_Holdable, "HoldableExt", 0, &HasHoldable, Placeholder},
     {EXTID_Flight, "FlightExt", 0, &HasKey<kFlight>, Placeholder},
-    {EXTID_Melee, "MeleeExt", 2, &HasMelee, Placeholder},
+    {EXTID_Melee, "MeleeExt", 2, &HasMelee, &MeleeExt::Make},
     {EXTID_Wargear, "WargearExt", 0, &HasKey<kWargear>, Placeholder},
     {EXTID_WargearDrop, "WargearDropExt", 6, &HasKey<kWargearDrop>, Placeholder},
     {EXTID_SyncDeath, "SyncDeathExt", 1, &HasKey<kSyncDeath>, Placeholder},

@@ -360,6 +360,9 @@ void CamouflageExt::OnEvent(const SimEvent& event)
             m_unrevealableTicks = kPlacedGraceTicks;
             GetController().EnableExtensionExecute(EXTID_Camouflage);
             break;
+        case SimEvent::SE_Removed:
+            GetController().DisableExtensionExecute(EXTID_Camouflage);
+            break;
         case SimEvent::SE_Killed:
             SetState(CS_Off);
             break;
@@ -371,6 +374,11 @@ void CamouflageExt::OnEvent(const SimEvent& event)
             if (!m_loaded && m_state != CS_Off)
             {
                 m_state = CS_Off;
+            }
+            // Execution is not saved: it runs while the entity is in the world.
+            if (GetEntity().HasEntityFlag(Entity::EF_Spawned))
+            {
+                GetController().EnableExtensionExecute(EXTID_Camouflage);
             }
             break;
         default:

@@ -145,6 +145,7 @@ void CrushExt::OnEvent(const SimEvent& event)
             RefreshExecution();
             break;
         case SimEvent::SE_CollisionChanged:
+        case SimEvent::SE_GameLoaded:
             RefreshExecution();
             break;
         case SimEvent::SE_Execute:

@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modgameevents.h"
@@ -86,8 +87,8 @@ void SendSquadHoldChanged(const Squad& squad, const Entity& hold, bool entering)
 HoldExt::HoldExt(EntityController& controller)
     : EntityExtension(controller, EXTF_None),
       m_hold(std::make_unique<Hold>(GetEntity())),
-      m_entitiesLoading(*g_World),
-      m_entitiesLoaded(*g_World)
+      m_entitiesLoading(EntityGroupSource()),
+      m_entitiesLoaded(EntityGroupSource())
 {
 }
 
@@ -573,6 +574,10 @@ void HoldExt::OnEvent(const SimEvent& event)
             Execute();
             break;
         case SimEvent::SE_GameLoaded:
+        {
+            // The execution switch comes back with the controller's save; it is looked at again
+            // only when squads come back, so a resumed game runs as the saved one.
+            const bool restoring = !m_squadsToRestore.empty();
             for (Squad* squad : Resolve(m_squadsToRestore))
             {
                 LoadSquadImmediately(*squad, true, true);
@@ -583,8 +588,17 @@ void HoldExt::OnEvent(const SimEvent& event)
             }
             m_squadsToRestore.clear();
             m_restoreTicks.clear();
-            RefreshExecution();
+            if (restoring)
+            {
+                RefreshExecution();
+            }
+            else if (m_loadedExecuting)
+            {
+                GetController().EnableExtensionExecute(EXTID_Hold);
+            }
+            m_loadedExecuting = false;
             break;
+        }
         default:
             break;
     }
@@ -607,13 +621,15 @@ void HoldExt::SaveExt(fs::Chunky& chunky) const
     {
         out.WriteUInt32(id);
     }
-    // Version 2: the count of held squads (the first ids) and the hold-until tick of each.
+    // Version 2: the count of held squads (the first ids) and the hold-until tick of each, then
+    // whether the extension executes (the controller does not keep it).
     out.WriteUInt32(static_cast<uint32_t>(held.size()));
     for (uint32_t id : held)
     {
         const Hold::HoldSquadRecord* record = m_hold->FindRecord(id);
         out.WriteInt32(record != nullptr ? record->holdUntilTick : 0);
     }
+    out.WriteBool(GetController().IsExtensionExecuteEnabled(EXTID_Hold));
     chunky.PopChunk();
 }
 
@@ -649,6 +665,7 @@ bool HoldExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         {
             ticks.push_back(in.ReadInt32());
         }
+        m_loadedExecuting = in.ReadBool();
     }
     chunky.PopChunk();
     m_squadsToRestore.clear();

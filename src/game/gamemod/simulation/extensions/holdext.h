@@ -7,9 +7,9 @@
 // bookkeeping is the Hold record it owns.
 //
 // Saved as one chunk "HDET": the ids of the held squads, then of the loading ones, then
-// (version 2) each held squad's hold-until tick; a load resolves the ids through the world and
-// loads the squads again at once when the game is loaded (event 21), keeping their saved
-// hold-until ticks, so that a resumed game lets them out when the saved one would have.
+// (version 2) each held squad's hold-until tick and the execution switch; a load resolves the ids
+// through the world and loads the squads again at once when the game is loaded (event 21), keeping
+// their saved hold-until ticks, so that a resumed game lets them out when the saved one would have.
 //
 // Linked tunnel ends kill each other; the hold's own kill-in-progress mark stops a death from
 // coming back to the end that started it.
@@ -107,6 +107,7 @@ private:
     uint32_t m_linkedHoldID = 0;
     std::vector<uint32_t> m_squadsToRestore;
     std::vector<std::pair<uint32_t, int32_t>> m_restoreTicks;  // saved hold-until ticks
+    bool m_loadedExecuting = false;                            // the saved execution switch
 };
 
 // The entity's HoldExt, or null (null entity, no controller, no extension).

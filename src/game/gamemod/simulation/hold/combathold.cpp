@@ -11,6 +11,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
+#include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -59,9 +60,9 @@ void SortByDistanceStable(std::vector<Entity*>& entities, float x, float z)
 CombatHold::CombatHold(Entity& hold, int32_t scanDelay)
     : m_hold(hold),
       m_scanDelay(static_cast<uint32_t>(std::max(scanDelay, 1))),
-      m_leaving(*g_World, kOccupantCapacity),
-      m_occupants(*g_World, kOccupantCapacity),
-      m_closeEnemies(*g_World, kOccupantCapacity),
+      m_leaving(EntityGroupSource(), kOccupantCapacity),
+      m_occupants(EntityGroupSource(), kOccupantCapacity),
+      m_closeEnemies(EntityGroupSource(), kOccupantCapacity),
       m_ticksUntilScan(hold.GetID() % m_scanDelay)
 {
 }

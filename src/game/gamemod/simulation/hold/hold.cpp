@@ -21,6 +21,7 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/typeext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -58,11 +59,6 @@ int32_t Now()
     return g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;
 }
 
-SquadManager& Squads()
-{
-    return *g_World;
-}
-
 template <typename Ext>
 Ext* ExtOf(const Entity& entity, int32_t id)
 {
@@ -90,9 +86,9 @@ void SendEntityHoldChanged(const Entity& member, const Entity& hold, bool enteri
 
 Hold::Hold(Entity& entity)
     : m_entity(entity),
-      m_held(Squads(), 1),
-      m_loading(Squads()),
-      m_unloading(Squads()),
+      m_held(SquadGroupSource(), 1),
+      m_loading(SquadGroupSource()),
+      m_unloading(SquadGroupSource()),
       m_combatHold(std::make_unique<CombatHold>(entity, CombatHold::GetTuningScanDelay()))
 {
     m_garrisons.reserve(4);
