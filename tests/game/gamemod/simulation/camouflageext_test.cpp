@@ -156,6 +156,8 @@ TEST_F(CamouflageTest, ASaveKeepsPermanentCamouflageAndARevealForGood)
 
     Entity* other = SpawnScout(nullptr);
     ASSERT_TRUE(simtest::LoadBytes(*other->GetController(), bytes));
+    // As a saved game does: back into the world, then the game-loaded event.
+    other->GetController()->SendEvent(SimEvent(SimEvent::SE_Placed));
     other->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
     EXPECT_TRUE(Camo(other).IsForceRevealed());
     EXPECT_EQ(Camo(other).GetCamouflageState(), CamouflageExt::CS_Revealed)

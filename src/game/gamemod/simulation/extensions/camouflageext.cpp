@@ -353,11 +353,16 @@ void CamouflageExt::OnEvent(const SimEvent& event)
     switch (event.code)
     {
         case SimEvent::SE_Placed:
-            if (info != nullptr && info->permanentlyActivated)
+            // A load puts its entities back into the world after reading them: what was read
+            // stands.
+            if (!m_loaded)
             {
-                Activate();
+                if (info != nullptr && info->permanentlyActivated)
+                {
+                    Activate();
+                }
+                m_unrevealableTicks = kPlacedGraceTicks;
             }
-            m_unrevealableTicks = kPlacedGraceTicks;
             GetController().EnableExtensionExecute(EXTID_Camouflage);
             break;
         case SimEvent::SE_Removed:
@@ -380,6 +385,7 @@ void CamouflageExt::OnEvent(const SimEvent& event)
             {
                 GetController().EnableExtensionExecute(EXTID_Camouflage);
             }
+            m_loaded = false;
             break;
         default:
             break;
