@@ -44,7 +44,8 @@ struct Bunker
         for (int i = 0; i < kEnemies; ++i)
         {
             const float x = static_cast<float>(i % 20) * 4.0f - 38.0f;
-            const float z = static_cast<float>(i / 20) * 8.0f - 36.0f;
+            const int row = i / 20;
+            const float z = static_cast<float>(row) * 8.0f - 36.0f;
             sim.Spawn(soldier, simtest::kEnemy, x, z);
         }
         range = combat->GetScanRange();

@@ -9,6 +9,7 @@
 #include "engine/corvane/player.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/sightextinfo.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace
@@ -42,6 +43,18 @@ TEST(SightExtRadius, TheBlueprintRadiusIsClampedAndTheDeadSeeLittle)
     entity->ClearEntityFlag(Entity::EF_Alive);
     sight.UpdateSightRadius();
     EXPECT_EQ(sight.GetSightRadius(), SightExt::kConstructionSight);
+
+    // The radius survives a save: what the fog of war registers after a load is what it had.
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*entity->GetController());
+    Entity* copy = sim.Spawn(watcher, simtest::kPlayerA, 9.0f, 0.0f);
+    ASSERT_TRUE(simtest::LoadBytes(*copy->GetController(), bytes));
+    EXPECT_EQ(SightExt::Of(*copy)->GetSightRadius(), SightExt::kConstructionSight);
+    EXPECT_EQ(simtest::SaveBytes(*copy->GetController()), bytes);
+    for (size_t cut = 1; cut < bytes.size(); cut += 3)
+    {
+        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+        EXPECT_FALSE(simtest::LoadBytes(*copy->GetController(), part)) << cut;
+    }
 
     Entity* neutral = sim.Spawn(watcher, Player::InvalidID, 5.0f, 0.0f);
     EXPECT_FALSE(neutral->GetController()->IsExtensionExecuteEnabled(EXTID_Sight))

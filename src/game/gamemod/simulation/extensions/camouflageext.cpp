@@ -298,22 +298,12 @@ void CamouflageExt::Execute()
         case CS_Off:
             if (m_activated > 0 && CanCamouflage())
             {
-                if (info != nullptr && info->cannotBeRevealed)
-                {
-                    SetState(CS_Concealed);
-                }
-                else if (recentlyRevealed)
-                {
-                    SetState(CS_Revealed);
-                }
-                else if ((seen && !onlyDetectors) || m_ticksUntilConceal > 0)
-                {
-                    SetState(CS_PartiallyRevealed);
-                }
-                else
-                {
-                    SetState(CS_Concealed);
-                }
+                const bool immune = info != nullptr && info->cannotBeRevealed;
+                const bool shown = (seen && !onlyDetectors) || m_ticksUntilConceal > 0;
+                SetState(immune             ? CS_Concealed
+                         : recentlyRevealed ? CS_Revealed
+                         : shown            ? CS_PartiallyRevealed
+                                            : CS_Concealed);
             }
             break;
         case CS_Revealed:

@@ -9,6 +9,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/animatordispatch.h"
@@ -148,6 +149,42 @@ void SightExt::OnEvent(const SimEvent& event)
         default:
             break;
     }
+}
+
+void SightExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("SGHT", 1);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteFloat(m_sightRadius);
+    out.WriteFloat(m_keenSenseRadius);
+    out.WriteInt32(m_mineRevealTicks);
+    out.WriteBool(m_modifiersInitialized);
+    chunky.PopChunk();
+}
+
+bool SightExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (!EntityExtension::LoadExt(chunky, version))
+    {
+        return false;
+    }
+    chunky.ReadDataChunk("SGHT", 1);
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const float sight = in.ReadFloat();
+    const float keen = in.ReadFloat();
+    const int32_t mineTicks = in.ReadInt32();
+    const bool initialized = in.ReadBool();
+    chunky.PopChunk();
+    if (!(sight >= 0.0f && sight <= kSightRadiusMax) || !(keen >= 0.0f && keen <= 1e6f) ||
+        mineTicks < 0)
+    {
+        return false;
+    }
+    m_sightRadius = sight;
+    m_keenSenseRadius = keen;
+    m_mineRevealTicks = mineTicks;
+    m_modifiersInitialized = initialized;
+    return true;
 }
 
 void SightExt::SetSightRadius(float radius)

@@ -6,8 +6,9 @@
 // the blueprint's; the sight radius is kept within 0..127. While the entity has an owner the
 // extension executes: every 8 ticks (spread by entity id) it recomputes the sight radius from
 // its modifiers (4 while under construction or dead, 0 outside the world), and a detector
-// reveals the camouflaged enemies within its sight. Not saved: the fog of war rebuilds the
-// registration after a load, and the first step the radius.
+// reveals the camouflaged enemies within its sight. Saved (chunk "SGHT"): the radii, the
+// detector countdown and whether the radius was computed, so that the fog of war registers
+// after a load what it registered before; the registration itself is rebuilt.
 
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,8 @@ public:
     const char* GetName() const override { return "SightExt"; }
     // Events 0 (placed), 1 (removed), 4 (the step) and 15 (owner changed).
     void OnEvent(const SimEvent& event) override;
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
     // The sight radius from the blueprint and modifiers, as the step does it.
     void UpdateSightRadius();
     bool AreModifiersInitialized() const { return m_modifiersInitialized; }
