@@ -240,9 +240,12 @@ bool Hold::SetHoldUntilTick(uint32_t squadID, int32_t tick)
 
 bool Hold::CanAcceptSquad(const Squad* squad, bool ignoreCapacity) const
 {
-    const SquadHoldableExtInfo* holdable = squad != nullptr && squad->GetBlueprint() != nullptr
-                                               ? QuerySquadHoldableExtInfo(*squad->GetBlueprint())
-                                               : nullptr;
+    // Only a squad blueprint (group type 1) carries the squad bag.
+    const PropertyBagGroup* squadBlueprint = squad != nullptr ? squad->GetBlueprint() : nullptr;
+    const SquadHoldableExtInfo* holdable =
+        squadBlueprint != nullptr && squadBlueprint->GetType() == 1
+            ? QuerySquadHoldableExtInfo(*squadBlueprint)
+            : nullptr;
     if (holdable == nullptr)
     {
         return false;

@@ -179,6 +179,11 @@ StateJump::StateJump(EntityController& controller)
             }
         },
         "STATE_BREAKDOWN");
+    AddInternalState(
+        STATE_WAIT, 0, IK_Plain,
+        [](const Event& event)
+        { return event.type == SEV_ExitRequested ? END_STATE : NO_TRANSITION; },
+        "STATE_WAIT");
 }
 
 bool StateJump::CanJumpTo(const Math::Vector2f& target) const
@@ -256,7 +261,10 @@ void StateJump::Enter(const WorldCommand* command)
 
 int32_t StateJump::Begin(const WorldCommand* command)
 {
-    ReadCommand(command);
+    if (!ReadCommand(command))
+    {
+        return STATE_WAIT;
+    }
     return StartJump();
 }
 

@@ -33,6 +33,7 @@ public:
         STATE_JUMPING = 3,
         STATE_TELEPORT = 4,
         STATE_BREAKDOWN = 5,
+        STATE_WAIT = 6,  // entered without jump data: stands until asked to end
     };
     static constexpr float kMinJumpDistanceSquared = 1e-6f;
 
