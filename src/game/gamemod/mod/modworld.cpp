@@ -27,6 +27,8 @@
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
@@ -735,17 +737,31 @@ std::string ModWorld::DescribeMatchState() const
             }
         }
     }
+    // Garrisons (holds with a squad inside) and strategic points held by a team.
+    uint32_t garrisons = 0;
+    uint32_t pointsCaptured = 0;
+    for (const Entity* entity : GetEntitiesInIdOrder())
+    {
+        const HoldExt* hold = GetEntityHoldExt(entity);
+        garrisons += hold != nullptr && hold->HasHeldSquad() ? 1u : 0u;
+        const StrategicPointExt* point = GetEntityStrategicPointExt(entity);
+        pointsCaptured +=
+            point != nullptr && (point->GetCaptureState() == StrategicPointExt::CS_Captured ||
+                                 point->GetCaptureState() == StrategicPointExt::CS_Secured)
+                ? 1u
+                : 0u;
+    }
     return db::Format(
         "%zu teams, %u start positions held, stockpiles%s%s%s, objectives %zu set "
         "%zu completed, hit effects %llu issued, path sectors %d, formation moves %u, leapfrogs "
-        "%u, cover spots %u",
+        "%u, cover spots %u, garrisons %u, points captured %u",
         teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
         fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
         m_objectives.CountInState(ObjectiveData::OS_Complete),
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
         GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0,
         SquadMovement::GetTotals().ordersIssued, SquadMovement::GetTotals().leapfrogs,
-        SquadMovement::GetTotals().coverSpotsTaken);
+        SquadMovement::GetTotals().coverSpotsTaken, garrisons, pointsCaptured);
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)
