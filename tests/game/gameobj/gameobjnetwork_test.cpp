@@ -169,8 +169,8 @@ TEST_F(GameObjNetworkTest, DelegatesAreHeldOnceInOrderAndDroppedAtTheMatchEnd)
     session.RemoveNetworkListener(NetworkEventDelegate(&later, &Counter::On));
     session.RemoveNetworkListener(NetworkEventDelegate(&later, &Counter::On));
     session.AddNetworkListener(NetworkEventDelegate(&later, &Counter::On));
-    // early, the controller, later
-    EXPECT_EQ(session.GetNetworkListener()->GetDelegateCount(), 3u);
+    // early, the controller, the chat, the mod messages, later
+    EXPECT_EQ(session.GetNetworkListener()->GetDelegateCount(), 5u);
     Net::ListenerRegistry::Deliver(Net::MatchEvent(Net::MatchEvent::MET_AddPlayer));
     EXPECT_EQ(early.calls, 1);
     EXPECT_EQ(later.calls, 1);

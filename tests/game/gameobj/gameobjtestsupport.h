@@ -52,6 +52,7 @@ public:
     }
 
     GameInfo& GetGameInfo() override { return info; }
+    GameRecorder* GetRecorder() override { return recorder; }
     std::unique_ptr<EngineWorld> CreateWorld(const GameInfo&) override
     {
         if (worldPlayers < 0)
@@ -74,6 +75,22 @@ public:
     void SetEndCode(int32_t code) override { endCode = code; }
     int32_t GetEndCode() const override { return endCode; }
     void RequestGameStop() override { ++stopRequests; }
+    bool ReportMatchStatistics() override
+    {
+        ++matchReports;
+        return !failMatchReport;
+    }
+    bool ReportSimulationStatistics() override
+    {
+        ++simulationReports;
+        return true;
+    }
+    void ShowChatLine(const ChatLine& line) override { chatLines.push_back(line); }
+    int32_t AskMessageBox(uint32_t, uint32_t text, int32_t, int32_t) override
+    {
+        askedTexts.push_back(text);
+        return messageAnswer;
+    }
     void QuitProgram(int32_t exitCode) override { quitCodes.push_back(exitCode); }
     void ShowMessage(const char* text) override
     {
@@ -91,10 +108,17 @@ public:
     void UnloadStep(const char* name) override { unloaded.emplace_back(name); }
 
     GameInfo info;
+    GameRecorder* recorder = nullptr;
     int worldPlayers = 2;  // -1: no world
     corvanetest::TestWorld* world = nullptr;
     int32_t endCode = 0;
     int stopRequests = 0;
+    int matchReports = 0;
+    int simulationReports = 0;
+    bool failMatchReport = false;
+    std::vector<ChatLine> chatLines;  // shown in the in-game chat
+    int32_t messageAnswer = 1;        // the button a message box answers
+    std::vector<uint32_t> askedTexts;
     std::vector<int32_t> quitCodes;  // QuitProgram calls
     std::vector<std::string> messages;
     std::vector<std::thread::id> messageThreads;

@@ -607,9 +607,10 @@ public:
     std::vector<Observer*> observers;
 };
 
-// The recorder's adapter records every line, visible or not; the display's shows only the
-// visible ones; both leave the chat when they go.
-TEST_F(GameRecorderTest, TheChatAdaptersRecordEveryLineAndShowTheVisibleOnes)
+// The recorder's adapter records only the lines the local player may see (a replay must not
+// leak an enemy's team line); the display's shows only the visible ones; both leave the chat
+// when they go.
+TEST_F(GameRecorderTest, TheChatAdaptersRecordAndShowOnlyTheVisibleLines)
 {
     TestChat chat;
     std::vector<ChatLine> shown;
@@ -640,7 +641,7 @@ TEST_F(GameRecorderTest, TheChatAdaptersRecordEveryLineAndShowTheVisibleOnes)
             recorded.push_back(chatRead.GetLine().text);
         }
     }
-    EXPECT_EQ(recorded, (std::vector<std::u16string>{u"seen", u"hidden"}));
+    EXPECT_EQ(recorded, (std::vector<std::u16string>{u"seen"}));
 }
 
 // The game-data checksum follows the multiplayer camera files; an installed source replaces

@@ -140,6 +140,7 @@ bool Spawn(Instance& instance, const stdfs::path& data, const stdfs::path& scrip
     std::vector<std::string> words = {AFL2_PROGRAM,  "-Init",           script.string(), "-exec",
                                       exec.string(), "-frontendframes", "100000000"};
     std::vector<char*> args;
+    args.reserve(words.size() + 1);
     for (std::string& word : words)
     {
         args.push_back(word.data());
@@ -155,6 +156,7 @@ bool Spawn(Instance& instance, const stdfs::path& data, const stdfs::path& scrip
     }
     variables.push_back("XDG_DATA_HOME=" + instance.user.string());
     std::vector<char*> env;
+    env.reserve(variables.size() + 1);
     for (std::string& variable : variables)
     {
         env.push_back(variable.data());
@@ -424,6 +426,89 @@ TEST(HostedMatchReplayTest, TheHostsReplayPlaysBackWithoutAChecksumError)
     const std::string summary = output.substr(line, output.find('\n', line) - line);
     EXPECT_NE(summary.find(" 0 checksum errors"), std::string::npos) << summary;
     EXPECT_EQ(summary.find(" 0 frames verified"), std::string::npos) << summary;
+}
+
+// The lines of an instance's output that start with `prefix`.
+std::vector<std::string> LinesWith(const std::string& output, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while ((at = output.find(prefix, at)) != std::string::npos)
+    {
+        const size_t end = output.find('\n', at);
+        lines.push_back(output.substr(at, end - at));
+        at = end;
+    }
+    return lines;
+}
+
+// Three instances; one says a line in the chat and quits mid-match. The two that stay hand its
+// player to a computer player at the same frame and show the line; every replay plays back
+// without a checksum error.
+TEST(HostedMatchDropTest, AQuittingPlayerIsHandedToAComputerPlayerEverywhereAtOneFrame)
+{
+    testsupport::TempFolder temp;
+    const stdfs::path root = temp.Path();
+    const stdfs::path data = root / "data";
+    ASSERT_TRUE(MakeDataCopy(data));
+    const uint16_t port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    constexpr int kStaySeconds = kMatchSeconds + 2;
+    const stdfs::path stay = temp.Write(
+        "stay.lua", "timer_addonce(\"Game_QuitApp()\", " + std::to_string(kStaySeconds) + ")\n");
+    const stdfs::path leave = temp.Write("leave.lua",
+                                         "timer_addonce(\"Game_SendChat(\\\"gg all\\\")\", 1)\n"
+                                         "timer_addonce(\"Game_QuitApp()\", 2)\n");
+    std::vector<Instance> instances(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        Instance& instance = instances[static_cast<size_t>(i)];
+        instance.user = root / ("user" + std::to_string(i));
+        instance.output = root / ("output" + std::to_string(i) + ".txt");
+        stdfs::create_directories(instance.user);
+        const std::string script = temp.Write("setup" + std::to_string(i) + ".lua",
+                                              i == 0 ? HostScript(port, 3) : JoinScript(port, i));
+        ASSERT_TRUE(Spawn(instance, data, script, i == 2 ? leave : stay)) << i;
+    }
+    WaitAll(instances);
+    std::vector<std::string> takeovers;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string output = Report(instances[static_cast<size_t>(i)]);
+        EXPECT_EQ(instances[static_cast<size_t>(i)].exitCode, 0) << i << ":\n" << output;
+        if (i == 2)
+        {
+            continue;
+        }
+        const std::vector<std::string> handed = LinesWith(output, "afl2: player ");
+        ASSERT_EQ(handed.size(), 1u) << i << ":\n" << output;
+        takeovers.push_back(handed[0]);
+        const std::vector<std::string> end = LinesWith(output, "afl2: match end: ");
+        ASSERT_EQ(end.size(), 1u) << output;
+        EXPECT_EQ(end[0].find(" 0 chat lines"), std::string::npos) << end[0];
+    }
+    ASSERT_EQ(takeovers.size(), 2u);
+    EXPECT_EQ(takeovers[0], takeovers[1]);
+
+    // Every replay plays back without a checksum error.
+    for (int i = 0; i < 3; ++i)
+    {
+        std::vector<Instance> playback(1);
+        playback[0].user = instances[static_cast<size_t>(i)].user;
+        playback[0].output = root / ("playback" + std::to_string(i) + ".txt");
+        const std::string script =
+            temp.Write("playback.lua", "function SCRIPT_Before() SetGamePlayback(\"mp\") end\n");
+        const stdfs::path view =
+            temp.Write("view.lua", "timer_addonce(\"Game_QuitApp()\", " +
+                                       std::to_string(kStaySeconds + 3) + ")\n");
+        ASSERT_TRUE(Spawn(playback[0], data, script, view));
+        WaitAll(playback);
+        const std::string output = testsupport::ReadFile(playback[0].output.string());
+        EXPECT_EQ(playback[0].exitCode, 0) << output;
+        const std::vector<std::string> summary = LinesWith(output, "afl2: playback: ");
+        ASSERT_FALSE(summary.empty()) << i << ":\n" << output;
+        EXPECT_NE(summary[0].find(" 0 checksum errors"), std::string::npos) << summary[0];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Instances, HostedMatchTest, ::testing::Values(2, 4),

@@ -27,10 +27,13 @@
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/squadmove/squadmovement.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 
@@ -63,7 +66,10 @@ constexpr uint32_t kWargearDropKinds = 6;  // weapon .. expendable
 constexpr int32_t kPassabilityType = 13;
 }  // namespace
 
-ModWorld::ModWorld() : m_alliance(*this)
+ModWorld::ModWorld()
+    : m_alliance(*this),
+      m_coverSpots([this](const Math::Vector2f& position)
+                   { return static_cast<int32_t>(GetTerrainCoverMap().GetCoverType(position)); })
 {
     // Modifier application ids count from 0 in every world, on every machine.
     ResetModifierApplicationIDs();
@@ -71,6 +77,8 @@ ModWorld::ModWorld() : m_alliance(*this)
     BlueprintCostModifiers::Install(&m_costModifiers);
     WeaponEffects::Install(&m_weaponEffects);
     PlayerVisibility::SetInstance(&m_visibility);
+    CoverSpotManager::Install(&m_coverSpots);
+    SquadMovement::ResetTotals();
     ShotLineMap::SetInstance(&m_shotLines);
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
@@ -116,6 +124,10 @@ ModWorld::~ModWorld()
     if (&PlayerVisibility::Instance() == &m_visibility)
     {
         PlayerVisibility::SetInstance(nullptr);
+    }
+    if (CoverSpotManager::Installed() == &m_coverSpots)
+    {
+        CoverSpotManager::Install(nullptr);
     }
     if (ShotLineMap::Instance() == &m_shotLines)
     {
@@ -725,14 +737,31 @@ std::string ModWorld::DescribeMatchState() const
             }
         }
     }
+    // Garrisons (holds with a squad inside) and strategic points held by a team.
+    uint32_t garrisons = 0;
+    uint32_t pointsCaptured = 0;
+    for (const Entity* entity : GetEntitiesInIdOrder())
+    {
+        const HoldExt* hold = GetEntityHoldExt(entity);
+        garrisons += hold != nullptr && hold->HasHeldSquad() ? 1u : 0u;
+        const StrategicPointExt* point = GetEntityStrategicPointExt(entity);
+        pointsCaptured +=
+            point != nullptr && (point->GetCaptureState() == StrategicPointExt::CS_Captured ||
+                                 point->GetCaptureState() == StrategicPointExt::CS_Secured)
+                ? 1u
+                : 0u;
+    }
     return db::Format(
         "%zu teams, %u start positions held, stockpiles%s%s%s, objectives %zu set "
-        "%zu completed, hit effects %llu issued, path sectors %d",
+        "%zu completed, hit effects %llu issued, path sectors %d, formation moves %u, leapfrogs "
+        "%u, cover spots %u, garrisons %u, points captured %u",
         teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
         fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
         m_objectives.CountInState(ObjectiveData::OS_Complete),
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
-        GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
+        GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0,
+        SquadMovement::GetTotals().ordersIssued, SquadMovement::GetTotals().leapfrogs,
+        SquadMovement::GetTotals().coverSpotsTaken, garrisons, pointsCaptured);
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)

@@ -24,6 +24,7 @@
 #include "game/gamemod/mod/simworld.h"
 #include "game/gamemod/mod/veskeventsystem.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/cover/terraincoverspots.h"
 #include "game/gamemod/simulation/explosionarea.h"
 
 class CorvaneInterface;
@@ -258,6 +259,8 @@ private:
     ModPlayerVisibility m_visibility;
     ModShotLineMap m_shotLines{*this};  // the line-of-fire grid while this world is current
     ExplosionArea m_explosions;
+    // The ground's cover spots for squad movement while the world lives.
+    TerrainCoverSpots m_coverSpots;
     MarkerManager m_markers;
     ObjectiveManager m_objectives;
     std::unique_ptr<Vesk> m_vesk;

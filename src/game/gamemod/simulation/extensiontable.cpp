@@ -8,10 +8,14 @@
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/actionapplyext.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/knockbackext.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
@@ -138,12 +142,12 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
      &StrategicPointExt::Make},
     {EXTID_Upgrade, "UpgradeExt", 0, &HasKey<kUpgrade>, Placeholder},
     {EXTID_Type, "TypeExt", 1, &HasKey<kType>, &TypeExt::Make},
-    {EXTID_Camouflage, "CamouflageExt", 2, &HasKey<kCamouflage>, Placeholder},
-    {EXTID_Hold, "HoldExt", 4, &HasKey<kHold>, Placeholder},
+    {EXTID_Camouflage, "CamouflageExt", 2, &HasKey<kCamouflage>, &CamouflageExt::Make},
+    {EXTID_Hold, "HoldExt", 4, &HasKey<kHold>, &HoldExt::Make},
     {EXTID_MoveType, "MoveTypeExt", 0, &HasMoveType, Placeholder},
     {EXTID_Posture, "PostureExt", 0, &HasPostureAndMoving, &PostureExt::Make},
     {EXTID_ActionApply, "ActionApplyExt", 0, &HasKey<kActionApply>, &ActionApplyExt::Make},
-    {EXTID_Crush, "CrushExt", 2, &HasKey<kCrush>, Placeholder},
+    {EXTID_Crush, "CrushExt", 2, &HasKey<kCrush>, &CrushExt::Make},
     {EXTID_Cover, "CoverExt", 2, &HasKey<kCover>, Placeholder},
     {EXTID_ObjCover, "ObjCoverExt", 0, &HasKey<kObjCover>, Placeholder},
     {EXTID_Element, "ElementExt", 3, &HasKey<kMoving>, Placeholder},
@@ -156,7 +160,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Cost, "CostExt", 0, &HasKey<kCost>, Placeholder},
     {EXTID_Holdable, "HoldableExt", 0, &HasHoldable, Placeholder},
     {EXTID_Flight, "FlightExt", 0, &HasKey<kFlight>, Placeholder},
-    {EXTID_Melee, "MeleeExt", 2, &HasMelee, Placeholder},
+    {EXTID_Melee, "MeleeExt", 2, &HasMelee, &MeleeExt::Make},
     {EXTID_Wargear, "WargearExt", 0, &HasKey<kWargear>, Placeholder},
     {EXTID_WargearDrop, "WargearDropExt", 6, &HasKey<kWargearDrop>, Placeholder},
     {EXTID_SyncDeath, "SyncDeathExt", 1, &HasKey<kSyncDeath>, Placeholder},

@@ -33,10 +33,13 @@ public:
         GE_EntityRevived = 13,
         GE_OwnerNotice = 15,
         GE_OwnerNoticeApplied = 16,
-        GE_SquadHoldChanged = 19,  // a squad entered or left a hold (SquadHoldChangedEvent)
+        GE_EntityHoldChanged = 18,  // a member entered or left a hold (EntityHoldChangedEvent)
+        GE_SquadHoldChanged = 19,   // a squad entered or left a hold (SquadHoldChangedEvent)
         GE_BuildSquadComplete = 22,
         GE_StrategicPointChanged = 26,
         GE_NonGlobalCamoDetected = 30,
+        GE_EntityCrushed =
+            41,  // EntityGameEvent: the crusher's owner, the crushed entity, the crusher
         GE_AbilityExecuted = 33,
         GE_SquadCreated = 44,
         GE_SquadKilled = 45,

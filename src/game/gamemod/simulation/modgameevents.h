@@ -101,6 +101,21 @@ struct SquadHoldChangedEvent : GameEventSys::Event
     bool entered;
 };
 
+// GE_EntityHoldChanged: the member that entered or left, the hold entity and which it did.
+struct EntityHoldChangedEvent : GameEventSys::Event
+{
+    EntityHoldChangedEvent(const Player* owner, uint32_t hold, uint32_t entity, bool didEnter)
+        : Event(GameEventSys::GE_EntityHoldChanged, owner),
+          holdEntityID(hold),
+          entityID(entity),
+          entered(didEnter)
+    {
+    }
+    uint32_t holdEntityID;
+    uint32_t entityID;
+    bool entered;
+};
+
 // GE_SuppressionChanged: the squad, its old and new suppression state and the entity that
 // attacked it last (0 when none).
 struct SuppressionChangedEvent : GameEventSys::Event

@@ -182,6 +182,37 @@ TEST_F(CaptureTest, AnEnemyRevertsAnOwnedPointAndItsOwnerGetsItBackWhenTheEnemyL
     EXPECT_EQ(entity.GetOwnerID(), kEnemy);
 }
 
+TEST_F(CaptureTest, WithoutAValidUncaptureTimeTheOwnerGetsThePointBackAtOnce)
+{
+    // An uncapture time of 0 or less: reverting takes the whole progress at once, so leave
+    // before it: the cooldown restores the whole progress in one step instead of sticking.
+    const float uncaptureTimes[] = {0.0f, -3.0f};
+    for (float uncapture : uncaptureTimes)
+    {
+        sim.blueprints.SetValue(point, "strategic_point_ext", "uncapture_time", uncapture);
+        Entity& entity = NewPoint(kPlayerA);
+        SP& ext = Point(entity);
+        Squad& enemy = NewSquad(kEnemy);
+        ASSERT_TRUE(Capture(enemy).CanPointAcceptSquad(&entity));
+        ASSERT_EQ(ext.GetCaptureState(), SP::CS_Reverting) << uncapture;
+        Capture(enemy).ReleaseCapture();
+        ASSERT_EQ(ext.GetCaptureState(), SP::CS_RevertingCooldown) << uncapture;
+        Step(1);
+        EXPECT_EQ(ext.GetCaptureState(), SP::CS_Captured) << uncapture;
+        EXPECT_EQ(entity.GetOwnerID(), kPlayerA) << uncapture;
+    }
+}
+
+TEST_F(CaptureTest, WithoutACaptureTimeTheFractionFollowsTheState)
+{
+    sim.blueprints.SetValue(point, "strategic_point_ext", "capture_time", 0.0f);
+    Entity& owned = NewPoint(kPlayerA);
+    EXPECT_EQ(Point(owned).GetCaptureState(), SP::CS_Captured);
+    EXPECT_EQ(Point(owned).GetProgressFraction(), 1.0f);
+    Entity& neutral = NewPoint();
+    EXPECT_EQ(Point(neutral).GetProgressFraction(), 0.0f);
+}
+
 TEST_F(CaptureTest, APointLeftAloneCoolsDownToUncapturedAndAWipedOutSquadStopsAtOnce)
 {
     Entity& entity = NewPoint();

@@ -173,10 +173,10 @@ TEST_F(HoldTest, TheSquadExtensionIsMadeForItsBagOnly)
     EXPECT_EQ(GetSquadHoldableExt(plain), nullptr);
     EXPECT_FALSE(IsSquadInHold(plain));
     EXPECT_FALSE(IsSquadInHold(nullptr));
-    // A hold entity's extension is only the stand-in until the hold arrives: not a HoldExt.
+    // A hold entity gets the hold extension; without hold data it accepts nobody.
     Entity* other = sim.Spawn(bunkerBlueprint, simtest::kPlayerA, 20.0f, 0.0f);
-    EXPECT_EQ(GetEntityHoldExt(other), nullptr);
-    EXPECT_FALSE(IsHoldUsable(other));
+    EXPECT_NE(GetEntityHoldExt(other), nullptr);
+    EXPECT_TRUE(IsHoldUsable(other));
     EXPECT_FALSE(CanSquadEnterHold(other, squad, true, true, false));
 }
 

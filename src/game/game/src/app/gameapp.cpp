@@ -374,6 +374,11 @@ void GameApp::Quit(int32_t exitCode)
             m_data->gameObj->LeaveMatch(false);
             QuitNetwork();
         }
+        else if (m_data->gameObj != nullptr && m_data->gameInfo.GetGameType() != GT_PLAYBACK)
+        {
+            // The match ends with the program: "Abort" unless it had ended, statistics once.
+            m_data->gameObj->QuitGame(false);
+        }
         ShowLoadingOverlay();
     }
     m_data->running = false;
@@ -655,6 +660,11 @@ ContentManager& GameApp::GetContentManager()
 GameApp::GameExitInfo& GameApp::GetGameExitInfo()
 {
     return m_data->exitInfo;
+}
+
+StatsService& GameApp::GetStatsService()
+{
+    return m_data->stats;
 }
 
 PerformanceRecorder& GameApp::GetPerformanceRecorder()

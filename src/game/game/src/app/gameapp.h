@@ -18,6 +18,7 @@
 
 class AppData;
 class ContentManager;
+class StatsService;
 class FrontEnd;
 class FrontEndFactory;
 class GameInfo;
@@ -162,6 +163,8 @@ public:
     AppData& GetAppData();
     ContentManager& GetContentManager();
     GameExitInfo& GetGameExitInfo();
+    // The statistics service the match reports go to (in memory).
+    StatsService& GetStatsService();
     PerformanceRecorder& GetPerformanceRecorder();
     InputCodeTable* GetInputCodeTable() const;
     int32_t GetMode() const;

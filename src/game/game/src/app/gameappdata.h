@@ -22,6 +22,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/init/appinitlists.h"
 #include "game/game/src/app/profile/appprofileobserver.h"
+#include "game/game/src/app/stats/statsservice.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
@@ -134,6 +135,9 @@ struct GameApp::Data
     uint32_t dataChecksum = 0;
     bool overlayShown = false;
     GameExitInfo exitInfo;
+    // The statistics reports of this run, kept on this machine.
+    StatsService stats;
+    int32_t matchesStarted = 0;
     mutable Plat::RecursiveMutex mutex;  // guards matchState
     int32_t matchState = 0;
     SFMovie* overlayMovie = nullptr;

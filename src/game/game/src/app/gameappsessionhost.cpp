@@ -14,6 +14,8 @@
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/matchluasession.h"
+#include "game/game/src/app/stats/matchresultreport.h"
+#include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
@@ -156,6 +158,25 @@ int32_t GameAppSessionHost::GetEndCode() const
 void GameAppSessionHost::RequestGameStop()
 {
     m_app.RequestGameStop();
+}
+
+bool GameAppSessionHost::ReportMatchStatistics()
+{
+    const GameObj* session = m_app.GetGameObj();
+    return MatchResultReport::SendMatchResult(m_app.GetStatsService(), GetGameInfo(),
+                                              m_app.GetGameExitInfo().endCode,
+                                              session != nullptr ? session->GetTick() : 0);
+}
+
+bool GameAppSessionHost::ReportSimulationStatistics()
+{
+    const GameObj* session = m_app.GetGameObj();
+    const World* world = session != nullptr ? session->GetWorld() : nullptr;
+    return MatchResultReport::SendSimulationStats(
+        m_app.GetStatsService(), GetGameInfo(), session != nullptr ? session->GetTick() : 0,
+        world != nullptr ? static_cast<uint32_t>(world->GetPlayerCount()) : 0,
+        world != nullptr ? static_cast<uint32_t>(world->GetSquadCount()) : 0,
+        world != nullptr ? static_cast<uint32_t>(world->GetEntityCount()) : 0);
 }
 
 void GameAppSessionHost::QuitProgram(int32_t exitCode)

@@ -25,6 +25,8 @@ public:
     void SetEndCode(int32_t code) override;
     int32_t GetEndCode() const override;
     void RequestGameStop() override;
+    bool ReportMatchStatistics() override;
+    bool ReportSimulationStatistics() override;
     void QuitProgram(int32_t exitCode) override;
     void AddFileLogComment(const char* text) override;
     void ShowMessage(const char* text) override;

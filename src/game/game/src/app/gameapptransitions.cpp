@@ -11,6 +11,8 @@
 #include "game/game/src/app/gameappdata.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "game/game/src/app/playbacksetup.h"
+#include "game/game/src/app/stats/matchstartreport.h"
+#include "game/game/src/gameobj/network/gameobjcontroller.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/game/src/gameobj/network/sessionloadnetwork.h"
 #include "game/game/src/gameobj/replay/replaylist.h"
@@ -320,8 +322,14 @@ void GameApp::TransitionGameStart(bool reportStats)
     {
         d.gameObj = std::make_unique<GameObj>(d.sessionHost.get());
     }
-    d.gameObj->StartGameObj(std::move(strategy), std::move(loadArbitrator), nullptr, nullptr,
-                            nullptr);
+    // A network match turns the network's station losses and notices into session calls.
+    std::shared_ptr<GameObjController> controller;
+    if ((type & GameInfo::kMultiplayerTypes) != 0)
+    {
+        controller = std::make_shared<GameObjController>(*d.gameObj);
+    }
+    d.gameObj->StartGameObj(std::move(strategy), std::move(loadArbitrator), std::move(controller),
+                            nullptr, nullptr);
     if (type == kPlaybackType)
     {
         if (ModAchievement* achievements = ModAchievement::Instance())
@@ -333,6 +341,11 @@ void GameApp::TransitionGameStart(bool reportStats)
     if (reportStats)
     {
         dbTracef("APP -- Match start: game type %u", type);
+        const bool sent = MatchStartReport::Send(d.stats, d.gameInfo, 1, d.gameInfo.GetOnlineId(),
+                                                 {d.matchesStarted, d.matchesStarted == 0 ? 1 : 0},
+                                                 MatchStartReport::ReadPlatformFacts("."));
+        ++d.matchesStarted;
+        dbTracef("APP -- Match-start statistics %s", sent ? "reported" : "not reported");
     }
 }
 

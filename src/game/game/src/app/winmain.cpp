@@ -95,6 +95,14 @@ int main(int argc, char** argv)
         {
             std::printf("afl2: match: %u frames simulated, %u commands, %u checksum errors\n",
                         match.frames, match.commands, match.syncErrors);
+            std::printf("afl2: match end: end code %d, statistics %s, %u chat lines\n",
+                        static_cast<int>(match.endCode),
+                        match.statisticsReported ? "reported" : "not reported", match.chatLines);
+            for (const auto& [player, frame] : match.takeovers)
+            {
+                std::printf("afl2: player %d handed to a computer player at frame %u\n",
+                            static_cast<int>(player), frame);
+            }
         }
     }
     if (!s_gameApp.GetSavedReplay().empty())

@@ -11,6 +11,8 @@
 #include "engine/platform/options.h"
 #include "engine/platform/time.h"
 #include "engine/util/resource/inventory.h"
+#include "game/game/src/gameobj/ai/aiplayer.h"
+#include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
@@ -170,6 +172,14 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
     d.pendingLocalPlayer = -1;
     d.localPlayer = 0;
     d.localPlayerPlaying = false;
+    ResetPauseState();
+    ClearDrops();
+    d.matchStatsReported = false;
+    d.votedOut = false;
+    d.chatLinesShown = 0;
+    d.takeovers.clear();
+    d.simStatsReported = false;
+    d.statsReported = false;
     if (IsNetworkGame())
     {
         d.sessionGuid = info.GetGuid();
@@ -250,13 +260,22 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     if (d.gameOverPending.exchange(0) != 0)
     {
         dbTracef("GAME -- Game over at tick %u", GetTick());
-        d.quitting = true;
+        OnGameOver();
     }
     // 9. A pending pause, once no step job runs
     if (d.pausePending && !(d.stepOnWorker && IsStepJobRunning()))
     {
         d.controller->Pause(d.pauseWanted, 0);
         d.pausePending = false;
+    }
+    if (d.pauseModePending && !(d.stepOnWorker && IsStepJobRunning()))
+    {
+        DoPause();
+    }
+    // The lag grace and votes, while playing
+    if (d.lagArbitrator != nullptr && d.loadState == LOAD_None)
+    {
+        d.lagArbitrator->Update(dt);
     }
     // 10. The simulation
     int32_t simulated = 0;
@@ -392,6 +411,17 @@ int32_t GameObj::Simulate(float dt, bool step)
     if (IsNetworkGame() && debugTick)
     {
         dbTracef("LOAD_DEBUG_TEMP %d -- Kill Dropped", static_cast<int>(tick));
+    }
+    if (IsNetworkGame() && n > 0)
+    {
+        KillDroppedPlayers();
+    }
+    if (n > 0 && Info().GetGameType() != GT_PLAYBACK)
+    {
+        for (const std::shared_ptr<AIPlayer>& ai : d.aiPlayers)
+        {
+            ai->Update(d.gameTime);
+        }
     }
     // The local player's defeat is shown by the presentation, on the main thread.
     if (d.localPlayerPlaying && d.localPlayer != 0 && d.world != nullptr)
@@ -587,6 +617,9 @@ void GameObj::ShutdownGameObj()
     d.localPlayerPlaying = false;
     d.pendingLocalPlayer = -1;
     d.pausePending = false;
+    ResetPauseState();
+    ClearDrops();
+    d.aiPlayers.clear();
     d.stepInProgress.exchange(0);
     d.gameOverPending.exchange(0);
     d.simStepped.exchange(0);
@@ -601,24 +634,6 @@ void GameObj::ShutdownGameObj()
         d.host->OnMatchEnded(d.lastSummary);
     }
     Inv::Inventory::Flush();
-}
-
-void GameObj::LeaveMatch(bool)
-{
-    if (m_data->running)
-    {
-        m_data->leaving = true;
-        dbTracef("GameObj::LeaveMatch");
-    }
-}
-
-void GameObj::QuitGame(bool)
-{
-    if (m_data->running)
-    {
-        m_data->quitting = true;
-        dbTracef("GameObj::QuitGame");
-    }
 }
 
 void GameObj::SetLobbyEndReason(int32_t reason)
@@ -771,23 +786,12 @@ const GameInfo& GameObj::GetGameInfo() const
     return Info();
 }
 
-void GameObj::ExecuteRecordedCommand(const RecordedCommandEntry& entry)
-{
-    dbTracef("GAME -- Recorded event %u", entry.classId);
-}
-
 void GameObj::OnSyncErrors(const std::vector<SyncErrorRecord>& errors)
 {
     if (m_data->syncErrorHandler != nullptr)
     {
         m_data->syncErrorHandler->OnSyncErrors(errors);
     }
-}
-
-void GameObj::SchedulePeerForDestruction(uint64_t station, uint32_t frame)
-{
-    QueuePresentation([station, frame]
-                      { dbTracef("GAME -- Station %I64x drops at frame %u", station, frame); });
 }
 
 void GameObj::OnReplayEnded()
@@ -828,6 +832,10 @@ void GameObj::TakeMatchSummary()
     d.lastSummary.gameType = Info().GetGameType();
     d.lastSummary.frames = GetTick();
     d.lastSummary.scenario = Info().GetScenarioInfo().GetFileName();
+    d.lastSummary.endCode = GetEndCode();
+    d.lastSummary.statisticsReported = d.statsReported;
+    d.lastSummary.chatLines = d.chatLinesShown;
+    d.lastSummary.takeovers = d.takeovers;
     if (d.world != nullptr)
     {
         d.lastSummary.players = static_cast<uint32_t>(d.world->GetPlayerCount());

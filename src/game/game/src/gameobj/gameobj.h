@@ -10,17 +10,22 @@
 // Main thread, except the simulation step, which may run as a job on a worker thread; the
 // main thread then reads and changes only the three atomic step flags.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/game/src/gameobj/network/networklistenerwrapper.h"
 #include "game/game/src/gameobj/simulationsession.h"
 
+class AIPlayer;
 class AnimatorRecordingSink;
 class ConcessionArbitrator;
 class EngineWorld;
 class GameInfo;
+class GameObjChat;
 class GameObjController;
 class GameObjHost;
 class GameObjLobbyListener;
@@ -53,7 +58,12 @@ public:
     // End reasons of the lobby listener; kEndReasonNone while nothing is pending.
     static constexpr int32_t kEndReasonNone = 1;
     // End codes the session sets.
-    static constexpr int32_t kEndCodeAbort = 3;       // "Abort": leaving, the end of a replay
+    static constexpr int32_t kEndCodeRunning = 1;   // "Game In Progress"
+    static constexpr int32_t kEndCodeGameOver = 2;  // "Game over"
+    static constexpr int32_t kEndCodeAbort = 3;     // "Abort": leaving, the end of a replay
+    static constexpr int32_t kEndCodeConnectionLost = 4;
+    static constexpr int32_t kEndCodeKickedOut = 6;  // voted out by the other players
+    static constexpr int32_t kEndCodeSyncError = 7;
     static constexpr int32_t kEndCodeLoadError = 11;  // "Game Error Loading"
 
     static constexpr int32_t kStatReaderNone = 3;
@@ -94,9 +104,14 @@ public:
     // queue's presentation channel, run by the next Update on the main thread.
     void QueuePresentation(std::function<void()> work);
 
-    // The local player leaves the match / quits the game; `confirm` asks the user first.
+    // The local player leaves the match / quits the game; `confirm` asks the user first (the
+    // host's message box). The answer is taken at the frame boundary: 1 (or 3) leaves.
     void LeaveMatch(bool confirm);
     void QuitGame(bool confirm);
+    void OnLeaveMatch(int32_t answer);
+    void OnQuitFinal(int32_t answer);
+    // The world declared the game over: "Game over", the end screen, the statistics.
+    void OnGameOver();
 
     // The lobby listener's end reason (kEndReasonNone: nothing pending); another value
     // abandons a loading match.
@@ -111,6 +126,87 @@ public:
     // The player whose control the UI takes at the next step.
     void SetPendingLocalPlayer(int32_t playerId);
     void SetPaused(bool paused);
+
+    // Players leaving the match (gameobjdrops.cpp)
+    // The leave reason a station announced: 1 leaves the match, 2 was voted out.
+    static constexpr uint32_t kLeaveVotedOut = 2;
+    struct DroppedPeer
+    {
+        uint64_t station = 0;
+        int32_t reason = 0;        // the network's disconnection reason
+        uint32_t leaveReason = 0;  // as announced, 0 for none
+        uint64_t migrationTarget = ~uint64_t{0};
+    };
+    struct ScheduledDrop
+    {
+        int32_t playerId = 0;
+        uint32_t reason = 0;  // the announced leave reason, the kill type of a killed human
+        uint32_t frame = 0;
+        uint64_t station = 0;  // the departing station
+    };
+    // The network reports a station gone (main thread). Reports after the first, or after the
+    // strategy scheduled the station, only trace.
+    void OnRemoteStationDisconnected(uint64_t station, int32_t reason, uint64_t target);
+    // This machine lost the match: "Game over" unless an end code is set; quitting.
+    void OnLocalStationDisconnected(uint64_t station, int32_t reason);
+    // A station's departure notice (its sender, from the transport).
+    void OnPlayerLeavingAnnounced(uint64_t station, uint32_t reason);
+    // Kills a world player outside the command stream, in a network game or a replay, with the
+    // kill reason mapped from `type` (MapKillType).
+    void SimKillPlayer(int32_t playerId, int32_t type);
+    static int32_t MapKillType(int32_t type);
+    // Declares a world player a winner outside the command stream (network game or replay).
+    void SimSetPlayerWon(uint32_t playerId);
+    // Hands slot `slot` to the computer player of `station` (a computer player of this
+    // machine when it is the local station). Applied at the frame boundary.
+    void MigrateAIPlayer(size_t slot, uint64_t station);
+    // The team of the only living humans, 255 when none is left or two teams have some.
+    uint8_t FindOnlyHumanTeam() const;
+    // A ranked match left with one human team: ends in the simulation through recorded
+    // commands, or with an end code and a message when the network says why it broke.
+    void EndGameWithOnlyOneHumanTeam(uint32_t team, uint32_t humanTeam);
+    // The developer function: a computer player for the local player; false when there is no
+    // local player, it has one already, or none can be made.
+    bool GiveLocalPlayerAI();
+    // A computer player's script error: the match pauses (mode 2).
+    void OnAIError();
+    const std::vector<std::shared_ptr<AIPlayer>>& GetAIPlayers() const;
+    std::vector<ScheduledDrop> GetDropSchedule() const;
+    // The stations reported lost and not yet scheduled.
+    size_t GetDroppedPeerCount() const;
+    // The leave reason a station announced, 0 for none.
+    uint32_t GetAnnouncedLeaveReason(uint64_t station) const;
+    bool IsSessionLost() const;
+    // The match chat; null outside a network match or a replay.
+    GameObjChat* GetChat() const;
+    // Pause and leave requests of the network (gameobjpause.cpp, gameobjend.cpp)
+    // A peer's pause flag: honoured only in a multiplayer campaign, at most kPauseRequestsPerMinute
+    // a minute from one station; elsewhere a peer cannot pause or show everyone's menu.
+    static constexpr int32_t kPauseRequestsPerMinute = 6;
+    void OnMsgPauseRequest(bool paused, uint64_t station);
+    // Pause modes: 0 user or focus, 1 user without the menu, 2 computer-player error, 3 script
+    // error, 4 a peer of a multiplayer campaign, 5 a join request, 6 the platform overlay.
+    // A resume lifts only the pause of its own mode (0 also lifts 1; 4 and 5 only themselves).
+    // Multiplayer skirmish, survival and free-for-all matches never stop: a pause there shows
+    // or hides the in-game menu.
+    void Pause(int32_t mode, bool pauseMusic, uint64_t station);
+    void UnPause(int32_t mode, uint64_t station);
+    bool IsPausedOrPending() const;
+    int32_t GetPauseMode() const;
+    bool IsPauseMenuShown() const;
+    // Pause requests of peers refused (outside the campaign, or over the rate).
+    int32_t GetRefusedPauseRequests() const;
+    // This machine was voted out: end code 6, the departure notice, the match left.
+    void ShutdownSessionVotedOut();
+    // Reports the match and simulation statistics once per match; false when they were
+    // reported already or a report failed (a failed one may be retried).
+    bool ReportStats();
+    bool IsStatsReported() const;
+    // The end code of the running match; it is set once: a code other than 1 stays unless a
+    // deliberate resume puts 1 back. False when a code was already set.
+    bool SetEndCode(int32_t code);
+    void ResumeEndCode();
+    int32_t GetEndCode() const;
 
     // Queries
     LoadState GetLoadState() const;
@@ -209,6 +305,31 @@ private:
     void LoadSyncChecking();
     void UnloadSyncChecking();
     void ReleaseSyncErrorHandler();
+    class ChatMatch;
+    class ModNetwork;
+    class ReplayTarget;
+    void StartChat();
+    void EndChat();
+    // Drops (gameobjdrops.cpp)
+    // Each simulated frame of a network game: the drops whose frame has come.
+    void KillDroppedPlayers();
+    // The lowest station with a living world player that has not left by this frame.
+    uint64_t ChooseMigrationTarget(uint64_t departing) const;
+    static void ApplyMigrations(void* self);
+    void ClearDrops();
+    bool LoadComputerPlayers();
+    void UnloadComputerPlayers();
+    bool StartComputerPlayers();
+    void StopComputerPlayers();
+    void RecordKill(int32_t playerId, uint32_t type);
+    void RecordWin(int32_t playerId);
+    // Performs a pending pause at the session update (gameobjpause.cpp).
+    void DoPause();
+    void ResetPauseState();
+    // Kills the local player as a leave does (type 1).
+    void KillLocalPlayerForLeave();
+    // The departure notice of the local player (1 leaves, 2 voted out), when in a match.
+    void AnnouncePlayerLeaving(uint32_t reason);
     // At the match end: removes the delegates, deletes the listener list and the lobby
     // listener, and ends the sync checking (after a sync error the program quits with the
     // match's end code).

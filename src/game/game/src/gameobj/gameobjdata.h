@@ -5,9 +5,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/corvane/world.h"
 #include "engine/tessar/scheduler.h"
@@ -15,8 +19,12 @@
 #include "game/game/src/app/initlist/initlistmanager.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
+#include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
+#include "game/game/src/gameobj/network/ingamemessage2chatadapter.h"
+#include "game/game/src/gameobj/network/modmessagecontroller.h"
 #include "game/game/src/gameobj/network/networklistenerwrapper.h"
+#include "game/game/src/gameobj/replay/gamerecorder2chatadapter.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/game/src/gameobj/sync/gamesynctask.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
@@ -92,6 +100,24 @@ struct GameObj::Data
 
     bool pausePending = false;
     bool pauseWanted = false;
+    // The pause state (gameobjpause.cpp)
+    bool paused = false;  // paused by a mode (the controller is paused too)
+    int32_t pauseMode = 0;
+    bool pauseModePending = false;
+    bool pauseMusic = true;
+    uint64_t pauseRequester = 0;
+    bool pauseMenuShown = false;
+    std::map<uint64_t, std::vector<int64_t>> pauseRequestTimes;  // station, seconds
+    int32_t refusedPauseRequests = 0;
+    // The statistics reports of the match (gameobjend.cpp)
+    bool matchStatsReported = false;
+    bool simStatsReported = false;
+    bool statsReported = false;
+    int32_t leaveAnswer = 0;
+    bool votedOut = false;
+    uint32_t chatLinesShown = 0;
+    std::vector<std::pair<int32_t, uint32_t>> takeovers;  // player id, frame
+    int32_t quitAnswer = 0;
     int32_t updates = 0;
     float gameTime = 0.0f;
     MatchSummary lastSummary;
@@ -106,4 +132,35 @@ struct GameObj::Data
     std::unique_ptr<SyncErrorHandler> syncErrorHandler;
     NetworkEventDelegate controllerDelegate;
     NetworkEventDelegate loadArbitratorDelegate;
+
+    // The match chat and the mod messages (network matches; the chat also in a replay)
+    std::unique_ptr<GameObjChat::Match> chatMatch;
+    std::unique_ptr<GameObjChat> chat;
+    std::unique_ptr<InGameMessage2ChatAdapter> chatDisplay;
+    std::unique_ptr<GameRecorder2ChatAdapter> chatRecording;
+    NetworkEventDelegate chatDelegate;
+    std::unique_ptr<ModMessageController::Network> modNetwork;
+    std::unique_ptr<ModMessageController> modMessages;
+    NetworkEventDelegate modDelegate;
+    NetworkEventDelegate controllerLinkDelegate;
+    NetworkEventDelegate lagArbitratorDelegate;
+    NetworkEventDelegate concessionDelegate;
+
+    // Players leaving (gameobjdrops.cpp). The maps are written on the main thread and read by
+    // the step; the schedule and the departures belong to the step.
+    mutable std::mutex dropMutex;  // guards the three maps and pendingMigrations
+    std::map<uint64_t, DroppedPeer> droppedPeers;
+    std::map<uint64_t, uint32_t> dropReasons;
+    std::map<uint64_t, DroppedPeer> scheduledPeers;
+    std::vector<ScheduledDrop> dropSchedule;
+    std::map<uint64_t, uint32_t> departureFrames;  // station, frame of its drop
+    struct PendingMigration
+    {
+        size_t slot = 0;
+        uint64_t station = 0;
+    };
+    std::vector<PendingMigration> pendingMigrations;
+    std::vector<std::shared_ptr<AIPlayer>> aiPlayers;
+    int64_t kickCandidate = -1;
+    bool sessionLost = false;
 };

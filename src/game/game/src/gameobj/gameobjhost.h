@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/recursivemutex.h"
 #include "game/game/src/app/initlist/initlistentry.h"
+#include "game/game/src/gameobj/appchatinterface.h"
 
 class EngineWorld;
 class GameInfo;
@@ -40,6 +43,12 @@ struct MatchSummary
     uint32_t replayFrames = 0;
     uint32_t replayFrameCount = 0;
     bool replayIncomplete = false;
+    // How the match ended: its end code, whether its statistics were reported, the chat lines
+    // the local player saw, and the players handed to computer players (player id, frame).
+    int32_t endCode = 1;
+    bool statisticsReported = false;
+    uint32_t chatLines = 0;
+    std::vector<std::pair<int32_t, uint32_t>> takeovers;
 };
 
 class GameObjHost
@@ -67,12 +76,27 @@ public:
     virtual void SetEndCode(int32_t code) { static_cast<void>(code); }
     virtual int32_t GetEndCode() const { return 1; }
     virtual void RequestGameStop() {}
+    // The match and the simulation statistics reports; false when the report failed (it may
+    // be made again).
+    virtual bool ReportMatchStatistics() { return true; }
+    virtual bool ReportSimulationStatistics() { return true; }
     // Ends the program with that exit code (after a sync error: the match's end code).
     virtual void QuitProgram(int32_t exitCode) { static_cast<void>(exitCode); }
     virtual void OnGameLoadFinished() {}
     virtual void AddFileLogComment(const char* text) { static_cast<void>(text); }
     // A message box with the text (presentation; main thread).
     virtual void ShowMessage(const char* text) { static_cast<void>(text); }
+    // A message box with two buttons (localised ids); the answer is the button pressed. The
+    // program's host answers the first button.
+    virtual int32_t AskMessageBox(uint32_t title, uint32_t text, int32_t first, int32_t second)
+    {
+        static_cast<void>(title);
+        static_cast<void>(text);
+        static_cast<void>(second);
+        return first;
+    }
+    // A chat line the local player may see (the in-game chat display; main thread).
+    virtual void ShowChatLine(const ChatLine& line) { static_cast<void>(line); }
 
     // The match's script side: the session the match Lua libraries reach (they join the
     // global Lua state in the "LUA" load step), the exec scripts at mission begin and at

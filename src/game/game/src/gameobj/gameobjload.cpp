@@ -3,10 +3,12 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/base/utf.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/platform/options.h"
@@ -18,8 +20,10 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/precache/precacheitemlist.h"
 #include "game/game/src/gameobj/scenarioscriptsetup.h"
 #include "game/gameengine/fowtexture.h"
+#include "game/gameengine/precachelist.h"
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
@@ -273,7 +277,9 @@ void GameObj::RegisterGameLoad()
     add("VisualPhysics", 1.0f);
     add("VizManager", 1.0f);
     add("Initialize the MOD", 1.0f);
-    add("CPU AI", 1.0f);
+    add(
+        "CPU AI", 1.0f, [this] { return FromBool(LoadComputerPlayers()); },
+        [this] { UnloadComputerPlayers(); });
     add(
         "Load Actions", 1.0f,
         []
@@ -288,6 +294,35 @@ void GameObj::RegisterGameLoad()
         []
         {
             dbTracef("GAME -- Loading Animators");
+            // The scenario's blueprints with everything they depend on. The list may still
+            // name the groups of a database read for an earlier match: only the groups of the
+            // current database are taken.
+            PrecacheItemList collector;
+            std::unordered_set<const PropertyBagGroup*> known;
+            if (const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance())
+            {
+                for (const int32_t type : database->GetTypes())
+                {
+                    const size_t count = database->GetGroupCount(type);
+                    for (uint32_t id = 0; id < count; ++id)
+                    {
+                        known.insert(database->GetGroup(type, id));
+                    }
+                }
+            }
+            for (const PropertyBagGroup* group : PrecacheList::GetPrecacheBlueprints())
+            {
+                if (known.count(group) != 0)
+                {
+                    collector.AddGroup(group);
+                }
+            }
+            PrecacheList::ClearPrecacheBlueprints();
+            int passes = 0;
+            collector.CollectAllDependentPBGs(passes);
+            dbTracef("GAME -- Precache: %u blueprint groups, %u action lists in %d passes",
+                     static_cast<unsigned>(collector.GetGroups().size()),
+                     static_cast<unsigned>(collector.GetActions().size()), passes);
             return InitList::Done;
         },
         {}, GameLoadStep::kPrecache);
@@ -336,7 +371,9 @@ void GameObj::RegisterGameLoad()
                                                ModLuaLibraries::GetSimulationSet());
             }
         });
-    add("CPU AI Init", 1.0f);
+    add(
+        "CPU AI Init", 1.0f, [this] { return FromBool(StartComputerPlayers()); },
+        [this] { StopComputerPlayers(); });
     add("Vesk Init", 1.0f);
     add("SaveGameLoadFinalize", 1.0f);
     add("Load Resources Step 2", kResourceWeight, LoadResources, {}, GameLoadStep::kResources);

@@ -1,49 +1,746 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 
+#include <algorithm>
+
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/util/crc/synccheck.h"
+#include "engine/util/fourletterid.h"
+#include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/groupsources.h"
+#include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 
-HoldExt::HoldExt(EntityController& controller) : EntityExtension(controller, EXTF_None) {}
+namespace
+{
+const FourLetterID kEvictDraw("HXT3");
+constexpr uint32_t kSaveVersion = 2;
+// The death kind of occupants that die with their hold.
+constexpr int32_t kHoldDeathKind = 4;
+
+Squad* FindSquad(uint32_t id)
+{
+    return g_World != nullptr ? g_World->GetSquadFromID(id) : nullptr;
+}
+
+Entity* FindEntity(uint32_t id)
+{
+    return g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+}
+
+const Player* FindPlayer(uint32_t id)
+{
+    return g_World != nullptr ? g_World->GetPlayerFromID(id) : nullptr;
+}
+
+HealthExt* HealthOf(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    return controller != nullptr ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
+}
+
+const HealthExtInfo* HealthInfoOf(const Entity& entity)
+{
+    return entity.GetBlueprint() != nullptr ? QueryHealthExtInfo(*entity.GetBlueprint()) : nullptr;
+}
+
+// The squads of the ids that still exist, in the ids' order.
+std::vector<Squad*> Resolve(const std::vector<uint32_t>& ids)
+{
+    std::vector<Squad*> squads;
+    for (uint32_t id : ids)
+    {
+        if (Squad* squad = FindSquad(id))
+        {
+            squads.push_back(squad);
+        }
+    }
+    return squads;
+}
+
+void SendSquadHoldChanged(const Squad& squad, const Entity& hold, bool entering)
+{
+    if (GameEventSys* events = GameEventSys::Instance())
+    {
+        events->SendEvent(SquadHoldChangedEvent(FindPlayer(squad.GetOwnerID()), hold.GetID(),
+                                                squad.GetID(), entering));
+    }
+}
+}  // namespace
+
+HoldExt::HoldExt(EntityController& controller)
+    : EntityExtension(controller, EXTF_None),
+      m_hold(std::make_unique<Hold>(GetEntity())),
+      m_entitiesLoading(EntityGroupSource()),
+      m_entitiesLoaded(EntityGroupSource())
+{
+}
+
+HoldExt::~HoldExt() = default;
+
+std::unique_ptr<Extension> HoldExt::Make(EntityController& controller, const EntityExtensionEntry&)
+{
+    return std::make_unique<HoldExt>(controller);
+}
 
 int32_t HoldExt::GetExtensionID() const
 {
     return EXTID_Hold;
 }
 
-bool HoldExt::IsSquadHeld(const Squad&) const
+const HoldExtInfo* HoldExt::Info() const
 {
-    return false;
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    return blueprint != nullptr ? QueryHoldExtInfo(*blueprint) : nullptr;
 }
 
-bool HoldExt::IsSquadLoading(const Squad&) const
+// Bookkeeping
+
+bool HoldExt::IsSquadHeld(const Squad& squad) const
 {
-    return false;
+    return m_hold->IsSquadHeld(&squad);
 }
 
-std::vector<uint32_t> HoldExt::GetHeldSquadIDs() const
+bool HoldExt::IsSquadLoading(const Squad& squad) const
 {
-    return {};
+    return m_hold->IsSquadLoading(&squad);
 }
 
 bool HoldExt::HasHeldSquad() const
 {
-    return false;
+    return m_hold->HasSquadsHeld();
+}
+
+std::vector<uint32_t> HoldExt::GetHeldSquadIDs() const
+{
+    return m_hold->GetSquadsHeld();
 }
 
 bool HoldExt::HasSquadReadyToLeave() const
 {
-    return false;
+    return m_hold->HasSquadReadyToLeave();
 }
 
-void HoldExt::RemoveUnloadingSquad(const Squad&) {}
-
-bool HoldExt::CanLoadSquad(const Squad&, bool, bool) const
+void HoldExt::RemoveUnloadingSquad(const Squad& squad)
 {
-    return false;
+    m_hold->RemoveUnloadingSquad(squad.GetID());
 }
 
-void HoldExt::LoadSquadImmediately(Squad&, bool, bool) {}
+bool HoldExt::IsSquadReadyToLeave(const Squad& squad) const
+{
+    const Hold::HoldSquadRecord* record = m_hold->FindRecord(squad.GetID());
+    return m_hold->IsSquadHeld(&squad) && record != nullptr && g_World != nullptr &&
+           record->holdUntilTick < static_cast<int32_t>(g_World->GetTick());
+}
+
+bool HoldExt::IsEntityInsideOrArriving(const Entity& entity) const
+{
+    const Squad* squad = FindSquad(entity.GetSquadID());
+    return squad != nullptr &&
+           ((m_hold->IsSquadLoading(squad) && m_entitiesLoading.Has(entity.GetID())) ||
+            m_hold->IsSquadHeld(squad));
+}
+
+// Entering
+
+bool HoldExt::CanLoadSquad(const Squad& squad, bool ignoreCapacity, bool fullInformation) const
+{
+    const Entity& entity = GetEntity();
+    const HoldExtInfo* info = Info();
+    if (m_hold->IsShared() || !IsHoldUsable(&entity) || m_hold->IsSquadHeld(&squad) ||
+        !m_hold->CanAcceptSquad(&squad, ignoreCapacity || !fullInformation))
+    {
+        // Shared holds need their owner's pool, which no player keeps: they refuse.
+        return false;
+    }
+    if (!fullInformation && info != nullptr && info->revertOwnership)
+    {
+        return true;
+    }
+    uint32_t deciding = entity.GetOwnerID();
+    if (deciding == Player::InvalidID)
+    {
+        const std::vector<uint32_t>& loading = m_entitiesLoading.GetIDs();
+        const std::vector<uint32_t>& loaded = m_entitiesLoaded.GetIDs();
+        const Entity* first = !loading.empty()  ? FindEntity(loading.front())
+                              : !loaded.empty() ? FindEntity(loaded.front())
+                                                : nullptr;
+        deciding = first != nullptr ? first->GetOwnerID() : Player::InvalidID;
+    }
+    if (info != nullptr && info->permitEnemyEntranceIfEmpty && !m_hold->HasSquadsHeld())
+    {
+        const std::vector<uint32_t>& loading = m_hold->GetSquadsLoading();
+        if (loading.empty())
+        {
+            return true;
+        }
+        return IsSquadOwnedOrAllied(FindPlayer(squad.GetOwnerID()), FindSquad(loading.front()));
+    }
+    return deciding == Player::InvalidID || IsSquadOwnedOrAllied(FindPlayer(deciding), &squad);
+}
+
+bool HoldExt::BeginLoading(Squad& squad)
+{
+    if (!CanLoadSquad(squad, false, true) || m_hold->IsSquadLoading(&squad) ||
+        m_hold->IsSquadHeld(&squad))
+    {
+        return false;
+    }
+    m_hold->AddLoadingSquad(squad);
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        m_entitiesLoading.Add(FindEntity(id));
+    }
+    RefreshExecution();
+    return true;
+}
+
+void HoldExt::MarkEntityArrived(Entity& entity, bool arrived)
+{
+    if (arrived)
+    {
+        m_entitiesLoading.Remove(entity.GetID());
+        m_entitiesLoaded.Add(&entity);
+    }
+    m_hold->OnEntityEntered(entity);
+    RefreshExecution();
+}
+
+void HoldExt::ChangeOwner(uint32_t newOwner)
+{
+    Entity& entity = GetEntity();
+    const uint32_t oldOwner = entity.GetOwnerID();
+    if (oldOwner == newOwner)
+    {
+        return;
+    }
+    SimEvent changing(SimEvent::SE_OwnerChanging);
+    changing.values[0] = oldOwner;
+    changing.values[1] = newOwner;
+    GetController().SendEvent(changing);
+    entity.SetOwnerID(newOwner);
+    entity.UpdateCollisionProxy();
+    SimEvent changed(SimEvent::SE_OwnerChanged);
+    changed.values[0] = oldOwner;
+    changed.values[1] = newOwner;
+    GetController().SendEvent(changed);
+}
+
+void HoldExt::LoadSquad(Squad& squad, bool applyMinimumHold, bool ignoreCapacity)
+{
+    if (!CanLoadSquad(squad, ignoreCapacity, true) || m_hold->IsSquadHeld(&squad))
+    {
+        return;
+    }
+    Entity& entity = GetEntity();
+    const HoldExtInfo* info = Info();
+    const bool takeOver =
+        entity.GetOwnerID() == Player::InvalidID ||
+        (info != nullptr && info->permitEnemyEntranceIfEmpty && !m_hold->HasSquadsHeld());
+    const Player* player = FindPlayer(squad.GetOwnerID());
+    if (takeOver && player != nullptr && !player->IsOutOfGame())
+    {
+        ChangeOwner(player->GetID());
+    }
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        if (Entity* member = FindEntity(id); member != nullptr && m_entitiesLoading.Has(id))
+        {
+            MarkEntityArrived(*member, true);
+        }
+    }
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        m_entitiesLoaded.Remove(id);
+    }
+    if (m_hold->AddHeldSquadIfAccepted(ignoreCapacity, &squad, applyMinimumHold))
+    {
+        RefreshExecution();
+        SendSquadHoldChanged(squad, entity, true);
+    }
+}
+
+void HoldExt::LoadSquadImmediately(Squad& squad, bool applyMinimumHold, bool ignoreCapacity)
+{
+    if (!BeginLoading(squad))
+    {
+        return;
+    }
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        if (Entity* member = FindEntity(id))
+        {
+            MarkEntityArrived(*member, true);
+        }
+    }
+    LoadSquad(squad, applyMinimumHold, ignoreCapacity);
+    RefreshExecution();
+}
+
+void HoldExt::CancelLoading(Squad& squad)
+{
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        m_entitiesLoading.Remove(id);
+        m_entitiesLoaded.Remove(id);
+    }
+    m_hold->RemoveLoadingSquad(squad);
+    if (SquadHoldableExt* holdable = GetSquadHoldableExtMutable(&squad))
+    {
+        holdable->ClearHold();
+    }
+    RefreshExecution();
+}
+
+// Leaving
+
+void HoldExt::ReleaseMembers(Squad& squad)
+{
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        Entity* member = FindEntity(id);
+        if (member != nullptr && member->HasEntityFlag(Entity::EF_Spawned))
+        {
+            m_hold->OnEntityLeft(*member);
+        }
+    }
+    SendSquadHoldChanged(squad, GetEntity(), false);
+}
+
+void HoldExt::UnloadSquad(Squad& squad)
+{
+    if (!m_hold->IsSquadHeld(&squad))
+    {
+        return;
+    }
+    if (squad.GetOwnerID() != Player::InvalidID)
+    {
+        m_hold->BeginUnloadSquad(squad);
+        ReleaseMembers(squad);
+    }
+    RefreshExecution();
+}
+
+void HoldExt::EjectAll(const Math::Vector3f& /*position*/)
+{
+    for (Squad* squad : Resolve(m_hold->GetSquadsLoading()))
+    {
+        LoadSquad(*squad, false, false);
+    }
+    for (Squad* squad : Resolve(m_hold->GetSquadsHeld()))
+    {
+        if (squad->GetOwnerID() != Player::InvalidID && m_hold->IsSquadHeld(squad))
+        {
+            m_hold->BeginUnloadSquad(*squad);
+            ReleaseMembers(*squad);
+        }
+    }
+}
+
+void HoldExt::UnloadEntity(Entity& entity)
+{
+    const HealthExtInfo* health = HealthInfoOf(entity);
+    if (health == nullptr)
+    {
+        return;
+    }
+    if (health->unconsciousEnabled)
+    {
+        if (Squad* squad = FindSquad(entity.GetSquadID()))
+        {
+            UnloadSquad(*squad);
+        }
+    }
+    else
+    {
+        m_hold->OnEntityLeft(entity);
+    }
+}
+
+void HoldExt::EvictEntity(Entity& entity)
+{
+    const HealthExtInfo* health = HealthInfoOf(entity);
+    if (health == nullptr)
+    {
+        return;
+    }
+    const Squad* squad = FindSquad(entity.GetSquadID());
+    const bool wasHeld = squad != nullptr && m_hold->IsSquadHeld(squad);
+    UnloadEntity(entity);
+    const bool squadUnloaded = wasHeld && !m_hold->IsSquadHeld(squad);
+    if (health->deathRagdoll)
+    {
+        ThrowOut(entity);
+        return;
+    }
+    const HealthExt* holdHealth = HealthOf(GetEntity());
+    if (holdHealth == nullptr)
+    {
+        return;
+    }
+    if (squadUnloaded)
+    {
+        ThrowOut(entity);
+        return;
+    }
+    const HoldExtInfo* info = Info();
+    const float chance = info != nullptr ? info->throwEntitiesOnDeathChance : 0.0f;
+    const float draw = g_World != nullptr ? g_World->GetRand(kEvictDraw) : 1.0f;
+    if (draw < chance || holdHealth->GetHealth() != 0.0f)
+    {
+        ThrowOut(entity);
+    }
+    // Otherwise it is knocked down in place, where it stands.
+}
+
+void HoldExt::ThrowOut(Entity& entity)
+{
+    // Without hold slots the entity comes out at the hold's position.
+    const Math::Vector3f& position = GetEntity().GetPosition();
+    if (entity.HasEntityFlag(Entity::EF_Spawned))
+    {
+        entity.SetPosition(position);
+    }
+}
+
+// Life
+
+void HoldExt::RefreshExecution()
+{
+    const HoldExtInfo* info = Info();
+    const bool busy =
+        m_hold->HasSquadsHeld() || m_hold->HasSquadsLoading() ||
+        (info != nullptr && info->revertOwnership && GetEntity().GetOwnerID() != Player::InvalidID);
+    EntityController& controller = GetController();
+    if (busy && controller.IsEnabledExtension(EXTID_Hold))
+    {
+        controller.EnableExtensionExecute(EXTID_Hold);
+    }
+    else if (!busy)
+    {
+        controller.DisableExtensionExecute(EXTID_Hold);
+    }
+}
+
+void HoldExt::Execute()
+{
+    m_hold->Update();
+    const Entity& entity = GetEntity();
+    const HoldExtInfo* info = Info();
+    if (info != nullptr && info->revertOwnership && !m_hold->HasSquadsLoading() &&
+        !m_hold->HasSquadsHeld())
+    {
+        EjectAll(entity.GetPosition());
+        if (!m_hold->IsShared())
+        {
+            ChangeOwner(Player::InvalidID);
+        }
+    }
+    if (!BlueprintCostModifiers::Instance().IsEntityModifierEnabled(&entity, kHoldEnableModifier,
+                                                                    true))
+    {
+        EjectAll(entity.GetPosition());
+    }
+    RefreshExecution();
+}
+
+void HoldExt::OnHoldKilled()
+{
+    Entity& entity = GetEntity();
+    for (Squad* squad : Resolve(m_hold->GetSquadsLoading()))
+    {
+        LoadSquad(*squad, false, false);
+    }
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const bool transport = entity.GetSquadID() != 0 && blueprint != nullptr &&
+                           QueryPostureExtInfo(*blueprint) == nullptr &&
+                           QueryStructureExtInfo(*blueprint) == nullptr;
+    const std::vector<Squad*> held = Resolve(m_hold->GetSquadsHeld());
+    if (transport)
+    {
+        EjectAll(entity.GetPosition());
+        for (Squad* squad : held)
+        {
+            if (SquadHoldableExt* holdable = GetSquadHoldableExtMutable(squad))
+            {
+                holdable->ClearHold();
+            }
+        }
+    }
+    else
+    {
+        // A: knocked out and invincible to team weapons; B: knocked out; C: the rest.
+        std::vector<uint32_t> knockedOutInvincible;
+        std::vector<uint32_t> dying;
+        std::vector<Squad*> clearLater;
+        for (Squad* squad : held)
+        {
+            bool knockedOut = false;
+            for (uint32_t id : squad->GetMemberIDs())
+            {
+                Entity* member = FindEntity(id);
+                const HealthExtInfo* info = member != nullptr ? HealthInfoOf(*member) : nullptr;
+                if (member == nullptr || !member->HasEntityFlag(Entity::EF_Alive))
+                {
+                    continue;
+                }
+                const bool unconscious = info != nullptr && info->unconsciousEnabled;
+                knockedOut |= unconscious;
+                if (unconscious && IsEntityInvincibleToTeamWeapons(member))
+                {
+                    knockedOutInvincible.push_back(id);
+                }
+                else
+                {
+                    dying.push_back(id);
+                }
+            }
+            if (knockedOut)
+            {
+                clearLater.push_back(squad);
+            }
+        }
+        for (uint32_t id : dying)
+        {
+            Entity* member = FindEntity(id);
+            HealthExt* health = member != nullptr ? HealthOf(*member) : nullptr;
+            if (health != nullptr && member->HasEntityFlag(Entity::EF_Alive))
+            {
+                health->Kill(kHoldDeathKind, nullptr, nullptr, false, false);
+            }
+        }
+        for (uint32_t id : knockedOutInvincible)
+        {
+            Entity* member = FindEntity(id);
+            HealthExt* health = member != nullptr ? HealthOf(*member) : nullptr;
+            if (health != nullptr)
+            {
+                health->ApplyDamage(health->GetHealth(), kHoldDeathKind, nullptr, nullptr);
+                EvictEntity(*member);
+            }
+        }
+        EjectAll(entity.GetPosition());
+        for (Squad* squad : clearLater)
+        {
+            if (FindSquad(squad->GetID()) == squad)
+            {
+                if (SquadHoldableExt* holdable = GetSquadHoldableExtMutable(squad))
+                {
+                    holdable->ClearHold();
+                }
+            }
+        }
+    }
+    // The other tunnel end goes too, unless its death is what brought us here.
+    Entity* linked = FindEntity(m_linkedHoldID);
+    HealthExt* linkedHealth = linked != nullptr ? HealthOf(*linked) : nullptr;
+    if (linkedHealth != nullptr && linked->HasEntityFlag(Entity::EF_Alive) &&
+        !linkedHealth->IsKillInProgress())
+    {
+        linkedHealth->Kill(HealthExt::DK_Ragdoll, nullptr, nullptr, false, false);
+    }
+    RefreshExecution();
+}
+
+void HoldExt::OnEvent(const SimEvent& event)
+{
+    EntityExtension::OnEvent(event);
+    switch (event.code)
+    {
+        case SimEvent::SE_Removed:
+            EjectAll(GetEntity().GetPosition());
+            RefreshExecution();
+            break;
+        case SimEvent::SE_Killed:
+            OnHoldKilled();
+            break;
+        case SimEvent::SE_Execute:
+            Execute();
+            break;
+        case SimEvent::SE_GameLoaded:
+        {
+            // The execution switch comes back with the controller's save; it is looked at again
+            // only when squads come back, so a resumed game runs as the saved one.
+            const bool restoring = !m_squadsToRestore.empty();
+            for (Squad* squad : Resolve(m_squadsToRestore))
+            {
+                LoadSquadImmediately(*squad, true, true);
+            }
+            for (const auto& [id, tick] : m_restoreTicks)
+            {
+                m_hold->SetHoldUntilTick(id, tick);
+            }
+            m_squadsToRestore.clear();
+            m_restoreTicks.clear();
+            if (restoring)
+            {
+                RefreshExecution();
+            }
+            else if (m_loadedExecuting)
+            {
+                GetController().EnableExtensionExecute(EXTID_Hold);
+            }
+            m_loadedExecuting = false;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Persistence and checks
+
+void HoldExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("HDET", kSaveVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    const std::vector<uint32_t>& held = m_hold->GetSquadsHeld();
+    const std::vector<uint32_t>& loading = m_hold->GetSquadsLoading();
+    out.WriteUInt32(static_cast<uint32_t>(held.size() + loading.size()));
+    for (uint32_t id : held)
+    {
+        out.WriteUInt32(id);
+    }
+    for (uint32_t id : loading)
+    {
+        out.WriteUInt32(id);
+    }
+    // Version 2: the count of held squads (the first ids) and the hold-until tick of each, then
+    // whether the extension executes (the controller does not keep it).
+    out.WriteUInt32(static_cast<uint32_t>(held.size()));
+    for (uint32_t id : held)
+    {
+        const Hold::HoldSquadRecord* record = m_hold->FindRecord(id);
+        out.WriteInt32(record != nullptr ? record->holdUntilTick : 0);
+    }
+    out.WriteBool(GetController().IsExtensionExecuteEnabled(EXTID_Hold));
+    chunky.PopChunk();
+}
+
+bool HoldExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (!EntityExtension::LoadExt(chunky, version))
+    {
+        return false;
+    }
+    const uint32_t layout = chunky.ReadDataChunk("HDET", kSaveVersion).GetVersion();
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const uint32_t count = in.ReadUInt32();
+    if (layout < 1 || layout > kSaveVersion || count > kMaxSavedSquads)
+    {
+        chunky.PopChunk();
+        return false;
+    }
+    std::vector<uint32_t> ids;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        ids.push_back(in.ReadUInt32());
+    }
+    std::vector<int32_t> ticks;
+    if (layout >= 2)
+    {
+        const uint32_t held = in.ReadUInt32();
+        if (held > count)
+        {
+            chunky.PopChunk();
+            return false;
+        }
+        for (uint32_t i = 0; i < held; ++i)
+        {
+            ticks.push_back(in.ReadInt32());
+        }
+        m_loadedExecuting = in.ReadBool();
+    }
+    chunky.PopChunk();
+    m_squadsToRestore.clear();
+    m_restoreTicks.clear();
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        const uint32_t id = ids[i];
+        if (FindSquad(id) != nullptr &&
+            std::find(m_squadsToRestore.begin(), m_squadsToRestore.end(), id) ==
+                m_squadsToRestore.end())
+        {
+            m_squadsToRestore.push_back(id);
+            if (i < ticks.size())
+            {
+                m_restoreTicks.emplace_back(id, ticks[i]);
+            }
+        }
+    }
+    return true;
+}
+
+void HoldExt::GetSyncToken(CRCBlock& block) const
+{
+    static const auto key = [](const char* name)
+    { return keyedCRCEntry::s_dictionary.GetKey(name); };
+    static const Dictionary::Key s_section = key("Type: HoldExt");
+    static const Dictionary::Key s_loading = key("EntLoading");
+    static const Dictionary::Key s_loaded = key("EntLoaded");
+    EntityExtension::GetSyncToken(block);
+    PushCRCSection(block, s_section);
+    AddCRCValue(block, s_loading, static_cast<uint32_t>(m_entitiesLoading.GetCount()));
+    AddCRCValue(block, s_loaded, static_cast<uint32_t>(m_entitiesLoaded.GetCount()));
+    m_hold->GetSyncToken(block);
+    PopCRCSection(block);
+}
+
+std::string HoldExt::GetDebugString() const
+{
+    const Entity& entity = GetEntity();
+    std::string text = "HoldExt:\n";
+    if (entity.GetOwnerID() != Player::InvalidID)
+    {
+        text += "Owner(" + std::to_string(entity.GetOwnerID()) + ")\n";
+    }
+    text += "Loading(" + std::to_string(m_entitiesLoading.GetCount()) + ") Loaded(" +
+            std::to_string(m_entitiesLoaded.GetCount()) + ") InHold(" +
+            std::to_string(m_hold->CountHeldInfantry()) + ")\n";
+    auto appendEntities = [&text](const std::vector<uint32_t>& ids)
+    {
+        for (uint32_t id : ids)
+        {
+            const Entity* member = FindEntity(id);
+            if (member != nullptr && member->IsAliveAndSpawned())
+            {
+                const PropertyBagGroup* blueprint = member->GetBlueprint();
+                text += " " + (blueprint != nullptr ? blueprint->GetFilename() : std::string()) +
+                        " - " + std::to_string(id) + "\n";
+            }
+        }
+    };
+    text += "\nEntities Loading:\n";
+    appendEntities(m_entitiesLoading.GetIDs());
+    text += "\nEntities Loaded:\n";
+    appendEntities(m_entitiesLoaded.GetIDs());
+    text += "\n";
+    m_hold->AppendDebugString(text);
+    if (const Entity* linked = FindEntity(m_linkedHoldID))
+    {
+        const PropertyBagGroup* blueprint = linked->GetBlueprint();
+        text +=
+            "\nLinked Hold: " + (blueprint != nullptr ? blueprint->GetFilename() : std::string()) +
+            " - " + std::to_string(m_linkedHoldID) + "\n";
+    }
+    return text;
+}
 
 HoldExt* GetEntityHoldExt(const Entity* entity)
 {

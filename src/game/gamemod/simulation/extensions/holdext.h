@@ -1,44 +1,113 @@
 #pragma once
 
-// The hold side of garrisoning (entity extension 15, on entities with "hold_ext"): the
-// bookkeeping of which squads are loading into the hold, which it holds and which left it
-// unloading, and the decisions of who may enter. The squad side (SquadHoldableExt) and the hold
-// queries ask it through the operations below.
+// The hold side of garrisoning (entity extension 15, on entities with "hold_ext"): decides who
+// may enter, runs the loading and unloading steps for the squad and entity states, hands a
+// neutral hold to the squad that takes it and takes it back when the last squad leaves, and
+// reacts to the hold's death (occupants killed, knocked out and evicted, or ejected). The
+// bookkeeping is the Hold record it owns.
 //
-// This is the least hold: it holds no squads, lets none in and loads nothing. The registry does
-// not make it yet, so every hold query answers "not in a hold" until the hold's own behaviour
-// arrives behind these operations.
+// Saved as one chunk "HDET": the ids of the held squads, then of the loading ones, then
+// (version 2) each held squad's hold-until tick and the execution switch; a load resolves the ids
+// through the world and loads the squads again at once when the game is loaded (event 21), keeping
+// their saved hold-until ticks, so that a resumed game lets them out when the saved one would have.
+//
+// Linked tunnel ends kill each other; the hold's own kill-in-progress mark stops a death from
+// coming back to the end that started it.
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
+#include "engine/corvane/target/groupobs.h"
+#include "engine/math/vector.h"
+#include "game/gamemod/simulation/extensionentry.h"
 
 class Entity;
+class Hold;
+class HoldExtInfo;
+class Player;
 class Squad;
 
 class HoldExt : public EntityExtension
 {
 public:
-    explicit HoldExt(EntityController& controller);
+    // More squads than this in a saved chunk are refused.
+    static constexpr uint32_t kMaxSavedSquads = 4096;
 
+    explicit HoldExt(EntityController& controller);
+    ~HoldExt() override;
+    static std::unique_ptr<Extension> Make(EntityController& controller,
+                                           const EntityExtensionEntry& entry);
+
+    // Extension
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "HoldExt"; }
+    // Events 1 (removed: every squad out), 2 (killed), 4 (the step) and 21 (game loaded).
+    void OnEvent(const SimEvent& event) override;
+    // The base's entries, then "Type: HoldExt": "EntLoading", "EntLoaded" and the record's.
+    void GetSyncToken(CRCBlock& block) const override;
+    std::string GetDebugString() const override;
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
-    // The hold record's bookkeeping
+    // The record's bookkeeping (the hold queries ask these)
     virtual bool IsSquadHeld(const Squad& squad) const;
     virtual bool IsSquadLoading(const Squad& squad) const;
     virtual bool HasHeldSquad() const;
-    // The ids of the squads it holds, in the order they entered; none here.
+    // The ids of the squads it holds, in the order they entered.
     virtual std::vector<uint32_t> GetHeldSquadIDs() const;
-    // A held squad's minimum hold time has passed (a shared hold: some squad is in its pool).
     virtual bool HasSquadReadyToLeave() const;
     // Forgets a squad that left unloading.
     virtual void RemoveUnloadingSquad(const Squad& squad);
+    // Held, and its minimum hold time has passed.
+    bool IsSquadReadyToLeave(const Squad& squad) const;
+    // Its squad is loading and it is on its way in, or its squad is held.
+    bool IsEntityInsideOrArriving(const Entity& entity) const;
+    Hold& GetHold() { return *m_hold; }
+    const Hold& GetHold() const { return *m_hold; }
 
     // Entering
     virtual bool CanLoadSquad(const Squad& squad, bool ignoreCapacity, bool fullInformation) const;
+    bool BeginLoading(Squad& squad);
+    void MarkEntityArrived(Entity& entity, bool arrived);
+    void LoadSquad(Squad& squad, bool applyMinimumHold, bool ignoreCapacity);
     virtual void LoadSquadImmediately(Squad& squad, bool applyMinimumHold, bool ignoreCapacity);
+    void CancelLoading(Squad& squad);
+
+    // Leaving
+    void UnloadSquad(Squad& squad);
+    // Loads every loading squad, then lets every held squad out at the position.
+    void EjectAll(const Math::Vector3f& position);
+    void UnloadEntity(Entity& entity);
+    void EvictEntity(Entity& entity);
+
+    // The other end of a tunnel pair (0: none).
+    void SetLinkedHold(uint32_t entityID) { m_linkedHoldID = entityID; }
+    uint32_t GetLinkedHold() const { return m_linkedHoldID; }
+    size_t GetLoadingEntityCount() const { return m_entitiesLoading.GetCount(); }
+    size_t GetLoadedEntityCount() const { return m_entitiesLoaded.GetCount(); }
+
+    void RefreshExecution();
+
+private:
+    const HoldExtInfo* Info() const;
+    // The owner takes the hold, or lets go of it (`newOwner` InvalidID).
+    void ChangeOwner(uint32_t newOwner);
+    void ReleaseMembers(Squad& squad);
+    void OnHoldKilled();
+    void ThrowOut(Entity& entity);
+    void Execute();
+
+    std::unique_ptr<Hold> m_hold;
+    EntityGroupObs m_entitiesLoading;
+    EntityGroupObs m_entitiesLoaded;
+    uint32_t m_linkedHoldID = 0;
+    std::vector<uint32_t> m_squadsToRestore;
+    std::vector<std::pair<uint32_t, int32_t>> m_restoreTicks;  // saved hold-until ticks
+    bool m_loadedExecuting = false;                            // the saved execution switch
 };
 
 // The entity's HoldExt, or null (null entity, no controller, no extension).

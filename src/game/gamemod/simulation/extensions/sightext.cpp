@@ -1,12 +1,25 @@
 #include "game/gamemod/simulation/extensions/sightext.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/relationshipqueries.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/modgathercollisionattributes.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 
 SightExt::SightExt(EntityController& controller) : EntityExtension(controller, EXTF_None)
 {
@@ -33,6 +46,145 @@ SightExt* SightExt::Of(const Entity& entity)
 int32_t SightExt::GetExtensionID() const
 {
     return EXTID_Sight;
+}
+
+bool SightExt::IsUpdateTick(uint32_t tick, uint32_t entityID)
+{
+    return (tick + entityID) % kUpdatePeriod == 0;
+}
+
+void SightExt::RefreshExecution()
+{
+    EntityController& controller = GetController();
+    if (GetEntity().GetOwnerID() != Player::InvalidID && controller.IsEnabledExtension(EXTID_Sight))
+    {
+        controller.EnableExtensionExecute(EXTID_Sight);
+    }
+    else
+    {
+        controller.DisableExtensionExecute(EXTID_Sight);
+    }
+}
+
+void SightExt::UpdateSightRadius()
+{
+    m_modifiersInitialized = true;
+    const Entity& entity = GetEntity();
+    const ConstructionExt* construction = GetEntityConstructionExt(entity);
+    const bool dead = !entity.HasEntityFlag(Entity::EF_Alive);
+    if ((construction != nullptr && construction->HasConstructionLeft()) || dead)
+    {
+        SetSightRadius(kConstructionSight);
+        return;
+    }
+    if (!entity.IsAliveAndSpawned())
+    {
+        SetSightRadius(0.0f);
+        return;
+    }
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const SightExtInfo* info = blueprint != nullptr ? QuerySightExtInfo(*blueprint) : nullptr;
+    const float base = info != nullptr ? info->sightRadius : 0.0f;
+    SetSightRadius(
+        BlueprintCostModifiers::Instance().ModifyEntityValue(base, &entity, kSightModifier));
+}
+
+void SightExt::DetectMines()
+{
+    const Entity& entity = GetEntity();
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const SightExtInfo* info = blueprint != nullptr ? QuerySightExtInfo(*blueprint) : nullptr;
+    if (g_World == nullptr || info == nullptr || !info->isDetector || !entity.IsAliveAndSpawned() ||
+        IsEntityUnconscious(&entity) || m_sightRadius <= 0.0f)
+    {
+        return;
+    }
+    const Player* owner = g_World->GetPlayerFromID(entity.GetOwnerID());
+    Math::Spheref sphere;
+    sphere.centre = entity.GetPosition();
+    sphere.radius = m_sightRadius;
+    std::vector<CollisionSystem::Hit> hits;
+    g_World->GetCollisionSystem().QueryEntities(sphere, ModGatherCollisionAttributes::CA_Camouflage,
+                                                hits, &entity);
+    for (const CollisionSystem::Hit& hit : hits)
+    {
+        if (hit.entity != nullptr && hit.entity->IsAliveAndSpawned() &&
+            !IsEntityOwnedOrAllied(owner, hit.entity))
+        {
+            CamouflageExt::Detect(*hit.entity);
+        }
+    }
+}
+
+void SightExt::OnEvent(const SimEvent& event)
+{
+    EntityExtension::OnEvent(event);
+    switch (event.code)
+    {
+        case SimEvent::SE_Placed:
+        case SimEvent::SE_OwnerChanged:
+            RefreshExecution();
+            break;
+        case SimEvent::SE_Removed:
+            UpdateSightRadius();
+            break;
+        case SimEvent::SE_Execute:
+        {
+            const uint32_t tick = g_World != nullptr ? g_World->GetTick() : 0;
+            if (!m_modifiersInitialized || IsUpdateTick(tick, GetEntity().GetID()))
+            {
+                UpdateSightRadius();
+            }
+            if (m_mineRevealTicks > 0 && --m_mineRevealTicks == 0 &&
+                BlueprintCostModifiers::Instance().IsEntityModifierEnabled(
+                    &GetEntity(), kMineDetectorModifier, false))
+            {
+                AnimatorDispatch::Instance().SetState(GetEntity().GetID(),
+                                                      dca::GetKey("MineDetector_State"),
+                                                      dca::GetKey("Ready"), 0.0f);
+            }
+            DetectMines();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SightExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("SGHT", 1);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteFloat(m_sightRadius);
+    out.WriteFloat(m_keenSenseRadius);
+    out.WriteInt32(m_mineRevealTicks);
+    out.WriteBool(m_modifiersInitialized);
+    chunky.PopChunk();
+}
+
+bool SightExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (!EntityExtension::LoadExt(chunky, version))
+    {
+        return false;
+    }
+    chunky.ReadDataChunk("SGHT", 1);
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const float sight = in.ReadFloat();
+    const float keen = in.ReadFloat();
+    const int32_t mineTicks = in.ReadInt32();
+    const bool initialized = in.ReadBool();
+    chunky.PopChunk();
+    if (!(sight >= 0.0f && sight <= kSightRadiusMax) || !(keen >= 0.0f && keen <= 1e6f) ||
+        mineTicks < 0)
+    {
+        return false;
+    }
+    m_sightRadius = sight;
+    m_keenSenseRadius = keen;
+    m_mineRevealTicks = mineTicks;
+    m_modifiersInitialized = initialized;
+    return true;
 }
 
 void SightExt::SetSightRadius(float radius)

@@ -3,8 +3,12 @@
 // How far an entity sees (on every entity with "sight_ext"): its current sight and keen-sense
 // radii, and where the fog of war last registered its sight (the cell, the radii applied and
 // whether it is applied), which the players' fog of war reads and writes. The radii start as
-// the blueprint's; the sight radius is kept within 0..127. Not saved: the fog of war rebuilds
-// the registration after a load.
+// the blueprint's; the sight radius is kept within 0..127. While the entity has an owner the
+// extension executes: every 8 ticks (spread by entity id) it recomputes the sight radius from
+// its modifiers (4 while under construction or dead, 0 outside the world), and a detector
+// reveals the camouflaged enemies within its sight. Saved (chunk "SGHT"): the radii, the
+// detector countdown and whether the radius was computed, so that the fog of war registers
+// after a load what it registered before; the registration itself is rebuilt.
 
 #include <cstdint>
 #include <memory>
@@ -35,8 +39,22 @@ public:
     // The entity's sight extension, else null.
     static SightExt* Of(const Entity& entity);
 
+    static constexpr int32_t kUpdatePeriod = 8;
+    static constexpr float kConstructionSight = 4.0f;
+    static constexpr uint32_t kSightModifier = 10;
+    static constexpr uint32_t kMineDetectorModifier = 45;
+
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "SightExt"; }
+    // Events 0 (placed), 1 (removed), 4 (the step) and 15 (owner changed).
+    void OnEvent(const SimEvent& event) override;
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
+    // The sight radius from the blueprint and modifiers, as the step does it.
+    void UpdateSightRadius();
+    bool AreModifiersInitialized() const { return m_modifiersInitialized; }
+    // Whether the step of this tick recomputes the radius.
+    static bool IsUpdateTick(uint32_t tick, uint32_t entityID);
     // The base's entries, then "Type: SightExt": "lastFOW.cX", "lastFOW.cZ",
     // "lastFOW.sightRadius", "lastFOW.detectRadius", "InFOW", "sightRadius",
     // "m_keenSenseRadius", "modifiersInitialized", "MineRevealTicks".
@@ -53,6 +71,9 @@ public:
     bool inFOW = false;
 
 private:
+    void RefreshExecution();
+    void DetectMines();
+
     float m_sightRadius = 0.0f;
     float m_keenSenseRadius = 0.0f;
     int32_t m_mineRevealTicks = 0;

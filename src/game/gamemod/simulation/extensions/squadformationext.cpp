@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/filesystem/chunky.h"
+#include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
@@ -51,6 +52,25 @@ Math::Vector2f SquadFormationExt::GetSlotOffset(uint32_t slot) const
     const float along = -kSpacing * pair;
     const Math::Vector2f right{m_heading.y, -m_heading.x};
     return {right.x * across + m_heading.x * along, right.y * across + m_heading.y * along};
+}
+
+Math::Vector2f SquadFormationExt::GetFormationSpaceOffset(uint32_t slot) const
+{
+    if (slot == 0)
+    {
+        return {0.0f, 0.0f};
+    }
+    const uint32_t pairIndex = (slot + 1) / 2;  // slots 1 and 2 form the first pair
+    const float pair = static_cast<float>(pairIndex);
+    return {(slot % 2 == 1 ? -1.0f : 1.0f) * kSpacing * pair, -kSpacing * pair};
+}
+
+float SquadFormationExt::GetFormationAngle() const
+{
+    constexpr float kTwoPi = 6.28318531f;
+    float angle = Numbrel::Atan2(m_heading.x, m_heading.y);
+    angle = angle < 0.0f ? angle + kTwoPi : angle;
+    return angle >= kTwoPi ? 0.0f : angle;
 }
 
 void SquadFormationExt::GetSyncToken(CRCBlock& block) const

@@ -42,6 +42,10 @@ public:
 
     // The offset of a slot from the formation's point on x and z, turned to the heading.
     Math::Vector2f GetSlotOffset(uint32_t slot) const;
+    // The same offset in formation space (+y forward, +x right), not turned.
+    Math::Vector2f GetFormationSpaceOffset(uint32_t slot) const;
+    // The heading's angle from +z towards +x, in [0, 2 pi).
+    float GetFormationAngle() const;
 
 private:
     Math::Vector2f m_heading{0.0f, 1.0f};

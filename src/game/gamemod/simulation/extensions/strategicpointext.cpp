@@ -150,7 +150,10 @@ float StrategicPointExt::GetProgressFraction() const
     const int32_t ticks = CaptureTicks();
     if (ticks <= 0)
     {
-        return m_captureProgress > 0.0f ? 1.0f : 0.0f;
+        // Nothing to divide by: a point its owner holds counts as whole.
+        const bool owned = m_captureState == CS_Captured || m_captureState == CS_Reverting ||
+                           m_captureState == CS_RevertingCooldown || m_captureState == CS_Secured;
+        return owned ? 1.0f : 0.0f;
     }
     return std::clamp(m_captureProgress / static_cast<float>(ticks), 0.0f, 1.0f);
 }
@@ -515,7 +518,8 @@ void StrategicPointExt::Step()
             return;
         }
         case CS_RevertingCooldown:
-            SetProgress(m_captureProgress + (timesValid ? coolRate : uncaptureTicks));
+            // Without valid times the whole progress comes back at once, as in cooling down.
+            SetProgress(timesValid ? m_captureProgress + coolRate : captureTicks);
             if (m_captureProgress >= captureTicks)
             {
                 SetCaptured(GetOwnerTeam(), false);

@@ -1,7 +1,11 @@
 #include "game/gamemod/simulation/states/combatmovetolosstate.h"
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/world.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/lineoffire.h"
+#include "game/gamemod/simulation/modgameevents.h"
 
 bool CombatMoveToLOSState::HasWorkFor(const Entity& member) const
 {
@@ -12,4 +16,23 @@ bool CombatMoveToLOSState::HasWorkFor(const Entity& member) const
         return false;
     }
     return FormationMovementState::HasWorkFor(member);
+}
+
+void CombatMoveToLOSState::OnEntitiesAdded(const std::vector<uint32_t>& added)
+{
+    GameEventSys* events = GameEventSys::Instance();
+    if (events == nullptr || g_World == nullptr)
+    {
+        return;
+    }
+    for (uint32_t id : added)
+    {
+        const Entity* entity = g_World->GetEntityFromID(id);
+        if (entity != nullptr)
+        {
+            events->SendEvent(EntityGameEvent(kGameEventMoveToLOS,
+                                              g_World->GetPlayerFromID(entity->GetOwnerID()), id,
+                                              GetTarget().GetObjectID()));
+        }
+    }
 }

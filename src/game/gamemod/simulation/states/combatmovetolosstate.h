@@ -1,8 +1,10 @@
 #pragma once
 
-// The formation movement of a fighting squad that brings members into line of fire: it claims
-// only members with a combat extension none of whose weapons could fire at the (non-position)
-// target from where they stand, and moves them towards it as the formation movement does.
+// The formation movement of a fighting squad that brings entities into line of fire: it takes
+// only entities with a combat extension that cannot fire at the (non-position) target from
+// where they stand, moves them towards it as the formation movement does, and reports every
+// entity newly handed to it with a game event (also one the movement does not take for a
+// deployed weapon).
 //
 // Sync token: the formation movement's.
 
@@ -11,7 +13,13 @@
 class CombatMoveToLOSState : public FormationMovementState
 {
 public:
-    using FormationMovementState::FormationMovementState;
+    // The game event of an entity that starts moving to line of sight; its value is the
+    // target's object id.
+    static constexpr int32_t kGameEventMoveToLOS = 40;
 
+    using FormationMovementState::FormationMovementState;
     bool HasWorkFor(const Entity& member) const override;
+
+protected:
+    void OnEntitiesAdded(const std::vector<uint32_t>& added) override;
 };

@@ -12,6 +12,7 @@
 #include "game/gamemod/simulation/states/parallelstateids.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/states/syncvectors.h"
 
 namespace
 {
@@ -28,6 +29,8 @@ void DestinationFormationState::Configure(const Target& destination, const Math:
                                           float coverSearchRadius)
 {
     m_destination = destination;
+    const Math::Vector3f point = destination.GetPosition();
+    m_destinationPoint = {point.x, point.z};
     m_heading = heading;
     m_ignoreLeader = ignoreLeader;
     m_faceEnemies = faceEnemies;
@@ -68,7 +71,8 @@ void DestinationFormationState::RefreshSpots()
             }
         }
     }
-    const Math::Vector3f centre = m_destination.GetPosition();
+    const Math::Vector3f centre{m_destinationPoint.x, m_destination.GetPosition().y,
+                                m_destinationPoint.y};
     const size_t ringStart = 1;
     const size_t ringCount = members.size() > ringStart ? members.size() - ringStart : 0;
     const float radius = 1.0f + 0.5f * static_cast<float>(members.size());
@@ -111,7 +115,8 @@ const DestinationFormationState::Spot* DestinationFormationState::FindSpot(uint3
 
 Math::Vector3f DestinationFormationState::GetSpot(uint32_t entityID) const
 {
-    const Math::Vector3f centre = m_destination.GetPosition();
+    const Math::Vector3f centre{m_destinationPoint.x, m_destination.GetPosition().y,
+                                m_destinationPoint.y};
     const Spot* spot = FindSpot(entityID);
     return spot != nullptr ? Math::Vector3f{spot->position.x, centre.y, spot->position.y} : centre;
 }
@@ -141,8 +146,36 @@ void DestinationFormationState::Enter()
     m_ordered.clear();
 }
 
+void DestinationFormationState::TrackTarget()
+{
+    const Target::Kind kind = m_destination.GetKind();
+    if (kind != Target::TK_Invalid && kind != Target::TK_Entity && kind != Target::TK_Squad)
+    {
+        return;
+    }
+    // Keeps the last position known, for the tick its object is gone.
+    m_destination.Refresh();
+    const Math::Vector3f position = m_destination.GetPosition();
+    const float dx = position.x - m_destinationPoint.x;
+    const float dz = position.z - m_destinationPoint.y;
+    if (dx * dx + dz * dz > 4.0f)
+    {
+        m_destinationPoint = {position.x, position.z};
+        m_ordered.clear();
+        RefreshSpots();
+    }
+    if (kind == Target::TK_Invalid)
+    {
+        m_destination.SetPosition(position);
+    }
+}
+
 void DestinationFormationState::Update(const std::vector<Entity*>& /*members*/)
 {
+    if (!GetCurrentGroup().empty())
+    {
+        TrackTarget();
+    }
     for (uint32_t id : FilterNewcomers(GetCurrentGroup(), GetPreviousGroup(), ESID_Move, false))
     {
         if (WasOrdered(id))
@@ -178,6 +211,7 @@ void DestinationFormationState::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_spotZ = keyedCRCEntry::s_dictionary.GetKey("SpotZ");
     static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("OrderedCount");
     static const Dictionary::Key s_ordered = keyedCRCEntry::s_dictionary.GetKey("Ordered");
+    static const Dictionary::Key s_point = keyedCRCEntry::s_dictionary.GetKey("Dest Point");
     SquadParallelState::GetSyncToken(block);
     PushCRCSection(block, s_dest);
     m_destination.GetSyncToken(block);
@@ -204,4 +238,5 @@ void DestinationFormationState::GetSyncToken(CRCBlock& block) const
     {
         AddCRCValue(block, s_ordered, id);
     }
+    AddCRCVector(block, s_point, m_destinationPoint);
 }

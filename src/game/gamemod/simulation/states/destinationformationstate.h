@@ -10,13 +10,19 @@
 // runs (a move that ended short, for a spot it cannot reach, lets it go). Each newcomer gets one
 // entity move to its spot.
 //
+// A destination that is an entity or a squad is followed: once it stands more than 2 units from
+// the point the spots were laid around, they are laid out again there and every member is
+// ordered anew; a destination whose object is gone stays where it was last seen, as a plain
+// position.
+//
 // With the preserve-spots mode on, a member keeps the spot it was given first while the spots
 // are refreshed. The face-enemies value, the cover search radius and the facing point are kept
 // for the real formations (the stand-in does not search cover).
 //
 // Sync token: the base's, then "Dest" (section), "HeadingX", "HeadingZ", "Ign Ldr",
 // "FaceEnemies", "CovSrchRad", "Opt Dir Tgt En", "Opt Dir Tgt" x/y/z, "PreserveFormations",
-// "SpotCount" and each spot's "SpotID", "SpotX", "SpotZ", "OrderedCount", "Ordered".
+// "SpotCount" and each spot's "SpotID", "SpotX", "SpotZ", "OrderedCount", "Ordered",
+// "Dest Point" x/z.
 
 #include <cstdint>
 #include <vector>
@@ -45,6 +51,8 @@ public:
     void RefreshSpots();
 
     const Target& GetDestination() const { return m_destination; }
+    // The point the spots are laid around.
+    const Math::Vector2f& GetDestinationPoint() const { return m_destinationPoint; }
     // The spot of the member; the destination for a member without one (it is never claimed).
     Math::Vector3f GetSpot(uint32_t entityID) const;
 
@@ -61,10 +69,13 @@ private:
     };
 
     bool WasOrdered(uint32_t id) const;
+    // Follows a moving entity or squad destination (more than 2 units: new spots, new orders).
+    void TrackTarget();
     const Spot* FindSpot(uint32_t id) const;
 
     const Squad& m_squad;
     Target m_destination;
+    Math::Vector2f m_destinationPoint{0.0f, 0.0f};
     Math::Vector2f m_heading{0.0f, 1.0f};
     bool m_ignoreLeader = false;
     float m_faceEnemies = 0.0f;

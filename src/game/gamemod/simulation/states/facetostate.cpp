@@ -1,74 +1,129 @@
 #include "game/gamemod/simulation/states/facetostate.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/world.h"
+#include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/movingext.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/parallelstateids.h"
 #include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/states/syncvectors.h"
+
+namespace
+{
+constexpr float kMinLengthSq = 1e-6f;
+
+bool IsDecisionDelayed(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    const auto* posture = controller != nullptr
+                              ? dynamic_cast<const PostureExt*>(controller->QI(EXTID_Posture))
+                              : nullptr;
+    return posture != nullptr && posture->GetDecisionDelay() > 0;
+}
+}  // namespace
 
 FaceToState::FaceToState() : SquadParallelState(PSID_FaceTo) {}
 
-void FaceToState::SetFacePosition(const Math::Vector3f& position)
+bool FaceToState::IsFaced(uint32_t id) const
 {
-    m_facePosition = position;
-    m_hasFacePosition = true;
-    m_faced.clear();
-}
-
-bool FaceToState::WasOrdered(uint32_t id) const
-{
-    return std::binary_search(m_faced.begin(), m_faced.end(), id);
+    return std::binary_search(m_facedEntities.begin(), m_facedEntities.end(), id);
 }
 
 bool FaceToState::HasWorkFor(const Entity& member) const
 {
-    if (!m_hasFacePosition || !HasMoveCapabilityZero(member))
+    if (!m_keepFacing && IsFaced(member.GetID()))
     {
         return false;
     }
-    return !WasOrdered(member.GetID()) || IsEntityInState(&member, ESID_Move);
+    const EntityController* controller = member.GetController();
+    const auto* moving = controller != nullptr
+                             ? dynamic_cast<const MovingExt*>(controller->QI(EXTID_Moving))
+                             : nullptr;
+    if (moving == nullptr || (moving->GetCapability() != 0 && moving->GetCapability() != 1))
+    {
+        return false;
+    }
+    if (GetEntityStateID(member) == ESID_Move)
+    {
+        return true;
+    }
+    Math::Vector2f heading{member.GetHeading().x, member.GetHeading().z};
+    Math::Vector2f direction{m_facingPos.x - member.GetPosition().x,
+                             m_facingPos.z - member.GetPosition().z};
+    if (Math::LengthSq(heading) <= kMinLengthSq || Math::LengthSq(direction) <= kMinLengthSq)
+    {
+        return false;
+    }
+    heading = heading * (1.0f / Math::Length(heading));
+    direction = direction * (1.0f / Math::Length(direction));
+    const float c = std::clamp(Math::Dot(heading, direction), -1.0f, 1.0f);
+    return Numbrel::Acos(c) > m_facingAngleThreshold;
 }
 
 void FaceToState::Enter()
 {
     SquadParallelState::Enter();
-    m_faced.clear();
+    m_facedEntities.clear();
 }
 
 void FaceToState::Update(const std::vector<Entity*>& /*members*/)
 {
-    std::vector<uint32_t> newcomers;
-    for (uint32_t id : FilterNewcomers(GetCurrentGroup(), GetPreviousGroup(), ESID_Move, false))
+    const std::vector<uint32_t>& assigned = GetCurrentGroup();
+    if (!m_keepFacing)
     {
-        if (!WasOrdered(id))
+        for (uint32_t id : GetPreviousGroup())
         {
-            newcomers.push_back(id);
-            m_faced.insert(std::lower_bound(m_faced.begin(), m_faced.end(), id), id);
+            if (!std::binary_search(assigned.begin(), assigned.end(), id) && !IsFaced(id))
+            {
+                m_facedEntities.insert(
+                    std::lower_bound(m_facedEntities.begin(), m_facedEntities.end(), id), id);
+            }
         }
     }
-    OrderEntityGroupFace(newcomers, m_facePosition);
+    std::vector<uint32_t> collected;
+    for (uint32_t id : assigned)
+    {
+        const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+        if (entity == nullptr || IsDecisionDelayed(*entity))
+        {
+            continue;
+        }
+        // Already turning towards the position in its move state's face step.
+        const EntityController* controller = entity->GetController();
+        const auto* move = controller != nullptr
+                               ? static_cast<const StateMove*>(controller->QIState(ESID_Move))
+                               : nullptr;
+        if (move != nullptr && GetEntityStateID(*entity) == ESID_Move &&
+            move->GetCurrentState() == StateMove::STATE_FACE_TARGET &&
+            move->GetTarget().GetKind() == Target::TK_Position &&
+            move->GetTarget().GetPosition() == m_facingPos)
+        {
+            continue;
+        }
+        collected.push_back(id);
+    }
+    OrderEntityGroupFace(collected, m_facingPos);
     SquadParallelState::Update({});
 }
 
 void FaceToState::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_x = keyedCRCEntry::s_dictionary.GetKey("FacePos x");
-    static const Dictionary::Key s_y = keyedCRCEntry::s_dictionary.GetKey("FacePos y");
-    static const Dictionary::Key s_z = keyedCRCEntry::s_dictionary.GetKey("FacePos z");
-    static const Dictionary::Key s_use = keyedCRCEntry::s_dictionary.GetKey("UseFacePos");
-    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("FacedCount");
-    static const Dictionary::Key s_faced = keyedCRCEntry::s_dictionary.GetKey("Faced");
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("FaceToState");
+    static const Dictionary::Key s_threshold =
+        keyedCRCEntry::s_dictionary.GetKey("Facing Angle Threshold");
+    static const Dictionary::Key s_pos = keyedCRCEntry::s_dictionary.GetKey("Facing Pos");
+    PushCRCSection(block, s_section);
     SquadParallelState::GetSyncToken(block);
-    AddCRCValue(block, s_x, m_facePosition.x);
-    AddCRCValue(block, s_y, m_facePosition.y);
-    AddCRCValue(block, s_z, m_facePosition.z);
-    AddCRCValue(block, s_use, m_hasFacePosition);
-    AddCRCValue(block, s_count, static_cast<uint32_t>(m_faced.size()));
-    for (uint32_t id : m_faced)
-    {
-        AddCRCValue(block, s_faced, id);
-    }
+    AddCRCValue(block, s_threshold, m_facingAngleThreshold);
+    AddCRCVector(block, s_pos, m_facingPos);
+    PopCRCSection(block);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-// Squad parallel sub-state: turns the members towards a point. The movement subsystem's
-// facing arrives behind this interface; until then each newcomer gets one entity CMD_Face
-// towards the point, and a member is held until it has been ordered and its facing (a move
-// state) has ended.
+// Squad parallel sub-state: turns entities towards a position. An entity has work while it is
+// still in its move state or while its heading is more than the threshold (5 degrees) off the
+// direction to the position. Without keep-facing an entity that has finished facing is left
+// alone until the next Enter; with it, an entity is turned again whenever it drifts off. Every
+// tick the assigned entities that are neither waiting on a posture decision nor already in the
+// face step towards the position get one CMD_Face together.
 //
-// Sync token: the base's, then "FacePos x", "FacePos y", "FacePos z", "UseFacePos",
-// "FacedCount", "Faced".
+// Sync token: the section "FaceToState": the base's token, "Facing Angle Threshold",
+// "Facing Pos".
 
 #include <cstdint>
 #include <vector>
@@ -17,12 +19,17 @@
 class FaceToState : public SquadParallelState
 {
 public:
+    static constexpr float kDefaultThreshold = 0.08726646f;  // 5 degrees
+
     FaceToState();
 
-    // The point to face; forgets who was ordered.
-    void SetFacePosition(const Math::Vector3f& position);
-    const Math::Vector3f& GetFacePosition() const { return m_facePosition; }
-    bool HasFacePosition() const { return m_hasFacePosition; }
+    // The position to face.
+    void SetFacePosition(const Math::Vector3f& position) { m_facingPos = position; }
+    const Math::Vector3f& GetFacePosition() const { return m_facingPos; }
+    void SetFacingAngleThreshold(float radians) { m_facingAngleThreshold = radians; }
+    void SetKeepFacing(bool keep) { m_keepFacing = keep; }
+    // The entities that finished facing since the last Enter (ascending ids).
+    const std::vector<uint32_t>& GetFacedEntities() const { return m_facedEntities; }
 
     bool HasWorkFor(const Entity& member) const override;
     void Enter() override;
@@ -30,9 +37,10 @@ public:
     void GetSyncToken(CRCBlock& block) const override;
 
 private:
-    bool WasOrdered(uint32_t id) const;
+    bool IsFaced(uint32_t id) const;
 
-    Math::Vector3f m_facePosition{0.0f, 0.0f, 0.0f};
-    bool m_hasFacePosition = false;
-    std::vector<uint32_t> m_faced;  // ascending
+    Math::Vector3f m_facingPos{0.0f, 0.0f, 0.0f};
+    float m_facingAngleThreshold = kDefaultThreshold;
+    bool m_keepFacing = false;
+    std::vector<uint32_t> m_facedEntities;  // ascending
 };

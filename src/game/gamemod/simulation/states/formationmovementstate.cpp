@@ -3,18 +3,51 @@
 #include <algorithm>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/extensions/squadformationext.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/movetypebag.h"
+#include "game/gamemod/simulation/propertybags/pathfindinginfo.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/parallelstateids.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemove.h"
 
+namespace
+{
+bool Contains(const std::vector<uint32_t>& ids, uint32_t id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The squad's move type: the tuning's default move type until the squad's move type extension
+// keeps a stack of its own.
+const MoveTypeBag* GetSquadMoveTypeBag()
+{
+    const ModTuning::PathfindingInfo* tuning = GetPathfindingTuning();
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    if (tuning == nullptr || groups == nullptr ||
+        tuning->moveTypes[ModTuning::PathfindingInfo::MT_Default] < 0)
+    {
+        return nullptr;
+    }
+    const PropertyBagGroup* group = groups->GetGroup(
+        14, static_cast<uint32_t>(tuning->moveTypes[ModTuning::PathfindingInfo::MT_Default]));
+    return group != nullptr ? Query<MoveTypeBag>(*group) : nullptr;
+}
+
+bool HasDeployedWeapon(const Entity& entity)
+{
+    return !CanEntityFireWithoutSetup(&entity, false, true);
+}
+}  // namespace
+
 FormationMovementState::FormationMovementState(const Squad& squad)
-    : SquadParallelState(PSID_FormationMovement), m_squad(squad)
+    : SquadParallelState(PSID_FormationMovement), m_squad(squad), m_squadMovement(squad)
 {
 }
 
@@ -23,97 +56,133 @@ void FormationMovementState::SetTarget(const Target& target, float outerRadius, 
     m_target = target;
     m_outerRadius = outerRadius;
     m_innerRadius = innerRadius;
-    m_ordered.clear();
+    m_reissue = false;
+    m_moveType = 0xFFFFFFFF;
+    m_hasSquadMovementFailed = false;
     const Entity* leader = FindLeaderEntity(m_squad);
-    m_leaderID = leader != nullptr ? leader->GetID() : 0;
-}
-
-Math::Vector3f FormationMovementState::GetSlotSpot(uint32_t slot) const
-{
-    Math::Vector3f spot = m_target.GetPosition();
-    if (const SquadFormationExt* formation = SquadFormationExt::OfSquad(&m_squad))
+    m_leaderAtTarget = leader != nullptr ? leader->GetID() : 0;
+    if (m_squadMovement.GetMoveTypeBag() == nullptr)
     {
-        const Math::Vector2f offset = formation->GetSlotOffset(slot);
-        spot.x += offset.x;
-        spot.z += offset.y;
+        m_squadMovement.SetMoveTypeBag(GetSquadMoveTypeBag());
     }
-    return spot;
+    m_squadMovement.SetGoalTarget(target);
+    m_squadMovement.Start();
 }
 
-bool FormationMovementState::WasOrdered(uint32_t id) const
+uint32_t FormationMovementState::GetLeaderID() const
 {
-    return std::binary_search(m_ordered.begin(), m_ordered.end(), id);
-}
-
-uint32_t FormationMovementState::GetSlot(uint32_t id) const
-{
-    uint32_t slot = 0;
-    for (uint32_t member : m_squad.GetMemberIDs())
-    {
-        if (member == id)
-        {
-            return slot;
-        }
-        const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(member) : nullptr;
-        slot += entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned) ? 1 : 0;
-    }
-    return slot;
+    const Entity* leader = m_squadMovement.GetLastLeader();
+    return leader != nullptr ? leader->GetID() : m_leaderAtTarget;
 }
 
 bool FormationMovementState::HasWorkFor(const Entity& member) const
 {
-    if (!m_target.IsSet() || !HasMoveCapabilityZero(member))
+    if (m_hasSquadMovementFailed && !m_reissue)
     {
         return false;
     }
-    if (IsWithinDist(member.GetPosition(), m_target.GetPosition(), m_outerRadius))
+    if (m_target.GetKind() == Target::TK_None || m_target.GetKind() == Target::TK_Invalid)
     {
         return false;
     }
-    return !WasOrdered(member.GetID()) || IsEntityInState(&member, ESID_Move);
+    if (!HasMoveCapabilityZero(member) || HasDeployedWeapon(member))
+    {
+        return false;
+    }
+    if (m_squadMovement.GetLastLeader() != nullptr && Contains(GetPreviousGroup(), member.GetID()))
+    {
+        return !m_squadMovement.GetSquadLeader().HasArrived(
+            &m_squad, m_squadMovement.GetGoalTarget(), m_innerRadius);
+    }
+    return !IsWithinDist(member.GetPosition(), m_target.GetPosition(), m_outerRadius);
 }
 
-void FormationMovementState::Enter()
-{
-    SquadParallelState::Enter();
-    m_ordered.clear();
-}
+void FormationMovementState::OnEntitiesAdded(const std::vector<uint32_t>& /*added*/) {}
 
 void FormationMovementState::Update(const std::vector<Entity*>& /*members*/)
 {
-    for (uint32_t id : FilterNewcomers(GetCurrentGroup(), GetPreviousGroup(), ESID_Move, false))
+    m_added = GetCurrentGroup();
+    m_released = m_squadMovement.GetEntities();
+    // Newly assigned ones stay in `added`, the ones no longer assigned in `released`.
+    for (auto it = m_added.begin(); it != m_added.end();)
     {
-        if (WasOrdered(id))
+        if (Contains(m_released, *it))
+        {
+            m_continuing.push_back(*it);
+            it = m_added.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    for (auto it = m_released.begin(); it != m_released.end();)
+    {
+        if (Contains(GetCurrentGroup(), *it))
+        {
+            m_kept.push_back(*it);
+            it = m_released.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    for (uint32_t id : m_released)
+    {
+        m_squadMovement.RemoveEntity(id);
+    }
+    for (uint32_t id : m_added)
+    {
+        const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+        if (entity == nullptr || HasDeployedWeapon(*entity))
         {
             continue;
         }
-        Target spot;
-        spot.SetPosition(GetSlotSpot(GetSlot(id)));
-        OrderEntityGroupMove({id}, spot, 0.0f,
-                             static_cast<uint32_t>(InitMoveTarget(spot).moveType));
-        m_ordered.insert(std::lower_bound(m_ordered.begin(), m_ordered.end(), id), id);
+        m_squadMovement.AddEntity(id);
+        MarkMovesStale({id});
     }
+    OnEntitiesAdded(m_added);
+    m_hasSquadMovementFailed = !m_squadMovement.Update();
+    m_added.clear();
+    m_released.clear();
+    m_continuing.clear();
+    m_kept.clear();
     SquadParallelState::Update({});
+}
+
+void FormationMovementState::Exit()
+{
+    m_squadMovement.Clear();
+    SquadParallelState::Exit();
 }
 
 void FormationMovementState::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_target = keyedCRCEntry::s_dictionary.GetKey("Target");
-    static const Dictionary::Key s_outer = keyedCRCEntry::s_dictionary.GetKey("Outer");
-    static const Dictionary::Key s_inner = keyedCRCEntry::s_dictionary.GetKey("Inner");
-    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("OrderedCount");
-    static const Dictionary::Key s_ordered = keyedCRCEntry::s_dictionary.GetKey("Ordered");
-    static const Dictionary::Key s_disable = keyedCRCEntry::s_dictionary.GetKey("DisableDestForm");
+    static const Dictionary::Key s_section =
+        keyedCRCEntry::s_dictionary.GetKey("FormationMovementState");
+    static const Dictionary::Key s_reissue = keyedCRCEntry::s_dictionary.GetKey("bReissue");
+    static const Dictionary::Key s_inner = keyedCRCEntry::s_dictionary.GetKey("innerRadius");
+    static const Dictionary::Key s_outer = keyedCRCEntry::s_dictionary.GetKey("outerRadius");
+    static const Dictionary::Key s_moveType = keyedCRCEntry::s_dictionary.GetKey("moveType");
+    static const Dictionary::Key s_failed =
+        keyedCRCEntry::s_dictionary.GetKey("Has Squad Movement Failed");
+    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ID");
+    PushCRCSection(block, s_section);
     SquadParallelState::GetSyncToken(block);
-    PushCRCSection(block, s_target);
     m_target.GetSyncToken(block);
-    PopCRCSection(block);
-    AddCRCValue(block, s_outer, m_outerRadius);
+    AddCRCValue(block, s_reissue, m_reissue);
     AddCRCValue(block, s_inner, m_innerRadius);
-    AddCRCValue(block, s_count, static_cast<uint32_t>(m_ordered.size()));
-    for (uint32_t id : m_ordered)
+    AddCRCValue(block, s_outer, m_outerRadius);
+    AddCRCValue(block, s_moveType, m_moveType);
+    AddCRCValue(block, s_failed, m_hasSquadMovementFailed);
+    m_squadMovement.GetSyncToken(block);
+    for (const std::vector<uint32_t>* group : {&m_added, &m_released, &m_continuing, &m_kept})
     {
-        AddCRCValue(block, s_ordered, id);
+        for (uint32_t id : *group)
+        {
+            AddCRCValue(block, s_id, id);
+        }
     }
-    AddCRCValue(block, s_disable, m_disableDestinationFormation);
+    PopCRCSection(block);
 }

@@ -1,27 +1,422 @@
 #include "game/gamemod/simulation/states/statejump.h"
 
+#include <algorithm>
+
+#include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/entity/entitydynamics.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/numbrel/detmath.h"
+#include "engine/util/crc/synccheck.h"
+#include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/crushext.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/modcommandids.h"
 
 namespace
 {
-constexpr int32_t kFlight = 0;
+// The crush mode a pass type's bits give: heavy 8, medium 4, light 2.
+int32_t CrushModeOf(const JumpInfo& info)
+{
+    const uint32_t bits = JumpData::PassTypeBits(info.jumpPassType);
+    return (bits & 8u) != 0 ? 3 : (bits & 4u) != 0 ? 2 : (bits & 2u) != 0 ? 1 : 0;
+}
+
+const char* MachineOf(bool teleport)
+{
+    return teleport ? "teleport" : "melee_leap";
+}
+
+// Puts the actor's state machine in the state.
+void SetMachine(const Entity& entity, const char* machine, const char* state)
+{
+    AnimatorDispatch::Instance().SetState(entity.GetID(), dca::GetKey(machine), dca::GetKey(state),
+                                          0.0f);
+}
 }  // namespace
 
 StateJump::StateJump(EntityController& controller)
     : ModEntityState(controller, kStateID, "StateJump")
 {
     AddInternalState(
-        kFlight, 0, IK_Plain,
+        STATE_FACE, 0, IK_Plain,
+        [this](const Event& event)
+        {
+            if (event.type == SEV_Enter || event.type == SEV_Update)
+            {
+                // Turned at once: the move state's turn arrives with the movement.
+                EntityDynamics* dynamics = GetEntityController().GetDynamics();
+                if (dynamics != nullptr)
+                {
+                    dynamics->RequestEntityFacing(m_direction);
+                }
+                return static_cast<int32_t>(STATE_FACE_DONE);
+            }
+            return NO_TRANSITION;
+        },
+        "STATE_FACE");
+    AddInternalState(
+        STATE_FACE_DONE, 0, IK_Plain,
+        [this](const Event& event)
+        { return event.type == SEV_Update ? NextAfterFacing() : NO_TRANSITION; },
+        "STATE_FACE_DONE");
+    AddInternalState(
+        STATE_ANTICIPATION, 0, IK_Plain,
+        [this](const Event& event)
+        {
+            switch (event.type)
+            {
+                case SEV_Enter:
+                    SetMachine(GetEntity(), MachineOf(m_info.teleport), "Antic");
+                    m_stateEndTime = m_info.anticipationTime;
+                    m_stateTime = 0;
+                    return NO_TRANSITION;
+                case SEV_Update:
+                    if (++m_stateTime > m_stateEndTime)
+                    {
+                        return static_cast<int32_t>(m_info.teleport ? STATE_TELEPORT
+                                                                    : STATE_JUMPING);
+                    }
+                    return NO_TRANSITION;
+                case SEV_Exit:
+                    if (event.nextState == END_STATE)
+                    {
+                        FinishJump(true);
+                    }
+                    return NO_TRANSITION;
+                default:
+                    return NO_TRANSITION;
+            }
+        },
+        "STATE_ANTICIPATION");
+    AddInternalState(
+        STATE_JUMPING, 0, IK_Plain,
+        [this](const Event& event)
+        {
+            switch (event.type)
+            {
+                case SEV_Enter:
+                    m_stateTime = 0;
+                    m_stateEndTime = 0;
+                    m_jumpStart = GetEntity().GetPosition();
+                    SetMachine(GetEntity(), "melee_leap", "fly");
+                    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(),
+                                                             "melee_leap_progress", 0.0f);
+                    return NO_TRANSITION;
+                case SEV_Update:
+                    if (Fly())
+                    {
+                        AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(),
+                                                                 "melee_leap_progress", 1.0f);
+                        return static_cast<int32_t>(STATE_BREAKDOWN);
+                    }
+                    AnimatorDispatch::Instance().SetVariable(
+                        GetEntity().GetID(), "melee_leap_progress", GetFlightProgress());
+                    return NO_TRANSITION;
+                case SEV_Exit:
+                    if (event.nextState == END_STATE)
+                    {
+                        FinishJump(false);
+                    }
+                    return NO_TRANSITION;
+                default:
+                    return NO_TRANSITION;
+            }
+        },
+        "STATE_JUMPING");
+    AddInternalState(
+        STATE_TELEPORT, 0, IK_Plain,
+        [this](const Event& event)
+        {
+            if (event.type == SEV_Enter || event.type == SEV_Update)
+            {
+                return static_cast<int32_t>(STATE_BREAKDOWN);
+            }
+            if (event.type == SEV_Exit && GetEntity().HasEntityFlag(Entity::EF_Spawned))
+            {
+                EntityDynamics* dynamics = GetEntityController().GetDynamics();
+                GetEntity().SetPosition(m_targetPosition);
+                if (dynamics != nullptr)
+                {
+                    dynamics->RequestEntityFacing(m_direction);
+                }
+            }
+            return NO_TRANSITION;
+        },
+        "STATE_TELEPORT");
+    AddInternalState(
+        STATE_BREAKDOWN, 0, IK_Plain,
+        [this](const Event& event)
+        {
+            switch (event.type)
+            {
+                case SEV_Enter:
+                    m_stateEndTime = m_info.breakdownTime;
+                    m_stateTime = 0;
+                    SetMachine(GetEntity(), MachineOf(m_info.teleport),
+                               m_info.teleport ? "breakdown" : "land");
+                    if (!m_info.teleport && m_crushMode != 0)
+                    {
+                        if (CrushExt* crush = CrushExt::Of(GetEntity()))
+                        {
+                            crush->SetCrushMode(m_crushMode);
+                        }
+                    }
+                    return NO_TRANSITION;
+                case SEV_Update:
+                    return ++m_stateTime > m_stateEndTime ? END_STATE : NO_TRANSITION;
+                case SEV_Exit:
+                    FinishJump(m_info.teleport);
+                    return NO_TRANSITION;
+                default:
+                    return NO_TRANSITION;
+            }
+        },
+        "STATE_BREAKDOWN");
+    AddInternalState(
+        STATE_WAIT, 0, IK_Plain,
         [](const Event& event)
         { return event.type == SEV_ExitRequested ? END_STATE : NO_TRANSITION; },
-        "Flight");
+        "STATE_WAIT");
+}
+
+bool StateJump::CanJumpTo(const Math::Vector2f& target) const
+{
+    const EntityDynamics* dynamics = GetEntityController().GetDynamics();
+    if (dynamics == nullptr || (dynamics->GetDynamicsType() != EntityDynamics::DT_Ground &&
+                                dynamics->GetDynamicsType() != EntityDynamics::DT_Flight))
+    {
+        return false;
+    }
+    const Math::Vector2f from = GetEntity().GetPosition2D();
+    const float dx = target.x - from.x;
+    const float dz = target.y - from.y;
+    return dx * dx + dz * dz >= kMinJumpDistanceSquared;
+}
+
+bool StateJump::ReadCommand(const WorldCommand* command)
+{
+    JumpData data;
+    if (command == nullptr || command->GetCommandID() != CMD_Jump ||
+        !UnpackCustomData(*command, data))
+    {
+        return false;
+    }
+    m_info = data.jumpInfo;
+    m_useMeleeLeapActions = data.useMeleeLeapActions;
+    m_skipFacing = data.skipFacing;
+    m_originalTarget = data.target.GetPosition();
+    m_crushMode = CrushModeOf(m_info);
+    return true;
+}
+
+bool StateJump::AcceptsCommand(const WorldCommand* command) const
+{
+    JumpData data;
+    if (command == nullptr || command->GetCommandID() != CMD_Jump ||
+        !UnpackCustomData(*command, data))
+    {
+        return false;
+    }
+    const Math::Vector3f target = data.target.GetPosition();
+    return CanJumpTo({target.x, target.z});
+}
+
+bool StateJump::SetDestination(const Math::Vector3f& target)
+{
+    const Entity& entity = GetEntity();
+    PathingParams params;
+    Math::Vector2f point;
+    if (g_World == nullptr || !GroundDynamicsUtils::GetEntityPathingParams(&entity, params) ||
+        !GroundDynamicsUtils::FindNearestPassablePoint({target.x, target.z}, params.movementClass,
+                                                       params.size, &entity, point))
+    {
+        m_landingFound = false;
+        return false;
+    }
+    const float height =
+        g_World->GetCollisionSystem().QueryTerrainHeight(point.x, point.y, CollisionSystem::QT_All);
+    m_targetPosition = {point.x, height, point.y};
+    m_landingFound = true;
+    const Math::Vector2f from = entity.GetPosition2D();
+    const float dx = point.x - from.x;
+    const float dz = point.y - from.y;
+    m_distance = Numbrel::Sqrt(dx * dx + dz * dz);
+    m_direction = m_distance > 0.0f ? Math::Vector2f{dx / m_distance, dz / m_distance}
+                                    : Math::Vector2f{1.0f, 0.0f};
+    return true;
 }
 
 void StateJump::Enter(const WorldCommand* command)
 {
     m_jumpStart = GetEntity().GetPosition();
     BaseState::Enter(command);
+}
+
+int32_t StateJump::Begin(const WorldCommand* command)
+{
+    if (!ReadCommand(command))
+    {
+        return STATE_WAIT;
+    }
+    return StartJump();
+}
+
+int32_t StateJump::StartJump()
+{
+    const Entity& entity = GetEntity();
+    m_origin = entity.GetPosition2D();
+    m_enterStateTick = g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;
+    m_stateTime = 0;
+    m_stateEndTime = 0;
+    if (!SetDestination(m_originalTarget))
+    {
+        // Nowhere to land: the breakdown pause where it stands.
+        m_targetPosition = entity.GetPosition();
+        m_distance = 0.0f;
+        return STATE_BREAKDOWN;
+    }
+    if (!m_skipFacing)
+    {
+        return STATE_FACE;
+    }
+    if (EntityDynamics* dynamics = GetEntityController().GetDynamics())
+    {
+        dynamics->RequestEntityFacing(m_direction);
+    }
+    return NextAfterFacing();
+}
+
+int32_t StateJump::NextAfterFacing() const
+{
+    if (m_info.anticipationTime > 0)
+    {
+        return STATE_ANTICIPATION;
+    }
+    return m_info.teleport ? STATE_TELEPORT : STATE_JUMPING;
+}
+
+void StateJump::OnRestored()
+{
+    // The command brings the destination back; the entity stands at the jump's start.
+    m_jumpStart = GetEntity().GetPosition();
+    if (ReadCommand(GetCommand()))
+    {
+        m_origin = GetEntity().GetPosition2D();
+        SetDestination(m_originalTarget);
+    }
+    m_stateTime = 0;
+    m_stateEndTime = GetCurrentState() == STATE_ANTICIPATION ? m_info.anticipationTime
+                     : GetCurrentState() == STATE_BREAKDOWN  ? m_info.breakdownTime
+                                                             : 0;
+}
+
+float StateJump::GetFlightProgress() const
+{
+    if (m_distance <= 0.0f)
+    {
+        return GetCurrentState() == STATE_BREAKDOWN ? 1.0f : 0.0f;
+    }
+    const float speed = m_info.maxForwardSpeed > 0.0f ? m_info.maxForwardSpeed : m_distance;
+    return std::min(1.0f, static_cast<float>(m_stateTime) * speed / m_distance);
+}
+
+bool StateJump::Fly()
+{
+    ++m_stateTime;
+    const float progress = GetFlightProgress();
+    Entity& entity = GetEntity();
+    const Math::Vector3f& a = m_jumpStart;
+    const Math::Vector3f& b = m_targetPosition;
+    // A parabola of the jump's height over the straight line.
+    const float arc = 4.0f * m_info.jumpHeight * progress * (1.0f - progress);
+    entity.SetPosition({a.x + (b.x - a.x) * progress, a.y + (b.y - a.y) * progress + arc,
+                        a.z + (b.z - a.z) * progress});
+    return progress >= 1.0f;
+}
+
+void StateJump::FinishJump(bool teleport)
+{
+    SetMachine(GetEntity(), "melee_leap", "off");
+    if (!teleport)
+    {
+        SetMachine(GetEntity(), "teleport", "off");
+    }
+    if (m_crushMode != 0)
+    {
+        if (CrushExt* crush = CrushExt::Of(GetEntity()))
+        {
+            crush->ResetCrushMode();
+        }
+    }
+}
+
+bool StateJump::IssueJumpCommand(Entity& entity, const JumpInfo& info, const Math::Vector3f& target)
+{
+    const EntityController* controller = entity.GetController();
+    const auto* jump = controller != nullptr
+                           ? dynamic_cast<const StateJump*>(controller->QIState(kStateID))
+                           : nullptr;
+    if (jump == nullptr || g_World == nullptr || !jump->CanJumpTo({target.x, target.z}) ||
+        IsEntityUnconscious(&entity) || !entity.HasEntityFlag(Entity::EF_Alive))
+    {
+        return false;
+    }
+    WorldCommand command(CMD_Jump, WorldCommand::PT_Immediate, entity.GetOwnerID());
+    command.AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
+    JumpData data;
+    data.target.SetPosition(target);
+    data.jumpInfo = info;
+    data.useMeleeLeapActions = true;
+    data.skipFacing = false;
+    if (!PackCustomData(command, data))
+    {
+        return false;
+    }
+    g_World->DoCommand(command);
+    return true;
+}
+
+void StateJump::GetStateSyncValues(CRCBlock& block) const
+{
+    static const auto key = [](const char* name)
+    { return keyedCRCEntry::s_dictionary.GetKey(name); };
+    static const Dictionary::Key s_originX = key("m_Origin.x");
+    static const Dictionary::Key s_originZ = key("m_Origin.y");
+    static const Dictionary::Key s_targetX = key("m_OriginalTargetPosition.x");
+    static const Dictionary::Key s_targetZ = key("m_OriginalTargetPosition.z");
+    static const Dictionary::Key s_directionX = key("m_Direction.x");
+    static const Dictionary::Key s_directionZ = key("m_Direction.y");
+    static const Dictionary::Key s_landX = key("m_TargetPosition.x");
+    static const Dictionary::Key s_landY = key("m_TargetPosition.y");
+    static const Dictionary::Key s_landZ = key("m_TargetPosition.z");
+    static const Dictionary::Key s_enter = key("m_EnterStateTick");
+    static const Dictionary::Key s_time = key("m_StateTime");
+    static const Dictionary::Key s_end = key("m_StateEndTime");
+    static const Dictionary::Key s_distance = key("m_Distance");
+    static const Dictionary::Key s_leap = key("m_useMeleeLeapActions");
+    static const Dictionary::Key s_skip = key("m_skipFacing");
+    AddCRCValue(block, s_originX, m_origin.x);
+    AddCRCValue(block, s_originZ, m_origin.y);
+    AddCRCValue(block, s_targetX, m_originalTarget.x);
+    AddCRCValue(block, s_targetZ, m_originalTarget.z);
+    AddCRCValue(block, s_directionX, m_direction.x);
+    AddCRCValue(block, s_directionZ, m_direction.y);
+    AddCRCValue(block, s_landX, m_targetPosition.x);
+    AddCRCValue(block, s_landY, m_targetPosition.y);
+    AddCRCValue(block, s_landZ, m_targetPosition.z);
+    AddCRCValue(block, s_enter, m_enterStateTick);
+    AddCRCValue(block, s_time, m_stateTime);
+    AddCRCValue(block, s_end, m_stateEndTime);
+    AddCRCValue(block, s_distance, m_distance);
+    AddCRCValue(block, s_leap, m_useMeleeLeapActions);
+    AddCRCValue(block, s_skip, m_skipFacing);
 }
 
 bool StateJump::GetActiveJumpStart(const Entity& entity, Math::Vector3f& start)

@@ -1,15 +1,20 @@
 #pragma once
 
-// Entity state 14: carries an entity through a jump or a teleport to a target position. It
-// remembers where the jump began, which a saved game writes in place of the entity's position
-// in flight (the flight itself is not saved, so a loaded entity stands where it took off).
+// Entity state 14: carries an entity through a jump or a teleport to a target position, ordered
+// with CMD_Jump and its jump data (kind 37): it turns to the landing point, waits the
+// anticipation time, flies there (or is placed there by a teleport), then waits the breakdown
+// time. The landing point is the nearest passable point to the target, its height the terrain's;
+// with none the jump goes straight to the breakdown and lands in place. A jump whose pass type
+// crushes gives the entity's CrushExt that crush mode for the landing.
 //
-// The flight, its timing, actions and animations arrive with the jump itself behind this
-// interface; here the state runs until it is asked to end.
+// A saved game writes the jump's start in place of the entity's position in flight. The state's
+// command keeps the destination, and the saved internal state the phase: a load takes both up
+// again, and the flight starts over from the start.
 
 #include <cstdint>
 
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/propertybags/jumpinfo.h"
 #include "game/gamemod/simulation/states/modentitystate.h"
 #include "game/gamemod/simulation/states/stateids.h"
 
@@ -20,17 +25,67 @@ class StateJump : public ModEntityState
 {
 public:
     static constexpr int32_t kStateID = ESID_Jump;
+    enum Phase : int32_t
+    {
+        STATE_FACE = 0,
+        STATE_FACE_DONE = 1,
+        STATE_ANTICIPATION = 2,
+        STATE_JUMPING = 3,
+        STATE_TELEPORT = 4,
+        STATE_BREAKDOWN = 5,
+        STATE_WAIT = 6,  // entered without jump data: stands until asked to end
+    };
+    static constexpr float kMinJumpDistanceSquared = 1e-6f;
 
     explicit StateJump(EntityController& controller);
 
-    // Records the entity's position as the jump's start, then runs.
+    // ModState
+    bool AcceptsCommand(const WorldCommand* command) const override;
+    void GetStateSyncValues(CRCBlock& block) const override;
+    // BaseState
     void Enter(const WorldCommand* command) override;
+    int32_t Begin(const WorldCommand* command) override;
+    void OnRestored() override;
+
+    // Ground or flight dynamics, and a target at least 1e-6 (squared) away.
+    bool CanJumpTo(const Math::Vector2f& target) const;
+    // The landing point for a target: the nearest passable point for the entity, with the
+    // terrain's height there; false when there is none.
+    bool SetDestination(const Math::Vector3f& target);
+    // Orders the entity to jump there (from its owner, at once); false when it cannot.
+    static bool IssueJumpCommand(Entity& entity, const JumpInfo& info,
+                                 const Math::Vector3f& target);
 
     const Math::Vector3f& GetJumpStartPosition() const { return m_jumpStart; }
+    const Math::Vector3f& GetTargetPosition() const { return m_targetPosition; }
+    // 0 before the flight, 1 once landed.
+    float GetFlightProgress() const;
+    // The crush mode the jump's pass type gives (0 none).
+    int32_t GetCrushMode() const { return m_crushMode; }
 
     // The start of the entity's running jump; false when its jump state is not active.
     static bool GetActiveJumpStart(const Entity& entity, Math::Vector3f& start);
 
 private:
+    bool ReadCommand(const WorldCommand* command);
+    int32_t StartJump();
+    int32_t NextAfterFacing() const;
+    void FinishJump(bool teleport);
+    // One tick of the flight; true once landed.
+    bool Fly();
+
+    Math::Vector2f m_origin;
+    Math::Vector3f m_originalTarget;
+    Math::Vector2f m_direction{1.0f, 0.0f};
     Math::Vector3f m_jumpStart{0.0f, 0.0f, 0.0f};
+    Math::Vector3f m_targetPosition;
+    int32_t m_enterStateTick = 0;
+    int32_t m_stateTime = 0;
+    int32_t m_stateEndTime = 0;
+    float m_distance = 0.0f;
+    bool m_useMeleeLeapActions = false;
+    bool m_skipFacing = false;
+    bool m_landingFound = false;
+    int32_t m_crushMode = 0;
+    JumpInfo m_info;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
@@ -11,6 +12,8 @@
 #include "engine/velloc/lualibman.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/lua/gamelibgameobj.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/gameengine/luagameengine.h"
 #include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
@@ -188,6 +191,7 @@ bool LuaGame::Register(Velloc& state)
     bind("Game_ScreenFade", &LuaGame::ScreenFade);
     bind("Game_CurrentSystemTime", &LuaGame::CurrentSystemTime);
     bind("Game_QuitApp", &LuaGame::QuitApp);
+    bind("Game_SendChat", &LuaGame::SendChat);
     bind("Game_StopGameToPerformanceTest", &LuaGame::StopGameToPerformanceTest);
     bind("Game_SetTutorialMode", &LuaGame::SetTutorialMode);
     bind("Game_IsCoop", &LuaGame::IsCoop);
@@ -274,6 +278,17 @@ void LuaGame::QuitApp()
 {
     dbTracef("GAME - Quiting App...");
     Queue(std::make_unique<QuitAppTask>());
+}
+
+void LuaGame::SendChat(LocString text)
+{
+    GameApp* app = GameApp::Instance();
+    GameObj* session = app != nullptr ? app->GetGameObj() : nullptr;
+    if (session != nullptr && session->GetChat() != nullptr)
+    {
+        const LocString line = std::move(text);
+        session->GetChat()->Send(false, line.GetText());
+    }
 }
 
 void LuaGame::StopGameToPerformanceTest()

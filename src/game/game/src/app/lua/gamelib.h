@@ -77,6 +77,8 @@ public:
     void ScreenFade(float r, float g, float b, float a, float seconds);
     float CurrentSystemTime();
     void QuitApp();
+    // Developer function: a line of the local player to everyone in the match chat.
+    void SendChat(LocString text);
     void StopGameToPerformanceTest();
     void SetTutorialMode();
     bool IsCoop();

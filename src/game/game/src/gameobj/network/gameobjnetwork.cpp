@@ -7,9 +7,14 @@
 #include "engine/base/utf.h"
 #include "engine/corvane/player.h"
 #include "engine/debug/trace.h"
+#include "game/game/src/gameobj/arbitrators/concessionarbitrator.h"
+#include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
+#include "game/game/src/gameobj/network/gameobjcontroller.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/replay/gamerecorder.h"
+#include "game/game/src/gameobj/replay/recordedcmd.h"
 #include "shared/network/session/networksession.h"
 
 namespace
@@ -128,6 +133,248 @@ private:
     GameObj& m_session;
 };
 
+// What the match chat needs of the match: the slots of the match description, the world's
+// players and the match session. Allies are the players of one team of the description.
+class GameObj::ChatMatch : public GameObjChat::Match
+{
+public:
+    explicit ChatMatch(GameObj& session) : m_session(session) {}
+
+    bool FindStationPerson(uint64_t station, uint32_t& playerId,
+                           std::u16string& name) const override
+    {
+        const GameInfo::PlayerInfo* slot = m_session.Info().FindPlayerByAddress(station);
+        if (slot == nullptr)
+        {
+            return false;
+        }
+        const bool observer =
+            slot->kind == GameInfo::LocalObserver || slot->kind == GameInfo::RemoteObserver;
+        playerId = observer ? 0 : static_cast<uint32_t>(slot->playerId);
+        name = slot->name;
+        return true;
+    }
+    std::vector<Viewer> GetRemoteViewers() const override
+    {
+        std::vector<Viewer> viewers;
+        Net::NetworkSession* network = Net::NetworkSession::Instance();
+        if (network == nullptr)
+        {
+            return viewers;
+        }
+        for (const uint64_t station : network->GetMatch().GetRemoteStations())
+        {
+            uint32_t playerId = 0;
+            std::u16string name;
+            FindStationPerson(station, playerId, name);
+            viewers.push_back({station, playerId});
+        }
+        return viewers;
+    }
+    uint64_t GetLocalStation() const override
+    {
+        Net::NetworkSession* network = Net::NetworkSession::Instance();
+        return network != nullptr ? network->GetLocalStation() : m_session.Info().GetOnlineId();
+    }
+    bool PlayerExists(uint32_t playerId) const override { return Find(playerId) != nullptr; }
+    bool IsEliminated(uint32_t playerId) const override
+    {
+        const Player* player = Find(playerId);
+        return player != nullptr && player->IsKilled();
+    }
+    bool AreAllies(uint32_t a, uint32_t b) const override
+    {
+        const GameInfo& info = m_session.Info();
+        const int32_t first = info.FindPlayerIndexById(static_cast<int32_t>(a));
+        const int32_t second = info.FindPlayerIndexById(static_cast<int32_t>(b));
+        return first >= 0 && second >= 0 &&
+               info.GetPlayer(static_cast<size_t>(first)).team ==
+                   info.GetPlayer(static_cast<size_t>(second)).team;
+    }
+    bool IsMuted(uint32_t) const override { return false; }  // no voice service
+    bool IsConnected() const override
+    {
+        Net::NetworkSession* network = Net::NetworkSession::Instance();
+        return network != nullptr && network->GetMatch().IsConnected();
+    }
+    void SendToStation(uint64_t station, const GameMsgChat& message) override
+    {
+        if (Net::NetworkSession* network = Net::NetworkSession::Instance())
+        {
+            network->GetMessages().SendToPeer(station, message);
+        }
+    }
+    void SendGameEvent(int32_t kind) override
+    {
+        dbTracef("GAME -- Game event %d", static_cast<int>(kind));
+    }
+
+private:
+    const Player* Find(uint32_t playerId) const
+    {
+        World* world = m_session.GetWorld();
+        return world != nullptr && playerId != 0 ? world->GetPlayerFromID(playerId) : nullptr;
+    }
+
+    GameObj& m_session;
+};
+
+// What the mod message controller needs of the match session.
+class GameObj::ModNetwork : public ModMessageController::Network
+{
+public:
+    explicit ModNetwork(GameObj& session) : m_session(session) {}
+
+    void SetChannel(bool registered) override
+    {
+        Net::NetworkSession* network = Net::NetworkSession::Instance();
+        if (network == nullptr)
+        {
+            return;
+        }
+        if (registered)
+        {
+            network->GetMessages().CreateChannel(kModChannel, true, true);
+        }
+        else
+        {
+            network->GetMessages().DestroyChannel(kModChannel);
+        }
+    }
+    void SendToAll(const ModMessage& message) override
+    {
+        if (Net::NetworkSession* network = Net::NetworkSession::Instance())
+        {
+            network->GetMessages().SendToAll(message);
+        }
+    }
+    bool FindStationPlayer(uint64_t station, uint32_t& playerId) const override
+    {
+        const GameInfo::PlayerInfo* slot = m_session.Info().FindPlayerByAddress(station);
+        if (slot == nullptr)
+        {
+            return false;
+        }
+        playerId = static_cast<uint32_t>(slot->playerId);
+        return true;
+    }
+    void OnPlayerLeaving(uint64_t station, uint8_t reason) override
+    {
+        m_session.OnPlayerLeavingAnnounced(station, reason);
+    }
+
+private:
+    GameObj& m_session;
+};
+
+// The recorded events of a replay, applied to the session.
+class GameObj::ReplayTarget : public RecordedCommandTarget
+{
+public:
+    explicit ReplayTarget(GameObj& session) : m_session(session) {}
+
+    void KillPlayer(uint32_t player, uint32_t reason) override
+    {
+        m_session.SimKillPlayer(static_cast<int32_t>(player), static_cast<int32_t>(reason));
+    }
+    void SetPlayerWon(uint32_t player) override { m_session.SimSetPlayerWon(player); }
+    void AddChatLine(const ChatLine& line) override
+    {
+        // A step on the worker must not reach the chat's observers: the line is shown between
+        // steps.
+        m_session.QueuePresentation(
+            [session = &m_session, line]
+            {
+                if (session->m_data->chat != nullptr)
+                {
+                    session->m_data->chat->AddRecordedLine(line);
+                }
+            });
+    }
+
+private:
+    GameObj& m_session;
+};
+
+void GameObj::ExecuteRecordedCommand(const RecordedCommandEntry& entry)
+{
+    ReplayTarget target(*this);
+    ::ExecuteRecordedCommand(entry, target);
+}
+
+void GameObj::StartChat()
+{
+    Data& d = *m_data;
+    const GameInfo& info = Info();
+    if (!IsNetworkGame() && info.GetGameType() != GT_PLAYBACK)
+    {
+        return;
+    }
+    const int32_t local = info.GetLocalPlayerIndex();
+    const std::u16string name =
+        local >= 0 ? info.GetPlayer(static_cast<size_t>(local)).name : std::u16string();
+    const uint32_t playerId =
+        local >= 0 ? static_cast<uint32_t>(info.GetPlayer(static_cast<size_t>(local)).playerId) : 0;
+    d.chatMatch = std::make_unique<ChatMatch>(*this);
+    d.chat = std::make_unique<GameObjChat>(*d.chatMatch, name, playerId);
+    GameObjHost* host = d.host;
+    d.chatDisplay = std::make_unique<InGameMessage2ChatAdapter>(*d.chat,
+                                                                [host, &d](const ChatLine& line)
+                                                                {
+                                                                    ++d.chatLinesShown;
+                                                                    if (host != nullptr)
+                                                                    {
+                                                                        host->ShowChatLine(line);
+                                                                    }
+                                                                });
+    GameRecorder* recorder = host != nullptr ? host->GetRecorder() : nullptr;
+    if (recorder != nullptr && info.IsRecording() && info.GetGameType() != GT_PLAYBACK)
+    {
+        d.chatRecording = std::make_unique<GameRecorder2ChatAdapter>(*d.chat, *recorder);
+    }
+    if (!IsNetworkGame())
+    {
+        return;
+    }
+    if (Net::NetworkSession* network = Net::NetworkSession::Instance())
+    {
+        network->GetMessages().CreateChannel(kChatChannel, true, true);
+    }
+    d.chatDelegate = NetworkEventDelegate(d.chat.get(), &GameObjChat::OnNetworkEvent);
+    AddNetworkListener(d.chatDelegate);
+    d.modNetwork = std::make_unique<ModNetwork>(*this);
+    d.modMessages = std::make_unique<ModMessageController>(*d.modNetwork);
+    d.modDelegate = NetworkEventDelegate(d.modMessages.get(), &ModMessageController::OnEvent);
+    AddNetworkListener(d.modDelegate);
+}
+
+void GameObj::EndChat()
+{
+    Data& d = *m_data;
+    RemoveNetworkListener(d.modDelegate);
+    RemoveNetworkListener(d.chatDelegate);
+    d.modDelegate.clear();
+    d.chatDelegate.clear();
+    d.modMessages.reset();
+    d.modNetwork.reset();
+    if (d.chat != nullptr && IsNetworkGame())
+    {
+        if (Net::NetworkSession* network = Net::NetworkSession::Instance())
+        {
+            network->GetMessages().DestroyChannel(kChatChannel);
+        }
+    }
+    d.chatRecording.reset();
+    d.chatDisplay.reset();
+    d.chat.reset();
+    d.chatMatch.reset();
+}
+
+GameObjChat* GameObj::GetChat() const
+{
+    return m_data->chat.get();
+}
+
 void GameObj::AddNetworkListener(const NetworkEventDelegate& delegate)
 {
     Data& d = *m_data;
@@ -190,6 +437,25 @@ void GameObj::StartNetworkSession()
             NetworkEventDelegate(d.controller.get(), &SimulationController::OnNetworkEvent);
         AddNetworkListener(d.controllerDelegate);
     }
+    if (d.controllerLink != nullptr)
+    {
+        d.controllerLinkDelegate =
+            NetworkEventDelegate(d.controllerLink.get(), &GameObjController::OnNetworkEvent);
+        AddNetworkListener(d.controllerLinkDelegate);
+    }
+    StartChat();
+    if (d.lagArbitrator != nullptr)
+    {
+        d.lagArbitratorDelegate =
+            NetworkEventDelegate(d.lagArbitrator.get(), &LagArbitrator::OnEvent);
+        AddNetworkListener(d.lagArbitratorDelegate);
+    }
+    if (d.concessionArbitrator != nullptr)
+    {
+        d.concessionDelegate =
+            NetworkEventDelegate(d.concessionArbitrator.get(), &ConcessionArbitrator::OnEvent);
+        AddNetworkListener(d.concessionDelegate);
+    }
     if (d.loadArbitrator != nullptr)
     {
         d.loadArbitratorDelegate =
@@ -201,6 +467,13 @@ void GameObj::StartNetworkSession()
 void GameObj::EndNetworkSession()
 {
     Data& d = *m_data;
+    EndChat();
+    RemoveNetworkListener(d.concessionDelegate);
+    d.concessionDelegate.clear();
+    RemoveNetworkListener(d.lagArbitratorDelegate);
+    d.lagArbitratorDelegate.clear();
+    RemoveNetworkListener(d.controllerLinkDelegate);
+    d.controllerLinkDelegate.clear();
     RemoveNetworkListener(d.loadArbitratorDelegate);
     RemoveNetworkListener(d.controllerDelegate);
     d.loadArbitratorDelegate.clear();

@@ -14,7 +14,12 @@ GameRecorder2ChatAdapter::~GameRecorder2ChatAdapter()
     m_chat.RemoveObserver(this);
 }
 
-void GameRecorder2ChatAdapter::OnChatLine(const ChatLine& line, bool /*visible*/)
+void GameRecorder2ChatAdapter::OnChatLine(const ChatLine& line, bool visible)
 {
-    m_recorder.RecordCommand(RecordedChatCmd(line));
+    // A replay is handed around; it must not carry lines its recording player could not read
+    // (an enemy's team line).
+    if (visible)
+    {
+        m_recorder.RecordCommand(RecordedChatCmd(line));
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Records every line of the match chat, visible to the local player or not, into the replay
-// as a recorded chat event. Registers itself with the chat while it lives.
+// Records the lines of the match chat that the local player may see into the replay as
+// recorded chat events; the others stay out of the file. Registers itself with the chat while it
+// lives.
 
 #include "game/game/src/gameobj/appchatinterface.h"
 

@@ -73,6 +73,16 @@ void RecordedKillPlayerCmd::Write(fs::ByteStreamAdapter& out) const
     out.WriteUInt32(m_reason);
 }
 
+void RecordedPlayerWonCmd::Read(fs::ByteStreamAdapter& in)
+{
+    m_player = in.ReadUInt32();
+}
+
+void RecordedPlayerWonCmd::Write(fs::ByteStreamAdapter& out) const
+{
+    out.WriteUInt32(m_player);
+}
+
 void RecordedChatCmd::Read(fs::ByteStreamAdapter& in)
 {
     ChatLine line;
@@ -111,6 +121,13 @@ bool ExecuteRecordedCommand(const RecordedCommandEntry& entry, RecordedCommandTa
                 RecordedChatCmd chat;
                 chat.ReadPayload(entry.payload);
                 target.AddChatLine(chat.GetLine());
+                break;
+            }
+            case RecordedCmd::kPlayerWon:
+            {
+                RecordedPlayerWonCmd won;
+                won.ReadPayload(entry.payload);
+                target.SetPlayerWon(won.GetPlayer());
                 break;
             }
             default:

@@ -5,7 +5,8 @@
 // record (class id, payload bytes) and read back from it. Payload values are little-endian:
 //   class 0, kill player: player u32, reason u32;
 //   class 1, chat line: sender name (wide string: u32 unit count, the units), sender id u32,
-//     kind u32, channel u32, text (wide string).
+//     kind u32, channel u32, text (wide string);
+//   class 2, player won: player u32 (a match ended outside the command stream).
 // Readers refuse a string longer than its limit and throw the stream exception on short or
 // malformed payloads.
 
@@ -28,6 +29,7 @@ public:
     {
         kKillPlayer = 0,
         kChat = 1,
+        kPlayerWon = 2,
     };
     // The largest payload of an event; a larger one throws while it is written.
     static constexpr size_t kMaxPayloadSize = 2048;
@@ -85,6 +87,22 @@ private:
     ChatLine m_line;
 };
 
+class RecordedPlayerWonCmd : public RecordedCmd
+{
+public:
+    RecordedPlayerWonCmd() = default;
+    explicit RecordedPlayerWonCmd(uint32_t player) : m_player(player) {}
+
+    uint32_t GetClassId() const override { return kPlayerWon; }
+    void Read(fs::ByteStreamAdapter& in) override;
+    void Write(fs::ByteStreamAdapter& out) const override;
+
+    uint32_t GetPlayer() const { return m_player; }
+
+private:
+    uint32_t m_player = 0;
+};
+
 // What the session does with a recorded event of a replay.
 class RecordedCommandTarget
 {
@@ -95,6 +113,8 @@ public:
     virtual void KillPlayer(uint32_t player, uint32_t reason) = 0;
     // Adds the line to the match chat as an incoming line.
     virtual void AddChatLine(const ChatLine& line) = 0;
+    // Declares the player a winner, as the recording session did.
+    virtual void SetPlayerWon(uint32_t player) { static_cast<void>(player); }
 };
 
 // Decodes a recorded event handed out by the playback strategy and hands it to `target`;

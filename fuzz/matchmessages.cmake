@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_matchmessages SOURCES fuzz_matchmessages.cpp DEPS game_gameobj)

@@ -1,0 +1,289 @@
+// The game session's end of a match: the end code, set once, and the ways a network match is
+// left.
+
+#include "engine/corvane/player.h"
+#include "engine/debug/trace.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/gameobjdata.h"
+#include "game/game/src/gameobj/messages/modmessage.h"
+#include "shared/network/session/networksession.h"
+
+bool GameObj::SetEndCode(int32_t code)
+{
+    Data& d = *m_data;
+    if (d.host == nullptr)
+    {
+        return false;
+    }
+    const int32_t current = d.host->GetEndCode();
+    if (current != kEndCodeRunning)
+    {
+        dbTracef("GAME -- End code %d kept; %d not set", static_cast<int>(current),
+                 static_cast<int>(code));
+        return false;
+    }
+    d.host->SetEndCode(code);
+    return true;
+}
+
+void GameObj::ResumeEndCode()
+{
+    if (m_data->host != nullptr)
+    {
+        m_data->host->SetEndCode(kEndCodeRunning);
+    }
+}
+
+int32_t GameObj::GetEndCode() const
+{
+    return m_data->host != nullptr ? m_data->host->GetEndCode() : kEndCodeRunning;
+}
+
+void GameObj::ShutdownSessionVotedOut()
+{
+    Data& d = *m_data;
+    if (d.votedOut)
+    {
+        return;  // the vote seen here and the kick notice both end the match once
+    }
+    d.votedOut = true;
+    dbTracef("GameObj::ShutdownSessionVotedOut");
+    if (d.host != nullptr)
+    {
+        d.host->ShowMessage("559083");
+    }
+    d.quitting = true;
+    SetEndCode(kEndCodeKickedOut);
+    AnnouncePlayerLeaving(kLeaveVotedOut);
+    ReportStats();
+    SimSafeCall(
+        [](void* self)
+        {
+            GameObjHost* host = static_cast<GameObj*>(self)->m_data->host;
+            if (host != nullptr)
+            {
+                host->RequestGameStop();
+            }
+        },
+        this);
+}
+
+void GameObj::EndGameWithOnlyOneHumanTeam(uint32_t team, uint32_t humanTeam)
+{
+    Data& d = *m_data;
+    // The stand-in match service keeps no disconnection reason: the match ended in play.
+    dbTracef("GameObj::EndGameWithOnlyOneHumanTeam - match disconnection reason [%d].", 2);
+    SetEndCode(kEndCodeGameOver);
+    const GameInfo& info = Info();
+    for (size_t i = 0; i < info.GetPlayerCount(); ++i)
+    {
+        const GameInfo::PlayerInfo& slot = info.GetPlayer(i);
+        if (!GameInfo::FieldsArmy(slot.kind))
+        {
+            continue;
+        }
+        Player* player = d.world != nullptr
+                             ? d.world->GetPlayerFromID(static_cast<uint32_t>(slot.playerId))
+                             : nullptr;
+        if (slot.team == team)
+        {
+            RecordKill(slot.playerId, 0);
+            SimKillPlayer(slot.playerId, 0);
+        }
+        else if (player != nullptr && !player->IsKilled() && !player->HasPlayerWon())
+        {
+            if (slot.team == humanTeam)
+            {
+                RecordWin(slot.playerId);
+                SimSetPlayerWon(static_cast<uint32_t>(slot.playerId));
+            }
+            else
+            {
+                RecordKill(slot.playerId, 2);
+                SimKillPlayer(slot.playerId, 2);
+            }
+        }
+    }
+}
+
+bool GameObj::ReportStats()
+{
+    Data& d = *m_data;
+    if (d.statsReported || d.host == nullptr)
+    {
+        dbTracef("ReportStats - already reported or no need to report for match %s",
+                 Info().GetGuid().c_str());
+        return false;
+    }
+    const bool match = d.matchStatsReported || d.host->ReportMatchStatistics();
+    d.matchStatsReported = match;
+    if (!d.simStatsReported)
+    {
+        d.simStatsReported = d.host->ReportSimulationStatistics();
+    }
+    // A failed report leaves the match unreported, so that it can be made again.
+    d.statsReported = match && d.simStatsReported;
+    return d.statsReported;
+}
+
+bool GameObj::IsStatsReported() const
+{
+    return m_data->statsReported;
+}
+
+void GameObj::AnnouncePlayerLeaving(uint32_t reason)
+{
+    Data& d = *m_data;
+    Net::NetworkSession* network = Net::NetworkSession::Instance();
+    if (network == nullptr || !network->GetMatch().IsConnected())
+    {
+        return;
+    }
+    Net::MatchPlayerInfo local;
+    network->GetMatch().GetPeerInfoByStation(network->GetLocalStation(), local);
+    ModMessage message;
+    message.WritePlayerLeaving(
+        {network->GetLocalStation(), local.userID, static_cast<uint8_t>(reason)});
+    // Without a controller the channel exists only for the send.
+    const bool ownChannel = d.modMessages == nullptr;
+    if (ownChannel)
+    {
+        network->GetMessages().CreateChannel(kModChannel, true, true);
+    }
+    network->GetMessages().SendToAll(message);
+    if (ownChannel)
+    {
+        network->GetMessages().DestroyChannel(kModChannel);
+    }
+}
+
+namespace
+{
+constexpr uint32_t kLeaveKillTypes = 0x510;    // multiplayer skirmish and free-for-all
+constexpr uint32_t kLeaveNetworkTypes = 0x48;  // multiplayer campaign and survival
+constexpr uint32_t kLeaveWarningTypes = 0x74;  // skirmish and survival types
+constexpr int32_t kButtonYes = 1;
+constexpr int32_t kButtonNo = 2;
+constexpr int32_t kButtonOk = 3;
+}  // namespace
+
+void GameObj::LeaveMatch(bool confirm)
+{
+    Data& d = *m_data;
+    if (!d.running)
+    {
+        return;
+    }
+    dbTracef("GameObj::LeaveMatch");
+    d.leaving = true;
+    d.leaveAnswer = kButtonYes;
+    if (confirm && d.host != nullptr)
+    {
+        const bool warn = (Info().GetGameType() & kLeaveWarningTypes) != 0 &&
+                          (d.world == nullptr || !d.world->IsGameOver());
+        d.leaveAnswer =
+            d.host->AskMessageBox(550028, warn ? 9100300 : 550027, kButtonYes, kButtonNo);
+    }
+    SimSafeCall(
+        [](void* self) {
+            static_cast<GameObj*>(self)->OnLeaveMatch(
+                static_cast<GameObj*>(self)->m_data->leaveAnswer);
+        },
+        this);
+}
+
+void GameObj::OnLeaveMatch(int32_t answer)
+{
+    Data& d = *m_data;
+    if (answer != kButtonYes && answer != kButtonOk)
+    {
+        d.leaving = false;
+        return;
+    }
+    d.quitting = true;
+    if (GetEndCode() == kEndCodeRunning)
+    {
+        SetEndCode(kEndCodeAbort);
+        const uint32_t type = Info().GetGameType();
+        if ((type & kLeaveKillTypes) != 0)
+        {
+            KillLocalPlayerForLeave();
+        }
+        else if ((type & kLeaveNetworkTypes) != 0)
+        {
+            AnnouncePlayerLeaving(1);
+        }
+    }
+    ReportStats();
+    if (d.host != nullptr)
+    {
+        d.host->RequestGameStop();
+    }
+}
+
+void GameObj::QuitGame(bool confirm)
+{
+    Data& d = *m_data;
+    if (!d.running)
+    {
+        return;
+    }
+    dbTracef("GameObj::QuitGame");
+    d.quitAnswer = kButtonYes;
+    if (confirm && d.host != nullptr)
+    {
+        d.quitAnswer = d.host->AskMessageBox(550028, 550027, kButtonYes, kButtonNo);
+    }
+    SimSafeCall(
+        [](void* self) {
+            static_cast<GameObj*>(self)->OnQuitFinal(
+                static_cast<GameObj*>(self)->m_data->quitAnswer);
+        },
+        this);
+}
+
+void GameObj::OnQuitFinal(int32_t answer)
+{
+    Data& d = *m_data;
+    if (answer != kButtonYes)
+    {
+        return;
+    }
+    d.quitting = true;
+    if (GetEndCode() == kEndCodeRunning)
+    {
+        SetEndCode(kEndCodeAbort);
+        if (IsNetworkGame())
+        {
+            KillLocalPlayerForLeave();
+        }
+    }
+    ReportStats();
+    dbTracef("GameObj::OnQuitFinal: shutdown requested");
+}
+
+void GameObj::KillLocalPlayerForLeave()
+{
+    Data& d = *m_data;
+    if (d.localPlayer == 0)
+    {
+        return;
+    }
+    // Not recorded: this machine leaves at this frame and its replay ends with it, while the
+    // others take the player over at the drop frame the strategy fixes; a recorded kill would
+    // make this machine's replay differ from theirs.
+    SimKillPlayer(static_cast<int32_t>(d.localPlayer), 1);
+}
+
+void GameObj::OnGameOver()
+{
+    Data& d = *m_data;
+    d.quitting = true;
+    if (Info().GetGameType() == GT_PLAYBACK)
+    {
+        return;  // the replay's own end (OnReplayEnded)
+    }
+    SetEndCode(kEndCodeGameOver);
+    // The end screen reports the statistics.
+    ReportStats();
+}

@@ -1,0 +1,181 @@
+// The game session's pause and resume by mode, and the pause requests of peers.
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/debug/trace.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/gameobjdata.h"
+
+namespace
+{
+constexpr uint32_t kMenuOnlyTypes = 0x510;   // multiplayer skirmish and free-for-all
+constexpr uint32_t kNeverStopTypes = 0x550;  // ... and multiplayer survival
+constexpr int64_t kPauseRateWindowSeconds = 60;
+
+int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+void GameObj::Pause(int32_t mode, bool pauseMusic, uint64_t station)
+{
+    Data& d = *m_data;
+    if (d.pauseModePending)
+    {
+        return;
+    }
+    const GameInfo& info = Info();
+    const uint32_t type = info.GetGameType();
+    if (type != GT_PLAYBACK)
+    {
+        if ((type & kMenuOnlyTypes) != 0)
+        {
+            const int32_t observer = info.GetLocalObserverIndex();
+            const bool referee =
+                observer >= 0 && info.GetPlayer(static_cast<size_t>(observer)).referee;
+            if (station == 0 && !(referee && mode != 0))
+            {
+                d.pauseMode = mode;
+                d.pauseMenuShown = true;
+                return;
+            }
+        }
+        if ((type & kNeverStopTypes) != 0)
+        {
+            d.pauseMenuShown = !d.pauseMenuShown;
+            return;
+        }
+    }
+    if (d.paused)
+    {
+        return;
+    }
+    d.pauseModePending = true;
+    d.pauseRequester = station;
+    d.pauseMusic = pauseMusic;
+    d.pauseMode = mode;
+    dbTracef("GameObj::Pause - m_PausePending is now true. m_PauseMode[%d]",
+             static_cast<int>(mode));
+    if ((mode == 1 || mode == 6) && d.host != nullptr && d.gameVisStarted)
+    {
+        d.host->ShowMessage("1750");
+    }
+    if (mode == 0 || mode == 4)
+    {
+        d.pauseMenuShown = true;
+    }
+}
+
+void GameObj::DoPause()
+{
+    Data& d = *m_data;
+    dbTracef("GameObj::Pause - paused. m_PauseMode[%d]", static_cast<int>(d.pauseMode));
+    d.paused = true;
+    d.pauseModePending = false;
+    const uint64_t requester = d.pauseRequester;
+    d.pauseRequester = 0;
+    if (d.controller != nullptr)
+    {
+        d.controller->Pause(true, requester);
+    }
+}
+
+void GameObj::UnPause(int32_t mode, uint64_t station)
+{
+    Data& d = *m_data;
+    if (d.loadState != LOAD_None)
+    {
+        return;
+    }
+    dbTracef("GameObj::UnPause - mode[%d], m_Paused[%d], m_PausePending[%d], m_PauseMode[%d]",
+             static_cast<int>(mode), static_cast<int>(d.paused),
+             static_cast<int>(d.pauseModePending), static_cast<int>(d.pauseMode));
+    if (d.pauseModePending)
+    {
+        return;
+    }
+    d.kickCandidate = -1;
+    if (d.paused)
+    {
+        const bool ownModeOnly = (d.pauseMode == 5 || d.pauseMode == 4) && mode != d.pauseMode;
+        if (ownModeOnly || (d.pauseMode == 0 && mode == 1))
+        {
+            return;
+        }
+        d.paused = false;
+        if (d.controller != nullptr)
+        {
+            d.controller->Pause(false, station);
+        }
+    }
+    d.pauseMenuShown = false;
+}
+
+void GameObj::OnMsgPauseRequest(bool paused, uint64_t station)
+{
+    Data& d = *m_data;
+    dbTracef("GameObj::OnMsgPauseRequest - setting pause to %d", static_cast<int>(paused));
+    // Only the co-operative campaign pauses for a peer; elsewhere the request would toggle
+    // every machine's menu.
+    if ((Info().GetGameType() & GT_MULTIPLAYER_CAMPAIGN) == 0)
+    {
+        ++d.refusedPauseRequests;
+        return;
+    }
+    std::vector<int64_t>& times = d.pauseRequestTimes[station];
+    const int64_t now = NowSeconds();
+    times.erase(std::remove_if(times.begin(), times.end(),
+                               [now](int64_t t) { return now - t >= kPauseRateWindowSeconds; }),
+                times.end());
+    if (times.size() >= static_cast<size_t>(kPauseRequestsPerMinute))
+    {
+        ++d.refusedPauseRequests;
+        return;
+    }
+    times.push_back(now);
+    if (paused)
+    {
+        Pause(4, true, station);
+    }
+    else
+    {
+        UnPause(4, station);
+    }
+}
+
+bool GameObj::IsPausedOrPending() const
+{
+    return m_data->pauseModePending || IsPaused();
+}
+
+int32_t GameObj::GetPauseMode() const
+{
+    return m_data->pauseMode;
+}
+
+bool GameObj::IsPauseMenuShown() const
+{
+    return m_data->pauseMenuShown;
+}
+
+int32_t GameObj::GetRefusedPauseRequests() const
+{
+    return m_data->refusedPauseRequests;
+}
+
+void GameObj::ResetPauseState()
+{
+    Data& d = *m_data;
+    d.paused = false;
+    d.pauseMode = 0;
+    d.pauseModePending = false;
+    d.pauseMusic = true;
+    d.pauseRequester = 0;
+    d.pauseMenuShown = false;
+    d.pauseRequestTimes.clear();
+    d.refusedPauseRequests = 0;
+}

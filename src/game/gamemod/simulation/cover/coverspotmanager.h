@@ -1,0 +1,75 @@
+#pragma once
+
+// The world's cover spots as the squad movement asks for them: the best object cover spots and
+// terrain cover spots within a radius, ranked by a caller's predicate (safety first, then
+// nearness). An implementation gathers the candidates, lets the predicate score each and ranks
+// the scored ones with RankCandidates. Without an installed manager there is no cover search.
+// Simulation thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/vector.h"
+
+class CRCBlock;
+
+// One spot to take cover at. Type 2 means no cover; an open-ground stop has type 0.
+struct CoverSpot
+{
+    static constexpr int32_t kNoCover = 2;
+
+    int32_t type = kNoCover;
+    Math::Vector2f position{0.0f, 0.0f};  // x, z
+    int32_t coverID = -1;                 // the cover type of the spot
+    bool facingAway = false;
+    uint32_t objectEntityID = 0;  // the object giving the cover, 0 for terrain and open ground
+
+    // The section "CoverSpot": "Type", "Pos", "CoverID", "FacingAway", "ObjectID".
+    void GetSyncToken(CRCBlock& block) const;
+};
+
+class CoverSpotManager
+{
+public:
+    // What a predicate gives a candidate: its safety class and its rank value within the class.
+    struct Score
+    {
+        float safety = 0.0f;
+        float value = 0.0f;
+    };
+    class ComparePred
+    {
+    public:
+        virtual ~ComparePred() = default;
+        // Scores a candidate; false when the candidate is not usable.
+        virtual bool Score(const CoverSpot& candidate, uint32_t reservingEntityID,
+                           CoverSpotManager::Score& out) const = 0;
+        virtual bool IsBetter(const CoverSpotManager::Score& a,
+                              const CoverSpotManager::Score& b) const = 0;
+    };
+
+    virtual ~CoverSpotManager() = default;
+
+    // The best `count` spots within `radius` of the centre (x, z), best first; false when none.
+    virtual bool FindObjectCoverSpots(const Math::Vector2f& centre, float radius,
+                                      const ComparePred& pred, size_t count,
+                                      std::vector<CoverSpot>& out) const = 0;
+    virtual bool FindTerrainCoverSpots(const Math::Vector2f& centre, float radius,
+                                       const ComparePred& pred, size_t count,
+                                       std::vector<CoverSpot>& out) const = 0;
+
+    // The terrain cover type at the position (x, z); -1 where none is known.
+    virtual int32_t GetCoverTypeAt(const Math::Vector2f& position) const;
+
+    // Scores the candidates in their gathered order and keeps the best `count`, best first.
+    // Candidates the predicate ranks equal keep their gathered order (a stable sort), so every
+    // machine picks the same spot. The reserving id of each candidate is in `reservedBy`.
+    static void RankCandidates(const std::vector<CoverSpot>& candidates,
+                               const std::vector<uint32_t>& reservedBy, const ComparePred& pred,
+                               size_t count, std::vector<CoverSpot>& out);
+
+    // The installed manager (not owned; null: none).
+    static void Install(const CoverSpotManager* manager);
+    static const CoverSpotManager* Installed();
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+// Concealment (entity extension 14, on entities with "camouflage_ext"): an activated entity
+// conceals itself (state 3), drops to partially revealed (2) when an enemy sees it and to
+// revealed (1) when it is detected, and after attacking waits a revert time that grows with
+// every attack before it conceals again. Each change of state runs the blueprint's action list
+// for it. Activation comes from the blueprint ("permanently_activated") and from entity
+// modifier 13, each counting one.
+//
+// Saved as chunk "CFET" version 2: the state, the activation count, the permanent reveal, the
+// ticks until it may conceal, the revert multiplier and the other counters of the sync token,
+// so a load keeps a permanent camouflage and a reveal for good and a resumed game goes on
+// exactly as the saved one would (version 1, the state alone, still loads, with 2 grace
+// ticks). A loaded state is kept when the game-loaded event comes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/corvane/controller/entityextension.h"
+#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/camouflagerecord.h"
+#include "game/gamemod/simulation/extensionentry.h"
+
+class CamouflageExtInfo;
+class Entity;
+class Squad;
+
+class CamouflageExt : public EntityExtension, public CamouflageRecord
+{
+public:
+    enum State : int32_t
+    {
+        CS_Off = 0,
+        CS_Revealed = 1,
+        CS_PartiallyRevealed = 2,
+        CS_Concealed = 3,
+    };
+    static constexpr uint32_t kActivationModifier = 13;
+    static constexpr int32_t kPlacedGraceTicks = 10;
+    static constexpr int32_t kLoadedGraceTicks = 2;
+    static constexpr float kMaxRevertMultiplier = 100.0f;
+    static constexpr uint32_t kSaveVersion = 2;
+
+    explicit CamouflageExt(EntityController& controller);
+    static std::unique_ptr<Extension> Make(EntityController& controller,
+                                           const EntityExtensionEntry& entry);
+    static CamouflageExt* Of(const Entity& entity);
+
+    // Extension
+    int32_t GetExtensionID() const override;
+    const char* GetName() const override { return "CamouflageExt"; }
+    void OnEvent(const SimEvent& event) override;
+    void GetSyncToken(CRCBlock& block) const override;
+    std::string GetDebugString() const override;
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
+
+    // CamouflageRecord
+    int32_t GetCamouflageState() const override { return m_state; }
+
+    // Changes
+    void SetState(int32_t state);
+    void Reveal(bool partial);
+    void OnAttack(const Entity* target);
+    // The full reveal, for mine detectors.
+    static void Detect(const Entity& entity);
+    static void RevealSquad(const Squad& squad);
+    static void OnSquadAttack(const Squad& squad);
+
+    // Questions
+    bool CanCamouflage() const;
+    bool IsSeenByEnemy() const;
+    // -3.4028235e38 unless concealed.
+    float GetAttackPriority() const;
+
+    bool IsForceRevealed() const { return m_forceReveal; }
+    int32_t GetTicksUntilConceal() const { return m_ticksUntilConceal; }
+    float GetRevertMultiplier() const { return m_ticksUntilConcealMultiplier; }
+    int32_t GetActivationCount() const { return m_activated; }
+    int32_t GetGraceTicks() const { return m_unrevealableTicks; }
+
+private:
+    // The revert values: the garrison tuning while the squad is in a hold, else the bag's.
+    struct Revert
+    {
+        int32_t onDetection = 0;
+        int32_t time = 0;
+        float multiplier = 1.0f;
+        int32_t maximum = 0;
+        int32_t revealDuration = 0;
+    };
+    const CamouflageExtInfo* Info() const;
+    Revert GetRevert() const;
+    bool IsImmune() const;
+    void Activate();
+    void Execute();
+
+    bool m_forceReveal = false;
+    int32_t m_ticksUntilConceal = 0;
+    int32_t m_ticksFirstStrike = 0;
+    int32_t m_unrevealableTicks = 0;
+    float m_ticksUntilConcealMultiplier = 1.0f;
+    int32_t m_timeSinceReveal = 0;
+    int32_t m_lastFullRevealTick = 0;
+    int32_t m_activated = 0;
+    int32_t m_state = CS_Off;
+    bool m_didSetVisible = false;
+    bool m_modifierEnabled = false;
+    bool m_loaded = false;  // the state came from a save: the game-loaded event keeps it
+    ActionUpdater m_stateActions;
+    ActionUpdater m_firstStrikeActions;
+};

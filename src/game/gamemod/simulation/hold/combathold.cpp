@@ -1,0 +1,281 @@
+#include "game/gamemod/simulation/hold/combathold.h"
+
+#include <algorithm>
+
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/collision/playermask.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/extensions/sightext.h"
+#include "game/gamemod/simulation/groupsources.h"
+#include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/combatinfo.h"
+
+namespace
+{
+constexpr size_t kOccupantCapacity = 24;
+
+Entity* FindEntity(uint32_t id)
+{
+    return g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+}
+
+std::vector<Entity*> Resolve(const std::vector<uint32_t>& ids)
+{
+    std::vector<Entity*> entities;
+    for (uint32_t id : ids)
+    {
+        if (Entity* entity = FindEntity(id))
+        {
+            entities.push_back(entity);
+        }
+    }
+    return entities;
+}
+}  // namespace
+
+void SortByDistanceStable(std::vector<Entity*>& entities, float x, float z)
+{
+    auto distance = [x, z](const Entity* entity)
+    {
+        const float dx = entity->GetPosition().x - x;
+        const float dz = entity->GetPosition().z - z;
+        return dx * dx + dz * dz;
+    };
+    std::stable_sort(entities.begin(), entities.end(),
+                     [&distance](const Entity* a, const Entity* b)
+                     {
+                         const float da = distance(a);
+                         const float db = distance(b);
+                         return da != db ? da < db : a->GetID() < b->GetID();
+                     });
+}
+
+CombatHold::CombatHold(Entity& hold, int32_t scanDelay)
+    : m_hold(hold),
+      m_scanDelay(static_cast<uint32_t>(std::max(scanDelay, 1))),
+      m_leaving(EntityGroupSource(), kOccupantCapacity),
+      m_occupants(EntityGroupSource(), kOccupantCapacity),
+      m_closeEnemies(EntityGroupSource(), kOccupantCapacity),
+      m_ticksUntilScan(hold.GetID() % m_scanDelay)
+{
+}
+
+int32_t CombatHold::GetTuningScanDelay()
+{
+    const ModTuning::CombatInfo* combat = GetCombatInfo();
+    return combat != nullptr ? combat->targetSearchDelay : 1;
+}
+
+void CombatHold::AddEntity(Entity& entity)
+{
+    if (m_occupants.Has(entity.GetID()))
+    {
+        return;
+    }
+    m_occupants.Add(&entity);
+    entity.SetEntityFlag(Entity::EF_Visible);
+    RecomputeMaxRange();
+}
+
+void CombatHold::RemoveEntity(const Entity& entity)
+{
+    m_occupants.Remove(entity.GetID());
+    m_leaving.Remove(entity.GetID());
+    if (m_occupants.IsEmpty())
+    {
+        ClearTarget();
+    }
+    RecomputeMaxRange();
+}
+
+void CombatHold::MarkEntityLeaving(const Entity& entity)
+{
+    if (entity.HasEntityFlag(Entity::EF_Spawned))
+    {
+        m_leaving.Add(&entity);
+    }
+}
+
+void CombatHold::RecomputeMaxRange()
+{
+    m_maxRange = GetMaxWeaponRange(Resolve(m_occupants.GetIDs()));
+}
+
+bool CombatHold::Tick()
+{
+    if (m_occupants.IsEmpty() || m_hold.GetOwnerID() == Player::InvalidID)
+    {
+        m_closeEnemies.Clear();
+        return false;
+    }
+    // A target entity gone since the last tick is forgotten, and the hold looks again now.
+    if (m_targetEntityID != 0)
+    {
+        const Entity* target = FindEntity(m_targetEntityID);
+        if (target == nullptr || !target->IsAliveAndSpawned())
+        {
+            ClearTarget();
+            m_rescanPending = true;
+        }
+    }
+    if (m_rescanPending)
+    {
+        m_rescanPending = false;
+        ScanCloseEnemies();
+        return true;
+    }
+    if (++m_ticksUntilScan >= m_scanDelay)
+    {
+        ScanCloseEnemies();
+    }
+    return true;
+}
+
+float CombatHold::GetScanRange() const
+{
+    const SightExt* sight = SightExt::Of(m_hold);
+    float range = std::max(m_maxRange, sight != nullptr ? sight->GetSightRadius() : 0.0f);
+    if (range > 0.0f)
+    {
+        const Math::OBB2f& footprint = m_hold.GetFootprint();
+        range += std::max(footprint.extents[0], footprint.extents[1]);
+    }
+    return range;
+}
+
+bool CombatHold::ScanCloseEnemies()
+{
+    if (g_World != nullptr)
+    {
+        g_World->LogControlData("CombatHold::ScanCloseEnemies()");
+    }
+    m_ticksUntilScan = 0;
+    m_closeEnemies.Clear();
+    const Player* owner =
+        g_World != nullptr ? g_World->GetPlayerFromID(m_hold.GetOwnerID()) : nullptr;
+    if (m_occupants.IsEmpty() || owner == nullptr)
+    {
+        return false;
+    }
+    PlayerMask enemies;
+    bool anyEnemy = false;
+    for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
+    {
+        const Player* player = g_World->GetPlayerAt(i);
+        if (player != owner && g_World->QueryRelationship(*owner, *player) == 0)
+        {
+            enemies.Add(player->GetID());
+            anyEnemy = true;
+        }
+    }
+    const float range = GetScanRange();
+    if (!anyEnemy || range <= 0.0f)
+    {
+        return false;
+    }
+    Math::Circlef circle;
+    circle.centre = m_hold.GetPosition2D();
+    circle.radius = range;
+    std::vector<CollisionSystem::Hit> hits;
+    hits.reserve(256);
+    g_World->GetCollisionSystem().QueryEntities(circle, CollisionSystem::kAllAttributes, hits,
+                                                &m_hold, &enemies);
+    std::vector<Entity*> found;
+    for (const CollisionSystem::Hit& hit : hits)
+    {
+        Entity* entity = hit.entity;
+        if (entity != nullptr && entity->IsAliveAndSpawned() &&
+            IsEntityVisibleToPlayer(owner, entity, true, false) && !IsEntityUnconscious(entity))
+        {
+            found.push_back(entity);
+        }
+    }
+    SortByDistanceStable(found, circle.centre.x, circle.centre.y);
+    for (Entity* entity : found)
+    {
+        m_closeEnemies.Add(entity);
+    }
+    return !m_closeEnemies.IsEmpty();
+}
+
+void CombatHold::ClearTarget()
+{
+    m_target.Reset();
+    m_targetEntityID = 0;
+}
+
+void CombatHold::SetTarget(const Target& target)
+{
+    if (target.GetKind() == Target::TK_Squad && target.GetSquad() != nullptr)
+    {
+        std::vector<Entity*> members;
+        for (Entity* member : Resolve(target.GetSquad()->GetMemberIDs()))
+        {
+            if (member->HasEntityFlag(Entity::EF_Spawned))
+            {
+                members.push_back(member);
+            }
+        }
+        if (!members.empty())
+        {
+            SortByDistanceStable(members, m_hold.GetPosition().x, m_hold.GetPosition().z);
+            m_target.SetEntity(*members.front());
+            m_targetEntityID = members.front()->GetID();
+            return;
+        }
+    }
+    Entity* entity = target.GetEntity();
+    if (entity == nullptr)
+    {
+        ClearTarget();
+        return;
+    }
+    m_target.SetEntity(*entity);
+    m_targetEntityID = entity->GetID();
+}
+
+Entity* CombatHold::GetTargetEntity()
+{
+    switch (m_target.GetKind())
+    {
+        case Target::TK_Squad:
+            if (const Squad* squad = m_target.GetSquad())
+            {
+                for (Entity* member : Resolve(squad->GetMemberIDs()))
+                {
+                    if (member->HasEntityFlag(Entity::EF_Spawned) && !IsEntityUnconscious(member))
+                    {
+                        return member;
+                    }
+                }
+            }
+            ClearTarget();
+            return nullptr;
+        case Target::TK_Entity:
+            return m_target.GetEntity();
+        default:
+            return nullptr;
+    }
+}
+
+void CombatHold::GetSyncToken(CRCBlock& block) const
+{
+    static const auto key = [](const char* name)
+    { return keyedCRCEntry::s_dictionary.GetKey(name); };
+    static const Dictionary::Key s_section = key("CombatHold");
+    static const Dictionary::Key s_entities = key("NEntities");
+    static const Dictionary::Key s_enemies = key("NCloseEnemies");
+    static const Dictionary::Key s_ticks = key("TicksUntilScan");
+    PushCRCSection(block, s_section);
+    AddCRCValue(block, s_entities, static_cast<uint32_t>(m_occupants.GetCount()));
+    AddCRCValue(block, s_enemies, static_cast<uint32_t>(m_closeEnemies.GetCount()));
+    AddCRCValue(block, s_ticks, m_ticksUntilScan);
+    PopCRCSection(block);
+}

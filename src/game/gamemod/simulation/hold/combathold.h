@@ -1,0 +1,78 @@
+#pragma once
+
+// How the occupants of a hold fight from inside it: the occupants, a periodic scan for enemies
+// close to the hold, and the target the hold's owner ordered. Each Hold record owns one.
+//
+// The scan runs every "target_search_delay_time" ticks of the combat tuning (a delay below 1
+// counts as 1) from a start that spreads holds over the delay by their id; an unowned hold or
+// one without occupants never scans. Enemies are kept nearest first, ties by entity id. A
+// target that dies or despawns is forgotten, and the re-scan that follows waits for the hold's
+// next tick rather than running inside the death's notification.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/corvane/target/groupobs.h"
+#include "engine/corvane/target/target.h"
+
+class CRCBlock;
+class Entity;
+
+class CombatHold
+{
+public:
+    // `scanDelay` in ticks (GetTuningScanDelay in a match); below 1 counts as 1.
+    CombatHold(Entity& hold, int32_t scanDelay);
+    CombatHold(const CombatHold&) = delete;
+    CombatHold& operator=(const CombatHold&) = delete;
+
+    // Occupants
+    void AddEntity(Entity& entity);
+    void RemoveEntity(const Entity& entity);
+    bool IsOccupant(uint32_t entityID) const { return m_occupants.Has(entityID); }
+    const std::vector<uint32_t>& GetOccupants() const { return m_occupants.GetIDs(); }
+    float GetMaxRange() const { return m_maxRange; }
+    void MarkEntityLeaving(const Entity& entity);
+    bool IsEntityLeaving(uint32_t entityID) const { return m_leaving.Has(entityID); }
+
+    // Scanning (once per hold tick): true when a scan may have changed the close enemies.
+    bool Tick();
+    // True when enemies were found; they are kept in GetCloseEnemies.
+    bool ScanCloseEnemies();
+    const std::vector<uint32_t>& GetCloseEnemies() const { return m_closeEnemies.GetIDs(); }
+    uint32_t GetTicksUntilScan() const { return m_ticksUntilScan; }
+    uint32_t GetScanDelay() const { return m_scanDelay; }
+    // The hold's sight or its occupants' reach, whichever is longer, plus the hold's size; 0
+    // when neither reaches.
+    float GetScanRange() const;
+    // The combat tuning's "target_search_delay_time" (ticks); 1 without the tuning.
+    static int32_t GetTuningScanDelay();
+
+    // The ordered target: a squad's nearest spawned member, an entity, or none.
+    void SetTarget(const Target& target);
+    // Null for no target; for a squad its first spawned conscious member (none: the target is
+    // dropped).
+    Entity* GetTargetEntity();
+
+    // "CombatHold": "NEntities", "NCloseEnemies", "TicksUntilScan".
+    void GetSyncToken(CRCBlock& block) const;
+
+private:
+    void ClearTarget();
+    void RecomputeMaxRange();
+
+    Entity& m_hold;
+    uint32_t m_scanDelay;
+    EntityGroupObs m_leaving;
+    EntityGroupObs m_occupants;
+    EntityGroupObs m_closeEnemies;
+    uint32_t m_ticksUntilScan = 0;
+    Target m_target;
+    uint32_t m_targetEntityID = 0;  // the observed target entity (0: none)
+    bool m_rescanPending = false;
+    float m_maxRange = 0.0f;
+};
+
+// Sorts the entities by squared distance to the point, nearest first; equal distances by
+// ascending id, so that every machine gets the same order.
+void SortByDistanceStable(std::vector<Entity*>& entities, float x, float z);

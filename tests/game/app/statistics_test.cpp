@@ -1,0 +1,115 @@
+// The statistics that a match reports: the in-memory service's schema, typed values and
+// failed submissions; the match-start report with the machine's facts and no hardware
+// identifier; the ranking points of a result.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/stats/matchstartreport.h"
+#include "game/game/src/app/stats/rankpoints.h"
+#include "game/game/src/app/stats/statsservice.h"
+
+TEST(StatisticsTest, RankPointsFollowTheResult)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t points;
+        bool noGain;
+        bool won;
+        int32_t score;
+        int32_t seconds;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"winner with a score of 1,500 gains the 2,000 cap", 100, false, true, 1500, 600, 2100},
+        {"winner with a score of 1,000 gains 1,500", 100, false, true, 1000, 600, 1600},
+        {"loser's gain is capped at 1,000", 100, false, false, 5000, 600, 1100},
+        {"loser gains its score", 100, false, false, 300, 600, 400},
+        {"a short match gains nothing", 100, false, true, 1500, 59, 100},
+        {"no gain", 100, true, true, 1500, 600, 100},
+        {"capped at the highest threshold", 9000, false, true, 1500, 600, 10000},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(RankPoints::Update(c.points, c.noGain, c.won, c.score, c.seconds, 60, 10000),
+                  c.expected)
+            << c.what;
+    }
+}
+
+TEST(StatisticsTest, TheServiceAcceptsOnlyDeclaredTypesAndKeepsAFailedReportForRetry)
+{
+    StatsService service;
+    ASSERT_TRUE(service.OpenSchema(5));
+    EXPECT_FALSE(service.OpenSchema(6));  // one schema at a time
+    const int32_t root = service.AddStructure("Result", StatsService::kRoot);
+    EXPECT_EQ(service.AddStructure("Orphan", 7), -1);
+    const int32_t count = service.AddField(root, "Count", StatsService::kInt);
+    const int32_t name = service.AddField(root, "Name", StatsService::kString);
+    uint32_t checksum = 0;
+    ASSERT_TRUE(service.FinishSchema(checksum));
+    EXPECT_FALSE(service.SetValue(count, int32_t{1}));  // before the instance began
+    ASSERT_TRUE(service.BeginInstance(root));
+    EXPECT_FALSE(service.SetValue(count, std::string("one")));
+    EXPECT_FALSE(service.SetValue(99, int32_t{1}));
+    EXPECT_TRUE(service.SetValue(count, int32_t{3}));
+    EXPECT_TRUE(service.SetValue(name, std::string("x")));
+    service.SetFailSubmissions(true);
+    EXPECT_FALSE(service.Submit());
+    EXPECT_TRUE(service.GetSubmitted().empty());
+    service.SetFailSubmissions(false);
+    ASSERT_TRUE(service.Submit());  // the same report, again
+    ASSERT_EQ(service.GetSubmitted().size(), 1u);
+    EXPECT_EQ(std::get<int32_t>(*service.GetSubmitted()[0].Find("Result", "Count")), 3);
+    EXPECT_EQ(service.GetFailedSubmissions(), 1);
+}
+
+TEST(StatisticsTest, TheMatchStartReportCarriesTheMatchAndTheMachineButNoMAC)
+{
+    GameInfo info;
+    info.SetGameType(GT_MULTIPLAYER_SKIRMISH);
+    info.SetOnlineId(0x1122334455667788ULL);
+    info.SetPlayerCount(3);
+    info.GetPlayer(0).kind = GameInfo::LocalHuman;
+    info.GetPlayer(1).kind = GameInfo::RemoteHuman;
+    info.GetPlayer(2).kind = GameInfo::RemoteComputer;
+    StatsService service;
+    service.SetLevel(4);
+    const MatchStartReport::PlatformFacts facts = MatchStartReport::ReadPlatformFacts("/");
+    ASSERT_TRUE(MatchStartReport::Send(service, info, 1, 42, {7, 0}, facts));
+    ASSERT_EQ(service.GetSubmitted().size(), 1u);
+    const StatsService::Report& report = service.GetSubmitted()[0];
+    EXPECT_EQ(report.title, "AFL2");
+    EXPECT_EQ(report.version, 3u);
+    EXPECT_EQ(report.id, 0x1122334455667788ULL);
+    ASSERT_EQ(report.structures.size(), 2u);
+    EXPECT_EQ(report.structures[1].name, "ComputerConfig");
+    EXPECT_EQ(report.structures[1].parent, 0);
+    EXPECT_EQ(report.fields.size(), 11u + 23u);
+    EXPECT_EQ(std::get<int32_t>(*report.Find("MatchStart", "PlayerCountHuman")), 2);
+    EXPECT_EQ(std::get<int32_t>(*report.Find("MatchStart", "PlayerCount")), 3);
+    EXPECT_EQ(std::get<int32_t>(*report.Find("MatchStart", "MatchType_id")),
+              static_cast<int32_t>(GT_MULTIPLAYER_SKIRMISH));
+    EXPECT_EQ(std::get<int32_t>(*report.Find("MatchStart", "TotalMatches")), 7);
+    EXPECT_EQ(std::get<int32_t>(*report.Find("MatchStart", "StatsLevelInt")), 4);
+    EXPECT_EQ(std::get<uint64_t>(*report.Find("MatchStart", "LocalPlayerOnlineID")), 42u);
+    EXPECT_GT(std::get<int32_t>(*report.Find("ComputerConfig", "LogicalProcessorCount")), 0);
+    EXPECT_NE(report.Find("ComputerConfig", "FreeHDSpace"), nullptr);
+    EXPECT_EQ(report.Find("ComputerConfig", "MAC"), nullptr);
+    EXPECT_EQ(report.Find("ComputerConfig", "VideoCustomSettings"), nullptr);
+
+    // A machine that cannot tell its free disk space sends the report without it.
+    MatchStartReport::PlatformFacts noDisk = facts;
+    noDisk.freeDiskBytes.reset();
+    ASSERT_TRUE(MatchStartReport::Send(service, info, 1, 42, {0, 1}, noDisk));
+    EXPECT_EQ(service.GetSubmitted()[1].Find("ComputerConfig", "FreeHDSpace"), nullptr);
+    // A refused submission is reported as a failure.
+    service.SetFailSubmissions(true);
+    StatsService other;
+    other.SetFailSubmissions(true);
+    EXPECT_FALSE(MatchStartReport::Send(other, info, 1, 42, {0, 1}, facts));
+}

@@ -1,0 +1,177 @@
+#include "game/gamemod/simulation/extensions/camouflageext.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "game/gamemod/simulation/camouflagerecord.h"
+#include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/propertybags/camouflageextinfo.h"
+#include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/simworld.h"
+
+namespace
+{
+// Every entity is seen but those in `hidden`.
+class Sight : public PlayerVisibility
+{
+public:
+    Sight() { PlayerVisibility::SetInstance(this); }
+    ~Sight() override { PlayerVisibility::SetInstance(nullptr); }
+    bool IsEntityVisibleToPlayer(const Player*, const Entity& entity, bool, bool) const override
+    {
+        return hidden.count(entity.GetID()) == 0;
+    }
+    std::set<uint32_t> hidden;
+};
+
+struct CamouflageTest : ::testing::Test
+{
+    Entity* SpawnScout(const std::function<void(CamouflageExtInfo&)>& configure, bool hidden = true)
+    {
+        const PropertyBagGroup* blueprint =
+            sim.blueprints.Make("scout" + std::to_string(++count), {"camouflage_ext"});
+        auto info = std::make_unique<CamouflageExtInfo>();
+        info->permanentlyActivated = true;
+        info->revertTime = 5;
+        info->revertMultiplier = 2.0f;
+        info->revertMax = 20;
+        info->revealDuration = 30;
+        if (configure)
+        {
+            configure(*info);
+        }
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(CamouflageExtInfo::kKey, std::move(info));
+        Entity* scout = sim.world.CreateEntity(blueprint, simtest::kPlayerA, {0.0f, 0.0f, 0.0f});
+        scout->SetEntityFlag(Entity::EF_Alive);
+        if (hidden)
+        {
+            sight.hidden.insert(scout->GetID());  // no enemy sees it
+        }
+        sim.world.SpawnEntity(*scout, {0.0f, 0.0f, 0.0f});
+        return scout;
+    }
+    static CamouflageExt& Camo(const Entity* entity) { return *CamouflageExt::Of(*entity); }
+    void Step(int ticks = 1)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            sim.world.Simulate();
+        }
+    }
+    simtest::SimWorld sim;
+    Sight sight;
+    int count = 0;
+};
+
+TEST_F(CamouflageTest, AnActivatedUnseenEntityConcealsAndAttacksDelayItMoreEachTime)
+{
+    Entity* scout = SpawnScout(nullptr);
+    EXPECT_EQ(Camo(scout).GetActivationCount(), 1);
+    Step();
+    EXPECT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_Concealed);
+    EXPECT_TRUE(IsEntityCamouflaged(scout));
+    Step(CamouflageExt::kPlacedGraceTicks);
+
+    const int32_t expected[] = {5, 15, 20};  // 5 x1, then +5 x2, then capped at 20
+    for (int32_t ticks : expected)
+    {
+        Camo(scout).OnAttack(nullptr);
+        EXPECT_EQ(Camo(scout).GetTicksUntilConceal(), ticks);
+    }
+    EXPECT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_PartiallyRevealed);
+    Step(19);
+    EXPECT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_PartiallyRevealed)
+        << "it may not conceal while ticks are left";
+    Step(2);
+    EXPECT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_Concealed);
+}
+
+TEST_F(CamouflageTest, RevealsFollowTheirRules)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t revertOnDetection;
+        bool cannotBeRevealed;
+        bool inGrace;
+        int32_t stateAfterReveal;
+        bool forceRevealed;
+    };
+    const Case cases[] = {
+        {"a detection reveals", 3, false, false, CamouflageExt::CS_Revealed, false},
+        {"a negative revert time reveals for good", -1, false, false, CamouflageExt::CS_Revealed,
+         true},
+        {"cannot be revealed", 3, true, false, CamouflageExt::CS_Concealed, false},
+        {"nothing reveals during the grace ticks", 3, false, true, CamouflageExt::CS_Concealed,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        Entity* scout = SpawnScout(
+            [&c](CamouflageExtInfo& i)
+            {
+                i.revertTimeOnDetection = c.revertOnDetection;
+                i.cannotBeRevealed = c.cannotBeRevealed;
+            });
+        Step(c.inGrace ? 1 : CamouflageExt::kPlacedGraceTicks + 1);
+        ASSERT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_Concealed) << c.what;
+        CamouflageExt::Detect(*scout);
+        EXPECT_EQ(Camo(scout).GetCamouflageState(), c.stateAfterReveal) << c.what;
+        EXPECT_EQ(Camo(scout).IsForceRevealed(), c.forceRevealed) << c.what;
+        Step(40);
+        const bool concealsAgain = !c.forceRevealed;
+        EXPECT_EQ(Camo(scout).GetCamouflageState() == CamouflageExt::CS_Concealed, concealsAgain)
+            << c.what;
+    }
+}
+
+TEST_F(CamouflageTest, AnEntitySeenByAnEnemyIsOnlyPartlyHidden)
+{
+    Entity* seen = SpawnScout(nullptr, false);
+    Step(2);
+    EXPECT_EQ(Camo(seen).GetCamouflageState(), CamouflageExt::CS_PartiallyRevealed);
+    Entity* detectorsOnly =
+        SpawnScout([](CamouflageExtInfo& i) { i.revealedOnlyByDetectors = true; }, false);
+    Step(2);
+    EXPECT_EQ(Camo(detectorsOnly).GetCamouflageState(), CamouflageExt::CS_Concealed)
+        << "only detectors reveal it";
+}
+
+TEST_F(CamouflageTest, ASaveKeepsPermanentCamouflageAndARevealForGood)
+{
+    Entity* scout = SpawnScout([](CamouflageExtInfo& i) { i.revertTimeOnDetection = -1; });
+    Step(CamouflageExt::kPlacedGraceTicks + 1);
+    CamouflageExt::Detect(*scout);
+    ASSERT_TRUE(Camo(scout).IsForceRevealed());
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*scout->GetController());
+    ASSERT_FALSE(bytes.empty());
+
+    Entity* other = SpawnScout(nullptr);
+    ASSERT_TRUE(simtest::LoadBytes(*other->GetController(), bytes));
+    // As a saved game does: back into the world, then the game-loaded event.
+    other->GetController()->SendEvent(SimEvent(SimEvent::SE_Placed));
+    other->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_TRUE(Camo(other).IsForceRevealed());
+    EXPECT_EQ(Camo(other).GetCamouflageState(), CamouflageExt::CS_Revealed)
+        << "the loaded state is kept";
+    EXPECT_EQ(Camo(other).GetActivationCount(), 1);
+    EXPECT_EQ(Camo(other).GetGraceTicks(), 0) << "the saved grace ticks, not fresh ones";
+    EXPECT_EQ(simtest::SaveBytes(*other->GetController()), bytes);
+    Step(40);
+    EXPECT_EQ(Camo(other).GetCamouflageState(), CamouflageExt::CS_Revealed);
+
+    for (size_t cut = 1; cut < bytes.size(); cut += 5)
+    {
+        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+        EXPECT_FALSE(simtest::LoadBytes(*other->GetController(), part)) << cut;
+    }
+}
+}  // namespace

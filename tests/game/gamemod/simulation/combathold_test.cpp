@@ -1,0 +1,144 @@
+#include "game/gamemod/simulation/hold/combathold.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/corvane/player.h"
+#include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/propertybags/sightextinfo.h"
+#include "game/gamemod/simulation/simworld.h"
+
+namespace
+{
+using simtest::kAllyOfA;
+using simtest::kEnemy;
+using simtest::kPlayerA;
+
+struct CombatHoldTest : ::testing::Test
+{
+    CombatHoldTest()
+    {
+        building = sim.blueprints.Make("building", {});
+        rifleman = sim.blueprints.Make("rifleman", {"combat_ext"});
+        sim.blueprints.SetValue(rifleman, "combat_ext", "max_range", 10.0f);
+        target = sim.blueprints.Make("target", {});
+    }
+    Entity* SpawnWithID(uint32_t id, uint32_t owner, float x = 0.0f)
+    {
+        Entity* entity = sim.world.CreateEntityWithID(id, building, owner, {x, 0.0f, 0.0f});
+        entity->SetEntityFlag(Entity::EF_Alive);
+        sim.world.SpawnEntity(*entity, {x, 0.0f, 0.0f});
+        return entity;
+    }
+    simtest::SimWorld sim;
+    const PropertyBagGroup* building = nullptr;
+    const PropertyBagGroup* rifleman = nullptr;
+    const PropertyBagGroup* target = nullptr;
+};
+
+TEST_F(CombatHoldTest, TheFirstScanComesAfterTheIdsShareOfTheDelay)
+{
+    struct Case
+    {
+        uint32_t id;
+        int32_t delay;
+        uint32_t ticksToFirstScan;
+    };
+    const Case cases[] = {
+        {17, 5, 3},   // 17 mod 5 = 2
+        {20, 5, 5},   // 20 mod 5 = 0
+        {23, 0, 1},   // a delay below 1 counts as 1
+        {29, -4, 1},  //
+    };
+    for (const Case& c : cases)
+    {
+        Entity* hold = SpawnWithID(c.id, kPlayerA, static_cast<float>(c.id) * 40.0f);
+        CombatHold combat(*hold, c.delay);
+        EXPECT_GE(combat.GetScanDelay(), 1u);
+        combat.AddEntity(*sim.Spawn(rifleman, kPlayerA, hold->GetPosition().x, 0.0f));
+        uint32_t ticks = 0;
+        uint32_t before = combat.GetTicksUntilScan();
+        while (ticks < 20)
+        {
+            ASSERT_TRUE(combat.Tick());
+            ++ticks;
+            if (combat.GetTicksUntilScan() < before || combat.GetTicksUntilScan() == 0)
+            {
+                break;
+            }
+            before = combat.GetTicksUntilScan();
+        }
+        EXPECT_EQ(ticks, c.ticksToFirstScan) << c.id << " " << c.delay;
+    }
+}
+
+TEST_F(CombatHoldTest, AnUnownedHoldOrOneWithoutOccupantsNeverScans)
+{
+    Entity* neutral = SpawnWithID(40, Player::InvalidID);
+    sim.Spawn(target, kEnemy, 3.0f, 0.0f);
+    CombatHold combat(*neutral, 1);
+    combat.AddEntity(*sim.Spawn(rifleman, kPlayerA, 0.0f, 0.0f));
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_FALSE(combat.Tick());
+    }
+    EXPECT_FALSE(combat.ScanCloseEnemies());
+    EXPECT_TRUE(combat.GetCloseEnemies().empty());
+
+    Entity* owned = SpawnWithID(60, kPlayerA, 100.0f);
+    CombatHold empty(*owned, 1);
+    EXPECT_FALSE(empty.Tick());
+    EXPECT_TRUE(empty.GetCloseEnemies().empty());
+}
+
+TEST_F(CombatHoldTest, CloseEnemiesAreNearestFirstTiesByIdAndOnlyEnemies)
+{
+    EXPECT_EQ(CombatHold(*SpawnWithID(45, kPlayerA, 300.0f), 1).GetScanRange(), 0.0f)
+        << "no sight and nobody inside reaches anything";
+    // A watchtower that sees 10 around it.
+    building = sim.blueprints.Make("tower", {"sight_ext"});
+    auto sight = std::make_unique<SightExtInfo>();
+    sight->sightRadius = 10.0f;
+    const_cast<PropertyBagGroup&>(*building).AddBag(SightExtInfo::kKey, std::move(sight));
+    Entity* hold = SpawnWithID(50, kPlayerA);
+    CombatHold combat(*hold, 1);
+    Entity* occupant = sim.Spawn(rifleman, kPlayerA, 0.0f, 0.0f);
+    combat.AddEntity(*occupant);
+    EXPECT_GT(combat.GetScanRange(), 10.0f);
+    const uint32_t far = sim.Spawn(target, kEnemy, 8.0f, 0.0f)->GetID();
+    const uint32_t tieB = sim.Spawn(target, kEnemy, 0.0f, 4.0f)->GetID();
+    const uint32_t tieA = sim.Spawn(target, kEnemy, 0.0f, -4.0f)->GetID();
+    sim.Spawn(target, kAllyOfA, 2.0f, 0.0f);
+    sim.Spawn(target, kEnemy, 40.0f, 0.0f);  // out of range
+    ASSERT_TRUE(combat.ScanCloseEnemies());
+    EXPECT_EQ(combat.GetCloseEnemies(), (std::vector<uint32_t>{tieB, tieA, far}));
+
+    // The ordered target: a squad's nearest member; gone when its entity dies; forgotten with
+    // the last occupant.
+    Entity* aimed = sim.world.GetEntityFromID(tieA);
+    Target order;
+    order.SetEntity(*aimed);
+    combat.SetTarget(order);
+    EXPECT_EQ(combat.GetTargetEntity(), aimed);
+    aimed->ClearEntityFlag(Entity::EF_Alive);
+    EXPECT_TRUE(combat.Tick());
+    EXPECT_EQ(combat.GetTargetEntity(), nullptr);
+    EXPECT_EQ(combat.GetTicksUntilScan(), 0u) << "the hold looked again at its next tick";
+    combat.SetTarget(order);
+    combat.RemoveEntity(*occupant);
+    EXPECT_EQ(combat.GetTargetEntity(), nullptr);
+}
+
+TEST(SortByDistanceStable, EqualDistancesGoByIdWhateverTheInputOrder)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* blueprint = sim.blueprints.Make("dot", {});
+    Entity* a = sim.Spawn(blueprint, kPlayerA, 1.0f, 0.0f);
+    Entity* b = sim.Spawn(blueprint, kPlayerA, -1.0f, 0.0f);
+    Entity* c = sim.Spawn(blueprint, kPlayerA, 0.5f, 0.0f);
+    std::vector<Entity*> entities = {b, a, c};
+    SortByDistanceStable(entities, 0.0f, 0.0f);
+    EXPECT_EQ(entities, (std::vector<Entity*>{c, a, b}));
+}
+}  // namespace

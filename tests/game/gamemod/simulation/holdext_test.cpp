@@ -1,0 +1,404 @@
+#include "game/gamemod/simulation/extensions/holdext.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
+#include "game/gamemod/simulation/propertybags/structureextinfo.h"
+#include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/simworld.h"
+
+namespace
+{
+using simtest::kAllyOfA;
+using simtest::kEnemy;
+using simtest::kPlayerA;
+
+// Entity modifier sums set per entity; a modifier is enabled when its sum is positive, or zero
+// with `allowZero`.
+class ModifierSums : public BlueprintCostModifiers
+{
+public:
+    ModifierSums() { BlueprintCostModifiers::Install(this); }
+    ~ModifierSums() override { BlueprintCostModifiers::Install(nullptr); }
+    bool IsEntityModifierEnabled(const Entity* entity, uint32_t index,
+                                 bool allowZero) const override
+    {
+        auto at = sums.find({entity != nullptr ? entity->GetID() : 0u, index});
+        const float sum = at != sums.end() ? at->second : 0.0f;
+        return allowZero ? sum >= 0.0f : sum > 0.0f;
+    }
+    std::map<std::pair<uint32_t, uint32_t>, float> sums;
+};
+
+PropertyBagGroup& Mutable(const PropertyBagGroup* blueprint)
+{
+    return const_cast<PropertyBagGroup&>(*blueprint);
+}
+
+struct HoldExtTest : ::testing::Test
+{
+    HoldExtTest()
+    {
+        sim.world.UnLockRandom();
+        soldier = Unit("soldier", nullptr);
+        squadBlueprint = sim.blueprints.Make(
+            "garrison",
+            {"squad_holdable_ext", "squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"}, 1);
+        auto holdable = std::make_unique<SquadHoldableExtInfo>();
+        holdable->holdType = 0;
+        Mutable(squadBlueprint).AddBag(SquadHoldableExtInfo::kKey, std::move(holdable));
+    }
+
+    const PropertyBagGroup* Unit(const std::string& name,
+                                 const std::function<void(HealthExtInfo&)>& configure)
+    {
+        const PropertyBagGroup* blueprint =
+            sim.blueprints.Make(name, {"health_ext", "moving_ext", "posture_ext"});
+        auto health = std::make_unique<HealthExtInfo>();
+        health->hitpoints = 100.0f;
+        if (configure)
+        {
+            configure(*health);
+        }
+        Mutable(blueprint).AddBag(HealthExtInfo::kKey, std::move(health));
+        return blueprint;
+    }
+    // A hold accepting hold type 0, with a structure bag and health unless told otherwise.
+    const PropertyBagGroup* HoldBlueprint(const std::string& name,
+                                          const std::function<void(HoldExtInfo&)>& configure,
+                                          bool structure = true, bool health = true)
+    {
+        std::vector<std::string> bags = {"hold_ext"};
+        if (structure)
+        {
+            bags.push_back("structure_ext");
+        }
+        if (health)
+        {
+            bags.push_back("health_ext");
+        }
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, bags);
+        auto info = std::make_unique<HoldExtInfo>();
+        info->acceptableTypes.push_back(0);
+        info->revertOwnership = false;
+        if (configure)
+        {
+            configure(*info);
+        }
+        Mutable(blueprint).AddBag(HoldExtInfo::kKey, std::move(info));
+        if (structure)
+        {
+            Mutable(blueprint).AddBag(StructureExtInfo::kKey, std::make_unique<StructureExtInfo>());
+        }
+        if (health)
+        {
+            auto hitpoints = std::make_unique<HealthExtInfo>();
+            hitpoints->hitpoints = 500.0f;
+            Mutable(blueprint).AddBag(HealthExtInfo::kKey, std::move(hitpoints));
+        }
+        return blueprint;
+    }
+    Squad* MakeSquad(uint32_t owner, int members = 2, const PropertyBagGroup* unit = nullptr)
+    {
+        return sim.SpawnSquad(squadBlueprint, unit != nullptr ? unit : soldier, owner, members,
+                              3.0f, 3.0f);
+    }
+    static HoldExt& Ext(const Entity* hold) { return *GetEntityHoldExt(hold); }
+    static HealthExt& Health(const Entity* entity)
+    {
+        return *static_cast<HealthExt*>(entity->GetController()->QI(EXTID_Health));
+    }
+    void Step(int ticks = 1)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            sim.world.Simulate();
+        }
+    }
+
+    simtest::SimWorld sim;
+    const PropertyBagGroup* soldier = nullptr;
+    const PropertyBagGroup* squadBlueprint = nullptr;
+};
+
+TEST_F(HoldExtTest, CapacityCountsHeldAndLoadingButNotTheSquadItself)
+{
+    Entity* bunker = sim.Spawn(HoldBlueprint("bunker", [](HoldExtInfo& i) { i.numSquadSlots = 2; }),
+                               kPlayerA, 0.0f, 0.0f);
+    Squad* first = MakeSquad(kPlayerA);
+    Squad* second = MakeSquad(kPlayerA);
+    Squad* third = MakeSquad(kPlayerA);
+    ASSERT_TRUE(Ext(bunker).BeginLoading(*first));
+    ASSERT_TRUE(Ext(bunker).BeginLoading(*second));
+    const Hold& hold = Ext(bunker).GetHold();
+    EXPECT_EQ(hold.CountSquads(nullptr), 2u);
+    EXPECT_EQ(hold.CountSquads(first), 1u);
+    EXPECT_TRUE(hold.CanAcceptSquad(first, false))
+        << "a loading squad is not counted against itself";
+    EXPECT_FALSE(hold.CanAcceptSquad(third, false));
+    EXPECT_TRUE(hold.CanAcceptSquad(third, true));
+    EXPECT_FALSE(Ext(bunker).BeginLoading(*third));
+    EXPECT_FALSE(Ext(bunker).BeginLoading(*first)) << "already loading";
+    EXPECT_EQ(GetSquadHoldableExt(first)->GetHoldableState(), SquadHoldableExt::HS_Loading);
+    EXPECT_EQ(Ext(bunker).GetLoadingEntityCount(), 4u);
+
+    Ext(bunker).LoadSquad(*first, false, false);
+    EXPECT_TRUE(Ext(bunker).IsSquadHeld(*first));
+    EXPECT_FALSE(Ext(bunker).IsSquadLoading(*first));
+    EXPECT_EQ(GetSquadHoldableExt(first)->GetHoldableState(), SquadHoldableExt::HS_Held);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadHoldChanged), 1u);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_EntityHoldChanged), 2u) << "one per member";
+    Ext(bunker).CancelLoading(*second);
+    EXPECT_FALSE(Ext(bunker).IsSquadLoading(*second));
+    EXPECT_EQ(GetSquadHoldableExt(second)->GetHoldableState(), SquadHoldableExt::HS_None);
+}
+
+TEST_F(HoldExtTest, WhoMayEnterWhichHold)
+{
+    ModifierSums modifiers;
+    struct Case
+    {
+        const char* what;
+        bool structure;
+        uint32_t holdOwner;
+        uint32_t squadOwner;
+        float holdableSum;  // of the squad's first member
+        int holdType;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"own structure", true, kPlayerA, kPlayerA, 0.0f, 0, true},
+        {"an ally's", true, kPlayerA, kAllyOfA, 0.0f, 0, true},
+        {"an enemy's", true, kPlayerA, kEnemy, 0.0f, 0, false},
+        {"holdable sum -1", true, kPlayerA, kPlayerA, -1.0f, 0, false},
+        {"holdable sum +1", true, kPlayerA, kPlayerA, 1.0f, 0, true},
+        {"neutral structure", true, Player::InvalidID, kEnemy, 0.0f, 0, true},
+        {"neutral, no structure", false, Player::InvalidID, kPlayerA, 0.0f, 0, false},
+        {"owned, no structure", false, kPlayerA, kPlayerA, 0.0f, 0, true},
+        {"unacceptable hold type", true, kPlayerA, kPlayerA, 0.0f, 1, false},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "hold" + std::to_string(index);
+        Entity* hold = sim.Spawn(HoldBlueprint(name, nullptr, c.structure), c.holdOwner,
+                                 10.0f * static_cast<float>(index++), 0.0f);
+        const PropertyBagGroup* blueprint = squadBlueprint;
+        if (c.holdType != 0)
+        {
+            blueprint = sim.blueprints.Make(
+                "other" + name,
+                {"squad_holdable_ext", "squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"},
+                1);
+            auto holdable = std::make_unique<SquadHoldableExtInfo>();
+            holdable->holdType = c.holdType;
+            Mutable(blueprint).AddBag(SquadHoldableExtInfo::kKey, std::move(holdable));
+        }
+        Squad* squad = sim.SpawnSquad(blueprint, soldier, c.squadOwner, 2, 1.0f, 1.0f);
+        modifiers.sums[{squad->GetMemberIDs().front(), Hold::kHoldableEnableModifier}] =
+            c.holdableSum;
+        EXPECT_EQ(Ext(hold).CanLoadSquad(*squad, false, true), c.accepted) << c.what;
+    }
+}
+
+TEST_F(HoldExtTest, TheMinimumHoldTimeCountsFromTheLoad)
+{
+    Entity* bunker = sim.Spawn(HoldBlueprint("bunker", [](HoldExtInfo& i) { i.minHoldTime = 50; }),
+                               kPlayerA, 0.0f, 0.0f);
+    Squad* squad = MakeSquad(kPlayerA);
+    Step(100);
+    ASSERT_EQ(sim.world.GetTick(), 100u);
+    Ext(bunker).LoadSquadImmediately(*squad, true, false);
+    ASSERT_TRUE(Ext(bunker).IsSquadHeld(*squad));
+    Step(50);  // tick 150
+    EXPECT_FALSE(Ext(bunker).IsSquadReadyToLeave(*squad));
+    EXPECT_FALSE(Ext(bunker).HasSquadReadyToLeave());
+    Step(1);  // tick 151
+    EXPECT_TRUE(Ext(bunker).IsSquadReadyToLeave(*squad));
+    EXPECT_TRUE(Ext(bunker).HasSquadReadyToLeave());
+}
+
+TEST_F(HoldExtTest, ANeutralHoldWithRevertOwnershipIsTakenAndGivenBack)
+{
+    Entity* house =
+        sim.Spawn(HoldBlueprint("house", [](HoldExtInfo& i) { i.revertOwnership = true; }),
+                  Player::InvalidID, 0.0f, 0.0f);
+    Squad* squad = MakeSquad(kEnemy);
+    // Without full information the owner is not asked.
+    EXPECT_TRUE(Ext(house).CanLoadSquad(*squad, false, false));
+    Ext(house).LoadSquadImmediately(*squad, false, false);
+    ASSERT_TRUE(Ext(house).IsSquadHeld(*squad));
+    EXPECT_EQ(house->GetOwnerID(), kEnemy);
+    Step();
+    EXPECT_EQ(house->GetOwnerID(), kEnemy) << "kept while a squad is inside";
+    Ext(house).UnloadSquad(*squad);
+    EXPECT_FALSE(Ext(house).IsSquadHeld(*squad));
+    EXPECT_EQ(GetSquadHoldableExt(squad)->GetHoldableState(), SquadHoldableExt::HS_Unloading);
+    Step();
+    EXPECT_EQ(house->GetOwnerID(), Player::InvalidID);
+    EXPECT_FALSE(house->GetController()->IsExtensionExecuteEnabled(EXTID_Hold));
+}
+
+TEST_F(HoldExtTest, AnEmptyEnemyHoldThatPermitsEntranceIsTakenOver)
+{
+    Entity* bunker = sim.Spawn(
+        HoldBlueprint("bunker", [](HoldExtInfo& i) { i.permitEnemyEntranceIfEmpty = true; }),
+        kEnemy, 0.0f, 0.0f);
+    Squad* first = MakeSquad(kPlayerA);
+    Squad* ally = MakeSquad(kAllyOfA);
+    Squad* enemy = MakeSquad(kEnemy);
+    ASSERT_TRUE(Ext(bunker).BeginLoading(*first));
+    EXPECT_TRUE(Ext(bunker).CanLoadSquad(*ally, false, true));
+    EXPECT_FALSE(Ext(bunker).CanLoadSquad(*enemy, false, true))
+        << "while another player's squad loads, only its allies may enter";
+    Ext(bunker).LoadSquad(*first, false, false);
+    EXPECT_EQ(bunker->GetOwnerID(), kPlayerA);
+    EXPECT_FALSE(Ext(bunker).CanLoadSquad(*enemy, false, true));
+}
+
+TEST_F(HoldExtTest, LinkedTunnelEndsDieOnceEach)
+{
+    const PropertyBagGroup* tunnel = HoldBlueprint("tunnel", nullptr);
+    Entity* a = sim.Spawn(tunnel, kPlayerA, 0.0f, 0.0f);
+    Entity* b = sim.Spawn(tunnel, kPlayerA, 30.0f, 0.0f);
+    Ext(a).SetLinkedHold(b->GetID());
+    Ext(b).SetLinkedHold(a->GetID());
+    Health(a).Kill(HealthExt::DK_Ragdoll, nullptr, nullptr, false, false);
+    EXPECT_FALSE(a->HasEntityFlag(Entity::EF_Alive));
+    EXPECT_FALSE(b->HasEntityFlag(Entity::EF_Alive));
+    EXPECT_EQ(Health(a).GetDeathKinds().size(), 1u);
+    EXPECT_EQ(Health(b).GetDeathKinds().size(), 1u);
+}
+
+TEST_F(HoldExtTest, TheOccupantsOfADyingBuildingDieOrAreKnockedOut)
+{
+    const PropertyBagGroup* knockedOut =
+        Unit("knocked_out", [](HealthExtInfo& i) { i.unconsciousEnabled = true; });
+    const PropertyBagGroup* protectedUnit =
+        Unit("protected", [](HealthExtInfo& i) { i.unconsciousEnabled = true; });
+    sim.blueprints.SetValue(protectedUnit, "health_ext", "is_invincible_team_weapon", 1.0f);
+    struct Case
+    {
+        const char* kind;
+        const PropertyBagGroup* unit;
+        bool knockedOut;  // else dead, after the building's death
+    };
+    // A takes damage to its hit points and is evicted; B and C are killed, which knocks B out.
+    const Case cases[] = {
+        {"A: knocked out, invincible to team weapons", protectedUnit, true},
+        {"B: knocked out", knockedOut, true},
+        {"C: the rest", soldier, false},
+    };
+    Entity* house = sim.Spawn(HoldBlueprint("house", [](HoldExtInfo& i) { i.numSquadSlots = 3; }),
+                              kPlayerA, 0.0f, 0.0f);
+    std::vector<uint32_t> occupants;
+    std::vector<Squad*> squads;
+    for (const Case& c : cases)
+    {
+        Squad* squad = MakeSquad(kPlayerA, 1, c.unit);
+        Ext(house).LoadSquadImmediately(*squad, false, false);
+        ASSERT_TRUE(Ext(house).IsSquadHeld(*squad)) << c.kind;
+        occupants.push_back(squad->GetMemberIDs().front());
+        squads.push_back(squad);
+    }
+    Health(house).Kill(HealthExt::DK_Ragdoll, nullptr, nullptr, false, false);
+    EXPECT_FALSE(Ext(house).HasHeldSquad());
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Entity* occupant = sim.world.GetEntityFromID(occupants[i]);
+        ASSERT_NE(occupant, nullptr) << cases[i].kind;
+        EXPECT_EQ(occupant->HasEntityFlag(Entity::EF_Alive), cases[i].knockedOut) << cases[i].kind;
+        EXPECT_EQ(Health(occupant).GetHealth(), 0.0f) << cases[i].kind;
+        EXPECT_FALSE(IsSquadInHold(squads[i])) << cases[i].kind;
+    }
+}
+
+TEST_F(HoldExtTest, EvictionDrawsOnlyWhenItGetsToTheRoll)
+{
+    const PropertyBagGroup* ragdoll =
+        Unit("ragdoll", [](HealthExtInfo& i) { i.deathRagdoll = true; });
+    struct Case
+    {
+        const char* path;
+        const PropertyBagGroup* unit;
+        bool holdHasHealth;
+        uint32_t draws;
+    };
+    const Case cases[] = {
+        {"ragdoll: thrown out at once", ragdoll, true, 0},
+        {"the hold has no health", soldier, false, 0},
+        {"the roll", soldier, true, 1},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const float x = 20.0f * static_cast<float>(index);
+        Entity* hold =
+            sim.Spawn(HoldBlueprint("h" + std::to_string(index++), nullptr, true, c.holdHasHealth),
+                      kPlayerA, x, 0.0f);
+        // Two members: the squad stays held when one leaves.
+        Squad* squad = MakeSquad(kPlayerA, 2, c.unit);
+        Ext(hold).LoadSquadImmediately(*squad, false, false);
+        ASSERT_TRUE(Ext(hold).IsSquadHeld(*squad)) << c.path;
+        Entity* member = sim.world.GetEntityFromID(squad->GetMemberIDs().front());
+        const uint32_t before = sim.world.GetRandomDrawCount();
+        Ext(hold).EvictEntity(*member);
+        EXPECT_EQ(sim.world.GetRandomDrawCount() - before, c.draws) << c.path;
+    }
+}
+
+TEST_F(HoldExtTest, SaveLoadSaveKeepsTheGarrisonAndALoadRestoresIt)
+{
+    Entity* bunker = sim.Spawn(HoldBlueprint("bunker", nullptr), kPlayerA, 0.0f, 0.0f);
+    Squad* held = MakeSquad(kPlayerA);
+    Squad* loading = MakeSquad(kPlayerA);
+    Ext(bunker).LoadSquadImmediately(*held, false, false);
+    ASSERT_TRUE(Ext(bunker).BeginLoading(*loading));
+    const int32_t savedUntil = Ext(bunker).GetHold().FindRecord(held->GetID())->holdUntilTick;
+    Step(5);  // the restored squads would otherwise be held until later
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*bunker->GetController());
+    ASSERT_FALSE(bytes.empty());
+
+    // Load into a fresh hold of the same blueprint, after both squads left the first.
+    Ext(bunker).UnloadSquad(*held);
+    Ext(bunker).CancelLoading(*loading);
+    GetSquadHoldableExtMutable(held)->ClearHold();
+    Entity* restored = sim.Spawn(HoldBlueprint("bunker2", nullptr), kPlayerA, 0.0f, 0.0f);
+    ASSERT_TRUE(simtest::LoadBytes(*restored->GetController(), bytes));
+    SimEvent loaded(SimEvent::SE_GameLoaded);
+    restored->GetController()->SendEvent(loaded);
+    EXPECT_TRUE(Ext(restored).IsSquadHeld(*held));
+    EXPECT_TRUE(Ext(restored).IsSquadHeld(*loading)) << "a loading squad is loaded at once";
+    EXPECT_EQ(Ext(restored).GetHold().FindRecord(held->GetID())->holdUntilTick, savedUntil)
+        << "the saved hold-until tick, not a fresh one";
+    const std::vector<uint8_t> again = simtest::SaveBytes(*restored->GetController());
+    ASSERT_TRUE(simtest::LoadBytes(*restored->GetController(), again));
+    EXPECT_EQ(simtest::SaveBytes(*restored->GetController()), again);
+
+    // Truncated and oversized chunks are refused.
+    for (size_t cut = 1; cut < bytes.size(); cut += 3)
+    {
+        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+        EXPECT_FALSE(simtest::LoadBytes(*restored->GetController(), part)) << cut;
+    }
+}
+}  // namespace

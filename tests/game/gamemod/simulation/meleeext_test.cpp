@@ -1,0 +1,197 @@
+#include "game/gamemod/simulation/extensions/meleeext.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/testweapon.h"
+
+namespace
+{
+using simtest::TestWeaponBlueprints;
+
+struct MeleeTest : ::testing::Test
+{
+    const PropertyBagGroup* Fighter(const std::function<void(MeleeExtInfo&)>& configure)
+    {
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(
+            "fighter" + std::to_string(++count), {"melee_ext", "moving_ext", "posture_ext"});
+        auto info = std::make_unique<MeleeExtInfo>();
+        info->chargeRange = 20.0f;
+        info->chargeMinimumRange = 2.0f;
+        info->weaponSkill = 10;
+        info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
+        if (configure)
+        {
+            configure(*info);
+        }
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(MeleeExtInfo::kKey, std::move(info));
+        return blueprint;
+    }
+    static MeleeExt& Melee(const Entity* entity) { return *MeleeExt::Of(*entity); }
+    void Step(int ticks = 1)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            sim.world.Simulate();
+        }
+    }
+    simtest::SimWorld sim;
+    int count = 0;
+};
+
+TEST(MeleeBaseSize, NamesIgnoreCaseAndUnknownOnesAreSmall)
+{
+    struct Case
+    {
+        const char* name;
+        float size;
+    };
+    const Case cases[] = {{"small", 1.35f},     {"medium", 1.65f},         {"LARGE", 3.03f},
+                          {"very_large", 5.0f}, {"very_very_large", 7.0f}, {"huge", 1.35f}};
+    for (const Case& c : cases)
+    {
+        EXPECT_FLOAT_EQ(MeleeExtInfo::GetMeleeBaseSize(c.name), c.size) << c.name;
+    }
+}
+
+TEST_F(MeleeTest, OnlyFightersWithCombatHaveTheExtension)
+{
+    Entity* bare = sim.Spawn(Fighter(nullptr), simtest::kPlayerA, 0.0f, 0.0f);
+    EXPECT_EQ(MeleeExt::Of(*bare), nullptr) << "melee_ext without combat_ext";
+}
+
+struct MeleePairTest : MeleeTest
+{
+    MeleePairTest()
+    {
+        blade = weapons.Make("weapons\\blade", 15.0f, 5, 2.0f,
+                             [](WeaponBag& bag) { bag.isMelee = true; });
+        attacker = sim.Spawn(Unit("attacker", 10), simtest::kPlayerA, 0.0f, 0.0f);
+        target = sim.Spawn(Unit("target", 10), simtest::kEnemy, 10.0f, 0.0f);
+    }
+    // A fighter with a blade, of the given melee skill.
+    const PropertyBagGroup* Unit(const std::string& name, int32_t skill)
+    {
+        const PropertyBagGroup* blueprint = simtest::MakeCombatUnit(
+            sim.blueprints, name, 100.0f, {{TestWeaponBlueprints::Entry(blade)}}, nullptr,
+            {"melee_ext", "moving_ext"});
+        auto info = std::make_unique<MeleeExtInfo>();
+        info->chargeRange = 20.0f;
+        info->chargeMinimumRange = 2.0f;
+        info->chargeCooldown = 0;
+        info->weaponSkill = skill;
+        info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
+        infos[name] = info.get();
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(MeleeExtInfo::kKey, std::move(info));
+        return blueprint;
+    }
+    TestWeaponBlueprints weapons;
+    const PropertyBagGroup* blade = nullptr;
+    std::map<std::string, MeleeExtInfo*> infos;
+    Entity* attacker = nullptr;
+    Entity* target = nullptr;
+};
+
+TEST_F(MeleePairTest, TheContactRingAndAToleranceBeyondTheContactDistance)
+{
+    Melee(attacker).SetTarget(target, false);
+    EXPECT_EQ(Melee(target).GetAttackers(), std::vector<uint32_t>{attacker->GetID()});
+    const float s = 2.0f * MeleeExtInfo::kSmallBaseSize;  // 2.7
+    struct Case
+    {
+        float distance;
+        float tolerance;
+        bool contact;
+        bool tooClose;
+    };
+    const Case cases[] = {
+        {s, 0.8f, true, false},
+        {s + 0.79f, 0.8f, true, false},
+        {s + 0.81f, 0.8f, false, false},
+        {s - 0.79f, 0.8f, true, false},
+        {s - 0.81f, 0.8f, false, true},
+        {0.0f, 5.0f, true, false},  // overlapping, tolerance above s: no inner edge
+        {0.5f, 5.0f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        attacker->SetPosition({10.0f - c.distance, 0.0f, 0.0f});
+        bool tooClose = false;
+        EXPECT_EQ(Melee(attacker).IsInMeleeContact(c.tolerance, &tooClose), c.contact)
+            << c.distance << " " << c.tolerance;
+        EXPECT_EQ(tooClose, c.tooClose) << c.distance << " " << c.tolerance;
+    }
+    attacker->SetPosition({10.0f - s, 0.0f, 0.0f});
+    EXPECT_EQ(Melee(target).FindAttackerInContact(), attacker);
+    Melee(attacker).SetTarget(nullptr, false);
+    EXPECT_TRUE(Melee(target).GetAttackers().empty());
+    EXPECT_FALSE(Melee(attacker).IsInMeleeContact(0.8f, nullptr));
+}
+
+TEST_F(MeleePairTest, WhoMayChargeWhom)
+{
+    Entity* better = sim.Spawn(Unit("better", 11), simtest::kEnemy, 0.0f, 10.0f);
+    Step();
+    struct Case
+    {
+        const char* what;
+        Entity* whom;
+        float distance;
+        bool ignoreSkill;
+        float rangeOverride;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"in range, equal skills", target, 10.0f, false, -1.0f, true},
+        {"beyond the range", target, 25.0f, false, -1.0f, false},
+        {"within the minimum range", target, 1.5f, false, -1.0f, false},
+        {"a better fighter", better, 10.0f, false, -1.0f, false},
+        {"a better fighter, skill ignored", better, 10.0f, true, -1.0f, true},
+        {"range override 0", target, 10.0f, false, 0.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        c.whom->SetPosition({c.distance, 0.0f, 0.0f});
+        infos["attacker"]->chargeIgnoreMeleeSkill = c.ignoreSkill;
+        Melee(attacker).SetChargeRangeOverride(c.rangeOverride);
+        EXPECT_EQ(Melee(attacker).CanChargeAt(c.whom), c.allowed) << c.what;
+        c.whom->SetPosition({40.0f, 0.0f, 40.0f});
+    }
+    Melee(attacker).SetChargeRangeOverride(MeleeExt::kNoRangeOverride);
+    EXPECT_EQ(Melee(attacker).GetChargeRange(), 20.0f) << "-1 restores the blueprint range";
+}
+
+TEST_F(MeleePairTest, AChargeEndsAtContactOrAfterFiftyTicks)
+{
+    Step();
+    ASSERT_TRUE(Melee(attacker).StartCharge(*target));
+    EXPECT_TRUE(Melee(attacker).IsCharging());
+    EXPECT_FALSE(Melee(target).CanChargeAt(attacker)) << "one being charged does not charge";
+    attacker->SetPosition({10.0f - 2.0f * MeleeExtInfo::kSmallBaseSize, 0.0f, 0.0f});
+    Step();
+    EXPECT_FALSE(Melee(attacker).IsCharging()) << "contact";
+    EXPECT_EQ(Melee(attacker).GetTarget(), target) << "the target stays";
+
+    // Too close to complete: it times out.
+    ASSERT_TRUE(Melee(attacker).StartCharge(*target)) << "cooldown 0: the next tick may charge";
+    attacker->SetPosition({9.9f, 0.0f, 0.0f});
+    int ticks = 0;
+    while (Melee(attacker).IsCharging() && ticks < 100)
+    {
+        Step();
+        ++ticks;
+    }
+    EXPECT_GE(ticks, MeleeExt::kChargeTicksLimit);
+    EXPECT_LE(ticks, MeleeExt::kChargeTicksLimit + 2);
+}
+}  // namespace

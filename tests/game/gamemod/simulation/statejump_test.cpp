@@ -1,0 +1,135 @@
+#include "game/gamemod/simulation/states/statejump.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/simworld.h"
+
+namespace
+{
+struct JumpTest : ::testing::Test
+{
+    JumpTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(128.0f, 128.0f);
+        jumper = sim.blueprints.Make("jumper", {"moving_ext"});
+        sim.blueprints.SetValue(jumper, "moving_ext", "speed_max", 4.0f);
+        entity = sim.Spawn(jumper, simtest::kPlayerA, 0.0f, 0.0f);
+        info.maxForwardSpeed = 2.0f;
+        info.jumpHeight = 5.0f;
+        info.anticipationTime = 2;
+        info.breakdownTime = 3;
+    }
+    ~JumpTest() override { AnimatorDispatch::Instance().Clear(); }
+    StateJump& Jump() const
+    {
+        return *static_cast<StateJump*>(entity->GetController()->QIState(ESID_Jump));
+    }
+    bool Jumping() const { return entity->GetController()->IsStateActive(ESID_Jump) != nullptr; }
+    // Steps until the jump ends (at most `limit` ticks); the ticks it took.
+    int RunJump(int limit = 60)
+    {
+        int ticks = 0;
+        while (Jumping() && ticks < limit)
+        {
+            sim.world.Simulate();
+            ++ticks;
+        }
+        return ticks;
+    }
+
+    simtest::SimWorld sim;
+    const PropertyBagGroup* jumper = nullptr;
+    Entity* entity = nullptr;
+    JumpInfo info;
+};
+
+TEST_F(JumpTest, AJumpToOnesOwnPositionIsRefused)
+{
+    EXPECT_FALSE(Jump().CanJumpTo(entity->GetPosition2D()));
+    EXPECT_FALSE(StateJump::IssueJumpCommand(*entity, info, entity->GetPosition()));
+    EXPECT_TRUE(Jump().CanJumpTo({0.01f, 0.0f}));
+    Entity* rock = sim.Spawn(sim.blueprints.Make("rock", {}), simtest::kPlayerA, 5.0f, 5.0f);
+    EXPECT_EQ(rock->GetController()->QIState(ESID_Jump), nullptr) << "only movers jump";
+}
+
+TEST_F(JumpTest, AJumpFliesToTheLandingPointAndWaitsTheBreakdown)
+{
+    ASSERT_TRUE(StateJump::IssueJumpCommand(*entity, info, {10.0f, 0.0f, 0.0f}));
+    sim.world.Simulate();
+    ASSERT_TRUE(Jumping());
+    EXPECT_FLOAT_EQ(Jump().GetTargetPosition().x, 10.0f);
+    float highest = 0.0f;
+    int ticks = 0;
+    while (Jumping() && ticks < 60)
+    {
+        sim.world.Simulate();
+        highest = std::max(highest, entity->GetPosition().y);
+        ++ticks;
+    }
+    EXPECT_FALSE(Jumping());
+    EXPECT_NEAR(entity->GetPosition().x, 10.0f, 1e-4f);
+    EXPECT_NEAR(entity->GetPosition().y, 0.0f, 1e-4f);
+    EXPECT_GT(highest, 4.0f) << "it flew an arc";
+    // Facing, anticipation (2 + 1), flight (10 / 2 = 5), breakdown (3 + 1).
+    EXPECT_GE(ticks, 5 + 3 + 3);
+}
+
+TEST_F(JumpTest, WithoutALandingPointTheJumpBreaksDownInPlace)
+{
+    ASSERT_TRUE(StateJump::IssueJumpCommand(*entity, info, {900.0f, 0.0f, 900.0f}));
+    sim.world.Simulate();
+    ASSERT_TRUE(Jumping());
+    EXPECT_EQ(Jump().GetCurrentState(), StateJump::STATE_BREAKDOWN);
+    RunJump();
+    EXPECT_FALSE(Jumping());
+    EXPECT_EQ(entity->GetPosition().x, 0.0f);
+    EXPECT_EQ(entity->GetPosition().z, 0.0f);
+}
+
+TEST_F(JumpTest, ATeleportNeverFliesAndPlacesTheEntityAtTheLandingPoint)
+{
+    info.teleport = true;
+    info.anticipationTime = 0;
+    AnimatorDispatch::Instance().Clear();
+    ASSERT_TRUE(StateJump::IssueJumpCommand(*entity, info, {0.0f, 0.0f, 12.0f}));
+    RunJump();
+    EXPECT_NEAR(entity->GetPosition().z, 12.0f, 1e-4f);
+    AnimatorRecordingSink sink;
+    AnimatorDispatch::Instance().Flush(sink);
+    for (const std::string& request : sink.Describe())
+    {
+        EXPECT_EQ(request.find("fly"), std::string::npos) << request;
+    }
+}
+
+TEST_F(JumpTest, AJumpSavedInFlightResumesAfterTheLoad)
+{
+    info.anticipationTime = 0;
+    ASSERT_TRUE(StateJump::IssueJumpCommand(*entity, info, {14.0f, 0.0f, 0.0f}));
+    for (int i = 0; i < 4; ++i)
+    {
+        sim.world.Simulate();
+    }
+    ASSERT_TRUE(Jumping());
+    ASSERT_EQ(Jump().GetCurrentState(), StateJump::STATE_JUMPING);
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*entity->GetController());
+    ASSERT_FALSE(bytes.empty());
+    const Math::Vector3f start = Jump().GetJumpStartPosition();
+    RunJump();
+    ASSERT_FALSE(Jumping());
+    entity->SetPosition(start);  // where a saved game puts an entity in flight
+    ASSERT_TRUE(simtest::LoadBytes(*entity->GetController(), bytes));
+    ASSERT_TRUE(Jumping()) << "the jump goes on after the load";
+    EXPECT_FLOAT_EQ(Jump().GetTargetPosition().x, 14.0f);
+    RunJump();
+    EXPECT_NEAR(entity->GetPosition().x, 14.0f, 1e-4f);
+}
+}  // namespace

@@ -1,0 +1,574 @@
+// A network match's life in the game session over the in-process hub: drops killed or handed
+// to computer players at their frame, per game type; the ranked match left to one human team;
+// pause modes; the end code set once; and hostile peers whose forged notices, votes, chat
+// senders and bodies change nobody else's state.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/player.h"
+#include "game/game/src/gameobj/ai/aiplayer.h"
+#include "game/game/src/gameobj/ai/nullaiplayer.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/messages/gamemsgchat.h"
+#include "game/game/src/gameobj/messages/modmessage.h"
+#include "game/game/src/gameobj/network/gameobjchat.h"
+#include "game/game/src/gameobj/network/gameobjcontroller.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
+#include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
+#include "game/gameobj/gameobjtestsupport.h"
+#include "shared/network/session/networksession.h"
+#include "shared/network/transport/loopbackhub.h"
+
+namespace
+{
+using gameobjtest::TestHost;
+
+// Station 5 is this machine; 2 and 3 are the others. Station 2 is the lowest station.
+constexpr uint64_t kLocal = 5;
+constexpr uint64_t kLow = 2;
+constexpr uint64_t kOther = 3;
+
+// Echoes and hands out the removals the test schedules.
+class DropEcho : public EchoSynchronization
+{
+public:
+    explicit DropEcho(std::vector<RemovedPeer>& removed) : m_removed(removed) {}
+    bool GetRemovedPeers(std::vector<RemovedPeer>& peers) const override
+    {
+        if (m_removed.empty())
+        {
+            return false;
+        }
+        peers = m_removed;
+        return true;
+    }
+    void ClearRemovedPeers() override { m_removed.clear(); }
+
+private:
+    std::vector<RemovedPeer>& m_removed;
+};
+
+struct Slot
+{
+    GameInfo::PlayerKind kind;
+    uint64_t station;
+    uint32_t team;
+};
+
+class MatchLifeTest : public ::testing::Test
+{
+protected:
+    ~MatchLifeTest() override { Stop(); }
+
+    void Stop()
+    {
+        session.ShutdownGameObj();
+        Net::NetworkSession::SetInstance(nullptr);
+        network.reset();
+        low.reset();
+        other.reset();
+        hub.reset();
+        removed.clear();
+    }
+
+    // A match of `type` with the slots given; the world has one player per army slot.
+    void Start(uint32_t type, const std::vector<Slot>& slots, bool ranked = false)
+    {
+        host.info.SetGameType(type);
+        host.info.SetRanked(ranked);
+        host.info.SetOnlineId(kLocal);
+        host.info.SetPlayerCount(static_cast<uint32_t>(slots.size()));
+        int armies = 0;
+        for (size_t i = 0; i < slots.size(); ++i)
+        {
+            GameInfo::PlayerInfo& slot = host.info.GetPlayer(i);
+            slot.kind = slots[i].kind;
+            slot.stationAddress = slots[i].station;
+            slot.team = slots[i].team;
+            slot.name = u"P" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+            armies += GameInfo::FieldsArmy(slot.kind) ? 1 : 0;
+        }
+        host.worldPlayers = armies;
+        std::vector<Net::MatchPlayerInfo> members = {{100 + kLocal, kLocal, u"local"},
+                                                     {100 + kLow, kLow, u"low"},
+                                                     {100 + kOther, kOther, u"other"}};
+        hub = std::make_unique<Net::LoopbackHub>();
+        auto own = hub->AddStation(kLocal);
+        low = hub->AddStation(kLow);
+        other = hub->AddStation(kOther);
+        network = std::make_unique<Net::NetworkSession>(std::move(own), members);
+        Net::NetworkSession::SetInstance(network.get());
+        // The strategy of a real match registers the synchronisation channel.
+        network->GetMessages().CreateChannel(kSyncChannel, true, true);
+        controller = std::make_shared<GameObjController>(session);
+        ASSERT_TRUE(session.StartGameObj(std::make_unique<DropEcho>(removed), nullptr, controller,
+                                         nullptr, nullptr));
+        session.SetStatReaderState(2);
+        for (int i = 0; i < 1000 && session.GetLoadState() != GameObj::LOAD_None; ++i)
+        {
+            Frame();
+        }
+        ASSERT_EQ(session.GetLoadState(), GameObj::LOAD_None);
+        Pump();  // the connection events of the hub
+    }
+    void Frame() { session.Update(true, false, 1.0f / 8.0f); }
+    // Frames until the next simulated one.
+    void Step() { FramesUntil(session.GetTick() + 1); }
+    void Pump()
+    {
+        hub->Advance(1000);
+        network->Pump();
+    }
+    void FramesUntil(uint32_t tick)
+    {
+        for (int i = 0; i < 2000 && session.GetTick() < tick; ++i)
+        {
+            Frame();
+        }
+    }
+    const Player* WorldPlayer(size_t slot) const
+    {
+        return session.GetWorld()->GetPlayerFromID(
+            static_cast<uint32_t>(host.info.GetPlayer(slot).playerId));
+    }
+    const GameInfo::PlayerInfo& SlotAt(size_t slot) const { return host.info.GetPlayer(slot); }
+    void Send(Net::Transport& from, uint32_t channel, const std::vector<uint8_t>& body)
+    {
+        from.Send(kLocal, channel, body);
+        Pump();
+    }
+
+    TestHost host;
+    GameObj session{&host};
+    std::unique_ptr<Net::LoopbackHub> hub;
+    std::unique_ptr<Net::Transport> low;
+    std::unique_ptr<Net::Transport> other;
+    std::unique_ptr<Net::NetworkSession> network;
+    std::shared_ptr<GameObjController> controller;
+    std::vector<RemovedPeer> removed;
+};
+
+TEST_F(MatchLifeTest, DropsPerGameTypeAreKilledOrHandedOverAtTheirFrame)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t type;
+        GameInfo::PlayerKind droppedKind;
+        bool killed;
+        GameInfo::PlayerKind kindAfter;
+        uint64_t stationAfter;
+    };
+    const Case cases[] = {
+        {"skirmish human", GT_MULTIPLAYER_SKIRMISH, GameInfo::RemoteHuman, false,
+         GameInfo::RemoteComputer, kOther},
+        {"free-for-all human", GT_MULTIPLAYER_FFA_SOLO, GameInfo::RemoteHuman, false,
+         GameInfo::RemoteComputer, kOther},
+        {"skirmish computer", GT_MULTIPLAYER_SKIRMISH, GameInfo::RemoteComputer, false,
+         GameInfo::RemoteComputer, kOther},
+        {"campaign human", GT_MULTIPLAYER_CAMPAIGN, GameInfo::RemoteHuman, true,
+         GameInfo::RemoteHuman, kLow},
+        {"survival human", GT_MULTIPLAYER_BASTION, GameInfo::RemoteHuman, true,
+         GameInfo::RemoteHuman, kLow},
+        {"survival computer", GT_MULTIPLAYER_BASTION, GameInfo::RemoteComputer, false,
+         GameInfo::RemoteComputer, kLow},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestHost fresh;
+        host.info = fresh.info;
+        Start(c.type, {{GameInfo::LocalHuman, kLocal, 0},
+                       {c.droppedKind, kLow, 1},
+                       {GameInfo::RemoteHuman, kOther, 1}});
+        FramesUntil(3);
+        removed.push_back({kLow, 6});
+        FramesUntil(5);
+        EXPECT_FALSE(WorldPlayer(1)->IsKilled());  // not before its frame
+        EXPECT_EQ(session.GetDropSchedule().size(), 1u);
+        FramesUntil(7);
+        EXPECT_TRUE(session.GetDropSchedule().empty());
+        EXPECT_EQ(WorldPlayer(1)->IsKilled(), c.killed);
+        EXPECT_EQ(SlotAt(1).kind, c.kindAfter);
+        EXPECT_EQ(SlotAt(1).stationAddress, c.stationAfter);
+        EXPECT_TRUE(session.GetAIPlayers().empty());  // the target is another machine
+        EXPECT_FALSE(WorldPlayer(2)->IsKilled());
+        Stop();
+    }
+}
+}  // namespace
+
+namespace
+{
+const std::vector<Slot> kSkirmish = {{GameInfo::LocalHuman, kLocal, 0},
+                                     {GameInfo::RemoteHuman, kLow, 1},
+                                     {GameInfo::RemoteHuman, kOther, 1}};
+
+std::vector<uint8_t> KickNotice()
+{
+    SynchronizationStrategyMessage message;
+    message.WriteKick(0);
+    return message.GetBody();
+}
+
+std::vector<uint8_t> PauseFlag(bool paused)
+{
+    SynchronizationStrategyMessage message;
+    message.WritePause(paused);
+    return message.GetBody();
+}
+
+std::vector<uint8_t> Leaving(uint64_t station, uint8_t reason)
+{
+    ModMessage message;
+    message.WritePlayerLeaving({station, 100 + station, reason});
+    return message.GetBody();
+}
+
+// What a transport received on a channel.
+std::vector<std::vector<uint8_t>> Received(Net::Transport& transport, uint32_t channel)
+{
+    std::vector<Net::TransportEvent> events;
+    transport.Poll(events);
+    std::vector<std::vector<uint8_t>> bodies;
+    for (const Net::TransportEvent& event : events)
+    {
+        if (event.kind == Net::TransportEvent::kMessage && event.channel == channel)
+        {
+            bodies.push_back(event.body);
+        }
+    }
+    return bodies;
+}
+}  // namespace
+
+TEST_F(MatchLifeTest, AHumanHandedToThisMachineGetsAComputerPlayer)
+{
+    // This machine (5) is the lowest station left once station 2 and 9 are gone.
+    Start(GT_MULTIPLAYER_SKIRMISH, {{GameInfo::LocalHuman, kLocal, 0},
+                                    {GameInfo::RemoteHuman, kLow, 1},
+                                    {GameInfo::RemoteHuman, 9, 1}});
+    removed.push_back({kLow, 4});
+    removed.push_back({9, 4});
+    FramesUntil(5);
+    for (size_t slot : {1u, 2u})
+    {
+        EXPECT_EQ(SlotAt(slot).kind, GameInfo::LocalComputer) << slot;
+        EXPECT_EQ(SlotAt(slot).stationAddress, kLocal) << slot;
+    }
+    ASSERT_EQ(session.GetAIPlayers().size(), 2u);
+    const auto* ai = dynamic_cast<const NullAIPlayer*>(session.GetAIPlayers()[0].get());
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(ai->GetPlayerId(), static_cast<uint32_t>(SlotAt(1).playerId));
+    EXPECT_EQ(ai->GetScript(), AIPlayer::kDefaultScript);
+    FramesUntil(7);
+    EXPECT_GT(ai->GetGameTime(), 0.0f);  // driven every frame
+}
+
+TEST_F(MatchLifeTest, ARankedMatchLeftToOneHumanTeamEnds)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Slot> slots;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"one human team left", kSkirmish, false},
+        {"the last enemy human leaves",
+         {{GameInfo::LocalHuman, kLocal, 0},
+          {GameInfo::RemoteHuman, kLow, 1},
+          {GameInfo::RemoteHuman, kOther, 0}},
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Start(GT_MULTIPLAYER_SKIRMISH, c.slots, true);
+        removed.push_back({kLow, 3});
+        FramesUntil(5);
+        EXPECT_EQ(host.endCode, c.ends ? GameObj::kEndCodeGameOver : GameObj::kEndCodeRunning);
+        EXPECT_EQ(WorldPlayer(1)->IsKilled(), c.ends);
+        EXPECT_EQ(WorldPlayer(0)->HasPlayerWon(), c.ends);
+        Stop();
+    }
+}
+
+TEST_F(MatchLifeTest, DoubleAndLateDisconnectReportsDropOnce)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH, kSkirmish);
+    // The network reports station 2 twice; the strategy schedules it once.
+    hub->DropStation(kLow);
+    Pump();
+    session.OnRemoteStationDisconnected(kLow, 0, kOther);
+    EXPECT_EQ(session.GetDroppedPeerCount(), 1u);
+    removed.push_back({kLow, session.GetTick() + 3});
+    Step();
+    EXPECT_EQ(session.GetDroppedPeerCount(), 0u);
+    // A report after the schedule is ignored.
+    session.OnRemoteStationDisconnected(kLow, 0, kOther);
+    EXPECT_EQ(session.GetDroppedPeerCount(), 0u);
+    // Station 3 is scheduled before the network tells.
+    removed.push_back({kOther, session.GetTick() + 2});
+    Step();
+    session.OnRemoteStationDisconnected(kOther, 0, kLow);
+    EXPECT_EQ(session.GetDroppedPeerCount(), 0u);
+    EXPECT_EQ(session.GetDropSchedule().size(), 2u);
+    FramesUntil(session.GetTick() + 4);
+    // Both handed to this machine once, the last one alive.
+    EXPECT_EQ(session.GetAIPlayers().size(), 2u);
+    EXPECT_EQ(SlotAt(1).kind, GameInfo::LocalComputer);
+    EXPECT_EQ(SlotAt(2).kind, GameInfo::LocalComputer);
+}
+
+TEST_F(MatchLifeTest, PauseModesAreLiftedOnlyByTheirOwnResume)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t type;
+        int32_t mode;
+        int32_t resumeMode;
+        bool stops;
+        bool pausedAfterResume;
+    };
+    const Case cases[] = {
+        {"campaign, user pause, menu-less resume", GT_MULTIPLAYER_CAMPAIGN, 0, 1, true, true},
+        {"campaign, user pause, user resume", GT_MULTIPLAYER_CAMPAIGN, 0, 0, true, false},
+        {"campaign, join request, user resume", GT_MULTIPLAYER_CAMPAIGN, 5, 0, true, true},
+        {"campaign, join request, its resume", GT_MULTIPLAYER_CAMPAIGN, 5, 5, true, false},
+        {"campaign, peer pause, user resume", GT_MULTIPLAYER_CAMPAIGN, 4, 0, true, true},
+        {"campaign, script error, user resume", GT_MULTIPLAYER_CAMPAIGN, 3, 0, true, false},
+        {"skirmish, user pause shows the menu only", GT_MULTIPLAYER_SKIRMISH, 0, 0, false, false},
+        {"survival, user pause shows the menu only", GT_MULTIPLAYER_BASTION, 0, 0, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Start(c.type, kSkirmish);
+        session.Pause(c.mode, true, 0);
+        EXPECT_TRUE(session.IsPauseMenuShown() || c.mode == 5 || c.mode == 3);
+        Frame();
+        const uint32_t tick = session.GetTick();
+        FramesUntil(tick + 3);
+        EXPECT_EQ(session.GetTick() == tick, c.stops);
+        EXPECT_EQ(session.IsPaused(), c.stops);
+        session.UnPause(c.resumeMode, 0);
+        EXPECT_EQ(session.IsPaused(), c.pausedAfterResume);
+        Stop();
+    }
+}
+
+TEST_F(MatchLifeTest, PeersPauseOnlyTheCampaignAndAtALimitedRate)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH, kSkirmish);
+    Send(*low, kSyncChannel, PauseFlag(true));
+    Frame();
+    EXPECT_FALSE(session.IsPaused());
+    EXPECT_FALSE(session.IsPauseMenuShown());  // it would toggle everyone's menu
+    EXPECT_EQ(session.GetRefusedPauseRequests(), 1);
+    Stop();
+
+    Start(GT_MULTIPLAYER_CAMPAIGN, kSkirmish);
+    Send(*low, kSyncChannel, PauseFlag(true));
+    Frame();
+    EXPECT_TRUE(session.IsPaused());
+    EXPECT_EQ(session.GetPauseMode(), 4);
+    session.UnPause(0, 0);
+    EXPECT_TRUE(session.IsPaused());  // only a peer's resume lifts it
+    Send(*low, kSyncChannel, PauseFlag(false));
+    EXPECT_FALSE(session.IsPaused());
+    // A flood from one station is cut at the rate; another station still gets through.
+    for (int i = 0; i < 2 * GameObj::kPauseRequestsPerMinute; ++i)
+    {
+        Send(*low, kSyncChannel, PauseFlag(i % 2 == 0));
+        Frame();
+    }
+    EXPECT_EQ(session.GetRefusedPauseRequests(), GameObj::kPauseRequestsPerMinute + 2);
+    Send(*other, kSyncChannel, PauseFlag(true));
+    Frame();
+    EXPECT_TRUE(session.IsPaused());
+}
+
+TEST_F(MatchLifeTest, AKickNoticeIsObeyedOnlyAfterADecidedVoteFromAMember)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH, kSkirmish);
+    // Forged: no vote decided here; a short body; a station outside the match.
+    Send(*low, kSyncChannel, KickNotice());
+    std::vector<uint8_t> cut = KickNotice();
+    cut.pop_back();
+    controller->SetVotedOutDecided(true);
+    Send(*low, kSyncChannel, cut);
+    hub->Inject(77, kLocal, kSyncChannel, KickNotice());
+    Pump();
+    EXPECT_EQ(controller->GetRefusedKickNotices(), 2);
+    EXPECT_EQ(network->GetDroppedMessageCount(77), 1u);  // the network drops a stranger's
+    EXPECT_EQ(host.endCode, GameObj::kEndCodeRunning);
+    EXPECT_FALSE(session.IsQuitting());
+    // The real one.
+    Received(*other, kModChannel);
+    Send(*low, kSyncChannel, KickNotice());
+    EXPECT_EQ(host.endCode, GameObj::kEndCodeKickedOut);
+    EXPECT_TRUE(session.IsQuitting());
+    EXPECT_EQ(host.stopRequests, 1);
+    EXPECT_EQ(host.matchReports, 1);
+    hub->Advance(1000);
+    const auto notices = Received(*other, kModChannel);
+    ASSERT_EQ(notices.size(), 1u);
+    ModMessage::PlayerLeaving leaving;
+    ASSERT_TRUE(ModMessage(notices[0]).ReadPlayerLeaving(leaving));
+    EXPECT_EQ(leaving.station, kLocal);
+    EXPECT_EQ(leaving.reason, GameObj::kLeaveVotedOut);
+}
+
+TEST_F(MatchLifeTest, LeaveReasonsAndChatSendersAreTheTransportsSender)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH, kSkirmish);
+    // Station 3 claims that station 2 was voted out.
+    Send(*other, kModChannel, Leaving(kLow, 2));
+    EXPECT_EQ(session.GetAnnouncedLeaveReason(kLow), 0u);
+    EXPECT_EQ(session.GetAnnouncedLeaveReason(kOther), 2u);
+    std::vector<uint8_t> cut = Leaving(kLow, 1);
+    cut.resize(cut.size() - 3);
+    Send(*low, kModChannel, cut);
+    EXPECT_EQ(session.GetAnnouncedLeaveReason(kLow), 0u);
+
+    // Station 3 (player of slot 2) sends a line in the name of the local player's slot.
+    GameMsgChat chat;
+    ASSERT_TRUE(chat.WriteLine(
+        {static_cast<uint32_t>(SlotAt(0).playerId), false, u"I give up", u"P0", {}}));
+    Send(*other, kChatChannel, chat.GetBody());
+    ASSERT_EQ(host.chatLines.size(), 1u);
+    EXPECT_EQ(host.chatLines[0].senderId, SlotAt(2).playerId);
+    EXPECT_EQ(host.chatLines[0].senderName, u"P2");
+    // An oversized body does not read.
+    std::vector<uint8_t> big = chat.GetBody();
+    big[11] = 0xFF;
+    big[12] = 0xFF;
+    Send(*other, kChatChannel, big);
+    EXPECT_EQ(host.chatLines.size(), 1u);
+
+    // The local player's team line reaches only its ally's machine.
+    ASSERT_NE(session.GetChat(), nullptr);
+    Received(*low, kChatChannel);
+    session.GetChat()->Send(true, u"hold");
+    hub->Advance(1000);
+    EXPECT_TRUE(Received(*low, kChatChannel).empty());
+    EXPECT_TRUE(Received(*other, kChatChannel).empty());
+    session.GetChat()->Send(false, u"gl hf");
+    hub->Advance(1000);
+    EXPECT_EQ(Received(*low, kChatChannel).size(), 1u);
+}
+
+TEST_F(MatchLifeTest, TheEndCodeIsSetOnceAndStatisticsReportedOnce)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH, kSkirmish);
+    EXPECT_TRUE(session.SetEndCode(GameObj::kEndCodeSyncError));
+    EXPECT_FALSE(session.SetEndCode(GameObj::kEndCodeGameOver));  // a game over stays a sync error
+    session.OnLocalStationDisconnected(kLocal, 0);
+    EXPECT_EQ(host.endCode, GameObj::kEndCodeSyncError);
+    EXPECT_TRUE(session.IsSessionLost());
+    session.ResumeEndCode();
+    EXPECT_EQ(host.endCode, GameObj::kEndCodeRunning);
+
+    host.failMatchReport = true;
+    EXPECT_FALSE(session.ReportStats());
+    EXPECT_FALSE(session.IsStatsReported());
+    host.failMatchReport = false;
+    EXPECT_TRUE(session.ReportStats());   // retried
+    EXPECT_FALSE(session.ReportStats());  // once per match
+    EXPECT_EQ(host.matchReports, 2);
+    EXPECT_EQ(host.simulationReports, 1);
+}
+
+TEST_F(MatchLifeTest, LeavePathsSetTheirEndCodeOnceAndReportOnce)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t type;
+        bool confirm;
+        int32_t answer;
+        int32_t earlierCode;  // 1: none
+        int32_t endCode;
+        bool localKilled;
+        bool announced;
+        int stops;
+    };
+    const Case cases[] = {
+        {"skirmish leave", GT_MULTIPLAYER_SKIRMISH, false, 1, 1, 3, true, false, 1},
+        {"free-for-all leave, confirmed", GT_MULTIPLAYER_FFA_TEAM, true, 1, 1, 3, true, false, 1},
+        {"skirmish leave, declined", GT_MULTIPLAYER_SKIRMISH, true, 2, 1, 1, false, false, 0},
+        {"campaign leave", GT_MULTIPLAYER_CAMPAIGN, false, 1, 1, 3, false, true, 1},
+        {"survival leave", GT_MULTIPLAYER_BASTION, false, 1, 1, 3, false, true, 1},
+        {"leave after a sync error", GT_MULTIPLAYER_SKIRMISH, false, 1, 7, 7, false, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Start(c.type, kSkirmish);
+        host.messageAnswer = c.answer;
+        if (c.earlierCode != 1)
+        {
+            session.SetEndCode(c.earlierCode);
+        }
+        Received(*low, kModChannel);
+        session.LeaveMatch(c.confirm);
+        Frame();
+        hub->Advance(1000);
+        EXPECT_EQ(host.endCode, c.endCode);
+        EXPECT_EQ(WorldPlayer(0)->IsKilled(), c.localKilled);
+        if (c.localKilled)
+        {
+            EXPECT_EQ(WorldPlayer(0)->GetKillType(), GameObj::MapKillType(1));
+        }
+        EXPECT_EQ(Received(*low, kModChannel).size(), c.announced ? 1u : 0u);
+        EXPECT_EQ(host.stopRequests, c.stops);
+        EXPECT_EQ(host.matchReports, c.stops);
+        EXPECT_EQ(host.askedTexts.size(), c.confirm ? 1u : 0u);
+        session.LeaveMatch(false);  // a second leave: statistics once, the end code kept
+        Frame();
+        EXPECT_EQ(host.matchReports, 1);
+        if (c.endCode != 1)
+        {
+            EXPECT_EQ(host.endCode, c.endCode);
+        }
+        Stop();
+        host.stopRequests = 0;
+        host.matchReports = 0;
+        host.askedTexts.clear();
+    }
+}
+
+TEST_F(MatchLifeTest, AComputerPlayersErrorPausesTheCampaign)
+{
+    Start(GT_MULTIPLAYER_CAMPAIGN, {{GameInfo::LocalHuman, kLocal, 0},
+                                    {GameInfo::RemoteHuman, kLow, 1},
+                                    {GameInfo::RemoteHuman, 1, 1}});
+    removed.push_back({kLow, session.GetTick() + 1});
+    removed.push_back({1, session.GetTick() + 1});
+    FramesUntil(session.GetTick() + 3);
+    // A campaign kills dropped humans; the developer function gives the local player one.
+    ASSERT_TRUE(session.GiveLocalPlayerAI());
+    EXPECT_FALSE(session.GiveLocalPlayerAI());  // it has one already
+    auto* ai = dynamic_cast<NullAIPlayer*>(session.GetAIPlayers().back().get());
+    ASSERT_NE(ai, nullptr);
+    ai->RaiseError();
+    Frame();
+    EXPECT_TRUE(session.IsPaused());
+    EXPECT_EQ(session.GetPauseMode(), 2);
+    session.UnPause(0, 0);
+    EXPECT_FALSE(session.IsPaused());
+
+    // A factory that cannot make one: false, no stop.
+    AIPlayer::SetFactory([](SimulationController&) { return std::shared_ptr<AIPlayer>(); });
+    session.GetAIPlayers();
+    Stop();
+    Start(GT_MULTIPLAYER_CAMPAIGN, kSkirmish);
+    EXPECT_FALSE(session.GiveLocalPlayerAI());
+    AIPlayer::SetFactory({});
+}
