@@ -23,9 +23,12 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/startingunits.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modifiers/modifiernames.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 
 namespace
@@ -869,7 +872,62 @@ ResourceAmount ModPlayer::GetIncome() const
 void ModPlayer::Simulate()
 {
     Player::Simulate();
+    CollectIncome();
     SimulateIncome();
+}
+
+void ModPlayer::CollectIncome()
+{
+    ModWorld* world = ModWorld::Instance();
+    if (world == nullptr)
+    {
+        return;
+    }
+    const ModAlliance& alliance = world->GetAlliance();
+    const auto teamPlayers = [&](uint32_t ownerId)
+    {
+        const ModAlliance::TeamID team = alliance.GetGameTeamID(ownerId);
+        uint32_t count = 0;
+        for (size_t i = 0; i < world->GetPlayerCount(); ++i)
+        {
+            const Player* player = world->GetPlayerAt(i);
+            if (player != nullptr && !player->IsOutOfGame() &&
+                alliance.GetGameTeamID(player->GetID()) == team)
+            {
+                ++count;
+            }
+        }
+        return count;
+    };
+    ResourceAmount total;
+    for (Entity* entity : world->GetEntitiesInIdOrder())
+    {
+        const uint32_t ownerId = entity->GetOwnerID();
+        if (ownerId == Player::InvalidID || entity->GetBlueprint() == nullptr)
+        {
+            continue;
+        }
+        ResourceExt* point = GetEntityResourceExt(*entity);
+        const ResourceExtInfo* info = QueryResourceExtInfo(*entity->GetBlueprint());
+        if (point == nullptr || info == nullptr)
+        {
+            continue;
+        }
+        const bool own = ownerId == GetID();
+        if (!own && (!info->shareWithAllies ||
+                     alliance.GetRelationshipByID(GetID(), ownerId) != ModAlliance::R_ALLY))
+        {
+            continue;
+        }
+        ResourceExt::Amounts yield{};
+        point->GetAvailable(yield, teamPlayers(ownerId));
+        point->TakeResources(yield);
+        for (size_t kind = 0; kind < ResourceExt::kKinds; ++kind)
+        {
+            total[kind] += yield[kind];
+        }
+    }
+    m_generated = total;
 }
 
 void ModPlayer::SimulateIncome()

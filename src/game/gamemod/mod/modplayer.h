@@ -262,6 +262,10 @@ public:
     // Income, once per step
     // What the player's and its allies' resource points generated this step.
     void SetGenerated(const ResourceAmount& generated) { m_generated = generated; }
+    // Gathers this step's yield of the resource points of the player and its allies (an
+    // ally's only where its bag shares with allies) into what the player generated, recording
+    // each collection on its point. Players and entities are visited in id order.
+    void CollectIncome();
     virtual void SimulateIncome();
     // The player's part of every step: its income.
     void Simulate() override;
