@@ -107,6 +107,7 @@ ModPlayer::ModPlayer(uint32_t id, WorldFOW* fogGrid)
     : Player(id),
       m_fow(fogGrid != nullptr ? PlayerFOW(*fogGrid) : PlayerFOW(id - Player::Base_PlayerID)),
       m_commandAvailability(kCommandCodes, kAvailabilityDefault),
+      m_squadAvailability(this),
       m_slotItems(ConstOwnerPointer(static_cast<const Player*>(this)))
 {
 }
@@ -932,6 +933,7 @@ void ModPlayer::CollectIncome()
 
 void ModPlayer::SimulateIncome()
 {
+    m_squadAvailability.RefreshLimits();
     // Gathering from resource points fills `m_generated` (the resource extension's); a player
     // without a race gathers nothing.
     if (!m_hasResourceTable)
@@ -1084,7 +1086,8 @@ uint32_t g_uiFocusEntity = 0;
 
 constexpr uint32_t kGroupRefBytes = 8;
 constexpr uint32_t kModifierTablesVersion = 1;
-constexpr uint32_t kAbilityAndBuildStateVersion = 1;
+// 2: the squad limits' pending counts in place of the remaining counts of 1.
+constexpr uint32_t kAbilityAndBuildStateVersion = 2;
 
 // A blueprint group reference: its type and id; type -1 for none.
 void WriteGroupRef(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
@@ -1198,7 +1201,12 @@ void ModPlayer::SaveAbilityAndBuildState(fs::Chunky& chunky) const
         out.WriteBool(ability.active);
     }
     writePairs(m_constructionRecharges.GetTimers());
-    writePairs(m_squadAvailability.GetEntries());
+    std::vector<std::pair<const PropertyBagGroup*, int32_t>> pending;
+    for (const auto& [group, count] : m_squadAvailability.GetPendingCounts())
+    {
+        pending.emplace_back(group, static_cast<int32_t>(count));
+    }
+    writePairs(pending);
     chunky.PopChunk();
 }
 
@@ -1209,8 +1217,9 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
     {
         return;  // a save from before this state was kept
     }
-    if (chunky.ReadDataChunk("PLST", kAbilityAndBuildStateVersion).GetVersion() !=
-        kAbilityAndBuildStateVersion)
+    const uint32_t version =
+        chunky.ReadDataChunk("PLST", kAbilityAndBuildStateVersion).GetVersion();
+    if (version != 1 && version != kAbilityAndBuildStateVersion)
     {
         throw fs::Chunky::Exception("PLST: unknown version");
     }
@@ -1249,7 +1258,20 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
         }
     }
     const auto recharges = readPairs("construction recharges");
-    const auto limits = readPairs("squad limits");
+    // Version 1 kept remaining counts, which follow from the limits and the squads: dropped.
+    const auto limits = readPairs(version == 1 ? "squad limits" : "pending squads");
+    std::vector<std::pair<const PropertyBagGroup*, uint32_t>> pending;
+    for (const auto& [group, count] : limits)
+    {
+        if (version != 1)
+        {
+            if (count < 0)
+            {
+                throw fs::Chunky::Exception("PLST: a negative pending squad count");
+            }
+            pending.emplace_back(group, static_cast<uint32_t>(count));
+        }
+    }
     chunky.PopChunk();
 
     m_abilityStates.clear();
@@ -1263,11 +1285,7 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
     {
         m_constructionRecharges.Start(group, ticks);
     }
-    m_squadAvailability.Clear();
-    for (const auto& [group, remaining] : limits)
-    {
-        m_squadAvailability.SetRemaining(group, remaining);
-    }
+    m_squadAvailability.SetPendingCounts(std::move(pending));
 }
 
 void ModPlayer::SaveModifierTables(fs::Chunky& chunky) const
