@@ -108,11 +108,47 @@ ModPlayer::ModPlayer(uint32_t id, WorldFOW* fogGrid)
       m_fow(fogGrid != nullptr ? PlayerFOW(*fogGrid) : PlayerFOW(id - Player::Base_PlayerID)),
       m_commandAvailability(kCommandCodes, kAvailabilityDefault),
       m_squadAvailability(this),
-      m_slotItems(ConstOwnerPointer(static_cast<const Player*>(this)))
+      m_slotItems(ConstOwnerPointer(static_cast<const Player*>(this))),
+      m_upgrades(std::make_unique<UpgradeContainer>(
+          ConstOwnerPointer(static_cast<const Player*>(this)), id))
 {
 }
 
-ModPlayer::~ModPlayer() = default;
+void ModPlayer::AdjustUpgradeCount(uint32_t upgradeID, bool completed, bool raise)
+{
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    constexpr int32_t kUpgradeBlueprints = 5;
+    if (groups == nullptr || upgradeID >= groups->GetGroupCount(kUpgradeBlueprints))
+    {
+        return;
+    }
+    std::vector<int32_t>& counts = completed ? m_completedUpgrades : m_queuedUpgrades;
+    if (counts.size() <= upgradeID)
+    {
+        counts.resize(static_cast<size_t>(upgradeID) + 1, 0);
+    }
+    int32_t& count = counts[upgradeID];
+    if (raise)
+    {
+        ++count;
+    }
+    else if (count > 0)
+    {
+        --count;
+    }
+}
+
+int32_t ModPlayer::GetUpgradeCount(uint32_t upgradeID, bool completed) const
+{
+    const std::vector<int32_t>& counts = completed ? m_completedUpgrades : m_queuedUpgrades;
+    return upgradeID < counts.size() ? counts[upgradeID] : 0;
+}
+
+ModPlayer::~ModPlayer()
+{
+    // Its own container must not look the dying player up again.
+    m_upgrades->DetachPlayer();
+}
 
 bool ModPlayer::CanControlEntity(const Entity* entity, bool) const
 {
@@ -934,6 +970,7 @@ void ModPlayer::CollectIncome()
 void ModPlayer::SimulateIncome()
 {
     m_squadAvailability.RefreshLimits();
+    m_slotItems.Update();
     // Gathering from resource points fills `m_generated` (the resource extension's); a player
     // without a race gathers nothing.
     if (!m_hasResourceTable)
@@ -1175,6 +1212,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     SaveModifierTables(chunky);
     SaveAbilityAndBuildState(chunky);
     m_simVars.Save(chunky);
+    m_slotItems.Save(chunky);
     chunky.PopChunk();
 }
 
@@ -1424,6 +1462,12 @@ void ModPlayer::Load(fs::Chunky& chunky)
     LoadModifierTables(chunky);
     LoadAbilityAndBuildState(chunky);
     m_simVars.Load(chunky);
+    // Saves from before the player's slot items were kept end here.
+    if (fs::Chunky::ChunkHeader next;
+        chunky.PeekNextChunk(next) && next.IsFolder() && next.GetId() == fs::ChunkId("SLTC"))
+    {
+        m_slotItems.Load(chunky);
+    }
     chunky.PopChunk();
 }
 

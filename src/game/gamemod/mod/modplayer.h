@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "game/gamemod/mod/imodplayerobserver.h"
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
+#include "game/gamemod/mod/upgradecontainer.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
@@ -189,6 +191,12 @@ public:
     AbilityContainer& GetAbilities() { return m_abilities; }
     const AbilityContainer& GetAbilities() const { return m_abilities; }
     // The player's own slot items (items whose "owner_type" is player).
+    // The upgrades of the whole player, and the counts of queued and completed upgrades that
+    // every container of the player feeds, by upgrade id (lowering never goes below 0; ids
+    // beyond the upgrade blueprints are ignored).
+    UpgradeContainer& GetUpgrades() { return *m_upgrades; }
+    void AdjustUpgradeCount(uint32_t upgradeID, bool completed, bool raise);
+    int32_t GetUpgradeCount(uint32_t upgradeID, bool completed) const;
     SlotItemContainer& GetSlotItems() { return m_slotItems; }
     const SlotItemContainer& GetSlotItems() const { return m_slotItems; }
 
@@ -393,6 +401,9 @@ private:
     ConstructionRechargeTimers m_constructionRecharges;
     SquadAvailabilityTracker m_squadAvailability;
     SlotItemContainer m_slotItems;
+    std::vector<int32_t> m_completedUpgrades;  // by upgrade id
+    std::vector<int32_t> m_queuedUpgrades;
+    std::unique_ptr<UpgradeContainer> m_upgrades;
     AbilityContainer m_abilities;
     std::vector<std::pair<const PropertyBagGroup*, int32_t>> m_abilityStates;  // in the order set
     std::vector<LockoutZone> m_lockoutZones;
