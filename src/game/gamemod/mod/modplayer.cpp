@@ -110,7 +110,8 @@ ModPlayer::ModPlayer(uint32_t id, WorldFOW* fogGrid)
       m_squadAvailability(this),
       m_slotItems(ConstOwnerPointer(static_cast<const Player*>(this))),
       m_upgrades(std::make_unique<UpgradeContainer>(
-          ConstOwnerPointer(static_cast<const Player*>(this)), id))
+          ConstOwnerPointer(static_cast<const Player*>(this)), id)),
+      m_constructionPlans(std::make_unique<ConstructionPlanManager>(*this))
 {
 }
 
@@ -970,6 +971,7 @@ void ModPlayer::CollectIncome()
 void ModPlayer::SimulateIncome()
 {
     m_squadAvailability.RefreshLimits();
+    m_constructionPlans->Update();
     m_slotItems.Update();
     // Gathering from resource points fills `m_generated` (the resource extension's); a player
     // without a race gathers nothing.
@@ -1213,6 +1215,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     SaveAbilityAndBuildState(chunky);
     m_simVars.Save(chunky);
     m_slotItems.Save(chunky);
+    m_constructionPlans->Save(chunky);
     chunky.PopChunk();
 }
 
@@ -1467,6 +1470,11 @@ void ModPlayer::Load(fs::Chunky& chunky)
         chunky.PeekNextChunk(next) && next.IsFolder() && next.GetId() == fs::ChunkId("SLTC"))
     {
         m_slotItems.Load(chunky);
+    }
+    if (fs::Chunky::ChunkHeader next;
+        chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("CNPL"))
+    {
+        m_constructionPlans->Load(chunky);
     }
     chunky.PopChunk();
 }

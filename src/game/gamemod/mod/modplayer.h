@@ -17,6 +17,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/mod/constructionplanmanager.h"
 #include "game/gamemod/mod/constructionrechargetimers.h"
 #include "game/gamemod/mod/imodplayerobserver.h"
 #include "game/gamemod/mod/playerfow.h"
@@ -195,6 +196,9 @@ public:
     // every container of the player feeds, by upgrade id (lowering never goes below 0; ids
     // beyond the upgrade blueprints are ignored).
     UpgradeContainer& GetUpgrades() { return *m_upgrades; }
+    // The structures this player has planned and paid for and not finished yet.
+    ConstructionPlanManager& GetConstructionPlans() { return *m_constructionPlans; }
+    const ConstructionPlanManager& GetConstructionPlans() const { return *m_constructionPlans; }
     void AdjustUpgradeCount(uint32_t upgradeID, bool completed, bool raise);
     int32_t GetUpgradeCount(uint32_t upgradeID, bool completed) const;
     SlotItemContainer& GetSlotItems() { return m_slotItems; }
@@ -404,6 +408,7 @@ private:
     std::vector<int32_t> m_completedUpgrades;  // by upgrade id
     std::vector<int32_t> m_queuedUpgrades;
     std::unique_ptr<UpgradeContainer> m_upgrades;
+    std::unique_ptr<ConstructionPlanManager> m_constructionPlans;
     AbilityContainer m_abilities;
     std::vector<std::pair<const PropertyBagGroup*, int32_t>> m_abilityStates;  // in the order set
     std::vector<LockoutZone> m_lockoutZones;
