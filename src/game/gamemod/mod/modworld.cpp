@@ -6,6 +6,7 @@
 
 #include "engine/base/crc.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
@@ -26,7 +27,10 @@
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/productionqueueext.h"
+#include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
@@ -725,14 +729,41 @@ std::string ModWorld::DescribeMatchState() const
             }
         }
     }
+    // The economy's record: resource points and what was taken from them, producers and what
+    // they have queued.
+    size_t points = 0;
+    float taken = 0.0f;
+    size_t producers = 0;
+    size_t queued = 0;
+    for (Entity* entity : GetEntitiesInIdOrder())
+    {
+        if (const ResourceExt* point = GetEntityResourceExt(*entity))
+        {
+            ++points;
+            for (const float amount : point->GetTaken())
+            {
+                taken += amount;
+            }
+        }
+        if (const auto* queue = entity->GetController() != nullptr
+                                    ? dynamic_cast<const ProductionQueueExt*>(
+                                          entity->GetController()->QI(EXTID_ProductionQueue))
+                                    : nullptr)
+        {
+            ++producers;
+            queued += queue->GetQueued().size();
+        }
+    }
     return db::Format(
         "%zu teams, %u start positions held, stockpiles%s%s%s, objectives %zu set "
-        "%zu completed, hit effects %llu issued, path sectors %d",
+        "%zu completed, hit effects %llu issued, path sectors %d, resource points %zu (%.0f "
+        "taken), producers %zu (%zu queued)",
         teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
         fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
         m_objectives.CountInState(ObjectiveData::OS_Complete),
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
-        GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
+        GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0, points,
+        static_cast<double>(taken), producers, queued);
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)
