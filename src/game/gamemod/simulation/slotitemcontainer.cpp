@@ -526,7 +526,8 @@ void SlotItemContainer::Load(fs::Chunky& chunky)
     int32_t used = 0;
     for (const ItemRecord& record : loaded.m_items)
     {
-        used += Bag(record.item)->slotSize;
+        const SlotItemBag* bag = Bag(record.item);  // kept records have one
+        used += bag != nullptr ? bag->slotSize : 0;
     }
     loaded.m_numSlotsUsed = used;
     *this = std::move(loaded);
