@@ -268,13 +268,14 @@ void ProductionQueue::Save(fs::Chunky& chunky) const
     out.WriteInt32(m_lastItemId);
     out.WriteInt32(m_lastQueueAddTime);
     out.WriteInt32(m_lastQueueAddResult);
-    out.WriteUInt32(static_cast<uint32_t>(m_queued.size()));
-    for (const ProductionQueueEntry& entry : m_queued)
+    // Entries loaded and not yet attached to their items are saved as they were read.
+    const bool loaded = m_queued.empty() && !m_loaded.empty();
+    out.WriteUInt32(static_cast<uint32_t>(loaded ? m_loaded.size() : m_queued.size()));
+    const auto write =
+        [&out](int32_t kind, std::string_view blueprint, const ProductionQueueEntry& entry)
     {
-        const PropertyBagGroup* blueprint =
-            entry.item != nullptr ? entry.item->GetBlueprint() : nullptr;
-        out.WriteInt32(entry.item != nullptr ? entry.item->GetKind() : -1);
-        out.WriteString(std::string_view(blueprint != nullptr ? blueprint->GetFilename() : ""));
+        out.WriteInt32(kind);
+        out.WriteString(blueprint);
         out.WriteInt32(entry.itemId);
         out.WriteFloat(entry.timeLeft);
         out.WriteFloat(entry.totalTime);
@@ -284,6 +285,22 @@ void ProductionQueue::Save(fs::Chunky& chunky) const
         out.WriteFloat(entry.location.x);
         out.WriteFloat(entry.location.y);
         out.WriteFloat(entry.location.z);
+    };
+    if (loaded)
+    {
+        for (const LoadedEntry& entry : m_loaded)
+        {
+            write(entry.kind, entry.blueprint, entry.entry);
+        }
+    }
+    for (const ProductionQueueEntry& entry : m_queued)  // empty while entries wait
+    {
+        const PropertyBagGroup* blueprint =
+            entry.item != nullptr ? entry.item->GetBlueprint() : nullptr;
+        write(
+            entry.item != nullptr ? entry.item->GetKind() : -1,
+            blueprint != nullptr ? std::string_view(blueprint->GetFilename()) : std::string_view(),
+            entry);
     }
     chunky.PopChunk();
     chunky.PopChunk();
