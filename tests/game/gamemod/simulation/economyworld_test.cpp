@@ -166,6 +166,7 @@ TEST(EconomyWorld, TwoRunsAndARunResumedMidBuildGiveTheSameChecksumStream)
     ASSERT_TRUE(IsEntityUnderConstruction(*reloaded.structure));
     const std::vector<ControllerBase*> controllers = reloaded.Controllers();
     std::vector<std::vector<uint8_t>> saved;
+    saved.reserve(controllers.size());
     for (ControllerBase* controller : controllers)
     {
         saved.push_back(simtest::SaveBytes(*controller));
