@@ -6,6 +6,7 @@
 
 #include "engine/base/crc.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
@@ -26,8 +27,11 @@
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/productionqueueext.h"
+#include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -737,10 +741,15 @@ std::string ModWorld::DescribeMatchState() const
             }
         }
     }
-    // Garrisons (holds with a squad inside) and strategic points held by a team.
+    // Garrisons (holds with a squad inside) and strategic points held by a team; the economy's
+    // record: resource points and what was taken from them, producers and what they queued.
     uint32_t garrisons = 0;
     uint32_t pointsCaptured = 0;
-    for (const Entity* entity : GetEntitiesInIdOrder())
+    size_t points = 0;
+    float taken = 0.0f;
+    size_t producers = 0;
+    size_t queued = 0;
+    for (Entity* entity : GetEntitiesInIdOrder())
     {
         const HoldExt* hold = GetEntityHoldExt(entity);
         garrisons += hold != nullptr && hold->HasHeldSquad() ? 1u : 0u;
@@ -750,18 +759,40 @@ std::string ModWorld::DescribeMatchState() const
                                  point->GetCaptureState() == StrategicPointExt::CS_Secured)
                 ? 1u
                 : 0u;
+        if (const ResourceExt* resource = GetEntityResourceExt(*entity))
+        {
+            ++points;
+            for (const float amount : resource->GetTaken())
+            {
+                taken += amount;
+            }
+        }
+        if (const auto* queue = entity->GetController() != nullptr
+                                    ? dynamic_cast<const ProductionQueueExt*>(
+                                          entity->GetController()->QI(EXTID_ProductionQueue))
+                                    : nullptr)
+        {
+            ++producers;
+            queued += queue->GetQueued().size();
+        }
     }
-    return db::Format(
+    // One part per subsystem, each appended on its own.
+    std::string line = db::Format(
         "%zu teams, %u start positions held, stockpiles%s%s%s, objectives %zu set "
-        "%zu completed, hit effects %llu issued, path sectors %d, formation moves %u, leapfrogs "
-        "%u, cover spots %u, garrisons %u, points captured %u",
+        "%zu completed, hit effects %llu issued, path sectors %d",
         teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
         fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
         m_objectives.CountInState(ObjectiveData::OS_Complete),
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
-        GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0,
-        SquadMovement::GetTotals().ordersIssued, SquadMovement::GetTotals().leapfrogs,
-        SquadMovement::GetTotals().coverSpotsTaken, garrisons, pointsCaptured);
+        GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
+    line +=
+        db::Format(", formation moves %u, leapfrogs %u, cover spots %u",
+                   SquadMovement::GetTotals().ordersIssued, SquadMovement::GetTotals().leapfrogs,
+                   SquadMovement::GetTotals().coverSpotsTaken);
+    line += db::Format(", garrisons %u, points captured %u", garrisons, pointsCaptured);
+    line += db::Format(", resource points %zu (%.0f taken), producers %zu (%zu queued)", points,
+                       static_cast<double>(taken), producers, queued);
+    return line;
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)

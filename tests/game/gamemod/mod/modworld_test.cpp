@@ -449,7 +449,8 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     EXPECT_EQ(world.DescribeMatchState(),
               "0 teams, 0 start positions held, stockpiles none, objectives 0 set 0 completed, hit "
               "effects 0 issued, path sectors 0, formation moves 0, leapfrogs 0, cover spots 0, "
-              "garrisons 0, points captured 0");
+              "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
+              "queued)");
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID + i)));
@@ -460,7 +461,8 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     static_cast<ModPlayer*>(world.GetPlayerAt(2))->SetResources({400.0f, 100.0f, 0.0f, 0.0f});
     EXPECT_EQ(world.DescribeMatchState(),
               "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0, "
-              "effects 0 issued, path sectors 0, formation moves 0, leapfrogs 0, cover spots 0, "
-              "garrisons 0, points captured 0");
+              "objectives 0 set 0 completed, hit effects 0 issued, path sectors 0, formation moves "
+              "0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, resource points 0 "
+              "(0 taken), producers 0 (0 queued)");
 }
 }  // namespace
