@@ -10,6 +10,7 @@
 #include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/knockbackext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
@@ -143,7 +144,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_MoveType, "MoveTypeExt", 0, &HasMoveType, Placeholder},
     {EXTID_Posture, "PostureExt", 0, &HasPostureAndMoving, &PostureExt::Make},
     {EXTID_ActionApply, "ActionApplyExt", 0, &HasKey<kActionApply>, &ActionApplyExt::Make},
-    {EXTID_Crush, "CrushExt", 2, &HasKey<kCrush>, Placeholder},
+    {EXTID_Crush, "CrushExt", 2, &HasKey<kCrush>, &CrushExt::Make},
     {EXTID_Cover, "CoverExt", 2, &HasKey<kCover>, Placeholder},
     {EXTID_ObjCover, "ObjCoverExt", 0, &HasKey<kObjCover>, Placeholder},
     {EXTID_Element, "ElementExt", 3, &HasKey<kMoving>, Placeholder},

@@ -37,6 +37,8 @@ public:
         GE_BuildSquadComplete = 22,
         GE_StrategicPointChanged = 26,
         GE_NonGlobalCamoDetected = 30,
+        GE_EntityCrushed =
+            41,  // EntityGameEvent: the crusher's owner, the crushed entity, the crusher
         GE_AbilityExecuted = 33,
         GE_SquadCreated = 44,
         GE_SquadKilled = 45,

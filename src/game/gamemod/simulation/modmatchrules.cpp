@@ -66,6 +66,11 @@ bool ModMatchRules::IsRetreatAllowed(uint32_t, uint32_t) const
     return true;
 }
 
+bool ModMatchRules::IsInfantryCrushSuppressed() const
+{
+    return false;
+}
+
 std::unique_ptr<AppliedModifierSet> ModMatchRules::ApplyModifiers(
     const std::vector<const Modifier*>&, Entity&) const
 {

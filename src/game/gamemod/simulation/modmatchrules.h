@@ -50,6 +50,8 @@ public:
     virtual bool IsSquadInSharedHold(uint32_t playerID, const Squad& squad) const;
     // Whether the player lets squads of the blueprint retreat; true by default.
     virtual bool IsRetreatAllowed(uint32_t playerID, uint32_t squadBlueprintID) const;
+    // The match-wide switch that stops every infantry crush; off by default.
+    virtual bool IsInfantryCrushSuppressed() const;
     // Applies the modifiers to the entity (for no time limit) and returns the applications for
     // the caller to take back; null (nothing applied) by default.
     virtual std::unique_ptr<AppliedModifierSet> ApplyModifiers(

@@ -38,7 +38,7 @@ class PropertyBagGroup;
     }
 
 AFL2_STUB_PROPERTY_BAG(AttentionGenExtInfo, 0, false);       // "attention_gen_ext"
-AFL2_STUB_PROPERTY_BAG(CrushExtInfo, 0, false);              // "crush_ext"
+AFL2_VALUE_PROPERTY_BAG(CrushExtInfo, 0, false);             // "crush_ext"
 AFL2_STUB_PROPERTY_BAG(CrusheeExtInfo, 0, false);            // "crushee_ext"
 AFL2_STUB_PROPERTY_BAG(DirectFireExtInfo, 0, false);         // "directfire_ext"
 AFL2_STUB_PROPERTY_BAG(HazardExtInfo, 0, false);             // "hazard_ext"
