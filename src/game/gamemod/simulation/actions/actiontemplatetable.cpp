@@ -30,6 +30,7 @@
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
+#include "game/gamemod/simulation/actions/knockbackaction.h"
 #include "game/gamemod/simulation/actions/modifyenergyaction.h"
 #include "game/gamemod/simulation/actions/onselfactioninfo.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
@@ -124,7 +125,7 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\vesk_function_call", "VeskFunctionCallAction", nullptr, 1},          // 63
     {"actions\\ability\\activate_extension_action", "ActivateExtensionAction", nullptr, 1},  // 64
     {"actions\\ability\\set_transform_action", "SetTransformAction", nullptr, 1},            // 65
-    {"actions\\ability\\knockback_action", "KnockbackAction", nullptr, 1},                   // 66
+    {"actions\\ability\\knockback_action", "KnockbackAction", &Make<KnockbackAction>, 1},    // 66
     {"actions\\ability\\jump_action", "JumpAction", nullptr, 1},                             // 67
     {"actions\\ability\\charge_action", "ChargeAction", nullptr, 1},                         // 68
     {"actions\\ability\\damage", "DamageAction", &Make<DamageAction>, 2},                    // 69
