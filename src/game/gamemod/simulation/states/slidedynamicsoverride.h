@@ -33,6 +33,7 @@ public:
     // 1 - (1 - t)^2.
     static float Ease(float t);
     const Math::Vector3f& GetCurrent() const { return m_current; }
+    const Math::Vector3f& GetNext() const { return m_next; }
 
 private:
     Math::Vector3f PositionAt(int32_t tick) const;

@@ -8,6 +8,7 @@
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommandreceiver.h"
@@ -15,10 +16,10 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/mod/playermasks.h"
 #include "game/gamemod/simulation/actions/knockbackaction.h"
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -28,7 +29,6 @@
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modcontroller.h"
-#include "game/gamemod/simulation/modgathercollisionattributes.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/knockbackextinfo.h"
@@ -48,7 +48,7 @@ constexpr float kMaxSlideDistance = 6.0f;
 constexpr float kDominoFlightProgress = 0.25f;
 constexpr float kDeathThrowSlideProgress = 0.5f;
 constexpr uint32_t kTerrainHeightFlags = 3;
-constexpr uint32_t kEveryPlayerBit = 0xFF000000u;
+constexpr uint32_t kEveryAttribute = 0xFFFFFFFFu;
 
 uint32_t g_knockbacks = 0;
 uint32_t g_dominoes = 0;
@@ -94,17 +94,6 @@ void ClampTarget(Target& target)
     }
 }
 
-bool StandsOnBlockedCell(const Entity& entity)
-{
-    PathingParams params;
-    if (!GroundDynamicsUtils::GetEntityPathingParams(&entity, params))
-    {
-        return false;
-    }
-    return !GroundDynamicsUtils::IsPointInsideWorldAndPassable(entity.GetPosition2D(), params, true,
-                                                               true, true);
-}
-
 // The line over the grid from the entity towards the point: the centre of the last cell the
 // entity can stand on before the line is blocked; false when its own cell is blocked already.
 class LandingTrace : public ILineDrawUse
@@ -122,7 +111,7 @@ public:
                 0.5f * static_cast<float>(GroundDynamicsUtils::GetGridWidth()),
             static_cast<float>(cell.y) + 0.5f -
                 0.5f * static_cast<float>(GroundDynamicsUtils::GetGridHeight())};
-        if (!GroundDynamicsUtils::IsPointInsideWorldAndPassable(centre, m_params, true, true, true))
+        if (!StateKnockback::IsStandable(centre, m_params))
         {
             m_done = true;
             m_blocked = true;
@@ -163,7 +152,8 @@ TraceResult TraceLandingPoint(const Entity& entity, const Math::Vector3f& target
         return TR_Unchanged;
     }
     LandingTrace trace(params);
-    GroundDynamicsUtils::DoWorldLineDraw(entity.GetPosition2D(), {target.x, target.z}, trace);
+    // The walk runs from its second point to its first: from the entity out.
+    GroundDynamicsUtils::DoWorldLineDraw({target.x, target.z}, entity.GetPosition2D(), trace);
     if (!trace.found())
     {
         return TR_Failed;
@@ -197,23 +187,28 @@ StateKnockback::StateKnockback(EntityController& controller)
         "STATE_STANDUP");
 }
 
-StateKnockback::~StateKnockback()
-{
-    // The overrides are members: none may stay in the slot past this state.
-    StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController());
-    if (ground != nullptr)
-    {
-        DynamicsOverride* installed = ground->GetInstalledOverride();
-        if (installed == &m_levitate || installed == &m_knockback || installed == &m_slide)
-        {
-            ground->InstallDynamicsOverride(nullptr);
-        }
-    }
-}
-
 std::unique_ptr<BaseState> StateKnockback::Create(EntityController& controller)
 {
     return std::make_unique<StateKnockback>(controller);
+}
+
+bool StateKnockback::IsStandable(const Math::Vector2f& point, const PathingParams& params)
+{
+    if (!GroundDynamicsUtils::IsPointInsideWorldAndPassable(point, params, false, true, true))
+    {
+        return false;
+    }
+    const PathBlockMap* map = PathBlockMap::Instance();
+    return map == nullptr ||
+           (map->GetImpassBits(GroundDynamicsUtils::WorldToCell(point.x, point.y)) &
+            StraightLineDynamics::kGoalImpassBits) == 0;
+}
+
+bool StateKnockback::StandsOnBlockedCell(const Entity& entity)
+{
+    PathingParams params;
+    return GroundDynamicsUtils::GetEntityPathingParams(&entity, params) &&
+           !IsStandable(entity.GetPosition2D(), params);
 }
 
 int32_t StateKnockback::Now()
@@ -596,9 +591,15 @@ void StateKnockback::KnockOverNeighbours(const Math::Vector3f& position)
     box.extents[1] = size.y + std::fabs(position.y - from.y) * 0.5f;
     box.extents[2] = size.z + std::fabs(position.z - from.z) * 0.5f;
     const Player* owner = g_World->GetPlayerFromID(entity.GetOwnerID());
-    const uint32_t mask = kEveryPlayerBit & ~GetAllyPlayerMask(owner);
     std::vector<CollisionSystem::Hit> hits;
-    g_World->GetCollisionSystem().QueryEntities(box, mask, hits, &entity);
+    g_World->GetCollisionSystem().QueryEntities(box, kEveryAttribute, hits, &entity);
+    // The owner's allies (the owner among them) are not knocked over.
+    const auto allied = [&](const Entity& other)
+    {
+        const Player* theirs = g_World->GetPlayerFromID(other.GetOwnerID());
+        return owner != nullptr && theirs != nullptr &&
+               g_World->QueryRelationship(*owner, *theirs) == 1;
+    };
     std::sort(hits.begin(), hits.end(),
               [](const CollisionSystem::Hit& a, const CollisionSystem::Hit& b)
               { return a.entity->GetID() < b.entity->GetID(); });
@@ -610,7 +611,8 @@ void StateKnockback::KnockOverNeighbours(const Math::Vector3f& position)
     for (const CollisionSystem::Hit& hit : hits)
     {
         Entity* other = hit.entity;
-        if (other == nullptr || !CanBeKnockedBack(*other, KnockbackSettings::KT_Domino))
+        if (other == nullptr || allied(*other) ||
+            !CanBeKnockedBack(*other, KnockbackSettings::KT_Domino))
         {
             continue;
         }
@@ -637,9 +639,12 @@ void StateKnockback::FinishKnockback()
     if (m_deferredDeath)
     {
         m_deferredDeath = false;
+        // Through the step list, which runs it right after the controllers' pass: carried out
+        // here, inside this state's own handler, the dead state would be left again as soon as
+        // the handler ends this state.
         if (g_World != nullptr)
         {
-            g_World->DoCommand(*StateDead::MakeDeathCommand(entity, false));
+            g_World->QueueStepCommand(*StateDead::MakeDeathCommand(entity, false));
         }
         return;
     }
@@ -841,7 +846,7 @@ int32_t StateKnockback::OnKnockback(const Event& event)
             const float fraction = PhaseFraction(now, m_phaseStart, m_phaseEnd);
             if (!m_abandoned && fraction > kDominoFlightProgress)
             {
-                KnockOverNeighbours(m_knockback.GetCurrent());
+                KnockOverNeighbours(m_knockback.GetNext());
             }
             SetAnimatorValue("thrown_fly_progress", fraction);
             return NO_TRANSITION;
@@ -907,7 +912,7 @@ int32_t StateKnockback::OnSlide(const Event& event)
     {
         AbandonThrow();
     }
-    KnockOverNeighbours(m_slide.GetCurrent());
+    KnockOverNeighbours(m_slide.GetNext());
     SetAnimatorValue("thrown_slide_progress", fraction);
     return NO_TRANSITION;
 }

@@ -19,6 +19,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/states/dynamicsoverridelistener.h"
 #include "game/gamemod/simulation/states/knockbackdynamicsoverride.h"
 #include "game/gamemod/simulation/states/levitatedynamicsoverride.h"
@@ -62,8 +63,9 @@ public:
     static constexpr float kAbandonLandingHeight = 20.0f;
     static constexpr int32_t kDeathThrowWindow = 4;
 
+    // The overrides are members; the controller deletes the dynamics that may hold one before
+    // its states, so the slot never keeps one past its life.
     explicit StateKnockback(EntityController& controller);
-    ~StateKnockback() override;
     static std::unique_ptr<BaseState> Create(EntityController& controller);
 
     // The throw to a destination; false when the entity cannot take it (no such state, no
@@ -81,6 +83,12 @@ public:
     // The flight ticks from heights y0 to y1 under the apex of `height` (held at 0 or above),
     // truncated; 0 when a root would be of a negative number.
     static int32_t ComputeFlyTicks(float y0, float y1, float height);
+    // The entity can stand at the point: inside the world, its cell passable for the entity's
+    // size on the pathfinding map and, with the straight-line stand-in's block map, not
+    // impassable there. Occupants are not asked.
+    static bool IsStandable(const Math::Vector2f& point, const PathingParams& params);
+    // The entity stands where it cannot (false without ground dynamics).
+    static bool StandsOnBlockedCell(const Entity& entity);
     // Data kind 36 as read from a command: false for non-finite numbers; both targets are
     // clamped inside the world.
     static bool SanitiseKnockbackData(KnockbackData& data);

@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/overridesynctoken.h"
+#include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/weapons/weaponservices.h"
 
 namespace
@@ -49,16 +50,6 @@ std::unique_ptr<WorldCommand> SquadCommand(const Squad& squad, uint32_t id)
     return command;
 }
 
-bool StandsOnBlockedCell(const Entity& entity)
-{
-    PathingParams params;
-    if (!GroundDynamicsUtils::GetEntityPathingParams(&entity, params))
-    {
-        return false;
-    }
-    return !GroundDynamicsUtils::IsPointInsideWorldAndPassable(entity.GetPosition2D(), params, true,
-                                                               true, true);
-}
 }  // namespace
 
 StateUnconscious::StateUnconscious(EntityController& controller)
@@ -97,7 +88,13 @@ void StateUnconscious::GoUnconscious(StateUnconscious* state, bool atOnce)
     command->AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
     EntityController& controller = state->GetEntityController();
     const BaseState* current = controller.GetStateProcessor().GetCurrentState();
-    if (!atOnce || (current != nullptr && current->IsBusy()))
+    if (!atOnce)
+    {
+        // From the handler of a state that ends right after (the knock-back's): through the
+        // step list, so that ending that state does not leave this one again.
+        g_World->QueueStepCommand(*command);
+    }
+    else if (current != nullptr && current->IsBusy())
     {
         g_World->DoCommand(*command);
     }
@@ -237,7 +234,7 @@ int32_t StateUnconscious::OnUnconscious(const Event& event)
         Revive(false);
         return END_STATE;
     }
-    if (StandsOnBlockedCell(entity))
+    if (StateKnockback::StandsOnBlockedCell(entity))
     {
         Target self;
         self.SetEntity(entity);
