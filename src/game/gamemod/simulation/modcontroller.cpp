@@ -107,10 +107,13 @@ void ModController::OnKilled(const SimEvent& event)
         // The dead state takes over at the next state processing.
         RefreshStateProcessingRequired();
     }
-    if (auto* knockback = dynamic_cast<StateKnockback*>(IsStateActive(kStateKnockback)))
+    if (BaseState* running = IsStateActive(kStateKnockback))
     {
         // The throw finishes first; the death follows after the slide or the stand-up.
-        knockback->SetDeferredDeath();
+        if (auto* knockback = dynamic_cast<StateKnockback*>(running))
+        {
+            knockback->SetDeferredDeath();
+        }
     }
     else if (g_World != nullptr)
     {

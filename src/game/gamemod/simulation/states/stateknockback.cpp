@@ -357,6 +357,11 @@ bool StateKnockback::AcceptsCommand(const WorldCommand* command) const
     return false;
 }
 
+bool StateKnockback::HandleCommand(const WorldCommand& command, bool /*queued*/)
+{
+    return command.GetCommandID() == CMD_Unconscious;
+}
+
 int32_t StateKnockback::Begin(const WorldCommand* command)
 {
     KnockbackData data;

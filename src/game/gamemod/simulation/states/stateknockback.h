@@ -96,6 +96,9 @@ public:
     // ModState slots
     bool AcceptsCommand(const WorldCommand* command) const override;
     int32_t Begin(const WorldCommand* command) override;
+    // CMD_Unconscious is taken and the throw goes on: the unit is handed to the unconscious
+    // state when it has landed.
+    bool HandleCommand(const WorldCommand& command, bool queued) override;
     // "StateKnockback": the core part and the fields in the order of their labels, then the
     // knockback and slide overrides' tokens.
     void GetSyncToken(CRCBlock& block) const override;

@@ -78,7 +78,10 @@ void StateUnconscious::GoUnconscious(StateUnconscious* state, bool atOnce)
         return;
     }
     Entity& entity = state->GetEntity();
-    if (const Squad* squad = GetEntitySquad(entity))
+    // A unit in the air is left to its throw: stopping it there would leave it hanging in its
+    // flight. The knock-back state hands it back here once it has landed.
+    const bool thrown = IsEntityInKnockback(entity);
+    if (const Squad* squad = thrown ? nullptr : GetEntitySquad(entity))
     {
         g_World->DoCommand(*SquadCommand(*squad, SCMD_FlushQueue));
         g_World->DoCommand(*SquadCommand(*squad, SCMD_Stop));
@@ -94,7 +97,7 @@ void StateUnconscious::GoUnconscious(StateUnconscious* state, bool atOnce)
         // step list, so that ending that state does not leave this one again.
         g_World->QueueStepCommand(*command);
     }
-    else if (current != nullptr && current->IsBusy())
+    else if (thrown || (current != nullptr && current->IsBusy()))
     {
         g_World->DoCommand(*command);
     }
@@ -133,10 +136,12 @@ void StateUnconscious::EnterUnconscious()
 {
     Entity& entity = GetEntity();
     EntityController& controller = GetEntityController();
+    // The weapons go off. The combat extension keeps executing: it keeps itself from firing
+    // while its entity is unconscious, and the execution switch is not kept by saved games, so
+    // a switch turned off here would be on again after a load and the match would diverge.
     if (auto* combat = dynamic_cast<CombatExt*>(controller.QI(EXTID_Combat)))
     {
         combat->SetWeaponsDisabled(true);
-        controller.DisableExtensionExecute(EXTID_Combat);
     }
     const HealthExtInfo* info = HealthInfo(entity);
     const Squad* squad = GetEntitySquad(entity);
@@ -176,9 +181,8 @@ void StateUnconscious::Revive(bool announce)
     {
         health->Revive();
     }
-    if (auto* combat = dynamic_cast<CombatExt*>(controller.QIDisabled(EXTID_Combat)))
+    if (auto* combat = dynamic_cast<CombatExt*>(controller.QI(EXTID_Combat)))
     {
-        controller.EnableExtensionExecute(EXTID_Combat);
         combat->SetWeaponsDisabled(false);
     }
     m_actions.Clear();
