@@ -29,8 +29,10 @@ struct PlainFlight
 
 Math::Vector3f Start(int i)
 {
-    return {-90.0f + static_cast<float>(i % 20) * 9.0f, 0.0f,
-            -90.0f + static_cast<float>(i / 20) * 9.0f};
+    const int column = i % 20;
+    const int row = i / 20;
+    return {-90.0f + static_cast<float>(column) * 9.0f, 0.0f,
+            -90.0f + static_cast<float>(row) * 9.0f};
 }
 
 Math::Vector3f End(int i)

@@ -33,6 +33,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
+#include "game/gamemod/simulation/states/stateknockback.h"
 
 namespace
 {
@@ -721,11 +722,12 @@ std::string ModWorld::DescribeMatchState() const
     }
     return db::Format(
         "%zu teams, %u start positions held, stockpiles%s%s%s, objectives %zu set "
-        "%zu completed, hit effects %llu issued, path sectors %d",
+        "%zu completed, hit effects %llu issued, knock-backs %u (dominoes %u), path sectors %d",
         teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
         fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
         m_objectives.CountInState(ObjectiveData::OS_Complete),
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
+        StateKnockback::GetKnockbackCount(), StateKnockback::GetDominoCount(),
         GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
 }
 

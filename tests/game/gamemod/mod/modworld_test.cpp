@@ -459,6 +459,7 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     static_cast<ModPlayer*>(world.GetPlayerAt(2))->SetResources({400.0f, 100.0f, 0.0f, 0.0f});
     EXPECT_EQ(world.DescribeMatchState(),
               "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0, "
-              "objectives 0 set 0 completed, hit effects 0 issued, path sectors 0");
+              "objectives 0 set 0 completed, hit effects 0 issued, knock-backs 0 (dominoes 0), "
+              "path sectors 0");
 }
 }  // namespace

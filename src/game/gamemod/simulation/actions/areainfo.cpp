@@ -17,13 +17,8 @@
 namespace
 {
 constexpr float kPi = 3.14159265f;
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kMaxCircleRadius = 100000.0f;
-constexpr float kFloatMax = 3.4028235e38f;
-constexpr float kMinPieSpreadDegrees = 0.1f;
 constexpr float kMinLineLength = 1e-6f;
 constexpr float kMinHorizontalLengthSq = 1e-6f;
-constexpr size_t kMaxAreaTypeLength = 64;
 // Counts come from blueprint data and expressions: a grid larger than this makes no points.
 constexpr int64_t kMaxAreaPoints = 65536;
 

@@ -20,7 +20,6 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kMaxCircleRadius = 100000.0f;
 constexpr float kFloatMax = 3.4028235e38f;
 constexpr float kMinPieSpreadDegrees = 0.1f;
-constexpr float kMinLineLength = 1e-6f;
 constexpr size_t kMaxAreaTypeLength = 64;
 
 constexpr std::array<std::string_view, 3> kAreaKindNames = {"circle", "pie", "line"};
