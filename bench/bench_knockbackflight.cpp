@@ -1,7 +1,8 @@
 // 200 thrown entities flying their knock-back parabolas for 30 ticks through the knock-back
 // override (its update and its write of the entity's position), beside the same parabola
 // written as a plain loop over plain records, in the same run: the ratio of their times (goal:
-// the override costs at most 3 times the plain loop).
+// the override costs at most 3 times the plain loop). The override's update alone (without
+// moving the entities, whose collision proxies follow every move) is printed beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -67,6 +68,7 @@ double FlyPlain(std::vector<PlainFlight>& flights, float& checksum)
 void BM_KnockbackFlightBesidePlainLoop(benchmark::State& state)
 {
     double overrides = 0.0;
+    double updates = 0.0;
     double plain = 0.0;
     for (auto _ : state)
     {
@@ -98,6 +100,18 @@ void BM_KnockbackFlightBesidePlainLoop(benchmark::State& state)
         }
         overrides +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto updateStart = std::chrono::steady_clock::now();
+        for (int tick = 0; tick < kTicks; ++tick)
+        {
+            world.SetTick(static_cast<uint32_t>(tick));
+            for (const auto& flight : flying)
+            {
+                flight->Update();
+            }
+            benchmark::ClobberMemory();
+        }
+        updates +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - updateStart).count();
         float checksum = 0.0f;
         plain += FlyPlain(flights, checksum);
         benchmark::DoNotOptimize(checksum);
@@ -105,12 +119,14 @@ void BM_KnockbackFlightBesidePlainLoop(benchmark::State& state)
     const double ratio = plain > 0.0 ? overrides / plain : 0.0;
     state.counters["override_ms"] = overrides * 1000.0 / static_cast<double>(state.iterations());
     state.counters["plain_ms"] = plain * 1000.0 / static_cast<double>(state.iterations());
+    const double updateRatio = plain > 0.0 ? updates / plain : 0.0;
     state.counters["ratio"] = ratio;
+    state.counters["update_ratio"] = updateRatio;
     std::printf(
         "knock-back flight: %d entities x %d ticks, override %.3f ms, plain %.3f ms, "
-        "ratio %.2f (goal: at most 3)\n",
+        "ratio %.2f (goal: at most 3); the update alone, ratio %.2f\n",
         kEntities, kTicks, overrides * 1000.0 / static_cast<double>(state.iterations()),
-        plain * 1000.0 / static_cast<double>(state.iterations()), ratio);
+        plain * 1000.0 / static_cast<double>(state.iterations()), ratio, updateRatio);
 }
 }  // namespace
 
