@@ -49,6 +49,16 @@ void AddCountsUnderBox(ByteGrid& grid, const Math::OBB2f& box, int32_t delta, co
     }
 }
 
+bool IsCellUnderBox(const Math::OBB2f& box, int32_t width, int32_t height, int32_t x, int32_t y)
+{
+    bool under = false;
+    ForEachCellRowInBox(box, static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f,
+                        width, height,
+                        [&](int32_t row, int32_t first, int32_t last)
+                        { under = under || (row == y && x >= first && x <= last); });
+    return under;
+}
+
 void CanBuildMap::BuildFromImpassMap(const ImpassMap& impass)
 {
     dbTracef("Regenerating %s data...", "CanBuildMap");

@@ -51,3 +51,5 @@ private:
 // +1 or -1 on the cells of a count grid under a box (cells of one unit, cell (0, 0) at
 // (-width / 2, -height / 2)); a count at 0 stays 0 and the remove is traced with `name`.
 void AddCountsUnderBox(ByteGrid& grid, const Math::OBB2f& box, int32_t delta, const char* name);
+// Whether AddCountsUnderBox counts cell (x, y) of a grid of that size for the box.
+bool IsCellUnderBox(const Math::OBB2f& box, int32_t width, int32_t height, int32_t x, int32_t y);

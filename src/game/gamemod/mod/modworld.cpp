@@ -72,6 +72,7 @@ ModWorld::ModWorld() : m_alliance(*this)
     BlueprintCostModifiers::Install(&m_costModifiers);
     WeaponEffects::Install(&m_weaponEffects);
     PlayerVisibility::SetInstance(&m_visibility);
+    ShotLineMap::SetInstance(&m_shotLines);
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     m_actions.MakeCurrent();
@@ -117,6 +118,10 @@ ModWorld::~ModWorld()
     {
         PlayerVisibility::SetInstance(nullptr);
     }
+    if (ShotLineMap::Instance() == &m_shotLines)
+    {
+        ShotLineMap::SetInstance(nullptr);
+    }
     if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
     {
         deformation->Reset();
@@ -139,6 +144,7 @@ void ModWorld::MakeCurrent()
     ModMatchRules::SetInstance(&m_rules);
     BlueprintCostModifiers::Install(&m_costModifiers);
     WeaponEffects::Install(&m_weaponEffects);
+    ShotLineMap::SetInstance(&m_shotLines);
     m_actions.MakeCurrent();
 }
 

@@ -16,6 +16,7 @@
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modblueprintcostmodifiers.h"
 #include "game/gamemod/mod/modplayervisibility.h"
+#include "game/gamemod/mod/modshotlinemap.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modweaponeffects.h"
 #include "game/gamemod/mod/modworldrules.h"
@@ -235,8 +236,9 @@ private:
     static std::vector<uint8_t> BuildPassabilityMasks();
     // Loads the chosen win conditions found by the local scan; those not installed are traced.
     void LoadWinConditions();
-    // Reads the saved pathfinder maps, or skips them and generates new ones.
-    void LoadPathfindingMaps(fs::Chunky& chunky, bool mapsGenerated);
+    // Reads the saved pathfinder maps, which take over `members`, or skips them and generates
+    // new ones.
+    void LoadPathfindingMaps(fs::Chunky& chunky, bool mapsGenerated, PathfindingMembers members);
     // "AMDL" in the SAVE folder: the application-id counter and the world's applied
     // modifiers; read when present, all or nothing.
     void SaveAppliedModifiers(fs::Chunky& chunky) const;
@@ -254,6 +256,7 @@ private:
     ModTeamResources m_teamResources;
     // The simulation's visibility answers while the world lives.
     ModPlayerVisibility m_visibility;
+    ModShotLineMap m_shotLines{*this};  // the line-of-fire grid while this world is current
     ExplosionArea m_explosions;
     MarkerManager m_markers;
     ObjectiveManager m_objectives;

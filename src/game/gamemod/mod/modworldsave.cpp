@@ -326,8 +326,9 @@ void ModWorld::OnLoad(fs::Chunky& chunky)
     {
         GetCanShootMap().BuildFromImpassMap(impass);
     }
+    PathfindingMembers members = TakePathfindingMembers();
     InstallPathfindingMaps();
-    LoadPathfindingMaps(chunky, impassGenerated || coverGenerated);
+    LoadPathfindingMaps(chunky, impassGenerated || coverGenerated, std::move(members));
 
     fs::Chunky::ChunkHeader next;
     const bool gameForm = chunky.PeekNextChunk(next) && next.GetId() == fs::ChunkId("MECG");
@@ -341,7 +342,8 @@ void ModWorld::OnLoad(fs::Chunky& chunky)
     }
 }
 
-void ModWorld::LoadPathfindingMaps(fs::Chunky& chunky, bool mapsGenerated)
+void ModWorld::LoadPathfindingMaps(fs::Chunky& chunky, bool mapsGenerated,
+                                   PathfindingMembers members)
 {
     const uint32_t savedPassabilityCRC = ReadChecksumChunk(chunky, "MSCR");
     bool loaded = false;
@@ -361,7 +363,12 @@ void ModWorld::LoadPathfindingMaps(fs::Chunky& chunky, bool mapsGenerated)
             "WARNING: Pathfinding maps (Precise and Sector) are not being loaded because "
             "pass_types have changed.");
     }
-    if (!loaded)
+    if (loaded)
+    {
+        // The loaded maps hold the entities that were in pathfinding when they were saved.
+        RestorePathfindingMembers(std::move(members));
+    }
+    else
     {
         SkipChunkIf(chunky, "PFDR");
         GeneratePathfinding();

@@ -72,6 +72,14 @@ void SimWorld::ReEnterAllEntities()
 {
     m_inPathfinding.clear();
     m_buildings.clear();
+    if (m_canBuildMap.IsLoaded())
+    {
+        m_canBuildMap.BuildFromImpassMap(m_impassMap);
+    }
+    if (m_canShootMap.IsLoaded())
+    {
+        m_canShootMap.BuildFromImpassMap(m_impassMap);
+    }
     if (m_pathfinder != nullptr)
     {
         m_pathfinder->SetReMarking(true);
@@ -89,6 +97,20 @@ void SimWorld::ReEnterAllEntities()
             m_pathfinder->GetSectors().gen->Compact();
         }
     }
+}
+
+SimWorld::PathfindingMembers SimWorld::TakePathfindingMembers()
+{
+    PathfindingMembers members{std::move(m_inPathfinding), std::move(m_buildings)};
+    m_inPathfinding.clear();
+    m_buildings.clear();
+    return members;
+}
+
+void SimWorld::RestorePathfindingMembers(PathfindingMembers members)
+{
+    m_inPathfinding = std::move(members.entities);
+    m_buildings = std::move(members.buildings);
 }
 
 bool SimWorld::IsInPathfinding(const Entity& entity) const

@@ -78,8 +78,19 @@ public:
     bool IsInPathfinding(const Entity& entity) const;
     void SetPathfindingUpdatesEnabled(bool enabled) { m_pathfindingUpdates = enabled; }
     bool ArePathfindingUpdatesEnabled() const { return m_pathfindingUpdates; }
-    // Every entity again, in id order, after the maps were generated anew.
+    // Every entity again, in id order, after the maps were generated anew. Can-build and
+    // can-shoot counts that came from a file already hold the saved buildings: they are rebuilt
+    // from the impass map first, so no building counts twice.
     void ReEnterAllEntities();
+    // Who is in pathfinding. A new pathfinder that loads maps saved with these entities in them
+    // takes them over as they are (nothing is stamped again), so they can still leave.
+    struct PathfindingMembers
+    {
+        std::set<uint32_t> entities;                  // ids
+        std::map<uint32_t, const Entity*> buildings;  // by id
+    };
+    PathfindingMembers TakePathfindingMembers();
+    void RestorePathfindingMembers(PathfindingMembers members);
     // Generates the pathfinder's maps and enters the entities. Throws std::runtime_error
     // (Pathfinder::kOutOfSectors) when the map cannot be cut into sectors.
     void GeneratePathfinding();
@@ -94,6 +105,12 @@ public:
     // The footprint an entity blocks shots with; false when it blocks none (no line-of-sight
     // flag or not a pathfinding obstacle).
     bool GetShotBlocker(const Entity& entity, ShotBlocker& blocker) const;
+    // The buildings in pathfinding, by id: the shot blockers among them are what the can-shoot
+    // map counts.
+    const std::map<uint32_t, const Entity*>& GetBuildingsInPathfinding() const
+    {
+        return m_buildings;
+    }
 
     // The camera's height field; rebuilt on request from the terrain as it is now.
     const CameraHeightField& GetCameraHeightField() const { return m_cameraHeights; }

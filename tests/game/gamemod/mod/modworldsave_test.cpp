@@ -13,6 +13,7 @@
 
 #include "blueprintfolder.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/platform/options.h"
 #include "engine/util/crc/crcblock.h"
@@ -20,12 +21,18 @@
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/logfile.h"
 #include "game/gameengine/worldchunktest.h"
+#include "game/gamemod/mod/canbuildmap.h"
+#include "game/gamemod/mod/canshootmap.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/worldfow.h"
+#include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/dynamics/buildingdynamics.h"
+#include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemod/simulation/shotlinemap.h"
 #include "support/tempfolder.h"
 #include "support/tracelines.h"
 
@@ -435,6 +442,84 @@ TEST_F(ModWorldSaveTest, BuildingChecksumCoversOnlyBlockingEntities)
     EXPECT_FALSE(loaded->GetImpassMap().IsLoaded());
     EXPECT_EQ(generated.Count(), 1u);
     LogFile::SetLogFolder("");
+}
+
+TEST_F(ModWorldSaveTest, AShotBlockingBuildingStopsShotsAndIsCountedOnceAcrossALoad)
+{
+    testsupport::BlueprintFolder blueprints;
+    blueprints.Write("EBPs/bunker.attr",
+                     "entity_blueprint_ext = { art_name = \"x\", sim_box = { x = 1.5, z = 1.5 } }\n"
+                     "impass_ext = { land = true }\nstructure_ext = { }\n"
+                     "line_of_sight_ext = { is_shot_blocking = true }\n");
+    blueprints.Write("attributes.attr", "type_cover = { \"tp_open\" }\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    const bool read = blueprints.Load();
+    FamilyManager::Destroy();
+    ASSERT_TRUE(read);
+    const PropertyBagGroup* bunker = PropertyBagGroupManager::Instance()->GetGroup("ebps\\bunker");
+    ASSERT_NE(bunker, nullptr);
+
+    BlueprintAccessImpl access;
+    BlueprintAccess::SetInstance(&access);
+    ModEntityFactory factory;
+    // A bunker 3 units square about (4.5, 4.5), with the footprint of building dynamics.
+    const auto place = [&](ModWorld& into)
+    {
+        Entity* entity = into.CreateEntity(bunker, Player::InvalidID, {4.5f, 0.0f, 4.5f});
+        into.RemoveFromPathfinding(*entity);
+        entity->SetController(std::make_unique<EntityController>(
+            *entity, std::make_unique<BuildingDynamics>(*entity, false, false)));
+        entity->UpdatePathfindingFootprint();
+        into.AddToPathfinding(*entity);
+        return entity;
+    };
+    std::unique_ptr<ModWorld> world = NewWorld();
+    world->SetEntityFactory(&factory);
+    world->Initialise();
+    Entity* building = place(*world);
+    world->Simulate();  // the first step carves the batched building into the sectors
+    ASSERT_TRUE(world->IsInPathfinding(*building));
+    const int32_t x = world->GetImpassWidth() / 2 + 4;
+    const int32_t y = world->GetImpassHeight() / 2 + 4;
+    const auto count = [&](const ModWorld& w) {
+        return w.GetCanShootMap().GetGrid().Get(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+    };
+    ASSERT_EQ(count(*world), 1u);
+
+    // The world's line-of-fire grid: the building stops a shot unless the shot ignores it.
+    const ShotLineMap* lines = ShotLineMap::Instance();
+    ASSERT_NE(lines, nullptr);
+    uint32_t blocker = 0;
+    EXPECT_TRUE(lines->IsCellBlocked(x, y, {}, blocker));
+    EXPECT_EQ(blocker, building->GetID());
+    EXPECT_FALSE(lines->IsCellBlocked(x, y, {building->GetID()}, blocker));
+    EXPECT_FALSE(lines->IsCellBlocked(x - 8, y, {}, blocker));
+    EXPECT_FALSE(lines->IsCellBlocked(-1, y, {}, blocker));
+    const Bytes map = Save(*world, false);
+    world.reset();
+
+    // Loaded over the saved maps, or with the maps regenerated: the building counts once and
+    // takes its counts with it when it goes.
+    for (const bool regenerate : {false, true})
+    {
+        SCOPED_TRACE(regenerate ? "regenerated" : "saved maps");
+        CommandLine line(regenerate ? std::vector<const char*>{"-force_path_regen"}
+                                    : std::vector<const char*>{});
+        std::unique_ptr<ModWorld> loaded = NewWorld();
+        loaded->SetEntityFactory(&factory);
+        loaded->Initialise();
+        Entity* again = place(*loaded);
+        Load(*loaded, map);
+        EXPECT_EQ(loaded->GetPathfinder()->IsLoaded(), !regenerate);
+        EXPECT_TRUE(loaded->IsInPathfinding(*again));
+        EXPECT_EQ(count(*loaded), 1u);
+        EXPECT_FALSE(loaded->GetCanBuildMap().IsBuildable(x, y));
+        loaded->Simulate();
+        loaded->RemoveFromPathfinding(*again);
+        EXPECT_EQ(count(*loaded), 0u);
+        EXPECT_TRUE(loaded->GetCanBuildMap().IsBuildable(x, y));
+    }
+    BlueprintAccess::SetInstance(nullptr);
 }
 
 TEST(ModWorldBuildingLog, NameIsThePlainBaseNameOfTheScenario)
