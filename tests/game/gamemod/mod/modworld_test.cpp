@@ -448,7 +448,7 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     ModWorld world;
     EXPECT_EQ(world.DescribeMatchState(),
               "0 teams, 0 start positions held, stockpiles none, objectives 0 set 0 completed, hit "
-              "effects 0 issued, path sectors 0");
+              "effects 0 issued, knock-backs 0 (dominoes 0), path sectors 0");
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID + i)));
