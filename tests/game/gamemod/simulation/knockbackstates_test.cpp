@@ -14,6 +14,8 @@
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
@@ -25,6 +27,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/knockbackextinfo.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/states/stateunconscious.h"
@@ -367,6 +370,30 @@ TEST_F(KnockbackStatesTest, UnconsciousHeroRevivesStrictlyAboveTheRatioAndAnnoun
     const std::vector<std::pair<uint32_t, uint32_t>> expected = {{early.GetID(), 1u},
                                                                  {late.GetID(), 0u}};
     EXPECT_EQ(revivals, expected);
+}
+
+TEST_F(KnockbackStatesTest, OnlyASquadOfTwoOrMoreGathersRoundItsUnconsciousMember)
+{
+    const PropertyBagGroup* gatherer = Blueprint("gatherer", {},
+                                                 [](HealthExtInfo& i)
+                                                 {
+                                                     i.unconsciousEnabled = true;
+                                                     i.causeSquadToHunker = true;
+                                                 });
+    const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");
+    for (const int members : {1, 2})
+    {
+        Squad* squad = sim.SpawnSquad(squadBlueprint, gatherer, kPlayerA, members,
+                                      members == 1 ? -30.0f : 30.0f, 0.0f);
+        ASSERT_NE(squad, nullptr);
+        Step(1);
+        Entity& down = *GetSquadMembers(squad, false).front();
+        Health(down).ApplyDamage(500.0f, 0, nullptr, nullptr);
+        ASSERT_EQ(StateOf(down), ESID_Unconscious);
+        const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
+        const bool moving = state != nullptr && state->GetStateID() == SSID_Move;
+        EXPECT_EQ(moving, members == 2) << members;
+    }
 }
 
 TEST_F(KnockbackStatesTest, CommandUnconsciousDuringAThrowGoesToTheKnockbackState)
