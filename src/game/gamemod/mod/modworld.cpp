@@ -49,13 +49,22 @@ struct CheatCommand
 };
 
 constexpr CheatCommand kCheatCommands[] = {
-    {4, "CMD_InstantBuildSquad", 0x558},     {16, "CMD_InstantUpgrade", 0x558},
-    {57, "SCMD_InstantLoad", 0x550},         {63, "SCMD_InstantReinforceUnit", 0x558},
-    {64, "SCMD_InstantUpgrade", 0x558},      {82, "PCMD_CheatResources", 0x558},
-    {83, "PCMD_CheatRevealAll", 0x558},      {84, "PCMD_CheatKillSelf", 0x558},
-    {86, "PCMD_CheatBuildTime", 0x558},      {88, "PCMD_InstantUpgrade", 0x550},
-    {81, "PCMD_MunitionDonation", 0x558},    {99, "PCMD_CheatBastionSelfInvulnerability", 0x558},
+    {4, "CMD_InstantBuildSquad", 0x558},
+    {16, "CMD_InstantUpgrade", 0x558},
+    {57, "SCMD_InstantLoad", 0x550},
+    {63, "SCMD_InstantReinforceUnit", 0x558},
+    {64, "SCMD_InstantUpgrade", 0x558},
+    {82, "PCMD_CheatResources", 0x558},
+    {83, "PCMD_CheatRevealAll", 0x558},
+    {84, "PCMD_CheatKillSelf", 0x558},
+    {86, "PCMD_CheatBuildTime", 0x558},
+    {88, "PCMD_InstantUpgrade", 0x550},
+    {81, "PCMD_MunitionDonation", 0x558},
+    {99, "PCMD_CheatBastionSelfInvulnerability", 0x558},
     {80, "PCMD_RequisitionDonation", 0x558},
+    // Knock-backs the game makes are carried out inside the step; one that arrives as an
+    // order is a debug command.
+    {36, "CMD_Knockback", 0x558},
 };
 
 // Ticks up to this one trace each part of the game world's step.

@@ -256,11 +256,25 @@ TEST_F(ModWorldTest, CheatGateByGameType)
                       "ModWorld::DoCommand - (sender 1000) trying to run a cheat command "
                       "(PCMD_CheatResources) when it's not allowed.");
         }
+        // A knock-back ordered from outside the step is a debug command: a cheat as well.
+        constexpr uint32_t kKnockback = 36;
+        WorldCommand knock(kKnockback, WorldCommand::PT_Immediate, player->GetID());
+        knock.AddReceiver(*player);
+        TraceLines refused("ModWorld::DoCommand");
+        world.DoCommand(knock);
+        EXPECT_EQ(player->accepted, c.executed ? 2 : 0) << c.name;
+        ASSERT_EQ(refused.Count(), c.executed ? 0u : 1u) << c.name;
+        if (!c.executed)
+        {
+            EXPECT_EQ(refused.Lines()[0],
+                      "ModWorld::DoCommand - (sender 1000) trying to run a cheat command "
+                      "(CMD_Knockback) when it's not allowed.");
+        }
         // An ordinary command always goes through.
         WorldCommand order(1, WorldCommand::PT_Immediate, player->GetID());
         order.AddReceiver(*player);
         world.DoCommand(order);
-        EXPECT_EQ(player->accepted, c.executed ? 2 : 1) << c.name;
+        EXPECT_EQ(player->accepted, c.executed ? 3 : 1) << c.name;
     }
 }
 

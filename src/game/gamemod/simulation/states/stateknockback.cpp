@@ -310,7 +310,10 @@ bool StateKnockback::StartKnockbackToPosition(const Math::Vector3f& destination,
     const BaseState* current = controller.GetStateProcessor().GetCurrentState();
     if (current != nullptr && current->IsBusy())
     {
-        g_World->DoCommand(*command);
+        // Made here and carried out here: the world's own command path, past the game world's
+        // check of orders that arrive from outside (which refuses CMD_Knockback as a debug
+        // command where cheats are not allowed).
+        g_World->World::DoCommand(*command);
     }
     else
     {
