@@ -40,7 +40,6 @@ public:
     // 1 - (1 - t)^2.
     static float Ease(float t);
     const Math::Vector3f& GetCurrent() const { return m_current; }
-    const Math::Vector3f& GetNext() const { return m_next; }
 
 private:
     float ProgressAt(int32_t tick) const;
