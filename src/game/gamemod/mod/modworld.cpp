@@ -40,6 +40,7 @@
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
+#include "game/gamemod/simulation/states/stateknockback.h"
 
 namespace
 {
@@ -55,13 +56,22 @@ struct CheatCommand
 };
 
 constexpr CheatCommand kCheatCommands[] = {
-    {4, "CMD_InstantBuildSquad", 0x558},     {16, "CMD_InstantUpgrade", 0x558},
-    {57, "SCMD_InstantLoad", 0x550},         {63, "SCMD_InstantReinforceUnit", 0x558},
-    {64, "SCMD_InstantUpgrade", 0x558},      {82, "PCMD_CheatResources", 0x558},
-    {83, "PCMD_CheatRevealAll", 0x558},      {84, "PCMD_CheatKillSelf", 0x558},
-    {86, "PCMD_CheatBuildTime", 0x558},      {88, "PCMD_InstantUpgrade", 0x550},
-    {81, "PCMD_MunitionDonation", 0x558},    {99, "PCMD_CheatBastionSelfInvulnerability", 0x558},
+    {4, "CMD_InstantBuildSquad", 0x558},
+    {16, "CMD_InstantUpgrade", 0x558},
+    {57, "SCMD_InstantLoad", 0x550},
+    {63, "SCMD_InstantReinforceUnit", 0x558},
+    {64, "SCMD_InstantUpgrade", 0x558},
+    {82, "PCMD_CheatResources", 0x558},
+    {83, "PCMD_CheatRevealAll", 0x558},
+    {84, "PCMD_CheatKillSelf", 0x558},
+    {86, "PCMD_CheatBuildTime", 0x558},
+    {88, "PCMD_InstantUpgrade", 0x550},
+    {81, "PCMD_MunitionDonation", 0x558},
+    {99, "PCMD_CheatBastionSelfInvulnerability", 0x558},
     {80, "PCMD_RequisitionDonation", 0x558},
+    // Knock-backs the game makes are carried out inside the step; one that arrives as an
+    // order is a debug command.
+    {36, "CMD_Knockback", 0x558},
 };
 
 // Ticks up to this one trace each part of the game world's step.
@@ -779,11 +789,12 @@ std::string ModWorld::DescribeMatchState() const
     // One part per subsystem, each appended on its own.
     std::string line = db::Format(
         "%zu teams, %u start positions held, stockpiles%s%s%s, objectives %zu set "
-        "%zu completed, hit effects %llu issued, path sectors %d",
+        "%zu completed, hit effects %llu issued, knock-backs %u (dominoes %u), path sectors %d",
         teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
         fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
         m_objectives.CountInState(ObjectiveData::OS_Complete),
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
+        StateKnockback::GetKnockbackCount(), StateKnockback::GetDominoCount(),
         GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
     line +=
         db::Format(", formation moves %u, leapfrogs %u, cover spots %u",
