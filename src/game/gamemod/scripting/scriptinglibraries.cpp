@@ -4,6 +4,7 @@
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/scripting/luacommand.h"
 #include "game/gamemod/scripting/luagroup.h"
 #include "game/gamemod/scripting/lualocalizer.h"
 #include "game/gamemod/scripting/luamarker.h"
@@ -11,9 +12,12 @@
 #include "game/gamemod/scripting/luamodmisc.h"
 #include "game/gamemod/scripting/luamodobject.h"
 #include "game/gamemod/scripting/luamodplayer.h"
+#include "game/gamemod/scripting/luamodsquad.h"
 #include "game/gamemod/scripting/luamodstates.h"
 #include "game/gamemod/scripting/luamodworld.h"
 #include "game/gamemod/scripting/luarenderhelpers.h"
+#include "game/gamemod/scripting/luasimsquad.h"
+#include "game/gamemod/scripting/luasimworld.h"
 
 namespace ScriptingLibraries
 {
@@ -29,6 +33,10 @@ LuaModifier g_modifier;
 LuaRenderHelpersLib g_renderHelpers;
 LuaModMisc g_misc;
 LuaModStates g_states;
+LuaCommand g_command;
+LuaModSquad g_squad;
+LuaSimWorld g_simWorld;
+LuaSimSquad g_simSquad;
 
 struct Entry
 {
@@ -42,6 +50,8 @@ const Entry kLibraries[] = {
     {LuaGroup::kName, &g_group},         {LuaModifier::kName, &g_modifier},
     {LuaMarker::kName, &g_marker},       {LuaRenderHelpersLib::kName, &g_renderHelpers},
     {LuaModMisc::kName, &g_misc},        {LuaModStates::kName, &g_states},
+    {LuaCommand::kName, &g_command},     {LuaModSquad::kName, &g_squad},
+    {LuaSimWorld::kName, &g_simWorld},   {LuaSimSquad::kName, &g_simSquad},
 };
 }  // namespace
 
