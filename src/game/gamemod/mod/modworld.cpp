@@ -761,8 +761,8 @@ std::string ModWorld::DescribeScriptState() const
         int32_t state = 0;
         if (m_objectives.GetState(id, state))
         {
-            objectives += db::Format(" %d:%s", id,
-                                     state >= 0 && state <= 3 ? kStates[state] : "unknown");
+            objectives +=
+                db::Format(" %d:%s", id, state >= 0 && state <= 3 ? kStates[state] : "unknown");
         }
     }
     return db::Format("; script: %u commands%s%s%s, objective states%s", total,

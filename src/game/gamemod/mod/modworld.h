@@ -119,10 +119,7 @@ public:
     // The commands the scenario's scripts gave ("modcommand"), counted by code for the match
     // summary; not saved (a resumed match counts from its load).
     void NoteScriptCommand(const WorldCommand& command);
-    const std::map<uint32_t, uint32_t>& GetScriptCommandCounts() const
-    {
-        return m_scriptCommands;
-    }
+    const std::map<uint32_t, uint32_t>& GetScriptCommandCounts() const { return m_scriptCommands; }
 
     // The checksum of the passability blueprints (group type 13) in id order: each one's name
     // and flags; 0 without any. Saved games compare it.

@@ -214,12 +214,12 @@ void IssueToEntities(const char* function, Player* player, const std::vector<Ent
     {
         receivers.push_back(entity);
     }
-    Issue(receivers.empty() ? nullptr : WorldDoCommandEntities(code, flag, player, receivers),
-          pack, error);
+    Issue(receivers.empty() ? nullptr : WorldDoCommandEntities(code, flag, player, receivers), pack,
+          error);
 }
 
-void IssueToPlayer(const char* function, Player* player, Player* receiver, uint32_t code,
-                   bool flag, const Pack& pack, const char* error)
+void IssueToPlayer(const char* function, Player* player, Player* receiver, uint32_t code, bool flag,
+                   const Pack& pack, const char* error)
 {
     SimulationGuard::CheckChange(function);
     CheckPlayer(player, function);
@@ -243,8 +243,8 @@ std::vector<Entity*> RequireEntities(const EGroupRef& group, const char* functio
     std::vector<Entity*> entities = EntitiesOf(group);
     if (entities.empty())
     {
-        ThrowLuaBindingException(
-            "EGroup parameter for function %s() does not contain any entities", function);
+        ThrowLuaBindingException("EGroup parameter for function %s() does not contain any entities",
+                                 function);
     }
     return entities;
 }
@@ -302,8 +302,8 @@ void CommandPlayerAbility(Player* player, Player* receiver, unsigned long abilit
     AbilityIdData record;
     record.abilityID = static_cast<uint32_t>(ability);
     record.flag = skip;
-    IssueToPlayer("Command_PlayerAbility", player, receiver, kPlayerAbility, false,
-                  Record_(record), "Invalid player command");
+    IssueToPlayer("Command_PlayerAbility", player, receiver, kPlayerAbility, false, Record_(record),
+                  "Invalid player command");
 }
 AbilityCommandData AbilityRecord(unsigned long ability, bool skip, const Target& target)
 {
@@ -337,8 +337,7 @@ void CommandSquad(Player* player, SGroupRef group, unsigned code, bool flag)
     IssueToSquads("Command_Squad", player, RequireSquads(group, "Command_Squad"), code, flag,
                   nullptr, "Invalid squad command");
 }
-void CommandSquadExt(Player* player, SGroupRef group, unsigned code, unsigned long flags,
-                     bool flag)
+void CommandSquadExt(Player* player, SGroupRef group, unsigned code, unsigned long flags, bool flag)
 {
     IssueToSquads("Command_SquadExt", player, RequireSquads(group, "Command_SquadExt"), code, flag,
                   Flags(flags), "Invalid squad command");
@@ -349,9 +348,8 @@ void CommandSquadPos(Player* player, SGroupRef group, unsigned code, Math::Vecto
     IssueToSquads("Command_SquadPos", player, RequireSquads(group, "Command_SquadPos"), code, flag,
                   SingleTarget(PositionTarget(position)), "Invalid squad position command");
 }
-void CommandSquadPosOffset(Player* player, SGroupRef group, unsigned code,
-                           Math::Vector3f position, Math::Vector3f direction, int offset,
-                           float distance, bool flag)
+void CommandSquadPosOffset(Player* player, SGroupRef group, unsigned code, Math::Vector3f position,
+                           Math::Vector3f direction, int offset, float distance, bool flag)
 {
     const float angle = static_cast<float>(offset) * 0.125f * 6.2831855f;
     const float c = std::cos(angle);
@@ -383,8 +381,7 @@ void CommandSquadPosDir(Player* player, SGroupRef group, unsigned code, Math::Ve
                   flag, DualTarget(PositionTarget(position), DirectionTarget(direction)),
                   "Invalid squad position command");
 }
-void CommandSquadEntity(Player* player, SGroupRef group, unsigned code, EGroupRef target,
-                        bool flag)
+void CommandSquadEntity(Player* player, SGroupRef group, unsigned code, EGroupRef target, bool flag)
 {
     const std::vector<Squad*> squads = RequireSquads(group, "Command_SquadEntity");
     if (Entity* first = FirstEntity(target))
@@ -403,8 +400,7 @@ void CommandSquadEntityExt(Player* player, SGroupRef group, unsigned code, EGrou
                       FlagTarget(flags, EntityTarget(first)), "Invalid squad entity ext command");
     }
 }
-void CommandSquadSquad(Player* player, SGroupRef group, unsigned code, SGroupRef target,
-                       bool flag)
+void CommandSquadSquad(Player* player, SGroupRef group, unsigned code, SGroupRef target, bool flag)
 {
     const std::vector<Squad*> squads = RequireSquads(group, "Command_SquadSquad");
     if (Squad* first = FirstSquad(target))
@@ -571,8 +567,8 @@ void IssueSquadAbility(const char* function, Player* player, const std::vector<S
             ? blueprints->GetGroup(kAbilityGroupType, static_cast<uint32_t>(ability))
             : nullptr;
     const AbilityBag* bag = group != nullptr ? RequireAbilityBag(*group) : nullptr;
-    if (bag != nullptr && (bag->directionalType == kExecuterToTarget ||
-                           bag->directionalType == kTargetToExecuter))
+    if (bag != nullptr &&
+        (bag->directionalType == kExecuterToTarget || bag->directionalType == kTargetToExecuter))
     {
         const Math::Vector3f from = SquadPosition(*squads.front());
         const Math::Vector3f to = target.GetPosition();
@@ -621,8 +617,8 @@ void CommandSquadPath(Player* player, SGroupRef group, const char* /*name*/, boo
 // Entities
 void CommandEntity(Player* player, EGroupRef group, unsigned code)
 {
-    IssueToEntities("Command_Entity", player, RequireEntities(group, "Command_Entity"), code,
-                    false, nullptr, "Invalid entity command");
+    IssueToEntities("Command_Entity", player, RequireEntities(group, "Command_Entity"), code, false,
+                    nullptr, "Invalid entity command");
 }
 void CommandEntityPos(Player* player, EGroupRef group, unsigned code, Math::Vector3f position)
 {
@@ -648,8 +644,8 @@ void CommandEntitySquad(Player* player, EGroupRef group, unsigned code, SGroupRe
                         SingleTarget(SquadTarget(first)), "Invalid entity squad command");
     }
 }
-void CommandEntityPosSquad(Player* player, EGroupRef group, unsigned code,
-                           Math::Vector3f position, SGroupRef target)
+void CommandEntityPosSquad(Player* player, EGroupRef group, unsigned code, Math::Vector3f position,
+                           SGroupRef target)
 {
     IssueToEntities("Command_EntityPosSquad", player,
                     RequireEntities(group, "Command_EntityPosSquad"), code, false,

@@ -1,12 +1,12 @@
 #include "game/gamemod/scripting/luamodsquad.h"
 
-#include "engine/corvane/entity/entitycontroller.h"
-#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "game/gamemod/mod/modworld.h"
@@ -54,9 +54,8 @@ Squad* CreateAndSpawn(const char* function, int blueprintId, Player* player, uns
     if (!access.HasBag(blueprint, "squad_loadout_ext"))
     {
         ThrowLuaBindingException("Creating squad failed! Squad blueprint(%s), pos<%.2f,%.2f,%.2f>",
-                                 blueprint->GetFilename().c_str(),
-                                 static_cast<double>(position.x), static_cast<double>(position.y),
-                                 static_cast<double>(position.z));
+                                 blueprint->GetFilename().c_str(), static_cast<double>(position.x),
+                                 static_cast<double>(position.y), static_cast<double>(position.z));
     }
     // A point outside the world is brought inside; the spawn search then finds the nearest
     // passable cells around it.
@@ -71,20 +70,18 @@ Squad* CreateAndSpawn(const char* function, int blueprintId, Player* player, uns
                              static_cast<double>(position.z));
         }
     }
-    Squad* squad = SpawnSquadAt(blueprint, player->GetID(), static_cast<int32_t>(count), at,
-                                toward, nullptr, access.GetSquadLoadout(blueprint), false);
+    Squad* squad = SpawnSquadAt(blueprint, player->GetID(), static_cast<int32_t>(count), at, toward,
+                                nullptr, access.GetSquadLoadout(blueprint), false);
     if (squad == nullptr)
     {
         ThrowLuaBindingException("Creating squad failed! Squad blueprint(%s), pos<%.2f,%.2f,%.2f>",
-                                 blueprint->GetFilename().c_str(),
-                                 static_cast<double>(position.x), static_cast<double>(position.y),
-                                 static_cast<double>(position.z));
+                                 blueprint->GetFilename().c_str(), static_cast<double>(position.x),
+                                 static_cast<double>(position.y), static_cast<double>(position.z));
     }
     return squad;
 }
 
-Squad* SquadCreateAndSpawn(int blueprintId, Player* player, unsigned count,
-                           Math::Vector3f position)
+Squad* SquadCreateAndSpawn(int blueprintId, Player* player, unsigned count, Math::Vector3f position)
 {
     return CreateAndSpawn("Squad_CreateAndSpawn", blueprintId, player, count, position, position);
 }

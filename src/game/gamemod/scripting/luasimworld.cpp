@@ -44,8 +44,9 @@ Math::Vector3f Pos(float x, float y, float z)
     {
         if (Vesk* vesk = World().GetVesk())
         {
-            vesk->LogMessage(1, "World_Pos has generated a position outside the world and was "
-                                "clamped.");
+            vesk->LogMessage(1,
+                             "World_Pos has generated a position outside the world and was "
+                             "clamped.");
         }
         GroundDynamicsUtils::ClampPositionInsideWorld(position);
     }
