@@ -4,7 +4,9 @@
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/scripting/luablueprint.h"
 #include "game/gamemod/scripting/luacommand.h"
+#include "game/gamemod/scripting/luafow.h"
 #include "game/gamemod/scripting/luagroup.h"
 #include "game/gamemod/scripting/lualocalizer.h"
 #include "game/gamemod/scripting/luamarker.h"
@@ -12,6 +14,7 @@
 #include "game/gamemod/scripting/luamodmisc.h"
 #include "game/gamemod/scripting/luamodobject.h"
 #include "game/gamemod/scripting/luamodplayer.h"
+#include "game/gamemod/scripting/luamodproximity.h"
 #include "game/gamemod/scripting/luamodsquad.h"
 #include "game/gamemod/scripting/luamodstates.h"
 #include "game/gamemod/scripting/luamodworld.h"
@@ -37,6 +40,9 @@ LuaCommand g_command;
 LuaModSquad g_squad;
 LuaSimWorld g_simWorld;
 LuaSimSquad g_simSquad;
+LuaModProximity g_proximity;
+LuaBlueprint g_blueprint;
+LuaFOW g_fow;
 
 struct Entry
 {
@@ -45,13 +51,23 @@ struct Entry
 };
 // The order of the start-up table.
 const Entry kLibraries[] = {
-    {LuaLocalizer::kName, &g_localizer}, {LuaModWorld::kName, &g_world},
-    {LuaModPlayer::kName, &g_player},    {LuaModObject::kName, &g_object},
-    {LuaGroup::kName, &g_group},         {LuaModifier::kName, &g_modifier},
-    {LuaMarker::kName, &g_marker},       {LuaRenderHelpersLib::kName, &g_renderHelpers},
-    {LuaModMisc::kName, &g_misc},        {LuaModStates::kName, &g_states},
-    {LuaCommand::kName, &g_command},     {LuaModSquad::kName, &g_squad},
-    {LuaSimWorld::kName, &g_simWorld},   {LuaSimSquad::kName, &g_simSquad},
+    {LuaLocalizer::kName, &g_localizer},
+    {LuaModWorld::kName, &g_world},
+    {LuaModPlayer::kName, &g_player},
+    {LuaModObject::kName, &g_object},
+    {LuaGroup::kName, &g_group},
+    {LuaModifier::kName, &g_modifier},
+    {LuaMarker::kName, &g_marker},
+    {LuaRenderHelpersLib::kName, &g_renderHelpers},
+    {LuaModMisc::kName, &g_misc},
+    {LuaModStates::kName, &g_states},
+    {LuaCommand::kName, &g_command},
+    {LuaModSquad::kName, &g_squad},
+    {LuaSimWorld::kName, &g_simWorld},
+    {LuaSimSquad::kName, &g_simSquad},
+    {LuaModProximity::kName, &g_proximity},
+    {LuaBlueprint::kName, &g_blueprint},
+    {LuaFOW::kName, &g_fow},
 };
 }  // namespace
 
