@@ -4,4 +4,7 @@ if(AFL2_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The test build links many large executables: without position independence they keep no
+  # dynamic relocations, and their debug sections are compressed (reports keep their lines).
+  add_link_options(-no-pie -Wl,--compress-debug-sections=zlib)
 endif()
