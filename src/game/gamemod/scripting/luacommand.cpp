@@ -130,8 +130,18 @@ Math::Vector3f SquadPosition(const Squad& squad)
     return target.GetPosition();
 }
 
+bool IsFinite(const Math::Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// An order never carries a position that is not a number: the movement would follow it.
 Target PositionTarget(const Math::Vector3f& position)
 {
+    if (!IsFinite(position))
+    {
+        ThrowLuaBindingException("The command's position is not a finite number");
+    }
     Target target;
     target.SetPosition(position);
     return target;
@@ -156,6 +166,10 @@ Target SquadTarget(const Squad* squad)
 }
 Target DirectionTarget(const Math::Vector3f& direction)
 {
+    if (!IsFinite(direction))
+    {
+        ThrowLuaBindingException("The command's direction is not a finite number");
+    }
     Target target;
     target.SetDirection(direction);
     return target;

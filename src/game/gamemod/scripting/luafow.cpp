@@ -167,9 +167,19 @@ std::vector<Squad*> SpawnedSquads(const SGroupRef& group)
     return squads;
 }
 
+// A reveal's place and size must be numbers (a non-finite radius would cover no countable cells).
+void CheckArea(const char* function, float x, float z, float radius)
+{
+    if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(radius))
+    {
+        ThrowLuaBindingException("%s: the area is not a finite number", function);
+    }
+}
+
 void RevealArea(float x, float z, float radius, float seconds)
 {
     SimulationGuard::CheckChange("FOW_RevealArea");
+    CheckArea("FOW_RevealArea", x, z, radius);
     for (ModPlayer* player : Players())
     {
         player->GetFOW().RevealArea(AreaTicks(seconds), kAreaChannel, x, z, radius);
@@ -178,6 +188,7 @@ void RevealArea(float x, float z, float radius, float seconds)
 void UnRevealArea(float x, float z, float radius)
 {
     SimulationGuard::CheckChange("FOW_UnRevealArea");
+    CheckArea("FOW_UnRevealArea", x, z, radius);
     for (ModPlayer* player : Players())
     {
         player->GetFOW().UnRevealArea(x, z, radius, kAreaChannel);

@@ -1,5 +1,7 @@
 #include "game/gamemod/scripting/luamodsquad.h"
 
+#include <cmath>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
@@ -49,6 +51,11 @@ Squad* CreateAndSpawn(const char* function, int blueprintId, Player* player, uns
     if (player == nullptr || player->IsKilled())
     {
         ThrowLuaBindingException("Squad_Create cannot be called on a dead player.");
+    }
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+        !std::isfinite(toward.x) || !std::isfinite(toward.y) || !std::isfinite(toward.z))
+    {
+        ThrowLuaBindingException("%s: the position is not a finite number", function);
     }
     const BlueprintAccess& access = BlueprintAccess::Instance();
     if (!access.HasBag(blueprint, "squad_loadout_ext"))

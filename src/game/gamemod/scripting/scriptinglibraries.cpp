@@ -7,6 +7,7 @@
 #include "game/gamemod/scripting/luablueprint.h"
 #include "game/gamemod/scripting/luacommand.h"
 #include "game/gamemod/scripting/luafow.h"
+#include "game/gamemod/scripting/luagamesetup.h"
 #include "game/gamemod/scripting/luagroup.h"
 #include "game/gamemod/scripting/lualocalizer.h"
 #include "game/gamemod/scripting/luamarker.h"
@@ -43,6 +44,7 @@ LuaSimSquad g_simSquad;
 LuaModProximity g_proximity;
 LuaBlueprint g_blueprint;
 LuaFOW g_fow;
+LuaGameSetup g_setup;
 
 struct Entry
 {
@@ -68,6 +70,7 @@ const Entry kLibraries[] = {
     {LuaModProximity::kName, &g_proximity},
     {LuaBlueprint::kName, &g_blueprint},
     {LuaFOW::kName, &g_fow},
+    {LuaGameSetup::kName, &g_setup},
 };
 }  // namespace
 

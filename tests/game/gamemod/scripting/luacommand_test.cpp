@@ -191,5 +191,15 @@ TEST_F(CommandTest, EmptyGroupsAndGoneReceiversAreRefusedOrSkipped)
     ASSERT_EQ(Run("Command_SquadPos(p, all, SCMD_Move, {x=1, y=0, z=2}, false)"), "");
     ASSERT_EQ(m_seen.size(), 1u);
     EXPECT_EQ(m_seen[0].receivers, 2u);
+    // A position that is not a number is refused before any command is made.
+    m_seen.clear();
+    for (const char* call :
+         {"Command_SquadPos(p, all, SCMD_Move, {x=0/0, y=0, z=0}, false)",
+          "Command_SquadPosOffset(p, all, SCMD_Move, {x=0, y=0, z=0}, {x=1e30, y=0, z=0}, 1, 1e30, "
+          "false)"})
+    {
+        EXPECT_NE(Run(call).find("not a finite number"), std::string::npos) << call;
+    }
+    EXPECT_TRUE(m_seen.empty());
 }
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "support/sampleblueprints.h"
 
@@ -46,7 +47,8 @@ protected:
             ASSERT_TRUE(m_world->AddPlayer(m_world->CreateModPlayer(id)));
         }
         Velloc& state = m_world->GetVesk()->GetState();
-        for (const char* name : {"modworld", "simgroup", "modsquad", "simsquad", "simworld"})
+        for (const char* name :
+             {"modworld", "simgroup", "modsquad", "simsquad", "simworld", "mod_setup"})
         {
             ASSERT_TRUE(state.RegisterLibrary(name)) << name;
         }
@@ -142,6 +144,11 @@ TEST_F(SquadLibraryTest, ErrorsAndWorldQueries)
          ""},
         {"local v = World_Pos(500, 1, -20) assert(v.x <= 64 and v.y == 1 and v.z == -20)", ""},
         {"assert(World_GetGameTime() == 0 and not World_IsGameOver())", ""},
+        {"Setup_SetPlayerRace(p, 99)", "Setup_SetPlayerRace: no race at index 99"},
+        {"Setup_SetPlayerRace(p, 1)", ""},
+        {"Setup_SetPlayerRace(p, 0)", "Setting race twice in Setup_SetPlayerRace(1000)"},
+        {"Setup_SetPlayerTeam(p, 7) Setup_SetPlayerOnlineLevel(p, 3)", ""},
+        {"assert(Setup_GetVictoryPointTickerOption() == 500)", ""},
     };
     for (const Case& c : cases)
     {
@@ -156,5 +163,9 @@ TEST_F(SquadLibraryTest, ErrorsAndWorldQueries)
         }
     }
     EXPECT_EQ(m_world->GetSquadCount(), 0u);
+    const auto* player = dynamic_cast<const ModPlayer*>(m_world->GetPlayerFromID(kFirst));
+    EXPECT_EQ(m_world->GetAlliance().GetGameTeamID(kFirst), 7);
+    EXPECT_EQ(player->GetOnlineLevel(), 3);
+    EXPECT_NE(player->GetRaceID(), RaceBag::kNoRace);
 }
 }  // namespace
