@@ -28,7 +28,6 @@ constexpr uint32_t kPlayerAbility = 85;
 constexpr uint32_t kSquadAttack = 48;
 constexpr uint32_t kSquadAttackMove = 52;
 constexpr uint32_t kSquadAbility = 53;
-constexpr uint32_t kSquadPatrol = 66;
 constexpr uint32_t kSquadStationaryAttack = 68;
 constexpr int32_t kAbilityGroupType = 6;
 constexpr int32_t kExecuterToTarget = 3;
@@ -620,7 +619,8 @@ void CommandSquadSquadAbility(Player* player, SGroupRef group, SGroupRef target,
                           SquadTarget(first));
     }
 }
-// Scenarios carry no waypoint paths yet, so no name is found and nothing is issued.
+// Scenarios carry no waypoint paths yet, so no name is found and nothing is issued (the patrol
+// command, code 66, would carry the path).
 void CommandSquadPath(Player* player, SGroupRef group, const char* /*name*/, bool /*fromClosest*/,
                       bool /*loop*/, bool /*attackMove*/, float /*pause*/)
 {

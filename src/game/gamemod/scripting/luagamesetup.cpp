@@ -15,7 +15,7 @@ namespace
 {
 constexpr float kDefaultTickerValue = 500.0f;
 
-void SetPlayerName(ModPlayer* player, LocString name)
+void SetPlayerName(ModPlayer* player, const LocString& name)
 {
     SimulationGuard::CheckChange("Setup_SetPlayerName");
     player->SetName(name);
