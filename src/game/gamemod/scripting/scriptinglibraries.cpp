@@ -20,6 +20,7 @@
 #include "game/gamemod/scripting/luamodstates.h"
 #include "game/gamemod/scripting/luamodworld.h"
 #include "game/gamemod/scripting/luarenderhelpers.h"
+#include "game/gamemod/scripting/luasimentity.h"
 #include "game/gamemod/scripting/luasimsquad.h"
 #include "game/gamemod/scripting/luasimworld.h"
 
@@ -41,6 +42,7 @@ LuaCommand g_command;
 LuaModSquad g_squad;
 LuaSimWorld g_simWorld;
 LuaSimSquad g_simSquad;
+LuaSimEntity g_simEntity;
 LuaModProximity g_proximity;
 LuaBlueprint g_blueprint;
 LuaFOW g_fow;
@@ -69,6 +71,7 @@ const Entry kLibraries[] = {
     {LuaSimSquad::kName, &g_simSquad},
     {LuaModProximity::kName, &g_proximity},
     {LuaBlueprint::kName, &g_blueprint},
+    {LuaSimEntity::kName, &g_simEntity},
     {LuaFOW::kName, &g_fow},
     {LuaGameSetup::kName, &g_setup},
 };

@@ -1,6 +1,7 @@
-// The proximity, blueprint and fog-of-war libraries: squads and player members near circle and
-// rectangle markers (edges count as inside) and positions, the all/any rules on empty groups,
-// blueprint names, and the reveal lists the fog functions leave with each player.
+// The proximity, blueprint, fog-of-war and engine entity and squad libraries: squads and player
+// members near circle and rectangle markers (edges count as inside) and positions, the all/any
+// rules on empty groups, blueprint names, the reveal lists the fog functions leave with each
+// player, and entity and squad reads, also of objects that are gone.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,7 +63,7 @@ protected:
         ASSERT_TRUE(m_world->GetMarkerManager().AddMarker(box));
         Velloc& state = m_world->GetVesk()->GetState();
         for (const char* name : {"modworld", "simworld", "simgroup", "simmarker", "modproximity",
-                                 "modfow", "modblueprint"})
+                                 "modfow", "modblueprint", "simentity", "simsquad"})
         {
             ASSERT_TRUE(state.RegisterLibrary(name)) << name;
         }
@@ -163,5 +164,45 @@ TEST_F(ProximityFowTest, RevealListsPerPlayer)
     ASSERT_EQ(Run("FOW_TagSGroup(p, both)"), "");
     EXPECT_EQ(Fog(kFirst).GetTaggedEntities().size(), 2u);
     EXPECT_EQ(Fog(kSecond).GetTaggedEntities().size(), 0u);
+}
+TEST_F(ProximityFowTest, EntityAndSquadReadsAndObjectsThatAreGone)
+{
+    ASSERT_EQ(Run(R"(
+        e = World_GetEntity(1)
+        s = SGroup_GetSpawnedSquadAt(both, 2)
+        local at = Entity_GetPosition(e)
+        assert(at.x == 10 and at.z == 0)
+        assert(Entity_GetPlayerOwner(e).id == p.id and Entity_GetBlueprintID(e) == -1)
+        assert(Entity_IsValid(Entity_GetGameID(e)) and not Entity_IsValid(424242))
+        assert(Squad_EntityAt(s, 0).id == e.id and Squad_GetPlayerOwner(s).id == p.id)
+        assert(Squad_IsValid(Squad_GetGameID(s)) and Squad_FromWorldID(Squad_GetGameID(s)).id == s.id)
+        Squad_DeSpawn(s)
+        assert(Squad_Count(s) == 1 and Squad_GetPositionDeSpawned(s).x == 10)
+        assert(SGroup_CountSpawned(both) == 1)
+    )"),
+              "");
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Squad_EntityAt(s, 1)", "indexed too far."},
+        {"Entity_FromWorldID(424242)", "Entity with ID 424242 not found"},
+        {"Squad_FromWorldID(424242)", "Squad with ID 424242 not found"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_NE(Run(c.text).find(c.error), std::string::npos) << c.text;
+    }
+    // Destroyed: the squad keeps no member, and the entity handle kept by the script is
+    // refused by the converter.
+    ASSERT_EQ(Run("Squad_Destroy(s) assert(Squad_Count(s) == 0)"), "");
+    EXPECT_EQ(m_world->GetEntityFromID(2), nullptr);
+    for (const char* text : {"Entity_GetPosition(e)", "Entity_Destroy(e)", "Entity_GetHeading(e)"})
+    {
+        const std::string error = Run(text);
+        EXPECT_NE(error.find("type expected="), std::string::npos) << text << ": " << error;
+    }
 }
 }  // namespace
