@@ -29,27 +29,40 @@ const char* BlueprintName(const Squad& squad)
     return squad.GetBlueprint() != nullptr ? squad.GetBlueprint()->GetFilename().c_str() : "";
 }
 
+// Deleting or despawning a member changes the squad's lists, so each round looks again; a
+// member the world refuses ends the loop.
 void Destroy(Squad* squad)
 {
     SimulationGuard::CheckChange("Squad_Destroy");
-    // A copy: each deletion takes the member from the squad (and may delete the squad).
-    const std::vector<uint32_t> members = squad->GetMemberIDs();
-    for (uint32_t member : members)
+    // The squad is looked up again each round: the world may let an emptied squad go.
+    const uint32_t id = squad->GetID();
+    for (const Squad* left = squad; left != nullptr && left->GetMemberCount() > 0;
+         left = World().GetSquadFromID(id))
     {
-        World().DeleteEntity(member);
+        if (!World().DeleteEntity(left->GetMemberIDs().front()))
+        {
+            break;
+        }
     }
 }
-void DeSpawn(Squad* squad)
+Entity* FirstSpawned(const Squad& squad)
 {
-    SimulationGuard::CheckChange("Squad_DeSpawn");
-    const std::vector<uint32_t> members = squad->GetMemberIDs();
-    for (uint32_t id : members)
+    for (uint32_t id : squad.GetMemberIDs())
     {
         Entity* member = World().GetEntityFromID(id);
         if (member != nullptr && member->HasEntityFlag(Entity::EF_Spawned))
         {
-            World().DespawnEntity(*member);
+            return member;
         }
+    }
+    return nullptr;
+}
+void DeSpawn(Squad* squad)
+{
+    SimulationGuard::CheckChange("Squad_DeSpawn");
+    for (Entity* member = FirstSpawned(*squad); member != nullptr && World().DespawnEntity(*member);
+         member = FirstSpawned(*squad))
+    {
     }
 }
 int Count(const Squad* squad)
