@@ -110,6 +110,7 @@ public:
     // Null until generated or loaded.
     SparseGrid* GetSparseGrid() { return m_sparseGrid.get(); }
     const SparseGrid* GetSparseGrid() const { return m_sparseGrid.get(); }
+    SparseGrid* GetPredictionGrid() { return m_predictionGrid.get(); }
     // The precise searches over the maps and the cells units reserve; null / empty until the
     // maps are generated or loaded.
     PathPrecise* GetPathPrecise() { return m_preciseSearch.get(); }

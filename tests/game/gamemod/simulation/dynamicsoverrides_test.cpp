@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/dynamicsoverridelistener.h"
 #include "game/gamemod/simulation/states/falldynamicsoverride.h"
+#include "game/gamemod/simulation/states/garrisondynamicsoverride.h"
 #include "game/gamemod/simulation/states/knockbackdynamicsoverride.h"
 #include "game/gamemod/simulation/states/levitatedynamicsoverride.h"
 #include "game/gamemod/simulation/states/slidedynamicsoverride.h"
@@ -185,5 +186,94 @@ TEST_F(DynamicsOverridesTest, APushedThrowShiftsItsPositionsAndTellsItsListener)
     // The base kind handles no push.
     LevitateDynamicsOverride levitate(*entity);
     EXPECT_FALSE(levitate.Displace({1.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(DynamicsOverridesTest, DurationsFromNowWithNegativeOnesAtZeroAndTheLookAhead)
+{
+    const int32_t now = Now();
+    // A knock-back of duration 0 (or below, from data) stays at the start and is finished on
+    // the tick it starts.
+    for (const int32_t duration : {0, -5})
+    {
+        KnockbackDynamicsOverride knockback(*entity, nullptr);
+        knockback.Start({1.0f, 2.0f, 3.0f}, {9.0f, 0.0f, 3.0f}, duration, 1.0f);
+        knockback.Update();
+        EXPECT_EQ(knockback.GetProgress(), 0.0f);
+        EXPECT_EQ(knockback.GetCurrent().x, 1.0f);
+        EXPECT_EQ(knockback.GetCurrent().y, 2.0f);
+        EXPECT_TRUE(knockback.IsFinished());
+    }
+    // A slide of no moving time is at its end at once and stays there for its settle ticks.
+    for (const int32_t moving : {0, -3})
+    {
+        SlideDynamicsOverride slide(*entity, nullptr);
+        slide.Start({0.0f, 0.0f, 0.0f}, {6.0f, 0.0f, 2.0f}, moving, 2);
+        slide.Update();
+        EXPECT_EQ(slide.GetProgress(), 1.0f);
+        EXPECT_EQ(slide.GetCurrent().x, 6.0f);
+        EXPECT_EQ(slide.GetNext().x, 6.0f);
+        EXPECT_FALSE(slide.IsFinished());
+    }
+    LevitateDynamicsOverride levitate(*entity);
+    levitate.Start(-1, 1.0f);
+    EXPECT_TRUE(levitate.IsFinished());
+    // The flight looks two ticks ahead, but on its last moving tick its next position is the
+    // current one.
+    KnockbackDynamicsOverride flight(*entity, nullptr);
+    flight.Start({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, 10, 1.0f);
+    flight.Update();
+    EXPECT_FLOAT_EQ(flight.GetNext().x, flight.PositionAt(3.0f / 10.0f).x);
+    while (Now() < now + 9)
+    {
+        sim.world.Simulate();
+    }
+    flight.Update();
+    EXPECT_EQ(flight.GetNext().x, flight.GetCurrent().x);
+    EXPECT_EQ(flight.GetNext().y, flight.GetCurrent().y);
+    // A push moves the landing point by the ground shift and keeps the height curve.
+    const float height = flight.PositionAt(0.5f).y;
+    flight.Displace({flight.GetCurrent().x + 1.0f, 50.0f, flight.GetCurrent().z - 2.0f});
+    EXPECT_FLOAT_EQ(flight.PositionAt(1.0f).x, 11.0f);
+    EXPECT_FLOAT_EQ(flight.PositionAt(1.0f).z, -2.0f);
+    EXPECT_FLOAT_EQ(flight.PositionAt(0.5f).y, height);
+    EXPECT_FLOAT_EQ(entity->GetPosition().x, flight.GetCurrent().x);
+}
+
+TEST_F(DynamicsOverridesTest, AGarrisonWalksToTheEntryAndInAndBackOut)
+{
+    entity->SetPosition({0.5f, 0.0f, 0.0f});
+    GarrisonDynamicsOverride garrison(*entity);
+    EXPECT_GE(GarrisonDynamicsOverride::SpeedFor(*entity), 0.1f);
+    // Within sqrt(0.5) of the entry: on to the end on the first tick already.
+    garrison.Start({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f}, 40, 1.0f, false);
+    garrison.ApplyPosition();
+    EXPECT_TRUE(garrison.HasReachedStart());
+    EXPECT_FLOAT_EQ(entity->GetPosition().z, 1.0f);
+    EXPECT_FALSE(garrison.Displace({1.0f, 0.0f, 1.0f}));
+    // Only while installed and alive.
+    EXPECT_TRUE(garrison.IsFinished());
+    Dynamics().InstallDynamicsOverride(&garrison);
+    EXPECT_FALSE(garrison.IsFinished());
+    // Far from the entry it first walks there only.
+    garrison.Start({5.0f, 0.0f, 1.0f}, {5.0f, 0.0f, 10.0f}, 40, 1.0f, false);
+    garrison.ApplyPosition();
+    EXPECT_FALSE(garrison.HasReachedStart());
+    EXPECT_FLOAT_EQ(entity->GetPosition().x, 1.0f);
+    EXPECT_FLOAT_EQ(entity->GetPosition().z, 1.0f);
+    // A negative duration from data counts as 0: nothing moves.
+    garrison.Start({5.0f, 0.0f, 1.0f}, {5.0f, 0.0f, 10.0f}, -3, 1.0f, false);
+    garrison.ApplyPosition();
+    EXPECT_FLOAT_EQ(entity->GetPosition().x, 1.0f);
+    garrison.Start({5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 10.0f}, 40, 1.0f, true);
+    EXPECT_EQ(entity->GetPosition().x, 5.0f);
+    garrison.ApplyPosition();
+    garrison.ApplyPosition();
+    EXPECT_FLOAT_EQ(entity->GetPosition().z, 2.0f);
+    garrison.Reverse();
+    garrison.ApplyPosition();
+    EXPECT_FLOAT_EQ(entity->GetPosition().z, 1.0f);
+    Dynamics().InstallDynamicsOverride(nullptr);
+    entity->ClearEntityFlag(Entity::EF_Alive);
+    EXPECT_TRUE(garrison.IsFinished());
 }
 }  // namespace

@@ -33,6 +33,7 @@ void SelectModules(const PropertyBagGroup* blueprint, DynamicsPlan& plan)
 {
     const BlueprintAccess& access = BlueprintAccess::Instance();
     const float skidLookAhead = access.GetValue(blueprint, kMoving, "skid_look_ahead_time", 0.0f);
+    plan.skidLookAheadTime = plan.walker ? 0.0f : skidLookAhead;
     if (plan.walker)
     {
         plan.speedModules = {DynamicsPlan::M_Throttle};

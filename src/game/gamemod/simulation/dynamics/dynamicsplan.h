@@ -58,6 +58,7 @@ struct DynamicsPlan
     float rotationRate = 0.0f;  // radians per second
     float acceleration = 0.0f;
     float deceleration = 0.0f;
+    float skidLookAheadTime = 0.0f;  // seconds; 0 without a skid module
     std::vector<Module> speedModules;
     std::vector<Module> movementModules;
     std::vector<Manipulator> pathManipulators;

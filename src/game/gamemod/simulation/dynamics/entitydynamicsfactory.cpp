@@ -3,12 +3,67 @@
 #include "engine/corvane/entity/entity.h"
 #include "game/gamemod/simulation/dynamics/basicspeedmultiplier.h"
 #include "game/gamemod/simulation/dynamics/dynamicsplan.h"
+#include "game/gamemod/simulation/dynamics/fixedspeedmodule.h"
+#include "game/gamemod/simulation/dynamics/flightdynamics.h"
+#include "game/gamemod/simulation/dynamics/grounddynamics.h"
+#include "game/gamemod/simulation/dynamics/locomotionmodule.h"
+#include "game/gamemod/simulation/dynamics/moveunitmodule.h"
+#include "game/gamemod/simulation/dynamics/skidmodule.h"
 #include "game/gamemod/simulation/dynamics/stillbuildingdynamics.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
+#include "game/gamemod/simulation/dynamics/throttlemodule.h"
+#include "game/gamemod/simulation/dynamics/turnunitmodule.h"
 
 namespace
 {
-std::unique_ptr<EntityDynamics> MakeMover(Entity& entity, int32_t type, const DynamicsPlan& plan)
+constexpr float kWalkerMinSpeed = 0.1f;
+
+std::shared_ptr<DriverModule> MakeModule(DynamicsPlan::Module module, const DynamicsPlan& plan)
+{
+    switch (module)
+    {
+        case DynamicsPlan::M_Throttle:
+            return std::make_shared<ThrottleModule>(plan.walker ? kWalkerMinSpeed : 0.0f,
+                                                    plan.skidLookAheadTime > 0.0f);
+        case DynamicsPlan::M_FixedSpeed:
+            return std::make_shared<FixedSpeedModule>();
+        case DynamicsPlan::M_Skid:
+            return std::make_shared<SkidModule>(plan.skidLookAheadTime);
+        case DynamicsPlan::M_TurnUnit:
+            return std::make_shared<TurnUnitModule>();
+        case DynamicsPlan::M_MoveUnit:
+            return std::make_shared<MoveUnitModule>();
+        case DynamicsPlan::M_Locomotion:
+            return std::make_shared<LocomotionModule>();
+        case DynamicsPlan::M_TerrainSpeed:
+            break;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<DriverModuleChain> MakeChain(const DynamicsPlan& plan)
+{
+    auto chain = std::make_unique<DriverModuleChain>();
+    for (const DynamicsPlan::Module module : plan.speedModules)
+    {
+        if (auto made = MakeModule(module, plan))
+        {
+            chain->start.push_back(std::move(made));
+        }
+    }
+    for (const DynamicsPlan::Module module : plan.movementModules)
+    {
+        if (auto made = MakeModule(module, plan))
+        {
+            chain->repeat.push_back(std::move(made));
+        }
+    }
+    return chain;
+}
+
+bool g_groundDynamics = false;
+
+std::unique_ptr<EntityDynamics> MakeStandIn(Entity& entity, int32_t type, const DynamicsPlan& plan)
 {
     auto dynamics = std::make_unique<StraightLineDynamics>(entity, type, plan.speed,
                                                            plan.rotationRate, plan.deceleration);
@@ -16,7 +71,41 @@ std::unique_ptr<EntityDynamics> MakeMover(Entity& entity, int32_t type, const Dy
     dynamics->SetPassTypes(plan.passType, plan.jumpPassType);
     return dynamics;
 }
+
+std::unique_ptr<EntityDynamics> MakeMover(Entity& entity, int32_t type, const DynamicsPlan& plan)
+{
+    if (!g_groundDynamics)
+    {
+        return MakeStandIn(entity, type, plan);
+    }
+    std::unique_ptr<GroundDynamics> dynamics;
+    if (type == EntityDynamics::DT_Flight)
+    {
+        dynamics =
+            std::make_unique<FlightDynamics>(entity, plan.speed, plan.rotationRate,
+                                             plan.acceleration, plan.deceleration, MakeChain(plan));
+    }
+    else
+    {
+        dynamics =
+            std::make_unique<GroundDynamics>(entity, type, plan.speed, plan.rotationRate,
+                                             plan.acceleration, plan.deceleration, MakeChain(plan));
+    }
+    dynamics->SetSpeedMultiplier(BasicSpeedMultiplier::Shared());
+    dynamics->SetPassTypes(plan.passType, plan.jumpPassType);
+    return dynamics;
+}
 }  // namespace
+
+void EntityDynamicsFactory::SetGroundDynamicsEnabled(bool enabled)
+{
+    g_groundDynamics = enabled;
+}
+
+bool EntityDynamicsFactory::IsGroundDynamicsEnabled()
+{
+    return g_groundDynamics;
+}
 
 std::unique_ptr<EntityDynamics> EntityDynamicsFactory::CreateEntityDynamics(Entity& entity)
 {

@@ -1,10 +1,11 @@
 #pragma once
 
 // Builds an entity's movement dynamics from its blueprint when its controller is made: the
-// kind and parts DynamicsPlan selects. Until the movement and weapon subsystems bring the real
-// classes, ground, flight and projectile dynamics are straight-line stand-ins at the
-// blueprint's speed, rotation rate and deceleration (ground and flight ones sharing the basic
-// speed multiplier), and building dynamics stand still.
+// kind and parts DynamicsPlan selects. Ground and flight units get GroundDynamics (FlightDynamics)
+// with the driver chain of the plan's modules once ground dynamics is enabled, and the
+// straight-line stand-in at the blueprint's speed, rotation rate and deceleration until then
+// (the match's default, which its recorded checksums hold); either way they share the basic
+// speed multiplier. Projectiles are straight-line stand-ins; building dynamics stand still.
 
 #include <memory>
 
@@ -18,4 +19,8 @@ public:
 
     // Null for an entity that does not move.
     static std::unique_ptr<EntityDynamics> CreateEntityDynamics(Entity& entity);
+    // Which ground and flight dynamics the factory makes from now on (simulation thread, set
+    // before the entities are made).
+    static void SetGroundDynamicsEnabled(bool enabled);
+    static bool IsGroundDynamicsEnabled();
 };

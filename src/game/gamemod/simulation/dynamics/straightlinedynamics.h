@@ -75,25 +75,26 @@ public:
     // multiplier, highway size, final direction, a reserved value and the keep-moving flag.
     // Only the goal, approach distance and speed multiplier steer the stand-in; the rest are
     // kept for the debug text.
-    void RequestGroundPath(const Target& target, float approach, uint32_t flags,
-                           float speedMultiplier, int32_t highwaySize,
-                           const Math::Vector2f& finalDirection, int32_t reserved, bool keepMoving);
+    virtual void RequestGroundPath(const Target& target, float approach, uint32_t flags,
+                                   float speedMultiplier, int32_t highwaySize,
+                                   const Math::Vector2f& finalDirection, int32_t reserved,
+                                   bool keepMoving);
     int32_t GetFailReason() const { return m_failReason; }
     float GetApproachDistance() const { return m_approach; }
     uint32_t GetPathFlags() const { return m_pathFlags; }
     // Turns towards the ground direction at the rotation rate (a zero direction is ignored).
-    void RequestFacing(const Math::Vector2f& direction);
+    virtual void RequestFacing(const Math::Vector2f& direction);
     bool IsTurning() const { return m_state == MS_Turning; }
     // Neither moving nor turning.
     bool IsIdle() const { return m_state == MS_Idle; }
     // Stands where it is (the halt and the stop of the states).
     void Halt() { ResetMovement(); }
     // " state(%d) goal(%.1f, %.1f) ap(%.1f) fail(%d)".
-    void AppendDebugString(std::string& text) const;
+    virtual void AppendDebugString(std::string& text) const;
 
     // The override slot. Installing the installed one does nothing; otherwise the one there
     // hears OnRemoved, the slot takes the new one (or none) and it hears OnInstalled.
-    void InstallDynamicsOverride(DynamicsOverride* override);
+    virtual void InstallDynamicsOverride(DynamicsOverride* override);
     DynamicsOverride* GetInstalledOverride() const { return m_override; }
 
     // What the moving extension tells the dynamics each step.
@@ -140,6 +141,18 @@ public:
     // The ground's speed factors, for the pathfinding; shared with the factory.
     void SetSpeedMultiplier(std::shared_ptr<const pathmap::GetSpeedMultiplier> multiplier);
     const pathmap::GetSpeedMultiplier* GetSpeedMultiplier() const { return m_multiplier.get(); }
+
+protected:
+    // What ground dynamics keep in the shared record for the entity-level queries.
+    void SetMoveState(int32_t state) { m_state = state; }
+    void SetFailReason(int32_t reason, bool failed)
+    {
+        m_failReason = reason;
+        m_failed = failed;
+    }
+    void SetOverrideSlot(DynamicsOverride* override) { m_override = override; }
+    float GetDeceleration() const { return m_deceleration; }
+    float GetRequestMultiplier() const { return m_requestMultiplier; }
 
 private:
     // The speed of this step, per second, `distance` from the goal.

@@ -22,8 +22,9 @@ void KnockbackDynamicsOverride::Setup(const Math::Vector3f& start, const Math::V
     m_endTick = endTick;
     m_loft = HoldLoft(loft, "KnockbackDynamicsOverride");
     m_peak = m_loft * kLoftHeight + std::max(start.y, end.y);
-    m_shift = Numbrel::Sqrt(m_peak - start.y);
-    m_scale = Numbrel::Sqrt(m_peak - end.y) + m_shift;
+    // Both radicands are 0 or more for any loft of 0 or more; held there all the same.
+    m_shift = Numbrel::Sqrt(std::max(m_peak - start.y, 0.0f));
+    m_scale = Numbrel::Sqrt(std::max(m_peak - end.y, 0.0f)) + m_shift;
     m_current = start;
     m_next = start;
 }
@@ -44,25 +45,37 @@ void KnockbackDynamicsOverride::Update()
 {
     const int32_t now = Now();
     m_current = PositionAt(TimeFraction(now, m_startTick, m_endTick));
-    if (now + kLookAheadTicks < m_endTick)
-    {
-        m_next = PositionAt(TimeFraction(now + kLookAheadTicks, m_startTick, m_endTick));
-    }
+    // Two ticks ahead while the flight goes on past the next tick; the current tick after.
+    const int32_t ahead = now + 1 < m_endTick ? now + kLookAheadTicks : now;
+    m_next = PositionAt(TimeFraction(ahead, m_startTick, m_endTick));
 }
 
 bool KnockbackDynamicsOverride::Displace(const Math::Vector3f& position)
 {
-    const Math::Vector3f offset{position.x - m_current.x, position.y - m_current.y,
-                                position.z - m_current.z};
+    // The ground shift only: the height curve stays.
+    const Math::Vector3f offset{position.x - m_current.x, 0.0f, position.z - m_current.z};
     for (Math::Vector3f* point : {&m_start, &m_end, &m_current, &m_next})
     {
-        *point = {point->x + offset.x, point->y + offset.y, point->z + offset.z};
+        *point = {point->x + offset.x, point->y, point->z + offset.z};
     }
     if (m_listener != nullptr)
     {
         m_listener->OnOverrideDisplaced(*this, position, offset);
     }
+    ApplyPosition();
     return true;
+}
+
+void KnockbackDynamicsOverride::Start(const Math::Vector3f& start, const Math::Vector3f& end,
+                                      int32_t durationTicks, float loft)
+{
+    const int32_t now = Now();
+    Setup(start, end, now, now + std::max(durationTicks, 0), loft);
+}
+
+float KnockbackDynamicsOverride::GetProgress() const
+{
+    return TimeFraction(Now(), m_startTick, m_endTick);
 }
 
 void KnockbackDynamicsOverride::ApplyPosition()

@@ -34,6 +34,12 @@ public:
 
     void Setup(const Math::Vector3f& start, const Math::Vector3f& end, int32_t startTick,
                int32_t endTick, float loft);
+    // The flight of `durationTicks` from now (a negative duration from data counts as 0: the
+    // entity stays at the start and the flight is finished on the tick it starts).
+    void Start(const Math::Vector3f& start, const Math::Vector3f& end, int32_t durationTicks,
+               float loft);
+    // The time fraction of the current tick (0 for a flight of no duration).
+    float GetProgress() const;
     // The position at time fraction t (0..1).
     Math::Vector3f PositionAt(float t) const;
     const Math::Vector3f& GetCurrent() const { return m_current; }

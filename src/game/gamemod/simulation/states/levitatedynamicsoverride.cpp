@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/states/levitatedynamicsoverride.h"
 
+#include <algorithm>
+
 #include "engine/corvane/entity/entity.h"
 #include "game/gamemod/simulation/states/overridesynctoken.h"
 
@@ -15,6 +17,12 @@ void LevitateDynamicsOverride::Setup(int32_t startTick, int32_t endTick, float l
     m_startTick = startTick;
     m_endTick = endTick;
     m_loft = HoldLoft(loft, "LevitateDynamicsOverride");
+}
+
+void LevitateDynamicsOverride::Start(int32_t durationTicks, float loft)
+{
+    const int32_t now = Now();
+    Setup(now, now + std::max(durationTicks, 0), loft);
 }
 
 bool LevitateDynamicsOverride::IsFinished() const

@@ -22,6 +22,8 @@ public:
 
     // The rise from the entity's position between the ticks; the loft is held at 0 or above.
     void Setup(int32_t startTick, int32_t endTick, float loft);
+    // From the entity's position for `durationTicks` from now (a negative duration counts as 0).
+    void Start(int32_t durationTicks, float loft);
     const Math::Vector3f& GetCurrent() const { return m_current; }
 
 private:

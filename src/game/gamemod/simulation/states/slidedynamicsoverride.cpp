@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/world.h"
 #include "game/gamemod/simulation/states/dynamicsoverridelistener.h"
 #include "game/gamemod/simulation/states/overridesynctoken.h"
 
@@ -24,9 +26,26 @@ float SlideDynamicsOverride::Ease(float t)
     return 1.0f - left * left;
 }
 
+float SlideDynamicsOverride::ProgressAt(int32_t tick) const
+{
+    // A slide of no moving time is at its end at once.
+    return m_movingEndTick == m_startTick ? 1.0f : TimeFraction(tick, m_startTick, m_movingEndTick);
+}
+
+float SlideDynamicsOverride::GetProgress() const
+{
+    return ProgressAt(Now());
+}
+
+void SlideDynamicsOverride::Start(const Math::Vector3f& start, const Math::Vector3f& end,
+                                  int32_t movingTicks, int32_t settleTicks)
+{
+    Setup(start, end, Now(), movingTicks, settleTicks);
+}
+
 Math::Vector3f SlideDynamicsOverride::PositionAt(int32_t tick) const
 {
-    const float e = Ease(TimeFraction(tick, m_startTick, m_movingEndTick));
+    const float e = Ease(ProgressAt(tick));
     return {m_start.x + (m_end.x - m_start.x) * e, m_start.y + (m_end.y - m_start.y) * e,
             m_start.z + (m_end.z - m_start.z) * e};
 }
@@ -40,21 +59,25 @@ void SlideDynamicsOverride::Update()
 {
     const int32_t now = Now();
     m_current = PositionAt(now);
-    m_next = PositionAt(now + 1);
+    const int32_t ahead = now + 1 < m_movingEndTick ? now + 2 : now;
+    m_next = PositionAt(ahead);
+    m_next.y = g_World != nullptr
+                   ? g_World->GetCollisionSystem().QueryTerrainHeight(m_next.x, m_next.z, 3)
+                   : m_next.y;
 }
 
 bool SlideDynamicsOverride::Displace(const Math::Vector3f& position)
 {
-    const Math::Vector3f offset{position.x - m_current.x, position.y - m_current.y,
-                                position.z - m_current.z};
+    const Math::Vector3f offset{position.x - m_current.x, 0.0f, position.z - m_current.z};
     for (Math::Vector3f* point : {&m_start, &m_end, &m_next, &m_current})
     {
-        *point = {point->x + offset.x, point->y + offset.y, point->z + offset.z};
+        *point = {point->x + offset.x, point->y, point->z + offset.z};
     }
     if (m_listener != nullptr)
     {
         m_listener->OnOverrideDisplaced(*this, position, offset);
     }
+    ApplyPosition();
     return true;
 }
 

@@ -30,11 +30,19 @@ public:
 
     void Setup(const Math::Vector3f& start, const Math::Vector3f& end, int32_t startTick,
                int32_t slideTicks, int32_t extraTicks);
+    // The slide from now: `movingTicks` of easing out, then `settleTicks` at the end (negative
+    // durations from data count as 0; a slide of no moving time is at its end at once).
+    void Start(const Math::Vector3f& start, const Math::Vector3f& end, int32_t movingTicks,
+               int32_t settleTicks);
+    // The time fraction of the moving part at the current tick.
+    float GetProgress() const;
+    const Math::Vector3f& GetNext() const { return m_next; }
     // 1 - (1 - t)^2.
     static float Ease(float t);
     const Math::Vector3f& GetCurrent() const { return m_current; }
 
 private:
+    float ProgressAt(int32_t tick) const;
     Math::Vector3f PositionAt(int32_t tick) const;
 
     DynamicsOverrideListener* m_listener;

@@ -1,0 +1,474 @@
+#include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/simmanager.h"
+#include "engine/corvane/world.h"
+#include "engine/math/vector2helpers.h"
+#include "engine/util/fourletterid.h"
+#include "game/gamemod/simulation/dynamics/grounddynamics.h"
+#include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
+#include "game/gamemod/simulation/dynamics/simpathmanipulator.h"
+#include "game/gamemod/simulation/simbase/pathfinding/modhaltprocessor.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
+#include "game/gamemod/simulation/states/overridesynctoken.h"
+
+namespace
+{
+constexpr int32_t kNoCell = 2147483647;
+uint64_t g_searches = 0;
+uint64_t g_repaths = 0;
+
+int32_t Now()
+{
+    return g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;
+}
+
+Math::Vector2f Ground(const Math::Vector3f& v)
+{
+    return {v.x, v.z};
+}
+
+bool IsEmptyGoal(const Target& target)
+{
+    return target.GetKind() == Target::TK_None || target.GetKind() == Target::TK_Invalid;
+}
+
+PathCell CellOf(const Math::Vector2f& point)
+{
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    return maps != nullptr ? maps->CellOf(point)
+                           : GroundDynamicsUtils::WorldToCell(point.x, point.y);
+}
+
+void AddSimPathToSyncLog(CRCBlock& block, const SimPath& path)
+{
+    OverrideSyncToken token(block, "SimPath");
+    token.Value("currentWaypoint", path.GetCurrentWaypoint());
+    token.Value("path size", static_cast<uint32_t>(path.GetSize()));
+    for (size_t i = 0; i < path.GetSize(); ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "WP %5d", static_cast<int>(i));
+        OverrideSyncToken point(block, name);
+        AddCRCVector(block, keyedCRCEntry::s_dictionary.GetKey("position"), path[i].position);
+        AddCRCVector(block, keyedCRCEntry::s_dictionary.GetKey("direction"), path[i].direction);
+        point.Value("flags", path[i].flags);
+        point.Value("delay", path[i].delay);
+        point.Value("userData", path[i].extra);
+    }
+}
+
+void CopyPath(SimPath& to, const SimPath& from)
+{
+    to.Clear();
+    to.Reserve(from.GetSize());
+    for (const SimPathPoint& point : from)
+    {
+        to.Append(point);
+    }
+    to.SetCurrentWaypoint(from.GetCurrentWaypoint());
+}
+}  // namespace
+
+GroundDynamicsPath::GroundDynamicsPath(GroundDynamics& owner) : m_owner(owner)
+{
+    // The owner is still being built: the fields start as ResetPath leaves them.
+    m_context.params.layer = 2;
+}
+
+GroundDynamicsPath::~GroundDynamicsPath() = default;
+
+void GroundDynamicsPath::AddManipulator(std::shared_ptr<SimPathManipulator> manipulator)
+{
+    m_manipulators.push_back(std::move(manipulator));
+}
+
+void GroundDynamicsPath::ClearRetries()
+{
+    m_retryCount = 0;
+    m_nextPathfind = 0;
+    m_loadDelayTicks = 0;
+}
+
+void GroundDynamicsPath::ResetPath()
+{
+    ClearRetries();
+    m_lastNewPath = 0;
+    if (m_pathState == kPartial || m_pathState == kFull)
+    {
+        CopyPath(m_previousPath, m_path);
+    }
+    else
+    {
+        m_previousPath.Clear();
+    }
+    m_pathStyle = 1;
+    m_pathState = kNone;
+    m_path.Clear();
+    m_endAct = 0;
+    m_owner.ReleaseCell();
+}
+
+void GroundDynamicsPath::SetPath(const SimPath& path)
+{
+    CopyPath(m_path, path);
+    m_lastNewPath = Now();
+    m_pathState = kFull;
+}
+
+bool GroundDynamicsPath::HaltPath()
+{
+    if (m_path.IsEmpty())
+    {
+        return false;
+    }
+    static ModHaltProcessor s_halt;
+    const Entity& entity = m_owner.GetEntity();
+    const Math::Vector2f heading = Ground(entity.GetHeading());
+    const bool halted =
+        s_halt.TruncateToHalt(m_path, Ground(entity.GetPosition()), heading,
+                              m_owner.GetCurrentSpeed(), m_owner.GetDecelerationRate());
+    m_pathState = halted ? kFull : kNone;
+    return halted;
+}
+
+void GroundDynamicsPath::BuildTwoPointPath(const Math::Vector2f& to,
+                                           const Math::Vector2f& direction)
+{
+    const Entity& entity = m_owner.GetEntity();
+    m_path.Clear();
+    SimPathPoint first;
+    first.position = Ground(entity.GetPosition());
+    Math::Vector2NormalizeSafe(Ground(entity.GetHeading()), first.direction);
+    first.flags = 0x3;
+    SimPathPoint second;
+    second.position = to;
+    second.direction = direction;
+    second.flags = 0x7;
+    m_path.Append(first);
+    m_path.Append(second);
+    m_path.SetCurrentWaypoint(0);
+    m_pathState = kFull;
+}
+
+int32_t GroundDynamicsPath::FullSearch(PathSearchResult& result)
+{
+    const Target& goal = m_owner.GetGoal();
+    if (IsEmptyGoal(goal))
+    {
+        m_owner.ReleaseCell();
+        return kNoPath;
+    }
+    m_path.Clear();
+    m_owner.ReleaseCell();
+    ++g_searches;
+    const Entity& entity = m_owner.GetEntity();
+    const Math::Vector2f from = Ground(entity.GetPosition());
+    Math::Vector2f heading;
+    Math::Vector2NormalizeSafe(Ground(entity.GetHeading()), heading);
+    const Math::Vector2f to = Ground(goal.GetPosition());
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (maps == nullptr || maps->search == nullptr || maps->cells == nullptr)
+    {
+        // Open land: the straight leg.
+        Math::Vector2f direction{to.x - from.x, to.y - from.y};
+        Math::Vector2f normalised;
+        Math::Vector2NormalizeSafe(direction, normalised);
+        BuildTwoPointPath(to, normalised);
+        result = PathSearchResult{PathSearchResult::kComplete, 0, false};
+        RunManipulators(false);
+        return kFound;
+    }
+    const PathCell startCell = maps->CellOf(from);
+    const PathCell goalCell = maps->CellOf(to);
+    PathRequest request = PathRequest::ForEntity(entity);
+    if (m_owner.GetPathCost() != nullptr)
+    {
+        request.cost = m_owner.GetPathCost();
+    }
+    result = PathSearchResult{};
+    const bool found =
+        maps->search->FindPathToTarget(request, m_path, result, startCell, goalCell, goal,
+                                       m_planDistance, false, kSearchBudget, 0, from, heading);
+    if (!found || m_path.IsEmpty())
+    {
+        m_path.Clear();
+        return kRetry;
+    }
+    if (result.pathType == PathSearchResult::kPartial)
+    {
+        m_endAct = kEndActPartial;
+    }
+    m_path.SetCurrentWaypoint(0);
+    RunManipulators(false);
+    return kFound;
+}
+
+void GroundDynamicsPath::RunManipulators(bool partial)
+{
+    GroundDynamicsUtils::GetEntityPathingParams(&m_owner.GetEntity(), m_context.params);
+    m_context.maxSpeed = m_owner.GetSpeed();
+    m_context.currentSpeed = m_owner.GetCurrentSpeed();
+    m_context.rotationRate = m_owner.GetRotationRate();
+    m_context.style = m_pathStyle;
+    m_context.finalDirection = partial ? Math::Vector2f{0.0f, 0.0f} : m_owner.GetOptimalDirection();
+    for (const auto& manipulator : m_manipulators)
+    {
+        if (manipulator->RunsFor(m_pathStyle))
+        {
+            manipulator->Manipulate(m_path, m_context);
+            m_path.SetCurrentWaypoint(0);
+        }
+    }
+}
+
+int32_t GroundDynamicsPath::RequestPath(bool /*fullSearchOnly*/)
+{
+    m_lastNewPath = Now();
+    const Target& goal = m_owner.GetGoal();
+    const Entity& entity = m_owner.GetEntity();
+    const Math::Vector2f position = Ground(entity.GetPosition());
+    if (goal.GetKind() == Target::TK_Direction)
+    {
+        Math::Vector2f direction;
+        Math::Vector2NormalizeSafe(Ground(goal.GetPosition()), direction);
+        BuildTwoPointPath(position, direction);
+        RunManipulators(false);
+        return kFound;
+    }
+    if (!IsEmptyGoal(goal) && (m_pathStyle & kFollowEntityStyle) == 0 &&
+        CellOf(position) == CellOf(Ground(goal.GetPosition())))
+    {
+        const Math::Vector2f to = Ground(goal.GetPosition());
+        Math::Vector2f direction{to.x - position.x, to.y - position.y};
+        if (direction.x == 0.0f && direction.y == 0.0f)
+        {
+            direction = Ground(entity.GetHeading());
+        }
+        Math::Vector2f normalised;
+        Math::Vector2NormalizeSafe(direction, normalised);
+        BuildTwoPointPath(to, normalised);
+        RunManipulators(false);
+        return kFound;
+    }
+    // Routes are searched whole (no sector legs).
+    m_pathState = kFull;
+    m_llr = PathSearchResult{0, -1, true};
+    const int32_t result = FullSearch(m_llr);
+    if (result != kFound)
+    {
+        m_pathState = kNone;
+    }
+    return result;
+}
+
+int32_t GroundDynamicsPath::RetryDelay(int32_t retryCount)
+{
+    constexpr int32_t kBase[5] = {12, 12, 16, 24, 24};
+    const int32_t base = kBase[std::clamp(retryCount, 0, 4)];
+    const int32_t draw =
+        g_World != nullptr ? static_cast<int32_t>(g_World->GetRandMax(8, FourLetterID("GRND"))) : 0;
+    return base + draw;
+}
+
+int32_t GroundDynamicsPath::HandleSearchResult(int32_t result, int32_t fallbackSubState)
+{
+    switch (result)
+    {
+        case kFound:
+            return GroundDynamics::SS_FollowingPath;
+        case kNoPath:
+            return GroundDynamics::SS_CantReach;
+        case kRetry:
+            if (m_retryCount >= kMaxRetries)
+            {
+                return GroundDynamics::SS_CantReach;
+            }
+            m_nextPathfind = Now() + RetryDelay(m_retryCount);
+            ++m_retryCount;
+            return GroundDynamics::SS_WaitingForPath;
+        default:
+            return fallbackSubState;
+    }
+}
+
+int32_t GroundDynamicsPath::ContinueToNextSector(int32_t currentSubState)
+{
+    m_pathState = kFull;
+    const int32_t result = FullSearch(m_llr);
+    if (result != kFound)
+    {
+        m_pathState = kNone;
+    }
+    return HandleSearchResult(result, currentSubState);
+}
+
+int32_t GroundDynamicsPath::RepathInterval(float distance)
+{
+    if (!(distance >= 8.0f))
+    {
+        return 1;
+    }
+    if (distance > 75.0f)
+    {
+        return 40;
+    }
+    constexpr float k = 1.0f / 67.0f;
+    return static_cast<int32_t>((distance - 8.0f) * k * 39.0f) + 1;
+}
+
+int32_t GroundDynamicsPath::SearchPenalty(int32_t numSearched)
+{
+    if (numSearched <= 256)
+    {
+        return 0;
+    }
+    // 64-bit so that any closed count gives a value; held to kMaxPenalty.
+    const int64_t penalty = int64_t{numSearched} * 10 / 4096 + 5;
+    return static_cast<int32_t>(std::min<int64_t>(penalty, kMaxPenalty));
+}
+
+bool GroundDynamicsPath::ShouldRepath() const
+{
+    const Target& goal = m_owner.GetGoal();
+    if (goal.GetKind() == Target::TK_Direction || IsEmptyGoal(goal))
+    {
+        return false;
+    }
+    const Entity& entity = m_owner.GetEntity();
+    const Math::Vector3f to = goal.GetPosition();
+    const float dx = to.x - entity.GetPosition().x;
+    const float dz = to.z - entity.GetPosition().z;
+    const int32_t interval = RepathInterval(std::sqrt(dx * dx + dz * dz));
+    const int32_t penalty = SearchPenalty(m_llr.numSearched);
+    const int64_t elapsed = int64_t{Now()} - m_lastNewPath;
+    if (elapsed < interval + penalty)
+    {
+        return false;
+    }
+    const PathCell goalCell = CellOf({to.x, to.z});
+    return !(goalCell == m_goalCell);
+}
+
+bool GroundDynamicsPath::IsPathWithinDistance(float distance) const
+{
+    const Entity& entity = m_owner.GetEntity();
+    const Math::Vector2f position = Ground(entity.GetPosition());
+    const auto within = [&](const Target& target, float d)
+    {
+        if (IsEmptyGoal(target))
+        {
+            return false;
+        }
+        const Math::Vector3f at = target.GetPosition();
+        const float dx = at.x - position.x;
+        const float dz = at.z - position.y;
+        return dx * dx + dz * dz <= d * d;
+    };
+    switch (m_owner.GetSubState())
+    {
+        case GroundDynamics::SS_WaitingForPath:
+            return within(m_planGoal, distance * 0.5f);
+        case GroundDynamics::SS_WaitBlocked:
+        case GroundDynamics::SS_FollowingPath:
+        case GroundDynamics::SS_Halting:
+        case GroundDynamics::SS_NextSector:
+        {
+            if (m_pathState != kFull)
+            {
+                return false;
+            }
+            float sum = 0.0f;
+            Math::Vector2f from = position;
+            for (size_t i = m_path.GetCurrentWaypoint(); i < m_path.GetSize(); ++i)
+            {
+                const float ex = m_path[i].position.x - from.x;
+                const float ey = m_path[i].position.y - from.y;
+                sum += std::sqrt(ex * ex + ey * ey);
+                from = m_path[i].position;
+            }
+            return sum <= distance;
+        }
+        case GroundDynamics::SS_CantReach:
+            return false;
+        case GroundDynamics::SS_Override:
+            return IsEmptyGoal(m_planGoal) ? within(m_owner.GetGoal(), distance * 0.5f)
+                                           : within(m_planGoal, distance * 0.5f);
+        default:
+            return true;
+    }
+}
+
+void GroundDynamicsPath::SetPlanGoal(const Math::Vector2f& from, const Target& goal, float distance)
+{
+    m_planGoal = goal;
+    m_planDistance = distance;
+    m_endAct = 0;
+    if (goal.GetKind() == Target::TK_Direction || IsEmptyGoal(goal))
+    {
+        m_startCell = {kNoCell, kNoCell};
+        m_goalCell = {kNoCell, kNoCell};
+        return;
+    }
+    m_startCell = CellOf(from);
+    m_goalCell = CellOf(Ground(goal.GetPosition()));
+}
+
+void GroundDynamicsPath::WriteSyncToken(CRCBlock& block) const
+{
+    OverrideSyncToken token(block, "GroundDynamicsPath");
+    token.Value("gpr:pathResult", m_pathResult);
+    m_context.GetSyncToken(block);
+    if (g_World == nullptr || g_World->SyncCheckingLevel() != SimManager::SCL_High)
+    {
+        return;
+    }
+    token.Value("pathState", static_cast<uint32_t>(m_pathState));
+    token.Value("pathStyle", m_pathStyle);
+    token.Value("gpr:llr:bFullSearch", m_llr.bFullSearch);
+    token.Value("gpr:llr:numSearched", static_cast<uint32_t>(m_llr.numSearched));
+    token.Value("gpr:llr:pathType", static_cast<uint32_t>(m_llr.pathType));
+    token.Value("gpr:hlr:bFullSearch", m_hlr.bFullSearch);
+    token.Value("gpr:hlr:numSearched", static_cast<uint32_t>(m_hlr.numSearched));
+    token.Value("gpr:hlr:pathType", static_cast<uint32_t>(m_hlr.pathType));
+    token.Value("retryCount", m_retryCount);
+    token.Value("nextPathfind", m_nextPathfind);
+    token.Value("loadDelayTicks", m_loadDelayTicks);
+    token.Value("lastNewPath", m_lastNewPath);
+    {
+        OverrideSyncToken plan(block, "PathPlan");
+        plan.Value("startCellX", m_startCell.x);
+        plan.Value("startCellY", m_startCell.y);
+        plan.Value("goalCellX", m_goalCell.x);
+        plan.Value("goalCellY", m_goalCell.y);
+        plan.Value("adjAP", m_planDistance);
+        plan.Value("endAct", m_endAct);
+        m_planGoal.GetSyncToken(block);
+    }
+    AddSimPathToSyncLog(block, m_path);
+    OverrideSyncToken manipulators(block, "PathManipulators");
+    manipulators.Value("ManipCount", static_cast<uint32_t>(m_manipulators.size()));
+    for (const auto& manipulator : m_manipulators)
+    {
+        manipulators.Value("ShouldRun", manipulator->RunsFor(m_context.style));
+    }
+}
+
+uint64_t GroundDynamicsPath::GetSearchCount()
+{
+    return g_searches;
+}
+
+uint64_t GroundDynamicsPath::GetRepathCount()
+{
+    return g_repaths;
+}
+
+void GroundDynamicsPath::CountRepath()
+{
+    ++g_repaths;
+}

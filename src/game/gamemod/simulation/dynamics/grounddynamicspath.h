@@ -1,0 +1,131 @@
+#pragma once
+
+// A ground unit's path state and its planner: the path being followed and its index, the goal
+// plan (start and goal cells, goal target, approach distance, end action), the outcome of the
+// last search, the retry count and the tick before which no search is made, and the path
+// manipulators every new path passes through. Searches run the precise search of the world's
+// pathfinder from the unit to its goal; a facing goal, or a goal in the unit's own cell, gets a
+// two-point path without searching; without pathfinding maps the land is open and the path is
+// the straight leg to the goal. Failed searches are retried after "GRND" draws. Simulation
+// thread.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/corvane/target/target.h"
+#include "engine/math/vector.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
+#include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
+#include "game/gamemod/simulation/simbase/pathfinding/spmdata.h"
+
+class CRCBlock;
+class GroundDynamics;
+class SimPathManipulator;
+
+class GroundDynamicsPath
+{
+public:
+    // Search results
+    static constexpr int32_t kFound = 0;
+    static constexpr int32_t kRetry = 1;
+    static constexpr int32_t kNoPath = 2;
+    // Path states
+    static constexpr int32_t kNone = 0;
+    static constexpr int32_t kPartial = 1;
+    static constexpr int32_t kFull = 2;
+    static constexpr int32_t kMaxRetries = 4;
+    static constexpr int32_t kSearchBudget = 16384;
+    static constexpr uint32_t kEndActPartial = 5;
+    static constexpr uint32_t kFollowEntityStyle = 0x8;
+
+    explicit GroundDynamicsPath(GroundDynamics& owner);
+    ~GroundDynamicsPath();
+    GroundDynamicsPath(const GroundDynamicsPath&) = delete;
+    GroundDynamicsPath& operator=(const GroundDynamicsPath&) = delete;
+
+    void AddManipulator(std::shared_ptr<SimPathManipulator> manipulator);
+    // Retries and ticks 0; the path kept as the previous one; no path; style 1; the owner's
+    // reserved cell released.
+    void ResetPath();
+    // A given path: followed as it is, stamped with the current tick.
+    void SetPath(const SimPath& path);
+    // Cuts the path at the owner's stopping distance; false when nothing is left to run out.
+    bool HaltPath();
+    // A search for the owner's goal (see the header comment); kFound, kRetry or kNoPath.
+    int32_t RequestPath(bool fullSearchOnly);
+    // The sub-state after a search: found 2, no path 6, a retry 0 after the retry delay (6 after
+    // kMaxRetries), anything else the fallback.
+    int32_t HandleSearchResult(int32_t result, int32_t fallbackSubState);
+    // The next-sector step; routes here are searched whole, so it is a new full search.
+    int32_t ContinueToNextSector(int32_t currentSubState);
+    // 0: the route is not a sector route (every route here is searched whole).
+    int32_t CheckSectorProgress() const { return m_pathState == kPartial ? 3 : 0; }
+    // A moving goal has left the cell it was planned for (or a melee goal wants a new approach),
+    // and the re-path interval has passed.
+    bool ShouldRepath() const;
+    bool IsPathWithinDistance(float distance) const;
+    // "GroundDynamicsPath" (see the Save order of the members).
+    void WriteSyncToken(CRCBlock& block) const;
+
+    // The plan's goal: cells of the position and of the goal (kNoCell both for a direction),
+    // the goal, the distance at which it counts as reached.
+    void SetPlanGoal(const Math::Vector2f& from, const Target& goal, float distance);
+    const Target& GetPlanGoal() const { return m_planGoal; }
+    const PathCell& GetPlanGoalCell() const { return m_goalCell; }
+    float GetPlanDistance() const { return m_planDistance; }
+    uint32_t GetEndAct() const { return m_endAct; }
+
+    // The re-path interval in ticks for a goal `distance` away: 1 below 8, 40 above 75, linear
+    // between; and the search-size penalty (0 up to 256 cells, else n x 10 / 4096 + 5). Their
+    // sum stays within 1..40 + the penalty's cap, so a huge closed count cannot overflow it.
+    static int32_t RepathInterval(float distance);
+    static int32_t SearchPenalty(int32_t numSearched);
+    static constexpr int32_t kMaxPenalty = 40;
+    // Ticks before retry `retryCount`: 12, 12, 16, 24, 24 (and beyond) + a "GRND" draw 0..7.
+    static int32_t RetryDelay(int32_t retryCount);
+
+    SimPath& GetPath() { return m_path; }
+    const SimPath& GetPath() const { return m_path; }
+    int32_t GetPathState() const { return m_pathState; }
+    uint32_t GetPathStyle() const { return m_pathStyle; }
+    void SetPathStyle(uint32_t style) { m_pathStyle = style; }
+    const PathSearchResult& GetLastSearch() const { return m_llr; }
+    int32_t GetRetryCount() const { return m_retryCount; }
+    int32_t GetNextPathfind() const { return m_nextPathfind; }
+    void SetNextPathfind(int32_t tick) { m_nextPathfind = tick; }
+    int32_t GetLastNewPath() const { return m_lastNewPath; }
+    // The three retry fields (a new request starts them again).
+    void ClearRetries();
+    // Searches made since the start (the match summary's count) and re-paths among them.
+    static uint64_t GetSearchCount();
+    static uint64_t GetRepathCount();
+    static void CountRepath();
+
+private:
+    int32_t FullSearch(PathSearchResult& result);
+    void RunManipulators(bool partial);
+    void BuildTwoPointPath(const Math::Vector2f& to, const Math::Vector2f& direction);
+
+    GroundDynamics& m_owner;
+    SimPath m_path;
+    int32_t m_pathState = kNone;
+    SimPath m_previousPath;
+    uint32_t m_pathStyle = 1;
+    // The plan
+    PathCell m_startCell{2147483647, 2147483647};
+    PathCell m_goalCell{2147483647, 2147483647};
+    Target m_planGoal;
+    float m_planDistance = 0.0f;
+    uint32_t m_endAct = 0;
+    uint32_t m_pathResult = 2;
+    PathSearchResult m_hlr{0, -1, true};
+    PathSearchResult m_llr{0, -1, true};
+    int32_t m_retryCount = 0;
+    int32_t m_nextPathfind = 0;
+    int32_t m_loadDelayTicks = 0;
+    int32_t m_lastNewPath = 0;
+    std::vector<std::shared_ptr<SimPathManipulator>> m_manipulators;
+    SPMData m_context;
+};

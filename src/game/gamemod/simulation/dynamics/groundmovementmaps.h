@@ -1,0 +1,36 @@
+#pragma once
+
+// The world's pathfinding maps as ground movement reads them: the precise map with the
+// occupancy grid and the reservations behind one cell answer, the precise searches, the
+// occupancy and prediction grids and the reservation map. The world installs the record of its
+// pathfinder once the maps exist; without one the land is open (no search, no occupancy, every
+// cell passable). Simulation thread.
+
+#include <cstdint>
+
+#include "engine/math/vector.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+
+class IPathCells;
+class PathPrecise;
+class ReservationMap;
+class SparseGrid;
+
+struct GroundMovementMaps
+{
+    const IPathCells* cells = nullptr;
+    PathPrecise* search = nullptr;
+    SparseGrid* occupancy = nullptr;
+    SparseGrid* prediction = nullptr;
+    ReservationMap* reservation = nullptr;
+
+    // The installed record, null for open land.
+    static const GroundMovementMaps* Instance();
+    static void SetInstance(const GroundMovementMaps* maps);
+
+    // The precise cell of a ground point (floor(x + offset x), floor(z + offset y)); with no
+    // cell answer, the world's conversion.
+    PathCell CellOf(const Math::Vector2f& point) const;
+    // The world centre of a cell.
+    Math::Vector2f CentreOf(const PathCell& cell) const;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+// Walkers: moves the unit itself along the path, playing the timed transitions and gait
+// changes of locomotion points, starting fidgets and pivots, and turning the heading towards the
+// path a little ahead (at the last point it may spend the step's remaining time turning).
+
+#include <cstdint>
+
+#include "game/gamemod/simulation/dynamics/drivermodule.h"
+
+class LocomotionModule final : public DriverModule
+{
+public:
+    static constexpr int32_t kNoGait = 6;
+    // Gait speed factors of gaits 0-5 (x 4 without a posture extension to ask).
+    static float GaitFactor(int32_t gait);
+
+    int32_t Drive(DriveState& state) override;
+    float GetTransitionTimer() const { return m_transitionTimer; }
+    int32_t GetGait() const { return m_gait; }
+
+private:
+    float m_transitionTimer = -1.0f;
+    int32_t m_gait = kNoGait;
+    int32_t m_gaitRow = 3;
+};

@@ -1,0 +1,474 @@
+// Ground dynamics of single units over the pathfinder's maps: requests and their sub-states,
+// failures, stops on occupied cells, halts, predictions, footprints, reservations, overrides and
+// the sync token; and the planner's re-path timing and retries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/dynamics/driveloop.h"
+#include "game/gamemod/simulation/dynamics/drivestate.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
+#include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/simbase/pathfinding/reservationmap.h"
+#include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
+#include "game/gamemod/simulation/states/dynamicsoverride.h"
+#include "groundworld.h"
+
+namespace
+{
+using groundtest::GroundWorld;
+
+uint32_t TokenOf(const GroundDynamics& dynamics)
+{
+    CRCBlock block;
+    dynamics.GetSyncToken(block);
+    return block.GetCRCValue();
+}
+
+// An override that holds the entity for a number of steps; it may take itself out of the
+// dynamics while it runs, as an owner that dies in the step does.
+class HoldOverride final : public DynamicsOverride
+{
+public:
+    HoldOverride(Entity& entity, int32_t steps) : DynamicsOverride(entity), m_steps(steps) {}
+    bool IsFinished() const override { return m_steps <= 0; }
+    void Update() override
+    {
+        --m_steps;
+        ++updates;
+        if (removeWhileRunning)
+        {
+            GroundWorld::Ground(*GetEntity()).InstallDynamicsOverride(nullptr);
+        }
+    }
+    void ApplyPosition() override { ++applied; }
+    void OnRemoved() override { ++removed; }
+
+    bool removeWhileRunning = false;
+    int32_t updates = 0;
+    int32_t applied = 0;
+    int32_t removed = 0;
+
+private:
+    int32_t m_steps;
+};
+
+TEST(GroundPathTest, RepathIntervalPenaltyAndRetryDelay)
+{
+    struct Case
+    {
+        float distance;
+        int32_t interval;
+    };
+    const Case cases[] = {{0.0f, 1}, {5.0f, 1}, {8.0f, 1}, {41.5f, 20}, {75.0f, 40}, {80.0f, 40}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(GroundDynamicsPath::RepathInterval(c.distance), c.interval) << c.distance;
+    }
+    EXPECT_EQ(GroundDynamicsPath::RepathInterval(std::numeric_limits<float>::quiet_NaN()), 1);
+    EXPECT_EQ(GroundDynamicsPath::SearchPenalty(256), 0);
+    EXPECT_EQ(GroundDynamicsPath::SearchPenalty(1000), 7);
+    // A huge closed count cannot overflow the interval (mended): held to 40 ticks.
+    EXPECT_EQ(GroundDynamicsPath::SearchPenalty(std::numeric_limits<int32_t>::max()), 40);
+
+    GroundWorld ground(64, 64);
+    for (int32_t retry = 0; retry < 6; ++retry)
+    {
+        const int32_t base = retry == 0 || retry == 1 ? 12 : retry == 2 ? 16 : 24;
+        const int32_t delay = GroundDynamicsPath::RetryDelay(retry);
+        EXPECT_GE(delay, base);
+        EXPECT_LE(delay, base + 7);
+    }
+}
+
+class GroundDynamicsTest : public ::testing::Test
+{
+protected:
+    GroundDynamicsTest() : ground(64, 64) {}
+    GroundWorld ground;
+};
+
+TEST_F(GroundDynamicsTest, AMoveIsPlannedFollowedAndEndsOnTheGoal)
+{
+    // A wall across the middle with a gap at its top end.
+    ground.Block(30, 0, 31, 50);
+    ground.Generate();
+    Entity* unit = ground.Unit(ground.Mover(1, 5.0f), -20.5f, -20.5f);
+    GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+    const uint64_t searches = GroundDynamicsPath::GetSearchCount();
+    ASSERT_TRUE(dynamics.RequestMoveFull(GroundWorld::At(20.5f, -20.5f), 0.0f, 1, 1.0f, 0,
+                                         {0.0f, 0.0f}, -1, false));
+    EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_Moving);
+    ground.Step();
+    EXPECT_EQ(dynamics.GetSubState(), GroundDynamics::SS_FollowingPath);
+    EXPECT_EQ(GroundDynamicsPath::GetSearchCount(), searches + 1);
+    // Around the wall: the path climbs past row 50.
+    float highest = -100.0f;
+    for (const SimPathPoint& point : dynamics.GetPathState().GetPath())
+    {
+        highest = std::max(highest, point.position.y);
+    }
+    EXPECT_GT(highest, 50.0f - 32.0f);
+    for (int32_t i = 0; i < 400 && dynamics.GetMoveResult() == EntityDynamics::MR_Moving; ++i)
+    {
+        ground.Step();
+    }
+    EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_Arrived);
+    EXPECT_NEAR(unit->GetPosition().x, 20.5f, 0.01f);
+    EXPECT_NEAR(unit->GetPosition().z, -20.5f, 0.01f);
+    EXPECT_EQ(dynamics.GetSubState(), GroundDynamics::SS_Stop);
+    EXPECT_TRUE(dynamics.GetLayer(0).IsPlaced());
+}
+
+TEST_F(GroundDynamicsTest, AFacingRequestAlwaysSearchesAndTurnsInPlace)
+{
+    ground.Generate();
+    Entity* unit = ground.Unit(ground.Mover(1, 5.0f), 0.5f, 0.5f);
+    GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+    dynamics.RequestFacing({1.0f, 0.0f});
+    ground.Step();
+    const SimPath& path = dynamics.GetPathState().GetPath();
+    ASSERT_EQ(path.GetSize(), 2u);
+    EXPECT_EQ(path[0].flags, 0x3u);
+    EXPECT_EQ(path[1].flags, 0x7u);
+    EXPECT_EQ(path[1].position.x, 0.5f);
+    EXPECT_EQ(path[1].direction.x, 1.0f);
+    for (int32_t i = 0; i < 20 && dynamics.GetMoveResult() == EntityDynamics::MR_Moving; ++i)
+    {
+        ground.Step();
+    }
+    EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_Arrived);
+    EXPECT_NEAR(unit->GetHeading().x, 1.0f, 1e-5f);
+    EXPECT_EQ(unit->GetPosition().x, 0.5f);
+}
+
+TEST_F(GroundDynamicsTest, RefusedRequestsAndAGoalBehindAClosedWall)
+{
+    // A closed box around the goal.
+    ground.Block(40, 40, 50, 40);
+    ground.Block(40, 50, 50, 50);
+    ground.Block(40, 40, 40, 50);
+    ground.Block(50, 40, 50, 50);
+    ground.Generate();
+    Entity* unit = ground.Unit(ground.Mover(1, 5.0f), -10.5f, -10.5f);
+    GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+    ground.Step();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(dynamics.RequestMoveFull(Target(), 0.0f, 1, 1.0f, 0, {}, -1, false));
+    EXPECT_FALSE(
+        dynamics.RequestMoveFull(GroundWorld::At(nan, 0.0f), 0.0f, 1, 1.0f, 0, {}, -1, false));
+    EXPECT_FALSE(
+        dynamics.RequestMoveFull(GroundWorld::At(40.0f, 0.0f), 0.0f, 1, 1.0f, 0, {}, -1, false));
+    Target self;
+    self.SetEntity(*unit);
+    EXPECT_FALSE(dynamics.RequestMoveFull(self, 0.0f, 1, 1.0f, 0, {}, -1, false));
+    EXPECT_FALSE(dynamics.HasNewRequest());
+    // A NaN goal through the entity-level call reads as failed at once.
+    dynamics.RequestGroundPath(GroundWorld::At(nan, nan), 0.0f, 1, 1.0f, 0, {}, -1, false);
+    EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_CannotReach);
+    // A point outside the world through it is taken inside the world (mended).
+    dynamics.RequestGroundPath(GroundWorld::At(-500.0f, -10.5f), 0.0f, 1, 1.0f, 0, {}, -1, false);
+    ASSERT_TRUE(dynamics.HasNewRequest());
+    EXPECT_GT(dynamics.GetPendingRequest().target.GetPosition().x, -32.0f);
+    EXPECT_EQ(dynamics.GetPendingRequest().target.GetPosition().z, -10.5f);
+
+    dynamics.RequestMove(GroundWorld::At(13.5f, 13.5f));
+    int32_t steps = 0;
+    for (; steps < 400 && dynamics.GetMoveResult() == EntityDynamics::MR_Moving; ++steps)
+    {
+        ground.Step();
+    }
+    // The search gave the partial path to the nearest cell outside the box; the unit went
+    // there and then reported the goal unreachable.
+    EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_CannotReach);
+    EXPECT_EQ(dynamics.GetCantGetThereType(), GroundDynamics::CGT_Partial);
+    EXPECT_EQ(dynamics.GetFailReason(), StraightLineDynamics::FR_Terrain);
+    const PathCell end = ground.CellOf(*unit);
+    EXPECT_GE(end.x, 37);
+    EXPECT_GE(end.y, 37);
+    // A new move waiting reads as moving at once.
+    dynamics.RequestMove(GroundWorld::At(-5.5f, -10.5f));
+    EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_Moving);
+}
+
+TEST_F(GroundDynamicsTest, AStopOnAnOccupiedCellMovesTheUnitToAReservedFreeCell)
+{
+    ground.Generate();
+    const PropertyBagGroup* blueprint = ground.Mover(1, 5.0f);
+    Entity* first = ground.Unit(blueprint, 0.5f, 0.5f);
+    Entity* second = ground.Unit(blueprint, 0.5f, 0.5f);
+    GroundDynamics& dynamics = GroundWorld::Ground(*second);
+    ground.Step(30);
+    EXPECT_FALSE(ground.CellOf(*first) == ground.CellOf(*second));
+    EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_Arrived);
+    // Within 8 rings; the reservation is given back once it stands there.
+    const PathCell cell = ground.CellOf(*second);
+    EXPECT_LE(std::abs(cell.x - 32), 8);
+    EXPECT_LE(std::abs(cell.y - 32), 8);
+    EXPECT_FALSE(dynamics.IsCellReserved());
+    EXPECT_EQ(ground.maps.reservation->Get(cell), 0u);
+}
+
+TEST_F(GroundDynamicsTest, ReservationsOfSizeOneAndOfASquareMoveAndClear)
+{
+    ground.Generate();
+    GroundDynamics& small = GroundWorld::Ground(*ground.Unit(ground.Mover(1, 5.0f), 0.5f, 0.5f));
+    GroundDynamics& tank = GroundWorld::Ground(*ground.Unit(ground.Mover(3, 5.0f), 10.5f, 0.5f));
+    ReservationMap& map = *ground.maps.reservation;
+    const uint32_t smallId = small.GetEntity().GetID();
+    const uint32_t tankId = tank.GetEntity().GetID();
+    ASSERT_TRUE(small.ReserveCell({20, 20}));
+    EXPECT_EQ(map.Get({20, 20}), smallId);
+    EXPECT_TRUE(small.ReserveCell({20, 20}));
+    // The tank's square may not take a cell the small unit holds.
+    EXPECT_FALSE(tank.ReserveCell({21, 21}));
+    EXPECT_FALSE(tank.IsCellReserved());
+    ASSERT_TRUE(tank.ReserveCell({30, 30}));
+    for (const PathCell cell : {PathCell{29, 29}, PathCell{31, 31}, PathCell{29, 31}})
+    {
+        EXPECT_EQ(map.Get(cell), tankId);
+    }
+    // Moving clears the old square and fills the new one.
+    ASSERT_TRUE(tank.ReserveCell({40, 40}));
+    EXPECT_EQ(map.Get({29, 29}), 0u);
+    EXPECT_EQ(map.Get({41, 39}), tankId);
+    EXPECT_FALSE(small.ReserveCell({41, 41}));
+    EXPECT_EQ(map.Get({20, 20}), smallId);
+    small.ReleaseCell();
+    tank.ReleaseCell();
+    EXPECT_EQ(map.Get({20, 20}), 0u);
+    EXPECT_EQ(map.Get({40, 40}), 0u);
+}
+
+TEST_F(GroundDynamicsTest, AStopWhileDrivingRunsOutTheHaltPath)
+{
+    ground.Generate();
+    Entity* unit = ground.Unit(ground.Mover(1, 8.0f, 4.0f, 4.0f), -25.5f, 0.5f);
+    GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+    dynamics.RequestMove(GroundWorld::At(25.5f, 0.5f));
+    ground.Step(20);
+    ASSERT_GT(dynamics.GetCurrentSpeed(), 4.0f);
+    const float x = unit->GetPosition().x;
+    dynamics.ResetMovement();
+    ground.Step();
+    EXPECT_EQ(dynamics.GetSubState(), GroundDynamics::SS_Halting);
+    EXPECT_EQ(dynamics.GetStatus(), GroundDynamics::ST_Moving);
+    for (int32_t i = 0; i < 60 && dynamics.GetMoveResult() == EntityDynamics::MR_Moving; ++i)
+    {
+        ground.Step();
+    }
+    EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_Arrived);
+    // It braked over about v^2 / 2a, not at once.
+    EXPECT_GT(unit->GetPosition().x, x + 2.0f);
+    EXPECT_EQ(dynamics.GetCurrentSpeed(), 0.0f);
+}
+
+TEST_F(GroundDynamicsTest, PredictionAtSpeedZeroAndAStraightRemainingPath)
+{
+    ground.Generate();
+    Entity* unit = ground.Unit(ground.Mover(1, 5.0f), 0.5f, 0.5f);
+    Entity* still = ground.Unit(ground.Mover(1, 0.0f), 5.5f, 0.5f);
+    GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+    SimPath path;
+    SimPathPoint a;
+    a.position = {0.5f, 0.5f};
+    a.direction = {0.0f, 1.0f};
+    a.flags = 0x3;
+    SimPathPoint b;
+    b.position = {0.5f, 10.5f};
+    b.direction = {0.0f, 1.0f};
+    SimPathPoint c;
+    c.position = {0.5f, 20.5f};
+    c.direction = {0.0f, 1.0f};
+    c.flags = 0x7;
+    for (const SimPathPoint& p : {a, b, c})
+    {
+        path.Append(p);
+    }
+    dynamics.RequestFollowPath(path, -1);
+    ground.Step();
+    EXPECT_TRUE(dynamics.IsFollowingPath());
+    EXPECT_TRUE(dynamics.IsRemainingPathStraight());
+    // Ahead by speed x time along the path.
+    Math::Vector2f position;
+    Math::Vector2f direction;
+    dynamics.GetPredictedPose(1.0f, position, direction);
+    EXPECT_NEAR(position.y, unit->GetPosition().z + 5.0f, 1e-4f);
+    // A unit that cannot move (speed 0) on a path predicts its own position and the direction
+    // of its next point.
+    GroundDynamics& frozen = GroundWorld::Ground(*still);
+    a.position.x += 5.0f;
+    b.position.x += 5.0f;
+    c.position.x += 5.0f;
+    SimPath stillPath;
+    for (const SimPathPoint& p : {a, b, c})
+    {
+        stillPath.Append(p);
+    }
+    frozen.RequestFollowPath(stillPath, -1);
+    ground.Step();
+    ASSERT_EQ(frozen.GetCurrentSpeed(), 0.0f);
+    ASSERT_FALSE(frozen.GetPathState().GetPath().IsEmpty());
+    frozen.GetPredictedPose(3.0f, position, direction);
+    EXPECT_EQ(position.x, still->GetPosition().x);
+    EXPECT_EQ(position.y, still->GetPosition().z);
+    EXPECT_EQ(direction.y, 1.0f);
+}
+
+TEST_F(GroundDynamicsTest, FootprintLayersAndNeighboursLiftedAndRestored)
+{
+    ground.Generate();
+    Entity* small = ground.Unit(ground.Mover(1, 5.0f), 0.5f, 0.5f);
+    Entity* tank = ground.Unit(ground.Mover(3, 5.0f), 10.5f, 0.5f);
+    Entity* longVehicle = ground.Unit(ground.Mover(3, 5.0f, 0.0f, 0.0f, 4.0f), -10.5f, 0.5f);
+    EXPECT_EQ(GroundWorld::Ground(*small).GetLayer(0).GetCount(), 1);
+    EXPECT_EQ(GroundWorld::Ground(*tank).GetLayer(0).GetCount(), 1);
+    const GroundFootprintLayer& layer = GroundWorld::Ground(*longVehicle).GetLayer(0);
+    ASSERT_EQ(layer.GetCount(), 3);
+    EXPECT_TRUE(layer.GetEntry(1).inGrid);
+    EXPECT_TRUE(layer.GetEntry(2).inGrid);
+    EXPECT_EQ(layer.GetCell(1).y - layer.GetCell(0).y, 4);
+    EXPECT_EQ(layer.GetCell(0).y - layer.GetCell(2).y, 4);
+    // The tank's own cell is blocked for others; the small unit's goal lies inside it.
+    SparseGrid& grid = *ground.maps.occupancy;
+    const PathCell tankCell = ground.CellOf(*tank);
+    EXPECT_NE(grid.TestCell(tankCell, 1, 1, 2, 0, small, nullptr), SparseGrid::kFree);
+    // A unit standing in the tank's footprint lifts it for its step and puts it back.
+    Entity* intruder = ground.Unit(ground.Mover(1, 5.0f), 11.5f, 0.5f);
+    ground.Step();
+    EXPECT_TRUE(GroundWorld::Ground(*tank).GetLayer(0).IsPlaced());
+    EXPECT_TRUE(GroundWorld::Ground(*intruder).GetLayer(0).IsPlaced());
+    ground.Step(30);
+    // The intruder left the tank's footprint for a reserved cell.
+    const PathCell cell = ground.CellOf(*intruder);
+    EXPECT_TRUE(std::abs(cell.x - tankCell.x) > 1 || std::abs(cell.y - tankCell.y) > 1);
+    // Masks and the right-of-way override reach every entry.
+    GroundDynamics& dynamics = GroundWorld::Ground(*longVehicle);
+    dynamics.AddPassLayerBits(0x8);
+    dynamics.SetRightOfWayPriorityOverride(5);
+    EXPECT_EQ(layer.GetEntry(2).layerMask, 0xAu);
+    EXPECT_EQ(layer.GetEntry(0).priority, 5);
+    dynamics.SetRightOfWayPriorityOverride(-1);
+    EXPECT_EQ(layer.GetEntry(0).priority, dynamics.GetPriority());
+    // Leaving the world lifts the footprint.
+    dynamics.OnRemWorld();
+    EXPECT_FALSE(layer.IsPlaced());
+}
+
+TEST_F(GroundDynamicsTest, OverridesTakeOverAndHandBack)
+{
+    ground.Generate();
+    Entity* unit = ground.Unit(ground.Mover(1, 5.0f), 0.5f, 0.5f);
+    GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+    {
+        // It finishes while a move request waits: status 1, sub-state 4, taken next step.
+        HoldOverride hold(*unit, 3);
+        dynamics.InstallDynamicsOverride(nullptr);
+        dynamics.InstallDynamicsOverride(&hold);
+        ground.Step();
+        EXPECT_EQ(dynamics.GetSubState(), GroundDynamics::SS_Override);
+        EXPECT_FALSE(dynamics.GetLayer(0).IsPlaced());
+        dynamics.RequestMove(GroundWorld::At(5.5f, 0.5f));
+        ground.Step(2);
+        EXPECT_EQ(hold.updates, 3);
+        EXPECT_EQ(hold.removed, 1);
+        EXPECT_EQ(dynamics.GetInstalledOverride(), nullptr);
+        EXPECT_EQ(dynamics.GetSubState(), GroundDynamics::SS_ReachedGoal);
+        EXPECT_EQ(dynamics.GetStatus(), GroundDynamics::ST_Done);
+        EXPECT_TRUE(dynamics.GetLayer(0).IsPlaced());
+        ground.Step();
+        EXPECT_EQ(dynamics.GetSubState(), GroundDynamics::SS_FollowingPath);
+    }
+    {
+        // Taken away by its owner while it runs (mended): marked, not applied, let go of after
+        // the step.
+        HoldOverride hold(*unit, 100);
+        hold.removeWhileRunning = true;
+        dynamics.InstallDynamicsOverride(&hold);
+        ground.Step();
+        EXPECT_EQ(hold.updates, 1);
+        EXPECT_EQ(hold.applied, 0);
+        EXPECT_EQ(hold.removed, 1);
+        EXPECT_EQ(dynamics.GetInstalledOverride(), nullptr);
+        EXPECT_FALSE(dynamics.IsOverrideActive());
+    }
+}
+
+TEST_F(GroundDynamicsTest, TheSyncTokenFollowsTheRequestAndTheLevel)
+{
+    ground.Generate();
+    const PropertyBagGroup* blueprint = ground.Mover(1, 5.0f);
+    Entity* a = ground.Unit(blueprint, 0.5f, 0.5f);
+    GroundDynamics& dynamics = GroundWorld::Ground(*a);
+    ground.Step();
+    const uint32_t idle = TokenOf(dynamics);
+    EXPECT_EQ(TokenOf(dynamics), idle);
+    dynamics.RequestMove(GroundWorld::At(5.5f, 0.5f));
+    const uint32_t moving = TokenOf(dynamics);
+    EXPECT_NE(moving, idle);
+    ground.sim.world.SetSyncCheckingLevel(SimManager::SCL_High);
+    const uint32_t full = TokenOf(dynamics);
+    EXPECT_NE(full, moving);
+    ground.sim.world.SetSyncCheckingLevel(SimManager::SCL_Normal);
+    EXPECT_EQ(TokenOf(dynamics), moving);
+    std::string name;
+    dynamics.AppendSubStateName(name);
+    EXPECT_EQ(name.rfind("SS_ReachedGoal, ptr:0x", 0), 0u) << name;
+    char line[96];
+    dynamics.GetDebugSubStateLine(line, sizeof(line));
+    EXPECT_STREQ(line, "\tGD subState = 4");
+}
+
+// The pivot's notice reaches the entity only for a turn above 3 degrees, with the angle and the
+// time at the rotation rate.
+class PivotEvents final : public ModEventObserver
+{
+public:
+    void OnModEvent(const ModEvent& event) override
+    {
+        const auto& pivot = static_cast<const EntityPivotStartEvent&>(event);
+        angles.push_back(pivot.angle);
+        durations.push_back(pivot.duration);
+    }
+    std::vector<float> angles;
+    std::vector<float> durations;
+};
+
+TEST_F(GroundDynamicsTest, APivotAboveThreeDegreesTellsTheEntity)
+{
+    ground.Generate();
+    Entity* unit = ground.Unit(ground.Mover(1, 5.0f), 0.5f, 0.5f);
+    PivotEvents events;
+    unit->GetController()->AttachModObserver(&events, ModEvent_EntityPivotStart);
+    for (const float degrees : {2.0f, 2.9f, 30.0f})
+    {
+        const float a = degrees * 0.017453292f;
+        SimPath path;
+        SimPathPoint pivot;
+        pivot.position = {0.5f, 0.5f};
+        pivot.direction = {0.0f, 1.0f};
+        pivot.flags = DriveLoop::kPivotPoint;
+        SimPathPoint next;
+        next.position = {0.5f, 5.5f};
+        next.direction = {std::sin(a), std::cos(a)};
+        path.Append(pivot);
+        path.Append(next);
+        DriveState state;
+        state.entity = unit;
+        state.path = &path;
+        state.position = pivot.position;
+        state.heading = {0.0f, 1.0f};
+        state.rotationRate = 2.0f;
+        DriveLoop::PivotAtPoint(state);
+        EXPECT_EQ(path.GetCurrentWaypoint(), 1u);
+    }
+    unit->GetController()->DetachModObserver(&events);
+    ASSERT_EQ(events.angles.size(), 1u);
+    EXPECT_NEAR(std::fabs(events.angles[0]), 30.0f, 1e-3f);
+    EXPECT_NEAR(events.durations[0], 30.0f * 0.017453292f / 2.0f, 1e-5f);
+}
+}  // namespace
