@@ -3,12 +3,12 @@
 # recorded (with "dev", saving the world at frame 50), then played back with every recorded
 # checksum compared against the replay's run, then resumed from the frame-50 save and played to
 # the recording's last frame with every checksum from the save on compared with the recorded one.
-#   scripts/run-match.sh <afl2 program> [seconds of play, default 20]
+#   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # Exits 0 only when every run exits 0, every recorded frame played back, checksums were compared
 # and none differed. A match of fewer than 6 seconds ends before frame 50 and has no resumed run.
 set -u
 program=$(realpath "$1")
-seconds=${2:-20}
+seconds=${2:-30}
 cd "$(dirname "$0")/../data" || exit 1
 record=$(mktemp)
 playback=$(mktemp)
