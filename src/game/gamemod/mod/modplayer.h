@@ -124,6 +124,8 @@ public:
     bool GetWasRandom() const { return m_wasRandom; }
     bool IsReferee() const { return m_isReferee; }
     int32_t GetOnlineLevel() const { return m_onlineLevel; }
+    // A script's level; the entities given later choose their online-level attachments by it.
+    void SetOnlineLevel(int32_t level) { m_onlineLevel = level; }
     int32_t GetAIBonusLevel() const { return m_aiBonusLevel; }
     // Once when the match starts: start position, name, race, hero and flags from the set-up,
     // the starting units, the pending rally target and lock-out zones.

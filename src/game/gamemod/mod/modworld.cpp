@@ -803,7 +803,41 @@ std::string ModWorld::DescribeMatchState() const
     line += db::Format(", garrisons %u, points captured %u", garrisons, pointsCaptured);
     line += db::Format(", resource points %zu (%.0f taken), producers %zu (%zu queued)", points,
                        static_cast<double>(taken), producers, queued);
-    return line;
+    return line + DescribeScriptState();
+}
+
+void ModWorld::NoteScriptCommand(const WorldCommand& command)
+{
+    ++m_scriptCommands[command.GetCommandID()];
+}
+
+std::string ModWorld::DescribeScriptState() const
+{
+    if (m_scriptCommands.empty() && m_objectives.GetCount() == 0)
+    {
+        return {};
+    }
+    uint32_t total = 0;
+    std::string codes;
+    for (const auto& [code, count] : m_scriptCommands)
+    {
+        total += count;
+        codes += db::Format("%s%u x%u", codes.empty() ? "" : ", ", code, count);
+    }
+    static const char* const kStates[] = {"off", "incomplete", "complete", "failed"};
+    std::string objectives;
+    for (int32_t id = 1; id < m_objectives.PeekNextID(); ++id)
+    {
+        int32_t state = 0;
+        if (m_objectives.GetState(id, state))
+        {
+            objectives +=
+                db::Format(" %d:%s", id, state >= 0 && state <= 3 ? kStates[state] : "unknown");
+        }
+    }
+    return db::Format("; script: %u commands%s%s%s, objective states%s", total,
+                      codes.empty() ? "" : " (code ", codes.c_str(), codes.empty() ? "" : ")",
+                      objectives.empty() ? " none" : objectives.c_str());
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)

@@ -202,6 +202,13 @@ int GetProximityType(const MarkerObj* marker)
 // rectangle marker: (x, z) in its rectangle, height not counted.
 bool InProximity(const MarkerObj* marker, Math::Vector3f position)
 {
+    return LuaMarker::IsInProximity(*marker, position);
+}
+}  // namespace
+
+bool LuaMarker::IsInProximity(const MarkerObj& markerRef, const Math::Vector3f& position)
+{
+    const MarkerObj* marker = &markerRef;
     if (marker->proximityType == MarkerObj::kProximityCircle)
     {
         if (marker->proximityRadius == 0.0f)
@@ -217,7 +224,6 @@ bool InProximity(const MarkerObj* marker, Math::Vector3f position)
     return marker->GetProximityRectOBB(rect) &&
            Math::IsPointInOrientedRect(Math::Vector2f{position.x, position.z}, rect);
 }
-}  // namespace
 
 bool LuaMarker::Register(Velloc& state)
 {
