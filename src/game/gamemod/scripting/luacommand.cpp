@@ -16,6 +16,7 @@
 #include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
+#include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
@@ -39,16 +40,6 @@ LuaCommand::Observer& TheObserver()
     return observer;
 }
 
-ModWorld& World()
-{
-    ModWorld* world = ModWorld::Instance();
-    if (world == nullptr)
-    {
-        ThrowLuaBindingException("No game world");
-    }
-    return *world;
-}
-
 // The issuing or receiving player: the converter resolved it in the world, so it is one of the
 // match's players; a player the match has killed gives no orders and takes none.
 void CheckPlayer(const Player* player, const char* function)
@@ -64,7 +55,7 @@ std::vector<Squad*> SquadsOf(const SGroupRef& group)
     std::vector<Squad*> squads;
     for (uint32_t id : group.group->GetMemberIDs())
     {
-        if (Squad* squad = World().GetSquadFromID(id))
+        if (Squad* squad = ScriptWorld().GetSquadFromID(id))
         {
             squads.push_back(squad);
         }
@@ -77,7 +68,7 @@ std::vector<Entity*> EntitiesOf(const EGroupRef& group)
     std::vector<Entity*> entities;
     for (uint32_t id : group.group->GetMemberIDs())
     {
-        if (Entity* entity = World().GetEntityFromID(id))
+        if (Entity* entity = ScriptWorld().GetEntityFromID(id))
         {
             entities.push_back(entity);
         }
@@ -89,7 +80,7 @@ bool IsSpawned(const Squad& squad)
 {
     for (uint32_t id : squad.GetMemberIDs())
     {
-        const Entity* member = World().GetEntityFromID(id);
+        const Entity* member = ScriptWorld().GetEntityFromID(id);
         if (member != nullptr && member->HasEntityFlag(Entity::EF_Spawned))
         {
             return true;
@@ -194,7 +185,7 @@ void Issue(std::unique_ptr<WorldCommand> command, const Pack& pack, const char* 
     {
         ThrowLuaBindingException("%s", error);
     }
-    ModWorld& world = World();
+    ModWorld& world = ScriptWorld();
     world.NoteScriptCommand(*command);
     if (TheObserver())
     {

@@ -15,6 +15,7 @@
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -26,21 +27,11 @@ namespace
 constexpr uint8_t kAreaChannel = PlayerFOW::kChannelSight;
 constexpr float kDefaultSight = 4.0f;
 
-ModWorld& World()
-{
-    ModWorld* world = ModWorld::Instance();
-    if (world == nullptr)
-    {
-        ThrowLuaBindingException("No game world");
-    }
-    return *world;
-}
-
 // Every player still in the match.
 std::vector<ModPlayer*> Players()
 {
     std::vector<ModPlayer*> players;
-    ModWorld& world = World();
+    ModWorld& world = ScriptWorld();
     for (size_t i = 0; i < world.GetPlayerCount(); ++i)
     {
         auto* player = dynamic_cast<ModPlayer*>(world.GetPlayerAt(i));
@@ -91,7 +82,7 @@ std::vector<Entity*> Members(const Squad& squad, bool spawnedOnly)
     std::vector<Entity*> members;
     for (uint32_t id : squad.GetMemberIDs())
     {
-        Entity* member = World().GetEntityFromID(id);
+        Entity* member = ScriptWorld().GetEntityFromID(id);
         if (member != nullptr && (!spawnedOnly || member->HasEntityFlag(Entity::EF_Spawned)))
         {
             members.push_back(member);
@@ -145,7 +136,7 @@ std::vector<Entity*> SpawnedEntities(const EGroupRef& group)
     std::vector<Entity*> entities;
     for (uint32_t id : group.group->GetMemberIDs())
     {
-        Entity* entity = World().GetEntityFromID(id);
+        Entity* entity = ScriptWorld().GetEntityFromID(id);
         if (entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned))
         {
             entities.push_back(entity);
@@ -158,7 +149,7 @@ std::vector<Squad*> SpawnedSquads(const SGroupRef& group)
     std::vector<Squad*> squads;
     for (uint32_t id : group.group->GetMemberIDs())
     {
-        Squad* squad = World().GetSquadFromID(id);
+        Squad* squad = ScriptWorld().GetSquadFromID(id);
         if (squad != nullptr && !Members(*squad, true).empty())
         {
             squads.push_back(squad);
@@ -254,7 +245,7 @@ void TagSGroup(ModPlayer* player, SGroupRef group, bool tag)
     }
     for (uint32_t id : group.group->GetMemberIDs())
     {
-        if (const Squad* squad = World().GetSquadFromID(id))
+        if (const Squad* squad = ScriptWorld().GetSquadFromID(id))
         {
             for (Entity* member : Members(*squad, false))
             {
@@ -300,7 +291,7 @@ void UnRevealAll()
 void SetFOW(bool on)
 {
     SimulationGuard::CheckChange("FOW_SetFOW");
-    World().SetFogOfWarEnabled(on);
+    ScriptWorld().SetFogOfWarEnabled(on);
 }
 }  // namespace
 

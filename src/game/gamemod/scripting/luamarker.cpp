@@ -10,6 +10,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
+#include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "shared/velloc/binding/luabind.h"
@@ -18,12 +19,7 @@ namespace
 {
 const MarkerManager& Markers()
 {
-    ModWorld* world = ModWorld::Instance();
-    if (world == nullptr)
-    {
-        ThrowLuaBindingException("No game world");
-    }
-    return world->GetMarkerManager();
+    return ScriptWorld().GetMarkerManager();
 }
 
 void CheckNames(const char* function, const char* name, const char* type)

@@ -15,25 +15,16 @@
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/luamarker.h"
 #include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemod/scripting/scriptworld.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
 {
-ModWorld& World()
-{
-    ModWorld* world = ModWorld::Instance();
-    if (world == nullptr)
-    {
-        ThrowLuaBindingException("No game world");
-    }
-    return *world;
-}
-
 bool IsSpawned(const Squad& squad)
 {
     for (uint32_t id : squad.GetMemberIDs())
     {
-        const Entity* member = World().GetEntityFromID(id);
+        const Entity* member = ScriptWorld().GetEntityFromID(id);
         if (member != nullptr && member->HasEntityFlag(Entity::EF_Spawned))
         {
             return true;
@@ -48,7 +39,7 @@ std::vector<Math::Vector3f> SquadPositions(const SGroupRef& group)
     std::vector<Math::Vector3f> positions;
     for (uint32_t id : group.group->GetMemberIDs())
     {
-        const Squad* squad = World().GetSquadFromID(id);
+        const Squad* squad = ScriptWorld().GetSquadFromID(id);
         if (squad != nullptr && IsSpawned(*squad))
         {
             Target target;
@@ -63,7 +54,7 @@ std::vector<Math::Vector3f> SquadPositions(const SGroupRef& group)
 std::vector<const Entity*> PlayerMembers(const ModPlayer& player)
 {
     std::vector<const Entity*> members;
-    for (const Squad* squad : World().GetSquadsInIdOrder())
+    for (const Squad* squad : ScriptWorld().GetSquadsInIdOrder())
     {
         if (squad->GetOwnerID() != player.GetID())
         {
@@ -71,7 +62,7 @@ std::vector<const Entity*> PlayerMembers(const ModPlayer& player)
         }
         for (uint32_t id : squad->GetMemberIDs())
         {
-            if (const Entity* member = World().GetEntityFromID(id))
+            if (const Entity* member = ScriptWorld().GetEntityFromID(id))
             {
                 members.push_back(member);
             }

@@ -13,6 +13,7 @@
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -24,16 +25,6 @@
 namespace
 {
 constexpr int32_t kSquadGroupType = 1;
-
-ModWorld& World()
-{
-    ModWorld* world = ModWorld::Instance();
-    if (world == nullptr)
-    {
-        ThrowLuaBindingException("No game world");
-    }
-    return *world;
-}
 
 Squad* CreateAndSpawn(const char* function, int blueprintId, Player* player, unsigned count,
                       Math::Vector3f position, Math::Vector3f toward)
@@ -70,7 +61,7 @@ Squad* CreateAndSpawn(const char* function, int blueprintId, Player* player, uns
     if (!GroundDynamicsUtils::IsPointInsideWorld2D(Math::Vector2f{at.x, at.z}))
     {
         GroundDynamicsUtils::ClampPositionInsideWorld(at);
-        if (Vesk* vesk = World().GetVesk())
+        if (Vesk* vesk = ScriptWorld().GetVesk())
         {
             vesk->LogMessage(1, "%s: the position <%.2f,%.2f> was outside the world and clamped",
                              function, static_cast<double>(position.x),
@@ -105,7 +96,7 @@ float SumHealth(const Squad* squad, const Read& read)
     float sum = 0.0f;
     for (uint32_t id : squad->GetMemberIDs())
     {
-        const Entity* member = World().GetEntityFromID(id);
+        const Entity* member = ScriptWorld().GetEntityFromID(id);
         const auto* health =
             member != nullptr && member->GetController() != nullptr
                 ? dynamic_cast<const HealthExt*>(member->GetController()->QI(EXTID_Health))

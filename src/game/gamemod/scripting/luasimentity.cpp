@@ -5,21 +5,12 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
 {
-ModWorld& World()
-{
-    ModWorld* world = ModWorld::Instance();
-    if (world == nullptr)
-    {
-        ThrowLuaBindingException("No game world");
-    }
-    return *world;
-}
-
 const char* BlueprintName(const Entity& entity)
 {
     return entity.GetBlueprint() != nullptr ? entity.GetBlueprint()->GetFilename().c_str() : "";
@@ -35,7 +26,7 @@ void Spawn(Entity* entity)
     }
     if (!entity->HasEntityFlag(Entity::EF_Spawned))
     {
-        World().SpawnEntity(*entity, entity->GetPosition());
+        ScriptWorld().SpawnEntity(*entity, entity->GetPosition());
     }
 }
 void DeSpawn(Entity* entity)
@@ -43,13 +34,13 @@ void DeSpawn(Entity* entity)
     SimulationGuard::CheckChange("Entity_DeSpawn");
     if (entity->HasEntityFlag(Entity::EF_Spawned))
     {
-        World().DespawnEntity(*entity);
+        ScriptWorld().DespawnEntity(*entity);
     }
 }
 void Destroy(Entity* entity)
 {
     SimulationGuard::CheckChange("Entity_Destroy");
-    World().DeleteEntity(entity->GetID());
+    ScriptWorld().DeleteEntity(entity->GetID());
 }
 unsigned long GetGameID(const Entity* entity)
 {
@@ -58,7 +49,7 @@ unsigned long GetGameID(const Entity* entity)
 Entity* FromWorldID(unsigned long id)
 {
     Entity* entity =
-        id <= UINT32_MAX ? World().GetEntityFromID(static_cast<uint32_t>(id)) : nullptr;
+        id <= UINT32_MAX ? ScriptWorld().GetEntityFromID(static_cast<uint32_t>(id)) : nullptr;
     if (entity == nullptr)
     {
         ThrowLuaBindingException("Entity with ID %d not found", static_cast<int>(id));
@@ -67,7 +58,7 @@ Entity* FromWorldID(unsigned long id)
 }
 bool IsValid(unsigned long id)
 {
-    return id <= UINT32_MAX && World().GetEntityFromID(static_cast<uint32_t>(id)) != nullptr;
+    return id <= UINT32_MAX && ScriptWorld().GetEntityFromID(static_cast<uint32_t>(id)) != nullptr;
 }
 const char* GetBlueprintName(const Entity* entity)
 {
@@ -80,7 +71,7 @@ int GetBlueprintID(const Entity* entity)
 }
 Player* GetPlayerOwner(const Entity* entity)
 {
-    return World().GetPlayerFromID(entity->GetOwnerID());
+    return ScriptWorld().GetPlayerFromID(entity->GetOwnerID());
 }
 Math::Vector3f GetPosition(const Entity* entity)
 {

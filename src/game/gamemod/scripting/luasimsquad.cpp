@@ -9,21 +9,12 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
 {
-ModWorld& World()
-{
-    ModWorld* world = ModWorld::Instance();
-    if (world == nullptr)
-    {
-        ThrowLuaBindingException("No game world");
-    }
-    return *world;
-}
-
 const char* BlueprintName(const Squad& squad)
 {
     return squad.GetBlueprint() != nullptr ? squad.GetBlueprint()->GetFilename().c_str() : "";
@@ -37,9 +28,9 @@ void Destroy(Squad* squad)
     // The squad is looked up again each round: the world may let an emptied squad go.
     const uint32_t id = squad->GetID();
     for (const Squad* left = squad; left != nullptr && left->GetMemberCount() > 0;
-         left = World().GetSquadFromID(id))
+         left = ScriptWorld().GetSquadFromID(id))
     {
-        if (!World().DeleteEntity(left->GetMemberIDs().front()))
+        if (!ScriptWorld().DeleteEntity(left->GetMemberIDs().front()))
         {
             break;
         }
@@ -49,7 +40,7 @@ Entity* FirstSpawned(const Squad& squad)
 {
     for (uint32_t id : squad.GetMemberIDs())
     {
-        Entity* member = World().GetEntityFromID(id);
+        Entity* member = ScriptWorld().GetEntityFromID(id);
         if (member != nullptr && member->HasEntityFlag(Entity::EF_Spawned))
         {
             return member;
@@ -60,8 +51,8 @@ Entity* FirstSpawned(const Squad& squad)
 void DeSpawn(Squad* squad)
 {
     SimulationGuard::CheckChange("Squad_DeSpawn");
-    for (Entity* member = FirstSpawned(*squad); member != nullptr && World().DespawnEntity(*member);
-         member = FirstSpawned(*squad))
+    for (Entity* member = FirstSpawned(*squad);
+         member != nullptr && ScriptWorld().DespawnEntity(*member); member = FirstSpawned(*squad))
     {
     }
 }
@@ -76,7 +67,7 @@ Entity* EntityAt(const Squad* squad, unsigned long index)
         ThrowLuaBindingException("Error: Squad %s with ID %d indexed too far.",
                                  BlueprintName(*squad), static_cast<int>(squad->GetID()));
     }
-    return World().GetEntityFromID(squad->GetMemberIDs()[index]);
+    return ScriptWorld().GetEntityFromID(squad->GetMemberIDs()[index]);
 }
 Math::Vector3f GetPosition(const Squad* squad)
 {
@@ -90,7 +81,7 @@ Math::Vector3f GetPositionDeSpawned(const Squad* squad)
     float count = 0.0f;
     for (uint32_t id : squad->GetMemberIDs())
     {
-        if (const Entity* member = World().GetEntityFromID(id))
+        if (const Entity* member = ScriptWorld().GetEntityFromID(id))
         {
             sum = sum + member->GetPosition();
             count += 1.0f;
@@ -100,7 +91,7 @@ Math::Vector3f GetPositionDeSpawned(const Squad* squad)
 }
 Player* GetPlayerOwner(const Squad* squad)
 {
-    Player* owner = World().GetPlayerFromID(squad->GetOwnerID());
+    Player* owner = ScriptWorld().GetPlayerFromID(squad->GetOwnerID());
     if (owner == nullptr)
     {
         ThrowLuaBindingException(
@@ -124,7 +115,8 @@ unsigned long GetGameID(const Squad* squad)
 }
 Squad* FromWorldID(unsigned long id)
 {
-    Squad* squad = id <= UINT32_MAX ? World().GetSquadFromID(static_cast<uint32_t>(id)) : nullptr;
+    Squad* squad =
+        id <= UINT32_MAX ? ScriptWorld().GetSquadFromID(static_cast<uint32_t>(id)) : nullptr;
     if (squad == nullptr)
     {
         ThrowLuaBindingException("Squad with ID %d not found", static_cast<int>(id));
@@ -133,7 +125,7 @@ Squad* FromWorldID(unsigned long id)
 }
 bool IsValid(unsigned long id)
 {
-    return id <= UINT32_MAX && World().GetSquadFromID(static_cast<uint32_t>(id)) != nullptr;
+    return id <= UINT32_MAX && ScriptWorld().GetSquadFromID(static_cast<uint32_t>(id)) != nullptr;
 }
 }  // namespace
 

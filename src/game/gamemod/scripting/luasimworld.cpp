@@ -12,29 +12,20 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
+#include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
 {
-ModWorld& World()
-{
-    ModWorld* world = ModWorld::Instance();
-    if (world == nullptr)
-    {
-        ThrowLuaBindingException("No game world");
-    }
-    return *world;
-}
-
 float GetGameTime()
 {
-    const ModWorld& world = World();
+    const ModWorld& world = ScriptWorld();
     return static_cast<float>(world.GetTick()) / world.GetTickRate();
 }
 bool IsGameOver()
 {
-    return World().IsGameOver();
+    return ScriptWorld().IsGameOver();
 }
 
 Math::Vector3f Pos(float x, float y, float z)
@@ -42,7 +33,7 @@ Math::Vector3f Pos(float x, float y, float z)
     Math::Vector3f position{x, y, z};
     if (!GroundDynamicsUtils::IsPointInsideWorld2D(Math::Vector2f{x, z}))
     {
-        if (Vesk* vesk = World().GetVesk())
+        if (Vesk* vesk = ScriptWorld().GetVesk())
         {
             vesk->LogMessage(1,
                              "World_Pos has generated a position outside the world and was "
@@ -69,7 +60,7 @@ bool IsSpawned(const Squad& squad)
 {
     for (uint32_t id : squad.GetMemberIDs())
     {
-        const Entity* member = World().GetEntityFromID(id);
+        const Entity* member = ScriptWorld().GetEntityFromID(id);
         if (member != nullptr && member->HasEntityFlag(Entity::EF_Spawned))
         {
             return true;
@@ -98,7 +89,7 @@ float DistanceSGroupToPoint(SGroupRef group, Math::Vector3f point, bool closest)
     Extreme extreme(closest);
     for (uint32_t id : group.group->GetMemberIDs())
     {
-        const Squad* squad = World().GetSquadFromID(id);
+        const Squad* squad = ScriptWorld().GetSquadFromID(id);
         if (squad != nullptr && IsSpawned(*squad))
         {
             Target target;
@@ -118,7 +109,7 @@ float DistanceEGroupToPoint(EGroupRef group, Math::Vector3f point, bool closest)
     Extreme extreme(closest);
     for (uint32_t id : group.group->GetMemberIDs())
     {
-        const Entity* entity = World().GetEntityFromID(id);
+        const Entity* entity = ScriptWorld().GetEntityFromID(id);
         if (entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned))
         {
             extreme.Offer(DistanceSquared(entity->GetPosition(), point));
