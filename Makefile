@@ -29,7 +29,7 @@ test: configure-test
 
 # The program's main job on the sample data in data/: a recorded headless match, then its
 # playback with every checksum verified (MATCH_SECONDS of play).
-MATCH_SECONDS ?= 10
+MATCH_SECONDS ?= 30
 run: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2
 	@./scripts/run-match.sh $(REL_DIR)/bin/afl2 $(MATCH_SECONDS)

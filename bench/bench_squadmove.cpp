@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "../tests/engine/corvane/testworld.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
@@ -25,6 +24,7 @@
 #include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
 #include "game/gamemod/simulation/states/statecreators.h"
+#include "squadbenchworld.h"
 #include "straightwalkers.h"
 
 namespace
@@ -32,73 +32,11 @@ namespace
 constexpr int kSquads = 100;
 constexpr int kMembers = 8;
 constexpr int kTicks = 200;
-constexpr float kSpeed = 5.0f;  // per second
+using squadbench::kSpeed;
 
-float StartX(int squad, int member)
-{
-    return -110.0f + static_cast<float>(squad % 20) * 11.0f + static_cast<float>(member);
-}
-
-float StartZ(int squad)
-{
-    const int row = squad / 20;  // rows of 20 squads
-    return -110.0f + static_cast<float>(row) * 6.0f;
-}
-
-// The members' blueprint has a moving bag of that speed; the squads' a formation.
-class SquadBlueprints : public BlueprintAccess
-{
-public:
-    SquadBlueprints() { SetInstance(this); }
-    ~SquadBlueprints() override { SetInstance(nullptr); }
-    bool HasBag(const PropertyBagGroup* blueprint, std::string_view bag) const override
-    {
-        if (blueprint == nullptr)
-        {
-            return false;
-        }
-        if (blueprint->GetFilename() == "member")
-        {
-            return bag == "moving_ext";
-        }
-        return bag == "squad_formation_ext" || bag == "squad_loadout_ext" || bag == "squad_ui_ext";
-    }
-    float GetValue(const PropertyBagGroup* blueprint, std::string_view bag, std::string_view field,
-                   float fallback) const override
-    {
-        if (!HasBag(blueprint, bag) || bag != "moving_ext")
-        {
-            return fallback;
-        }
-        return field == "speed_max" ? kSpeed : field == "rotation_rate" ? 6.0f : fallback;
-    }
-};
-
-struct SquadWorld
-{
-    SquadWorld()
-    {
-        RegisterExtensionCreators();
-        RegisterStateCreators();
-        GameEventSys::SetInstance(&events);
-        world.SetEntityFactory(&entities);
-        world.SetSquadFactory(&squads);
-        world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
-    }
-    ~SquadWorld()
-    {
-        world.DestroyWorld();
-        GameEventSys::SetInstance(nullptr);
-        UnregisterStateCreators();
-        UnregisterExtensionCreators();
-    }
-    GameEventSys::SimulationScope simulation;
-    SquadBlueprints blueprints;
-    GameEventSys events;
-    ModEntityFactory entities;
-    ModSquadFactory squads;
-    corvanetest::TestWorld world{1};
-};
+using squadbench::SquadWorld;
+using squadbench::StartX;
+using squadbench::StartZ;
 
 // The seconds of the 200 ticks of the world's step; `arrived` counts the members at their
 // destination's ring at the end.

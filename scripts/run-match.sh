@@ -3,12 +3,12 @@
 # recorded (with "dev", saving the world at frame 50), then played back with every recorded
 # checksum compared against the replay's run, then resumed from the frame-50 save and played to
 # the recording's last frame with every checksum from the save on compared with the recorded one.
-#   scripts/run-match.sh <afl2 program> [seconds of play, default 10]
+#   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # Exits 0 only when every run exits 0, every recorded frame played back, checksums were compared
 # and none differed. A match of fewer than 6 seconds ends before frame 50 and has no resumed run.
 set -u
 program=$(realpath "$1")
-seconds=${2:-10}
+seconds=${2:-30}
 cd "$(dirname "$0")/../data" || exit 1
 record=$(mktemp)
 playback=$(mktemp)
@@ -83,8 +83,10 @@ else
 fi
 echo "  exit codes:        record ${code1}, playback ${code2}, resumed ${code3}"
 
-# A damaged replay ends at its first unreadable record: every recorded frame must play.
+# A damaged replay ends at its first unreadable record: every recorded frame must play, and the
+# playback must end the match as the recording did.
 if [ "$code1" -ne 0 ] || [ "$code2" -ne 0 ] || [ -z "$replay" ] || [ -z "$verified" ] ||
+   [ "$gameover" != "$replaygameover" ] ||
    [ "$verified" -eq 0 ] || [ "${errors:-1}" -ne 0 ] || [ "${replayed:-0}" != "${frames:-none}" ]; then
   echo "afl2: the headless match FAILED; the runs printed:"
   sed 's/^/  record | /' "$record"

@@ -29,3 +29,12 @@ void SimTerrainDeformationInterface::NotifyApplied(int32_t id) const
         observer->OnDeformationApplied(id);
     }
 }
+
+void SimTerrainDeformationInterface::NotifyUndone(int32_t id) const
+{
+    const std::vector<DeformationObserver*> observers = m_observers;
+    for (DeformationObserver* observer : observers)
+    {
+        observer->OnDeformationUndone(id);
+    }
+}

@@ -25,6 +25,7 @@ public:
     void RegisterObserver(DeformationObserver* observer);
     void UnregisterObserver(DeformationObserver* observer);
     void NotifyApplied(int32_t id) const;
+    void NotifyUndone(int32_t id) const;
     size_t GetObserverCount() const { return m_observers.size(); }
 
 private:

@@ -11,9 +11,10 @@ namespace
 {
 std::unique_ptr<TerrainDeformManager> g_manager;
 
-// Lowers the samples inside the rotated ellipse of the shape around the centre.
+// Lowers the samples inside the rotated ellipse of the shape around the centre; each change is
+// recorded when a record is given.
 void Deform(HeightField& field, const Math::Vector2f& centre, float rotation,
-            const TerrainDeformShape& shape)
+            const TerrainDeformShape& shape, TerrainDeformUndo* undo)
 {
     const float halfWidth = std::max(shape.halfWidth, 1e-3f);
     const float halfLength = std::max(shape.halfLength, 1e-3f);
@@ -41,8 +42,12 @@ void Deform(HeightField& field, const Math::Vector2f& centre, float rotation,
             const float q = lx * lx + lz * lz;
             if (q < 1.0f)
             {
-                field.SetHeightAt(column, row,
-                                  field.GetHeightAt(column, row) - shape.depth * (1.0f - q));
+                const float before = field.GetHeightAt(column, row);
+                field.SetHeightAt(column, row, before - shape.depth * (1.0f - q));
+                if (undo != nullptr)
+                {
+                    undo->samples.push_back({column, row, field.GetHeightAt(column, row) - before});
+                }
             }
         }
     }
@@ -85,12 +90,16 @@ bool TerrainDeformManager::IsRegistered(std::string_view name) const
 }
 
 void TerrainDeformManager::BatchDeformation(const Math::Vector2f& centre, float rotation,
-                                            const TerrainDeformDesc& description)
+                                            const TerrainDeformDesc& description, UndoSink undo)
 {
     const auto shape = m_shapes.find(description.name);
     if (shape != m_shapes.end() && IsRegistered(description.name))
     {
-        m_batch.push_back({centre, rotation, shape->second});
+        TerrainDeformShape scaled = shape->second;
+        scaled.depth *= description.verticalScale;
+        scaled.halfWidth *= description.scale.x;
+        scaled.halfLength *= description.scale.y;
+        m_batch.push_back({centre, rotation, scaled, std::move(undo)});
     }
 }
 
@@ -98,10 +107,35 @@ void TerrainDeformManager::ExecuteDeformations(TerrainManager& terrain)
 {
     std::vector<Batched> batch;
     batch.swap(m_batch);
-    for (const Batched& deformation : batch)
+    for (Batched& deformation : batch)
     {
+        std::unique_ptr<TerrainDeformUndo> undo;
+        if (deformation.undo)
+        {
+            undo = std::make_unique<TerrainDeformUndo>();
+            undo->id = m_nextID;
+        }
         Deform(terrain.GetHeightFieldForDeformation(), deformation.centre, deformation.rotation,
-               deformation.shape);
+               deformation.shape, undo.get());
         terrain.GetDeformationInterface().NotifyApplied(m_nextID++);
+        if (deformation.undo)
+        {
+            deformation.undo(std::move(undo));
+        }
     }
+}
+
+void TerrainDeformManager::UndoDeformation(TerrainManager& terrain, const TerrainDeformUndo& undo)
+{
+    HeightField& field = terrain.GetHeightFieldForDeformation();
+    for (const TerrainDeformUndo::Sample& sample : undo.samples)
+    {
+        if (sample.column >= 0 && sample.row >= 0 && sample.column < field.GetWidth() &&
+            sample.row < field.GetHeight())
+        {
+            field.SetHeightAt(sample.column, sample.row,
+                              field.GetHeightAt(sample.column, sample.row) - sample.change);
+        }
+    }
+    terrain.GetDeformationInterface().NotifyUndone(undo.id);
 }

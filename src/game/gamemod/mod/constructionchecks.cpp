@@ -151,8 +151,9 @@ bool ValidateStructureConstruction(const ModPlayer* player, const PropertyBagGro
             reasons.push_back(CR_PopulationCap);
         }
         const PropertyBagGroup* squad = construction->onConstructionSquad;
-        if (squad != nullptr && QuerySquadAvailabilityExtInfo(*squad) != nullptr &&
-            player->GetSquadAvailability().GetRemaining(squad) <= 0)
+        const SquadAvailabilityTracker& availability = player->GetSquadAvailability();
+        if (squad != nullptr && availability.IsLimited(squad) &&
+            availability.GetRemaining(squad) <= 0)
         {
             reasons.push_back(CR_SquadUnavailable);
         }

@@ -23,9 +23,12 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/startingunits.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modifiers/modifiernames.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 
 namespace
@@ -104,11 +107,49 @@ ModPlayer::ModPlayer(uint32_t id, WorldFOW* fogGrid)
     : Player(id),
       m_fow(fogGrid != nullptr ? PlayerFOW(*fogGrid) : PlayerFOW(id - Player::Base_PlayerID)),
       m_commandAvailability(kCommandCodes, kAvailabilityDefault),
-      m_slotItems(ConstOwnerPointer(static_cast<const Player*>(this)))
+      m_squadAvailability(this),
+      m_slotItems(ConstOwnerPointer(static_cast<const Player*>(this))),
+      m_upgrades(std::make_unique<UpgradeContainer>(
+          ConstOwnerPointer(static_cast<const Player*>(this)), id)),
+      m_constructionPlans(std::make_unique<ConstructionPlanManager>(*this))
 {
 }
 
-ModPlayer::~ModPlayer() = default;
+void ModPlayer::AdjustUpgradeCount(uint32_t upgradeID, bool completed, bool raise)
+{
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    constexpr int32_t kUpgradeBlueprints = 5;
+    if (groups == nullptr || upgradeID >= groups->GetGroupCount(kUpgradeBlueprints))
+    {
+        return;
+    }
+    std::vector<int32_t>& counts = completed ? m_completedUpgrades : m_queuedUpgrades;
+    if (counts.size() <= upgradeID)
+    {
+        counts.resize(static_cast<size_t>(upgradeID) + 1, 0);
+    }
+    int32_t& count = counts[upgradeID];
+    if (raise)
+    {
+        ++count;
+    }
+    else if (count > 0)
+    {
+        --count;
+    }
+}
+
+int32_t ModPlayer::GetUpgradeCount(uint32_t upgradeID, bool completed) const
+{
+    const std::vector<int32_t>& counts = completed ? m_completedUpgrades : m_queuedUpgrades;
+    return upgradeID < counts.size() ? counts[upgradeID] : 0;
+}
+
+ModPlayer::~ModPlayer()
+{
+    // Its own container must not look the dying player up again.
+    m_upgrades->DetachPlayer();
+}
 
 bool ModPlayer::CanControlEntity(const Entity* entity, bool) const
 {
@@ -869,11 +910,69 @@ ResourceAmount ModPlayer::GetIncome() const
 void ModPlayer::Simulate()
 {
     Player::Simulate();
+    CollectIncome();
     SimulateIncome();
+}
+
+void ModPlayer::CollectIncome()
+{
+    ModWorld* world = ModWorld::Instance();
+    if (world == nullptr)
+    {
+        return;
+    }
+    const ModAlliance& alliance = world->GetAlliance();
+    const auto teamPlayers = [&](uint32_t ownerId)
+    {
+        const ModAlliance::TeamID team = alliance.GetGameTeamID(ownerId);
+        uint32_t count = 0;
+        for (size_t i = 0; i < world->GetPlayerCount(); ++i)
+        {
+            const Player* player = world->GetPlayerAt(i);
+            if (player != nullptr && !player->IsOutOfGame() &&
+                alliance.GetGameTeamID(player->GetID()) == team)
+            {
+                ++count;
+            }
+        }
+        return count;
+    };
+    ResourceAmount total;
+    for (Entity* entity : world->GetEntitiesInIdOrder())
+    {
+        const uint32_t ownerId = entity->GetOwnerID();
+        if (ownerId == Player::InvalidID || entity->GetBlueprint() == nullptr)
+        {
+            continue;
+        }
+        ResourceExt* point = GetEntityResourceExt(*entity);
+        const ResourceExtInfo* info = QueryResourceExtInfo(*entity->GetBlueprint());
+        if (point == nullptr || info == nullptr)
+        {
+            continue;
+        }
+        const bool own = ownerId == GetID();
+        if (!own && (!info->shareWithAllies ||
+                     alliance.GetRelationshipByID(GetID(), ownerId) != ModAlliance::R_ALLY))
+        {
+            continue;
+        }
+        ResourceExt::Amounts yield{};
+        point->GetAvailable(yield, teamPlayers(ownerId));
+        point->TakeResources(yield);
+        for (size_t kind = 0; kind < ResourceExt::kKinds; ++kind)
+        {
+            total[kind] += yield[kind];
+        }
+    }
+    m_generated = total;
 }
 
 void ModPlayer::SimulateIncome()
 {
+    m_squadAvailability.RefreshLimits();
+    m_constructionPlans->Update();
+    m_slotItems.Update();
     // Gathering from resource points fills `m_generated` (the resource extension's); a player
     // without a race gathers nothing.
     if (!m_hasResourceTable)
@@ -1026,7 +1125,8 @@ uint32_t g_uiFocusEntity = 0;
 
 constexpr uint32_t kGroupRefBytes = 8;
 constexpr uint32_t kModifierTablesVersion = 1;
-constexpr uint32_t kAbilityAndBuildStateVersion = 1;
+// 2: the squad limits' pending counts in place of the remaining counts of 1.
+constexpr uint32_t kAbilityAndBuildStateVersion = 2;
 
 // A blueprint group reference: its type and id; type -1 for none.
 void WriteGroupRef(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
@@ -1114,6 +1214,8 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     SaveModifierTables(chunky);
     SaveAbilityAndBuildState(chunky);
     m_simVars.Save(chunky);
+    m_slotItems.Save(chunky);
+    m_constructionPlans->Save(chunky);
     chunky.PopChunk();
 }
 
@@ -1140,7 +1242,12 @@ void ModPlayer::SaveAbilityAndBuildState(fs::Chunky& chunky) const
         out.WriteBool(ability.active);
     }
     writePairs(m_constructionRecharges.GetTimers());
-    writePairs(m_squadAvailability.GetEntries());
+    std::vector<std::pair<const PropertyBagGroup*, int32_t>> pending;
+    for (const auto& [group, count] : m_squadAvailability.GetPendingCounts())
+    {
+        pending.emplace_back(group, static_cast<int32_t>(count));
+    }
+    writePairs(pending);
     chunky.PopChunk();
 }
 
@@ -1151,8 +1258,9 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
     {
         return;  // a save from before this state was kept
     }
-    if (chunky.ReadDataChunk("PLST", kAbilityAndBuildStateVersion).GetVersion() !=
-        kAbilityAndBuildStateVersion)
+    const uint32_t version =
+        chunky.ReadDataChunk("PLST", kAbilityAndBuildStateVersion).GetVersion();
+    if (version != 1 && version != kAbilityAndBuildStateVersion)
     {
         throw fs::Chunky::Exception("PLST: unknown version");
     }
@@ -1191,7 +1299,20 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
         }
     }
     const auto recharges = readPairs("construction recharges");
-    const auto limits = readPairs("squad limits");
+    // Version 1 kept remaining counts, which follow from the limits and the squads: dropped.
+    const auto limits = readPairs(version == 1 ? "squad limits" : "pending squads");
+    std::vector<std::pair<const PropertyBagGroup*, uint32_t>> pending;
+    for (const auto& [group, count] : limits)
+    {
+        if (version != 1)
+        {
+            if (count < 0)
+            {
+                throw fs::Chunky::Exception("PLST: a negative pending squad count");
+            }
+            pending.emplace_back(group, static_cast<uint32_t>(count));
+        }
+    }
     chunky.PopChunk();
 
     m_abilityStates.clear();
@@ -1205,11 +1326,7 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
     {
         m_constructionRecharges.Start(group, ticks);
     }
-    m_squadAvailability.Clear();
-    for (const auto& [group, remaining] : limits)
-    {
-        m_squadAvailability.SetRemaining(group, remaining);
-    }
+    m_squadAvailability.SetPendingCounts(std::move(pending));
 }
 
 void ModPlayer::SaveModifierTables(fs::Chunky& chunky) const
@@ -1348,6 +1465,17 @@ void ModPlayer::Load(fs::Chunky& chunky)
     LoadModifierTables(chunky);
     LoadAbilityAndBuildState(chunky);
     m_simVars.Load(chunky);
+    // Saves from before the player's slot items were kept end here.
+    if (fs::Chunky::ChunkHeader next;
+        chunky.PeekNextChunk(next) && next.IsFolder() && next.GetId() == fs::ChunkId("SLTC"))
+    {
+        m_slotItems.Load(chunky);
+    }
+    if (fs::Chunky::ChunkHeader next;
+        chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("CNPL"))
+    {
+        m_constructionPlans->Load(chunky);
+    }
     chunky.PopChunk();
 }
 

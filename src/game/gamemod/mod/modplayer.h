@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/mod/constructionplanmanager.h"
 #include "game/gamemod/mod/constructionrechargetimers.h"
 #include "game/gamemod/mod/imodplayerobserver.h"
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
+#include "game/gamemod/mod/upgradecontainer.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
@@ -121,6 +124,8 @@ public:
     bool GetWasRandom() const { return m_wasRandom; }
     bool IsReferee() const { return m_isReferee; }
     int32_t GetOnlineLevel() const { return m_onlineLevel; }
+    // A script's level; the entities given later choose their online-level attachments by it.
+    void SetOnlineLevel(int32_t level) { m_onlineLevel = level; }
     int32_t GetAIBonusLevel() const { return m_aiBonusLevel; }
     // Once when the match starts: start position, name, race, hero and flags from the set-up,
     // the starting units, the pending rally target and lock-out zones.
@@ -189,6 +194,15 @@ public:
     AbilityContainer& GetAbilities() { return m_abilities; }
     const AbilityContainer& GetAbilities() const { return m_abilities; }
     // The player's own slot items (items whose "owner_type" is player).
+    // The upgrades of the whole player, and the counts of queued and completed upgrades that
+    // every container of the player feeds, by upgrade id (lowering never goes below 0; ids
+    // beyond the upgrade blueprints are ignored).
+    UpgradeContainer& GetUpgrades() { return *m_upgrades; }
+    // The structures this player has planned and paid for and not finished yet.
+    ConstructionPlanManager& GetConstructionPlans() { return *m_constructionPlans; }
+    const ConstructionPlanManager& GetConstructionPlans() const { return *m_constructionPlans; }
+    void AdjustUpgradeCount(uint32_t upgradeID, bool completed, bool raise);
+    int32_t GetUpgradeCount(uint32_t upgradeID, bool completed) const;
     SlotItemContainer& GetSlotItems() { return m_slotItems; }
     const SlotItemContainer& GetSlotItems() const { return m_slotItems; }
 
@@ -262,6 +276,10 @@ public:
     // Income, once per step
     // What the player's and its allies' resource points generated this step.
     void SetGenerated(const ResourceAmount& generated) { m_generated = generated; }
+    // Gathers this step's yield of the resource points of the player and its allies (an
+    // ally's only where its bag shares with allies) into what the player generated, recording
+    // each collection on its point. Players and entities are visited in id order.
+    void CollectIncome();
     virtual void SimulateIncome();
     // The player's part of every step: its income.
     void Simulate() override;
@@ -389,6 +407,10 @@ private:
     ConstructionRechargeTimers m_constructionRecharges;
     SquadAvailabilityTracker m_squadAvailability;
     SlotItemContainer m_slotItems;
+    std::vector<int32_t> m_completedUpgrades;  // by upgrade id
+    std::vector<int32_t> m_queuedUpgrades;
+    std::unique_ptr<UpgradeContainer> m_upgrades;
+    std::unique_ptr<ConstructionPlanManager> m_constructionPlans;
     AbilityContainer m_abilities;
     std::vector<std::pair<const PropertyBagGroup*, int32_t>> m_abilityStates;  // in the order set
     std::vector<LockoutZone> m_lockoutZones;

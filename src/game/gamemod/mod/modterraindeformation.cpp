@@ -11,6 +11,8 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/platform/options.h"
 #include "engine/util/fourletterid.h"
+#include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/terrainmaterialmap.h"
 #include "shared/assist/taskinterface.h"
 
 namespace
@@ -20,7 +22,8 @@ std::unique_ptr<ModTerrainDeformation> g_instance;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
 constexpr int kPresentationChannel = 0;
-constexpr uint32_t kSaveVersion = 1;
+constexpr uint32_t kSaveVersion = 2;
+constexpr uint32_t kFirstSaveVersion = 1;  // without the scales
 // Per changed sample: its index and height.
 constexpr uint64_t kSampleBytes = 8;
 // Per queued deformation: centre, rotation, the name's length, its rotation and flag.
@@ -61,11 +64,13 @@ private:
 bool ModTerrainDeformation::Create()
 {
     g_instance = std::make_unique<ModTerrainDeformation>();
+    TerrainMarkService::SetInstance(g_instance.get());
     return true;
 }
 
 void ModTerrainDeformation::Destroy()
 {
+    TerrainMarkService::SetInstance(nullptr);
     g_instance.reset();
 }
 
@@ -117,7 +122,8 @@ void ModTerrainDeformation::Precache()
 }
 
 void ModTerrainDeformation::ApplyDeformation(const Math::Matrix43f& transform,
-                                             const TerrainDeformDesc& description)
+                                             const TerrainDeformDesc& description,
+                                             TerrainDeformManager::UndoSink undo)
 {
     if (description.name.empty() || TerrainDeformManager::i() == nullptr)
     {
@@ -133,7 +139,16 @@ void ModTerrainDeformation::ApplyDeformation(const Math::Matrix43f& transform,
     {
         rotation = description.rotation + Numbrel::Atan2(transform.m[0][2], transform.m[0][0]);
     }
-    m_pending.push_back({{transform.m[3][0], transform.m[3][2]}, rotation, description});
+    m_pending.push_back(
+        {{transform.m[3][0], transform.m[3][2]}, rotation, description, std::move(undo), {}});
+}
+
+void ModTerrainDeformation::UndoDeformation(std::unique_ptr<TerrainDeformUndo> undo)
+{
+    if (undo != nullptr)
+    {
+        m_pending.push_back({{0.0f, 0.0f}, 0.0f, {}, {}, std::move(undo)});
+    }
 }
 
 void ModTerrainDeformation::ApplyPendingDeformations(TerrainManager& terrain, TaskInterface* tasks)
@@ -141,15 +156,20 @@ void ModTerrainDeformation::ApplyPendingDeformations(TerrainManager& terrain, Ta
     std::vector<Pending> pending;
     pending.swap(m_pending);
     TerrainDeformManager* manager = TerrainDeformManager::i();
-    for (const Pending& deformation : pending)
+    for (Pending& deformation : pending)
     {
+        if (manager != nullptr && deformation.undoing != nullptr)
+        {
+            manager->UndoDeformation(terrain, *deformation.undoing);
+            continue;
+        }
         if (manager == nullptr || manager->RegisterDeformation(deformation.description.name) ==
                                       TerrainDeformManager::RR_Failed)
         {
             continue;
         }
-        manager->BatchDeformation(deformation.centre, deformation.rotation,
-                                  deformation.description);
+        manager->BatchDeformation(deformation.centre, deformation.rotation, deformation.description,
+                                  std::move(deformation.undo));
         manager->ExecuteDeformations(terrain);
         if (tasks != nullptr)
         {
@@ -212,6 +232,21 @@ void ModTerrainDeformation::ClearTerrainArea(const Math::Vector3f& position, flo
     {
         m_splats->ClearArea(position, std::max(1.0f, 0.8f * radius));
     }
+}
+
+void ModTerrainDeformation::NoticeTerrainChange(const Math::Vector3f& position, float radius)
+{
+    if (m_splats != nullptr)
+    {
+        m_splats->ClearArea(position, radius);
+    }
+}
+
+std::string ModTerrainDeformation::GetTerrainMaterialName(float x, float z) const
+{
+    const ModGameInterface* game = ModGameInterface::Instance();
+    const TerrainMaterialMap* materials = game != nullptr ? game->GetTerrainMaterials() : nullptr;
+    return materials != nullptr ? materials->GetMaterialName(x, z) : std::string();
 }
 
 void ModTerrainDeformation::SetCallback(std::function<void(int32_t)> callback)
@@ -295,15 +330,25 @@ void ModTerrainDeformation::Save(fs::Chunky& chunky, const TerrainManager& terra
         out.WriteUInt32(index);
         out.WriteFloat(height);
     }
-    out.WriteUInt32(static_cast<uint32_t>(m_pending.size()));
+    const auto applying = static_cast<uint32_t>(
+        std::count_if(m_pending.begin(), m_pending.end(),
+                      [](const Pending& pending) { return pending.undoing == nullptr; }));
+    out.WriteUInt32(applying);
     for (const Pending& pending : m_pending)
     {
+        if (pending.undoing != nullptr)
+        {
+            continue;
+        }
         out.WriteFloat(pending.centre.x);
         out.WriteFloat(pending.centre.y);
         out.WriteFloat(pending.rotation);
         out.WriteString(pending.description.name);
         out.WriteFloat(pending.description.rotation);
         out.WriteBool(pending.description.randomRotation);
+        out.WriteFloat(pending.description.verticalScale);
+        out.WriteFloat(pending.description.scale.x);
+        out.WriteFloat(pending.description.scale.y);
     }
     out.WriteUInt32(static_cast<uint32_t>(m_timedSplats.size()));
     for (const TimedSplat& timed : m_timedSplats)
@@ -324,7 +369,8 @@ bool ModTerrainDeformation::Load(fs::Chunky& chunky, TerrainManager& terrain)
     {
         return false;
     }
-    if (chunky.ReadDataChunk("TDFM", kSaveVersion).GetVersion() != kSaveVersion)
+    const uint32_t version = chunky.ReadDataChunk("TDFM", kSaveVersion).GetVersion();
+    if (version != kSaveVersion && version != kFirstSaveVersion)
     {
         throw fs::Chunky::Exception("TDFM: unknown version");
     }
@@ -357,6 +403,12 @@ bool ModTerrainDeformation::Load(fs::Chunky& chunky, TerrainManager& terrain)
         in.ReadString(deformation.description.name, kMaxNameLength);
         deformation.description.rotation = in.ReadFloat();
         deformation.description.randomRotation = in.ReadBool();
+        if (version >= kSaveVersion)
+        {
+            deformation.description.verticalScale = in.ReadFloat();
+            deformation.description.scale.x = in.ReadFloat();
+            deformation.description.scale.y = in.ReadFloat();
+        }
     }
     std::vector<TimedSplat> timed(chunky.ReadCount(kTimedSplatBytes, "timed splats"));
     for (TimedSplat& splat : timed)

@@ -18,6 +18,7 @@
 #include "engine/corvane/collision/terraindeformmanager.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/actions/terrainmarkservice.h"
 
 class HeightField;
 class TaskInterface;
@@ -27,7 +28,8 @@ namespace fs
 class Chunky;
 }
 
-class ModTerrainDeformation : public SimTerrainDeformationInterface::DeformationObserver
+class ModTerrainDeformation : public SimTerrainDeformationInterface::DeformationObserver,
+                              public TerrainMarkService
 {
 public:
     using SplatHandle = uint32_t;
@@ -57,7 +59,7 @@ public:
     using VisualDeformation = std::function<void(const Math::Vector2f& centre, float rotation,
                                                  const TerrainDeformDesc& description)>;
 
-    // The mod start-up's load and unload.
+    // The mod start-up's load and unload; the manager is the mark service while it exists.
     static bool Create();
     static void Destroy();
     static ModTerrainDeformation* Instance();
@@ -65,8 +67,8 @@ public:
     ~ModTerrainDeformation() override;
 
     // Names to precache (while blueprints load); an empty name is left out.
-    void AddDeformationName(const TerrainDeformDesc* description);
-    void AddSplatName(const std::string& name);
+    void AddDeformationName(const TerrainDeformDesc* description) override;
+    void AddSplatName(const std::string& name) override;
     // Once at game load: registers the deformations and precaches the splats, then empties
     // both lists; nothing at all with the switch "noprecache".
     void Precache();
@@ -75,11 +77,19 @@ public:
 
     // Queues a deformation at the transform's ground position. Its rotation is fixed now: a
     // draw 'DFRT' of the synchronised stream for a random one, else the description's plus the
-    // transform's heading. Nothing for an empty name or without a deformation manager.
-    void ApplyDeformation(const Math::Matrix43f& transform, const TerrainDeformDesc& description);
-    // At the start of a step: applies the queued deformations in order into the terrain (a
-    // name the manager refuses changes nothing) and posts each visual update on the task
-    // interface's channel 0, when there is one.
+    // transform's heading. Nothing for an empty name or without a deformation manager. The
+    // sink, when given, receives the undo record once the deformation is applied.
+    void ApplyDeformation(const Math::Matrix43f& transform, const TerrainDeformDesc& description,
+                          TerrainDeformManager::UndoSink undo) override;
+    void ApplyDeformation(const Math::Matrix43f& transform, const TerrainDeformDesc& description)
+    {
+        ApplyDeformation(transform, description, {});
+    }
+    // Queues the undoing of an applied deformation behind the queued deformations.
+    void UndoDeformation(std::unique_ptr<TerrainDeformUndo> undo) override;
+    // At the start of a step: applies the queued deformations and undos in order into the
+    // terrain (a name the manager refuses changes nothing) and posts each visual update on the
+    // task interface's channel 0, when there is one.
     void ApplyPendingDeformations(TerrainManager& terrain, TaskInterface* tasks);
     size_t GetPendingCount() const { return m_pending.size(); }
     void SetVisualDeformation(VisualDeformation visual) { m_visual = std::move(visual); }
@@ -88,12 +98,16 @@ public:
     // Lifetime 0: a persistent splat; above 0 it is deleted by the ExpireSplats of the tick
     // now + lifetime. An empty name gives the null handle.
     SplatHandle CreateSplat(const std::string& name, const Math::Vector3f& position, float size,
-                            int32_t lifetime, float rotation);
+                            int32_t lifetime, float rotation) override;
     // Once per step: deletes the splats whose expiry tick has come.
     void ExpireSplats();
     size_t GetTimedSplatCount() const { return m_timedSplats.size(); }
     // Clears the splats around the position (radius at least 1, 0.8 x radius).
     void ClearTerrainArea(const Math::Vector3f& position, float radius);
+    // The visual layer's notice of changed ground: the splats within the radius go.
+    void NoticeTerrainChange(const Math::Vector3f& position, float radius) override;
+    // From the game interface's terrain material map; "" without one.
+    std::string GetTerrainMaterialName(float x, float z) const override;
 
     // The receiver of the terrain's deformation notices; registers with the world's terrain
     // while one is set.
@@ -103,7 +117,9 @@ public:
     void Reset();
 
     // Saved games: the chunk "TDFM" with the terrain's heights that differ from `base` (the
-    // undeformed terrain of the same size), the deformations queued for the next step, the
+    // undeformed terrain of the same size), the deformations queued for the next step (their
+    // scales from version 2 on; queued undos and undo sinks belong to running actions, which
+    // saved games do not keep, and are left out), the
     // timed splats and the numbering of splats and applied deformations. Loading answers false
     // (nothing read) when the next chunk is another; it refuses a field of another size or a
     // damaged chunk (fs::ByteStream::Exception) before it changes anything.
@@ -119,6 +135,8 @@ private:
         Math::Vector2f centre;
         float rotation;
         TerrainDeformDesc description;
+        TerrainDeformManager::UndoSink undo;
+        std::unique_ptr<TerrainDeformUndo> undoing;  // set: this entry undoes, not applies
     };
     struct TimedSplat
     {

@@ -6,6 +6,7 @@
 
 #include "engine/base/crc.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
@@ -26,8 +27,11 @@
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/productionqueueext.h"
+#include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -36,6 +40,7 @@
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
+#include "game/gamemod/simulation/states/stateknockback.h"
 
 namespace
 {
@@ -51,13 +56,22 @@ struct CheatCommand
 };
 
 constexpr CheatCommand kCheatCommands[] = {
-    {4, "CMD_InstantBuildSquad", 0x558},     {16, "CMD_InstantUpgrade", 0x558},
-    {57, "SCMD_InstantLoad", 0x550},         {63, "SCMD_InstantReinforceUnit", 0x558},
-    {64, "SCMD_InstantUpgrade", 0x558},      {82, "PCMD_CheatResources", 0x558},
-    {83, "PCMD_CheatRevealAll", 0x558},      {84, "PCMD_CheatKillSelf", 0x558},
-    {86, "PCMD_CheatBuildTime", 0x558},      {88, "PCMD_InstantUpgrade", 0x550},
-    {81, "PCMD_MunitionDonation", 0x558},    {99, "PCMD_CheatBastionSelfInvulnerability", 0x558},
+    {4, "CMD_InstantBuildSquad", 0x558},
+    {16, "CMD_InstantUpgrade", 0x558},
+    {57, "SCMD_InstantLoad", 0x550},
+    {63, "SCMD_InstantReinforceUnit", 0x558},
+    {64, "SCMD_InstantUpgrade", 0x558},
+    {82, "PCMD_CheatResources", 0x558},
+    {83, "PCMD_CheatRevealAll", 0x558},
+    {84, "PCMD_CheatKillSelf", 0x558},
+    {86, "PCMD_CheatBuildTime", 0x558},
+    {88, "PCMD_InstantUpgrade", 0x550},
+    {81, "PCMD_MunitionDonation", 0x558},
+    {99, "PCMD_CheatBastionSelfInvulnerability", 0x558},
     {80, "PCMD_RequisitionDonation", 0x558},
+    // Knock-backs the game makes are carried out inside the step; one that arrives as an
+    // order is a debug command.
+    {36, "CMD_Knockback", 0x558},
 };
 
 // Ticks up to this one trace each part of the game world's step.
@@ -737,10 +751,15 @@ std::string ModWorld::DescribeMatchState() const
             }
         }
     }
-    // Garrisons (holds with a squad inside) and strategic points held by a team.
+    // Garrisons (holds with a squad inside) and strategic points held by a team; the economy's
+    // record: resource points and what was taken from them, producers and what they queued.
     uint32_t garrisons = 0;
     uint32_t pointsCaptured = 0;
-    for (const Entity* entity : GetEntitiesInIdOrder())
+    size_t points = 0;
+    float taken = 0.0f;
+    size_t producers = 0;
+    size_t queued = 0;
+    for (Entity* entity : GetEntitiesInIdOrder())
     {
         const HoldExt* hold = GetEntityHoldExt(entity);
         garrisons += hold != nullptr && hold->HasHeldSquad() ? 1u : 0u;
@@ -750,18 +769,75 @@ std::string ModWorld::DescribeMatchState() const
                                  point->GetCaptureState() == StrategicPointExt::CS_Secured)
                 ? 1u
                 : 0u;
+        if (const ResourceExt* resource = GetEntityResourceExt(*entity))
+        {
+            ++points;
+            for (const float amount : resource->GetTaken())
+            {
+                taken += amount;
+            }
+        }
+        if (const auto* queue = entity->GetController() != nullptr
+                                    ? dynamic_cast<const ProductionQueueExt*>(
+                                          entity->GetController()->QI(EXTID_ProductionQueue))
+                                    : nullptr)
+        {
+            ++producers;
+            queued += queue->GetQueued().size();
+        }
     }
-    return db::Format(
+    // One part per subsystem, each appended on its own.
+    std::string line = db::Format(
         "%zu teams, %u start positions held, stockpiles%s%s%s, objectives %zu set "
-        "%zu completed, hit effects %llu issued, path sectors %d, formation moves %u, leapfrogs "
-        "%u, cover spots %u, garrisons %u, points captured %u",
+        "%zu completed, hit effects %llu issued, knock-backs %u (dominoes %u), path sectors %d",
         teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
         fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
         m_objectives.CountInState(ObjectiveData::OS_Complete),
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
-        GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0,
-        SquadMovement::GetTotals().ordersIssued, SquadMovement::GetTotals().leapfrogs,
-        SquadMovement::GetTotals().coverSpotsTaken, garrisons, pointsCaptured);
+        StateKnockback::GetKnockbackCount(), StateKnockback::GetDominoCount(),
+        GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
+    line +=
+        db::Format(", formation moves %u, leapfrogs %u, cover spots %u",
+                   SquadMovement::GetTotals().ordersIssued, SquadMovement::GetTotals().leapfrogs,
+                   SquadMovement::GetTotals().coverSpotsTaken);
+    line += db::Format(", garrisons %u, points captured %u", garrisons, pointsCaptured);
+    line += db::Format(", resource points %zu (%.0f taken), producers %zu (%zu queued)", points,
+                       static_cast<double>(taken), producers, queued);
+    return line + DescribeScriptState();
+}
+
+void ModWorld::NoteScriptCommand(const WorldCommand& command)
+{
+    ++m_scriptCommands[command.GetCommandID()];
+}
+
+std::string ModWorld::DescribeScriptState() const
+{
+    if (m_scriptCommands.empty() && m_objectives.GetCount() == 0)
+    {
+        return {};
+    }
+    uint32_t total = 0;
+    std::string codes;
+    for (const auto& [code, count] : m_scriptCommands)
+    {
+        total += count;
+        codes += db::Format("%s%u x%u", codes.empty() ? "" : ", ", code, count);
+    }
+    static const char* const kStates[] = {"off", "incomplete", "complete", "failed"};
+    std::string objectives;
+    for (int32_t id = 1; id < m_objectives.PeekNextID(); ++id)
+    {
+        int32_t state = 0;
+        if (m_objectives.GetState(id, state))
+        {
+            objectives +=
+                db::Format(" %d:%s", id, state >= 0 && state <= 3 ? kStates[state] : "unknown");
+        }
+    }
+    return db::Format("; script: %u commands%s%s%s, objective states%s", total,
+                      codes.empty() ? "" : " (code ", codes.c_str(), codes.empty() ? "" : ")",
+                      objectives.empty() ? " none" : objectives.c_str());
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)

@@ -6,6 +6,7 @@
 // succeeded and cleared by the destructor. Simulation thread.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -116,6 +117,10 @@ public:
     // The mission objectives; their script functions ("Obj_") live in the scripting state.
     ObjectiveManager& GetObjectives() { return m_objectives; }
     const ObjectiveManager& GetObjectives() const { return m_objectives; }
+    // The commands the scenario's scripts gave ("modcommand"), counted by code for the match
+    // summary; not saved (a resumed match counts from its load).
+    void NoteScriptCommand(const WorldCommand& command);
+    const std::map<uint32_t, uint32_t>& GetScriptCommandCounts() const { return m_scriptCommands; }
 
     // The checksum of the passability blueprints (group type 13) in id order: each one's name
     // and flags; 0 without any. Saved games compare it.
@@ -203,6 +208,9 @@ public:
     // "N teams, M start positions held, stockpiles R/P/C/G ..., fog cells seen/explored V/E% ..."
     // (each player's, in id order; the fog part with a fog grid only).
     std::string DescribeMatchState() const override;
+    // "; script: N commands (code C xK, ...), objective states 1:complete 2:failed" when a
+    // script gave commands or made objectives, else empty.
+    std::string DescribeScriptState() const;
 
     // The world's running actions and group handles; its updater advances once per step after
     // the modifier applications. Not part of the world's sync token.
@@ -267,6 +275,7 @@ private:
     std::unique_ptr<LuaGameEventRuleSystem> m_scenarioRules;
     std::unique_ptr<LuaGameEventRuleSystem> m_globalRules;
     std::string m_matchOutcome;
+    std::map<uint32_t, uint32_t> m_scriptCommands;
     uint32_t m_gameOverTick = 0;
     std::unique_ptr<ObjectiveScriptLibrary> m_objectiveScripts;  // bound into m_vesk
     VeskEventSystem m_eventSystem;

@@ -1,38 +1,146 @@
 #include "game/gamemod/mod/squadavailabilitytracker.h"
 
 #include <algorithm>
+#include <cmath>
 
-void SquadAvailabilityTracker::SetRemaining(const PropertyBagGroup* squadBlueprint,
-                                            int32_t remaining)
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "game/gamemod/mod/modifiervalues.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/squadavailabilityextinfo.h"
+
+namespace
 {
-    auto at =
-        std::find_if(m_remaining.begin(), m_remaining.end(),
-                     [squadBlueprint](const auto& entry) { return entry.first == squadBlueprint; });
-    if (remaining == kUnlimited)
+constexpr int32_t kSquadBlueprints = 1;
+
+// Truncated toward zero and kept within int32 (NaN gives 0).
+int32_t TruncateLimit(float value)
+{
+    if (!(value == value))
     {
-        if (at != m_remaining.end())
+        return 0;
+    }
+    const float clamped = std::clamp(value, -2.0e9f, 2.0e9f);
+    return static_cast<int32_t>(clamped);
+}
+}  // namespace
+
+SquadAvailabilityTracker::SquadAvailabilityTracker(const Player* owner) : m_owner(owner)
+{
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    if (groups == nullptr)
+    {
+        return;
+    }
+    const size_t count = groups->GetGroupCount(kSquadBlueprints);
+    for (size_t index = 0; index < count; ++index)
+    {
+        const PropertyBagGroup* group =
+            groups->GetGroup(kSquadBlueprints, static_cast<uint32_t>(index));
+        if (group != nullptr && QuerySquadAvailabilityExtInfo(*group) != nullptr)
         {
-            m_remaining.erase(at);
+            m_limits.emplace_back(group, 0);
         }
     }
-    else if (at != m_remaining.end())
+}
+
+void SquadAvailabilityTracker::RefreshLimits()
+{
+    for (auto& [group, limit] : m_limits)
     {
-        at->second = remaining;
-    }
-    else if (squadBlueprint != nullptr)
-    {
-        m_remaining.emplace_back(squadBlueprint, remaining);
+        const SquadAvailabilityExtInfo* info = QuerySquadAvailabilityExtInfo(*group);
+        if (info == nullptr)
+        {
+            continue;
+        }
+        limit = m_owner != nullptr ? TruncateLimit(ModifySquadAvailabilityCount(
+                                         m_owner, group->GetID(), info->availabilityMax))
+                                   : 0;
     }
 }
 
 int32_t SquadAvailabilityTracker::GetRemaining(const PropertyBagGroup* squadBlueprint) const
 {
-    for (const auto& entry : m_remaining)
+    const auto limit =
+        std::find_if(m_limits.begin(), m_limits.end(),
+                     [squadBlueprint](const auto& entry) { return entry.first == squadBlueprint; });
+    if (limit == m_limits.end())
     {
-        if (entry.first == squadBlueprint)
+        return kUnlimited;
+    }
+    const int64_t remaining = static_cast<int64_t>(limit->second) -
+                              static_cast<int64_t>(GetPending(squadBlueprint)) -
+                              CountPlayerSquadsOfBlueprint(m_owner, squadBlueprint);
+    return static_cast<int32_t>(std::clamp<int64_t>(remaining, INT32_MIN, INT32_MAX));
+}
+
+bool SquadAvailabilityTracker::IsLimited(const PropertyBagGroup* squadBlueprint) const
+{
+    return std::any_of(m_limits.begin(), m_limits.end(),
+                       [squadBlueprint](const auto& entry)
+                       { return entry.first == squadBlueprint; });
+}
+
+void SquadAvailabilityTracker::AddPending(const PropertyBagGroup* squadBlueprint)
+{
+    for (auto& [group, count] : m_pending)
+    {
+        if (group == squadBlueprint)
         {
-            return entry.second;
+            ++count;
+            return;
         }
     }
-    return kUnlimited;
+    m_pending.emplace_back(squadBlueprint, 1u);
+}
+
+bool SquadAvailabilityTracker::RemovePending(const PropertyBagGroup* squadBlueprint)
+{
+    for (auto& [group, count] : m_pending)
+    {
+        if (group == squadBlueprint && count > 0)
+        {
+            --count;
+            return true;
+        }
+    }
+    return false;
+}
+
+uint32_t SquadAvailabilityTracker::GetPending(const PropertyBagGroup* squadBlueprint) const
+{
+    for (const auto& [group, count] : m_pending)
+    {
+        if (group == squadBlueprint)
+        {
+            return count;
+        }
+    }
+    return 0;
+}
+
+void SquadAvailabilityTracker::SetPendingCounts(
+    std::vector<std::pair<const PropertyBagGroup*, uint32_t>> pending)
+{
+    m_pending = std::move(pending);
+}
+
+int32_t CountPlayerSquadsOfBlueprint(const Player* player, const PropertyBagGroup* blueprint)
+{
+    if (player == nullptr || g_World == nullptr)
+    {
+        return 0;
+    }
+    int32_t count = 0;
+    for (const Squad* squad : g_World->GetSquadsInIdOrder())
+    {
+        if (squad->GetOwnerID() == player->GetID() && squad->GetBlueprint() == blueprint)
+        {
+            ++count;
+        }
+    }
+    return count;
 }

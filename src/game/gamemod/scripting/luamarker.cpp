@@ -10,6 +10,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
+#include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "shared/velloc/binding/luabind.h"
@@ -18,12 +19,7 @@ namespace
 {
 const MarkerManager& Markers()
 {
-    ModWorld* world = ModWorld::Instance();
-    if (world == nullptr)
-    {
-        ThrowLuaBindingException("No game world");
-    }
-    return world->GetMarkerManager();
+    return ScriptWorld().GetMarkerManager();
 }
 
 void CheckNames(const char* function, const char* name, const char* type)
@@ -202,6 +198,13 @@ int GetProximityType(const MarkerObj* marker)
 // rectangle marker: (x, z) in its rectangle, height not counted.
 bool InProximity(const MarkerObj* marker, Math::Vector3f position)
 {
+    return LuaMarker::IsInProximity(*marker, position);
+}
+}  // namespace
+
+bool LuaMarker::IsInProximity(const MarkerObj& markerRef, const Math::Vector3f& position)
+{
+    const MarkerObj* marker = &markerRef;
     if (marker->proximityType == MarkerObj::kProximityCircle)
     {
         if (marker->proximityRadius == 0.0f)
@@ -217,7 +220,6 @@ bool InProximity(const MarkerObj* marker, Math::Vector3f position)
     return marker->GetProximityRectOBB(rect) &&
            Math::IsPointInOrientedRect(Math::Vector2f{position.x, position.z}, rect);
 }
-}  // namespace
 
 bool LuaMarker::Register(Velloc& state)
 {

@@ -19,11 +19,18 @@
 // A name must be 1 to 255 bytes and a type at most 63 ("Marker_FromName: Invalid marker name"
 // otherwise).
 
+#include "engine/math/vector.h"
 #include "engine/velloc/lualibrary.h"
+
+struct MarkerObj;
 
 class LuaMarker : public LuaLibrary
 {
 public:
     static constexpr const char* kName = "simmarker";
     bool Register(Velloc& state) override;
+
+    // Marker_InProximity: a circle marker within its radius in three dimensions (never for
+    // radius 0), a rectangle marker with (x, z) in its rectangle (edges inside), else false.
+    static bool IsInProximity(const MarkerObj& marker, const Math::Vector3f& position);
 };

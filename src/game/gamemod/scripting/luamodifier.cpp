@@ -14,6 +14,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
@@ -23,16 +24,6 @@ namespace
 {
 constexpr uint32_t kNoApplication = 0xFFFFFFFFu;
 constexpr size_t kMaxTargetType = 511;
-
-ModWorld& GameWorld()
-{
-    ModWorld* world = ModWorld::Instance();
-    if (world == nullptr)
-    {
-        ThrowLuaBindingException("No game world");
-    }
-    return *world;
-}
 
 // The blueprint group type of a numeric target type; -1 for an application type without one.
 int32_t BlueprintTypeOf(int applicationType)
@@ -127,7 +118,7 @@ unsigned long Apply(const Modifier* modifier, const Target& target)
     {
         ThrowLuaBindingException("An error occurred applying modifier (modifier is NULL)");
     }
-    ModWorld& world = GameWorld();
+    ModWorld& world = ScriptWorld();
     uint32_t last = kNoApplication;
     ApplyModifierToTarget(
         modifier, target,
@@ -183,7 +174,7 @@ unsigned long ApplyToEntity(const Modifier* modifier, Entity* entity)
 void RemoveInternal(unsigned long id)
 {
     SimulationGuard::CheckChange("Modifier_RemoveInternal");
-    GameWorld().GetAppliedModifiers().Remove(static_cast<uint32_t>(id));
+    ScriptWorld().GetAppliedModifiers().Remove(static_cast<uint32_t>(id));
 }
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "game/gamemod/mod/visibilityhelpers.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -30,19 +31,10 @@ namespace
 {
 constexpr int32_t kKillLost = 1;
 
-ModWorld& GameWorld()
-{
-    ModWorld* world = ModWorld::Instance();
-    if (world == nullptr)
-    {
-        ThrowLuaBindingException("No game world");
-    }
-    return *world;
-}
-
 ModPlayer* FromId(unsigned long id)
 {
-    auto* player = dynamic_cast<ModPlayer*>(GameWorld().GetPlayerFromID(static_cast<uint32_t>(id)));
+    auto* player =
+        dynamic_cast<ModPlayer*>(ScriptWorld().GetPlayerFromID(static_cast<uint32_t>(id)));
     if (player == nullptr)
     {
         ThrowLuaBindingException("player with id %d not found", static_cast<int>(id));
@@ -71,19 +63,20 @@ void Kill(ModPlayer* player)
 
 int GetTeam(const ModPlayer* player)
 {
-    return static_cast<int>(GameWorld().GetAlliance().GetGameTeamID(player->GetID()));
+    return static_cast<int>(ScriptWorld().GetAlliance().GetGameTeamID(player->GetID()));
 }
 
 int GetRelationship(const ModPlayer* a, ModPlayer* b)
 {
-    return static_cast<int>(GameWorld().GetAlliance().GetRelationshipByID(a->GetID(), b->GetID()));
+    return static_cast<int>(
+        ScriptWorld().GetAlliance().GetRelationshipByID(a->GetID(), b->GetID()));
 }
 
 // The player's entities (squad members included) in id order.
 std::vector<Entity*> EntitiesOf(const Player& player)
 {
     std::vector<Entity*> entities;
-    for (Entity* entity : GameWorld().GetEntitiesInIdOrder())
+    for (Entity* entity : ScriptWorld().GetEntitiesInIdOrder())
     {
         if (entity->GetOwnerID() == player.GetID())
         {
@@ -96,7 +89,7 @@ std::vector<Entity*> EntitiesOf(const Player& player)
 std::vector<Squad*> SquadsOf(const Player& player)
 {
     std::vector<Squad*> squads;
-    for (Squad* squad : GameWorld().GetSquadsInIdOrder())
+    for (Squad* squad : ScriptWorld().GetSquadsInIdOrder())
     {
         if (squad->GetOwnerID() == player.GetID())
         {
@@ -113,7 +106,7 @@ int GetEntityCount(const ModPlayer* player)
 
 bool IsValid(const ModPlayer* player)
 {
-    const ModWorld& world = GameWorld();
+    const ModWorld& world = ScriptWorld();
     for (size_t i = 0; i < world.GetPlayerCount(); ++i)
     {
         if (world.GetPlayerAt(i) == player)
@@ -156,11 +149,11 @@ GMGroupBase& PlayerGroup(GroupManagerBase& manager, const char* pattern, const P
 
 Vesk& CurrentVesk()
 {
-    if (GameWorld().GetVesk() == nullptr)
+    if (ScriptWorld().GetVesk() == nullptr)
     {
         ThrowLuaBindingException("No scripting system");
     }
-    return *GameWorld().GetVesk();
+    return *ScriptWorld().GetVesk();
 }
 
 SGroupRef GetSquads(const ModPlayer* player)
@@ -467,7 +460,7 @@ void ClearAvailabilities(ModPlayer* player)
 
 ModPlayer* FindFirstEnemyPlayer(const ModPlayer* player)
 {
-    const ModWorld& world = GameWorld();
+    const ModWorld& world = ScriptWorld();
     for (size_t i = 0; i < world.GetPlayerCount(); ++i)
     {
         auto* other = dynamic_cast<ModPlayer*>(world.GetPlayerAt(i));

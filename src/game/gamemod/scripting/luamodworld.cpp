@@ -23,6 +23,7 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -36,16 +37,6 @@ namespace
 {
 constexpr int32_t kKillLost = 1;
 constexpr int32_t kKillTeamLost = 2;
-
-ModWorld& GameWorld()
-{
-    ModWorld* world = ModWorld::Instance();
-    if (world == nullptr)
-    {
-        ThrowLuaBindingException("No game world");
-    }
-    return *world;
-}
 
 void SendOutcome(int32_t code, const Player* player, int32_t winCondition)
 {
@@ -64,7 +55,7 @@ bool AreAllies(const ModWorld& world, const Player& a, const Player& b)
 
 Player* GetPlayerAt(int index)
 {
-    ModWorld& world = GameWorld();
+    ModWorld& world = ScriptWorld();
     if (index < 1 || static_cast<size_t>(index) > world.GetPlayerCount())
     {
         return nullptr;
@@ -82,7 +73,7 @@ bool PointPointProx(Math::Vector3f a, Math::Vector3f b, float range)
 
 int GetNumEntities()
 {
-    return static_cast<int>(GameWorld().GetEntitiesInIdOrder().size());
+    return static_cast<int>(ScriptWorld().GetEntitiesInIdOrder().size());
 }
 
 // The owner filters of the searches.
@@ -101,7 +92,7 @@ constexpr float kRectangleHalfHeight = 1.0e6f;
 // no player selects nobody.
 bool BuildOwnerMask(int filter, const Player* player, PlayerMask& mask)
 {
-    const ModWorld& world = GameWorld();
+    const ModWorld& world = ScriptWorld();
     const auto addByRelationship = [&](ModAlliance::Relationship relationship)
     {
         const ModAlliance::TeamID team = player != nullptr
@@ -172,7 +163,7 @@ bool MarkerArea(const MarkerObj& marker, SearchArea& area)
 std::vector<CollisionSystem::Hit> Query(const SearchArea& area, const PlayerMask& mask)
 {
     std::vector<CollisionSystem::Hit> hits;
-    const CollisionSystem& collision = GameWorld().GetCollisionSystem();
+    const CollisionSystem& collision = ScriptWorld().GetCollisionSystem();
     if (area.rectangle)
     {
         collision.QueryEntities(area.box, CollisionSystem::kAllAttributes, hits, nullptr, &mask);
@@ -292,7 +283,7 @@ int GetNeutralEntitiesNearMarker(EGroupRef group, const MarkerObj* marker)
 // has the id.
 int GetNumEntitiesNearPoint(int blueprintId, Math::Vector3f centre, int radius)
 {
-    const ModWorld& world = GameWorld();
+    const ModWorld& world = ScriptWorld();
     PlayerMask mask;
     for (size_t i = 0; i < world.GetPlayerCount(); ++i)
     {
@@ -316,7 +307,7 @@ int GetNumEntitiesNearPoint(int blueprintId, Math::Vector3f centre, int radius)
 std::vector<Entity*> StrategicPoints()
 {
     std::vector<Entity*> points;
-    for (Entity* entity : GameWorld().GetEntitiesInIdOrder())
+    for (Entity* entity : ScriptWorld().GetEntitiesInIdOrder())
     {
         if (entity->GetBlueprint() != nullptr &&
             QueryStrategicPointExtInfo(*entity->GetBlueprint()) != nullptr)
@@ -518,7 +509,7 @@ Math::Vector3f GetSpawnablePosition(Math::Vector3f position, Entity* entity)
     {
         return Math::Vector3f{found.x, position.y, found.y};
     }
-    if (Vesk* vesk = GameWorld().GetVesk())
+    if (Vesk* vesk = ScriptWorld().GetVesk())
     {
         vesk->LogMessage(Vesk::kLogWarning,
                          "Could not find any good position for entity with blueprint %s.  Using "
@@ -532,7 +523,7 @@ Math::Vector3f GetSpawnablePosition(Math::Vector3f position, Entity* entity)
 void RemoveAllResourcePoints()
 {
     SimulationGuard::CheckChange("World_RemoveAllResourcePoints");
-    ModWorld& world = GameWorld();
+    ModWorld& world = ScriptWorld();
     for (const Entity* entity : world.GetEntitiesInIdOrder())
     {
         const EntityController* controller = entity->GetController();
@@ -575,7 +566,7 @@ const char* GetEnviroName(unsigned index)
 
 Entity* GetEntity(int index)
 {
-    const auto entities = GameWorld().GetEntitiesInIdOrder();
+    const auto entities = ScriptWorld().GetEntitiesInIdOrder();
     if (index < 0 || static_cast<size_t>(index) >= entities.size())
     {
         ThrowLuaBindingException(
@@ -607,7 +598,7 @@ int LuaModWorld::FindWinConditionIndex(const char* name)
 void LuaModWorld::SetTeamWin(ModPlayer* player, const char* winCondition)
 {
     SimulationGuard::CheckChange("World_SetTeamWin");
-    ModWorld& world = GameWorld();
+    ModWorld& world = ScriptWorld();
     const int32_t index = FindWinConditionIndex(winCondition);
     const size_t count = world.GetPlayerCount();
     for (size_t i = 0; i < count; ++i)
@@ -679,7 +670,7 @@ ModPlayer* FindMissionPlayer(const ModWorld& world)
 void LuaModWorld::EndSP(bool localWins)
 {
     SimulationGuard::CheckChange("World_EndSP");
-    ModWorld& world = GameWorld();
+    ModWorld& world = ScriptWorld();
     ModPlayer* player = FindMissionPlayer(world);
     if (player == nullptr)
     {

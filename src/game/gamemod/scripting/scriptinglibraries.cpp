@@ -4,6 +4,10 @@
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/scripting/luablueprint.h"
+#include "game/gamemod/scripting/luacommand.h"
+#include "game/gamemod/scripting/luafow.h"
+#include "game/gamemod/scripting/luagamesetup.h"
 #include "game/gamemod/scripting/luagroup.h"
 #include "game/gamemod/scripting/lualocalizer.h"
 #include "game/gamemod/scripting/luamarker.h"
@@ -11,9 +15,14 @@
 #include "game/gamemod/scripting/luamodmisc.h"
 #include "game/gamemod/scripting/luamodobject.h"
 #include "game/gamemod/scripting/luamodplayer.h"
+#include "game/gamemod/scripting/luamodproximity.h"
+#include "game/gamemod/scripting/luamodsquad.h"
 #include "game/gamemod/scripting/luamodstates.h"
 #include "game/gamemod/scripting/luamodworld.h"
 #include "game/gamemod/scripting/luarenderhelpers.h"
+#include "game/gamemod/scripting/luasimentity.h"
+#include "game/gamemod/scripting/luasimsquad.h"
+#include "game/gamemod/scripting/luasimworld.h"
 
 namespace ScriptingLibraries
 {
@@ -29,6 +38,15 @@ LuaModifier g_modifier;
 LuaRenderHelpersLib g_renderHelpers;
 LuaModMisc g_misc;
 LuaModStates g_states;
+LuaCommand g_command;
+LuaModSquad g_squad;
+LuaSimWorld g_simWorld;
+LuaSimSquad g_simSquad;
+LuaSimEntity g_simEntity;
+LuaModProximity g_proximity;
+LuaBlueprint g_blueprint;
+LuaFOW g_fow;
+LuaGameSetup g_setup;
 
 struct Entry
 {
@@ -37,11 +55,25 @@ struct Entry
 };
 // The order of the start-up table.
 const Entry kLibraries[] = {
-    {LuaLocalizer::kName, &g_localizer}, {LuaModWorld::kName, &g_world},
-    {LuaModPlayer::kName, &g_player},    {LuaModObject::kName, &g_object},
-    {LuaGroup::kName, &g_group},         {LuaModifier::kName, &g_modifier},
-    {LuaMarker::kName, &g_marker},       {LuaRenderHelpersLib::kName, &g_renderHelpers},
-    {LuaModMisc::kName, &g_misc},        {LuaModStates::kName, &g_states},
+    {LuaLocalizer::kName, &g_localizer},
+    {LuaModWorld::kName, &g_world},
+    {LuaModPlayer::kName, &g_player},
+    {LuaModObject::kName, &g_object},
+    {LuaGroup::kName, &g_group},
+    {LuaModifier::kName, &g_modifier},
+    {LuaMarker::kName, &g_marker},
+    {LuaRenderHelpersLib::kName, &g_renderHelpers},
+    {LuaModMisc::kName, &g_misc},
+    {LuaModStates::kName, &g_states},
+    {LuaCommand::kName, &g_command},
+    {LuaModSquad::kName, &g_squad},
+    {LuaSimWorld::kName, &g_simWorld},
+    {LuaSimSquad::kName, &g_simSquad},
+    {LuaModProximity::kName, &g_proximity},
+    {LuaBlueprint::kName, &g_blueprint},
+    {LuaSimEntity::kName, &g_simEntity},
+    {LuaFOW::kName, &g_fow},
+    {LuaGameSetup::kName, &g_setup},
 };
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/destroyrefund.h"
 
+#include <algorithm>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
@@ -83,4 +85,36 @@ void RefundDestroyedEntity(const Entity& entity)
     {
         ModMatchRules::Instance().AddResources(entity.GetOwnerID(), refund);
     }
+}
+
+bool ComputeStructureRefund(const Entity& structure, float progress, ResourceAmount& out)
+{
+    out = {};
+    const BlueprintAccess& access = BlueprintAccess::Instance();
+    if (structure.GetBlueprint() == nullptr || !access.HasBag(structure.GetBlueprint(), kCostBag))
+    {
+        return false;
+    }
+    out = GetCostForEntity(structure);
+    const bool byPercentage = access.GetValue(structure.GetBlueprint(), "construction_ext",
+                                              "use_refund_percentage", 1.0f) != 0.0f;
+    if (!byPercentage)
+    {
+        return true;
+    }
+    const float percentage = access.GetValue(structure.GetBlueprint(), "construction_ext",
+                                             "cancel_refund_percentage", 1.0f);
+    if (!(percentage > 0.0f))
+    {
+        out = {};
+    }
+    else if (progress > 0.0f)
+    {
+        const float share = (1.0f - std::min(progress, 1.0f)) * percentage;
+        for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
+        {
+            out[kind] *= share;
+        }
+    }
+    return true;
 }

@@ -18,3 +18,9 @@ ResourceAmount ComputeDestroyRefund(const Entity& entity);
 
 // Pays the refund to the owner (nothing when it is empty). Called before the entity is killed.
 void RefundDestroyedEntity(const Entity& entity);
+
+// What an unfinished structure gives back when it is lost at `progress` (0..1): its cost, and
+// with the construction bag's "use_refund_percentage" (1 - progress) x
+// "cancel_refund_percentage" of it once work has begun (nothing for a percentage of 0 or
+// less). False (and nothing) without an entity blueprint or "cost_ext".
+bool ComputeStructureRefund(const Entity& structure, float progress, ResourceAmount& out);

@@ -21,6 +21,8 @@
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
 #include "game/gamemod/simulation/extensions/placeholdersquadext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/extensions/productionqueueext.h"
+#include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadactionapplyext.h"
@@ -132,9 +134,10 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Modifier, "ModifierExt", 0, &HasKey<kModifier>, &ModifierExt::Make},
     {EXTID_Moving, "MovingExt", 2, &HasKey<kMoving>, &MovingExt::Make},
     {EXTID_Sight, "SightExt", 1, &HasKey<kSight>, &SightExt::Make},
-    {EXTID_Resource, "ResourceExt", 4, &HasKey<kResource>, Placeholder},
+    {EXTID_Resource, "ResourceExt", 4, &HasKey<kResource>, &ResourceExt::Make},
     {EXTID_Combat, "CombatExt", 6, &HasKey<kCombat>, &CombatExt::Make},
-    {EXTID_ProductionQueue, "ProductionQueueExt", 4, &HasProductionQueue, Placeholder},
+    {EXTID_ProductionQueue, "ProductionQueueExt", 4, &HasProductionQueue,
+     &ProductionQueueExt::Make},
     {EXTID_Projectile, "ProjectileExt", 0, &HasKey<kProjectile>, Placeholder},
     {EXTID_ModifierApply, "ModifierApplyExt", 2, &HasKey<kModifierApply>, Placeholder},
     {EXTID_Ability, "AbilityExt", 7, &HasKey<kAbility>, &AbilityExt::Make},

@@ -27,6 +27,7 @@ public:
         GE_UpgradeComplete = 1,
         GE_ConstructionBegun = 3,
         GE_ConstructionComplete = 4,
+        GE_UnfinishedDestroyed = 5,  // an unfinished structure was destroyed
         GE_EntityKilled = 10,
         GE_EntitySyncKillBegin = 11,
         GE_EntityUnconscious = 12,

@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/statecreatorregistry.h"
+#include "game/gamemod/simulation/states/stateknockback.h"
 
 ModController::ModController(Entity& entity, std::unique_ptr<EntityDynamics> dynamics)
     : EntityController(entity, std::move(dynamics))
@@ -106,7 +107,15 @@ void ModController::OnKilled(const SimEvent& event)
         // The dead state takes over at the next state processing.
         RefreshStateProcessingRequired();
     }
-    if (IsStateActive(kStateKnockback) == nullptr && g_World != nullptr)
+    if (BaseState* running = IsStateActive(kStateKnockback))
+    {
+        // The throw finishes first; the death follows after the slide or the stand-up.
+        if (auto* knockback = dynamic_cast<StateKnockback*>(running))
+        {
+            knockback->SetDeferredDeath();
+        }
+    }
+    else if (g_World != nullptr)
     {
         g_World->DoCommand(*CreateDeathCommand(GetEntity(), event.flags[1] != 0));
     }

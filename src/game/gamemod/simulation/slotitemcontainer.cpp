@@ -2,6 +2,59 @@
 
 #include <algorithm>
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/propertybags/slotitembag.h"
+
+namespace
+{
+constexpr uint32_t kFolderVersion = 2001;
+constexpr uint32_t kDataVersion = 2002;
+constexpr uint32_t kRecordVersion = 2001;
+constexpr uint32_t kMaxSavedRecords = 4096;
+constexpr size_t kMaxNameLength = 260;
+
+void WriteName(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
+{
+    out.WriteString(std::string_view(group != nullptr ? group->GetFilename() : ""));
+}
+
+// Null for "" and for a name the database does not have.
+const PropertyBagGroup* ReadName(fs::ByteStreamAdapter& in)
+{
+    std::string name;
+    in.ReadString(name, kMaxNameLength);
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    return name.empty() || groups == nullptr ? nullptr : groups->GetGroup(name);
+}
+}  // namespace
+
+const SlotItemBag* SlotItemContainer::Bag(const PropertyBagGroup* item)
+{
+    return item != nullptr ? Query<SlotItemBag>(*item) : nullptr;
+}
+
+bool SlotItemContainer::IsOwnerKind(const SlotItemBag& bag) const
+{
+    switch (m_owner.GetKind())
+    {
+        case OwnerPointer::OP_Squad:
+            return bag.ownerType == SlotItemBag::OT_Squad;
+        case OwnerPointer::OP_Player:
+            return bag.ownerType == SlotItemBag::OT_Player;
+        default:
+            return false;
+    }
+}
+
+int32_t SlotItemContainer::GetFreeSlots() const
+{
+    return m_numSlotsTotal + m_numSlotsPendingReplacement - m_numSlotsUsed - m_numSlotsReserved;
+}
+
 const SlotItemContainer::ItemRecord* SlotItemContainer::FindItem(const PropertyBagGroup* item,
                                                                  size_t& index) const
 {
@@ -17,6 +70,13 @@ size_t SlotItemContainer::CountItems(const PropertyBagGroup* item) const
     return static_cast<size_t>(std::count_if(m_items.begin(), m_items.end(),
                                              [item](const ItemRecord& record)
                                              { return record.item == item; }));
+}
+
+bool SlotItemContainer::IsItemReady(const PropertyBagGroup* item) const
+{
+    size_t index = 0;
+    const ItemRecord* record = FindItem(item, index);
+    return record != nullptr && record->rechargeTicks == 0 && record->remainingUses != 0;
 }
 
 size_t SlotItemContainer::CountReservationsReplacing(const PropertyBagGroup* item) const
@@ -40,19 +100,435 @@ bool SlotItemContainer::HasUnreservedUsableItem(const PropertyBagGroup* item) co
     return usable > CountReservationsReplacing(item);
 }
 
-void SlotItemContainer::AddItemDirect(const PropertyBagGroup* item, int32_t uses)
+bool SlotItemContainer::HasRoomFor(const PropertyBagGroup* item) const
 {
-    if (item != nullptr)
+    const SlotItemBag* bag = Bag(item);
+    if (bag == nullptr)
     {
-        m_items.push_back({item, uses, 0});
+        return false;
+    }
+    size_t index = 0;
+    const ItemRecord* record = FindItem(item, index);
+    if (bag->canStack && record != nullptr)
+    {
+        return record->remainingUses < bag->canStackMax;
+    }
+    return GetFreeSlots() >= bag->slotSize;
+}
+
+const SlotItemContainer::Reservation* SlotItemContainer::FindReservation(
+    bool flag, const PropertyBagGroup* oldItem, const PropertyBagGroup* item) const
+{
+    for (const Reservation& reservation : m_reservations)
+    {
+        if (reservation.flag == flag && reservation.oldItem == oldItem && reservation.item == item)
+        {
+            return &reservation;
+        }
+    }
+    return nullptr;
+}
+
+bool SlotItemContainer::CanHold(const PropertyBagGroup* item, bool throughReservation) const
+{
+    const SlotItemBag* bag = Bag(item);
+    if (bag == nullptr || !IsOwnerKind(*bag))
+    {
+        return false;
+    }
+    if (throughReservation)
+    {
+        return FindReservation(false, nullptr, item) != nullptr &&
+               m_numSlotsReserved >= bag->slotSize;
+    }
+    return HasRoomFor(item);
+}
+
+bool SlotItemContainer::CanAddItem(const PropertyBagGroup* item, const PropertyBagGroup* oldItem,
+                                   bool oldRequired, bool throughReservation) const
+{
+    size_t index = 0;
+    const ItemRecord* old = oldItem != nullptr ? FindItem(oldItem, index) : nullptr;
+    if (old == nullptr && oldRequired)
+    {
+        return false;
+    }
+    const SlotItemBag* bag = Bag(item);
+    const SlotItemBag* oldBag = old != nullptr ? Bag(oldItem) : nullptr;
+    if (bag == nullptr || !IsOwnerKind(*bag) || (old != nullptr && oldBag == nullptr))
+    {
+        return false;
+    }
+    if (throughReservation)
+    {
+        return FindReservation(oldRequired, oldItem, item) != nullptr &&
+               m_numSlotsReserved >= bag->slotSize &&
+               (old == nullptr || m_numSlotsPendingReplacement >= oldBag->slotSize);
+    }
+    int32_t freed = 0;
+    if (old != nullptr)
+    {
+        if (CountReservationsReplacing(oldItem) == CountItems(oldItem))
+        {
+            return false;  // every copy is already promised
+        }
+        freed = oldBag->slotSize;
+    }
+    return GetFreeSlots() + freed - bag->slotSize >= 0;
+}
+
+bool SlotItemContainer::CanReserve(const PropertyBagGroup* item, const PropertyBagGroup* oldItem,
+                                   bool flag) const
+{
+    if (oldItem != nullptr)
+    {
+        return CanAddItem(item, oldItem, flag, false);
+    }
+    const SlotItemBag* bag = Bag(item);
+    const Reservation* reservation = FindReservation(flag, nullptr, item);
+    if (bag != nullptr && bag->canStack && reservation != nullptr)
+    {
+        size_t index = 0;
+        const ItemRecord* record = FindItem(item, index);
+        const int32_t uses =
+            record != nullptr && record->remainingUses > 0 ? record->remainingUses : 0;
+        return uses + reservation->count < bag->canStackMax;
+    }
+    return CanHold(item, false);
+}
+
+bool SlotItemContainer::AppendRecord(const PropertyBagGroup* item, const SlotItemBag& bag,
+                                     const Snapshot* snapshot)
+{
+    ItemRecord record;
+    record.item = item;
+    record.remainingUses = snapshot != nullptr ? snapshot->remainingUses : bag.itemUses;
+    record.replenishMax = snapshot != nullptr ? snapshot->replenishMax : bag.itemUses;
+    m_items.push_back(record);
+    m_numSlotsUsed += bag.slotSize;
+    return true;
+}
+
+bool SlotItemContainer::AddItem(const PropertyBagGroup* item, const Snapshot* snapshot)
+{
+    const SlotItemBag* bag = Bag(item);
+    if (bag == nullptr || !IsOwnerKind(*bag) || !HasRoomFor(item))
+    {
+        return false;
+    }
+    size_t index = 0;
+    if (bag->canStack && FindItem(item, index) != nullptr)
+    {
+        ItemRecord& record = m_items[index];
+        if (bag->itemUses == SlotItemBag::kUnlimitedUses)
+        {
+            record.remainingUses = SlotItemBag::kUnlimitedUses;
+        }
+        else
+        {
+            record.remainingUses += snapshot != nullptr ? snapshot->remainingUses : bag->itemUses;
+        }
+        record.replenishMax =
+            std::max({record.remainingUses, snapshot != nullptr ? snapshot->replenishMax : 0,
+                      record.replenishMax});
+        return true;
+    }
+    return AppendRecord(item, *bag, snapshot);
+}
+
+bool SlotItemContainer::AddItemDirect(const PropertyBagGroup* item, const Snapshot* snapshot)
+{
+    const SlotItemBag* bag = Bag(item);
+    return bag != nullptr && HasRoomFor(item) && AppendRecord(item, *bag, snapshot);
+}
+
+bool SlotItemContainer::AddItemDirect(const PropertyBagGroup* item, int32_t uses)
+{
+    const Snapshot snapshot{uses, uses};
+    return AddItemDirect(item, &snapshot);
+}
+
+void SlotItemContainer::UseItem(size_t index)
+{
+    if (index >= m_items.size() || m_items[index].item == nullptr)
+    {
+        return;
+    }
+    ItemRecord& record = m_items[index];
+    // The record that is spent must itself be ready, not merely the first of its blueprint.
+    if (record.rechargeTicks != 0 || record.remainingUses == 0)
+    {
+        return;
+    }
+    const SlotItemBag* bag = Bag(record.item);
+    record.rechargeTicks =
+        bag != nullptr ? static_cast<uint32_t>(std::max(bag->rechargeTime, 0)) : 0u;
+    if (record.remainingUses >= 1)
+    {
+        --record.remainingUses;
+        if (record.remainingUses == 0 && bag != nullptr && bag->removeIfEmpty)
+        {
+            RemoveItemAt(index);
+        }
     }
 }
 
-void SlotItemContainer::Reserve(const PropertyBagGroup* item, const PropertyBagGroup* oldItem,
+bool SlotItemContainer::RemoveItemAt(size_t index)
+{
+    if (index >= m_items.size() || m_items[index].item == nullptr)
+    {
+        return false;
+    }
+    const SlotItemBag* bag = Bag(m_items[index].item);
+    m_numSlotsUsed -= bag != nullptr ? bag->slotSize : 0;
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
+bool SlotItemContainer::ReplaceItem(const PropertyBagGroup* item, const PropertyBagGroup* oldItem,
+                                    bool oldRequired)
+{
+    size_t index = 0;
+    const ItemRecord* old = oldItem != nullptr ? FindItem(oldItem, index) : nullptr;
+    if (old == nullptr && oldRequired)
+    {
+        return false;
+    }
+    const SlotItemBag* bag = Bag(item);
+    if (bag == nullptr || !IsOwnerKind(*bag) || !CanAddItem(item, oldItem, oldRequired, false))
+    {
+        return false;
+    }
+    if (old != nullptr && !RemoveItemAt(index))
+    {
+        return false;
+    }
+    return AddItem(item);
+}
+
+bool SlotItemContainer::Reserve(const PropertyBagGroup* item, const PropertyBagGroup* oldItem,
                                 bool flag)
 {
-    if (item != nullptr)
+    if (!CanReserve(item, oldItem, flag))
     {
-        m_reservations.push_back({item, oldItem, flag, 0});
+        return false;
     }
+    const SlotItemBag* bag = Bag(item);
+    size_t index = 0;
+    if (oldItem != nullptr && FindItem(oldItem, index) != nullptr)
+    {
+        const SlotItemBag* oldBag = Bag(oldItem);
+        m_numSlotsPendingReplacement += oldBag != nullptr ? oldBag->slotSize : 0;
+    }
+    if (oldItem == nullptr && bag != nullptr && bag->canStack)
+    {
+        for (Reservation& reservation : m_reservations)
+        {
+            if (reservation.flag == flag && reservation.oldItem == nullptr &&
+                reservation.item == item)
+            {
+                ++reservation.count;
+                return true;
+            }
+        }
+    }
+    m_numSlotsReserved += bag != nullptr ? bag->slotSize : 0;
+    m_reservations.push_back({item, oldItem, flag, 0});
+    return true;
+}
+
+bool SlotItemContainer::Unreserve(const PropertyBagGroup* oldItem, bool flag,
+                                  const PropertyBagGroup* item)
+{
+    const SlotItemBag* bag = Bag(item);
+    const auto at = std::find_if(m_reservations.begin(), m_reservations.end(),
+                                 [&](const Reservation& reservation) {
+                                     return reservation.flag == flag &&
+                                            reservation.oldItem == oldItem &&
+                                            reservation.item == item;
+                                 });
+    const int32_t size = bag != nullptr ? bag->slotSize : 0;
+    if (at == m_reservations.end() || m_numSlotsReserved < size)
+    {
+        return false;
+    }
+    size_t index = 0;
+    if (oldItem != nullptr && FindItem(oldItem, index) != nullptr)
+    {
+        const SlotItemBag* oldBag = Bag(oldItem);
+        m_numSlotsPendingReplacement -= oldBag != nullptr ? oldBag->slotSize : 0;
+    }
+    if (oldItem == nullptr && bag != nullptr && bag->canStack && at->count > 0)
+    {
+        --at->count;
+        return true;
+    }
+    m_numSlotsReserved -= size;
+    m_reservations.erase(at);
+    return true;
+}
+
+void SlotItemContainer::Update()
+{
+    for (ItemRecord& record : m_items)
+    {
+        if (record.rechargeTicks > 0)
+        {
+            --record.rechargeTicks;
+        }
+    }
+}
+
+void SlotItemContainer::GetSyncToken(CRCBlock& block) const
+{
+    static const auto key = [](const char* name)
+    { return keyedCRCEntry::s_dictionary.GetKey(name); };
+    static const Dictionary::Key s_owner = key("OwnerID");
+    static const Dictionary::Key s_total = key("NumSlotsTotal");
+    static const Dictionary::Key s_count = key("SlotItemsCount");
+    static const Dictionary::Key s_used = key("NumSlotsUsed");
+    static const Dictionary::Key s_reservations = key("ReservationCount");
+    static const Dictionary::Key s_reserved = key("NumSlotsReserved");
+    static const Dictionary::Key s_pending = key("NumSlotsPendingReplacement");
+    if (m_owner.GetKind() == OwnerPointer::OP_Entity && m_owner.GetEntity() != nullptr)
+    {
+        AddCRCValue(block, s_owner, m_owner.GetEntity()->GetID());
+    }
+    AddCRCValue(block, s_total, m_numSlotsTotal);
+    AddCRCValue(block, s_count, static_cast<uint32_t>(m_items.size()));
+    AddCRCValue(block, s_used, m_numSlotsUsed);
+    AddCRCValue(block, s_reservations, static_cast<uint32_t>(m_reservations.size()));
+    AddCRCValue(block, s_reserved, m_numSlotsReserved);
+    AddCRCValue(block, s_pending, m_numSlotsPendingReplacement);
+}
+
+std::string SlotItemContainer::GetDebugString() const
+{
+    std::string text = "[Slot Items - available: " + std::to_string(GetFreeSlots()) +
+                       " items:" + std::to_string(m_items.size()) + "]\n";
+    for (size_t i = 0; i < m_items.size(); ++i)
+    {
+        const ItemRecord& record = m_items[i];
+        text += ">" + std::to_string(i) + " PBG: " +
+                (record.item != nullptr ? record.item->GetFilename() : std::string("<null>"));
+        // -1 is the unlimited count; 0 is an empty item, printed as such.
+        text += " remaining: " + (record.remainingUses == SlotItemBag::kUnlimitedUses
+                                      ? std::string("<infinity>")
+                                      : std::to_string(record.remainingUses));
+        text += " replenish max: " + std::to_string(record.replenishMax) +
+                " recharge ticks: " + std::to_string(record.rechargeTicks) + " using entity: " +
+                (record.usingEntityID != 0 ? "(" + std::to_string(record.usingEntityID) + ")"
+                                           : std::string("<all entities in squad>")) +
+                "\n";
+    }
+    return text + "\n";
+}
+
+void SlotItemContainer::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteFolderChunk("SLTC", kFolderVersion);
+    chunky.WriteDataChunk("DATA", kDataVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteInt32(m_numSlotsTotal);
+    out.WriteUInt32(static_cast<uint32_t>(m_items.size()));
+    out.WriteInt32(m_numSlotsUsed);
+    out.WriteInt32(m_numSlotsReserved);
+    out.WriteInt32(m_numSlotsPendingReplacement);
+    out.WriteUInt32(static_cast<uint32_t>(m_reservations.size()));
+    chunky.PopChunk();
+    for (const Reservation& reservation : m_reservations)
+    {
+        chunky.WriteDataChunk("RESI", kRecordVersion);
+        WriteName(out, reservation.item);
+        WriteName(out, reservation.oldItem);
+        out.WriteBool(reservation.flag);
+        out.WriteInt32(reservation.count);
+        chunky.PopChunk();
+    }
+    for (const ItemRecord& record : m_items)
+    {
+        chunky.WriteFolderChunk("SLIT", kRecordVersion);
+        chunky.WriteDataChunk("DATA", kRecordVersion);
+        WriteName(out, record.item);
+        out.WriteInt32(record.remainingUses);
+        out.WriteUInt32(record.rechargeTicks);
+        out.WriteUInt32(record.usingEntityID);
+        chunky.PopChunk();
+        chunky.PopChunk();
+    }
+    chunky.PopChunk();
+}
+
+void SlotItemContainer::Load(fs::Chunky& chunky)
+{
+    if (chunky.ReadFolderChunk("SLTC", kFolderVersion).GetVersion() != kFolderVersion ||
+        chunky.ReadDataChunk("DATA", kDataVersion).GetVersion() != kDataVersion)
+    {
+        throw fs::Chunky::Exception("SLTC: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    SlotItemContainer loaded(m_owner);
+    loaded.m_numSlotsTotal = in.ReadInt32();
+    const uint32_t itemCount = in.ReadUInt32();
+    loaded.m_numSlotsUsed = in.ReadInt32();
+    loaded.m_numSlotsReserved = in.ReadInt32();
+    loaded.m_numSlotsPendingReplacement = in.ReadInt32();
+    const uint32_t reservationCount = in.ReadUInt32();
+    chunky.PopChunk();
+    if (itemCount > kMaxSavedRecords || reservationCount > kMaxSavedRecords)
+    {
+        throw fs::Chunky::Exception("SLTC: too many records");
+    }
+    for (uint32_t i = 0; i < reservationCount; ++i)
+    {
+        if (chunky.ReadDataChunk("RESI", kRecordVersion).GetVersion() != kRecordVersion)
+        {
+            throw fs::Chunky::Exception("RESI: unknown version");
+        }
+        Reservation reservation;
+        reservation.item = ReadName(in);
+        reservation.oldItem = ReadName(in);
+        reservation.flag = in.ReadBool();
+        reservation.count = in.ReadInt32();
+        chunky.PopChunk();
+        if (reservation.item != nullptr)
+        {
+            loaded.m_reservations.push_back(reservation);
+        }
+    }
+    for (uint32_t i = 0; i < itemCount; ++i)
+    {
+        if (chunky.ReadFolderChunk("SLIT", kRecordVersion).GetVersion() != kRecordVersion ||
+            chunky.ReadDataChunk("DATA", kRecordVersion).GetVersion() != kRecordVersion)
+        {
+            throw fs::Chunky::Exception("SLIT: unknown version");
+        }
+        ItemRecord record;
+        record.item = ReadName(in);
+        record.remainingUses = in.ReadInt32();
+        record.rechargeTicks = in.ReadUInt32();
+        record.usingEntityID = in.ReadUInt32();
+        chunky.PopChunk();
+        chunky.PopChunk();
+        if (record.remainingUses < SlotItemBag::kUnlimitedUses)
+        {
+            throw fs::Chunky::Exception("SLIT: a negative use count");
+        }
+        // Each record keeps its own count; its maximum is the count it comes back with.
+        record.replenishMax = record.remainingUses;
+        if (record.item != nullptr && Bag(record.item) != nullptr)
+        {
+            loaded.m_items.push_back(record);
+        }
+    }
+    chunky.PopChunk();
+    // The slot sums follow from what was kept (a dropped item frees its slots).
+    int32_t used = 0;
+    for (const ItemRecord& record : loaded.m_items)
+    {
+        const SlotItemBag* bag = Bag(record.item);  // kept records have one
+        used += bag != nullptr ? bag->slotSize : 0;
+    }
+    loaded.m_numSlotsUsed = used;
+    *this = std::move(loaded);
 }

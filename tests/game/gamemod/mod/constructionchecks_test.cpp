@@ -366,11 +366,12 @@ TEST_F(ConstructionChecksTest, SlotItemsMustBeCarriedWithAUseLeft)
                                         : ConstOwnerPointer(static_cast<const ::Player*>(player)));
             if (c.uses != -2)
             {
+                fresh.SetNumSlotsTotal(4);
                 fresh.AddItemDirect(item, c.uses);
             }
             if (c.reservedAway)
             {
-                fresh.Reserve(mines == item ? flare : mines, item, false);
+                EXPECT_TRUE(fresh.Reserve(item, item, false));  // a copy to replace it
             }
             (squadItem ? squadItems : player->GetSlotItems()) = fresh;
             ValidateSquadConstruction(player, engineers, structure, 1, nullptr, reasons);
@@ -480,7 +481,7 @@ TEST_F(ConstructionChecksTest, TheConstructionStateComesBackFromItsChunk)
     EXPECT_EQ(copy.GetTiedEntity(), nullptr);  // a point that is gone ties nothing
 
     // A chunk of version 2 knew neither the flag nor the tie; a newer one is refused.
-    for (const uint32_t version : {2u, 5u})
+    for (const uint32_t version : {2u, 6u})
     {
         fs::RamStream stream;
         ASSERT_TRUE(stream.Open(64));

@@ -5,17 +5,25 @@
 #include <memory>
 #include <vector>
 
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
+#include "game/gamemod/simulation/propertybags/resourceextinfo.h"
+#include "game/gamemod/simulation/states/statecreators.h"
+#include "game/gamemod/simulation/testblueprints.h"
 
 namespace
 {
@@ -383,18 +391,53 @@ TEST(ModTeamResources, SaveAndLoadKeepTheRecordsAndRefuseDamage)
 
 namespace
 {
+// Every world step collects the yield of the player's resource points, of an ally's that
+// shares, and of no enemy's, and turns it into income.
 TEST(ModPlayerResources, EveryWorldStepRunsThePlayersIncome)
 {
+    RegisterExtensionCreators();
+    RegisterStateCreators();
     ModSetup setup;
     setup.Reset();
     ModSetup::SetInstance(&setup);
     {
+        simtest::TestBlueprints blueprints;
+        ModEntityFactory entityFactory;
         ModWorld world;
-        auto owned = std::make_unique<ModPlayer>(kBase);
-        ModPlayer& player = *owned;
-        ASSERT_TRUE(world.AddPlayer(std::move(owned)));
+        world.SetEntityFactory(&entityFactory);
+        world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+        for (uint32_t id : {kBase, kBase + 1, kBase + 2})
+        {
+            ASSERT_TRUE(world.AddPlayer(world.CreateModPlayer(id)));
+        }
+        world.GetAlliance().SetPlayerTeam(world.GetPlayerFromID(kBase), 0);
+        world.GetAlliance().SetPlayerTeam(world.GetPlayerFromID(kBase + 1), 0);
+        world.GetAlliance().SetPlayerTeam(world.GetPlayerFromID(kBase + 2), 1);
+        auto& player = static_cast<ModPlayer&>(*world.GetPlayerFromID(kBase));
         player.SetResourceTable(Table());
-        player.SetGenerated({1.0f, 0.5f, 0.0f, 0.0f});
+        // (requisition, power) a tick; a team of two collects half.
+        const auto point = [&](const char* name, float requisition, float power, bool shared)
+        {
+            const PropertyBagGroup* blueprint = blueprints.Make(name, {"resource_ext"});
+            auto info = std::make_unique<ResourceExtInfo>();
+            info->resourceChoicePerSecond = {requisition, power, 0.0f, 0.0f};
+            info->totalAmountOfResources = {1000.0f, 1000.0f, 0.0f, 0.0f};
+            info->teamResourceMultipliers.fill(0.5f);
+            info->shareWithAllies = shared;
+            const_cast<PropertyBagGroup*>(blueprint)->AddBag(ResourceExtInfo::kKey,
+                                                             std::move(info));
+            return blueprint;
+        };
+        const auto place = [&](const PropertyBagGroup* blueprint, uint32_t owner)
+        {
+            Entity* entity = world.CreateEntity(blueprint, owner, {0.0f, 0.0f, 0.0f});
+            world.SpawnEntity(*entity, {0.0f, 0.0f, 0.0f});
+        };
+        place(point("own", 1.5f, 0.5f, false), kBase);
+        place(point("ally_shared", 0.5f, 0.5f, true), kBase + 1);
+        place(point("ally_own", 8.0f, 8.0f, false), kBase + 1);
+        place(point("enemy", 8.0f, 8.0f, true), kBase + 2);
+        place(point("unowned", 8.0f, 8.0f, true), Player::InvalidID);
         for (int i = 0; i < 3; ++i)
         {
             world.Simulate();
@@ -402,5 +445,7 @@ TEST(ModPlayerResources, EveryWorldStepRunsThePlayersIncome)
         EXPECT_EQ(player.GetResources(), (ResourceAmount{3.0f, 1.5f, 0.0f, 0.0f}));
     }
     ModSetup::SetInstance(nullptr);
+    UnregisterStateCreators();
+    UnregisterExtensionCreators();
 }
 }  // namespace

@@ -321,7 +321,8 @@ TEST_F(ModPlayerSaveTest, AbilityStatesRechargesAndLimitsComeBack)
     source.GetAbilities().FindAbility(volley)->active = true;
     ASSERT_TRUE(source.GetAbilities().AddAbility(smoke, 0));
     source.GetConstructionRechargeTimers().Start(yard, 30);
-    source.GetSquadAvailability().SetRemaining(line, 2);
+    source.GetSquadAvailability().AddPending(line);
+    source.GetSquadAvailability().AddPending(line);
     const std::vector<uint8_t> bytes = Write([&](fs::Chunky& out) { source.Save(out); });
 
     ModPlayer& copy = P(1);
@@ -334,7 +335,7 @@ TEST_F(ModPlayerSaveTest, AbilityStatesRechargesAndLimitsComeBack)
         ASSERT_EQ(copy.GetAbilities().GetAbilities().size(), 2u) << what;
         EXPECT_EQ(copy.GetAbilities().GetAbilities()[0].delay, 5) << what;
         EXPECT_EQ(copy.GetConstructionRechargeTimers().GetTicksLeft(yard), 30) << what;
-        EXPECT_EQ(copy.GetSquadAvailability().GetRemaining(line), 2) << what;
+        EXPECT_EQ(copy.GetSquadAvailability().GetPending(line), 2u) << what;
     };
     Read(bytes, copy);
     expectLikeSource("loaded");
@@ -359,7 +360,7 @@ TEST_F(ModPlayerSaveTest, AbilityStatesRechargesAndLimitsComeBack)
         at = std::search(newer.begin(), newer.end(), id.begin(), id.end());
     }
     ASSERT_NE(at, newer.end());
-    at[4] = 2;  // the version that follows the id
+    at[4] = 3;  // the version that follows the id
     EXPECT_THROW(Read(newer, copy), fs::Chunky::Exception);
     expectLikeSource("an unknown version");
     FamilyManager::Destroy();

@@ -256,11 +256,25 @@ TEST_F(ModWorldTest, CheatGateByGameType)
                       "ModWorld::DoCommand - (sender 1000) trying to run a cheat command "
                       "(PCMD_CheatResources) when it's not allowed.");
         }
+        // A knock-back ordered from outside the step is a debug command: a cheat as well.
+        constexpr uint32_t kKnockback = 36;
+        WorldCommand knock(kKnockback, WorldCommand::PT_Immediate, player->GetID());
+        knock.AddReceiver(*player);
+        TraceLines refused("ModWorld::DoCommand");
+        world.DoCommand(knock);
+        EXPECT_EQ(player->accepted, c.executed ? 2 : 0) << c.name;
+        ASSERT_EQ(refused.Count(), c.executed ? 0u : 1u) << c.name;
+        if (!c.executed)
+        {
+            EXPECT_EQ(refused.Lines()[0],
+                      "ModWorld::DoCommand - (sender 1000) trying to run a cheat command "
+                      "(CMD_Knockback) when it's not allowed.");
+        }
         // An ordinary command always goes through.
         WorldCommand order(1, WorldCommand::PT_Immediate, player->GetID());
         order.AddReceiver(*player);
         world.DoCommand(order);
-        EXPECT_EQ(player->accepted, c.executed ? 2 : 1) << c.name;
+        EXPECT_EQ(player->accepted, c.executed ? 3 : 1) << c.name;
     }
 }
 
@@ -448,8 +462,10 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     ModWorld world;
     EXPECT_EQ(world.DescribeMatchState(),
               "0 teams, 0 start positions held, stockpiles none, objectives 0 set 0 completed, hit "
-              "effects 0 issued, path sectors 0, formation moves 0, leapfrogs 0, cover spots 0, "
-              "garrisons 0, points captured 0");
+              "effects 0 issued, knock-backs 0 (dominoes 0), path sectors 0, formation moves 0, "
+              "leapfrogs 0, cover spots 0, "
+              "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
+              "queued)");
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID + i)));
@@ -460,7 +476,9 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     static_cast<ModPlayer*>(world.GetPlayerAt(2))->SetResources({400.0f, 100.0f, 0.0f, 0.0f});
     EXPECT_EQ(world.DescribeMatchState(),
               "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0, "
-              "effects 0 issued, path sectors 0, formation moves 0, leapfrogs 0, cover spots 0, "
-              "garrisons 0, points captured 0");
+              "objectives 0 set 0 completed, hit effects 0 issued, knock-backs 0 (dominoes 0), "
+              "path sectors 0, formation moves "
+              "0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, resource points 0 "
+              "(0 taken), producers 0 (0 queued)");
 }
 }  // namespace

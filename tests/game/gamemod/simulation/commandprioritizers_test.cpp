@@ -174,7 +174,8 @@ protected:
         const PropertyBagGroup* blueprint =
             sim.blueprints.Make("unit" + std::to_string(++m_made), bags);
         const EntityStateCreator* always[] = {&GetEntityStateCreator(ESID_Idle),
-                                              &GetEntityStateCreator(ESID_Dead)};
+                                              &GetEntityStateCreator(ESID_Dead),
+                                              &GetEntityStateCreator(ESID_Unconscious)};
         if (!realStates)
         {
             for (const EntityStateCreator* creator : always)

@@ -12,6 +12,8 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandreceiver.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
@@ -289,5 +291,124 @@ TEST_F(ConstructionTest, TheConstructionStatesTokenFollowsItsSection)
     AddCRCValue(expected, key("Constructing"), true);
     PopCRCSection(expected);
     EXPECT_EQ(own.GetCRCValue(), expected.GetCRCValue());
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ConstructionTest, AnUnfinishedStructureRefundsByProgress)
+{
+    struct Case
+    {
+        float usePercentage;
+        float percentage;
+        int appliedTicks;  // of 10
+        float refunded;    // of 200 requisition
+    };
+    const Case cases[] = {
+        {1.0f, 0.5f, 4, 60.0f},   // 30 % at progress 0.4 with 0.5
+        {1.0f, 0.5f, 0, 200.0f},  // no work yet: all of it
+        {0.0f, 0.5f, 4, 200.0f},  // no percentage: all of it at any progress
+        {1.0f, 0.0f, 0, 0.0f},    // a percentage of 0 gives nothing
+        {1.0f, 1.0f, 10, -1.0f},  // finished: no refund at all
+    };
+    for (const Case& c : cases)
+    {
+        const PropertyBagGroup* blueprint = Structure("site", 10.0f);
+        sim.blueprints.SetValue(blueprint, "cost_ext", "time_cost/cost/requisition", 200.0f);
+        sim.blueprints.SetValue(blueprint, "construction_ext", "use_refund_percentage",
+                                c.usePercentage);
+        sim.blueprints.SetValue(blueprint, "construction_ext", "cancel_refund_percentage",
+                                c.percentage);
+        Entity& site = Site(blueprint);
+        Entity& builder = Engineer();
+        for (int i = 0; i < c.appliedTicks; ++i)
+        {
+            Ext(site).AddConstruction(&builder, 1.0f);
+            Ext(site).ApplyConstruction();
+        }
+        sim.rules.paid.clear();
+        sim.events.events.clear();
+        Ext(site).RefundUnfinished();
+        if (c.refunded < 0.0f)
+        {
+            EXPECT_TRUE(sim.rules.paid.empty());
+            EXPECT_EQ(sim.events.Count(GameEventSys::GE_UnfinishedDestroyed), 0u);
+        }
+        else if (c.refunded == 0.0f)
+        {
+            EXPECT_TRUE(sim.rules.paid.empty());
+        }
+        else
+        {
+            ASSERT_EQ(sim.rules.paid.size(), 1u) << c.appliedTicks;
+            EXPECT_EQ(sim.rules.paid[0].first, kPlayerA);
+            EXPECT_NEAR(sim.rules.paid[0].second.requisition, c.refunded, 1e-3f);
+        }
+        if (c.refunded >= 0.0f)
+        {
+            EXPECT_EQ(sim.events.Count(GameEventSys::GE_UnfinishedDestroyed), 1u);
+        }
+        sim.world.DeleteEntity(site.GetID());
+        sim.world.DeleteEntity(builder.GetID());
+    }
+}
+
+TEST_F(ConstructionTest, AHalfBuiltStructureSavesItsWorkBuildersAndSquads)
+{
+    Entity& site = Site(barracks);
+    Entity& first = Engineer();
+    Entity& second = Engineer();
+    const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("crew");
+    Squad* crew = sim.SpawnSquad(squadBlueprint, engineer, kPlayerA, 1, 30.0f, 30.0f);
+    Ext(site).SetBuilderSquad(crew);
+    Ext(site).SetOnConstructionSquad(crew);
+    Ext(site).AddConstruction(&first, 0.7f);
+    Ext(site).ApplyConstruction();
+    Ext(site).AddConstruction(&first, 0.7f);
+    Ext(site).AddConstruction(&second, 0.7f);
+    Ext(site).ApplyConstruction();  // 0.7 + 0.7 + 0.525: one tick, 0.925 carried
+    Ext(site).AddConstruction(&second, 0.1f);
+    const auto save = [](const ConstructionExt& ext)
+    {
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Open(0));
+        fs::Chunky out(stream);
+        ext.SaveExt(out);
+        return std::vector<uint8_t>(stream.GetBuffer(),
+                                    stream.GetBuffer() + stream.GetBufferLength());
+    };
+    const auto load = [](ConstructionExt& ext, std::vector<uint8_t> bytes)
+    {
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+        fs::Chunky in(stream);
+        try
+        {
+            return ext.LoadExt(in, ext.GetSaveVersion());
+        }
+        catch (const fs::Chunky::Exception&)
+        {
+            return false;
+        }
+    };
+    const std::vector<uint8_t> bytes = save(Ext(site));
+    Entity& copy = *sim.Spawn(barracks, kPlayerA, 40.0f, 40.0f);
+    const std::vector<uint8_t> fresh = save(Ext(copy));
+    for (size_t cut = 0; cut + 1 < bytes.size(); cut += 5)
+    {
+        EXPECT_FALSE(load(Ext(copy), {bytes.begin(), bytes.begin() + static_cast<long>(cut)}))
+            << cut;
+    }
+    EXPECT_EQ(save(Ext(copy)), fresh) << "a refused load changes nothing";
+    ASSERT_TRUE(load(Ext(copy), bytes));
+    EXPECT_EQ(save(Ext(copy)), bytes);
+    EXPECT_EQ(Ext(copy).GetConstructionLeft(), Ext(site).GetConstructionLeft());
+    EXPECT_FLOAT_EQ(Ext(copy).GetConstructionToApply(), Ext(site).GetConstructionToApply());
+    EXPECT_EQ(Ext(copy).GetLastBuilders(), Ext(site).GetLastBuilders());
+    EXPECT_EQ(Ext(copy).GetCurrentBuilders(), Ext(site).GetCurrentBuilders());
+    EXPECT_EQ(Ext(copy).GetBuilderSquad(), crew);
+    EXPECT_EQ(Ext(copy).GetOnConstructionSquad(), crew);
+    EXPECT_TRUE(Ext(copy).IsConstructionEnabled());
 }
 }  // namespace

@@ -351,14 +351,23 @@ TEST_F(DestroyRefundTest, TheOwnerGetsTheHealthShareOfTheBackPercentages)
             construction->SetConstructionLeft(c.constructionLeft);
         }
         EXPECT_EQ(ComputeDestroyRefund(*entity), c.refund) << c.name;
+        // An unfinished structure gives no back percentage; its unfinished refund (by
+        // progress) comes from its construction instead.
+        ResourceAmount unfinished;
+        if (c.constructionLeft > 0.0f)
+        {
+            ASSERT_TRUE(ComputeStructureRefund(
+                *entity, GetEntityConstructionExt(*entity)->GetProgress(), unfinished));
+        }
         sim.world.DoCommand(*EntityCommand(CMD_Destroy, c.owner, *entity));
         EXPECT_FALSE(entity->HasEntityFlag(Entity::EF_Alive)) << c.name;
-        const bool paid = c.refund != ResourceAmount{};
+        const ResourceAmount expected = c.constructionLeft > 0.0f ? unfinished : c.refund;
+        const bool paid = expected != ResourceAmount{};
         ASSERT_EQ(sim.rules.paid.size(), paid ? 1u : 0u) << c.name;
         if (paid)
         {
             EXPECT_EQ(sim.rules.paid[0].first, c.owner);
-            EXPECT_EQ(sim.rules.paid[0].second, c.refund);
+            EXPECT_EQ(sim.rules.paid[0].second, expected);
         }
     }
 }

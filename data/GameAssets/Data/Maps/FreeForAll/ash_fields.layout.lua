@@ -2,8 +2,9 @@
 -- its own team, with one primary start position each on a ring around the centre. A ridge too
 -- steep for land units runs across the north with two gaps, each with a band of light cover on
 -- its south side; a pond deeper than the land limit lies in the south-west, two rock fields are
--- painted blocked, and the centre gives heavy cover. Two markers name the centre (a circle) and
--- the eastern ridge gap (a rectangle along the ridge) for the scenario script.
+-- painted blocked, and the centre gives heavy cover. Markers name the centre (a circle), the
+-- eastern ridge gap (a rectangle along the ridge) and the route points and gate of the scenario
+-- script's race (circles).
 Layout =
 {
 	players =
@@ -52,5 +53,12 @@ Layout =
 		  attributes = { label = "Ash Fields centre", value = 3 } },
 		{ name = "east_gap", type = "area", position = { x = 25, y = 0, z = 52 }, width = 4, length = 5,
 		  direction = { x = 0, z = 1 }, attributes = { label = "eastern ridge gap" } },
+		-- The race of the scenario script: south of each gap, north of the western gap, and
+		-- the gate north of the eastern one.
+		{ name = "east_approach", type = "basic_marker", position = { x = 28, y = 0, z = 38 }, radius = 4 },
+		{ name = "west_approach", type = "basic_marker", position = { x = -25, y = 0, z = 40 }, radius = 4 },
+		{ name = "west_gap_north", type = "basic_marker", position = { x = -25, y = 0, z = 59 }, radius = 4 },
+		{ name = "east_gate", type = "basic_marker", position = { x = 25, y = 0, z = 59 }, radius = 4,
+		  attributes = { label = "east gate" } },
 	},
 }

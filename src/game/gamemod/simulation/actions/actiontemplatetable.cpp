@@ -7,6 +7,7 @@
 
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/actionplaceholder.h"
+#include "game/gamemod/simulation/actions/applydeformationaction.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/converttopositionactioninfo.h"
 #include "game/gamemod/simulation/actions/damageaction.h"
@@ -29,6 +30,7 @@
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
+#include "game/gamemod/simulation/actions/knockbackaction.h"
 #include "game/gamemod/simulation/actions/modifyenergyaction.h"
 #include "game/gamemod/simulation/actions/onselfactioninfo.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
@@ -86,26 +88,27 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\delay", "DelayActionInfo", &Make<DelayActionInfo>, 1},           // 30
     {"actions\\ability\\animator_set_event", "AnimatorSetEventActionInfo", nullptr, 1},  // 31
     {"actions\\ability\\animator_set_action_local", "AnimatorSetActionLocalActionInfo", nullptr,
-     1},                                                                                    // 32
-    {"actions\\ability\\animator_set_action", "AnimatorSetActionActionInfo", nullptr, 1},   // 33
-    {"actions\\critical\\bullet_hit_action", "BulletHitAction", nullptr, 1},                // 34
-    {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", nullptr, 1},         // 35
-    {"actions\\critical\\apply_deformation_action", "ApplyDeformationAction", nullptr, 1},  // 36
-    {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},                // 37
-    {"actions\\ability\\set_crush_mode", "SetCrushModeAbilityAction", nullptr, 1},          // 38
-    {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction", nullptr, 1},     // 39
-    {"actions\\ability\\set_formation", "SetFormationAction", nullptr, 1},                  // 40
-    {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", nullptr, 1},           // 41
-    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", nullptr, 1},                  // 42
-    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},             // 43
-    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},                      // 44
-    {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", nullptr, 1},               // 45
-    {"actions\\ability\\modify_crush_obb", "ModifyCrushOBBActionInfo", nullptr, 1},         // 46
-    {"actions\\critical\\game_event_action", "GameEventCriticalActionInfo", nullptr, 1},    // 47
-    {"actions\\ability\\game_event_action", "GameEventAbilityActionInfo", nullptr, 1},      // 48
-    {"actions\\ability\\replacement_squad_action", "ReplacementSquadAction", nullptr, 1},   // 49
-    {"actions\\ability\\reinforcement_action", "ReinforcementAction", nullptr, 1},          // 50
-    {"actions\\upgrade\\retreat_status_action", "RetreatStatusAction", nullptr, 1},         // 51
+     1},                                                                                   // 32
+    {"actions\\ability\\animator_set_action", "AnimatorSetActionActionInfo", nullptr, 1},  // 33
+    {"actions\\critical\\bullet_hit_action", "BulletHitAction", nullptr, 1},               // 34
+    {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", nullptr, 1},        // 35
+    {"actions\\critical\\apply_deformation_action", "ApplyDeformationAction",
+     &Make<ApplyDeformationAction>, 1},                                                    // 36
+    {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},               // 37
+    {"actions\\ability\\set_crush_mode", "SetCrushModeAbilityAction", nullptr, 1},         // 38
+    {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction", nullptr, 1},    // 39
+    {"actions\\ability\\set_formation", "SetFormationAction", nullptr, 1},                 // 40
+    {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", nullptr, 1},          // 41
+    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", nullptr, 1},                 // 42
+    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},            // 43
+    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},                     // 44
+    {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", nullptr, 1},              // 45
+    {"actions\\ability\\modify_crush_obb", "ModifyCrushOBBActionInfo", nullptr, 1},        // 46
+    {"actions\\critical\\game_event_action", "GameEventCriticalActionInfo", nullptr, 1},   // 47
+    {"actions\\ability\\game_event_action", "GameEventAbilityActionInfo", nullptr, 1},     // 48
+    {"actions\\ability\\replacement_squad_action", "ReplacementSquadAction", nullptr, 1},  // 49
+    {"actions\\ability\\reinforcement_action", "ReinforcementAction", nullptr, 1},         // 50
+    {"actions\\upgrade\\retreat_status_action", "RetreatStatusAction", nullptr, 1},        // 51
     {"actions\\ability\\override_move_type_action", "OverrideMoveTypeActionInfo", nullptr,
      1},                                                                                     // 52
     {"actions\\critical\\out_of_control_action", "OutOfControlAction", nullptr, 1},          // 53
@@ -122,7 +125,7 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\vesk_function_call", "VeskFunctionCallAction", nullptr, 1},          // 63
     {"actions\\ability\\activate_extension_action", "ActivateExtensionAction", nullptr, 1},  // 64
     {"actions\\ability\\set_transform_action", "SetTransformAction", nullptr, 1},            // 65
-    {"actions\\ability\\knockback_action", "KnockbackAction", nullptr, 1},                   // 66
+    {"actions\\ability\\knockback_action", "KnockbackAction", &Make<KnockbackAction>, 1},    // 66
     {"actions\\ability\\jump_action", "JumpAction", nullptr, 1},                             // 67
     {"actions\\ability\\charge_action", "ChargeAction", nullptr, 1},                         // 68
     {"actions\\ability\\damage", "DamageAction", &Make<DamageAction>, 2},                    // 69

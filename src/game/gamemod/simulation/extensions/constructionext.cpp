@@ -16,12 +16,14 @@
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/destroyrefund.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
@@ -31,8 +33,10 @@
 namespace
 {
 // 2 adds the impassability flag, 3 the enabled flag and the tied entity, 4 self-construction
-// and the work not yet applied.
-constexpr uint32_t kChunkVersion = 4;
+// and the work not yet applied, 5 the pending completion, the two squads and the builders.
+constexpr uint32_t kChunkVersion = 5;
+// More builders than that in a save are garbage.
+constexpr uint32_t kMaxSavedBuilders = 4096;
 constexpr char kConstructionBag[] = "construction_ext";
 constexpr uint32_t kEntityModifierCostTicks = 4;
 
@@ -106,6 +110,45 @@ float ConstructionExt::GetProgress() const
         return 1.0f;
     }
     return 1.0f - m_constructionLeft / static_cast<float>(total);
+}
+
+Squad* ConstructionExt::GetBuilderSquad() const
+{
+    return m_builderSquadID != Squad::InvalidID && g_World != nullptr
+               ? g_World->GetSquadFromID(m_builderSquadID)
+               : nullptr;
+}
+
+void ConstructionExt::SetBuilderSquad(const Squad* squad)
+{
+    m_builderSquadID = squad != nullptr ? squad->GetID() : Squad::InvalidID;
+}
+
+Squad* ConstructionExt::GetOnConstructionSquad() const
+{
+    return m_onConstructionSquadID != Squad::InvalidID && g_World != nullptr
+               ? g_World->GetSquadFromID(m_onConstructionSquadID)
+               : nullptr;
+}
+
+void ConstructionExt::SetOnConstructionSquad(const Squad* squad)
+{
+    m_onConstructionSquadID = squad != nullptr ? squad->GetID() : Squad::InvalidID;
+}
+
+void ConstructionExt::RefundUnfinished()
+{
+    if (!HasConstructionLeft())
+    {
+        return;
+    }
+    ResourceAmount refund;
+    if (GetEntity().GetOwnerID() != Player::InvalidID &&
+        ComputeStructureRefund(GetEntity(), GetProgress(), refund) && refund != ResourceAmount{})
+    {
+        ModMatchRules::Instance().AddResources(GetEntity().GetOwnerID(), refund);
+    }
+    SendEvent(GameEventSys::GE_UnfinishedDestroyed, 0);
 }
 
 void ConstructionExt::SendEvent(int32_t code, uint32_t squad) const
@@ -361,6 +404,25 @@ bool ConstructionExt::CanBlueprintBuild(const PropertyBagGroup* structure,
 void ConstructionExt::OnEvent(const SimEvent& event)
 {
     EntityExtension::OnEvent(event);
+    if (event.code == SimEvent::SE_Killed && HasConstructionLeft())
+    {
+        if (Squad* squad = GetOnConstructionSquad())
+        {
+            for (Entity* member : GetSquadMembers(squad, false))
+            {
+                EntityController* controller = member->GetController();
+                auto* health = controller != nullptr
+                                   ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health))
+                                   : nullptr;
+                if (health != nullptr && member->HasEntityFlag(Entity::EF_Alive))
+                {
+                    health->Kill(0, nullptr, nullptr, false, false);
+                }
+            }
+        }
+        RefundUnfinished();
+        return;
+    }
     if (event.code == SimEvent::SE_Placed && m_completePending)
     {
         m_completePending = false;
@@ -418,6 +480,17 @@ void ConstructionExt::SaveExt(fs::Chunky& chunky) const
     out.WriteUInt32(m_tiedEntityID);
     out.WriteBool(m_selfConstruct);
     out.WriteFloat(m_constructionToApply);
+    out.WriteBool(m_completePending);
+    out.WriteUInt32(m_builderSquadID);
+    out.WriteUInt32(m_onConstructionSquadID);
+    for (const std::vector<uint32_t>* builders : {&m_currentBuilders, &m_lastBuilders})
+    {
+        out.WriteUInt32(static_cast<uint32_t>(builders->size()));
+        for (const uint32_t id : *builders)
+        {
+            out.WriteUInt32(id);
+        }
+    }
     chunky.PopChunk();
 }
 
@@ -443,6 +516,23 @@ bool ConstructionExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     // Version 3 knew no self-construction and no work waiting.
     const bool self = chunkVersion >= 4 && in.ReadBool();
     const float toApply = chunkVersion >= 4 ? in.ReadFloat() : 0.0f;
+    // Version 4 knew neither the squads nor the builders.
+    const bool completePending = chunkVersion >= 5 ? in.ReadBool() : m_completePending;
+    const uint32_t builderSquad = chunkVersion >= 5 ? in.ReadUInt32() : Squad::InvalidID;
+    const uint32_t onConstructionSquad = chunkVersion >= 5 ? in.ReadUInt32() : Squad::InvalidID;
+    std::vector<uint32_t> builders[2];
+    for (std::vector<uint32_t>& list : builders)
+    {
+        const uint32_t count = chunkVersion >= 5 ? chunky.ReadCount(4, "builders") : 0;
+        if (count > kMaxSavedBuilders)
+        {
+            throw fs::Chunky::Exception("CNST: too many builders");
+        }
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            list.push_back(in.ReadUInt32());
+        }
+    }
     chunky.PopChunk();
     if (!std::isfinite(toApply))
     {
@@ -453,6 +543,11 @@ bool ConstructionExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     m_constructionEnabled = enabled;
     m_selfConstruct = self;
     m_constructionToApply = std::max(toApply, 0.0f);
+    m_completePending = completePending;
+    m_builderSquadID = builderSquad;
+    m_onConstructionSquadID = onConstructionSquad;
+    m_currentBuilders = std::move(builders[0]);
+    m_lastBuilders = std::move(builders[1]);
     if (m_constructionEnabled && HasConstructionLeft())
     {
         GetController().EnableExtensionExecute(EXTID_Construction);

@@ -6,7 +6,8 @@
 // impassability is final ("ImpassTypeFinalized": until it is, only light crushers are stopped
 // by it, see ModGatherCollisionAttributes), whether builders may add work
 // ("ConstructionEnabled"), and the strategic point the structure was built onto, when it is an
-// add-on of one. Saved in its own chunk "CNST".
+// add-on of one. Saved in its own chunk "CNST" with its builders and squads, so that a loaded
+// half-built structure goes on where it stood.
 //
 // Engineers add work (AddConstruction) in their construction state; the work is applied once a
 // step (ApplyConstruction). The structure's own building state applies it where there is one;
@@ -24,6 +25,7 @@
 #include "game/gamemod/simulation/extensionentry.h"
 
 class PropertyBagGroup;
+class Squad;
 
 class ConstructionExt : public EntityExtension
 {
@@ -90,6 +92,16 @@ public:
     static bool CanBlueprintBuild(const PropertyBagGroup* structure,
                                   const PropertyBagGroup* engineer);
 
+    // The squad that placed the structure and the squad made with it from the bag's
+    // "on_construction_squad" (set by the plan code); null when none or once gone.
+    Squad* GetBuilderSquad() const;
+    void SetBuilderSquad(const Squad* squad);
+    Squad* GetOnConstructionSquad() const;
+    void SetOnConstructionSquad(const Squad* squad);
+    // Killed while unfinished: the on-construction squad dies with it, and the owner gets the
+    // cost back by progress (ComputeStructureRefund) with game event 5.
+    void RefundUnfinished();
+
     // The strategic point this structure is an add-on of; null when none or once it is gone.
     const Entity* GetTiedEntity() const;
     void SetTiedEntity(const Entity* point);
@@ -118,6 +130,8 @@ private:
     std::vector<uint32_t> m_currentBuilders;  // this step's, in order of their work
     std::vector<uint32_t> m_lastBuilders;     // the last applied step's
     uint32_t m_tiedEntityID = 0;              // Entity::InvalidID when tied to nothing
+    uint32_t m_builderSquadID = 0;            // Squad::InvalidID when none
+    uint32_t m_onConstructionSquadID = 0;     // Squad::InvalidID when none
 };
 
 // The entity's ConstructionExt, or null.

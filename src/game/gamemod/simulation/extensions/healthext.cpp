@@ -48,6 +48,7 @@
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/statedead.h"
+#include "game/gamemod/simulation/states/stateunconscious.h"
 #include "shared/assist/stringformat.h"
 
 namespace
@@ -945,6 +946,8 @@ void HealthExt::GoUnconscious()
     SimEvent notice(SimEvent::SE_DeathNotice);
     notice.values[0] = entity.GetID();
     GetController().SendEvent(notice);
+    StateUnconscious::GoUnconscious(
+        static_cast<StateUnconscious*>(GetController().QIState(ESID_Unconscious)), true);
     if (Squad* squad = GetSquad(); squad != nullptr && squad->GetController() != nullptr)
     {
         squad->GetController()->SendEvent(notice);
@@ -999,6 +1002,17 @@ void HealthExt::ExtendDeathSeconds(int32_t ticks)
     {
         dead->ResetDyingTime(ticks);
     }
+}
+
+void HealthExt::Revive()
+{
+    EnableExecute();
+    m_isUnconscious = false;
+    m_killInProgress = false;
+    m_ticksUnconscious = 0;
+    m_deathDeadline = 0;
+    AnimatorDispatch::Instance().SetTextVariable(GetEntity().GetID(), "death_type", "");
+    UpdateHealthVariables();
 }
 
 bool HealthExt::IsAboveReviveRatio() const

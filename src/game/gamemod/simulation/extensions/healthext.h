@@ -154,6 +154,9 @@ public:
     int32_t GetTicksUnconscious() const { return m_ticksUnconscious; }
     void SetNoDeathReward(bool none) { m_noDeathReward = none; }
     bool IsAboveReviveRatio() const;
+    // Back from unconsciousness: the extension executes again, the unconscious flag is
+    // cleared and the animator's health variables are renewed.
+    void Revive();
     ResourceAmount GetResurrectCost() const;
     int32_t GetDepreciationTime() const;
     float GetDepreciationProgress() const;

@@ -53,3 +53,9 @@ bool KnockbackExt::RollKnockback(int32_t kind) const
     const float draw = g_World != nullptr ? g_World->GetRand(kRollDraw) : 1.0f;
     return GetChance(kind) >= draw;
 }
+
+bool KnockbackExt::CanBeKnockedBackBy(int32_t kind) const
+{
+    return KnockbackExtInfo::GetChanceKey(kind) != nullptr && !IsImmune(kind) &&
+           RollKnockback(kind);
+}

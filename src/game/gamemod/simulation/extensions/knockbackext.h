@@ -29,4 +29,6 @@ public:
     // Draws 'SKBK' from the world's stream first, on every call, then succeeds when the chance
     // reaches the draw.
     bool RollKnockback(int32_t kind) const;
+    // A knock-back of the kind is taken: a kind of the five, not immune, and the roll succeeds.
+    bool CanBeKnockedBackBy(int32_t kind) const;
 };

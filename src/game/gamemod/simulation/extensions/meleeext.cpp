@@ -329,6 +329,10 @@ bool MeleeExt::StartCharge(Entity& target)
     }
     Entity& self = GetEntity();
     const MeleeExtInfo* info = Info();
+    if (info == nullptr)
+    {
+        return false;  // CanChargeAt refuses an entity without melee data already
+    }
     if (info->canLeap)
     {
         if (const Squad* squad = GetEntitySquad(target))

@@ -9,6 +9,7 @@
 #include "engine/corvane/target/ownerpointer.h"
 
 class Player;
+class PropertyBagGroup;
 
 // Production result codes shared by the items and the queues.
 enum ProductionResult : int32_t
@@ -49,4 +50,18 @@ public:
     virtual int32_t GetBuildTime(const ProductionOwner& owner) const = 0;
     // The wait after the build, in ticks: a spawn item's post-spawn delay, 0 for upgrades.
     virtual int32_t GetPostProductionDelay(const ProductionOwner& owner) const = 0;
+    // The blueprint the item makes or applies; null for none.
+    virtual const PropertyBagGroup* GetBlueprint() const { return nullptr; }
+
+    // The queue's checks and hand-offs, each answering a production result where it answers.
+    // By default an item may be produced and started at once and needs nothing done.
+    virtual int32_t CanProduce(const ProductionOwner& /*owner*/) const { return PR_Allowed; }
+    // Queued: the item takes what it costs (its queue-time effects).
+    virtual void OnQueued(const ProductionOwner& /*owner*/) const {}
+    // Leaves the queue, done or cancelled: what OnQueued took is given back unless done.
+    virtual void Release(const ProductionOwner& /*owner*/, bool /*completed*/) const {}
+    virtual int32_t CanStart(const ProductionOwner& /*owner*/) const { return PR_Allowed; }
+    virtual void OnStart(const ProductionOwner& /*owner*/) const {}
+    // The build time is over: the item's effect (a squad made, an upgrade applied).
+    virtual int32_t Complete(const ProductionOwner& /*owner*/) const { return PR_Allowed; }
 };

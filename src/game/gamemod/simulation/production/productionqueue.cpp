@@ -1,6 +1,12 @@
 #include "game/gamemod/simulation/production/productionqueue.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/production/spawnproductionitem.h"
 
 namespace
 {
@@ -19,7 +25,14 @@ ProductionOwner ProductionOwner::Of(const ConstOwnerPointer& owner)
     return result;
 }
 
-void ProducibleListBuilder::Build(ProductionItem::Kind, const ConstOwnerPointer&, ItemList&) {}
+void ProducibleListBuilder::Build(ProductionItem::Kind kind, const ConstOwnerPointer& owner,
+                                  ItemList& out)
+{
+    if (kind == ProductionItem::PITEM_Spawn)
+    {
+        BuildSpawnItems(owner, out);
+    }
+}
 
 ProducibleListBuilder& ProducibleListBuilder::Instance()
 {
@@ -33,11 +46,7 @@ void ProducibleListBuilder::SetInstance(ProducibleListBuilder* builder)
 
 ProductionQueue::ProductionQueue(const ConstOwnerPointer& owner) : m_owner(owner)
 {
-    for (int32_t kind = 0; kind < ProductionItem::kKindCount; ++kind)
-    {
-        ProducibleListBuilder::Instance().Build(static_cast<ProductionItem::Kind>(kind), m_owner,
-                                                m_producible[static_cast<size_t>(kind)]);
-    }
+    BuildLists();
 }
 
 const ProductionQueue::ItemList& ProductionQueue::GetProducible(ProductionItem::Kind kind) const
@@ -60,5 +69,288 @@ void ProductionQueue::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     AddCRCValue(block, s_time, m_lastQueueAddTime);
     AddCRCValue(block, s_result, m_lastQueueAddResult);
+    static const Dictionary::Key s_item = keyedCRCEntry::s_dictionary.GetKey("QueuedItem");
+    static const Dictionary::Key s_left = keyedCRCEntry::s_dictionary.GetKey("TimeLeft");
+    for (const ProductionQueueEntry& entry : m_queued)
+    {
+        AddCRCValue(block, s_item, entry.itemId);
+        AddCRCValue(block, s_left, entry.timeLeft);
+    }
     PopCRCSection(block);
+}
+
+void ProductionQueue::BuildLists()
+{
+    for (int32_t kind = 0; kind < ProductionItem::kKindCount; ++kind)
+    {
+        ItemList& list = m_producible[static_cast<size_t>(kind)];
+        list.clear();
+        ProducibleListBuilder::Instance().Build(static_cast<ProductionItem::Kind>(kind), m_owner,
+                                                list);
+    }
+}
+
+bool ProductionQueue::Enqueue(const ProductionItem* item, const Math::Vector3f* useLocation,
+                              const Player* issuer, int32_t now)
+{
+    ProductionOwner owner = ProductionOwner::Of(m_owner);
+    if (issuer != nullptr && owner.player == nullptr)
+    {
+        owner.player = issuer;
+    }
+    int32_t result = item != nullptr ? CheckProducerAvailable() : PR_NotAvailable;
+    if (result == PR_Allowed)
+    {
+        result = item->CanProduce(owner);
+    }
+    m_lastQueueAddTime = now;
+    m_lastQueueAddResult = result;
+    if (result != PR_Allowed)
+    {
+        return false;
+    }
+    item->OnQueued(owner);
+    m_queued.emplace_back(TakeNextItemId(), item, owner, useLocation);
+    return true;
+}
+
+void ProductionQueue::ReleaseEntry(const ProductionQueueEntry& entry, bool completed) const
+{
+    if (entry.item != nullptr)
+    {
+        entry.item->Release(entry.owner, completed);
+    }
+}
+
+void ProductionQueue::CancelItem(int32_t itemId)
+{
+    const auto at = std::find_if(m_queued.begin(), m_queued.end(),
+                                 [itemId](const ProductionQueueEntry& entry)
+                                 { return entry.itemId == itemId; });
+    if (at == m_queued.end())
+    {
+        return;
+    }
+    const ProductionQueueEntry entry = *at;
+    m_queued.erase(at);
+    // A head already completed and waiting out its delay has nothing to give back.
+    ReleaseEntry(entry, entry.state == kCompletedState);
+}
+
+void ProductionQueue::CancelAll()
+{
+    while (!m_queued.empty())
+    {
+        CancelItem(m_queued.front().itemId);
+    }
+}
+
+int32_t ProductionQueue::Update()
+{
+    if (m_queued.empty())
+    {
+        return 2;
+    }
+    ProductionQueueEntry& head = m_queued.front();
+    if (head.state == kCompletedState)
+    {
+        // The wait's last tick takes the entry out, so the next one starts on the step after.
+        if (--head.postDelay <= 0)
+        {
+            m_queued.erase(m_queued.begin());
+        }
+        return 1;
+    }
+    if (head.item == nullptr)
+    {
+        m_queued.erase(m_queued.begin());
+        return 2;
+    }
+    if (head.state == ProductionQueueEntry::kNewState)
+    {
+        if (head.item->CanStart(head.owner) != PR_Allowed)
+        {
+            return 2;
+        }
+        head.item->OnStart(head.owner);
+        head.state = kRunningState;
+    }
+    head.timeLeft = std::max(head.timeLeft - 1.0f, 0.0f);
+    if (head.timeLeft > 0.0f)
+    {
+        return 0;
+    }
+    const ProductionQueueEntry done = head;
+    head.state = kCompletedState;
+    head.postDelay = std::max(done.item->GetPostProductionDelay(done.owner), 0);
+    done.item->Complete(done.owner);
+    // Completing may have changed the queue (a cancel from the squad's creation): release
+    // only what is still the head.
+    if (!m_queued.empty() && m_queued.front().itemId == done.itemId)
+    {
+        ReleaseEntry(done, true);
+        if (m_queued.front().postDelay == 0)
+        {
+            m_queued.erase(m_queued.begin());
+        }
+    }
+    return 0;
+}
+
+size_t ProductionQueue::CountQueued(ProductionItem::Kind kind,
+                                    const PropertyBagGroup* blueprint) const
+{
+    return static_cast<size_t>(std::count_if(m_queued.begin(), m_queued.end(),
+                                             [&](const ProductionQueueEntry& entry)
+                                             {
+                                                 return entry.item != nullptr &&
+                                                        entry.item->GetKind() == kind &&
+                                                        entry.item->GetBlueprint() == blueprint;
+                                             }));
+}
+
+void ProductionQueue::RebuildProducibleLists()
+{
+    CancelAll();
+    BuildLists();
+}
+
+const ProductionItem* ProductionQueue::FindProductionItem(ProductionItem::Kind kind,
+                                                          const PropertyBagGroup* blueprint) const
+{
+    if (kind < 0 || kind >= ProductionItem::kKindCount || blueprint == nullptr)
+    {
+        return nullptr;
+    }
+    for (const auto& item : m_producible[static_cast<size_t>(kind)])
+    {
+        if (item->GetBlueprint() == blueprint)
+        {
+            return item.get();
+        }
+    }
+    return nullptr;
+}
+
+void ProductionQueue::ResolveLoadedItems()
+{
+    BuildLists();
+    m_queued.clear();
+    for (LoadedEntry& loaded : m_loaded)
+    {
+        for (const auto& item : m_producible[static_cast<size_t>(loaded.kind)])
+        {
+            if (item->GetBlueprint() != nullptr &&
+                item->GetBlueprint()->GetFilename() == loaded.blueprint)
+            {
+                loaded.entry.item = item.get();
+                loaded.entry.owner = ProductionOwner::Of(m_owner);
+                m_queued.push_back(loaded.entry);
+                break;
+            }
+        }
+    }
+    m_loaded.clear();
+}
+
+namespace
+{
+constexpr uint32_t kQueueVersion = 1;
+constexpr uint32_t kMaxSavedEntries = 1024;
+constexpr uint32_t kMaxNameLength = 260;
+}  // namespace
+
+void ProductionQueue::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteFolderChunk("PRDQ", kQueueVersion);
+    chunky.WriteDataChunk("PRQD", kQueueVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteInt32(m_lastItemId);
+    out.WriteInt32(m_lastQueueAddTime);
+    out.WriteInt32(m_lastQueueAddResult);
+    // Entries loaded and not yet attached to their items are saved as they were read.
+    const bool loaded = m_queued.empty() && !m_loaded.empty();
+    out.WriteUInt32(static_cast<uint32_t>(loaded ? m_loaded.size() : m_queued.size()));
+    const auto write =
+        [&out](int32_t kind, std::string_view blueprint, const ProductionQueueEntry& entry)
+    {
+        out.WriteInt32(kind);
+        out.WriteString(blueprint);
+        out.WriteInt32(entry.itemId);
+        out.WriteFloat(entry.timeLeft);
+        out.WriteFloat(entry.totalTime);
+        out.WriteInt32(entry.postDelay);
+        out.WriteInt32(entry.state);
+        out.WriteBool(entry.hasLocation);
+        out.WriteFloat(entry.location.x);
+        out.WriteFloat(entry.location.y);
+        out.WriteFloat(entry.location.z);
+    };
+    if (loaded)
+    {
+        for (const LoadedEntry& entry : m_loaded)
+        {
+            write(entry.kind, entry.blueprint, entry.entry);
+        }
+    }
+    for (const ProductionQueueEntry& entry : m_queued)  // empty while entries wait
+    {
+        const PropertyBagGroup* blueprint =
+            entry.item != nullptr ? entry.item->GetBlueprint() : nullptr;
+        write(
+            entry.item != nullptr ? entry.item->GetKind() : -1,
+            blueprint != nullptr ? std::string_view(blueprint->GetFilename()) : std::string_view(),
+            entry);
+    }
+    chunky.PopChunk();
+    chunky.PopChunk();
+}
+
+void ProductionQueue::Load(fs::Chunky& chunky)
+{
+    if (chunky.ReadFolderChunk("PRDQ", kQueueVersion).GetVersion() != kQueueVersion ||
+        chunky.ReadDataChunk("PRQD", kQueueVersion).GetVersion() != kQueueVersion)
+    {
+        throw fs::Chunky::Exception("PRDQ: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const int32_t lastId = in.ReadInt32();
+    const int32_t addTime = in.ReadInt32();
+    const int32_t addResult = in.ReadInt32();
+    const uint32_t count = chunky.ReadCount(37, "queued items");
+    if (count > kMaxSavedEntries)
+    {
+        throw fs::Chunky::Exception("PRDQ: too many queued items");
+    }
+    std::vector<LoadedEntry> loaded;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        LoadedEntry entry;
+        const int32_t kind = in.ReadInt32();
+        in.ReadString(entry.blueprint, kMaxNameLength);
+        entry.entry.itemId = in.ReadInt32();
+        entry.entry.timeLeft = in.ReadFloat();
+        entry.entry.totalTime = in.ReadFloat();
+        entry.entry.postDelay = in.ReadInt32();
+        entry.entry.state = in.ReadInt32();
+        entry.entry.hasLocation = in.ReadBool();
+        entry.entry.location.x = in.ReadFloat();
+        entry.entry.location.y = in.ReadFloat();
+        entry.entry.location.z = in.ReadFloat();
+        if (kind < 0 || kind >= ProductionItem::kKindCount ||
+            !std::isfinite(entry.entry.timeLeft) || !std::isfinite(entry.entry.totalTime) ||
+            entry.entry.postDelay < 0)
+        {
+            throw fs::Chunky::Exception("PRDQ: a damaged queued item");
+        }
+        entry.kind = static_cast<ProductionItem::Kind>(kind);
+        loaded.push_back(std::move(entry));
+    }
+    chunky.PopChunk();
+    chunky.PopChunk();
+    m_lastItemId = lastId;
+    m_lastQueueAddTime = addTime;
+    m_lastQueueAddResult = addResult;
+    m_loaded = std::move(loaded);
+    m_queued.clear();
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/target/ownerpointer.h"
@@ -14,9 +15,13 @@
 #include "game/gamemod/simulation/production/productionqueueentry.h"
 
 class CRCBlock;
+namespace fs
+{
+class Chunky;
+}
 
-// Fills the producible list of one item kind for an owner. The default builds nothing; the
-// production subsystem and the tests install their own.
+// Fills the producible list of one item kind for an owner. The default builds the spawn items
+// of an entity's "spawner_ext"; the tests install their own.
 class ProducibleListBuilder
 {
 public:
@@ -34,6 +39,9 @@ class ProductionQueue
 {
 public:
     using ItemList = ProducibleListBuilder::ItemList;
+    // Entry states past the new one (ProductionQueueEntry::kNewState).
+    static constexpr int32_t kRunningState = 1;
+    static constexpr int32_t kCompletedState = 2;
 
     // An empty queue whose producible lists are built for the owner in kind order.
     explicit ProductionQueue(const ConstOwnerPointer& owner);
@@ -44,8 +52,40 @@ public:
     // Whether the producer can produce now; an owner-specific queue narrows it.
     virtual int32_t CheckProducerAvailable() const { return PR_Allowed; }
 
-    // "ProductionQueue" with "Last Queue Add Time" and "Last Queue Add Result".
+    // "ProductionQueue" with "Last Queue Add Time" and "Last Queue Add Result", then the
+    // queued entries' ids and times.
     void GetSyncToken(CRCBlock& block) const;
+
+    // Queue operations
+    // Checks the producer (CheckProducerAvailable) and the item (CanProduce) for the owner,
+    // lets the item take its cost and appends an entry with the next id. The result (15 when
+    // queued) and `now` are kept as the last queue-add result and time. The item must be one of
+    // this queue's producible items.
+    bool Enqueue(const ProductionItem* item, const Math::Vector3f* useLocation,
+                 const Player* issuer, int32_t now);
+    // The queued entry of that id is released (its cost given back) and removed; nothing when
+    // none has it.
+    void CancelItem(int32_t itemId);
+    void CancelAll();
+    // One step of the head entry: it starts when it may, loses a tick, completes when its time
+    // is out and then waits its post-production delay. 0 when it progressed, 1 while it waits,
+    // 2 when nothing progressed (empty, or a head that may not start).
+    int32_t Update();
+    size_t CountQueued(ProductionItem::Kind kind, const PropertyBagGroup* blueprint) const;
+    // Cancels everything, then builds the producible lists for the owner again.
+    void RebuildProducibleLists();
+    // After a load: rebuilds the lists and attaches the loaded entries to their items (an entry
+    // whose item is no longer producible is dropped).
+    void ResolveLoadedItems();
+    // The producible item of the kind made from the blueprint, or null.
+    const ProductionItem* FindProductionItem(ProductionItem::Kind kind,
+                                             const PropertyBagGroup* blueprint) const;
+
+    // Saved games: the folder "PRDQ" holding "PRQD" (the counters and the entries). Loading
+    // reads everything before it changes anything and keeps the entries until
+    // ResolveLoadedItems; a bad chunk throws fs::Chunky::Exception with the queue unchanged.
+    void Save(fs::Chunky& chunky) const;
+    void Load(fs::Chunky& chunky);
 
     // The id of the next queued item: one above the last, 0 when that is negative (a wrap).
     static int32_t NextItemId(int32_t last);
@@ -65,5 +105,15 @@ private:
     ConstOwnerPointer m_owner;
     int32_t m_lastQueueAddTime = 0;
     int32_t m_lastQueueAddResult = PR_NoValidOwner;
-    std::vector<ProductionQueueEntry> m_loaded;  // read from a save, not yet attached
+    // A saved entry waiting for its item: its kind and blueprint, then the entry.
+    struct LoadedEntry
+    {
+        ProductionItem::Kind kind = ProductionItem::PITEM_Upgrade;
+        std::string blueprint;  // its file name
+        ProductionQueueEntry entry;
+    };
+    void BuildLists();
+    void ReleaseEntry(const ProductionQueueEntry& entry, bool completed) const;
+
+    std::vector<LoadedEntry> m_loaded;  // read from a save, not yet attached
 };

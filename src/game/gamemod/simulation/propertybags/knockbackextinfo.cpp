@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/propertybags/knockbackextinfo.h"
 
+#include "engine/corvane/simconversions.h"
+#include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
 const PropertyBagKey KnockbackExtInfo::kKey{"knockback_ext"};
@@ -17,5 +19,22 @@ void KnockbackExtInfo::Load(AttributesInterface& attributes, const PropertyBagGr
     {
         prop::GetFloatWithDefault(attributes, GetChanceKey(kind), 0.0f, 1.0f, 1.0f,
                                   chances[static_cast<size_t>(kind)]);
+    }
+    float seconds = 1.0f;
+    prop::GetFloatWithDefault(attributes, "stand_up_time", 0.0f, 100.0f, 1.0f, seconds);
+    standUpTicks = SecondsToTicks()(seconds);
+    prop::GetFloatWithDefault(attributes, "domino_strength_threshold", 0.0f, 100.0f, 0.0f,
+                              dominoThreshold);
+    float reduction = 0.0f;
+    prop::GetFloatWithDefault(attributes, "domino_strength_reduction", 0.0f, 100.0f, 0.0f,
+                              reduction);
+    dominoReduction = 1.0f - reduction / 100.0f;
+    dominoKnockback = MakeDefaultKnockbackSettings();
+    dominoKnockback.type = KnockbackSettings::KT_Domino;
+    if (attributes.HasTable("domino_knockback"))
+    {
+        attributes.EnterTable("domino_knockback");
+        LoadKnockbackSettings(attributes, dominoKnockback);
+        attributes.LeaveTable();
     }
 }

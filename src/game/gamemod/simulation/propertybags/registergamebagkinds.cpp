@@ -62,6 +62,7 @@
 #include "game/gamemod/simulation/propertybags/speechcodeconstants.h"
 #include "game/gamemod/simulation/propertybags/squadabilityextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadactionapplyextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadavailabilityextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcaptureextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"

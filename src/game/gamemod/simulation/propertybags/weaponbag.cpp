@@ -154,9 +154,7 @@ void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup& gr
     targetingPriority =
         ReadLimited(attributes, "targetting_priority_priority", -kFloatMax, kFloatMax, 0.0f);
     hasAreaEffect = HasTemplate(attributes, "area_effect");
-    attributes.EnterTable("area_effect");
-    LoadActionListInTable(areaOnDetonateActions, attributes, registry, "on_detonate_actions");
-    attributes.LeaveTable();
+    LoadWeaponAreaEffect(attributes, areaEffect, registry);
 
     // 4. On-hit lists
     LoadActionListInTable(onHitActions, attributes, registry, "on_hit_actions");
@@ -402,7 +400,7 @@ void WeaponBag::PostLoadValidate(const PropertyBagGroup& group)
         ValidateActionList(registry, group, attack.actions);
         ValidateActionList(registry, group, attack.selfActions);
     }
-    ValidateActionList(registry, group, areaOnDetonateActions);
+    ValidateActionList(registry, group, areaEffect.onDetonateActions);
     familyBag = weaponFamily != nullptr ? RequireWeaponFamilyBag(*weaponFamily) : nullptr;
     if (familyBag == nullptr)
     {

@@ -40,6 +40,7 @@
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/actions/weaponareaeffect.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
 #include "game/gamemod/simulation/propertybags/scattersettings.h"
 
@@ -169,7 +170,7 @@ public:
     const PropertyBagGroup* projectile = nullptr;
     int32_t projectilesPerShot = 1;
     bool hasAreaEffect = false;  // "area_effect" names a template
-    ActionList areaOnDetonateActions;
+    WeaponAreaEffect areaEffect;
 
     ScatterSettings scatter;  // "scatter": how a missed shot lands
     Tracking tracking;

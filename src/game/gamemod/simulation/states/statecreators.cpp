@@ -27,7 +27,9 @@
 #include "game/gamemod/simulation/states/stateevacuate.h"
 #include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statejump.h"
+#include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/states/stateunconscious.h"
 
 namespace
 {
@@ -86,13 +88,14 @@ std::unique_ptr<BaseState> CreateStateJump(EntityController& controller)
 // Entity states. A creator without a class makes nothing until its state joins the program.
 const EntityStateCreator kStateJump{"StateJump", &CreateStateJump, &SuitsStateJump};
 const EntityStateCreator kStateDead{"StateDead", &StateDead::Create};
-const EntityStateCreator kStateKnockback{"StateKnockback", nullptr, &HasEntityBag<kKnockbackBag>};
+const EntityStateCreator kStateKnockback{"StateKnockback", &StateKnockback::Create,
+                                         &HasEntityBag<kKnockbackBag>};
 const EntityStateCreator kStateGarrison{"StateGarrison", nullptr, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateMelee{"StateMelee", nullptr, &SuitsStateMelee};
 const EntityStateCreator kStateMove{"StateMove", &StateMove::Create, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateOutOfControl{"StateOutOfControl", nullptr,
                                             &HasEntityBag<kMovingBag>};
-const EntityStateCreator kStateUnconscious{"StateUnconscious", nullptr};
+const EntityStateCreator kStateUnconscious{"StateUnconscious", &StateUnconscious::Create};
 const EntityStateCreator kStateAbility{"StateAbility", nullptr, &SuitsStateAbility};
 const EntityStateCreator kStateStructureBuilding{"StateStructureBuilding", nullptr,
                                                  &HasEntityBag<kConstructionBag>};

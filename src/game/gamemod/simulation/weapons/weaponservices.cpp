@@ -7,6 +7,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
@@ -126,7 +127,12 @@ bool IsEntityMeleeBusy(const Entity& /*entity*/)
 
 bool IsEntityInKnockback(const Entity& entity)
 {
-    return IsEntityInState(&entity, 15);
+    // Active as the current state, and not standing up yet.
+    constexpr int32_t kStandUp = 3;
+    const EntityController* controller = entity.GetController();
+    const BaseState* state = controller != nullptr ? controller->QIState(15) : nullptr;
+    return state != nullptr && state->IsActive() && IsEntityInState(&entity, 15) &&
+           state->GetCurrentState() != kStandUp;
 }
 
 bool SquadHasMovingPostureMember(const Squad* squad)

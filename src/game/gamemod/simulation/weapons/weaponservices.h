@@ -57,7 +57,7 @@ bool IsEntityInDirectFireMode(const Entity& entity);
 bool IsEntityInMeleeStrike(const Entity& entity);
 bool IsEntityInMeleeStrikeOrDowning(const Entity& entity);
 bool IsEntityMeleeBusy(const Entity& entity);
-// The entity's current state is the knock-back state (15).
+// The entity's current state is the knock-back state (15), active and not in its stand-up.
 bool IsEntityInKnockback(const Entity& entity);
 // A member's blueprint has posture and moving data and no structure data.
 bool SquadHasMovingPostureMember(const Squad* squad);

@@ -1,0 +1,526 @@
+#include "game/gamemod/mod/constructionplanmanager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/constructionextinfo.h"
+#include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/populationextinfo.h"
+
+namespace
+{
+constexpr uint32_t kChunkVersion = 1;
+constexpr int32_t kSquadConstructionState = 6;
+constexpr uint32_t kMaxSavedPlans = 4096;
+constexpr size_t kMaxNameLength = 260;
+// More placements than that in one layout are refused (a fence across the world at spacing 1
+// stays well below).
+constexpr size_t kMaxPlacements = 4096;
+
+Math::Matrix43f Facing(const Math::Vector3f& position, const Math::Vector3f& toward)
+{
+    Math::Matrix43f transform;
+    const Math::Vector3f up{0.0f, 1.0f, 0.0f};
+    Math::Vector3f z{toward.x - position.x, 0.0f, toward.z - position.z};
+    z = Math::LengthSq(z) > 0.0f ? Math::Normalized(z) : Math::Vector3f{0.0f, 0.0f, 1.0f};
+    transform.SetRow(0, Math::Cross(up, z));
+    transform.SetRow(1, up);
+    transform.SetRow(2, z);
+    transform.SetRow(3, position);
+    return transform;
+}
+
+// On the map, and no spawned entity's position on its cell.
+bool IsPlaceable(const Math::Vector3f& position)
+{
+    const PathCell cell = GroundDynamicsUtils::WorldToCell(position.x, position.z);
+    if (!GroundDynamicsUtils::IsCellInsideGrid(cell) || g_World == nullptr)
+    {
+        return false;
+    }
+    for (const Entity* entity : g_World->GetEntitiesInIdOrder())
+    {
+        if (entity->HasEntityFlag(Entity::EF_Spawned) &&
+            GroundDynamicsUtils::WorldToCell(entity->GetPosition().x, entity->GetPosition().z) ==
+                cell)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+float Spacing(const PropertyBagGroup& blueprint)
+{
+    const ConstructionExtInfo* info = QueryConstructionExtInfo(blueprint);
+    const float spacing = info != nullptr ? info->spacingDistance : 0.0f;
+    return std::isfinite(spacing) && spacing > 1.0f ? spacing : 1.0f;
+}
+
+void WriteName(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
+{
+    out.WriteString(std::string_view(group != nullptr ? group->GetFilename() : ""));
+}
+}  // namespace
+
+StructurePlan* ConstructionPlan::FindStructurePlan(uint32_t structureHandle)
+{
+    if (structureHandle == kInvalidHandle)
+    {
+        return nullptr;
+    }
+    for (StructurePlan& plan : structurePlans)
+    {
+        if (plan.structureHandle == structureHandle)
+        {
+            return &plan;
+        }
+    }
+    return nullptr;
+}
+
+bool ComputeStructurePlacements(int32_t kind, const Math::Vector3f& facingPoint,
+                                const PropertyBagGroup& blueprint, const Math::Vector3f& position,
+                                std::vector<StructurePlacement>& out)
+{
+    const auto add = [&out](const Math::Matrix43f& transform) {
+        out.push_back({transform, IsPlaceable(transform.Row(3))});
+    };
+    if (!std::isfinite(position.x) || !std::isfinite(position.z) || !std::isfinite(facingPoint.x) ||
+        !std::isfinite(facingPoint.z))
+    {
+        return false;
+    }
+    const float spacing = Spacing(blueprint);
+    switch (kind)
+    {
+        case 0:
+        {
+            const Math::Matrix43f transform = Facing(position, facingPoint);
+            if (!IsPlaceable(position))
+            {
+                return false;
+            }
+            out.push_back({transform, true});
+            return true;
+        }
+        case 1:
+        {
+            const Math::Vector3f along{facingPoint.x - position.x, 0.0f,
+                                       facingPoint.z - position.z};
+            const float length = std::sqrt(Math::LengthSq(along));
+            const float steps = std::floor(length / spacing);
+            if (steps + 1.0f > static_cast<float>(kMaxPlacements))
+            {
+                return false;
+            }
+            const Math::Vector3f step =
+                length > 0.0f ? along * (spacing / length) : Math::Vector3f{};
+            for (int32_t i = 0; i <= static_cast<int32_t>(steps); ++i)
+            {
+                const Math::Vector3f at = position + step * static_cast<float>(i);
+                add(Facing(at, at + along));
+            }
+            return true;
+        }
+        case 2:
+        {
+            const float x0 = std::min(position.x, facingPoint.x);
+            const float z0 = std::min(position.z, facingPoint.z);
+            const float columns = std::floor((std::max(position.x, facingPoint.x) - x0) / spacing);
+            const float rows = std::floor((std::max(position.z, facingPoint.z) - z0) / spacing);
+            if ((columns + 1.0f) * (rows + 1.0f) > static_cast<float>(kMaxPlacements))
+            {
+                return false;
+            }
+            for (int32_t row = 0; row <= static_cast<int32_t>(rows); ++row)
+            {
+                for (int32_t column = 0; column <= static_cast<int32_t>(columns); ++column)
+                {
+                    const Math::Vector3f at{x0 + spacing * static_cast<float>(column), position.y,
+                                            z0 + spacing * static_cast<float>(row)};
+                    add(Facing(at, at + Math::Vector3f{0.0f, 0.0f, 1.0f}));
+                }
+            }
+            return true;
+        }
+        default:
+            return true;
+    }
+}
+
+ConstructionPlanManager::ConstructionPlanManager(ModPlayer& player)
+    : m_player(player), m_nextHandle(FirstHandle(player.GetID()))
+{
+}
+
+bool ConstructionPlanManager::PayForStructure(ModPlayer& player, bool takeCost, bool reserve,
+                                              const PropertyBagGroup& blueprint)
+{
+    if (takeCost)
+    {
+        const ResourceAmount cost = GetEntityBlueprintTotalCost(blueprint, 1, &player);
+        if (!ResourceAmount::CanAfford(cost, player.GetResources()))
+        {
+            return false;
+        }
+        player.SubtractResources(cost);
+    }
+    if (reserve)
+    {
+        const PopulationPair need = GetEntityBlueprintPopulation(blueprint, 1);
+        PopulationPair reserved = player.GetReservedPopulation();
+        reserved.personnel += need.personnel;
+        reserved.vehicle += need.vehicle;
+        player.SetReservedPopulation(reserved);
+        const ConstructionExtInfo* info = QueryConstructionExtInfo(blueprint);
+        if (info != nullptr && info->onConstructionSquad != nullptr)
+        {
+            player.GetSquadAvailability().AddPending(info->onConstructionSquad);
+        }
+    }
+    return true;
+}
+
+void ConstructionPlanManager::RefundStructure(ModPlayer& player, bool giveCost, bool release,
+                                              const PropertyBagGroup& blueprint)
+{
+    if (giveCost)
+    {
+        player.AddResources(ModPlayer::RK_Refund,
+                            GetEntityBlueprintTotalCost(blueprint, 1, &player));
+    }
+    if (release)
+    {
+        player.ReleaseReservedPopulation(GetEntityBlueprintPopulation(blueprint, 1));
+        const ConstructionExtInfo* info = QueryConstructionExtInfo(blueprint);
+        if (info != nullptr && info->onConstructionSquad != nullptr)
+        {
+            player.GetSquadAvailability().RemovePending(info->onConstructionSquad);
+        }
+    }
+}
+
+uint32_t ConstructionPlanManager::CreatePlan(int32_t kind, const PropertyBagGroup& blueprint,
+                                             const Math::Vector3f& position,
+                                             const Math::Vector3f& facingPoint, bool pay,
+                                             const Squad* builder)
+{
+    std::vector<StructurePlacement> placements;
+    if (!ComputeStructurePlacements(kind, facingPoint, blueprint, position, placements))
+    {
+        return ConstructionPlan::kInvalidHandle;
+    }
+    ConstructionPlan plan;
+    plan.constructionHandle = m_nextHandle++;
+    plan.blueprint = &blueprint;
+    plan.builderSquadID = builder != nullptr ? builder->GetID() : 0;
+    for (size_t i = 0; i < placements.size(); ++i)
+    {
+        if (placements[i].valid && PayForStructure(m_player, pay, pay, blueprint))
+        {
+            StructurePlan structure;
+            structure.structureHandle = static_cast<uint32_t>(i);
+            structure.transform = placements[i].transform;
+            structure.paid = pay;
+            plan.structurePlans.push_back(structure);
+        }
+    }
+    m_plans.push_back(std::move(plan));
+    return m_plans.back().constructionHandle;
+}
+
+ConstructionPlan* ConstructionPlanManager::FindPlan(uint32_t handle)
+{
+    if (handle == ConstructionPlan::kInvalidHandle)
+    {
+        return nullptr;
+    }
+    for (ConstructionPlan& plan : m_plans)
+    {
+        if (plan.constructionHandle == handle)
+        {
+            return &plan;
+        }
+    }
+    return nullptr;
+}
+
+void ConstructionPlanManager::Refund(const ConstructionPlan& plan,
+                                     const StructurePlan& structure) const
+{
+    if (plan.blueprint != nullptr)
+    {
+        RefundStructure(m_player, structure.paid, structure.paid, *plan.blueprint);
+    }
+}
+
+void ConstructionPlanManager::CancelStructurePlan(uint32_t handle, uint32_t structureHandle)
+{
+    ConstructionPlan* plan = FindPlan(handle);
+    StructurePlan* structure = plan != nullptr ? plan->FindStructurePlan(structureHandle) : nullptr;
+    if (structure == nullptr || structure->placed)
+    {
+        return;
+    }
+    Refund(*plan, *structure);
+    plan->structurePlans.erase(plan->structurePlans.begin() +
+                               (structure - plan->structurePlans.data()));
+}
+
+bool ConstructionPlanManager::PlaceStructurePlan(uint32_t handle, uint32_t structureHandle)
+{
+    ConstructionPlan* plan = FindPlan(handle);
+    StructurePlan* structure = plan != nullptr ? plan->FindStructurePlan(structureHandle) : nullptr;
+    ModWorld* world = ModWorld::Instance();
+    if (structure == nullptr || structure->placed || plan->blueprint == nullptr || world == nullptr)
+    {
+        return false;
+    }
+    const Squad* builder =
+        plan->builderSquadID != 0 ? world->GetSquadFromID(plan->builderSquadID) : nullptr;
+    const Math::Vector3f at = structure->transform.Row(3);
+    if (builder == nullptr || !IsPlaceable(at))
+    {
+        Refund(*plan, *structure);
+        plan->structurePlans.erase(plan->structurePlans.begin() +
+                                   (structure - plan->structurePlans.data()));
+        return false;
+    }
+    Entity* entity = world->CreateEntity(plan->blueprint, m_player.GetID(), at);
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    entity->SetTransform(structure->transform);
+    entity->SetEntityFlag(Entity::EF_Alive);
+    world->SpawnEntity(*entity, at);
+    if (ConstructionExt* construction = GetEntityConstructionExt(*entity))
+    {
+        construction->SetBuilderSquad(builder);
+        construction->BeginConstruction();
+    }
+    if (structure->paid)
+    {
+        RefundStructure(m_player, false, true, *plan->blueprint);
+    }
+    const ConstructionExtInfo* info = QueryConstructionExtInfo(*plan->blueprint);
+    if (info != nullptr && info->rechargeTime > 0)
+    {
+        m_player.GetConstructionRechargeTimers().Start(plan->blueprint, info->rechargeTime);
+    }
+    structure->entityID = entity->GetID();
+    structure->placed = true;
+    return true;
+}
+
+bool ConstructionPlanManager::IsSquadStillBuilding(const ConstructionPlan& plan) const
+{
+    const ModWorld* world = ModWorld::Instance();
+    const Squad* squad = world != nullptr && plan.builderSquadID != 0
+                             ? world->GetSquadFromID(plan.builderSquadID)
+                             : nullptr;
+    const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    if (controller == nullptr)
+    {
+        return false;
+    }
+    const BaseState* state = controller->GetStateProcessor().GetCurrentState();
+    return (state != nullptr && state->GetStateID() == kSquadConstructionState) ||
+           controller->GetCommandQueue().IsQueued(SCMD_BuildStructure);
+}
+
+void ConstructionPlanManager::Update()
+{
+    const ModWorld* world = ModWorld::Instance();
+    for (ConstructionPlan& plan : m_plans)
+    {
+        const bool building = IsSquadStillBuilding(plan);
+        std::vector<StructurePlan> kept;
+        for (const StructurePlan& structure : plan.structurePlans)
+        {
+            if (structure.placed)
+            {
+                const Entity* entity = world != nullptr && structure.entityID != 0
+                                           ? world->GetEntityFromID(structure.entityID)
+                                           : nullptr;
+                if (entity != nullptr && entity->IsAliveAndSpawned() &&
+                    IsEntityUnderConstruction(*entity))
+                {
+                    kept.push_back(structure);
+                }
+                continue;
+            }
+            if (building)
+            {
+                kept.push_back(structure);
+                continue;
+            }
+            Refund(plan, structure);
+        }
+        plan.structurePlans = std::move(kept);
+    }
+    std::erase_if(m_plans,
+                  [](const ConstructionPlan& plan) { return plan.structurePlans.empty(); });
+    m_player.GetConstructionRechargeTimers().Update();
+}
+
+void ConstructionPlanManager::AppendPlans(const ConstructionPlanManager& other)
+{
+    m_plans.insert(m_plans.end(), other.m_plans.begin(), other.m_plans.end());
+}
+
+void ConstructionPlanManager::GetSyncToken(CRCBlock& block) const
+{
+    static const auto key = [](const char* name)
+    { return keyedCRCEntry::s_dictionary.GetKey(name); };
+    static const Dictionary::Key s_next = key("NextConstructionHandle");
+    static const Dictionary::Key s_plans = key("ConstructionPlans");
+    static const Dictionary::Key s_plan = key("ConstructionPlan");
+    static const Dictionary::Key s_handle = key("ConstructionHandle");
+    static const Dictionary::Key s_pbg = key("PBGID");
+    static const Dictionary::Key s_structures = key("StructurePlans");
+    static const Dictionary::Key s_structure = key("StructurePlan");
+    static const Dictionary::Key s_structureHandle = key("StructureHandle");
+    static const Dictionary::Key s_entity = key("EntityID");
+    static const Dictionary::Key s_axes[] = {key("X Axis"), key("Y Axis"), key("Z Axis"),
+                                             key("Position")};
+    static const Dictionary::Key s_paid = key("Paid");
+    static const Dictionary::Key s_placed = key("Placed");
+    static const Dictionary::Key s_squad = key("ConstructingSquadID");
+    AddCRCValue(block, s_next, m_nextHandle);
+    PushCRCSection(block, s_plans);
+    for (const ConstructionPlan& plan : m_plans)
+    {
+        PushCRCSection(block, s_plan);
+        AddCRCValue(block, s_handle, plan.constructionHandle);
+        AddCRCValue(block, s_pbg, plan.blueprint != nullptr ? plan.blueprint->GetID() : 0u);
+        PushCRCSection(block, s_structures);
+        for (const StructurePlan& structure : plan.structurePlans)
+        {
+            PushCRCSection(block, s_structure);
+            AddCRCValue(block, s_structureHandle, structure.structureHandle);
+            AddCRCValue(block, s_entity, structure.entityID);
+            for (int row = 0; row < 4; ++row)
+            {
+                const Math::Vector3f value = structure.transform.Row(row);
+                for (const float component : {value.x, value.y, value.z})
+                {
+                    AddCRCValue(block, s_axes[row], component);
+                }
+            }
+            AddCRCValue(block, s_paid, structure.paid);
+            AddCRCValue(block, s_placed, structure.placed);
+            PopCRCSection(block);
+        }
+        PopCRCSection(block);
+        PushCRCSection(block, s_squad);
+        if (plan.builderSquadID != 0)
+        {
+            AddCRCValue(block, s_squad, plan.builderSquadID);
+        }
+        PopCRCSection(block);
+        PopCRCSection(block);
+    }
+    PopCRCSection(block);
+}
+
+void ConstructionPlanManager::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("CNPL", kChunkVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(m_nextHandle);
+    out.WriteUInt32(static_cast<uint32_t>(m_plans.size()));
+    for (const ConstructionPlan& plan : m_plans)
+    {
+        out.WriteUInt32(plan.constructionHandle);
+        WriteName(out, plan.blueprint);
+        out.WriteUInt32(plan.builderSquadID);
+        out.WriteUInt32(static_cast<uint32_t>(plan.structurePlans.size()));
+        for (const StructurePlan& structure : plan.structurePlans)
+        {
+            out.WriteUInt32(structure.structureHandle);
+            for (int row = 0; row < 4; ++row)
+            {
+                const Math::Vector3f value = structure.transform.Row(row);
+                out.WriteFloat(value.x);
+                out.WriteFloat(value.y);
+                out.WriteFloat(value.z);
+            }
+            out.WriteUInt32(structure.entityID);
+            out.WriteBool(structure.paid);
+            out.WriteBool(structure.placed);
+        }
+    }
+    chunky.PopChunk();
+}
+
+void ConstructionPlanManager::Load(fs::Chunky& chunky)
+{
+    if (chunky.ReadDataChunk("CNPL", kChunkVersion).GetVersion() != kChunkVersion)
+    {
+        throw fs::Chunky::Exception("CNPL: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const uint32_t next = in.ReadUInt32();
+    const uint32_t count = chunky.ReadCount(16, "construction plans");
+    if (count > kMaxSavedPlans)
+    {
+        throw fs::Chunky::Exception("CNPL: too many plans");
+    }
+    std::vector<ConstructionPlan> plans;
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        ConstructionPlan plan;
+        plan.constructionHandle = in.ReadUInt32();
+        std::string name;
+        in.ReadString(name, kMaxNameLength);
+        plan.blueprint = groups != nullptr && !name.empty() ? groups->GetGroup(name) : nullptr;
+        plan.builderSquadID = in.ReadUInt32();
+        const uint32_t structures = chunky.ReadCount(58, "structure plans");
+        for (uint32_t s = 0; s < structures; ++s)
+        {
+            StructurePlan structure;
+            structure.structureHandle = in.ReadUInt32();
+            for (int row = 0; row < 4; ++row)
+            {
+                Math::Vector3f value;
+                value.x = in.ReadFloat();
+                value.y = in.ReadFloat();
+                value.z = in.ReadFloat();
+                if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z))
+                {
+                    throw fs::Chunky::Exception("CNPL: a transform that is not finite");
+                }
+                structure.transform.SetRow(row, value);
+            }
+            structure.entityID = in.ReadUInt32();
+            structure.paid = in.ReadBool();
+            structure.placed = in.ReadBool();
+            plan.structurePlans.push_back(structure);
+        }
+        if (plan.blueprint != nullptr)
+        {
+            plans.push_back(std::move(plan));
+        }
+    }
+    chunky.PopChunk();
+    m_nextHandle = next;
+    m_plans = std::move(plans);
+}

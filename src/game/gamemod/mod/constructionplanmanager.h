@@ -1,0 +1,109 @@
+#pragma once
+
+// A player's construction plans: the structures it has ordered a builder squad to put down and
+// that are not finished yet. Making a plan pays for its structures at once (cost, reserved
+// population and, for a structure that brings a limited squad, one pending squad); the squad
+// places them one by one; a structure abandoned before it is placed is refunded. Handles are
+// (player id & 0x7f) x 1,000,000 upward, so players' handles never collide. The plans are saved
+// with the player ("CNPL"), so paid, unplaced structures survive a load. Simulation thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/matrix.h"
+#include "engine/math/vector.h"
+
+class CRCBlock;
+class ModPlayer;
+class PropertyBagGroup;
+class Squad;
+namespace fs
+{
+class Chunky;
+}
+
+struct StructurePlan
+{
+    uint32_t structureHandle = 0xFFFFFFFFu;  // the placement's index in its plan's layout
+    Math::Matrix43f transform;
+    uint32_t entityID = 0;  // the placed structure; 0 before placement
+    bool paid = false;
+    bool placed = false;
+};
+
+struct ConstructionPlan
+{
+    static constexpr uint32_t kInvalidHandle = 0xFFFFFFFFu;
+
+    uint32_t constructionHandle = kInvalidHandle;
+    const PropertyBagGroup* blueprint = nullptr;
+    std::vector<StructurePlan> structurePlans;
+    uint32_t builderSquadID = 0;
+
+    StructurePlan* FindStructurePlan(uint32_t structureHandle);
+};
+
+// One placement of a layout and whether the ground takes it.
+struct StructurePlacement
+{
+    Math::Matrix43f transform;
+    bool valid = false;
+};
+
+// Layouts: 0 one structure at the position facing the facing point, 1 a fence line from the
+// position to the facing point, 2 a field of copies over the rectangle between the two, each
+// spaced by the blueprint's "spacing_distance" (at least 1). A placement is valid when it lies
+// on the map and no entity stands on its cell. False (nothing added) for a single structure
+// that does not fit; true with nothing for an unknown kind.
+bool ComputeStructurePlacements(int32_t kind, const Math::Vector3f& facingPoint,
+                                const PropertyBagGroup& blueprint, const Math::Vector3f& position,
+                                std::vector<StructurePlacement>& out);
+
+class ConstructionPlanManager
+{
+public:
+    explicit ConstructionPlanManager(ModPlayer& player);
+
+    static uint32_t FirstHandle(uint32_t playerID) { return (playerID & 0x7fu) * 1000000u; }
+
+    // Lays out and pays structure by structure (with `pay`): when the resources run out part
+    // way, the earlier ones are planned. The invalid handle when the layout fails.
+    uint32_t CreatePlan(int32_t kind, const PropertyBagGroup& blueprint,
+                        const Math::Vector3f& position, const Math::Vector3f& facingPoint, bool pay,
+                        const Squad* builder);
+    ConstructionPlan* FindPlan(uint32_t handle);
+    // Refunds a structure plan not placed yet and drops it.
+    void CancelStructurePlan(uint32_t handle, uint32_t structureHandle);
+    // Places the structure: an entity under construction at the plan's transform, owned by the
+    // player and tied to the builder squad; its reservation is released.
+    bool PlaceStructurePlan(uint32_t handle, uint32_t structureHandle);
+    // Once a step: a placed structure leaves its plan when finished (game event 8) or gone; an
+    // unplaced one whose squad no longer works on the plan (no queued SCMD_BuildStructure, no
+    // construction state) is refunded; an empty plan goes. Then the recharge timers tick.
+    void Update();
+    // The heir of a killed player takes its plans, handles unchanged.
+    void AppendPlans(const ConstructionPlanManager& other);
+    const std::vector<ConstructionPlan>& GetPlans() const { return m_plans; }
+    uint32_t GetNextHandle() const { return m_nextHandle; }
+
+    void GetSyncToken(CRCBlock& block) const;
+    void Save(fs::Chunky& chunky) const;
+    // Reads all before it changes anything (a damaged chunk throws fs::Chunky::Exception);
+    // the pending squads of the loaded paid plans are counted again on the player.
+    void Load(fs::Chunky& chunky);
+
+    // Payment helpers, also for the construction extension's refunds.
+    static bool PayForStructure(ModPlayer& player, bool takeCost, bool reserve,
+                                const PropertyBagGroup& blueprint);
+    // Gives the cost back (`giveCost`) and releases the reservation (`release`).
+    static void RefundStructure(ModPlayer& player, bool giveCost, bool release,
+                                const PropertyBagGroup& blueprint);
+
+private:
+    void Refund(const ConstructionPlan& plan, const StructurePlan& structure) const;
+    bool IsSquadStillBuilding(const ConstructionPlan& plan) const;
+
+    ModPlayer& m_player;
+    std::vector<ConstructionPlan> m_plans;
+    uint32_t m_nextHandle;
+};

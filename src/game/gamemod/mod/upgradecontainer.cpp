@@ -1,0 +1,242 @@
+#include "game/gamemod/mod/upgradecontainer.h"
+
+#include <algorithm>
+
+#include "engine/base/crc.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/target/target.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
+
+namespace
+{
+const UpgradeBag* Bag(const PropertyBagGroup* upgrade)
+{
+    return upgrade != nullptr ? Query<UpgradeBag>(*upgrade) : nullptr;
+}
+
+Target TargetOf(const ConstOwnerPointer& owner)
+{
+    Target target;
+    switch (owner.GetKind())
+    {
+        case OwnerPointer::OP_Entity:
+            if (owner.GetEntity() != nullptr)
+            {
+                target.SetEntity(*owner.GetEntity());
+            }
+            break;
+        case OwnerPointer::OP_Squad:
+            if (owner.GetSquad() != nullptr)
+            {
+                target.SetSquad(*owner.GetSquad());
+            }
+            break;
+        case OwnerPointer::OP_Player:
+            if (owner.GetPlayer() != nullptr)
+            {
+                target.SetPlayer(*owner.GetPlayer());
+            }
+            break;
+        default:
+            break;
+    }
+    return target;
+}
+}  // namespace
+
+UpgradeContainer::UpgradeContainer(const ConstOwnerPointer& owner, uint32_t playerID)
+    : m_owner(owner), m_playerID(playerID)
+{
+}
+
+UpgradeContainer::~UpgradeContainer()
+{
+    UpdatePlayerCounts(false);
+}
+
+ModPlayer* UpgradeContainer::FindPlayer() const
+{
+    ModWorld* world = ModWorld::Instance();
+    return world != nullptr && m_playerID != ::Player::InvalidID
+               ? dynamic_cast<ModPlayer*>(world->GetPlayerFromID(m_playerID))
+               : nullptr;
+}
+
+void UpgradeContainer::Adjust(const PropertyBagGroup* upgrade, bool completed, bool raise) const
+{
+    if (ModPlayer* player = FindPlayer(); player != nullptr && upgrade != nullptr)
+    {
+        player->AdjustUpgradeCount(upgrade->GetID(), completed, raise);
+    }
+}
+
+void UpgradeContainer::UpdatePlayerCounts(bool raise) const
+{
+    for (const PropertyBagGroup* upgrade : m_queued)
+    {
+        Adjust(upgrade, false, raise);
+    }
+    for (const PropertyBagGroup* upgrade : m_completed)
+    {
+        Adjust(upgrade, true, raise);
+    }
+}
+
+void UpgradeContainer::SetOwnerPlayer(uint32_t playerID)
+{
+    UpdatePlayerCounts(false);
+    m_playerID = playerID;
+    UpdatePlayerCounts(true);
+}
+
+size_t UpgradeContainer::CountQueued(const PropertyBagGroup* upgrade) const
+{
+    return static_cast<size_t>(std::count(m_queued.begin(), m_queued.end(), upgrade));
+}
+
+size_t UpgradeContainer::CountUpgrade(const PropertyBagGroup* upgrade) const
+{
+    return static_cast<size_t>(std::count(m_completed.begin(), m_completed.end(), upgrade));
+}
+
+bool UpgradeContainer::IsWargearOwned(const PropertyBagGroup* upgrade) const
+{
+    const UpgradeBag* bag = Bag(upgrade);
+    return bag != nullptr && bag->multiplayerUsage == UpgradeBag::MU_Wargear &&
+           std::find(m_ownedWargear.begin(), m_ownedWargear.end(), upgrade) != m_ownedWargear.end();
+}
+
+int32_t UpgradeContainer::CanApply(const PropertyBagGroup* upgrade) const
+{
+    const UpgradeBag* bag = Bag(upgrade);
+    if (bag == nullptr || m_owner.GetKind() == OwnerPointer::OP_None)
+    {
+        return kNoValidOwner;
+    }
+    if (bag->localMaxLimit > 0 &&
+        static_cast<int64_t>(CountUpgrade(upgrade) + CountQueued(upgrade)) >= bag->localMaxLimit)
+    {
+        return kLimitReached;
+    }
+    if (bag->globalMaxLimit > 0)
+    {
+        const ModPlayer* player = FindPlayer();
+        if (player == nullptr ||
+            static_cast<int64_t>(player->GetUpgradeCount(upgrade->GetID(), true)) +
+                    player->GetUpgradeCount(upgrade->GetID(), false) >=
+                bag->globalMaxLimit)
+        {
+            return kLimitReached;
+        }
+    }
+    if ((bag->multiplayerUsage == UpgradeBag::MU_Wargear ||
+         bag->multiplayerUsage == UpgradeBag::MU_Squad) &&
+        CountQueued(upgrade) > 0)
+    {
+        return kLimitReached;
+    }
+    return kAllowed;
+}
+
+void UpgradeContainer::AddQueued(const PropertyBagGroup* upgrade)
+{
+    if (upgrade == nullptr)
+    {
+        return;
+    }
+    m_queued.push_back(upgrade);
+    Adjust(upgrade, false, true);
+}
+
+void UpgradeContainer::RemoveQueued(const PropertyBagGroup* upgrade)
+{
+    const auto at = std::find(m_queued.begin(), m_queued.end(), upgrade);
+    if (at == m_queued.end())
+    {
+        return;
+    }
+    m_queued.erase(at);
+    Adjust(upgrade, false, false);
+}
+
+void UpgradeContainer::ApplyUpgrade(const PropertyBagGroup* upgrade)
+{
+    const UpgradeBag* bag = Bag(upgrade);
+    if (bag == nullptr || m_owner.GetKind() == OwnerPointer::OP_None)
+    {
+        return;
+    }
+    RemoveQueued(upgrade);
+    ExecuteActionList(ActionExecuteContext(), bag->actions, m_owner, TargetOf(m_owner), 3);
+    if (bag->multiplayerUsage == UpgradeBag::MU_Wargear)
+    {
+        for (auto at = m_completed.begin(); at != m_completed.end();)
+        {
+            const UpgradeBag* other = Bag(*at);
+            if (other != nullptr && other->multiplayerUsage == UpgradeBag::MU_Wargear &&
+                other->wargearKind == bag->wargearKind)
+            {
+                Adjust(*at, true, false);
+                at = m_completed.erase(at);
+            }
+            else
+            {
+                ++at;
+            }
+        }
+        if (std::find(m_ownedWargear.begin(), m_ownedWargear.end(), upgrade) ==
+            m_ownedWargear.end())
+        {
+            m_ownedWargear.push_back(upgrade);
+        }
+    }
+    if (bag->ownerType != UpgradeBag::OT_None)
+    {
+        m_completed.push_back(upgrade);
+        Adjust(upgrade, true, true);
+    }
+}
+
+void UpgradeContainer::RemoveUpgrade(const PropertyBagGroup* upgrade)
+{
+    const auto at = std::find(m_completed.begin(), m_completed.end(), upgrade);
+    if (at == m_completed.end())
+    {
+        return;
+    }
+    m_completed.erase(at);
+    Adjust(upgrade, true, false);
+}
+
+void UpgradeContainer::GetSyncToken(CRCBlock& block) const
+{
+    static const auto key = [](const char* name)
+    { return keyedCRCEntry::s_dictionary.GetKey(name); };
+    static const Dictionary::Key s_section = key("Type: UpgradeContainer");
+    static const Dictionary::Key s_player = key("Player");
+    static const Dictionary::Key s_queued = key("UpgradesQueued");
+    static const Dictionary::Key s_completed = key("UpgradesCompleted");
+    PushCRCSection(block, s_section);
+    if (FindPlayer() != nullptr)
+    {
+        AddCRCValue(block, s_player, m_playerID);
+    }
+    AddCRCValue(block, s_queued, static_cast<uint32_t>(m_queued.size()));
+    AddCRCValue(block, s_completed, static_cast<uint32_t>(m_completed.size()));
+    for (const std::vector<const PropertyBagGroup*>* list : {&m_queued, &m_completed})
+    {
+        for (const PropertyBagGroup* upgrade : *list)
+        {
+            const uint32_t id = upgrade->GetID();
+            CRC::AddUInt32(&id, block.GetCRC());
+        }
+    }
+    PopCRCSection(block);
+}

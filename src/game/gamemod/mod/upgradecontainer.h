@@ -1,0 +1,69 @@
+#pragma once
+
+// The upgrades an owner (a player, an entity or a squad) has queued and completed, the
+// wargear it ever applied, and the upgrade limits. Each container feeds its player's counts of
+// queued and completed upgrades (ModPlayer::AdjustUpgradeCount). The player is kept by id and
+// looked up when a count moves, so a container that outlives its player (as at the world's
+// teardown) touches nothing. Simulation thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/corvane/target/ownerpointer.h"
+
+class CRCBlock;
+class ModPlayer;
+class PropertyBagGroup;
+class UpgradeBag;
+
+class UpgradeContainer
+{
+public:
+    // The production results it answers.
+    static constexpr int32_t kLimitReached = 11;
+    static constexpr int32_t kNoValidOwner = 14;
+    static constexpr int32_t kAllowed = 15;
+
+    UpgradeContainer(const ConstOwnerPointer& owner, uint32_t playerID);
+    // Takes all its counts off its player, when that player still exists.
+    ~UpgradeContainer();
+    UpgradeContainer(const UpgradeContainer&) = delete;
+    UpgradeContainer& operator=(const UpgradeContainer&) = delete;
+
+    // 15 when the upgrade may be applied: the local limit (completed here plus queued here),
+    // the global limit (the player's completed plus queued), and a wargear or squad upgrade
+    // not already queued here; 11 otherwise; 14 without an owner or bag.
+    int32_t CanApply(const PropertyBagGroup* upgrade) const;
+    void AddQueued(const PropertyBagGroup* upgrade);
+    // The first queued entry of the upgrade; nothing when it is not queued.
+    void RemoveQueued(const PropertyBagGroup* upgrade);
+    // Leaves the queue, runs the upgrade's "actions" once on the owner, swaps out completed
+    // wargear of the same kind, and is recorded unless its owner type is 0.
+    void ApplyUpgrade(const PropertyBagGroup* upgrade);
+    // The first completed occurrence; the effects are not undone.
+    void RemoveUpgrade(const PropertyBagGroup* upgrade);
+    size_t CountQueued(const PropertyBagGroup* upgrade) const;
+    size_t CountUpgrade(const PropertyBagGroup* upgrade) const;
+    bool IsWargearOwned(const PropertyBagGroup* upgrade) const;
+    // Moves every count from the old player to the new one.
+    void SetOwnerPlayer(uint32_t playerID);
+    uint32_t GetPlayerID() const { return m_playerID; }
+    // The player is going: the container feeds no one from here on.
+    void DetachPlayer() { m_playerID = 0; }
+
+    // "Type: UpgradeContainer": "Player" (when there is one), "UpgradesQueued",
+    // "UpgradesCompleted", then the queued and completed upgrade ids folded in.
+    void GetSyncToken(CRCBlock& block) const;
+
+private:
+    ModPlayer* FindPlayer() const;
+    void UpdatePlayerCounts(bool raise) const;
+    void Adjust(const PropertyBagGroup* upgrade, bool completed, bool raise) const;
+
+    ConstOwnerPointer m_owner;
+    std::vector<const PropertyBagGroup*> m_queued;
+    std::vector<const PropertyBagGroup*> m_completed;
+    std::vector<const PropertyBagGroup*> m_ownedWargear;
+    uint32_t m_playerID;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+// The library "simentity": the engine-level entity functions of scenario scripts.
+//   Entity_Spawn(e) (at its position), Entity_DeSpawn(e) (nothing when not spawned),
+//   Entity_Destroy(e) and Entity_Delete(e) (the entity leaves the world)
+//   Entity_GetGameID(e), Entity_FromWorldID(id) ("Entity with ID %d not found"),
+//   Entity_IsValid(id), Entity_GetBlueprintName(e), Entity_GetBlueprintID(e) (-1 without one),
+//   Entity_GetPlayerOwner(e) (nil for the world's), Entity_GetPosition(e),
+//   Entity_GetFacing(e) (the heading on the ground, (x, 0, z)), Entity_GetHeading(e)
+// A handle of an entity that is gone is the binder's argument error.
+
+#include "engine/velloc/lualibrary.h"
+
+class LuaSimEntity : public LuaLibrary
+{
+public:
+    static constexpr const char* kName = "simentity";
+    bool Register(Velloc& state) override;
+};

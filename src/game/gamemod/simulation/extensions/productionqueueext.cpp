@@ -1,0 +1,550 @@
+#include "game/gamemod/simulation/extensions/productionqueueext.h"
+
+#include <algorithm>
+
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/corvane/worldcommandreceiver.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/util/crc/synccheck.h"
+#include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+
+namespace
+{
+constexpr uint32_t kChunkVersion = 2000;
+constexpr uint32_t kMaxPackedTarget = 64;
+constexpr int32_t kSquadBlueprints = 1;
+constexpr int32_t kUpgradeBlueprints = 5;
+
+bool HasBag(const Entity& entity, const char* bag)
+{
+    return BlueprintAccess::Instance().HasBag(entity.GetBlueprint(), bag);
+}
+
+const SpawnerExtInfo* Spawner(const Entity& entity)
+{
+    return entity.GetBlueprint() != nullptr ? QuerySpawnerExtInfo(*entity.GetBlueprint()) : nullptr;
+}
+
+bool IsNothingOrDirection(const Target& target)
+{
+    return !target.IsSet() || target.GetKind() == Target::TK_Direction;
+}
+
+const char* StateName(int32_t state)
+{
+    switch (state)
+    {
+        case 0:
+            return "ProductionState_Off";
+        case 1:
+            return "ProductionState_On";
+        case 2:
+            return "ProductionState_Upgrading";
+        default:
+            return "";
+    }
+}
+
+const char* StateKeyName(int32_t state)
+{
+    switch (state)
+    {
+        case 0:
+            return "off";
+        case 1:
+            return "on";
+        case 2:
+            return "upgrading";
+        default:
+            return "";
+    }
+}
+}  // namespace
+
+ProductionQueueExt::ProductionQueueExt(EntityController& controller)
+    : EntityExtension(controller, EXTF_None),
+      ProductionQueue(ConstOwnerPointer(static_cast<const Entity*>(&GetEntity())))
+{
+}
+
+std::unique_ptr<Extension> ProductionQueueExt::Make(EntityController& controller,
+                                                    const EntityExtensionEntry&)
+{
+    return std::make_unique<ProductionQueueExt>(controller);
+}
+
+int32_t ProductionQueueExt::GetExtensionID() const
+{
+    return EXTID_ProductionQueue;
+}
+
+int32_t ProductionQueueExt::CheckProducerAvailable() const
+{
+    const Entity& entity = GetEntity();
+    if (entity.GetOwnerID() == Player::InvalidID && !HasBag(entity, "control_override_ext"))
+    {
+        return PR_NotAvailable;
+    }
+    if (IsEntityUnderConstruction(entity))
+    {
+        return PR_NotAvailable;
+    }
+    return PR_Allowed;
+}
+
+bool ProductionQueueExt::IsFromAnotherPlayer(const WorldCommand& command) const
+{
+    return command.HasPlayer() && command.GetPlayerID() != GetEntity().GetOwnerID() &&
+           !HasBag(GetEntity(), "control_override_ext");
+}
+
+bool ProductionQueueExt::HandleBuild(const WorldCommand& command)
+{
+    const uint32_t id = command.GetCommandID();
+    uint32_t blueprintIndex = 0;
+    if (!GetCommandFlagData(command, blueprintIndex))
+    {
+        return true;
+    }
+    const bool squad = id == CMD_BuildSquad || id == CMD_InstantBuildSquad;
+    const int32_t type = squad ? kSquadBlueprints : kUpgradeBlueprints;
+    // The index comes from the network: it must name a group of that type.
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* blueprint =
+        groups != nullptr && blueprintIndex < groups->GetGroupCount(type)
+            ? groups->GetGroup(type, blueprintIndex)
+            : nullptr;
+    if (blueprint == nullptr)
+    {
+        dbTracef("SIM -- ProductionQueueExt: command %u names no blueprint %u of type %d", id,
+                 blueprintIndex, type);
+        return true;
+    }
+    const ProductionItem* item = FindProductionItem(
+        squad ? ProductionItem::PITEM_Spawn : ProductionItem::PITEM_Upgrade, blueprint);
+    if (item != nullptr)
+    {
+        const Player* issuer = command.HasPlayer() && g_World != nullptr
+                                   ? g_World->GetPlayerFromID(command.GetPlayerID())
+                                   : nullptr;
+        if (id == CMD_BuildSquad || id == CMD_Upgrade)
+        {
+            const int32_t now = g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;
+            Enqueue(item, nullptr, issuer, now);
+        }
+        else
+        {
+            const ProductionOwner owner = ProductionOwner::Of(GetOwner());
+            if (item->CanProduce(owner) == PR_Allowed)
+            {
+                item->OnQueued(owner);
+                if (item->CanStart(owner) == PR_Allowed)
+                {
+                    item->OnStart(owner);
+                    item->Release(owner, item->Complete(owner) == PR_Allowed);
+                }
+                else
+                {
+                    item->Release(owner, false);
+                }
+            }
+        }
+    }
+    UpdateExecuteState();
+    return true;
+}
+
+bool ProductionQueueExt::PerformCommand(const WorldCommand& command)
+{
+    if (EntityExtension::PerformCommand(command))
+    {
+        return true;
+    }
+    const uint32_t id = command.GetCommandID();
+    if (id != CMD_BuildSquad && id != CMD_InstantBuildSquad && id != CMD_CancelProduction &&
+        id != CMD_RallyPoint && id != CMD_Upgrade && id != CMD_InstantUpgrade)
+    {
+        return false;
+    }
+    if (IsFromAnotherPlayer(command))
+    {
+        return true;
+    }
+    if (id == CMD_CancelProduction)
+    {
+        uint32_t itemId = 0;
+        if (!GetCommandFlagData(command, itemId))
+        {
+            UpdateExecuteState();
+            return false;
+        }
+        CancelItem(static_cast<int32_t>(itemId));
+        UpdateExecuteState();
+        return true;
+    }
+    if (id == CMD_RallyPoint)
+    {
+        Target target;
+        if (Spawner(GetEntity()) != nullptr && command.GetCustomDataType() == 1 &&
+            UnpackCommandSingleTarget(command, target) && !IsNothingOrDirection(target))
+        {
+            SetRallyTarget(target);
+            ValidateRallyTarget();
+        }
+        UpdateExecuteState();
+        return true;
+    }
+    return HandleBuild(command);
+}
+
+uint32_t ProductionQueueExt::DefaultCommand(const Entity*, const Math::Vector3f&) const
+{
+    return GetProducible(ProductionItem::PITEM_Spawn).empty()
+               ? 0u
+               : static_cast<uint32_t>(CMD_RallyPoint);
+}
+
+void ProductionQueueExt::SetRallyTarget(const Target& target)
+{
+    m_rallyTarget = target;
+}
+
+void ProductionQueueExt::ValidateRallyTarget()
+{
+    const Target::Kind kind = m_rallyTarget.GetKind();
+    if (kind != Target::TK_Entity && kind != Target::TK_Squad && kind != Target::TK_Invalid)
+    {
+        return;
+    }
+    const Entity* entity = m_rallyTarget.GetEntity();
+    if (entity == nullptr && kind == Target::TK_Squad)
+    {
+        const Squad* squad = m_rallyTarget.GetSquad();
+        const std::vector<Entity*> members = GetSquadMembers(squad, true);
+        entity = members.empty() ? nullptr : members.front();
+    }
+    const Player* owner =
+        g_World != nullptr ? g_World->GetPlayerFromID(GetEntity().GetOwnerID()) : nullptr;
+    if (entity != nullptr && IsEntityVisibleToPlayer(owner, entity, true, false))
+    {
+        return;
+    }
+    Target position;
+    position.SetPosition(m_rallyTarget.GetPosition());
+    SetRallyTarget(position);
+}
+
+void ProductionQueueExt::SendSquadToRallyPoint(Squad& squad)
+{
+    const Entity& producer = GetEntity();
+    const SpawnerExtInfo* spawner = Spawner(producer);
+    if (IsNothingOrDirection(m_rallyTarget) || spawner == nullptr)
+    {
+        return;
+    }
+    const Entity* rallyEntity = m_rallyTarget.GetEntity();
+    if (!spawner->spawnAtMapEntryPoint)
+    {
+        if (rallyEntity == &producer)
+        {
+            return;
+        }
+        if (m_rallyTarget.GetKind() == Target::TK_Position)
+        {
+            const Math::Vector3f at = m_rallyTarget.GetPosition();
+            if (at.x == producer.GetPosition().x && at.z == producer.GetPosition().z)
+            {
+                return;
+            }
+        }
+    }
+    if (GetSquadMembers(&squad, true).empty())
+    {
+        return;
+    }
+    uint32_t id = SCMD_Move;
+    if (rallyEntity != nullptr && rallyEntity != &producer)
+    {
+        id = squad.GetController() != nullptr
+                 ? squad.GetController()->DefaultCommand(rallyEntity, rallyEntity->GetPosition())
+                 : 0u;
+        if (id == 0)
+        {
+            return;
+        }
+    }
+    WorldCommand command(id, WorldCommand::PT_Immediate, producer.GetOwnerID());
+    command.AddReceiver(WorldCommandReceiver::RT_Squad, squad.GetID());
+    if (SetCommandSingleTargetData(command, m_rallyTarget) && g_World != nullptr)
+    {
+        g_World->DoCommand(command);
+    }
+}
+
+void ProductionQueueExt::OnEvent(const SimEvent& event)
+{
+    EntityExtension::OnEvent(event);
+    switch (event.code)
+    {
+        case SimEvent::SE_Placed:
+            if (IsNothingOrDirection(m_rallyTarget))
+            {
+                const Entity& entity = GetEntity();
+                if (entity.IsAliveAndSpawned())
+                {
+                    m_rallyTarget.SetEntity(entity);
+                }
+                else
+                {
+                    m_rallyTarget.SetPosition(entity.GetPosition());
+                }
+            }
+            break;
+        case SimEvent::SE_Killed:
+        case SimEvent::SE_DeathNotice:
+            CancelAll();
+            UpdateExecuteState();
+            break;
+        case SimEvent::SE_Execute:
+            Execute();
+            break;
+        case SimEvent::SE_OwnerChanging:
+            m_originalOwnerID = event.values[0];
+            m_futureOwnerID = event.values[1];
+            break;
+        case SimEvent::SE_OwnerChanged:
+            OnOwnerChanged();
+            break;
+        case SimEvent::SE_GameLoaded:
+            m_rebuildPending = false;
+            ResolveLoadedItems();
+            UpdateExecuteState();
+            break;
+        default:
+            break;
+    }
+}
+
+void ProductionQueueExt::OnOwnerChanged()
+{
+    if (g_World != nullptr && g_World->IsLoading())
+    {
+        return;
+    }
+    const bool bothNone =
+        m_originalOwnerID == Player::InvalidID && m_futureOwnerID == Player::InvalidID;
+    const bool allies =
+        m_futureOwnerID != Player::InvalidID && m_originalOwnerID != Player::InvalidID &&
+        ModMatchRules::Instance().IsOwnedOrAllied(m_futureOwnerID, m_originalOwnerID);
+    if (bothNone || !allies)
+    {
+        RebuildProducibleLists();
+        m_rebuildPending = true;
+        UpdateExecuteState();
+    }
+    if (GetEntity().GetOwnerID() == m_futureOwnerID)
+    {
+        m_futureOwnerID = Player::InvalidID;
+        m_originalOwnerID = Player::InvalidID;
+    }
+    const Entity& entity = GetEntity();
+    if (entity.IsAliveAndSpawned())
+    {
+        const SpawnerExtInfo* spawner = Spawner(entity);
+        if (IsNothingOrDirection(m_rallyTarget) || spawner == nullptr ||
+            !spawner->useCommonRallyPoint)
+        {
+            Target self;
+            self.SetEntity(entity);
+            SetRallyTarget(self);
+        }
+    }
+    UpdateExecuteState();
+}
+
+void ProductionQueueExt::Execute()
+{
+    if (m_rebuildPending)
+    {
+        ProductionQueue::RebuildProducibleLists();
+        m_rebuildPending = false;
+    }
+    ValidateRallyTarget();
+    const int32_t result = Update();
+    ProductionState state = ProductionState_Off;
+    if (result == 0 && !GetQueued().empty())
+    {
+        const PropertyBagGroup* head = GetQueued().front().item != nullptr
+                                           ? GetQueued().front().item->GetBlueprint()
+                                           : nullptr;
+        state = head != nullptr && head->GetType() == kUpgradeBlueprints ? ProductionState_Upgrading
+                                                                         : ProductionState_On;
+    }
+    SetProductionState(state);
+    UpdateExecuteState();
+}
+
+void ProductionQueueExt::SetProductionState(ProductionState state)
+{
+    const uint32_t id = GetEntity().GetID();
+    const float progress = GetQueued().empty() ? 0.0f : GetQueued().front().GetProgress();
+    AnimatorDispatch::Instance().SetVariable(id, "progress", progress);
+    if (state != m_productionState)
+    {
+        m_productionState = state;
+        static const dca::Key s_machine = dca::GetKey("production");
+        AnimatorDispatch::Instance().SetState(id, s_machine, dca::GetKey(StateKeyName(state)),
+                                              0.0f);
+    }
+}
+
+void ProductionQueueExt::UpdateExecuteState()
+{
+    const Entity* rally = m_rallyTarget.GetEntity();
+    const bool needed = (rally != nullptr && rally->GetOwnerID() != GetEntity().GetOwnerID()) ||
+                        !GetQueued().empty() || m_rebuildPending;
+    EntityController& controller = GetController();
+    if (needed == controller.IsExtensionExecuteEnabled(EXTID_ProductionQueue))
+    {
+        return;
+    }
+    if (needed)
+    {
+        if (controller.IsEnabledExtension(EXTID_ProductionQueue))
+        {
+            controller.EnableExtensionExecute(EXTID_ProductionQueue);
+        }
+        return;
+    }
+    SetProductionState(ProductionState_Off);
+    controller.DisableExtensionExecute(EXTID_ProductionQueue);
+}
+
+void ProductionQueueExt::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section =
+        keyedCRCEntry::s_dictionary.GetKey("Type: ProductionQueueExt");
+    static const Dictionary::Key s_original = keyedCRCEntry::s_dictionary.GetKey("OriginalOwnerID");
+    static const Dictionary::Key s_future = keyedCRCEntry::s_dictionary.GetKey("FutureOwnerID");
+    EntityExtension::GetSyncToken(block);
+    PushCRCSection(block, s_section);
+    ProductionQueue::GetSyncToken(block);
+    AddCRCValue(block, s_original, m_originalOwnerID);
+    AddCRCValue(block, s_future, m_futureOwnerID);
+    PopCRCSection(block);
+}
+
+std::string ProductionQueueExt::GetDebugString() const
+{
+    std::string text = "ProductionQueueExt:\n";
+    text += "ProductionState: ";
+    text += StateName(m_productionState);
+    text += "\n\nProduction Queue:\n";
+    for (const ProductionQueueEntry& entry : GetQueued())
+    {
+        const PropertyBagGroup* blueprint =
+            entry.item != nullptr ? entry.item->GetBlueprint() : nullptr;
+        text += "> " + std::to_string(entry.itemId) + ": " +
+                (blueprint != nullptr ? blueprint->GetFilename() : std::string("<null>")) + "\n";
+    }
+    return text;
+}
+
+uint32_t ProductionQueueExt::GetSaveVersion() const
+{
+    return kChunkVersion;
+}
+
+void ProductionQueueExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteFolderChunk("PRDX", kChunkVersion);
+    chunky.WriteDataChunk("PRDD", kChunkVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteBool(m_rebuildPending);
+    out.WriteInt32(m_productionState);
+    out.WriteUInt32(m_futureOwnerID);
+    out.WriteUInt32(m_originalOwnerID);
+    chunky.PopChunk();
+    ProductionQueue::Save(chunky);
+    chunky.WriteDataChunk("PRDT", kChunkVersion);
+    std::vector<uint8_t> packed;
+    base::ByteWriter writer(packed);
+    m_rallyTarget.PackTarget(writer);
+    chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(packed.size()));
+    chunky.GetAdapter().WriteBytes(packed.data(), packed.size());
+    chunky.PopChunk();
+    chunky.PopChunk();
+}
+
+bool ProductionQueueExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version == 1)
+    {
+        return true;  // the stand-in extension of older saves kept nothing
+    }
+    if (version != kChunkVersion ||
+        chunky.ReadFolderChunk("PRDX", kChunkVersion).GetVersion() != kChunkVersion ||
+        chunky.ReadDataChunk("PRDD", kChunkVersion).GetVersion() != kChunkVersion)
+    {
+        throw fs::Chunky::Exception("PRDX: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const bool rebuild = in.ReadBool();
+    const int32_t state = in.ReadInt32();
+    const uint32_t future = in.ReadUInt32();
+    const uint32_t original = in.ReadUInt32();
+    chunky.PopChunk();
+    if (state < ProductionState_Off || state > ProductionState_Upgrading)
+    {
+        throw fs::Chunky::Exception("PRDD: unknown production state");
+    }
+    ProductionQueue::Load(chunky);
+    if (chunky.ReadDataChunk("PRDT", kChunkVersion).GetVersion() != kChunkVersion)
+    {
+        throw fs::Chunky::Exception("PRDT: unknown version");
+    }
+    const uint32_t size = chunky.GetAdapter().ReadUInt32();
+    if (size > kMaxPackedTarget)
+    {
+        throw fs::Chunky::Exception("PRDT: rally target too long");
+    }
+    std::vector<uint8_t> packed(size);
+    chunky.GetAdapter().ReadBytes(packed.data(), packed.size());
+    base::ByteReader reader(packed);
+    Target rally;
+    if (!rally.UnpackTarget(reader))
+    {
+        throw fs::Chunky::Exception("PRDT: damaged rally target");
+    }
+    chunky.PopChunk();
+    chunky.PopChunk();
+    m_rebuildPending = rebuild;
+    m_productionState = static_cast<ProductionState>(state);
+    m_futureOwnerID = future;
+    m_originalOwnerID = original;
+    m_rallyTarget = rally;
+    return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// How many squads of a blueprint one player may field ("squad_availability_ext", group type 1,
+// not required). The limit passes through the player's squad blueprint modifiers.
+//
+//   squad_availability_ext = {
+//       availability_max = 1,
+//   }
+
+#include "engine/corvane/propertysystem/propertybag.h"
+
+class SquadAvailabilityExtInfo final
+    : public PropertyBagTemplate<SquadAvailabilityExtInfo, 1, false>
+{
+public:
+    static const PropertyBagKey kKey;
+    void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+
+    float availabilityMax = 0.0f;
+};

@@ -1,0 +1,171 @@
+// The squad and sim-world libraries on the sample blueprints: creation toward a point and at a
+// point outside the world (clamped, on passable ground), the creation errors, health sums with
+// a member gone, the active state, positions and distances, blueprints by name.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/scripting/scriptinglibraries.h"
+#include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/modentityfactory.h"
+#include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/states/statecreators.h"
+#include "support/sampleblueprints.h"
+
+namespace
+{
+constexpr uint32_t kFirst = Player::Base_PlayerID;
+constexpr uint32_t kSecond = Player::Base_PlayerID + 1;
+
+class SquadLibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_blueprints.IsLoaded());
+        ModSetup::SetInstance(&m_setup);
+        CreateModGameInterface();
+        ScriptingLibraries::Register();
+        RegisterExtensionCreators();
+        RegisterStateCreators();
+        m_world = std::make_unique<ModWorld>();
+        m_world->SetEntityFactory(&m_entityFactory);
+        m_world->SetSquadFactory(&m_squadFactory);
+        m_world->GetCollisionSystem().SetPlayArea(128.0f, 128.0f);
+        for (uint32_t id : {kFirst, kSecond})
+        {
+            ASSERT_TRUE(m_world->AddPlayer(m_world->CreateModPlayer(id)));
+        }
+        Velloc& state = m_world->GetVesk()->GetState();
+        for (const char* name :
+             {"modworld", "simgroup", "modsquad", "simsquad", "simworld", "mod_setup"})
+        {
+            ASSERT_TRUE(state.RegisterLibrary(name)) << name;
+        }
+        ASSERT_EQ(Run("p = World_GetPlayerAt(1) "
+                      "sbp = World_GetPropertyBagGroupID('sbps\\\\vendrake\\\\cinder_assault')"),
+                  "");
+    }
+    void TearDown() override
+    {
+        m_world.reset();
+        ScriptingLibraries::Unregister();
+        DestroyModGameInterface();
+        ModSetup::SetInstance(nullptr);
+    }
+    std::string Run(const std::string& text)
+    {
+        Velloc& state = m_world->GetVesk()->GetState();
+        return state.RunString(text.c_str(), false) ? std::string() : state.GetLastError();
+    }
+
+    const testsupport::SampleBlueprints m_blueprints{AFL2_SAMPLE_DATA};
+    GameEventSys::SimulationScope m_simulation;
+    ModSetup m_setup;
+    ModEntityFactory m_entityFactory;
+    ModSquadFactory m_squadFactory;
+    std::unique_ptr<ModWorld> m_world;
+};
+
+TEST_F(SquadLibraryTest, CreationTowardAPointAndOutsideTheWorld)
+{
+    ASSERT_EQ(Run(R"(
+        s = Squad_CreateAndSpawnToward(sbp, p, 0, World_Pos(10, 0, 10), World_Pos(10, 0, 40))
+        assert(Squad_Count(s) == 5, Squad_Count(s))
+        local at = Squad_GetPosition(s)
+        assert(World_DistancePointToPoint(at, World_Pos(10, 0, 10)) < 8)
+        assert(Squad_GetPlayerOwner(s).id == p.id)
+        -- No state runs before the squad's first step.
+        local ok, message = pcall(Squad_GetActiveCommand, s)
+        assert(not ok and message:find('No Squad state Active'))
+        assert(Squad_GetHealth(s) > 0 and Squad_GetHealth(s) == Squad_GetHealthMax(s))
+        limited = Squad_CreateAndSpawn(sbp, p, 2, World_Pos(-10, 0, -10))
+        assert(Squad_Count(limited) == 2)
+        far = Squad_CreateAndSpawn(sbp, p, 0, World_PosUnsafe(500, 0, -900))
+    )"),
+              "");
+    // The squad stands inside the world although it was asked for far outside it.
+    for (Squad* squad : m_world->GetSquadsInIdOrder())
+    {
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            const Math::Vector3f at = m_world->GetEntityFromID(id)->GetPosition();
+            EXPECT_LE(std::abs(at.x), 64.0f);
+            EXPECT_LE(std::abs(at.z), 64.0f);
+        }
+    }
+    EXPECT_NE(m_world->GetVesk()->GetLog().back().find("outside the world and clamped"),
+              std::string::npos);
+}
+
+TEST_F(SquadLibraryTest, HealthSumsTheMembersThatAreLeft)
+{
+    ASSERT_EQ(Run("s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0)) "
+                  "full = Squad_GetHealthMax(s)"),
+              "");
+    const Squad* squad = m_world->GetSquadsInIdOrder().back();
+    m_world->DeleteEntity(squad->GetMemberIDs().front());
+    EXPECT_EQ(Run("assert(Squad_Count(s) == 4) "
+                  "assert(math.abs(Squad_GetHealthMax(s) - full * 4 / 5) < 0.01)"),
+              "");
+}
+
+TEST_F(SquadLibraryTest, ErrorsAndWorldQueries)
+{
+    m_world->GetPlayerFromID(kSecond)->KillPlayer(0);
+    struct Case
+    {
+        const char* text;
+        const char* error;  // "" when it runs
+    };
+    const Case cases[] = {
+        {"Squad_CreateAndSpawn(99999, p, 0, World_Pos(0, 0, 0))",
+         "Squad blueprint with id 99999 not found"},
+        {"Squad_CreateAndSpawn(sbp, World_GetPlayerAt(2), 0, World_Pos(0, 0, 0))",
+         "Squad_Create cannot be called on a dead player."},
+        {"World_GetPropertyBagGroupID('sbps\\\\nobody')",
+         "World_GetPropertyBagGroupID: Invalid Property Bag Group (sbps\\nobody)."},
+        {"World_DistanceSGroupToPoint(SGroup_Create('none'), World_Pos(0, 0, 0), true)",
+         "World_DistanceSGroupToPoint cannot be called on empty group"},
+        {"assert(not World_IsPropertyBagGroupValid('sbps\\\\nobody'))", ""},
+        {"assert(World_GetPropertyBagGroupPathName(1, 100000) == nil)", ""},
+        {"assert(World_GetPropertyBagGroupPathName(1, World_GetPropertyBagGroupCount(1) - 1))", ""},
+        {"assert(World_DistanceSquaredPointToPoint(World_Pos(1, 2, 3), World_Pos(4, 6, 3)) == 25)",
+         ""},
+        {"local v = World_Pos(500, 1, -20) assert(v.x <= 64 and v.y == 1 and v.z == -20)", ""},
+        {"assert(World_GetGameTime() == 0 and not World_IsGameOver())", ""},
+        {"Setup_SetPlayerRace(p, 99)", "Setup_SetPlayerRace: no race at index 99"},
+        {"Setup_SetPlayerRace(p, 1)", ""},
+        {"Setup_SetPlayerRace(p, 0)", "Setting race twice in Setup_SetPlayerRace(1000)"},
+        {"Setup_SetPlayerTeam(p, 7) Setup_SetPlayerOnlineLevel(p, 3)", ""},
+        {"assert(Setup_GetVictoryPointTickerOption() == 500)", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = Run(c.text);
+        if (*c.error == 0)
+        {
+            EXPECT_EQ(error, "") << c.text;
+        }
+        else
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+        }
+    }
+    EXPECT_EQ(m_world->GetSquadCount(), 0u);
+    const auto* player = dynamic_cast<const ModPlayer*>(m_world->GetPlayerFromID(kFirst));
+    EXPECT_EQ(m_world->GetAlliance().GetGameTeamID(kFirst), 7);
+    EXPECT_EQ(player->GetOnlineLevel(), 3);
+    EXPECT_NE(player->GetRaceID(), RaceBag::kNoRace);
+}
+}  // namespace

@@ -1,0 +1,274 @@
+// A producer's queue: build commands from the owner (and, with control_override_ext, from
+// anyone) queue one squad at a time for its build time, the finished squad is spawned beside
+// the producer, the rally point follows the Parts of a command, captures cancel or keep the
+// queue, and the extension's saved state comes back byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/target.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/corvane/worldcommandreceiver.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/productionqueueext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
+#include "game/gamemod/simulation/simworld.h"
+
+namespace
+{
+using simtest::kAllyOfA;
+using simtest::kEnemy;
+using simtest::kPlayerA;
+
+class ProductionQueueExtTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        folder.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
+        folder.Write("SBPs/crew.attr",
+                     "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
+        ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+        ASSERT_TRUE(folder.Load());
+        const PropertyBagGroupManager& groups = *PropertyBagGroupManager::Instance();
+        crew = groups.GetGroup("sbps\\crew");
+        ASSERT_NE(crew, nullptr);
+        for (uint32_t i = 0; i < groups.GetGroupCount(1); ++i)
+        {
+            if (groups.GetGroup(1, i) == crew)
+            {
+                crewIndex = i;
+            }
+        }
+        // The same file name answers the bag questions of the test blueprints.
+        sim.SquadBlueprint(crew->GetFilename());
+        member = sim.blueprints.Make("crewman", {"cost_ext", "moving_ext"});
+        sim.blueprints.SetValue(member, "cost_ext", "time_cost/time", 3.0f);
+        sim.blueprints.SetSquadLoadout(crew, {{2, 2, member}});
+    }
+    void TearDown() override { FamilyManager::Destroy(); }
+
+    // A producer of `crew` owned by `owner`.
+    Entity& Producer(uint32_t owner = kPlayerA, std::vector<std::string> bags = {},
+                     int32_t postDelay = 0)
+    {
+        bags.push_back("spawner_ext");
+        const PropertyBagGroup* blueprint = sim.blueprints.Make("barracks", bags);
+        auto spawner = std::make_unique<SpawnerExtInfo>();
+        spawner->squadTable = {crew};
+        spawner->postSpawnDelay = postDelay;
+        const_cast<PropertyBagGroup*>(blueprint)->AddBag(SpawnerExtInfo::kKey, std::move(spawner));
+        return *sim.Spawn(blueprint, owner, 50.0f, 50.0f);
+    }
+    static ProductionQueueExt& Ext(Entity& entity)
+    {
+        return *dynamic_cast<ProductionQueueExt*>(
+            entity.GetController()->QI(EXTID_ProductionQueue));
+    }
+    static WorldCommand Command(uint32_t id, uint32_t player, const Entity& receiver)
+    {
+        WorldCommand command(id, WorldCommand::PT_Immediate, player);
+        command.AddReceiver(WorldCommandReceiver::RT_Entity, receiver.GetID());
+        return command;
+    }
+    bool Build(Entity& producer, uint32_t player, uint32_t index)
+    {
+        WorldCommand command = Command(CMD_BuildSquad, player, producer);
+        SetCommandFlagData(command, index);
+        return Ext(producer).PerformCommand(command);
+    }
+    void Step(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            sim.world.Simulate();
+        }
+    }
+    size_t CrewSquads(uint32_t owner) const
+    {
+        size_t count = 0;
+        for (const Squad* squad : sim.world.GetSquadsInIdOrder())
+        {
+            count += squad->GetBlueprint() == crew && squad->GetOwnerID() == owner ? 1 : 0;
+        }
+        return count;
+    }
+
+    testsupport::BlueprintFolder folder;
+    simtest::SimWorld sim;
+    const PropertyBagGroup* crew = nullptr;
+    const PropertyBagGroup* member = nullptr;
+    uint32_t crewIndex = 0;
+};
+
+TEST_F(ProductionQueueExtTest, WhoseBuildCommandsQueueAndWhichAreSwallowed)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t sender;
+        bool controlOverride;
+        int32_t indexOffset;  // from the crew's index
+        size_t queued;
+    };
+    const Case cases[] = {
+        {"the owner", kPlayerA, false, 0, 1},
+        {"a foreign player is swallowed", kEnemy, false, 0, 0},
+        {"control_override_ext lets it through", kEnemy, true, 0, 1},
+        {"an index past the squad blueprints", kPlayerA, false, 1000, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Entity& producer =
+            c.controlOverride ? Producer(kPlayerA, {"control_override_ext"}) : Producer(kPlayerA);
+        EXPECT_TRUE(Build(producer, c.sender, crewIndex + static_cast<uint32_t>(c.indexOffset)))
+            << c.what;
+        EXPECT_EQ(Ext(producer).GetQueued().size(), c.queued) << c.what;
+        WorldCommand noData = Command(CMD_BuildSquad, kPlayerA, producer);
+        EXPECT_TRUE(Ext(producer).PerformCommand(noData)) << "swallowed without flag data";
+        EXPECT_EQ(Ext(producer).GetQueued().size(), c.queued) << c.what;
+        sim.world.DeleteEntity(producer.GetID());
+    }
+    Entity& producer = Producer();
+    EXPECT_FALSE(Ext(producer).PerformCommand(Command(CMD_ChooseResource, kPlayerA, producer)));
+    EXPECT_EQ(Ext(producer).DefaultCommand(nullptr, {}), static_cast<uint32_t>(CMD_RallyPoint));
+}
+
+TEST_F(ProductionQueueExtTest, OneSquadAtATimeInItsBuildTimeThenToTheRallyPoint)
+{
+    Entity& producer = Producer(kPlayerA, {}, 2);
+    ASSERT_TRUE(Build(producer, kPlayerA, crewIndex));
+    ASSERT_TRUE(Build(producer, kPlayerA, crewIndex));
+    ASSERT_EQ(Ext(producer).GetQueued().size(), 2u);
+    EXPECT_FLOAT_EQ(Ext(producer).GetQueued()[0].totalTime, 6.0f) << "two members of 3 ticks";
+    EXPECT_TRUE(producer.GetController()->IsExtensionExecuteEnabled(EXTID_ProductionQueue));
+    Step(5);
+    EXPECT_EQ(CrewSquads(kPlayerA), 0u);
+    EXPECT_EQ(Ext(producer).GetProductionState(), ProductionQueueExt::ProductionState_On);
+    Step(1);
+    EXPECT_EQ(CrewSquads(kPlayerA), 1u) << "the first after its 6 ticks";
+    Step(2);  // the post-spawn delay
+    EXPECT_EQ(Ext(producer).GetQueued().size(), 1u);
+    Step(6);
+    EXPECT_EQ(CrewSquads(kPlayerA), 2u);
+    Step(3);
+    EXPECT_TRUE(Ext(producer).GetQueued().empty());
+    EXPECT_EQ(Ext(producer).GetProductionState(), ProductionQueueExt::ProductionState_Off);
+    EXPECT_FALSE(producer.GetController()->IsExtensionExecuteEnabled(EXTID_ProductionQueue))
+        << "an idle producer does not run";
+
+    // Cancelling by id takes the entry out; an unknown id does nothing.
+    ASSERT_TRUE(Build(producer, kPlayerA, crewIndex));
+    const int32_t id = Ext(producer).GetQueued()[0].itemId;
+    WorldCommand cancel = Command(CMD_CancelProduction, kPlayerA, producer);
+    SetCommandFlagData(cancel, static_cast<uint32_t>(id + 7));
+    EXPECT_TRUE(Ext(producer).PerformCommand(cancel));
+    EXPECT_EQ(Ext(producer).GetQueued().size(), 1u);
+    WorldCommand cancelIt = Command(CMD_CancelProduction, kPlayerA, producer);
+    SetCommandFlagData(cancelIt, static_cast<uint32_t>(id));
+    EXPECT_TRUE(Ext(producer).PerformCommand(cancelIt));
+    EXPECT_TRUE(Ext(producer).GetQueued().empty());
+}
+
+TEST_F(ProductionQueueExtTest, RallyCommandsAndOwnershipChanges)
+{
+    Entity& producer = Producer();
+    ASSERT_EQ(Ext(producer).GetRallyTarget().GetKind(), Target::TK_Entity) << "itself at first";
+    Target spot;
+    spot.SetPosition({70.0f, 0.0f, 60.0f});
+    WorldCommand rally = Command(CMD_RallyPoint, kPlayerA, producer);
+    SetCommandSingleTargetData(rally, spot);
+    EXPECT_TRUE(Ext(producer).PerformCommand(rally));
+    EXPECT_EQ(Ext(producer).GetRallyTarget().GetKind(), Target::TK_Position);
+    WorldCommand nothing = Command(CMD_RallyPoint, kPlayerA, producer);
+    SetCommandSingleTargetData(nothing, Target());
+    EXPECT_TRUE(Ext(producer).PerformCommand(nothing));
+    EXPECT_EQ(Ext(producer).GetRallyTarget().GetPosition().x, 70.0f) << "the old one stays";
+
+    struct Case
+    {
+        uint32_t newOwner;
+        size_t queuedAfter;
+    };
+    for (const Case& c : {Case{kAllyOfA, 1}, Case{kEnemy, 0}})
+    {
+        Entity& site = Producer();
+        ASSERT_TRUE(Build(site, kPlayerA, crewIndex));
+        SimEvent changing(SimEvent::SE_OwnerChanging);
+        changing.values[0] = kPlayerA;
+        changing.values[1] = c.newOwner;
+        Ext(site).OnEvent(changing);
+        site.SetOwnerID(c.newOwner);
+        SimEvent changed(SimEvent::SE_OwnerChanged);
+        Ext(site).OnEvent(changed);
+        EXPECT_EQ(Ext(site).GetQueued().size(), c.queuedAfter) << c.newOwner;
+        EXPECT_EQ(Ext(site).GetRallyTarget().GetEntity(), &site);
+    }
+}
+
+TEST_F(ProductionQueueExtTest, TheSavedQueueComesBackByteForByte)
+{
+    Entity& producer = Producer();
+    ASSERT_TRUE(Build(producer, kPlayerA, crewIndex));
+    ASSERT_TRUE(Build(producer, kPlayerA, crewIndex));
+    Step(2);
+    const auto save = [](const ProductionQueueExt& ext)
+    {
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Open(0));
+        fs::Chunky out(stream);
+        ext.SaveExt(out);
+        return std::vector<uint8_t>(stream.GetBuffer(),
+                                    stream.GetBuffer() + stream.GetBufferLength());
+    };
+    const auto load = [](ProductionQueueExt& ext, std::vector<uint8_t> bytes)
+    {
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+        fs::Chunky in(stream);
+        try
+        {
+            return ext.LoadExt(in, ext.GetSaveVersion());
+        }
+        catch (const fs::Chunky::Exception&)
+        {
+            return false;
+        }
+    };
+    const std::vector<uint8_t> bytes = save(Ext(producer));
+    Entity& copy = Producer();
+    const std::vector<uint8_t> fresh = save(Ext(copy));
+    for (size_t cut = 0; cut + 1 < bytes.size(); cut += 7)
+    {
+        EXPECT_FALSE(load(Ext(copy), {bytes.begin(), bytes.begin() + static_cast<long>(cut)}))
+            << cut;
+    }
+    EXPECT_EQ(save(Ext(copy)), fresh) << "a refused load changes nothing";
+    ASSERT_TRUE(load(Ext(copy), bytes));
+    Ext(copy).OnEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_EQ(save(Ext(copy)), bytes);
+    ASSERT_EQ(Ext(copy).GetQueued().size(), 2u);
+    EXPECT_FLOAT_EQ(Ext(copy).GetQueued()[0].timeLeft, 4.0f);
+    EXPECT_TRUE(copy.GetController()->IsExtensionExecuteEnabled(EXTID_ProductionQueue));
+    CRCBlock a;
+    Ext(producer).GetSyncToken(a);
+    CRCBlock b;
+    Ext(copy).GetSyncToken(b);
+    EXPECT_EQ(a.GetCRCValue(), b.GetCRCValue());
+}
+}  // namespace
