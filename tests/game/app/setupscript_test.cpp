@@ -13,6 +13,7 @@
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "shared/network/session/directmatch.h"
 
 using ::testing::HasSubstr;
 
@@ -49,6 +50,8 @@ protected:
     }
     void TearDown() override
     {
+        // A hosting script installs the process-wide direct match; the next test starts without.
+        Net::DirectMatch::Remove();
         ModSetup::SetInstance(nullptr);
         AppTestFolder::TearDown();
     }
