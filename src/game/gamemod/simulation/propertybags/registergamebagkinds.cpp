@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/propertybags/blueprintkeys.h"
 #include "game/gamemod/simulation/propertybags/buildinginfo.h"
 #include "game/gamemod/simulation/propertybags/camouflageextinfo.h"
+#include "game/gamemod/simulation/propertybags/camouflagestancebag.h"
 #include "game/gamemod/simulation/propertybags/campaigndata.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"

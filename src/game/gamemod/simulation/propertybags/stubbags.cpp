@@ -28,7 +28,6 @@ const PropertyBagKey ModTuning::HoldInfo::kKey{"hold", true};
 const PropertyBagKey ModTuning::SquadInfo::kKey{"squad", true};
 const PropertyBagKey ModTuning::VictoryPoint::kKey{"victory_point", true};
 const PropertyBagKey FormationBag::kKey{"formation_bag", true};
-const PropertyBagKey CamouflageStanceBag::kKey{"camouflage_stance_bag", true};
 const PropertyBagKey SquadDistributionBag::kKey{"squad_distribution_bag", true};
 const PropertyBagKey CamouflageFxBag::kKey{"camouflage_fx_bag", true};
 const PropertyBagKey SquadPlanBag::kKey{"squad_plan_bag", true};

@@ -70,7 +70,6 @@ AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);   // "victory_point"
 }  // namespace ModTuning
 
 AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"
-AFL2_STUB_PROPERTY_BAG(CamouflageStanceBag, 17, true);   // "camouflage_stance_bag"
 AFL2_STUB_PROPERTY_BAG(SquadDistributionBag, 24, true);  // "squad_distribution_bag"
 AFL2_STUB_PROPERTY_BAG(CamouflageFxBag, 25, true);       // "camouflage_fx_bag"
 AFL2_STUB_PROPERTY_BAG(SquadPlanBag, 26, true);          // "squad_plan_bag"
