@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/modsquadfactory.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "squadbenchworld.h"
 #include "straightwalkers.h"
 
 namespace
@@ -65,32 +66,7 @@ public:
     }
 };
 
-// The game's factories, extensions and states over a test world of one player.
-struct WalkerWorld
-{
-    WalkerWorld()
-    {
-        RegisterExtensionCreators();
-        RegisterStateCreators();
-        GameEventSys::SetInstance(&events);
-        world.SetEntityFactory(&entities);
-        world.SetSquadFactory(&squads);
-        world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
-    }
-    ~WalkerWorld()
-    {
-        world.DestroyWorld();
-        GameEventSys::SetInstance(nullptr);
-        UnregisterStateCreators();
-        UnregisterExtensionCreators();
-    }
-    GameEventSys::SimulationScope simulation;
-    WalkerBlueprints blueprints;
-    GameEventSys events;
-    ModEntityFactory entities;
-    ModSquadFactory squads;
-    corvanetest::TestWorld world{1};
-};
+using WalkerWorld = squadbench::BenchWorld<WalkerBlueprints>;
 
 // The seconds of the 100 ticks: the state update (each entity's state processor and dynamics,
 // in id order) with `wholeStep` false, the world's whole step with it true.

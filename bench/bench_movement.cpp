@@ -29,13 +29,9 @@ void OpenGround(GroundWorld& ground)
     ground.Generate();
 }
 
-// One unit driving to and fro between two far points.
-void BM_GroundOpen(benchmark::State& state)
+// Steps one unit to and fro between two far points.
+void Shuttle(benchmark::State& state, StraightLineDynamics& dynamics)
 {
-    GroundWorld ground(256, 256);
-    OpenGround(ground);
-    Entity* unit = ground.Unit(ground.Mover(1, 5.0f, 4.0f, 4.0f), -100.5f, -100.5f);
-    GroundDynamics& dynamics = GroundWorld::Ground(*unit);
     float goal = 100.5f;
     dynamics.RequestMove(GroundWorld::At(goal, goal));
     for (auto _ : state)
@@ -48,6 +44,16 @@ void BM_GroundOpen(benchmark::State& state)
         }
     }
 }
+
+// One unit driving to and fro between two far points.
+void BM_GroundOpen(benchmark::State& state)
+{
+    GroundWorld ground(256, 256);
+    OpenGround(ground);
+    Entity* unit = ground.Unit(ground.Mover(1, 5.0f, 4.0f, 4.0f), -100.5f, -100.5f);
+    GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+    Shuttle(state, dynamics);
+}
 BENCHMARK(BM_GroundOpen);
 
 // The same stepping through the straight-line dynamics.
@@ -57,17 +63,7 @@ void BM_StraightLine(benchmark::State& state)
     EntityDynamicsFactory::SetGroundDynamicsEnabled(false);
     Entity* unit = ground.Unit(ground.Mover(1, 5.0f, 4.0f, 4.0f), -100.5f, -100.5f);
     auto& dynamics = *StraightLineDynamics::OfMover(*unit->GetController());
-    float goal = 100.5f;
-    dynamics.RequestMove(GroundWorld::At(goal, goal));
-    for (auto _ : state)
-    {
-        dynamics.Simulate();
-        if (dynamics.GetMoveResult() != EntityDynamics::MR_Moving)
-        {
-            goal = -goal;
-            dynamics.RequestMove(GroundWorld::At(goal, goal));
-        }
-    }
+    Shuttle(state, dynamics);
 }
 BENCHMARK(BM_StraightLine);
 

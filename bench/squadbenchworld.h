@@ -1,8 +1,9 @@
 #pragma once
 
-// The world both squad benchmarks step: squads of members with a moving bag (speed 5 a second)
-// and a formation, on a 256 x 256 area with the game's factories and state creators; members
-// start in rows of 20 squads from the south-west corner.
+// The world the movement benchmarks step: the game's factories and state creators on a 256 x 256
+// area with the benchmark's blueprint answers; for the squad benchmarks, squads of members with
+// a moving bag (speed 5 a second) and a formation, starting in rows of 20 squads from the
+// south-west corner.
 
 #include <string_view>
 
@@ -59,9 +60,12 @@ public:
     }
 };
 
-struct SquadWorld
+// The game's factories, extensions and states over a test world of one player, with the
+// benchmark's blueprint answers installed.
+template <class Blueprints>
+struct BenchWorld
 {
-    SquadWorld()
+    BenchWorld()
     {
         RegisterExtensionCreators();
         RegisterStateCreators();
@@ -70,7 +74,7 @@ struct SquadWorld
         world.SetSquadFactory(&squads);
         world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
     }
-    ~SquadWorld()
+    ~BenchWorld()
     {
         world.DestroyWorld();
         GameEventSys::SetInstance(nullptr);
@@ -78,10 +82,12 @@ struct SquadWorld
         UnregisterExtensionCreators();
     }
     GameEventSys::SimulationScope simulation;
-    SquadBlueprints blueprints;
+    Blueprints blueprints;
     GameEventSys events;
     ModEntityFactory entities;
     ModSquadFactory squads;
     corvanetest::TestWorld world{1};
 };
+
+using SquadWorld = BenchWorld<SquadBlueprints>;
 }  // namespace squadbench

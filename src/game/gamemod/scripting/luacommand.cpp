@@ -16,6 +16,7 @@
 #include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
+#include "game/gamemod/scripting/luaconstants.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
@@ -664,12 +665,7 @@ void CommandEntityExt(Player* player, EGroupRef group, unsigned code, unsigned l
                     flag, Flags(flags), "Invalid entity command");
 }
 
-struct Constant
-{
-    const char* name;
-    int value;
-};
-const Constant kConstants[] = {
+const LuaConstant kConstants[] = {
     {"PCMD_Ability", 85},
     {"PCMD_Upgrade", 87},
     {"PCMD_InstantUpgrade", 88},
@@ -723,12 +719,7 @@ void LuaCommand::SetObserver(Observer observer)
 
 bool LuaCommand::Register(Velloc& state)
 {
-    state.PushTableGlobals();
-    for (const Constant& constant : kConstants)
-    {
-        state.SetNumber(constant.name, constant.value);
-    }
-    state.PopTable();
+    SetLuaConstants(state, kConstants);
     const auto bind = [&](const char* name, auto function)
     { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
     bind("Command_Player", &CommandPlayer);

@@ -13,6 +13,7 @@
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/scripting/luaconstants.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
@@ -135,12 +136,7 @@ int SquadGetActiveCommand(const Squad* squad)
     return state->GetStateID();
 }
 
-struct Constant
-{
-    const char* name;
-    int value;
-};
-const Constant kConstants[] = {
+const LuaConstant kConstants[] = {
     {"SQUADSTATEID_Idle", 0},
     {"SQUADSTATEID_Move", 1},
     {"SQUADSTATEID_Stop", 2},
@@ -168,12 +164,7 @@ const Constant kConstants[] = {
 
 bool LuaModSquad::Register(Velloc& state)
 {
-    state.PushTableGlobals();
-    for (const Constant& constant : kConstants)
-    {
-        state.SetNumber(constant.name, constant.value);
-    }
-    state.PopTable();
+    SetLuaConstants(state, kConstants);
     const auto bind = [&](const char* name, auto function)
     { StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
     bind("Squad_CreateAndSpawn", &SquadCreateAndSpawn);
