@@ -678,6 +678,11 @@ InputCodeTable* GameApp::GetInputCodeTable() const
     return m_data->inputCodes.get();
 }
 
+const KeyCommandTable& GameApp::GetKeyCommandTable() const
+{
+    return m_data->keyCommands;
+}
+
 int32_t GameApp::GetMode() const
 {
     return m_data->mode;
