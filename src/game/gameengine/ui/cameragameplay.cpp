@@ -453,6 +453,13 @@ Math::Vector3f CameraGameplay::PanDisplacement(float seconds) const
     return move * speed + m_grabPan;
 }
 
+bool CameraGameplay::CanLocate(const CameraFocus& focus) const
+{
+    Math::Vector3f position;
+    float height = 0.0f;
+    return m_focusSource != nullptr && m_focusSource->Locate(focus, position, height);
+}
+
 bool CameraGameplay::FocusPosition(Math::Vector3f& position) const
 {
     switch (m_focus.kind)

@@ -162,6 +162,8 @@ public:
     Math::Vector3f GetEyePosition() const;
     Math::Vector3f GetViewDirection() const;
     const CameraFocus& GetFocus() const { return m_focus; }
+    // The focus source knows the squad or entity (a point is always known).
+    bool CanLocate(const CameraFocus& focus) const;
     bool IsFollowing() const { return m_follow; }
     void SetFollow(bool follow) { m_follow = follow; }
     float GetOrbit() const { return m_orbit; }
