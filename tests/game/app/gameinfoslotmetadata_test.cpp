@@ -79,7 +79,8 @@ TEST(SlotMetaData, ShortRecordsFailAndKeepWhatWasRead)
     for (size_t cut = 0; cut < kColourBytes.size(); ++cut)
     {
         SCOPED_TRACE(cut);
-        const std::vector<uint8_t> bytes(kColourBytes.begin(), kColourBytes.begin() + cut);
+        const std::vector<uint8_t> bytes(kColourBytes.begin(),
+                                         kColourBytes.begin() + static_cast<std::ptrdiff_t>(cut));
         MessageBuffer buffer(bytes);
         SlotMetaData metaData;
         EXPECT_FALSE(ReadSlotArmyColours(buffer, metaData));

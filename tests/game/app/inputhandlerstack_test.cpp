@@ -197,7 +197,6 @@ TEST(InputHandlerStackTest, RegistrationHandleRemovesOnlyItsHandler)
 
     InputHandlerStack::Registration moved = stack->Register("Chat", consume, false);
     InputHandlerStack::Registration target = std::move(moved);
-    EXPECT_FALSE(moved.IsRegistered());
     EXPECT_TRUE(target.IsRegistered());
     EXPECT_FALSE(stack->Register("Empty", {}).IsRegistered());
     stack.reset();

@@ -110,6 +110,7 @@ TEST_F(LuaSoundLibTest, AmbientAudio)
             c.text != nullptr ? folder.Write("ambient.lua", c.text) : folder.File("missing.lua");
         EXPECT_EQ(LuaSoundLib::LoadAmbientAudio(path, list), c.loads) << path;
         std::vector<std::string> names;
+        names.reserve(list.size());
         for (const LuaSoundLib::AmbientSound& sound : list)
         {
             names.push_back(sound.name);

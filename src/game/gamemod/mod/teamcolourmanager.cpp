@@ -732,7 +732,7 @@ Chapter TeamColourManager::GetPlayerChapter(uint32_t playerId, uint8_t raceId)
         "TeamColourManager::GetPlayerChapter() - failed to find a player's chapter with "
         "playerID[%d]. will use the first default chapter.",
         static_cast<int32_t>(playerId));
-    const Chapter chapter = FirstDefaultChapter(raceId);
+    Chapter chapter = FirstDefaultChapter(raceId);
     m_playerChapters[playerId] = chapter;
     return chapter;
 }

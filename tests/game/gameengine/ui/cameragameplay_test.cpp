@@ -36,7 +36,9 @@ struct World
                 for (int32_t r = 0; r < 129; ++r)
                 {
                     field.SetHeightAt(c, r,
-                                      6.0f * std::sin(0.37f * c) * std::cos(0.23f * r) + 6.0f);
+                                      6.0f * std::sin(0.37f * static_cast<float>(c)) *
+                                              std::cos(0.23f * static_cast<float>(r)) +
+                                          6.0f);
                 }
             }
         }

@@ -127,7 +127,8 @@ TEST(CameraHeightMeshTest, ChunkRoundTripAndDamage)
 
     // A size beyond what the chunk holds is refused and the mesh kept.
     worldchunktest::Bytes big = bytes;
-    const size_t widthAt = bytes.size() - (16u * 16u + 4u) * 4u - 8u;
+    // The width sits before the samples and bounds ((16 x 16 + 4) x 4 bytes) and the height.
+    const size_t widthAt = bytes.size() - size_t{1040} - 8u;
     worldchunktest::PutUInt32(big, widthAt, 4000);
     EXPECT_THROW(worldchunktest::Read(big, [&](fs::Chunky& chunky) { loaded.Load(chunky); }),
                  fs::ByteStream::Exception);

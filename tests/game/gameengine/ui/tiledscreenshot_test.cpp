@@ -108,7 +108,8 @@ TEST_F(ScreenshotTest, AssembledPicture)
     TiledScreenshotOptions::Get().individualTiles = false;
     ASSERT_TRUE(TakeTiledScreenshot({}, 2, m_folder.File("big.tga")));
     Image32 expected{2 * kTileWidth, 2 * kTileHeight, {}};
-    expected.pixels.resize(static_cast<size_t>(expected.width * expected.height));
+    expected.pixels.resize(static_cast<size_t>(expected.width) *
+                           static_cast<size_t>(expected.height));
     for (int32_t r = 0; r < 2; ++r)
     {
         for (int32_t c = 0; c < 2; ++c)
@@ -118,9 +119,11 @@ TEST_F(ScreenshotTest, AssembledPicture)
             {
                 for (int32_t x = 0; x < kTileWidth; ++x)
                 {
-                    expected.pixels[static_cast<size_t>(
-                        (kTileHeight * (1 - r) + y) * expected.width + kTileWidth * c + x)] =
-                        tile.pixels[static_cast<size_t>(y * kTileWidth + x)];
+                    const int32_t at =
+                        (kTileHeight * (1 - r) + y) * expected.width + kTileWidth * c + x;
+                    const int32_t from = y * kTileWidth + x;
+                    expected.pixels[static_cast<size_t>(at)] =
+                        tile.pixels[static_cast<size_t>(from)];
                 }
             }
         }
