@@ -108,13 +108,11 @@ uint64_t InputHandlerStack::Add(std::string_view name, Handler handler, bool onT
     std::erase_if(m_handlers, [&cut](const Entry& e) { return base::EqualsNoCase(e.name, cut); });
     const uint64_t serial = m_nextSerial++;
     Entry entry{cut, std::move(handler), serial};
-    if (onTop)
+    m_handlers.push_back(std::move(entry));
+    if (!onTop)
     {
-        m_handlers.push_back(std::move(entry));
-    }
-    else
-    {
-        m_handlers.insert(m_handlers.begin(), std::move(entry));
+        // Below all others: the new last record becomes the first.
+        std::rotate(m_handlers.begin(), m_handlers.end() - 1, m_handlers.end());
     }
     return serial;
 }
