@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/actions/triggerdcaaction.h"
 
+#include <atomic>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/debug/content.h"
 #include "engine/math/basis.h"
@@ -9,6 +11,8 @@
 
 namespace
 {
+std::atomic<uint64_t> g_terrainStarts{0};
+
 // Orientation rows from a direction; false for one too short to turn by.
 bool OrientFrom(const Math::Vector3f& direction, Math::Matrix43f& out)
 {
@@ -165,6 +169,12 @@ void TriggerDcaAction::Trigger()
     const uint32_t id =
         poster != nullptr ? poster->PostStartAction(m_key, transform, owner.GetOwningPlayer()) : 0;
     AddRecord(nullptr, id);
+    g_terrainStarts.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t TriggerDcaAction::GetTerrainStartCount()
+{
+    return g_terrainStarts.load(std::memory_order_relaxed);
 }
 
 void TriggerDcaAction::Stop()

@@ -41,6 +41,8 @@ public:
     int32_t GetEffectState() const override { return ES_NoBearing; }
 
     const ast::smallvector<Record, kRecordsInPlace>& GetRecords() const { return m_records; }
+    // Terrain starts posted by every trigger of the process so far (the match summary's count).
+    static uint64_t GetTerrainStartCount();
     // The transform a terrain action at the target position gets.
     Math::Matrix43f MakeTerrainTransform(const Math::Vector3f& position) const;
 

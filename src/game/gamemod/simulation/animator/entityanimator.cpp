@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/animator/entityanimator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@ namespace
 constexpr uint32_t kMaxKeyLength = 255;
 // More is damaged data: the simulation never keeps that many on one animator.
 constexpr uint32_t kMaxSavedEntries = 4096;
+std::atomic<uint64_t> g_issued{0};
 
 void WriteKey(fs::ByteStreamAdapter& out, dca::Key key)
 {
@@ -49,6 +51,7 @@ void EntityAnimator::SetEvent(dca::Key event)
         return;
     }
     AnimatorDispatch::Instance().FireEvent(m_entityID, dca::GetString(event));
+    CountIssued();
 }
 
 void EntityAnimator::SetState(dca::Key machine, dca::Key state, int32_t flag)
@@ -68,6 +71,7 @@ void EntityAnimator::SetState(dca::Key machine, dca::Key state, int32_t flag)
         m_states.push_back({machine, state});
     }
     AnimatorDispatch::Instance().SetState(m_entityID, machine, state, static_cast<float>(flag));
+    CountIssued();
 }
 
 uint32_t EntityAnimator::StartAction(dca::Key action, int32_t persist, float delaySeconds)
@@ -89,6 +93,7 @@ uint32_t EntityAnimator::StartAction(dca::Key allyAction, dca::Key enemyAction, 
     }
     AnimatorDispatch::Instance().StartHandledAction(m_entityID, handle, allyAction, enemyAction,
                                                     ownerID, persist, delaySeconds);
+    CountIssued();
     return handle;
 }
 
@@ -102,12 +107,14 @@ void EntityAnimator::StopAction(uint32_t handle)
     }
     m_running.erase(at);
     AnimatorDispatch::Instance().StopHandledAction(m_entityID, handle);
+    CountIssued();
 }
 
 void EntityAnimator::SetTargetVisual(std::string_view name, const EntityAnimator* visual)
 {
     AnimatorDispatch::Instance().SetActorVariable(m_entityID, name,
                                                   visual != nullptr ? visual->GetEntityID() : 0);
+    CountIssued();
 }
 
 dca::Key EntityAnimator::GetState(dca::Key machine) const
@@ -131,6 +138,16 @@ void EntityAnimator::AttachObserver(IEntityAnimatorObserver* observer) const
 void EntityAnimator::DetachObserver(IEntityAnimatorObserver* observer) const
 {
     m_observers.DetachObserver(observer);
+}
+
+uint64_t EntityAnimator::GetIssuedCount()
+{
+    return g_issued.load(std::memory_order_relaxed);
+}
+
+void EntityAnimator::CountIssued()
+{
+    g_issued.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint32_t EntityAnimator::TakeHandle()

@@ -78,6 +78,9 @@ public:
     void DetachObserver(IEntityAnimatorObserver* observer) const;
     size_t GetObserverCount() const { return m_observers.ObserverCount(); }
 
+    // Records issued by every animator of the process so far (the match summary's count).
+    static uint64_t GetIssuedCount();
+
     // Persistence inside the actor's data chunk: the next handle, the states by machine and
     // the running actions, keys by name. Load throws fs::Chunky::Exception on damaged data,
     // leaving the animator unchanged.
@@ -86,6 +89,7 @@ public:
 
 private:
     uint32_t TakeHandle();
+    static void CountIssued();
 
     uint32_t m_entityID;
     uint32_t m_nextHandle = 1;
