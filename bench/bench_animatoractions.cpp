@@ -26,10 +26,12 @@ void BM_TriggerPassBesidePlainAppends(benchmark::State& state)
     simtest::SimWorld sim;
     const PropertyBagGroup* unit = sim.blueprints.Make("ebps\\unit", {});
     std::vector<Entity*> entities;
+    entities.reserve(kEntities);
     for (int i = 0; i < kEntities; ++i)
     {
+        const int row = i / 20;
         entities.push_back(sim.Spawn(unit, simtest::kPlayerA, static_cast<float>(i % 20),
-                                     static_cast<float>(i / 20)));
+                                     static_cast<float>(row)));
     }
     const TriggerDcaActionInfo info("bench_spark", 30);
     const dca::Key key = dca::GetKey("bench_spark");

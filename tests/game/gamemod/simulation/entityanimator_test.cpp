@@ -172,8 +172,10 @@ TEST_F(EntityAnimatorTest, GroupsAndPointersDropDestroyedAnimators)
         EXPECT_EQ(pointer.reset(&a), &a);
         EXPECT_EQ(a.GetObserverCount(), 1u);
         {
-            const EntityAnimatorPointer copy = pointer;
+            EntityAnimatorPointer copy = pointer;
             EXPECT_EQ(a.GetObserverCount(), 2u);
+            copy.reset(nullptr);
+            EXPECT_EQ(a.GetObserverCount(), 1u);
         }
         EXPECT_EQ(pointer.reset(nullptr), &a);
         EXPECT_EQ(a.GetObserverCount(), 0u);

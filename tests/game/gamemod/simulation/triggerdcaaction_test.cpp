@@ -298,8 +298,9 @@ TEST_F(TriggerDcaActionTest, OnExecuterPlaysOncePerTargetEntity)
     for (size_t i = 0; i < 3; ++i)
     {
         expected.push_back(e + " actor target=" + std::to_string(squad->GetMemberIDs()[i]));
-        expected.push_back(e + " start #" + std::to_string(i + 1) + " beam owner " + owner +
-                           " persist 1@0");
+        std::string start = e + " start #";
+        start += std::to_string(i + 1) + " beam owner " + owner + " persist 1@0";
+        expected.push_back(start);
     }
     for (size_t i = 0; i < 3; ++i)
     {

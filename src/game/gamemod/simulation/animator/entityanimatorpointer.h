@@ -15,7 +15,10 @@ public:
     EntityAnimatorPointerT(const EntityAnimatorPointerT& other) { reset(other.m_animator); }
     EntityAnimatorPointerT& operator=(const EntityAnimatorPointerT& other)
     {
-        reset(other.m_animator);
+        if (this != &other)
+        {
+            reset(other.m_animator);
+        }
         return *this;
     }
     ~EntityAnimatorPointerT() { reset(nullptr); }
