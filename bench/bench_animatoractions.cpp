@@ -55,6 +55,8 @@ void BM_TriggerPassBesidePlainAppends(benchmark::State& state)
         auto t0 = std::chrono::steady_clock::now();
         updater.Update();
         passSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        // Untimed: the triggers stop what they started, so the animators do not fill up.
+        updater.Clear();
         dispatch.Clear();
 
         t0 = std::chrono::steady_clock::now();
