@@ -83,6 +83,27 @@ SpeechCodeList GetSpeechDirectionToken(const Math::Vector3f& attacker,
     return Codes(h < kPi ? "rig" : "lef");
 }
 
+SpeechCodeList GetSpeechWinLossToken(int32_t mine, int32_t other)
+{
+    if (mine < other)
+    {
+        if (mine < 25)
+        {
+            return Codes("atw");
+        }
+        return Codes(static_cast<double>(other) / static_cast<double>(mine) <= 1.3 ? "wsl" : "win");
+    }
+    if (mine > other)
+    {
+        if (other < 25)
+        {
+            return Codes("atl");
+        }
+        return Codes(static_cast<double>(mine) / static_cast<double>(other) <= 1.3 ? "lsl" : "los");
+    }
+    return SpeechCodeList();
+}
+
 SpeechCodeList GetSpeechRelationToken(const ModAlliance& alliance, const Player* a, const Player* b)
 {
     if (a == nullptr || b == nullptr)

@@ -4,6 +4,8 @@
 // from a squad, from which side an attacker comes, and how two players stand to each other.
 // Each answers a code list (speechcodelist.h), most specific first.
 
+#include <cstdint>
+
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
 
@@ -24,6 +26,10 @@ SpeechCodeList GetSpeechDistanceToken(const Target& target, const Squad* squad, 
 SpeechCodeList GetSpeechDirectionToken(const Math::Vector3f& attacker,
                                        const Math::Vector3f& heading,
                                        const Math::Vector3f& squadPosition);
+// How the ticker stands for a team with `mine` against the other team's `other`: behind, "atw"
+// when `mine` is below 25, "wsl" when other / mine is at most 1.3, else "win"; ahead, "atl"
+// when `other` is below 25, "lsl" when mine / other is at most 1.3, else "los"; equal, no code.
+SpeechCodeList GetSpeechWinLossToken(int32_t mine, int32_t other);
 // "own" for the same player; else enemies "nno", allies "yes", anything else (a missing player
 // included) "neu".
 SpeechCodeList GetSpeechRelationToken(const ModAlliance& alliance, const Player* a,

@@ -91,6 +91,33 @@ TEST(SpeechTokensTest, DirectionTokenBySide)
     }
 }
 
+TEST(SpeechTokensTest, WinLossTokenByTickerValues)
+{
+    struct Case
+    {
+        int32_t mine;
+        int32_t other;
+        std::vector<int32_t> codes;
+    };
+    const Case cases[] = {
+        {30, 36, Codes({"wsl"})}, {30, 39, Codes({"wsl"})},
+        {30, 45, Codes({"win"})}, {20, 45, Codes({"atw"})},
+        {0, 45, Codes({"atw"})},  {45, 30, Codes({"los"})},
+        {36, 30, Codes({"lsl"})}, {45, 20, Codes({"atl"})},
+        {45, 0, Codes({"atl"})},  {30, 30, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const SpeechCodeList list = GetSpeechWinLossToken(c.mine, c.other);
+        std::vector<int32_t> codes;
+        if (list.GetFirst() != -1)
+        {
+            codes = Codes(list);
+        }
+        EXPECT_EQ(codes, c.codes) << c.mine << "/" << c.other;
+    }
+}
+
 TEST(SpeechTokensTest, RelationTokenByAlliance)
 {
     PlayerManager players;
