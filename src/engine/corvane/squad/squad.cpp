@@ -16,6 +16,7 @@ Squad::Squad(uint32_t id, const PropertyBagGroup* blueprint)
 
 Squad::~Squad()
 {
+    m_observers.Notify([this](ISquadObserver& observer) { observer.SquadDestroy(*this); });
     m_controller.reset();
 }
 
@@ -47,6 +48,8 @@ bool Squad::AddEntity(Entity& entity)
         joined.values[0] = entity.GetID();
         m_controller->SendEvent(joined);
     }
+    m_observers.Notify([this, &entity](ISquadObserver& observer)
+                       { observer.SquadEntityAdd(*this, entity); });
     return true;
 }
 
@@ -70,6 +73,8 @@ bool Squad::RemoveEntity(Entity& entity)
             m_controller->SendEvent(SimEvent(SimEvent::SE_SquadEmptied));
         }
     }
+    m_observers.Notify([this, &entity](ISquadObserver& observer)
+                       { observer.SquadEntityRmv(*this, entity); });
     return true;
 }
 

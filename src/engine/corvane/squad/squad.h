@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/observable.h"
+#include "engine/corvane/squad/isquadobserver.h"
+
 class CRCBlock;
 class Entity;
 class PropertyBagGroup;
@@ -38,6 +41,12 @@ public:
     const std::vector<uint32_t>& GetMemberIDs() const { return m_members; }
     size_t GetMemberCount() const { return m_members.size(); }
 
+    // Observers: told of each member joining and leaving, and of the squad's destruction;
+    // attaching and detaching while they are told are safe.
+    void AttachObserver(ISquadObserver* observer) { m_observers.AttachObserver(observer); }
+    void DetachObserver(ISquadObserver* observer) { m_observers.DetachObserver(observer); }
+    size_t GetObserverCount() const { return m_observers.ObserverCount(); }
+
     // Controller (owned)
     SquadController* GetController() const { return m_controller.get(); }
     void SetController(std::unique_ptr<SquadController> controller);
@@ -56,4 +65,5 @@ private:
     std::vector<uint32_t> m_members;
     std::unique_ptr<SquadController> m_controller;
     SquadManager* m_squads = nullptr;
+    ast::Observable<ISquadObserver> m_observers;
 };

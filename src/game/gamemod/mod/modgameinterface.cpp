@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game/gamemod/mod/modterrainactionposter.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -10,6 +11,7 @@ namespace
 {
 std::unique_ptr<ModGameInterface> g_holder;
 std::unique_ptr<GameEventSys> g_events;
+std::unique_ptr<ModTerrainActionPoster> g_terrainPoster;
 }  // namespace
 
 ModGameInterface::ModGameInterface() : m_terrainActors(std::make_unique<TerrainActorQueue>()) {}
@@ -33,6 +35,8 @@ ModGameInterface& CreateModGameInterface(CorvaneInterface* engine)
     g_holder->SetEngineInterface(engine);
     g_events = std::make_unique<GameEventSys>();
     GameEventSys::SetInstance(g_events.get());
+    g_terrainPoster = std::make_unique<ModTerrainActionPoster>(g_holder->GetTerrainActorQueue());
+    TerrainActionPoster::SetInstance(g_terrainPoster.get());
     return *g_holder;
 }
 
@@ -43,5 +47,10 @@ void DestroyModGameInterface()
         GameEventSys::SetInstance(nullptr);
     }
     g_events.reset();
+    if (TerrainActionPoster::Get() == g_terrainPoster.get())
+    {
+        TerrainActionPoster::SetInstance(nullptr);
+    }
+    g_terrainPoster.reset();
     g_holder.reset();
 }

@@ -27,6 +27,8 @@
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/actions/triggerdcaaction.h"
+#include "game/gamemod/simulation/animator/entityanimator.h"
 #include "game/gamemod/simulation/dynamics/entitydynamicsfactory.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -814,6 +816,9 @@ std::string ModWorld::DescribeMatchState() const
     line += db::Format(", garrisons %u, points captured %u", garrisons, pointsCaptured);
     line += db::Format(", resource points %zu (%.0f taken), producers %zu (%zu queued)", points,
                        static_cast<double>(taken), producers, queued);
+    line += db::Format(", animator records %llu (terrain starts %llu)",
+                       static_cast<unsigned long long>(EntityAnimator::GetIssuedCount()),
+                       static_cast<unsigned long long>(TriggerDcaAction::GetTerrainStartCount()));
     return line + DescribeScriptState();
 }
 

@@ -17,6 +17,11 @@ void ActorAnimator::StartAction(uint32_t, std::string_view, int32_t, float, int3
 void ActorAnimator::SetActorVariable(uint32_t, std::string_view, uint32_t) {}
 void ActorAnimator::SetTransformVariable(uint32_t, std::string_view, const Math::Matrix43f&) {}
 void ActorAnimator::StartActionAt(uint32_t, dca::Key, const Math::Matrix43f&, float, int32_t) {}
+void ActorAnimator::StartHandledAction(uint32_t, uint32_t, dca::Key, dca::Key, uint32_t, int32_t,
+                                       float)
+{
+}
+void ActorAnimator::StopHandledAction(uint32_t, uint32_t) {}
 
 ActorAnimator& ActorAnimator::Instance()
 {

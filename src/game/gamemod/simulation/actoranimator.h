@@ -36,6 +36,14 @@ public:
     // Tries to start the action at the transform (in the actor's frame) after the delay.
     virtual void StartActionAt(uint32_t entityID, dca::Key action, const Math::Matrix43f& transform,
                                float delaySeconds, int32_t flag);
+    // Starts the animator action the simulation numbered `handle` (per entity). The viewer
+    // shows `allyAction` when its local player is an ally of `ownerID`, else `enemyAction`
+    // (AnimatorViewerKey); the two are the same for most actions.
+    virtual void StartHandledAction(uint32_t entityID, uint32_t handle, dca::Key allyAction,
+                                    dca::Key enemyAction, uint32_t ownerID, int32_t persist,
+                                    float delaySeconds);
+    // Stops the action started under `handle`.
+    virtual void StopHandledAction(uint32_t entityID, uint32_t handle);
 
     static ActorAnimator& Instance();
     // Whether a sink other than the default is installed.

@@ -110,6 +110,32 @@ AnimatorRequest AnimatorRequest::Action(uint32_t entityID, dca::Key action,
     return request;
 }
 
+AnimatorRequest AnimatorRequest::HandledAction(uint32_t entityID, uint32_t handle,
+                                               dca::Key allyAction, dca::Key enemyAction,
+                                               uint32_t ownerID, int32_t persist,
+                                               float delaySeconds)
+{
+    AnimatorRequest request;
+    request.kind = AR_HandledAction;
+    request.entityID = entityID;
+    request.handle = handle;
+    request.action = allyAction;
+    request.enemyAction = enemyAction;
+    request.ownerID = ownerID;
+    request.flag = persist;
+    request.value = delaySeconds;
+    return request;
+}
+
+AnimatorRequest AnimatorRequest::StopHandled(uint32_t entityID, uint32_t handle)
+{
+    AnimatorRequest request;
+    request.kind = AR_StopHandled;
+    request.entityID = entityID;
+    request.handle = handle;
+    return request;
+}
+
 void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
 {
     switch (kind)
@@ -135,6 +161,12 @@ void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
         case AR_Action:
             sink.StartActionAt(entityID, action, transform, value, flag);
             break;
+        case AR_HandledAction:
+            sink.StartHandledAction(entityID, handle, action, enemyAction, ownerID, flag, value);
+            break;
+        case AR_StopHandled:
+            sink.StopHandledAction(entityID, handle);
+            break;
     }
 }
 
@@ -159,6 +191,13 @@ std::string AnimatorRequest::Describe() const
         case AR_Action:
             return out + " action " + KeyText(action) + "@" + FloatText(value) + "/" +
                    std::to_string(flag) + " at " + PositionText(transform);
+        case AR_HandledAction:
+            return out + " start #" + std::to_string(handle) + " " + KeyText(action) +
+                   (enemyAction != action ? std::string("|") + KeyText(enemyAction) : "") +
+                   " owner " + std::to_string(ownerID) + " persist " + std::to_string(flag) + "@" +
+                   FloatText(value);
+        case AR_StopHandled:
+            return out + " stop #" + std::to_string(handle);
     }
     return out;
 }

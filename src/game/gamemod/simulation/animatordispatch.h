@@ -33,6 +33,9 @@ struct AnimatorRequest
         AR_ActorVariable = 4,      // name, otherEntityID
         AR_TransformVariable = 5,  // name, transform
         AR_Action = 6,             // action, transform, value (the delay in seconds), flag
+        AR_HandledAction = 7,      // handle, action (ally), enemyAction, ownerID, flag (persist),
+                                   // value (the delay in seconds)
+        AR_StopHandled = 8,        // handle
     };
 
     Kind kind = AR_Event;
@@ -46,6 +49,9 @@ struct AnimatorRequest
     uint32_t otherEntityID = 0;
     Math::Matrix43f transform;
     int32_t flag = 0;
+    uint32_t handle = 0;
+    dca::Key enemyAction = dca::Key::INVALID;
+    uint32_t ownerID = 0;
 
     static AnimatorRequest Variable(uint32_t entityID, std::string_view name, float value);
     static AnimatorRequest TextVariable(uint32_t entityID, std::string_view name,
@@ -60,11 +66,16 @@ struct AnimatorRequest
     static AnimatorRequest Action(uint32_t entityID, dca::Key action,
                                   const Math::Matrix43f& transform, float delaySeconds,
                                   int32_t flag);
+    static AnimatorRequest HandledAction(uint32_t entityID, uint32_t handle, dca::Key allyAction,
+                                         dca::Key enemyAction, uint32_t ownerID, int32_t persist,
+                                         float delaySeconds);
+    static AnimatorRequest StopHandled(uint32_t entityID, uint32_t handle);
 
     // Hands the request to the sink.
     void DeliverTo(ActorAnimator& sink) const;
     // "<entity> <kind> <name>..." for traces and tests, e.g. "7 state rifle:fire@0",
-    // "7 actor attacker=3", "7 transform aim@1,0,2", "7 action fx@0.5/0 at 1,0,2".
+    // "7 actor attacker=3", "7 transform aim@1,0,2", "7 action fx@0.5/0 at 1,0,2",
+    // "7 start #2 glow|glow_enemy owner 1000 persist 1@0", "7 stop #2".
     std::string Describe() const;
 };
 

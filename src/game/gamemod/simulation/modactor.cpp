@@ -7,8 +7,43 @@
 #include "game/gamemod/simulation/animatordispatch.h"
 
 ModActor::ModActor(AnimatorFactoryInterface* animator, const Entity& entity)
-    : m_animator(animator), m_entityID(entity.GetID())
+    : m_animator(animator),
+      m_entity(&entity),
+      m_entityID(entity.GetID()),
+      m_entityAnimator(entity.GetID())
 {
+}
+
+ModActor* ModActor::Of(const Entity& entity)
+{
+    return dynamic_cast<ModActor*>(entity.GetActor());
+}
+
+uint32_t ModActor::StartAction(dca::Key action, int32_t persist, float delaySeconds)
+{
+    return StartAction(action, action, persist, delaySeconds);
+}
+
+uint32_t ModActor::StartAction(dca::Key allyAction, dca::Key enemyAction, int32_t persist,
+                               float delaySeconds)
+{
+    return m_entityAnimator.StartAction(allyAction, enemyAction, m_entity->GetOwnerID(), persist,
+                                        delaySeconds);
+}
+
+void ModActor::StopAction(uint32_t handle)
+{
+    m_entityAnimator.StopAction(handle);
+}
+
+void ModActor::SetTargetVisual(std::string_view name, const ModActor& other)
+{
+    m_entityAnimator.SetTargetVisual(name, other.GetAnimator());
+}
+
+bool ModActor::TryStartAction(dca::Key allyAction, dca::Key enemyAction, float delaySeconds)
+{
+    return StartAction(allyAction, enemyAction, 0, delaySeconds) != 0;
 }
 
 void ModActor::SetVariable(std::string_view name, float value)
@@ -49,7 +84,9 @@ const std::string* ModActor::FindKeyVariable(std::string_view name) const
 namespace
 {
 constexpr fs::ChunkId kActorDataChunk("MACT");
-constexpr uint32_t kActorDataVersion = 2000;
+constexpr uint32_t kActorDataVersion = 2001;
+// Without the animator's data.
+constexpr uint32_t kActorDataVersionWithoutAnimator = 2000;
 constexpr uint32_t kMaxNameLength = 255;
 
 }  // namespace
@@ -70,13 +107,15 @@ void ModActor::Save(fs::Chunky& chunky) const
         out.WriteString(name);
         out.WriteString(value);
     }
+    m_entityAnimator.Save(out);
     chunky.PopChunk();
 }
 
 void ModActor::Load(fs::Chunky& chunky)
 {
     const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(kActorDataChunk, kActorDataVersion);
-    if (header.GetVersion() != kActorDataVersion)
+    if (header.GetVersion() != kActorDataVersion &&
+        header.GetVersion() != kActorDataVersionWithoutAnimator)
     {
         throw fs::Chunky::Exception("actor data of unknown version " +
                                     std::to_string(header.GetVersion()));
@@ -99,6 +138,10 @@ void ModActor::Load(fs::Chunky& chunky)
         in.ReadString(name, kMaxNameLength);
         in.ReadString(value, kMaxNameLength);
         keyVariables.insert_or_assign(std::move(name), std::move(value));
+    }
+    if (header.GetVersion() == kActorDataVersion)
+    {
+        m_entityAnimator.Load(chunky);
     }
     chunky.PopChunk();
     m_variables = std::move(variables);

@@ -4,7 +4,7 @@
 // and key variables, its events and its placement) goes to the animator hand-off, and the
 // variables and placement are kept here; the simulation never reads a visual back. The animator
 // factory of the visual layer is absent in a headless run, and the actor then only keeps what it
-// was told.
+// was told. Every actor owns its entity's EntityAnimator, on every machine.
 
 #include <cstdint>
 #include <map>
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/corvane/entity/entityactor.h"
+#include "game/gamemod/simulation/animator/entityanimator.h"
 
 class AnimatorFactoryInterface;
 class Entity;
@@ -25,6 +26,22 @@ class ModActor : public EntityActor
 {
 public:
     ModActor(AnimatorFactoryInterface* animator, const Entity& entity);
+
+    // The entity's actor; null when it has none or another kind.
+    static ModActor* Of(const Entity& entity);
+
+    // The entity's animator (it always has one).
+    EntityAnimator* GetAnimator() { return &m_entityAnimator; }
+    const EntityAnimator* GetAnimator() const { return &m_entityAnimator; }
+    // The animator's StartAction with the entity's owner; the handle, 0 when nothing started.
+    uint32_t StartAction(dca::Key action, int32_t persist, float delaySeconds);
+    uint32_t StartAction(dca::Key allyAction, dca::Key enemyAction, int32_t persist,
+                         float delaySeconds);
+    void StopAction(uint32_t handle);
+    // Binds the other actor's animator under the name on this one.
+    void SetTargetVisual(std::string_view name, const ModActor& other);
+    // A start that is not kept (persist 0); false when nothing started.
+    bool TryStartAction(dca::Key allyAction, dca::Key enemyAction, float delaySeconds);
 
     // Told to the visual
     void SetVariable(std::string_view name, float value);
@@ -41,16 +58,19 @@ public:
     uint32_t GetEntityID() const { return m_entityID; }
 
     // Persistence of what it was told: the data chunk "MACT" with the variables and the key
-    // variables in name order. Load replaces both; it throws fs::Chunky::Exception on a damaged
-    // chunk, leaving the actor unchanged.
+    // variables in name order, then the animator's data (a chunk of the older version without
+    // it leaves the animator as it is). Load replaces both; it throws fs::Chunky::Exception on a
+    // damaged chunk, leaving the actor unchanged.
     void Save(fs::Chunky& chunky) const;
     void Load(fs::Chunky& chunky);
 
 private:
     AnimatorFactoryInterface* m_animator;
+    const Entity* m_entity;
     uint32_t m_entityID;
     std::map<std::string, float, std::less<>> m_variables;
     std::map<std::string, std::string, std::less<>> m_keyVariables;
     Math::Vector3f m_position;
     Math::Vector3f m_heading{0.0f, 0.0f, 1.0f};
+    EntityAnimator m_entityAnimator;
 };

@@ -42,3 +42,16 @@ void RequestAnimator::StartActionAt(uint32_t entityID, dca::Key action,
 {
     Take(AnimatorRequest::Action(entityID, action, transform, delaySeconds, flag));
 }
+
+void RequestAnimator::StartHandledAction(uint32_t entityID, uint32_t handle, dca::Key allyAction,
+                                         dca::Key enemyAction, uint32_t ownerID, int32_t persist,
+                                         float delaySeconds)
+{
+    Take(AnimatorRequest::HandledAction(entityID, handle, allyAction, enemyAction, ownerID, persist,
+                                        delaySeconds));
+}
+
+void RequestAnimator::StopHandledAction(uint32_t entityID, uint32_t handle)
+{
+    Take(AnimatorRequest::StopHandled(entityID, handle));
+}

@@ -24,6 +24,10 @@ public:
                               const Math::Matrix43f& transform) override;
     void StartActionAt(uint32_t entityID, dca::Key action, const Math::Matrix43f& transform,
                        float delaySeconds, int32_t flag) override;
+    void StartHandledAction(uint32_t entityID, uint32_t handle, dca::Key allyAction,
+                            dca::Key enemyAction, uint32_t ownerID, int32_t persist,
+                            float delaySeconds) override;
+    void StopHandledAction(uint32_t entityID, uint32_t handle) override;
 
 protected:
     virtual void Take(AnimatorRequest&& request) = 0;

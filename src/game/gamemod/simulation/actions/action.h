@@ -50,6 +50,7 @@ public:
 
 protected:
     Target& MutableOwner() { return m_owner; }
+    Target& MutableTarget() { return m_target; }
 
 private:
     Target m_owner;

@@ -7,6 +7,10 @@
 
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/actionplaceholder.h"
+#include "game/gamemod/simulation/actions/animatorsetactionactioninfo.h"
+#include "game/gamemod/simulation/actions/animatorsetactionlocalactioninfo.h"
+#include "game/gamemod/simulation/actions/animatorseteventactioninfo.h"
+#include "game/gamemod/simulation/actions/animatorsetstateactioninfo.h"
 #include "game/gamemod/simulation/actions/applydeformationaction.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/converttopositionactioninfo.h"
@@ -42,6 +46,8 @@
 #include "game/gamemod/simulation/actions/targetaction.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
 #include "game/gamemod/simulation/actions/timedaction.h"
+#include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
+#include "game/gamemod/simulation/actions/triggerdcaactiononexecuterinfo.h"
 #include "game/gamemod/simulation/actions/validationactioninfo.h"
 
 namespace
@@ -79,19 +85,23 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\critical\\retreat_action", "RetreatAction", nullptr, 1},                  // 22
     {"actions\\ability\\suppression", "SuppressionAction", nullptr, 2},                  // 23
     {"actions\\ability\\off_map_artillery", "OffMapArtilleryAction", nullptr, 1},        // 24
-    {"actions\\ability\\animator_set_state", "AnimatorSetStateActionInfo", nullptr, 1},  // 25
-    {"actions\\ability\\trigger_dca_action", "TriggerDcaActionInfo", nullptr, 1},        // 26
-    {"actions\\ability\\trigger_dca_action_on_executer", "TriggerDcaActionOnExecuterInfo", nullptr,
-     1},                                                                                 // 27
-    {"actions\\ability\\spawn_entity", "SpawnEntityActionInfo", nullptr, 2},             // 28
-    {"actions\\ability\\reveal_area", "RevealAreaActionInfo", nullptr, 2},               // 29
-    {"actions\\ability\\delay", "DelayActionInfo", &Make<DelayActionInfo>, 1},           // 30
-    {"actions\\ability\\animator_set_event", "AnimatorSetEventActionInfo", nullptr, 1},  // 31
-    {"actions\\ability\\animator_set_action_local", "AnimatorSetActionLocalActionInfo", nullptr,
-     1},                                                                                   // 32
-    {"actions\\ability\\animator_set_action", "AnimatorSetActionActionInfo", nullptr, 1},  // 33
-    {"actions\\critical\\bullet_hit_action", "BulletHitAction", nullptr, 1},               // 34
-    {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", nullptr, 1},        // 35
+    {"actions\\ability\\animator_set_state", "AnimatorSetStateActionInfo",
+     &Make<AnimatorSetStateActionInfo>, 1},  // 25
+    {"actions\\ability\\trigger_dca_action", "TriggerDcaActionInfo", &Make<TriggerDcaActionInfo>,
+     1},  // 26
+    {"actions\\ability\\trigger_dca_action_on_executer", "TriggerDcaActionOnExecuterInfo",
+     &Make<TriggerDcaActionOnExecuterInfo>, 1},                                 // 27
+    {"actions\\ability\\spawn_entity", "SpawnEntityActionInfo", nullptr, 2},    // 28
+    {"actions\\ability\\reveal_area", "RevealAreaActionInfo", nullptr, 2},      // 29
+    {"actions\\ability\\delay", "DelayActionInfo", &Make<DelayActionInfo>, 1},  // 30
+    {"actions\\ability\\animator_set_event", "AnimatorSetEventActionInfo",
+     &Make<AnimatorSetEventActionInfo>, 1},  // 31
+    {"actions\\ability\\animator_set_action_local", "AnimatorSetActionLocalActionInfo",
+     &Make<AnimatorSetActionLocalActionInfo>, 1},  // 32
+    {"actions\\ability\\animator_set_action", "AnimatorSetActionActionInfo",
+     &Make<AnimatorSetActionActionInfo>, 1},                                         // 33
+    {"actions\\critical\\bullet_hit_action", "BulletHitAction", nullptr, 1},         // 34
+    {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", nullptr, 1},  // 35
     {"actions\\critical\\apply_deformation_action", "ApplyDeformationAction",
      &Make<ApplyDeformationAction>, 1},                                                    // 36
     {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},               // 37

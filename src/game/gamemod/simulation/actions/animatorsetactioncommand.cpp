@@ -1,0 +1,123 @@
+#include "game/gamemod/simulation/actions/animatorsetactioncommand.h"
+
+#include <algorithm>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
+#include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+
+AnimatorSetActionCommand::AnimatorSetActionCommand(const Target& owner, const Target& target,
+                                                   dca::Key allyAction, dca::Key enemyAction)
+    : ActionCommand(owner, target), m_allyAction(allyAction), m_enemyAction(enemyAction)
+{
+    if (target.GetKind() == Target::TK_Entity)
+    {
+        StartFor(*target.GetEntity());
+    }
+    else if (Squad* squad = target.GetKind() == Target::TK_Squad ? target.GetSquad() : nullptr)
+    {
+        squad->AttachObserver(this);
+        m_observedSquad = squad;
+        for (const Entity* member : GetSquadMembers(squad, false))
+        {
+            StartFor(*member);
+        }
+    }
+}
+
+AnimatorSetActionCommand::~AnimatorSetActionCommand()
+{
+    StopObservingSquad();
+}
+
+void AnimatorSetActionCommand::StartFor(const Entity& entity)
+{
+    const bool known =
+        std::any_of(m_records.begin(), m_records.end(),
+                    [&entity](const Record& r) { return r.entity.GetID() == entity.GetID(); });
+    ModActor* actor = ModActor::Of(entity);
+    if (known || actor == nullptr)
+    {
+        return;
+    }
+    const uint32_t handle = actor->StartAction(m_allyAction, m_enemyAction, 1, 0.0f);
+    Record record;
+    record.entity = ConstEntityPointer(&entity);
+    record.animator.reset(actor->GetAnimator());
+    record.handle = handle;
+    m_records.push_back(std::move(record));
+}
+
+bool AnimatorSetActionCommand::Update()
+{
+    std::erase_if(m_records,
+                  [](Record& record)
+                  {
+                      if (!record.animator)
+                      {
+                          return true;
+                      }
+                      const Entity* entity = record.entity.Get();
+                      if (entity == nullptr || !entity->IsAliveAndSpawned())
+                      {
+                          record.animator->StopAction(record.handle);
+                          return true;
+                      }
+                      return false;
+                  });
+    return true;
+}
+
+void AnimatorSetActionCommand::Stop()
+{
+    StopObservingSquad();
+    StopAll();
+}
+
+void AnimatorSetActionCommand::StopObservingSquad()
+{
+    if (m_observedSquad != nullptr)
+    {
+        m_observedSquad->DetachObserver(this);
+        m_observedSquad = nullptr;
+    }
+}
+
+void AnimatorSetActionCommand::StopAll()
+{
+    for (Record& record : m_records)
+    {
+        if (record.animator)
+        {
+            record.animator->StopAction(record.handle);
+        }
+    }
+    m_records.clear();
+}
+
+void AnimatorSetActionCommand::SquadDestroy(Squad& squad)
+{
+    if (&squad == m_observedSquad)
+    {
+        StopObservingSquad();
+        StopAll();
+    }
+}
+
+void AnimatorSetActionCommand::SquadEntityAdd(Squad& squad, Entity& entity)
+{
+    if (&squad == m_observedSquad)
+    {
+        StartFor(entity);
+    }
+}
+
+void AnimatorSetActionCommand::SquadEntityRmv(Squad& squad, Entity&)
+{
+    if (&squad == m_observedSquad && squad.GetMemberCount() == 0)
+    {
+        StopObservingSquad();
+        StopAll();
+    }
+}
