@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
+#include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/states/stateunconscious.h"
 
@@ -91,7 +92,7 @@ const EntityStateCreator kStateDead{"StateDead", &StateDead::Create};
 const EntityStateCreator kStateKnockback{"StateKnockback", &StateKnockback::Create,
                                          &HasEntityBag<kKnockbackBag>};
 const EntityStateCreator kStateGarrison{"StateGarrison", nullptr, &HasEntityBag<kMovingBag>};
-const EntityStateCreator kStateMelee{"StateMelee", nullptr, &SuitsStateMelee};
+const EntityStateCreator kStateMelee{"StateMelee", &StateMelee::Create, &SuitsStateMelee};
 const EntityStateCreator kStateMove{"StateMove", &StateMove::Create, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateOutOfControl{"StateOutOfControl", nullptr,
                                             &HasEntityBag<kMovingBag>};
