@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstatehunkerdown.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
+#include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstatestop.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
@@ -133,7 +134,7 @@ const SquadStateCreator kSquadStateStop{"SquadStateStop", &SquadStateStop::Creat
 const SquadStateCreator kSquadStateAttackMove{"SquadStateAttackMove", &SquadStateAttackMove::Create,
                                               &SuitsSquadStateAttackMove};
 const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", nullptr};
-const SquadStateCreator kSquadStateMelee{"SquadStateMelee", nullptr};
+const SquadStateCreator kSquadStateMelee{"SquadStateMelee", &SquadStateMelee::Create};
 const SquadStateCreator kSquadStateJump{"SquadStateJump", nullptr};
 const SquadStateCreator kSquadStatePickup{"SquadStatePickup", nullptr};
 const SquadStateCreator kSquadStatePlan{"SquadStatePlan", nullptr};

@@ -237,8 +237,18 @@ bool StateMelee::HandleCommand(const WorldCommand& command, bool queued)
 
 bool StateMelee::AcceptsCommand(const WorldCommand* command) const
 {
-    return command != nullptr && Combat() != nullptr && MeleeExt::Of(GetEntity()) != nullptr &&
-           OrderedOpponent(*command) != nullptr;
+    if (command == nullptr || Combat() == nullptr || MeleeExt::Of(GetEntity()) == nullptr ||
+        command->GetCommandID() != CMD_MeleeAttack)
+    {
+        return false;
+    }
+    if (command->GetPlayerID() != GetEntity().GetOwnerID() || OrderedOpponent(*command) == nullptr)
+    {
+        dbTracef("MOD -- Entity %" PRIu32 " refuses a melee order of player %" PRIu32,
+                 GetEntity().GetID(), command->GetPlayerID());
+        return false;
+    }
+    return true;
 }
 
 int32_t StateMelee::Begin(const WorldCommand* command)
