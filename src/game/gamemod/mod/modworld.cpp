@@ -38,9 +38,11 @@
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
+#include "game/gamemod/simulation/states/meleestate.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
+#include "game/gamemod/simulation/states/statemelee.h"
 
 namespace
 {
@@ -803,6 +805,9 @@ std::string ModWorld::DescribeMatchState() const
     line += db::Format(", garrisons %u, points captured %u", garrisons, pointsCaptured);
     line += db::Format(", resource points %zu (%.0f taken), producers %zu (%zu queued)", points,
                        static_cast<double>(taken), producers, queued);
+    line += db::Format(", melee strike orders %u, special attacks %u, sync kills %u",
+                       MeleeState::GetStrikeOrderCount(), StateMelee::GetSpecialAttackCount(),
+                       StateMelee::GetSyncKillCount());
     return line + DescribeScriptState();
 }
 

@@ -11,12 +11,14 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
+#include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -371,6 +373,57 @@ TEST_F(StateMeleeTest, TheKillTimelineAndTheTokenOnlyDuringIt)
     EXPECT_FALSE(Combat().IsSuspended());
     EXPECT_EQ(Token(),
               "StateMelee Target Kind Mark ObjectID X Y Z m_myTargetEntitySquad Timer GotStop ");
+}
+
+TEST_F(StateMeleeTest, TheVictimIsAlignedOnTheMarkerAtTheInterpolationTimeOnly)
+{
+    // The attacker's markers: "grip" 1.5 ahead of it; the attacker faces +x.
+    const PropertyBagGroup* marked = Unit("marked");
+    auto markers = std::make_unique<MarkerExtInfo>();
+    MarkerRecord grip;
+    grip.name = Dictionary::Instance().GetKey("grip");
+    grip.position = {0.0f, 0.0f, 1.5f};
+    markers->syncKillMarkers.push_back(grip);
+    const_cast<PropertyBagGroup&>(*marked).AddBag(MarkerExtInfo::kKey, std::move(markers));
+    struct Case
+    {
+        int32_t interpolationTime;
+        bool aligned;
+    };
+    const Case cases[] = {{2, true}, {0, false}};
+    float z = -20.0f;
+    for (const Case& c : cases)
+    {
+        Entity* killer = sim.Spawn(marked, simtest::kPlayerA, 0.0f, z);
+        Entity* prey = sim.Spawn(tough, simtest::kEnemy, 2.5f, z);
+        Step();
+        auto command = Order(*killer, CMD_MeleeAttack);
+        Target target;
+        target.SetEntity(*prey);
+        ASSERT_TRUE(SetCommandSingleTargetData(*command, target));
+        sim.world.DoCommand(*command);
+        SyncKillInfo kind = kill;
+        kind.interpolationTime = c.interpolationTime;
+        ASSERT_TRUE(StateMelee::DoSyncKill(*killer, *prey, kind));
+        Step();
+        const Math::Vector3f start = prey->GetPosition();
+        const Math::Vector3f& heading = killer->GetHeading();
+        Step(kind.totalTime);
+        const Math::Vector3f& at = prey->GetPosition();
+        const Math::Vector3f expected{killer->GetPosition().x + heading.x * 1.5f, 0.0f,
+                                      killer->GetPosition().z + heading.z * 1.5f};
+        if (c.aligned)
+        {
+            EXPECT_NEAR(at.x, expected.x, 1e-3f) << c.interpolationTime;
+            EXPECT_NEAR(at.z, expected.z, 1e-3f) << c.interpolationTime;
+        }
+        else
+        {
+            EXPECT_NEAR(at.x, start.x, 1e-3f) << "time 0 never aligns";
+            EXPECT_NEAR(at.z, start.z, 1e-3f);
+        }
+        z += 10.0f;
+    }
 }
 
 TEST_F(StateMeleeTest, UnconsciousOrInvincibleVictimsPlayTheKillWithoutDying)
