@@ -391,37 +391,39 @@ TEST_F(StateMeleeTest, TheVictimIsAlignedOnTheMarkerAtTheInterpolationTimeOnly)
         bool aligned;
     };
     const Case cases[] = {{2, true}, {0, false}};
+    // The kinds outlive the kills that point at them, as blueprint data does.
+    std::vector<SyncKillInfo> kinds(std::size(cases), kill);
     float z = -20.0f;
-    for (const Case& c : cases)
+    for (size_t i = 0; i < std::size(cases); ++i)
     {
+        const Case& c = cases[i];
         Entity* killer = sim.Spawn(marked, simtest::kPlayerA, 0.0f, z);
         Entity* prey = sim.Spawn(tough, simtest::kEnemy, 2.5f, z);
+        killer->SetHeading({1.0f, 0.0f, 0.0f});  // facing the victim already
         Step();
         auto command = Order(*killer, CMD_MeleeAttack);
         Target target;
         target.SetEntity(*prey);
         ASSERT_TRUE(SetCommandSingleTargetData(*command, target));
         sim.world.DoCommand(*command);
-        SyncKillInfo kind = kill;
+        SyncKillInfo& kind = kinds[i];
         kind.interpolationTime = c.interpolationTime;
         ASSERT_TRUE(StateMelee::DoSyncKill(*killer, *prey, kind));
         Step();
         const Math::Vector3f start = prey->GetPosition();
-        const Math::Vector3f& heading = killer->GetHeading();
         Step(kind.totalTime);
         const Math::Vector3f& at = prey->GetPosition();
-        const Math::Vector3f expected{killer->GetPosition().x + heading.x * 1.5f, 0.0f,
-                                      killer->GetPosition().z + heading.z * 1.5f};
         if (c.aligned)
         {
-            EXPECT_NEAR(at.x, expected.x, 1e-3f) << c.interpolationTime;
-            EXPECT_NEAR(at.z, expected.z, 1e-3f) << c.interpolationTime;
+            EXPECT_NEAR(at.x, killer->GetPosition().x + 1.5f, 1e-3f) << c.interpolationTime;
+            EXPECT_NEAR(at.z, z, 1e-3f) << c.interpolationTime;
         }
         else
         {
             EXPECT_NEAR(at.x, start.x, 1e-3f) << "time 0 never aligns";
             EXPECT_NEAR(at.z, start.z, 1e-3f);
         }
+        Step(2);
         z += 10.0f;
     }
 }

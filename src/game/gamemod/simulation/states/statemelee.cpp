@@ -674,7 +674,8 @@ bool StateMelee::AlignToMarker(Entity& victim, dca::Key marker, Math::Vector3f* 
     }
     const Math::Matrix43f local =
         Math::Matrix43FromQuaternion(record->orientation, record->position);
-    const Math::Matrix43f placed = Math::Matrix43Multiply(local, EntityTransform(GetEntity()));
+    // The marker in the attacker's frame, then the attacker's transform.
+    const Math::Matrix43f placed = Math::Matrix43Multiply(EntityTransform(GetEntity()), local);
     victim.SetTransform(placed);
     if (axisY != nullptr)
     {
