@@ -54,7 +54,8 @@ struct Battle
         for (int pair = 0; pair < kPairs; ++pair)
         {
             const float x = static_cast<float>(pair % 5) * 40.0f - 100.0f;
-            const float z = static_cast<float>(pair / 5) * 60.0f - 60.0f;
+            const int row = pair / 5;
+            const float z = static_cast<float>(row) * 60.0f - 60.0f;
             Squad* a =
                 sim.SpawnSquad(squadBlueprint, unit, simtest::kPlayerA, kMembers, x, z, 2.0f);
             Squad* b =

@@ -282,6 +282,7 @@ TEST(SquadMeleeWorld, TwoRunsGiveTheSameChecksumStream)
         world.Step();
         world.Melee(*attackers, *defenders);
         world.Melee(*defenders, *attackers);
+        stream.reserve(150);
         for (int tick = 0; tick < 150; ++tick)
         {
             stream.push_back(world.Step());
