@@ -184,8 +184,22 @@ bool SquadStateMelee::AcceptsCommand(const WorldCommand* command) const
         return false;
     }
     Target target;
-    return ReadTarget(*command, target) && CanSquadMeleeTarget(target, &GetSquad()) &&
-           IsOrderAllowed(*command, target);
+    if (!ReadTarget(*command, target))
+    {
+        return false;
+    }
+    if (!CanSquadMeleeTarget(target, &GetSquad()))
+    {
+        if (id == SCMD_Melee)
+        {
+            dbTracef("MOD -- Squad %" PRIu32 " cannot melee the target of order %" PRIu32
+                     " (kind %d, object %" PRIu32 ")",
+                     GetSquad().GetID(), id, static_cast<int>(target.GetKind()),
+                     target.GetObjectID());
+        }
+        return false;
+    }
+    return IsOrderAllowed(*command, target);
 }
 
 int32_t SquadStateMelee::Begin(const WorldCommand* command)
