@@ -270,6 +270,24 @@ TEST_F(SquadMeleeTest, RefusedOrdersLeaveTheCurrentOrderRunning)
         << "an invalid target kind is fought as none";
 }
 
+TEST_F(SquadMeleeTest, AMemberIsLookedAtForTheChargeOnlyEveryThirdTickByID)
+{
+    Squad* single = sim.SpawnSquad(squadBlueprint, fighter, kPlayerA, 1, 0.0f, 0.0f);
+    Squad* enemy = sim.SpawnSquad(squadBlueprint, fighter, kEnemy, 1, 0.0f, 5.0f);
+    Step();
+    Target target;
+    target.SetSquad(*enemy);
+    SquadStateMelee& state = MeleeState(*single);
+    state.StartMelee(target, true);
+    const uint32_t id = single->GetMemberIDs()[0];
+    for (int tick = 0; tick < 6; ++tick)
+    {
+        const uint32_t now = sim.world.GetTick();
+        EXPECT_EQ(state.AnyMemberReadyToCharge(), (now + id) % 3 == 0) << now;
+        Step();
+    }
+}
+
 // Two squads charging each other in a fresh world, twice: the same checksums tick by tick.
 TEST(SquadMeleeWorld, TwoRunsGiveTheSameChecksumStream)
 {
