@@ -42,9 +42,11 @@
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
+#include "game/gamemod/simulation/states/meleestate.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
+#include "game/gamemod/simulation/states/statemelee.h"
 
 namespace
 {
@@ -819,6 +821,9 @@ std::string ModWorld::DescribeMatchState() const
     line += db::Format(", animator records %llu (terrain starts %llu)",
                        static_cast<unsigned long long>(EntityAnimator::GetIssuedCount()),
                        static_cast<unsigned long long>(TriggerDcaAction::GetTerrainStartCount()));
+    line += db::Format(", melee strike orders %u, special attacks %u, sync kills %u",
+                       MeleeState::GetStrikeOrderCount(), StateMelee::GetSpecialAttackCount(),
+                       StateMelee::GetSyncKillCount());
     return line + DescribeScriptState();
 }
 

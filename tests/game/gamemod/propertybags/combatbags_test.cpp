@@ -1314,6 +1314,68 @@ synckill_ext = { chance = 25, synckill_types = {
     EXPECT_EQ(plain.ragdollStart, 0);  // a choreographed kill reads no ragdoll
 }
 
+TEST_F(CombatBags, SyncKillThrowDataNamesAndIdTable)
+{
+    ASSERT_TRUE(kTestActionRegistered);
+    const std::string longName(SyncKillInfo::kMaxNameLength + 1, 'm');
+    const std::string fitting(SyncKillInfo::kMaxNameLength, 'm');
+    Write("EBPs/thrower.attr", R"(attrib 1
+entity_blueprint_ext = {}
+synckill_ext = { synckill_types = {
+	<types\synckill_powered_ragdoll_with_attach> { synckill_id = "sk_id_30", total_time = 4, interpolation_time = 0.5, attach_time = 1, detach_time = 3,
+	     attach_marker = "hand", throw_marker = ")" +
+                                   fitting + R"(", detach_marker = ")" + longName +
+                                   R"(", powered_ragdoll_start = 2,
+	     throw_data = { knockback_type = "weapon_knockback", flight_distance = 6 } },
+	<types\synckill_choreographed> { synckill_id = "sk_id_00", total_time = 1 },
+	<types\synckill_choreographed> { synckill_id = "sk_id_1", total_time = 1 },
+	<types\synckill_choreographed> { synckill_id = "sk_id_05", total_time = 1, interpolation_marker = ")" +
+                                   longName + R"(" },
+} }
+)");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const SyncKillExtInfo& thrower = *QuerySyncKillExtInfo(Group("ebps\\thrower"));
+    ASSERT_EQ(thrower.synckillTypes.size(), 2u) << "sk_id_00 and sk_id_1 name no kill";
+    const SyncKillInfo& kill = thrower.synckillTypes[0];
+    EXPECT_EQ(kill.id, 30);
+    EXPECT_TRUE(kill.hasThrowData);
+    EXPECT_FLOAT_EQ(kill.throwData.flightDistance, 6.0f);
+    EXPECT_EQ(kill.throwData.type, KnockbackSettings::KT_Weapon);
+    EXPECT_EQ(kill.throwMarker, dca::GetKey(fitting.c_str())) << "64 characters fit";
+    EXPECT_EQ(kill.detachMarker, dca::Key::INVALID) << "65 characters are refused, not cut";
+    EXPECT_TRUE(kill.poweredRagdoll) << "read with all three readers";
+    EXPECT_TRUE(kill.ragdollStartsInsideKill);
+    EXPECT_EQ(kill.ragdollStart, 20);
+    EXPECT_EQ(thrower.synckillTypes[1].interpolationMarker, dca::Key::INVALID);
+    EXPECT_FALSE(thrower.synckillTypes[1].hasInterpolationMarker);
+    EXPECT_EQ(capture.Count("Invalid sync kill ID: sk_id_00"), 1u);
+    EXPECT_EQ(capture.Count("Invalid sync kill ID: sk_id_1"), 1u);
+
+    // The id table: the empty text is index 0 without a message, every listed name its index.
+    EXPECT_EQ(FindSyncKillId(nullptr, ""), 0);
+    for (int32_t id = 1; id <= SyncKillInfo::kMaxID; ++id)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "sk_id_%02d", static_cast<int>(id));
+        EXPECT_EQ(FindSyncKillId(nullptr, name), id) << name;
+    }
+    for (const char* bad : {"sk_id_31", "sk_id_99", "sk_id_-1", "sk_id_", "sk_id_010"})
+    {
+        EXPECT_EQ(FindSyncKillId(nullptr, bad), 0) << bad;
+    }
+    // AddSyncKillInfo keeps one record per id and drops ids outside 1..30.
+    SyncKillList list;
+    SyncKillInfo info;
+    for (int32_t id : {0, 31, -4, 7, 7})
+    {
+        info.id = id;
+        AddSyncKillInfo(info, list, "test");
+    }
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].id, 7);
+}
+
 namespace
 {
 std::string Bits(float value)

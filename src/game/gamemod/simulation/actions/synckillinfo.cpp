@@ -1,20 +1,18 @@
 #include "game/gamemod/simulation/actions/synckillinfo.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include "engine/corvane/simconversions.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/blueprintkeys.h"
 
 namespace
 {
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
-constexpr size_t kMaxNameLength = 64;
 constexpr size_t kMaxTemplateLength = 127;
 
 int32_t ReadTicks(const AttributesInterface& attributes, const char* name)
@@ -24,20 +22,51 @@ int32_t ReadTicks(const AttributesInterface& attributes, const char* name)
     return SecondsToTicks()(seconds);
 }
 
-dca::Key ReadMarker(const AttributesInterface& attributes, const char* name)
+// A name of up to kMaxNameLength characters; a longer one is refused (warned, empty), so a cut
+// never turns it into another valid name.
+std::string ReadName(const AttributesInterface& attributes, const char* name)
 {
     std::string text;
-    prop::GetStringWithDefault(attributes, name, "", kMaxNameLength, text);
+    prop::GetStringWithDefault(attributes, name, "", SyncKillInfo::kMaxNameLength + 1, text);
+    if (text.size() > SyncKillInfo::kMaxNameLength)
+    {
+        prop::Warning(attributes, "%s is longer than %i characters and is ignored", name,
+                      static_cast<int>(SyncKillInfo::kMaxNameLength));
+        text.clear();
+    }
+    return text;
+}
+
+dca::Key ReadMarker(const AttributesInterface& attributes, const char* name)
+{
+    const std::string text = ReadName(attributes, name);
     return text.empty() ? dca::Key::INVALID : dca::GetKey(text.c_str());
 }
 
-void LoadCommon(AttributesInterface& attributes, SyncKillInfo& info)
+// Whether a ragdoll starting at `start` starts inside the kill.
+bool StartsInside(const SyncKillInfo& info, int32_t start)
+{
+    return start >= info.interpolationTime && start >= info.attachTime && start < info.totalTime;
+}
+}  // namespace
+
+int32_t FindSyncKillId(const AttributesInterface* attributes, std::string_view text)
+{
+    if (attributes == nullptr)
+    {
+        return GetSyncKillIndex(text, nullptr);
+    }
+    const std::string source = attributes->GetRelativeName();
+    return GetSyncKillIndex(text, source.c_str());
+}
+
+void LoadSyncKillCommon(AttributesInterface& attributes, SyncKillInfo& info)
 {
     float percent = 0.0f;
     prop::GetFloatWithDefault(attributes, "chance", 0.0f, 100.0f, 0.0f, percent);
     info.chance = PercentageToProbability()(percent);
     std::string id;
-    prop::GetStringWithDefault(attributes, "synckill_id", "", kMaxNameLength, id);
+    prop::GetStringWithDefault(attributes, "synckill_id", "", SyncKillInfo::kMaxNameLength + 1, id);
     info.id = FindSyncKillId(&attributes, id);
     info.interpolationTime = ReadTicks(attributes, "interpolation_time");
     info.interpolationMarker = ReadMarker(attributes, "interpolation_marker");
@@ -48,7 +77,7 @@ void LoadCommon(AttributesInterface& attributes, SyncKillInfo& info)
     attributes.LeaveTable();
 }
 
-void LoadAttach(AttributesInterface& attributes, SyncKillInfo& info)
+void LoadSyncKillAttach(AttributesInterface& attributes, SyncKillInfo& info)
 {
     info.attachTime = ReadTicks(attributes, "attach_time");
     info.detachTime = ReadTicks(attributes, "detach_time");
@@ -59,16 +88,23 @@ void LoadAttach(AttributesInterface& attributes, SyncKillInfo& info)
     info.attachInsideKill = info.attachTime >= info.interpolationTime &&
                             info.attachTime < info.totalTime &&
                             info.attachMarker != dca::Key::INVALID;
+    attributes.EnterTable("throw_data");
+    LoadKnockbackSettings(attributes, info.throwData);
+    attributes.LeaveTable();
     info.hasThrowData = true;
 }
 
-// Whether a ragdoll starting at `start` starts inside the kill.
-bool StartsInside(const SyncKillInfo& info, int32_t start)
+void LoadSyncKillPoweredRagdoll(AttributesInterface& attributes, SyncKillInfo& info)
 {
-    return start >= info.interpolationTime && start >= info.attachTime && start < info.totalTime;
+    info.ragdollStart = ReadTicks(attributes, "powered_ragdoll_start");
+    if (StartsInside(info, info.ragdollStart))
+    {
+        info.ragdollStartsInsideKill = true;
+        info.poweredRagdoll = true;
+    }
 }
 
-void AddSyncKillInfo(SyncKillInfo& info, SyncKillList& list, const std::string& source)
+void AddSyncKillInfo(const SyncKillInfo& info, SyncKillList& list, const char* source)
 {
     if (info.id <= 0 || info.id > SyncKillInfo::kMaxID)
     {
@@ -79,37 +115,11 @@ void AddSyncKillInfo(SyncKillInfo& info, SyncKillList& list, const std::string& 
                     [&info](const SyncKillInfo& other) { return other.id == info.id; });
     if (repeated)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, source.c_str(),
+        dbContent::LogMessage(kMessageError, kContentBlueprint, source,
                               "Sync kill info with duplicate id: %i", info.id);
         return;
     }
-    list.push_back(std::move(info));
-}
-}  // namespace
-
-int32_t FindSyncKillId(const AttributesInterface* attributes, std::string_view text)
-{
-    if (text.empty())
-    {
-        return 0;
-    }
-    for (int32_t id = 1; id <= SyncKillInfo::kMaxID; ++id)
-    {
-        char name[16];
-        std::snprintf(name, sizeof(name), "sk_id_%02d", static_cast<int>(id));
-        if (text == name)
-        {
-            return id;
-        }
-    }
-    if (attributes != nullptr)
-    {
-        const std::string shown(text);
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
-                              attributes->GetRelativeName().c_str(), "Invalid sync kill ID: %s",
-                              shown.c_str());
-    }
-    return 0;
+    list.push_back(info);
 }
 
 void LoadSyncKillList(AttributesInterface& attributes, std::string_view node, SyncKillList& list)
@@ -128,20 +138,18 @@ void LoadSyncKillList(AttributesInterface& attributes, std::string_view node, Sy
         bool known = true;
         if (reference.find("synckill_choreographed") != std::string::npos)
         {
-            LoadCommon(attributes, info);
+            LoadSyncKillCommon(attributes, info);
         }
         else if (reference.find("synckill_powered_ragdoll_with_attach") != std::string::npos)
         {
-            LoadCommon(attributes, info);
-            LoadAttach(attributes, info);
-            info.ragdollStart = ReadTicks(attributes, "powered_ragdoll_start");
-            info.ragdollStartsInsideKill = StartsInside(info, info.ragdollStart);
-            info.poweredRagdoll = info.ragdollStartsInsideKill;
+            LoadSyncKillCommon(attributes, info);
+            LoadSyncKillAttach(attributes, info);
+            LoadSyncKillPoweredRagdoll(attributes, info);
         }
         else if (reference.find("synckill_ragdoll_with_attach") != std::string::npos)
         {
-            LoadCommon(attributes, info);
-            LoadAttach(attributes, info);
+            LoadSyncKillCommon(attributes, info);
+            LoadSyncKillAttach(attributes, info);
             info.ragdollStart = ReadTicks(attributes, "ragdoll_start");
             info.ragdollStartsInsideKill = StartsInside(info, info.ragdollStart);
         }
@@ -155,7 +163,7 @@ void LoadSyncKillList(AttributesInterface& attributes, std::string_view node, Sy
             if (info.totalTime >= info.detachTime && info.totalTime >= info.attachTime &&
                 info.totalTime != 0)
             {
-                AddSyncKillInfo(info, list, attributes.GetRelativeName());
+                AddSyncKillInfo(info, list, attributes.GetRelativeName().c_str());
             }
             else
             {

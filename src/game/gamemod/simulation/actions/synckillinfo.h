@@ -13,8 +13,9 @@
 //                                             attach_marker = "hand", ragdoll_start = 2.5 },
 //   }
 //
-// The knock-back that throws the victim ("throw_data") is read with the knock-back action; until
-// that exists only its presence is kept.
+// The knock-back that throws the victim ("throw_data") is read as the knock-back action reads its
+// settings; its flight distance is how far the thrown victim is placed from the attacker.
+// Names longer than kMaxNameLength characters are refused (an invalid id or marker), never cut.
 
 #include <cstdint>
 #include <string_view>
@@ -22,12 +23,14 @@
 
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/knockbacksettings.h"
 
 class AttributesInterface;
 
 struct SyncKillInfo
 {
     static constexpr int32_t kMaxID = 30;
+    static constexpr size_t kMaxNameLength = 64;
 
     int32_t id = 0;  // 1..kMaxID; 0 for none
     int32_t interpolationTime = 0;
@@ -35,11 +38,14 @@ struct SyncKillInfo
     int32_t detachTime = 0;
     int32_t attachTime = 0;
     int32_t ragdollStart = 0;
+    int32_t reserved = 0;  // never set by the reader
+    KnockbackSettings throwData;
     dca::Key throwMarker;
     dca::Key attachMarker;
     dca::Key attachMarkerVictim;
     dca::Key interpolationMarker;
     dca::Key detachMarker;
+    dca::Key reservedMarker;  // never set by the reader
     bool hasInterpolationMarker = false;
     bool ragdollStartsInsideKill = false;
     bool poweredRagdoll = false;
@@ -51,9 +57,20 @@ struct SyncKillInfo
 
 using SyncKillList = std::vector<SyncKillInfo>;
 
-// The index of the text among "" and "sk_id_01".."sk_id_30"; 0, with a content message naming
-// the attributes' blueprint when given, for any other text.
+// The index of the text's key among the keys of "" and "sk_id_01".."sk_id_30" (the table of
+// GetBlueprintKeys); 0, with a content message naming the attributes' blueprint when given, for
+// any other text.
 int32_t FindSyncKillId(const AttributesInterface* attributes, std::string_view text);
+
+// The readers of one description at the current node: the keys every kind has; attach, detach,
+// the markers and the throw; the powered ragdoll start.
+void LoadSyncKillCommon(AttributesInterface& attributes, SyncKillInfo& info);
+void LoadSyncKillAttach(AttributesInterface& attributes, SyncKillInfo& info);
+void LoadSyncKillPoweredRagdoll(AttributesInterface& attributes, SyncKillInfo& info);
+
+// Appends the record unless its id is outside 1..kMaxID (dropped silently) or already listed
+// ("Sync kill info with duplicate id: %i", naming `source`).
+void AddSyncKillInfo(const SyncKillInfo& info, SyncKillList& list, const char* source);
 
 // Empties the list and reads one description per child of the table `node`, by its template
 // ("synckill_choreographed", "synckill_ragdoll_with_attach",

@@ -481,7 +481,7 @@ void CombatExt::SetRangedMode(bool ranged)
 void CombatExt::SetExecuteEnabled(bool enabled)
 {
     m_enableExecute = enabled;
-    if (enabled && m_enableExecuteOnPosture && m_combatTicks <= 0)
+    if (enabled && !m_suspended && m_enableExecuteOnPosture && m_combatTicks <= 0)
     {
         SetRangedMode(!m_inMelee);
     }
@@ -583,6 +583,51 @@ bool CombatExt::AreMeleeWeaponsDisabled() const
     return std::none_of(m_activeWeapons.begin(), m_activeWeapons.end(),
                         [](const Weapon* weapon)
                         { return weapon != nullptr && weapon->IsMelee() && weapon->IsEnabled(); });
+}
+
+bool CombatExt::IsAnyMeleeWeaponSwinging() const
+{
+    return std::any_of(m_hardpoints.begin(), m_hardpoints.end(),
+                       [](const std::unique_ptr<WeaponHardPoint>& hardpoint)
+                       {
+                           const Weapon* weapon = hardpoint->GetCurrentWeapon();
+                           const int32_t state = weapon != nullptr ? weapon->GetWeaponState() : 0;
+                           return weapon != nullptr && weapon->IsMelee() && state >= 6 &&
+                                  state <= 8;
+                       });
+}
+
+void CombatExt::SetMeleeMode(bool melee)
+{
+    m_inMelee = melee;
+    if (!m_suspended && m_enableExecute && m_enableExecuteOnPosture && m_combatTicks <= 0)
+    {
+        SetRangedMode(!melee);
+    }
+}
+
+void CombatExt::Suspend()
+{
+    if (m_suspended)
+    {
+        return;
+    }
+    m_suspended = true;
+    DisableCombat();
+}
+
+void CombatExt::Resume()
+{
+    if (!m_suspended)
+    {
+        return;
+    }
+    m_suspended = false;
+    if (GetEntity().IsAliveAndSpawned())
+    {
+        GetController().EnableExtensionExecute(EXTID_Combat);
+    }
+    SetExecuteEnabled(m_enableExecute);
 }
 
 float CombatExt::GetSyncKillChance() const

@@ -121,6 +121,17 @@ public:
     void StopMeleeWeapons();
     // No mounted melee weapon is enabled.
     bool AreMeleeWeaponsDisabled() const;
+    // A current melee weapon winds up, strikes or winds down (states 6 to 8).
+    bool IsAnyMeleeWeaponSwinging() const;
+
+    // The melee state's hold on the weapons. The melee flag turns the melee weapons on and the
+    // others off (cleared: the opposite). Suspending pauses every weapon and, for an entity
+    // alive and spawned, the extension's execution; resuming undoes it and restores the mode.
+    void SetMeleeMode(bool melee);
+    bool IsMeleeMode() const { return m_inMelee; }
+    void Suspend();
+    void Resume();
+    bool IsSuspended() const { return m_suspended; }
 
     // Further actions run on a hit, per stance index (0 ranged, 1 melee); each list once per
     // index, not owned. Running walks a copy, so a list may remove itself.
@@ -188,6 +199,7 @@ private:
     bool m_inMelee = false;
     bool m_combatLocked = false;
     bool m_weaponsDisabled = false;
+    bool m_suspended = false;
     float m_specialAttackChanceOverride = -1.0f;
     float m_syncKillChanceOverride = -1.0f;
     int32_t m_syncKillIdOverride = 0;

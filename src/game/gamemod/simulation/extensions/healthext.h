@@ -148,6 +148,15 @@ public:
     // Raises the death hold time (ticks) and tells the dead state; a shorter time changes nothing.
     void ExtendDeathSeconds(int32_t ticks);
     int32_t GetDeathSeconds() const { return m_deathSeconds; }
+    // The two sync-kill marks a melee attacker sets on its victim: the kill runs now (cleared
+    // when it ends) and the entity was the victim of one (kept).
+    void SetSyncKillRunning(bool running)
+    {
+        m_syncKillRunning = running;
+        m_syncKillVictim = m_syncKillVictim || running;
+    }
+    bool IsSyncKillRunning() const { return m_syncKillRunning; }
+    bool WasSyncKillVictim() const { return m_syncKillVictim; }
     bool IsKillInProgress() const { return m_killInProgress; }
     const std::vector<int32_t>& GetDeathKinds() const { return m_deathKinds; }
     int32_t GetDeathDeadline() const { return m_deathDeadline; }
@@ -249,6 +258,8 @@ private:
     std::vector<uint32_t> m_attackerSquads;    // oldest first
     std::map<uint32_t, float> m_damageByKind;  // by the kind's group id; looked up, never walked
     std::vector<const ActionList*> m_extraDeathActions;
+    bool m_syncKillRunning = false;
+    bool m_syncKillVictim = false;
 };
 
 // The rebuilds recorded during the step, carried out in the order recorded: each old entity

@@ -54,6 +54,9 @@ int32_t GetSyncKillIndex(std::string_view text, const char* source)
             }
         }
     }
-    dbContent::LogMessage(1, 2, source, "Invalid sync kill ID: %s", std::string(text).c_str());
+    if (source != nullptr)
+    {
+        dbContent::LogMessage(1, 2, source, "Invalid sync kill ID: %s", std::string(text).c_str());
+    }
     return 0;
 }

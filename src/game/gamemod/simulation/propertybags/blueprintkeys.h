@@ -43,5 +43,5 @@ inline constexpr float kFullTurnLimit = 6.2831855f - 0.017453292f;
 const BlueprintKeys& GetBlueprintKeys();
 
 // The index (0 to 30) of a sync-kill id text; any other text gives 0 with the content message
-// "Invalid sync kill ID: %s" naming `source`.
+// "Invalid sync kill ID: %s" naming `source` (no message for a null source).
 int32_t GetSyncKillIndex(std::string_view text, const char* source);

@@ -17,4 +17,7 @@ enum ParallelStateID : int32_t
     PSID_Delay = 7,
     PSID_CommonMoveTo = 8,
     PSID_Capture = 9,
+    PSID_MeleeGetClose = 10,
+    PSID_MeleeMoveTo = 11,
+    PSID_Melee = 12,
 };

@@ -105,8 +105,7 @@ std::unique_ptr<BaseState> SquadStateCombat::Create(SquadController& controller)
 
 // Commands
 
-bool SquadStateCombat::ReadCommandTarget(const WorldCommand& command, Target& target,
-                                         bool& flag) const
+bool SquadStateCombat::ReadCommandTarget(const WorldCommand& command, Target& target, bool& flag)
 {
     flag = true;
     switch (command.GetCustomDataType())

@@ -111,6 +111,9 @@ public:
     const CombatMoveToLOSState& GetLOSMovement() const { return m_losMovement; }
     const DestinationFormationState& GetRangeMovement() const { return m_rangeMovement; }
 
+    // The target of a squad order: kind-1 data, or kind-2 data with its flag (true for kind 1).
+    static bool ReadCommandTarget(const WorldCommand& command, Target& target, bool& flag);
+
 private:
     // Handlers
     int32_t OnCombat(const Event& event);
@@ -124,7 +127,6 @@ private:
     int32_t Prepare(const Target& target, uint32_t command, bool forced, bool idle);
 
     // Rules
-    bool ReadCommandTarget(const WorldCommand& command, Target& target, bool& flag) const;
     bool AcceptsAttackTarget(const Target& target, bool flag) const;
     bool ShouldMelee();
     int32_t GetCombatPlan() const;

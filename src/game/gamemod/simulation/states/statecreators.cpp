@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstatehunkerdown.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
+#include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstatestop.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
@@ -28,6 +29,7 @@
 #include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
+#include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/states/stateunconscious.h"
 
@@ -91,7 +93,7 @@ const EntityStateCreator kStateDead{"StateDead", &StateDead::Create};
 const EntityStateCreator kStateKnockback{"StateKnockback", &StateKnockback::Create,
                                          &HasEntityBag<kKnockbackBag>};
 const EntityStateCreator kStateGarrison{"StateGarrison", nullptr, &HasEntityBag<kMovingBag>};
-const EntityStateCreator kStateMelee{"StateMelee", nullptr, &SuitsStateMelee};
+const EntityStateCreator kStateMelee{"StateMelee", &StateMelee::Create, &SuitsStateMelee};
 const EntityStateCreator kStateMove{"StateMove", &StateMove::Create, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateOutOfControl{"StateOutOfControl", nullptr,
                                             &HasEntityBag<kMovingBag>};
@@ -132,7 +134,7 @@ const SquadStateCreator kSquadStateStop{"SquadStateStop", &SquadStateStop::Creat
 const SquadStateCreator kSquadStateAttackMove{"SquadStateAttackMove", &SquadStateAttackMove::Create,
                                               &SuitsSquadStateAttackMove};
 const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", nullptr};
-const SquadStateCreator kSquadStateMelee{"SquadStateMelee", nullptr};
+const SquadStateCreator kSquadStateMelee{"SquadStateMelee", &SquadStateMelee::Create};
 const SquadStateCreator kSquadStateJump{"SquadStateJump", nullptr};
 const SquadStateCreator kSquadStatePickup{"SquadStatePickup", nullptr};
 const SquadStateCreator kSquadStatePlan{"SquadStatePlan", nullptr};

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_synckilllist SOURCES fuzz_synckilllist.cpp DEPS game_gamemod_propertybags)

@@ -1,0 +1,29 @@
+#pragma once
+
+// What the squad melee state and its parallel sub-states share about one member: its melee
+// opponent, whether its posture lock runs, the orders it is given inside the step (made for
+// the member's squad owner and carried out at once), and whether it already walks to a target.
+
+#include <cstdint>
+
+#include "engine/math/vector.h"
+
+class Entity;
+class Target;
+
+// The member's melee opponent: its melee extension's target, else its combat target's entity;
+// null for none.
+Entity* GetMeleeOpponent(const Entity& member);
+// The member's posture extension holds a decision delay (a cheer, a special attack).
+bool IsPostureLocked(const Entity& member);
+// CMD_MeleeAttack with kind-1 data on the opponent, carried out at once.
+void OrderMeleeAttack(const Entity& member, const Entity& opponent);
+// CMD_Move to the entity (an entity target) or to the point, carried out at once.
+void OrderMeleeMove(const Entity& member, const Entity* opponent, const Math::Vector3f& point);
+// CMD_Face towards the position, carried out at once.
+void OrderMeleeFace(const Entity& member, const Math::Vector3f& position);
+// The member's move state runs towards this entity and has not ended with an exit state of
+// 2 to 4 (arrived, cannot get closer, blocked).
+bool IsWalkingTo(const Entity& member, const Entity& target);
+// The member's move state runs towards something other than this entity.
+bool IsWalkingElsewhere(const Entity& member, const Entity* target);

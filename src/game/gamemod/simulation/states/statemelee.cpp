@@ -1,0 +1,829 @@
+#include "game/gamemod/simulation/states/statemelee.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <string_view>
+
+#include "engine/corvane/controller/modevent.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/entity/entitydynamics.h"
+#include "engine/corvane/simconversions.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/debug/trace.h"
+#include "engine/math/rotation.h"
+#include "engine/math/transform.h"
+#include "engine/numbrel/detmath.h"
+#include "engine/util/crc/synccheck.h"
+#include "engine/util/dictionary.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/dynamics/grounddynamics.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintkeys.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/stateknockback.h"
+
+namespace
+{
+uint32_t g_syncKills = 0;
+uint32_t g_specialAttacks = 0;
+
+// The opponent of a melee order: an entity named by kind-1 data, else null.
+Entity* OrderedOpponent(const WorldCommand& command)
+{
+    Target target;
+    if (command.GetCommandID() != CMD_MeleeAttack || !UnpackCommandSingleTarget(command, target) ||
+        target.GetKind() != Target::TK_Entity)
+    {
+        return nullptr;
+    }
+    return target.GetEntity();
+}
+
+AnimatorDispatch& Animator()
+{
+    return AnimatorDispatch::Instance();
+}
+
+float Seconds(int32_t ticks)
+{
+    return TicksToSeconds()(ticks);
+}
+
+// The angle between the ground direction and the entity's heading, 0 for a direction too short
+// to tell.
+float FacingError(const Entity& entity, const Math::Vector2f& direction)
+{
+    const float length = Numbrel::Sqrt(direction.x * direction.x + direction.y * direction.y);
+    const Math::Vector3f& heading = entity.GetHeading();
+    const float headingLength = Numbrel::Sqrt(heading.x * heading.x + heading.z * heading.z);
+    if (length < 1e-6f || headingLength < 1e-6f)
+    {
+        return 0.0f;
+    }
+    float cosine = (direction.x * heading.x + direction.y * heading.z) / (length * headingLength);
+    cosine = cosine > 1.0f ? 1.0f : (cosine < -1.0f ? -1.0f : cosine);
+    return Numbrel::Acos(cosine);
+}
+
+Math::Vector2f GroundDirection(const Entity& from, const Entity& to)
+{
+    return {to.GetPosition().x - from.GetPosition().x, to.GetPosition().z - from.GetPosition().z};
+}
+
+// The entity's transform from its position and heading (it keeps no tilt).
+Math::Matrix43f EntityTransform(const Entity& entity)
+{
+    Math::Vector3f z = entity.GetHeading();
+    z.y = 0.0f;
+    const float length = Numbrel::Sqrt(z.x * z.x + z.z * z.z);
+    z = length > 1e-6f ? Math::Vector3f{z.x / length, 0.0f, z.z / length}
+                       : Math::Vector3f{0.0f, 0.0f, 1.0f};
+    Math::Matrix43f m;
+    m.SetRow(0, {z.z, 0.0f, -z.x});
+    m.SetRow(1, {0.0f, 1.0f, 0.0f});
+    m.SetRow(2, z);
+    m.SetRow(3, entity.GetPosition());
+    return m;
+}
+
+const MarkerRecord* FindMarker(const Entity& entity, dca::Key marker)
+{
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const MarkerExtInfo* info = blueprint != nullptr ? QueryMarkerExtInfo(*blueprint) : nullptr;
+    if (info == nullptr || marker == dca::Key::INVALID)
+    {
+        return nullptr;
+    }
+    const char* wanted = dca::GetString(marker);
+    for (const auto* list : {&info->syncKillMarkers, &info->otherMarkers})
+    {
+        for (const MarkerRecord& record : *list)
+        {
+            const char* name = Dictionary::Instance().GetString(record.name);
+            if (wanted != nullptr && name != nullptr && std::string_view(wanted) == name)
+            {
+                return &record;
+            }
+        }
+    }
+    return nullptr;
+}
+
+HealthExt* HealthOf(const Entity& entity)
+{
+    EntityController* controller = entity.GetController();
+    return controller != nullptr ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
+}
+}  // namespace
+
+StateMelee::StateMelee(EntityController& controller)
+    : ModEntityState(controller, kStateID, "StateMelee")
+{
+    AddInternalState(
+        STATE_ATTACK, 0, IK_Plain, [this](const Event& event) { return OnAttack(event); },
+        "STATE_ATTACK");
+    AddInternalState(
+        STATE_SYNCKILL, 0, IK_Plain, [this](const Event& event) { return OnSyncKill(event); },
+        "STATE_SYNCKILL");
+    AddInternalState(
+        STATE_SPECIAL, 0, IK_Plain, [this](const Event& event) { return OnSpecial(event); },
+        "STATE_SPECIAL");
+    AddInternalState(
+        STATE_NOTARGET, 0, IK_Plain, [this](const Event& event) { return OnNoTarget(event); },
+        "STATE_NOTARGET");
+}
+
+std::unique_ptr<BaseState> StateMelee::Create(EntityController& controller)
+{
+    return std::make_unique<StateMelee>(controller);
+}
+
+StateMelee* StateMelee::OfRunning(const Entity& entity)
+{
+    EntityController* controller = entity.GetController();
+    auto* state =
+        controller != nullptr ? dynamic_cast<StateMelee*>(controller->QIState(kStateID)) : nullptr;
+    return state != nullptr && state->IsActive() ? state : nullptr;
+}
+
+int32_t StateMelee::Now()
+{
+    return g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;
+}
+
+CombatExt* StateMelee::Combat() const
+{
+    return CombatExt::Of(GetEntity());
+}
+
+void StateMelee::SuspendCombat() const
+{
+    if (CombatExt* combat = Combat())
+    {
+        combat->Suspend();
+    }
+}
+
+void StateMelee::ResumeCombat() const
+{
+    if (CombatExt* combat = Combat())
+    {
+        combat->Resume();
+    }
+}
+
+void StateMelee::FaceTowards(const Entity& other) const
+{
+    if (EntityDynamics* dynamics = GetEntityController().GetDynamics())
+    {
+        const Math::Vector2f direction = GroundDirection(GetEntity(), other);
+        if (direction.x != 0.0f || direction.y != 0.0f)
+        {
+            dynamics->RequestEntityFacing(direction);
+        }
+    }
+}
+
+Entity* StateMelee::GetSyncKillVictim() const
+{
+    return m_syncKillEntityID != 0 && g_World != nullptr
+               ? g_World->GetEntityFromID(m_syncKillEntityID)
+               : nullptr;
+}
+
+// Commands
+
+bool StateMelee::HandleCommand(const WorldCommand& command, bool queued)
+{
+    if (queued)
+    {
+        return false;
+    }
+    m_gotStop = command.GetCommandID() == CMD_Stop;
+    if (m_gotStop)
+    {
+        // The swing under way finishes first: the state ends itself once it has.
+        RequestExit();
+        GetEntityController().GetCommandQueue().Clear();
+        return true;
+    }
+    if (!AcceptsCommand(&command))
+    {
+        return false;
+    }
+    const Entity* opponent = OrderedOpponent(command);
+    return opponent != nullptr && opponent == m_target.GetEntity();
+}
+
+bool StateMelee::AcceptsCommand(const WorldCommand* command) const
+{
+    if (command == nullptr || Combat() == nullptr || MeleeExt::Of(GetEntity()) == nullptr ||
+        command->GetCommandID() != CMD_MeleeAttack)
+    {
+        return false;
+    }
+    if (command->GetPlayerID() != GetEntity().GetOwnerID() || OrderedOpponent(*command) == nullptr)
+    {
+        dbTracef("MOD -- Entity %" PRIu32 " refuses a melee order of player %" PRIu32,
+                 GetEntity().GetID(), command->GetPlayerID());
+        return false;
+    }
+    return true;
+}
+
+int32_t StateMelee::Begin(const WorldCommand* command)
+{
+    m_target.Reset();
+    m_targetSquadID = 0;
+    if (Entity* opponent = command != nullptr ? OrderedOpponent(*command) : nullptr)
+    {
+        m_target.SetEntity(*opponent);
+        const Squad* squad =
+            g_World != nullptr ? g_World->GetSquadFromID(opponent->GetSquadID()) : nullptr;
+        m_targetSquadID = squad != nullptr ? squad->GetID() : 0;
+    }
+    m_gotStop = false;
+    return STATE_ATTACK;
+}
+
+// The weapon's requests
+
+void StateMelee::RequestSyncKill(Entity& victim, const SyncKillInfo& kind)
+{
+    const int32_t now = Now();
+    if (m_syncKillType != nullptr)
+    {
+        dbTracef("DoSyncKill: Failed synckill request @ %d ; time: %d", m_requestTick, now);
+    }
+    m_requestTick = now;
+    m_syncKillType = &kind;
+    m_syncKillEntityID = victim.GetID();
+    SuspendCombat();
+}
+
+void StateMelee::RequestSpecialAttack(const WeaponBag& source, int32_t index)
+{
+    m_specialSource = &source;
+    m_specialIndex = index;
+    SuspendCombat();
+}
+
+bool StateMelee::DoSyncKill(Entity& attacker, Entity& victim, const SyncKillInfo& kind)
+{
+    StateMelee* state = OfRunning(attacker);
+    if (state == nullptr)
+    {
+        dbTracef("DoSyncKill: Failed synckill request @ %d ; time: %d", 0, Now());
+        return false;
+    }
+    state->RequestSyncKill(victim, kind);
+    return true;
+}
+
+bool StateMelee::StartSpecialAttack(Entity& attacker, int32_t index,
+                                    const PropertyBagGroup* weaponBlueprint)
+{
+    StateMelee* state = OfRunning(attacker);
+    const WeaponBag* bag = GetWeaponBagOrNull(weaponBlueprint);
+    if (state == nullptr || bag == nullptr || index < 0 ||
+        static_cast<size_t>(index) >= bag->specialAttacks.size())
+    {
+        return false;
+    }
+    state->RequestSpecialAttack(*bag, index);
+    return true;
+}
+
+// STATE_ATTACK
+
+int32_t StateMelee::OnAttack(const Event& event)
+{
+    switch (event.type)
+    {
+        case SEV_Enter:
+        {
+            Entity* opponent = m_target.GetEntity();
+            if (opponent == nullptr)
+            {
+                return STATE_NOTARGET;
+            }
+            if (CombatExt* combat = Combat())
+            {
+                Target aimed;
+                aimed.SetEntity(*opponent);
+                if (!(combat->GetPrimaryTarget() == aimed))
+                {
+                    combat->SetTarget(aimed, false, false);
+                }
+                if (!combat->IsMeleeMode())
+                {
+                    combat->SetMeleeMode(true);
+                }
+            }
+            const PropertyBagGroup* blueprint = opponent->GetBlueprint();
+            const MeleeExtInfo* info =
+                blueprint != nullptr ? QueryMeleeExtInfo(*blueprint) : nullptr;
+            const char* size = info != nullptr && info->meleeBaseSizeKey != dca::Key::INVALID
+                                   ? dca::GetString(info->meleeBaseSizeKey)
+                                   : nullptr;
+            Animator().SetTextVariable(GetEntity().GetID(), "melee_base_size",
+                                       size != nullptr ? size : "large");
+            FaceTowards(*opponent);
+            return NO_TRANSITION;
+        }
+        case SEV_Update:
+            return UpdateAttack();
+        case SEV_Exit:
+            if (CombatExt* combat = Combat(); combat != nullptr && combat->IsMeleeMode())
+            {
+                if (event.nextState == END_STATE)
+                {
+                    combat->StopMeleeWeapons();
+                }
+                combat->SetMeleeMode(false);
+            }
+            if (event.nextState == END_STATE)
+            {
+                ReleaseOnEnd();
+            }
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+int32_t StateMelee::UpdateAttack()
+{
+    if (GetSyncKillVictim() != nullptr && m_syncKillType != nullptr)
+    {
+        return STATE_SYNCKILL;
+    }
+    if (m_syncKillType != nullptr)
+    {
+        dbTracef("AttackState: Failed synckill request @ %d ; time: %d", m_requestTick, Now());
+    }
+    if (m_specialIndex >= 0 && m_specialSource != nullptr)
+    {
+        return STATE_SPECIAL;
+    }
+    CombatExt* combat = Combat();
+    if (IsExitRequested())
+    {
+        if (combat == nullptr)
+        {
+            return END_STATE;
+        }
+        combat->StopMeleeWeapons();
+        return !m_gotStop || !combat->IsAnyMeleeWeaponSwinging() ? END_STATE : NO_TRANSITION;
+    }
+    const Entity* opponent = m_target.GetEntity();
+    Target aimed;
+    if (opponent != nullptr)
+    {
+        aimed.SetEntity(*opponent);
+    }
+    if (opponent != nullptr && combat != nullptr && combat->GetPrimaryTarget() == aimed &&
+        CanMeleeTarget(opponent, &GetEntity()) == MT_CanMelee)
+    {
+        KeepFacing(*opponent);
+        return NO_TRANSITION;
+    }
+    if (combat == nullptr || !combat->IsAnimatingMelee())
+    {
+        return STATE_NOTARGET;
+    }
+    return NO_TRANSITION;
+}
+
+void StateMelee::KeepFacing(const Entity& opponent) const
+{
+    const Math::Vector2f direction = GroundDirection(GetEntity(), opponent);
+    const auto* ground = dynamic_cast<const GroundDynamics*>(GetEntityController().GetDynamics());
+    const bool moving = ground != nullptr && ground->IsFollowingPath();
+    const float tolerance = moving ? kMovingFacingTolerance : kFacingTolerance;
+    if (FacingError(GetEntity(), direction) > tolerance)
+    {
+        FaceTowards(opponent);
+    }
+}
+
+// STATE_SPECIAL
+
+int32_t StateMelee::OnSpecial(const Event& event)
+{
+    const WeaponBag* source = SpecialSource();
+    const bool valid = source != nullptr && m_specialIndex >= 0 &&
+                       static_cast<size_t>(m_specialIndex) < source->specialAttacks.size();
+    switch (event.type)
+    {
+        case SEV_Enter:
+        {
+            m_specialStart = Now();
+            if (!valid)
+            {
+                return STATE_NOTARGET;
+            }
+            ++g_specialAttacks;
+            const WeaponBag::SpecialAttack& attack =
+                source->specialAttacks[static_cast<size_t>(m_specialIndex)];
+            const char* key = dca::GetString(attack.name);
+            Animator().SetTextVariable(GetEntity().GetID(), "special_attack",
+                                       key != nullptr ? key : "");
+            if (auto* posture = dynamic_cast<PostureExt*>(GetEntityController().QI(EXTID_Posture));
+                posture != nullptr && attack.duration > 0)
+            {
+                posture->RaiseDecisionDelay(static_cast<uint32_t>(attack.duration));
+            }
+            return NO_TRANSITION;
+        }
+        case SEV_Update:
+        {
+            const int32_t duration =
+                valid ? source->specialAttacks[static_cast<size_t>(m_specialIndex)].duration : 0;
+            return Now() >= m_specialStart + duration ? STATE_NOTARGET : NO_TRANSITION;
+        }
+        case SEV_Exit:
+            Animator().SetTextVariable(GetEntity().GetID(), "special_attack", "");
+            m_specialIndex = -1;
+            m_specialSource = nullptr;
+            ResumeCombat();
+            if (event.nextState == END_STATE)
+            {
+                ReleaseOnEnd();
+            }
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+// STATE_NOTARGET
+
+int32_t StateMelee::OnNoTarget(const Event& event)
+{
+    switch (event.type)
+    {
+        case SEV_Enter:
+            m_target.Reset();
+            return NO_TRANSITION;
+        case SEV_Update:
+            return IsExitRequested() ? END_STATE : NO_TRANSITION;
+        case SEV_Exit:
+            if (event.nextState == END_STATE)
+            {
+                ReleaseOnEnd();
+            }
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+void StateMelee::ReleaseOnEnd()
+{
+    if (CombatExt* combat = Combat(); combat != nullptr && combat->IsMeleeMode())
+    {
+        combat->SetMeleeMode(false);
+    }
+    if (m_syncKillType != nullptr || m_syncKillEntityID != 0)
+    {
+        m_syncKillEntityID = 0;
+        m_syncKillType = nullptr;
+    }
+    m_specialIndex = -1;
+    m_specialSource = nullptr;
+    ResumeCombat();
+}
+
+// STATE_SYNCKILL
+
+int32_t StateMelee::OnSyncKill(const Event& event)
+{
+    switch (event.type)
+    {
+        case SEV_Enter:
+            if (m_syncKillType == nullptr)
+            {
+                return STATE_NOTARGET;
+            }
+            StartSyncKill();
+            return NO_TRANSITION;
+        case SEV_Update:
+            return StepSyncKill();
+        case SEV_Exit:
+            EndSyncKill();
+            if (event.nextState == END_STATE)
+            {
+                ReleaseOnEnd();
+            }
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+void StateMelee::StartSyncKill()
+{
+    const SyncKillInfo& kind = *m_syncKillType;
+    Entity& attacker = GetEntity();
+    Entity* victim = GetSyncKillVictim();
+    ++g_syncKills;
+    SuspendCombat();
+    if (GameEventSys* events = GameEventSys::Instance(); events != nullptr && victim != nullptr)
+    {
+        const Player* owner =
+            g_World != nullptr ? g_World->GetPlayerFromID(victim->GetOwnerID()) : nullptr;
+        events->SendEvent(EntityGameEvent(GameEventSys::GE_EntitySyncKillBegin, owner,
+                                          victim->GetID(), attacker.GetID()));
+    }
+    if (victim != nullptr && victim->GetController() != nullptr)
+    {
+        if (HealthExt* health = HealthOf(*victim))
+        {
+            health->SetLastAttacker(&attacker);
+            health->SetSyncKillRunning(true);
+            health->ExtendDeathSeconds(kind.totalTime + 1);
+            if (victim->IsAliveAndSpawned() && !IsEntityUnconscious(victim) &&
+                !IsEntityInvincibleToTeamWeapons(victim))
+            {
+                health->Kill(0, &attacker, nullptr, false, false);
+            }
+        }
+    }
+    m_syncKillStart = Now();
+    if (victim == nullptr)
+    {
+        return;
+    }
+    FaceTowards(*victim);
+    const uint32_t self = attacker.GetID();
+    const uint32_t other = victim->GetID();
+    const char* id = dca::GetString(GetBlueprintKeys().syncKillIds[static_cast<size_t>(kind.id)]);
+    Animator().SetTextVariable(self, "synckill_id", id != nullptr ? id : "");
+    Animator().SetTextVariable(other, "synckill_id", id != nullptr ? id : "");
+    Animator().SetTextVariable(self, "sync_kill_state", "sync_kill");
+    Animator().SetTextVariable(self, "sync_kill_race", "off");
+    Animator().SetTextVariable(other, "sync_kill_state",
+                               kind.attachInsideKill ? "sync_reaction" : "sync_death");
+    Animator().SetActorVariable(other, "killer", self);
+    const auto markerName = [](dca::Key key)
+    {
+        const char* text = key != dca::Key::INVALID ? dca::GetString(key) : nullptr;
+        return text != nullptr ? text : "";
+    };
+    if (kind.hasInterpolationMarker)
+    {
+        Animator().SetVariable(other, "interpolation_time", Seconds(kind.interpolationTime));
+        Animator().SetTextVariable(other, "interpolation_target_name", "killer");
+        Animator().SetTextVariable(other, "interpolation_target_marker",
+                                   markerName(kind.interpolationMarker));
+        Animator().SetTextVariable(other, "interpolate_type", "lerp");
+        Animator().StartAction(other, "System\\sync_kill\\interpolate", 0, 0.0f, 0, 0);
+    }
+    if (kind.attachInsideKill)
+    {
+        Animator().SetTextVariable(other, "attach_self_marker",
+                                   markerName(kind.attachMarkerVictim));
+        Animator().SetTextVariable(other, "attach_target_name", "killer");
+        Animator().SetTextVariable(other, "attach_target_marker", markerName(kind.attachMarker));
+        Animator().StartAction(other, "System\\sync_kill\\attach", 0, Seconds(kind.attachTime), 0,
+                               0);
+        Animator().SetVariable(other, "interpolation_time", kResyncSeconds);
+        Animator().SetTextVariable(other, "interpolate_type", "resync");
+        Animator().StartAction(other, "System\\sync_kill\\interpolate", 0, Seconds(kind.detachTime),
+                               0, 0);
+    }
+    if (kind.ragdollStartsInsideKill && !kind.poweredRagdoll && !IsEntityUnconsciousOnDeath(victim))
+    {
+        Animator().StartAction(other, "System\\sync_kill\\ragdoll_orphan", 0,
+                               Seconds(kind.ragdollStart), 0, 0);
+    }
+    victim->SetEntityFlag(Entity::EF_InSyncKill);
+    Target aimed;
+    aimed.SetEntity(*victim);
+    ExecuteActionList(DefaultActionExecuteContext(), kind.actionsToRun,
+                      ConstOwnerPointer(&attacker), aimed, 3);
+}
+
+int32_t StateMelee::StepSyncKill()
+{
+    const SyncKillInfo* kind = m_syncKillType;
+    if (kind == nullptr)
+    {
+        return STATE_NOTARGET;
+    }
+    Entity* victim = GetSyncKillVictim();
+    if (victim != nullptr && !victim->HasEntityFlag(Entity::EF_Spawned))
+    {
+        return STATE_NOTARGET;
+    }
+    const int32_t elapsed = Now() - m_syncKillStart;
+    if (victim != nullptr)
+    {
+        if (kind->hasInterpolationMarker && kind->interpolationTime > 0 &&
+            elapsed == kind->interpolationTime)
+        {
+            AlignToMarker(*victim, kind->interpolationMarker, nullptr);
+        }
+        if (kind->attachInsideKill && elapsed == kind->attachTime - 1)
+        {
+            Animator().SetTextVariable(victim->GetID(), "sync_kill_state", "sync_death");
+        }
+        if (kind->attachInsideKill && kind->hasThrowData && elapsed == kind->detachTime - 1)
+        {
+            AlignToMarker(*victim, kind->throwMarker, nullptr);
+        }
+        if (kind->hasThrowData && elapsed == kind->detachTime)
+        {
+            ThrowVictim(*victim);
+        }
+    }
+    return elapsed > kind->totalTime ? STATE_NOTARGET : NO_TRANSITION;
+}
+
+bool StateMelee::AlignToMarker(Entity& victim, dca::Key marker, Math::Vector3f* axisY) const
+{
+    const MarkerRecord* record = FindMarker(GetEntity(), marker);
+    if (record == nullptr)
+    {
+        if (axisY != nullptr)
+        {
+            *axisY = {0.0f, 1.0f, 0.0f};
+        }
+        return false;
+    }
+    const Math::Matrix43f local =
+        Math::Matrix43FromQuaternion(record->orientation, record->position);
+    // The marker in the attacker's frame, then the attacker's transform.
+    const Math::Matrix43f placed = Math::Matrix43Multiply(EntityTransform(GetEntity()), local);
+    victim.SetTransform(placed);
+    if (axisY != nullptr)
+    {
+        *axisY = placed.Row(1);
+    }
+    return true;
+}
+
+void StateMelee::ThrowVictim(Entity& victim)
+{
+    const SyncKillInfo& kind = *m_syncKillType;
+    Math::Vector3f axis{0.0f, 1.0f, 0.0f};
+    AlignToMarker(victim, kind.throwMarker, &axis);
+    axis.y = 0.0f;
+    const float lengthSq = axis.x * axis.x + axis.z * axis.z;
+    if (lengthSq >= 0.001f)
+    {
+        const float length = Numbrel::Sqrt(lengthSq);
+        axis = {axis.x / length, 0.0f, axis.z / length};
+    }
+    const Math::Vector3f from = victim.GetPosition();
+    const float distance = kind.throwData.flightDistance;
+    const Math::Vector3f destination{from.x + axis.x * distance, from.y,
+                                     from.z + axis.z * distance};
+    if (EntityController* controller = victim.GetController())
+    {
+        StateKnockback::Flags flags;
+        flags.keepTargets = kind.throwData.ignorePathfinding;
+        flags.overridingPassType = kind.throwData.crushPassType;
+        StateKnockback::StartKnockbackToPosition(
+            destination, dynamic_cast<StateKnockback*>(controller->QIState(ESID_Knockback)),
+            kind.throwData.levitateTicks, 0.0f, kind.throwData.flightLoft, 1,
+            kind.throwData.dominoStrength, flags);
+    }
+    Animator().SetTextVariable(victim.GetID(), "sync_kill_state", "off");
+}
+
+void StateMelee::EndSyncKill()
+{
+    if (Entity* victim = GetSyncKillVictim())
+    {
+        if (HealthExt* health = HealthOf(*victim))
+        {
+            health->SetSyncKillRunning(false);
+        }
+        if (EntityController* controller = victim->GetController())
+        {
+            controller->SendModEvent(ModEvent(ModEvent_SyncKillFinished));
+        }
+        Animator().StartAction(victim->GetID(), "System\\sync_kill\\detach", 0, 0.0f, 0, 0);
+        victim->ClearEntityFlag(Entity::EF_InSyncKill);
+    }
+    m_syncKillEntityID = 0;
+    m_syncKillType = nullptr;
+    ResumeCombat();
+    const uint32_t self = GetEntity().GetID();
+    Animator().SetTextVariable(self, "sync_kill_state", "off");
+    Animator().SetTextVariable(self, "melee_weapon_state", "idle");
+    Animator().SetTextVariable(self, "sync_kill_race", "off");
+}
+
+// Sync token and debug text
+
+void StateMelee::GetSyncToken(CRCBlock& block) const
+{
+    static const auto key = [](const char* name)
+    { return keyedCRCEntry::s_dictionary.GetKey(name); };
+    static const Dictionary::Key s_squad = key("m_myTargetEntitySquad");
+    static const Dictionary::Key s_victim = key("SyncKillEntity");
+    static const Dictionary::Key s_killID = key("KillID");
+    static const Dictionary::Key s_interpolate = key("KillInterpolateTime");
+    static const Dictionary::Key s_release = key("KillReleaseTime");
+    static const Dictionary::Key s_end = key("KillEndTime");
+    static const Dictionary::Key s_timer = key("Timer");
+    static const Dictionary::Key s_gotStop = key("GotStop");
+
+    PushCRCSection(block, GetSectionKey());
+    m_target.GetSyncToken(block);
+    const Squad* squad = g_World != nullptr && m_targetSquadID != 0
+                             ? g_World->GetSquadFromID(m_targetSquadID)
+                             : nullptr;
+    AddCRCValue(block, s_squad, squad != nullptr ? m_targetSquadID : 0u);
+    if (GetCurrentState() == STATE_SYNCKILL && m_syncKillType != nullptr)
+    {
+        AddCRCValue(block, s_victim, GetSyncKillVictim() != nullptr ? m_syncKillEntityID : 0u);
+        AddCRCValue(block, s_killID, static_cast<uint32_t>(m_syncKillType->id));
+        AddCRCValue(block, s_interpolate, m_syncKillStart + m_syncKillType->interpolationTime);
+        AddCRCValue(block, s_release, m_syncKillStart + m_syncKillType->detachTime);
+        AddCRCValue(block, s_end, m_syncKillStart + m_syncKillType->totalTime);
+    }
+    AddCRCValue(block, s_timer, m_timer);
+    AddCRCValue(block, s_gotStop, m_gotStop);
+    PopCRCSection(block);
+}
+
+void StateMelee::AppendDebugString(std::string& text) const
+{
+    ModEntityState::AppendDebugString(text);
+    char line[160];
+    switch (GetCurrentState())
+    {
+        case STATE_ATTACK:
+        {
+            const MeleeExt* melee = MeleeExt::Of(GetEntity());
+            std::snprintf(line, sizeof(line), "Melee: Attacking, A: %d\n",
+                          melee != nullptr ? static_cast<int>(melee->GetAttackers().size()) : 0);
+            text += line;
+            break;
+        }
+        case STATE_SYNCKILL:
+        {
+            const Entity* victim = GetSyncKillVictim();
+            const SyncKillInfo* kind = m_syncKillType;
+            std::snprintf(line, sizeof(line), "Melee: SyncKill, Target: %d, Times: %d, %d, %d\n",
+                          victim != nullptr ? static_cast<int>(victim->GetID()) : 0,
+                          m_syncKillStart + (kind != nullptr ? kind->interpolationTime : 0),
+                          m_syncKillStart + (kind != nullptr ? kind->detachTime : 0),
+                          m_syncKillStart + (kind != nullptr ? kind->totalTime : 0));
+            text += line;
+            break;
+        }
+        case STATE_SPECIAL:
+        {
+            const WeaponBag* source = SpecialSource();
+            int32_t left = 0;
+            if (source != nullptr && m_specialIndex >= 0 &&
+                static_cast<size_t>(m_specialIndex) < source->specialAttacks.size())
+            {
+                left = m_specialStart +
+                       source->specialAttacks[static_cast<size_t>(m_specialIndex)].duration - Now();
+            }
+            std::snprintf(line, sizeof(line), "Melee: Special Attack %d (%.1fs)",
+                          static_cast<int>(m_specialIndex),
+                          static_cast<double>(Seconds(left > 0 ? left : 0)));
+            text += line;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+uint32_t StateMelee::GetSyncKillCount()
+{
+    return g_syncKills;
+}
+
+uint32_t StateMelee::GetSpecialAttackCount()
+{
+    return g_specialAttacks;
+}

@@ -1,0 +1,315 @@
+// The squad melee state in a small world: two squads of four melee fighters and a rifle squad.
+// A squad sent at a far squad walks first, one within reach fights at once; members get
+// opponents, close in and strike through their entity melee states; a lost target ends the
+// fight with every engagement cleared; refused orders leave the current order running; two
+// runs give the same checksum stream.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/squadstatemelee.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemelee.h"
+#include "game/gamemod/simulation/testweapon.h"
+
+namespace
+{
+using simtest::kEnemy;
+using simtest::kPlayerA;
+
+struct MeleeWorld
+{
+    MeleeWorld()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        sim.world.UnLockRandom();
+        const PropertyBagGroup* blade = weapons.Make("weapons\\blade", 12.0f, 8, 1.5f,
+                                                     [](WeaponBag& bag) { bag.isMelee = true; });
+        const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 5.0f, 5, 20.0f);
+        fighter = Unit("fighter", blade, true);
+        rifleman = Unit("rifleman", rifle, false);
+        squadBlueprint = sim.SquadBlueprint("squad", {"squad_combat_behaviour_ext"});
+    }
+    const PropertyBagGroup* Unit(const std::string& name, const PropertyBagGroup* weapon,
+                                 bool melee)
+    {
+        const PropertyBagGroup* blueprint = simtest::MakeCombatUnit(
+            sim.blueprints, name, 60.0f, {{simtest::TestWeaponBlueprints::Entry(weapon)}}, nullptr,
+            {"moving_ext", "melee_ext"});
+        sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 4.0f);
+        sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 3.0f);
+        auto info = std::make_unique<MeleeExtInfo>();
+        info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
+        info->chargeRange = melee ? 8.0f : 0.0f;
+        info->chargeMinimumRange = 2.0f;
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(MeleeExtInfo::kKey, std::move(info));
+        return blueprint;
+    }
+    Squad* MakeSquad(const PropertyBagGroup* unit, uint32_t owner, float x, float z)
+    {
+        Squad* squad = sim.SpawnSquad(squadBlueprint, unit, owner, 4, x, z, 2.0f);
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            sim.world.GetEntityFromID(id)->GetController()->RefreshStateProcessingRequired();
+        }
+        squad->GetController()->RefreshStateProcessingRequired();
+        return squad;
+    }
+    std::unique_ptr<WorldCommand> Order(uint32_t id, const Squad& squad, const Target& target,
+                                        uint32_t player)
+    {
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandSquad(id, false, sim.world.GetPlayerFromID(player), squad);
+        EXPECT_TRUE(SetCommandSingleTargetData(*command, target));
+        return command;
+    }
+    void Melee(const Squad& squad, const Squad& enemy)
+    {
+        Target target;
+        target.SetSquad(enemy);
+        sim.world.DoCommand(*Order(SCMD_Melee, squad, target, squad.GetOwnerID()));
+    }
+    uint32_t Step()
+    {
+        sim.world.Simulate();
+        CRCBlock block;
+        sim.world.GetSyncToken(block);
+        return block.GetCRCValue();
+    }
+    void Step(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            Step();
+        }
+    }
+    static int32_t StateOf(const Squad& squad)
+    {
+        const BaseState* state = squad.GetController()->GetStateProcessor().GetCurrentState();
+        return state != nullptr ? state->GetStateID() : -1;
+    }
+    static SquadStateMelee& MeleeState(const Squad& squad)
+    {
+        return *dynamic_cast<SquadStateMelee*>(squad.GetController()->QIState(SSID_Melee));
+    }
+    std::vector<Entity*> Members(const Squad& squad) const
+    {
+        std::vector<Entity*> out;
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            if (Entity* member = sim.world.GetEntityFromID(id))
+            {
+                out.push_back(member);
+            }
+        }
+        return out;
+    }
+    int CountInEntityState(const Squad& squad, int32_t id) const
+    {
+        int count = 0;
+        for (const Entity* member : Members(squad))
+        {
+            const BaseState* state = member->GetController()->GetStateProcessor().GetCurrentState();
+            count += state != nullptr && state->GetStateID() == id ? 1 : 0;
+        }
+        return count;
+    }
+    bool AnyEngagement(const Squad& squad) const
+    {
+        for (const Entity* member : Members(squad))
+        {
+            const MeleeExt* melee = MeleeExt::Of(*member);
+            if (melee != nullptr && melee->GetTarget() != nullptr)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    simtest::SimWorld sim;
+    const PropertyBagGroup* fighter = nullptr;
+    const PropertyBagGroup* rifleman = nullptr;
+    const PropertyBagGroup* squadBlueprint = nullptr;
+};
+
+class SquadMeleeTest : public ::testing::Test, public MeleeWorld
+{
+};
+
+TEST_F(SquadMeleeTest, AFarSquadWalksFirstOneWithinReachFightsAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        float distance;
+        int32_t first;
+    };
+    const float reach = SquadStateMelee::GetMeleeBeginFightingDistance();
+    const Case cases[] = {{"far", reach + 20.0f, SquadStateMelee::STATE_MOVE},
+                          {"within reach", 20.0f, SquadStateMelee::STATE_MELEE}};
+    float z = -60.0f;
+    for (const Case& c : cases)
+    {
+        Squad* attackers = MakeSquad(fighter, kPlayerA, 0.0f, z);
+        Squad* defenders = MakeSquad(fighter, kEnemy, 0.0f, z + c.distance);
+        Step();
+        Melee(*attackers, *defenders);
+        ASSERT_EQ(StateOf(*attackers), SSID_Melee) << c.what;
+        EXPECT_EQ(MeleeState(*attackers).GetCurrentState(), c.first) << c.what;
+        EXPECT_TRUE(MeleeState(*attackers).IsForcedTarget());
+        z += 70.0f;
+    }
+}
+
+TEST_F(SquadMeleeTest, MembersPickOpponentsCloseInAndStrike)
+{
+    Squad* attackers = MakeSquad(fighter, kPlayerA, 0.0f, 0.0f);
+    Squad* defenders = MakeSquad(fighter, kEnemy, 0.0f, 20.0f);
+    MakeSquad(rifleman, kPlayerA, 30.0f, 0.0f);
+    Step();
+    Melee(*attackers, *defenders);
+    Step();
+    for (const Entity* member : Members(*attackers))
+    {
+        const MeleeExt* melee = MeleeExt::Of(*member);
+        ASSERT_NE(melee, nullptr);
+        ASSERT_NE(melee->GetTarget(), nullptr) << member->GetID();
+        EXPECT_EQ(melee->GetTarget()->GetSquadID(), defenders->GetID());
+    }
+    int striking = 0;
+    float lowest = 60.0f;
+    for (int tick = 0; tick < 200 && striking == 0; ++tick)
+    {
+        Step();
+        striking = CountInEntityState(*attackers, ESID_Melee);
+    }
+    EXPECT_GT(striking, 0) << "members reach their opponents and take the melee state";
+    Step(100);
+    for (const Entity* member : Members(*defenders))
+    {
+        const auto* health = dynamic_cast<const HealthExt*>(member->GetController()->QI(0));
+        lowest = std::min(lowest, health != nullptr ? health->GetHealth() : 60.0f);
+    }
+    lowest = Members(*defenders).size() < 4 ? 0.0f : lowest;
+    EXPECT_LT(lowest, 60.0f) << "the strikes hit";
+}
+
+TEST_F(SquadMeleeTest, ALostTargetEndsTheFightWithEveryEngagementCleared)
+{
+    Squad* attackers = MakeSquad(fighter, kPlayerA, 0.0f, 0.0f);
+    Squad* defenders = MakeSquad(fighter, kEnemy, 0.0f, 20.0f);
+    Step();
+    Melee(*attackers, *defenders);
+    Step(3);
+    ASSERT_EQ(StateOf(*attackers), SSID_Melee);
+    ASSERT_TRUE(AnyEngagement(*attackers));
+    for (Entity* member : Members(*defenders))
+    {
+        sim.world.DeleteEntity(member->GetID());
+    }
+    Step(3);
+    EXPECT_NE(StateOf(*attackers), SSID_Melee);
+    EXPECT_FALSE(AnyEngagement(*attackers));
+}
+
+TEST_F(SquadMeleeTest, RefusedOrdersLeaveTheCurrentOrderRunning)
+{
+    Squad* attackers = MakeSquad(fighter, kPlayerA, 0.0f, 0.0f);
+    Squad* defenders = MakeSquad(fighter, kEnemy, 0.0f, 20.0f);
+    Squad* friends = MakeSquad(rifleman, kPlayerA, 30.0f, 0.0f);
+    Step();
+    Melee(*attackers, *defenders);
+    ASSERT_EQ(StateOf(*attackers), SSID_Melee);
+    const Target before = MeleeState(*attackers).GetTarget();
+    struct Case
+    {
+        const char* what;
+        uint32_t player;
+        Target target;
+    };
+    Target position;
+    position.SetPosition({5.0f, 0.0f, 5.0f});
+    Target other;
+    other.SetSquad(*friends);
+    Target onEnemy;
+    onEnemy.SetSquad(*defenders);
+    const Case cases[] = {{"another player's order", kEnemy, onEnemy},
+                          {"a position", kPlayerA, position},
+                          {"an own squad", kPlayerA, other}};
+    SquadStateMelee& state = MeleeState(*attackers);
+    for (const Case& c : cases)
+    {
+        auto command = Order(SCMD_Melee, *attackers, c.target, c.player);
+        EXPECT_FALSE(state.AcceptsCommand(command.get())) << c.what;
+        sim.world.DoCommand(*command);
+        EXPECT_EQ(StateOf(*attackers), SSID_Melee) << c.what;
+        EXPECT_TRUE(MeleeState(*attackers).GetTarget() == before) << c.what;
+    }
+    EXPECT_EQ(state.StartMelee(position, false), SquadStateMelee::STATE_MELEE)
+        << "an invalid target kind is fought as none";
+}
+
+TEST_F(SquadMeleeTest, AMemberIsLookedAtForTheChargeOnlyEveryThirdTickByID)
+{
+    Squad* single = sim.SpawnSquad(squadBlueprint, fighter, kPlayerA, 1, 0.0f, 0.0f);
+    Squad* enemy = sim.SpawnSquad(squadBlueprint, fighter, kEnemy, 1, 0.0f, 5.0f);
+    Step();
+    Target target;
+    target.SetSquad(*enemy);
+    SquadStateMelee& state = MeleeState(*single);
+    state.StartMelee(target, true);
+    const uint32_t id = single->GetMemberIDs()[0];
+    for (int tick = 0; tick < 6; ++tick)
+    {
+        const uint32_t now = sim.world.GetTick();
+        EXPECT_EQ(state.AnyMemberReadyToCharge(), (now + id) % 3 == 0) << now;
+        Step();
+    }
+}
+
+// Two squads charging each other in a fresh world, twice: the same checksums tick by tick.
+TEST(SquadMeleeWorld, TwoRunsGiveTheSameChecksumStream)
+{
+    const auto run = []()
+    {
+        MeleeWorld world;
+        std::vector<uint32_t> stream;
+        Squad* attackers = world.MakeSquad(world.fighter, kPlayerA, 0.0f, 0.0f);
+        Squad* defenders = world.MakeSquad(world.fighter, kEnemy, 0.0f, 20.0f);
+        world.Step();
+        world.Melee(*attackers, *defenders);
+        world.Melee(*defenders, *attackers);
+        stream.reserve(150);
+        for (int tick = 0; tick < 150; ++tick)
+        {
+            stream.push_back(world.Step());
+        }
+        return stream;
+    };
+    const std::vector<uint32_t> first = run();
+    const std::vector<uint32_t> second = run();
+    ASSERT_EQ(first.size(), 150u);
+    EXPECT_EQ(first, second);
+}
+}  // namespace

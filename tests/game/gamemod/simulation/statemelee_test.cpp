@@ -1,0 +1,495 @@
+#include "game/gamemod/simulation/states/statemelee.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/crc/crcentry.h"
+#include "engine/util/dictionary.h"
+#include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
+
+namespace
+{
+using simtest::TestWeaponBlueprints;
+
+// A melee weapon whose swing the test sets: the state it reports is the test's.
+class SwingWeapon final : public Weapon
+{
+public:
+    using Weapon::Weapon;
+    static std::unique_ptr<Weapon> Make(EntityController& controller,
+                                        const CombatExtInfo::WeaponEntry& entry,
+                                        const CombatExtInfo::HardpointInfo& hardpoint)
+    {
+        return std::make_unique<SwingWeapon>(controller, entry, hardpoint);
+    }
+    int32_t GetWeaponKind() const override { return WK_Ranged; }
+    int32_t CheckTarget(const Target& target) const override
+    {
+        return CheckTargetFrom({}, target, false, false);
+    }
+    int32_t CheckTargetFrom(const Math::Vector3f&, const Target& target, bool, bool) const override
+    {
+        return target.GetKind() == Target::TK_Entity && target.GetEntity()->IsAliveAndSpawned()
+                   ? AT_CanAttack
+                   : AT_InvalidTarget;
+    }
+    bool IsInFiringArc(const Math::Vector3f&) const override { return true; }
+    void Update() override {}
+    void Swing(int32_t state) { SetWeaponState(state); }
+};
+
+struct SwingWeaponFactory
+{
+    SwingWeaponFactory() { SetHardpointWeaponFactory(&SwingWeapon::Make); }
+    ~SwingWeaponFactory() { SetHardpointWeaponFactory(nullptr); }
+};
+
+struct StateMeleeTest : ::testing::Test
+{
+    StateMeleeTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        blade = weapons.Make("weapons\\blade", 10.0f, 5, 2.0f,
+                             [](WeaponBag& bag)
+                             {
+                                 bag.isMelee = true;
+                                 WeaponBag::SpecialAttack quick;
+                                 quick.name = dca::GetKey("quick");
+                                 WeaponBag::SpecialAttack slow;
+                                 slow.name = dca::GetKey("slow");
+                                 slow.duration = 3;
+                                 bag.specialAttacks = {quick, slow};
+                             });
+        attacker = sim.Spawn(Unit("attacker"), simtest::kPlayerA, 0.0f, 0.0f);
+        victim = sim.Spawn(Unit("victim"), simtest::kEnemy, 2.5f, 0.0f);
+        other = sim.Spawn(Unit("other"), simtest::kEnemy, 0.0f, 2.5f);
+        tough = Unit("tough");
+        sim.blueprints.SetValue(tough, "health_ext", "is_invincible_team_weapon", 1.0f);
+        Step();
+        kill.id = 5;
+        kill.totalTime = 6;
+        kill.interpolationTime = 2;
+        kill.attachTime = 3;
+        kill.detachTime = 4;
+        kill.attachMarker = dca::GetKey("hand");
+        kill.attachInsideKill = true;
+        kill.hasInterpolationMarker = true;
+        kill.interpolationMarker = dca::GetKey("grip");
+    }
+    const PropertyBagGroup* Unit(const std::string& name)
+    {
+        const PropertyBagGroup* blueprint = simtest::MakeCombatUnit(
+            sim.blueprints, name, 100.0f, {{TestWeaponBlueprints::Entry(blade)}}, nullptr,
+            {"melee_ext", "moving_ext"});
+        sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
+        sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 3.0f);
+        auto info = std::make_unique<MeleeExtInfo>();
+        info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(MeleeExtInfo::kKey, std::move(info));
+        return blueprint;
+    }
+    static std::unique_ptr<WorldCommand> Order(const Entity& entity, uint32_t id)
+    {
+        auto command =
+            std::make_unique<WorldCommand>(id, WorldCommand::PT_Immediate, simtest::kPlayerA);
+        command->AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
+        return command;
+    }
+    void Melee(const Entity& opponent)
+    {
+        auto command = Order(*attacker, CMD_MeleeAttack);
+        Target target;
+        target.SetEntity(opponent);
+        ASSERT_TRUE(SetCommandSingleTargetData(*command, target));
+        sim.world.DoCommand(*command);
+    }
+    // Another state takes the attacker: a move order.
+    void Leave()
+    {
+        auto move = Order(*attacker, CMD_Move);
+        Target to;
+        to.SetPosition({-5.0f, 0.0f, -5.0f});
+        ASSERT_TRUE(PackMoveTarget(*move, InitMoveTarget(to)));
+        sim.world.DoCommand(*move);
+    }
+    void Step(int ticks = 1)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            sim.world.Simulate();
+        }
+    }
+    StateMelee* Running() const { return StateMelee::OfRunning(*attacker); }
+    int32_t Internal() const { return Running() != nullptr ? Running()->GetCurrentState() : -9; }
+    CombatExt& Combat() const { return *CombatExt::Of(*attacker); }
+    SwingWeapon* Weapon() const
+    {
+        const WeaponHardPoint* hardpoint = Combat().GetPrimaryHardpoint();
+        return hardpoint != nullptr ? dynamic_cast<SwingWeapon*>(hardpoint->GetCurrentWeapon())
+                                    : nullptr;
+    }
+    void ExpectWeaponsRestored(const char* what) const
+    {
+        EXPECT_EQ(Running(), nullptr) << what;
+        EXPECT_FALSE(Combat().IsMeleeMode()) << what;
+        EXPECT_FALSE(Combat().IsSuspended()) << what;
+    }
+    // The labels of the state's token, space-separated.
+    std::string Token() const
+    {
+        CRCBlock block;
+        Running()->GetSyncToken(block);
+        std::string names;
+        for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr; e = e->GetNext())
+        {
+            if (const auto* keyed = dynamic_cast<const keyedCRCEntry*>(e))
+            {
+                names += std::string(keyed->GetName()) + " ";
+            }
+        }
+        return names;
+    }
+    std::string Debug() const
+    {
+        std::string text;
+        Running()->AppendDebugString(text);
+        return text;
+    }
+
+    SwingWeaponFactory factory;
+    simtest::SimWorld sim;
+    TestWeaponBlueprints weapons;
+    const PropertyBagGroup* blade = nullptr;
+    Entity* attacker = nullptr;
+    Entity* victim = nullptr;
+    Entity* other = nullptr;
+    // Team-weapon invincible: a sync kill does not kill it, so it lives through the timeline.
+    const PropertyBagGroup* tough = nullptr;
+    SyncKillInfo kill;
+};
+
+TEST_F(StateMeleeTest, OnlyMeleeOrdersOnAnEntityAreTaken)
+{
+    StateMelee& state = *dynamic_cast<StateMelee*>(attacker->GetController()->QIState(ESID_Melee));
+    auto onEntity = Order(*attacker, CMD_MeleeAttack);
+    Target target;
+    target.SetEntity(*victim);
+    SetCommandSingleTargetData(*onEntity, target);
+    auto onPosition = Order(*attacker, CMD_MeleeAttack);
+    target.SetPosition({1.0f, 0.0f, 1.0f});
+    SetCommandSingleTargetData(*onPosition, target);
+    auto attack = Order(*attacker, CMD_Attack);
+    target.SetEntity(*victim);
+    SetCommandSingleTargetData(*attack, target);
+    auto bare = Order(*attacker, CMD_MeleeAttack);
+    EXPECT_TRUE(state.AcceptsCommand(onEntity.get()));
+    EXPECT_FALSE(state.AcceptsCommand(onPosition.get()));
+    EXPECT_FALSE(state.AcceptsCommand(attack.get()));
+    EXPECT_FALSE(state.AcceptsCommand(bare.get())) << "no payload";
+    EXPECT_FALSE(state.AcceptsCommand(nullptr));
+
+    Melee(*victim);
+    ASSERT_NE(Running(), nullptr);
+    EXPECT_EQ(Running()->GetTargetEntity(), victim);
+    EXPECT_TRUE(Combat().IsMeleeMode());
+    EXPECT_EQ(Combat().GetPrimaryTarget().GetEntity(), victim);
+}
+
+TEST_F(StateMeleeTest, TheSameOpponentIsAbsorbedAnotherRestartsTheAttack)
+{
+    Melee(*victim);
+    StateMelee* state = Running();
+    ASSERT_NE(state, nullptr);
+    auto again = Order(*attacker, CMD_MeleeAttack);
+    Target target;
+    target.SetEntity(*victim);
+    SetCommandSingleTargetData(*again, target);
+    EXPECT_TRUE(state->HandleCommand(*again, false));
+    EXPECT_FALSE(state->HandleCommand(*again, true)) << "a queued order is not absorbed";
+    Melee(*other);
+    ASSERT_EQ(Running(), state);
+    EXPECT_EQ(state->GetTargetEntity(), other);
+    EXPECT_EQ(Internal(), StateMelee::STATE_ATTACK);
+    EXPECT_EQ(Combat().GetPrimaryTarget().GetEntity(), other);
+}
+
+TEST_F(StateMeleeTest, AStopMidSwingWaitsForTheSwingOtherWaysOutEndAtOnce)
+{
+    Melee(*victim);
+    ASSERT_NE(Weapon(), nullptr);
+    Weapon()->Swing(7);
+    sim.world.DoCommand(*Order(*attacker, CMD_Stop));
+    ASSERT_NE(Running(), nullptr) << "the stop is absorbed";
+    EXPECT_TRUE(Running()->GotStop());
+    Step(3);
+    EXPECT_NE(Running(), nullptr) << "still swinging";
+    Weapon()->Swing(4);
+    Step();
+    ExpectWeaponsRestored("after the swing");
+
+    Melee(*victim);
+    Weapon()->Swing(7);
+    Leave();
+    ExpectWeaponsRestored("a move ends it at once");
+}
+
+TEST_F(StateMeleeTest, SpecialAttacksRunForTheirDuration)
+{
+    struct Case
+    {
+        int32_t index;
+        int32_t updatesInSpecial;
+    };
+    // Duration 0 ends on the first update after the start, duration 3 on the third.
+    const Case cases[] = {{0, 1}, {1, 3}};
+    for (const Case& c : cases)
+    {
+        Melee(c.index == 0 ? *victim : *other);
+        ASSERT_TRUE(StateMelee::StartSpecialAttack(*attacker, c.index, blade));
+        EXPECT_TRUE(Combat().IsSuspended());
+        Step();
+        int32_t updates = 0;
+        while (Internal() == StateMelee::STATE_SPECIAL && updates < 10)
+        {
+            Step();
+            ++updates;
+        }
+        EXPECT_EQ(updates, c.updatesInSpecial) << c.index;
+        EXPECT_EQ(Internal(), StateMelee::STATE_NOTARGET) << c.index;
+        EXPECT_FALSE(Combat().IsSuspended()) << c.index;
+        EXPECT_EQ(Running()->GetSpecialIndex(), -1);
+    }
+    EXPECT_FALSE(StateMelee::StartSpecialAttack(*attacker, 2, blade)) << "past the list";
+    EXPECT_FALSE(StateMelee::StartSpecialAttack(*victim, 0, blade)) << "no melee state";
+}
+
+TEST_F(StateMeleeTest, LeavingFromEveryInternalStateRestoresTheWeapons)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t internal;
+    };
+    const Case cases[] = {{"attack", StateMelee::STATE_ATTACK},
+                          {"sync kill", StateMelee::STATE_SYNCKILL},
+                          {"special", StateMelee::STATE_SPECIAL},
+                          {"no target", StateMelee::STATE_NOTARGET},
+                          {"pending kill", -1}};
+    for (const Case& c : cases)
+    {
+        Entity* opponent =
+            sim.Spawn(Unit(std::string("foe_") + c.what), simtest::kEnemy, 2.0f, -2.0f);
+        const uint32_t opponentID = opponent->GetID();
+        Step();
+        Melee(*opponent);
+        ASSERT_NE(Running(), nullptr) << c.what;
+        if (c.internal == StateMelee::STATE_SYNCKILL || c.internal == -1)
+        {
+            ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *opponent, kill));
+        }
+        if (c.internal == StateMelee::STATE_SPECIAL)
+        {
+            ASSERT_TRUE(StateMelee::StartSpecialAttack(*attacker, 1, blade));
+        }
+        if (c.internal == StateMelee::STATE_NOTARGET)
+        {
+            Running()->ProcessTransition(StateMelee::STATE_NOTARGET);
+        }
+        if (c.internal != -1)
+        {
+            Step();
+            EXPECT_EQ(Internal(), c.internal) << c.what;
+        }
+        Leave();
+        ExpectWeaponsRestored(c.what);
+        const Entity* still = sim.world.GetEntityFromID(opponentID);
+        EXPECT_TRUE(still == nullptr || !still->HasEntityFlag(Entity::EF_InSyncKill)) << c.what;
+    }
+}
+
+TEST_F(StateMeleeTest, ASecondKillRequestReplacesThePendingOne)
+{
+    Melee(*victim);
+    SyncKillInfo second = kill;
+    second.id = 9;
+    ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *victim, kill));
+    ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *other, second));
+    EXPECT_EQ(Running()->GetSyncKillType(), &second);
+    EXPECT_EQ(Running()->GetSyncKillVictim(), other);
+    EXPECT_FALSE(StateMelee::DoSyncKill(*victim, *attacker, kill)) << "no melee state";
+}
+
+TEST_F(StateMeleeTest, TheKillTimelineAndTheTokenOnlyDuringIt)
+{
+    Entity* prey = sim.Spawn(tough, simtest::kEnemy, 2.5f, 0.0f);
+    Step();
+    Melee(*prey);
+    EXPECT_EQ(Token(),
+              "StateMelee Target Kind Mark ObjectID X Y Z m_myTargetEntitySquad Timer GotStop ");
+    ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kill));
+    EXPECT_EQ(Internal(), StateMelee::STATE_ATTACK) << "taken up at the next update";
+    Step();
+    ASSERT_EQ(Internal(), StateMelee::STATE_SYNCKILL);
+    const int32_t start = Running()->GetSyncKillStart();
+    EXPECT_TRUE(prey->HasEntityFlag(Entity::EF_Alive)) << "invincible: not killed";
+    EXPECT_TRUE(prey->HasEntityFlag(Entity::EF_InSyncKill));
+    EXPECT_TRUE(Combat().IsSuspended());
+    EXPECT_EQ(Token(),
+              "StateMelee Target Kind Mark ObjectID X Y Z m_myTargetEntitySquad SyncKillEntity "
+              "KillID KillInterpolateTime KillReleaseTime KillEndTime Timer GotStop ");
+    const std::string expected = "Melee: SyncKill, Target: " + std::to_string(prey->GetID()) +
+                                 ", Times: " + std::to_string(start + 2) + ", " +
+                                 std::to_string(start + 4) + ", " + std::to_string(start + 6) +
+                                 "\n";
+    EXPECT_NE(Debug().find(expected), std::string::npos) << Debug();
+    int32_t ticks = 0;
+    while (Internal() == StateMelee::STATE_SYNCKILL && ticks < 20)
+    {
+        Step();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, kill.totalTime + 1) << "ends after the total time";
+    EXPECT_FALSE(prey->HasEntityFlag(Entity::EF_InSyncKill));
+    EXPECT_FALSE(Combat().IsSuspended());
+    EXPECT_EQ(Token(),
+              "StateMelee Target Kind Mark ObjectID X Y Z m_myTargetEntitySquad Timer GotStop ");
+}
+
+TEST_F(StateMeleeTest, TheVictimIsAlignedOnTheMarkerAtTheInterpolationTimeOnly)
+{
+    // The attacker's markers: "grip" 1.5 ahead of it; the attacker faces +x.
+    const PropertyBagGroup* marked = Unit("marked");
+    auto markers = std::make_unique<MarkerExtInfo>();
+    MarkerRecord grip;
+    grip.name = Dictionary::Instance().GetKey("grip");
+    grip.position = {0.0f, 0.0f, 1.5f};
+    markers->syncKillMarkers.push_back(grip);
+    const_cast<PropertyBagGroup&>(*marked).AddBag(MarkerExtInfo::kKey, std::move(markers));
+    struct Case
+    {
+        int32_t interpolationTime;
+        bool aligned;
+    };
+    const Case cases[] = {{2, true}, {0, false}};
+    // The kinds outlive the kills that point at them, as blueprint data does.
+    std::vector<SyncKillInfo> kinds(std::size(cases), kill);
+    float z = -20.0f;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        Entity* killer = sim.Spawn(marked, simtest::kPlayerA, 0.0f, z);
+        Entity* prey = sim.Spawn(tough, simtest::kEnemy, 2.5f, z);
+        killer->SetHeading({1.0f, 0.0f, 0.0f});  // facing the victim already
+        Step();
+        auto command = Order(*killer, CMD_MeleeAttack);
+        Target target;
+        target.SetEntity(*prey);
+        ASSERT_TRUE(SetCommandSingleTargetData(*command, target));
+        sim.world.DoCommand(*command);
+        SyncKillInfo& kind = kinds[i];
+        kind.interpolationTime = c.interpolationTime;
+        ASSERT_TRUE(StateMelee::DoSyncKill(*killer, *prey, kind));
+        Step();
+        const Math::Vector3f start = prey->GetPosition();
+        Step(kind.totalTime);
+        const Math::Vector3f& at = prey->GetPosition();
+        if (c.aligned)
+        {
+            EXPECT_NEAR(at.x, killer->GetPosition().x + 1.5f, 1e-3f) << c.interpolationTime;
+            EXPECT_NEAR(at.z, z, 1e-3f) << c.interpolationTime;
+        }
+        else
+        {
+            EXPECT_NEAR(at.x, start.x, 1e-3f) << "time 0 never aligns";
+            EXPECT_NEAR(at.z, start.z, 1e-3f);
+        }
+        Step(2);
+        z += 10.0f;
+    }
+}
+
+TEST_F(StateMeleeTest, UnconsciousOrInvincibleVictimsPlayTheKillWithoutDying)
+{
+    struct Case
+    {
+        const char* what;
+        const PropertyBagGroup* blueprint;
+        bool dies;
+    };
+    const Case cases[] = {{"plain", Unit("plain"), true}, {"team-weapon invincible", tough, false}};
+    for (const Case& c : cases)
+    {
+        Entity* prey = sim.Spawn(c.blueprint, simtest::kEnemy, 2.5f, 0.0f);
+        const uint32_t preyID = prey->GetID();
+        Step();
+        Melee(*prey);
+        ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kill));
+        auto* health = dynamic_cast<HealthExt*>(prey->GetController()->QI(0));
+        ASSERT_NE(health, nullptr);
+        Step();
+        ASSERT_EQ(Internal(), StateMelee::STATE_SYNCKILL) << c.what;
+        const Entity* still = sim.world.GetEntityFromID(preyID);
+        EXPECT_EQ(still == nullptr || !still->HasEntityFlag(Entity::EF_Alive), c.dies) << c.what;
+        if (still != nullptr)
+        {
+            EXPECT_TRUE(health->IsSyncKillRunning()) << c.what;
+            EXPECT_EQ(health->GetLastAttackerID(), attacker->GetID()) << c.what;
+            EXPECT_GE(health->GetDeathSeconds(), kill.totalTime + 1) << c.what;
+        }
+        Step(kill.totalTime + 1);
+        if (sim.world.GetEntityFromID(preyID) != nullptr)
+        {
+            EXPECT_FALSE(health->IsSyncKillRunning()) << c.what;
+            EXPECT_TRUE(health->WasSyncKillVictim()) << c.what;
+        }
+        Leave();
+    }
+}
+
+TEST_F(StateMeleeTest, AVictimGoneOrDespawnedAtEachStepLeavesTheAttackerWhole)
+{
+    for (int32_t step = 0; step <= kill.totalTime + 1; ++step)
+    {
+        Entity* prey = sim.Spawn(tough, simtest::kEnemy, 2.5f, 0.0f);
+        Step();
+        Melee(*prey);
+        ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kill));
+        Step();
+        ASSERT_EQ(Internal(), StateMelee::STATE_SYNCKILL) << step;
+        Step(step);
+        if (step % 2 == 0)
+        {
+            sim.world.DeleteEntity(prey->GetID());
+        }
+        else
+        {
+            sim.world.DespawnEntity(*prey);
+        }
+        Step(kill.totalTime + 2);
+        EXPECT_NE(Internal(), StateMelee::STATE_SYNCKILL) << step;
+        EXPECT_FALSE(Combat().IsSuspended()) << step;
+        Leave();
+        ExpectWeaponsRestored("victim gone");
+    }
+}
+}  // namespace
