@@ -33,6 +33,7 @@
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
@@ -803,6 +804,8 @@ std::string ModWorld::DescribeMatchState() const
     line += db::Format(", garrisons %u, points captured %u", garrisons, pointsCaptured);
     line += db::Format(", resource points %zu (%.0f taken), producers %zu (%zu queued)", points,
                        static_cast<double>(taken), producers, queued);
+    const WornWargearTotals worn = CountWornWargear(GetEntitiesInIdOrder());
+    line += db::Format(", wargear %zu worn by %zu units", worn.items, worn.wearers);
     return line + DescribeScriptState();
 }
 
