@@ -465,7 +465,7 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
               "effects 0 issued, knock-backs 0 (dominoes 0), path sectors 0, formation moves 0, "
               "leapfrogs 0, cover spots 0, "
               "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
-              "queued)");
+              "queued), wargear 0 worn by 0 units");
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID + i)));
@@ -479,6 +479,6 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
               "objectives 0 set 0 completed, hit effects 0 issued, knock-backs 0 (dominoes 0), "
               "path sectors 0, formation moves "
               "0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, resource points 0 "
-              "(0 taken), producers 0 (0 queued)");
+              "(0 taken), producers 0 (0 queued), wargear 0 worn by 0 units");
 }
 }  // namespace
