@@ -401,3 +401,35 @@ TEST(WargearWorld, TwoRunsGiveTheSameChecksumStream)
     EXPECT_EQ(RunFight(), RunFight());
 }
 }  // namespace
+
+namespace
+{
+// Melee items go in front of the name, others behind; items without a template add nothing.
+TEST(WargearAnimationTemplate, MeleeInFrontOthersBehind)
+{
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* sword =
+        weapons.Make("weapons\\sword", 1.0f, 1, 2.0f, [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* pistol = weapons.Make("weapons\\pistol", 1.0f, 1, 20.0f);
+    auto item = [](const char* name, const PropertyBagGroup* weapon)
+    {
+        auto bag = std::make_unique<Wargear>();
+        bag->kind = kWargearWeapon;
+        bag->animationTemplate = dca::GetKey(name);
+        if (weapon != nullptr)
+        {
+            bag->weapons = {weapon};
+        }
+        return bag;
+    };
+    const auto melee = item("sword", sword);
+    const auto ranged = item("pistol", pistol);
+    const auto a = item("a", pistol);
+    const auto b = item("b", nullptr);
+    const auto none = item("", pistol);
+    EXPECT_EQ(ComputeWargearAnimationTemplate({ranged.get(), melee.get()}, nullptr),
+              "sword_pistol");
+    EXPECT_EQ(ComputeWargearAnimationTemplate({a.get(), none.get(), b.get()}, nullptr), "a_b");
+    EXPECT_EQ(ComputeWargearAnimationTemplate({none.get()}, nullptr), "");
+}
+}  // namespace

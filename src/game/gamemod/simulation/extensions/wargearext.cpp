@@ -592,11 +592,11 @@ std::string ComputeWargearAnimationTemplate(const std::vector<const Wargear*>& w
         }
         else if (item->IsMeleeWeapon())
         {
-            name = text + "_" + name;
+            name.insert(0, "_").insert(0, text);
         }
         else
         {
-            name += "_" + text;
+            name.append("_").append(text);
         }
         if (name.size() > kMaxName)
         {
