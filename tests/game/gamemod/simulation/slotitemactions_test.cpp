@@ -9,13 +9,16 @@
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/worldcommand.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/addslotitemaction.h"
 #include "game/gamemod/simulation/actions/removeslotitemaction.h"
 #include "game/gamemod/simulation/actions/replaceslotitemaction.h"
 #include "game/gamemod/simulation/actions/replenishslotitemaction.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/slotitemcontainer.h"
@@ -164,5 +167,36 @@ TEST_F(SlotItemActions, ARemovalThatIsNotFireAndForgetGivesTheItemBack)
     gone.slotItem = Item("grenade");
     EXPECT_EQ(Run(gone), nullptr);
     EXPECT_EQ(Items().CountItems(Item("grenade")), 0u);
+}
+}  // namespace
+
+namespace
+{
+// The removal command: only the squad's own player is obeyed, an id that names no slot item
+// changes nothing, and a command without data empties the squad's slots.
+TEST_F(SlotItemActions, TheRemovalCommandObeysOnlyTheSquadsPlayer)
+{
+    Items().AddItem(Item("grenade"));
+    Items().AddItem(Item("frag"));
+    SquadItemSlotExt& ext = *const_cast<SquadItemSlotExt*>(GetSquadItemSlotExt(squad));
+    auto command = [](uint32_t player, const PropertyBagGroup* item, uint32_t id)
+    {
+        auto made =
+            std::make_unique<WorldCommand>(SCMD_SlotItemRemove, WorldCommand::PT_Immediate, player);
+        if (item != nullptr || id != 0)
+        {
+            SetCommandFlagData(*made, item != nullptr ? item->GetID() : id);
+        }
+        return made;
+    };
+    EXPECT_FALSE(ext.PerformCommand(*command(simtest::kEnemy, Item("grenade"), 0)));
+    EXPECT_EQ(Items().GetItems().size(), 2u) << "another player's command changes nothing";
+    EXPECT_TRUE(ext.PerformCommand(*command(kPlayerA, nullptr, 99999)));
+    EXPECT_EQ(Items().GetItems().size(), 2u) << "no slot item has the id";
+    EXPECT_TRUE(ext.PerformCommand(*command(kPlayerA, Item("grenade"), 0)));
+    EXPECT_EQ(Items().CountItems(Item("grenade")), 0u);
+    EXPECT_EQ(Items().CountItems(Item("frag")), 1u);
+    EXPECT_TRUE(ext.PerformCommand(*command(kPlayerA, nullptr, 0)));
+    EXPECT_TRUE(Items().GetItems().empty());
 }
 }  // namespace
