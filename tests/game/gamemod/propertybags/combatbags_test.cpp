@@ -30,6 +30,7 @@
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/modifiers/levelscaledmodifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/campaignprogress.h"
@@ -2186,4 +2187,43 @@ wargear = {
     EXPECT_FLOAT_EQ(campaign.GetSquads()[1].experience, 5.0f);
     campaign.SetArmyBuilderUnlocks({{0, &Group("upgrade\\banner")}, {1, nullptr}});
     EXPECT_EQ(campaign.FindArmyBuilderUnlock(0), nullptr) << "already held";
+}
+
+// A level-scaled entry at both ends of its range, in the middle and outside; a range of one
+// level gives the value at its low end; equal entries at equal levels share one modifier.
+TEST_F(CombatBags, LevelScaledModifiersFollowTheLevelWithinTheirRange)
+{
+    uint32_t kind = 0;
+    int32_t family = 0;
+    ASSERT_TRUE(
+        FindModifierKind("modifiers\\entity_modifiers\\health_maximum_modifier", kind, family));
+    Modifier::Definition definition;
+    definition.kindIndex = kind;
+    definition.targetFamily = family;
+    definition.applicationType = Modifier::AT_Entity;
+    definition.usageType = Modifier::UT_Addition;
+    const Modifier* base = ModifierManager::Instance()->GetOrCreateModifier(definition, "hp");
+    ASSERT_NE(base, nullptr);
+    LevelScaledModifier entry{1, 5, 10.0f, 50.0f, base};
+    const struct
+    {
+        int32_t level;
+        float value;  // < 0: none
+    } cases[] = {{1, 10.0f}, {3, 30.0f}, {5, 50.0f}, {0, -1.0f}, {6, -1.0f}};
+    for (const auto& c : cases)
+    {
+        const Modifier* modifier = GetModifierForLevel(c.level, entry);
+        if (c.value < 0.0f)
+        {
+            EXPECT_EQ(modifier, nullptr) << c.level;
+            continue;
+        }
+        ASSERT_NE(modifier, nullptr) << c.level;
+        EXPECT_FLOAT_EQ(modifier->GetValue(), c.value) << c.level;
+        EXPECT_EQ(modifier->GetKindIndex(), kind);
+    }
+    EXPECT_EQ(GetModifierForLevel(3, entry), GetModifierForLevel(3, entry));
+    const LevelScaledModifier single{4, 4, 7.0f, 99.0f, base};
+    ASSERT_NE(GetModifierForLevel(4, single), nullptr);
+    EXPECT_FLOAT_EQ(GetModifierForLevel(4, single)->GetValue(), 7.0f);
 }
