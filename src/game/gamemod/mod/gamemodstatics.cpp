@@ -2,8 +2,10 @@
 
 #include "game/gamemod/mod/mediapaths.h"
 #include "game/gamemod/mod/modifieractionstate.h"
+#include "game/gamemod/mod/slotitemholders.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemod/simulation/slotitemcontainerfinder.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 
 namespace GameModStatics
@@ -46,6 +48,7 @@ bool RegisterGameModStatics()
     }
     GameActions::RegisterEffectActionCreators();
     InstallModifierActionRunner();
+    SetPlayerSlotItemFinder(&FindPlayerSlotItems);
     InternDcaKeys();
     // The state creators stay registered for the rest of the program.
     if (!g_stateCreatorsRegistered)

@@ -37,6 +37,7 @@
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
@@ -824,6 +825,8 @@ std::string ModWorld::DescribeMatchState() const
     line += db::Format(", melee strike orders %u, special attacks %u, sync kills %u",
                        MeleeState::GetStrikeOrderCount(), StateMelee::GetSpecialAttackCount(),
                        StateMelee::GetSyncKillCount());
+    const WornWargearTotals worn = CountWornWargear(GetEntitiesInIdOrder());
+    line += db::Format(", wargear %zu worn by %zu units", worn.items, worn.wearers);
     return line + DescribeScriptState();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/crc.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/target/target.h"
@@ -12,7 +13,9 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
 
 namespace
 {
@@ -136,6 +139,26 @@ int32_t UpgradeContainer::CanApply(const PropertyBagGroup* upgrade) const
             return kLimitReached;
         }
     }
+    // An entity's upgrades take slots of their kind.
+    if (m_owner.GetKind() == OwnerPointer::OP_Entity)
+    {
+        const Entity* entity = m_owner.GetEntity();
+        const UpgradeExtInfo* info = entity != nullptr && entity->GetBlueprint() != nullptr
+                                         ? QueryUpgradeExtInfo(*entity->GetBlueprint())
+                                         : nullptr;
+        const size_t kind =
+            info != nullptr ? info->FindSlotKind(upgrade) : UpgradeExtInfo::kSlotKindCount;
+        if (kind >= UpgradeExtInfo::kSlotKindCount)
+        {
+            return kLimitReached;
+        }
+        const int32_t slots = info->slotKinds[kind].slots;
+        if (slots != UpgradeExtInfo::kUnlimited &&
+            static_cast<int64_t>(SlotKindUsage(*info, kind)) >= slots)
+        {
+            return kLimitReached;
+        }
+    }
     if ((bag->multiplayerUsage == UpgradeBag::MU_Wargear ||
          bag->multiplayerUsage == UpgradeBag::MU_Squad) &&
         CountQueued(upgrade) > 0)
@@ -143,6 +166,18 @@ int32_t UpgradeContainer::CanApply(const PropertyBagGroup* upgrade) const
         return kLimitReached;
     }
     return kAllowed;
+}
+
+size_t UpgradeContainer::SlotKindUsage(const UpgradeExtInfo& info, size_t kind) const
+{
+    if (kind >= UpgradeExtInfo::kSlotKindCount)
+    {
+        return 0;
+    }
+    auto inKind = [&](const PropertyBagGroup* upgrade)
+    { return info.FindSlotKind(upgrade) == kind; };
+    return static_cast<size_t>(std::count_if(m_completed.begin(), m_completed.end(), inKind) +
+                               std::count_if(m_queued.begin(), m_queued.end(), inKind));
 }
 
 void UpgradeContainer::AddQueued(const PropertyBagGroup* upgrade)

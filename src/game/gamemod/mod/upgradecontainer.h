@@ -16,6 +16,7 @@ class CRCBlock;
 class ModPlayer;
 class PropertyBagGroup;
 class UpgradeBag;
+class UpgradeExtInfo;
 
 class UpgradeContainer
 {
@@ -32,9 +33,13 @@ public:
     UpgradeContainer& operator=(const UpgradeContainer&) = delete;
 
     // 15 when the upgrade may be applied: the local limit (completed here plus queued here),
-    // the global limit (the player's completed plus queued), and a wargear or squad upgrade
-    // not already queued here; 11 otherwise; 14 without an owner or bag.
+    // the global limit (the player's completed plus queued), for an entity owner a free slot
+    // of the upgrade's slot kind ("upgrade_ext"; an upgrade of no kind is refused), and a
+    // wargear or squad upgrade not already queued here; 11 otherwise; 14 without an owner or
+    // bag.
     int32_t CanApply(const PropertyBagGroup* upgrade) const;
+    // The completed and queued upgrades of the slot kind (0 for a kind beyond the three).
+    size_t SlotKindUsage(const UpgradeExtInfo& info, size_t kind) const;
     void AddQueued(const PropertyBagGroup* upgrade);
     // The first queued entry of the upgrade; nothing when it is not queued.
     void RemoveQueued(const PropertyBagGroup* upgrade);

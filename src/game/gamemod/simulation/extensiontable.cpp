@@ -34,8 +34,10 @@
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
+#include "game/gamemod/simulation/extensions/squadwargearext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/extensions/typeext.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
 
 namespace
 {
@@ -164,7 +166,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Holdable, "HoldableExt", 0, &HasHoldable, Placeholder},
     {EXTID_Flight, "FlightExt", 0, &HasKey<kFlight>, Placeholder},
     {EXTID_Melee, "MeleeExt", 2, &HasMelee, &MeleeExt::Make},
-    {EXTID_Wargear, "WargearExt", 0, &HasKey<kWargear>, Placeholder},
+    {EXTID_Wargear, "WargearExt", 0, &HasKey<kWargear>, &WargearExt::Make},
     {EXTID_WargearDrop, "WargearDropExt", 6, &HasKey<kWargearDrop>, Placeholder},
     {EXTID_SyncDeath, "SyncDeathExt", 1, &HasKey<kSyncDeath>, Placeholder},
     {EXTID_Knockback, "KnockbackExt", 0, &HasKey<kKnockback>, &KnockbackExt::Make},
@@ -218,7 +220,7 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_Jump, "SquadJumpExt", 2, &HasKey<kSquadJump>, SquadPlaceholder},
     {SEXTID_Leveling, "SquadLevelingExt", 0, &HasKey<kSquadLeveling>, SquadPlaceholder},
     {SEXTID_Energy, "SquadEnergyExt", 2, &HasKey<kSquadEnergy>, SquadPlaceholder},
-    {SEXTID_Wargear, "SquadWargearExt", 2, &Always, SquadPlaceholder},
+    {SEXTID_Wargear, "SquadWargearExt", 2, &Always, &SquadWargearExt::Make},
     {SEXTID_Loadout, "SquadLoadoutExt", 0, &HasKey<kSquadLoadout>, &SquadLoadoutExt::Make},
 }};
 }  // namespace

@@ -248,6 +248,27 @@ bool SlotItemContainer::AddItemDirect(const PropertyBagGroup* item, int32_t uses
     return AddItemDirect(item, &snapshot);
 }
 
+void SlotItemContainer::Replenish(const PropertyBagGroup* item)
+{
+    const SlotItemBag* bag = Bag(item);
+    if (bag == nullptr || !bag->canStack || bag->itemUses == SlotItemBag::kUnlimitedUses)
+    {
+        return;
+    }
+    const int64_t most = static_cast<int64_t>(bag->canStackMax) * bag->itemUses;
+    for (ItemRecord& record : m_items)
+    {
+        if (record.item != item || record.remainingUses == SlotItemBag::kUnlimitedUses)
+        {
+            continue;
+        }
+        const int64_t filled = static_cast<int64_t>(record.remainingUses) +
+                               static_cast<int64_t>(bag->itemUses) * bag->replenishMultiplier;
+        record.remainingUses = static_cast<int32_t>(std::clamp<int64_t>(filled, 0, most));
+        record.replenishMax = std::max(record.replenishMax, record.remainingUses);
+    }
+}
+
 void SlotItemContainer::UseItem(size_t index)
 {
     if (index >= m_items.size() || m_items[index].item == nullptr)

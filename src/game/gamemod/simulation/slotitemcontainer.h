@@ -96,6 +96,9 @@ public:
                      bool oldRequired);
     bool Reserve(const PropertyBagGroup* item, const PropertyBagGroup* oldItem, bool flag);
     bool Unreserve(const PropertyBagGroup* oldItem, bool flag, const PropertyBagGroup* item);
+    // Every stackable record of the item gains its uses times "replenish_multiplier", up to
+    // "can_stack_max" times its uses; unlimited records stay unlimited.
+    void Replenish(const PropertyBagGroup* item);
     // Once a step: every recharge counts down.
     void Update();
     // After a load: each record already has its own count; nothing is left to resolve.

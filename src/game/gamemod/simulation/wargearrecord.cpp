@@ -5,9 +5,9 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "game/gamemod/simulation/extensionids.h"
 
-const WargearRecord* WargearRecord::Of(const Entity& entity)
+WargearRecord* WargearRecord::Of(const Entity& entity)
 {
-    const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<const WargearRecord*>(controller->QI(EXTID_Wargear))
+    EntityController* controller = entity.GetController();
+    return controller != nullptr ? dynamic_cast<WargearRecord*>(controller->QI(EXTID_Wargear))
                                  : nullptr;
 }

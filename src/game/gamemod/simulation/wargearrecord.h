@@ -1,7 +1,7 @@
 #pragma once
 
-// What the combat helpers read of an entity's wargear: its defence value. The entity's wargear
-// extension implements it.
+// What the combat code asks of an entity's wargear: its defence value, and its answer to a
+// hit. The entity's wargear extension implements it.
 
 class Entity;
 
@@ -11,7 +11,9 @@ public:
     virtual ~WargearRecord() = default;
 
     virtual float GetDefence() const = 0;
+    // The entity was hit (melee: by a melee weapon); the attacker may be null.
+    virtual void OnTakeHit(bool melee, Entity* attacker) = 0;
 
     // The record of the entity's wargear extension, else null.
-    static const WargearRecord* Of(const Entity& entity);
+    static WargearRecord* Of(const Entity& entity);
 };

@@ -466,7 +466,8 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
               "(re-paths 0), formation moves 0, leapfrogs 0, cover spots 0, "
               "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
               "queued), animator records 0 (terrain starts 0), "
-              "melee strike orders 0, special attacks 0, sync kills 0");
+              "melee strike orders 0, special attacks 0, sync kills 0, "
+              "wargear 0 worn by 0 units");
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID + i)));
@@ -481,6 +482,7 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
               "path sectors 0, paths found 0 (re-paths 0), formation moves "
               "0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, resource points 0 "
               "(0 taken), producers 0 (0 queued), animator records 0 (terrain starts 0), "
-              "melee strike orders 0, special attacks 0, sync kills 0");
+              "melee strike orders 0, special attacks 0, sync kills 0, "
+              "wargear 0 worn by 0 units");
 }
 }  // namespace

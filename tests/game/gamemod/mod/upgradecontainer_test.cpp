@@ -8,11 +8,13 @@
 #include <string>
 
 #include "blueprintfolder.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 
 namespace
@@ -43,6 +45,17 @@ protected:
                      "upgrade_bag = { owner_type = \"self\", "
                      "local_max_limit = 0, " +
                          armour + " }\n");
+        folder.Write("Upgrade/sights.attr", "upgrade_bag = { owner_type = \"self\" }\n");
+        folder.Write("Upgrade/stock.attr", "upgrade_bag = { owner_type = \"self\" }\n");
+        // Two standard slots for three standard upgrades, an unlimited addon kind and no
+        // transferrable slot.
+        folder.Write("EBPs/gunner.attr",
+                     "entity_blueprint_ext = { art_name = \"x\" }\n"
+                     "upgrade_ext = { number_of_standard_slots = 2, "
+                     "standard_upgrades = { \"upgrade\\drill\", \"upgrade\\sights\", "
+                     "\"upgrade\\stock\" }, number_of_addon_slots = -1, "
+                     "addon_upgrades = { \"upgrade\\banner\" }, "
+                     "transferrable_upgrades = { \"upgrade\\mail\" } }\n");
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         ASSERT_TRUE(folder.Load());
         world = std::make_unique<ModWorld>();
@@ -70,6 +83,28 @@ protected:
     ModPlayer* player = nullptr;
     Squad* squad = nullptr;
 };
+
+TEST_F(UpgradeContainerTest, AnEntitysUpgradesTakeSlotsOfTheirKind)
+{
+    const PropertyBagGroup* gunner = PropertyBagGroupManager::Instance()->GetGroup("ebps\\gunner");
+    ASSERT_NE(gunner, nullptr);
+    Entity* entity = world->CreateEntity(gunner, kBase, {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(entity, nullptr);
+    UpgradeContainer container(ConstOwnerPointer(static_cast<const Entity*>(entity)), kBase);
+    // Two standard upgrades fill the two standard slots (a queued one counts as much).
+    EXPECT_EQ(container.CanApply(Upgrade("drill")), UpgradeContainer::kAllowed);
+    container.ApplyUpgrade(Upgrade("drill"));
+    container.AddQueued(Upgrade("sights"));
+    EXPECT_EQ(container.SlotKindUsage(*QueryUpgradeExtInfo(*gunner), 1), 2u);
+    EXPECT_EQ(container.CanApply(Upgrade("stock")), UpgradeContainer::kLimitReached)
+        << "a third is refused";
+    // Unlimited addons never fill; no transferrable slot refuses; no kind refuses.
+    EXPECT_EQ(container.CanApply(Upgrade("banner")), UpgradeContainer::kAllowed);
+    EXPECT_EQ(container.CanApply(Upgrade("mail")), UpgradeContainer::kLimitReached);
+    EXPECT_EQ(container.CanApply(Upgrade("feast")), UpgradeContainer::kLimitReached);
+    // Slot kinds bind entity owners only.
+    EXPECT_EQ(SquadContainer()->CanApply(Upgrade("feast")), UpgradeContainer::kAllowed);
+}
 
 TEST_F(UpgradeContainerTest, LocalAndGlobalLimits)
 {

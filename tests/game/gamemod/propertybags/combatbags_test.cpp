@@ -17,16 +17,26 @@
 #include "engine/corvane/simmanager.h"
 #include "engine/debug/fatalhandler.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
+#include "engine/localizer/stringtablesource.h"
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/attrib/propreaders.h"
 #include "fightingbits.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/applymodifiersaction.h"
+#include "game/gamemod/simulation/actions/damageresistanceaction.h"
+#include "game/gamemod/simulation/actions/probabilityactioninfo.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
+#include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/modifiers/levelscaledmodifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/campaignprogress.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
+#include "game/gamemod/simulation/propertybags/expendableaction.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/mineextinfo.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
@@ -1676,8 +1686,11 @@ wargear = {
     EXPECT_EQ(sword.kind, kWargearWeapon);  // kind names ignore case
     EXPECT_EQ(sword.quality, kWargearLegendary);
     EXPECT_EQ(sword.leaderEquipType, kWargearNoLeader);
-    EXPECT_EQ(sword.slot, 2);             // slots count from 1 in the data
-    ASSERT_EQ(sword.weapons.size(), 1u);  // the squad blueprint is no weapon
+    EXPECT_EQ(sword.slot, 2);  // slots count from 1 in the data
+    // The squad blueprint is no weapon: it keeps its place as a null weapon, which equipping
+    // and the weapon queries skip.
+    ASSERT_EQ(sword.weapons.size(), 2u);
+    EXPECT_EQ(sword.weapons[1], nullptr);
     EXPECT_TRUE(sword.IsMeleeWeapon());
     ASSERT_EQ(sword.squadOverrides.size(), 2u);  // "sbps\nobody" names no blueprint
     const PropertyBagGroup* band = &Group("sbps\\band");
@@ -1697,6 +1710,67 @@ wargear = {
     EXPECT_EQ(capture.Count("type is malformed"), 2u);
     EXPECT_EQ(capture.Count("quality is malformed, using WQ_Common"), 1u);
     EXPECT_EQ(capture.Count("leader_equip_type is malformed, using WLET_LeaderPreferred"), 1u);
+    // Keys both items leave out: each a message and its default.
+    EXPECT_EQ(capture.Count("force_stance is malformed, using WST_DontCare"), 2u);
+    EXPECT_EQ(capture.Count("typeConsumable is malformed"), 2u);
+    EXPECT_EQ(capture.Count("Invalid wargear_tag, default to 0."), 2u);
+    EXPECT_EQ(capture.Count("If race is empty then override_drop_entity_model must be set"), 2u);
+    EXPECT_EQ(odd.forceStance, kWargearStanceDontCare);
+    EXPECT_EQ(odd.consumableType, 0);
+    EXPECT_EQ(odd.wargearTag, 0);
+}
+
+// Each enumerated key of a wargear with its values: a good text, and a malformed one with its
+// message and default.
+TEST_F(CombatBags, WargearEnumeratedKeysFallBackWithTheirMessages)
+{
+    struct Case
+    {
+        const char* name;
+        const char* keys;
+        const char* message;  // null: none of the enum messages
+    };
+    const std::vector<Case> cases = {
+        {"good", R"(type = "armour", type_consumable = "Grenades", force_stance = "MELEE",
+                    quality = "epic", leader_equip_type = "leader_only",
+                    override_drop_entity_model = "drop_box")",
+         nullptr},
+        {"badtype", R"(type = "shield")", "type is malformed"},
+        {"badleader", R"(leader_equip_type = "captain")",
+         "leader_equip_type is malformed, using WLET_LeaderPreferred"},
+        {"badstance", R"(force_stance = "kneel")", "force_stance is malformed, using WST_DontCare"},
+        {"badquality", R"(quality = "Epic")", "quality is malformed, using WQ_Common"},
+        {"badtag", R"(wargear_tag = "hat")", "Invalid wargear_tag, default to 0."},
+    };
+    for (const Case& c : cases)
+    {
+        Write(std::string("wargear/wargear/") + c.name + ".attr",
+              std::string("attrib 1\nwargear = {\n") + c.keys + "\n}\n");
+    }
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const Wargear& good = *RequireWargear(Group("wargear\\wargear\\good"));
+    EXPECT_EQ(good.kind, kWargearArmour);
+    EXPECT_EQ(good.consumableType, 5);
+    EXPECT_EQ(good.forceStance, kWargearStanceMelee);
+    EXPECT_EQ(good.quality, kWargearEpic);
+    EXPECT_EQ(good.leaderEquipType, kWargearLeaderOnly);
+    EXPECT_EQ(RequireWargear(Group("wargear\\wargear\\badstance"))->forceStance,
+              kWargearStanceDontCare);
+    EXPECT_EQ(RequireWargear(Group("wargear\\wargear\\badquality"))->quality, kWargearCommon);
+    EXPECT_EQ(RequireWargear(Group("wargear\\wargear\\badleader"))->leaderEquipType,
+              kWargearLeaderPreferred);
+    EXPECT_EQ(RequireWargear(Group("wargear\\wargear\\badtype"))->kind, kWargearNone);
+    for (const Case& c : cases)
+    {
+        if (c.message != nullptr)
+        {
+            EXPECT_GE(capture.Count(c.message), 1u) << c.name;
+        }
+    }
+    // Only "good" names a drop model.
+    EXPECT_EQ(capture.Count("If race is empty then override_drop_entity_model must be set"),
+              cases.size() - 1);
 }
 
 TEST_F(CombatBags, WargearSlotsConflictByKind)
@@ -1935,4 +2009,283 @@ leader_ext = {}
     const SquadWargearExtInfo& band = *GetSquadWargearExt(Group("sbps\\band"));
     EXPECT_TRUE(band.defaultWargear.empty());
     EXPECT_TRUE(band.shouldReequipNonleadersWhenEquippingLeaders);
+}
+
+// Joined wargear texts stop at the limit, never keeping half of a surrogate pair.
+TEST(WargearText, AppendCappedTextCutsAtTheLimitOutsideSurrogatePairs)
+{
+    struct Case
+    {
+        const char* name;
+        std::u16string start;
+        std::u16string text;
+        size_t limit;
+        std::u16string expected;
+        bool whole;
+    };
+    const std::u16string pair = u"\U0001F525";  // two units
+    const std::vector<Case> cases = {
+        {"fits", u"ab", u"cd", 4, u"abcd", true},
+        {"cut", u"ab", u"cdef", 4, u"abcd", false},
+        {"full", u"abcd", u"e", 4, u"abcd", false},
+        {"pair kept whole", u"ab", pair, 4, u"ab" + pair, true},
+        {"pair not split", u"abc", pair, 4, u"abc", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::u16string out = c.start;
+        EXPECT_EQ(AppendCappedText(out, c.text, c.limit), c.whole) << c.name;
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+    std::u16string longText(5000, u'x');
+    std::u16string joined;
+    AppendCappedText(joined, longText, kWargearMaxTextLength);
+    EXPECT_EQ(joined.size(), 4095u);
+}
+
+namespace
+{
+// Every help line id as "%1%" (the first number alone), so a line shows its value.
+class BuffStrings
+{
+public:
+    BuffStrings()
+    {
+        std::string table;
+        for (uint32_t id : {9073830u, 9073831u, 9073832u, 9073833u, 9076115u, 9090944u, 9090945u,
+                            9090946u, 9073840u, 9073841u, 9101877u, 9101878u, 9104058u, 9104059u,
+                            9104054u, 9104055u, 9103822u, 9103823u, 9090981u, 9076163u, 9076164u,
+                            9110128u, 9110919u, 9073838u, 9073839u, 9090941u, 9090942u})
+        {
+            table += std::to_string(id) + "\t%1%\n";
+        }
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(loc::StringTableSource::Compile(table, bytes, &error)) << error;
+        EXPECT_TRUE(Localizer::ResLoadFromMemory(bytes, "buffs", &error)) << error;
+    }
+    ~BuffStrings() { Localizer::ResUnload("buffs"); }
+};
+
+std::string Kinds(const ActionList& list)
+{
+    std::string kinds;
+    for (const ActionInfo* action : list)
+    {
+        kinds += dynamic_cast<const ApplyModifiersAction*>(action) != nullptr     ? "M"
+                 : dynamic_cast<const TargetAction*>(action) != nullptr           ? "T"
+                 : dynamic_cast<const ProbabilityActionInfo*>(action) != nullptr  ? "P"
+                 : dynamic_cast<const DamageResistanceAction*>(action) != nullptr ? "R"
+                                                                                  : "?";
+    }
+    return kinds;
+}
+}  // namespace
+
+// Each equip buff template compiled into the on-equip actions, with its help and drawback
+// lines; buffs that fail their check install nothing and say why.
+TEST_F(CombatBags, EquipBuffsCompileIntoActionsAndWriteTheirHelpLines)
+{
+    struct Case
+    {
+        const char* name;
+        const char* buff;
+        const char* actions;  // M apply-modifiers, T target, P probability, R damage resistance
+        const char16_t* bonus;
+        const char16_t* negative;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        // A weapon modifier goes into a target action without area.
+        {"melee", "<buffs\\equip\\damage_melee> { amount = 0.25 }", "T", u"25", u"", nullptr},
+        {"ranged_area", "<buffs\\equip\\damage_ranged> { amount = 0.5, range = 10 }", "T", u"50",
+         u"", nullptr},
+        {"courage_full", "<buffs\\equip\\courage_damage_resist> { amount = 100 }", "T", u"100", u"",
+         nullptr},
+        {"courage_over", "<buffs\\equip\\courage_damage_resist> { amount = 100.5 }", "", u"100",
+         u"", "CourageDamageResistanceBuff: m_action must be less than 100."},
+        {"resist", "<buffs\\equip\\damage_resist> { amount = 0.25 }", "R", u"", u"", nullptr},
+        {"regen_stop", "<buffs\\equip\\health_regen> { amount = 0 }", "M", u"", u"0", nullptr},
+        {"generic_range",
+         "<buffs\\equip\\damage_modifier_generic> { amount = 0.8, "
+         "damage_type = \"range\" }",
+         "M", u"20", u"", nullptr},
+        {"generic_worse",
+         "<buffs\\equip\\damage_modifier_generic> { amount = 1.5, "
+         "damage_type = \"any\" }",
+         "M", u"", u"50", nullptr},
+        {"slow", "<buffs\\equip\\speed> { amount = 0.8 }", "T", u"", u"-19", nullptr},
+        {"energy", "<buffs\\equip\\max_energy> { amount = 5 }", "T", u"5", u"", nullptr},
+        {"health", "<buffs\\equip\\max_health> { amount = 20 }", "M", u"20", u"", nullptr},
+        {"armour_race", "<buffs\\equip\\armor_defence> { amount = 2, only_on_race = \"x\" }", "T",
+         u"2", u"", nullptr},
+        {"nolevel", "<buffs\\equip\\no_level_requirement> {}", "", u"9110919", u"", nullptr},
+        {"chance",
+         "<buffs\\equip\\chance_buffs> { chance = 0.5, sub_buffs = { "
+         "<buffs\\equip\\max_health> { amount = 20 } } }",
+         "P", u"50", u"", nullptr},
+        {"badmelee", "<buffs\\equip\\damage_melee> { amount = 0 }", "", u"", u"",
+         "DamageMeleeBuff: m_action must be positive."},
+        {"unknown", "<buffs\\equip\\levitation> { amount = 1 }", "", u"", u"", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Write(std::string("wargear/wargear/") + c.name + ".attr",
+              std::string("attrib 1\nwargear = { type = \"armour\", on_equip_buffs = { ") + c.buff +
+                  " } }\n");
+    }
+    GameActions::RegisterEffectActionCreators();
+    const BuffStrings strings;
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    for (const Case& c : cases)
+    {
+        const Wargear& bag =
+            *RequireWargear(Group((std::string("wargear\\wargear\\") + c.name).c_str()));
+        EXPECT_EQ(Kinds(bag.onEquipEntityActions), c.actions) << c.name;
+        if (std::string(c.name) == "nolevel")
+        {
+            EXPECT_FALSE(bag.bonusStatistics.IsEmpty()) << c.name;
+        }
+        else if (std::string(c.name) != "courage_over")
+        {
+            EXPECT_EQ(bag.bonusStatistics.GetText(), std::u16string(c.bonus)) << c.name;
+        }
+        EXPECT_EQ(bag.negativeStatistics.GetText(), std::u16string(c.negative)) << c.name;
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(capture.Count(c.message), 1u) << c.name;
+        }
+    }
+    // The melee buff multiplies by 1 + amount.
+    const Wargear& melee = *RequireWargear(Group("wargear\\wargear\\melee"));
+    const auto& target = dynamic_cast<const TargetAction&>(*melee.onEquipEntityActions[0]);
+    ASSERT_EQ(target.subactions.size(), 1u);
+    const auto& apply = dynamic_cast<const ApplyModifiersAction&>(*target.subactions[0]);
+    ASSERT_EQ(apply.modifiers.size(), 1u);
+    EXPECT_FLOAT_EQ(apply.modifiers[0]->GetValue(), 1.25f);
+    const Wargear& resist = *RequireWargear(Group("wargear\\wargear\\resist"));
+    EXPECT_FLOAT_EQ(
+        dynamic_cast<const DamageResistanceAction&>(*resist.onEquipEntityActions[0]).amount, 0.25f);
+}
+
+// Each expendable action applied to a campaign squad record when the item is used up; an
+// unknown category changes nothing, and an item with nothing available awards experience.
+TEST_F(CombatBags, ExpendableActionsWorkOnTheCampaignSquads)
+{
+    Write("SBPs/band.attr",
+          "attrib 1\nsquad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
+    Write("SBPs/crew.attr",
+          "attrib 1\nsquad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
+    Write("Upgrade/banner.attr", "attrib 1\nupgrade_bag = { owner_type = \"player\" }\n");
+    Write("wargear/wargear/reward.attr", "attrib 1\nwargear = { type = \"armour\" }\n");
+    Write("wargear/wargear/tome.attr", R"(attrib 1
+wargear = {
+	type = "expendable",
+	expendable_actions = {
+		<wargear\expendable_actions\award_wargear_expend_action> { squads = {
+			{ sbp = "sbps\band", reward = "wargear\wargear\tome" },
+			{ sbp = "sbps\band", reward = "wargear\wargear\reward" },
+		} },
+		<wargear\expendable_actions\bonus_discretionary_points_expend_action> {
+			discretionary_points = 20000 },
+		<wargear\expendable_actions\bonus_traits_expend_action> {
+			expendable_target_type = "ALL_SQUADS", attrib_points_category = "Melee",
+			bonus_points = 3 },
+		<wargear\expendable_actions\reset_spent_points_expend_action> {
+			attrib_points_category = "luck" },
+		<wargear\expendable_actions\reward_xp_expend_action> { xp_reward = 50 },
+		<wargear\expendable_actions\award_player_upgrade_expend_action> {
+			upgrade = "upgrade\banner" },
+		<wargear\expendable_actions\unknown_expend_action> {},
+	},
+}
+)");
+    Write("wargear/wargear/map.attr", R"(attrib 1
+wargear = {
+	type = "expendable",
+	expendable_actions = {
+		<wargear\expendable_actions\award_armybuilder_unlock_expend_action> {
+			armybuilder_category = "tank" },
+	},
+}
+)");
+    ASSERT_TRUE(Load());
+    const Wargear& tome = *RequireWargear(Group("wargear\\wargear\\tome"));
+    ASSERT_EQ(tome.expendableActions.size(), 6u) << "the unknown template is skipped";
+
+    CampaignProgress campaign;
+    CampaignSquadRecord band;
+    band.blueprint = &Group("sbps\\band");
+    band.spentPoints.Set(7, AttributePoints::kMelee);
+    band.spentPoints.Set(4, AttributePoints::kHealth);
+    CampaignSquadRecord crew;
+    crew.blueprint = &Group("sbps\\crew");
+    CampaignSquadRecord exempt;
+    exempt.blueprint = &Group("sbps\\band");
+    exempt.exemptFlags[0] = true;
+    campaign.GetSquads() = {band, crew, exempt};
+    CampaignSquadRecord& used = campaign.GetSquads()[0];
+    DestroyWargear(campaign, Group("wargear\\wargear\\tome"), used, 999.0f);
+
+    ASSERT_EQ(campaign.GetInventory().size(), 1u);
+    EXPECT_EQ(campaign.GetInventory()[0].wargear, &Group("wargear\\wargear\\reward"))
+        << "the later entry for a squad wins";
+    EXPECT_EQ(used.totalDiscretionaryPoints, 10000) << "clamped by the reader";
+    EXPECT_EQ(used.bonusPoints.Get(AttributePoints::kMelee), 3u);
+    EXPECT_EQ(campaign.GetSquads()[1].bonusPoints.Get(AttributePoints::kMelee), 3u);
+    EXPECT_EQ(campaign.GetSquads()[2].bonusPoints.Get(AttributePoints::kMelee), 0u)
+        << "all_squads skips the exempt";
+    EXPECT_EQ(used.spentPoints.Get(AttributePoints::kMelee), 7u);
+    EXPECT_EQ(used.spentPoints.Get(AttributePoints::kHealth), 4u) << "an unknown category";
+    EXPECT_FLOAT_EQ(used.experience, 50.0f);
+    EXPECT_FLOAT_EQ(campaign.GetSquads()[1].experience, 0.0f) << "another blueprint";
+    EXPECT_FLOAT_EQ(campaign.GetSquads()[2].experience, 0.0f) << "exempt";
+    ASSERT_EQ(campaign.GetPlayerUpgrades().size(), 1u);
+
+    // An unlock with nothing left is not available: the item gives experience instead.
+    DestroyWargear(campaign, Group("wargear\\wargear\\map"), used, 5.0f);
+    EXPECT_FLOAT_EQ(used.experience, 55.0f);
+    EXPECT_FLOAT_EQ(campaign.GetSquads()[1].experience, 5.0f);
+    campaign.SetArmyBuilderUnlocks({{0, &Group("upgrade\\banner")}, {1, nullptr}});
+    EXPECT_EQ(campaign.FindArmyBuilderUnlock(0), nullptr) << "already held";
+}
+
+// A level-scaled entry at both ends of its range, in the middle and outside; a range of one
+// level gives the value at its low end; equal entries at equal levels share one modifier.
+TEST_F(CombatBags, LevelScaledModifiersFollowTheLevelWithinTheirRange)
+{
+    uint32_t kind = 0;
+    int32_t family = 0;
+    ASSERT_TRUE(
+        FindModifierKind("modifiers\\entity_modifiers\\health_maximum_modifier", kind, family));
+    Modifier::Definition definition;
+    definition.kindIndex = kind;
+    definition.targetFamily = family;
+    definition.applicationType = Modifier::AT_Entity;
+    definition.usageType = Modifier::UT_Addition;
+    const Modifier* base = ModifierManager::Instance()->GetOrCreateModifier(definition, "hp");
+    ASSERT_NE(base, nullptr);
+    LevelScaledModifier entry{1, 5, 10.0f, 50.0f, base};
+    const struct
+    {
+        int32_t level;
+        float value;  // < 0: none
+    } cases[] = {{1, 10.0f}, {3, 30.0f}, {5, 50.0f}, {0, -1.0f}, {6, -1.0f}};
+    for (const auto& c : cases)
+    {
+        const Modifier* modifier = GetModifierForLevel(c.level, entry);
+        if (c.value < 0.0f)
+        {
+            EXPECT_EQ(modifier, nullptr) << c.level;
+            continue;
+        }
+        ASSERT_NE(modifier, nullptr) << c.level;
+        EXPECT_FLOAT_EQ(modifier->GetValue(), c.value) << c.level;
+        EXPECT_EQ(modifier->GetKindIndex(), kind);
+    }
+    EXPECT_EQ(GetModifierForLevel(3, entry), GetModifierForLevel(3, entry));
+    const LevelScaledModifier single{4, 4, 7.0f, 99.0f, base};
+    ASSERT_NE(GetModifierForLevel(4, single), nullptr);
+    EXPECT_FLOAT_EQ(GetModifierForLevel(4, single)->GetValue(), 7.0f);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/actionplaceholder.h"
+#include "game/gamemod/simulation/actions/addslotitemaction.h"
 #include "game/gamemod/simulation/actions/animatorsetactionactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorsetactionlocalactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorseteventactioninfo.h"
@@ -18,6 +19,8 @@
 #include "game/gamemod/simulation/actions/damageresistanceaction.h"
 #include "game/gamemod/simulation/actions/damageupgradeaction.h"
 #include "game/gamemod/simulation/actions/delayactioninfo.h"
+#include "game/gamemod/simulation/actions/deletewargearaction.h"
+#include "game/gamemod/simulation/actions/equipwargearaction.h"
 #include "game/gamemod/simulation/actions/fireandforgetactioninfo.h"
 #include "game/gamemod/simulation/actions/functional/callaction.h"
 #include "game/gamemod/simulation/actions/functional/callinstance.h"
@@ -39,7 +42,10 @@
 #include "game/gamemod/simulation/actions/onselfactioninfo.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/actions/randomlistactioninfo.h"
+#include "game/gamemod/simulation/actions/removeslotitemaction.h"
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
+#include "game/gamemod/simulation/actions/replaceslotitemaction.h"
+#include "game/gamemod/simulation/actions/replenishslotitemaction.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
 #include "game/gamemod/simulation/actions/setinvulnerabilityaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
@@ -49,6 +55,7 @@
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
 #include "game/gamemod/simulation/actions/triggerdcaactiononexecuterinfo.h"
 #include "game/gamemod/simulation/actions/validationactioninfo.h"
+#include "game/gamemod/simulation/actions/wargearapplymodifiersaction.h"
 
 namespace
 {
@@ -62,16 +69,19 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\apply_modifiers_action", "ApplyModifiersAction",
      &Make<ApplyModifiersAction>, 2},  // 1
     {"actions\\ability\\damage_resistance_action", "DamageResistanceAction",
-     &Make<DamageResistanceAction>, 2},                                                  // 2
-    {"actions\\ability\\heal_action", "HealAction", &Make<HealAction>, 1},               // 3
-    {"actions\\ability\\target_action", "TargetAction", &Make<TargetAction>, 1},         // 4
-    {"actions\\upgrade\\add_weapon", "AddWeaponAction", nullptr, 1},                     // 5
-    {"actions\\upgrade\\change_weapon", "ChangeWeaponAction", nullptr, 1},               // 6
-    {"actions\\upgrade\\remove_weapon", "RemoveWeaponAction", nullptr, 1},               // 7
-    {"actions\\upgrade\\slot_item_add", "AddSlotItemAction", nullptr, 2},                // 8
-    {"actions\\upgrade\\slot_item_replace", "ReplaceSlotItemAction", nullptr, 2},        // 9
-    {"actions\\upgrade\\slot_item_remove", "RemoveSlotItemAction", nullptr, 2},          // 10
-    {"actions\\upgrade\\slot_item_replenish", "ReplenishSlotItemAction", nullptr, 2},    // 11
+     &Make<DamageResistanceAction>, 2},                                                     // 2
+    {"actions\\ability\\heal_action", "HealAction", &Make<HealAction>, 1},                  // 3
+    {"actions\\ability\\target_action", "TargetAction", &Make<TargetAction>, 1},            // 4
+    {"actions\\upgrade\\add_weapon", "AddWeaponAction", nullptr, 1},                        // 5
+    {"actions\\upgrade\\change_weapon", "ChangeWeaponAction", nullptr, 1},                  // 6
+    {"actions\\upgrade\\remove_weapon", "RemoveWeaponAction", nullptr, 1},                  // 7
+    {"actions\\upgrade\\slot_item_add", "AddSlotItemAction", &Make<AddSlotItemAction>, 2},  // 8
+    {"actions\\upgrade\\slot_item_replace", "ReplaceSlotItemAction", &Make<ReplaceSlotItemAction>,
+     2},  // 9
+    {"actions\\upgrade\\slot_item_remove", "RemoveSlotItemAction", &Make<RemoveSlotItemAction>,
+     2},  // 10
+    {"actions\\upgrade\\slot_item_replenish", "ReplenishSlotItemAction",
+     &Make<ReplenishSlotItemAction>, 2},                                                 // 11
     {"actions\\upgrade\\change_target_type", "ChangeTargetTypeAction", nullptr, 2},      // 12
     {"actions\\upgrade\\damage", "DamageUpgradeAction", &Make<DamageUpgradeAction>, 2},  // 13
     {"actions\\ability\\evacuate_from", "EvacuateFromAction", nullptr, 1},               // 14
@@ -149,13 +159,16 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\find_open_space_action", "FindOpenSpaceActionInfo", nullptr, 1},  // 75
     {"actions\\ability\\repeat_action", "RepeatActionInfo", &Make<RepeatActionInfo>, 1},  // 76
     {"actions\\upgrade\\trigger_kicker_action", "TriggerKickerAction", nullptr, 1},       // 77
-    {"actions\\wargear\\apply_modifiers", "WargearApplyModifiersAction", nullptr, 1},     // 78
+    {"actions\\wargear\\apply_modifiers", "WargearApplyModifiersAction",
+     &Make<WargearApplyModifiersAction>, 1},  // 78
     {"actions\\ability\\modify_energy_action", "ModifyEnergyAction", &Make<ModifyEnergyAction>,
      2},  // 79
     {"actions\\ability\\munition_tracer_switch_action", "MunitionTracerSwitchActionInfo", nullptr,
-     1},                                                                             // 80
-    {"actions\\upgrade\\delete_wargear_action", "DeleteWargearAction", nullptr, 1},  // 81
-    {"actions\\upgrade\\equip_wargear_action", "EquipWargearAction", nullptr, 1},    // 82
+     1},  // 80
+    {"actions\\upgrade\\delete_wargear_action", "DeleteWargearAction", &Make<DeleteWargearAction>,
+     1},  // 81
+    {"actions\\upgrade\\equip_wargear_action", "EquipWargearAction", &Make<EquipWargearAction>,
+     1},  // 82
     {"actions\\ability\\probability_action", "ProbabilityActionInfo", &Make<ProbabilityActionInfo>,
      1},                                                                               // 83
     {"actions\\ability\\target_offset_action", "TargetOffsetActionInfo", nullptr, 1},  // 84

@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
+#include "game/gamemod/simulation/actions/wargearbuffcreators.h"
 
 namespace GameActions
 {
@@ -9,5 +10,6 @@ void RegisterEffectActionCreators()
     // Every row of the template table; RegisterCreator refuses a path that has its creator
     // already, so a second call changes nothing.
     ActionTemplateTable::RegisterAll();
+    RegisterWargearBuffCreators();
 }
 }  // namespace GameActions

@@ -1,12 +1,24 @@
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 
+#include <algorithm>
+
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/debug/trace.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/slotitembag.h"
 
 SquadItemSlotExt::SquadItemSlotExt(SquadController& controller)
     : SquadExtension(controller, EXTF_None), m_slotItems(ConstOwnerPointer(&GetSquad()))
 {
+    const float slots = BlueprintAccess::Instance().GetValue(
+        GetSquad().GetBlueprint(), "squad_item_slot_ext", "num_slots", 0.0f);
+    m_slotItems.SetNumSlotsTotal(std::max(0, static_cast<int32_t>(slots)));
 }
 
 std::unique_ptr<Extension> SquadItemSlotExt::Make(SquadController& controller,
@@ -18,6 +30,46 @@ std::unique_ptr<Extension> SquadItemSlotExt::Make(SquadController& controller,
 int32_t SquadItemSlotExt::GetExtensionID() const
 {
     return SEXTID_ItemSlot;
+}
+
+bool SquadItemSlotExt::PerformCommand(const WorldCommand& command)
+{
+    if (command.GetCommandID() != SCMD_SlotItemRemove)
+    {
+        return SquadExtension::PerformCommand(command);
+    }
+    const Squad& squad = GetSquad();
+    if (command.GetPlayerID() != squad.GetOwnerID())
+    {
+        dbTracef(
+            "SquadItemSlotExt: refused a slot-item removal from player %u for squad %u of "
+            "player %u",
+            command.GetPlayerID(), squad.GetID(), squad.GetOwnerID());
+        return false;
+    }
+    if (command.GetCustomDataType() == WorldCommand::kNoCustomData)
+    {
+        while (!m_slotItems.GetItems().empty() && m_slotItems.RemoveItemAt(0))
+        {
+        }
+        return true;
+    }
+    uint32_t id = 0;
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* item = GetCommandFlagData(command, id) && groups != nullptr
+                                       ? groups->GetGroup(SlotItemBag::kGroupType, id)
+                                       : nullptr;
+    if (item == nullptr)
+    {
+        dbTracef("SquadItemSlotExt: a slot-item removal names no slot item (%u)", id);
+        return true;
+    }
+    size_t index = 0;
+    if (m_slotItems.FindItem(item, index) != nullptr)
+    {
+        m_slotItems.RemoveItemAt(index);
+    }
+    return true;
 }
 
 const SquadItemSlotExt* GetSquadItemSlotExt(const Squad* squad)

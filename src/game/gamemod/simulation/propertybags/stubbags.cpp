@@ -15,7 +15,6 @@ const PropertyBagKey OOCTargetExtInfo::kKey{"ooc_target_ext", true};
 const PropertyBagKey RepairEngineerExtInfo::kKey{"repair_engineer_ext", true};
 const PropertyBagKey RepairStationExtInfo::kKey{"repair_station_ext", true};
 const PropertyBagKey SyncDeathExtInfo::kKey{"syncdeath_ext", true};
-const PropertyBagKey UpgradeExtInfo::kKey{"upgrade_ext", true};
 const PropertyBagKey SquadFormationExtInfo::kKey{"squad_formation_ext", true};
 const PropertyBagKey SquadEnergyExtInfo::kKey{"squad_energy_ext", true};
 const PropertyBagKey SquadItemSlotExtInfo::kKey{"squad_item_slot_ext", true};

@@ -1,14 +1,27 @@
 #include "game/gamemod/simulation/propertybags/wargear.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/content.h"
+#include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/actions/slotitemmodifier.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
+#include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+#include "game/gamemod/simulation/prerequisites/requirementstextpredicate.h"
+#include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/expendableaction.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/wargearbuff.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 
 const PropertyBagKey Wargear::kKey{"wargear", true};
@@ -22,6 +35,7 @@ constexpr size_t kMaxNameLength = 255;
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
 
+constexpr std::array<std::string_view, 3> kForceStanceNames = {"dont_care", "melee", "range"};
 constexpr std::array<std::string_view, 4> kQualityNames = {"common", "rare", "epic", "legendary"};
 constexpr std::array<std::string_view, 3> kLeaderEquipTypeNames = {"leader_only",
                                                                    "leader_preferred", "no_leader"};
@@ -60,6 +74,41 @@ int32_t ReadNamed(const AttributesInterface& attributes, std::string_view key,
     return fallback;
 }
 
+// Reads a list of localised lines, joined by a line break, within the text limit.
+LocString ReadJoinedLines(AttributesInterface& attributes, std::string_view table)
+{
+    std::u16string text;
+    attributes.EnterTable(table);
+    for (size_t i = 0; i < attributes.GetChildCount(); ++i)
+    {
+        if (i > 0)
+        {
+            AppendCappedText(text, u"\n", kWargearMaxTextLength);
+        }
+        AppendCappedText(text, prop::GetLocStringAtIndex(attributes, i).GetText(),
+                         kWargearMaxTextLength);
+    }
+    attributes.LeaveTable();
+    return LocString(text);
+}
+
+void ReadKeyList(AttributesInterface& attributes, std::string_view table,
+                 std::vector<dca::Key>& keys)
+{
+    keys.clear();
+    attributes.EnterTable(table);
+    for (size_t i = 0; i < attributes.GetChildCount(); ++i)
+    {
+        std::string text;
+        prop::GetStringAtIndexWithDefault(attributes, i, "", kMaxNameLength, text);
+        if (!text.empty())
+        {
+            keys.push_back(dca::GetKey(text));
+        }
+    }
+    attributes.LeaveTable();
+}
+
 // Slots count from 1 in the data and from 0 in memory; 0 and 1 are both the first.
 int32_t ReadSlot(const AttributesInterface& attributes)
 {
@@ -71,13 +120,60 @@ int32_t ReadSlot(const AttributesInterface& attributes)
 
 void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {
+    const std::string& source = attributes.GetRelativeName();
+    ReadKeyList(attributes, "render_models", renderModels);
+    ReadKeyList(attributes, "fx_actions", fxActions);
+    {
+        std::string tag;
+        prop::GetStringWithDefault(attributes, "wargear_tag", "", kMaxNameLength, tag);
+        const FamilyManager* families = FamilyManager::Instance();
+        const FamilyTable* tags =
+            families != nullptr ? &families->GetFamily(FamilyManager::kWargearTag) : nullptr;
+        const int32_t index = tags != nullptr ? FindFamilyTypeIndex(*tags, tag) : -1;
+        if (index >= 0)
+        {
+            wargearTag = index;
+        }
+        else
+        {
+            dbContent::LogMessage(kMessageError, kContentBlueprint, source.c_str(), "%s",
+                                  "Invalid wargear_tag, default to 0.");
+            wargearTag = tags != nullptr && tags->defaultIndex >= 0 ? tags->defaultIndex : 0;
+        }
+    }
+    prop::LoadDCAKey(attributes, "animation_template", animationTemplate);
+    prop::LoadDCAKey(attributes, "override_drop_entity_model", overrideDropEntityModel);
     kind = static_cast<WargearKind>(
         ReadNamed(attributes, "type", kWargearKindNames, false, kWargearNone, "type is malformed"));
+    consumableType = ReadNamed(attributes, "type_consumable", kWargearConsumableNames, false, 0,
+                               "typeConsumable is malformed");
+    name = prop::GetLocString(attributes, "name");
+    basicStatistics = ReadJoinedLines(attributes, "basic_statistics_strings");
+    bonusStatistics = ReadJoinedLines(attributes, "bonus_statistics_strings");
+    negativeStatistics = ReadJoinedLines(attributes, "negative_statistics_strings");
+    description = ReadJoinedLines(attributes, "description_strings");
     slot = ReadSlot(attributes);
+    prop::GetBoolWithDefault(attributes, "can_destroy", true, canDestroy);
+    prop::GetBoolWithDefault(attributes, "apply_grant_action_to_all_squads", false,
+                             applyGrantActionToAllSquads);
+    prop::GetBoolWithDefault(attributes, "apply_grant_action_to_all_teammates", false,
+                             applyGrantActionToAllTeammates);
+    prop::GetIntWithDefault(attributes, "defence", 0, defence);
+    prop::GetIntWithDefault(attributes, "squad_wargear_count", 0, squadWargearCount);
+    squadWargearCount = std::max(squadWargearCount, 0);
+    forceStance = static_cast<WargearForceStance>(
+        ReadNamed(attributes, "force_stance", kForceStanceNames, false, kWargearStanceDontCare,
+                  "force_stance is malformed, using WST_DontCare"));
+    prop::GetBoolWithDefault(attributes, "terminator_armor", false, terminatorArmour);
     prop::GetBoolWithDefault(attributes, "exclusive", false, exclusive);
     prop::GetBoolWithDefault(attributes, "unique", false, unique);
     prop::GetIntWithDefault(attributes, "level", 1, level);
     race = prop::GetPropertyBagGroup(attributes, "race", kRaceBlueprints);
+    if (!overrideDropEntityModel.IsValid() && race == nullptr)
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint, source.c_str(), "%s",
+                              "If race is empty then override_drop_entity_model must be set");
+    }
     prop::GetBoolWithDefault(attributes, "ignore_level_requirement_when_dropping", false,
                              ignoreLevelRequirementWhenDropping);
     leaderEquipType = static_cast<WargearLeaderEquipType>(ReadNamed(
@@ -86,8 +182,55 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     quality = static_cast<WargearQuality>(ReadNamed(attributes, "quality", kQualityNames, true,
                                                     kWargearCommon,
                                                     "quality is malformed, using WQ_Common"));
+    // A name that matches no blueprint keeps its place as a null weapon, which equipping
+    // and the weapon queries skip.
     weapons.clear();
-    prop::LoadPropertyBagGroupList(attributes, "weapons", kWeaponBlueprints, weapons);
+    attributes.EnterTable("weapons");
+    for (size_t i = 0; i < attributes.GetChildCount(); ++i)
+    {
+        std::string weaponName;
+        prop::GetStringAtIndexWithDefault(attributes, i, "", 511, weaponName);
+        if (weaponName.empty())
+        {
+            continue;
+        }
+        const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+        const PropertyBagGroup* group = groups != nullptr ? groups->GetGroup(weaponName) : nullptr;
+        weapons.push_back(group != nullptr && group->GetType() == kWeaponBlueprints ? group
+                                                                                    : nullptr);
+    }
+    attributes.LeaveTable();
+
+    attributes.EnterTable("owner_modifiers");
+    ownerModifiers.clear();
+    LoadModifierList(ownerModifiers, attributes);
+    attributes.LeaveTable();
+    ActionInfoRegistry& registry = ActionInfoRegistry::Global();
+    static constexpr std::array<std::string_view, 12> kListNames = {
+        "on_equip_entity_actions",
+        "on_remove_entity_actions",
+        "on_equip_squad_actions",
+        "on_remove_squad_actions",
+        "on_grant_entity_actions",
+        "on_grant_player_actions",
+        "slot_item_on_equip_squad_actions",
+        "slot_item_on_remove_squad_actions",
+        "on_take_hit_range",
+        "on_take_hit_melee",
+        "on_take_hit_range_attacker",
+        "on_take_hit_melee_attacker"};
+    const std::array<ActionList*, 12> lists = ActionLists();
+    for (size_t i = 0; i < lists.size(); ++i)
+    {
+        LoadActionListInTable(*lists[i], attributes, registry, kListNames[i]);
+    }
+
+    attributes.EnterTable("ui");
+    prop::GetStringWithDefault(attributes, "decorator_name", "", kMaxNameLength, decoratorName);
+    prop::GetStringWithDefault(attributes, "replacement_decorator", "", kMaxNameLength,
+                               replacementDecorator);
+    prop::GetBoolWithDefault(attributes, "combination_decorator", false, combinationDecorator);
+    attributes.LeaveTable();
 
     // Drop types name entries of their family; a name it does not hold is reported and left
     // out, so that no drop table is indexed with -1.
@@ -129,9 +272,67 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     attributes.LeaveTable();
 
     requirements.clear();
+    requirementsText.Clear();
+    levelRequirementText.Clear();
     if (attributes.HasTable("requirements"))
     {
         LoadPrerequisites(attributes, "requirements", requirements);
+        for (const std::shared_ptr<const Prerequisite>& requirement : requirements)
+        {
+            LocString text;
+            switch (requirement->GetKindBit())
+            {
+                case PK_SquadType:
+                case PK_SquadTypeAndUpgrade:
+                    GetRequirementText(text, *requirement, ConstOwnerPointer());
+                    break;
+                case PK_Leveling:
+                    GetRequirementText(levelRequirementText, *requirement, ConstOwnerPointer());
+                    break;
+                case PK_BinaryExpr:
+                {
+                    const auto& binary = static_cast<const BinaryExprPrerequisite&>(*requirement);
+                    BuildBinaryRequirementText(text, binary.GetOperation(), ConstOwnerPointer(),
+                                               binary.GetLeft(), binary.GetRight(),
+                                               &GetFrontendRequirementsTextPredicate());
+                    break;
+                }
+                default:
+                    break;
+            }
+            if (!text.IsEmpty())
+            {
+                // A later requirement with a text replaces an earlier one.
+                Localizer::FormatText(requirementsText, 9044936u, text.GetText());
+            }
+        }
+    }
+
+    // The buffs compile into the lists they belong to.
+    LoadWargearBuffList(onEquipBuffs, attributes, "on_equip_buffs");
+    LoadWargearBuffList(onTakeHitRangeBuffs, attributes, "on_take_hit_range_buffs");
+    LoadWargearBuffList(onTakeHitMeleeBuffs, attributes, "on_take_hit_melee_buffs");
+    InstallWargearBuffs(onEquipBuffs, onEquipEntityActions, source);
+    InstallWargearBuffs(onTakeHitRangeBuffs, onTakeHitRangeActions, source);
+    InstallWargearBuffs(onTakeHitMeleeBuffs, onTakeHitMeleeActions, source);
+
+    expendableActions.clear();
+    if (attributes.HasTable("expendable_actions"))
+    {
+        attributes.EnterTable("expendable_actions");
+        for (size_t i = 0; i < attributes.GetChildCount(); ++i)
+        {
+            attributes.EnterChild(i);
+            std::unique_ptr<ExpendableAction> action =
+                CreateExpendableAction(ReadTemplateName(attributes));
+            if (action != nullptr)
+            {
+                action->Load(attributes);
+                expendableActions.push_back(std::move(action));
+            }
+            attributes.LeaveTable();
+        }
+        attributes.LeaveTable();
     }
 
     // Overrides naming no squad blueprint are left out.
@@ -176,6 +377,59 @@ const Wargear::SquadOverride* FindOverride(const Wargear& wargear,
 }
 }  // namespace
 
+Wargear::Wargear() = default;
+Wargear::~Wargear() = default;
+
+std::array<ActionList*, 12> Wargear::ActionLists()
+{
+    return {&onEquipEntityActions,          &onRemoveEntityActions,
+            &onEquipSquadActions,           &onRemoveSquadActions,
+            &onGrantEntityActions,          &onGrantPlayerActions,
+            &slotItemOnEquipSquadActions,   &slotItemOnRemoveSquadActions,
+            &onTakeHitRangeActions,         &onTakeHitMeleeActions,
+            &onTakeHitRangeAttackerActions, &onTakeHitMeleeAttackerActions};
+}
+
+std::array<const ActionList*, 12> Wargear::ActionLists() const
+{
+    std::array<ActionList*, 12> lists = const_cast<Wargear*>(this)->ActionLists();
+    std::array<const ActionList*, 12> out{};
+    std::copy(lists.begin(), lists.end(), out.begin());
+    return out;
+}
+
+void Wargear::PostLoadValidate(const PropertyBagGroup& group)
+{
+    for (ActionList* list : ActionLists())
+    {
+        ValidateActionList(ActionInfoRegistry::Global(), group, *list);
+    }
+    std::u16string bonus = bonusStatistics.GetText();
+    std::u16string negative = negativeStatistics.GetText();
+    CollectWargearBuffHelpTexts(onEquipBuffs, bonus, false);
+    CollectWargearBuffHelpTexts(onEquipBuffs, negative, true);
+    CollectWargearBuffHelpTexts(onTakeHitRangeBuffs, bonus, false);
+    CollectWargearBuffHelpTexts(onTakeHitMeleeBuffs, bonus, false);
+    bonusStatistics = LocString(bonus);
+    negativeStatistics = LocString(negative);
+    helpText = basicStatistics;
+}
+
+void Wargear::CollectDependencies(IPBGDependencyCollector& collector) const
+{
+    for (const PropertyBagGroup* weapon : weapons)
+    {
+        if (weapon != nullptr)
+        {
+            collector.AddGroup(weapon);
+        }
+    }
+    for (const ActionList* list : ActionLists())
+    {
+        collector.AddActionList(list);
+    }
+}
+
 int32_t Wargear::GetSlot(const PropertyBagGroup* squadBlueprint) const
 {
     const SquadOverride* entry = FindOverride(*this, squadBlueprint);
@@ -192,6 +446,64 @@ bool Wargear::IsMeleeWeapon() const
 {
     return !weapons.empty() && weapons.front() != nullptr &&
            RequireWeaponBag(*weapons.front())->isMelee;
+}
+
+bool Wargear::HasRangedWeapon() const
+{
+    return std::any_of(weapons.begin(), weapons.end(),
+                       [](const PropertyBagGroup* weapon)
+                       { return weapon != nullptr && !RequireWeaponBag(*weapon)->isMelee; });
+}
+
+bool Wargear::HasMeleeWeapon() const
+{
+    return std::any_of(weapons.begin(), weapons.end(),
+                       [](const PropertyBagGroup* weapon)
+                       { return weapon != nullptr && RequireWeaponBag(*weapon)->isMelee; });
+}
+
+bool Wargear::FirstWeaponNeedsSetup() const
+{
+    if (weapons.empty() || weapons.front() == nullptr)
+    {
+        return false;
+    }
+    const WeaponBag* bag = RequireWeaponBag(*weapons.front());
+    return bag->HasSetup();
+}
+
+int32_t Wargear::GetSlotItemChange() const
+{
+    int32_t change = 0;
+    for (const ActionInfo* action : slotItemOnEquipSquadActions)
+    {
+        if (const auto* modifier = dynamic_cast<const SlotItemModifier*>(action))
+        {
+            change += modifier->GetCountChange();
+        }
+    }
+    return change;
+}
+
+bool AppendCappedText(std::u16string& out, std::u16string_view text, size_t limit)
+{
+    if (out.size() >= limit)
+    {
+        return text.empty();
+    }
+    size_t room = limit - out.size();
+    if (text.size() <= room)
+    {
+        out.append(text);
+        return true;
+    }
+    // Never keep the first half of a pair without its second.
+    if (room > 0 && text[room - 1] >= 0xD800 && text[room - 1] <= 0xDBFF)
+    {
+        --room;
+    }
+    out.append(text.substr(0, room));
+    return false;
 }
 
 bool WargearSlotsConflict(const PropertyBagGroup* squadBlueprint, const Wargear& a,

@@ -26,9 +26,18 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
 #include "engine/corvane/propertysystem/propertybag.h"
+#include "engine/localizer/locstring.h"
+#include "engine/util/dcakey.h"
 #include "engine/util/dictionary.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
+
+class ExpendableAction;
+class Modifier;
+class WargearBuffInstance;
 
 enum WargearKind : int32_t
 {
@@ -60,6 +69,24 @@ enum WargearLeaderEquipType : int32_t
     kWargearNoLeader,
 };
 
+enum WargearForceStance : int32_t
+{
+    kWargearStanceDontCare = 0,
+    kWargearStanceMelee,
+    kWargearStanceRange,
+};
+
+// The consumable kind names ("type_consumable"), in kind order; 0 "none".
+inline constexpr std::array<std::string_view, 7> kWargearConsumableNames = {
+    "none", "ammo", "medkit", "supplies", "stratagem", "grenades", "scout_supplies"};
+
+// The longest joined description and help line, in UTF-16 units (a terminator makes 4096).
+inline constexpr size_t kWargearMaxTextLength = 4095;
+
+// Appends `text` to `out` while `out` stays within `limit` units; a cut never splits a
+// surrogate pair. False when something was cut.
+bool AppendCappedText(std::u16string& out, std::u16string_view text, size_t limit);
+
 class Wargear final : public PropertyBagTemplate<Wargear, 21, true>
 {
 public:
@@ -73,7 +100,14 @@ public:
         int32_t slot = 0;
     };
 
+    Wargear();
+    ~Wargear() override;
+
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    // Validates the action lists and composes the help texts.
+    void PostLoadValidate(const PropertyBagGroup& group) override;
+    // The default weapons, then the action lists in field order.
+    void CollectDependencies(IPBGDependencyCollector& collector) const override;
 
     // The slot and exclusive flag for squads of the blueprint: those of its first override,
     // else the item's own (also for a null blueprint).
@@ -81,6 +115,14 @@ public:
     bool IsExclusive(const PropertyBagGroup* squadBlueprint) const;
     // The first weapon is a melee weapon; false without weapons.
     bool IsMeleeWeapon() const;
+    // Some weapon with a blueprint that is not (is) melee.
+    bool HasRangedWeapon() const;
+    bool HasMeleeWeapon() const;
+    // The first weapon has a set-up or tear-down time.
+    bool FirstWeaponNeedsSetup() const;
+    // The sum of the count changes of the slot-item actions among the slot-item on-equip
+    // squad actions (added counts, minus removed counts, 1 per replenish).
+    int32_t GetSlotItemChange() const;
 
     WargearKind kind = kWargearNone;
     WargearQuality quality = kWargearCommon;
@@ -97,6 +139,58 @@ public:
     std::vector<Dictionary::Key> validCampaigns;  // campaign names
     // What a squad member must meet to equip the item; read only when the table exists.
     PrerequisiteList requirements;
+
+    int32_t consumableType = 0;  // index in kWargearConsumableNames
+    WargearForceStance forceStance = kWargearStanceDontCare;
+    int32_t defence = 0;
+    int32_t squadWargearCount = 0;  // most receivers in a squad; 0 no limit
+    bool canDestroy = true;
+    bool applyGrantActionToAllSquads = false;
+    bool applyGrantActionToAllTeammates = false;
+    bool terminatorArmour = false;
+    int32_t wargearTag = 0;  // index in the "wargear_tag" family
+    std::vector<dca::Key> renderModels;
+    std::vector<dca::Key> fxActions;
+    dca::Key animationTemplate;
+    dca::Key overrideDropEntityModel;
+    LocString name;
+    LocString description;           // the lines joined, at most kWargearMaxTextLength units
+    LocString basicStatistics;       // the lines joined
+    LocString bonusStatistics;       // the lines joined, then the buffs' lines
+    LocString negativeStatistics;    // the lines joined, then the buffs' drawbacks
+    LocString helpText;              // composed after loading
+    LocString requirementsText;      // string 9044936 with the last requirement that has one
+    LocString levelRequirementText;  // a levelling requirement's text
+    std::string decoratorName;
+    std::string replacementDecorator;
+    bool combinationDecorator = false;
+
+    // The action lists (the registry owns the descriptions).
+    ActionList onEquipEntityActions;
+    ActionList onRemoveEntityActions;
+    ActionList onEquipSquadActions;
+    ActionList onRemoveSquadActions;
+    ActionList onGrantEntityActions;
+    ActionList onGrantPlayerActions;
+    ActionList slotItemOnEquipSquadActions;
+    ActionList slotItemOnRemoveSquadActions;
+    ActionList onTakeHitRangeActions;
+    ActionList onTakeHitMeleeActions;
+    ActionList onTakeHitRangeAttackerActions;
+    ActionList onTakeHitMeleeAttackerActions;
+    // Applied to the wearer while worn.
+    std::vector<const Modifier*> ownerModifiers;
+    // The equip buffs, already installed into the lists above; they keep the help lines.
+    std::vector<std::unique_ptr<WargearBuffInstance>> onEquipBuffs;
+    std::vector<std::unique_ptr<WargearBuffInstance>> onTakeHitRangeBuffs;
+    std::vector<std::unique_ptr<WargearBuffInstance>> onTakeHitMeleeBuffs;
+    // What using the item up does in the campaign.
+    std::vector<std::unique_ptr<ExpendableAction>> expendableActions;
+
+private:
+    // The twelve lists in field order.
+    std::array<ActionList*, 12> ActionLists();
+    std::array<const ActionList*, 12> ActionLists() const;
 };
 
 // Whether the two items cannot be worn together by a squad of the blueprint (null: the items'

@@ -37,6 +37,7 @@
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/wargearrecord.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponcoverlookups.h"
 #include "game/gamemod/simulation/weapons/levelmodifier.h"
@@ -725,6 +726,11 @@ void ApplyHit(const HitResult& result, Entity* source, Entity* attacker, Entity*
         {
             RunExtremeDeath(*target, result.extremeKill, *extreme, a);
         }
+    }
+    // 5. The target's wargear answers the hit
+    if (WargearRecord* wargear = WargearRecord::Of(*target))
+    {
+        wargear->OnTakeHit(bag != nullptr && bag->isMelee, a);
     }
     // 6. Health
     health = HealthOf(target);

@@ -1,0 +1,95 @@
+#include "game/gamemod/simulation/actions/addslotitemaction.h"
+
+#include "engine/corvane/propertysystem/propgroupreaders.h"
+#include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/slotitemcontainer.h"
+#include "game/gamemod/simulation/slotitemcontainerfinder.h"
+
+namespace
+{
+constexpr int32_t kSlotItemBlueprints = 12;
+
+// Holds room for a queued add; gives it back when stopped on a target that still lives.
+class AddSlotItemQueued final : public Action
+{
+public:
+    AddSlotItemQueued(const Target& owner, const Target& target, const PropertyBagGroup* item)
+        : Action(owner, target), m_item(item)
+    {
+        if (SlotItemContainer* container = FindSlotItemContainer(m_item, GetTarget()))
+        {
+            container->Reserve(m_item, nullptr, false);
+        }
+    }
+    void Stop() override
+    {
+        if (!IsTargetAliveAndSpawned(GetTarget()) && GetTarget().GetKind() != Target::TK_Squad)
+        {
+            return;  // the reservation went with the container
+        }
+        if (SlotItemContainer* container = FindSlotItemContainer(m_item, GetTarget()))
+        {
+            container->Unreserve(nullptr, false, m_item);
+        }
+    }
+    bool Update() override { return true; }
+    bool IsAlive() const override
+    {
+        const SlotItemContainer* container = FindSlotItemContainer(m_item, GetTarget());
+        return container != nullptr && m_item != nullptr && container->CanHold(m_item, true);
+    }
+    const char* GetName() const override { return "AddSlotItemQueued"; }
+
+private:
+    const PropertyBagGroup* m_item;
+};
+}  // namespace
+
+bool AddSlotItemAction::Load(AttributesInterface& attributes)
+{
+    slotItem = prop::GetPropertyBagGroup(attributes, "slot_item", kSlotItemBlueprints);
+    prop::GetIntWithDefault(attributes, "count", 1, count);
+    return slotItem != nullptr;
+}
+
+bool AddSlotItemAction::CanExecute(const ConstOwnerPointer&, const Target& target) const
+{
+    const SlotItemContainer* container = FindSlotItemContainer(slotItem, target);
+    return container != nullptr && container->CanAddItem(slotItem, nullptr, false, false);
+}
+
+bool AddSlotItemAction::CheckTarget(const ConstOwnerPointer&, const Target& target) const
+{
+    const SlotItemContainer* container = FindSlotItemContainer(slotItem, target);
+    return container != nullptr && container->HasRoomFor(slotItem);
+}
+
+std::unique_ptr<Action> AddSlotItemAction::CreateQueued(const ConstOwnerPointer& owner,
+                                                        const Target& target) const
+{
+    if (!CanExecute(owner, target))
+    {
+        return nullptr;
+    }
+    return std::make_unique<AddSlotItemQueued>(OwnerAsTarget(owner), target, slotItem);
+}
+
+std::unique_ptr<Action> AddSlotItemAction::Execute(const ConstOwnerPointer& owner,
+                                                   const Target& target,
+                                                   const ActionExecuteContext&) const
+{
+    if (!CheckTarget(owner, target))
+    {
+        return nullptr;
+    }
+    SlotItemContainer* container = FindSlotItemContainer(slotItem, target);
+    for (int32_t i = 0; i < count && container != nullptr; ++i)
+    {
+        if (!container->AddItem(slotItem))
+        {
+            container->AddItemDirect(slotItem);
+        }
+    }
+    return nullptr;
+}

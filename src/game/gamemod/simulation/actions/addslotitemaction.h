@@ -1,0 +1,32 @@
+#pragma once
+
+// Adds a slot item to the container its owner kind designates ("actions\upgrade\slot_item_add"):
+// `count` times, each stacking or taking a new slot (AddItem), else stored in a plain new slot
+// when there is room. Queued (while a production queue works towards the upgrade), it reserves
+// room so nothing else takes it, and gives the room back when it stops.
+//
+//   <actions\upgrade\slot_item_add> { slot_item = "slot_item\grenade", count = 1 },
+
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/slotitemmodifier.h"
+
+class AddSlotItemAction final : public ActionInfo, public SlotItemModifier
+{
+public:
+    static constexpr const char* kTemplatePath = "actions\\upgrade\\slot_item_add";
+
+    // "slot_item" (a slot-item blueprint; false when empty or unknown), "count" (default 1).
+    bool Load(AttributesInterface& attributes) override;
+    uint32_t GetExecutionMask() const override { return 2; }
+    bool CanExecute(const ConstOwnerPointer& owner, const Target& target) const override;
+    // A container of the item's owner kind that has room, for an item whose weapon (if any)
+    // is a squad or accessory weapon.
+    bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
+    // The reserving queued action when CanExecute accepts, else none.
+    std::unique_ptr<Action> CreateQueued(const ConstOwnerPointer& owner,
+                                         const Target& target) const override;
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
+                                    const ActionExecuteContext& context) const override;
+
+    int32_t GetCountChange() const override { return count; }
+};

@@ -1,0 +1,128 @@
+#pragma once
+
+// The wargear an entity wears (entity extension 33, on entities whose blueprint has
+// "wargear_ext"), and what wearing it does: the items' weapons go onto the hardpoints of the
+// combat extension (slot + index), their owner modifiers hold on the entity, their equip and
+// remove actions run, their take-hit actions answer hits, their render models and effect
+// actions go to the animator hand-off, and the worn items together name the animator's
+// animation template.
+//
+// Weapons, modifiers and equip actions are in force only while the entity is alive and
+// spawned (taken back when it leaves the world and given again when it returns); the worn
+// list, the attachments and the effects follow the equip calls alone. Removal swaps the last
+// item into the freed place. Two items conflict by WargearSlotsConflict (not strict), and an
+// item conflicts with itself, so equipping a worn item equips it again.
+//
+// The worn items are not saved here: a squad's equipped list is (SquadWargearExt), and its
+// members get their items back from it. Simulation thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/controller/entityextension.h"
+#include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/wargearrecord.h"
+
+class Action;
+class PropertyBagGroup;
+class Wargear;
+
+class WargearExt : public EntityExtension, public WargearRecord
+{
+public:
+    explicit WargearExt(EntityController& controller);
+    ~WargearExt() override;
+    static std::unique_ptr<Extension> Make(EntityController& controller,
+                                           const EntityExtensionEntry& entry);
+    // The entity's extension, or null.
+    static WargearExt* Of(const Entity& entity);
+
+    int32_t GetExtensionID() const override;
+    const char* GetName() const override { return "WargearExt"; }
+    // 0 placed, 1 removed, 2 killed, 10 creation finished (defaults again), 21 loaded
+    // (missing defaults); others nothing.
+    void OnEvent(const SimEvent& event) override;
+    // "Equipped Wargear:\n", then each worn item's file name and "\n".
+    std::string GetDebugString() const override;
+
+    // Removes what conflicts with the item, then wears it; nothing for null.
+    void EquipWargear(const PropertyBagGroup* wargear);
+    // Removes every worn copy of the item, then equips the defaults that fit again.
+    void UnequipWargear(const PropertyBagGroup* wargear);
+    // Removes every worn copy of the item (no defaults).
+    void RemoveWargear(const PropertyBagGroup* wargear);
+    // Each default that conflicts with nothing worn.
+    void EquipMissingDefaults();
+    // Everything off, then every default.
+    void ReequipDefaults();
+    // Everything off, then the defaults, skipping weapons whose exclusive flag (and, for an
+    // exclusive set, melee-ness) differs.
+    void EquipDefaultsFiltered(bool exclusive, bool melee);
+    void SetShowMeleeVisuals(bool show);
+
+    const std::vector<const PropertyBagGroup*>& GetEquipped() const { return m_equipped; }
+    bool IsWearing(const PropertyBagGroup* wargear) const;
+    int32_t GetTotalDefence() const;
+    // The default wargear of the entity's blueprint for its level (its squad's, else its own,
+    // else 0).
+    std::vector<const PropertyBagGroup*> GetDefaultWargear() const;
+
+    // WargearRecord
+    float GetDefence() const override;
+    // The worn items' take-hit lists against the entity (and the attacker lists against a
+    // valid attacker); a call made while one runs does nothing.
+    void OnTakeHit(bool melee, Entity* attacker) override;
+
+private:
+    struct Modifiers
+    {
+        const Wargear* wargear = nullptr;
+        std::unique_ptr<Action> applied;
+    };
+    struct Effect
+    {
+        const Wargear* wargear = nullptr;
+        dca::Key key;
+    };
+
+    const PropertyBagGroup* SquadBlueprint() const;
+    bool IsInWorld() const;
+    void Add(const PropertyBagGroup* group);
+    void RemoveAt(size_t index);
+    // Weapons, owner modifiers and equip (or remove) actions.
+    void Give(const Wargear& wargear);
+    void TakeBack(const Wargear& wargear);
+    void AddWeapons(const Wargear& wargear);
+    void RemoveWeapons(const Wargear& wargear);
+    void ApplyOwnerModifiers(const Wargear& wargear);
+    void RemoveOwnerModifiers(const Wargear& wargear);
+    void RunActions(const Wargear& wargear, bool equip);
+    bool ShowsVisuals(const Wargear& wargear) const;
+    void SetAttachments(const Wargear& wargear, bool on) const;
+    void StartEffects(const Wargear& wargear);
+    void StopEffects(const Wargear& wargear);
+    void RefreshAnimationTemplate() const;
+
+    std::vector<const PropertyBagGroup*> m_equipped;
+    std::vector<Modifiers> m_modifiers;
+    std::vector<Effect> m_effects;
+    bool m_inTakeHit = false;
+    bool m_showMeleeVisuals = true;
+};
+
+// What the entities wear: how many wear anything, and how many items in all.
+struct WornWargearTotals
+{
+    size_t wearers = 0;
+    size_t items = 0;
+};
+WornWargearTotals CountWornWargear(const std::vector<Entity*>& entities);
+
+// The animation template name of a set of wargear worn by a squad of the blueprint (null: the
+// items' own templates): melee items in front, others behind, joined by "_"; empty when none
+// has a template.
+std::string ComputeWargearAnimationTemplate(const std::vector<const Wargear*>& wargear,
+                                            const PropertyBagGroup* squadBlueprint);

@@ -1,0 +1,63 @@
+#pragma once
+
+// The equip buffs of a wargear blueprint: small typed effects ("buffs\equip\damage_ranged" with
+// an amount and a range, "buffs\take_hit\heal" with a chance...) listed under
+// "on_equip_buffs", "on_take_hit_range_buffs" and "on_take_hit_melee_buffs". Each buff
+// compiles itself once, while its blueprint loads, into ordinary actions appended to the
+// wargear's lists (apply-modifiers actions, target actions, damage resistance, heal and
+// probability actions); afterwards it only writes the help lines the front end shows.
+//
+//   on_equip_buffs = {
+//       <buffs\equip\damage_ranged> { amount = 0.25, range = 0 },
+//       <buffs\equip\chance_buffs> { chance = 0.5,
+//                                    sub_buffs = { <buffs\equip\max_health> { amount = 20 } } },
+//   }
+//
+// A buff that fails its check reports it and installs nothing; an unknown template is skipped.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/gamemod/simulation/actions/actioninfo.h"
+
+class AttributesInterface;
+
+class WargearBuffInstance
+{
+public:
+    virtual ~WargearBuffInstance() = default;
+
+    // Creates the buff's actions and appends them to the list; `source` names the blueprint in
+    // messages.
+    virtual void Install(ActionList& list, const std::string& source) const = 0;
+    // Appends the positive help line (or nothing) / the drawback line (or nothing).
+    virtual void GetHelpText(std::u16string& out) const = 0;
+    virtual void GetDrawbackHelpText(std::u16string&) const {}
+};
+
+using WargearBuffList = std::vector<std::unique_ptr<WargearBuffInstance>>;
+// Reads a buff from its list child.
+using WargearBuffCreator = std::unique_ptr<WargearBuffInstance> (*)(AttributesInterface&);
+
+// The creator of a template path (compared ignoring case); the first registration of a path
+// stays. The action layer registers the buffs it can build (RegisterWargearBuffCreators).
+void RegisterWargearBuffCreator(std::string_view templatePath, WargearBuffCreator creator);
+void ClearWargearBuffCreators();
+
+// The template reference of the current table ("$ref"), empty when it has none.
+std::string ReadTemplateName(const AttributesInterface& attributes);
+
+// The buff of a template path read from the current table; null for an unknown template.
+std::unique_ptr<WargearBuffInstance> CreateWargearBuff(std::string_view templatePath,
+                                                       AttributesInterface& attributes);
+// Empties the list, then reads every child of the table `table` (when present) in order.
+void LoadWargearBuffList(WargearBuffList& buffs, AttributesInterface& attributes,
+                         std::string_view table);
+// Installs every buff into the list in order.
+void InstallWargearBuffs(const WargearBuffList& buffs, ActionList& list, const std::string& source);
+// Appends each buff's help line (or drawback line) after `prefix`, one line each, separated by
+// line breaks; the text stays within the wargear text limit.
+void CollectWargearBuffHelpTexts(const WargearBuffList& buffs, std::u16string& out, bool drawbacks,
+                                 std::u16string_view prefix = {});
