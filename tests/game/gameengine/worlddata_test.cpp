@@ -507,8 +507,8 @@ TEST_F(WorldDataTest, ASaveClearsTheAbilitiesAndGivesTheBlueprintsOnesBack)
         dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability));
     ASSERT_NE(abilities, nullptr);
     ASSERT_NE(squadAbilities, nullptr);
-    EXPECT_TRUE(abilities->GetAbilities().HasAbility(smoke));
-    EXPECT_TRUE(squadAbilities->GetAbilities().HasAbility(flare));
+    EXPECT_TRUE(abilities->ListsAbility(smoke));
+    EXPECT_TRUE(squadAbilities->ListsAbility(flare));
 
     struct Case
     {
@@ -521,7 +521,7 @@ TEST_F(WorldDataTest, ASaveClearsTheAbilitiesAndGivesTheBlueprintsOnesBack)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        abilities->GetAbilities().AddAbility(flare, 5);  // granted in play
+        abilities->AddAbilityBlueprint(flare);  // granted in play
         abilities->SetPending(true);
         squadAbilities->SetBusy(c.busy);
         squadAbilities->SetStoredTimer(40);
@@ -530,10 +530,10 @@ TEST_F(WorldDataTest, ASaveClearsTheAbilitiesAndGivesTheBlueprintsOnesBack)
         squadAbilities->SetPending(true);
         squadAbilities->GetQueuedAbilities() = {flare};
         Write(WorldSave::kModeSavedGame);
-        ASSERT_EQ(abilities->GetAbilities().GetAbilities().size(), 1u);
-        EXPECT_TRUE(abilities->GetAbilities().HasAbility(smoke));
+        ASSERT_EQ(abilities->GetAbilityBlueprints().size(), 1u);
+        EXPECT_TRUE(abilities->ListsAbility(smoke));
         EXPECT_FALSE(abilities->IsPending());
-        EXPECT_TRUE(squadAbilities->GetAbilities().HasAbility(flare));
+        EXPECT_TRUE(squadAbilities->ListsAbility(flare));
         EXPECT_FALSE(squadAbilities->IsPending());
         EXPECT_EQ(squadAbilities->GetCurrentTimer(), c.currentAfter);
         EXPECT_EQ(squadAbilities->GetQueuedAbilities().size(), c.queuedAfter);

@@ -95,6 +95,12 @@ int32_t ModBlueprintCostModifiers::GetPlayerAbilityState(const Player* player,
     return modPlayer != nullptr ? modPlayer->GetAbilityState(ability) : -1;
 }
 
+AbilityContainer* ModBlueprintCostModifiers::GetMutablePlayerAbilities(Player* player) const
+{
+    ModPlayer* modPlayer = dynamic_cast<ModPlayer*>(player);
+    return modPlayer != nullptr ? &modPlayer->GetAbilities() : nullptr;
+}
+
 const AbilityContainer* ModBlueprintCostModifiers::GetPlayerAbilities(const Player* player) const
 {
     const ModPlayer* modPlayer = dynamic_cast<const ModPlayer*>(player);

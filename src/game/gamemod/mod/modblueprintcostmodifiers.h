@@ -30,4 +30,5 @@ public:
     int32_t GetPlayerAbilityState(const Player* player,
                                   const PropertyBagGroup* ability) const override;
     const AbilityContainer* GetPlayerAbilities(const Player* player) const override;
+    AbilityContainer* GetMutablePlayerAbilities(Player* player) const override;
 };

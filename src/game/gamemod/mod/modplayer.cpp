@@ -111,7 +111,8 @@ ModPlayer::ModPlayer(uint32_t id, WorldFOW* fogGrid)
       m_slotItems(ConstOwnerPointer(static_cast<const Player*>(this))),
       m_upgrades(std::make_unique<UpgradeContainer>(
           ConstOwnerPointer(static_cast<const Player*>(this)), id)),
-      m_constructionPlans(std::make_unique<ConstructionPlanManager>(*this))
+      m_constructionPlans(std::make_unique<ConstructionPlanManager>(*this)),
+      m_abilities(ConstOwnerPointer(static_cast<const Player*>(this)))
 {
 }
 
@@ -988,6 +989,7 @@ void ModPlayer::SimulateIncome()
         AddResources(RK_Income, m_pendingIncome);
         m_pendingIncome = {};
     }
+    m_abilities.Update();
 }
 
 // ---- modifiers ----
@@ -1233,13 +1235,15 @@ void ModPlayer::SaveAbilityAndBuildState(fs::Chunky& chunky) const
         }
     };
     writePairs(m_abilityStates);
-    const std::vector<AbilityContainer::Ability>& abilities = m_abilities.GetAbilities();
-    out.WriteUInt32(static_cast<uint32_t>(abilities.size()));
-    for (const AbilityContainer::Ability& ability : abilities)
+    // The player's initial recharges: the blueprint, its count and whether an ability of it
+    // runs (running abilities themselves are not kept).
+    const auto& initial = m_abilities.GetInitialRecharges();
+    out.WriteUInt32(static_cast<uint32_t>(initial.size()));
+    for (const InitialRecharge& entry : initial)
     {
-        WriteGroupRef(out, ability.blueprint);
-        out.WriteInt32(ability.delay);
-        out.WriteBool(ability.active);
+        WriteGroupRef(out, entry.blueprint);
+        out.WriteInt32(entry.count);
+        out.WriteBool(m_abilities.GetAbilityStatus(entry.blueprint) == AbilityContainer::kActive);
     }
     writePairs(m_constructionRecharges.GetTimers());
     std::vector<std::pair<const PropertyBagGroup*, int32_t>> pending;
@@ -1287,15 +1291,11 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
     for (uint32_t i = 0; i < count; ++i)
     {
         const PropertyBagGroup* group = ReadGroupRef(in);
-        const int32_t delay = in.ReadInt32();
-        const bool active = in.ReadBool();
-        if (group != nullptr && !abilities.AddAbility(group, delay))
+        const int32_t count = in.ReadInt32();
+        in.ReadBool();  // whether it ran: abilities start again from their commands
+        if (group != nullptr && !abilities.AddInitialRecharge(group, count))
         {
             throw fs::Chunky::Exception("PLST: an ability saved twice");
-        }
-        if (AbilityContainer::Ability* added = abilities.FindAbility(group))
-        {
-            added->active = active;
         }
     }
     const auto recharges = readPairs("construction recharges");
@@ -1320,7 +1320,7 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
     {
         SetAbilityState(group, state);
     }
-    m_abilities = std::move(abilities);
+    m_abilities.TakeTimersFrom(abilities);
     m_constructionRecharges.Clear();
     for (const auto& [group, ticks] : recharges)
     {
@@ -1511,6 +1511,7 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
         AddCRCValue(block, s_resource, value);
     }
     PopCRCSection(block);
+    m_abilities.GetSyncToken(block);
     PushCRCSection(block, s_population);
     const PopulationPair current = GetCurrentPopulation();
     const PopulationPair max = GetMaxPopulation();

@@ -36,6 +36,20 @@ void ModWorldRules::AddResources(uint32_t playerID, const ResourceAmount& amount
     }
 }
 
+void ModWorldRules::ReservePopulation(uint32_t playerID, const PopulationPair& amount) const
+{
+    ModWorld* world = ModWorld::Instance();
+    auto* player =
+        world != nullptr ? dynamic_cast<ModPlayer*>(world->GetPlayerFromID(playerID)) : nullptr;
+    if (player != nullptr)
+    {
+        PopulationPair reserved = player->GetReservedPopulation();
+        reserved.personnel += amount.personnel;
+        reserved.vehicle += amount.vehicle;
+        player->SetReservedPopulation(reserved);
+    }
+}
+
 namespace
 {
 const ModPlayer* FindModPlayer(uint32_t playerID)

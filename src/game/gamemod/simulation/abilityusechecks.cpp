@@ -10,6 +10,8 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/content.h"
+#include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
@@ -49,71 +51,30 @@ const SquadAbilityExt* SquadAbilities(const Squad* squad)
                : nullptr;
 }
 
-// The container holds the ability with ticks left before its next use.
+// The container's timer for the ability has ticks left.
 bool HasTicksLeft(const AbilityContainer* container, const PropertyBagGroup* ability)
 {
-    if (container == nullptr)
-    {
-        return false;
-    }
-    const std::vector<AbilityContainer::Ability>& held = container->GetAbilities();
-    return std::any_of(held.begin(), held.end(),
-                       [ability](const AbilityContainer::Ability& entry)
-                       { return entry.blueprint == ability && entry.delay > 0; });
-}
-
-// The owner's ability container for a shared timer: an entity's own; for a squad, its first
-// member's when that lists the ability, else the squad's; a player's own.
-const AbilityContainer* SharedTimerContainer(const ConstOwnerPointer& owner,
-                                             const PropertyBagGroup* ability)
-{
-    if (owner.GetKind() == OwnerPointer::OP_Player)
-    {
-        return BlueprintCostModifiers::Instance().GetPlayerAbilities(owner.GetPlayer());
-    }
-    if (const Entity* entity = owner.GetEntity())
-    {
-        return EntityAbilities(entity);
-    }
-    if (const Squad* squad = owner.GetSquad())
-    {
-        const std::vector<Entity*> members = GetSquadMembers(squad, false);
-        const AbilityContainer* first = members.empty() ? nullptr : EntityAbilities(members[0]);
-        if (first != nullptr && first->HasAbility(ability))
-        {
-            return first;
-        }
-        const SquadAbilityExt* ext = SquadAbilities(squad);
-        return ext != nullptr ? &ext->GetAbilities() : nullptr;
-    }
-    return nullptr;
-}
-
-// The container that holds the owner's own instance of the ability: an entity's, a squad's
-// or a player's.
-const AbilityContainer* OwnContainer(const ConstOwnerPointer& owner)
-{
-    if (const Entity* entity = owner.GetEntity())
-    {
-        return EntityAbilities(entity);
-    }
-    if (const Squad* squad = owner.GetSquad())
-    {
-        const SquadAbilityExt* ext = SquadAbilities(squad);
-        return ext != nullptr ? &ext->GetAbilities() : nullptr;
-    }
-    if (owner.GetKind() == OwnerPointer::OP_Player)
-    {
-        return BlueprintCostModifiers::Instance().GetPlayerAbilities(owner.GetPlayer());
-    }
-    return nullptr;
+    return container != nullptr && ability != nullptr && container->IsRecharging(*ability);
 }
 
 // An instance that runs or recharges has paid its energy and limit break points already.
 bool IsInstanceRunning(const ConstOwnerPointer& owner, const PropertyBagGroup* ability)
 {
-    const AbilityContainer* own = OwnContainer(owner);
-    return own != nullptr && own->GetAbilityState(ability) == 0;
+    const AbilityContainer* own = nullptr;
+    if (const Entity* entity = owner.GetEntity())
+    {
+        own = EntityAbilities(entity);
+    }
+    else if (const Squad* squad = owner.GetSquad())
+    {
+        const SquadAbilityExt* ext = SquadAbilities(squad);
+        own = ext != nullptr ? &ext->GetAbilities() : nullptr;
+    }
+    else if (owner.GetKind() == OwnerPointer::OP_Player)
+    {
+        own = BlueprintCostModifiers::Instance().GetPlayerAbilities(owner.GetPlayer());
+    }
+    return own != nullptr && own->GetAbilityStatus(ability) != AbilityContainer::kReady;
 }
 
 void CheckCosts(const ConstOwnerPointer& owner, const PropertyBagGroup& group,
@@ -255,7 +216,7 @@ bool CheckUsable(const ConstOwnerPointer& owner, const PropertyBagGroup* group, 
         }
     }
 
-    if (ability->hasSharedTimer && HasTicksLeft(SharedTimerContainer(owner, group), group))
+    if (ability->hasSharedTimer && HasTicksLeft(GetCasterAbilityContainer(owner, *group), group))
     {
         reasons.push_back(UR_Recharging);
     }

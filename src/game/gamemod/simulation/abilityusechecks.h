@@ -19,17 +19,19 @@ class Squad;
 
 enum UseReason : int32_t
 {
-    UR_PlayerStateTwo = 1,  // the player's state for the ability is 2
-    UR_Locked = 3,          // locked for the player (state 0), or its requirements fail
-    UR_Cost = 4,            // pushed before the resource's or the population's code
-    UR_Requisition = 5,     // 5 + the first resource kind short (5..8)
-    UR_Population = 7,      // the population the actions add exceeds the cap
-    UR_Energy = 9,          // not enough energy
-    UR_LimitBreak = 10,     // not enough limit break points
-    UR_CannotAct = 11,      // the owner cannot act now, or the target is hidden or out of reach
-    UR_Recharging = 13,     // the ability recharges
-    UR_NoAbility = 15,      // no ability, disabled, or a further target out of place
-    UR_ActionRefused = 17,  // an action of a list refused the owner
+    UR_PlayerStateTwo = 1,    // the player's state for the ability is 2
+    UR_Locked = 3,            // locked for the player (state 0), or its requirements fail
+    UR_Cost = 4,              // pushed before the resource's or the population's code
+    UR_Requisition = 5,       // 5 + the first resource kind short (5..8)
+    UR_Population = 7,        // the population the actions add exceeds the cap
+    UR_Energy = 9,            // not enough energy
+    UR_LimitBreak = 10,       // not enough limit break points
+    UR_CannotAct = 11,        // the owner cannot act now, or the target is hidden or out of reach
+    UR_AlreadyActive = 12,    // a timed ability of the blueprint still runs
+    UR_Recharging = 13,       // the ability recharges
+    UR_InitialRecharge = 14,  // the initial recharge still counts
+    UR_NoAbility = 15,        // no ability, disabled, or a further target out of place
+    UR_ActionRefused = 17,    // an action of a list refused the owner
 };
 
 using UseReasonList = ast::smallvector<int32_t, 8>;

@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/extensions/squadcaptureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
@@ -219,7 +220,7 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_Attention, "SquadAttentionExt", 2, &Always, SquadPlaceholder},
     {SEXTID_Jump, "SquadJumpExt", 2, &HasKey<kSquadJump>, SquadPlaceholder},
     {SEXTID_Leveling, "SquadLevelingExt", 0, &HasKey<kSquadLeveling>, SquadPlaceholder},
-    {SEXTID_Energy, "SquadEnergyExt", 2, &HasKey<kSquadEnergy>, SquadPlaceholder},
+    {SEXTID_Energy, "SquadEnergyExt", 2, &HasKey<kSquadEnergy>, &SquadEnergyExt::Make},
     {SEXTID_Wargear, "SquadWargearExt", 2, &Always, &SquadWargearExt::Make},
     {SEXTID_Loadout, "SquadLoadoutExt", 0, &HasKey<kSquadLoadout>, &SquadLoadoutExt::Make},
 }};

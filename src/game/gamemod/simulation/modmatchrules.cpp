@@ -31,6 +31,8 @@ bool ModMatchRules::IsOwnedOrAllied(uint32_t playerID, uint32_t ownerID) const
 
 void ModMatchRules::AddResources(uint32_t, const ResourceAmount&) const {}
 
+void ModMatchRules::ReservePopulation(uint32_t, const PopulationPair&) const {}
+
 float ModMatchRules::GetPlayerHealthMultiplier(uint32_t) const
 {
     return 1.0f;

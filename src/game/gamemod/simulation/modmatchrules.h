@@ -35,6 +35,9 @@ public:
 
     // Adds the amount to the player's resources (plain addition); nothing by default.
     virtual void AddResources(uint32_t playerID, const ResourceAmount& amount) const;
+    // Adds the amount (negative to give back) to the player's reserved population; nothing by
+    // default.
+    virtual void ReservePopulation(uint32_t playerID, const PopulationPair& amount) const;
 
     // The player's health multiplier (its entities' maximum health); 1 by default.
     virtual float GetPlayerHealthMultiplier(uint32_t playerID) const;

@@ -92,7 +92,7 @@ protected:
         WriteAbility("volley",
                      "activation = \"timed\", cost = { requisition = 25, power = 600, "
                      "popcap = 0, grakka = 0 }");
-        WriteAbility("smoke", "activation = \"timed\", energy_cost = 15");
+        WriteAbility("smoke", "activation = \"timed\", energy_cost = 15, duration_time = 5");
         WriteAbility("dig_in", "activation = \"toggled\", castable_in_buildings_or_holds = true");
         WriteAbility("fury", "activation = \"timed\", limit_break_points_cost = 3");
         WriteAbility("broken", "");  // no activation: disabled
@@ -198,6 +198,7 @@ TEST_F(AbilityUseChecksTest, CostsAndEnergy)
     // Cast from a member, the squad's energy pays.
     Entity* member = Spawn("ebps\\rifleman", kVendrake, 20.0f);
     squad->AddEntity(*member);
+    energy->SetEnergy(15.0f);  // a member joining brings it within the (blueprint-less) maximum
     EXPECT_EQ(Check(ConstOwnerPointer(member), "ability\\smoke"), Reasons{});
     // An entity without a squad cannot pay energy.
     Entity* loner = Spawn("ebps\\rifleman", kVendrake, 30.0f);
@@ -231,7 +232,7 @@ TEST_F(AbilityUseChecksTest, RechargeOfTheSquadsAbility)
     Squad* squad = SquadOf({"ebps\\rifleman"}, kVendrake);
     ControllerOf(squad).RemoveExtension(SEXTID_Ability);
     auto made = std::make_unique<SquadAbilityExt>(ControllerOf(squad));
-    ASSERT_TRUE(made->GetAbilities().AddAbility(Group("ability\\dig_in"), 5));
+    made->GetAbilities().SetRecharge(*Group("ability\\dig_in"), 5);
     ControllerOf(squad).AddExtension(std::move(made));
     EXPECT_EQ(Check(ConstOwnerPointer(squad), "ability\\dig_in"), Reasons{13});
     EXPECT_EQ(Check(ConstOwnerPointer(squad), "ability\\smoke", true), Reasons{});
@@ -406,18 +407,20 @@ TEST_F(AbilityUseChecksTest, RunningInstancesAndPlayerTimers)
     auto made = std::make_unique<SquadAbilityExt>(ControllerOf(squad));
     AbilityContainer& abilities = made->GetAbilities();
     ControllerOf(squad).AddExtension(std::move(made));
-    ASSERT_TRUE(abilities.AddAbility(Group("ability\\smoke"), 0));
-    EXPECT_EQ(abilities.GetAbilityState(Group("ability\\smoke")), 1);
+    EXPECT_EQ(abilities.GetAbilityStatus(Group("ability\\smoke")), AbilityContainer::kReady);
     EXPECT_EQ(Check(owner, "ability\\smoke"), Reasons{9});
-    abilities.FindAbility(Group("ability\\smoke"))->active = true;
-    EXPECT_EQ(abilities.GetAbilityState(Group("ability\\smoke")), 0);
-    EXPECT_EQ(Check(owner, "ability\\smoke"), Reasons{});
-    EXPECT_EQ(abilities.GetAbilityState(Group("ability\\volley")), -1);
+    AbilityTargets targets;
+    targets[0].SetSquad(*squad);
+    abilities.ActivateAbility(Group("ability\\smoke"), targets, true, nullptr);
+    EXPECT_EQ(abilities.GetAbilityStatus(Group("ability\\smoke")), AbilityContainer::kActive);
+    // Only its recharge stands in the way now.
+    EXPECT_EQ(Check(owner, "ability\\smoke"), Reasons{13});
+    EXPECT_EQ(abilities.GetAbilityStatus(Group("ability\\volley")), AbilityContainer::kReady);
 
     // A player's shared timer runs in the player's own container.
     const ConstOwnerPointer player(static_cast<const ::Player*>(&Player(kVendrake)));
     EXPECT_EQ(Check(player, "ability\\muster"), Reasons{});
-    ASSERT_TRUE(Player(kVendrake).GetAbilities().AddAbility(Group("ability\\muster"), 4));
+    Player(kVendrake).GetAbilities().SetRecharge(*Group("ability\\muster"), 4);
     EXPECT_EQ(Check(player, "ability\\muster"), Reasons{13});
     EXPECT_EQ(Check(ConstOwnerPointer(static_cast<const ::Player*>(&Player(checkstest::kOrdovar))),
                     "ability\\muster"),

@@ -317,9 +317,8 @@ TEST_F(ModPlayerSaveTest, AbilityStatesRechargesAndLimitsComeBack)
     ModPlayer& source = P(0);
     source.SetAbilityState(smoke, 2);
     source.SetAbilityState(volley, 0);
-    ASSERT_TRUE(source.GetAbilities().AddAbility(volley, 5));
-    source.GetAbilities().FindAbility(volley)->active = true;
-    ASSERT_TRUE(source.GetAbilities().AddAbility(smoke, 0));
+    ASSERT_TRUE(source.GetAbilities().AddInitialRecharge(volley, 5));
+    ASSERT_TRUE(source.GetAbilities().AddInitialRecharge(smoke, 0));
     source.GetConstructionRechargeTimers().Start(yard, 30);
     source.GetSquadAvailability().AddPending(line);
     source.GetSquadAvailability().AddPending(line);
@@ -330,10 +329,14 @@ TEST_F(ModPlayerSaveTest, AbilityStatesRechargesAndLimitsComeBack)
     {
         EXPECT_EQ(copy.GetAbilityState(smoke), 2) << what;
         EXPECT_EQ(copy.GetAbilityState(volley), 0) << what;
-        EXPECT_EQ(copy.GetAbilities().GetAbilityState(volley), 0) << what;  // running
-        EXPECT_EQ(copy.GetAbilities().GetAbilityState(smoke), 1) << what;   // ready
-        ASSERT_EQ(copy.GetAbilities().GetAbilities().size(), 2u) << what;
-        EXPECT_EQ(copy.GetAbilities().GetAbilities()[0].delay, 5) << what;
+        EXPECT_EQ(copy.GetAbilities().GetInitialRechargeState(volley),
+                  AbilityContainer::kInitialCounting)
+            << what;
+        EXPECT_EQ(copy.GetAbilities().GetInitialRechargeState(smoke),
+                  AbilityContainer::kInitialDone)
+            << what;
+        ASSERT_EQ(copy.GetAbilities().GetInitialRecharges().size(), 2u) << what;
+        EXPECT_EQ(copy.GetAbilities().GetInitialRecharges()[0].count, 5) << what;
         EXPECT_EQ(copy.GetConstructionRechargeTimers().GetTicksLeft(yard), 30) << what;
         EXPECT_EQ(copy.GetSquadAvailability().GetPending(line), 2u) << what;
     };

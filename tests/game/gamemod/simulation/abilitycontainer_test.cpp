@@ -1,34 +1,43 @@
-// The ability container: each blueprint once, and a clear asked for during an update waits
-// for the update's end.
+// The ability container's initial recharges: one entry per blueprint, read as counting, done,
+// none or absent; and a container cleared with nothing in it stays usable.
 #include <gtest/gtest.h>
 
 #include "game/gamemod/simulation/abilitycontainer.h"
 
 namespace
 {
-TEST(AbilityContainer, AClearDuringAnUpdateWaitsForItsEnd)
+TEST(AbilityContainer, InitialRechargesKeepOneEntryPerBlueprint)
 {
-    // Only the addresses matter to the container.
+    // Only the addresses matter to the initial recharges.
     const auto* smoke = reinterpret_cast<const PropertyBagGroup*>(0x10);
     const auto* flare = reinterpret_cast<const PropertyBagGroup*>(0x20);
+    const auto* volley = reinterpret_cast<const PropertyBagGroup*>(0x30);
+    const auto* absent = reinterpret_cast<const PropertyBagGroup*>(0x40);
     AbilityContainer abilities;
-    EXPECT_TRUE(abilities.AddAbility(smoke, -3));
-    EXPECT_FALSE(abilities.AddAbility(smoke, 0));
-    EXPECT_FALSE(abilities.AddAbility(nullptr, 0));
-    EXPECT_TRUE(abilities.AddAbility(flare, 7));
-    ASSERT_EQ(abilities.GetAbilities().size(), 2u);
-    EXPECT_EQ(abilities.GetAbilities()[0].delay, 0);
+    EXPECT_TRUE(abilities.AddInitialRecharge(smoke, 7));
+    EXPECT_FALSE(abilities.AddInitialRecharge(smoke, 0));
+    EXPECT_FALSE(abilities.AddInitialRecharge(nullptr, 3));
+    EXPECT_TRUE(abilities.AddInitialRecharge(flare, 0));
+    EXPECT_TRUE(abilities.AddInitialRecharge(volley, -1));
+    struct Case
+    {
+        const PropertyBagGroup* blueprint;
+        int32_t state;
+    };
+    const Case cases[] = {{smoke, AbilityContainer::kInitialCounting},
+                          {flare, AbilityContainer::kInitialDone},
+                          {volley, AbilityContainer::kInitialNone},
+                          {absent, AbilityContainer::kInitialNoEntry}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(abilities.GetInitialRechargeState(c.blueprint), c.state);
+    }
+    EXPECT_EQ(abilities.GetInitialRecharges().size(), 3u);
+    EXPECT_FLOAT_EQ(abilities.GetInitialRechargeProgress(absent), 0.0f);
 
-    abilities.BeginUpdate();
-    abilities.Clear(false);
-    EXPECT_TRUE(abilities.IsClearDeferred());
-    EXPECT_EQ(abilities.GetAbilities().size(), 2u);
-    abilities.EndUpdate();
-    EXPECT_FALSE(abilities.IsClearDeferred());
-    EXPECT_TRUE(abilities.GetAbilities().empty());
-
-    abilities.AddAbility(smoke, 0);
-    abilities.Clear(true);
-    EXPECT_FALSE(abilities.HasAbility(smoke));
+    abilities.Clear(true);  // deletes abilities only
+    EXPECT_EQ(abilities.GetInitialRecharges().size(), 3u);
+    EXPECT_EQ(abilities.GetAbilityStatus(smoke), AbilityContainer::kReady);
+    EXPECT_EQ(abilities.FindAbility(smoke), nullptr);
 }
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modcontroller.h"
@@ -283,6 +284,12 @@ TEST_F(CloseEnemyScanTest, CloseEnemiesReachTheChecksumOnlyAtTheHighLevel)
         controller.GetSyncToken(block);
         return block.GetCRCValue();
     };
+    // The squad's abilities initialise on its first step; let that happen first.
+    if (auto* abilities =
+            dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability)))
+    {
+        abilities->Update();
+    }
     const uint32_t normalBefore = checksum();
     sim.world.SetSyncCheckingLevel(1);
     const uint32_t highBefore = checksum();

@@ -1,10 +1,44 @@
 #include "game/gamemod/simulation/extensions/abilityext.h"
 
-#include "engine/corvane/entity/entity.h"
-#include "game/gamemod/simulation/extensionids.h"
-#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include <algorithm>
 
-AbilityExt::AbilityExt(EntityController& controller) : EntityExtension(controller, EXTF_None)
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/debug/format.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/abilities/ability.h"
+#include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/spawnhelpers.h"
+
+namespace
+{
+constexpr int32_t kAbilityGroupType = 6;
+
+bool IsAlwaysOn(const PropertyBagGroup* blueprint)
+{
+    const AbilityBag* bag = blueprint != nullptr ? RequireAbilityBag(*blueprint) : nullptr;
+    return bag != nullptr && bag->activation == AbilityBag::AA_AlwaysOn;
+}
+}  // namespace
+
+AbilityExt::AbilityExt(EntityController& controller)
+    : EntityExtension(controller, EXTF_ExecuteAtStart), m_abilities(ConstOwnerPointer(&GetEntity()))
 {
     RecreateBlueprintAbilities();
 }
@@ -20,13 +54,34 @@ int32_t AbilityExt::GetExtensionID() const
     return EXTID_Ability;
 }
 
+bool AbilityExt::ListsAbility(const PropertyBagGroup* blueprint) const
+{
+    return blueprint != nullptr &&
+           std::find(m_blueprints.begin(), m_blueprints.end(), blueprint) != m_blueprints.end();
+}
+
+bool AbilityExt::AddAbilityBlueprint(const PropertyBagGroup* blueprint)
+{
+    if (blueprint == nullptr || ListsAbility(blueprint))
+    {
+        return false;
+    }
+    m_blueprints.push_back(blueprint);
+    return true;
+}
+
 void AbilityExt::RecreateBlueprintAbilities()
 {
-    if (const AbilityExtInfo* bag = GetAbilityExtInfoOrNull(GetEntity().GetBlueprint()))
+    const AbilityExtInfo* bag = GetAbilityExtInfoOrNull(GetEntity().GetBlueprint());
+    if (bag == nullptr)
     {
-        for (const PropertyBagGroup* ability : bag->abilities)
+        return;
+    }
+    for (const PropertyBagGroup* ability : bag->abilities)
+    {
+        if (AddAbilityBlueprint(ability) && m_initialized && IsAlwaysOn(ability))
         {
-            m_abilities.AddAbility(ability, 0);
+            StartAlwaysOn(ability);
         }
     }
 }
@@ -34,5 +89,188 @@ void AbilityExt::RecreateBlueprintAbilities()
 void AbilityExt::ClearForSave()
 {
     m_abilities.Clear(false);
+    m_blueprints.clear();
     m_pending = false;
+}
+
+void AbilityExt::StartAlwaysOn(const PropertyBagGroup* blueprint)
+{
+    AbilityTargets targets;
+    targets[0].SetEntity(GetEntity());
+    m_abilities.ActivateAbility(blueprint, targets, false, nullptr);
+}
+
+void AbilityExt::OnEvent(const SimEvent& event)
+{
+    switch (event.code)
+    {
+        case SimEvent::SE_Placed:
+        case SimEvent::SE_Execute:
+            Update();
+            return;
+        case SimEvent::SE_Removed:
+        case SimEvent::SE_Killed:
+            if (m_initialized)
+            {
+                m_abilities.Clear(true);
+                m_initialized = false;
+            }
+            return;
+        case SimEvent::SE_GameLoaded:
+            RecreateBlueprintAbilities();
+            return;
+        default:
+            return;
+    }
+}
+
+void AbilityExt::Update()
+{
+    const Entity& entity = GetEntity();
+    if (!entity.HasEntityFlag(Entity::EF_Alive) || IsEntityUnderConstruction(entity))
+    {
+        if (m_initialized)
+        {
+            m_abilities.Clear(false);
+            m_initialized = false;
+        }
+        return;
+    }
+    if (!m_initialized && GetAbilityExtInfoOrNull(entity.GetBlueprint()) != nullptr)
+    {
+        AbilityContainer* shared = GetSharedAbilityContainer(ConstOwnerPointer(&entity));
+        for (const PropertyBagGroup* blueprint : m_blueprints)
+        {
+            const AbilityBag* bag = RequireAbilityBag(*blueprint);
+            if (bag == nullptr)
+            {
+                continue;
+            }
+            if (bag->activation != AbilityBag::AA_AlwaysOn)
+            {
+                if (shared != nullptr)
+                {
+                    shared->AddInitialRecharge(
+                        blueprint, bag->initialRecharge
+                                       ? bag->GetRechargeTicksForOwner(ConstOwnerPointer(&entity),
+                                                                       blueprint->GetID())
+                                       : -1);
+                }
+            }
+            else if (m_abilities.FindAbility(blueprint) == nullptr)
+            {
+                StartAlwaysOn(blueprint);
+            }
+        }
+        m_initialized = true;
+    }
+    if (const Squad* squad = GetEntitySquad(entity); squad != nullptr && IsSquadRetreating(squad))
+    {
+        for (size_t i = 0; i < m_abilities.GetActive().size(); ++i)
+        {
+            const Ability& running = *m_abilities.GetActive()[i];
+            if (running.GetBag().stopAbilityOnRetreat)
+            {
+                m_abilities.FindAbility(&running.GetBlueprint())->Stop(true, false);
+            }
+        }
+    }
+    m_abilities.Update();
+}
+
+bool AbilityExt::PerformCommand(const WorldCommand& command)
+{
+    if (command.GetCommandID() != CMD_Ability ||
+        command.GetCustomDataType() != AbilityIdData::kDataTypes[0])
+    {
+        return EntityExtension::PerformCommand(command);
+    }
+    const Entity& entity = GetEntity();
+    if (!entity.IsAliveAndSpawned())
+    {
+        return true;
+    }
+    AbilityIdData data;
+    if (!UnpackCustomData(command, data))
+    {
+        dbTracef("SIM -- AbilityExt: entity %u refused a short ability command", entity.GetID());
+        return true;
+    }
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* blueprint =
+        groups != nullptr ? groups->GetGroup(kAbilityGroupType, data.abilityID) : nullptr;
+    const bool override = GetEntityControlOverrideExtInfo(&entity) != nullptr;
+    // A player's order reaches only what that player owns, and only with a listed ability
+    // (the squad's list for a member).
+    const Squad* squad = GetEntitySquad(entity);
+    const SquadAbilityExt* squadAbilities = FindSquadAbilityExt(squad);
+    const bool listed = ListsAbility(blueprint) ||
+                        (squadAbilities != nullptr && squadAbilities->ListsAbility(blueprint));
+    const bool foreign =
+        command.HasPlayer() && command.GetPlayerID() != entity.GetOwnerID() && !override;
+    if (blueprint == nullptr || !listed || foreign)
+    {
+        dbTracef("SIM -- AbilityExt: entity %u refused ability %u from player %u", entity.GetID(),
+                 data.abilityID, command.GetPlayerID());
+        return true;
+    }
+    const bool skipCost = data.flag && ModMatchRules::Instance().AreCheatCommandsAllowed();
+    const Player* acting = nullptr;
+    if (entity.GetOwnerID() == Player::InvalidID && override && g_World != nullptr)
+    {
+        acting = g_World->GetPlayerFromID(command.GetPlayerID());
+    }
+    AbilityTargets targets;
+    targets[0].SetEntity(entity);
+    m_abilities.ActivateAbility(blueprint, targets, skipCost, acting);
+    return true;
+}
+
+void AbilityExt::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: AbilityExt");
+    static const Dictionary::Key s_initialized = keyedCRCEntry::s_dictionary.GetKey("Initialized");
+    EntityExtension::GetSyncToken(block);
+    PushCRCSection(block, s_section);
+    m_abilities.GetSyncToken(block);
+    AddCRCValue(block, s_initialized, m_initialized);
+    PopCRCSection(block);
+}
+
+std::string AbilityExt::GetDebugString() const
+{
+    std::string text = "AbilityExt: \n";
+    for (const PropertyBagGroup* blueprint : m_blueprints)
+    {
+        text += "    ";
+        text += m_initialized ? blueprint->GetFilename() : std::string("<uninitialized>");
+        text += "\n";
+    }
+    return text;
+}
+
+void AbilityExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("AEXC", kSaveVersion);
+    chunky.GetAdapter().WriteBool(m_initialized);
+    m_abilities.WriteState(chunky.GetAdapter());
+    chunky.PopChunk();
+}
+
+bool AbilityExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version == 1)
+    {
+        return true;
+    }
+    if (version != kSaveVersion)
+    {
+        return false;
+    }
+    chunky.ReadDataChunk("AEXC", kSaveVersion);
+    const bool initialized = chunky.GetAdapter().ReadBool();
+    m_abilities.ReadState(chunky);
+    chunky.PopChunk();
+    m_initialized = initialized;
+    return true;
 }

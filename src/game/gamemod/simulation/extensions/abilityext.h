@@ -1,15 +1,20 @@
 #pragma once
 
 // The abilities of an entity (extension 10, on entities with "ability_ext"): the ability
-// blueprints its blueprint lists, held in an ability container, and the pending flag of an
-// ability about to be used, and the progress bar a delayed action shows. Made with the abilities
-// of its blueprint.
+// blueprints its blueprint lists, the entity's own ability container, the pending flag of an
+// ability about to be used, and the progress bar a delayed action shows. Each step (and at
+// spawn) the container is stepped; the first step of a living, built entity starts its
+// always-on abilities and registers the initial recharges in its shared container. Death or
+// leaving play clears the container, stopping running abilities silently.
 //
 // A world save clears the abilities (without deactivating them) before it writes the
-// entities and recreates them afterwards, so the saved entities carry no running abilities.
+// entities and recreates the blueprint list afterwards, so the saved entities carry no running
+// abilities.
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
@@ -25,19 +30,48 @@ public:
 
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "AbilityExt"; }
+    void OnEvent(const SimEvent& event) override;
+    // The entity ability command (13 with custom data 25).
+    bool PerformCommand(const WorldCommand& command) override;
+    // "Type: AbilityExt": the container, then "Initialized".
+    void GetSyncToken(CRCBlock& block) const override;
+    std::string GetDebugString() const override;
+    // 2: "AEXC", the initialised flag and the container's timers and initial recharges, so a
+    // resumed game goes on as the saved one would; 1 (nothing) still loads.
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
+    static constexpr uint32_t kSaveVersion = 2;
 
     AbilityContainer& GetAbilities() { return m_abilities; }
     const AbilityContainer& GetAbilities() const { return m_abilities; }
+    // The blueprints the entity may use, in list order.
+    const std::vector<const PropertyBagGroup*>& GetAbilityBlueprints() const
+    {
+        return m_blueprints;
+    }
+    bool ListsAbility(const PropertyBagGroup* blueprint) const;
+    // False (nothing added) for none or one listed already.
+    bool AddAbilityBlueprint(const PropertyBagGroup* blueprint);
+    bool IsInitialized() const { return m_initialized; }
     bool IsPending() const { return m_pending; }
     void SetPending(bool pending) { m_pending = pending; }
 
-    // Adds every ability the blueprint's list names that the extension does not hold, in list
-    // order.
+    // Lists every blueprint of the entity blueprint's list it lacks, in list order; always-on
+    // ones are started when the extension is initialised already.
     void RecreateBlueprintAbilities();
-    // Before a save: the abilities go without being deactivated; the pending flag is reset.
+    // Before a save: the abilities go without being deactivated, with the granted blueprints;
+    // the pending flag is reset.
     void ClearForSave();
+    // One step: clears when the entity is gone, dead or being built; else initialises once,
+    // stops abilities that end on retreat while the squad retreats, and steps the container.
+    void Update();
 
 private:
+    void StartAlwaysOn(const PropertyBagGroup* blueprint);
+
+    std::vector<const PropertyBagGroup*> m_blueprints;
     AbilityContainer m_abilities;
+    bool m_initialized = false;
     bool m_pending = false;
 };

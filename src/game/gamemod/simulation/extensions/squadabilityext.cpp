@@ -1,12 +1,38 @@
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/abilities/ability.h"
+#include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+
+namespace
+{
+constexpr int32_t kAbilityGroupType = 6;
+constexpr size_t kMaxToggleName = 260;
+constexpr uint64_t kToggleNameBytes = 4;
+}  // namespace
 
 SquadAbilityExt::SquadAbilityExt(SquadController& controller)
-    : SquadExtension(controller, EXTF_None)
+    : SquadExtension(controller, EXTF_ExecuteAtStart), m_abilities(ConstOwnerPointer(&GetSquad()))
 {
     RecreateBlueprintAbilities();
 }
@@ -22,6 +48,12 @@ int32_t SquadAbilityExt::GetExtensionID() const
     return SEXTID_Ability;
 }
 
+bool SquadAbilityExt::ListsAbility(const PropertyBagGroup* blueprint) const
+{
+    return blueprint != nullptr &&
+           std::find(m_blueprints.begin(), m_blueprints.end(), blueprint) != m_blueprints.end();
+}
+
 void SquadAbilityExt::RecreateBlueprintAbilities()
 {
     const PropertyBagGroup* blueprint = GetSquad().GetBlueprint();
@@ -35,7 +67,17 @@ void SquadAbilityExt::RecreateBlueprintAbilities()
     }
     for (const PropertyBagGroup* ability : bag->abilities)
     {
-        m_abilities.AddAbility(ability, 0);
+        if (ability == nullptr || ListsAbility(ability))
+        {
+            continue;
+        }
+        m_blueprints.push_back(ability);
+        const AbilityBag* abilityBag = RequireAbilityBag(*ability);
+        if (m_initialized && abilityBag != nullptr &&
+            abilityBag->activation == AbilityBag::AA_AlwaysOn)
+        {
+            Cast(ability, false);
+        }
     }
 }
 
@@ -53,4 +95,276 @@ void SquadAbilityExt::ResetForSave()
         m_starting.clear();
     }
     m_pending = false;
+}
+
+void SquadAbilityExt::AddLimitBreakPoints(float amount)
+{
+    m_limitBreakPoints =
+        std::clamp(m_limitBreakPoints + amount, 0.0f, std::max(0.0f, GetMaxLimitBreakCost()));
+}
+
+float SquadAbilityExt::GetMaxLimitBreakCost() const
+{
+    float largest = 0.0f;
+    auto consider = [&largest](const std::vector<const PropertyBagGroup*>& list)
+    {
+        for (const PropertyBagGroup* blueprint : list)
+        {
+            if (const AbilityBag* bag = RequireAbilityBag(*blueprint))
+            {
+                largest = std::max(largest, bag->limitBreakPointsCost);
+            }
+        }
+    };
+    consider(m_blueprints);
+    for (const Entity* member : GetSquadMembers(&GetSquad(), false))
+    {
+        if (const AbilityExt* ext = FindAbilityExt(member))
+        {
+            consider(ext->GetAbilityBlueprints());
+        }
+    }
+    return largest;
+}
+
+bool SquadAbilityExt::Cast(const PropertyBagGroup* blueprint, bool skipCost)
+{
+    const AbilityBag* bag = blueprint != nullptr ? RequireAbilityBag(*blueprint) : nullptr;
+    if (bag == nullptr)
+    {
+        return false;
+    }
+    if (bag->squadCaster == AbilityBag::SC_Squad)
+    {
+        AbilityTargets targets;
+        targets[0].SetSquad(GetSquad());
+        m_abilities.ActivateAbility(blueprint, targets, skipCost, nullptr);
+        return true;
+    }
+    std::vector<AbilityExt*> casters;
+    std::vector<AbilityExt*> able;
+    for (const Entity* member : GetSquadMembers(&GetSquad(), false))
+    {
+        AbilityExt* ext =
+            member->HasEntityFlag(Entity::EF_Alive) ? FindAbilityExt(member) : nullptr;
+        if (ext == nullptr)
+        {
+            continue;
+        }
+        able.push_back(ext);
+        if (ext->ListsAbility(blueprint))
+        {
+            casters.push_back(ext);
+        }
+    }
+    if (casters.empty())
+    {
+        casters = std::move(able);
+    }
+    if (bag->squadCaster == AbilityBag::SC_OneEntity && casters.size() > 1)
+    {
+        casters.resize(1);
+    }
+    for (AbilityExt* caster : casters)
+    {
+        AbilityTargets targets;
+        targets[0].SetEntity(caster->GetEntity());
+        caster->GetAbilities().ActivateAbility(blueprint, targets, skipCost, nullptr);
+    }
+    return !casters.empty();
+}
+
+void SquadAbilityExt::OnEvent(const SimEvent& event)
+{
+    if (event.code == SimEvent::SE_Execute)
+    {
+        Update();
+    }
+    else if (event.code == SimEvent::SE_GameLoaded)
+    {
+        RecreateBlueprintAbilities();
+    }
+}
+
+void SquadAbilityExt::Update()
+{
+    const Squad& squad = GetSquad();
+    const std::vector<Entity*> members = GetSquadMembers(&squad, false);
+    const bool living =
+        std::any_of(members.begin(), members.end(),
+                    [](const Entity* member) { return member->HasEntityFlag(Entity::EF_Alive); });
+    if (IsSquadRetreating(&squad))
+    {
+        for (size_t i = 0; i < m_abilities.GetActive().size(); ++i)
+        {
+            const Ability& running = *m_abilities.GetActive()[i];
+            if (running.GetBag().stopAbilityOnRetreat)
+            {
+                m_abilities.FindAbility(&running.GetBlueprint())->Stop(true, false);
+            }
+        }
+    }
+    if (!living)
+    {
+        if (m_initialized)
+        {
+            m_abilities.Clear(false);
+            m_initialized = false;
+        }
+        return;
+    }
+    if (!m_initialized)
+    {
+        for (const PropertyBagGroup* blueprint : m_blueprints)
+        {
+            const AbilityBag* bag = RequireAbilityBag(*blueprint);
+            if (bag == nullptr)
+            {
+                continue;
+            }
+            if (bag->activation == AbilityBag::AA_AlwaysOn)
+            {
+                Cast(blueprint, false);
+                continue;
+            }
+            m_abilities.AddInitialRecharge(
+                blueprint, bag->initialRecharge ? bag->GetRechargeTicksForOwner(
+                                                      ConstOwnerPointer(&squad), blueprint->GetID())
+                                                : -1);
+        }
+        m_initialized = true;
+    }
+    m_abilities.Update();
+}
+
+bool SquadAbilityExt::PerformCommand(const WorldCommand& command)
+{
+    if (command.GetCommandID() != SCMD_Ability ||
+        command.GetCustomDataType() != AbilityIdData::kDataTypes[0])
+    {
+        return SquadExtension::PerformCommand(command);
+    }
+    const Squad& squad = GetSquad();
+    AbilityIdData data;
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* blueprint = UnpackCustomData(command, data) && groups != nullptr
+                                            ? groups->GetGroup(kAbilityGroupType, data.abilityID)
+                                            : nullptr;
+    // A player's order reaches only that player's squad, and only with an ability the squad
+    // or one of its members lists.
+    bool owned = ListsAbility(blueprint);
+    for (const Entity* member : GetSquadMembers(&squad, false))
+    {
+        const AbilityExt* ext = FindAbilityExt(member);
+        owned = owned || (ext != nullptr && ext->ListsAbility(blueprint));
+    }
+    const bool foreign = command.HasPlayer() && command.GetPlayerID() != squad.GetOwnerID();
+    if (blueprint == nullptr || !owned || foreign)
+    {
+        dbTracef("SIM -- SquadAbilityExt: squad %u refused ability %u from player %u",
+                 squad.GetID(), data.abilityID, command.GetPlayerID());
+        return true;
+    }
+    const bool skipCost = data.flag && command.IsTrusted();
+    Cast(blueprint, skipCost);
+    return true;
+}
+
+void SquadAbilityExt::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section =
+        keyedCRCEntry::s_dictionary.GetKey("Type: SquadAbilityExt");
+    static const Dictionary::Key s_initialized = keyedCRCEntry::s_dictionary.GetKey("Initialized");
+    static const Dictionary::Key s_points = keyedCRCEntry::s_dictionary.GetKey("LimitBreakPoints");
+    SquadExtension::GetSyncToken(block);
+    PushCRCSection(block, s_section);
+    m_abilities.GetSyncToken(block);
+    AddCRCValue(block, s_initialized, m_initialized);
+    AddCRCValue(block, s_points, m_limitBreakPoints);
+    PopCRCSection(block);
+}
+
+std::string SquadAbilityExt::GetDebugString() const
+{
+    std::string text = "SquadAbilityExt: \n";
+    for (const PropertyBagGroup* blueprint : m_blueprints)
+    {
+        text += "    ";
+        text += m_initialized ? blueprint->GetFilename() : std::string("<uninitialized>");
+        text += "\n";
+    }
+    return text;
+}
+
+void SquadAbilityExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("SAEX", kSaveVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    std::vector<const Ability*> toggles;
+    for (const std::unique_ptr<Ability>& ability : m_abilities.GetActive())
+    {
+        if (ability->GetBag().activation == AbilityBag::AA_Toggled && ability->AreActionsRunning())
+        {
+            toggles.push_back(ability.get());
+        }
+    }
+    out.WriteUInt32(static_cast<uint32_t>(toggles.size()));
+    for (const Ability* toggle : toggles)
+    {
+        out.WriteString(toggle->GetBlueprint().GetFilename());
+    }
+    chunky.PopChunk();
+    chunky.WriteDataChunk("SACT", 1);
+    chunky.GetAdapter().WriteBool(m_initialized);
+    chunky.GetAdapter().WriteFloat(m_limitBreakPoints);
+    m_abilities.WriteState(chunky.GetAdapter());
+    chunky.PopChunk();
+}
+
+bool SquadAbilityExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version == 1)
+    {
+        return true;
+    }
+    if (version != kSaveVersion)
+    {
+        return false;
+    }
+    chunky.ReadDataChunk("SAEX", kSaveVersion);
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    std::vector<const PropertyBagGroup*> toggles;
+    const uint32_t count = chunky.ReadCount(kToggleNameBytes, "remembered toggles");
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::string name;
+        in.ReadString(name, kMaxToggleName);
+        if (const PropertyBagGroup* toggle = groups != nullptr ? groups->GetGroup(name) : nullptr)
+        {
+            toggles.push_back(toggle);
+        }
+    }
+    chunky.PopChunk();
+    bool initialized = false;
+    float points = 0.0f;
+    AbilityContainer state;
+    fs::Chunky::ChunkHeader next;
+    if (chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("SACT"))
+    {
+        chunky.ReadDataChunk("SACT", 1);
+        initialized = in.ReadBool();
+        points = in.ReadFloat();
+        state.ReadState(chunky);
+        chunky.PopChunk();
+        if (!std::isfinite(points))
+        {
+            return false;
+        }
+    }
+    m_rememberedToggles = std::move(toggles);
+    m_initialized = initialized;
+    m_limitBreakPoints = points;
+    m_abilities.TakeTimersFrom(state);
+    return true;
 }

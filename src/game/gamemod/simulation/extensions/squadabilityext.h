@@ -1,14 +1,18 @@
 #pragma once
 
 // The abilities of a squad (squad extension 3, on every squad): the ability blueprints of its
-// blueprint's "squad_ability_ext" list, held in an ability container, the recharge timer the
-// squad keeps between uses, and the abilities waiting to be used.
+// blueprint's "squad_ability_ext" list, the squad's ability container (where its members'
+// initial recharges and most timers live too), its limit-break points, the recharge timer the
+// squad keeps between uses, and the abilities waiting to be used. Each step, while a member
+// lives, the container is stepped; the first such step starts the always-on abilities and
+// registers the initial recharges. A squad that dies out clears its container.
 //
 // A world save resets the extension before it writes (ResetForSave) and recreates the
 // blueprint's abilities afterwards.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/controller/squadextension.h"
@@ -24,12 +28,43 @@ public:
 
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "SquadAbilityExt"; }
+    void OnEvent(const SimEvent& event) override;
+    // The squad ability command (53 with custom data 25).
+    bool PerformCommand(const WorldCommand& command) override;
+    // "Type: SquadAbilityExt": the container, "Initialized", "LimitBreakPoints".
+    void GetSyncToken(CRCBlock& block) const override;
+    std::string GetDebugString() const override;
+    // 2000: "SAEX" (the toggled abilities that run, by name), then "SACT" (ours: the
+    // initialised flag, the limit-break points, the container's timers and initial
+    // recharges); 1 (nothing) still loads. Every count and length is checked against the
+    // chunk; a name without a blueprint is skipped.
+    static constexpr uint32_t kSaveVersion = 2000;
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
+    // The toggles that ran when the loaded game was saved.
+    const std::vector<const PropertyBagGroup*>& GetRememberedToggles() const
+    {
+        return m_rememberedToggles;
+    }
 
     AbilityContainer& GetAbilities() { return m_abilities; }
     const AbilityContainer& GetAbilities() const { return m_abilities; }
+    const std::vector<const PropertyBagGroup*>& GetAbilityBlueprints() const
+    {
+        return m_blueprints;
+    }
+    bool ListsAbility(const PropertyBagGroup* blueprint) const;
+    bool IsInitialized() const { return m_initialized; }
 
-    // Adds the abilities of the squad's blueprint that the extension does not hold.
+    // Lists the abilities of the squad's blueprint that the extension lacks.
     void RecreateBlueprintAbilities();
+    // One step (see the top).
+    void Update();
+    // Casts a squad-cast blueprint on the squad's container, a member-cast one on each
+    // living member that lists it (or on every living member with an ability extension when
+    // none lists it); false when nothing was cast.
+    bool Cast(const PropertyBagGroup* blueprint, bool skipCost);
     // Before a save. While the extension is busy (an ability is being started) the reset is
     // only marked for later and the waiting-use flag cleared; otherwise the stored timer
     // becomes the current one and both waiting lists are emptied. The pending flag is cleared
@@ -51,11 +86,18 @@ public:
     // The points that abilities with a limit break cost spend.
     float GetLimitBreakPoints() const { return m_limitBreakPoints; }
     void SetLimitBreakPoints(float points) { m_limitBreakPoints = points; }
+    // The sum, kept between 0 and GetMaxLimitBreakCost.
+    void AddLimitBreakPoints(float amount);
+    // The largest limit-break cost of the squad's and its members' ability lists (0 for none).
+    float GetMaxLimitBreakCost() const;
     std::vector<const PropertyBagGroup*>& GetQueuedAbilities() { return m_queued; }
     std::vector<const PropertyBagGroup*>& GetStartingAbilities() { return m_starting; }
 
 private:
+    std::vector<const PropertyBagGroup*> m_blueprints;
+    std::vector<const PropertyBagGroup*> m_rememberedToggles;
     AbilityContainer m_abilities;
+    bool m_initialized = false;
     bool m_busy = false;
     bool m_resetDeferred = false;
     bool m_useWaiting = false;

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/production/spawnproductionitem.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 
 namespace
 {
@@ -90,26 +95,191 @@ void ProductionQueue::BuildLists()
     }
 }
 
-bool ProductionQueue::Enqueue(const ProductionItem* item, const Math::Vector3f* useLocation,
-                              const Player* issuer, int32_t now)
+ProductionOwner ProductionQueue::GetControllingOwner(const Player* issuer) const
 {
     ProductionOwner owner = ProductionOwner::Of(m_owner);
     if (issuer != nullptr && owner.player == nullptr)
     {
         owner.player = issuer;
     }
-    int32_t result = item != nullptr ? CheckProducerAvailable() : PR_NotAvailable;
-    if (result == PR_Allowed)
+    return owner;
+}
+
+bool ProductionQueue::CheckEnqueue(ProductionItem::Kind kind, const PropertyBagGroup* blueprint,
+                                   const Player* issuer, ProductionReasonList& reasons) const
+{
+    return CheckEnqueueItem(FindProductionItem(kind, blueprint), issuer, reasons);
+}
+
+bool ProductionQueue::CheckEnqueueItem(const ProductionItem* item, const Player* issuer,
+                                       ProductionReasonList& reasons) const
+{
+    reasons.clear();
+    if (item == nullptr)
     {
-        result = item->CanProduce(owner);
+        reasons.push_back(PR_NotProducible);
     }
-    m_lastQueueAddTime = now;
-    m_lastQueueAddResult = result;
-    if (result != PR_Allowed)
+    const ProductionOwner controlling = GetControllingOwner(issuer);
+    if (controlling.player == nullptr || (m_owner.GetKind() == OwnerPointer::OP_Squad &&
+                                          IsAnySquadMemberUnconscious(m_owner.GetSquad())))
+    {
+        reasons.push_back(PR_NoValidOwner);
+        return false;
+    }
+    const int32_t producer = CheckProducerAvailable();
+    if (producer != PR_Allowed)
+    {
+        reasons.push_back(producer);
+    }
+    if (item == nullptr)
     {
         return false;
     }
+    if (item->GetBuildTime(controlling) > 0 && m_queued.size() >= kMaxQueued)
+    {
+        reasons.push_back(PR_QueueFull);
+    }
+    const int32_t own = item->CanProduce(controlling);
+    if (own != PR_Allowed)
+    {
+        reasons.push_back(own);
+    }
+    const BlueprintCostModifiers& players = BlueprintCostModifiers::Instance();
+    const ResourceAmount cost = item->GetCost(controlling);
+    ResourceAmount resources;
+    if (players.GetPlayerResources(controlling.player, resources))
+    {
+        for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
+        {
+            if (cost[kind] > resources[kind])
+            {
+                reasons.push_back(PR_CannotAfford);
+                reasons.push_back(PR_NeedRequisition + static_cast<int32_t>(kind));
+                break;
+            }
+        }
+    }
+    const float energy = item->GetEnergyCost(controlling);
+    if (energy > 0.0f)
+    {
+        const SquadEnergyExt* pool = m_owner.GetKind() == OwnerPointer::OP_Squad
+                                         ? GetSquadEnergyExt(m_owner.GetSquad())
+                                         : nullptr;
+        if ((pool != nullptr ? pool->GetAvailableEnergy() : 0.0f) < energy)
+        {
+            reasons.push_back(PR_CannotAfford);
+        }
+    }
+    if (reasons.empty())
+    {
+        const PopulationPair population = item->GetPopulationCost(controlling);
+        PopulationPair current;
+        PopulationPair maximum;
+        if ((population.personnel > 0 || population.vehicle > 0) &&
+            players.GetPlayerPopulation(controlling.player, current, maximum) &&
+            ((population.personnel > 0 &&
+              current.personnel + population.personnel > maximum.personnel) ||
+             (population.vehicle > 0 && current.vehicle + population.vehicle > maximum.vehicle)))
+        {
+            reasons.push_back(PR_PopulationCap);
+        }
+    }
+    const auto limit = static_cast<uint32_t>(item->GetMaxCount(controlling));
+    if (static_cast<uint32_t>(CountQueued(item->GetKind(), item->GetBlueprint())) >= limit)
+    {
+        reasons.push_back(PR_MaxCount);
+    }
+    return reasons.empty();
+}
+
+int32_t ProductionQueue::GetEnqueueResult(ProductionItem::Kind kind,
+                                          const PropertyBagGroup* blueprint,
+                                          const Player* issuer) const
+{
+    ProductionReasonList reasons;
+    return CheckEnqueue(kind, blueprint, issuer, reasons) ? PR_Allowed : reasons.front();
+}
+
+void ProductionQueue::Pay(const ProductionItem& item, const ProductionOwner& controlling,
+                          float sign) const
+{
+    const ResourceAmount cost = item.GetCost(controlling);
+    if (controlling.player != nullptr && cost.Sum() != 0.0f)
+    {
+        ResourceAmount change;
+        for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
+        {
+            change[kind] = sign * cost[kind];
+        }
+        ModMatchRules::Instance().AddResources(controlling.player->GetID(), change);
+    }
+    const float energy = item.GetEnergyCost(controlling);
+    if (energy != 0.0f && m_owner.GetKind() == OwnerPointer::OP_Squad)
+    {
+        if (SquadEnergyExt* pool = FindSquadEnergyExt(m_owner.GetSquad()))
+        {
+            pool->AddEnergy(sign * energy);
+        }
+    }
+}
+
+void ProductionQueue::ReservePopulation(ProductionQueueEntry& entry)
+{
+    if (entry.item == nullptr || entry.owner.player == nullptr)
+    {
+        return;
+    }
+    const PopulationPair population = entry.item->GetPopulationCost(entry.owner);
+    entry.value0 += population.personnel;
+    entry.value1 += population.vehicle;
+    ModMatchRules::Instance().ReservePopulation(entry.owner.player->GetID(), population);
+}
+
+void ProductionQueue::ReleasePopulation(ProductionQueueEntry& entry)
+{
+    if (entry.value0 == 0 && entry.value1 == 0)
+    {
+        return;
+    }
+    if (entry.owner.player != nullptr)
+    {
+        ModMatchRules::Instance().ReservePopulation(entry.owner.player->GetID(),
+                                                    {-entry.value0, -entry.value1});
+    }
+    entry.value0 = 0;
+    entry.value1 = 0;
+}
+
+bool ProductionQueue::Enqueue(const ProductionItem* item, const Math::Vector3f* useLocation,
+                              const Player* issuer, int32_t now)
+{
+    m_lastQueueAddTime = now;
+    ProductionReasonList reasons;
+    if (!CheckEnqueueItem(item, issuer, reasons))
+    {
+        m_lastQueueAddResult = reasons.front();
+        return false;
+    }
+    const ProductionOwner owner = GetControllingOwner(issuer);
+    Pay(*item, owner, -1.0f);
     item->OnQueued(owner);
+    if (item->GetBuildTime(owner) <= 0)
+    {
+        // Produced at once: it never becomes an entry.
+        const bool started = item->CanStart(owner) == PR_Allowed;
+        if (started)
+        {
+            item->OnStart(owner);
+        }
+        const bool done = started && item->Complete(owner) == PR_Allowed;
+        item->Release(owner, done);
+        if (!done)
+        {
+            Pay(*item, owner, 1.0f);
+        }
+        return done;
+    }
+    m_lastQueueAddResult = PR_Allowed;
     m_queued.emplace_back(TakeNextItemId(), item, owner, useLocation);
     return true;
 }
@@ -131,10 +301,17 @@ void ProductionQueue::CancelItem(int32_t itemId)
     {
         return;
     }
-    const ProductionQueueEntry entry = *at;
+    ProductionQueueEntry entry = *at;
     m_queued.erase(at);
-    // A head already completed and waiting out its delay has nothing to give back.
-    ReleaseEntry(entry, entry.state == kCompletedState);
+    ReleasePopulation(entry);
+    // A head already completed and waiting out its delay has nothing to give back. The refund
+    // is the item's cost now, which may differ from what was paid.
+    const bool completed = entry.state == kCompletedState;
+    ReleaseEntry(entry, completed);
+    if (!completed && entry.item != nullptr)
+    {
+        Pay(*entry.item, entry.owner, 1.0f);
+    }
 }
 
 void ProductionQueue::CancelAll()
@@ -173,7 +350,10 @@ int32_t ProductionQueue::Update()
             return 2;
         }
         head.item->OnStart(head.owner);
+        // The state is the entry's started flag: its population is reserved this once, even
+        // when its time does not advance.
         head.state = kRunningState;
+        ReservePopulation(head);
     }
     head.timeLeft = std::max(head.timeLeft - 1.0f, 0.0f);
     if (head.timeLeft > 0.0f)
@@ -188,6 +368,7 @@ int32_t ProductionQueue::Update()
     // only what is still the head.
     if (!m_queued.empty() && m_queued.front().itemId == done.itemId)
     {
+        ReleasePopulation(m_queued.front());
         ReleaseEntry(done, true);
         if (m_queued.front().postDelay == 0)
         {

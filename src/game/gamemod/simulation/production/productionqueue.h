@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/smallvector.h"
 #include "engine/corvane/target/ownerpointer.h"
 #include "game/gamemod/simulation/production/productionitem.h"
 #include "game/gamemod/simulation/production/productionqueueentry.h"
@@ -35,10 +36,15 @@ public:
     static void SetInstance(ProducibleListBuilder* builder);
 };
 
+// The reasons one enqueue check found, in the order of its steps.
+using ProductionReasonList = ast::smallvector<int32_t, 10>;
+
 class ProductionQueue
 {
 public:
     using ItemList = ProducibleListBuilder::ItemList;
+    // Orders with a build time that one queue holds at most.
+    static constexpr size_t kMaxQueued = 5;
     // Entry states past the new one (ProductionQueueEntry::kNewState).
     static constexpr int32_t kRunningState = 1;
     static constexpr int32_t kCompletedState = 2;
@@ -57,14 +63,33 @@ public:
     void GetSyncToken(CRCBlock& block) const;
 
     // Queue operations
-    // Checks the producer (CheckProducerAvailable) and the item (CanProduce) for the owner,
-    // lets the item take its cost and appends an entry with the next id. The result (15 when
-    // queued) and `now` are kept as the last queue-add result and time. The item must be one of
-    // this queue's producible items.
+    // The checks of an order, in this order, each failure appending its reason: the item is
+    // producible here (0); there is a controlling player and no member of an owner squad is
+    // unconscious (14, and stop); the producer (CheckProducerAvailable); with no item, stop;
+    // a full queue for an item with a build time (10); the item's own check; the cost against
+    // the player's resources (3, then 4 + the first short kind) and the squad's energy (3);
+    // only when nothing failed so far, the population cap (8); and the maximum count, compared
+    // unsigned so that -1 never refuses (9). True when nothing failed.
+    bool CheckEnqueue(ProductionItem::Kind kind, const PropertyBagGroup* blueprint,
+                      const Player* issuer, ProductionReasonList& reasons) const;
+    bool CheckEnqueueItem(const ProductionItem* item, const Player* issuer,
+                          ProductionReasonList& reasons) const;
+    // 15, or the first reason of CheckEnqueue; 14 without a controlling player, as
+    // CheckEnqueue reports it, so the HUD and the computer player read the same reason.
+    int32_t GetEnqueueResult(ProductionItem::Kind kind, const PropertyBagGroup* blueprint,
+                             const Player* issuer) const;
+    // Checks the order (GetEnqueueResult on the item); a refused order is charged nothing and
+    // changes nothing but the last queue-add result. Else the controlling player pays the
+    // item's cost (and an owner squad its energy); an item without build time is produced at
+    // once, any other joins the queue with the next id. The result (15 when queued) and `now`
+    // are kept as the last queue-add result and time. The item must be one of this queue's
+    // producible items.
     bool Enqueue(const ProductionItem* item, const Math::Vector3f* useLocation,
                  const Player* issuer, int32_t now);
-    // The queued entry of that id is released (its cost given back) and removed; nothing when
-    // none has it.
+    // The owner with the player that controls an order: the owner's player, else the issuer.
+    ProductionOwner GetControllingOwner(const Player* issuer) const;
+    // The queued entry of that id is released (its population and, at the item's current
+    // cost, what it cost given back) and removed; nothing when none has it.
     void CancelItem(int32_t itemId);
     void CancelAll();
     // One step of the head entry: it starts when it may, loses a tick, completes when its time
@@ -114,6 +139,10 @@ private:
     };
     void BuildLists();
     void ReleaseEntry(const ProductionQueueEntry& entry, bool completed) const;
+    void Pay(const ProductionItem& item, const ProductionOwner& controlling, float sign) const;
+    // An entry's population is reserved once, when it starts, and released when it leaves.
+    static void ReservePopulation(ProductionQueueEntry& entry);
+    static void ReleasePopulation(ProductionQueueEntry& entry);
 
     std::vector<LoadedEntry> m_loaded;  // read from a save, not yet attached
 };

@@ -8,6 +8,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
+#include "game/gamemod/simulation/actions/squadpopulation.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
@@ -50,6 +51,18 @@ int32_t SpawnProductionItem::GetPostProductionDelay(const ProductionOwner& owner
                                         ? QuerySpawnerExtInfo(*producer->GetBlueprint())
                                         : nullptr;
     return spawner != nullptr ? std::max(spawner->postSpawnDelay, 0) : 0;
+}
+
+ResourceAmount SpawnProductionItem::GetCost(const ProductionOwner&) const
+{
+    return GetSquadLoadoutCost(m_squadBlueprint, nullptr);
+}
+
+PopulationPair SpawnProductionItem::GetPopulationCost(const ProductionOwner&) const
+{
+    PopulationPair population;
+    GetSquadPopulation(population, m_squadBlueprint, nullptr);
+    return population;
 }
 
 int32_t SpawnProductionItem::CanProduce(const ProductionOwner& owner) const

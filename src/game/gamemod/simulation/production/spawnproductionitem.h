@@ -22,6 +22,9 @@ public:
     const PropertyBagGroup* GetBlueprint() const override { return m_squadBlueprint; }
     int32_t GetBuildTime(const ProductionOwner& owner) const override;
     int32_t GetPostProductionDelay(const ProductionOwner& owner) const override;
+    // The loadout's cost and population.
+    ResourceAmount GetCost(const ProductionOwner& owner) const override;
+    PopulationPair GetPopulationCost(const ProductionOwner& owner) const override;
     // A producer that is an entity with an owner: anything else has no valid owner (14).
     int32_t CanProduce(const ProductionOwner& owner) const override;
     int32_t Complete(const ProductionOwner& owner) const override;

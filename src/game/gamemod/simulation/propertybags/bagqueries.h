@@ -66,6 +66,7 @@
 #include "game/gamemod/simulation/propertybags/squadavailabilityextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcaptureextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadenergyextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"

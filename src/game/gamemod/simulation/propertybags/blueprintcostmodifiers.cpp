@@ -83,6 +83,11 @@ int32_t BlueprintCostModifiers::GetPlayerAbilityState(const Player*, const Prope
     return -1;
 }
 
+AbilityContainer* BlueprintCostModifiers::GetMutablePlayerAbilities(Player*) const
+{
+    return nullptr;
+}
+
 const AbilityContainer* BlueprintCostModifiers::GetPlayerAbilities(const Player*) const
 {
     return nullptr;

@@ -58,6 +58,7 @@ public:
                                           const PropertyBagGroup* ability) const;
     // The player's own ability container; null when none is known.
     virtual const AbilityContainer* GetPlayerAbilities(const Player* player) const;
+    virtual AbilityContainer* GetMutablePlayerAbilities(Player* player) const;
 
     // The installed answers (the neutral default when none is installed).
     static const BlueprintCostModifiers& Instance();

@@ -16,7 +16,6 @@ const PropertyBagKey RepairEngineerExtInfo::kKey{"repair_engineer_ext", true};
 const PropertyBagKey RepairStationExtInfo::kKey{"repair_station_ext", true};
 const PropertyBagKey SyncDeathExtInfo::kKey{"syncdeath_ext", true};
 const PropertyBagKey SquadFormationExtInfo::kKey{"squad_formation_ext", true};
-const PropertyBagKey SquadEnergyExtInfo::kKey{"squad_energy_ext", true};
 const PropertyBagKey SquadItemSlotExtInfo::kKey{"squad_item_slot_ext", true};
 const PropertyBagKey SquadModifierExtInfo::kKey{"squad_modifier_ext", true};
 const PropertyBagKey SquadReinforceExtInfo::kKey{"squad_reinforce_ext", true};

@@ -53,7 +53,6 @@ AFL2_STUB_PROPERTY_BAG(RepairEngineerExtInfo, 0, false);  // "repair_engineer_ex
 AFL2_STUB_PROPERTY_BAG(RepairStationExtInfo, 0, false);   // "repair_station_ext"
 AFL2_STUB_PROPERTY_BAG(SyncDeathExtInfo, 0, false);       // "syncdeath_ext"
 AFL2_STUB_PROPERTY_BAG(SquadFormationExtInfo, 1, true);   // "squad_formation_ext"
-AFL2_STUB_PROPERTY_BAG(SquadEnergyExtInfo, 1, false);     // "squad_energy_ext"
 AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);   // "squad_item_slot_ext"
 AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);   // "squad_modifier_ext"
 AFL2_STUB_PROPERTY_BAG(SquadReinforceExtInfo, 1, false);  // "squad_reinforce_ext"

@@ -1,0 +1,491 @@
+#include "game/gamemod/simulation/abilities/ability.h"
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/debug/content.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/abilities/abilityevent.h"
+#include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/abilities/alwaysonability.h"
+#include "game/gamemod/simulation/abilities/timedability.h"
+#include "game/gamemod/simulation/abilities/toggledability.h"
+#include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+
+namespace
+{
+constexpr uint32_t kActionFlags = 3;
+constexpr int kMessageWarning = 1;
+constexpr int kContentBlueprint = 2;
+
+float Sum(const ResourceAmount& amount)
+{
+    float sum = 0.0f;
+    for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
+    {
+        sum += amount[kind];
+    }
+    return sum;
+}
+
+Target OwnerTarget(const ConstOwnerPointer& owner)
+{
+    Target target;
+    if (const Entity* entity = owner.GetEntity())
+    {
+        target.SetEntity(*entity);
+    }
+    else if (const Squad* squad = owner.GetSquad())
+    {
+        target.SetSquad(*squad);
+    }
+    else if (const Player* player = owner.GetPlayer())
+    {
+        target.SetPlayer(*player);
+    }
+    return target;
+}
+
+float SquaredGroundDistance(const Math::Vector3f& a, const Math::Vector3f& b)
+{
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+}  // namespace
+
+Ability::Ability(const PropertyBagGroup& blueprint, const AbilityBag& bag,
+                 const OwnerWithPlayer& owner, const AbilityTargets& targets,
+                 const AbilityTargets* directions, bool skipCost)
+    : m_blueprint(blueprint),
+      m_bag(bag),
+      m_owner(owner.owner),
+      m_payer(owner.player != nullptr ? ConstOwnerPointer(owner.player) : ConstOwnerPointer()),
+      m_targets(targets),
+      m_context(&blueprint, targets[0], directions != nullptr ? (*directions)[0] : targets[1]),
+      m_skipCost(skipCost),
+      m_hasDirection(directions != nullptr)
+{
+    if (directions != nullptr)
+    {
+        m_directions = *directions;
+    }
+}
+
+Ability::~Ability() = default;
+
+std::unique_ptr<Ability> Ability::Create(const PropertyBagGroup& blueprint,
+                                         const OwnerWithPlayer& owner,
+                                         const AbilityTargets& targets,
+                                         const AbilityTargets* directions, bool skipCost)
+{
+    const AbilityBag* bag = RequireAbilityBag(blueprint);
+    if (bag == nullptr)
+    {
+        return nullptr;
+    }
+    std::unique_ptr<Ability> made;
+    switch (bag->activation)
+    {
+        case AbilityBag::AA_AlwaysOn:
+            made = std::make_unique<AlwaysOnAbility>(blueprint, *bag, owner, targets, directions,
+                                                     skipCost);
+            break;
+        case AbilityBag::AA_Toggled:
+            made = std::make_unique<ToggledAbility>(blueprint, *bag, owner, targets, directions,
+                                                    skipCost);
+            break;
+        case AbilityBag::AA_Timed:
+        case AbilityBag::AA_Targeted:
+            made = std::make_unique<TimedAbility>(blueprint, *bag, owner, targets, directions,
+                                                  skipCost);
+            break;
+        default:
+            return nullptr;
+    }
+    made->Activate();
+    return made;
+}
+
+const Player* Ability::GetPlayer() const
+{
+    return m_payer.GetPlayer();
+}
+
+ResourceAmount Ability::GetCost() const
+{
+    return m_bag.GetCostForOwner(m_blueprint.GetID(), m_owner);
+}
+
+void Ability::Activate()
+{
+    if (!AreActionsRunning())
+    {
+        const ResourceAmount cost = GetCost();
+        const Player* player = GetPlayer();
+        if (!m_skipCost && Sum(cost) > 0.0f && player != nullptr)
+        {
+            ModMatchRules::Instance().AddResources(player->GetID(), ResourceAmount{} - cost);
+        }
+        ApplyEnergyCost(0);
+        ApplyLimitBreakCost(0);
+        RevealCaster();
+    }
+    if (m_bag.isGlobalMP || m_owner.GetKind() == OwnerPointer::OP_Player)
+    {
+        SendEvent(AbilityEvent::kActivated, false);
+    }
+    DoActivate();
+}
+
+void Ability::Start()
+{
+    if (AreActionsRunning())
+    {
+        Stop(false, false);
+    }
+    m_handleTargetStartActions = m_updater.AddActionList(m_bag.startTargetActions, m_owner,
+                                                         m_targets[0], m_context, kActionFlags);
+    m_updater.AddActionList(m_bag.startSelfActions, m_owner, OwnerTarget(m_owner), m_context,
+                            kActionFlags);
+    m_abilityState = kRunning;
+    SendEvent(GameEventSys::GE_AbilityExecuted, false);
+}
+
+void Ability::Stop(bool refund, bool silent)
+{
+    if (m_abilityState != kRunning)
+    {
+        return;
+    }
+    if (m_inUpdate)
+    {
+        m_deferredStop = true;
+        m_deferredRefund = refund;
+        return;
+    }
+    SendEvent(AbilityEvent::kEnded, refund);
+    if (refund && AreActionsRunning())
+    {
+        bool refunds = m_bag.refundability == 1;
+        if (m_bag.refundability == 0)
+        {
+            // The running actions decide: at least one allows it and none refuses.
+            refunds = m_updater.GetEffectState() == 0;
+        }
+        if (refunds)
+        {
+            Refund();
+        }
+    }
+    OnStop(refund);
+    m_updater.Clear();
+    if (!silent)
+    {
+        if (m_owner.GetEntity() != nullptr || m_owner.GetSquad() != nullptr ||
+            m_owner.GetPlayer() != nullptr)
+        {
+            m_inUpdate = true;
+            m_updater.AddActionList(m_bag.endSelfActions, m_owner, OwnerTarget(m_owner), m_context,
+                                    kActionFlags);
+            m_inUpdate = false;
+        }
+        if (m_targets[0].IsSet())
+        {
+            ExecuteActionList(m_context, m_bag.endTargetActions, m_owner, m_targets[0],
+                              kActionFlags);
+        }
+    }
+    m_abilityState = AreActionsRunning() ? kEnding : kStopped;
+}
+
+void Ability::Refund()
+{
+    const ResourceAmount cost = GetCost();
+    const Player* player = GetPlayer();
+    const float energy = m_bag.GetEnergyCostForSquad(GetOwnerSquad(m_owner));
+    if (!m_skipCost && (Sum(cost) > 0.0f || energy > 0.0f))
+    {
+        if (player != nullptr)
+        {
+            ModMatchRules::Instance().AddResources(player->GetID(), cost);
+        }
+        ApplyEnergyCost(1);
+        ApplyLimitBreakCost(1);
+    }
+    OnRefund();
+}
+
+void Ability::Update()
+{
+    if (m_abilityState == kRunning)
+    {
+        if (!m_targets[0].IsSet())
+        {
+            Stop(GetStatus() == AbilityContainer::kActive, false);
+        }
+        else if (!m_bag.requirementsToSustain.empty() ||
+                 !m_bag.requirementsOnTargetToSustain.empty())
+        {
+            bool met = CheckPrerequisiteListForOwner(m_bag.requirementsToSustain, &m_blueprint,
+                                                     m_owner, Prerequisite::kReasonUsage);
+            const Target& first = m_targets[0];
+            if (met &&
+                (first.GetKind() == Target::TK_Entity || first.GetKind() == Target::TK_Squad))
+            {
+                const ConstOwnerPointer target = first.GetEntity() != nullptr
+                                                     ? ConstOwnerPointer(first.GetEntity())
+                                                     : ConstOwnerPointer(first.GetSquad());
+                met =
+                    CheckPrerequisiteListForOwner(m_bag.requirementsOnTargetToSustain, &m_blueprint,
+                                                  target, Prerequisite::kReasonUsage);
+            }
+            if (!met)
+            {
+                Stop(GetStatus() == AbilityContainer::kActive, false);
+            }
+        }
+    }
+    m_inUpdate = true;
+    OnUpdate();
+    if (AreActionsRunning())
+    {
+        m_updater.Update();
+        m_inUpdate = false;
+        if (!AreActionsRunning())
+        {
+            if (m_abilityState == kRunning)
+            {
+                Stop(false, false);
+            }
+            else if (m_abilityState == kEnding)
+            {
+                m_abilityState = kStopped;
+            }
+        }
+    }
+    m_inUpdate = false;
+    if (m_deferredStop)
+    {
+        m_deferredStop = false;
+        Stop(m_deferredRefund, false);
+    }
+}
+
+bool Ability::CanUse(UseReasonList& reasons) const
+{
+    return CheckUsable(m_owner, &m_blueprint, m_skipCost, m_skipCost, reasons);
+}
+
+void Ability::ApplyEnergyCost(int32_t mode) const
+{
+    Squad* squad = GetOwnerSquad(m_owner);
+    if (squad == nullptr || !IsAnySquadMemberAlive(squad))
+    {
+        return;
+    }
+    const float cost = m_bag.GetEnergyCostForSquad(squad);
+    if (cost > 0.0f)
+    {
+        if (SquadEnergyExt* energy = FindSquadEnergyExt(squad))
+        {
+            energy->AddEnergy(mode == 0 ? -cost : cost);
+        }
+    }
+}
+
+void Ability::ApplyLimitBreakCost(int32_t mode) const
+{
+    if (m_bag.limitBreakPointsCost <= 0.0f)
+    {
+        return;
+    }
+    SquadAbilityExt* abilities = FindSquadAbilityExt(GetOwnerSquad(m_owner));
+    if (abilities == nullptr)
+    {
+        dbContent::LogMessage(kMessageWarning, kContentBlueprint, m_blueprint.GetFilename().c_str(),
+                              "Should not be able to use an ability that has a limit break "
+                              "points cost when you are not casting from a squad or an entity "
+                              "within a squad (and that squad needs to have an ability "
+                              "extension");
+        return;
+    }
+    abilities->AddLimitBreakPoints(mode == 0 ? -m_bag.limitBreakPointsCost
+                                             : m_bag.limitBreakPointsCost);
+}
+
+void Ability::RevealCaster() const
+{
+    if (!m_bag.requirementsToReveal.empty() &&
+        !CheckPrerequisiteListForOwner(m_bag.requirementsToReveal, &m_blueprint, m_owner,
+                                       Prerequisite::kReasonUsage))
+    {
+        return;
+    }
+    if (const Squad* squad = m_owner.GetSquad())
+    {
+        CamouflageExt::RevealSquad(*squad);
+    }
+    else if (const Entity* entity = m_owner.GetEntity())
+    {
+        EntityController* controller = entity->GetController();
+        if (auto* camouflage = controller != nullptr
+                                   ? dynamic_cast<CamouflageExt*>(controller->QI(EXTID_Camouflage))
+                                   : nullptr)
+        {
+            camouflage->Reveal(false);
+        }
+    }
+}
+
+bool Ability::AreTargetStartActionsRunning() const
+{
+    if (m_handleTargetStartActions == -1)
+    {
+        return false;
+    }
+    return m_updater.IsGroupAlive(m_handleTargetStartActions, 0);
+}
+
+bool Ability::IsTargetInRange() const
+{
+    if (m_bag.rangeIgnore || m_owner.GetKind() == OwnerPointer::OP_Player)
+    {
+        return true;
+    }
+    const Target& first = m_targets[0];
+    if (!first.IsSet())
+    {
+        return false;
+    }
+    const float range = m_bag.GetRange(m_owner);
+    Math::Vector3f from;
+    if (const Entity* entity = m_owner.GetEntity())
+    {
+        from = entity->GetPosition();
+    }
+    else if (const Squad* squad = m_owner.GetSquad())
+    {
+        Target centre;
+        centre.SetSquad(*squad);
+        from = centre.GetPosition();
+    }
+    else
+    {
+        return false;
+    }
+    Math::Vector3f to = first.GetPosition();
+    if (first.GetKind() == Target::TK_Squad)
+    {
+        const std::vector<Entity*> members = GetSquadMembers(first.GetSquad(), false);
+        if (members.empty())
+        {
+            return false;
+        }
+        to = members.front()->GetPosition();
+    }
+    return SquaredGroundDistance(from, to) <= range * range;
+}
+
+void Ability::Retire()
+{
+    if (AreActionsRunning())
+    {
+        m_inUpdate = false;
+        Stop(GetStatus() == AbilityContainer::kActive, false);
+    }
+}
+
+AbilityContainer* Ability::GetTimerContainer() const
+{
+    return ::GetTimerContainer(m_owner, m_bag);
+}
+
+int32_t Ability::GetOwnerRechargeTicks() const
+{
+    return m_bag.GetRechargeTicksForOwner(m_owner, m_blueprint.GetID());
+}
+
+void Ability::SendEvent(int32_t code, bool refund) const
+{
+    GameEventSys* events = GameEventSys::Instance();
+    if (events == nullptr)
+    {
+        return;
+    }
+    const Player* player = GetPlayer();
+    if (code == GameEventSys::GE_AbilityExecuted)
+    {
+        const Target& first = m_targets[0];
+        AbilityExecutedEvent event(player, m_blueprint.GetID(),
+                                   first.GetKind() == Target::TK_Player
+                                       ? AbilityExecutedEvent::kPlayerTarget
+                                       : first.GetKind());
+        const Math::Vector3f position = first.GetPosition();
+        event.position[0] = position.x;
+        event.position[1] = position.y;
+        event.position[2] = position.z;
+        event.targetID = first.GetObjectID();
+        events->SendEvent(event);
+        return;
+    }
+    AbilityEvent event(code, player, m_blueprint, m_owner, m_targets);
+    event.refund = refund;
+    events->SendEvent(event);
+}
+
+void Ability::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: Ability");
+    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("AbilityID");
+    static const Dictionary::Key s_skip = keyedCRCEntry::s_dictionary.GetKey("m_SkipCostPrereq");
+    static const Dictionary::Key s_state = keyedCRCEntry::s_dictionary.GetKey("m_AbilityState");
+    static const Dictionary::Key s_direction =
+        keyedCRCEntry::s_dictionary.GetKey("m_bHasDirection");
+    static const Dictionary::Key s_handle =
+        keyedCRCEntry::s_dictionary.GetKey("m_handleTargetStartActions");
+    static const Dictionary::Key s_caster = keyedCRCEntry::s_dictionary.GetKey("Caster");
+    static const Dictionary::Key s_casterId = keyedCRCEntry::s_dictionary.GetKey("ID");
+    static const Dictionary::Key s_casterKind = keyedCRCEntry::s_dictionary.GetKey("Kind");
+    static const Dictionary::Key s_targets = keyedCRCEntry::s_dictionary.GetKey("Targets");
+    static const Dictionary::Key s_directions = keyedCRCEntry::s_dictionary.GetKey("Directions");
+    PushCRCSection(block, s_section);
+    m_updater.AddSyncCRCEntries(block);
+    AddCRCValue(block, s_id, m_blueprint.GetID());
+    AddCRCValue(block, s_skip, m_skipCost);
+    AddCRCValue(block, s_state, m_abilityState);
+    AddCRCValue(block, s_direction, m_hasDirection);
+    AddCRCValue(block, s_handle, m_handleTargetStartActions);
+    PushCRCSection(block, s_caster);
+    AddCRCValue(block, s_casterKind, static_cast<uint32_t>(m_owner.GetKind()));
+    AddCRCValue(block, s_casterId, m_owner.GetID());
+    PopCRCSection(block);
+    PushCRCSection(block, s_targets);
+    for (const Target& target : m_targets)
+    {
+        target.GetSyncToken(block);
+    }
+    PopCRCSection(block);
+    PushCRCSection(block, s_directions);
+    for (const Target& direction : m_directions)
+    {
+        direction.GetSyncToken(block);
+    }
+    PopCRCSection(block);
+    PopCRCSection(block);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+// One use of an ability blueprint by one owner (an entity, a squad or a player): it pays the
+// cost, runs the blueprint's start and end action lists through its own action updater, keeps
+// the targets it was used on and reports its status to the container that owns it. The kinds
+// (toggled, timed, always-on) differ in timing. Simulation thread only.
+//
+// Stop called from inside Update (by the ability's own actions) is deferred to the end of that
+// Update, so action lists are never cleared while the updater steps them.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/corvane/target/ownerpointer.h"
+#include "game/gamemod/simulation/abilities/ownerwithplayer.h"
+#include "game/gamemod/simulation/abilityusechecks.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
+
+class AbilityBag;
+class AbilityContainer;
+class CRCBlock;
+class Player;
+class PropertyBagGroup;
+
+class Ability
+{
+public:
+    // m_AbilityState
+    static constexpr int32_t kRunning = 0;
+    static constexpr int32_t kEnding = 1;
+    static constexpr int32_t kStopped = 2;
+    // GetCasterStatus
+    static constexpr int32_t kCasterBusy = 0;
+    static constexpr int32_t kCasterCloseIn = 1;
+    static constexpr int32_t kCasterFree = 2;
+
+    Ability(const PropertyBagGroup& blueprint, const AbilityBag& bag, const OwnerWithPlayer& owner,
+            const AbilityTargets& targets, const AbilityTargets* directions, bool skipCost);
+    virtual ~Ability();
+    Ability(const Ability&) = delete;
+    Ability& operator=(const Ability&) = delete;
+
+    // By the blueprint's activation: always-on, toggled, timed or targeted; null for any other.
+    // The new ability has been activated once.
+    static std::unique_ptr<Ability> Create(const PropertyBagGroup& blueprint,
+                                           const OwnerWithPlayer& owner,
+                                           const AbilityTargets& targets,
+                                           const AbilityTargets* directions, bool skipCost);
+
+    // The use: pays (when not in use), then the kind's activation.
+    void Activate();
+    void Start();
+    // Only a running ability stops; from inside Update the stop waits for its end.
+    void Stop(bool refund, bool silent);
+    void Refund();
+    // One step, from the container.
+    void Update();
+
+    virtual bool CanUse(UseReasonList& reasons) const;
+    virtual float GetRechargeProgress() const { return 0.0f; }
+    virtual float GetDurationProgress() const { return 0.0f; }
+    virtual int32_t GetCasterStatus() const { return kCasterFree; }
+    virtual void GetSyncToken(CRCBlock& block) const;
+    virtual int32_t GetStatus() const = 0;
+
+    // Mode 0 pays, mode 1 gives back.
+    void ApplyEnergyCost(int32_t mode) const;
+    void ApplyLimitBreakCost(int32_t mode) const;
+    bool AreTargetStartActionsRunning() const;
+    bool IsTargetInRange() const;
+    bool AreActionsRunning() const { return !m_updater.IsEmpty(); }
+
+    const PropertyBagGroup& GetBlueprint() const { return m_blueprint; }
+    const AbilityBag& GetBag() const { return m_bag; }
+    const ConstOwnerPointer& GetOwner() const { return m_owner; }
+    const Player* GetPlayer() const;
+    const AbilityTargets& GetTargets() const { return m_targets; }
+    const AbilityTargets& GetDirections() const { return m_directions; }
+    int32_t GetAbilityState() const { return m_abilityState; }
+    bool GetSkipCost() const { return m_skipCost; }
+    void SetSkipCost(bool skip) { m_skipCost = skip; }
+    ActionUpdater& GetUpdater() { return m_updater; }
+
+protected:
+    virtual void DoActivate() = 0;
+    virtual void OnStop(bool /*refund*/) {}
+    virtual void OnUpdate() {}
+    virtual void OnRefund() {}
+
+    // The destructors' first step: a running ability stops (refund while active).
+    void Retire();
+    // The container that keeps this blueprint's recharge timer, or null.
+    AbilityContainer* GetTimerContainer() const;
+    // The recharge ticks of the blueprint for the owner.
+    int32_t GetOwnerRechargeTicks() const;
+
+private:
+    ResourceAmount GetCost() const;
+    void RevealCaster() const;
+    void SendEvent(int32_t code, bool refund) const;
+
+    const PropertyBagGroup& m_blueprint;
+    const AbilityBag& m_bag;
+    ConstOwnerPointer m_owner;
+    ConstOwnerPointer m_payer;  // the paying player, held by id
+    AbilityTargets m_targets;
+    AbilityTargets m_directions;
+    ActionUpdater m_updater;
+    int32_t m_handleTargetStartActions = -1;
+    ActionExecuteContext m_context;
+    int32_t m_abilityState = kStopped;
+    bool m_skipCost;
+    bool m_hasDirection;
+    bool m_deferredStop = false;
+    bool m_deferredRefund = false;
+    bool m_inUpdate = false;
+};

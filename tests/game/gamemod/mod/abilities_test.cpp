@@ -1,0 +1,404 @@
+// Abilities over the small world of both races: a timed ability's cost, energy, busy caster
+// and recharge; a toggled ability switched off by its second use; an always-on aura that
+// stops while its check fails; shared timers; the container's update order, a clear from
+// inside a step and an initial recharge held back by its cost; energy bounds, limit-break
+// points, the squad container's sync entries and refused ability commands.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "checksworld.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/abilities/ability.h"
+#include "game/gamemod/simulation/abilities/timedability.h"
+#include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+
+namespace
+{
+using checkstest::kOrdovar;
+using checkstest::kVendrake;
+
+constexpr const char* kReady =
+    "requirements = {}, requirements_to_reveal = {}, requirements_to_sustain = {}, "
+    "requirements_on_target_to_sustain = {}";
+// Start actions that keep running for ten seconds.
+constexpr const char* kLongRun =
+    "action_list = { start_self_actions = { <actions\\ability\\delay> { delay = 10 } } }";
+
+// An ability that records its steps and, once, creates two more while it is stepped, or
+// clears its container.
+class ProbeAbility final : public Ability
+{
+public:
+    ProbeAbility(const PropertyBagGroup& blueprint, AbilityContainer& container,
+                 std::vector<std::string>& log, std::string name)
+        : Ability(blueprint, *RequireAbilityBag(blueprint), OwnerWithPlayer{container.GetOwner()},
+                  AbilityTargets{}, nullptr, true),
+          m_container(container),
+          m_log(log),
+          m_name(std::move(name))
+    {
+    }
+    int32_t GetStatus() const override { return AbilityContainer::kActive; }
+    bool spawnTwo = false;
+    bool clear = false;
+
+protected:
+    void DoActivate() override {}
+    void OnUpdate() override
+    {
+        m_log.push_back(m_name);
+        if (spawnTwo)
+        {
+            spawnTwo = false;
+            m_container.AddAbility(
+                std::make_unique<ProbeAbility>(GetBlueprint(), m_container, m_log, "older"));
+            m_container.AddAbility(
+                std::make_unique<ProbeAbility>(GetBlueprint(), m_container, m_log, "newer"));
+        }
+        if (clear)
+        {
+            clear = false;
+            m_container.Clear(false);
+        }
+    }
+
+private:
+    AbilityContainer& m_container;
+    std::vector<std::string>& m_log;
+    std::string m_name;
+};
+
+class AbilitiesTest : public checkstest::ChecksWorld
+{
+protected:
+    void SetUp() override
+    {
+        m_folder.Write("attributes.attr",
+                       "type_construction_menu = { \"core\" }\n"
+                       "shared_timers = { \"drill\" }\n");
+        m_folder.Write("EBPs/rifleman.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+        m_folder.Write("EBPs/grenadier.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "ability_ext = { abilities = { \"ability\\grenade\" } }\n");
+        m_folder.Write("SBPs/line.attr",
+                       "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n"
+                       "squad_energy_ext = { starting_energy = 100, regen_rate = 10 }\n"
+                       "squad_ability_ext = { abilities = { \"ability\\fury\", "
+                       "\"ability\\grenade\" } }\n");
+        Write("grenade",
+              "activation = \"timed\", squad_caster = \"squad\", cost = { requisition = 20, "
+              "power = 0, popcap = 0, grakka = 0 }, energy_cost = 15, entity_busy_time = 0.3, "
+              "duration_time = 0.5, recharge_time = 1.0, " +
+                  std::string(kLongRun));
+        Write("rally",
+              "activation = \"toggled\", squad_caster = \"squad\", "
+              "toggled_recharge_time_on = 0.3, toggled_recharge_time_off = 0.5, " +
+                  std::string(kLongRun));
+        Write("aura",
+              "activation = \"always_on\", squad_caster = \"squad\", " + std::string(kLongRun));
+        Write("fury", "activation = \"timed\", limit_break_points_cost = 3");
+        Write("drill_a", "activation = \"timed\", shared_timer = \"drill\"");
+        Write("drill_b", "activation = \"timed\", shared_timer = \"drill\"");
+        Write("costly",
+              "activation = \"timed\", initial_recharge = true, cost = { requisition = 600, "
+              "power = 0, popcap = 0, grakka = 0 }");
+        Start();
+    }
+    void Write(const char* name, const std::string& body)
+    {
+        m_folder.Write(std::string("Ability/") + name + ".attr",
+                       "ability_bag = { " + body + ", " + kReady + " }");
+    }
+    Squad* Line(uint32_t owner)
+    {
+        Squad* squad = m_world->CreateSquad(Group("sbps\\line"), owner);
+        // This world's controllers start bare: the squad gets the two extensions here.
+        SquadController& controller = *squad->GetController();
+        controller.AddExtension(std::make_unique<SquadAbilityExt>(controller));
+        controller.AddExtension(std::make_unique<SquadEnergyExt>(controller));
+        squad->AddEntity(*Spawn("ebps\\rifleman", owner, 4.0f));
+        squad->AddEntity(*Spawn("ebps\\rifleman", owner, 6.0f));
+        Energy(squad)->SetEnergy(100.0f);
+        return squad;
+    }
+    static SquadEnergyExt* Energy(Squad* squad) { return FindSquadEnergyExt(squad); }
+    static AbilityContainer& Container(Squad* squad)
+    {
+        auto* ext = dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability));
+        EXPECT_NE(ext, nullptr);
+        return ext->GetAbilities();
+    }
+    static AbilityTargets On(Squad* squad)
+    {
+        AbilityTargets targets;
+        targets[0].SetSquad(*squad);
+        return targets;
+    }
+    float Requisition(uint32_t player) { return Player(player).GetResources().requisition; }
+};
+
+TEST_F(AbilitiesTest, ATimedAbilityPaysRunsKeepsItsCasterBusyAndRecharges)
+{
+    Squad* squad = Line(kVendrake);
+    AbilityContainer& abilities = Container(squad);
+    const PropertyBagGroup* grenade = Group("ability\\grenade");
+    abilities.ActivateAbility(grenade, On(squad), false, nullptr);
+    EXPECT_FLOAT_EQ(Requisition(kVendrake), 480.0f);
+    EXPECT_FLOAT_EQ(Energy(squad)->GetEnergy(), 85.0f);
+    auto* timed = dynamic_cast<TimedAbility*>(abilities.FindAbility(grenade));
+    ASSERT_NE(timed, nullptr);
+    EXPECT_TRUE(timed->AreActionsRunning());
+    EXPECT_EQ(timed->GetCasterStatus(), Ability::kCasterBusy);
+    ASSERT_NE(abilities.FindTimer(*grenade), nullptr);  // the squad keeps the recharge
+    EXPECT_EQ(abilities.FindTimer(*grenade)->totalTicks, 10u);
+
+    // A second use while it runs is refused and charges nothing.
+    UseReasonList reasons;
+    EXPECT_FALSE(abilities.CanUse(grenade, false, false, reasons, true, nullptr));
+    abilities.ActivateAbility(grenade, On(squad), false, nullptr);
+    EXPECT_FLOAT_EQ(Requisition(kVendrake), 480.0f);
+
+    std::vector<int32_t> statuses;
+    for (int tick = 0; tick < 11; ++tick)
+    {
+        abilities.Update();
+        statuses.push_back(abilities.GetAbilityStatus(grenade));
+    }
+    // Active for its duration (the start actions end with it), recharging to the tenth tick.
+    const std::vector<int32_t> expected{0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2};
+    EXPECT_EQ(statuses, expected);
+    EXPECT_EQ(abilities.FindAbility(grenade), nullptr);  // deleted once ready
+    EXPECT_EQ(abilities.FindTimer(*grenade), nullptr);
+    reasons.clear();
+    EXPECT_TRUE(abilities.CanUse(grenade, false, false, reasons, true, nullptr));
+}
+
+TEST_F(AbilitiesTest, AToggledAbilitySwitchesOffOnItsSecondUse)
+{
+    Squad* squad = Line(kVendrake);
+    AbilityContainer& abilities = Container(squad);
+    const PropertyBagGroup* rally = Group("ability\\rally");
+    abilities.ActivateAbility(rally, On(squad), false, nullptr);
+    Ability* on = abilities.FindAbility(rally);
+    ASSERT_NE(on, nullptr);
+    EXPECT_TRUE(on->AreActionsRunning());
+
+    // Its on-recharge of three ticks keeps it on.
+    UseReasonList reasons;
+    EXPECT_FALSE(abilities.CanUse(rally, false, false, reasons, true, nullptr));
+    EXPECT_EQ(reasons[0], UR_Recharging);
+    abilities.ActivateAbility(rally, On(squad), false, nullptr);
+    EXPECT_TRUE(on->AreActionsRunning());
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        abilities.Update();
+    }
+    // Other targets leave it alone; the same targets switch it off.
+    abilities.ActivateAbility(rally, AbilityTargets{}, false, nullptr);
+    EXPECT_TRUE(on->AreActionsRunning());
+    abilities.ActivateAbility(rally, On(squad), false, nullptr);
+    EXPECT_FALSE(on->AreActionsRunning());
+    EXPECT_EQ(on->GetStatus(), AbilityContainer::kActive);  // while the off-recharge runs
+    for (int tick = 0; tick < 5; ++tick)
+    {
+        abilities.Update();
+    }
+    // The timer ran out after this step's removals; the next step deletes the ability.
+    EXPECT_EQ(abilities.FindTimer(*rally), nullptr);
+    EXPECT_NE(abilities.FindAbility(rally), nullptr);
+    abilities.Update();
+    EXPECT_EQ(abilities.FindAbility(rally), nullptr);
+}
+
+TEST_F(AbilitiesTest, AnAlwaysOnAuraStopsWhileItsCheckFails)
+{
+    Squad* squad = Line(kVendrake);
+    AbilityContainer& abilities = Container(squad);
+    const PropertyBagGroup* aura = Group("ability\\aura");
+    abilities.ActivateAbility(aura, On(squad), false, nullptr);
+    Ability* running = abilities.FindAbility(aura);
+    ASSERT_NE(running, nullptr);
+    EXPECT_TRUE(running->AreActionsRunning());
+
+    Player(kVendrake).SetAbilityState(aura, 0);  // locked: the check fails
+    abilities.Update();
+    EXPECT_FALSE(running->AreActionsRunning());
+    abilities.Update();
+    EXPECT_FALSE(running->AreActionsRunning());
+    EXPECT_EQ(abilities.FindAbility(aura), running);  // always active: never removed
+    Player(kVendrake).SetAbilityState(aura, 1);
+    abilities.Update();
+    EXPECT_TRUE(running->AreActionsRunning());
+    EXPECT_FLOAT_EQ(Requisition(kVendrake), 500.0f);
+}
+
+TEST_F(AbilitiesTest, TimersAreSharedByTheirPairAndZeroErasesThem)
+{
+    AbilityContainer& timers = Player(kVendrake).GetAbilities();
+    const PropertyBagGroup& a = *Group("ability\\drill_a");
+    const PropertyBagGroup& b = *Group("ability\\drill_b");
+    const PropertyBagGroup& own = *Group("ability\\fury");
+    timers.SetRecharge(a, 10);
+    timers.SetRecharge(b, 4);  // the same shared timer: restarted, its total kept
+    timers.SetRecharge(own, 7);
+    ASSERT_EQ(timers.GetTimers().size(), 2u);
+    EXPECT_EQ(timers.FindTimer(a), timers.FindTimer(b));
+    EXPECT_FLOAT_EQ(timers.FindTimer(a)->rechargeTicks, 4.0f);
+    EXPECT_EQ(timers.FindTimer(a)->totalTicks, 10u);
+    EXPECT_TRUE(timers.FindTimer(a)->specified);
+    EXPECT_FALSE(timers.FindTimer(own)->specified);
+    EXPECT_EQ(timers.FindTimer(own)->timerGroupId, own.GetID());
+
+    timers.SetRecharge(b, 0);
+    EXPECT_EQ(timers.FindTimer(a), nullptr);
+    EXPECT_FALSE(timers.IsRecharging(a));
+    for (int tick = 0; tick < 7; ++tick)
+    {
+        timers.Update();
+    }
+    EXPECT_TRUE(timers.GetTimers().empty());  // counted down to 0 and erased
+}
+
+TEST_F(AbilitiesTest, AbilitiesMadeDuringAStepRunInItNewestFirst)
+{
+    Squad* squad = Line(kVendrake);
+    AbilityContainer& abilities = Container(squad);
+    std::vector<std::string> log;
+    auto first = std::make_unique<ProbeAbility>(*Group("ability\\fury"), abilities, log, "first");
+    first->spawnTwo = true;
+    abilities.AddAbility(std::move(first));
+    abilities.Update();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "newer", "older"}));
+    log.clear();
+    abilities.Update();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "newer", "older"}));
+}
+
+TEST_F(AbilitiesTest, AClearFromInsideAStepWaitsForItsTimers)
+{
+    Squad* squad = Line(kVendrake);
+    AbilityContainer& abilities = Container(squad);
+    std::vector<std::string> log;
+    auto probe = std::make_unique<ProbeAbility>(*Group("ability\\fury"), abilities, log, "p");
+    probe->clear = true;
+    abilities.AddAbility(std::move(probe));
+    abilities.SetRecharge(*Group("ability\\grenade"), 2);
+    abilities.Update();
+    EXPECT_TRUE(abilities.GetActive().empty());
+    ASSERT_NE(abilities.FindTimer(*Group("ability\\grenade")), nullptr);
+    EXPECT_FLOAT_EQ(abilities.FindTimer(*Group("ability\\grenade"))->rechargeTicks, 1.0f);
+}
+
+TEST_F(AbilitiesTest, AnInitialRechargeCountsOnlyWhileTheCostCanBePaid)
+{
+    Squad* squad = Line(kVendrake);
+    AbilityContainer& abilities = Container(squad);
+    const PropertyBagGroup* costly = Group("ability\\costly");
+    ASSERT_TRUE(abilities.AddInitialRecharge(costly, 300));
+    EXPECT_FALSE(abilities.AddInitialRecharge(costly, 5));
+    abilities.Update();
+    abilities.Update();
+    EXPECT_EQ(abilities.GetInitialRecharges()[0].count, 300);
+    EXPECT_EQ(abilities.GetInitialRechargeState(costly), AbilityContainer::kInitialCounting);
+    UseReasonList reasons;
+    Player(kVendrake).SetResources({700.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(abilities.CanUse(costly, false, false, reasons, true, nullptr));
+    EXPECT_EQ(reasons.back(), UR_InitialRecharge);
+    abilities.Update();
+    EXPECT_EQ(abilities.GetInitialRecharges()[0].count, 299);
+    EXPECT_EQ(abilities.GetInitialRechargeState(Group("ability\\aura")),
+              AbilityContainer::kInitialNoEntry);
+}
+
+TEST_F(AbilitiesTest, EnergyStaysWithinItsBounds)
+{
+    Squad* squad = Line(kVendrake);
+    SquadEnergyExt& energy = *Energy(squad);
+    EXPECT_FLOAT_EQ(energy.GetMaxEnergy(), 100.0f);
+    EXPECT_FLOAT_EQ(energy.GetRegenRate(), 1.0f);  // 10 a second
+    struct Case
+    {
+        float stored;
+        float amount;
+        float expected;
+    };
+    const Case cases[] = {
+        {40.0f, 30.0f, 70.0f},  {90.0f, 30.0f, 100.0f},  {10.0f, -30.0f, 0.0f},
+        {50.0f, -30.0f, 20.0f}, {120.0f, -30.0f, 70.0f},  // above the maximum: max + amount
+        {120.0f, 0.0f, 100.0f},
+    };
+    for (const Case& c : cases)
+    {
+        energy.SetEnergy(c.stored);
+        energy.AddEnergy(c.amount);
+        EXPECT_FLOAT_EQ(energy.GetEnergy(), c.expected) << c.stored << " " << c.amount;
+    }
+    energy.SetEnergy(25.0f);
+    EXPECT_FLOAT_EQ(energy.GetEnergyFraction(), 0.25f);
+}
+
+TEST_F(AbilitiesTest, LimitBreakPointsStayWithinTheLargestCost)
+{
+    Squad* squad = Line(kVendrake);
+    auto* ext = dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability));
+    ASSERT_NE(ext, nullptr);
+    EXPECT_FLOAT_EQ(ext->GetMaxLimitBreakCost(), 3.0f);
+    ext->AddLimitBreakPoints(2.0f);
+    EXPECT_FLOAT_EQ(ext->GetLimitBreakPoints(), 2.0f);
+    ext->AddLimitBreakPoints(5.0f);
+    EXPECT_FLOAT_EQ(ext->GetLimitBreakPoints(), 3.0f);
+    ext->AddLimitBreakPoints(-10.0f);
+    EXPECT_FLOAT_EQ(ext->GetLimitBreakPoints(), 0.0f);
+}
+
+TEST_F(AbilitiesTest, SquadContainersShowTheirStateAtTheFullSyncLevel)
+{
+    Squad* squad = Line(kVendrake);
+    AbilityContainer& abilities = Container(squad);
+    auto checksum = [&](uint32_t ticks)
+    {
+        abilities.SetRecharge(*Group("ability\\grenade"), ticks);
+        CRCBlock block;
+        abilities.GetSyncToken(block);
+        return block.GetCRCValue();
+    };
+    m_world->SetSyncCheckingLevel(0);
+    EXPECT_EQ(checksum(5), checksum(9));  // only the section's push and pop
+    m_world->SetSyncCheckingLevel(1);
+    EXPECT_NE(checksum(5), checksum(9));
+}
+
+TEST_F(AbilitiesTest, AbilityCommandsReachOnlyTheirOwnersListedAbilities)
+{
+    Squad* squad = Line(kVendrake);
+    AbilityContainer& abilities = Container(squad);
+    auto command = [&](uint32_t player, const char* ability)
+    {
+        WorldCommand made(SCMD_Ability, WorldCommand::PT_Immediate, player);
+        made.AddReceiver(*squad->GetController());
+        EXPECT_TRUE(PackCustomData(made, AbilityIdData{Group(ability)->GetID(), false}));
+        return squad->GetController()->QI(SEXTID_Ability)->PerformCommand(made);
+    };
+    EXPECT_TRUE(command(kOrdovar, "ability\\grenade"));  // handled: refused
+    EXPECT_EQ(abilities.FindAbility(Group("ability\\grenade")), nullptr);
+    EXPECT_TRUE(command(kVendrake, "ability\\rally"));  // not listed
+    EXPECT_EQ(abilities.FindAbility(Group("ability\\rally")), nullptr);
+    EXPECT_FLOAT_EQ(Requisition(kVendrake), 500.0f);
+    EXPECT_TRUE(command(kVendrake, "ability\\grenade"));
+    EXPECT_NE(abilities.FindAbility(Group("ability\\grenade")), nullptr);
+    EXPECT_FLOAT_EQ(Requisition(kVendrake), 480.0f);
+}
+}  // namespace
