@@ -35,6 +35,7 @@
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
@@ -74,6 +75,22 @@ constexpr CheatCommand kCheatCommands[] = {
     {36, "CMD_Knockback", 0x558},
 };
 
+// Commands only the simulation issues, carried out inside the step: the projectile launch on
+// an entity and the explosion reaction of a squad. Arriving as orders they are refused.
+bool IsInternalCommand(const WorldCommand& command)
+{
+    const uint32_t id = command.GetCommandID();
+    for (const WorldCommand::Receiver& receiver : command.GetReceivers())
+    {
+        if ((id == CMD_Projectile && receiver.type == WorldCommandReceiver::RT_Entity) ||
+            (id == SCMD_Surprise && receiver.type == WorldCommandReceiver::RT_Squad))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Ticks up to this one trace each part of the game world's step.
 constexpr uint32_t kLoadDebugTicks = 2;
 constexpr uint32_t kWargearDropKinds = 6;  // weapon .. expendable
@@ -94,6 +111,7 @@ ModWorld::ModWorld()
     CoverSpotManager::Install(&m_coverSpots);
     SquadMovement::ResetTotals();
     ShotLineMap::SetInstance(&m_shotLines);
+    ExplosionArea::Install(&m_explosions);
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     m_actions.MakeCurrent();
@@ -170,6 +188,7 @@ void ModWorld::MakeCurrent()
     BlueprintCostModifiers::Install(&m_costModifiers);
     WeaponEffects::Install(&m_weaponEffects);
     ShotLineMap::SetInstance(&m_shotLines);
+    ExplosionArea::Install(&m_explosions);
     m_actions.MakeCurrent();
 }
 
@@ -289,6 +308,12 @@ bool ModWorld::AreCheatCommandsAllowable() const
 
 void ModWorld::DoCommand(const WorldCommand& command)
 {
+    if (IsInternalCommand(command))
+    {
+        dbTracef("ModWorld::DoCommand - (sender %d) dropped the internal command %u",
+                 static_cast<int32_t>(command.GetPlayerID()), command.GetCommandID());
+        return;
+    }
     if (!AreCheatCommandsAllowable())
     {
         const int32_t gameType = GetGameType();

@@ -125,6 +125,12 @@ bool IsEntityMeleeBusy(const Entity& /*entity*/)
     return false;
 }
 
+bool HandSwingToMeleeState(Entity& /*owner*/, Entity& /*target*/, const HitResult& /*result*/,
+                           const WeaponBag& /*weapon*/)
+{
+    return false;
+}
+
 bool IsEntityInKnockback(const Entity& entity)
 {
     // Active as the current state, and not standing up yet.

@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/shotscatter.h"
 
 class Entity;
+struct HitResult;
 class Squad;
 class Target;
 class Weapon;
@@ -57,6 +58,11 @@ bool IsEntityInDirectFireMode(const Entity& entity);
 bool IsEntityInMeleeStrike(const Entity& entity);
 bool IsEntityInMeleeStrikeOrDowning(const Entity& entity);
 bool IsEntityMeleeBusy(const Entity& entity);
+// A melee weapon's resolved swing handed to the owner's running melee state: a chosen sync kill
+// starts it, else a chosen special attack starts that attack. True when the special attack's
+// strike lands at once. No melee state runs yet: nothing happens and the answer is false.
+bool HandSwingToMeleeState(Entity& owner, Entity& target, const HitResult& result,
+                           const WeaponBag& weapon);
 // The entity's current state is the knock-back state (15), active and not in its stand-up.
 bool IsEntityInKnockback(const Entity& entity);
 // A member's blueprint has posture and moving data and no structure data.
