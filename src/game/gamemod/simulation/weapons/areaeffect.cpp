@@ -138,7 +138,7 @@ const Weapon* FindHardpointWeapon(const Entity* attacker, int32_t index, const W
     return weapon != nullptr && weapon->GetWeaponBag() == &weaponBag ? weapon : nullptr;
 }
 
-void ApplyAreaHit(bool areaFalloff, Entity& entity, Entity* source, Entity* attacker,
+void ApplyAreaHit(bool area, Entity& entity, Entity* source, Entity* attacker,
                   const Math::Vector3f& centre, const Math::Vector3f& origin, const Weapon* weapon,
                   const WeaponBag& weaponBag, bool splash, bool showEffects)
 {
@@ -146,17 +146,23 @@ void ApplyAreaHit(bool areaFalloff, Entity& entity, Entity* source, Entity* atta
     {
         return;
     }
+    // The falloff is measured from where the effect went off, not from where the shot came
+    // from (a shell's launch point lies far beyond every band).
+    HitRequest request;
+    request.weapon = weapon;
+    request.weaponBag = weapon != nullptr && weapon->GetWeaponBag() != nullptr
+                            ? weapon->GetWeaponBag()
+                            : &weaponBag;
+    request.targetPosition = centre;
+    request.sourcePosition = origin;
+    request.attacker = attacker;
+    request.target = &entity;
+    request.fromBehind = IsAttackerBehind(&entity, origin);
+    request.alwaysHit = area;
+    request.areaFalloff = splash;
+    request.areaCentre = &centre;
     HitResult result;
-    if (weapon != nullptr)
-    {
-        ResolveHitForWeapon(centre, origin, *weapon, attacker, &entity, areaFalloff, -1, 0.0f,
-                            splash || areaFalloff, result);
-    }
-    else
-    {
-        ResolveHitForBag(centre, origin, weaponBag, attacker, &entity, areaFalloff,
-                         splash || areaFalloff, result);
-    }
+    ResolveHit(request, result);
     if (result.hit && showEffects)
     {
         WeaponEffects::Instance().DoHitEffect(source != nullptr ? source : attacker, &entity,

@@ -40,8 +40,9 @@ uint32_t ApplyAreaEffect(bool hit, const Target& aimTarget, ExplosionArea* manag
                          Entity* attacker, const Math::Vector3f& origin,
                          const Math::Vector3f& direction, const WeaponBag& weaponBag);
 // One entity's hit: resolved from the centre and the origin (from the blueprint without a
-// weapon) and applied; nothing unless the entity is spawned and alive.
-void ApplyAreaHit(bool areaFalloff, Entity& entity, Entity* source, Entity* attacker,
+// weapon) and applied; nothing unless the entity is spawned and alive. An area hit always hits;
+// a splash hit takes the area falloff, measured from the centre.
+void ApplyAreaHit(bool area, Entity& entity, Entity* source, Entity* attacker,
                   const Math::Vector3f& centre, const Math::Vector3f& origin, const Weapon* weapon,
                   const WeaponBag& weaponBag, bool splash, bool showEffects);
 // The weapon on the attacker's hardpoint `index` when its blueprint is `weaponBag`; else null.
