@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/knockbackext.h"
+#include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
@@ -138,7 +139,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Combat, "CombatExt", 6, &HasKey<kCombat>, &CombatExt::Make},
     {EXTID_ProductionQueue, "ProductionQueueExt", 4, &HasProductionQueue,
      &ProductionQueueExt::Make},
-    {EXTID_Projectile, "ProjectileExt", 0, &HasKey<kProjectile>, Placeholder},
+    {EXTID_Projectile, "ProjectileExt", 0, &HasKey<kProjectile>, &ProjectileExt::Make},
     {EXTID_ModifierApply, "ModifierApplyExt", 2, &HasKey<kModifierApply>, Placeholder},
     {EXTID_Ability, "AbilityExt", 7, &HasKey<kAbility>, &AbilityExt::Make},
     {EXTID_StrategicPoint, "StrategicPointExt", 2, &HasKey<kStrategicPoint>,

@@ -44,7 +44,7 @@ AreaEffectCounts g_counts;
 
 bool HasPosition(const Target& target)
 {
-    return target.GetKind() != Target::TK_None && target.GetKind() != Target::TK_Direction;
+    return target.GetKind() != Target::TK_None && target.GetKind() != Target::TK_Invalid;
 }
 
 // The squads of the group react to the explosion at `centre` (SCMD_Surprise, kind 32), each
@@ -183,7 +183,7 @@ uint32_t TriggerAreaEffect(ExplosionArea* manager, const Math::Vector3f& centre,
     // 1. The effective centre, the aim and the direct entity
     const Math::Vector3f effective = effect.startEffectAtSource ? origin : centre;
     Target aim = aimTarget;
-    if (!HasPosition(aim) || aim.GetKind() == Target::TK_Player)
+    if (!HasPosition(aim))
     {
         aim.Reset();
         aim.SetPosition(effective);

@@ -71,6 +71,9 @@ bool SquadHasMovingPostureMember(const Squad* squad);
 // The entity's "hit_object_ext": the chance that a shot crossing it hits it, and whether the
 // shot goes on; false without the data.
 bool GetHitObjectData(const Entity& entity, float& hitChance, bool& passThrough);
+// A shot at the entity counts as one at a building: it has no squad or its squad is held, or
+// its blueprint holds without moving or posture data.
+bool IsBuildingTarget(const Entity* e);
 // The entity's "obj_cover_ext" sets "is_obj_cover".
 bool IsObjectCover(const Entity& entity);
 // The entity stands in the object's cover: on the ground plane within 2 units of its box.
