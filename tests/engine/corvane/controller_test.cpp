@@ -229,8 +229,8 @@ TEST_F(ControllerFixture, AnObserverDetachedDuringANoticeIsSkippedAndOthersStill
     EXPECT_EQ(c.heard, (std::vector<uint32_t>{0x2, 0x2}));
 }
 
-// Saved extensions come back by id: save -> load -> save gives the same bytes, and an
-// extension that refuses the saved version fails the load.
+// Saved extensions come back by id with their switches: save -> load -> save gives the same
+// bytes, and an extension that refuses the saved version fails the load.
 TEST_F(ControllerFixture, SaveLoadSaveGivesTheSameBytes)
 {
     struct CounterExt : EntityExtension
@@ -273,6 +273,8 @@ TEST_F(ControllerFixture, SaveLoadSaveGivesTheSameBytes)
     };
     controller.AddExtension(std::make_unique<CounterExt>(controller, 8, 41));
     controller.AddExtension(std::make_unique<CounterExt>(controller, 3, -7));
+    controller.EnableExtensionExecute(8);
+    controller.SetEnabledExtension(3, false);
     const auto saved = save(controller);
 
     Entity* other = MakeEntity(world);
@@ -283,7 +285,11 @@ TEST_F(ControllerFixture, SaveLoadSaveGivesTheSameBytes)
     in.Attach(saved.data(), saved.size());
     fs::Chunky reader(in);
     ASSERT_TRUE(copy.Load(reader));
+    ASSERT_NE(copy.QI(8), nullptr);
     EXPECT_EQ(static_cast<CounterExt*>(copy.QI(8))->value, 41);
+    EXPECT_TRUE(copy.IsExtensionExecuteEnabled(8));
+    EXPECT_EQ(copy.QI(3), nullptr);
+    EXPECT_FALSE(copy.IsExtensionExecuteEnabled(3));
     EXPECT_EQ(save(copy), saved);
 
     fs::RamStream truncated;

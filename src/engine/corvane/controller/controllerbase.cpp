@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/controller/simevent.h"
@@ -14,6 +16,7 @@ namespace
 {
 constexpr uint32_t kControllerChunkVersion = 1;
 constexpr uint32_t kExtensionIdChunkVersion = 1;
+constexpr uint32_t kExtensionFlagsChunkVersion = 1;
 constexpr uint32_t kAnyVersion = 0xFFFFFFFFu;
 }  // namespace
 
@@ -387,6 +390,10 @@ bool ControllerBase::Save(fs::Chunky& chunky) const
             chunky.WriteDataChunk("EXID", kExtensionIdChunkVersion);
             chunky.GetAdapter().WriteInt32(record.id);
             chunky.PopChunk();
+            chunky.WriteDataChunk("EXFL", kExtensionFlagsChunkVersion);
+            chunky.GetAdapter().WriteBool(record.enabled);
+            chunky.GetAdapter().WriteBool(record.execute);
+            chunky.PopChunk();
             record.extension->SaveExt(chunky);
             chunky.PopChunk();
         }
@@ -426,6 +433,18 @@ bool ControllerBase::Load(fs::Chunky& chunky)
             chunky.ReadDataChunk("EXID", kExtensionIdChunkVersion);
             const int32_t id = chunky.GetAdapter().ReadInt32();
             chunky.PopChunk();
+            // Saves from before the switches were kept have no "EXFL": the switches stay as
+            // the extension was made.
+            std::optional<std::pair<bool, bool>> switches;
+            if (chunky.PeekNextChunk(header) && header.GetId() == fs::ChunkId("EXFL") &&
+                !header.IsFolder())
+            {
+                chunky.ReadDataChunk("EXFL", kExtensionFlagsChunkVersion);
+                const bool enabled = chunky.GetAdapter().ReadBool();
+                const bool execute = chunky.GetAdapter().ReadBool();
+                chunky.PopChunk();
+                switches.emplace(enabled, execute);
+            }
             Extension* extension = QIDisabled(id);
             if (extension == nullptr)
             {
@@ -439,6 +458,12 @@ bool ControllerBase::Load(fs::Chunky& chunky)
                 dbTracef("SIM -- ControllerBase::Load - extension %d (%s) refused version %u", id,
                          extension->GetName(), version);
                 return false;
+            }
+            else if (switches.has_value())
+            {
+                ExtensionRecord* record = Find(id);
+                record->enabled = switches->first;
+                record->execute = switches->second;
             }
             chunky.PopChunk();
         }
