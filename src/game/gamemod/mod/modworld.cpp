@@ -42,6 +42,8 @@
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
+#include "game/gamemod/simulation/weapons/areaeffect.h"
+#include "game/gamemod/simulation/weapons/projectileweapon.h"
 
 namespace
 {
@@ -112,6 +114,8 @@ ModWorld::ModWorld()
     SquadMovement::ResetTotals();
     ShotLineMap::SetInstance(&m_shotLines);
     ExplosionArea::Install(&m_explosions);
+    ResetAreaEffectCounts();
+    ProjectileWeapon::ResetTotalLaunches();
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     m_actions.MakeCurrent();
@@ -828,6 +832,13 @@ std::string ModWorld::DescribeMatchState() const
     line += db::Format(", garrisons %u, points captured %u", garrisons, pointsCaptured);
     line += db::Format(", resource points %zu (%.0f taken), producers %zu (%zu queued)", points,
                        static_cast<double>(taken), producers, queued);
+    const AreaEffectCounts& areaEffects = GetAreaEffectCounts();
+    line += db::Format(", projectiles %llu, explosions %llu (swept %llu, %llu hits, %llu deaths)",
+                       static_cast<unsigned long long>(ProjectileWeapon::GetTotalLaunches()),
+                       static_cast<unsigned long long>(areaEffects.explosions),
+                       static_cast<unsigned long long>(areaEffects.swept),
+                       static_cast<unsigned long long>(areaEffects.hits),
+                       static_cast<unsigned long long>(areaEffects.kills));
     return line + DescribeScriptState();
 }
 

@@ -26,6 +26,7 @@
 #include "game/gamemod/simulation/projectile/stateprojectile.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weapons/areaeffect.h"
@@ -252,6 +253,49 @@ TEST_F(ProjectileTest, LeavingTheWorldRemovesTheProjectileWithoutExplosion)
     EXPECT_EQ(GetAreaEffectCounts().explosions + GetAreaEffectCounts().swept, 0u);
     EXPECT_EQ(sim.events.Count(GameEventSys::GE_ProjectileLaunched), 1u);
     EXPECT_EQ(sim.events.Count(GameEventSys::GE_ProjectileLanded), 0u);
+}
+
+TEST_F(ProjectileTest, AShellSavedInFlightResumesItsFlight)
+{
+    const PropertyBagGroup* blueprint = Shell(ProjectileExtInfo::kArtillery);
+    const auto launch = [&](Entity*& shell)
+    {
+        shell = Launch(blueprint, {0.0f, 0.0f, 0.0f}, nullptr);
+        auto command =
+            std::make_unique<WorldCommand>(CMD_Projectile, WorldCommand::PT_Immediate, kPlayerA);
+        command->AddReceiver(WorldCommandReceiver::RT_Entity, shell->GetID());
+        ProjectileData data;
+        data.shooter = ConstEntityPointer(shooter);
+        data.aimTarget = At({0.0f, 0.0f, 30.0f});
+        EXPECT_TRUE(SetCommandProjectileData(*command, data));
+        EntityController* controller = shell->GetController();
+        controller->GetStateProcessor().ChangeStateNow(
+            controller->QIState(StateProjectile::kStateID), command.get());
+    };
+    Entity* flying = nullptr;
+    launch(flying);
+    for (int i = 0; i < 4; ++i)
+    {
+        Step();
+    }
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*flying->GetController());
+    const ModProjectileDynamics& original = Flight(*flying);
+    // A second shell at the same place takes the first one's flight from the bytes.
+    Entity* copy = nullptr;
+    launch(copy);
+    copy->SetPosition(flying->GetPosition());
+    copy->SetHeading(flying->GetHeading());
+    ASSERT_TRUE(simtest::LoadBytes(*copy->GetController(), bytes));
+    const ModProjectileDynamics& resumed = Flight(*copy);
+    EXPECT_EQ(resumed.GetCurrentTime(), original.GetCurrentTime());
+    EXPECT_EQ(resumed.GetArtilleryLifespan(), original.GetArtilleryLifespan());
+    for (int i = 0; i < 3; ++i)
+    {
+        Step();
+        EXPECT_EQ(copy->GetPosition().x, flying->GetPosition().x) << i;
+        EXPECT_EQ(copy->GetPosition().y, flying->GetPosition().y) << i;
+        EXPECT_EQ(copy->GetPosition().z, flying->GetPosition().z) << i;
+    }
 }
 
 TEST_F(ProjectileTest, LaunchDataReaderRefusesWhatTheWorldDoesNotHold)

@@ -11,6 +11,7 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/projectile/stateprojectile.h"
 
 class Entity;
 class Player;
@@ -28,6 +29,15 @@ public:
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "ProjectileExt"; }
     std::string GetDebugString() const override;
+    // "PRJX": its own fields, the flight of the entity's projectile dynamics and the record of
+    // its projectile state, so a game saved while a shell flies resumes the flight as it was.
+    // A chunk with values no projectile can have is refused and changes nothing.
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
+    // The state's record of the last load, handed over once (the state is restored after the
+    // extensions).
+    bool TakeLoadedStateRecord(StateProjectile::Record& out);
 
     // The shooter and its player (Player::InvalidID for none).
     void SetShooter(const Player* player, const Entity* shooter);
@@ -47,6 +57,8 @@ public:
     const Math::Vector3f& GetImpactPoint() const { return m_impactPoint; }
 
 private:
+    static constexpr uint32_t kSaveVersion = 1;
+
     uint32_t m_playerID = 0xFFFFFFFFu;  // Player::InvalidID
     uint32_t m_shooterID = 0;
     uint32_t m_targetID = 0;
@@ -54,4 +66,6 @@ private:
     bool m_windowAim = false;
     Math::Vector3f m_impactPoint;
     const PropertyBagGroup* m_weapon = nullptr;
+    bool m_hasLoadedState = false;
+    StateProjectile::Record m_loadedState;
 };

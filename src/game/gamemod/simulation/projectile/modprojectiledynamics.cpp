@@ -7,6 +7,7 @@
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/world.h"
+#include "engine/filesystem/bytestreamadapter.h"
 #include "engine/math/shapes.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/animatordispatch.h"
@@ -15,6 +16,7 @@
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/weapons/weaponservices.h"
 
@@ -646,4 +648,116 @@ void ModProjectileDynamics::GetSyncToken(CRCBlock& block) const
         AddCRCValue(block, s_fz, m_randomOffset.z);
     }
     PopCRCSection(block);
+}
+
+namespace
+{
+void WriteVector(fs::ByteStreamAdapter& out, const Vector3f& v)
+{
+    out.WriteFloat(v.x);
+    out.WriteFloat(v.y);
+    out.WriteFloat(v.z);
+}
+
+Vector3f ReadVector(fs::ByteStreamAdapter& in)
+{
+    Vector3f v;
+    v.x = in.ReadFloat();
+    v.y = in.ReadFloat();
+    v.z = in.ReadFloat();
+    return v;
+}
+
+bool IsFinite(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+}  // namespace
+
+void ModProjectileDynamics::SaveFlight(fs::ByteStreamAdapter& out) const
+{
+    out.WriteInt32(m_entityState);
+    out.WriteInt32(m_projectileType);
+    out.WriteInt32(m_stopType);
+    out.WriteBool(m_collided);
+    WriteVector(out, m_collidedPosition);
+    out.WriteUInt32(m_collidedEntityID);
+    WriteVector(out, m_previousPosition);
+    WriteVector(out, m_origin);
+    WriteVector(out, m_trackingOffset);
+    out.WriteBool(m_hasTrackingOffset);
+    out.WriteInt32(m_currentTime);
+    out.WriteFloat(m_speed);
+    out.WriteFloat(m_skewProgressFraction);
+    out.WriteFloat(m_skewTailFraction);
+    WriteVector(out, m_groundHeading);
+    WriteVector(out, m_randomOffset);
+    out.WriteFloat(m_artilleryPeakHeight);
+    out.WriteInt32(m_artilleryLifespan);
+    WriteVector(out, m_forward);
+    out.WriteFloat(m_progress);
+    WriteSavedTarget(out, m_flightTarget);
+}
+
+bool ModProjectileDynamics::LoadFlight(fs::ByteStreamAdapter& in)
+{
+    ModProjectileDynamics loaded(GetEntity());
+    loaded.m_entityState = in.ReadInt32();
+    loaded.m_projectileType = in.ReadInt32();
+    loaded.m_stopType = in.ReadInt32();
+    loaded.m_collided = in.ReadBool();
+    loaded.m_collidedPosition = ReadVector(in);
+    loaded.m_collidedEntityID = in.ReadUInt32();
+    loaded.m_previousPosition = ReadVector(in);
+    loaded.m_origin = ReadVector(in);
+    loaded.m_trackingOffset = ReadVector(in);
+    loaded.m_hasTrackingOffset = in.ReadBool();
+    loaded.m_currentTime = in.ReadInt32();
+    loaded.m_speed = in.ReadFloat();
+    loaded.m_skewProgressFraction = in.ReadFloat();
+    loaded.m_skewTailFraction = in.ReadFloat();
+    loaded.m_groundHeading = ReadVector(in);
+    loaded.m_randomOffset = ReadVector(in);
+    loaded.m_artilleryPeakHeight = in.ReadFloat();
+    loaded.m_artilleryLifespan = in.ReadInt32();
+    loaded.m_forward = ReadVector(in);
+    loaded.m_progress = in.ReadFloat();
+    const Target target = ReadSavedTarget(in, "PRJX");
+    const bool valid =
+        (loaded.m_entityState == ES_Flying || loaded.m_entityState == ES_Stopped) &&
+        loaded.m_projectileType >= PT_Artillery && loaded.m_projectileType <= PT_StraightMissile &&
+        loaded.m_stopType >= ST_None && loaded.m_stopType <= ST_LeftWorld &&
+        loaded.m_currentTime >= 0 && loaded.m_artilleryLifespan >= 0 &&
+        IsFinite(loaded.m_collidedPosition) && IsFinite(loaded.m_previousPosition) &&
+        IsFinite(loaded.m_origin) && IsFinite(loaded.m_trackingOffset) &&
+        IsFinite(loaded.m_groundHeading) && IsFinite(loaded.m_randomOffset) &&
+        IsFinite(loaded.m_forward) && std::isfinite(loaded.m_speed) &&
+        std::isfinite(loaded.m_skewProgressFraction) && std::isfinite(loaded.m_skewTailFraction) &&
+        std::isfinite(loaded.m_artilleryPeakHeight) && std::isfinite(loaded.m_progress);
+    if (!valid)
+    {
+        return false;
+    }
+    m_entityState = loaded.m_entityState;
+    m_projectileType = loaded.m_projectileType;
+    m_stopType = loaded.m_stopType;
+    m_collided = loaded.m_collided;
+    m_collidedPosition = loaded.m_collidedPosition;
+    m_collidedEntityID = loaded.m_collidedEntityID;
+    m_previousPosition = loaded.m_previousPosition;
+    m_origin = loaded.m_origin;
+    m_trackingOffset = loaded.m_trackingOffset;
+    m_hasTrackingOffset = loaded.m_hasTrackingOffset;
+    m_currentTime = loaded.m_currentTime;
+    m_speed = loaded.m_speed;
+    m_skewProgressFraction = loaded.m_skewProgressFraction;
+    m_skewTailFraction = loaded.m_skewTailFraction;
+    m_groundHeading = loaded.m_groundHeading;
+    m_randomOffset = loaded.m_randomOffset;
+    m_artilleryPeakHeight = loaded.m_artilleryPeakHeight;
+    m_artilleryLifespan = loaded.m_artilleryLifespan;
+    m_forward = loaded.m_forward;
+    m_progress = loaded.m_progress;
+    m_flightTarget = target;
+    return true;
 }

@@ -13,6 +13,10 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/dynamics/projectiledynamics.h"
 
+namespace fs
+{
+class ByteStreamAdapter;
+}
 class ProjectileExt;
 class ProjectileExtInfo;
 
@@ -64,6 +68,11 @@ public:
     float GetProgress() const { return m_progress; }
     float GetArtilleryPeakHeight() const { return m_artilleryPeakHeight; }
     int32_t GetArtilleryLifespan() const { return m_artilleryLifespan; }
+
+    // The flight in field order; Load answers false, changing nothing, for values no flight
+    // can have (a state, type or stop outside its range, a number that is not finite).
+    void SaveFlight(fs::ByteStreamAdapter& out) const;
+    bool LoadFlight(fs::ByteStreamAdapter& in);
 
     // The point an artillery weapon aims at: halfway, raised by the arc's peak.
     static Math::Vector3f ComputeArtilleryAimPoint(const ProjectileExtInfo& info, float maxRange,

@@ -145,6 +145,30 @@ void StateProjectile::OnRestored()
     {
         GetCommandProjectileData(*command, m_data);
     }
+    // The extension was loaded first and holds what the save kept of this state.
+    if (ProjectileExt* ext = ProjectileExt::Of(GetEntity()))
+    {
+        Record record;
+        if (ext->TakeLoadedStateRecord(record))
+        {
+            SetRecord(record);
+        }
+    }
+}
+
+StateProjectile::Record StateProjectile::GetRecord() const
+{
+    return {m_countdown, m_collidedPos, m_stuckID, m_stuckOffset, m_handle, m_leftWorld};
+}
+
+void StateProjectile::SetRecord(const Record& record)
+{
+    m_countdown = record.countdown;
+    m_collidedPos = record.collidedPos;
+    m_stuckID = record.stuckID;
+    m_stuckOffset = record.stuckOffset;
+    m_handle = record.handle;
+    m_leftWorld = record.leftWorld;
 }
 
 int32_t StateProjectile::OnMoving(const Event& event)

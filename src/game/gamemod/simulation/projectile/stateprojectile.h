@@ -51,6 +51,21 @@ public:
     // "collidedPos", and "Type: AnimatedExplosion" with "handle".
     void GetSyncToken(CRCBlock& block) const override;
 
+    // What a save keeps beside the core's state record (the projectile extension writes it):
+    // the countdown, the stop, the stuck entity and its offset, the explosion and whether it
+    // left the world.
+    struct Record
+    {
+        int32_t countdown = 0;
+        Math::Vector3f collidedPos;
+        uint32_t stuckID = 0;
+        Math::Vector3f stuckOffset;
+        uint32_t handle = 0;
+        bool leftWorld = false;
+    };
+    Record GetRecord() const;
+    void SetRecord(const Record& record);
+
     const ProjectileData& GetLaunchData() const { return m_data; }
     int32_t GetCountdown() const { return m_countdown; }
     const Math::Vector3f& GetCollidedPosition() const { return m_collidedPos; }

@@ -169,6 +169,7 @@ void ApplyAreaHit(bool area, Entity& entity, Entity* source, Entity* attacker,
                                               &origin, centre, weaponBag, splash);
     }
     ++g_counts.hits;
+    g_counts.kills += result.kills ? 1u : 0u;
     ApplyHit(result, source, attacker, &entity, weapon, nullptr, 0);
 }
 

@@ -63,6 +63,7 @@ struct AreaEffectCounts
     uint64_t terrainHits = 0;
     uint64_t reactions = 0;  // reaction commands issued
     uint64_t hits = 0;       // entities hit
+    uint64_t kills = 0;      // hits that killed
 };
 const AreaEffectCounts& GetAreaEffectCounts();
 void ResetAreaEffectCounts();

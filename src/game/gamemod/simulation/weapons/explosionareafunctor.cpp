@@ -1,8 +1,8 @@
 #include "game/gamemod/simulation/weapons/explosionareafunctor.h"
 
+#include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
-#include "game/gamemod/simulation/actions/targetactionareafunctor.h"
 #include "game/gamemod/simulation/actions/weaponareaeffect.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/modmatchrules.h"
@@ -62,7 +62,9 @@ bool ExplosionAreaFunctor::Accept(const Entity* entity) const
 
 uint32_t ExplosionAreaFunctor::GetQueryMask() const
 {
-    return TargetActionAreaFunctor::kHealthBits;
+    // Every proxy: the health test is Accept's (a proxy's attribute bits may predate the health
+    // extension of its entity).
+    return CollisionSystem::kAllAttributes;
 }
 
 bool AcceptsEntity(const Entity* attacker, const Entity* source, const Entity* entity,

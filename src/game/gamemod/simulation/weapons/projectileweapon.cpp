@@ -36,6 +36,8 @@ constexpr int kContentBlueprint = 2;
 constexpr float kBarrelShare = 0.9f;
 constexpr float kAboveTerrain = 0.01f;
 
+uint64_t g_totalLaunches = 0;
+
 bool HasPosition(const Target& target)
 {
     return target.GetKind() != Target::TK_None && target.GetKind() != Target::TK_Invalid;
@@ -62,6 +64,16 @@ ProjectileWeapon::ProjectileWeapon(EntityController& controller,
 ProjectileWeapon::~ProjectileWeapon()
 {
     m_lastLaunchTarget.Reset();
+}
+
+uint64_t ProjectileWeapon::GetTotalLaunches()
+{
+    return g_totalLaunches;
+}
+
+void ProjectileWeapon::ResetTotalLaunches()
+{
+    g_totalLaunches = 0;
 }
 
 bool ProjectileWeapon::HasProjectile(const WeaponBag& bag)
@@ -324,5 +336,6 @@ bool ProjectileWeapon::Fire(int32_t /*index*/, int32_t /*count*/)
         }
     }
     ++m_launches;
+    ++g_totalLaunches;
     return true;
 }

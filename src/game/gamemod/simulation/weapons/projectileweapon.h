@@ -44,6 +44,9 @@ public:
     int32_t GetLaunchAimAngles(float& horizontal, float& vertical) const;
     const Target& GetLastLaunchTarget() const { return m_lastLaunchTarget; }
     uint32_t GetLaunchCount() const { return m_launches; }
+    // Projectiles launched by every projectile weapon since the last reset (the summary).
+    static uint64_t GetTotalLaunches();
+    static void ResetTotalLaunches();
     const ProjectileExtInfo* GetProjectileInfo() const { return m_info; }
 
 private:
