@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "../tests/game/gamemod/simulation/simworld.h"
+#include "../tests/game/gamemod/simulation/testweapon.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "game/gamemod/simulation/actions/areainfo.h"
 #include "game/gamemod/simulation/actions/areainfoutil.h"
@@ -167,7 +169,7 @@ void BM_SweepUpdatePerTick(benchmark::State& state)
         effect->weaponBag = bag.get();
         effect->sweepDuration = 1000000;
         effect->direction = {1.0f, 0.0f, 0.0f};
-        explosions.StartAnimatedExplosion(std::move(effect));
+        explosions.StartAnimatedExplosion(effect);
     }
     for (auto _ : state)
     {

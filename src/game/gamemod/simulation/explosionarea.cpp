@@ -34,7 +34,7 @@ void ExplosionArea::Install(ExplosionArea* manager)
     g_current = manager;
 }
 
-uint32_t ExplosionArea::StartAnimatedExplosion(std::shared_ptr<AnimatedExplosion> effect)
+uint32_t ExplosionArea::StartAnimatedExplosion(const std::shared_ptr<AnimatedExplosion>& effect)
 {
     effect->id = ++m_areaEffectCount;
     effect->elapsedTicks = 0;
@@ -47,7 +47,7 @@ uint32_t ExplosionArea::StartAnimatedExplosion(int32_t sweepDuration)
 {
     auto effect = std::make_shared<AnimatedExplosion>();
     effect->sweepDuration = sweepDuration;
-    return StartAnimatedExplosion(std::move(effect));
+    return StartAnimatedExplosion(effect);
 }
 
 bool ExplosionArea::MarkHandled(uint32_t effectId, uint32_t entityId)

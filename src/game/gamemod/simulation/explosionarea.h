@@ -46,7 +46,7 @@ public:
     static void Install(ExplosionArea* manager);
 
     // Starts a swept effect: takes the next id and appends the record; its id.
-    uint32_t StartAnimatedExplosion(std::shared_ptr<AnimatedExplosion> effect);
+    uint32_t StartAnimatedExplosion(const std::shared_ptr<AnimatedExplosion>& effect);
     // A bare effect of that many ticks that hits nothing (tests of the bookkeeping).
     uint32_t StartAnimatedExplosion(int32_t sweepDuration);
     // Records a hit of the effect on the entity; false when it was hit already or the effect

@@ -37,6 +37,12 @@ namespace
 constexpr float kSecondsPerTick = 0.1f;
 constexpr float kDefaultMeleeRadius = 1.35f;
 
+// Ticks as seconds for the debug text.
+double Seconds(int32_t ticks)
+{
+    return static_cast<double>(static_cast<float>(ticks) * kSecondsPerTick);
+}
+
 // The impact point on the target's box seen from the attacker.
 Math::Vector3f ImpactPoint(const Entity& target, const Entity& attacker)
 {
@@ -441,19 +447,16 @@ void MeleeWeapon::AppendStateDebug(std::string& text) const
             text += "Idle";
             break;
         case WS_Windup:
-            text += db::Format("Windup(%.1fs)", static_cast<double>(windupTicks * kSecondsPerTick));
+            text += db::Format("Windup(%.1fs)", Seconds(windupTicks));
             break;
         case WS_Firing:
             text += "Firing";
             break;
         case WS_Winddown:
-            text +=
-                db::Format("Winddown(%.1fs)", static_cast<double>(winddownTicks * kSecondsPerTick));
+            text += db::Format("Winddown(%.1fs)", Seconds(winddownTicks));
             break;
         case WS_Cooldown:
-            text += db::Format(
-                "Cooldown(%.1fs)",
-                static_cast<double>(std::max(cooldownEndTime - Now(), 0) * kSecondsPerTick));
+            text += db::Format("Cooldown(%.1fs)", Seconds(std::max(cooldownEndTime - Now(), 0)));
             break;
         case WS_HoldingFire:
             text += "Holding Fire";

@@ -418,15 +418,11 @@ void ModProjectileDynamics::Simulate()
     {
         m_entityState = ES_Stopped;
     }
-    else if (m_progress >= 1.0f && m_projectileType != PT_Artillery)
+    else if ((m_progress >= 1.0f && m_projectileType != PT_Artillery) ||
+             (m_projectileType == PT_Artillery && m_currentTime > m_artilleryLifespan + 1))
     {
-        // Arrived on a position target without touching anything: it lands there.
-        m_stopType = ST_Collided;
-        m_entityState = ES_Stopped;
-    }
-    else if (m_projectileType == PT_Artillery && m_currentTime > m_artilleryLifespan + 1)
-    {
-        // Past its lifespan without a hit (a target above the arc): it lands where it is.
+        // A missile on its position target without touching anything, or a shell past its
+        // lifespan without a hit (a target above the arc): it lands where it is.
         m_stopType = ST_Collided;
         m_entityState = ES_Stopped;
     }

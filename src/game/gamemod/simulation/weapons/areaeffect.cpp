@@ -262,7 +262,7 @@ uint32_t TriggerAreaEffect(ExplosionArea* manager, const Math::Vector3f& centre,
         swept->outerRadius = area->outerRadius;
         swept->sweepDuration = effect.sweepDuration;
         ++g_counts.swept;
-        return manager->StartAnimatedExplosion(std::move(swept));
+        return manager->StartAnimatedExplosion(swept);
     }
     // 7. The immediate hits
     ++g_counts.explosions;
