@@ -1053,6 +1053,11 @@ void WorldSave::ReadWorldSave(fs::Chunky& chunky, bool savedGame, World& world)
             world.SpawnEntity(*entity, entity->GetPosition());
         }
         world.OnRestoreEntity(*entity);
+        if (savedGame && entity->GetController() != nullptr)
+        {
+            // The movement under way at the save goes on from where it stood.
+            entity->GetController()->Restore();
+        }
     }
     RepairOwnerlessSquads(world);
     if (savedGame)

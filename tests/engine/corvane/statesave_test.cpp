@@ -3,9 +3,12 @@
 // refused with the controller unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -345,3 +348,90 @@ TEST(StateSaveTest, BadChunksAreRefusedAndChangeNothing)
     }
 }
 }  // namespace
+
+namespace
+{
+// A state that keeps a value of its own: its bytes ride in "BMEM" after the bookkeeping.
+class KeepingState : public BaseState
+{
+public:
+    KeepingState() : BaseState(4, "Keeping") { AddInternalState(0, 0, IK_Plain, nullptr, "RUN"); }
+    std::vector<uint8_t> SaveMembers() const override
+    {
+        return IsActive() ? std::vector<uint8_t>{static_cast<uint8_t>(value), 0xAB}
+                          : std::vector<uint8_t>{};
+    }
+    bool RestoreMembers(std::span<const uint8_t> bytes) override
+    {
+        if (bytes.size() != 2 || bytes[1] != 0xAB)
+        {
+            return false;
+        }
+        value = bytes[0];
+        return true;
+    }
+    int32_t value = 0;
+};
+
+struct KeepingFixture
+{
+    KeepingFixture()
+    {
+        controller.GetStateProcessor().SetPrioritizer(&prioritizer);
+        auto* idle = new PlainState(0, "Idle");
+        idle->AddInternalState(0, 0, BaseState::IK_Plain, nullptr, "IDLE");
+        controller.AddState(idle, true);
+        controller.AddState(keeping, true);
+    }
+    SavingController controller;
+    ByIdPrioritizer prioritizer;
+    KeepingState* keeping = new KeepingState;
+};
+
+Bytes SaveController(const ControllerBase& controller)
+{
+    fs::RamStream stream;
+    stream.Open(512);
+    fs::Chunky chunky(stream);
+    EXPECT_TRUE(controller.Save(chunky));
+    return Bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
+bool LoadController(ControllerBase& controller, const Bytes& bytes)
+{
+    fs::RamStream stream;
+    stream.Attach(bytes.data(), bytes.size());
+    fs::Chunky chunky(stream);
+    return controller.Load(chunky);
+}
+}  // namespace
+
+// A running state's own members come back with it; bytes it refuses leave its value alone and
+// the state still runs from its bookkeeping.
+TEST(StateSaveTest, AStatesOwnMembersComeBackAndRefusedOnesAreLeftOut)
+{
+    KeepingFixture from;
+    ASSERT_TRUE(
+        from.controller.GetStateProcessor().ProcessCommand(Command(4, WorldCommand::PT_Immediate)));
+    ASSERT_TRUE(from.keeping->IsActive());
+    from.keeping->value = 7;
+    const Bytes saved = SaveController(from.controller);
+
+    KeepingFixture copy;
+    ASSERT_TRUE(LoadController(copy.controller, saved));
+    EXPECT_TRUE(copy.keeping->IsActive());
+    EXPECT_EQ(copy.keeping->value, 7);
+    EXPECT_EQ(SaveController(copy.controller), saved);
+
+    // The marker byte changed: the state runs, its value is not taken.
+    Bytes damaged = saved;
+    const uint8_t members[] = {7, 0xAB};
+    const auto at =
+        std::search(damaged.begin(), damaged.end(), std::begin(members), std::end(members));
+    ASSERT_NE(at, damaged.end());
+    at[1] = 0xAC;
+    KeepingFixture refused;
+    ASSERT_TRUE(LoadController(refused.controller, damaged));
+    EXPECT_TRUE(refused.keeping->IsActive());
+    EXPECT_EQ(refused.keeping->value, 0);
+}

@@ -433,7 +433,8 @@ TEST_F(WorldDataTest, AnEntityInMidJumpIsSavedWhereItsJumpBegan)
     };
     const Case cases[] = {
         {"saved game in flight", &saved, WorldSave::kModeSavedGame, {30.0f, 0.0f, 5.0f}},
-        {"scenario", &scenario, WorldSave::kModeScenario, {34.0f, 6.0f, 9.0f}},
+        // A scenario places its ground units anew: they stand on the ground.
+        {"scenario", &scenario, WorldSave::kModeScenario, {34.0f, 0.0f, 9.0f}},
         {"after the jump", &landed, WorldSave::kModeSavedGame, {34.0f, 6.0f, 9.0f}},
     };
     for (const Case& c : cases)

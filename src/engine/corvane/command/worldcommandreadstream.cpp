@@ -12,6 +12,11 @@ WorldCommandReadStream::WorldCommandReadStream(const WorldCommand& command, uint
 {
 }
 
+WorldCommandReadStream::WorldCommandReadStream(std::span<const uint8_t> bytes)
+    : m_commandID(0), m_typeMatches(true), m_type(0), m_reader(bytes), m_saved(true)
+{
+}
+
 bool WorldCommandReadStream::ReadTarget(Target& target)
 {
     if (!m_typeMatches || m_failed || !target.UnpackTarget(m_reader))
@@ -28,6 +33,12 @@ bool WorldCommandReadStream::Finish(const char* what)
     {
         dbTracef("SIM -- Refused the %s of command %u: custom data of type %u", what, m_commandID,
                  m_type);
+        return false;
+    }
+    if (m_saved && (HasFailed() || !m_reader.IsAtEnd()))
+    {
+        dbTracef("SIM -- Refused the saved %s: malformed or with %zu bytes left over", what,
+                 m_reader.GetRemaining());
         return false;
     }
     if (HasFailed())

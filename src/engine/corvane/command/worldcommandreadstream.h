@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/base/bytereader.h"
@@ -27,6 +28,9 @@ public:
     // The command's custom data when its type is `expectedType`; otherwise the stream has
     // failed from the start.
     WorldCommandReadStream(const WorldCommand& command, uint8_t expectedType);
+    // Bytes a WorldCommandWriteStream wrote outside a command (a saved record): the type is not
+    // checked and traces name the record alone.
+    explicit WorldCommandReadStream(std::span<const uint8_t> bytes);
     WorldCommandReadStream(const WorldCommandReadStream&) = delete;
     WorldCommandReadStream& operator=(const WorldCommandReadStream&) = delete;
 
@@ -127,4 +131,5 @@ private:
     uint8_t m_type;
     base::ByteReader m_reader;
     bool m_failed = false;
+    bool m_saved = false;
 };

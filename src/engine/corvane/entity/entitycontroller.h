@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/corvane/controller/controllerbase.h"
 #include "engine/corvane/entity/entitydynamics.h"
@@ -33,7 +34,8 @@ public:
     virtual void Simulate();
     // True only with a dynamics that needs stepping.
     virtual bool NeedsSimulate() const;
-    // After a saved game was read; nothing by default.
+    // After a saved game was read and the entity stands in the world again: the dynamics take
+    // back the movement saved with the controller.
     virtual void Restore();
     // Entering the pathfinding maps: the dynamics' ResetMovement, then its OnAddWorld.
     virtual void OnAddToPathfinding();
@@ -44,10 +46,17 @@ public:
     // level only, a section "EntityDynamics" with the dynamics' entries.
     void GetSyncToken(CRCBlock& block) const override;
 
+    // The controller's chunks, then (when the dynamics have movement to keep) a data chunk
+    // "DYNS": the dynamics type and the dynamics' record, which Restore hands back.
+    bool Save(fs::Chunky& chunky) const override;
+    bool Load(fs::Chunky& chunky) override;
+
 protected:
     void PreStep() override;
 
 private:
     Entity& m_entity;
     std::unique_ptr<EntityDynamics> m_dynamics;
+    int32_t m_loadedDynamicsType = -1;  // -1: no loaded record waits for Restore
+    std::vector<uint8_t> m_loadedDynamics;
 };

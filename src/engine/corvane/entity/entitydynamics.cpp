@@ -87,6 +87,16 @@ bool EntityDynamics::GetPredictedPosition(float seconds, Math::Vector2f& out) co
     return true;
 }
 
+std::vector<uint8_t> EntityDynamics::SaveState() const
+{
+    return {};
+}
+
+bool EntityDynamics::RestoreState(std::span<const uint8_t> bytes)
+{
+    return bytes.empty();
+}
+
 void EntityDynamics::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_type = keyedCRCEntry::s_dictionary.GetKey("DynamicsType");

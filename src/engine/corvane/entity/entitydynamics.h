@@ -7,6 +7,8 @@
 // override the rest.
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
@@ -80,6 +82,11 @@ public:
     virtual bool GetPredictedPosition(float seconds, Math::Vector2f& out) const;
     // "DynamicsType", "Speed", "VelocityX", "VelocityZ"; a derived dynamics calls it first.
     virtual void GetSyncToken(CRCBlock& block) const;
+    // A saved game's record of the movement under way (none by default), and taking it back
+    // once the loaded entity stands in the world again; false refuses the bytes and changes
+    // nothing.
+    virtual std::vector<uint8_t> SaveState() const;
+    virtual bool RestoreState(std::span<const uint8_t> bytes);
 
 protected:
     MovementData& GetMovement() { return m_movement; }

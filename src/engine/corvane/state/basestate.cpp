@@ -14,6 +14,7 @@ namespace
 // More transitions than this in one call is a loop between handlers.
 constexpr int kMaxTransitionsPerCall = 64;
 constexpr uint32_t kStateChunkVersion = 1;
+constexpr uint32_t kMembersChunkVersion = 1;
 }  // namespace
 
 BaseState::BaseState(int32_t stateID, const char* name)
@@ -314,6 +315,14 @@ void BaseState::Save(fs::Chunky& chunky) const
         WorldCommandSave::Write(out, *m_command);
     }
     chunky.PopChunk();
+    const std::vector<uint8_t> members = SaveMembers();
+    if (!members.empty())
+    {
+        chunky.WriteDataChunk("BMEM", kMembersChunkVersion);
+        chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(members.size()));
+        chunky.GetAdapter().WriteBytes(members.data(), members.size());
+        chunky.PopChunk();
+    }
 }
 
 bool BaseState::ReadSaved(fs::Chunky& chunky, SavedState& saved) const
@@ -339,6 +348,14 @@ bool BaseState::ReadSaved(fs::Chunky& chunky, SavedState& saved) const
         read.command = WorldCommandSave::Read(chunky);
     }
     chunky.PopChunk();
+    fs::Chunky::ChunkHeader next;
+    if (chunky.PeekNextChunk(next) && next.GetId() == fs::ChunkId("BMEM") && !next.IsFolder())
+    {
+        chunky.ReadDataChunk("BMEM", kMembersChunkVersion);
+        read.members.resize(chunky.ReadCount(1, "saved state members"));
+        chunky.GetAdapter().ReadBytes(read.members.data(), read.members.size());
+        chunky.PopChunk();
+    }
     const InternalState* internal = FindInternal(read.internal);
     // A timed internal state counts down from its value; the others keep no timer.
     const int32_t ticks = internal != nullptr && internal->kind == IK_Timed ? internal->value : 0;
@@ -380,6 +397,11 @@ void BaseState::Restore(SavedState saved)
     m_busy = saved.busy;
     m_ending = false;
     m_command = std::move(saved.command);
+    if (!saved.members.empty() && !RestoreMembers(saved.members))
+    {
+        dbTracef("SIM -- State '%s': its saved members (%zu bytes) are refused", m_name.c_str(),
+                 saved.members.size());
+    }
     OnRestored();
 }
 

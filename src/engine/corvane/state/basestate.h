@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,8 @@ public:
     // The section "BaseState": "StateID", "Internal", "ExitRequested", "TimerLeft".
     virtual void GetSyncToken(CRCBlock& block) const;
 
-    // Saving: the core's bookkeeping of a running state; no state saves members of its own.
+    // Saving: the core's bookkeeping of a running state, and the bytes of the members a state
+    // keeps of its own (SaveMembers), given back after the bookkeeping (RestoreMembers).
     struct SavedState
     {
         int32_t stateID = 0;
@@ -134,8 +136,10 @@ public:
         bool newsDelivered = false;
         bool busy = false;
         std::unique_ptr<WorldCommand> command;
+        std::vector<uint8_t> members;
     };
-    // Data chunk "BSTA" with the saved form's fields in that order (the command behind a bool).
+    // Data chunk "BSTA" with the saved form's fields in that order (the command behind a bool),
+    // then, when the state keeps members of its own, a data chunk "BMEM" (length, bytes).
     virtual void Save(fs::Chunky& chunky) const;
     // ReadSaved then Restore; false, the state unchanged, when the chunk is refused.
     virtual bool Load(fs::Chunky& chunky);
@@ -149,6 +153,11 @@ public:
     // Called at the end of Restore: a state whose own values a load does not bring back may
     // take them from its command again. Nothing by default.
     virtual void OnRestored() {}
+    // A state's own members in a saved game (none by default), and taking them back during
+    // Restore, before OnRestored; false refuses the bytes (traced; the state runs on as the
+    // bookkeeping alone brings it back).
+    virtual std::vector<uint8_t> SaveMembers() const { return {}; }
+    virtual bool RestoreMembers(std::span<const uint8_t> bytes) { return bytes.empty(); }
     // Stops the state without any handler hearing of it (loading drops what was running).
     void Deactivate();
 

@@ -12,6 +12,8 @@
 
 class CRCBlock;
 class Entity;
+class WorldCommandReadStream;
+class WorldCommandWriteStream;
 
 class SquadParallelState
 {
@@ -37,6 +39,9 @@ public:
     virtual void Exit();
     // "SubStateID", "Enabled"; a derived sub-state appends after calling it.
     virtual void GetSyncToken(CRCBlock& block) const;
+    // A saved game: enabled and both groups; a derived sub-state appends its own after them.
+    virtual void SaveTo(WorldCommandWriteStream& stream) const;
+    virtual void LoadFrom(WorldCommandReadStream& stream);
 
     // Member groups (ascending entity ids)
     // Set by the processor before each update.

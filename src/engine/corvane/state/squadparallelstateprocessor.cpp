@@ -1,5 +1,8 @@
 #include "engine/corvane/state/squadparallelstateprocessor.h"
 
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -220,4 +223,54 @@ void SquadParallelStateProcessor::GetSyncToken(CRCBlock& block) const
     {
         AddCRCValue(block, s_kept, id);
     }
+}
+
+void SquadParallelStateProcessor::SaveTo(WorldCommandWriteStream& stream) const
+{
+    stream.Transfer(static_cast<uint32_t>(m_order.size()));
+    for (const Slot& slot : m_order)
+    {
+        stream.Transfer(static_cast<uint32_t>(slot.ids.size()));
+        for (const uint32_t id : slot.ids)
+        {
+            stream.Transfer(id);
+        }
+    }
+    stream.Transfer(static_cast<uint32_t>(m_kept.size()));
+    for (const uint32_t id : m_kept)
+    {
+        stream.Transfer(id);
+    }
+}
+
+void SquadParallelStateProcessor::LoadFrom(WorldCommandReadStream& stream)
+{
+    const auto readIds = [&stream](std::vector<uint32_t>& ids)
+    {
+        uint32_t count = 0;
+        stream.Transfer(count);
+        if (stream.HasFailed() || count > stream.GetReader().GetRemaining() / 4)
+        {
+            stream.Fail();
+            return;
+        }
+        ids.assign(count, 0);
+        for (uint32_t& id : ids)
+        {
+            stream.Transfer(id);
+        }
+    };
+    uint32_t slots = 0;
+    stream.Transfer(slots);
+    if (slots != m_order.size())
+    {
+        stream.Fail();
+        return;
+    }
+    for (Slot& slot : m_order)
+    {
+        readIds(slot.ids);
+        slot.members.clear();
+    }
+    readIds(m_kept);
 }

@@ -34,6 +34,8 @@ class CRCBlock;
 class Entity;
 class SquadController;
 class SquadParallelState;
+class WorldCommandReadStream;
+class WorldCommandWriteStream;
 
 class SquadParallelStateProcessor
 {
@@ -69,6 +71,10 @@ public:
     // "ParallelStateCount", each sub-state's token with its member count and ids, then the
     // kept finished members ("KeptCount", each "Kept").
     void GetSyncToken(CRCBlock& block) const;
+    // A saved game: each sub-state's last member ids and the kept members (the sub-states save
+    // themselves; the pointers are found again at the next update).
+    void SaveTo(WorldCommandWriteStream& stream) const;
+    void LoadFrom(WorldCommandReadStream& stream);
 
 private:
     struct Slot

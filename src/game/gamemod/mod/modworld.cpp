@@ -27,6 +27,8 @@
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/dynamics/entitydynamicsfactory.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
@@ -112,10 +114,15 @@ ModWorld::ModWorld()
     PlayerVisibility::SetInstance(&m_visibility);
     CoverSpotManager::Install(&m_coverSpots);
     SquadMovement::ResetTotals();
+    GroundDynamicsPath::ResetCounts();
     ShotLineMap::SetInstance(&m_shotLines);
     ExplosionArea::Install(&m_explosions);
     ResetAreaEffectCounts();
     ProjectileWeapon::ResetTotalLaunches();
+    // The game's movers drive on its pathfinding maps (the straight-line stand-in serves only
+    // worlds without them).
+    m_groundDynamicsWas = EntityDynamicsFactory::IsGroundDynamicsEnabled();
+    EntityDynamicsFactory::SetGroundDynamicsEnabled(true);
     SetEntityCommandPrioritizer(&ModCommandPrioritizer::Instance());
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     m_actions.MakeCurrent();
@@ -169,6 +176,7 @@ ModWorld::~ModWorld()
     {
         ShotLineMap::SetInstance(nullptr);
     }
+    EntityDynamicsFactory::SetGroundDynamicsEnabled(m_groundDynamicsWas);
     if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
     {
         deformation->Reset();
@@ -825,6 +833,9 @@ std::string ModWorld::DescribeMatchState() const
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
         StateKnockback::GetKnockbackCount(), StateKnockback::GetDominoCount(),
         GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
+    line += db::Format(", paths found %llu (re-paths %llu)",
+                       static_cast<unsigned long long>(GroundDynamicsPath::GetSearchCount()),
+                       static_cast<unsigned long long>(GroundDynamicsPath::GetRepathCount()));
     line +=
         db::Format(", formation moves %u, leapfrogs %u, cover spots %u",
                    SquadMovement::GetTotals().ordersIssued, SquadMovement::GetTotals().leapfrogs,

@@ -266,6 +266,7 @@ private:
     // The simulation's visibility answers while the world lives.
     ModPlayerVisibility m_visibility;
     ModShotLineMap m_shotLines{*this};  // the line-of-fire grid while this world is current
+    bool m_groundDynamicsWas = false;   // the factory's switch before this world took it
     ExplosionArea m_explosions;
     // The ground's cover spots for squad movement while the world lives.
     TerrainCoverSpots m_coverSpots;

@@ -367,6 +367,7 @@ void ModWorld::LoadPathfindingMaps(fs::Chunky& chunky, bool mapsGenerated,
     {
         // The loaded maps hold the entities that were in pathfinding when they were saved.
         RestorePathfindingMembers(std::move(members));
+        InstallGroundMovementMaps();
     }
     else
     {

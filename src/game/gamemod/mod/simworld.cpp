@@ -15,7 +15,10 @@
 #include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
 #include "game/gamemod/simulation/simentity.h"
 
-SimWorld::~SimWorld() = default;
+SimWorld::~SimWorld()
+{
+    UninstallGroundMovementMaps();
+}
 
 void SimWorld::Initialise()
 {
@@ -51,6 +54,7 @@ void SimWorld::RegenerateImpassMap(bool applyOverride)
 
 void SimWorld::InstallPathfindingMaps()
 {
+    UninstallGroundMovementMaps();
     m_pathfinder = std::make_unique<Pathfinder>(m_impassMap, GetPathfinderPassMasks());
     m_pathfinder->SetCoverMap(&m_coverMap);
     m_pathfinder->SetBuildingHooks(this);
@@ -65,7 +69,32 @@ void SimWorld::GeneratePathfinding()
         InstallPathfindingMaps();
     }
     m_pathfinder->Generate();
+    InstallGroundMovementMaps();
     ReEnterAllEntities();
+}
+
+void SimWorld::InstallGroundMovementMaps()
+{
+    if (m_pathfinder == nullptr || !m_pathfinder->IsGenerated())
+    {
+        return;
+    }
+    m_groundMaps.search = m_pathfinder->GetPathPrecise();
+    m_groundMaps.cells =
+        m_groundMaps.search != nullptr ? m_groundMaps.search->GetPathCells() : nullptr;
+    m_groundMaps.occupancy = m_pathfinder->GetSparseGrid();
+    m_groundMaps.prediction = m_pathfinder->GetPredictionGrid();
+    m_groundMaps.reservation = &m_pathfinder->GetReservationMap();
+    GroundMovementMaps::SetInstance(&m_groundMaps);
+}
+
+void SimWorld::UninstallGroundMovementMaps()
+{
+    if (GroundMovementMaps::Instance() == &m_groundMaps)
+    {
+        GroundMovementMaps::SetInstance(nullptr);
+    }
+    m_groundMaps = GroundMovementMaps{};
 }
 
 void SimWorld::ReEnterAllEntities()
@@ -403,6 +432,7 @@ void SimWorld::GetSyncToken(CRCBlock& block) const
 void SimWorld::OnDestroyWorld()
 {
     World::OnDestroyWorld();
+    UninstallGroundMovementMaps();
     m_pathfinder.reset();
     m_inPathfinding.clear();
     m_buildings.clear();

@@ -2,11 +2,11 @@
 
 // The movement and pathfinding world under the game's world: the impass map generated from the
 // terrain, the terrain cover, can-build and can-shoot maps over its cells, the pathfinder with
-// its precise map, path sector map and occupancy grids (its paths are still straight lines),
-// and the camera's height field over the terrain. Entities enter and leave the pathfinding
-// maps only through AddToPathfinding and RemoveFromPathfinding: one with dynamics through its
-// controller, a building (building dynamics) also as a building of the sector map, whose
-// notifications stamp and restore its footprint in the impass, can-build and can-shoot maps,
+// its precise map, path sector map and occupancy grids (installed for ground movement once
+// generated or loaded), and the camera's height field over the terrain. Entities enter and leave
+// the pathfinding maps only through AddToPathfinding and RemoveFromPathfinding: one with dynamics
+// through its controller, a building (building dynamics) also as a building of the sector map,
+// whose notifications stamp and restore its footprint in the impass, can-build and can-shoot maps,
 // and a static obstacle (no dynamics) by stamping its impass bits over its footprint. Its sync
 // section holds "Num Sectors" once the sector map exists, else "No Sector Map".
 
@@ -23,6 +23,7 @@
 #include "game/gamemod/mod/impassmap.h"
 #include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemod/mod/terraincovermap.h"
+#include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 
 class SimTerrain;
 
@@ -94,6 +95,9 @@ public:
     // Generates the pathfinder's maps and enters the entities. Throws std::runtime_error
     // (Pathfinder::kOutOfSectors) when the map cannot be cut into sectors.
     void GeneratePathfinding();
+    // Ground movement reads this world's maps from now on (after they were generated or
+    // loaded); a new pathfinder or the teardown takes them back.
+    void InstallGroundMovementMaps();
 
     // Buildings in the maps
     // A building placed on the map (before it is constructed): its footprint counts in the
@@ -127,6 +131,8 @@ public:
     void OnDestroyWorld() override;
 
 private:
+    void UninstallGroundMovementMaps();
+
     // Pathfinder::IBuildingHooks
     void OnConstructBuilding(const SectorBuilding& building) override;
     void OnRemoveBuilding(const SectorBuilding& building) override;
@@ -144,6 +150,7 @@ private:
     CanBuildMap m_canBuildMap;
     CanShootMap m_canShootMap;
     std::unique_ptr<Pathfinder> m_pathfinder;
+    GroundMovementMaps m_groundMaps;
     CameraHeightField m_cameraHeights;
     const SimTerrain* m_terrain = nullptr;
     std::set<uint32_t> m_inPathfinding;             // entity ids

@@ -17,6 +17,7 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -349,6 +350,97 @@ uint32_t ModSquadController::GetEnemyMaskBits() const
         return 10000;
     }
     return CollectPlayers(owner, 0, nullptr);
+}
+
+namespace
+{
+constexpr uint32_t kCloseEnemiesChunkVersion = 1;
+
+void WriteGroup(fs::ByteStreamAdapter& out, const EntityGroupObs& group)
+{
+    out.WriteUInt32(static_cast<uint32_t>(group.GetIDs().size()));
+    for (const uint32_t id : group.GetIDs())
+    {
+        out.WriteUInt32(id);
+    }
+}
+
+// Ids the world no longer knows are dropped; at most the group's capacity is kept.
+void ReadGroup(fs::Chunky& chunky, EntityGroupObs& group)
+{
+    const uint32_t count = chunky.ReadCount(4, "close-enemy group");
+    group.Clear();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t id = chunky.GetAdapter().ReadUInt32();
+        const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+        if (entity != nullptr && group.GetIDs().size() < ModSquadController::kGroupCapacity)
+        {
+            group.Add(entity);
+        }
+    }
+}
+}  // namespace
+
+bool ModSquadController::Save(fs::Chunky& chunky) const
+{
+    if (!SquadController::Save(chunky))
+    {
+        return false;
+    }
+    try
+    {
+        chunky.WriteDataChunk("SQCE", kCloseEnemiesChunkVersion);
+        fs::ByteStreamAdapter& out = chunky.GetAdapter();
+        out.WriteUInt32(m_scanTickCount);
+        out.WriteFloat(m_cachedMaxRange);
+        WriteGroup(out, m_closeEnemies);
+        WriteGroup(out, m_closeAllies);
+        chunky.PopChunk();
+        return true;
+    }
+    catch (const fs::ByteStream::Exception& error)
+    {
+        dbTracef("SIM -- ModSquadController::Save - %s", error.what());
+        return false;
+    }
+}
+
+bool ModSquadController::Load(fs::Chunky& chunky)
+{
+    if (!SquadController::Load(chunky))
+    {
+        return false;
+    }
+    try
+    {
+        fs::Chunky::ChunkHeader header;
+        if (!chunky.PeekNextChunk(header) || header.GetId() != fs::ChunkId("SQCE") ||
+            header.IsFolder())
+        {
+            return true;  // saved before the scan was kept: it starts again
+        }
+        chunky.ReadDataChunk("SQCE", kCloseEnemiesChunkVersion);
+        const uint32_t tick = chunky.GetAdapter().ReadUInt32();
+        const float range = chunky.GetAdapter().ReadFloat();
+        if (tick >= kScanInterval || !std::isfinite(range) || range < 0.0f)
+        {
+            dbTracef("SIM -- ModSquadController::Load - squad %u: scan tick %u or range %g refused",
+                     GetSquad().GetID(), tick, static_cast<double>(range));
+            return false;
+        }
+        ReadGroup(chunky, m_closeEnemies);
+        ReadGroup(chunky, m_closeAllies);
+        chunky.PopChunk();
+        m_scanTickCount = tick;
+        m_cachedMaxRange = range;
+        return true;
+    }
+    catch (const fs::ByteStream::Exception& error)
+    {
+        dbTracef("SIM -- ModSquadController::Load - %s", error.what());
+        return false;
+    }
 }
 
 void ModSquadController::GetSyncToken(CRCBlock& block) const

@@ -30,6 +30,10 @@ public:
     BaseState* GetDefaultState() override;
     // "CloseEnemies" after the base entries, at the high sync-checking level only.
     void GetSyncToken(CRCBlock& block) const override;
+    // The controller's chunks, then a data chunk "SQCE": the scan's tick count and range and
+    // the close enemies and allies (ids), so a loaded squad scans on the ticks it would have.
+    bool Save(fs::Chunky& chunky) const override;
+    bool Load(fs::Chunky& chunky) override;
 
     // The squad's own close enemies (the hold's group comes with the holds).
     const EntityGroupObs& GetCloseEnemies() const { return m_closeEnemies; }

@@ -472,3 +472,82 @@ TEST_F(GroundDynamicsTest, APivotAboveThreeDegreesTellsTheEntity)
     EXPECT_NEAR(events.durations[0], 30.0f * 0.017453292f / 2.0f, 1e-5f);
 }
 }  // namespace
+
+namespace
+{
+struct Pose
+{
+    float x;
+    float z;
+    float hx;
+    float hz;
+    friend bool operator==(const Pose&, const Pose&) = default;
+};
+
+Pose PoseOf(const Entity& unit)
+{
+    return {unit.GetPosition().x, unit.GetPosition().z, unit.GetHeading().x, unit.GetHeading().z};
+}
+
+// A world with a wall and one unit at (-20.5, -20.5) (or at `start` with `heading`).
+struct WalledWorld
+{
+    explicit WalledWorld(const Pose& start = {-20.5f, -20.5f, 0.0f, 1.0f}) : ground(64, 64)
+    {
+        ground.Block(30, 0, 31, 50);
+        ground.Generate();
+        unit = ground.Unit(ground.Mover(1, 5.0f), start.x, start.z);
+        unit->SetHeading({start.hx, 0.0f, start.hz});
+    }
+    GroundWorld ground;
+    Entity* unit = nullptr;
+};
+}  // namespace
+
+// The movement saved halfway round a wall goes on, in a fresh world, exactly as it would have;
+// damaged bytes are refused and change nothing.
+TEST(GroundDynamicsSaveTest, AMoveSavedHalfwayGoesOnExactlyAndDamagedBytesAreRefused)
+{
+    std::vector<uint8_t> saved;
+    Pose atSave{};
+    std::vector<Pose> uninterrupted;
+    {
+        WalledWorld world;
+        GroundDynamics& dynamics = GroundWorld::Ground(*world.unit);
+        ASSERT_TRUE(dynamics.RequestMoveFull(GroundWorld::At(20.5f, -20.5f), 0.0f, 1, 1.0f, 0,
+                                             {0.0f, 0.0f}, -1, false));
+        world.ground.Step(30);
+        ASSERT_EQ(dynamics.GetSubState(), GroundDynamics::SS_FollowingPath);
+        saved = dynamics.SaveState();
+        atSave = PoseOf(*world.unit);
+        for (int32_t i = 0; i < 60; ++i)
+        {
+            world.ground.Step();
+            uninterrupted.push_back(PoseOf(*world.unit));
+        }
+    }
+    WalledWorld world(atSave);
+    GroundDynamics& dynamics = GroundWorld::Ground(*world.unit);
+    const std::vector<uint8_t> standing = dynamics.SaveState();
+    std::vector<uint8_t> badVersion = saved;
+    badVersion[0] = 9;
+    std::vector<uint8_t> longer = saved;
+    longer.push_back(0);
+    const std::vector<std::vector<uint8_t>> damaged = {
+        {saved.begin(), saved.end() - 3}, badVersion, longer, {}};
+    for (const std::vector<uint8_t>& bytes : damaged)
+    {
+        EXPECT_FALSE(dynamics.RestoreState(bytes)) << bytes.size();
+        EXPECT_EQ(dynamics.SaveState(), standing) << bytes.size();
+    }
+    ASSERT_TRUE(dynamics.RestoreState(saved));
+    EXPECT_EQ(dynamics.SaveState(), saved);
+    EXPECT_TRUE(dynamics.GetLayer(0).IsPlaced());
+    std::vector<Pose> resumed;
+    for (int32_t i = 0; i < 60; ++i)
+    {
+        world.ground.Step();
+        resumed.push_back(PoseOf(*world.unit));
+    }
+    EXPECT_EQ(resumed, uninterrupted);
+}

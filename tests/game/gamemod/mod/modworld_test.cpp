@@ -492,8 +492,8 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     ModWorld world;
     EXPECT_EQ(world.DescribeMatchState(),
               "0 teams, 0 start positions held, stockpiles none, objectives 0 set 0 completed, hit "
-              "effects 0 issued, knock-backs 0 (dominoes 0), path sectors 0, formation moves 0, "
-              "leapfrogs 0, cover spots 0, "
+              "effects 0 issued, knock-backs 0 (dominoes 0), path sectors 0, paths found 0 "
+              "(re-paths 0), formation moves 0, leapfrogs 0, cover spots 0, "
               "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
               "queued), projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths)");
     for (uint32_t i = 0; i < 3; ++i)
@@ -507,7 +507,7 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     EXPECT_EQ(world.DescribeMatchState(),
               "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0, "
               "objectives 0 set 0 completed, hit effects 0 issued, knock-backs 0 (dominoes 0), "
-              "path sectors 0, formation moves "
+              "path sectors 0, paths found 0 (re-paths 0), formation moves "
               "0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, resource points 0 "
               "(0 taken), producers 0 (0 queued), projectiles 0, explosions 0 (swept 0, 0 hits, "
               "0 deaths)");

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
@@ -1386,6 +1388,138 @@ void GroundDynamics::AppendDebugString(std::string& text) const
     std::snprintf(line, sizeof(line), " sub(%d) status(%d) cgt(%d)", static_cast<int>(m_subState),
                   static_cast<int>(m_status), static_cast<int>(m_cantGetThere));
     text += line;
+}
+
+namespace
+{
+constexpr uint8_t kSavedGroundVersion = 1;
+}  // namespace
+
+std::vector<uint8_t> GroundDynamics::SaveState() const
+{
+    WorldCommandWriteStream stream(0);
+    GroundDynamicsPath::SavedPath requestPath;
+    requestPath.Capture(m_request.path);
+    const MovementData& movement = GetMovementData();
+    stream.Transfer(
+        kSavedGroundVersion, movement.velocity, movement.speed, m_status, m_goal, m_approach,
+        m_currentSpeed, m_priority, requestPath, m_request.kind, m_request.target,
+        m_request.approach, m_request.style, m_request.groupMultiplier, m_request.highwaySize,
+        m_request.optimalDirection, m_request.blockedLimit, m_request.ignoreSquad, m_newRequest,
+        m_subState, m_cantGetThere, m_blockedPasses, m_blockedLimit, m_highwaySize,
+        m_groupMultiplier, m_style, m_optimalDirection, m_ignoreSquad, m_clip, m_snap, m_lean,
+        m_smoothHalt, m_rowOverride, m_cellReserved, m_reservedCell.x, m_reservedCell.y,
+        m_inPathfinding, m_layers[0].GetPlacedMask(), m_layers[0].GetCells()[0].x,
+        m_layers[0].GetCells()[0].y, m_layers[0].GetCells()[1].x, m_layers[0].GetCells()[1].y,
+        m_layers[0].GetCells()[2].x, m_layers[0].GetCells()[2].y);
+    m_path.Save(stream);
+    return stream.GetBytes();
+}
+
+bool GroundDynamics::RestoreState(std::span<const uint8_t> bytes)
+{
+    WorldCommandReadStream stream(bytes);
+    uint8_t version = 0;
+    MovementData movement;
+    int32_t status = 0;
+    Target goal;
+    float approach = 0.0f;
+    float currentSpeed = 0.0f;
+    int32_t priority = 0;
+    GroundDynamicsPath::SavedPath requestPath;
+    MoveRequest request;
+    bool newRequest = false;
+    int32_t subState = 0;
+    int32_t cantGetThere = 0;
+    int32_t blockedPasses = 0;
+    int32_t blockedLimit = 0;
+    int32_t highwaySize = 0;
+    float groupMultiplier = 1.0f;
+    uint32_t style = 0;
+    Math::Vector2f optimalDirection;
+    bool ignoreSquad = false;
+    bool clip = false;
+    bool snap = false;
+    bool lean = false;
+    bool smoothHalt = false;
+    int32_t rowOverride = 0;
+    bool cellReserved = false;
+    PathCell reservedCell;
+    bool inPathfinding = false;
+    uint32_t placedMask = 0;
+    std::array<PathCell, 3> placedCells;
+    stream.Transfer(version, movement.velocity, movement.speed, status, goal, approach,
+                    currentSpeed, priority, requestPath, request.kind, request.target,
+                    request.approach, request.style, request.groupMultiplier, request.highwaySize,
+                    request.optimalDirection, request.blockedLimit, request.ignoreSquad, newRequest,
+                    subState, cantGetThere, blockedPasses, blockedLimit, highwaySize,
+                    groupMultiplier, style, optimalDirection, ignoreSquad, clip, snap, lean,
+                    smoothHalt, rowOverride, cellReserved, reservedCell.x, reservedCell.y,
+                    inPathfinding, placedMask, placedCells[0].x, placedCells[0].y, placedCells[1].x,
+                    placedCells[1].y, placedCells[2].x, placedCells[2].y);
+    if (stream.HasFailed() || version != kSavedGroundVersion || !requestPath.IsValid() ||
+        subState < SS_WaitingForPath || subState > SS_Override)
+    {
+        stream.Fail();
+    }
+    // The path reads last, into a scratch copy: nothing changes unless all of it reads.
+    GroundDynamicsPath path(*this);
+    if (!stream.HasFailed())
+    {
+        path.Load(stream);
+    }
+    if (!stream.Finish("ground movement"))
+    {
+        return false;
+    }
+    m_path.TakeSavedState(path);
+    GetMovement() = movement;
+    m_status = status;
+    m_goal = goal;
+    m_approach = approach;
+    m_currentSpeed = currentSpeed;
+    m_priority = priority;
+    requestPath.ApplyTo(m_request.path);
+    m_request.kind = request.kind;
+    m_request.target = request.target;
+    m_request.approach = request.approach;
+    m_request.style = request.style;
+    m_request.groupMultiplier = request.groupMultiplier;
+    m_request.highwaySize = request.highwaySize;
+    m_request.optimalDirection = request.optimalDirection;
+    m_request.blockedLimit = request.blockedLimit;
+    m_request.ignoreSquad = request.ignoreSquad;
+    m_newRequest = newRequest;
+    m_subState = subState;
+    m_cantGetThere = cantGetThere;
+    m_blockedPasses = blockedPasses;
+    m_blockedLimit = blockedLimit;
+    m_highwaySize = highwaySize;
+    m_groupMultiplier = groupMultiplier;
+    m_style = style;
+    m_optimalDirection = optimalDirection;
+    m_ignoreSquad = ignoreSquad;
+    m_clip = clip;
+    m_snap = snap;
+    m_lean = lean;
+    m_smoothHalt = smoothHalt;
+    m_rowOverride = rowOverride;
+    // The occupancy grid is never saved and loaded maps take a unit over without entering it
+    // again: the footprint goes back in here.
+    m_inPathfinding = m_inPathfinding || inPathfinding;
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (m_inPathfinding && maps != nullptr && maps->occupancy != nullptr)
+    {
+        // At the cells it held, which need not be the cell under it now.
+        m_layers[0].Remove();
+        m_layers[0].PlaceSaved(*maps->occupancy, placedCells, placedMask);
+    }
+    ReleaseCell();
+    if (cellReserved)
+    {
+        ReserveCell(reservedCell);
+    }
+    return true;
 }
 
 void GroundDynamics::GetSyncToken(CRCBlock& block) const

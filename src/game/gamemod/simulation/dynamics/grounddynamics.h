@@ -119,6 +119,11 @@ public:
     // The base's entries, then "GroundDynamics" (short or full form by the sync-check level,
     // then the path state's token).
     void GetSyncToken(CRCBlock& block) const override;
+    // The movement under way: the movement record, the goal and the pending request, the
+    // sub-state and its counters, the move's settings, the reserved cell and the path state
+    // (an installed override is not kept). Restoring re-reserves the cell.
+    std::vector<uint8_t> SaveState() const override;
+    bool RestoreState(std::span<const uint8_t> bytes) override;
 
     // The entity-level calls
     void RequestGroundPath(const Target& target, float approach, uint32_t flags,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/simmanager.h"
 #include "engine/corvane/world.h"
@@ -458,6 +460,158 @@ void GroundDynamicsPath::WriteSyncToken(CRCBlock& block) const
     }
 }
 
+namespace
+{
+// The saved forms of the path's parts, in their wire order.
+struct SavedCell
+{
+    static constexpr size_t kWireSize = 8;
+    PathCell cell;
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        stream.Transfer(self.cell.x, self.cell.y);
+    }
+};
+
+struct SavedSearch
+{
+    static constexpr size_t kWireSize = 9;
+    PathSearchResult result;
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        stream.Transfer(self.result.pathType, self.result.numSearched, self.result.bFullSearch);
+    }
+};
+
+struct SavedContext
+{
+    static constexpr size_t kWireSize = 48;
+    SPMData data;
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        auto& p = self.data.params;
+        stream.Transfer(p.size, p.clearedSize, p.layer, p.passType, p.movementClass, p.blockMask,
+                        p.secondLayer, self.data.maxSpeed, self.data.currentSpeed,
+                        self.data.rotationRate, self.data.style, self.data.finalDirection);
+    }
+};
+}  // namespace
+
+void GroundDynamicsPath::SavedPath::Capture(const SimPath& path)
+{
+    points.assign(path.begin(), path.end());
+    waypoint = path.GetCurrentWaypoint();
+}
+
+void GroundDynamicsPath::SavedPath::ApplyTo(SimPath& path) const
+{
+    path.Clear();
+    path.Reserve(points.size());
+    for (const SimPathPoint& point : points)
+    {
+        path.Append(point);
+    }
+    path.SetCurrentWaypoint(waypoint);
+}
+
+bool GroundDynamicsPath::SavedPath::IsValid() const
+{
+    return waypoint <= points.size();
+}
+
+void GroundDynamicsPath::Save(WorldCommandWriteStream& stream) const
+{
+    SavedPath path;
+    path.Capture(m_path);
+    SavedPath previous;
+    previous.Capture(m_previousPath);
+    stream.Transfer(path, previous, m_pathState, m_pathStyle, SavedCell{m_startCell},
+                    SavedCell{m_goalCell}, m_planGoal, m_planDistance, m_endAct, m_pathResult,
+                    SavedSearch{m_hlr}, SavedSearch{m_llr}, m_retryCount, m_nextPathfind,
+                    m_loadDelayTicks, m_lastNewPath, SavedContext{m_context});
+}
+
+void GroundDynamicsPath::Load(WorldCommandReadStream& stream)
+{
+    SavedPath path;
+    SavedPath previous;
+    int32_t pathState = 0;
+    uint32_t pathStyle = 0;
+    SavedCell start;
+    SavedCell goal;
+    Target planGoal;
+    float planDistance = 0.0f;
+    uint32_t endAct = 0;
+    uint32_t pathResult = 0;
+    SavedSearch hlr;
+    SavedSearch llr;
+    int32_t retryCount = 0;
+    int32_t nextPathfind = 0;
+    int32_t loadDelay = 0;
+    int32_t lastNewPath = 0;
+    SavedContext context{m_context};
+    stream.Transfer(path, previous, pathState, pathStyle, start, goal, planGoal, planDistance,
+                    endAct, pathResult, hlr, llr, retryCount, nextPathfind, loadDelay, lastNewPath,
+                    context);
+    if (stream.HasFailed() || !path.IsValid() || !previous.IsValid() || pathState < kNone ||
+        pathState > kFull || retryCount < 0)
+    {
+        stream.Fail();
+        return;
+    }
+    path.ApplyTo(m_path);
+    previous.ApplyTo(m_previousPath);
+    m_pathState = pathState;
+    m_pathStyle = pathStyle;
+    m_startCell = start.cell;
+    m_goalCell = goal.cell;
+    m_planGoal = planGoal;
+    m_planDistance = planDistance;
+    m_endAct = endAct;
+    m_pathResult = pathResult;
+    m_hlr = hlr.result;
+    m_llr = llr.result;
+    m_retryCount = retryCount;
+    m_nextPathfind = nextPathfind;
+    m_loadDelayTicks = loadDelay;
+    m_lastNewPath = lastNewPath;
+    m_context.params = context.data.params;
+    m_context.maxSpeed = context.data.maxSpeed;
+    m_context.currentSpeed = context.data.currentSpeed;
+    m_context.rotationRate = context.data.rotationRate;
+    m_context.style = context.data.style;
+    m_context.finalDirection = context.data.finalDirection;
+}
+
+void GroundDynamicsPath::TakeSavedState(const GroundDynamicsPath& loaded)
+{
+    CopyPath(m_path, loaded.m_path);
+    CopyPath(m_previousPath, loaded.m_previousPath);
+    m_pathState = loaded.m_pathState;
+    m_pathStyle = loaded.m_pathStyle;
+    m_startCell = loaded.m_startCell;
+    m_goalCell = loaded.m_goalCell;
+    m_planGoal = loaded.m_planGoal;
+    m_planDistance = loaded.m_planDistance;
+    m_endAct = loaded.m_endAct;
+    m_pathResult = loaded.m_pathResult;
+    m_hlr = loaded.m_hlr;
+    m_llr = loaded.m_llr;
+    m_retryCount = loaded.m_retryCount;
+    m_nextPathfind = loaded.m_nextPathfind;
+    m_loadDelayTicks = loaded.m_loadDelayTicks;
+    m_lastNewPath = loaded.m_lastNewPath;
+    m_context.params = loaded.m_context.params;
+    m_context.maxSpeed = loaded.m_context.maxSpeed;
+    m_context.currentSpeed = loaded.m_context.currentSpeed;
+    m_context.rotationRate = loaded.m_context.rotationRate;
+    m_context.style = loaded.m_context.style;
+    m_context.finalDirection = loaded.m_context.finalDirection;
+}
+
 uint64_t GroundDynamicsPath::GetSearchCount()
 {
     return g_searches;
@@ -466,6 +620,12 @@ uint64_t GroundDynamicsPath::GetSearchCount()
 uint64_t GroundDynamicsPath::GetRepathCount()
 {
     return g_repaths;
+}
+
+void GroundDynamicsPath::ResetCounts()
+{
+    g_searches = 0;
+    g_repaths = 0;
 }
 
 void GroundDynamicsPath::CountRepath()

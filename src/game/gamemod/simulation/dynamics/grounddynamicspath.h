@@ -9,6 +9,7 @@
 // the straight leg to the goal. Failed searches are retried after "GRND" draws. Simulation
 // thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -23,6 +24,8 @@
 class CRCBlock;
 class GroundDynamics;
 class SimPathManipulator;
+class WorldCommandReadStream;
+class WorldCommandWriteStream;
 
 class GroundDynamicsPath
 {
@@ -98,10 +101,34 @@ public:
     int32_t GetLastNewPath() const { return m_lastNewPath; }
     // The three retry fields (a new request starts them again).
     void ClearRetries();
+    // A saved game's record of the path, the plan, the searches and the retries (the
+    // manipulators are the blueprint's). Load reads into a copy and takes it only when the
+    // whole record reads; the caller checks the stream.
+    void Save(WorldCommandWriteStream& stream) const;
+    void Load(WorldCommandReadStream& stream);
+    // The saved members of a path loaded on scratch (its manipulators stay this path's).
+    void TakeSavedState(const GroundDynamicsPath& loaded);
+    // A path's saved form: its points and current waypoint.
+    struct SavedPath
+    {
+        static constexpr size_t kWireSize = 8;
+        std::vector<SimPathPoint> points;
+        uint32_t waypoint = 0;
+        void Capture(const SimPath& path);
+        void ApplyTo(SimPath& path) const;
+        bool IsValid() const;
+        template <typename Self, typename Stream>
+        static void Transfer(Self& self, Stream& stream)
+        {
+            stream.Transfer(self.points, self.waypoint);
+        }
+    };
     // Searches made since the start (the match summary's count) and re-paths among them.
     static uint64_t GetSearchCount();
     static uint64_t GetRepathCount();
     static void CountRepath();
+    // Both counts back to 0 (a new match).
+    static void ResetCounts();
 
 private:
     int32_t FullSearch(PathSearchResult& result);

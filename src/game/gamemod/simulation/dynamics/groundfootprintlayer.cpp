@@ -41,6 +41,40 @@ void GroundFootprintLayer::Insert(int32_t i, const PathCell& cell)
     }
 }
 
+uint32_t GroundFootprintLayer::GetPlacedMask() const
+{
+    uint32_t mask = 0;
+    for (int32_t i = 0; i < m_count; ++i)
+    {
+        mask |= m_entries[static_cast<size_t>(i)].inGrid ? 1u << i : 0u;
+    }
+    return mask;
+}
+
+void GroundFootprintLayer::PlaceSaved(SparseGrid& grid, const std::array<PathCell, 3>& cells,
+                                      uint32_t placedMask)
+{
+    if (m_count == 0 || m_entries[0].inGrid)
+    {
+        return;
+    }
+    m_grid = &grid;
+    for (int32_t i = 0; i < m_count; ++i)
+    {
+        const PathCell& cell = cells[static_cast<size_t>(i)];
+        const bool inside =
+            cell.x >= 0 && cell.y >= 0 && cell.x < grid.GetWidth() && cell.y < grid.GetHeight();
+        if ((placedMask & (1u << i)) != 0 && inside)
+        {
+            Insert(i, cell);
+        }
+        else
+        {
+            m_cells[static_cast<size_t>(i)] = cell;
+        }
+    }
+}
+
 void GroundFootprintLayer::Place(SparseGrid& grid, const GroundMovementMaps& maps,
                                  const Math::Vector2f& position, const Math::Vector2f& heading,
                                  float extraLength)

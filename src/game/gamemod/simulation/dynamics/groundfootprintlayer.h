@@ -43,6 +43,11 @@ public:
     void LiftOverlapping(const PathCell& from, const PathCell& to);
     // The lifted entries go back at their cells.
     void Restore();
+    // A saved layer: the cells and which entries were in the grid (bit i for entry i), and
+    // putting those entries back into `grid` at those cells (a layer already placed stays).
+    uint32_t GetPlacedMask() const;
+    void PlaceSaved(SparseGrid& grid, const std::array<PathCell, 3>& cells, uint32_t placedMask);
+    const std::array<PathCell, 3>& GetCells() const { return m_cells; }
 
     int32_t GetCount() const { return m_count; }
     bool IsPlaced() const { return m_count > 0 && m_entries[0].inGrid; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include "game/gamemod/simulation/states/savedmembers.h"
 
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"
@@ -1066,4 +1067,103 @@ void SquadMovement::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_elems, m_elemsWithEnts);
     AddCRCValue(block, s_threatened, m_threatened);
     PopCRCSection(block);
+}
+
+namespace
+{
+struct SavedSpot
+{
+    static constexpr size_t kWireSize = 12;
+    uint32_t id = 0;
+    Math::Vector2f spot;
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        stream.Transfer(self.id, self.spot);
+    }
+};
+
+struct SavedOrder
+{
+    static constexpr size_t kWireSize = 21;
+    uint32_t id = 0;
+    SquadMovement::EntityOrder order;
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        stream.Transfer(self.id, self.order.spot, self.order.speedMultiplier, self.order.moveSlop,
+                        self.order.goalOrder);
+    }
+};
+
+template <typename Stream, typename Cover>
+void TransferCover(Stream& stream, Cover& cover, auto& cache)
+{
+    stream.Transfer(cache, cover.leaderSpot, cover.coverSpot.type, cover.coverSpot.position,
+                    cover.coverSpot.coverID, cover.coverSpot.facingAway,
+                    cover.coverSpot.objectEntityID, cover.ticksToRelease, cover.softSelected,
+                    cover.formationAngle);
+}
+}  // namespace
+
+void SquadMovement::SaveTo(WorldCommandWriteStream& stream) const
+{
+    m_squadLeader.SaveTo(stream);
+    for (const VirtualLeader& leader : m_elementLeaders)
+    {
+        leader.SaveTo(stream);
+    }
+    for (const ElementCover& cover : m_elementCovers)
+    {
+        std::vector<SavedSpot> cache;
+        for (const auto& [id, spot] : cover.spotCache)
+        {
+            cache.push_back({id, spot});
+        }
+        TransferCover(stream, cover, cache);
+    }
+    std::vector<SavedOrder> orders;
+    for (const auto& [id, order] : m_entityOrders)
+    {
+        orders.push_back({id, order});
+    }
+    stream.Transfer(savedmembers::Wrap<savedmembers::Id>(m_entities), orders, m_goalTarget,
+                    m_lastLeaderID, m_disableMovementTime, m_disableLeapfrogTime,
+                    m_lastCoverSearchSpot, m_nextElemInLineForCover, m_elemsWithEnts, m_threatened,
+                    m_counters.ordersIssued, m_counters.leapfrogs, m_counters.coverSpotsTaken);
+}
+
+void SquadMovement::LoadFrom(WorldCommandReadStream& stream)
+{
+    m_squadLeader.LoadFrom(stream);
+    for (VirtualLeader& leader : m_elementLeaders)
+    {
+        leader.LoadFrom(stream);
+    }
+    for (ElementCover& cover : m_elementCovers)
+    {
+        std::vector<SavedSpot> cache;
+        TransferCover(stream, cover, cache);
+        cover.spotCache.clear();
+        for (const SavedSpot& spot : cache)
+        {
+            cover.spotCache.emplace_back(spot.id, spot.spot);
+        }
+    }
+    std::vector<savedmembers::Id> entities;
+    std::vector<SavedOrder> orders;
+    stream.Transfer(entities, orders, m_goalTarget, m_lastLeaderID, m_disableMovementTime,
+                    m_disableLeapfrogTime, m_lastCoverSearchSpot, m_nextElemInLineForCover,
+                    m_elemsWithEnts, m_threatened, m_counters.ordersIssued, m_counters.leapfrogs,
+                    m_counters.coverSpotsTaken);
+    m_entities = savedmembers::Unwrap<uint32_t>(entities);
+    m_entityOrders.clear();
+    for (const SavedOrder& order : orders)
+    {
+        m_entityOrders.emplace_back(order.id, order.order);
+    }
+    if (m_nextElemInLineForCover < 0 || m_nextElemInLineForCover >= kElements)
+    {
+        stream.Fail();
+    }
 }

@@ -23,6 +23,8 @@
 #include "game/gamemod/simulation/squadmove/virtualleader.h"
 
 class CRCBlock;
+class WorldCommandReadStream;
+class WorldCommandWriteStream;
 class Entity;
 class MoveTypeBag;
 class Squad;
@@ -80,6 +82,10 @@ public:
     // The owning state exits: no entities, no leader, leaders reset, covers released.
     void Clear();
     void GetSyncToken(CRCBlock& block) const;
+    // A saved game: the leaders, the entities and their orders, the covers, the timers and the
+    // counters (the move type bag is the owner's to set again).
+    void SaveTo(WorldCommandWriteStream& stream) const;
+    void LoadFrom(WorldCommandReadStream& stream);
 
     // Written by the owner
     void SetGoalTarget(const Target& target) { m_goalTarget = target; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include "game/gamemod/simulation/states/savedmembers.h"
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -475,4 +476,33 @@ std::string VirtualLeader::GetDebugText() const
                   static_cast<int>(m_interpTicks), static_cast<int>(m_currentInterpTick));
     text += buffer;
     return text;
+}
+
+void VirtualLeader::SaveTo(WorldCommandWriteStream& stream) const
+{
+    using savedmembers::Point2;
+    using savedmembers::Wrap;
+    stream.Transfer(m_mode, m_lookAheadTime, m_entity, m_lastEntityTarget, Wrap<Point2>(m_path),
+                    Wrap<Point2>(m_lastEntityPath), Wrap<Point2>(m_highPath), m_pathIndex,
+                    m_alongSegment, m_speed, m_interpTicks, m_currentInterpTick, m_position,
+                    m_futurePosition, m_heading);
+}
+
+void VirtualLeader::LoadFrom(WorldCommandReadStream& stream)
+{
+    using savedmembers::Point2;
+    using savedmembers::Unwrap;
+    std::vector<Point2> path;
+    std::vector<Point2> lastEntityPath;
+    std::vector<Point2> highPath;
+    stream.Transfer(m_mode, m_lookAheadTime, m_entity, m_lastEntityTarget, path, lastEntityPath,
+                    highPath, m_pathIndex, m_alongSegment, m_speed, m_interpTicks,
+                    m_currentInterpTick, m_position, m_futurePosition, m_heading);
+    m_path = Unwrap<Math::Vector2f>(path);
+    m_lastEntityPath = Unwrap<Math::Vector2f>(lastEntityPath);
+    m_highPath = Unwrap<Math::Vector2f>(highPath);
+    if (m_mode > M_Interp)
+    {
+        stream.Fail();
+    }
 }

@@ -19,6 +19,8 @@
 #include "engine/math/vector.h"
 
 class CRCBlock;
+class WorldCommandReadStream;
+class WorldCommandWriteStream;
 class Entity;
 class Squad;
 
@@ -46,6 +48,9 @@ public:
     // is within `distance` of the end of the move to `target`.
     bool HasArrived(const Squad* squad, const Target& target, float distance) const;
     void GetSyncToken(CRCBlock& block) const;
+    // A saved game: the mode, the followed entity, the paths and where the leader stands on them.
+    void SaveTo(WorldCommandWriteStream& stream) const;
+    void LoadFrom(WorldCommandReadStream& stream);
     // The text of the debug block (the drawing itself is the debug renderer's).
     std::string GetDebugText() const;
 

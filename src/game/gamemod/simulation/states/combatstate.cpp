@@ -1,6 +1,8 @@
 #include "game/gamemod/simulation/states/combatstate.h"
 
 #include <memory>
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
@@ -40,4 +42,16 @@ void CombatState::GetSyncToken(CRCBlock& block) const
     SquadParallelState::GetSyncToken(block);
     AddCRCValue(block, s_fire, m_fire);
     AddCRCValue(block, s_forced, m_forcedTarget);
+}
+
+void CombatState::SaveTo(WorldCommandWriteStream& stream) const
+{
+    SquadParallelState::SaveTo(stream);
+    stream.Transfer(m_fire, m_forcedTarget, m_target);
+}
+
+void CombatState::LoadFrom(WorldCommandReadStream& stream)
+{
+    SquadParallelState::LoadFrom(stream);
+    stream.Transfer(m_fire, m_forcedTarget, m_target);
 }

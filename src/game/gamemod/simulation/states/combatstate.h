@@ -27,6 +27,8 @@ public:
     bool HasWorkFor(const Entity& member) const override;
     void Update(const std::vector<Entity*>& members) override;
     void GetSyncToken(CRCBlock& block) const override;
+    void SaveTo(WorldCommandWriteStream& stream) const override;
+    void LoadFrom(WorldCommandReadStream& stream) override;
 
 private:
     bool m_fire = true;

@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/states/destinationformationstate.h"
 
 #include <algorithm>
+#include "game/gamemod/simulation/states/savedmembers.h"
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
@@ -239,4 +240,22 @@ void DestinationFormationState::GetSyncToken(CRCBlock& block) const
         AddCRCValue(block, s_ordered, id);
     }
     AddCRCVector(block, s_point, m_destinationPoint);
+}
+
+void DestinationFormationState::SaveTo(WorldCommandWriteStream& stream) const
+{
+    SquadParallelState::SaveTo(stream);
+    stream.Transfer(m_destination, m_destinationPoint, m_heading, m_ignoreLeader, m_faceEnemies,
+                    m_coverSearchRadius, m_hasFacing, m_facingPoint, m_facingDirection,
+                    m_preserveSpots, m_spots, savedmembers::Wrap<savedmembers::Id>(m_ordered));
+}
+
+void DestinationFormationState::LoadFrom(WorldCommandReadStream& stream)
+{
+    SquadParallelState::LoadFrom(stream);
+    std::vector<savedmembers::Id> ordered;
+    stream.Transfer(m_destination, m_destinationPoint, m_heading, m_ignoreLeader, m_faceEnemies,
+                    m_coverSearchRadius, m_hasFacing, m_facingPoint, m_facingDirection,
+                    m_preserveSpots, m_spots, ordered);
+    m_ordered = savedmembers::Unwrap<uint32_t>(ordered);
 }

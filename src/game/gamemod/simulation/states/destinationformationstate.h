@@ -60,12 +60,20 @@ public:
     void Enter() override;
     void Update(const std::vector<Entity*>& members) override;
     void GetSyncToken(CRCBlock& block) const override;
+    void SaveTo(WorldCommandWriteStream& stream) const override;
+    void LoadFrom(WorldCommandReadStream& stream) override;
 
 private:
     struct Spot
     {
-        uint32_t entityID;
+        static constexpr size_t kWireSize = 12;
+        uint32_t entityID = 0;
         Math::Vector2f position;
+        template <typename Self, typename Stream>
+        static void Transfer(Self& self, Stream& stream)
+        {
+            stream.Transfer(self.entityID, self.position);
+        }
     };
 
     bool WasOrdered(uint32_t id) const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -126,4 +128,16 @@ void FaceToState::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_threshold, m_facingAngleThreshold);
     AddCRCVector(block, s_pos, m_facingPos);
     PopCRCSection(block);
+}
+
+void FaceToState::SaveTo(WorldCommandWriteStream& stream) const
+{
+    SquadParallelState::SaveTo(stream);
+    stream.Transfer(m_facingPos, m_facingAngleThreshold, m_keepFacing);
+}
+
+void FaceToState::LoadFrom(WorldCommandReadStream& stream)
+{
+    SquadParallelState::LoadFrom(stream);
+    stream.Transfer(m_facingPos, m_facingAngleThreshold, m_keepFacing);
 }

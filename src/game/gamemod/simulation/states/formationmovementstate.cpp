@@ -1,6 +1,8 @@
 #include "game/gamemod/simulation/states/formationmovementstate.h"
 
 #include <algorithm>
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -185,4 +187,22 @@ void FormationMovementState::GetSyncToken(CRCBlock& block) const
         }
     }
     PopCRCSection(block);
+}
+
+void FormationMovementState::SaveTo(WorldCommandWriteStream& stream) const
+{
+    SquadParallelState::SaveTo(stream);
+    stream.Transfer(m_target, m_reissue, m_innerRadius, m_outerRadius, m_moveType, m_leaderAtTarget,
+                    m_hasSquadMovementFailed, m_squadMovement.GetMoveTypeBag() != nullptr);
+    m_squadMovement.SaveTo(stream);
+}
+
+void FormationMovementState::LoadFrom(WorldCommandReadStream& stream)
+{
+    SquadParallelState::LoadFrom(stream);
+    bool hasMoveType = false;
+    stream.Transfer(m_target, m_reissue, m_innerRadius, m_outerRadius, m_moveType, m_leaderAtTarget,
+                    m_hasSquadMovementFailed, hasMoveType);
+    m_squadMovement.SetMoveTypeBag(hasMoveType ? GetSquadMoveTypeBag() : nullptr);
+    m_squadMovement.LoadFrom(stream);
 }

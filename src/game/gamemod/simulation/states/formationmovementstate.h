@@ -42,6 +42,8 @@ public:
     void Update(const std::vector<Entity*>& members) override;
     void Exit() override;
     void GetSyncToken(CRCBlock& block) const override;
+    void SaveTo(WorldCommandWriteStream& stream) const override;
+    void LoadFrom(WorldCommandReadStream& stream) override;
 
 protected:
     // The newly assigned entities of this tick (also those not taken for a deployed weapon).

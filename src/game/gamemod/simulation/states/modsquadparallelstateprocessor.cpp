@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/states/modsquadparallelstateprocessor.h"
 
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/controller/controllerbase.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -76,4 +78,20 @@ const std::vector<Entity*>& ModSquadParallelStateProcessor::GetMembersOf(
         }
     }
     return GetAssigned(GetStateCount());
+}
+
+void ModSquadParallelStateProcessor::SaveWithFixed(WorldCommandWriteStream& stream) const
+{
+    SaveTo(stream);
+    m_outOfOurControl.SaveTo(stream);
+    m_waitForFinish.SaveTo(stream);
+    m_finished.SaveTo(stream);
+}
+
+void ModSquadParallelStateProcessor::LoadWithFixed(WorldCommandReadStream& stream)
+{
+    LoadFrom(stream);
+    m_outOfOurControl.LoadFrom(stream);
+    m_waitForFinish.LoadFrom(stream);
+    m_finished.LoadFrom(stream);
 }

@@ -51,6 +51,10 @@ public:
     const std::vector<Entity*>& GetFinishedMembers() const;
     // The members the last update gave to the chain link (null: none).
     const std::vector<Entity*>& GetMembersOf(const SquadParallelState* state) const;
+    // A saved game: the core's record, then the three fixed sub-states (the chain's sub-states
+    // are their owner's to save).
+    void SaveWithFixed(WorldCommandWriteStream& stream) const;
+    void LoadWithFixed(WorldCommandReadStream& stream);
 
 private:
     OutOfOurControlState m_outOfOurControl;

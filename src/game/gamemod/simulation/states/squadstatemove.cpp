@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include "game/gamemod/simulation/states/savedmembers.h"
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
@@ -715,4 +716,47 @@ void SquadStateMove::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_exitOnLeader, m_exitOnLeaderFinish);
     AddCRCValue(block, s_wait, m_waitTicks);
     PopCRCSection(block);
+}
+
+std::vector<uint8_t> SquadStateMove::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_defCmd, m_destination, m_outerRadius, m_innerRadius, m_useDestForm,
+                            m_hasSquadFormation, m_needToRepassFormation, m_faceEnemiesAtDest,
+                            m_ignoreLeaderDestForm, m_exitOnLeaderFinish, m_useFacing, m_facingPos,
+                            m_waitTicks, m_replanPending, m_planCount);
+            m_formationMovement.SaveTo(stream);
+            m_faceTo.SaveTo(stream);
+            m_destinationFormation.SaveTo(stream);
+            m_combat.SaveTo(stream);
+            m_processor.SaveWithFixed(stream);
+        });
+}
+
+bool SquadStateMove::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    WorldCommandReadStream stream(bytes);
+    stream.Transfer(m_defCmd, m_destination, m_outerRadius, m_innerRadius, m_useDestForm,
+                    m_hasSquadFormation, m_needToRepassFormation, m_faceEnemiesAtDest,
+                    m_ignoreLeaderDestForm, m_exitOnLeaderFinish, m_useFacing, m_facingPos,
+                    m_waitTicks, m_replanPending, m_planCount);
+    m_formationMovement.LoadFrom(stream);
+    m_faceTo.LoadFrom(stream);
+    m_destinationFormation.LoadFrom(stream);
+    m_combat.LoadFrom(stream);
+    m_processor.LoadWithFixed(stream);
+    if (stream.Finish("squad move state"))
+    {
+        return true;
+    }
+    // Read in place: what was half read goes, and OnRestored plans the move from its command.
+    m_formationMovement.Exit();
+    m_destination = Target();
+    return false;
 }

@@ -88,6 +88,10 @@ public:
     // A state restored without its order (read into a fresh state) takes the destination from
     // the saved command again and plans the move at its next update.
     void OnRestored() override;
+    // The move under way: its settings, its sub-states and the processor's groups. Bytes that
+    // do not read whole leave the move to be planned again from its command.
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
 
     // Start entries (also for other states' nested moves): each stores its values, clears
     // "NeedToRepassFormation", "ExitOnLeaderFinish" and "SquadFormation", begins the state and

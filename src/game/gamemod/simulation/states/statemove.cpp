@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/states/savedmembers.h"
 #include "game/gamemod/simulation/states/syncvectors.h"
 
 namespace
@@ -196,6 +197,70 @@ int32_t StateMove::GetCapability() const
     const auto* moving =
         dynamic_cast<const MovingExt*>(GetEntityController().QIDisabled(EXTID_Moving));
     return moving != nullptr ? moving->GetCapability() : -1;
+}
+
+std::vector<uint8_t> StateMove::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_originalTarget, m_origTargetPos, m_target, m_jumpTarget, m_order,
+                            m_checkFOW, m_exitState,
+                            savedmembers::Wrap<savedmembers::Point3>(m_waypoints),
+                            m_waypointsVisited, m_fidgeting, m_fidgetRight, m_fidgetDest,
+                            m_issueHalt, m_isStale);
+        });
+}
+
+bool StateMove::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    Target originalTarget;
+    Math::Vector3f origTargetPos;
+    Target target;
+    Target jumpTarget;
+    MoveTarget order;
+    bool checkFOW = true;
+    int32_t exitState = 0;
+    std::vector<savedmembers::Point3> waypoints;
+    int32_t visited = 0;
+    bool fidgeting = false;
+    bool fidgetRight = true;
+    Math::Vector2f fidgetDest;
+    bool issueHalt = false;
+    bool isStale = false;
+    return savedmembers::ReadRecord(
+        bytes, "move state",
+        [&](WorldCommandReadStream& stream)
+        {
+            stream.Transfer(originalTarget, origTargetPos, target, jumpTarget, order, checkFOW,
+                            exitState, waypoints, visited, fidgeting, fidgetRight, fidgetDest,
+                            issueHalt, isStale);
+            if (visited < 0 || static_cast<size_t>(visited) > waypoints.size())
+            {
+                stream.Fail();
+            }
+        },
+        [&]
+        {
+            m_originalTarget = originalTarget;
+            m_origTargetPos = origTargetPos;
+            m_target = target;
+            m_jumpTarget = jumpTarget;
+            m_order = order;
+            m_checkFOW = checkFOW;
+            m_exitState = exitState;
+            m_waypoints = savedmembers::Unwrap<Math::Vector3f>(waypoints);
+            m_waypointsVisited = visited;
+            m_fidgeting = fidgeting;
+            m_fidgetRight = fidgetRight;
+            m_fidgetDest = fidgetDest;
+            m_issueHalt = issueHalt;
+            m_isStale = isStale;
+        });
 }
 
 StraightLineDynamics* StateMove::GetGroundDynamics() const

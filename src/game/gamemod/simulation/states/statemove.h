@@ -73,6 +73,9 @@ public:
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
     void GetSyncToken(CRCBlock& block) const override;
+    // The order under way: targets, the order's fields, waypoints, fidget and halt marks.
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
 
     // Starts a move on the record (reset, targets, fields, first waypoint); the internal state
     // to start in, or NO_TRANSITION (exit state "cannot path") for a goal that is not a finite

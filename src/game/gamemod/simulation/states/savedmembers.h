@@ -1,0 +1,97 @@
+#pragma once
+
+// The saved members of the game's states and their movement helpers: fields listed once, in
+// wire order, through the command-data streams (WorldCommandWriteStream and ReadStream), so a
+// damaged record is refused whole. Records for the values the streams do not frame themselves.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
+#include "engine/math/vector.h"
+
+namespace savedmembers
+{
+struct Point3
+{
+    static constexpr size_t kWireSize = 12;
+    Math::Vector3f value;
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        stream.Transfer(self.value);
+    }
+};
+
+struct Point2
+{
+    static constexpr size_t kWireSize = 8;
+    Math::Vector2f value;
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        stream.Transfer(self.value);
+    }
+};
+
+struct Id
+{
+    static constexpr size_t kWireSize = 4;
+    uint32_t value = 0;
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        stream.Transfer(self.value);
+    }
+};
+
+template <typename Record, typename Value>
+std::vector<Record> Wrap(const std::vector<Value>& values)
+{
+    std::vector<Record> records;
+    records.reserve(values.size());
+    for (const Value& value : values)
+    {
+        records.push_back(Record{value});
+    }
+    return records;
+}
+
+template <typename Value, typename Record>
+std::vector<Value> Unwrap(const std::vector<Record>& records)
+{
+    std::vector<Value> values;
+    values.reserve(records.size());
+    for (const Record& record : records)
+    {
+        values.push_back(record.value);
+    }
+    return values;
+}
+
+// The bytes of whatever `write` (stream) writes.
+template <typename Write>
+std::vector<uint8_t> WriteRecord(Write write)
+{
+    WorldCommandWriteStream stream(0);
+    write(stream);
+    return stream.GetBytes();
+}
+
+// `read` (stream) reads into copies; `apply` () runs only when every byte read and none is left.
+template <typename Read, typename Apply>
+bool ReadRecord(std::span<const uint8_t> bytes, const char* what, Read read, Apply apply)
+{
+    WorldCommandReadStream stream(bytes);
+    read(stream);
+    if (!stream.Finish(what))
+    {
+        return false;
+    }
+    apply();
+    return true;
+}
+}  // namespace savedmembers
