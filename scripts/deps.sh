@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build make pkg-config ccache
-  liblua5.1-0-dev zlib1g-dev libpng-dev libexpat1-dev
+  liblua5.1-0-dev zlib1g-dev libpng-dev libexpat1-dev libjpeg62-turbo-dev
   libzip-dev libenet-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
 )

@@ -21,6 +21,8 @@ public:
     void beginUpdate();
     // Position and orientation (forward and up directions) of the listener.
     void setPosition(const Vector3& position, const Vector3& forward, const Vector3& up);
+    // The point distances are measured from (the camera), when it differs from the position.
+    void setReferencePosition(const Vector3& reference) { m_reference = reference; }
     void endUpdate();
 
     bool inUpdate() const { return m_inUpdate; }
@@ -28,6 +30,7 @@ public:
     const Vector3& position() const { return m_position; }
     const Vector3& forward() const { return m_forward; }
     const Vector3& up() const { return m_up; }
+    const Vector3& referencePosition() const { return m_reference; }
 
 private:
     bool m_inUpdate = false;
@@ -35,5 +38,6 @@ private:
     Vector3 m_position;
     Vector3 m_forward{0.0f, 0.0f, 1.0f};
     Vector3 m_up{0.0f, 1.0f, 0.0f};
+    Vector3 m_reference;
 };
 }  // namespace murmel

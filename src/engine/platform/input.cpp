@@ -13,6 +13,9 @@ std::deque<InputEvent> g_delivered;
 std::deque<InputEvent> g_events;
 std::array<bool, Key_Count> g_keyHeld{};
 int64_t g_pollCount = 0;
+bool g_cursorVisible = true;
+bool g_cursorFrozen = false;
+int32_t g_cursorChanges = 0;
 
 bool IsValidKey(InputKey key)
 {
@@ -48,6 +51,9 @@ void Shutdown()
     g_events.clear();
     g_keyHeld.fill(false);
     g_pollCount = 0;
+    g_cursorVisible = true;
+    g_cursorFrozen = false;
+    g_cursorChanges = 0;
 }
 
 void Poll()
@@ -90,5 +96,69 @@ bool IsKeyPressed(InputKey key)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     return IsValidKey(key) && g_keyHeld[static_cast<size_t>(key)];
+}
+
+bool IsKeyPressed(const ComboKey& combo)
+{
+    if (combo.keyCount < 1 || combo.key == Key_None || !IsKeyPressed(combo.key))
+    {
+        return false;
+    }
+    for (const InputKey modifier : combo.modifiers)
+    {
+        if (modifier != Key_None && !IsKeyPressed(modifier))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ShowCursor(bool show)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_cursorVisible != show)
+    {
+        g_cursorVisible = show;
+        ++g_cursorChanges;
+    }
+}
+
+void FreezeCursor()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_cursorFrozen)
+    {
+        g_cursorFrozen = true;
+        ++g_cursorChanges;
+    }
+}
+
+void UnfreezeCursor()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_cursorFrozen)
+    {
+        g_cursorFrozen = false;
+        ++g_cursorChanges;
+    }
+}
+
+bool IsCursorVisible()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_cursorVisible;
+}
+
+bool IsCursorFrozen()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_cursorFrozen;
+}
+
+int32_t GetCursorChangeCount()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_cursorChanges;
 }
 }  // namespace Plat::Input

@@ -157,6 +157,18 @@ struct InputEvent
     float wheel = 0.0f;  // wheel amount, positive away from the user
     char16_t character = 0;
 };
+
+namespace Input
+{
+// A bindable key: one key with up to three modifier keys that must be held with it
+// (Key_None in an unused modifier slot).
+struct ComboKey
+{
+    int32_t keyCount = 1;
+    InputKey key = Key_None;
+    InputKey modifiers[3] = {Key_None, Key_None, Key_None};
+};
+}  // namespace Input
 }  // namespace Plat
 
 namespace Plat::Input
@@ -177,4 +189,16 @@ bool PopEvent(InputEvent& event);
 
 // Held as of the last Poll (a press or double-click holds a key, a release frees it).
 bool IsKeyPressed(InputKey key);
+// The combo's key and each of its modifiers other than Key_None are held; false for a combo
+// without a key.
+bool IsKeyPressed(const ComboKey& combo);
+
+// The cursor, headless: its visibility and whether it is frozen in place, with a count of
+// every call that changed either (Shutdown shows, unfreezes and zeroes the count).
+void ShowCursor(bool show);
+void FreezeCursor();
+void UnfreezeCursor();
+bool IsCursorVisible();
+bool IsCursorFrozen();
+int32_t GetCursorChangeCount();
 }  // namespace Plat::Input

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "engine/base/asciicase.h"
@@ -305,5 +306,43 @@ std::unique_ptr<Texture> Device::CreateTexture(const TextureDesc& desc, std::str
         return nullptr;
     }
     return std::make_unique<Texture>(std::move(name), desc, mode);
+}
+}  // namespace pm
+
+namespace pm
+{
+namespace
+{
+std::mutex g_readBackMutex;
+Device::ReadBackHook g_readBackHook;
+}  // namespace
+
+void Device::SetReadBackHook(ReadBackHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_readBackMutex);
+    g_readBackHook = std::move(hook);
+}
+
+bool Device::HasReadBackHook()
+{
+    std::lock_guard<std::mutex> lock(g_readBackMutex);
+    return static_cast<bool>(g_readBackHook);
+}
+
+bool Device::ReadBackFrame(FrameGrab& out)
+{
+    ReadBackHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_readBackMutex);
+        hook = g_readBackHook;
+    }
+    out = FrameGrab{};
+    if (!hook || !hook(out) || out.width < 1 || out.height < 1 ||
+        out.pixels.size() != static_cast<size_t>(out.width) * static_cast<size_t>(out.height))
+    {
+        out = FrameGrab{};
+        return false;
+    }
+    return true;
 }
 }  // namespace pm

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,22 @@ public:
     bool IsTextureSupported(const TextureDesc& desc) const;
     // Null for a description of no texels or more than 8192 a side.
     std::unique_ptr<Texture> CreateTexture(const TextureDesc& desc, std::string name, int32_t mode);
+
+    // Reading back the rendered frame. The null device has no back buffer: a hook installed
+    // by its owner (a test, a capture tool) stands in for it. Without a hook nothing can be
+    // read back and ReadBackFrame answers false. Pixels are 0xAARRGGBB, row after row.
+    struct FrameGrab
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        std::vector<uint32_t> pixels;
+    };
+    using ReadBackHook = std::function<bool(FrameGrab& out)>;
+    static void SetReadBackHook(ReadBackHook hook);
+    static bool HasReadBackHook();
+    // False (the grab cleared) when no hook is installed, the hook fails or its grab is not
+    // width x height pixels of at least 1 x 1.
+    static bool ReadBackFrame(FrameGrab& out);
 
     // Device loss, as a driver reports it.
     void MarkLost() { m_lost = true; }

@@ -67,6 +67,7 @@ public:
     void Clear();
     // Any thread: a display switch for the next update.
     void RequestSwitch(int32_t request) { m_pendingSwitch.exchange(request); }
+    int32_t GetPendingSwitch() const { return m_pendingSwitch.load(); }
 
     // State
     uint32_t GetWidth() const { return m_width; }

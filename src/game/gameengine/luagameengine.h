@@ -1,8 +1,10 @@
 #pragma once
 
 // The engine layer's Lua library "GameEngine": the developer functions of the engine layer
-// for scripts and the console. It binds "reload_property_group" (PropertyGroupReload) as a
-// raw function. One object for the process, made on first use and joined to the Lua library
+// for scripts and the console: "reload_property_group" (PropertyGroupReload) as a raw
+// function, the renderer's switches, the super screenshot's options, the fog-of-war tint and
+// the job scheduler's forking (refused in a multiplayer match, where every machine must step
+// alike). One object for the process, made on first use and joined to the Lua library
 // registry; a match installs it into the global Lua state when it starts and removes it when
 // it ends.
 
@@ -21,4 +23,28 @@ public:
 
     bool Register(Velloc& state) override;
     bool Unregister(Velloc& state) override;
+
+    // The switches the functions set, read by the renderer.
+    struct Switches
+    {
+        bool occlusionCullBox = false;
+        bool wireframe[2] = {false, false};
+        bool softParticles = false;
+        bool minimalShader = false;
+    };
+    static Switches& GetSwitches();
+};
+
+// "GameEngineVesk": the scripting system's fog-of-war tint switch "FOW_EnableTint".
+class LuaGameEngineVesk : public LuaLibrary
+{
+public:
+    static constexpr const char* kName = "GameEngineVesk";
+
+    static LuaGameEngineVesk& Instance();
+
+    LuaGameEngineVesk();
+    ~LuaGameEngineVesk() override;
+
+    bool Register(Velloc& state) override;
 };

@@ -41,7 +41,8 @@ public:
 
     int initCalls = 0, runCalls = 0, shutdownCalls = 0, shutdownDeviceCalls = 0;
     int clearRestartCalls = 0, totalFrames = 0;
-    int64_t pollsAtLoop = 0;  // input polls seen by the latest frame (the platform counts per set-up)
+    int64_t pollsAtLoop =
+        0;  // input polls seen by the latest frame (the platform counts per set-up)
     std::vector<Plat::Fpu::State> fpAtLoop;
 
     const char* GetApplicationName() override { return "AFL2 test"; }
@@ -103,7 +104,8 @@ protected:
         Plat::Time::SetClock(&m_clock);
         Plat::Window::SetActive(true);
         Plat::Window::SetMessagePump({});
-        m_traceHandler = dbTrace::AddHandler([this](const char* line) { m_trace.emplace_back(line); });
+        m_traceHandler =
+            dbTrace::AddHandler([this](const char* line) { m_trace.emplace_back(line); });
     }
     void TearDown() override
     {
@@ -173,7 +175,8 @@ TEST_F(AppMainTest, ChangedFloatingPointStateIsTracedOnceAndRestored)
     Plat::Fpu::Write(Plat::Fpu::Wanted());
     ScriptedApp app;
     app.framesPerPass = 4;
-    app.onFrame = [](int frame) {
+    app.onFrame = [](int frame)
+    {
         if (frame == 2)
         {
             Plat::Fpu::State changed = Plat::Fpu::Wanted();
@@ -198,17 +201,20 @@ TEST_F(AppMainTest, RestartWaitsForActiveWindow)
 {
     ScriptedApp app;
     int pumps = 0;
-    app.onFrame = [&](int frame) {
+    app.onFrame = [&](int frame)
+    {
         if (app.runCalls == 1 && frame == 3)
         {
             app.Restart(1);
             Plat::Window::SetActive(false);
-            Plat::Window::SetMessagePump([&] {
-                if (++pumps == 4)
+            Plat::Window::SetMessagePump(
+                [&]
                 {
-                    Plat::Window::SetActive(true);
-                }
-            });
+                    if (++pumps == 4)
+                    {
+                        Plat::Window::SetActive(true);
+                    }
+                });
         }
     };
     app.sleepWhenInactive = false;
@@ -220,14 +226,15 @@ TEST_F(AppMainTest, RestartWaitsForActiveWindow)
     EXPECT_EQ(app.shutdownDeviceCalls, 2);
     EXPECT_EQ(app.shutdownCalls, 1);
     EXPECT_EQ(app.clearRestartCalls, 2);
-    EXPECT_EQ(pumps, 4 + 3);                 // four while waiting, then one per frame of pass two
-    EXPECT_EQ(m_clock.GetSleepCount(), 4);   // each waiting pump is followed by its sleep
+    EXPECT_EQ(pumps, 4 + 3);                // four while waiting, then one per frame of pass two
+    EXPECT_EQ(m_clock.GetSleepCount(), 4);  // each waiting pump is followed by its sleep
 }
 
 TEST_F(AppMainTest, RestartWithActiveWindowDoesNotWait)
 {
     ScriptedApp app;
-    app.onFrame = [&](int frame) {
+    app.onFrame = [&](int frame)
+    {
         if (app.runCalls == 1 && frame == 3)
         {
             app.Restart(0);
@@ -256,7 +263,8 @@ TEST_F(AppMainTest, ExitCodes)
         EXPECT_EQ(AppMain(nullptr), 3);
         EXPECT_EQ(app.shutdownCalls, 1);
         EXPECT_EQ(app.totalFrames, 0);
-        EXPECT_EQ(CountTrace("APP -- The application failed to initialize it's devices, code: 3"), 1);
+        EXPECT_EQ(CountTrace("APP -- The application failed to initialize it's devices, code: 3"),
+                  1);
     }
     {
         ScriptedApp app;

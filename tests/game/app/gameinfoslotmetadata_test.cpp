@@ -1,6 +1,10 @@
 // The slot metadata each player publishes: its byte layout and hostile records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,7 +79,8 @@ TEST(SlotMetaData, ShortRecordsFailAndKeepWhatWasRead)
     for (size_t cut = 0; cut < kColourBytes.size(); ++cut)
     {
         SCOPED_TRACE(cut);
-        const std::vector<uint8_t> bytes(kColourBytes.begin(), kColourBytes.begin() + cut);
+        const std::vector<uint8_t> bytes(kColourBytes.begin(),
+                                         kColourBytes.begin() + static_cast<std::ptrdiff_t>(cut));
         MessageBuffer buffer(bytes);
         SlotMetaData metaData;
         EXPECT_FALSE(ReadSlotArmyColours(buffer, metaData));
@@ -142,5 +147,52 @@ TEST(SlotMetaData, NamesAboveTheirLimitsAreRefused)
     tooLong = MakeMetaData();
     tooLong.colours.chapterName.assign(256, u'c');
     EXPECT_FALSE(WriteSlotArmyColours(out, tooLong));
+}
+// The seeds of the colour-record fuzz target are what the writer writes (with
+// AFL2_WRITE_FUZZ_SEEDS set they are written instead).
+TEST(SlotMetaDataTest, ColourRecordSeedsAreWhatTheWriterWrites)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const bool write = std::getenv("AFL2_WRITE_FUZZ_SEEDS") != nullptr;
+    struct Seed
+    {
+        const char* file;
+        std::u16string chapter;
+        std::array<uint8_t, 5> paints;
+        const char* badge;
+    };
+    const Seed seeds[] = {
+        {"sample.record",
+         u"ordovar_iron_guard",
+         {0, 3, 2, 3, 1},
+         "data:art\\badges\\units\\ordovar_crest"},
+        {"outofrange.record", u"peer", {9, 255, 4, 0, 77}, "c:\\elsewhere\\badge.tga"},
+        {"nobadge.record", u"", {1, 1, 1, 1, 0}, ArmyColours::kNoBadge},
+    };
+    for (const Seed& seed : seeds)
+    {
+        SlotMetaData metaData;
+        metaData.colours.chapterName = seed.chapter;
+        metaData.colours.paints = seed.paints;
+        metaData.colours.badgeName = seed.badge;
+        MessageBuffer buffer;
+        ASSERT_TRUE(WriteSlotArmyColours(buffer, metaData));
+        const std::vector<uint8_t>& bytes = buffer.GetBytes();
+        const std::filesystem::path path =
+            std::filesystem::path(source) / "fuzz/corpus/fuzz_colourrecord" / seed.file;
+        if (write)
+        {
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, bytes) << path;
+    }
 }
 }  // namespace

@@ -459,9 +459,8 @@ bool ControllerBase::Load(fs::Chunky& chunky)
                          extension->GetName(), version);
                 return false;
             }
-            else if (switches.has_value())
+            else if (ExtensionRecord* record = Find(id); record != nullptr && switches.has_value())
             {
-                ExtensionRecord* record = Find(id);
                 record->enabled = switches->first;
                 record->execute = switches->second;
             }

@@ -18,6 +18,50 @@ std::unique_ptr<InputHandlerStack>& Holder()
 }
 }  // namespace
 
+InputHandlerStack::Registration::Registration(Registration&& other) noexcept
+    : m_stack(std::move(other.m_stack)), m_serial(other.m_serial)
+{
+    other.m_serial = 0;
+}
+
+InputHandlerStack::Registration& InputHandlerStack::Registration::operator=(
+    Registration&& other) noexcept
+{
+    if (this != &other)
+    {
+        Reset();
+        m_stack = std::move(other.m_stack);
+        m_serial = other.m_serial;
+        other.m_serial = 0;
+    }
+    return *this;
+}
+
+InputHandlerStack::Registration::~Registration()
+{
+    Reset();
+}
+
+void InputHandlerStack::Registration::Reset()
+{
+    if (const std::shared_ptr<InputHandlerStack*> stack = m_stack.lock(); stack && m_serial != 0)
+    {
+        (*stack)->RemoveSerial(m_serial);
+    }
+    m_stack.reset();
+    m_serial = 0;
+}
+
+bool InputHandlerStack::Registration::IsRegistered() const
+{
+    const std::shared_ptr<InputHandlerStack*> stack = m_stack.lock();
+    return stack && m_serial != 0 && (*stack)->HasSerial(m_serial);
+}
+
+InputHandlerStack::InputHandlerStack() : m_self(std::make_shared<InputHandlerStack*>(this)) {}
+
+InputHandlerStack::~InputHandlerStack() = default;
+
 InputHandlerStack* InputHandlerStack::Instance()
 {
     return Holder().get();
@@ -54,18 +98,51 @@ size_t InputHandlerStack::FindIndex(std::string_view name) const
     return m_handlers.size();
 }
 
-bool InputHandlerStack::PushHandler(std::string_view name, Handler handler, int32_t priority)
+uint64_t InputHandlerStack::Add(std::string_view name, Handler handler, bool onTop)
 {
     if (!handler)
     {
-        return false;
+        return 0;
     }
-    if (const size_t found = FindIndex(name); found < m_handlers.size())
+    const std::string cut = CutName(name);
+    std::erase_if(m_handlers, [&cut](const Entry& e) { return base::EqualsNoCase(e.name, cut); });
+    const uint64_t serial = m_nextSerial++;
+    Entry entry{cut, std::move(handler), serial};
+    m_handlers.push_back(std::move(entry));
+    if (!onTop)
     {
-        m_handlers.erase(m_handlers.begin() + static_cast<ptrdiff_t>(found));
+        // Below all others: the new last record becomes the first.
+        std::rotate(m_handlers.begin(), m_handlers.end() - 1, m_handlers.end());
     }
-    m_handlers.push_back(Entry{CutName(name), std::move(handler), priority, m_nextSerial++});
-    return true;
+    return serial;
+}
+
+bool InputHandlerStack::PushHandler(std::string_view name, Handler handler, bool onTop)
+{
+    return Add(name, std::move(handler), onTop) != 0;
+}
+
+InputHandlerStack::Registration InputHandlerStack::Register(std::string_view name, Handler handler,
+                                                            bool onTop)
+{
+    Registration registration;
+    registration.m_serial = Add(name, std::move(handler), onTop);
+    if (registration.m_serial != 0)
+    {
+        registration.m_stack = m_self;
+    }
+    return registration;
+}
+
+void InputHandlerStack::RemoveSerial(uint64_t serial)
+{
+    std::erase_if(m_handlers, [serial](const Entry& e) { return e.serial == serial; });
+}
+
+bool InputHandlerStack::HasSerial(uint64_t serial) const
+{
+    return std::any_of(m_handlers.begin(), m_handlers.end(),
+                       [serial](const Entry& e) { return e.serial == serial; });
 }
 
 bool InputHandlerStack::RemoveHandler(std::string_view name)
@@ -84,8 +161,75 @@ bool InputHandlerStack::HasHandler(std::string_view name) const
     return FindIndex(name) < m_handlers.size();
 }
 
+std::vector<std::string> InputHandlerStack::GetHandlerNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_handlers.size());
+    for (const Entry& entry : m_handlers)
+    {
+        names.push_back(entry.name);
+    }
+    return names;
+}
+
+bool InputHandlerStack::PushFocusOwner(const void* owner, int32_t level)
+{
+    if (level < 0 || level >= kFocusLevels)
+    {
+        return false;
+    }
+    if (level == 2)
+    {
+        if (!m_focus[2].empty())
+        {
+            return false;
+        }
+        m_focus[1].push_back(owner);
+    }
+    m_focus[level].push_back(owner);
+    return true;
+}
+
+void InputHandlerStack::RemoveFocusOwner(const void* owner, int32_t level)
+{
+    if (level < 0 || level >= kFocusLevels)
+    {
+        return;
+    }
+    std::vector<const void*>& list = m_focus[level];
+    const auto found = std::find(list.begin(), list.end(), owner);
+    if (found == list.end())
+    {
+        return;
+    }
+    list.erase(found);
+    if (level == 2)
+    {
+        std::vector<const void*>& mirror = m_focus[1];
+        if (const auto inMirror = std::find(mirror.begin(), mirror.end(), owner);
+            inMirror != mirror.end())
+        {
+            mirror.erase(inMirror);
+        }
+    }
+}
+
+void InputHandlerStack::ClearFocusOwners()
+{
+    for (std::vector<const void*>& list : m_focus)
+    {
+        list.clear();
+    }
+}
+
+size_t InputHandlerStack::GetFocusOwnerCount(int32_t level) const
+{
+    return level >= 0 && level < kFocusLevels ? m_focus[level].size() : 0;
+}
+
 void InputHandlerStack::DispatchEvents()
 {
+    const bool textFocus = HasTextFocus();
     Plat::InputEvent event;
     while (Plat::Input::PopEvent(event))
     {
@@ -93,11 +237,16 @@ void InputHandlerStack::DispatchEvents()
         {
             event.type = Plat::InputEvent_KeyPress;
         }
-        DispatchEvent(event);
+        DispatchEvent(event, textFocus);
     }
 }
 
 bool InputHandlerStack::DispatchEvent(const Plat::InputEvent& event)
+{
+    return DispatchEvent(event, HasTextFocus());
+}
+
+bool InputHandlerStack::DispatchEvent(const Plat::InputEvent& event, bool textFocus)
 {
     // The handlers present when the event arrives, top first; one removed meanwhile is
     // skipped, so a handler never runs after its removal.
@@ -117,7 +266,7 @@ bool InputHandlerStack::DispatchEvent(const Plat::InputEvent& event)
         }
         // A copy: the handler may remove itself while it runs.
         const Handler handler = entry->handler;
-        if (handler(event))
+        if (handler(event, textFocus))
         {
             return true;
         }

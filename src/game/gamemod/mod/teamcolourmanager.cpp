@@ -1,8 +1,19 @@
 #include "game/gamemod/mod/teamcolourmanager.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
+#include <lua.hpp>
+
 #include "engine/base/asciicase.h"
+#include "engine/corvane/player.h"
+#include "engine/debug/format.h"
+#include "engine/debug/trace.h"
+#include "engine/util/dcakey.h"
+#include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocsave.h"
+#include "game/gamemod/simulation/modactor.h"
 
 namespace
 {
@@ -26,11 +37,11 @@ void TeamColourManager::Destroy()
 
 void TeamColourManager::AddChapter(std::u16string_view name, int32_t kind, bool usable)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_chapters.push_back(ChapterEntry{std::u16string(name), kind, usable});
 }
 
-const TeamColourManager::ChapterEntry* TeamColourManager::FindChapter(
-    std::u16string_view name) const
+const TeamColourManager::ChapterEntry* TeamColourManager::FindEntry(std::u16string_view name) const
 {
     for (const ChapterEntry& chapter : m_chapters)
     {
@@ -44,24 +55,28 @@ const TeamColourManager::ChapterEntry* TeamColourManager::FindChapter(
 
 bool TeamColourManager::IsCustomChapter(std::u16string_view name) const
 {
-    const ChapterEntry* chapter = FindChapter(name);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const ChapterEntry* chapter = FindEntry(name);
     return chapter != nullptr &&
            (chapter->kind == kChapterUser || chapter->kind == kChapterUserShared);
 }
 
 bool TeamColourManager::IsChapterUsable(std::u16string_view name) const
 {
-    const ChapterEntry* chapter = FindChapter(name);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const ChapterEntry* chapter = FindEntry(name);
     return chapter != nullptr && chapter->usable;
 }
 
 void TeamColourManager::AddBadge(std::string_view texturePath)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_badges.emplace_back(texturePath);
 }
 
 bool TeamColourManager::IsKnownBadge(std::string_view texturePath) const
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (const std::string& badge : m_badges)
     {
         if (base::EqualsNoCase(badge, texturePath))
@@ -70,4 +85,759 @@ bool TeamColourManager::IsKnownBadge(std::string_view texturePath) const
         }
     }
     return false;
+}
+
+namespace
+{
+constexpr const char* kNoBadge = ArmyColours::kNoBadge;
+constexpr const char* kSlotVariables[Chapter::kPaintSlots][2] = {
+    {"primary_colour", "primary_specular_gloss"},
+    {"secondary_colour", "secondary_specular_gloss"},
+    {"tint_colour", "tint_specular_gloss"},
+    {"extra_colour", "extra_specular_gloss"},
+};
+constexpr const char* kColourNames[Chapter::kPaintSlots] = {
+    "primaryColourName", "secondaryColourName", "tintColourName", "extraColourName"};
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+    {
+        c = base::ToLowerAscii(c);
+    }
+    return out;
+}
+
+std::u16string Widen(std::string_view text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+std::u16string LowerWide(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (char16_t& c : out)
+    {
+        if (c >= u'A' && c <= u'Z')
+        {
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        }
+    }
+    return out;
+}
+
+std::string Narrow(std::u16string_view text)
+{
+    std::string out;
+    for (const char16_t c : text)
+    {
+        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    }
+    return out;
+}
+
+// The value of an iterated entry as a number or text; false for another type.
+bool EntryNumber(Velloc& state, const Velloc::Iterator& entry, double& out)
+{
+    if (entry.GetType() != LUA_TNUMBER)
+    {
+        return false;
+    }
+    entry.PushValue();
+    out = lua_tonumber(state.GetState(), -1);
+    lua_pop(state.GetState(), 1);
+    return true;
+}
+
+bool EntryText(Velloc& state, const Velloc::Iterator& entry, std::string& out)
+{
+    if (entry.GetType() != LUA_TSTRING)
+    {
+        return false;
+    }
+    entry.PushValue();
+    size_t length = 0;
+    const char* text = lua_tolstring(state.GetState(), -1, &length);
+    out.assign(text != nullptr ? text : "", length);
+    lua_pop(state.GetState(), 1);
+    return true;
+}
+
+// A text field of at most `limit` characters.
+bool GetText(Velloc& state, const char* name, std::string& out, size_t limit)
+{
+    return state.GetType(name) == LUA_TSTRING && state.GetString(name, out) && out.size() <= limit;
+}
+
+bool GetInteger(Velloc& state, const char* name, int32_t& out)
+{
+    double value = 0.0;
+    if (state.GetType(name) != LUA_TNUMBER || !state.GetNumber(name, value) ||
+        !(value >= -2147483648.0 && value <= 2147483647.0))
+    {
+        return false;
+    }
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+// Three numbers under 1, 2 and 3, and nothing else.
+bool GetTriple(Velloc& state, const char* name, float (&out)[3])
+{
+    if (state.GetType(name) != LUA_TTABLE || !state.PushTable(name))
+    {
+        return false;
+    }
+    int32_t count = 0;
+    bool ok = true;
+    for (auto it = state.IterateBegin(); it != state.IterateEnd(); ++it)
+    {
+        double value = 0.0;
+        if (count >= 3 || !it.IsNumberKey() || it.GetNumberKey() != count + 1 ||
+            !EntryNumber(state, it, value))
+        {
+            ok = false;
+            break;
+        }
+        out[count++] = static_cast<float>(value);
+    }
+    state.PopTable();
+    return ok && count == 3;
+}
+
+// The race names of a list, as ids; unknown names are dropped.
+bool GetRaces(Velloc& state, const char* name, const TeamColourManager::RaceLookup& races,
+              std::vector<uint8_t>& out)
+{
+    if (state.GetType(name) != LUA_TTABLE || !state.PushTable(name))
+    {
+        return false;
+    }
+    for (auto it = state.IterateBegin(); it != state.IterateEnd(); ++it)
+    {
+        std::string race;
+        if (EntryText(state, it, race) && race.size() <= 255)
+        {
+            const uint8_t id = races ? races(Lower(race)) : TeamColourManager::kUnknownRace;
+            if (id != TeamColourManager::kUnknownRace)
+            {
+                out.push_back(id);
+            }
+        }
+    }
+    state.PopTable();
+    return true;
+}
+
+bool LoadPaint(Velloc& state, TeamColourInfo& paint)
+{
+    bool visible = false;
+    if (!GetTriple(state, "teamColour", paint.teamColour) ||
+        !GetTriple(state, "teamSpecular", paint.teamSpecular))
+    {
+        return false;
+    }
+    double gloss = 0.0;
+    if (state.GetType("teamGloss") != LUA_TNUMBER || !state.GetNumber("teamGloss", gloss) ||
+        !GetInteger(state, "paintLocId", paint.paintLocId) ||
+        !GetText(state, "paintName", paint.paintName, TeamColourInfo::kMaxNameLength) ||
+        state.GetType("armyPainterVisibility") != LUA_TBOOLEAN ||
+        !state.GetBoolean("armyPainterVisibility", visible))
+    {
+        return false;
+    }
+    paint.teamGloss = static_cast<float>(gloss);
+    paint.armyPainterVisibility = visible;
+    paint.paintName = Lower(paint.paintName);
+    if (state.GetType("materialSlots") == LUA_TTABLE && state.PushTable("materialSlots"))
+    {
+        for (auto it = state.IterateBegin(); it != state.IterateEnd(); ++it)
+        {
+            double slot = 0.0;
+            if (it.IsNumberKey() && EntryNumber(state, it, slot) && slot >= 1.0 && slot < 65536.0)
+            {
+                paint.materialSlots.push_back(static_cast<int32_t>(slot) - 1);
+            }
+        }
+        state.PopTable();
+    }
+    return true;
+}
+
+bool LoadBadge(Velloc& state, const TeamColourManager::RaceLookup& races,
+               TeamColourManager::DefaultBadge& badge)
+{
+    std::string texture;
+    bool visible = false;
+    if (!GetText(state, "badgeTextureName", texture, TeamColourInfo::kMaxNameLength) ||
+        !GetInteger(state, "helpTextID", badge.helpTextID) ||
+        state.GetType("armyPainterVisibility") != LUA_TBOOLEAN ||
+        !state.GetBoolean("armyPainterVisibility", visible) ||
+        !GetRaces(state, "usableRaces", races, badge.usableRaces))
+    {
+        return false;
+    }
+    badge.armyPainterVisibility = visible;
+    badge.path = Lower(std::string(TeamColourManager::kBadgeFolder) + texture);
+    return true;
+}
+
+// Runs `each` for every table under the current table's field `name`, in key order.
+template <typename Each>
+void ForEachTable(Velloc& state, const char* name, Each&& each)
+{
+    if (state.GetType(name) != LUA_TTABLE || !state.PushTable(name))
+    {
+        return;
+    }
+    for (auto it = state.IterateBegin(); it != state.IterateEnd(); ++it)
+    {
+        if (it.GetType() == LUA_TTABLE && state.PushTable(it))
+        {
+            each();
+            state.PopTable();
+        }
+    }
+    state.PopTable();
+}
+}  // namespace
+
+int32_t TeamColourManager::FindPaintLocked(std::string_view name) const
+{
+    const std::string wanted =
+        Lower(name.substr(0, std::min(name.size(), TeamColourInfo::kMaxNameLength)));
+    for (size_t index = 0; index < m_paints.size(); ++index)
+    {
+        if (m_paints[index].paintName == wanted)
+        {
+            return static_cast<int32_t>(index);
+        }
+    }
+    return -1;
+}
+
+void TeamColourManager::LoadConfiguration(const std::string& paintsPath,
+                                          const std::string& chaptersPath, const RaceLookup& races)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_paints.clear();
+    m_defaultBadges.clear();
+    m_defaultChapters.clear();
+    {
+        Velloc state("armypaintercolours");
+        if (!VellocSave::LoadLua(state, paintsPath.c_str(), VellocSave::Mode::Data) ||
+            state.GetType("TeamColourInfoList") != LUA_TTABLE)
+        {
+            dbTracef("TeamColourManager -- '%s' not read: no paints and no badges",
+                     paintsPath.c_str());
+        }
+        else
+        {
+            state.PushTable("TeamColourInfoList");
+            ForEachTable(state, "Colours",
+                         [&]
+                         {
+                             TeamColourInfo paint;
+                             if (LoadPaint(state, paint))
+                             {
+                                 m_paints.push_back(std::move(paint));
+                             }
+                         });
+            ForEachTable(state, "Badges",
+                         [&]
+                         {
+                             DefaultBadge badge;
+                             if (LoadBadge(state, races, badge))
+                             {
+                                 m_badges.push_back(badge.path);
+                                 m_defaultBadges.push_back(std::move(badge));
+                             }
+                         });
+            state.PopTable();
+        }
+    }
+    Velloc state("defaultchaptercolours");
+    if (!VellocSave::LoadLua(state, chaptersPath.c_str(), VellocSave::Mode::Data) ||
+        state.GetType("ChapterColours") != LUA_TTABLE)
+    {
+        dbTracef("TeamColourManager -- '%s' not read: no default chapters", chaptersPath.c_str());
+        return;
+    }
+    state.PushTableGlobals();
+    ForEachTable(
+        state, "ChapterColours",
+        [&]
+        {
+            Chapter chapter;
+            std::string key;
+            std::string pattern;
+            bool visible = false;
+            if (!GetText(state, "chapterKeyName", key, 255))
+            {
+                return;
+            }
+            GetInteger(state, "chapterNameID", chapter.nameID);
+            if (!GetText(state, "teamTex", pattern, TeamColourInfo::kMaxNameLength) ||
+                !GetRaces(state, "usableRaces", races, chapter.usableRaces) ||
+                state.GetType("armyPainterVisibility") != LUA_TBOOLEAN ||
+                !state.GetBoolean("armyPainterVisibility", visible))
+            {
+                return;
+            }
+            for (size_t slot = 0; slot < Chapter::kPaintSlots; ++slot)
+            {
+                std::string paint;
+                if (!GetText(state, kColourNames[slot], paint, TeamColourInfo::kMaxNameLength))
+                {
+                    return;
+                }
+                const int32_t index = FindPaintLocked(paint);
+                if (index < 0)
+                {
+                    return;  // one unknown paint rejects the chapter
+                }
+                chapter.paintIndex[slot] = index;
+            }
+            std::string badge;
+            if (!GetText(state, "badge1Tex", badge, TeamColourInfo::kMaxNameLength))
+            {
+                return;
+            }
+            const std::string path = std::string(kBadgeFolder) + badge;
+            if (path.size() > Chapter::kMaxPathLength)
+            {
+                return;
+            }
+            chapter.badgePath = Lower(path);
+            chapter.keyName = LowerWide(Widen(key));
+            chapter.pattern = std::atoi(pattern.c_str());
+            chapter.armyPainterVisibility = visible;
+            if (IsDefaultChapterNameLocked(chapter.keyName))
+            {
+                return;
+            }
+            for (const uint8_t race : chapter.usableRaces)
+            {
+                m_defaultChapters[race].push_back(chapter);
+            }
+        });
+    state.PopTable();
+}
+
+size_t TeamColourManager::GetPaintCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_paints.size();
+}
+
+TeamColourInfo TeamColourManager::GetPaint(int32_t index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (index >= 0 && static_cast<size_t>(index) < m_paints.size())
+    {
+        return m_paints[static_cast<size_t>(index)];
+    }
+    return m_paints.empty() ? TeamColourInfo{} : m_paints.front();
+}
+
+std::vector<TeamColourManager::DefaultBadge> TeamColourManager::GetDefaultBadges() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_defaultBadges;
+}
+
+int32_t TeamColourManager::GetDefaultPaintIndex(std::string_view name) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const int32_t index = FindPaintLocked(name);
+    if (index < 0)
+    {
+        dbTracef("TeamColourManager::GetDefaultPaintIndex -- failed to find paint[%s]. return 0",
+                 std::string(name).c_str());
+        return 0;
+    }
+    return index;
+}
+
+std::vector<Chapter> TeamColourManager::GetDefaultChapterList(uint8_t raceId) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto found = m_defaultChapters.find(raceId);
+    return found != m_defaultChapters.end() ? found->second : std::vector<Chapter>{};
+}
+
+std::vector<Chapter> TeamColourManager::GetRaceChapterList(uint8_t raceId) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto found = m_userChapters.find(raceId);
+    return found != m_userChapters.end() ? found->second : std::vector<Chapter>{};
+}
+
+bool TeamColourManager::IsDefaultChapterNameLocked(std::u16string_view keyName) const
+{
+    const std::u16string wanted = LowerWide(keyName);
+    for (const auto& [race, chapters] : m_defaultChapters)
+    {
+        for (const Chapter& chapter : chapters)
+        {
+            if (LowerWide(chapter.keyName) == wanted)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TeamColourManager::IsDefaultChapterName(std::u16string_view keyName) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return IsDefaultChapterNameLocked(keyName);
+}
+
+Chapter TeamColourManager::FirstDefaultChapter(uint8_t raceId) const
+{
+    const auto found = m_defaultChapters.find(raceId);
+    if (found != m_defaultChapters.end() && !found->second.empty())
+    {
+        return found->second.front();
+    }
+    // A race without default chapters takes the first chapter of the lowest race.
+    for (const auto& [race, chapters] : m_defaultChapters)
+    {
+        if (!chapters.empty())
+        {
+            return chapters.front();
+        }
+    }
+    return Chapter{};
+}
+
+Chapter TeamColourManager::FindChapter(std::string_view name) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const std::u16string wanted =
+        LowerWide(Widen(name.substr(0, std::min<size_t>(name.size(), 255))));
+    for (const auto& [race, chapters] : m_defaultChapters)
+    {
+        for (const Chapter& chapter : chapters)
+        {
+            if (LowerWide(chapter.keyName) == wanted)
+            {
+                return chapter;
+            }
+        }
+    }
+    return m_defaultChapters.empty() ? Chapter{}
+                                     : FirstDefaultChapter(m_defaultChapters.begin()->first);
+}
+
+Chapter TeamColourManager::GetChapterAt(uint8_t raceId, size_t index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const std::vector<Chapter> user = GetRaceChapterList(raceId);
+    if (index < user.size())
+    {
+        return user[index];
+    }
+    const std::vector<Chapter> defaults = GetDefaultChapterList(raceId);
+    if (index - user.size() < defaults.size())
+    {
+        return defaults[index - user.size()];
+    }
+    return FirstDefaultChapter(raceId);
+}
+
+bool TeamColourManager::IsDefaultBadgeFor(std::string_view path, uint8_t raceId, bool anyRace) const
+{
+    const std::string wanted =
+        Lower(path.substr(0, std::min(path.size(), Chapter::kMaxPathLength)));
+    return std::any_of(
+        m_defaultBadges.begin(), m_defaultBadges.end(),
+        [&](const DefaultBadge& badge)
+        {
+            return badge.path == wanted &&
+                   (anyRace || std::find(badge.usableRaces.begin(), badge.usableRaces.end(),
+                                         raceId) != badge.usableRaces.end());
+        });
+}
+
+bool TeamColourManager::Validate(Chapter& chapter) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const std::string key = Narrow(chapter.keyName);
+    if (chapter.usableRaces.size() != 1)
+    {
+        dbTracef(
+            "The custom chapter[%s] must have one usable race. It will not be available. "
+            "(size : %d)",
+            key.c_str(), static_cast<int32_t>(chapter.usableRaces.size()));
+        return false;
+    }
+    for (size_t slot = 0; slot < Chapter::kPaintSlots; ++slot)
+    {
+        int32_t& index = chapter.paintIndex[slot];
+        if (index < 0 || static_cast<size_t>(index) >= m_paints.size())
+        {
+            dbTracef(
+                "Chapter::Validate -- The custom chapter[%s]'s paintIndex[%d] has an invalid "
+                "value[%d] (size : %d). make it 0.",
+                key.c_str(), static_cast<int32_t>(slot), index,
+                static_cast<int32_t>(m_paints.size()));
+            index = 0;
+        }
+    }
+    if (!IsDefaultBadgeFor(chapter.badgePath, chapter.usableRaces.front(), false))
+    {
+        dbTracef("Chapter::Validate -- badge[%s] is not available. use the empty badge.",
+                 chapter.badgePath.c_str());
+        chapter.badgePath = kNoBadge;
+    }
+    return true;
+}
+
+bool TeamColourManager::AddUserChapter(Chapter chapter)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (IsDefaultChapterNameLocked(chapter.keyName) || !Validate(chapter))
+    {
+        return false;
+    }
+    chapter.armyPainterVisibility = true;
+    m_userChapters[chapter.usableRaces.front()].push_back(std::move(chapter));
+    return true;
+}
+
+void TeamColourManager::LoadUserChapters(Velloc& profile, const RaceLookup& races)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_userChapters.clear();
+    if (profile.GetType("teamColours") != LUA_TTABLE || !profile.PushTable("teamColours"))
+    {
+        return;
+    }
+    if (profile.GetType("userDefinedColours") == LUA_TTABLE &&
+        profile.PushTable("userDefinedColours"))
+    {
+        for (auto race = profile.IterateBegin(); race != profile.IterateEnd(); ++race)
+        {
+            const uint8_t raceId = races ? races(race.GetName()) : kUnknownRace;
+            if (raceId == kUnknownRace || race.GetType() != LUA_TTABLE || !profile.PushTable(race))
+            {
+                continue;
+            }
+            for (auto entry = profile.IterateBegin(); entry != profile.IterateEnd(); ++entry)
+            {
+                if (entry.GetType() != LUA_TTABLE || !profile.PushTable(entry))
+                {
+                    continue;
+                }
+                Chapter chapter;
+                std::string key;
+                bool ok = GetText(profile, "chapterKeyName", key, 255);
+                for (size_t slot = 0; ok && slot < Chapter::kPaintSlots; ++slot)
+                {
+                    std::string paint;
+                    ok =
+                        GetText(profile, kColourNames[slot], paint, TeamColourInfo::kMaxNameLength);
+                    const int32_t index = ok ? FindPaintLocked(paint) : -1;
+                    ok = ok && index >= 0;
+                    chapter.paintIndex[slot] = index;
+                }
+                std::string pattern;
+                std::string badge;
+                ok = ok && GetText(profile, "teamTex", pattern, TeamColourInfo::kMaxNameLength) &&
+                     GetText(profile, "badge1Tex", badge, Chapter::kMaxPathLength);
+                if (ok)
+                {
+                    chapter.keyName = Widen(key);
+                    chapter.badgePath = Lower(badge);
+                    chapter.pattern = std::atoi(pattern.c_str());
+                    chapter.SetUsableRace(raceId);
+                    AddUserChapter(std::move(chapter));
+                }
+                profile.PopTable();
+            }
+            profile.PopTable();
+        }
+        profile.PopTable();
+    }
+    profile.PopTable();
+}
+
+Chapter TeamColourManager::ChapterFromColourRecord(const ArmyColours& record) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Chapter chapter;
+    chapter.keyName = record.chapterName.substr(
+        0, std::min(record.chapterName.size(), ArmyColours::kMaxChapterNameLength));
+    for (size_t slot = 0; slot < Chapter::kPaintSlots; ++slot)
+    {
+        const int32_t index = record.paints[slot];
+        chapter.paintIndex[slot] = static_cast<size_t>(index) < m_paints.size() ? index : 0;
+    }
+    const int32_t pattern = record.paints[Chapter::kPaintSlots];
+    bool knownPattern = pattern == 0;
+    for (const auto& [race, chapters] : m_defaultChapters)
+    {
+        for (const Chapter& known : chapters)
+        {
+            knownPattern = knownPattern || known.pattern == pattern;
+        }
+    }
+    chapter.pattern = knownPattern ? pattern : 0;
+    chapter.badgePath = IsDefaultBadgeFor(record.badgeName, kUnknownRace, true)
+                            ? Lower(record.badgeName)
+                            : std::string(kNoBadge);
+    return chapter;
+}
+
+ArmyColours TeamColourManager::ToColourRecord(const Chapter& chapter) const
+{
+    ArmyColours record;
+    record.chapterName = chapter.keyName.substr(
+        0, std::min(chapter.keyName.size(), ArmyColours::kMaxChapterNameLength));
+    for (size_t slot = 0; slot < Chapter::kPaintSlots; ++slot)
+    {
+        record.paints[slot] = static_cast<uint8_t>(chapter.paintIndex[slot]);
+    }
+    record.paints[Chapter::kPaintSlots] = static_cast<uint8_t>(chapter.pattern);
+    record.badgeName = chapter.badgePath.substr(
+        0, std::min(chapter.badgePath.size(), ArmyColours::kMaxBadgeNameLength));
+    return record;
+}
+
+void TeamColourManager::SetPlayerChapter(uint32_t playerId, const Chapter& chapter)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_playerChapters[playerId] = chapter;
+}
+
+bool TeamColourManager::HasPlayerChapter(uint32_t playerId) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_playerChapters.count(playerId) != 0;
+}
+
+Chapter TeamColourManager::GetPlayerChapter(uint32_t playerId, uint8_t raceId)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto found = m_playerChapters.find(playerId);
+    if (found != m_playerChapters.end())
+    {
+        return found->second;
+    }
+    dbTracef(
+        "TeamColourManager::GetPlayerChapter() - failed to find a player's chapter with "
+        "playerID[%d]. will use the first default chapter.",
+        static_cast<int32_t>(playerId));
+    Chapter chapter = FirstDefaultChapter(raceId);
+    m_playerChapters[playerId] = chapter;
+    return chapter;
+}
+
+void TeamColourManager::SetEntityChapter(uint32_t entityId, const Chapter& chapter)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_entityChapters[entityId] = chapter;
+}
+
+bool TeamColourManager::FindEntityChapter(uint32_t entityId, Chapter& out) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto found = m_entityChapters.find(entityId);
+    if (found == m_entityChapters.end())
+    {
+        return false;
+    }
+    out = found->second;
+    return true;
+}
+
+void TeamColourManager::RemoveEntityChapter(uint32_t entityId)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_entityChapters.erase(entityId);
+}
+
+Chapter TeamColourManager::SetEntityPaintColour(uint32_t entityId, const Chapter& owner,
+                                                int32_t slot, uint32_t colour)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Chapter chapter = owner;
+    FindEntityChapter(entityId, chapter);
+    if (slot < 0 || static_cast<size_t>(slot) >= Chapter::kPaintSlots)
+    {
+        return chapter;
+    }
+    TeamColourInfo paint = GetPaint(chapter.paintIndex[static_cast<size_t>(slot)]);
+    paint.teamColour[0] = static_cast<float>((colour >> 16) & 0xFFu);
+    paint.teamColour[1] = static_cast<float>((colour >> 8) & 0xFFu);
+    paint.teamColour[2] = static_cast<float>(colour & 0xFFu);
+    m_paints.push_back(paint);
+    ++m_addedPaintCount;
+    chapter.paintIndex[static_cast<size_t>(slot)] = static_cast<int32_t>(m_paints.size() - 1);
+    m_entityChapters[entityId] = chapter;
+    return chapter;
+}
+
+void TeamColourManager::ApplyChapterToActor(ModActor& actor, const Chapter& chapter) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    for (size_t slot = 0; slot < Chapter::kPaintSlots; ++slot)
+    {
+        const TeamColourInfo paint = GetPaint(chapter.paintIndex[slot]);
+        actor.SetKeyVariable(
+            kSlotVariables[slot][0],
+            dca::GetString(dca::GetKeyForNumber(static_cast<int32_t>(paint.ColourNumber()))));
+        actor.SetKeyVariable(
+            kSlotVariables[slot][1],
+            dca::GetString(dca::GetKeyForNumber(static_cast<int32_t>(paint.SpecularNumber()))));
+    }
+    actor.SetKeyVariable("badge", chapter.badgePath);
+    actor.SetKeyVariable("pattern", db::Format("%d", chapter.pattern));
+    actor.FireEvent("system/Set_Team_Colour");
+}
+
+void TeamColourManager::SetTeamNumber(ModActor& actor, uint32_t playerId, size_t playerCount)
+{
+    const float team = playerCount == 1
+                           ? 0.0f
+                           : static_cast<float>(static_cast<int64_t>(playerId) -
+                                                static_cast<int64_t>(Player::Base_PlayerID) + 1);
+    actor.SetVariable("Team", team);
+}
+
+void TeamColourManager::OnSimStart()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_entityChapters.clear();
+    dbTracef("TeamColourManager - All player chapters - Begin");
+    for (const auto& [player, chapter] : m_playerChapters)
+    {
+        dbTracef(
+            "    PlayerID : %d, chapterName : %s, paintIndex : (%d, %d, %d, %d), badge : %s, "
+            "patternIndex : %d",
+            static_cast<int32_t>(player), Narrow(chapter.keyName).c_str(), chapter.paintIndex[0],
+            chapter.paintIndex[1], chapter.paintIndex[2], chapter.paintIndex[3],
+            chapter.badgePath.c_str(), chapter.pattern);
+    }
+    dbTracef("TeamColourManager - All player chapters - End");
+}
+
+void TeamColourManager::SimShutdown()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_entityChapters.clear();
+    m_playerChapters.clear();
+    const size_t added = std::min(static_cast<size_t>(m_addedPaintCount), m_paints.size());
+    m_paints.resize(m_paints.size() - added);
+    m_addedPaintCount = 0;
+}
+
+int32_t TeamColourManager::GetAddedPaintCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_addedPaintCount;
 }

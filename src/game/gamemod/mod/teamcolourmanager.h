@@ -1,13 +1,26 @@
 #pragma once
 
-// The team-colour manager as the match set-up uses it: the chapters it knows by name with
-// their kind, and the badges (texture paths) it knows. One object, created by the
-// "TeamColour Manager" step.
+// The team-colour manager: the paints, the default chapters of the configuration files (read
+// in sorted key order, since paint indices travel between machines), the player's own chapters,
+// the default badges, and at match time every player's colour scheme and per-entity overrides,
+// which it turns into variables and an event of an entity's actor. Also the chapters the match
+// set-up knows by name with their kind, and the badges it knows. One object, created by the
+// "TeamColour Manager" step. Reached from the front end, the simulation's player observer and
+// network callbacks: every operation holds the manager's mutex.
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "game/gamemod/mod/armycolours.h"
+#include "game/gamemod/mod/teamcolourchapter.h"
+
+class ModActor;
+class Velloc;
 
 class TeamColourManager
 {
@@ -35,6 +48,80 @@ public:
     // The path is one of the known badges (ignoring ASCII case).
     bool IsKnownBadge(std::string_view texturePath) const;
 
+    // Configuration
+    static constexpr const char* kPaintsPath = "data:config\\armyPainterColours.lua";
+    static constexpr const char* kChaptersPath = "data:config\\defaultChapterColours.lua";
+    static constexpr const char* kBadgeFolder = "data:art\\badges\\units\\";
+    static constexpr uint8_t kUnknownRace = 255;
+    // A race name to its id (kUnknownRace when unknown).
+    using RaceLookup = std::function<uint8_t(std::string_view name)>;
+    struct DefaultBadge
+    {
+        std::string path;  // lower case
+        int32_t helpTextID = 0;
+        bool armyPainterVisibility = false;
+        std::vector<uint8_t> usableRaces;
+    };
+    // Reads the paints and default badges, then the default chapters. A file that does not
+    // load or lacks its table leaves its lists empty, traced once; entries that lack a
+    // required key are skipped.
+    void LoadConfiguration(const std::string& paintsPath, const std::string& chaptersPath,
+                           const RaceLookup& races);
+    size_t GetPaintCount() const;
+    TeamColourInfo GetPaint(int32_t index) const;  // paint 0 for an index out of range
+    std::vector<DefaultBadge> GetDefaultBadges() const;
+    // The index of the first paint of that name (first 63 characters); 0, traced, when none.
+    int32_t GetDefaultPaintIndex(std::string_view name) const;
+
+    // Chapters
+    std::vector<Chapter> GetDefaultChapterList(uint8_t raceId) const;
+    std::vector<Chapter> GetRaceChapterList(uint8_t raceId) const;
+    bool IsDefaultChapterName(std::u16string_view keyName) const;
+    // The first default chapter of that key (case ignored); else the first default chapter of
+    // the lowest race.
+    Chapter FindChapter(std::string_view name) const;
+    // User chapters first, then default ones; beyond both the race's first default chapter.
+    Chapter GetChapterAt(uint8_t raceId, size_t index) const;
+    // Validates the chapter (Validate) and appends it to its race's user list unless its key
+    // is a default chapter's; false when it was not added.
+    bool AddUserChapter(Chapter chapter);
+    // Reads teamColours.userDefinedColours.<race name>[n] of a profile's settings.
+    void LoadUserChapters(Velloc& profile, const RaceLookup& races);
+    // A user chapter must have one race; paint indices out of range become 0 (traced) and a
+    // badge that is no default badge of its race becomes the no-badge texture (traced).
+    bool Validate(Chapter& chapter) const;
+
+    // Match colours
+    // The scheme a peer's colour record describes, checked: paint indices outside the paint
+    // list become 0, a pattern no default chapter uses becomes 0, and a badge that names no
+    // default badge becomes the no-badge texture.
+    Chapter ChapterFromColourRecord(const ArmyColours& record) const;
+    // The record of a scheme, as the match set-up publishes it.
+    ArmyColours ToColourRecord(const Chapter& chapter) const;
+    void SetPlayerChapter(uint32_t playerId, const Chapter& chapter);
+    // The player's scheme; without one, the first default chapter of the race (stored, traced).
+    Chapter GetPlayerChapter(uint32_t playerId, uint8_t raceId);
+    bool HasPlayerChapter(uint32_t playerId) const;
+    // Per-entity overrides
+    void SetEntityChapter(uint32_t entityId, const Chapter& chapter);
+    bool FindEntityChapter(uint32_t entityId, Chapter& out) const;
+    void RemoveEntityChapter(uint32_t entityId);
+    // A copy of the slot's paint with the colour (0x00RRGGBB) appended to the paints, the
+    // entity's scheme (override, else `owner`) pointing at it; the new override.
+    Chapter SetEntityPaintColour(uint32_t entityId, const Chapter& owner, int32_t slot,
+                                 uint32_t colour);
+    // Colours the actor: the four paints' colour and specular numbers, the badge and the
+    // pattern as key variables, then the event "system/Set_Team_Colour".
+    void ApplyChapterToActor(ModActor& actor, const Chapter& chapter) const;
+    // "Team": 0 in a match of one player, else player id - Base_PlayerID + 1.
+    static void SetTeamNumber(ModActor& actor, uint32_t playerId, size_t playerCount);
+
+    // A match's start and end: SimShutdown drops the match schemes and overrides and removes
+    // the paints added during the match.
+    void OnSimStart();
+    void SimShutdown();
+    int32_t GetAddedPaintCount() const;
+
 private:
     struct ChapterEntry
     {
@@ -42,8 +129,21 @@ private:
         int32_t kind = kChapterBuiltIn;
         bool usable = true;
     };
-    const ChapterEntry* FindChapter(std::u16string_view name) const;
+    const ChapterEntry* FindEntry(std::u16string_view name) const;
+    bool IsDefaultChapterNameLocked(std::u16string_view keyName) const;
+    Chapter FirstDefaultChapter(uint8_t raceId) const;
+    int32_t FindPaintLocked(std::string_view name) const;
+    bool IsDefaultBadgeFor(std::string_view path, uint8_t raceId, bool anyRace) const;
 
+    // Guards everything below; recursive, so that an operation may call another.
+    mutable std::recursive_mutex m_mutex;
     std::vector<ChapterEntry> m_chapters;
     std::vector<std::string> m_badges;
+    std::vector<TeamColourInfo> m_paints;
+    std::vector<DefaultBadge> m_defaultBadges;
+    std::map<uint8_t, std::vector<Chapter>> m_defaultChapters;
+    std::map<uint8_t, std::vector<Chapter>> m_userChapters;
+    std::map<uint32_t, Chapter> m_playerChapters;
+    std::map<uint32_t, Chapter> m_entityChapters;
+    int32_t m_addedPaintCount = 0;
 };

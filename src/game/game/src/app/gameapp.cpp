@@ -115,7 +115,8 @@ GameApp::GameApp() : m_data(std::make_unique<Data>())
     context.profileObserver = &m_data->profileObserver;
     context.contentManager = &m_data->contentManager;
     context.locale = &m_data->locale;
-    context.inputHandler = [this](const Plat::InputEvent& event) { return OnInputEvent(event); };
+    context.inputHandler = [this](const Plat::InputEvent& event, bool)
+    { return OnInputEvent(event); };
     context.statGraphLoad = fastdelegate::MakeDelegate(this, &GameApp::LoadStatGraph);
     context.statGraphUnload = fastdelegate::MakeDelegate(this, &GameApp::UnloadStatGraph);
     context.profileReset = fastdelegate::MakeDelegate(this, &GameApp::ResetProfile);
@@ -675,6 +676,11 @@ PerformanceRecorder& GameApp::GetPerformanceRecorder()
 InputCodeTable* GameApp::GetInputCodeTable() const
 {
     return m_data->inputCodes.get();
+}
+
+const KeyCommandTable& GameApp::GetKeyCommandTable() const
+{
+    return m_data->keyCommands;
 }
 
 int32_t GameApp::GetMode() const

@@ -26,6 +26,7 @@ class GameObj;
 struct MatchSummary;
 class GameRecorder;
 class InputCodeTable;
+class KeyCommandTable;
 class MiniDmpSender;
 class PerformanceRecorder;
 class ScenarioInfo;
@@ -167,6 +168,7 @@ public:
     StatsService& GetStatsService();
     PerformanceRecorder& GetPerformanceRecorder();
     InputCodeTable* GetInputCodeTable() const;
+    const KeyCommandTable& GetKeyCommandTable() const;
     int32_t GetMode() const;
     bool IsDeveloperMode() const;
     // Seconds since the last keyboard and mouse input.

@@ -28,6 +28,7 @@
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gameengine/ui/inputcodetable.h"
+#include "game/gameengine/ui/keycommandtable.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/scaleform/sfmovie.h"
 
@@ -113,6 +114,7 @@ struct GameApp::Data
     std::unique_ptr<ConsoleStdinBridge> consoleInput;
     bool consoleInputStarted = false;
     std::unique_ptr<InputCodeTable> inputCodes;
+    KeyCommandTable keyCommands;  // the engine's fixed key commands, for the whole run
     std::unique_ptr<PerfBlock> frameTotal;
     std::unique_ptr<PerfBlock> gameTimer;
     std::unique_ptr<PerfBlock> visualTimer;

@@ -1412,6 +1412,15 @@ std::vector<uint8_t> GroundDynamics::SaveState() const
         m_inPathfinding, m_layers[0].GetPlacedMask(), m_layers[0].GetCells()[0].x,
         m_layers[0].GetCells()[0].y, m_layers[0].GetCells()[1].x, m_layers[0].GetCells()[1].y,
         m_layers[0].GetCells()[2].x, m_layers[0].GetCells()[2].y);
+    // The entries' marks (priority, moving, pass layers), which searches of others read.
+    for (const GroundFootprintLayer& layer : m_layers)
+    {
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            const SparseGridEntry& entry = layer.GetEntry(i);
+            stream.Transfer(entry.priority, entry.skippable, entry.layerMask);
+        }
+    }
     m_path.Save(stream);
     return stream.GetBytes();
 }
@@ -1457,6 +1466,20 @@ bool GroundDynamics::RestoreState(std::span<const uint8_t> bytes)
                     smoothHalt, rowOverride, cellReserved, reservedCell.x, reservedCell.y,
                     inPathfinding, placedMask, placedCells[0].x, placedCells[0].y, placedCells[1].x,
                     placedCells[1].y, placedCells[2].x, placedCells[2].y);
+    struct Marks
+    {
+        int32_t priority = 0;
+        bool skippable = false;
+        uint32_t layerMask = 0;
+    };
+    std::array<std::array<Marks, 3>, 3> marks{};
+    for (std::array<Marks, 3>& layer : marks)
+    {
+        for (Marks& entry : layer)
+        {
+            stream.Transfer(entry.priority, entry.skippable, entry.layerMask);
+        }
+    }
     if (stream.HasFailed() || version != kSavedGroundVersion || !requestPath.IsValid() ||
         subState < SS_WaitingForPath || subState > SS_Override)
     {
@@ -1506,6 +1529,16 @@ bool GroundDynamics::RestoreState(std::span<const uint8_t> bytes)
     m_rowOverride = rowOverride;
     // The occupancy grid is never saved and loaded maps take a unit over without entering it
     // again: the footprint goes back in here.
+    for (size_t l = 0; l < m_layers.size(); ++l)
+    {
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            SparseGridEntry& entry = m_layers[l].GetEntry(i);
+            entry.priority = marks[l][static_cast<size_t>(i)].priority;
+            entry.skippable = marks[l][static_cast<size_t>(i)].skippable;
+            entry.layerMask = marks[l][static_cast<size_t>(i)].layerMask;
+        }
+    }
     m_inPathfinding = m_inPathfinding || inPathfinding;
     const GroundMovementMaps* maps = GroundMovementMaps::Instance();
     if (m_inPathfinding && maps != nullptr && maps->occupancy != nullptr)

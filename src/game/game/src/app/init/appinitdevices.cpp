@@ -197,7 +197,7 @@ public:
         if (stack != nullptr)
         {
             stack->PushHandler(kScaleformHandler,
-                               [](const Plat::InputEvent& event)
+                               [](const Plat::InputEvent& event, bool)
                                {
                                    SFMovieManager* movies = SFMovieManager::Instance();
                                    return movies != nullptr && movies->HandleInput(event);

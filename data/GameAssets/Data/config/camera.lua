@@ -1,0 +1,24 @@
+-- The gameplay camera's tuning (angles in degrees, distances in world units, speeds per second).
+PanSpeed = 100
+GrabPanSpeed = 50
+PanAccelerationTime = 0.5
+MouseZoomSpeed = 50
+ScrollZoomSpeed = 15
+MaximumZoomSpeed = 140
+ZoomAccelerationTime = 0.3
+MinimumDeclination = 10
+MaximumDeclination = 70
+DefaultDeclination = 40
+DefaultOrbit = 225
+PositionTransitionSpeed = 400
+MinimumDistance = 4
+MaximumDistance = 100
+DefaultDistance = 50
+DistanceExponent = 1.6
+DistanceMultiplier = 0.04
+FieldOfView = 60
+NearClipDistance = 1
+FarClipDistance = 3600
+CameraTargetWanderDistance = 3
+MinimumHeightAboveTerrain = 2
+TargetOffsetRatio = 0

@@ -1,0 +1,55 @@
+#pragma once
+
+// Sounds played through the audio library, silent: a play fills a pooled container that the
+// caller keeps (a shared pointer) and that stays active until it is freed, since nothing is
+// heard and nothing ends by itself. Plays fail while the library does not run or for an empty
+// name. Every play and free is counted, so that callers can be checked. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/murmel/listener.h"
+
+namespace murmel
+{
+class PooledContainer
+{
+public:
+    bool active() const { return m_active; }
+    const std::string& name() const { return m_name; }
+    bool streamed() const { return m_streamed; }
+    bool positioned() const { return m_positioned; }
+    const Vector3& position() const { return m_position; }
+    int32_t priority() const { return m_priority; }
+
+private:
+    friend void free(std::shared_ptr<PooledContainer>&, int32_t);
+    friend bool Start(const char*, const Vector3*, bool, std::shared_ptr<PooledContainer>&,
+                      int32_t);
+
+    bool m_active = false;
+    std::string m_name;
+    bool m_streamed = false;
+    bool m_positioned = false;
+    Vector3 m_position;
+    int32_t m_priority = 0;
+};
+using PooledHandle = std::shared_ptr<PooledContainer>;
+
+// Fills `handle` (made when empty, reused otherwise) with the sound; false when it cannot play.
+bool play(const char* name, PooledHandle& handle, int32_t priority);
+bool play(const char* name, const Vector3& position, PooledHandle& handle, int32_t priority);
+bool playStreamed(const char* name, PooledHandle& handle, int32_t priority);
+bool playStreamed(const char* name, const Vector3& position, PooledHandle& handle,
+                  int32_t priority);
+// Stops the container's sound (stop method 1: at once); an empty handle does nothing.
+void free(PooledHandle& handle, int32_t stopMethod);
+// Internal: the one place plays go through.
+bool Start(const char* name, const Vector3* position, bool streamed, PooledHandle& handle,
+           int32_t priority);
+
+// Calls since the process started.
+int32_t getPlayCount();
+int32_t getFreeCount();
+}  // namespace murmel

@@ -1,0 +1,91 @@
+// The "GameEngine" and "GameEngineVesk" switches: renderer switches, super-screenshot options,
+// the fog-of-war tint and the job scheduler's forking.
+#include "game/gameengine/luagameengine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/tessar/scheduler.h"
+#include "engine/velloc/velloc.h"
+#include "game/gameengine/fowtexture.h"
+#include "game/gameengine/ui/tiledscreenshot.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "support/tracecapture.h"
+
+namespace
+{
+class LuaGameEngineTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LuaGameEngine::Instance().Register(m_state));
+        ASSERT_TRUE(LuaGameEngineVesk::Instance().Register(m_state));
+    }
+    void TearDown() override
+    {
+        LuaGameEngine::Instance().Unregister(m_state);
+        LuaGameEngineVesk::Instance().Unregister(m_state);
+        ModSetup::SetInstance(nullptr);
+        DestroyFOWTextureInstance();
+        TiledScreenshotOptions::Get() = TiledScreenshotOptions{};
+        Tessar::SetEnableFork(true);
+    }
+    bool Boolean(const char* expression)
+    {
+        EXPECT_TRUE(m_state.RunString((std::string("result = ") + expression).c_str()))
+            << m_state.GetLastError();
+        bool value = false;
+        m_state.GetBoolean("result", value);
+        return value;
+    }
+    Velloc m_state{"engine"};
+};
+
+TEST_F(LuaGameEngineTest, SwitchesAndOptions)
+{
+    EXPECT_TRUE(Boolean("VIS_Wireframe()"));
+    EXPECT_FALSE(Boolean("VIS_Wireframe()"));
+    EXPECT_FALSE(LuaGameEngine::GetSwitches().wireframe[1]);
+    EXPECT_TRUE(Boolean("VIS_OccCullToggleOBB()"));
+    ASSERT_TRUE(
+        m_state.RunString("VIS_MinimalShader(true) FX_SoftParticles(true) VIS_AutoZPrePass(true)"));
+    EXPECT_TRUE(LuaGameEngine::GetSwitches().minimalShader);
+    EXPECT_TRUE(LuaGameEngine::GetSwitches().softParticles);  // no device: no blocking flags
+
+    testsupport::TraceCapture traces("SUPERSCREENSHOT -- ");
+    ASSERT_TRUE(m_state.RunString("SS_Interval(250) SS_Individual(false)"));
+    EXPECT_EQ(TiledScreenshotOptions::Get().intervalMilliseconds, 250);
+    EXPECT_FALSE(TiledScreenshotOptions::Get().individualTiles);
+    EXPECT_EQ(traces.Count("Set capture interval to 250 ms."), 1u);
+    EXPECT_EQ(traces.Count("Individual frame saving is disabled."), 1u);
+}
+
+// FOW_Toggle with the tint enabled requests it off; FOW_EnableTint(true) requests it on.
+TEST_F(LuaGameEngineTest, FogTint)
+{
+    ASSERT_TRUE(m_state.RunString("FOW_Toggle()"));  // no texture: nothing
+    EXPECT_FALSE(Boolean("FOW_IsTintEnabled()"));
+    ASSERT_TRUE(CreateFOWTextureInstance());
+    EXPECT_TRUE(Boolean("FOW_IsTintEnabled()"));
+    ASSERT_TRUE(m_state.RunString("FOW_Toggle()"));
+    EXPECT_EQ(GetFOWTextureInstance()->GetPendingSwitch(), FOWTexture::kSwitchOff);
+    ASSERT_TRUE(m_state.RunString("FOW_EnableTint(true)"));
+    EXPECT_EQ(GetFOWTextureInstance()->GetPendingSwitch(), FOWTexture::kSwitchOn);
+}
+
+// Forking is the scheduler's; a multiplayer match refuses the switch.
+TEST_F(LuaGameEngineTest, ForkingIsRefusedInMultiplayer)
+{
+    ASSERT_TRUE(m_state.RunString("thread_enablefork(false)"));
+    EXPECT_FALSE(Tessar::IsForkEnabled());
+    ModSetup setup;
+    setup.SetMultiplayer(true);
+    ModSetup::SetInstance(&setup);
+    testsupport::TraceCapture traces("thread_enablefork is refused");
+    ASSERT_TRUE(m_state.RunString("thread_enablefork(true)"));
+    EXPECT_FALSE(Tessar::IsForkEnabled());
+    EXPECT_EQ(traces.Count(), 1u);
+}
+}  // namespace

@@ -1,0 +1,243 @@
+// The team-colour manager: configuration files, chapters, colour records from peers, actor
+// colouring and the match's end.
+#include "game/gamemod/mod/teamcolourmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/velloc/velloc.h"
+#include "game/gamemod/simulation/modactor.h"
+#include "support/tempfolder.h"
+#include "support/tracecapture.h"
+
+namespace
+{
+uint8_t Race(std::string_view name)
+{
+    return name == "ordovar" ? 0 : name == "vendrake" ? 1 : TeamColourManager::kUnknownRace;
+}
+
+std::string SampleConfig(const char* file)
+{
+    const char* root = std::getenv("AFL2_SOURCE_DIR");
+    return std::string(root != nullptr ? root : ".") + "/data/GameAssets/Data/config/" + file;
+}
+
+class TeamColourManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_manager.LoadConfiguration(SampleConfig("armyPainterColours.lua"),
+                                    SampleConfig("defaultChapterColours.lua"), &Race);
+        ASSERT_EQ(m_manager.GetPaintCount(), 5u);
+    }
+    TeamColourManager m_manager;
+};
+
+TEST_F(TeamColourManagerTest, SampleConfiguration)
+{
+    EXPECT_EQ(m_manager.GetPaint(1).paintName, "deep_blue");
+    EXPECT_EQ(m_manager.GetPaint(0).materialSlots, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(m_manager.GetDefaultBadges().size(), 3u);
+    const std::vector<Chapter> ordovar = m_manager.GetDefaultChapterList(0);
+    ASSERT_EQ(ordovar.size(), 1u);
+    EXPECT_EQ(ordovar[0].keyName, u"ordovar_iron_guard");
+    EXPECT_EQ(ordovar[0].paintIndex, (std::array<int32_t, 4>{0, 3, 2, 3}));
+    EXPECT_EQ(ordovar[0].pattern, 1);
+    EXPECT_EQ(ordovar[0].badgePath, "data:art\\badges\\units\\ordovar_crest");
+    EXPECT_EQ(m_manager.FindChapter("VENDRAKE_TIDE").keyName, u"vendrake_tide");
+    EXPECT_EQ(m_manager.FindChapter("nothing").keyName, u"ordovar_iron_guard");  // lowest race
+    EXPECT_TRUE(m_manager.IsDefaultChapterName(u"Ordovar_Iron_Guard"));
+    EXPECT_EQ(m_manager.GetDefaultPaintIndex("BRASS"), 2);
+    testsupport::TraceCapture traces("failed to find paint[gold]");
+    EXPECT_EQ(m_manager.GetDefaultPaintIndex("gold"), 0);
+    EXPECT_EQ(traces.Count(), 1u);
+}
+
+// Broken or unreadable files leave their lists empty, traced once each; an entry that lacks a
+// key, or a chapter naming an unknown paint, is skipped.
+TEST(TeamColourConfigurationTest, BadInput)
+{
+    testsupport::TempFolder folder;
+    const std::string paints = folder.Write(
+        "paints.lua",
+        "TeamColourInfoList = { Colours = {"
+        " b = { teamColour = {1, 2, 3}, teamSpecular = {4, 5, 6}, teamGloss = 0.5, paintLocId = 1,"
+        "       paintName = 'Second', armyPainterVisibility = true },"
+        " a = { teamColour = {1, 2, 3}, teamSpecular = {4, 5, 6}, teamGloss = 0.5, paintLocId = 1,"
+        "       paintName = 'first', armyPainterVisibility = true },"
+        " c = { teamColour = {1, 2}, teamSpecular = {4, 5, 6}, teamGloss = 0.5, paintLocId = 1,"
+        "       paintName = 'short', armyPainterVisibility = true },"
+        " d = { teamColour = {1, 2, 3}, teamSpecular = {4, 5, 6}, paintLocId = 1,"
+        "       paintName = 'nogloss', armyPainterVisibility = true },"
+        " e = { teamColour = {1, 2, 3}, teamSpecular = {4, 5, 6}, teamGloss = 1, paintLocId = 1,"
+        "       paintName = 7, armyPainterVisibility = true } } }");
+    const std::string chapters = folder.Write(
+        "chapters.lua",
+        "ChapterColours = { { chapterKeyName = 'x', teamTex = '3', usableRaces = {'ordovar'},"
+        " armyPainterVisibility = true, primaryColourName = 'first', secondaryColourName = 'first',"
+        " tintColourName = 'unknown', extraColourName = 'first', badge1Tex = 'b' } }");
+    TeamColourManager manager;
+    manager.LoadConfiguration(paints, chapters, &Race);
+    ASSERT_EQ(manager.GetPaintCount(), 2u);  // in key order, not file order
+    EXPECT_EQ(manager.GetPaint(0).paintName, "first");
+    EXPECT_EQ(manager.GetPaint(1).paintName, "second");
+    EXPECT_TRUE(manager.GetDefaultChapterList(0).empty());
+
+    for (const std::string& bad :
+         {folder.Write("broken.lua", "TeamColourInfoList = {"),
+          folder.Write("empty.lua", "Other = {}"), folder.File("none.lua")})
+    {
+        testsupport::TraceCapture traces("TeamColourManager -- ");
+        TeamColourManager broken;
+        broken.LoadConfiguration(bad, bad, &Race);
+        EXPECT_EQ(broken.GetPaintCount(), 0u);
+        EXPECT_EQ(traces.Count(), 2u) << bad;  // one per file
+        EXPECT_EQ(broken.FindChapter("x"), Chapter{});
+    }
+}
+
+// User chapters: a default key is skipped, paint indices out of range become 0, an unknown
+// badge becomes the no-badge texture, a chapter for two races is refused.
+TEST_F(TeamColourManagerTest, UserChaptersAreValidated)
+{
+    Chapter copy;
+    copy.keyName = u"ORDOVAR_IRON_GUARD";
+    copy.SetUsableRace(0);
+    EXPECT_FALSE(m_manager.AddUserChapter(copy));
+
+    Chapter mine;
+    mine.keyName = u"Mine";
+    mine.SetUsableRace(1);
+    mine.paintIndex = {1, 9, -1, 4};
+    mine.badgePath = "data:art\\badges\\units\\ordovar_crest";  // not a vendrake badge
+    ASSERT_TRUE(m_manager.AddUserChapter(mine));
+    const Chapter stored = m_manager.GetChapterAt(1, 0);
+    EXPECT_EQ(stored.paintIndex, (std::array<int32_t, 4>{1, 0, 0, 4}));
+    EXPECT_EQ(stored.badgePath, ArmyColours::kNoBadge);
+    EXPECT_EQ(stored.keyName, u"Mine");
+    EXPECT_EQ(m_manager.GetChapterAt(1, 1).keyName, u"vendrake_tide");
+    EXPECT_EQ(m_manager.GetChapterAt(1, 7).keyName, u"vendrake_tide");
+
+    Chapter twoRaces = mine;
+    twoRaces.keyName = u"Both";
+    twoRaces.usableRaces = {0, 1};
+    EXPECT_FALSE(m_manager.AddUserChapter(twoRaces));
+
+    Velloc profile("profile");
+    ASSERT_TRUE(profile.RunString(
+        "teamColours = { userDefinedColours = { vendrake = {"
+        " { chapterKeyName = 'Vendrake_Tide', primaryColourName = 'brass', secondaryColourName = "
+        "'brass',"
+        "   tintColourName = 'brass', extraColourName = 'brass', teamTex = '2', badge1Tex = 'x' },"
+        " { chapterKeyName = 'Sea', primaryColourName = 'brass', secondaryColourName = 'moss',"
+        "   tintColourName = 'brass', extraColourName = 'brass', teamTex = '2',"
+        "   badge1Tex = 'DATA:ART\\\\BADGES\\\\UNITS\\\\VENDRAKE_CLAW' } } } }"));
+    m_manager.LoadUserChapters(profile, &Race);
+    const std::vector<Chapter> user = m_manager.GetRaceChapterList(1);
+    ASSERT_EQ(user.size(), 1u);
+    EXPECT_EQ(user[0].keyName, u"Sea");
+    EXPECT_EQ(user[0].badgePath, "data:art\\badges\\units\\vendrake_claw");
+    EXPECT_TRUE(user[0].armyPainterVisibility);
+}
+
+// A peer's colour record is checked before use.
+TEST_F(TeamColourManagerTest, PeerColourRecords)
+{
+    struct Case
+    {
+        std::array<uint8_t, 5> paints;
+        const char* badge;
+        std::array<int32_t, 4> indices;
+        int32_t pattern;
+        const char* badgePath;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 4, 2},
+         "data:art\\badges\\units\\vendrake_claw",
+         {0, 1, 2, 4},
+         2,
+         "data:art\\badges\\units\\vendrake_claw"},
+        {{5, 255, 3, 0, 9}, "c:\\secret\\evil.tga", {0, 0, 3, 0}, 0, ArmyColours::kNoBadge},
+        {{1, 1, 1, 1, 1},
+         "DATA:ART\\BADGES\\UNITS\\NOBADGE",
+         {1, 1, 1, 1},
+         1,
+         ArmyColours::kNoBadge},
+        {{1, 1, 1, 1, 0}, "", {1, 1, 1, 1}, 0, ArmyColours::kNoBadge},
+    };
+    for (const Case& c : cases)
+    {
+        ArmyColours record;
+        record.chapterName = u"peer";
+        record.paints = c.paints;
+        record.badgeName = c.badge;
+        const Chapter chapter = m_manager.ChapterFromColourRecord(record);
+        EXPECT_EQ(chapter.paintIndex, c.indices) << c.badge;
+        EXPECT_EQ(chapter.pattern, c.pattern) << c.badge;
+        EXPECT_EQ(chapter.badgePath, c.badgePath) << c.badge;
+        EXPECT_EQ(chapter.keyName, u"peer");
+        EXPECT_EQ(m_manager.ChapterFromColourRecord(m_manager.ToColourRecord(chapter)), chapter);
+    }
+}
+
+// Actors get the colour and specular numbers, the badge, the pattern and "Team"; the paints a
+// match adds go again at its end.
+TEST_F(TeamColourManagerTest, ActorsAndTheMatchEnd)
+{
+    TeamColourInfo paint;
+    paint.teamColour[0] = 255.0f;
+    paint.teamColour[1] = 128.0f;
+    paint.teamColour[2] = 0.0f;
+    paint.teamSpecular[0] = 10.0f;
+    paint.teamSpecular[1] = 20.0f;
+    paint.teamSpecular[2] = 30.0f;
+    paint.teamGloss = 0.5f;
+    EXPECT_EQ(paint.ColourNumber(), 0xFF800000u);
+    EXPECT_EQ(paint.SpecularNumber(), 0x0A141E7Fu);
+
+    Entity entity(42, nullptr);
+    ModActor actor(nullptr, entity);
+    m_manager.SetPlayerChapter(Player::Base_PlayerID + 2, m_manager.FindChapter("vendrake_tide"));
+    const Chapter scheme = m_manager.GetPlayerChapter(Player::Base_PlayerID + 2, 1);
+    m_manager.ApplyChapterToActor(actor, scheme);
+    const TeamColourInfo blue = m_manager.GetPaint(1);
+    ASSERT_NE(actor.FindKeyVariable("primary_colour"), nullptr);
+    EXPECT_EQ(*actor.FindKeyVariable("primary_colour"),
+              std::to_string(static_cast<int32_t>(blue.ColourNumber())));
+    EXPECT_EQ(*actor.FindKeyVariable("extra_specular_gloss"),
+              std::to_string(static_cast<int32_t>(m_manager.GetPaint(3).SpecularNumber())));
+    EXPECT_EQ(*actor.FindKeyVariable("badge"), "data:art\\badges\\units\\vendrake_claw");
+    EXPECT_EQ(*actor.FindKeyVariable("pattern"), "2");
+    TeamColourManager::SetTeamNumber(actor, Player::Base_PlayerID + 2, 4);
+    EXPECT_EQ(*actor.FindVariable("Team"), 3.0f);
+    TeamColourManager::SetTeamNumber(actor, Player::Base_PlayerID + 2, 1);
+    EXPECT_EQ(*actor.FindVariable("Team"), 0.0f);
+
+    // A player without a scheme takes the race's first default chapter.
+    testsupport::TraceCapture traces("failed to find a player's chapter");
+    EXPECT_EQ(m_manager.GetPlayerChapter(Player::Base_PlayerID, 0).keyName, u"ordovar_iron_guard");
+    EXPECT_EQ(traces.Count(), 1u);
+
+    const Chapter painted = m_manager.SetEntityPaintColour(42, scheme, 1, 0x00102030u);
+    EXPECT_EQ(m_manager.GetPaintCount(), 6u);
+    EXPECT_EQ(painted.paintIndex[1], 5);
+    EXPECT_EQ(m_manager.GetPaint(5).teamColour[0], 16.0f);
+    EXPECT_EQ(m_manager.GetPaint(5).teamGloss, m_manager.GetPaint(4).teamGloss);  // copied slot
+    m_manager.SetEntityPaintColour(42, scheme, 0, 0x00FFFFFFu);  // builds on the override
+    Chapter override;
+    ASSERT_TRUE(m_manager.FindEntityChapter(42, override));
+    EXPECT_EQ(override.paintIndex[1], 5);
+    EXPECT_EQ(override.paintIndex[0], 6);
+    m_manager.SimShutdown();
+    EXPECT_EQ(m_manager.GetPaintCount(), 5u);
+    EXPECT_EQ(m_manager.GetAddedPaintCount(), 0);
+    EXPECT_FALSE(m_manager.FindEntityChapter(42, override));
+    EXPECT_FALSE(m_manager.HasPlayerChapter(Player::Base_PlayerID + 2));
+}
+}  // namespace
