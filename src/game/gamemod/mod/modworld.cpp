@@ -40,6 +40,7 @@
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
@@ -48,6 +49,8 @@
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/states/statemelee.h"
+#include "game/gamemod/simulation/weapons/areaeffect.h"
+#include "game/gamemod/simulation/weapons/projectileweapon.h"
 
 namespace
 {
@@ -81,6 +84,22 @@ constexpr CheatCommand kCheatCommands[] = {
     {36, "CMD_Knockback", 0x558},
 };
 
+// Commands only the simulation issues, carried out inside the step: the projectile launch on
+// an entity and the explosion reaction of a squad. Arriving as orders they are refused.
+bool IsInternalCommand(const WorldCommand& command)
+{
+    const uint32_t id = command.GetCommandID();
+    for (const WorldCommand::Receiver& receiver : command.GetReceivers())
+    {
+        if ((id == CMD_Projectile && receiver.type == WorldCommandReceiver::RT_Entity) ||
+            (id == SCMD_Surprise && receiver.type == WorldCommandReceiver::RT_Squad))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Ticks up to this one trace each part of the game world's step.
 constexpr uint32_t kLoadDebugTicks = 2;
 constexpr uint32_t kWargearDropKinds = 6;  // weapon .. expendable
@@ -102,6 +121,9 @@ ModWorld::ModWorld()
     SquadMovement::ResetTotals();
     GroundDynamicsPath::ResetCounts();
     ShotLineMap::SetInstance(&m_shotLines);
+    ExplosionArea::Install(&m_explosions);
+    ResetAreaEffectCounts();
+    ProjectileWeapon::ResetTotalLaunches();
     // The game's movers drive on its pathfinding maps (the straight-line stand-in serves only
     // worlds without them).
     m_groundDynamicsWas = EntityDynamicsFactory::IsGroundDynamicsEnabled();
@@ -183,6 +205,7 @@ void ModWorld::MakeCurrent()
     BlueprintCostModifiers::Install(&m_costModifiers);
     WeaponEffects::Install(&m_weaponEffects);
     ShotLineMap::SetInstance(&m_shotLines);
+    ExplosionArea::Install(&m_explosions);
     m_actions.MakeCurrent();
 }
 
@@ -302,6 +325,12 @@ bool ModWorld::AreCheatCommandsAllowable() const
 
 void ModWorld::DoCommand(const WorldCommand& command)
 {
+    if (IsInternalCommand(command))
+    {
+        dbTracef("ModWorld::DoCommand - (sender %d) dropped the internal command %u",
+                 static_cast<int32_t>(command.GetPlayerID()), command.GetCommandID());
+        return;
+    }
     if (!AreCheatCommandsAllowable())
     {
         const int32_t gameType = GetGameType();
@@ -827,6 +856,13 @@ std::string ModWorld::DescribeMatchState() const
                        StateMelee::GetSyncKillCount());
     const WornWargearTotals worn = CountWornWargear(GetEntitiesInIdOrder());
     line += db::Format(", wargear %zu worn by %zu units", worn.items, worn.wearers);
+    const AreaEffectCounts& areaEffects = GetAreaEffectCounts();
+    line += db::Format(", projectiles %llu, explosions %llu (swept %llu, %llu hits, %llu deaths)",
+                       static_cast<unsigned long long>(ProjectileWeapon::GetTotalLaunches()),
+                       static_cast<unsigned long long>(areaEffects.explosions),
+                       static_cast<unsigned long long>(areaEffects.swept),
+                       static_cast<unsigned long long>(areaEffects.hits),
+                       static_cast<unsigned long long>(areaEffects.kills));
     return line + DescribeScriptState();
 }
 

@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/combatweaponsrecord.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/meleerecord.h"
 #include "game/gamemod/simulation/movementqueries.h"
@@ -107,7 +108,19 @@ float MeleeDamage(const CombatWeaponsRecord& weapons)
 
 const Player* OwnerOf(const Entity& entity)
 {
-    return g_World != nullptr ? g_World->GetPlayerFromID(entity.GetOwnerID()) : nullptr;
+    if (g_World == nullptr)
+    {
+        return nullptr;
+    }
+    // A projectile belongs to no player and stands for its shooter's.
+    if (entity.GetOwnerID() == Player::InvalidID)
+    {
+        if (const ProjectileExt* projectile = ProjectileExt::Of(entity))
+        {
+            return g_World->GetPlayerFromID(projectile->GetPlayerID());
+        }
+    }
+    return g_World->GetPlayerFromID(entity.GetOwnerID());
 }
 
 // Players without a player object stand in no relationship: anything goes.
@@ -462,6 +475,17 @@ bool IsEntityAttackableStructureKind(const Entity* entity)
 
 bool CanAttackTargetKind(const Entity* target, const Entity* attacker)
 {
+    // A projectile attacks with its shooter's weapons; one whose shooter is gone hits whatever
+    // can be hurt.
+    if (const ProjectileExt* projectile =
+            attacker != nullptr ? ProjectileExt::Of(*attacker) : nullptr)
+    {
+        attacker = projectile->GetShooter();
+        if (attacker == nullptr)
+        {
+            return HasExtension(target, EXTID_Health);
+        }
+    }
     if (!HasExtension(attacker, EXTID_Combat) || !HasExtension(target, EXTID_Health))
     {
         return false;

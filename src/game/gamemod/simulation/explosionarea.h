@@ -3,36 +3,58 @@
 // The game world's explosion manager: the swept area effects that run over several steps,
 // hitting each entity once as the sweep passes over it. Every swept effect started takes the
 // next id of the area-effect counter (the first is 1); the world advances the running ones once
-// per step and drops those whose sweep is over. Simulation thread.
-//
-// The sweep's area search and the hits it applies come with the weapons' area effects; this
-// holds the running effects, their handled entities and the sync token.
+// per step: each step searches its own slice of the sweep and the previous one, hits the
+// entities not yet handled, and the effect goes when its sweep is over. The world installs its
+// manager while it exists. Simulation thread.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/corvane/target/target.h"
+#include "engine/math/vector.h"
+
 class CRCBlock;
+class Entity;
+class WeaponBag;
 
 class ExplosionArea
 {
 public:
-    // One swept effect.
+    // One swept effect. Entities are kept by id, so one destroyed meanwhile resolves as none.
     struct AnimatedExplosion
     {
-        uint32_t id = 0;
-        int32_t elapsedTicks = 0;
-        int32_t sweepDuration = 0;              // ticks
+        Target aimTarget;
         std::vector<uint32_t> handledEntities;  // ids already hit, in hit order
+        uint32_t sourceID = 0;                  // the projectile; 0 for none
+        uint32_t attackerID = 0;                // 0 for none
+        Math::Vector3f centre;
+        Math::Vector3f direction;
+        int32_t hardpointIndex = -1;  // the weapon's that started it; -1 for none
+        Math::Vector3f origin;
+        const WeaponBag* weaponBag = nullptr;
+        int32_t elapsedTicks = 0;
+        uint32_t id = 0;
+        float outerRadius = 0.0f;
+        int32_t sweepDuration = 0;  // ticks
     };
 
-    // Starts a swept effect of that many ticks; its id.
+    ~ExplosionArea();
+
+    // The installed manager; null when none is.
+    static ExplosionArea* Current();
+    static void Install(ExplosionArea* manager);
+
+    // Starts a swept effect: takes the next id and appends the record; its id.
+    uint32_t StartAnimatedExplosion(const std::shared_ptr<AnimatedExplosion>& effect);
+    // A bare effect of that many ticks that hits nothing (tests of the bookkeeping).
     uint32_t StartAnimatedExplosion(int32_t sweepDuration);
     // Records a hit of the effect on the entity; false when it was hit already or the effect
     // is not running.
     bool MarkHandled(uint32_t effectId, uint32_t entityId);
+    bool IsRunning(uint32_t effectId) const;
 
-    // One step: every running effect ages a tick; those at the end of their sweep go.
+    // One step: every running effect sweeps its slice, ages a tick, and goes at its end.
     void Update();
 
     uint32_t GetAreaEffectCount() const { return m_areaEffectCount; }
@@ -43,6 +65,8 @@ public:
     void GetSyncToken(CRCBlock& block, bool detailed) const;
 
 private:
+    void Sweep(AnimatedExplosion& effect);
+
     uint32_t m_areaEffectCount = 0;
     std::vector<std::shared_ptr<AnimatedExplosion>> m_running;  // start order
 };

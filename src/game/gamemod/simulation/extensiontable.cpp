@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/extensions/placeholdersquadext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
+#include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
@@ -141,7 +142,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Combat, "CombatExt", 6, &HasKey<kCombat>, &CombatExt::Make},
     {EXTID_ProductionQueue, "ProductionQueueExt", 4, &HasProductionQueue,
      &ProductionQueueExt::Make},
-    {EXTID_Projectile, "ProjectileExt", 0, &HasKey<kProjectile>, Placeholder},
+    {EXTID_Projectile, "ProjectileExt", 0, &HasKey<kProjectile>, &ProjectileExt::Make},
     {EXTID_ModifierApply, "ModifierApplyExt", 2, &HasKey<kModifierApply>, Placeholder},
     {EXTID_Ability, "AbilityExt", 7, &HasKey<kAbility>, &AbilityExt::Make},
     {EXTID_StrategicPoint, "StrategicPointExt", 2, &HasKey<kStrategicPoint>,

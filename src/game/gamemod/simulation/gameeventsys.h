@@ -42,6 +42,8 @@ public:
         GE_EntityCrushed =
             41,  // EntityGameEvent: the crusher's owner, the crushed entity, the crusher
         GE_AbilityExecuted = 33,
+        GE_ProjectileLaunched = 36,  // ProjectileGameEvent
+        GE_ProjectileLanded = 37,    // ProjectileGameEvent with the countdown and area radius
         GE_SquadCreated = 44,
         GE_SquadKilled = 45,
         GE_SquadControllerGone = 46,

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
@@ -220,4 +221,23 @@ struct AbilityExecutedEvent : GameEventSys::Event
     int32_t targetKind;
     float position[3] = {0.0f, 0.0f, 0.0f};
     uint32_t targetID = 0;
+};
+
+// GE_ProjectileLaunched and GE_ProjectileLanded: the projectile, what it was aimed at, and at
+// the landing its detonation countdown (ticks) and the radius of its weapon's area.
+struct ProjectileGameEvent : GameEventSys::Event
+{
+    ProjectileGameEvent(int32_t code, const Player* player, uint32_t projectile, const Target& aim,
+                        int32_t ticks, float radius)
+        : Event(code, player),
+          projectileID(projectile),
+          aimTarget(aim),
+          countdown(ticks),
+          areaRadius(radius)
+    {
+    }
+    uint32_t projectileID;
+    Target aimTarget;
+    int32_t countdown;
+    float areaRadius;
 };

@@ -284,6 +284,11 @@ bool IsSquadInWorshipState(const Squad* squad)
     return SquadInState(squad, kSquadStateWorship);
 }
 
+bool IsSquadInState(const Squad* squad, int32_t stateID)
+{
+    return SquadInState(squad, stateID);
+}
+
 bool IsSquadIdle(const Squad* squad)
 {
     return SquadInState(squad, kSquadStateIdle);

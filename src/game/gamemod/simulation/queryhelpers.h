@@ -80,6 +80,7 @@ bool SquadHasDefaultCapabilityOne(const Squad* squad);  // all members
 // Every distinct squad of the members retreats; true when none has a squad.
 bool AreAllEntitySquadsRetreating(const std::vector<Entity*>& entities);
 bool IsSquadInWorshipState(const Squad* squad);
+bool IsSquadInState(const Squad* squad, int32_t stateID);  // its current state has the id
 bool IsSquadIdle(const Squad* squad);
 bool IsSquadSuppressed(const Squad* squad);
 bool IsSquadBerserk(const Squad* squad);

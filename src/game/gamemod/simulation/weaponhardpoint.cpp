@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weapons/projectileweapon.h"
 #include "game/gamemod/simulation/weapons/rangedweapon.h"
 
 namespace
@@ -34,6 +35,13 @@ std::unique_ptr<Weapon> DefaultWeapon(EntityController& controller,
     if (bag != nullptr && bag->isMelee)
     {
         return std::make_unique<MeleeWeapon>(controller, entry, hardpoint);
+    }
+    if (bag != nullptr && ProjectileWeapon::HasProjectile(*bag))
+    {
+        // A projectile without projectile data makes no weapon (reported).
+        return ProjectileWeapon::CanLaunch(*bag, *entry.weapon)
+                   ? std::make_unique<ProjectileWeapon>(controller, entry, hardpoint)
+                   : nullptr;
     }
     return std::make_unique<RangedWeapon>(controller, entry, hardpoint);
 }

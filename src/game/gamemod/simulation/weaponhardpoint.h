@@ -95,6 +95,9 @@ public:
     // While off, Update does nothing (the hold logic switches it).
     bool IsActive() const { return m_active; }
     void SetActive(bool active) { m_active = active; }
+    // While set, a melee weapon on it swings without striking (the melee state holds the blow).
+    bool IsStrikeHeld() const { return m_strikeHeld; }
+    void SetStrikeHeld(bool held) { m_strikeHeld = held; }
     const Math::Vector3f& GetDefaultHeading() const { return m_defaultHeading; }
     const Math::Vector3f& GetDefaultOrigin() const { return m_defaultOrigin; }
     float GetMuzzleLength() const { return m_muzzleLength; }
@@ -123,6 +126,7 @@ private:
     void PurgeUnlistedWeapons();
 
     bool m_disabled = false;
+    bool m_strikeHeld = false;
     int32_t m_index = 0;
     std::vector<WeaponEntry> m_weaponTable;
     Math::Vector3f m_defaultHeading;

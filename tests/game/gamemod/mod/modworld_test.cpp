@@ -278,6 +278,36 @@ TEST_F(ModWorldTest, CheatGateByGameType)
     }
 }
 
+TEST_F(ModWorldTest, InternalCommandsFromOutsideAreRefused)
+{
+    // The projectile launch on an entity (33) and the explosion reaction of a squad (67) are
+    // issued only inside the step; arriving as orders they are dropped in every game type.
+    struct Case
+    {
+        uint32_t code;
+        uint32_t receiverType;
+        bool refused;
+    };
+    const Case cases[] = {
+        {33, WorldCommandReceiver::RT_Entity, true},
+        {67, WorldCommandReceiver::RT_Squad, true},
+        {33, WorldCommandReceiver::RT_Player, false},  // another meaning of the code
+    };
+    for (const int32_t gameType : {4, 16})
+    {
+        m_setup.SetGameType(gameType);
+        ModWorld world;
+        for (const Case& c : cases)
+        {
+            WorldCommand command(c.code, WorldCommand::PT_Immediate, Player::Base_PlayerID);
+            command.AddReceiver(c.receiverType, 5);
+            TraceLines dropped("ModWorld::DoCommand - (sender 1000) dropped the internal");
+            world.DoCommand(command);
+            EXPECT_EQ(dropped.Count(), c.refused ? 1u : 0u) << c.code << " " << gameType;
+        }
+    }
+}
+
 TEST_F(ModWorldTest, QueryRelationship)
 {
     ModWorld world;
@@ -467,7 +497,7 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
               "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
               "queued), animator records 0 (terrain starts 0), "
               "melee strike orders 0, special attacks 0, sync kills 0, "
-              "wargear 0 worn by 0 units");
+              "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths)");
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID + i)));
@@ -483,6 +513,6 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
               "0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, resource points 0 "
               "(0 taken), producers 0 (0 queued), animator records 0 (terrain starts 0), "
               "melee strike orders 0, special attacks 0, sync kills 0, "
-              "wargear 0 worn by 0 units");
+              "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths)");
 }
 }  // namespace

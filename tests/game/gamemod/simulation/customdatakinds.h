@@ -121,8 +121,8 @@ inline std::vector<KindCase> AllKindCases(const Entity& entity, const Squad& squ
                    {{3.0f, 4.0f}, {1.0f, 0.0f}, 2, 0.0f, 1}};
     cases.push_back(MakeCase(31, 64, path));
     cases.push_back(MakeCase(32, 13, PositionFlagData{{1.0f, 2.0f, 3.0f}, true}));
-    cases.push_back(
-        MakeCase(35, 39, ProjectileData{entityRef, 4, 5, {1.0f, 2.0f, 3.0f}, position, false}));
+    cases.push_back(MakeCase(
+        35, 53, ProjectileData{entityRef, 4, 5, {1.0f, 2.0f, 3.0f}, position, position, false}));
     cases.push_back(
         MakeCase(36, 62,
                  KnockbackData{position, 3, 0.5f, 12, 2.0f, PositionTarget(4.0f, 0.0f, 4.0f), 6, 8,

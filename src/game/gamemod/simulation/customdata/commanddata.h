@@ -102,6 +102,49 @@ inline bool UnpackMoveTarget(const WorldCommand& command, MoveTarget& out)
     return UnpackCustomData(command, out);
 }
 
+// Kind 35: CMD_Projectile, the launch of a projectile. Besides the bounded read, a record is
+// refused (false, `out` untouched) when a number is not finite, the shooter or an entity or
+// squad of either target is not in the world, or an index is below -1.
+inline bool IsFiniteVector(const Math::Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool IsResolvedTarget(const Target& target)
+{
+    switch (target.GetKind())
+    {
+        case Target::TK_None:
+            return true;
+        case Target::TK_Position:
+        case Target::TK_Direction:
+            return IsFiniteVector(target.GetPosition());
+        case Target::TK_Entity:
+            return target.GetEntity() != nullptr;
+        case Target::TK_Squad:
+            return target.GetSquad() != nullptr;
+        case Target::TK_Player:
+            return target.GetPlayer() != nullptr;
+        default:
+            return false;  // an id the world does not know
+    }
+}
+inline bool SetCommandProjectileData(WorldCommand& command, const ProjectileData& data)
+{
+    return PackCustomData(command, data);
+}
+inline bool GetCommandProjectileData(const WorldCommand& command, ProjectileData& out)
+{
+    ProjectileData read;
+    if (!UnpackCustomData(command, read) || !read.shooter || read.weaponChoiceID < -1 ||
+        read.hardpointIndex < -1 || !IsFiniteVector(read.launchPosition) ||
+        !IsResolvedTarget(read.aimTarget) || !IsResolvedTarget(read.impactTarget))
+    {
+        return false;
+    }
+    out = read;
+    return true;
+}
+
 // Kind 32: SCMD_Surprise, the point to react to and the only-when-idle flag. A point that is not
 // finite is refused like a short record.
 using SurpriseCommandData = PositionFlagData;

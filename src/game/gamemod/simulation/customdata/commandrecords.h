@@ -305,23 +305,26 @@ struct PositionFlagData
     }
 };
 
-// Kind 35: a projectile's flight.
+// Kind 35: a projectile's launch (CMD_Projectile): the shooter, its weapon (the weapon
+// blueprint's group id and the hardpoint index, -1 when unset), where it was launched, what it
+// was aimed at, the impact point (a position target, or none) and whether the attack hits.
 struct ProjectileData
 {
     static constexpr const char* kName = "projectile data";
     static constexpr uint8_t kDataTypes[] = {35};
-    ConstEntityPointer source;
-    int32_t firstValue = -1;
-    int32_t secondValue = -1;
-    Math::Vector3f position;
-    Target target;
-    bool flag = true;
+    ConstEntityPointer shooter;
+    int32_t weaponChoiceID = -1;
+    int32_t hardpointIndex = -1;
+    Math::Vector3f launchPosition;
+    Target aimTarget;
+    Target impactTarget;
+    bool hits = true;
 
     template <typename Self, typename Stream>
     static void Transfer(Self& self, Stream& stream)
     {
-        stream.Transfer(self.source, self.firstValue, self.secondValue, self.position, self.target,
-                        self.flag);
+        stream.Transfer(self.shooter, self.weaponChoiceID, self.hardpointIndex, self.launchPosition,
+                        self.aimTarget, self.impactTarget, self.hits);
     }
 };
 

@@ -13,6 +13,8 @@
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/dynamics/throttlemodule.h"
 #include "game/gamemod/simulation/dynamics/turnunitmodule.h"
+#include "game/gamemod/simulation/projectile/modprojectiledynamics.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 
 namespace
 {
@@ -117,6 +119,11 @@ std::unique_ptr<EntityDynamics> EntityDynamicsFactory::CreateEntityDynamics(Enti
         case DynamicsPlan::DK_Flight:
             return MakeMover(entity, EntityDynamics::DT_Flight, plan);
         case DynamicsPlan::DK_Projectile:
+            if (entity.GetBlueprint() != nullptr &&
+                QueryProjectileExtInfo(*entity.GetBlueprint()) != nullptr)
+            {
+                return std::make_unique<ModProjectileDynamics>(entity);
+            }
             return std::make_unique<StraightLineDynamics>(entity, EntityDynamics::DT_Projectile,
                                                           plan.speed, 0.0f);
         case DynamicsPlan::DK_Building:

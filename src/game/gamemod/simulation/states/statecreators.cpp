@@ -12,6 +12,7 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/projectile/stateprojectile.h"
 #include "game/gamemod/simulation/states/squadstateattackmove.h"
 #include "game/gamemod/simulation/states/squadstatecapture.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
@@ -111,7 +112,7 @@ const EntityStateCreator kStateConstruction{"StateConstruction", &StateConstruct
 const EntityStateCreator kStateHoldUnload{"StateHoldUnload", nullptr, &HasEntityBag<kHoldBag>};
 const EntityStateCreator kStateRepairEngineer{"StateRepairEngineer", nullptr,
                                               &HasEntityBag<kRepairEngineerBag>};
-const EntityStateCreator kStateProjectile{"StateProjectile", nullptr,
+const EntityStateCreator kStateProjectile{"StateProjectile", &StateProjectile::Create,
                                           &HasEntityBag<kProjectileBag>};
 
 // Squad states.

@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/actions/weaponareaeffect.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -470,7 +471,9 @@ void ResolveHit(const HitRequest& request, HitResult& result)
     result.areaDistance = 0.0f;
     if (bag != nullptr && bag->hasAreaEffect)
     {
-        const Math::Vector3f e = target->GetPosition() - request.sourcePosition;
+        const Math::Vector3f& from =
+            request.areaCentre != nullptr ? *request.areaCentre : request.sourcePosition;
+        const Math::Vector3f e = target->GetPosition() - from;
         result.areaDistance = std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
     }
     // 3. Base values
@@ -488,7 +491,17 @@ void ResolveHit(const HitRequest& request, HitResult& result)
             RangeFactor(bag->rangeDistances, bag->damageCourageRangeModifier, result.distance);
         result.damage *= GetEntityLevelModifier(attacker, bag->isMelee);
     }
-    // 4. Modifiers
+    // 4. Modifiers: the area falloff, then the accuracy and target modifiers
+    if (bag != nullptr && bag->hasAreaEffect && request.areaFalloff && result.areaDistance != 0.0f)
+    {
+        const Player* owner =
+            attacker != nullptr ? g_World->GetPlayerFromID(attacker->GetOwnerID()) : nullptr;
+        const AreaEffectFalloff falloff =
+            GetAreaEffectFalloff(bag->areaEffect, result.areaDistance,
+                                 owner != nullptr && IsEntityOwnedOrAllied(owner, target));
+        result.damage *= falloff.hitPoints;
+        result.courageDamage *= falloff.courage;
+    }
     ApplyAccuracyModifiers(request, result);
     if (request.weapon != nullptr)
     {

@@ -37,6 +37,9 @@ struct HitRequest
     bool alwaysHit = false;
     bool fromBehind = false;
     bool areaFalloff = false;
+    // Where an area effect went off; the area distance (and so its falloff) is measured from
+    // here instead of from the source position. Null for every other hit.
+    const Math::Vector3f* areaCentre = nullptr;
 };
 
 struct HitResult

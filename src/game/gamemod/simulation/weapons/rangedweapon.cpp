@@ -36,20 +36,6 @@ namespace
 // attributes, under which it would find nothing.)
 constexpr uint32_t kMissedShotMask = CollisionSystem::kAllAttributes;
 
-bool IsBuildingTarget(const Entity* e)
-{
-    if (e == nullptr)
-    {
-        return false;
-    }
-    if (e->GetSquadID() == Squad::InvalidID || IsEntitySquadInHold(e))
-    {
-        return true;
-    }
-    const PropertyBagGroup* blueprint = e->GetBlueprint();
-    return blueprint != nullptr && QueryMovingExtInfo(*blueprint) == nullptr &&
-           QueryPostureExtInfo(*blueprint) == nullptr && Query<HoldExtInfo>(*blueprint) != nullptr;
-}
 }  // namespace
 
 RangedWeapon::RangedWeapon(EntityController& controller, const CombatExtInfo::WeaponEntry& entry,

@@ -13,8 +13,10 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -125,6 +127,12 @@ bool IsEntityMeleeBusy(const Entity& /*entity*/)
     return false;
 }
 
+bool HandSwingToMeleeState(Entity& /*owner*/, Entity& /*target*/, const HitResult& /*result*/,
+                           const WeaponBag& /*weapon*/)
+{
+    return false;
+}
+
 bool IsEntityInKnockback(const Entity& entity)
 {
     // Active as the current state, and not standing up yet.
@@ -177,4 +185,19 @@ bool IsEntityInObjectCover(const Entity& entity, const Entity& object)
     constexpr float kReach = 2.0f;
     return p.x >= bounds.minimum.x - kReach && p.x <= bounds.maximum.x + kReach &&
            p.z >= bounds.minimum.z - kReach && p.z <= bounds.maximum.z + kReach;
+}
+
+bool IsBuildingTarget(const Entity* e)
+{
+    if (e == nullptr)
+    {
+        return false;
+    }
+    if (e->GetSquadID() == Squad::InvalidID || IsEntitySquadInHold(e))
+    {
+        return true;
+    }
+    const PropertyBagGroup* blueprint = e->GetBlueprint();
+    return blueprint != nullptr && QueryMovingExtInfo(*blueprint) == nullptr &&
+           QueryPostureExtInfo(*blueprint) == nullptr && Query<HoldExtInfo>(*blueprint) != nullptr;
 }

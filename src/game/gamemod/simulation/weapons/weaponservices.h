@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/shotscatter.h"
 
 class Entity;
+struct HitResult;
 class Squad;
 class Target;
 class Weapon;
@@ -57,6 +58,11 @@ bool IsEntityInDirectFireMode(const Entity& entity);
 bool IsEntityInMeleeStrike(const Entity& entity);
 bool IsEntityInMeleeStrikeOrDowning(const Entity& entity);
 bool IsEntityMeleeBusy(const Entity& entity);
+// A melee weapon's resolved swing handed to the owner's running melee state: a chosen sync kill
+// starts it, else a chosen special attack starts that attack. True when the special attack's
+// strike lands at once. No melee state runs yet: nothing happens and the answer is false.
+bool HandSwingToMeleeState(Entity& owner, Entity& target, const HitResult& result,
+                           const WeaponBag& weapon);
 // The entity's current state is the knock-back state (15), active and not in its stand-up.
 bool IsEntityInKnockback(const Entity& entity);
 // A member's blueprint has posture and moving data and no structure data.
@@ -65,6 +71,9 @@ bool SquadHasMovingPostureMember(const Squad* squad);
 // The entity's "hit_object_ext": the chance that a shot crossing it hits it, and whether the
 // shot goes on; false without the data.
 bool GetHitObjectData(const Entity& entity, float& hitChance, bool& passThrough);
+// A shot at the entity counts as one at a building: it has no squad or its squad is held, or
+// its blueprint holds without moving or posture data.
+bool IsBuildingTarget(const Entity* e);
 // The entity's "obj_cover_ext" sets "is_obj_cover".
 bool IsObjectCover(const Entity& entity);
 // The entity stands in the object's cover: on the ground plane within 2 units of its box.

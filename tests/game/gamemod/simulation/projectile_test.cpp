@@ -1,0 +1,446 @@
+// Projectiles: the three flight models, a missile that loses its target, leaving the world, a
+// zero target distance, the detonation countdown while stuck, the launch and landing events,
+// the launch data's reader, and a mortar that shells a squad (two runs alike).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/corvane/worldcommandreceiver.h"
+#include "game/gamemod/simulation/actions/areainfo.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/explosionarea.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/projectileext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/projectile/modprojectiledynamics.h"
+#include "game/gamemod/simulation/projectile/stateprojectile.h"
+#include "game/gamemod/simulation/propertybags/projectileextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weapons/areaeffect.h"
+#include "game/gamemod/simulation/weapons/projectileweapon.h"
+
+namespace
+{
+using simtest::kEnemy;
+using simtest::kPlayerA;
+using simtest::TestWeaponBlueprints;
+
+class ProjectileTest : public ::testing::Test
+{
+protected:
+    ProjectileTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        unit = simtest::MakeCombatUnit(sim.blueprints, "unit", 100.0f, {});
+        shooter = sim.Spawn(unit, kPlayerA, 0.0f, 0.0f);
+        ExplosionArea::Install(&explosions);
+        ResetAreaEffectCounts();
+    }
+    ~ProjectileTest() override { ExplosionArea::Install(nullptr); }
+
+    // A projectile blueprint of the kind, then `configure`.
+    const PropertyBagGroup* Shell(int32_t kind, void (*configure)(ProjectileExtInfo&) = nullptr)
+    {
+        const PropertyBagGroup* blueprint =
+            sim.blueprints.Make("shell" + std::to_string(++m_shells), {"projectile_ext"});
+        auto info = std::make_unique<ProjectileExtInfo>();
+        info->flightKind = kind;
+        info->speedMin = 2.0f;
+        info->speedMax = 4.0f;
+        info->trajectoryHeightMin = 5.0f;
+        info->trajectoryHeightMax = 10.0f;
+        info->skewProgressFraction = 1.0f;
+        info->skewTailendSpeedFraction = 1.0f;
+        info->muzzleSpeed = 2.0f;
+        info->maxSpeed = 4.0f;
+        info->acceleration = 0.1f;
+        info->rotationSpeed = kind == ProjectileExtInfo::kTurningMissile ? 0.3f : 0.0f;
+        info->minImpactDistance = 0.0f;
+        info->deathTimer = 2;
+        if (configure != nullptr)
+        {
+            configure(*info);
+        }
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(ProjectileExtInfo::kKey, std::move(info));
+        return blueprint;
+    }
+    // A spawned projectile at `from` heading along +z, its extension naming the shooter.
+    Entity* Launch(const PropertyBagGroup* blueprint, const Math::Vector3f& from,
+                   Entity* targetEntity, float maxRange = 40.0f)
+    {
+        Entity* projectile = sim.world.CreateEntity(blueprint, Player::InvalidID, from);
+        projectile->SetEntityFlag(Entity::EF_Alive);
+        sim.world.SpawnEntity(*projectile, from);
+        ProjectileExt* ext = ProjectileExt::Of(*projectile);
+        EXPECT_NE(ext, nullptr);
+        ext->SetShooter(sim.world.GetPlayerFromID(kPlayerA), shooter);
+        ext->SetTargetEntity(targetEntity);
+        ext->SetMaxRange(maxRange);
+        return projectile;
+    }
+    ModProjectileDynamics& Flight(Entity& projectile)
+    {
+        auto* dynamics =
+            dynamic_cast<ModProjectileDynamics*>(projectile.GetController()->GetDynamics());
+        EXPECT_NE(dynamics, nullptr);
+        return *dynamics;
+    }
+    // Steps until the flight stops (at most `limit`); the steps taken.
+    int Fly(ModProjectileDynamics& flight, int limit = 200)
+    {
+        int steps = 0;
+        while (flight.GetMoveStatus() == ModProjectileDynamics::ES_Flying && steps < limit)
+        {
+            Step();
+            ++steps;
+        }
+        return steps;
+    }
+    void Step()
+    {
+        sim.world.Simulate();
+        const bool locked = sim.world.IsRandomLocked();
+        sim.world.UnLockRandom();
+        explosions.Update();
+        if (locked)
+        {
+            sim.world.LockRandom();
+        }
+    }
+    static Target At(const Math::Vector3f& position)
+    {
+        Target target;
+        target.SetPosition(position);
+        return target;
+    }
+
+    simtest::SimWorld sim;
+    ExplosionArea explosions;
+    TestWeaponBlueprints weapons;
+    const PropertyBagGroup* unit = nullptr;
+    Entity* shooter = nullptr;
+
+private:
+    int m_shells = 0;
+};
+
+using PT = ModProjectileDynamics;
+
+TEST_F(ProjectileTest, ArtilleryArcScalesWithRangeAndLandsAtItsTarget)
+{
+    struct Case
+    {
+        float distance;  // of a range of 40
+        float speed;
+        float peak;
+    };
+    for (const Case c : {Case{40.0f, 4.0f, 10.0f}, Case{20.0f, 3.0f, 7.5f}, Case{0.0f, 2.0f, 5.0f}})
+    {
+        SCOPED_TRACE(c.distance);
+        // Launched from the ground: the arc comes down at its launch height.
+        Entity* shell = Launch(Shell(ProjectileExtInfo::kArtillery), {0.0f, 0.0f, 0.0f}, nullptr);
+        ModProjectileDynamics& flight = Flight(*shell);
+        flight.SetTarget(At({0.0f, 0.0f, c.distance}));
+        EXPECT_EQ(flight.GetProjectileType(), PT::PT_Artillery);
+        EXPECT_FLOAT_EQ(flight.GetSpeed(), c.speed);
+        EXPECT_FLOAT_EQ(flight.GetArtilleryPeakHeight(), c.peak);
+        float highest = shell->GetPosition().y;
+        while (flight.GetMoveStatus() == PT::ES_Flying && flight.GetCurrentTime() < 200)
+        {
+            Step();
+            highest = std::max(highest, shell->GetPosition().y);
+        }
+        EXPECT_EQ(flight.GetStopType(), PT::ST_Collided);
+        EXPECT_NEAR(flight.GetCollidedPosition().z, c.distance, c.speed + 0.01f);
+        EXPECT_NEAR(flight.GetCollidedPosition().y, 0.0f, 0.01f);
+        if (c.distance > 0.0f)
+        {
+            EXPECT_GT(highest, c.peak * 0.8f);
+        }
+    }
+}
+
+TEST_F(ProjectileTest, MissilesSteerOrFlyStraightAndLoseTheirTarget)
+{
+    // A straight missile reaches a position ahead; a zero distance ends the flight at once.
+    {
+        Entity* missile =
+            Launch(Shell(ProjectileExtInfo::kStraightMissile), {0.0f, 1.0f, 0.0f}, nullptr);
+        ModProjectileDynamics& flight = Flight(*missile);
+        flight.SetTarget(At({0.0f, 1.0f, 20.0f}));
+        EXPECT_EQ(flight.GetProjectileType(), PT::PT_StraightMissile);
+        Fly(flight);
+        EXPECT_EQ(flight.GetStopType(), PT::ST_Collided);
+        EXPECT_NEAR(missile->GetPosition().z, 20.0f, 0.01f);
+
+        Entity* still =
+            Launch(Shell(ProjectileExtInfo::kStraightMissile), {5.0f, 1.0f, 5.0f}, nullptr);
+        ModProjectileDynamics& none = Flight(*still);
+        none.SetTarget(At({5.0f, 1.0f, 5.0f}));
+        EXPECT_EQ(none.GetMoveStatus(), PT::ES_Stopped);
+        EXPECT_EQ(none.GetProgress(), 1.0f);
+    }
+    // A steering missile turns onto an entity to its side and strikes it.
+    {
+        Entity* foe = sim.Spawn(unit, kEnemy, 15.0f, 15.0f);
+        Entity* missile =
+            Launch(Shell(ProjectileExtInfo::kTurningMissile), {0.0f, 1.0f, 0.0f}, foe);
+        ModProjectileDynamics& flight = Flight(*missile);
+        Target onFoe;
+        onFoe.SetEntity(*foe);
+        flight.SetTarget(onFoe);
+        EXPECT_EQ(flight.GetProjectileType(), PT::PT_SteeringMissile);
+        Fly(flight);
+        EXPECT_EQ(flight.GetStopType(), PT::ST_Collided);
+        EXPECT_LT(Math::Length(missile->GetPosition() - foe->GetPosition()), 2.0f);
+    }
+    // A steering missile whose target goes away flies straight on along its heading.
+    {
+        Entity* foe = sim.Spawn(unit, kEnemy, -30.0f, 60.0f);
+        Entity* missile =
+            Launch(Shell(ProjectileExtInfo::kTurningMissile), {0.0f, 1.0f, 0.0f}, foe);
+        ModProjectileDynamics& flight = Flight(*missile);
+        Target onFoe;
+        onFoe.SetEntity(*foe);
+        flight.SetTarget(onFoe);
+        Step();
+        Step();
+        sim.world.DespawnEntity(*foe);
+        sim.world.DeleteEntity(foe->GetID());
+        Step();
+        EXPECT_EQ(flight.GetProjectileType(), PT::PT_StraightMissile);
+        const Math::Vector3f heading = flight.GetForward();
+        const Math::Vector3f before = missile->GetPosition();
+        Step();
+        const Math::Vector3f moved = missile->GetPosition() - before;
+        EXPECT_NEAR(Math::Dot(moved * (1.0f / Math::Length(moved)), heading), 1.0f, 1e-3f);
+    }
+}
+
+TEST_F(ProjectileTest, LeavingTheWorldRemovesTheProjectileWithoutExplosion)
+{
+    Entity* missile =
+        Launch(Shell(ProjectileExtInfo::kStraightMissile), {0.0f, 1.0f, 120.0f}, nullptr);
+    auto command =
+        std::make_unique<WorldCommand>(CMD_Projectile, WorldCommand::PT_Immediate, kPlayerA);
+    command->AddReceiver(WorldCommandReceiver::RT_Entity, missile->GetID());
+    ProjectileData data;
+    data.shooter = ConstEntityPointer(shooter);
+    data.aimTarget = At({0.0f, 1.0f, 400.0f});
+    ASSERT_TRUE(SetCommandProjectileData(*command, data));
+    EntityController* controller = missile->GetController();
+    controller->GetStateProcessor().ChangeStateNow(controller->QIState(StateProjectile::kStateID),
+                                                   command.get());
+    const uint32_t id = missile->GetID();
+    for (int i = 0; i < 20 && sim.world.GetEntityFromID(id) != nullptr; ++i)
+    {
+        Step();
+    }
+    EXPECT_EQ(sim.world.GetEntityFromID(id), nullptr);
+    EXPECT_EQ(GetAreaEffectCounts().explosions + GetAreaEffectCounts().swept, 0u);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_ProjectileLaunched), 1u);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_ProjectileLanded), 0u);
+}
+
+TEST_F(ProjectileTest, AShellSavedInFlightResumesItsFlight)
+{
+    const PropertyBagGroup* blueprint = Shell(ProjectileExtInfo::kArtillery);
+    const auto launch = [&](Entity*& shell)
+    {
+        shell = Launch(blueprint, {0.0f, 0.0f, 0.0f}, nullptr);
+        auto command =
+            std::make_unique<WorldCommand>(CMD_Projectile, WorldCommand::PT_Immediate, kPlayerA);
+        command->AddReceiver(WorldCommandReceiver::RT_Entity, shell->GetID());
+        ProjectileData data;
+        data.shooter = ConstEntityPointer(shooter);
+        data.aimTarget = At({0.0f, 0.0f, 30.0f});
+        EXPECT_TRUE(SetCommandProjectileData(*command, data));
+        EntityController* controller = shell->GetController();
+        controller->GetStateProcessor().ChangeStateNow(
+            controller->QIState(StateProjectile::kStateID), command.get());
+    };
+    Entity* flying = nullptr;
+    launch(flying);
+    for (int i = 0; i < 4; ++i)
+    {
+        Step();
+    }
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*flying->GetController());
+    const ModProjectileDynamics& original = Flight(*flying);
+    // A second shell at the same place takes the first one's flight from the bytes.
+    Entity* copy = nullptr;
+    launch(copy);
+    copy->SetPosition(flying->GetPosition());
+    copy->SetHeading(flying->GetHeading());
+    ASSERT_TRUE(simtest::LoadBytes(*copy->GetController(), bytes));
+    const ModProjectileDynamics& resumed = Flight(*copy);
+    EXPECT_EQ(resumed.GetCurrentTime(), original.GetCurrentTime());
+    EXPECT_EQ(resumed.GetArtilleryLifespan(), original.GetArtilleryLifespan());
+    for (int i = 0; i < 3; ++i)
+    {
+        Step();
+        EXPECT_EQ(copy->GetPosition().x, flying->GetPosition().x) << i;
+        EXPECT_EQ(copy->GetPosition().y, flying->GetPosition().y) << i;
+        EXPECT_EQ(copy->GetPosition().z, flying->GetPosition().z) << i;
+    }
+}
+
+TEST_F(ProjectileTest, LaunchDataReaderRefusesWhatTheWorldDoesNotHold)
+{
+    const auto read = [&](const ProjectileData& data, bool expected)
+    {
+        WorldCommand command(CMD_Projectile, WorldCommand::PT_Immediate, kPlayerA);
+        ASSERT_TRUE(SetCommandProjectileData(command, data));
+        ProjectileData out;
+        out.hardpointIndex = 77;
+        EXPECT_EQ(GetCommandProjectileData(command, out), expected);
+        if (!expected)
+        {
+            EXPECT_EQ(out.hardpointIndex, 77);  // untouched
+        }
+    };
+    ProjectileData good;
+    good.shooter = ConstEntityPointer(shooter);
+    good.aimTarget = At({1.0f, 0.0f, 1.0f});
+    read(good, true);
+    ProjectileData noShooter = good;
+    noShooter.shooter = ConstEntityPointer();
+    read(noShooter, false);
+    ProjectileData nan = good;
+    nan.launchPosition.y = std::nanf("");
+    read(nan, false);
+    ProjectileData infinite = good;
+    infinite.aimTarget = At({INFINITY, 0.0f, 0.0f});
+    read(infinite, false);
+    ProjectileData badIndex = good;
+    badIndex.hardpointIndex = -5;
+    read(badIndex, false);
+    // A short record is refused as well.
+    WorldCommand command(CMD_Projectile, WorldCommand::PT_Immediate, kPlayerA);
+    ASSERT_TRUE(SetCommandProjectileData(command, good));
+    std::vector<uint8_t> bytes = command.GetCustomData();
+    bytes.pop_back();
+    command.SetCustomDataRaw(35, bytes.data(), bytes.size());
+    ProjectileData out;
+    EXPECT_FALSE(GetCommandProjectileData(command, out));
+}
+
+TEST_F(ProjectileTest, MortarShellsASquadAndTwoRunsAgree)
+{
+    const auto run = [](std::vector<float>& healths, uint32_t& draws, uint64_t& explosionsSeen)
+    {
+        ProjectileTest* self = nullptr;
+        (void)self;
+        simtest::SimWorld sim;
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        ExplosionArea explosions;
+        ExplosionArea::Install(&explosions);
+        ResetAreaEffectCounts();
+        TestWeaponBlueprints weapons;
+        const PropertyBagGroup* shell = sim.blueprints.Make("shell", {"projectile_ext"});
+        auto info = std::make_unique<ProjectileExtInfo>();
+        info->flightKind = ProjectileExtInfo::kArtillery;
+        info->hitGroundAtTarget = true;
+        info->speedMin = 2.0f;
+        info->speedMax = 3.0f;
+        info->trajectoryHeightMin = 6.0f;
+        info->trajectoryHeightMax = 12.0f;
+        info->skewProgressFraction = 1.0f;
+        info->skewTailendSpeedFraction = 1.0f;
+        info->deathTimer = 1;
+        const_cast<PropertyBagGroup&>(*shell).AddBag(ProjectileExtInfo::kKey, std::move(info));
+        static const PropertyBagGroup* s_shell;
+        s_shell = shell;
+        const PropertyBagGroup* mortar =
+            weapons.Make("weapons\\mortar", 40.0f, 20, 60.0f,
+                         [](WeaponBag& bag)
+                         {
+                             bag.projectile = s_shell;
+                             bag.rangeMin = 5.0f;
+                             bag.fireConeHalfAngle = 180.0f;
+                             bag.tracking.maxLeft = -180.0f;
+                             bag.tracking.maxRight = 180.0f;
+                             bag.hasAreaEffect = true;
+                             bag.areaEffect.area = NewCircleAreaInfo(6.0f);
+                             bag.areaEffect.distances = {1.0f, 2.5f, 4.0f, 6.0f};
+                             bag.areaEffect.hpDamage = {1.0f, 0.6f, 0.3f, 0.0f};
+                             bag.areaEffect.reactionRadiusMultiplier = 2.0f;
+                         });
+        const PropertyBagGroup* unit = simtest::MakeCombatUnit(sim.blueprints, "unit", 100.0f, {});
+        Entity* crew = sim.Spawn(unit, kPlayerA, 0.0f, 0.0f);
+        const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");
+        Squad* victims = sim.SpawnSquad(squadBlueprint, unit, kEnemy, 3, -1.0f, 30.0f, 1.5f);
+        // A wall between the crew and its target: an arc flies over it.
+        const PropertyBagGroup* wallBlueprint =
+            simtest::MakeCombatUnit(sim.blueprints, "wall", 500.0f, {});
+        sim.Spawn(wallBlueprint, simtest::kAllyOfA, 0.0f, 15.0f);
+        CombatExtInfo::HardpointInfo mount;
+        CombatExtInfo::WeaponEntry entry = TestWeaponBlueprints::Entry(mortar);
+        entry.length = 1.0f;
+        ProjectileWeapon weapon(*crew->GetController(), entry, mount);
+        weapon.SetEnabled(true);
+        weapon.SetCurrentWeapon(true);
+        Target target;
+        target.SetEntity(*sim.world.GetEntityFromID(victims->GetMemberIDs()[1]));
+        weapon.AttackTarget(target, false, false);
+        for (int i = 0; i < 120; ++i)
+        {
+            sim.world.Simulate();
+            const bool locked = sim.world.IsRandomLocked();
+            sim.world.UnLockRandom();
+            weapon.Tick(false);
+            explosions.Update();
+            if (locked)
+            {
+                sim.world.LockRandom();
+            }
+        }
+        for (const uint32_t id : victims->GetMemberIDs())
+        {
+            const Entity* member = sim.world.GetEntityFromID(id);
+            const auto* health =
+                member != nullptr
+                    ? dynamic_cast<const HealthExt*>(member->GetController()->QI(EXTID_Health))
+                    : nullptr;
+            healths.push_back(health != nullptr ? health->GetHealth() : 0.0f);
+        }
+        draws = sim.world.GetRandomDrawCount();
+        explosionsSeen = GetAreaEffectCounts().explosions;
+        EXPECT_GT(weapon.GetLaunchCount(), 0u);
+        EXPECT_GE(sim.events.Count(GameEventSys::GE_ProjectileLaunched), weapon.GetLaunchCount());
+        ExplosionArea::Install(nullptr);
+    };
+    std::vector<float> first;
+    std::vector<float> second;
+    uint32_t drawsA = 0;
+    uint32_t drawsB = 0;
+    uint64_t explosionsA = 0;
+    uint64_t explosionsB = 0;
+    run(first, drawsA, explosionsA);
+    run(second, drawsB, explosionsB);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(drawsA, drawsB);
+    EXPECT_EQ(explosionsA, explosionsB);
+    EXPECT_GT(explosionsA, 0u);
+    // The shells land around the aimed member: someone in the squad is hurt.
+    float lowest = 100.0f;
+    for (const float health : first)
+    {
+        lowest = std::min(lowest, health);
+    }
+    EXPECT_LT(lowest, 100.0f);
+}
+}  // namespace
