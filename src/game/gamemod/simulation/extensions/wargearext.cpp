@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
+#include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 
 namespace
@@ -410,8 +411,12 @@ void WargearExt::AddWeapons(const Wargear& wargear)
             entry.weapon = weapon;
             hardpoint->AddWeaponEntry(entry);
         }
-        // While an accessory weapon is offered, the item's weapon only waits as a choice.
-        if (!hardpoint->HasEntryOfType(CombatExtInfo::kTypeAccessory))
+        // While an accessory weapon is offered, the item's weapon only waits as a choice. A
+        // weapon already current stays as it is (a loaded game equips its defaults again over
+        // the weapons it saved).
+        const Weapon* current = hardpoint->GetCurrentWeapon();
+        if (!hardpoint->HasEntryOfType(CombatExtInfo::kTypeAccessory) &&
+            (current == nullptr || current->GetWeaponGroup() != weapon))
         {
             hardpoint->SetWeapon(weapon, false, false);
         }
