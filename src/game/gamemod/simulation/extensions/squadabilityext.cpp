@@ -163,7 +163,7 @@ bool SquadAbilityExt::Cast(const PropertyBagGroup* blueprint, bool skipCost)
     }
     if (bag->squadCaster == AbilityBag::SC_OneEntity && casters.size() > 1)
     {
-        casters.resize(1);
+        casters.erase(casters.begin() + 1, casters.end());
     }
     for (AbilityExt* caster : casters)
     {

@@ -271,9 +271,10 @@ std::string SquadWargearExt::GetDecoratorName() const
 {
     for (const Record& record : m_records)
     {
-        if (!BagOf(record.wargear)->decoratorName.empty())
+        const Wargear* bag = BagOf(record.wargear);
+        if (bag != nullptr && !bag->decoratorName.empty())
         {
-            return BagOf(record.wargear)->decoratorName;
+            return bag->decoratorName;
         }
     }
     return {};
@@ -283,9 +284,10 @@ std::string SquadWargearExt::GetReplacementDecorator() const
 {
     for (const Record& record : m_records)
     {
-        if (!BagOf(record.wargear)->replacementDecorator.empty())
+        const Wargear* bag = BagOf(record.wargear);
+        if (bag != nullptr && !bag->replacementDecorator.empty())
         {
-            return BagOf(record.wargear)->replacementDecorator;
+            return bag->replacementDecorator;
         }
     }
     return {};
@@ -295,10 +297,10 @@ bool SquadWargearExt::GetCombinationDecorator() const
 {
     for (const Record& record : m_records)
     {
-        const Wargear& bag = *BagOf(record.wargear);
-        if (!bag.replacementDecorator.empty() || !bag.decoratorName.empty())
+        const Wargear* bag = BagOf(record.wargear);
+        if (bag != nullptr && (!bag->replacementDecorator.empty() || !bag->decoratorName.empty()))
         {
-            return bag.combinationDecorator;
+            return bag->combinationDecorator;
         }
     }
     return false;
@@ -320,7 +322,12 @@ void SquadWargearExt::AddRecord(const PropertyBagGroup* wargear)
 
 void SquadWargearExt::RefreshRecord(Record& record)
 {
-    const Wargear& bag = *BagOf(record.wargear);
+    const Wargear* found = BagOf(record.wargear);
+    if (found == nullptr)
+    {
+        return;
+    }
+    const Wargear& bag = *found;
     const size_t most = bag.squadWargearCount >= 1 ? static_cast<size_t>(bag.squadWargearCount)
                                                    : static_cast<size_t>(-1);
     const std::vector<Entity*> members = Members();
@@ -432,7 +439,8 @@ void SquadWargearExt::UpdateWeaponStance()
     };
     for (const Record& record : m_records)
     {
-        if (consider(*BagOf(record.wargear)))
+        const Wargear* bag = BagOf(record.wargear);
+        if (bag != nullptr && consider(*bag))
         {
             break;
         }
@@ -448,7 +456,8 @@ void SquadWargearExt::UpdateWeaponStance()
             }
             for (const PropertyBagGroup* group : worn->GetEquipped())
             {
-                if (consider(*BagOf(group)))
+                const Wargear* bag = BagOf(group);
+                if (bag != nullptr && consider(*bag))
                 {
                     break;
                 }

@@ -258,7 +258,10 @@ int32_t WargearExt::GetTotalDefence() const
     int32_t total = 0;
     for (const PropertyBagGroup* group : m_equipped)
     {
-        total += BagOf(group)->defence;
+        if (const Wargear* bag = BagOf(group))
+        {
+            total += bag->defence;
+        }
     }
     return total;
 }
