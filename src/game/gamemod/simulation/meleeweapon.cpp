@@ -302,7 +302,7 @@ void MeleeWeapon::StartSwing()
     ResolveHitForWeapon(impact, owner.GetPosition(), *this, &owner, target, false, -1,
                         specialAttackChanceAccumulator, false, m_attackResult);
     specialAttackChanceAccumulator = m_attackResult.carriedSpecialChance;
-    if (HandSwingToMeleeState(owner, *target, m_attackResult, *bag))
+    if (HandSwingToMeleeState(owner, *target, m_attackResult, GetWeaponGroup()))
     {
         ApplyStrike();
     }

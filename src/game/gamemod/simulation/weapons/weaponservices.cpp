@@ -20,7 +20,9 @@
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weapons/hitresolution.h"
 
 bool ScanForWeaponTarget(const Weapon& weapon, const Target& /*primary*/, Target& out)
 {
@@ -127,10 +129,20 @@ bool IsEntityMeleeBusy(const Entity& /*entity*/)
     return false;
 }
 
-bool HandSwingToMeleeState(Entity& /*owner*/, Entity& /*target*/, const HitResult& /*result*/,
-                           const WeaponBag& /*weapon*/)
+bool HandSwingToMeleeState(Entity& owner, Entity& target, const HitResult& result,
+                           const PropertyBagGroup* weaponBlueprint)
 {
-    return false;
+    if (StateMelee::OfRunning(owner) == nullptr)
+    {
+        return false;
+    }
+    if (result.syncKill != nullptr)
+    {
+        StateMelee::DoSyncKill(owner, target, *result.syncKill);
+        return false;
+    }
+    return result.specialAttack >= 0 &&
+           StateMelee::StartSpecialAttack(owner, result.specialAttack, weaponBlueprint);
 }
 
 bool IsEntityInKnockback(const Entity& entity)

@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/shotscatter.h"
 
 class Entity;
+class PropertyBagGroup;
 struct HitResult;
 class Squad;
 class Target;
@@ -59,10 +60,11 @@ bool IsEntityInMeleeStrike(const Entity& entity);
 bool IsEntityInMeleeStrikeOrDowning(const Entity& entity);
 bool IsEntityMeleeBusy(const Entity& entity);
 // A melee weapon's resolved swing handed to the owner's running melee state: a chosen sync kill
-// starts it, else a chosen special attack starts that attack. True when the special attack's
-// strike lands at once. No melee state runs yet: nothing happens and the answer is false.
+// starts it, else a chosen special attack starts that attack (of the weapon blueprint). True
+// when a special attack started, whose strike lands at once; false without a running melee
+// state.
 bool HandSwingToMeleeState(Entity& owner, Entity& target, const HitResult& result,
-                           const WeaponBag& weapon);
+                           const PropertyBagGroup* weaponBlueprint);
 // The entity's current state is the knock-back state (15), active and not in its stand-up.
 bool IsEntityInKnockback(const Entity& entity);
 // A member's blueprint has posture and moving data and no structure data.
