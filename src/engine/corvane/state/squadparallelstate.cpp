@@ -1,11 +1,9 @@
 #include "engine/corvane/state/squadparallelstate.h"
 
-#include "engine/corvane/command/worldcommandreadstream.h"
-#include "engine/corvane/command/worldcommandwritestream.h"
-
 #include <algorithm>
 #include <iterator>
 
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/util/crc/synccheck.h"
 
 bool SquadParallelState::HasWorkFor(const Entity& /*member*/) const
@@ -44,50 +42,17 @@ void SquadParallelState::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_enabled, m_enabled);
 }
 
-namespace
-{
-struct SavedId
-{
-    static constexpr size_t kWireSize = 4;
-    uint32_t value = 0;
-    template <typename Self, typename Stream>
-    static void Transfer(Self& self, Stream& stream)
-    {
-        stream.Transfer(self.value);
-    }
-};
-
-std::vector<SavedId> WrapIds(const std::vector<uint32_t>& ids)
-{
-    std::vector<SavedId> out;
-    for (const uint32_t id : ids)
-    {
-        out.push_back({id});
-    }
-    return out;
-}
-
-std::vector<uint32_t> UnwrapIds(const std::vector<SavedId>& ids)
-{
-    std::vector<uint32_t> out;
-    for (const SavedId& id : ids)
-    {
-        out.push_back(id.value);
-    }
-    return out;
-}
-}  // namespace
-
 void SquadParallelState::SaveTo(WorldCommandWriteStream& stream) const
 {
-    stream.Transfer(m_enabled, WrapIds(m_current), WrapIds(m_previous));
+    stream.Transfer(m_enabled, savedmembers::Wrap<savedmembers::Id>(m_current),
+                    savedmembers::Wrap<savedmembers::Id>(m_previous));
 }
 
 void SquadParallelState::LoadFrom(WorldCommandReadStream& stream)
 {
-    std::vector<SavedId> current;
-    std::vector<SavedId> previous;
+    std::vector<savedmembers::Id> current;
+    std::vector<savedmembers::Id> previous;
     stream.Transfer(m_enabled, current, previous);
-    m_current = UnwrapIds(current);
-    m_previous = UnwrapIds(previous);
+    m_current = savedmembers::Unwrap<uint32_t>(current);
+    m_previous = savedmembers::Unwrap<uint32_t>(previous);
 }

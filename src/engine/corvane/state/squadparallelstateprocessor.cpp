@@ -1,12 +1,11 @@
 #include "engine/corvane/state/squadparallelstateprocessor.h"
 
-#include "engine/corvane/command/worldcommandreadstream.h"
-#include "engine/corvane/command/worldcommandwritestream.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
 
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"

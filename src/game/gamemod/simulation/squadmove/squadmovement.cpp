@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include "game/gamemod/simulation/states/savedmembers.h"
 
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"
@@ -12,6 +11,7 @@
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/numbrel/detmath.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include "game/gamemod/simulation/states/savedmembers.h"
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"

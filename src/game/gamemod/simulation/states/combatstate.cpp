@@ -1,9 +1,9 @@
 #include "game/gamemod/simulation/states/combatstate.h"
 
 #include <memory>
+
 #include "engine/corvane/command/worldcommandreadstream.h"
 #include "engine/corvane/command/worldcommandwritestream.h"
-
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"

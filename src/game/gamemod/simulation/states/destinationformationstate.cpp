@@ -1,10 +1,10 @@
 #include "game/gamemod/simulation/states/destinationformationstate.h"
 
 #include <algorithm>
-#include "game/gamemod/simulation/states/savedmembers.h"
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"

@@ -1,9 +1,9 @@
 #include "game/gamemod/simulation/states/formationmovementstate.h"
 
 #include <algorithm>
+
 #include "engine/corvane/command/worldcommandreadstream.h"
 #include "engine/corvane/command/worldcommandwritestream.h"
-
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"

@@ -4,12 +4,12 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
-#include "game/gamemod/simulation/states/savedmembers.h"
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"

@@ -6,6 +6,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
@@ -25,7 +26,6 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/movementqueries.h"
-#include "game/gamemod/simulation/states/savedmembers.h"
 #include "game/gamemod/simulation/states/syncvectors.h"
 
 namespace

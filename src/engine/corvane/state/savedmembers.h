@@ -1,6 +1,6 @@
 #pragma once
 
-// The saved members of the game's states and their movement helpers: fields listed once, in
+// The saved members of states and their movement helpers: fields listed once, in
 // wire order, through the command-data streams (WorldCommandWriteStream and ReadStream), so a
 // damaged record is refused whole. Records for the values the streams do not frame themselves.
 
