@@ -460,46 +460,6 @@ void GroundDynamicsPath::WriteSyncToken(CRCBlock& block) const
     }
 }
 
-namespace
-{
-// The saved forms of the path's parts, in their wire order.
-struct SavedCell
-{
-    static constexpr size_t kWireSize = 8;
-    PathCell cell;
-    template <typename Self, typename Stream>
-    static void Transfer(Self& self, Stream& stream)
-    {
-        stream.Transfer(self.cell.x, self.cell.y);
-    }
-};
-
-struct SavedSearch
-{
-    static constexpr size_t kWireSize = 9;
-    PathSearchResult result;
-    template <typename Self, typename Stream>
-    static void Transfer(Self& self, Stream& stream)
-    {
-        stream.Transfer(self.result.pathType, self.result.numSearched, self.result.bFullSearch);
-    }
-};
-
-struct SavedContext
-{
-    static constexpr size_t kWireSize = 48;
-    SPMData data;
-    template <typename Self, typename Stream>
-    static void Transfer(Self& self, Stream& stream)
-    {
-        auto& p = self.data.params;
-        stream.Transfer(p.size, p.clearedSize, p.layer, p.passType, p.movementClass, p.blockMask,
-                        p.secondLayer, self.data.maxSpeed, self.data.currentSpeed,
-                        self.data.rotationRate, self.data.style, self.data.finalDirection);
-    }
-};
-}  // namespace
-
 void GroundDynamicsPath::SavedPath::Capture(const SimPath& path)
 {
     points.assign(path.begin(), path.end());
@@ -522,68 +482,45 @@ bool GroundDynamicsPath::SavedPath::IsValid() const
     return waypoint <= points.size();
 }
 
+template <typename Self, typename Stream>
+void GroundDynamicsPath::TransferSavedFields(Self& self, Stream& stream)
+{
+    auto& p = self.m_context.params;
+    stream.Transfer(
+        self.m_pathState, self.m_pathStyle, self.m_startCell.x, self.m_startCell.y,
+        self.m_goalCell.x, self.m_goalCell.y, self.m_planGoal, self.m_planDistance, self.m_endAct,
+        self.m_pathResult, self.m_hlr.pathType, self.m_hlr.numSearched, self.m_hlr.bFullSearch,
+        self.m_llr.pathType, self.m_llr.numSearched, self.m_llr.bFullSearch, self.m_retryCount,
+        self.m_nextPathfind, self.m_loadDelayTicks, self.m_lastNewPath, p.size, p.clearedSize,
+        p.layer, p.passType, p.movementClass, p.blockMask, p.secondLayer, self.m_context.maxSpeed,
+        self.m_context.currentSpeed, self.m_context.rotationRate, self.m_context.style,
+        self.m_context.finalDirection);
+}
+
 void GroundDynamicsPath::Save(WorldCommandWriteStream& stream) const
 {
     SavedPath path;
     path.Capture(m_path);
     SavedPath previous;
     previous.Capture(m_previousPath);
-    stream.Transfer(path, previous, m_pathState, m_pathStyle, SavedCell{m_startCell},
-                    SavedCell{m_goalCell}, m_planGoal, m_planDistance, m_endAct, m_pathResult,
-                    SavedSearch{m_hlr}, SavedSearch{m_llr}, m_retryCount, m_nextPathfind,
-                    m_loadDelayTicks, m_lastNewPath, SavedContext{m_context});
+    stream.Transfer(path, previous);
+    TransferSavedFields(*this, stream);
 }
 
 void GroundDynamicsPath::Load(WorldCommandReadStream& stream)
 {
     SavedPath path;
     SavedPath previous;
-    int32_t pathState = 0;
-    uint32_t pathStyle = 0;
-    SavedCell start;
-    SavedCell goal;
-    Target planGoal;
-    float planDistance = 0.0f;
-    uint32_t endAct = 0;
-    uint32_t pathResult = 0;
-    SavedSearch hlr;
-    SavedSearch llr;
-    int32_t retryCount = 0;
-    int32_t nextPathfind = 0;
-    int32_t loadDelay = 0;
-    int32_t lastNewPath = 0;
-    SavedContext context{m_context};
-    stream.Transfer(path, previous, pathState, pathStyle, start, goal, planGoal, planDistance,
-                    endAct, pathResult, hlr, llr, retryCount, nextPathfind, loadDelay, lastNewPath,
-                    context);
-    if (stream.HasFailed() || !path.IsValid() || !previous.IsValid() || pathState < kNone ||
-        pathState > kFull || retryCount < 0)
+    stream.Transfer(path, previous);
+    TransferSavedFields(*this, stream);
+    if (stream.HasFailed() || !path.IsValid() || !previous.IsValid() || m_pathState < kNone ||
+        m_pathState > kFull || m_retryCount < 0)
     {
         stream.Fail();
         return;
     }
     path.ApplyTo(m_path);
     previous.ApplyTo(m_previousPath);
-    m_pathState = pathState;
-    m_pathStyle = pathStyle;
-    m_startCell = start.cell;
-    m_goalCell = goal.cell;
-    m_planGoal = planGoal;
-    m_planDistance = planDistance;
-    m_endAct = endAct;
-    m_pathResult = pathResult;
-    m_hlr = hlr.result;
-    m_llr = llr.result;
-    m_retryCount = retryCount;
-    m_nextPathfind = nextPathfind;
-    m_loadDelayTicks = loadDelay;
-    m_lastNewPath = lastNewPath;
-    m_context.params = context.data.params;
-    m_context.maxSpeed = context.data.maxSpeed;
-    m_context.currentSpeed = context.data.currentSpeed;
-    m_context.rotationRate = context.data.rotationRate;
-    m_context.style = context.data.style;
-    m_context.finalDirection = context.data.finalDirection;
 }
 
 void GroundDynamicsPath::TakeSavedState(const GroundDynamicsPath& loaded)

@@ -102,8 +102,9 @@ public:
     // The three retry fields (a new request starts them again).
     void ClearRetries();
     // A saved game's record of the path, the plan, the searches and the retries (the
-    // manipulators are the blueprint's). Load reads into a copy and takes it only when the
-    // whole record reads; the caller checks the stream.
+    // manipulators are the blueprint's). Load reads straight into this path, so it is called on
+    // a scratch path whose state TakeSavedState hands over once the whole record has read; the
+    // caller checks the stream.
     void Save(WorldCommandWriteStream& stream) const;
     void Load(WorldCommandReadStream& stream);
     // The saved members of a path loaded on scratch (its manipulators stay this path's).
@@ -131,6 +132,9 @@ public:
     static void ResetCounts();
 
 private:
+    // The saved fields after the two paths, in wire order, for Save and Load alike.
+    template <typename Self, typename Stream>
+    static void TransferSavedFields(Self& self, Stream& stream);
     int32_t FullSearch(PathSearchResult& result);
     void RunManipulators(bool partial);
     void BuildTwoPointPath(const Math::Vector2f& to, const Math::Vector2f& direction);
