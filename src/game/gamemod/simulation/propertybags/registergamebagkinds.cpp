@@ -65,6 +65,7 @@
 #include "game/gamemod/simulation/propertybags/squadactionapplyextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadavailabilityextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcaptureextinfo.h"
+#include "game/gamemod/simulation/plans/squadplanbag.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadenergyextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
