@@ -446,13 +446,11 @@ bool SquadStateCombat::ShouldMelee()
 
 int32_t SquadStateCombat::GetCombatPlan() const
 {
-    if (QIState(SSID_Plan) == nullptr || IsSquadInHold(&GetSquad()) ||
-        GetSquad().GetBlueprint() == nullptr)
+    if (QIState(SSID_Plan) == nullptr || IsSquadInHold(&GetSquad()))
     {
         return -1;
     }
-    const SquadCombatBehaviourExtInfo* behaviour =
-        QuerySquadCombatBehaviourExtInfo(*GetSquad().GetBlueprint());
+    const SquadCombatBehaviourExtInfo* behaviour = GetSquadCombatBehaviourExtInfo(&GetSquad());
     if (behaviour == nullptr)
     {
         return -1;

@@ -246,11 +246,9 @@ int32_t SquadStateMelee::ChooseMeleeState(bool skipCloseness, bool endInsteadOfB
         return endInsteadOfBail ? END_STATE : STATE_BAIL;
     }
     // The plan is asked for only when the squad has a plan state and is not in a hold.
-    if (QIState(SSID_Plan) != nullptr && !IsSquadInHold(&GetSquad()) &&
-        GetSquad().GetBlueprint() != nullptr)
+    if (QIState(SSID_Plan) != nullptr && !IsSquadInHold(&GetSquad()))
     {
-        const SquadCombatBehaviourExtInfo* behaviour =
-            QuerySquadCombatBehaviourExtInfo(*GetSquad().GetBlueprint());
+        const SquadCombatBehaviourExtInfo* behaviour = GetSquadCombatBehaviourExtInfo(&GetSquad());
         auto* plan = dynamic_cast<SquadStatePlan*>(QIState(SSID_Plan));
         const PropertyBagGroup* group = behaviour != nullptr ? behaviour->meleePlan : nullptr;
         // Only a plan that can run is handed on: a plan of no phases would end at once.
