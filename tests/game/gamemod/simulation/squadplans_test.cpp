@@ -17,12 +17,10 @@
 #include "engine/corvane/controller/modevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
-#include "engine/corvane/propertysystem/pbfrinternal.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
-#include "engine/filesystem/filepath.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
@@ -36,12 +34,12 @@
 #include "game/gamemod/simulation/plans/squadstateplan.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/plandatabase.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "support/contentcapture.h"
-#include "support/tempfolder.h"
 
 namespace
 {
@@ -50,16 +48,15 @@ using simtest::kPlayerA;
 
 std::string Phase(const std::string& steps, const std::string& extra = "")
 {
-    return "{ " + extra + " plan_actions = { " + steps + " } },";
+    return simtest::PlanDatabase::Phase(steps, extra);
 }
 std::string Step(const std::string& kind, const std::string& body = "")
 {
-    return "{ plan_action = <squad_plan\\" + kind + "> { " + body +
-           " }, requirements_filter = {} },";
+    return simtest::PlanDatabase::Step(kind, body);
 }
 
 // The plan blueprints of the tests, by file name.
-const std::vector<std::pair<std::string, std::string>> kPlans = {
+const simtest::PlanDatabase::Plans kPlans = {
     {"empty", ""},
     {"stop_only", Phase(Step("stop"))},
     {"stall", Phase(Step("goto_phase", "next_phase = -1"))},
@@ -81,40 +78,7 @@ const std::vector<std::pair<std::string, std::string>> kPlans = {
            Step("maleable_move"))},
 };
 
-// The database with the plan blueprints, from a temporary folder.
-class PlanDatabase
-{
-public:
-    PlanDatabase()
-    {
-        PBFRInternal::RegisterBag<SquadPlanBag>();
-        fs::FilePath::AddAlias("PlanTest", "folder", m_folder.Path(), 0);
-        for (const auto& [name, phases] : kPlans)
-        {
-            m_folder.Write("squad_plan/" + name + ".attr",
-                           "attrib 1\nsquad_plan_bag = { plan_phases = { " + phases + " } }\n");
-        }
-        PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
-        manager.SetBasePath("PlanTest:");
-        manager.AddTypeMapping("squad_plan\\", 26);
-        loaded = manager.LoadAll();
-    }
-    ~PlanDatabase()
-    {
-        PropertyBagGroupManager::Destroy();
-        fs::FilePath::RemoveAlias("PlanTest");
-    }
-    static int32_t Index(const std::string& name)
-    {
-        const PropertyBagGroup* group =
-            PropertyBagGroupManager::Instance()->GetGroup("squad_plan\\" + name);
-        return group != nullptr ? static_cast<int32_t>(group->GetID()) : -1;
-    }
-    bool loaded = false;
-
-private:
-    testsupport::TempFolder m_folder;
-};
+using simtest::PlanDatabase;
 
 // Counts the refund events its squad sends.
 struct RefundCounter final : ModEventObserver
@@ -217,7 +181,7 @@ public:
         return sizes;
     }
 
-    PlanDatabase database;
+    PlanDatabase database{kPlans};
     simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     simtest::SimWorld sim;
@@ -412,8 +376,7 @@ TEST_F(SquadPlansTest, TheDirectionPointsAtTheTargetAndARotationTurnsItAQuarter)
 TEST_F(SquadPlansTest, CombatHandsItsFightToTheRangedPlan)
 {
     auto behaviour = std::make_unique<SquadCombatBehaviourExtInfo>();
-    behaviour->rangedAttackPlan =
-        PropertyBagGroupManager::Instance()->GetGroup("squad_plan\\ranged");
+    behaviour->rangedAttackPlan = PlanDatabase::Group("ranged");
     const_cast<PropertyBagGroup&>(*squadBlueprint)
         .AddBag(SquadCombatBehaviourExtInfo::kKey, std::move(behaviour));
     Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
