@@ -30,6 +30,7 @@
 #include "game/gamemod/simulation/plans/planstatedelay.h"
 #include "game/gamemod/simulation/plans/planstatefinished.h"
 #include "game/gamemod/simulation/plans/planstateshootcount.h"
+#include "game/gamemod/simulation/plans/spotreservationgrid.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
 #include "game/gamemod/simulation/plans/squadstateplan.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
@@ -37,6 +38,7 @@
 #include "game/gamemod/simulation/plandatabase.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "support/contentcapture.h"
@@ -73,6 +75,15 @@ const simtest::PlanDatabase::Plans kPlans = {
     {"rotate", Phase(Step("rotate_squad", "angle = 90") + Step("goto_phase", "next_phase = -1"))},
     {"ranged", Phase(Step("move_los", "wait_for_los_time = 1") +
                      Step("shoot_count", "shots_required = 3"))},
+    {"cover0", Phase(Step("move_cover", "cover_search_radius = 0") +
+                     Step("goto_phase", "next_phase = -1"))},
+    {"away", Phase(Step("move_away", "distance_to_get_from_target_min = 10,"
+                                     " distance_to_get_from_target_max = 12") +
+                   Step("goto_phase", "next_phase = -1"))},
+    {"maleable_invalid", Phase(Step("maleable_move") + Step("goto_phase", "next_phase = -1"))},
+    {"melee", Phase(Step("melee", "per_entity_duration = false, time_to_stab_min = 1,"
+                                  " time_to_stab_max = 1"))},
+    {"sub_plan", Phase(Step("sub_plan", "squad_plan = \"squad_plan\\stop_only\""))},
     {"refuse_all",
      Phase(Step("perform_actions", "squad_plan_action_target = \"executing_squad\"") +
            Step("maleable_move"))},
@@ -440,4 +451,119 @@ TEST(SquadPlansWorld, TwoRunsGiveTheSameChecksumStream)
         return stream;
     };
     EXPECT_EQ(run(), run());
+}
+
+TEST_F(SquadPlansTest, MoveStepsPassMembersWithoutASpotAndSendTheOthersApart)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Step();
+    const struct
+    {
+        const char* plan;
+        float targetZ;
+    } passing[] = {{"cover0", 20.0f}, {"away", 20.0f}, {"maleable_invalid", 20.0f}};
+    for (const auto& c : passing)
+    {
+        Plan(*squad, PositionTarget(0.0f, c.targetZ), c.plan);
+        Step();
+        // Everyone went on to the goto at once (the away step: 20 is beyond its minimum 10).
+        EXPECT_EQ(StepSizes(*squad), (std::vector<size_t>{0, 3, 0})) << c.plan;
+    }
+    // Members within 10 of the target are sent a further 10 to 12 away, each to its own cell.
+    Plan(*squad, PositionTarget(2.0f, 3.0f), "away");
+    Step();
+    int moving = 0;
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        moving += GetEntityStateID(*sim.world.GetEntityFromID(id)) == ESID_Move ? 1 : 0;
+    }
+    EXPECT_EQ(moving, 3);
+    Step(80);
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        const Math::Vector3f p = sim.world.GetEntityFromID(id)->GetPosition();
+        EXPECT_GE(std::hypot(p.x - 2.0f, p.z - 3.0f), 9.0f) << id;
+    }
+    EXPECT_EQ(StepSizes(*squad), (std::vector<size_t>{0, 3, 0}));
+}
+
+TEST_F(SquadPlansTest, MeleeAndSubPlanStepsRunOut)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* enemy = MakeSquad(kEnemy, 0.0f, 30.0f);
+    Step();
+    Plan(*squad, SquadTarget(*enemy), "melee");
+    int ticks = 0;
+    while (StateOf(*squad) == SSID_Plan && ticks < 30)
+    {
+        Step();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 10);  // one second of fighting for the squad
+    // The nested plan stops everyone; its end completes the sub-plan step, which ends the plan.
+    Plan(*squad, SquadTarget(*enemy), "sub_plan");
+    Step();
+    Step();
+    EXPECT_NE(StateOf(*squad), SSID_Plan);
+}
+
+TEST(SpotReservationGrid, FootprintsReserveTheirSquareInsideTheWindowOnly)
+{
+    SpotReservationGrid grid;
+    grid.Centre(PathCell{100, 100});
+    grid.Mark(PathCell{100, 100}, 3);
+    const struct
+    {
+        PathCell cell;
+        bool reserved;
+    } cases[] = {{{100, 100}, true}, {{101, 101}, true}, {{99, 99}, true},
+                 {{102, 100}, false}, {{100, 98}, false}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(grid.IsReserved(c.cell), c.reserved) << c.cell.x << "," << c.cell.y;
+    }
+    EXPECT_TRUE(grid.IsAnyReserved(PathCell{102, 100}, 3));
+    // Far outside the window nothing is reserved and a mark there is dropped.
+    grid.Mark(PathCell{2000000000, -2000000000}, 7);
+    EXPECT_FALSE(grid.IsReserved(PathCell{2000000000, -2000000000}));
+    grid.Reset();
+    EXPECT_FALSE(grid.IsReserved(PathCell{100, 100}));
+}
+
+TEST_F(SquadPlansTest, SyncTokensOfThePlanStateAndEveryStepKind)
+{
+    // The plan state's token two ticks into each plan; a change to any label, value or order
+    // of the plan's tokens shows here.
+    const struct
+    {
+        const char* plan;
+        uint32_t golden;
+    } cases[] = {
+        {"stop_only", 593603106u},
+        {"stall", 3926301598u},
+        {"squad_delay", 276676782u},
+        {"entity_delay", 3311845860u},
+        {"shoot3", 362215600u},
+        {"rotate", 774267658u},
+        {"ranged", 4175312835u},
+        {"cover0", 1533367640u},
+        {"away", 2356730736u},
+        {"melee", 1833123957u},
+        {"maleable_invalid", 1766978055u},
+        {"sub_plan", 520177962u},
+        {"refuse_all", 2520974106u},
+    };
+    for (const auto& c : cases)
+    {
+        PlanWorld world;
+        ASSERT_TRUE(world.database.loaded);
+        Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
+        Squad* enemy = world.MakeSquad(kEnemy, 0.0f, 8.0f);
+        world.Step();
+        world.Plan(*squad, PlanWorld::SquadTarget(*enemy), c.plan);
+        world.Step(2);
+        CRCBlock block;
+        PlanState(*squad).GetSyncToken(block);
+        EXPECT_EQ(block.GetCRCValue(), c.golden) << c.plan;
+    }
 }
