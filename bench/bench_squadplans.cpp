@@ -34,10 +34,11 @@ using Clock = std::chrono::steady_clock;
 using simtest::PlanDatabase;
 
 const PlanDatabase::Plans kPlans = {
-    {"ranged", PlanDatabase::Phase(PlanDatabase::Step("move_los", "wait_for_los_time = 1") +
-                                   PlanDatabase::Step("shoot_count", "shots_required = 3")) +
-                   PlanDatabase::Phase(PlanDatabase::Step(
-                       "maleable_move", "move_info = { move_distance_type = \"max_squad_range\" }"))},
+    {"ranged",
+     PlanDatabase::Phase(PlanDatabase::Step("move_los", "wait_for_los_time = 1") +
+                         PlanDatabase::Step("shoot_count", "shots_required = 3")) +
+         PlanDatabase::Phase(PlanDatabase::Step(
+             "maleable_move", "move_info = { move_distance_type = \"max_squad_range\" }"))},
 };
 
 struct Battle
@@ -48,8 +49,8 @@ struct Battle
         sim.world.UnLockRandom();
         const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 1.0f, 4, 30.0f);
         const PropertyBagGroup* unit = simtest::MakeCombatUnit(
-            sim.blueprints, "rifleman", 100000.0f,
-            {{simtest::TestWeaponBlueprints::Entry(rifle)}}, nullptr, {"moving_ext"});
+            sim.blueprints, "rifleman", 100000.0f, {{simtest::TestWeaponBlueprints::Entry(rifle)}},
+            nullptr, {"moving_ext"});
         sim.blueprints.SetValue(unit, "moving_ext", "speed_max", 4.0f);
         sim.blueprints.SetValue(unit, "moving_ext", "rotation_rate", 3.0f);
         const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");

@@ -45,8 +45,8 @@ void Check(const SquadPlanStateInfo& step)
     if (const auto* move = dynamic_cast<const PlanStateMaleableMoveInfo*>(&step))
     {
         ok = ok && move->speedMax >= move->speedMin &&
-             move->maxOrderDelayTicks >= move->minOrderDelayTicks &&
-             move->distanceType >= 0 && move->distanceType <= 5;
+             move->maxOrderDelayTicks >= move->minOrderDelayTicks && move->distanceType >= 0 &&
+             move->distanceType <= 5;
     }
     if (const auto* jump = dynamic_cast<const PlanStateGotoInfo*>(&step))
     {

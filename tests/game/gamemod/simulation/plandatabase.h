@@ -1,7 +1,8 @@
 #pragma once
 
 // A blueprint database of squad plans for tests and benchmarks: each named plan's phases (the
-// text inside "plan_phases") written to a temporary folder and loaded as group type 26.
+// text inside "plan_phases", or a whole blueprint file) written to a temporary folder and
+// loaded as group type 26.
 
 #include <string>
 #include <utility>
@@ -27,8 +28,12 @@ public:
         fs::FilePath::AddAlias("PlanTest", "folder", m_folder.Path(), 0);
         for (const auto& [name, phases] : plans)
         {
+            // A whole blueprint file (one of the sample data's) is written as it is.
+            const bool whole = phases.rfind("attrib", 0) == 0;
             m_folder.Write("squad_plan/" + name + ".attr",
-                           "attrib 1\nsquad_plan_bag = { plan_phases = { " + phases + " } }\n");
+                           whole ? phases
+                                 : "attrib 1\nsquad_plan_bag = { plan_phases = { " + phases +
+                                       " } }\n");
         }
         PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
         manager.SetBasePath("PlanTest:");

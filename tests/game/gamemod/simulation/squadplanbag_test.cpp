@@ -100,7 +100,7 @@ TEST(SquadPlanBag, PhasesKeepTheirOrderModesAndFlags)
     EXPECT_EQ(phases[0].finishedMode, SquadPlanPhase::FM_MeleeCombat);
     EXPECT_TRUE(phases[0].preventRefundAfterFinished);
     EXPECT_EQ(phases[1].finishedMode, SquadPlanPhase::FM_RangedCombat);
-    EXPECT_EQ(phases[2].finishedMode, SquadPlanPhase::FM_Nothing);  // unknown text
+    EXPECT_EQ(phases[2].finishedMode, SquadPlanPhase::FM_Nothing);       // unknown text
     EXPECT_EQ(phases[3].finishedMode, SquadPlanPhase::FM_RangedCombat);  // the default
     EXPECT_FALSE(phases[3].preventRefundAfterFinished);
 
@@ -130,8 +130,9 @@ TEST(SquadPlanBag, StepParametersInTicksAndRadians)
     }
     {
         SquadPlanBag bag;
-        ASSERT_TRUE(LoadPlan(bag, OneStep("squad_plan\\maleable_move",
-                                          "move_info = { move_distance_type = \"Entity_Range\" }")));
+        ASSERT_TRUE(
+            LoadPlan(bag, OneStep("squad_plan\\maleable_move",
+                                  "move_info = { move_distance_type = \"Entity_Range\" }")));
         const auto& move = OnlyStep<PlanStateMaleableMoveInfo>(bag);
         EXPECT_EQ(move.distanceType, PlanStateMaleableMoveInfo::DT_EntityRange);
         EXPECT_FLOAT_EQ(move.coverSearchAngle, 6.2831855f);  // 360 by default
@@ -168,8 +169,8 @@ TEST(SquadPlanBag, InvertedRangesAndBadPhaseNumbersAreFixedWithAWarning)
         std::string step;
         size_t warnings;
     } cases[] = {
-        {"away speed", OneStep("p\\move_away", "speed_multiplier_min = 2, speed_multiplier_max = 1"),
-         1},
+        {"away speed",
+         OneStep("p\\move_away", "speed_multiplier_min = 2, speed_multiplier_max = 1"), 1},
         {"cover speed",
          OneStep("p\\move_cover", "speed_multiplier_min = 3, speed_multiplier_max = 1"), 1},
         {"maleable delay",
@@ -206,14 +207,15 @@ TEST(SquadPlanBag, ABadStepIsLeftOutAndTheOthersLoad)
     ContentCapture capture;
     SquadPlanBag bag;
     const std::string longName(300, 'a');
-    ASSERT_TRUE(LoadPlan(bag, "{ plan_actions = {"
-                              " { plan_action = <squad_plan\\stop> {} },"
-                              " { plan_action = <squad_plan\\teleport> {} },"
-                              " { plan_action = { } },"
-                              " { plan_action = <" +
-                                  longName +
-                                  "\\delay> {} },"
-                              " { plan_action = <squad_plan\\delay> {} } } }"));
+    ASSERT_TRUE(LoadPlan(bag,
+                         "{ plan_actions = {"
+                         " { plan_action = <squad_plan\\stop> {} },"
+                         " { plan_action = <squad_plan\\teleport> {} },"
+                         " { plan_action = { } },"
+                         " { plan_action = <" +
+                             longName +
+                             "\\delay> {} },"
+                             " { plan_action = <squad_plan\\delay> {} } } }"));
     ASSERT_EQ(bag.GetPhaseCount(), 1u);
     const auto& steps = bag.GetPhaseList()[0].steps;
     ASSERT_EQ(steps.size(), 2u);

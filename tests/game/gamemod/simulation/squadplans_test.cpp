@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +31,7 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/plandatabase.h"
 #include "game/gamemod/simulation/plans/planstatedelay.h"
 #include "game/gamemod/simulation/plans/planstatefinished.h"
 #include "game/gamemod/simulation/plans/planstateshootcount.h"
@@ -35,10 +40,9 @@
 #include "game/gamemod/simulation/plans/squadstateplan.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
-#include "game/gamemod/simulation/plandatabase.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "support/contentcapture.h"
@@ -66,27 +70,27 @@ const simtest::PlanDatabase::Plans kPlans = {
     {"squad_delay",
      Phase(Step("delay", "per_entity_delay = false"), "phase_finished_mode = \"nothing\",") +
          Phase(Step("stop"))},
-    {"entity_delay",
-     Phase(Step("delay", "time_to_delay_min = 1, time_to_delay_max = 3"),
-           "phase_finished_mode = \"nothing\",")},
+    {"entity_delay", Phase(Step("delay", "time_to_delay_min = 1, time_to_delay_max = 3"),
+                           "phase_finished_mode = \"nothing\",")},
     {"shoot3", Phase(Step("shoot_count", "shots_required = 3"))},
     {"refund", Phase(Step("stop"), "prevent_refund_after_finished = true,") +
                    Phase(Step("stop"), "prevent_refund_after_finished = true,")},
     {"rotate", Phase(Step("rotate_squad", "angle = 90") + Step("goto_phase", "next_phase = -1"))},
-    {"ranged", Phase(Step("move_los", "wait_for_los_time = 1") +
-                     Step("shoot_count", "shots_required = 3"))},
-    {"cover0", Phase(Step("move_cover", "cover_search_radius = 0") +
-                     Step("goto_phase", "next_phase = -1"))},
-    {"away", Phase(Step("move_away", "distance_to_get_from_target_min = 10,"
-                                     " distance_to_get_from_target_max = 12") +
+    {"ranged",
+     Phase(Step("move_los", "wait_for_los_time = 1") + Step("shoot_count", "shots_required = 3"))},
+    {"cover0",
+     Phase(Step("move_cover", "cover_search_radius = 0") + Step("goto_phase", "next_phase = -1"))},
+    {"away", Phase(Step("move_away",
+                        "distance_to_get_from_target_min = 10,"
+                        " distance_to_get_from_target_max = 12") +
                    Step("goto_phase", "next_phase = -1"))},
     {"maleable_invalid", Phase(Step("maleable_move") + Step("goto_phase", "next_phase = -1"))},
-    {"melee", Phase(Step("melee", "per_entity_duration = false, time_to_stab_min = 1,"
-                                  " time_to_stab_max = 1"))},
+    {"melee", Phase(Step("melee",
+                         "per_entity_duration = false, time_to_stab_min = 1,"
+                         " time_to_stab_max = 1"))},
     {"sub_plan", Phase(Step("sub_plan", "squad_plan = \"squad_plan\\stop_only\""))},
-    {"refuse_all",
-     Phase(Step("perform_actions", "squad_plan_action_target = \"executing_squad\"") +
-           Step("maleable_move"))},
+    {"refuse_all", Phase(Step("perform_actions", "squad_plan_action_target = \"executing_squad\"") +
+                         Step("maleable_move"))},
 };
 
 using simtest::PlanDatabase;
@@ -101,14 +105,14 @@ struct RefundCounter final : ModEventObserver
 class PlanWorld
 {
 public:
-    PlanWorld()
+    explicit PlanWorld(const simtest::PlanDatabase::Plans& plans = kPlans) : database(plans)
     {
         sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
         sim.world.UnLockRandom();
         rifle = weapons.Make("weapons\\rifle", 1.0f, 4, 30.0f);
         rifleman = simtest::MakeCombatUnit(sim.blueprints, "rifleman", 5000.0f,
-                                           {{simtest::TestWeaponBlueprints::Entry(rifle)}},
-                                           nullptr, {"moving_ext"});
+                                           {{simtest::TestWeaponBlueprints::Entry(rifle)}}, nullptr,
+                                           {"moving_ext"});
         sim.blueprints.SetValue(rifleman, "moving_ext", "speed_max", 4.0f);
         sim.blueprints.SetValue(rifleman, "moving_ext", "rotation_rate", 3.0f);
         // A squad blueprint of the squad group type, so its combat behaviour bag is found.
@@ -192,7 +196,7 @@ public:
         return sizes;
     }
 
-    PlanDatabase database{kPlans};
+    PlanDatabase database;
     simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     simtest::SimWorld sim;
@@ -213,8 +217,8 @@ TEST_F(SquadPlansTest, PlanOrdersAreCheckedAndARefusedOneLeavesTheOrderRunning)
     Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
     Step();
     const Target there = PositionTarget(0.0f, 40.0f);
-    std::unique_ptr<WorldCommand> move = WorldDoCommandSquad(
-        SCMD_Move, false, sim.world.GetPlayerFromID(kPlayerA), *squad);
+    std::unique_ptr<WorldCommand> move =
+        WorldDoCommandSquad(SCMD_Move, false, sim.world.GetPlayerFromID(kPlayerA), *squad);
     ASSERT_TRUE(SetCommandSingleTargetData(*move, there));
     sim.world.DoCommand(*move);
     ASSERT_EQ(StateOf(*squad), SSID_Move);
@@ -222,8 +226,8 @@ TEST_F(SquadPlansTest, PlanOrdersAreCheckedAndARefusedOneLeavesTheOrderRunning)
     {
         const char* what;
         int32_t index;
-    } refused[] = {{"no such plan", 9999}, {"negative", -1}, {"no phases",
-                                                                 PlanDatabase::Index("empty")}};
+    } refused[] = {
+        {"no such plan", 9999}, {"negative", -1}, {"no phases", PlanDatabase::Index("empty")}};
     for (const auto& c : refused)
     {
         testsupport::ContentCapture capture;
@@ -231,8 +235,8 @@ TEST_F(SquadPlansTest, PlanOrdersAreCheckedAndARefusedOneLeavesTheOrderRunning)
         EXPECT_EQ(StateOf(*squad), SSID_Move) << c.what;
         EXPECT_EQ(capture.Count(), 1u) << c.what;
     }
-    std::unique_ptr<WorldCommand> bare = WorldDoCommandSquad(
-        SCMD_Plan, false, sim.world.GetPlayerFromID(kPlayerA), *squad);
+    std::unique_ptr<WorldCommand> bare =
+        WorldDoCommandSquad(SCMD_Plan, false, sim.world.GetPlayerFromID(kPlayerA), *squad);
     sim.world.DoCommand(*bare);  // no plan data
     EXPECT_EQ(StateOf(*squad), SSID_Move);
 
@@ -393,14 +397,14 @@ TEST_F(SquadPlansTest, CombatHandsItsFightToTheRangedPlan)
     Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
     Squad* enemy = MakeSquad(kEnemy, 0.0f, 20.0f);
     Step();
-    std::unique_ptr<WorldCommand> attack = WorldDoCommandSquad(
-        SCMD_Attack, false, sim.world.GetPlayerFromID(kPlayerA), *squad);
+    std::unique_ptr<WorldCommand> attack =
+        WorldDoCommandSquad(SCMD_Attack, false, sim.world.GetPlayerFromID(kPlayerA), *squad);
     ASSERT_TRUE(SetCommandSingleTargetData(*attack, SquadTarget(*enemy)));
     sim.world.DoCommand(*attack);
     Step(3);
     ASSERT_EQ(StateOf(*squad), SSID_Combat);
-    const auto* combat = dynamic_cast<const SquadStateCombat*>(
-        squad->GetController()->QIState(SSID_Combat));
+    const auto* combat =
+        dynamic_cast<const SquadStateCombat*>(squad->GetController()->QIState(SSID_Combat));
     EXPECT_EQ(combat->GetCurrentState(), SquadStateCombat::STATE_PLANCOMBAT);
     EXPECT_TRUE(PlanState(*squad).IsActive());
     EXPECT_EQ(PlanState(*squad).GetPlanIndex(), PlanDatabase::Index("ranged"));
@@ -516,8 +520,11 @@ TEST(SpotReservationGrid, FootprintsReserveTheirSquareInsideTheWindowOnly)
     {
         PathCell cell;
         bool reserved;
-    } cases[] = {{{100, 100}, true}, {{101, 101}, true}, {{99, 99}, true},
-                 {{102, 100}, false}, {{100, 98}, false}};
+    } cases[] = {{{100, 100}, true},
+                 {{101, 101}, true},
+                 {{99, 99}, true},
+                 {{102, 100}, false},
+                 {{100, 98}, false}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(grid.IsReserved(c.cell), c.reserved) << c.cell.x << "," << c.cell.y;
@@ -565,5 +572,58 @@ TEST_F(SquadPlansTest, SyncTokensOfThePlanStateAndEveryStepKind)
         CRCBlock block;
         PlanState(*squad).GetSyncToken(block);
         EXPECT_EQ(block.GetCRCValue(), c.golden) << c.plan;
+    }
+}
+
+namespace
+{
+// The sample data's plans of the Vendrake assault squads, read from the source tree.
+simtest::PlanDatabase::Plans SamplePlans()
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    simtest::PlanDatabase::Plans plans;
+    for (const char* name : {"ember_volley", "ember_setup", "cinder_charge"})
+    {
+        std::ifstream file(std::string(source != nullptr ? source : ".") +
+                           "/data/GameAssets/Data/Simulation/Attrib/squad_plan/" + name + ".attr");
+        std::stringstream text;
+        text << file.rdbuf();
+        plans.emplace_back(name, text.str());
+    }
+    return plans;
+}
+}  // namespace
+
+TEST(SquadPlansSample, TheSamplePlansRunThroughTheirPhases)
+{
+    const struct
+    {
+        const char* plan;
+        size_t phases;
+        size_t firstPhaseSteps;  // with the finished step
+    } cases[] = {{"ember_volley", 2, 3}, {"ember_setup", 1, 3}, {"cinder_charge", 1, 3}};
+    for (const auto& c : cases)
+    {
+        PlanWorld world(SamplePlans());
+        ASSERT_TRUE(world.database.loaded) << c.plan;
+        const SquadPlanBag* bag = SquadPlanProcessor::FindRunnablePlan(PlanDatabase::Index(c.plan));
+        ASSERT_NE(bag, nullptr) << c.plan;
+        EXPECT_EQ(bag->GetPhaseCount(), c.phases) << c.plan;
+        Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
+        Squad* enemy = world.MakeSquad(kEnemy, 0.0f, 20.0f);
+        world.Step();
+        world.Plan(*squad, PlanWorld::SquadTarget(*enemy), c.plan);
+        ASSERT_EQ(PlanWorld::StateOf(*squad), SSID_Plan) << c.plan;
+        EXPECT_EQ(PlanWorld::Processor(*squad).GetSteps().size(), c.firstPhaseSteps) << c.plan;
+        int ticks = 0;
+        int lastPhase = 0;
+        while (PlanWorld::StateOf(*squad) == SSID_Plan && ticks < 300)
+        {
+            lastPhase = std::max(lastPhase, PlanWorld::Processor(*squad).GetCurrentPhase());
+            world.Step();
+            ++ticks;
+        }
+        EXPECT_NE(PlanWorld::StateOf(*squad), SSID_Plan) << c.plan;
+        EXPECT_EQ(lastPhase, static_cast<int>(c.phases) - 1) << c.plan;
     }
 }

@@ -25,9 +25,9 @@ void CombatWaitForLOSState::Exit()
 
 const CombatWaitForLOSState::Countdown* CombatWaitForLOSState::Find(uint32_t entityID) const
 {
-    const auto at = std::lower_bound(
-        m_countdowns.begin(), m_countdowns.end(), entityID,
-        [](const Countdown& countdown, uint32_t id) { return countdown.entityID < id; });
+    const auto at = std::lower_bound(m_countdowns.begin(), m_countdowns.end(), entityID,
+                                     [](const Countdown& countdown, uint32_t id)
+                                     { return countdown.entityID < id; });
     return at != m_countdowns.end() && at->entityID == entityID ? &*at : nullptr;
 }
 
@@ -51,9 +51,9 @@ void CombatWaitForLOSState::Update(const std::vector<Entity*>& members)
     {
         for (uint32_t id : *m_group)
         {
-            const auto at = std::lower_bound(
-                m_countdowns.begin(), m_countdowns.end(), id,
-                [](const Countdown& countdown, uint32_t key) { return countdown.entityID < key; });
+            const auto at = std::lower_bound(m_countdowns.begin(), m_countdowns.end(), id,
+                                             [](const Countdown& countdown, uint32_t key)
+                                             { return countdown.entityID < key; });
             if (at == m_countdowns.end() || at->entityID != id)
             {
                 m_countdowns.insert(at, Countdown{id, m_startDelay - 1});
@@ -100,5 +100,6 @@ void CombatWaitForLOSState::LoadFrom(WorldCommandReadStream& stream)
     SquadParallelState::LoadFrom(stream);
     stream.Transfer(m_countdowns, m_target, m_startDelay);
     std::stable_sort(m_countdowns.begin(), m_countdowns.end(),
-                     [](const Countdown& a, const Countdown& b) { return a.entityID < b.entityID; });
+                     [](const Countdown& a, const Countdown& b)
+                     { return a.entityID < b.entityID; });
 }

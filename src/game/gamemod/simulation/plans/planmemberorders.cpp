@@ -122,7 +122,7 @@ void SendSpotEvent(const Entity& member, uint32_t coverObjectID)
         return;
     }
     events->SendEvent(EntityGameEvent(kGameEventPlanSpot,
-                                      g_World->GetPlayerFromID(member.GetOwnerID()),
-                                      member.GetID(), coverObjectID));
+                                      g_World->GetPlayerFromID(member.GetOwnerID()), member.GetID(),
+                                      coverObjectID));
 }
 }  // namespace PlanOrders

@@ -27,19 +27,18 @@ void PlanStateCountdown::Exit()
 int32_t PlanStateCountdown::RandomTicks() const
 {
     const int32_t range = m_settings.maxTicks - m_settings.minTicks;
-    const uint32_t draw =
-        g_World != nullptr
-            ? g_World->GetRandMax(range > 0 ? static_cast<uint32_t>(range) : 0u,
-                                  FourLetterID(m_drawTag))
-            : 0u;
+    const uint32_t draw = g_World != nullptr
+                              ? g_World->GetRandMax(range > 0 ? static_cast<uint32_t>(range) : 0u,
+                                                    FourLetterID(m_drawTag))
+                              : 0u;
     return m_settings.minTicks + static_cast<int32_t>(draw);
 }
 
 PlanStateCountdown::Countdown* PlanStateCountdown::Find(uint32_t entityID)
 {
-    const auto at = std::lower_bound(
-        m_countdowns.begin(), m_countdowns.end(), entityID,
-        [](const Countdown& countdown, uint32_t id) { return countdown.entityID < id; });
+    const auto at = std::lower_bound(m_countdowns.begin(), m_countdowns.end(), entityID,
+                                     [](const Countdown& countdown, uint32_t id)
+                                     { return countdown.entityID < id; });
     return at != m_countdowns.end() && at->entityID == entityID ? &*at : nullptr;
 }
 
@@ -71,11 +70,10 @@ void PlanStateCountdown::Update()
                 continue;
             }
             const Countdown fresh{id, RandomTicks() - 1};
-            m_countdowns.insert(
-                std::lower_bound(
-                    m_countdowns.begin(), m_countdowns.end(), id,
-                    [](const Countdown& countdown, uint32_t key) { return countdown.entityID < key; }),
-                fresh);
+            m_countdowns.insert(std::lower_bound(m_countdowns.begin(), m_countdowns.end(), id,
+                                                 [](const Countdown& countdown, uint32_t key)
+                                                 { return countdown.entityID < key; }),
+                                fresh);
         }
         return;
     }
@@ -104,6 +102,7 @@ void PlanStateCountdown::LoadFrom(WorldCommandReadStream& stream)
 {
     stream.Transfer(m_countdowns);
     std::stable_sort(m_countdowns.begin(), m_countdowns.end(),
-                     [](const Countdown& a, const Countdown& b) { return a.entityID < b.entityID; });
+                     [](const Countdown& a, const Countdown& b)
+                     { return a.entityID < b.entityID; });
     m_fight.LoadFrom(stream);
 }

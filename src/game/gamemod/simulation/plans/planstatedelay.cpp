@@ -1,7 +1,7 @@
 #include "game/gamemod/simulation/plans/planstatedelay.h"
 
-#include "engine/util/fourletterid.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/fourletterid.h"
 
 PlanStateDelay::PlanStateDelay(std::shared_ptr<const SquadPlanStateInfo> info,
                                SquadPlanProcessor& processor)

@@ -25,8 +25,8 @@ std::shared_ptr<SquadPlanState> Make(const std::shared_ptr<const SquadPlanStateI
 }
 }  // namespace
 
-std::shared_ptr<SquadPlanState> CreatePlanStep(const std::shared_ptr<const SquadPlanStateInfo>& info,
-                                               SquadPlanProcessor& processor)
+std::shared_ptr<SquadPlanState> CreatePlanStep(
+    const std::shared_ptr<const SquadPlanStateInfo>& info, SquadPlanProcessor& processor)
 {
     if (info == nullptr)
     {

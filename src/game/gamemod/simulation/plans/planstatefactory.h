@@ -9,7 +9,7 @@ class SquadPlanProcessor;
 class SquadPlanState;
 class SquadPlanStateInfo;
 
-std::shared_ptr<SquadPlanState> CreatePlanStep(const std::shared_ptr<const SquadPlanStateInfo>& info,
-                                               SquadPlanProcessor& processor);
+std::shared_ptr<SquadPlanState> CreatePlanStep(
+    const std::shared_ptr<const SquadPlanStateInfo>& info, SquadPlanProcessor& processor);
 void RegisterPlanStepFactory();
 void UnregisterPlanStepFactory();

@@ -123,7 +123,7 @@ bool PlanStateMaleableMove::DecideJump(const Entity& member,
         return false;
     }
     const ModTuning::PathfindingInfo* tuning = GetPathfindingTuning();
-    const float minimum = tuning == nullptr ? 4.0f
+    const float minimum = tuning == nullptr              ? 4.0f
                           : melee->leapJumpInfo.teleport ? tuning->minDistToTeleportInPlan
                                                          : tuning->minDistToJumpInPlan;
     const Math::Vector2f p = member.GetPosition2D();
@@ -146,8 +146,8 @@ float PlanStateMaleableMove::SpeedFor(float distanceSqr) const
     {
         return factor * Info().speedMin;
     }
-    return factor * (Info().speedMin + g_World->GetRand(FourLetterID("MGRS")) *
-                                           (Info().speedMax - Info().speedMin));
+    return factor * (Info().speedMin +
+                     g_World->GetRand(FourLetterID("MGRS")) * (Info().speedMax - Info().speedMin));
 }
 
 bool PlanStateMaleableMove::ComputeSpot(const Entity& member, Record& record)
@@ -281,8 +281,8 @@ PlanStateMaleableMove::Record& PlanStateMaleableMove::CreateRecord(const Entity&
         if (Numbrel::Fabs(d.x - p.x) <= kArrivedSlop && Numbrel::Fabs(d.z - p.z) <= kArrivedSlop)
         {
             const StateMove* move = MoveStateOf(member);
-            const bool stillMoving = move != nullptr && move->IsActive() &&
-                                     GetEntityStateID(member) == ESID_Move;
+            const bool stillMoving =
+                move != nullptr && move->IsActive() && GetEntityStateID(member) == ESID_Move;
             if (!stillMoving)
             {
                 record.noMoveNeeded = true;

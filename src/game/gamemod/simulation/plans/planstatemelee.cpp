@@ -1,7 +1,7 @@
 #include "game/gamemod/simulation/plans/planstatemelee.h"
 
-#include "engine/util/fourletterid.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/fourletterid.h"
 
 PlanStateMelee::PlanStateMelee(std::shared_ptr<const SquadPlanStateInfo> info,
                                SquadPlanProcessor& processor)

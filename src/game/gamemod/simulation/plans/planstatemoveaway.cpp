@@ -34,8 +34,8 @@ bool PlanStateMoveAway::FindDestination(const Entity& member, Math::Vector2f& de
     {
         return false;
     }
-    const float d =
-        info.distanceMin + g_World->GetRand(FourLetterID("MAWY")) * (info.distanceMax - info.distanceMin);
+    const float d = info.distanceMin +
+                    g_World->GetRand(FourLetterID("MAWY")) * (info.distanceMax - info.distanceMin);
     // Standing on the target: back along the plan's direction (from the target towards where
     // the squad stood).
     const Math::Vector2f back{-GetProcessor().GetDirection().x, -GetProcessor().GetDirection().y};

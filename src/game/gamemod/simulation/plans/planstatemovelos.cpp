@@ -16,8 +16,7 @@ namespace
 MovingExt* MovingOf(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<MovingExt*>(controller->QI(EXTID_Moving))
-                                 : nullptr;
+    return controller != nullptr ? dynamic_cast<MovingExt*>(controller->QI(EXTID_Moving)) : nullptr;
 }
 
 void RemoveSpeed(uint32_t entityID)
@@ -79,8 +78,7 @@ void PlanStateMoveLOS::Update()
 
 void PlanStateMoveLOS::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("PlanStateMoveLOS");
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("PlanStateMoveLOS");
     PushCRCSection(block, s_section);
     m_processor.GetSyncToken(block);
     PopCRCSection(block);

@@ -18,8 +18,7 @@ class PlanStateMoveLOS final : public SquadPlanState
 public:
     static constexpr uint32_t kSpeedKey = 0x4C4F534D;  // 'LOSM'
 
-    PlanStateMoveLOS(std::shared_ptr<const SquadPlanStateInfo> info,
-                     SquadPlanProcessor& processor);
+    PlanStateMoveLOS(std::shared_ptr<const SquadPlanStateInfo> info, SquadPlanProcessor& processor);
 
     void Enter() override;
     void Exit() override;

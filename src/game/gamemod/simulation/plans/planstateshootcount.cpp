@@ -75,9 +75,9 @@ void PlanStateShootCount::Unwatch(Record& record)
 
 PlanStateShootCount::Record* PlanStateShootCount::FindRecord(uint32_t entityID)
 {
-    const auto at = std::lower_bound(
-        m_records.begin(), m_records.end(), entityID,
-        [](const Record& record, uint32_t id) { return record.entityID < id; });
+    const auto at =
+        std::lower_bound(m_records.begin(), m_records.end(), entityID,
+                         [](const Record& record, uint32_t id) { return record.entityID < id; });
     return at != m_records.end() && at->entityID == entityID ? &*at : nullptr;
 }
 
@@ -119,10 +119,10 @@ void PlanStateShootCount::Update()
             {
                 hardpoint->AttachModObserver(this, kObservedEvents);
             }
-            m_records.insert(std::lower_bound(m_records.begin(), m_records.end(), id,
-                                              [](const Record& r, uint32_t key)
-                                              { return r.entityID < key; }),
-                             fresh);
+            m_records.insert(
+                std::lower_bound(m_records.begin(), m_records.end(), id,
+                                 [](const Record& r, uint32_t key) { return r.entityID < key; }),
+                fresh);
             continue;
         }
         if (record->shotsLeft < 1 || record->hardpointIndex < 0)

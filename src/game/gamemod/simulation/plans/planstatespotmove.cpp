@@ -54,8 +54,9 @@ void PlanStateSpotMove::Update()
             CompleteEntity(id);
             continue;
         }
-        const MeleeExtInfo* melee =
-            member->GetBlueprint() != nullptr ? QueryMeleeExtInfo(*member->GetBlueprint()) : nullptr;
+        const MeleeExtInfo* melee = member->GetBlueprint() != nullptr
+                                        ? QueryMeleeExtInfo(*member->GetBlueprint())
+                                        : nullptr;
         if (melee != nullptr && settings.chanceToJump > 0.0f &&
             g_World->GetRand(FourLetterID(settings.jumpTag)) <= settings.chanceToJump)
         {

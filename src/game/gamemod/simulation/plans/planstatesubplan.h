@@ -16,8 +16,7 @@
 class PlanStateSubPlan final : public SquadPlanState
 {
 public:
-    PlanStateSubPlan(std::shared_ptr<const SquadPlanStateInfo> info,
-                     SquadPlanProcessor& processor);
+    PlanStateSubPlan(std::shared_ptr<const SquadPlanStateInfo> info, SquadPlanProcessor& processor);
     ~PlanStateSubPlan() override;
 
     void Exit() override;

@@ -32,5 +32,5 @@ private:
     bool ToIndex(const PathCell& cell, size_t& index) const;
 
     PathCell m_centre;
-    std::array<uint8_t, static_cast<size_t>(kSize * kSize)> m_cells{};
+    std::array<uint8_t, static_cast<size_t>(kSize* kSize)> m_cells{};
 };

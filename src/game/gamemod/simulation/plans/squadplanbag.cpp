@@ -32,9 +32,10 @@ void SquadPlanBag::Load(AttributesInterface& attributes, const PropertyBagGroup&
         std::string mode;
         prop::GetStringWithDefault(attributes, "phase_finished_mode", "ranged_combat",
                                    SquadPlanPhase::kMaxDebugName, mode);
-        phase.finishedMode = base::EqualsNoCase(mode, "ranged_combat")  ? SquadPlanPhase::FM_RangedCombat
-                             : base::EqualsNoCase(mode, "melee_combat") ? SquadPlanPhase::FM_MeleeCombat
-                                                                        : SquadPlanPhase::FM_Nothing;
+        phase.finishedMode =
+            base::EqualsNoCase(mode, "ranged_combat")  ? SquadPlanPhase::FM_RangedCombat
+            : base::EqualsNoCase(mode, "melee_combat") ? SquadPlanPhase::FM_MeleeCombat
+                                                       : SquadPlanPhase::FM_Nothing;
         attributes.EnterTable("plan_actions");
         LoadSteps(attributes, phase);
         attributes.LeaveTable();

@@ -144,8 +144,7 @@ void SquadPlanProcessor::StartPhase(int32_t index)
     DistributeEntities(m_members, 0);
 }
 
-void SquadPlanProcessor::DistributeEntities(const std::vector<uint32_t>& entities,
-                                            size_t firstStep)
+void SquadPlanProcessor::DistributeEntities(const std::vector<uint32_t>& entities, size_t firstStep)
 {
     for (uint32_t id : entities)
     {
@@ -326,9 +325,10 @@ void SquadPlanProcessor::AppendDebugString(std::string& text) const
 {
     const PropertyBagGroup* group = FindPlanGroup(m_planIndex);
     const SquadPlanPhase* phase = GetPhase();
-    text += db::Format("SquadPlanProcessor - Plan(%d)(%s)\n                     CurrentPhase(%d)(%s)\n",
-                       m_planIndex, group != nullptr ? group->GetFilename().c_str() : "<invalid>",
-                       m_currentPhase, phase != nullptr ? phase->debugName.c_str() : "<none>");
+    text +=
+        db::Format("SquadPlanProcessor - Plan(%d)(%s)\n                     CurrentPhase(%d)(%s)\n",
+                   m_planIndex, group != nullptr ? group->GetFilename().c_str() : "<invalid>",
+                   m_currentPhase, phase != nullptr ? phase->debugName.c_str() : "<none>");
     for (const std::shared_ptr<SquadPlanState>& step : m_steps)
     {
         text += db::Format("    [%s] - (%d)\n", step->GetName(),

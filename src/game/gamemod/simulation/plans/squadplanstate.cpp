@@ -118,8 +118,7 @@ bool SquadPlanState::HasCurrentEntity(uint32_t entityID) const
 
 void SquadPlanState::WriteSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("SquadPlanState");
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("SquadPlanState");
     static const Dictionary::Key s_current = keyedCRCEntry::s_dictionary.GetKey("Current ents");
     static const Dictionary::Key s_completed =
         keyedCRCEntry::s_dictionary.GetKey("Newly Comp ents");

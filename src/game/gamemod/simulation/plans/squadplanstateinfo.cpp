@@ -13,8 +13,8 @@ namespace
 SquadPlanStateInfo::StateFactory s_factory = nullptr;
 
 constexpr std::array<const char*, PSK_Count> kKeys = {
-    "perform_actions", "delay", "stop",          "goto_phase",   "move_los",    "move_away",
-    "move_cover",      "sub_plan", "maleable_move", "melee", "rotate_squad", "shoot_count"};
+    "perform_actions", "delay",    "stop",          "goto_phase", "move_los",     "move_away",
+    "move_cover",      "sub_plan", "maleable_move", "melee",      "rotate_squad", "shoot_count"};
 
 // Descriptions are allocated from the property-bag vector pool.
 template <class Info>
@@ -26,8 +26,7 @@ std::shared_ptr<SquadPlanStateInfo> Make()
 
 void SquadPlanStateInfo::PostLoadValidate(const PropertyBagGroup& /*group*/) {}
 
-std::shared_ptr<SquadPlanState> SquadPlanStateInfo::CreateState(
-    SquadPlanProcessor& processor) const
+std::shared_ptr<SquadPlanState> SquadPlanStateInfo::CreateState(SquadPlanProcessor& processor) const
 {
     return s_factory != nullptr ? s_factory(shared_from_this(), processor) : nullptr;
 }

@@ -185,8 +185,8 @@ void PlanStateMaleableMoveInfo::Load(AttributesInterface& attributes)
     }
     distancePercentage = ReadFloat(attributes, "move_distance_percentage", 0.0f, 10.0f, 0.95f);
     coverSearchRadius = ReadFloat(attributes, "cover_search_radius", 0.0f, 30.0f, 5.0f);
-    coverSearchAngle = DegreesToRadians()(
-        ReadFloat(attributes, "cover_search_angle", 0.0f, 360.0f, 360.0f));
+    coverSearchAngle =
+        DegreesToRadians()(ReadFloat(attributes, "cover_search_angle", 0.0f, 360.0f, 360.0f));
     minDistFromTarget = ReadFloat(attributes, "min_dist_from_target", 0.0f, 100.0f, 5.0f);
     std::string formationName;
     prop::GetStringWithDefault(attributes, "formation", "formation\\default", kMaxNameLength,

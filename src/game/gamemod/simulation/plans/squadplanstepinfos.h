@@ -72,8 +72,7 @@ public:
     int32_t nextPhase = 0;
 };
 
-class PlanStateMoveLOSInfo final
-    : public SquadPlanStateInfoTempl<PlanStateMoveLOSInfo, PSK_MoveLOS>
+class PlanStateMoveLOSInfo final : public SquadPlanStateInfoTempl<PlanStateMoveLOSInfo, PSK_MoveLOS>
 {
 public:
     void Load(AttributesInterface& attributes) override;
@@ -106,8 +105,7 @@ public:
     bool allowLeaveLOS = true;
 };
 
-class PlanStateSubPlanInfo final
-    : public SquadPlanStateInfoTempl<PlanStateSubPlanInfo, PSK_SubPlan>
+class PlanStateSubPlanInfo final : public SquadPlanStateInfoTempl<PlanStateSubPlanInfo, PSK_SubPlan>
 {
 public:
     void Load(AttributesInterface& attributes) override;

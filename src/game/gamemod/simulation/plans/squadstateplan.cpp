@@ -80,8 +80,9 @@ bool SquadStatePlan::AcceptsCommand(const WorldCommand* command) const
     }
     if (!SquadPlanProcessor::CanRunPlan(planIndex))
     {
-        prop::Warning("squad_plan", "plan %d names no plan blueprint with phases; squad %u keeps "
-                                    "its order",
+        prop::Warning("squad_plan",
+                      "plan %d names no plan blueprint with phases; squad %u keeps "
+                      "its order",
                       planIndex, GetSquad().GetID());
         return false;
     }
@@ -177,8 +178,7 @@ void SquadStatePlan::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_plan = keyedCRCEntry::s_dictionary.GetKey("PlanID");
     static const Dictionary::Key s_forced = keyedCRCEntry::s_dictionary.GetKey("isForcedTarget");
-    static const Dictionary::Key s_refund =
-        keyedCRCEntry::s_dictionary.GetKey("bPreventedRefund");
+    static const Dictionary::Key s_refund = keyedCRCEntry::s_dictionary.GetKey("bPreventedRefund");
     PushCRCSection(block, GetSectionKey());
     GetCoreSyncToken(block);
     AddCRCValue(block, s_plan, static_cast<uint32_t>(m_planIndex));
