@@ -57,7 +57,8 @@ struct Battle
         for (int pair = 0; pair < kPairs; ++pair)
         {
             const float x = static_cast<float>(pair % 5) * 40.0f - 100.0f;
-            const float z = static_cast<float>(pair / 5) * 70.0f - 175.0f;
+            const int row = pair / 5;
+            const float z = static_cast<float>(row) * 70.0f - 175.0f;
             squads.push_back(
                 sim.SpawnSquad(squadBlueprint, unit, simtest::kPlayerA, kMembers, x, z, 2.0f));
             squads.push_back(sim.SpawnSquad(squadBlueprint, unit, simtest::kEnemy, kMembers, x,

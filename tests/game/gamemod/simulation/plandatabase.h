@@ -30,10 +30,10 @@ public:
         {
             // A whole blueprint file (one of the sample data's) is written as it is.
             const bool whole = phases.rfind("attrib", 0) == 0;
-            m_folder.Write("squad_plan/" + name + ".attr",
-                           whole ? phases
-                                 : "attrib 1\nsquad_plan_bag = { plan_phases = { " + phases +
-                                       " } }\n");
+            m_folder.Write(
+                "squad_plan/" + name + ".attr",
+                whole ? phases
+                      : "attrib 1\nsquad_plan_bag = { plan_phases = { " + phases + " } }\n");
         }
         PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
         manager.SetBasePath("PlanTest:");

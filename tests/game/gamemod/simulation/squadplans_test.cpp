@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -448,6 +448,7 @@ TEST(SquadPlansWorld, TwoRunsGiveTheSameChecksumStream)
         world.Step();
         world.Plan(*squad, PlanWorld::SquadTarget(*enemy), "ranged");
         std::vector<uint32_t> stream;
+        stream.reserve(80);
         for (int i = 0; i < 80; ++i)
         {
             stream.push_back(world.Step());

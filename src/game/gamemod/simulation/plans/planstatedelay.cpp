@@ -3,7 +3,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/fourletterid.h"
 
-PlanStateDelay::PlanStateDelay(std::shared_ptr<const SquadPlanStateInfo> info,
+PlanStateDelay::PlanStateDelay(const std::shared_ptr<const SquadPlanStateInfo>& info,
                                SquadPlanProcessor& processor)
     : PlanStateCountdown(info, processor, static_cast<const PlanStateDelayInfo&>(*info).countdown,
                          FourLetterID("PSDI").GetValue(),

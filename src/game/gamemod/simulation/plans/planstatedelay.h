@@ -11,7 +11,8 @@
 class PlanStateDelay final : public PlanStateCountdown
 {
 public:
-    PlanStateDelay(std::shared_ptr<const SquadPlanStateInfo> info, SquadPlanProcessor& processor);
+    PlanStateDelay(const std::shared_ptr<const SquadPlanStateInfo>& info,
+                   SquadPlanProcessor& processor);
     void Enter() override;
     const char* GetName() const override { return "PlanStateDelay"; }
     void GetSyncToken(CRCBlock& block) const override;

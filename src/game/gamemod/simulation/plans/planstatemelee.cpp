@@ -3,7 +3,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/fourletterid.h"
 
-PlanStateMelee::PlanStateMelee(std::shared_ptr<const SquadPlanStateInfo> info,
+PlanStateMelee::PlanStateMelee(const std::shared_ptr<const SquadPlanStateInfo>& info,
                                SquadPlanProcessor& processor)
     : PlanStateCountdown(info, processor, static_cast<const PlanStateMeleeInfo&>(*info).countdown,
                          FourLetterID("PSML").GetValue(),

@@ -11,7 +11,8 @@
 class PlanStateMelee final : public PlanStateCountdown
 {
 public:
-    PlanStateMelee(std::shared_ptr<const SquadPlanStateInfo> info, SquadPlanProcessor& processor);
+    PlanStateMelee(const std::shared_ptr<const SquadPlanStateInfo>& info,
+                   SquadPlanProcessor& processor);
     void Enter() override;
     const char* GetName() const override { return "PlanStateMelee"; }
     void GetSyncToken(CRCBlock& block) const override;
