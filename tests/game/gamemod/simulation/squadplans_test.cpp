@@ -115,15 +115,18 @@ public:
                                            {"moving_ext"});
         sim.blueprints.SetValue(rifleman, "moving_ext", "speed_max", 4.0f);
         sim.blueprints.SetValue(rifleman, "moving_ext", "rotation_rate", 3.0f);
+        sim.blueprints.SetValue(rifleman, "combat_ext", "max_range", 30.0f);
         // A squad blueprint of the squad group type, so its combat behaviour bag is found.
         squadBlueprint = sim.blueprints.Make("squad",
                                              {"squad_loadout_ext", "squad_ui_ext",
                                               "squad_formation_ext", "squad_combat_behaviour_ext"},
                                              1);
     }
-    Squad* MakeSquad(uint32_t owner, float x, float z, int count = 3)
+    Squad* MakeSquad(uint32_t owner, float x, float z, int count = 3,
+                     const PropertyBagGroup* blueprint = nullptr)
     {
-        Squad* squad = sim.SpawnSquad(squadBlueprint, rifleman, owner, count, x, z, 2.0f);
+        Squad* squad = sim.SpawnSquad(blueprint != nullptr ? blueprint : squadBlueprint, rifleman,
+                                      owner, count, x, z, 2.0f);
         for (uint32_t id : squad->GetMemberIDs())
         {
             sim.world.GetEntityFromID(id)->GetController()->RefreshStateProcessingRequired();
@@ -408,6 +411,37 @@ TEST_F(SquadPlansTest, CombatHandsItsFightToTheRangedPlan)
     EXPECT_EQ(combat->GetCurrentState(), SquadStateCombat::STATE_PLANCOMBAT);
     EXPECT_TRUE(PlanState(*squad).IsActive());
     EXPECT_EQ(PlanState(*squad).GetPlanIndex(), PlanDatabase::Index("ranged"));
+}
+
+TEST_F(SquadPlansTest, AnIdleSquadRetaliatesThroughItsIdleRetaliationPlan)
+{
+    auto behaviour = std::make_unique<SquadCombatBehaviourExtInfo>();
+    behaviour->idleRetaliationPlan = PlanDatabase::Group("stall");
+    behaviour->rangedAttackPlan = PlanDatabase::Group("ranged");
+    const_cast<PropertyBagGroup&>(*squadBlueprint)
+        .AddBag(SquadCombatBehaviourExtInfo::kKey, std::move(behaviour));
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    // The enemy fights without plans.
+    Squad* enemy = MakeSquad(kEnemy, 18.0f, 0.0f, 3, sim.SquadBlueprint("plain_squad"));
+    Step(12);
+    // The enemy attacks; the idle squad answers.
+    std::unique_ptr<WorldCommand> attack =
+        WorldDoCommandSquad(SCMD_Attack, false, sim.world.GetPlayerFromID(kEnemy), *enemy);
+    ASSERT_TRUE(SetCommandSingleTargetData(*attack, SquadTarget(*squad)));
+    sim.world.DoCommand(*attack);
+    int ticks = 0;
+    while (!PlanState(*squad).IsActive() && ticks < 40)
+    {
+        Step();
+        ++ticks;
+    }
+    ASSERT_EQ(StateOf(*squad), SSID_Idle);
+    const auto* combat =
+        dynamic_cast<const SquadStateCombat*>(squad->GetController()->QIState(SSID_Combat));
+    ASSERT_TRUE(combat->IsActive());
+    EXPECT_TRUE(combat->IsIdleFight());
+    EXPECT_EQ(combat->GetCurrentState(), SquadStateCombat::STATE_PLANCOMBAT);
+    EXPECT_EQ(PlanState(*squad).GetPlanIndex(), PlanDatabase::Index("stall"));  // not "ranged"
 }
 
 TEST_F(SquadPlansTest, ASavedPlanStateReadsBackToTheSameBytes)
