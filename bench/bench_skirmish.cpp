@@ -63,6 +63,7 @@ struct SceneResult
     size_t players = 0;
     size_t squads = 0;
     size_t entities = 0;
+    size_t squadMembersAtEnd = 0;  // members alive after the measured frames
     double seconds = 0.0;
     std::array<double, StepPhaseTimers::kPhaseCount> phaseSeconds{};
     double syncSeconds = 0.0;
@@ -209,6 +210,13 @@ SceneResult RunScene(size_t players)
     StepPhaseTimers::SetAllocationCounter(nullptr);
     StepPhaseTimers::SetActive(nullptr);
     result.seconds = std::chrono::duration<double>(end - start).count();
+    for (const Entity* entity : world->GetEntitiesInIdOrder())
+    {
+        if (entity->GetSquadID() != 0 && entity->IsAliveAndSpawned())
+        {
+            ++result.squadMembersAtEnd;
+        }
+    }
     for (size_t phase = 0; phase < StepPhaseTimers::kPhaseCount; ++phase)
     {
         result.phaseSeconds[phase] =
@@ -252,8 +260,9 @@ int main()
                     static_cast<double>(r.frameAllocations + r.syncAllocations) / kMeasuredFrames,
                     r.bytesPerEntity);
         std::printf(
-            "        allocations per frame: movement %.2f, extensions %.2f, states %.2f, "
-            "sync token %.2f\n",
+            "        squad members alive at the end %zu; allocations per frame: movement %.2f, "
+            "extensions %.2f, states %.2f, sync token %.2f\n",
+            r.squadMembersAtEnd,
             static_cast<double>(r.phaseAllocations[StepPhaseTimers::kMovement]) / kMeasuredFrames,
             static_cast<double>(r.phaseAllocations[StepPhaseTimers::kExtensions]) / kMeasuredFrames,
             static_cast<double>(r.phaseAllocations[StepPhaseTimers::kStates]) / kMeasuredFrames,
