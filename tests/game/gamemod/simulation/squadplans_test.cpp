@@ -89,6 +89,7 @@ const simtest::PlanDatabase::Plans kPlans = {
                          "per_entity_duration = false, time_to_stab_min = 1,"
                          " time_to_stab_max = 1"))},
     {"sub_plan", Phase(Step("sub_plan", "squad_plan = \"squad_plan\\stop_only\""))},
+    {"z_self", Phase(Step("sub_plan", "squad_plan = \"squad_plan\\z_self\""))},
     {"refuse_all", Phase(Step("perform_actions", "squad_plan_action_target = \"executing_squad\"") +
                          Step("maleable_move"))},
 };
@@ -542,6 +543,12 @@ TEST_F(SquadPlansTest, MeleeAndSubPlanStepsRunOut)
     // The nested plan stops everyone; its end completes the sub-plan step, which ends the plan.
     Plan(*squad, SquadTarget(*enemy), "sub_plan");
     Step();
+    Step();
+    EXPECT_NE(StateOf(*squad), SSID_Plan);
+    // A plan that runs itself nests only so deep: each level starts the next in the same
+    // update, the deepest passes its members on, and every level runs out in turn.
+    Plan(*squad, SquadTarget(*enemy), "z_self");
+    ASSERT_EQ(StateOf(*squad), SSID_Plan);
     Step();
     EXPECT_NE(StateOf(*squad), SSID_Plan);
 }

@@ -931,6 +931,9 @@ int32_t SquadStateCombat::OnPlanCombat(const Event& event)
             }
             return ChoosePlanOr(END_STATE);
         }
+        case SEV_ExitRequested:
+            StopAttack();
+            return END_STATE;
         case SEV_Exit:
             if (event.nextState == END_STATE)
             {

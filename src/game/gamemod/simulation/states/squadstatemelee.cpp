@@ -540,6 +540,8 @@ int32_t SquadStateMelee::OnPlanMelee(const Event& event)
             }
             ClearSquadMeleeEngagements(GetSquad());
             return END_STATE;
+        case SEV_ExitRequested:
+            return END_STATE;
         case SEV_Exit:
             ClearSquadMeleeEngagements(GetSquad());
             return NO_TRANSITION;
