@@ -62,7 +62,7 @@ void OrderMove(const Entity& member, const Math::Vector2f& destination, float sp
 }
 
 void OrderJump(const Entity& member, const Math::Vector2f& destination, const JumpInfo& jump,
-               int32_t jumpOrder)
+               bool meleeLeap)
 {
     std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Jump, {member.GetID()});
     if (command == nullptr)
@@ -72,7 +72,7 @@ void OrderJump(const Entity& member, const Math::Vector2f& destination, const Ju
     JumpData data;
     data.target.SetPosition(Ground(destination));
     data.jumpInfo = jump;
-    data.jumpOrder = jumpOrder;
+    data.useMeleeLeapActions = meleeLeap;
     if (PackCustomData(*command, data))
     {
         Queue(*command);

@@ -22,9 +22,10 @@ constexpr int32_t kGameEventPlanSpot = 56;
 
 // CMD_Move to the position with the speed multiplier.
 void OrderMove(const Entity& member, const Math::Vector2f& destination, float speedMultiplier);
-// CMD_Jump to the position with the jump settings and the jump order.
+// CMD_Jump to the position with the jump settings; `meleeLeap` sets the jump data's first flag
+// (the melee leap actions), the second (skip facing) stays clear.
 void OrderJump(const Entity& member, const Math::Vector2f& destination, const JumpInfo& jump,
-               int32_t jumpOrder);
+               bool meleeLeap);
 // CMD_Face towards the position.
 void OrderFace(const Entity& member, const Math::Vector3f& position);
 // The member's pathfinding footprint in cells (1 without dimensions).

@@ -353,7 +353,7 @@ void PlanStateMaleableMove::Update()
                 const MeleeExtInfo* melee = QueryMeleeExtInfo(*member->GetBlueprint());
                 if (melee != nullptr)
                 {
-                    PlanOrders::OrderJump(*member, destination, melee->leapJumpInfo, 1);
+                    PlanOrders::OrderJump(*member, destination, melee->leapJumpInfo, true);
                 }
             }
             else

@@ -60,7 +60,7 @@ void PlanStateSpotMove::Update()
         if (melee != nullptr && settings.chanceToJump > 0.0f &&
             g_World->GetRand(FourLetterID(settings.jumpTag)) <= settings.chanceToJump)
         {
-            PlanOrders::OrderJump(*member, destination, melee->leapJumpInfo, 0);
+            PlanOrders::OrderJump(*member, destination, melee->leapJumpInfo, false);
         }
         else
         {
