@@ -20,4 +20,5 @@ enum ParallelStateID : int32_t
     PSID_MeleeGetClose = 10,
     PSID_MeleeMoveTo = 11,
     PSID_Melee = 12,
+    PSID_CombatWaitForLOS = 13,
 };
