@@ -1,6 +1,6 @@
 #!/bin/sh
 # Saved games are whole: on a copy of the sample data whose race never ends the match, a
-# 45-second match is recorded with "dev" and saved between two steps at every frame of three
+# match of 420 frames is recorded with "dev" and saved between two steps at every frame of three
 # windows (2-6, 50-54 and 300-304; frame 2 is the first an exec script sees). The saves named 2,
 # 50 and 300 are each loaded into a fresh program that plays the replay on from it and saves
 # again after its first step; that save's world must equal, byte for byte, the world the
@@ -15,7 +15,9 @@ work=$(mktemp -d)
 [ -n "${AFL2_KEEP_WORK:-}" ] || trap 'rm -rf "$work"' EXIT
 cp -r "$(dirname "$0")/../../../data" "$work/data"
 cd "$work/data" || exit 1
-# The scenario's race ends the match at the gate: here it runs on for the whole 45 seconds.
+# The scenario's race ends the match at the gate: here it runs on until frame 420 (the runs
+# stop at frames, not after seconds, so a loaded machine that simulates slower than real time
+# plays the same frames).
 script=GameAssets/Data/Maps/FreeForAll/ash_fields.vesk
 sed -i 's/^\tWorld_SetGameOver()$/\t-- the game goes on/' "$script"
 grep -q "the game goes on" "$script" || { echo "the scenario's game over was not removed"; exit 1; }
@@ -23,12 +25,16 @@ grep -q "the game goes on" "$script" || { echo "the scenario's game over was not
 # game-over rule as the recording's exec script, so the rule lists compare equal.
 cat >scripts/resave.lua <<'EOF'
 local seconds = tonumber(cmdline_string("matchseconds")) or 10
+local quitFrame = tonumber(cmdline_string("quitframe"))
 local saved = false
 function EndMatch_OnGameOver() end
 function Resave_Check()
     if not saved then
         saved = true
         savegame("SAVE:resaved.sv")
+    end
+    if quitFrame ~= nil and getsimframe() >= quitFrame then
+        Game_QuitApp()
     end
 end
 Rule_AddEvent(EndMatch_OnGameOver, GE_GameOver)
@@ -39,7 +45,7 @@ EOF
 user="$work/user"
 windows="2,3,4,5,6,50,51,52,53,54,300,301,302,303,304"
 XDG_DATA_HOME="$user" "$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua \
-  -matchseconds 45 -saveframe "$windows" >"$work/record.txt" 2>&1 ||
+  -quitframe 420 -matchseconds 600 -saveframe "$windows" >"$work/record.txt" 2>&1 ||
   { echo "recording failed:"; cat "$work/record.txt"; exit 1; }
 frames=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$work/record.txt")
 trace="$user/AFL2/Logfiles/trace.txt"
@@ -71,7 +77,7 @@ resume() {
   printf 'function SCRIPT_Before()\n    SetGamePlaybackFromSave("match", "SAVE:match_f%s.sv")\nend\n' \
     "$1" >"scripts/resume_$1.lua"
   XDG_DATA_HOME="$work/user$1" "$program" -dev -Init "scripts/resume_$1.lua" \
-    -exec scripts/resave.lua -matchseconds $((45 - $1 / 10 + 3)) >"$work/resume$1.txt" 2>&1
+    -exec scripts/resave.lua -quitframe "$frames" -matchseconds 600 >"$work/resume$1.txt" 2>&1
   echo $? >"$work/code$1"
 }
 for frame in 2 50 300; do resume $frame & done
