@@ -21,6 +21,8 @@
 #include "game/gamemod/simulation/actions/delayactioninfo.h"
 #include "game/gamemod/simulation/actions/deletewargearaction.h"
 #include "game/gamemod/simulation/actions/equipwargearaction.h"
+#include "game/gamemod/simulation/actions/evacuatefromaction.h"
+#include "game/gamemod/simulation/actions/filteraction.h"
 #include "game/gamemod/simulation/actions/fireandforgetactioninfo.h"
 #include "game/gamemod/simulation/actions/functional/callaction.h"
 #include "game/gamemod/simulation/actions/functional/callinstance.h"
@@ -37,6 +39,7 @@
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
+#include "game/gamemod/simulation/actions/holdaction.h"
 #include "game/gamemod/simulation/actions/knockbackaction.h"
 #include "game/gamemod/simulation/actions/modifyenergyaction.h"
 #include "game/gamemod/simulation/actions/onselfactioninfo.h"
@@ -47,9 +50,12 @@
 #include "game/gamemod/simulation/actions/replaceslotitemaction.h"
 #include "game/gamemod/simulation/actions/replenishslotitemaction.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
+#include "game/gamemod/simulation/actions/routaction.h"
 #include "game/gamemod/simulation/actions/setinvulnerabilityaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
+#include "game/gamemod/simulation/actions/setstanceaction.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/actions/tauntactioninfo.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
 #include "game/gamemod/simulation/actions/timedaction.h"
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
@@ -81,20 +87,20 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\upgrade\\slot_item_remove", "RemoveSlotItemAction", &Make<RemoveSlotItemAction>,
      2},  // 10
     {"actions\\upgrade\\slot_item_replenish", "ReplenishSlotItemAction",
-     &Make<ReplenishSlotItemAction>, 2},                                                 // 11
-    {"actions\\upgrade\\change_target_type", "ChangeTargetTypeAction", nullptr, 2},      // 12
-    {"actions\\upgrade\\damage", "DamageUpgradeAction", &Make<DamageUpgradeAction>, 2},  // 13
-    {"actions\\ability\\evacuate_from", "EvacuateFromAction", nullptr, 1},               // 14
-    {"actions\\ability\\use_accessory_weapon", "UseAccessoryWeaponAction", nullptr, 1},  // 15
-    {"actions\\ability\\use_slot_item", "UseSlotItemAction", nullptr, 1},                // 16
-    {"actions\\upgrade\\modify_resources", "ModifyResourcesAction", nullptr, 2},         // 17
-    {"actions\\ability\\upgrade_remove", "UpgradeRemoveAction", nullptr, 2},             // 18
-    {"actions\\ability\\pass_type_action", "PassTypeAction", nullptr, 1},                // 19
-    {"actions\\ability\\artillery_attack", "ArtilleryAttackAction", nullptr, 1},         // 20
-    {"actions\\upgrade\\hold_action", "HoldAction", nullptr, 1},                         // 21
-    {"actions\\critical\\retreat_action", "RetreatAction", nullptr, 1},                  // 22
-    {"actions\\ability\\suppression", "SuppressionAction", nullptr, 2},                  // 23
-    {"actions\\ability\\off_map_artillery", "OffMapArtilleryAction", nullptr, 1},        // 24
+     &Make<ReplenishSlotItemAction>, 2},                                                      // 11
+    {"actions\\upgrade\\change_target_type", "ChangeTargetTypeAction", nullptr, 2},           // 12
+    {"actions\\upgrade\\damage", "DamageUpgradeAction", &Make<DamageUpgradeAction>, 2},       // 13
+    {"actions\\ability\\evacuate_from", "EvacuateFromAction", &Make<EvacuateFromAction>, 1},  // 14
+    {"actions\\ability\\use_accessory_weapon", "UseAccessoryWeaponAction", nullptr, 1},       // 15
+    {"actions\\ability\\use_slot_item", "UseSlotItemAction", nullptr, 1},                     // 16
+    {"actions\\upgrade\\modify_resources", "ModifyResourcesAction", nullptr, 2},              // 17
+    {"actions\\ability\\upgrade_remove", "UpgradeRemoveAction", nullptr, 2},                  // 18
+    {"actions\\ability\\pass_type_action", "PassTypeAction", nullptr, 1},                     // 19
+    {"actions\\ability\\artillery_attack", "ArtilleryAttackAction", nullptr, 1},              // 20
+    {"actions\\upgrade\\hold_action", "HoldAction", &Make<HoldAction>, 1},                    // 21
+    {"actions\\critical\\retreat_action", "RetreatAction", nullptr, 1},                       // 22
+    {"actions\\ability\\suppression", "SuppressionAction", nullptr, 2},                       // 23
+    {"actions\\ability\\off_map_artillery", "OffMapArtilleryAction", nullptr, 1},             // 24
     {"actions\\ability\\animator_set_state", "AnimatorSetStateActionInfo",
      &Make<AnimatorSetStateActionInfo>, 1},  // 25
     {"actions\\ability\\trigger_dca_action", "TriggerDcaActionInfo", &Make<TriggerDcaActionInfo>,
@@ -132,8 +138,8 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\override_move_type_action", "OverrideMoveTypeActionInfo", nullptr,
      1},                                                                                     // 52
     {"actions\\critical\\out_of_control_action", "OutOfControlAction", nullptr, 1},          // 53
-    {"actions\\ability\\rout_action", "RoutAction", nullptr, 2},                             // 54
-    {"actions\\upgrade\\filter_action", "FilterAction", nullptr, 1},                         // 55
+    {"actions\\ability\\rout_action", "RoutAction", &Make<RoutAction>, 2},                   // 54
+    {"actions\\upgrade\\filter_action", "FilterAction", &Make<FilterAction>, 1},             // 55
     {"actions\\upgrade\\replace_ability_action", "ReplaceAbilityAction", nullptr, 2},        // 56
     {"actions\\ability\\stop_ability_action", "StopAbilityAction", nullptr, 2},              // 57
     {"actions\\upgrade\\replace_squad_action", "ReplaceSquadAction", nullptr, 1},            // 58
@@ -179,7 +185,7 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\grant_bonus_attribute_points_action", "GrantBonusAttributePointsAction",
      &Make<GrantBonusAttributePointsAction>, 1},                                         // 87
     {"actions\\upgrade\\grant_remove_upgrade", "GrantRemoveUpgradeAction", nullptr, 1},  // 88
-    {"actions\\ability\\taunt_action", "TauntActionInfo", nullptr, 1},                   // 89
+    {"actions\\ability\\taunt_action", "TauntActionInfo", &Make<TauntActionInfo>, 1},    // 89
     {"actions\\critical\\gib_death_action", "GibDeathAction", nullptr, 1},               // 90
     {"actions\\ability\\enable_moving_firing_action", "EnableFiringMovingActionInfo", nullptr,
      1},  // 91
@@ -211,9 +217,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\random_list_action", "RandomListActionInfo", &Make<RandomListActionInfo>,
      1},  // 112
     {"actions\\ability\\generate_wargear_drop_action", "GenerateWargearDropAction", nullptr,
-     1},                                                                     // 113
-    {"actions\\ability\\go_beserk_action", "GoBeserkAction", nullptr, 1},    // 114
-    {"actions\\ability\\set_stance_action", "SetStanceAction", nullptr, 2},  // 115
+     1},                                                                                    // 113
+    {"actions\\ability\\go_beserk_action", "GoBeserkAction", nullptr, 1},                   // 114
+    {"actions\\ability\\set_stance_action", "SetStanceAction", &Make<SetStanceAction>, 2},  // 115
     {"actions\\functional\\action_environment", "EnvironmentAction", &Make<EnvironmentAction>,
      1},  // 116
     {"actions\\functional\\executors\\call_actions_with_target", "FunctionalActions::CallAction",
