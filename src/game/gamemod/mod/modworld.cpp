@@ -23,6 +23,7 @@
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/objectivescriptlibrary.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/mod/veskscripthost.h"
 #include "game/gamemod/mod/weaponhit.h"
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
@@ -132,6 +133,8 @@ ModWorld::ModWorld()
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     m_actions.MakeCurrent();
     m_vesk = std::make_unique<Vesk>(*this);
+    m_scriptHost = std::make_unique<VeskScriptHost>(*m_vesk);
+    ScenarioScriptHost::SetInstance(m_scriptHost.get());
     if (ModME::Instance() == nullptr)
     {
         m_scenarioRules = std::make_unique<LuaGameEventRuleSystem>();
@@ -164,6 +167,10 @@ ModWorld::~ModWorld()
     if (&BlueprintCostModifiers::Instance() == &m_costModifiers)
     {
         BlueprintCostModifiers::Install(nullptr);
+    }
+    if (ScenarioScriptHost::Instance() == m_scriptHost.get())
+    {
+        ScenarioScriptHost::SetInstance(nullptr);
     }
     if (&WeaponEffects::Instance() == &m_weaponEffects)
     {

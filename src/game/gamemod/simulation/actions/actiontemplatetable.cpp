@@ -61,6 +61,7 @@
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
 #include "game/gamemod/simulation/actions/triggerdcaactiononexecuterinfo.h"
 #include "game/gamemod/simulation/actions/validationactioninfo.h"
+#include "game/gamemod/simulation/actions/veskfunctioncallaction.h"
 #include "game/gamemod/simulation/actions/wargearapplymodifiersaction.h"
 
 namespace
@@ -146,9 +147,10 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\upgrade\\swap_entity_action", "SwapEntityAction", nullptr, 1},                // 59
     {"actions\\upgrade\\alter_squad_ui_info_action", "AlterSquadUIInfoAction", nullptr, 1},  // 60
     {"actions\\ability\\requirement_action", "RequirementAction", &Make<RequirementAction>,
-     1},                                                                                     // 61
-    {"actions\\ability\\play_speech_action", "PlaySpeechAction", nullptr, 1},                // 62
-    {"actions\\ability\\vesk_function_call", "VeskFunctionCallAction", nullptr, 1},          // 63
+     1},                                                                       // 61
+    {"actions\\ability\\play_speech_action", "PlaySpeechAction", nullptr, 1},  // 62
+    {"actions\\ability\\vesk_function_call", "VeskFunctionCallAction",
+     &Make<VeskFunctionCallAction>, 1},                                                      // 63
     {"actions\\ability\\activate_extension_action", "ActivateExtensionAction", nullptr, 1},  // 64
     {"actions\\ability\\set_transform_action", "SetTransformAction", nullptr, 1},            // 65
     {"actions\\ability\\knockback_action", "KnockbackAction", &Make<KnockbackAction>, 1},    // 66
