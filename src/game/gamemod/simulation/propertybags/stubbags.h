@@ -37,7 +37,6 @@ class PropertyBagGroup;
         BagValueTable m_values;                                                                  \
     }
 
-AFL2_STUB_PROPERTY_BAG(AttentionGenExtInfo, 0, false);    // "attention_gen_ext"
 AFL2_VALUE_PROPERTY_BAG(CrushExtInfo, 0, false);          // "crush_ext"
 AFL2_STUB_PROPERTY_BAG(CrusheeExtInfo, 0, false);         // "crushee_ext"
 AFL2_STUB_PROPERTY_BAG(DirectFireExtInfo, 0, false);      // "directfire_ext"
@@ -58,13 +57,17 @@ AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);   // "squad_modifier_ext
 AFL2_STUB_PROPERTY_BAG(SquadReinforceExtInfo, 1, false);  // "squad_reinforce_ext"
 AFL2_STUB_PROPERTY_BAG(SquadWorshipExtInfo, 1, false);    // "squad_worship_ext"
 
+// Read by name through the blueprint access (attentionscan.h).
+AFL2_VALUE_PROPERTY_BAG(AttentionGenExtInfo, 0, false);  // "attention_gen_ext"
+
 namespace ModTuning
 {
-AFL2_STUB_PROPERTY_BAG(AttentionInfo, 7, true);  // "attention"
-AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);   // "fog_of_war"
-AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);       // "hold"
-AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);      // "squad"
-AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);   // "victory_point"
+AFL2_VALUE_PROPERTY_BAG(AttentionInfo, 7, true);  // "attention"
+
+AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);  // "fog_of_war"
+AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);      // "hold"
+AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);     // "squad"
+AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);  // "victory_point"
 }  // namespace ModTuning
 
 AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"
