@@ -24,6 +24,8 @@
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
+#include "game/gamemod/simulation/extensions/repairengineerext.h"
+#include "game/gamemod/simulation/extensions/repairstationext.h"
 #include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
@@ -162,8 +164,9 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Element, "ElementExt", 3, &HasKey<kMoving>, Placeholder},
     {EXTID_Attention, "AttentionExt", 2, &HasKey<kSight>, Placeholder},
     {EXTID_Mine, "MineExt", 2, &HasKey<kMine>, Placeholder},
-    {EXTID_RepairEngineer, "RepairEngineerExt", 0, &HasKey<kRepairEngineer>, Placeholder},
-    {EXTID_RepairStation, "RepairStationExt", 2, &HasKey<kRepairStation>, Placeholder},
+    {EXTID_RepairEngineer, "RepairEngineerExt", 0, &HasKey<kRepairEngineer>,
+     &RepairEngineerExt::Make},
+    {EXTID_RepairStation, "RepairStationExt", 2, &HasKey<kRepairStation>, &RepairStationExt::Make},
     {EXTID_WalkableSurface, "WalkableSurfaceExt", 1, &HasWalkableSurface, Placeholder},
     {EXTID_OOCTarget, "OOCTargetExt", 0, &HasKey<kOOCTarget>, Placeholder},
     {EXTID_Cost, "CostExt", 0, &HasKey<kCost>, Placeholder},

@@ -55,6 +55,8 @@
 #include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/propertybags/repairengineerextinfo.h"
+#include "game/gamemod/simulation/propertybags/repairstationextinfo.h"
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/propertybags/sightextinfo.h"
 #include "game/gamemod/simulation/propertybags/simanimationinfo.h"

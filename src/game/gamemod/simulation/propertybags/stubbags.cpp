@@ -12,8 +12,6 @@ const PropertyBagKey ModifierApplyExtInfo::kKey{"modifier_apply_ext", true};
 const PropertyBagKey ModifierExtInfo::kKey{"modifier_ext", true};
 const PropertyBagKey ObjCoverExtInfo::kKey{"obj_cover_ext", true};
 const PropertyBagKey OOCTargetExtInfo::kKey{"ooc_target_ext", true};
-const PropertyBagKey RepairEngineerExtInfo::kKey{"repair_engineer_ext", true};
-const PropertyBagKey RepairStationExtInfo::kKey{"repair_station_ext", true};
 const PropertyBagKey SyncDeathExtInfo::kKey{"syncdeath_ext", true};
 const PropertyBagKey SquadFormationExtInfo::kKey{"squad_formation_ext", true};
 const PropertyBagKey SquadItemSlotExtInfo::kKey{"squad_item_slot_ext", true};

@@ -48,8 +48,6 @@ AFL2_STUB_PROPERTY_BAG(ModifierApplyExtInfo, 0, false);   // "modifier_apply_ext
 AFL2_STUB_PROPERTY_BAG(ModifierExtInfo, 0, false);        // "modifier_ext"
 AFL2_VALUE_PROPERTY_BAG(ObjCoverExtInfo, 0, false);       // "obj_cover_ext"
 AFL2_STUB_PROPERTY_BAG(OOCTargetExtInfo, 0, false);       // "ooc_target_ext"
-AFL2_STUB_PROPERTY_BAG(RepairEngineerExtInfo, 0, false);  // "repair_engineer_ext"
-AFL2_STUB_PROPERTY_BAG(RepairStationExtInfo, 0, false);   // "repair_station_ext"
 AFL2_STUB_PROPERTY_BAG(SyncDeathExtInfo, 0, false);       // "syncdeath_ext"
 AFL2_STUB_PROPERTY_BAG(SquadFormationExtInfo, 1, true);   // "squad_formation_ext"
 AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);   // "squad_item_slot_ext"
