@@ -19,6 +19,7 @@
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
+#include "game/gamemod/simulation/extensions/ooctargetext.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
 #include "game/gamemod/simulation/extensions/placeholdersquadext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
@@ -168,7 +169,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
      &RepairEngineerExt::Make},
     {EXTID_RepairStation, "RepairStationExt", 2, &HasKey<kRepairStation>, &RepairStationExt::Make},
     {EXTID_WalkableSurface, "WalkableSurfaceExt", 1, &HasWalkableSurface, Placeholder},
-    {EXTID_OOCTarget, "OOCTargetExt", 0, &HasKey<kOOCTarget>, Placeholder},
+    {EXTID_OOCTarget, "OOCTargetExt", 0, &HasKey<kOOCTarget>, &OOCTargetExt::Make},
     {EXTID_Cost, "CostExt", 0, &HasKey<kCost>, Placeholder},
     {EXTID_Holdable, "HoldableExt", 0, &HasHoldable, Placeholder},
     {EXTID_Flight, "FlightExt", 0, &HasKey<kFlight>, Placeholder},

@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/propertybags/bastiondata.h"
 #include "game/gamemod/simulation/propertybags/buildinginfo.h"
 #include "game/gamemod/simulation/propertybags/camouflageextinfo.h"
+#include "game/gamemod/simulation/propertybags/camouflagefxbag.h"
 #include "game/gamemod/simulation/propertybags/camouflagestancebag.h"
 #include "game/gamemod/simulation/propertybags/campaigndata.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
@@ -45,6 +46,7 @@
 #include "game/gamemod/simulation/propertybags/movetypebag.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/propertybags/multiplayerinfo.h"
+#include "game/gamemod/simulation/propertybags/ooctargetextinfo.h"
 #include "game/gamemod/simulation/propertybags/outofcontroltuninginfo.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"
 #include "game/gamemod/simulation/propertybags/pathfindinginfo.h"
@@ -590,6 +592,10 @@ inline const SquadDistributionBag* RequireSquadDistributionBag(const PropertyBag
 inline const CamouflageFxBag* RequireCamouflageFxBag(const PropertyBagGroup& group)
 {
     return Require<CamouflageFxBag>(group);
+}
+inline const CamouflageFxBag* QueryCamouflageFxBag(const PropertyBagGroup& group)
+{
+    return Query<CamouflageFxBag>(group);
 }
 inline const SquadPlanBag* RequireSquadPlanBag(const PropertyBagGroup& group)
 {
