@@ -7,6 +7,7 @@
 
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/actionplaceholder.h"
+#include "game/gamemod/simulation/actions/activateextensionaction.h"
 #include "game/gamemod/simulation/actions/addslotitemaction.h"
 #include "game/gamemod/simulation/actions/animatorsetactionactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorsetactionlocalactioninfo.h"
@@ -41,6 +42,7 @@
 #include "game/gamemod/simulation/actions/healaction.h"
 #include "game/gamemod/simulation/actions/holdaction.h"
 #include "game/gamemod/simulation/actions/knockbackaction.h"
+#include "game/gamemod/simulation/actions/modifycrushobbactioninfo.h"
 #include "game/gamemod/simulation/actions/modifyenergyaction.h"
 #include "game/gamemod/simulation/actions/onselfactioninfo.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
@@ -51,9 +53,12 @@
 #include "game/gamemod/simulation/actions/replenishslotitemaction.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
 #include "game/gamemod/simulation/actions/routaction.h"
+#include "game/gamemod/simulation/actions/setchargerangeactioninfo.h"
+#include "game/gamemod/simulation/actions/setcrushobbactioninfo.h"
 #include "game/gamemod/simulation/actions/setinvulnerabilityaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/setstanceaction.h"
+#include "game/gamemod/simulation/actions/settransformaction.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
 #include "game/gamemod/simulation/actions/tauntactioninfo.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
@@ -120,17 +125,19 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\critical\\bullet_hit_action", "BulletHitAction", nullptr, 1},         // 34
     {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", nullptr, 1},  // 35
     {"actions\\critical\\apply_deformation_action", "ApplyDeformationAction",
-     &Make<ApplyDeformationAction>, 1},                                                    // 36
-    {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},               // 37
-    {"actions\\ability\\set_crush_mode", "SetCrushModeAbilityAction", nullptr, 1},         // 38
-    {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction", nullptr, 1},    // 39
-    {"actions\\ability\\set_formation", "SetFormationAction", nullptr, 1},                 // 40
-    {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", nullptr, 1},          // 41
-    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", nullptr, 1},                 // 42
-    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},            // 43
-    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},                     // 44
-    {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", nullptr, 1},              // 45
-    {"actions\\ability\\modify_crush_obb", "ModifyCrushOBBActionInfo", nullptr, 1},        // 46
+     &Make<ApplyDeformationAction>, 1},                                                  // 36
+    {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},             // 37
+    {"actions\\ability\\set_crush_mode", "SetCrushModeAbilityAction", nullptr, 1},       // 38
+    {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction", nullptr, 1},  // 39
+    {"actions\\ability\\set_formation", "SetFormationAction", nullptr, 1},               // 40
+    {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", nullptr, 1},        // 41
+    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", nullptr, 1},               // 42
+    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},          // 43
+    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},                   // 44
+    {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", &Make<SetCrushOBBActionInfo>,
+     1},  // 45
+    {"actions\\ability\\modify_crush_obb", "ModifyCrushOBBActionInfo",
+     &Make<ModifyCrushOBBActionInfo>, 1},                                                  // 46
     {"actions\\critical\\game_event_action", "GameEventCriticalActionInfo", nullptr, 1},   // 47
     {"actions\\ability\\game_event_action", "GameEventAbilityActionInfo", nullptr, 1},     // 48
     {"actions\\ability\\replacement_squad_action", "ReplacementSquadAction", nullptr, 1},  // 49
@@ -150,15 +157,17 @@ constexpr ActionTemplateRow kRows[] = {
      1},                                                                       // 61
     {"actions\\ability\\play_speech_action", "PlaySpeechAction", nullptr, 1},  // 62
     {"actions\\ability\\vesk_function_call", "VeskFunctionCallAction",
-     &Make<VeskFunctionCallAction>, 1},                                                      // 63
-    {"actions\\ability\\activate_extension_action", "ActivateExtensionAction", nullptr, 1},  // 64
-    {"actions\\ability\\set_transform_action", "SetTransformAction", nullptr, 1},            // 65
-    {"actions\\ability\\knockback_action", "KnockbackAction", &Make<KnockbackAction>, 1},    // 66
-    {"actions\\ability\\jump_action", "JumpAction", nullptr, 1},                             // 67
-    {"actions\\ability\\charge_action", "ChargeAction", nullptr, 1},                         // 68
-    {"actions\\ability\\damage", "DamageAction", &Make<DamageAction>, 2},                    // 69
-    {"actions\\ability\\occupants", "OccupantDamageAction", nullptr, 1},                     // 70
-    {"actions\\ability\\hold_slot_action", "HoldSlotAction", nullptr, 1},                    // 71
+     &Make<VeskFunctionCallAction>, 1},  // 63
+    {"actions\\ability\\activate_extension_action", "ActivateExtensionAction",
+     &Make<ActivateExtensionAction>, 1},  // 64
+    {"actions\\ability\\set_transform_action", "SetTransformAction", &Make<SetTransformAction>,
+     1},                                                                                   // 65
+    {"actions\\ability\\knockback_action", "KnockbackAction", &Make<KnockbackAction>, 1},  // 66
+    {"actions\\ability\\jump_action", "JumpAction", nullptr, 1},                           // 67
+    {"actions\\ability\\charge_action", "ChargeAction", nullptr, 1},                       // 68
+    {"actions\\ability\\damage", "DamageAction", &Make<DamageAction>, 2},                  // 69
+    {"actions\\ability\\occupants", "OccupantDamageAction", nullptr, 1},                   // 70
+    {"actions\\ability\\hold_slot_action", "HoldSlotAction", nullptr, 1},                  // 71
     {"actions\\ability\\fire_and_forget_action", "FireAndForgetActionInfo",
      &Make<FireAndForgetActionInfo>, 1},  // 72
     {"actions\\ability\\convert_to_position_action", "ConvertToPositionActionInfo",
@@ -194,8 +203,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\enable_obstacle_jumping_action", "EnableObstacleJumpingActionInfo", nullptr,
      1},  // 92
     {"actions\\ability\\set_pathfinding_plane_action", "SetPathfindingPlaneActionInfo", nullptr,
-     1},                                                                                     // 93
-    {"actions\\ability\\set_charge_range_action", "SetChargeRangeActionInfo", nullptr, 1},   // 94
+     1},  // 93
+    {"actions\\ability\\set_charge_range_action", "SetChargeRangeActionInfo",
+     &Make<SetChargeRangeActionInfo>, 1},                                                    // 94
     {"actions\\ability\\scale_simbox_action", "ScaleSimboxActionInfo", nullptr, 1},          // 95
     {"actions\\ability\\change_ownership_action", "ChangeOwnershipAction", nullptr, 1},      // 96
     {"actions\\ability\\add_weapon_on_hit_action", "AddWeaponOnHitActionInfo", nullptr, 1},  // 97
