@@ -22,8 +22,10 @@
 #include "game/gamemod/simulation/actions/filteractionstate.h"
 #include "game/gamemod/simulation/actions/holdaction.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
+#include "game/gamemod/simulation/actions/replacesquadaction.h"
 #include "game/gamemod/simulation/actions/tauntactioninfo.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/playerunitarrivals.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -372,5 +374,80 @@ TEST_F(UnitActions, BothBlueprintFiltersGivenKeepTheEntityFilterWithAWarning)
     reader.Read(R"(<actions\upgrade\filter_action> { unit_class_type = "dragon" })");
     EXPECT_EQ(content.Count("Warning: FilterAction - The unit type dragon, is invalid."), 1u);
     FamilyManager::Destroy();
+}
+}  // namespace
+
+namespace
+{
+TEST(ReplaceSquadAction, HealthIsCarriedOverByEachRule)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t rule;
+        float current, oldMaximum, newMaximum, expected;
+    };
+    const Case cases[] = {
+        {"kept", ReplaceSquadAction::HR_Keep, 40.0f, 100.0f, 200.0f, 40.0f},
+        {"proportional", ReplaceSquadAction::HR_Proportional, 40.0f, 100.0f, 200.0f, 80.0f},
+        {"proportional from 0", ReplaceSquadAction::HR_Proportional, 1e-6f, 0.0f, 50.0f, 50.0f},
+        {"direct increase", ReplaceSquadAction::HR_DirectIncrease, 40.0f, 100.0f, 150.0f, 90.0f},
+        {"direct, lower maximum", ReplaceSquadAction::HR_DirectIncrease, 40.0f, 100.0f, 30.0f,
+         40.0f},
+        {"set to maximum", ReplaceSquadAction::HR_SetToMaximum, 40.0f, 100.0f, 150.0f, 150.0f},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FLOAT_EQ(
+            ReplaceSquadAction::CarryHealth(c.rule, c.current, c.oldMaximum, c.newMaximum),
+            c.expected)
+            << c.name;
+    }
+}
+
+TEST_F(UnitActions, AThreeManSquadBecomesASquadOfTheOneEntryBlueprint)
+{
+    const PropertyBagGroup* recruit = sim.blueprints.Make("ebps\\recruit", {"health_ext"});
+    sim.blueprints.SetValue(recruit, "health_ext", "hitpoints", 100.0f);
+    const PropertyBagGroup* veteran = sim.blueprints.Make("ebps\\veteran", {"health_ext"});
+    sim.blueprints.SetValue(veteran, "health_ext", "hitpoints", 200.0f);
+    const PropertyBagGroup* recruits = sim.SquadBlueprint("sbps\\recruits");
+    sim.blueprints.SetSquadLoadout(recruits, {{3, 3, recruit}});
+    const PropertyBagGroup* veterans = sim.SquadBlueprint("sbps\\veterans");
+    sim.blueprints.SetSquadLoadout(veterans, {{1, 1, veteran}});
+    Squad* squad = sim.SpawnSquad(recruits, recruit, kPlayerA, 3, 2.0f, 3.0f, 2.0f);
+    for (Entity* member : GetSquadMembers(squad, false))
+    {
+        dynamic_cast<HealthExt*>(member->GetController()->QI(EXTID_Health))->SetHealth(25.0f);
+    }
+    testsupport::ContentCapture content;
+    auto* replace = static_cast<ReplaceSquadAction*>(reader.Read(
+        R"(<actions\upgrade\replace_squad_action> { health_change_type = "Proportional" })"));
+    ASSERT_NE(replace, nullptr);
+    EXPECT_EQ(content.Count("which does not exist in the game."), 1u);
+    EXPECT_FALSE(replace->CheckTarget({}, SquadTarget(*squad))) << "no squad to create";
+    replace->squadToCreate = veterans;
+    ASSERT_TRUE(replace->CheckTarget({}, SquadTarget(*squad)));
+    std::unique_ptr<Action> state =
+        replace->Execute({}, SquadTarget(*squad), DefaultActionExecuteContext());
+    ASSERT_NE(state, nullptr);
+    EXPECT_FALSE(state->Update()) << "one update";
+    EXPECT_TRUE(GetSquadMembers(squad, false).empty()) << "every member replaced";
+    Squad* made = nullptr;
+    for (Squad* candidate : sim.world.GetSquadsInIdOrder())
+    {
+        made = candidate->GetBlueprint() == veterans ? candidate : made;
+    }
+    ASSERT_NE(made, nullptr);
+    const std::vector<Entity*> members = GetSquadMembers(made, true);
+    ASSERT_EQ(members.size(), 3u);
+    for (size_t i = 0; i < members.size(); ++i)
+    {
+        EXPECT_EQ(members[i]->GetBlueprint(), veteran);
+        EXPECT_FLOAT_EQ(members[i]->GetPosition().x, 2.0f + 2.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(
+            dynamic_cast<HealthExt*>(members[i]->GetController()->QI(EXTID_Health))->GetHealth(),
+            50.0f);
+    }
 }
 }  // namespace

@@ -50,6 +50,7 @@
 #include "game/gamemod/simulation/actions/removeslotitemaction.h"
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
 #include "game/gamemod/simulation/actions/replaceslotitemaction.h"
+#include "game/gamemod/simulation/actions/replacesquadaction.h"
 #include "game/gamemod/simulation/actions/replenishslotitemaction.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
 #include "game/gamemod/simulation/actions/routaction.h"
@@ -144,13 +145,14 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\reinforcement_action", "ReinforcementAction", nullptr, 1},         // 50
     {"actions\\upgrade\\retreat_status_action", "RetreatStatusAction", nullptr, 1},        // 51
     {"actions\\ability\\override_move_type_action", "OverrideMoveTypeActionInfo", nullptr,
-     1},                                                                                     // 52
-    {"actions\\critical\\out_of_control_action", "OutOfControlAction", nullptr, 1},          // 53
-    {"actions\\ability\\rout_action", "RoutAction", &Make<RoutAction>, 2},                   // 54
-    {"actions\\upgrade\\filter_action", "FilterAction", &Make<FilterAction>, 1},             // 55
-    {"actions\\upgrade\\replace_ability_action", "ReplaceAbilityAction", nullptr, 2},        // 56
-    {"actions\\ability\\stop_ability_action", "StopAbilityAction", nullptr, 2},              // 57
-    {"actions\\upgrade\\replace_squad_action", "ReplaceSquadAction", nullptr, 1},            // 58
+     1},                                                                               // 52
+    {"actions\\critical\\out_of_control_action", "OutOfControlAction", nullptr, 1},    // 53
+    {"actions\\ability\\rout_action", "RoutAction", &Make<RoutAction>, 2},             // 54
+    {"actions\\upgrade\\filter_action", "FilterAction", &Make<FilterAction>, 1},       // 55
+    {"actions\\upgrade\\replace_ability_action", "ReplaceAbilityAction", nullptr, 2},  // 56
+    {"actions\\ability\\stop_ability_action", "StopAbilityAction", nullptr, 2},        // 57
+    {"actions\\upgrade\\replace_squad_action", "ReplaceSquadAction", &Make<ReplaceSquadAction>,
+     1},                                                                                     // 58
     {"actions\\upgrade\\swap_entity_action", "SwapEntityAction", nullptr, 1},                // 59
     {"actions\\upgrade\\alter_squad_ui_info_action", "AlterSquadUIInfoAction", nullptr, 1},  // 60
     {"actions\\ability\\requirement_action", "RequirementAction", &Make<RequirementAction>,
