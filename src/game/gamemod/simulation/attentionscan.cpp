@@ -47,6 +47,21 @@ AttentionTuning AttentionTuning::Read()
     return tuning;
 }
 
+const AttentionTuning& AttentionTuning::Current()
+{
+    static const World* s_world = nullptr;
+    static uint32_t s_tick = 0;
+    static AttentionTuning s_tuning;
+    const uint32_t tick = g_World != nullptr ? g_World->GetTick() : 0;
+    if (s_world != g_World || s_tick != tick || g_World == nullptr)
+    {
+        s_tuning = Read();
+        s_world = g_World;
+        s_tick = tick;
+    }
+    return s_tuning;
+}
+
 int32_t GetAttentionWeight(const Entity& entity, const AttentionTuning& tuning)
 {
     const float value = BlueprintAccess::Instance().GetValue(

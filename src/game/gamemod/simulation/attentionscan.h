@@ -24,6 +24,9 @@ struct AttentionTuning
     int32_t defaultWeight = 1;       // "default_weight", 0..1000
 
     static AttentionTuning Read();
+    // Read once per step of the current world and kept for the rest of the step: every squad
+    // asks on every step.
+    static const AttentionTuning& Current();
 };
 
 // The lowest weight: what a report is compared with before the first one.

@@ -87,7 +87,7 @@ void SquadAttentionExt::OnEvent(const SimEvent& event)
     }
     const int32_t now = static_cast<int32_t>(g_World->GetTick());
     const Squad& squad = GetSquad();
-    const AttentionTuning tuning = AttentionTuning::Read();
+    const AttentionTuning& tuning = AttentionTuning::Current();
     const int64_t phase = static_cast<int64_t>(now) + squad.GetID();
     if (tuning.updateInterval > 0 && phase % tuning.updateInterval == 0 &&
         !squad.GetMemberIDs().empty() && g_World->GetPlayerFromID(squad.GetOwnerID()) != nullptr)
