@@ -37,6 +37,7 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/resourceext.h"
+#include "game/gamemod/simulation/extensions/squadattentionext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -125,6 +126,7 @@ ModWorld::ModWorld()
     ExplosionArea::Install(&m_explosions);
     ResetAreaEffectCounts();
     ProjectileWeapon::ResetTotalLaunches();
+    SquadAttentionExt::ResetReportCount();
     // The game's movers drive on its pathfinding maps (the straight-line stand-in serves only
     // worlds without them).
     m_groundDynamicsWas = EntityDynamicsFactory::IsGroundDynamicsEnabled();
@@ -870,6 +872,8 @@ std::string ModWorld::DescribeMatchState() const
                        static_cast<unsigned long long>(areaEffects.swept),
                        static_cast<unsigned long long>(areaEffects.hits),
                        static_cast<unsigned long long>(areaEffects.kills));
+    line += db::Format(", attention events %llu",
+                       static_cast<unsigned long long>(SquadAttentionExt::GetReportCount()));
     return line + DescribeScriptState();
 }
 
