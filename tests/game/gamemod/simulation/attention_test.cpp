@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/attentionscan.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -228,5 +230,58 @@ TEST(Attention, TwoRunsGiveTheSameChecksums)
     const std::vector<uint32_t> first = run();
     EXPECT_GT(first.back(), 0u);
     EXPECT_EQ(first, run());
+}
+}  // namespace
+
+namespace
+{
+// The extension's chunk written and read into another squad's extension.
+template <class Ext>
+bool CopyState(const Ext& from, Ext& to)
+{
+    std::vector<uint8_t> bytes;
+    {
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Open(0));
+        fs::Chunky out(stream);
+        from.SaveExt(out);
+        bytes.assign(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    }
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    fs::Chunky in(stream);
+    return to.LoadExt(in, from.GetSaveVersion());
+}
+
+TEST(Attention, TheBooksSurviveASaveSoAResumedMatchReportsAlike)
+{
+    AttentionWorld w;
+    Squad* watchers = w.sim.SpawnSquad(w.line, w.scout, kPlayerA, 1, 0.0f, 0.0f);
+    w.sim.SpawnSquad(w.line, w.scout, kEnemy, 1, 12.0f, 0.0f);
+    for (int i = 0; i < 2 * kInterval; ++i)
+    {
+        w.Step();
+    }
+    const SquadAttentionExt& saved = *SquadAttentionExt::Of(*watchers);
+    ASSERT_GT(saved.GetLastSpottedUnitTick(), 0);
+    Squad* copy = w.sim.SpawnSquad(w.line, w.scout, kPlayerA, 1, 50.0f, 50.0f);
+    SquadAttentionExt& loaded = *SquadAttentionExt::Of(*copy);
+    ASSERT_TRUE(CopyState(saved, loaded));
+    EXPECT_EQ(loaded.GetLastSpottedUnitTick(), saved.GetLastSpottedUnitTick());
+    EXPECT_EQ(loaded.GetLastSpottedUnitWeight(), saved.GetLastSpottedUnitWeight());
+    EXPECT_EQ(loaded.GetSpottedTimer(), saved.GetSpottedTimer());
+    fs::RamStream nothing;
+    ASSERT_TRUE(nothing.Open(0));
+    fs::Chunky empty(nothing);
+    EXPECT_FALSE(loaded.LoadExt(empty, 7)) << "an unknown version is refused";
+
+    const PropertyBagGroup* beacon = w.sim.blueprints.Make("ebps\\beacon", {"attention_gen_ext"});
+    Entity* a = w.sim.Spawn(beacon, kEnemy, 80.0f, 80.0f);
+    Entity* b = w.sim.Spawn(beacon, kEnemy, 90.0f, 80.0f);
+    AttentionGenExt::Of(*a)->Restart(12);
+    ASSERT_TRUE(CopyState(*AttentionGenExt::Of(*a), *AttentionGenExt::Of(*b)));
+    EXPECT_EQ(AttentionGenExt::Of(*b)->GetSpottedTimer(), 12);
+    EXPECT_TRUE(b->GetController()->IsExtensionExecuteEnabled(EXTID_AttentionGen))
+        << "counting again after the load";
 }
 }  // namespace

@@ -53,6 +53,7 @@
 #include "game/gamemod/simulation/actions/replacesquadaction.h"
 #include "game/gamemod/simulation/actions/replenishslotitemaction.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
+#include "game/gamemod/simulation/actions/retreataction.h"
 #include "game/gamemod/simulation/actions/routaction.h"
 #include "game/gamemod/simulation/actions/setchargerangeactioninfo.h"
 #include "game/gamemod/simulation/actions/setcrushobbactioninfo.h"
@@ -105,7 +106,7 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\pass_type_action", "PassTypeAction", nullptr, 1},                     // 19
     {"actions\\ability\\artillery_attack", "ArtilleryAttackAction", nullptr, 1},              // 20
     {"actions\\upgrade\\hold_action", "HoldAction", &Make<HoldAction>, 1},                    // 21
-    {"actions\\critical\\retreat_action", "RetreatAction", nullptr, 1},                       // 22
+    {"actions\\critical\\retreat_action", "RetreatAction", &Make<RetreatAction>, 1},          // 22
     {"actions\\ability\\suppression", "SuppressionAction", nullptr, 2},                       // 23
     {"actions\\ability\\off_map_artillery", "OffMapArtilleryAction", nullptr, 1},             // 24
     {"actions\\ability\\animator_set_state", "AnimatorSetStateActionInfo",

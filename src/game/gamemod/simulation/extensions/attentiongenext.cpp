@@ -1,10 +1,13 @@
 #include "game/gamemod/simulation/extensions/attentiongenext.h"
 
+#include <algorithm>
+
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/debug/format.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
 
@@ -80,4 +83,29 @@ std::string AttentionGenExt::GetDebugString() const
 {
     return db::Format("Spotted Countdown: %.1f\n",
                       static_cast<double>(TicksToSeconds()(m_spottedTimer)));
+}
+
+void AttentionGenExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("ATGN", kSaveVersion);
+    chunky.GetAdapter().WriteInt32(m_spottedTimer);
+    chunky.PopChunk();
+}
+
+bool AttentionGenExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version != kSaveVersion)
+    {
+        return false;
+    }
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("ATGN", kSaveVersion);
+    if (header.GetVersion() != kSaveVersion || header.GetSize() < sizeof(int32_t))
+    {
+        chunky.PopChunk();
+        return false;
+    }
+    const int32_t timer = std::max(chunky.GetAdapter().ReadInt32(), 0);
+    chunky.PopChunk();
+    Restart(timer);
+    return true;
 }

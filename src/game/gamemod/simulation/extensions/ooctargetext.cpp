@@ -5,6 +5,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -51,4 +52,30 @@ void OOCTargetExt::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     AddCRCValue(block, s_tick, m_tickToAllow);
     PopCRCSection(block);
+}
+
+void OOCTargetExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("OOCT", kSaveVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteInt32(m_tickToAllow);
+    chunky.PopChunk();
+}
+
+bool OOCTargetExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version != kSaveVersion)
+    {
+        return false;
+    }
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("OOCT", kSaveVersion);
+    if (header.GetVersion() != kSaveVersion || header.GetSize() < sizeof(int32_t))
+    {
+        chunky.PopChunk();
+        return false;
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    m_tickToAllow = in.ReadInt32();
+    chunky.PopChunk();
+    return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // An entity that out-of-control units may pick (entity extension 28, on entities whose
-// blueprint has "ooc_target_ext"): the tick from which it may be picked again. Not saved.
+// blueprint has "ooc_target_ext"): the tick from which it may be picked again, saved (chunk
+// "OOCT") so that a resumed match picks as the uninterrupted one would.
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@ class Entity;
 class OOCTargetExt : public EntityExtension
 {
 public:
+    static constexpr uint32_t kSaveVersion = 1;
     static constexpr int32_t kNever = 2147483647;
 
     explicit OOCTargetExt(EntityController& controller);
@@ -24,6 +26,9 @@ public:
     const char* GetName() const override { return "OOCTargetExt"; }
     // The base's entries, then "Type: OOCTargetExt" with "GameTickToAllowTarget".
     void GetSyncToken(CRCBlock& block) const override;
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     int32_t GetGameTickToAllowTarget() const { return m_tickToAllow; }
     // Whether it may be picked at the tick.

@@ -7,6 +7,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/math/shapes.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -114,4 +115,32 @@ void RepairEngineerExt::GetSyncToken(CRCBlock& block) const
         AddCRCValue(block, s_station, m_repairStation);
     }
     PopCRCSection(block);
+}
+
+void RepairEngineerExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("REPE", kSaveVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(m_repairObject);
+    out.WriteUInt32(m_repairStation);
+    chunky.PopChunk();
+}
+
+bool RepairEngineerExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version != kSaveVersion)
+    {
+        return false;
+    }
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("REPE", kSaveVersion);
+    if (header.GetVersion() != kSaveVersion || header.GetSize() < 2 * sizeof(uint32_t))
+    {
+        chunky.PopChunk();
+        return false;
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    m_repairObject = in.ReadUInt32();
+    m_repairStation = in.ReadUInt32();
+    chunky.PopChunk();
+    return true;
 }

@@ -6,6 +6,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
@@ -176,4 +177,48 @@ void RepairStationExt::GetSyncToken(CRCBlock& block) const
     }
     PopCRCSection(block);
     PopCRCSection(block);
+}
+
+void RepairStationExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("REPS", kSaveVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(m_buildCounter);
+    out.WriteUInt32(m_toCreate);
+    out.WriteUInt32(static_cast<uint32_t>(m_engineers.size()));
+    for (const uint32_t id : m_engineers)
+    {
+        out.WriteUInt32(id);
+    }
+    chunky.PopChunk();
+}
+
+bool RepairStationExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version != kSaveVersion)
+    {
+        return false;
+    }
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("REPS", kSaveVersion);
+    if (header.GetVersion() != kSaveVersion || header.GetSize() < 3 * sizeof(uint32_t))
+    {
+        chunky.PopChunk();
+        return false;
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    m_buildCounter = in.ReadUInt32();
+    m_toCreate = std::min(in.ReadUInt32(), kMaxSavedEngineers);
+    const uint32_t count = in.ReadUInt32();
+    if (count > kMaxSavedEngineers || header.GetSize() < (3 + count) * sizeof(uint32_t))
+    {
+        chunky.PopChunk();
+        return false;
+    }
+    m_engineers.clear();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        m_engineers.push_back(in.ReadUInt32());
+    }
+    chunky.PopChunk();
+    return true;
 }

@@ -5,7 +5,8 @@
 // "number_of_engineers", each in the station's build time ("cost_ext" time through the
 // station's modifier 4), spawns each on a free spot beside itself and sends it straight into
 // its repair-engineer state. A spawn that fails (no free spot, no owner, no engineer
-// blueprint) is tried again on the next step. Nothing is saved.
+// blueprint) is tried again on the next step. The crew's ids and both counters are saved
+// (chunk "REPS"), so a resumed match trains as the uninterrupted one would.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,9 @@ class RepairStationExtInfo;
 class RepairStationExt : public EntityExtension
 {
 public:
+    static constexpr uint32_t kSaveVersion = 1;
+    // A saved crew or pending count above this is refused.
+    static constexpr uint32_t kMaxSavedEngineers = 16;
     explicit RepairStationExt(EntityController& controller);
     static std::unique_ptr<Extension> Make(EntityController& controller,
                                            const EntityExtensionEntry& entry);
@@ -30,6 +34,9 @@ public:
     // The base's entries, then "Type: RepairStationExt" with "EngineerBldCnt",
     // "NumEngToCreate" and the section "EngineerIDs" with one "ID" per engineer.
     void GetSyncToken(CRCBlock& block) const override;
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     // One engineer beside the station; false when none could be made.
     bool SpawnEngineer();

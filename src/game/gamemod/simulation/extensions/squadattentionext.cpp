@@ -10,6 +10,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/format.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
@@ -179,4 +180,38 @@ std::string SquadAttentionExt::GetDebugString() const
         static_cast<double>(Seconds(tuning.unitTimer - (now - m_lastSpottedUnitTick))),
         static_cast<double>(Seconds(m_spottedTimer)), m_lastSpottedObjectWeight,
         m_lastSpottedUnitWeight);
+}
+
+void SquadAttentionExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("SATN", kSaveVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteInt32(m_lastSpottedObjectTick);
+    out.WriteInt32(m_lastSpottedUnitTick);
+    out.WriteInt32(m_spottedTimer);
+    out.WriteInt32(m_lastSpottedObjectWeight);
+    out.WriteInt32(m_lastSpottedUnitWeight);
+    chunky.PopChunk();
+}
+
+bool SquadAttentionExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version != kSaveVersion)
+    {
+        return false;
+    }
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SATN", kSaveVersion);
+    if (header.GetVersion() != kSaveVersion || header.GetSize() < 5 * sizeof(int32_t))
+    {
+        chunky.PopChunk();
+        return false;
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    m_lastSpottedObjectTick = in.ReadInt32();
+    m_lastSpottedUnitTick = in.ReadInt32();
+    m_spottedTimer = std::max(in.ReadInt32(), 0);
+    m_lastSpottedObjectWeight = in.ReadInt32();
+    m_lastSpottedUnitWeight = in.ReadInt32();
+    chunky.PopChunk();
+    return true;
 }

@@ -6,7 +6,8 @@
 // reports what it spotted as GE_SquadSpottedTarget, never twice in a row for the same weight
 // within the spotting timers and never while it fought within the last interval (the
 // bookkeeping still advances then). It also holds the squad's own countdown as a spotted
-// target, which every step lowers by one. Nothing is saved.
+// target, which every step lowers by one. The ticks, weights and countdown are saved (chunk
+// "SATN"), so a resumed match reports as the uninterrupted one would.
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,8 @@ class Squad;
 class SquadAttentionExt : public SquadExtension
 {
 public:
+    static constexpr uint32_t kSaveVersion = 1;
+
     explicit SquadAttentionExt(SquadController& controller);
     static std::unique_ptr<Extension> Make(SquadController& controller,
                                            const SquadExtensionEntry& entry);
@@ -32,6 +35,9 @@ public:
     // weights.
     void GetSyncToken(CRCBlock& block) const override;
     std::string GetDebugString() const override;
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     int32_t GetSpottedTimer() const { return m_spottedTimer; }
     void SetSpottedTimer(int32_t steps) { m_spottedTimer = steps; }
