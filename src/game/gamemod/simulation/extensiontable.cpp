@@ -7,6 +7,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/actionapplyext.h"
+#include "game/gamemod/simulation/extensions/attentionext.h"
 #include "game/gamemod/simulation/extensions/attentiongenext.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
@@ -163,7 +164,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Cover, "CoverExt", 2, &HasKey<kCover>, Placeholder},
     {EXTID_ObjCover, "ObjCoverExt", 0, &HasKey<kObjCover>, Placeholder},
     {EXTID_Element, "ElementExt", 3, &HasKey<kMoving>, Placeholder},
-    {EXTID_Attention, "AttentionExt", 2, &HasKey<kSight>, Placeholder},
+    {EXTID_Attention, "AttentionExt", 2, &AttentionExt::IsWanted, &AttentionExt::Make},
     {EXTID_Mine, "MineExt", 2, &HasKey<kMine>, Placeholder},
     {EXTID_RepairEngineer, "RepairEngineerExt", 0, &HasKey<kRepairEngineer>,
      &RepairEngineerExt::Make},

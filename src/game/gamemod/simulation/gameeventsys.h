@@ -44,7 +44,7 @@ public:
         GE_AbilityExecuted = 33,
         GE_ProjectileLaunched = 36,  // ProjectileGameEvent
         GE_ProjectileLanded = 37,    // ProjectileGameEvent with the countdown and area radius
-        // SquadGameEvent: no squad, the spotting entity (an entity's attention is not built yet)
+        // EntityGameEvent: the spotting entity and, as its value, the entity it spotted
         GE_EntitySpottedTarget = 42,
         GE_SquadCreated = 44,
         GE_SquadKilled = 45,

@@ -285,3 +285,35 @@ TEST(Attention, TheBooksSurviveASaveSoAResumedMatchReportsAlike)
         << "counting again after the load";
 }
 }  // namespace
+
+namespace
+{
+TEST(Attention, AnEntityThatSpotsOnItsOwnReportsEachUnitOnce)
+{
+    AttentionWorld w;
+    const PropertyBagGroup* lookout = w.sim.blueprints.Make("ebps\\lookout", {"sight_ext"});
+    auto sight = std::make_unique<SightExtInfo>();
+    sight->sightRadius = 25.0f;
+    sight->entityLevelSpotting = true;
+    const_cast<PropertyBagGroup&>(*lookout).AddBag(SightExtInfo::kKey, std::move(sight));
+    Entity* tower = w.sim.Spawn(lookout, kPlayerA, 0.0f, 0.0f);
+    ASSERT_NE(tower->GetController()->QI(EXTID_Attention), nullptr);
+    EXPECT_EQ(w.sim.Spawn(w.scout, kPlayerA, 5.0f, 5.0f)->GetController()->QI(EXTID_Attention),
+              nullptr)
+        << "only with entity-level spotting";
+    Squad* walkers = w.sim.SpawnSquad(w.line, w.scout, kEnemy, 1, 10.0f, 0.0f);
+    for (int i = 0; i < 3 * kInterval; ++i)
+    {
+        w.Step();
+    }
+    std::vector<uint32_t> spotted;
+    for (const auto& event : w.sim.events.events)
+    {
+        if (event.id == GameEventSys::GE_EntitySpottedTarget && event.entityID == tower->GetID())
+        {
+            spotted.push_back(event.value);
+        }
+    }
+    EXPECT_EQ(spotted, std::vector<uint32_t>{walkers->GetMemberIDs()[0]});
+}
+}  // namespace
