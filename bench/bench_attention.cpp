@@ -41,8 +41,10 @@ struct Battlefield
         // Two armies in alternating columns, 12 apart.
         for (int i = 0; i < kSquads; ++i)
         {
-            const float x = static_cast<float>(i % 20) * 12.0f - 114.0f;
-            const float z = static_cast<float>(i / 20) * 12.0f - 114.0f;
+            const int column = i % 20;
+            const int row = i / 20;
+            const float x = static_cast<float>(column) * 12.0f - 114.0f;
+            const float z = static_cast<float>(row) * 12.0f - 114.0f;
             squads.push_back(sim.SpawnSquad(line, scout,
                                             i % 2 == 0 ? simtest::kPlayerA : simtest::kEnemy,
                                             kMembers, x, z, 1.5f));

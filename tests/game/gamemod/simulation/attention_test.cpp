@@ -219,6 +219,7 @@ TEST(Attention, TwoRunsGiveTheSameChecksums)
         w.sim.SpawnSquad(w.line, w.scout, kEnemy, 2, 10.0f, 5.0f);
         w.sim.SpawnSquad(w.line, w.scout, kEnemy, 1, -10.0f, 5.0f);
         std::vector<uint32_t> stream;
+        stream.reserve(121);
         for (int i = 0; i < 120; ++i)
         {
             stream.push_back(w.Step());
