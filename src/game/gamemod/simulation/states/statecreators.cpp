@@ -34,6 +34,7 @@
 #include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/states/staterepairengineer.h"
 #include "game/gamemod/simulation/states/stateunconscious.h"
 
 namespace
@@ -112,7 +113,7 @@ const EntityStateCreator kStateCapture{"StateCapture", &StateCapture::Create,
 const EntityStateCreator kStateConstruction{"StateConstruction", &StateConstruction::Create,
                                             &HasEntityBag<kEngineerBag>};
 const EntityStateCreator kStateHoldUnload{"StateHoldUnload", nullptr, &HasEntityBag<kHoldBag>};
-const EntityStateCreator kStateRepairEngineer{"StateRepairEngineer", nullptr,
+const EntityStateCreator kStateRepairEngineer{"StateRepairEngineer", &StateRepairEngineer::Create,
                                               &HasEntityBag<kRepairEngineerBag>};
 const EntityStateCreator kStateProjectile{"StateProjectile", &StateProjectile::Create,
                                           &HasEntityBag<kProjectileBag>};
