@@ -3,9 +3,9 @@
 # match of 420 frames is recorded with "dev" and saved between two steps at every frame of three
 # windows (2-6, 50-54 and 300-304; frame 2 is the first an exec script sees). The saves named 2,
 # 50 and 300 are each loaded into a fresh program that plays the replay on from it and saves
-# again after its first step; that save's world must equal, byte for byte, the world the
-# uninterrupted match saved at the same frame, and every checksum the resumed run compares (at
-# least 100 frames) must equal the recorded one. A loaded machine may step twice between two
+# again at its first five frames; the first of those saves taken at a frame the recording also
+# saved must equal that save's world byte for byte, and every checksum the resumed run compares
+# (at least 100 frames) must equal the recorded one. A loaded machine may step twice between two
 # checks of the exec script, so saves are matched by the frame they were taken at.
 #   save_identity.sh <afl2 program> <chunkdump program>
 set -u
@@ -21,19 +21,22 @@ cd "$work/data" || exit 1
 script=GameAssets/Data/Maps/FreeForAll/ash_fields.vesk
 sed -i 's/^\tWorld_SetGameOver()$/\t-- the game goes on/' "$script"
 grep -q "the game goes on" "$script" || { echo "the scenario's game over was not removed"; exit 1; }
-# The resumed run saves once, after its first step, as "SAVE:resaved.sv"; it registers the same
-# game-over rule as the recording's exec script, so the rule lists compare equal.
+# The resumed run saves at its first five frames, as "SAVE:resaved_<n>.sv"; it registers the
+# same game-over rule as the recording's exec script, so the rule lists compare equal.
 cat >scripts/resave.lua <<'EOF'
 local seconds = tonumber(cmdline_string("matchseconds")) or 10
 local quitFrame = tonumber(cmdline_string("quitframe"))
-local saved = false
+local saves = 0
+local lastFrame = -1
 function EndMatch_OnGameOver() end
 function Resave_Check()
-    if not saved then
-        saved = true
-        savegame("SAVE:resaved.sv")
+    local frame = getsimframe()
+    if saves < 5 and frame > lastFrame then
+        saves = saves + 1
+        lastFrame = frame
+        savegame("SAVE:resaved_" .. saves .. ".sv")
     end
-    if quitFrame ~= nil and getsimframe() >= quitFrame then
+    if quitFrame ~= nil and frame >= quitFrame then
         Game_QuitApp()
     end
 end
@@ -90,7 +93,6 @@ for frame in 2 50 300; do
   played=$(sed -n 's/^afl2: playback: .* \([0-9][0-9]*\) frames verified, \([0-9][0-9]*\) checksum errors$/\1 \2/p' "$out")
   verified=${played% *}
   errors=${played#* }
-  resavedat=$(savedat "$work/user$frame/AFL2/Logfiles/trace.txt" "SAVE:resaved.sv")
   if [ "$code" -ne 0 ] || [ -z "$played" ] || [ "$errors" != 0 ] || [ "$verified" -lt 100 ]; then
     echo "frame $frame: the resumed run exited $code and compared '${played}' (frames verified," \
       "checksum errors; at least 100 and 0 expected); it printed:"
@@ -98,24 +100,32 @@ for frame in 2 50 300; do
     failed=1
     continue
   fi
-  recorded=$(takenat "$resavedat")
-  if [ -z "$resavedat" ] || [ -z "$recorded" ]; then
-    echo "frame $frame: the resumed run saved at frame '${resavedat}', where the recording" \
-      "has no save"
+  # The first of the resumed run's saves taken at a frame the recording saved too.
+  resaved=""
+  for n in 1 2 3 4 5; do
+    resavedat=$(savedat "$work/user$frame/AFL2/Logfiles/trace.txt" "SAVE:resaved_$n.sv")
+    recorded=$(takenat "${resavedat:-none}")
+    if [ -n "$resavedat" ] && [ -n "$recorded" ]; then
+      resaved="resaved_$n.sv"
+      break
+    fi
+  done
+  if [ -z "$resaved" ]; then
+    echo "frame $frame: none of the resumed run's saves was taken at a frame the recording saved"
     failed=1
     continue
   fi
   world "$user/AFL2/Saved Games/$recorded" >"$work/uninterrupted$frame.txt"
-  world "$work/user$frame/AFL2/Saved Games/resaved.sv" >"$work/resaved$frame.txt"
+  world "$work/user$frame/AFL2/Saved Games/$resaved" >"$work/resaved$frame.txt"
   if [ ! -s "$work/uninterrupted$frame.txt" ] ||
      ! cmp -s "$work/uninterrupted$frame.txt" "$work/resaved$frame.txt"; then
-    echo "frame $frame: the world saved after loading and one step differs from the" \
+    echo "frame $frame: the world saved after loading and stepping differs from the" \
       "uninterrupted match's at frame $resavedat (first differences of the chunk trees):"
     diff "$work/uninterrupted$frame.txt" "$work/resaved$frame.txt" | head -n 40
     failed=1
     continue
   fi
-  echo "frame $frame: saved, loaded and saved again after one step (frame $resavedat): the" \
+  echo "frame $frame: saved, loaded and saved again at frame $resavedat: the" \
     "world's $(wc -l <"$work/resaved$frame.txt") dump lines are equal; $verified checksums" \
     "compared, 0 errors (match of $frames frames)"
 done
