@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/states/squadstateidle.h"
 #include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
+#include "game/gamemod/simulation/states/squadstatepatrol.h"
 #include "game/gamemod/simulation/states/squadstatestop.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
@@ -134,7 +135,7 @@ const SquadStateCreator kSquadStateUnload{"SquadStateUnload", nullptr};
 const SquadStateCreator kSquadStateStop{"SquadStateStop", &SquadStateStop::Create};
 const SquadStateCreator kSquadStateAttackMove{"SquadStateAttackMove", &SquadStateAttackMove::Create,
                                               &SuitsSquadStateAttackMove};
-const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", nullptr};
+const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", &SquadStatePatrol::Create};
 const SquadStateCreator kSquadStateMelee{"SquadStateMelee", &SquadStateMelee::Create};
 const SquadStateCreator kSquadStateJump{"SquadStateJump", nullptr};
 const SquadStateCreator kSquadStatePickup{"SquadStatePickup", nullptr};

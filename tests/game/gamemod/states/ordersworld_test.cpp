@@ -1,0 +1,360 @@
+// A small match for the squad orders of patrols: on an open 256 x 256 area with a waypoint path
+// of five points, one squad patrols the path in a loop with a pause at each waypoint, and a
+// second squad attack-patrols the path once from the waypoint nearest to it. Orders go
+// through the simulation controller (CommandInterface) and the echo strategy. Positions,
+// waypoint indices and the squads' states are golden at fixed ticks; two runs give the same
+// checksums and the replay plays back without a checksum error.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/corvane/command/customdatarecord.h"
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/squadstatepatrol.h"
+#include "game/gamemod/simulation/worldwaypoints.h"
+#include "game/gameobj/replaytestsupport.h"
+
+namespace
+{
+using namespace replaytest;
+
+constexpr int kFrames = 400;
+constexpr uint32_t kPlayerA = kFirst;
+constexpr uint32_t kPlayerB = kFirst + 1;
+constexpr int kSnapshotFrames[] = {100, 250, 400};
+
+// The waypoint paths of the match: path 7 has five points.
+class TestWaypoints : public WaypointInterface
+{
+public:
+    static constexpr uint32_t kPathID = 7;
+    TestWaypoints()
+        : m_path{{0.0f, 0.0f}, {30.0f, 0.0f}, {30.0f, 30.0f}, {0.0f, 30.0f}, {-30.0f, 15.0f}}
+    {
+    }
+    const char* GetPathName(uint32_t id) const override { return id == kPathID ? "ring" : nullptr; }
+    const Path* GetPath(uint32_t id) const override { return id == kPathID ? &m_path : nullptr; }
+    Path* GetPath(uint32_t id) override { return id == kPathID ? &m_path : nullptr; }
+    size_t GetPathCount() const override { return 1; }
+    uint32_t GetPathIdAt(size_t index) const override
+    {
+        return index == 0 ? kPathID : kInvalidPath;
+    }
+    uint32_t FindPath(const char*) const override { return kPathID; }
+
+private:
+    Path m_path;
+};
+
+class OrdersMatch
+{
+public:
+    explicit OrdersMatch(uint32_t seed)
+    {
+        RegisterExtensionCreators();
+        RegisterStateCreators();
+        GameEventSys::SetInstance(&eventSys);
+        ModMatchRules::SetInstance(&rules);
+        SetWorldWaypoints(&waypoints);
+        world.SetEntityFactory(&entityFactory);
+        world.SetSquadFactory(&squadFactory);
+        world.SetRandomSeed(seed);
+        world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        const PropertyBagGroup* infantry = blueprints.Make("ebps/infantry", {"moving_ext"});
+        blueprints.SetValue(infantry, "moving_ext", "speed_max", 5.0f);
+        blueprints.SetValue(infantry, "moving_ext", "rotation_rate", 3.0f);
+        const PropertyBagGroup* squad = blueprints.Make(
+            "sbps/infantry_squad", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext",
+                                    "squad_combat_behaviour_ext"});
+        squads = {MakeSquad(squad, infantry, kPlayerA, -10.0f, -10.0f, 4),
+                  MakeSquad(squad, infantry, kPlayerA, 40.0f, 40.0f, 2)};
+    }
+    ~OrdersMatch()
+    {
+        world.DestroyWorld();
+        SetWorldWaypoints(nullptr);
+        ModMatchRules::SetInstance(nullptr);
+        GameEventSys::SetInstance(nullptr);
+        UnregisterStateCreators();
+        UnregisterExtensionCreators();
+    }
+    OrdersMatch(const OrdersMatch&) = delete;
+    OrdersMatch& operator=(const OrdersMatch&) = delete;
+
+    uint32_t Checksum() const
+    {
+        CRCBlock block;
+        world.GetSyncToken(block);
+        return block.GetCRCValue();
+    }
+    const SquadStatePatrol* Patrol(size_t squad) const
+    {
+        return dynamic_cast<const SquadStatePatrol*>(
+            squads[squad]->GetController()->QIState(SSID_Patrol));
+    }
+
+    GameEventSys::SimulationScope simulation;
+    simtest::TestBlueprints blueprints;
+    GameEventSys eventSys;
+    simtest::TestRules rules;
+    TestWaypoints waypoints;
+    ModEntityFactory entityFactory;
+    ModSquadFactory squadFactory;
+    corvanetest::TestWorld world{2};
+    std::vector<Squad*> squads;
+
+private:
+    Squad* MakeSquad(const PropertyBagGroup* squadBlueprint, const PropertyBagGroup* member,
+                     uint32_t owner, float x, float z, int count)
+    {
+        Squad* squad = world.CreateSquad(squadBlueprint, owner);
+        for (int i = 0; i < count; ++i)
+        {
+            const float at = x + 2.0f * static_cast<float>(i);
+            Entity* entity = world.CreateEntity(member, owner, {at, 0.0f, z});
+            entity->SetEntityFlag(Entity::EF_Alive);
+            world.SpawnEntity(*entity, {at, 0.0f, z});
+            squad->AddEntity(*entity);
+            entity->GetController()->RefreshStateProcessingRequired();
+        }
+        squad->GetController()->RefreshStateProcessingRequired();
+        return squad;
+    }
+};
+
+std::unique_ptr<WorldCommand> PatrolOrder(const OrdersMatch& match, const Squad& squad,
+                                          const PatrolPathData& data)
+{
+    std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
+        SCMD_Patrol, false, match.world.GetPlayerFromID(squad.GetOwnerID()), squad);
+    EXPECT_TRUE(PackCustomData(*command, data));
+    return command;
+}
+
+void IssueOrders(OrdersMatch& match, CommandInterface& commands, int frame)
+{
+    if (frame == 1)
+    {
+        // Looping, pausing 1 s (10 ticks) at each waypoint, from waypoint 0.
+        commands.DoCommand(PatrolOrder(match, *match.squads[0],
+                                       {TestWaypoints::kPathID, false, true, false, 1.0f}));
+        // Once, from the nearest waypoint (2, at (30, 30)), attack-moving, without a pause.
+        commands.DoCommand(PatrolOrder(match, *match.squads[1],
+                                       {TestWaypoints::kPathID, true, false, true, 0.0f}));
+    }
+}
+
+struct Snapshot
+{
+    std::vector<std::pair<float, float>> positions;
+    std::vector<int32_t> states;
+    std::vector<uint32_t> waypoints;
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+Snapshot TakeSnapshot(const OrdersMatch& match)
+{
+    Snapshot snapshot;
+    for (size_t s = 0; s < match.squads.size(); ++s)
+    {
+        const Squad* squad = match.squads[s];
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            const Entity* member = match.world.GetEntityFromID(id);
+            snapshot.positions.emplace_back(member->GetPosition().x, member->GetPosition().z);
+        }
+        const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
+        snapshot.states.push_back(state != nullptr ? state->GetStateID() : -1);
+        snapshot.waypoints.push_back(match.Patrol(s)->GetCurrentWaypoint());
+    }
+    return snapshot;
+}
+
+struct MatchRun
+{
+    std::vector<uint32_t> checksums;
+    std::vector<Snapshot> snapshots;
+    std::vector<uint32_t> reached;  // per squad, at the end
+    size_t syncErrors = 0;
+};
+
+void Observe(const OrdersMatch& match, int frame, MatchRun& run)
+{
+    run.checksums.push_back(match.Checksum());
+    for (int at : kSnapshotFrames)
+    {
+        if (frame == at)
+        {
+            run.snapshots.push_back(TakeSnapshot(match));
+        }
+    }
+}
+
+MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
+{
+    OrdersMatch match(info.GetRandomSeed());
+    simtest::TestSession session;
+    session.gameInfo = info;
+    MatchRun run;
+    {
+        SimulationController controller(std::make_unique<simtest::SpyEcho>(), recorder, session);
+        for (int frame = 1; frame <= kFrames; ++frame)
+        {
+            IssueOrders(match, controller, frame);
+            EXPECT_EQ(controller.Simulate(true), 1) << frame;
+            Observe(match, frame, run);
+        }
+    }
+    for (size_t s = 0; s < match.squads.size(); ++s)
+    {
+        run.reached.push_back(match.Patrol(s)->GetWaypointsReached());
+    }
+    run.syncErrors = session.syncErrors.size();
+    return run;
+}
+
+MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
+{
+    OrdersMatch match(info.GetRandomSeed());
+    simtest::TestSession session;
+    session.gameInfo = info;
+    session.gameInfo.SetGameType(GT_PLAYBACK);
+    MatchRun run;
+    {
+        SimulationController controller(std::make_unique<PlaybackSynchronization>(recorder),
+                                        nullptr, session);
+        for (int i = 0; i < 2 * kFrames && session.replayEnded == 0; ++i)
+        {
+            if (controller.Simulate(true) == 1)
+            {
+                Observe(match, static_cast<int>(run.checksums.size()) + 1, run);
+            }
+        }
+    }
+    run.syncErrors = session.syncErrors.size();
+    return run;
+}
+
+void PrintSnapshot(const Snapshot& snapshot)
+{
+    std::printf("{{");
+    for (const auto& [x, z] : snapshot.positions)
+    {
+        std::printf("{%.4ff, %.4ff}, ", static_cast<double>(x), static_cast<double>(z));
+    }
+    std::printf("},\n {");
+    for (int32_t state : snapshot.states)
+    {
+        std::printf("%d, ", state);
+    }
+    std::printf("},\n {");
+    for (uint32_t waypoint : snapshot.waypoints)
+    {
+        std::printf("%u, ", waypoint);
+    }
+    std::printf("}}\n");
+}
+
+// The members' positions, the squads' running states and their current waypoints at the
+// snapshot ticks.
+const std::vector<Snapshot>& Goldens()
+{
+    static const std::vector<Snapshot> s_goldens = {
+        {{{29.5000f, 0.0000f},
+          {31.1298f, 0.1469f},
+          {26.3613f, 2.2987f},
+          {28.5000f, -2.5981f},
+          {-6.7741f, 24.3564f},
+          {-3.1971f, 23.5860f}},
+         {SSID_Patrol, SSID_Patrol},
+         {1, 4}},
+        {{{0.0000f, 30.0000f},
+          {-3.0000f, 30.0000f},
+          {1.5000f, 27.4019f},
+          {1.5000f, 32.5981f},
+          {-30.0000f, 15.0000f},
+          {-31.8725f, 14.2974f}},
+         {SSID_Patrol, SSID_Idle},
+         {3, 4}},
+        {{{-0.0367f, 0.0183f},
+          {-2.8430f, 0.8240f},
+          {-2.1439f, 3.9831f},
+          {-3.6213f, -0.6856f},
+          {-30.0000f, 15.0000f},
+          {-31.8725f, 14.2974f}},
+         {SSID_Patrol, SSID_Idle},
+         {0, 4}},
+    };
+    return s_goldens;
+}
+
+class OrdersWorldTest : public ReplayTest
+{
+};
+
+TEST_F(OrdersWorldTest, SquadsPatrolTheWaypointPathToGoldenPositionsAndWaypoints)
+{
+    const MatchRun run = RecordMatch(nullptr, SinglePlayerInfo());
+    ASSERT_EQ(run.snapshots.size(), std::size(kSnapshotFrames));
+    bool allSame = Goldens().size() == run.snapshots.size();
+    for (size_t g = 0; g < run.snapshots.size(); ++g)
+    {
+        const Snapshot& snapshot = run.snapshots[g];
+        bool same = g < Goldens().size() && snapshot.states == Goldens()[g].states &&
+                    snapshot.waypoints == Goldens()[g].waypoints &&
+                    snapshot.positions.size() == Goldens()[g].positions.size();
+        for (size_t i = 0; same && i < snapshot.positions.size(); ++i)
+        {
+            same =
+                std::fabs(snapshot.positions[i].first - Goldens()[g].positions[i].first) < 1e-3f &&
+                std::fabs(snapshot.positions[i].second - Goldens()[g].positions[i].second) < 1e-3f;
+        }
+        EXPECT_TRUE(same) << "tick " << kSnapshotFrames[g];
+        if (!same)
+        {
+            PrintSnapshot(snapshot);
+        }
+        allSame = allSame && same;
+    }
+    EXPECT_TRUE(allSame);
+    // The looping squad is still patrolling at the end; the single pass has ended.
+    EXPECT_EQ(run.snapshots.back().states[0], SSID_Patrol);
+    EXPECT_NE(run.snapshots.back().states[1], SSID_Patrol);
+    // The single pass from waypoint 2 reaches waypoints 2, 3 and 4.
+    EXPECT_EQ(run.reached[1], 3u);
+    EXPECT_GE(run.reached[0], 5u);
+}
+
+TEST_F(OrdersWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
+{
+    const GameInfo info = SinglePlayerInfo();
+    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
+    const MatchRun recorded = RecordMatch(&m_recorder, info);
+    ASSERT_TRUE(m_recorder.Close());
+    const MatchRun again = RecordMatch(nullptr, info);
+    EXPECT_EQ(again.checksums, recorded.checksums);
+    EXPECT_EQ(recorded.syncErrors, 0u);
+
+    GameInfo read;
+    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
+              static_cast<uint32_t>(kFrames));
+    const MatchRun played = PlayMatch(m_recorder, read);
+    EXPECT_EQ(played.syncErrors, 0u);
+    EXPECT_EQ(played.checksums, recorded.checksums);
+    EXPECT_EQ(played.snapshots, recorded.snapshots);
+}
+}  // namespace
