@@ -26,6 +26,7 @@ public:
     static constexpr size_t kMaxFileBytes = 64u * 1024u;
     static constexpr size_t kMaxNodes = 256;
     static constexpr size_t kMaxDepth = 16;
+    static constexpr size_t kMaxMemoryBytes = 4u << 20;  // the Lua state may grow by
 
     struct Node
     {

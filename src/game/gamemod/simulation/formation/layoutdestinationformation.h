@@ -17,8 +17,7 @@ class Squad;
 
 void LayoutDestinationFormation(const std::vector<const Squad*>& squads,
                                 const DestinationFormation* pattern,
-                                const Math::Vector3f& direction,
-                                const Math::Vector3f& destination,
+                                const Math::Vector3f& direction, const Math::Vector3f& destination,
                                 std::vector<Math::Vector3f>& out);
 
 // The direction a group move faces: towards the facing target when it has one, else from the
