@@ -1,6 +1,7 @@
-// A small match for the squad orders of patrols: on an open 256 x 256 area with a waypoint path
+// A small match for the squad orders of patrols and jumps: on an open 256 x 256 area with a waypoint path
 // of five points, one squad patrols the path in a loop with a pause at each waypoint, and a
-// second squad attack-patrols the path once from the waypoint nearest to it. Orders go
+// second squad attack-patrols the path once from the waypoint nearest to it; a squad of
+// jumpers crosses 24 m in two waves, then jumps on after walking within range. Orders go
 // through the simulation controller (CommandInterface) and the echo strategy. Positions,
 // waypoint indices and the squads' states are golden at fixed ticks; two runs give the same
 // checksums and the replay plays back without a checksum error.
@@ -21,8 +22,11 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/squadstatepatrol.h"
 #include "game/gamemod/simulation/worldwaypoints.h"
@@ -35,7 +39,7 @@ using namespace replaytest;
 constexpr int kFrames = 400;
 constexpr uint32_t kPlayerA = kFirst;
 constexpr uint32_t kPlayerB = kFirst + 1;
-constexpr int kSnapshotFrames[] = {100, 250, 400};
+constexpr int kSnapshotFrames[] = {55, 100, 250, 400};
 
 // The waypoint paths of the match: path 7 has five points.
 class TestWaypoints : public WaypointInterface
@@ -80,8 +84,24 @@ public:
         const PropertyBagGroup* squad = blueprints.Make(
             "sbps/infantry_squad", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext",
                                     "squad_combat_behaviour_ext"});
+        // Jumpers: 20 m jumps at 1 m a tick, two jumpers at a time, take-offs staggered by up
+        // to 10 ticks.
+        const PropertyBagGroup* jumpers =
+            blueprints.Make("sbps/jump_squad",
+                            {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext",
+                             "squad_combat_behaviour_ext", "squad_jump_ext"},
+                            1);
+        auto jump = std::make_unique<SquadJumpExtInfo>();
+        jump->jumpInfo.jumpDistanceMax = 20.0f;
+        jump->jumpInfo.jumpHeight = 5.0f;
+        jump->jumpInfo.maxForwardSpeed = 1.0f;
+        jump->jumpInfo.minForwardSpeed = 1.0f;
+        jump->jumpInfo.numberOfJumpers = 2;
+        jump->jumpDelayMax = 10;
+        const_cast<PropertyBagGroup*>(jumpers)->AddBag(SquadJumpExtInfo::kKey, std::move(jump));
         squads = {MakeSquad(squad, infantry, kPlayerA, -10.0f, -10.0f, 4),
-                  MakeSquad(squad, infantry, kPlayerA, 40.0f, 40.0f, 2)};
+                  MakeSquad(squad, infantry, kPlayerA, 40.0f, 40.0f, 2),
+                  MakeSquad(jumpers, infantry, kPlayerA, -90.0f, -90.0f, 4)};
     }
     ~OrdersMatch()
     {
@@ -145,8 +165,48 @@ std::unique_ptr<WorldCommand> PatrolOrder(const OrdersMatch& match, const Squad&
     return command;
 }
 
+std::unique_ptr<WorldCommand> JumpOrder(const OrdersMatch& match, const Squad& squad, float x,
+                                        float z)
+{
+    std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
+        SCMD_Jump, false, match.world.GetPlayerFromID(squad.GetOwnerID()), squad);
+    Target target;
+    target.SetPosition({x, 0.0f, z});
+    EXPECT_TRUE(SetCommandSingleTargetData(*command, target));
+    return command;
+}
+
+// A jump with its own jump information (kind 37): every member jumps.
+std::unique_ptr<WorldCommand> AllJumpOrder(const OrdersMatch& match, const Squad& squad, float x,
+                                           float z)
+{
+    std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
+        SCMD_Jump, false, match.world.GetPlayerFromID(squad.GetOwnerID()), squad);
+    JumpData data;
+    data.target.SetPosition({x, 0.0f, z});
+    data.jumpInfo = QuerySquadJumpExtInfo(*squad.GetBlueprint())->jumpInfo;
+    data.jumpInfo.numberOfJumpers = 0;
+    EXPECT_TRUE(PackCustomData(*command, data));
+    return command;
+}
+
 void IssueOrders(OrdersMatch& match, CommandInterface& commands, int frame)
 {
+    // The jump squad crosses to a point 24 m north (in range at once) in two waves: the bag's
+    // two jumpers first, then every member (those across hop onto their spots); then a jump
+    // 60 m further, which walks within range first.
+    if (frame == 1)
+    {
+        commands.DoCommand(JumpOrder(match, *match.squads[2], -87.0f, -66.0f));
+    }
+    if (frame == 60)
+    {
+        commands.DoCommand(AllJumpOrder(match, *match.squads[2], -87.0f, -66.0f));
+    }
+    if (frame == 120)
+    {
+        commands.DoCommand(JumpOrder(match, *match.squads[2], -87.0f, -6.0f));
+    }
     if (frame == 1)
     {
         // Looping, pausing 1 s (10 ticks) at each waypoint, from waypoint 0.
@@ -179,7 +239,10 @@ Snapshot TakeSnapshot(const OrdersMatch& match)
         }
         const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
         snapshot.states.push_back(state != nullptr ? state->GetStateID() : -1);
-        snapshot.waypoints.push_back(match.Patrol(s)->GetCurrentWaypoint());
+        if (s < 2)
+        {
+            snapshot.waypoints.push_back(match.Patrol(s)->GetCurrentWaypoint());
+        }
     }
     return snapshot;
 }
@@ -219,7 +282,7 @@ MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
             Observe(match, frame, run);
         }
     }
-    for (size_t s = 0; s < match.squads.size(); ++s)
+    for (size_t s = 0; s < 2; ++s)
     {
         run.reached.push_back(match.Patrol(s)->GetWaypointsReached());
     }
@@ -273,32 +336,54 @@ void PrintSnapshot(const Snapshot& snapshot)
 // snapshot ticks.
 const std::vector<Snapshot>& Goldens()
 {
-    static const std::vector<Snapshot> s_goldens = {
-        {{{29.5000f, 0.0000f},
-          {31.1298f, 0.1469f},
-          {26.3613f, 2.2987f},
-          {28.5000f, -2.5981f},
-          {-6.7741f, 24.3564f},
-          {-3.1971f, 23.5860f}},
-         {SSID_Patrol, SSID_Patrol},
-         {1, 4}},
-        {{{0.0000f, 30.0000f},
-          {-3.0000f, 30.0000f},
-          {1.5000f, 27.4019f},
-          {1.5000f, 32.5981f},
-          {-30.0000f, 15.0000f},
-          {-31.8725f, 14.2974f}},
-         {SSID_Patrol, SSID_Idle},
-         {3, 4}},
-        {{{-0.0367f, 0.0183f},
-          {-2.8430f, 0.8240f},
-          {-2.1439f, 3.9831f},
-          {-3.6213f, -0.6856f},
-          {-30.0000f, 15.0000f},
-          {-31.8725f, 14.2974f}},
-         {SSID_Patrol, SSID_Idle},
-         {0, 4}},
-    };
+    static const std::vector<Snapshot> s_goldens = {{{{7.0000f, 0.0000f},
+                                                      {8.6989f, 1.9094f},
+                                                      {4.0112f, 0.2057f},
+                                                      {8.2682f, -2.6877f},
+                                                      {14.0961f, 32.7639f},
+                                                      {17.6808f, 31.9741f},
+                                                      {-89.4418f, -85.5347f},
+                                                      {-87.8127f, -85.5039f},
+                                                      {-89.5981f, -67.5000f},
+                                                      {-84.4019f, -67.5000f}},
+                                                     {13, 13, 0},
+                                                     {1, 4}},
+                                                    {{{29.5000f, 0.0000f},
+                                                      {31.1298f, 0.1469f},
+                                                      {26.3613f, 2.2987f},
+                                                      {28.5000f, -2.5981f},
+                                                      {-6.7741f, 24.3564f},
+                                                      {-3.1971f, 23.5860f},
+                                                      {-87.0000f, -66.0000f},
+                                                      {-86.7684f, -63.0089f},
+                                                      {-89.7061f, -67.2950f},
+                                                      {-84.5255f, -67.6961f}},
+                                                     {13, 13, 0},
+                                                     {1, 4}},
+                                                    {{{0.0000f, 30.0000f},
+                                                      {-3.0000f, 30.0000f},
+                                                      {1.5000f, 27.4019f},
+                                                      {1.5000f, 32.5981f},
+                                                      {-30.0000f, 15.0000f},
+                                                      {-31.8725f, 14.2974f},
+                                                      {-87.0000f, -6.0000f},
+                                                      {-89.8202f, -25.5675f},
+                                                      {-88.5309f, -25.5184f},
+                                                      {-84.4019f, -7.5000f}},
+                                                     {13, 0, 0},
+                                                     {3, 4}},
+                                                    {{{-0.0367f, 0.0183f},
+                                                      {-2.8430f, 0.8240f},
+                                                      {-2.1439f, 3.9831f},
+                                                      {-3.6213f, -0.6856f},
+                                                      {-30.0000f, 15.0000f},
+                                                      {-31.8725f, 14.2974f},
+                                                      {-87.0000f, -6.0000f},
+                                                      {-89.8202f, -25.5675f},
+                                                      {-88.5309f, -25.5184f},
+                                                      {-84.4019f, -7.5000f}},
+                                                     {13, 0, 0},
+                                                     {0, 4}}};
     return s_goldens;
 }
 
@@ -331,6 +416,18 @@ TEST_F(OrdersWorldTest, SquadsPatrolTheWaypointPathToGoldenPositionsAndWaypoints
         allSame = allSame && same;
     }
     EXPECT_TRUE(allSame);
+    // The jump squad (members 6 to 9) crosses in two waves: two members, then all.
+    auto crossed = [](const Snapshot& snapshot)
+    {
+        int n = 0;
+        for (size_t i = 6; i < 10; ++i)
+        {
+            n += snapshot.positions[i].second > -70.0f ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(crossed(run.snapshots[0]), 2);
+    EXPECT_EQ(crossed(run.snapshots[1]), 4);
     // The looping squad is still patrolling at the end; the single pass has ended.
     EXPECT_EQ(run.snapshots.back().states[0], SSID_Patrol);
     EXPECT_NE(run.snapshots.back().states[1], SSID_Patrol);

@@ -20,4 +20,6 @@ enum ParallelStateID : int32_t
     PSID_MeleeGetClose = 10,
     PSID_MeleeMoveTo = 11,
     PSID_Melee = 12,
+    PSID_Jump = 13,
+    PSID_JumpDone = 14,
 };

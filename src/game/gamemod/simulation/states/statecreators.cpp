@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/states/squadstatecapture.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstatehunkerdown.h"
+#include "game/gamemod/simulation/states/squadstatejump.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
 #include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
@@ -137,7 +138,7 @@ const SquadStateCreator kSquadStateAttackMove{"SquadStateAttackMove", &SquadStat
                                               &SuitsSquadStateAttackMove};
 const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", &SquadStatePatrol::Create};
 const SquadStateCreator kSquadStateMelee{"SquadStateMelee", &SquadStateMelee::Create};
-const SquadStateCreator kSquadStateJump{"SquadStateJump", nullptr};
+const SquadStateCreator kSquadStateJump{"SquadStateJump", &SquadStateJump::Create};
 const SquadStateCreator kSquadStatePickup{"SquadStatePickup", nullptr};
 const SquadStateCreator kSquadStatePlan{"SquadStatePlan", nullptr};
 const SquadStateCreator kSquadStateWorship{"SquadStateWorship", nullptr};
