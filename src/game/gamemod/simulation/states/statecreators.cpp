@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstatepatrol.h"
+#include "game/gamemod/simulation/states/squadstatepickup.h"
 #include "game/gamemod/simulation/states/squadstatestop.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
@@ -139,7 +140,7 @@ const SquadStateCreator kSquadStateAttackMove{"SquadStateAttackMove", &SquadStat
 const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", &SquadStatePatrol::Create};
 const SquadStateCreator kSquadStateMelee{"SquadStateMelee", &SquadStateMelee::Create};
 const SquadStateCreator kSquadStateJump{"SquadStateJump", &SquadStateJump::Create};
-const SquadStateCreator kSquadStatePickup{"SquadStatePickup", nullptr};
+const SquadStateCreator kSquadStatePickup{"SquadStatePickup", &SquadStatePickup::Create};
 const SquadStateCreator kSquadStatePlan{"SquadStatePlan", nullptr};
 const SquadStateCreator kSquadStateWorship{"SquadStateWorship", nullptr};
 
