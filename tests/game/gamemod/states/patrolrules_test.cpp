@@ -243,3 +243,37 @@ TEST_F(PatrolStateTest, AnUnreadableOrderParksTheSquadUntilTheStateIsEnded)
     EXPECT_FALSE(patrol->IsActive());
 }
 }  // namespace
+
+namespace
+{
+TEST_F(PatrolStateTest, TheWalkUnderWaySurvivesASaveAndDamagedBytesAreRefused)
+{
+    sim.world.GetEntityFromID(squad->GetMemberIDs()[0])->SetPosition({15.0f, 0.0f, 0.0f});
+    Start(PatrolPathData{1, true, true, false, 2.0f});
+    for (int i = 0; i < 30; ++i)
+    {
+        sim.world.Simulate();
+    }
+    const std::vector<uint8_t> bytes = patrol->SaveMembers();
+    ASSERT_FALSE(bytes.empty());
+    const uint32_t waypoint = patrol->GetCurrentWaypoint();
+    const uint32_t pause = patrol->GetPauseTicksLeft();
+    // Another squad's fresh state takes the walk up.
+    Squad* other = sim.SpawnSquad(sim.SquadBlueprint("sbps/other"),
+                                  sim.blueprints.Make("ebps/other", {"moving_ext"}),
+                                  simtest::kPlayerA, 1, 0.0f, 0.0f);
+    auto* copy = dynamic_cast<SquadStatePatrol*>(other->GetController()->QIState(SSID_Patrol));
+    ASSERT_TRUE(copy->RestoreMembers(bytes));
+    EXPECT_EQ(copy->GetPathID(), 1u);
+    EXPECT_EQ(copy->GetCurrentWaypoint(), waypoint);
+    EXPECT_EQ(copy->GetPauseTicksLeft(), pause);
+    EXPECT_TRUE(copy->GetLoop());
+    EXPECT_EQ(copy->GetPauseTime(), 2.0f);
+    std::vector<uint8_t> shortened(bytes.begin(), bytes.end() - 1);
+    EXPECT_FALSE(copy->RestoreMembers(shortened));
+    std::vector<uint8_t> badResume = bytes;
+    badResume[4 + 4 + 4 + 1 + 4 + 4] = 2;  // the resume state: STATE_PAUSE
+    EXPECT_FALSE(copy->RestoreMembers(badResume));
+    EXPECT_EQ(copy->GetResumeState(), static_cast<uint32_t>(SquadStatePatrol::STATE_PATROL));
+}
+}  // namespace

@@ -10,6 +10,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
@@ -550,4 +551,67 @@ void SquadStatePatrol::GetSyncToken(CRCBlock& block) const
     value("PauseTime", m_pauseTime);
     AddPathToken(block, m_path);
     PopCRCSection(block);
+}
+
+std::vector<uint8_t> SquadStatePatrol::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    std::vector<SimPathPoint> points(m_path.begin(), m_path.end());
+    const uint32_t current = m_path.GetCurrentWaypoint();
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_pathID, m_currentWaypoint, m_nextWaypoint, m_loop, m_pauseTime,
+                            m_pauseTicksLeft, m_resumeState, m_parked, m_chargeReissues,
+                            m_waypointsReached, current, points);
+        });
+}
+
+bool SquadStatePatrol::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    uint32_t pathID = kNoPath;
+    uint32_t currentWaypoint = 0;
+    int32_t nextWaypoint = 0;
+    bool loop = false;
+    float pauseTime = 0.0f;
+    uint32_t pauseTicksLeft = 0;
+    uint32_t resumeState = STATE_PATROL;
+    bool parked = false;
+    int32_t chargeReissues = 0;
+    uint32_t reached = 0;
+    uint32_t current = 0;
+    std::vector<SimPathPoint> points;
+    const bool read = savedmembers::ReadRecord(
+        bytes, "squad patrol state",
+        [&](WorldCommandReadStream& stream)
+        {
+            stream.Transfer(pathID, currentWaypoint, nextWaypoint, loop, pauseTime, pauseTicksLeft,
+                            resumeState, parked, chargeReissues, reached, current, points);
+        },
+        [] {});
+    const bool valid = read &&
+                       (resumeState == STATE_ATTACK_PATROL || resumeState == STATE_PATROL ||
+                        resumeState == STATE_CHARGE) &&
+                       std::isfinite(pauseTime) &&
+                       std::all_of(points.begin(), points.end(), IsFinitePoint) &&
+                       (points.empty() || current < points.size());
+    if (!valid)
+    {
+        return false;
+    }
+    m_pathID = pathID;
+    m_currentWaypoint = currentWaypoint;
+    m_nextWaypoint = nextWaypoint;
+    m_loop = loop;
+    m_pauseTime = pauseTime;
+    m_pauseTicksLeft = pauseTicksLeft;
+    m_resumeState = resumeState;
+    m_parked = parked;
+    m_chargeReissues = chargeReissues;
+    m_waypointsReached = reached;
+    CopyPoints(m_path, points, current);
+    return true;
 }

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ public:
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
     void GetSyncToken(CRCBlock& block) const override;
+    // The walk under way (path, indices, pause, the explicit path, the charge's count) for a
+    // saved game; bytes that do not read whole, or a resume state that is not 0, 1 or 3, are
+    // refused and leave the state as it was.
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
 
     uint32_t GetPathID() const { return m_pathID; }
     uint32_t GetCurrentWaypoint() const { return m_currentWaypoint; }
