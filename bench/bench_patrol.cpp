@@ -105,7 +105,12 @@ double Run(bool patrol, const SquarePaths& paths)
             continue;
         }
         bool queued = false;
-        for (const WaypointInterface::Waypoint& point : *paths.GetPath(s + 1))
+        const WaypointInterface::Path* path = paths.GetPath(static_cast<uint32_t>(s + 1));
+        if (path == nullptr)
+        {
+            continue;
+        }
+        for (const WaypointInterface::Waypoint& point : *path)
         {
             WorldCommand command = SquadCommand(SCMD_Move, queued, *squad);
             Target target;
