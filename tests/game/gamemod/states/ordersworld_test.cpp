@@ -1,6 +1,6 @@
-// A small match for the squad orders of patrols and jumps: on an open 256 x 256 area with a waypoint path
-// of five points, one squad patrols the path in a loop with a pause at each waypoint, and a
-// second squad attack-patrols the path once from the waypoint nearest to it; a squad of
+// A small match for the squad orders of patrols and jumps: on an open 256 x 256 area with a
+// waypoint path of five points, one squad patrols the path in a loop with a pause at each waypoint,
+// and a second squad attack-patrols the path once from the waypoint nearest to it; a squad of
 // jumpers crosses 24 m in two waves, then jumps on after walking within range. Orders go
 // through the simulation controller (CommandInterface) and the echo strategy. Positions,
 // waypoint indices and the squads' states are golden at fixed ticks; two runs give the same
@@ -38,7 +38,6 @@ using namespace replaytest;
 
 constexpr int kFrames = 400;
 constexpr uint32_t kPlayerA = kFirst;
-constexpr uint32_t kPlayerB = kFirst + 1;
 constexpr int kSnapshotFrames[] = {55, 100, 250, 400};
 
 // The waypoint paths of the match: path 7 has five points.

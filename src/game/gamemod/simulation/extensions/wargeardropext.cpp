@@ -1,7 +1,7 @@
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 
-#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"

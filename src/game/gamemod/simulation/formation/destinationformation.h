@@ -23,7 +23,7 @@ class Velloc;
 class DestinationFormation
 {
 public:
-    static constexpr size_t kMaxFileBytes = 64u * 1024u;
+    static constexpr size_t kMaxFileBytes = size_t{64} * 1024;
     static constexpr size_t kMaxNodes = 256;
     static constexpr size_t kMaxDepth = 16;
     static constexpr size_t kMaxMemoryBytes = 4u << 20;  // the Lua state may grow by
