@@ -1,7 +1,8 @@
 // A small match for the squad orders of patrols and jumps: on an open 256 x 256 area with a
 // waypoint path of five points, one squad patrols the path in a loop with a pause at each waypoint,
 // and a second squad attack-patrols the path once from the waypoint nearest to it; a squad of
-// jumpers crosses 24 m in two waves, then jumps on after walking within range. Orders go
+// jumpers crosses 24 m in two waves, then jumps on after walking within range; a group move of
+// three squads is laid out on the sample destination formation's spots. Orders go
 // through the simulation controller (CommandInterface) and the echo strategy. Positions,
 // waypoint indices and the squads' states are golden at fixed ticks; two runs give the same
 // checksums and the replay plays back without a checksum error.
@@ -10,7 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,8 @@
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
+#include "game/gamemod/simulation/formation/destinationformation.h"
+#include "game/gamemod/simulation/formation/layoutdestinationformation.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
@@ -100,7 +105,18 @@ public:
         const_cast<PropertyBagGroup*>(jumpers)->AddBag(SquadJumpExtInfo::kKey, std::move(jump));
         squads = {MakeSquad(squad, infantry, kPlayerA, -10.0f, -10.0f, 4),
                   MakeSquad(squad, infantry, kPlayerA, 40.0f, 40.0f, 2),
-                  MakeSquad(jumpers, infantry, kPlayerA, -90.0f, -90.0f, 4)};
+                  MakeSquad(jumpers, infantry, kPlayerA, -90.0f, -90.0f, 4),
+                  MakeSquad(squad, infantry, kPlayerA, 60.0f, -90.0f, 2),
+                  MakeSquad(squad, infantry, kPlayerA, 70.0f, -90.0f, 2),
+                  MakeSquad(squad, infantry, kPlayerA, 80.0f, -90.0f, 2)};
+        std::string error;
+        const char* source = std::getenv("AFL2_SOURCE_DIR");
+        EXPECT_TRUE(source != nullptr &&
+                    formation.LoadFile((std::string(source) +
+                                        "/data/GameAssets/Data/config/destination_formation.lua")
+                                           .c_str(),
+                                       error))
+            << error;
     }
     ~OrdersMatch()
     {
@@ -131,6 +147,7 @@ public:
     GameEventSys eventSys;
     simtest::TestRules rules;
     TestWaypoints waypoints;
+    DestinationFormation formation;  // the sample file's
     ModEntityFactory entityFactory;
     ModSquadFactory squadFactory;
     corvanetest::TestWorld world{2};
@@ -175,6 +192,17 @@ std::unique_ptr<WorldCommand> JumpOrder(const OrdersMatch& match, const Squad& s
     return command;
 }
 
+std::unique_ptr<WorldCommand> MoveOrder(const OrdersMatch& match, const Squad& squad, float x,
+                                        float z)
+{
+    std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
+        SCMD_Move, false, match.world.GetPlayerFromID(squad.GetOwnerID()), squad);
+    Target target;
+    target.SetPosition({x, 0.0f, z});
+    EXPECT_TRUE(SetCommandSingleTargetData(*command, target));
+    return command;
+}
+
 // A jump with its own jump information (kind 37): every member jumps.
 std::unique_ptr<WorldCommand> AllJumpOrder(const OrdersMatch& match, const Squad& squad, float x,
                                            float z)
@@ -197,6 +225,22 @@ void IssueOrders(OrdersMatch& match, CommandInterface& commands, int frame)
     if (frame == 1)
     {
         commands.DoCommand(JumpOrder(match, *match.squads[2], -87.0f, -66.0f));
+    }
+    if (frame == 1)
+    {
+        // A group move of squads 3 to 5 north to (70, -50), laid out as the group-move UI
+        // does it: one move per squad to its spot of the destination formation.
+        const std::vector<const Squad*> group(match.squads.begin() + 3, match.squads.end());
+        const Math::Vector3f destination{70.0f, 0.0f, -50.0f};
+        std::vector<Math::Vector3f> spots;
+        LayoutDestinationFormation(group, &match.formation,
+                                   GroupMoveDirection(group, destination, nullptr), destination,
+                                   spots);
+        for (size_t i = 0; i < group.size(); ++i)
+        {
+            const Math::Vector3f to = i < spots.size() ? spots[i] : destination;
+            commands.DoCommand(MoveOrder(match, *group[i], to.x, to.z));
+        }
     }
     if (frame == 60)
     {
@@ -344,8 +388,14 @@ const std::vector<Snapshot>& Goldens()
                                                       {-89.4418f, -85.5347f},
                                                       {-87.8127f, -85.5039f},
                                                       {-89.5981f, -67.5000f},
-                                                      {-84.4019f, -67.5000f}},
-                                                     {13, 13, 0},
+                                                      {-84.4019f, -67.5000f},
+                                                      {66.5485f, -63.8063f},
+                                                      {64.8623f, -65.4801f},
+                                                      {65.9813f, -63.3008f},
+                                                      {65.1547f, -65.4797f},
+                                                      {77.3221f, -63.1331f},
+                                                      {76.3913f, -65.2673f}},
+                                                     {13, 13, 0, 1, 1, 1},
                                                      {1, 4}},
                                                     {{{29.5000f, 0.0000f},
                                                       {31.1298f, 0.1469f},
@@ -356,8 +406,14 @@ const std::vector<Snapshot>& Goldens()
                                                       {-87.0000f, -66.0000f},
                                                       {-86.7684f, -63.0089f},
                                                       {-89.7061f, -67.2950f},
-                                                      {-84.5255f, -67.6961f}},
-                                                     {13, 13, 0},
+                                                      {-84.5255f, -67.6961f},
+                                                      {70.0000f, -50.0000f},
+                                                      {70.4390f, -48.0488f},
+                                                      {64.0019f, -50.1500f},
+                                                      {63.6559f, -48.1801f},
+                                                      {75.9981f, -49.8500f},
+                                                      {75.7509f, -47.8654f}},
+                                                     {13, 13, 0, 0, 0, 0},
                                                      {1, 4}},
                                                     {{{0.0000f, 30.0000f},
                                                       {-3.0000f, 30.0000f},
@@ -368,8 +424,14 @@ const std::vector<Snapshot>& Goldens()
                                                       {-87.0000f, -6.0000f},
                                                       {-89.8202f, -25.5675f},
                                                       {-88.5309f, -25.5184f},
-                                                      {-84.4019f, -7.5000f}},
-                                                     {13, 0, 0},
+                                                      {-84.4019f, -7.5000f},
+                                                      {70.0000f, -50.0000f},
+                                                      {70.4390f, -48.0488f},
+                                                      {64.0019f, -50.1500f},
+                                                      {63.6559f, -48.1801f},
+                                                      {75.9981f, -49.8500f},
+                                                      {75.7509f, -47.8654f}},
+                                                     {13, 0, 0, 0, 0, 0},
                                                      {3, 4}},
                                                     {{{-0.0367f, 0.0183f},
                                                       {-2.8430f, 0.8240f},
@@ -380,8 +442,14 @@ const std::vector<Snapshot>& Goldens()
                                                       {-87.0000f, -6.0000f},
                                                       {-89.8202f, -25.5675f},
                                                       {-88.5309f, -25.5184f},
-                                                      {-84.4019f, -7.5000f}},
-                                                     {13, 0, 0},
+                                                      {-84.4019f, -7.5000f},
+                                                      {70.0000f, -50.0000f},
+                                                      {70.4390f, -48.0488f},
+                                                      {64.0019f, -50.1500f},
+                                                      {63.6559f, -48.1801f},
+                                                      {75.9981f, -49.8500f},
+                                                      {75.7509f, -47.8654f}},
+                                                     {13, 0, 0, 0, 0, 0},
                                                      {0, 4}}};
     return s_goldens;
 }
@@ -427,6 +495,15 @@ TEST_F(OrdersWorldTest, SquadsPatrolTheWaypointPathToGoldenPositionsAndWaypoints
     };
     EXPECT_EQ(crossed(run.snapshots[0]), 2);
     EXPECT_EQ(crossed(run.snapshots[1]), 4);
+    // The group move: the leaders of squads 3, 4 and 5 (members 10, 12, 14) stand on the
+    // formation's first three spots, the destination and 6 m either side of it.
+    const Snapshot& last = run.snapshots.back();
+    const float spots[3][2] = {{70.0f, -50.0f}, {64.0f, -50.0f}, {76.0f, -50.0f}};
+    for (size_t s = 0; s < 3; ++s)
+    {
+        EXPECT_NEAR(last.positions[10 + 2 * s].first, spots[s][0], 0.6f) << s;
+        EXPECT_NEAR(last.positions[10 + 2 * s].second, spots[s][1], 0.6f) << s;
+    }
     // The looping squad is still patrolling at the end; the single pass has ended.
     EXPECT_EQ(run.snapshots.back().states[0], SSID_Patrol);
     EXPECT_NE(run.snapshots.back().states[1], SSID_Patrol);
