@@ -8,6 +8,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
@@ -210,6 +211,40 @@ int32_t SquadStateMelee::Begin(const WorldCommand* command)
         target.Reset();
     }
     return StartMelee(target, true);
+}
+
+std::vector<uint8_t> SquadStateMelee::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_target, m_isForcedTarget, m_hasLeash);
+            m_getClose.SaveTo(stream);
+            m_moveTo.SaveTo(stream);
+            m_strike.SaveTo(stream);
+            m_processor.SaveWithFixed(stream);
+        });
+}
+
+bool SquadStateMelee::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    WorldCommandReadStream stream(bytes);
+    stream.Transfer(m_target, m_isForcedTarget, m_hasLeash);
+    m_getClose.LoadFrom(stream);
+    m_moveTo.LoadFrom(stream);
+    m_strike.LoadFrom(stream);
+    m_processor.LoadWithFixed(stream);
+    if (stream.Finish("squad melee state"))
+    {
+        return true;
+    }
+    // Half read: no target, so the fight ends at its first check.
+    m_target.Reset();
+    return false;
 }
 
 // The fight
