@@ -21,6 +21,7 @@
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gameengine/siminterfaceimp.h"
 #include "game/gameengine/wallsplinemanager.h"
+#include "game/gameengine/waypointmanager.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
@@ -408,6 +409,17 @@ bool BuildWorld(const ScenarioInfo& scenario, const ScenarioBuilder::Layout& lay
     engine.GetModWorld()->GetImpassMap().SetOverride(MakeOverride(scenario, layout));
     engine.SetTerrain(MakeTerrain(scenario, layout));
     engine.SetWallSplines(std::make_unique<WallSplineManager>());
+    auto waypoints = std::make_unique<WaypointManager>();
+    for (const ScenarioBuilder::WaypointPath& path : layout.paths)
+    {
+        const uint32_t id = waypoints->AddPath(path.name.c_str());
+        WaypointInterface::Path* points = waypoints->GetPath(id);
+        for (const auto& [x, z] : path.points)
+        {
+            points->push_back({x, z});
+        }
+    }
+    engine.SetWaypoints(std::move(waypoints));
     ModWorld& world = *engine.GetModWorld();
     if (!PaintCover(layout, world.GetTerrainCoverMap(), error))
     {
@@ -625,6 +637,69 @@ bool ScenarioBuilder::ReadMarkers(Velloc& state, Layout& out, std::string& error
     return true;
 }
 
+bool ScenarioBuilder::ReadPaths(Velloc& state, Layout& out, std::string& error)
+{
+    if (!state.PushTable("paths"))
+    {
+        return true;
+    }
+    const int count = state.CountEntry();
+    std::vector<WaypointPath> paths;
+    bool ok = count >= 0 && static_cast<size_t>(count) <= kMaxPaths;
+    for (int i = 1; ok && i <= count; ++i)
+    {
+        WaypointPath path;
+        ok = state.PushTable(i);
+        if (!ok)
+        {
+            break;
+        }
+        ok = state.GetString("name", path.name) && !path.name.empty() &&
+             std::none_of(paths.begin(), paths.end(),
+                          [&](const WaypointPath& other) { return other.name == path.name; });
+        if (ok && state.PushTable("points"))
+        {
+            const int points = state.CountEntry();
+            ok = points > 0 && static_cast<size_t>(points) <= kMaxPathPoints;
+            for (int p = 1; ok && p <= points; ++p)
+            {
+                float x = 0.0f;
+                float z = 0.0f;
+                ok = state.PushTable(p);
+                if (ok)
+                {
+                    ok = ReadNumber(state, "x", x) && ReadNumber(state, "z", z) &&
+                         std::isfinite(x) && std::isfinite(z);
+                    state.PopTable();
+                }
+                path.points.emplace_back(x, z);
+            }
+            state.PopTable();
+        }
+        else
+        {
+            ok = false;
+        }
+        state.PopTable();
+        if (!ok)
+        {
+            error = "path " + std::to_string(i) + " needs a name of its own and 1 to " +
+                    std::to_string(kMaxPathPoints) + " points with finite x and z";
+        }
+        paths.push_back(std::move(path));
+    }
+    if (ok)
+    {
+        out.paths = std::move(paths);
+    }
+    else if (error.empty())
+    {
+        error = "the list 'paths' holds more than " + std::to_string(kMaxPaths) + " paths";
+    }
+    state.PopTable();
+    return ok;
+}
+
 bool ScenarioBuilder::ReadLayout(const std::string& path, Layout& out, std::string& error)
 {
     Velloc state("scenario layout");
@@ -644,7 +719,8 @@ bool ScenarioBuilder::ReadLayout(const std::string& path, Layout& out, std::stri
     }
     Layout layout;
     if (!ReadPlayers(state, layout, error) || !ReadEntities(state, layout, error) ||
-        !ReadShapes(state, layout, error) || !ReadMarkers(state, layout, error))
+        !ReadShapes(state, layout, error) || !ReadMarkers(state, layout, error) ||
+        !ReadPaths(state, layout, error))
     {
         return false;
     }

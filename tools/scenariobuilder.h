@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/vector.h"
@@ -63,6 +64,15 @@ public:
     };
     // At most this many shapes per list.
     static constexpr size_t kMaxShapes = 1024;
+    // A waypoint path: its name and its ground points (x, z) in walking order.
+    struct WaypointPath
+    {
+        std::string name;
+        std::vector<std::pair<float, float>> points;
+    };
+    // At most this many paths, and points per path.
+    static constexpr size_t kMaxPaths = 64;
+    static constexpr size_t kMaxPathPoints = 256;
     struct Layout
     {
         std::vector<MapPlayer> players;
@@ -72,6 +82,7 @@ public:
         std::vector<BlockedShape> blocked;
         std::vector<CoverShape> cover;
         std::vector<MarkerObj> markers;  // ids 1, 2, ... in this order
+        std::vector<WaypointPath> paths;
     };
 
     // Reads `path` (an aliased or disk path); false with `error` set when it does not read.
@@ -84,6 +95,10 @@ public:
     // that is negative or a direction of zero, or with attributes beyond the marker file's
     // limits.
     static bool ReadMarkers(Velloc& state, Layout& out, std::string& error);
+    // The layout's waypoint paths ("paths": { name = "...", points = { { x = .., z = .. }, ...
+    // } }); false with `error` set for a path without a name, with a repeated name, without
+    // points, with a point that is not finite, or beyond the limits.
+    static bool ReadPaths(Velloc& state, Layout& out, std::string& error);
 
     // Writes `mapPath`.scenario and `mapPath`.scenariomarker (aliased paths without extension)
     // from `mapPath`.info and the layout (an empty map without a layout file); `outPath` names the

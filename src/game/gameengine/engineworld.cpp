@@ -8,6 +8,7 @@
 #include "game/gameengine/waypointmanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/simulation/worldwaypoints.h"
 #include "game/viz/atmosphereblender.h"
 
 EngineWorld::EngineWorld(std::unique_ptr<ModWorld> world) : EngineWorld(nullptr, world.get())
@@ -62,7 +63,13 @@ void EngineWorld::SetWallSplines(std::unique_ptr<WallSplineManager> walls)
 
 void EngineWorld::SetWaypoints(std::unique_ptr<WaypointManager> waypoints)
 {
+    if (m_waypoints != nullptr && GetWorldWaypoints() == m_waypoints.get())
+    {
+        SetWorldWaypoints(nullptr);
+    }
     m_waypoints = std::move(waypoints);
+    // The simulation's orders (patrols) read the paths of the world being played.
+    SetWorldWaypoints(m_waypoints.get());
 }
 
 void EngineWorld::SetAmbientActions(std::unique_ptr<AmbientActionManager> actions)
@@ -83,6 +90,10 @@ void EngineWorld::Destroy()
     m_worldLength = 0.0f;
     // Each member is cleared before its object goes, so nothing reaches it half destroyed.
     std::unique_ptr<WallSplineManager>(std::move(m_wallSplines)).reset();
+    if (m_waypoints != nullptr && GetWorldWaypoints() == m_waypoints.get())
+    {
+        SetWorldWaypoints(nullptr);
+    }
     std::unique_ptr<WaypointManager>(std::move(m_waypoints)).reset();
     std::unique_ptr<AmbientActionManager>(std::move(m_ambientActions)).reset();
     // The physics floor returns to flat once a physics world exists.

@@ -14,6 +14,7 @@
 #include "engine/corvane/world.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gameengine/engineworld.h"
+#include "game/gameengine/waypointmanager.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/raceblueprintloader.h"
@@ -64,6 +65,21 @@ TEST_F(SampleData, TheSampleMapIsListedAndItsFileLoads)
             ASSERT_NE(marker, nullptr);
             EXPECT_EQ(marker->GetOwnerID(), loaded->GetWorld()->GetPlayerAt(i)->GetID());
             EXPECT_EQ(marker->GetBlueprint()->GetFilename(), "ebps\\markers\\starting_position");
+        }
+        // Ash Fields has its patrol's waypoint path of five points.
+        const WaypointManager* waypoints = loaded->GetWaypoints();
+        ASSERT_NE(waypoints, nullptr) << name;
+        const uint32_t patrol = waypoints->FindPath("ash_patrol");
+        if (name[0] == 'a')
+        {
+            ASSERT_NE(patrol, WaypointInterface::kInvalidPath);
+            EXPECT_EQ(waypoints->GetPath(patrol)->size(), 5u);
+            EXPECT_EQ(waypoints->GetPath(patrol)->front(),
+                      (WaypointInterface::Waypoint{-10.0f, -20.0f}));
+        }
+        else
+        {
+            EXPECT_EQ(patrol, WaypointInterface::kInvalidPath);
         }
     }
 }

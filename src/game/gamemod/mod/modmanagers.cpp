@@ -17,6 +17,7 @@
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/voicechatmanager.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/formation/destinationformationmanager.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
@@ -118,6 +119,14 @@ void ShutDownActionInfos()
     ActionInfoRegistry::Global().DestroyAll();
 }
 
+// The group moves' destination pattern is optional: without it (its manager says why once) every
+// squad of a group move goes to the destination itself, so the start-up goes on.
+bool LoadDestinationFormation()
+{
+    DestinationFormationManager::Load();
+    return true;
+}
+
 // Managers whose owners come later: entries that succeed and do nothing.
 bool LoadNothing()
 {
@@ -142,7 +151,7 @@ constexpr ManagerEntry kManagers[] = {
     {"Property Bag Manager", &LoadBlueprints, &UnloadBlueprints},
     {"ModEBP", &LoadBlueprintIndex, &UnloadBlueprintIndex},
     {"StatLogging", &LoadNothing, &UnloadNothing},
-    {"DestinationFormation", &LoadNothing, &UnloadNothing},
+    {"DestinationFormation", &LoadDestinationFormation, &DestinationFormationManager::Unload},
     {"VoiceChatManager", &CreateVoiceChatManager, &DestroyVoiceChatManager},
 };
 }  // namespace

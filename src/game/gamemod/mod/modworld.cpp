@@ -9,6 +9,8 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
@@ -49,6 +51,7 @@
 #include "game/gamemod/simulation/states/meleestate.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
+#include "game/gamemod/simulation/states/squadstatepatrol.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/weapons/areaeffect.h"
@@ -874,6 +877,16 @@ std::string ModWorld::DescribeMatchState() const
                        static_cast<unsigned long long>(areaEffects.kills));
     line += db::Format(", attention events %llu",
                        static_cast<unsigned long long>(SquadAttentionExt::GetReportCount()));
+    uint32_t waypointsReached = 0;
+    for (const Squad* squad : GetSquadsInIdOrder())
+    {
+        const auto* patrol = squad->GetController() != nullptr
+                                 ? dynamic_cast<const SquadStatePatrol*>(
+                                       squad->GetController()->QIState(SSID_Patrol))
+                                 : nullptr;
+        waypointsReached += patrol != nullptr ? patrol->GetWaypointsReached() : 0u;
+    }
+    line += db::Format(", patrol waypoints reached %u", waypointsReached);
     return line + DescribeScriptState();
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
@@ -13,6 +14,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/worldcommand.h"
+#include "game/gameengine/waypointinterface.h"
 #include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
@@ -22,6 +24,7 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/worldwaypoints.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -30,6 +33,7 @@ constexpr uint32_t kPlayerAbility = 85;
 constexpr uint32_t kSquadAttack = 48;
 constexpr uint32_t kSquadAttackMove = 52;
 constexpr uint32_t kSquadAbility = 53;
+constexpr uint32_t kSquadPatrol = 66;
 constexpr uint32_t kSquadStationaryAttack = 68;
 constexpr int32_t kAbilityGroupType = 6;
 constexpr int32_t kExecuterToTarget = 3;
@@ -611,13 +615,25 @@ void CommandSquadSquadAbility(Player* player, SGroupRef group, SGroupRef target,
                           SquadTarget(first));
     }
 }
-// Scenarios carry no waypoint paths yet, so no name is found and nothing is issued (the patrol
-// command, code 66, would carry the path).
-void CommandSquadPath(Player* player, SGroupRef group, const char* /*name*/, bool /*fromClosest*/,
-                      bool /*loop*/, bool /*attackMove*/, float /*pause*/)
+// The patrol (code 66) along the world's waypoint path of that name; nothing for a name the
+// world does not know.
+void CommandSquadPath(Player* player, SGroupRef group, const char* name, bool fromClosest,
+                      bool loop, bool attackMove, float pause)
 {
     CheckPlayer(player, "Command_SquadPath");
-    RequireSquads(group, "Command_SquadPath");
+    const std::vector<Squad*> squads = RequireSquads(group, "Command_SquadPath");
+    const WaypointInterface* waypoints = GetWorldWaypoints();
+    const uint32_t id = waypoints != nullptr && name != nullptr ? waypoints->FindPath(name)
+                                                                : WaypointInterface::kInvalidPath;
+    if (id == WaypointInterface::kInvalidPath)
+    {
+        return;
+    }
+    const PatrolPathData data{id, fromClosest, loop, attackMove, pause};
+    IssueToSquads(
+        "Command_SquadPath", player, squads, kSquadPatrol, false,
+        [data](WorldCommand& command) { return PackCustomData(command, data); },
+        "Invalid squad path command");
 }
 
 // Entities

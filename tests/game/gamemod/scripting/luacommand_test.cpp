@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/command/targetdatarecords.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
+#include "game/gameengine/waypointinterface.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -20,6 +22,8 @@
 #include "game/gamemod/scripting/luacommand.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
+#include "game/gamemod/simulation/worldwaypoints.h"
 
 namespace
 {
@@ -151,6 +155,45 @@ TEST_F(CommandTest, FormsBuildTheirCodeReceiversAndRecord)
                   "objective states none"),
               std::string::npos)
         << m_world->DescribeMatchState();
+}
+
+TEST_F(CommandTest, APathPatrolNamesTheWorldsPathAndItsSettings)
+{
+    AddSquadsTo("all");
+    // One path, "ring", with id 2.
+    class Ring : public WaypointInterface
+    {
+    public:
+        const char* GetPathName(uint32_t id) const override { return id == 2 ? "ring" : nullptr; }
+        const Path* GetPath(uint32_t id) const override { return id == 2 ? &m_points : nullptr; }
+        Path* GetPath(uint32_t id) override { return id == 2 ? &m_points : nullptr; }
+        size_t GetPathCount() const override { return 1; }
+        uint32_t GetPathIdAt(size_t index) const override { return index == 0 ? 2 : kInvalidPath; }
+        uint32_t FindPath(const char* name) const override
+        {
+            return std::string(name) == "ring" ? 2 : kInvalidPath;
+        }
+
+    private:
+        Path m_points{{1.0f, 2.0f}};
+    } waypoints;
+    const uint32_t id = 2;
+    SetWorldWaypoints(&waypoints);
+    ASSERT_EQ(Run("Command_SquadPath(p, all, 'ring', true, false, true, 1.5)"), "");
+    ASSERT_EQ(Run("Command_SquadPath(p, all, 'unknown', true, false, true, 1.5)"), "");
+    SetWorldWaypoints(nullptr);
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].code, 66u);
+    WorldCommand command(66, WorldCommand::PT_Immediate, Player::Base_PlayerID);
+    ASSERT_TRUE(
+        command.SetCustomDataRaw(m_seen[0].kind, m_seen[0].data.data(), m_seen[0].data.size()));
+    PatrolPathData data;
+    ASSERT_TRUE(UnpackCustomData(command, data));
+    EXPECT_EQ(data.pathID, id);
+    EXPECT_TRUE(data.startAtNearest);
+    EXPECT_FALSE(data.loop);
+    EXPECT_TRUE(data.attack);
+    EXPECT_FLOAT_EQ(data.pauseTime, 1.5f);
 }
 
 TEST_F(CommandTest, OffsetTurnsByEighthsAndKeepsTheHeight)

@@ -4,7 +4,8 @@
 -- its south side; a pond deeper than the land limit lies in the south-west, two rock fields are
 -- painted blocked, and the centre gives heavy cover. Markers name the centre (a circle), the
 -- eastern ridge gap (a rectangle along the ridge) and the route points and gate of the scenario
--- script's race (circles).
+-- script's race (circles). A waypoint path of five points loops through the open south for the
+-- script's patrol.
 Layout =
 {
 	players =
@@ -60,5 +61,10 @@ Layout =
 		{ name = "west_gap_north", type = "basic_marker", position = { x = -25, y = 0, z = 59 }, radius = 4 },
 		{ name = "east_gate", type = "basic_marker", position = { x = 25, y = 0, z = 59 }, radius = 4,
 		  attributes = { label = "east gate" } },
+	},
+	paths =
+	{
+		{ name = "ash_patrol", points = { { x = -10, z = -20 }, { x = 10, z = -20 },
+			{ x = 20, z = -35 }, { x = 0, z = -45 }, { x = -20, z = -35 } } },
 	},
 }

@@ -72,12 +72,8 @@ void DestinationFormationState::RefreshSpots()
             }
         }
     }
-    const Math::Vector3f centre{m_destinationPoint.x, m_destination.GetPosition().y,
-                                m_destinationPoint.y};
-    const size_t ringStart = 1;
-    const size_t ringCount = members.size() > ringStart ? members.size() - ringStart : 0;
-    const float radius = 1.0f + 0.5f * static_cast<float>(members.size());
-    const float baseAngle = Numbrel::Atan2(m_heading.y, m_heading.x);
+    const std::vector<Math::Vector2f> ring =
+        LayOutSpots(members.size(), m_destinationPoint, m_heading);
     std::vector<Spot> spots;
     spots.reserve(members.size());
     for (size_t i = 0; i < members.size(); ++i)
@@ -94,17 +90,28 @@ void DestinationFormationState::RefreshSpots()
         {
             continue;  // the leader keeps its place
         }
-        Math::Vector2f position{centre.x, centre.z};
-        if (i >= ringStart)
-        {
-            const float angle = baseAngle + kTwoPi * static_cast<float>(i - ringStart) /
-                                                static_cast<float>(ringCount);
-            position.x += radius * Numbrel::Cos(angle);
-            position.y += radius * Numbrel::Sin(angle);
-        }
-        spots.push_back(Spot{members[i], position});
+        spots.push_back(Spot{members[i], ring[i]});
     }
     m_spots = std::move(spots);
+}
+
+std::vector<Math::Vector2f> DestinationFormationState::LayOutSpots(size_t count,
+                                                                   const Math::Vector2f& centre,
+                                                                   const Math::Vector2f& heading)
+{
+    const size_t ringStart = 1;
+    const size_t ringCount = count > ringStart ? count - ringStart : 0;
+    const float radius = 1.0f + 0.5f * static_cast<float>(count);
+    const float baseAngle = Numbrel::Atan2(heading.y, heading.x);
+    std::vector<Math::Vector2f> spots(count, centre);
+    for (size_t i = ringStart; i < count; ++i)
+    {
+        const float angle =
+            baseAngle + kTwoPi * static_cast<float>(i - ringStart) / static_cast<float>(ringCount);
+        spots[i].x += radius * Numbrel::Cos(angle);
+        spots[i].y += radius * Numbrel::Sin(angle);
+    }
+    return spots;
 }
 
 const DestinationFormationState::Spot* DestinationFormationState::FindSpot(uint32_t id) const

@@ -49,6 +49,10 @@ public:
     bool GetPreserveSpots() const { return m_preserveSpots; }
     // Computes the spots again for the squad's members (kept spots stay with preserve-spots).
     void RefreshSpots();
+    // The stand-in placement of `count` members around `centre` facing `heading` (a ground
+    // direction, x and z), in member order: the first on the centre, the rest on the ring.
+    static std::vector<Math::Vector2f> LayOutSpots(size_t count, const Math::Vector2f& centre,
+                                                   const Math::Vector2f& heading);
 
     const Target& GetDestination() const { return m_destination; }
     // The point the spots are laid around.

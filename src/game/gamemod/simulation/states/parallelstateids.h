@@ -21,4 +21,6 @@ enum ParallelStateID : int32_t
     PSID_MeleeMoveTo = 11,
     PSID_Melee = 12,
     PSID_CombatWaitForLOS = 13,
+    PSID_Jump = 14,
+    PSID_JumpDone = 15,
 };

@@ -20,8 +20,11 @@
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstatehunkerdown.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
+#include "game/gamemod/simulation/states/squadstatejump.h"
 #include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
+#include "game/gamemod/simulation/states/squadstatepatrol.h"
+#include "game/gamemod/simulation/states/squadstatepickup.h"
 #include "game/gamemod/simulation/states/squadstatestop.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
@@ -137,10 +140,10 @@ const SquadStateCreator kSquadStateUnload{"SquadStateUnload", nullptr};
 const SquadStateCreator kSquadStateStop{"SquadStateStop", &SquadStateStop::Create};
 const SquadStateCreator kSquadStateAttackMove{"SquadStateAttackMove", &SquadStateAttackMove::Create,
                                               &SuitsSquadStateAttackMove};
-const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", nullptr};
+const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", &SquadStatePatrol::Create};
 const SquadStateCreator kSquadStateMelee{"SquadStateMelee", &SquadStateMelee::Create};
-const SquadStateCreator kSquadStateJump{"SquadStateJump", nullptr};
-const SquadStateCreator kSquadStatePickup{"SquadStatePickup", nullptr};
+const SquadStateCreator kSquadStateJump{"SquadStateJump", &SquadStateJump::Create};
+const SquadStateCreator kSquadStatePickup{"SquadStatePickup", &SquadStatePickup::Create};
 const SquadStateCreator kSquadStatePlan{"SquadStatePlan", &SquadStatePlan::Create};
 const SquadStateCreator kSquadStateWorship{"SquadStateWorship", nullptr};
 

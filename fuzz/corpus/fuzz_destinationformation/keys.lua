@@ -1,0 +1,1 @@
+formation = { x = 1, Children = { [1] = { x = 2 }, [3] = { x = 9 }, n = { x = 5 } } }

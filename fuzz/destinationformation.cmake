@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_destinationformation SOURCES fuzz_destinationformation.cpp DEPS game_gamemod_simulation)

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_patrolpayload SOURCES fuzz_patrolpayload.cpp DEPS game_gamemod_simulation)

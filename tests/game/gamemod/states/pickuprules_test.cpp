@@ -1,0 +1,158 @@
+// The squad pickup state: a squad walks to a dropped weapon, its leader takes it and a member
+// wears it; an item in reach starts the pickup at once; an item taken by another squad ends
+// the state; the hand-over distance is the two sizes added.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/squadwargearext.h"
+#include "game/gamemod/simulation/extensions/wargeardropext.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemod/simulation/propertybags/wargeardropextinfo.h"
+#include "game/gamemod/simulation/propertybags/wargearextinfo.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/squadstatepickup.h"
+#include "game/gamemod/simulation/testweapon.h"
+
+namespace
+{
+class PickupTest : public ::testing::Test
+{
+protected:
+    PickupTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        const PropertyBagGroup* flamer = weapons.Make("weapons\\flamer", 30.0f, 5, 40.0f);
+        auto group = std::make_unique<PropertyBagGroup>("wargear\\flamer", "wargear\\flamer",
+                                                        Wargear::kGroupType, 1);
+        auto bag = std::make_unique<Wargear>();
+        bag->kind = kWargearWeapon;
+        bag->weapons = {flamer};
+        group->AddBag(Wargear::kKey, std::move(bag));
+        group->SetLoadComplete();
+        flamerKit = group.get();
+        wargearGroups.push_back(std::move(group));
+        soldier = simtest::MakeCombatUnit(sim.blueprints, "soldier", 100.0f,
+                                          {{simtest::TestWeaponBlueprints::Entry(flamer)}}, nullptr,
+                                          {"wargear_ext", "moving_ext"});
+        sim.blueprints.SetValue(soldier, "moving_ext", "speed_max", 5.0f);
+        const_cast<PropertyBagGroup&>(*soldier).AddBag(WargearExtInfo::kKey,
+                                                       std::make_unique<WargearExtInfo>());
+        dropBlueprint = sim.blueprints.Make("ebps/wargear_drop", {"wargear_drop_ext"});
+        const_cast<PropertyBagGroup&>(*dropBlueprint)
+            .AddBag(WargearDropExtInfo::kKey, std::make_unique<WargearDropExtInfo>());
+        squadBlueprint = sim.SquadBlueprint("sbps/soldiers");
+    }
+
+    Entity* Drop(float x, float z)
+    {
+        Entity* drop = sim.Spawn(dropBlueprint, Player::InvalidID, x, z);
+        WargearDropExt::Of(*drop)->SetWargear(flamerKit);
+        return drop;
+    }
+    void Pickup(const Squad& squad, const Entity& item)
+    {
+        std::unique_ptr<WorldCommand> order = WorldDoCommandSquad(
+            SCMD_Pickup, false, sim.world.GetPlayerFromID(squad.GetOwnerID()), squad);
+        Target target;
+        target.SetEntity(item);
+        ASSERT_TRUE(SetCommandSingleTargetData(*order, target));
+        sim.world.DoCommand(*order);
+    }
+    static const SquadStatePickup* PickupState(const Squad& squad)
+    {
+        return dynamic_cast<const SquadStatePickup*>(squad.GetController()->QIState(SSID_Pickup));
+    }
+    static int32_t RunningState(const Squad& squad)
+    {
+        const BaseState* state = squad.GetController()->GetStateProcessor().GetCurrentState();
+        return state != nullptr ? state->GetStateID() : -1;
+    }
+    bool Wears(const Squad& squad) const
+    {
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            if (WargearExt::Of(*sim.world.GetEntityFromID(id))->IsWearing(flamerKit))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<std::unique_ptr<PropertyBagGroup>> wargearGroups;
+    simtest::TestWeaponBlueprints weapons;
+    simtest::TestWeaponFactory factory;
+    simtest::SimWorld sim;
+    const PropertyBagGroup* flamerKit = nullptr;
+    const PropertyBagGroup* soldier = nullptr;
+    const PropertyBagGroup* dropBlueprint = nullptr;
+    const PropertyBagGroup* squadBlueprint = nullptr;
+};
+
+TEST_F(PickupTest, ASquadWalksToADroppedWeaponAndAMemberWearsIt)
+{
+    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, simtest::kPlayerA, 3, 0.0f, 0.0f);
+    Entity* drop = Drop(0.0f, 60.0f);
+    const uint32_t dropID = drop->GetID();
+    Pickup(*squad, *drop);
+    sim.world.Simulate();
+    EXPECT_EQ(RunningState(*squad), SSID_Pickup);
+    EXPECT_EQ(PickupState(*squad)->GetCurrentState(), SquadStatePickup::STATE_MOVE);
+    for (int i = 0; i < 400 && sim.world.GetEntityFromID(dropID) != nullptr; ++i)
+    {
+        sim.world.Simulate();
+    }
+    EXPECT_EQ(sim.world.GetEntityFromID(dropID), nullptr);
+    EXPECT_TRUE(FindSquadWargearExt(squad)->HasWargear(flamerKit));
+    EXPECT_TRUE(Wears(*squad));
+    sim.world.Simulate();
+    EXPECT_NE(RunningState(*squad), SSID_Pickup);
+}
+
+TEST_F(PickupTest, AnItemInReachStartsThePickupAndOneTakenByAnotherSquadEndsIt)
+{
+    Squad* first = sim.SpawnSquad(squadBlueprint, soldier, simtest::kPlayerA, 2, 0.0f, 0.0f);
+    Squad* second = sim.SpawnSquad(squadBlueprint, soldier, simtest::kPlayerA, 2, 0.0f, 50.0f);
+    Entity* drop = Drop(0.0f, 25.0f);
+    Pickup(*first, *drop);
+    Pickup(*second, *drop);
+    sim.world.Simulate();
+    EXPECT_EQ(PickupState(*first)->GetCurrentState(), SquadStatePickup::STATE_PICKUP);
+    EXPECT_EQ(PickupState(*second)->GetCurrentState(), SquadStatePickup::STATE_PICKUP);
+    // The other squad takes it first.
+    WargearDropExt::Of(*drop)->HandOver(*sim.world.GetEntityFromID(second->GetMemberIDs()[0]),
+                                        nullptr);
+    sim.world.Simulate();
+    sim.world.Simulate();
+    EXPECT_NE(RunningState(*first), SSID_Pickup);
+    EXPECT_FALSE(FindSquadWargearExt(first)->HasWargear(flamerKit));
+    EXPECT_TRUE(FindSquadWargearExt(second)->HasWargear(flamerKit));
+}
+
+TEST(PickupRulesTest, TheLeaderTakesTheItemWithinTheTwoSizesAdded)
+{
+    EXPECT_FLOAT_EQ(SquadStatePickup::HorizontalSize({0.3f, 9.0f, 0.4f}), 0.5f);
+    struct Case
+    {
+        float distance;
+        bool takes;
+    } cases[] = {{1.4f, true}, {1.5f, true}, {1.6f, false}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(SquadStatePickup::IsWithinHandOver({0.0f, 5.0f, 0.0f}, 0.5f,
+                                                     {c.distance, 0.0f, 0.0f}, 1.0f),
+                  c.takes)
+            << c.distance;
+    }
+}
+}  // namespace
