@@ -1,0 +1,3 @@
+#include "game/gamemod/simulation/states/squadabilitytrigger.h"
+
+void MarkSquadAbilityTriggered(const Entity&, bool) {}

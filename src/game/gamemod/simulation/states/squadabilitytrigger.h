@@ -1,0 +1,12 @@
+#pragma once
+
+// What the ability effects tell a squad that carries out an ability: one of its casters fired
+// (or gave up firing) for it. Kept apart from the squad ability state so the actions need not
+// know the state's class.
+
+class Entity;
+
+// When the entity's squad runs the squad ability state as its active state: marks the ability
+// triggered, and with `markInstance` sets the two fired flags of the entity's (else the
+// squad's) running instance of the ability. Nothing otherwise.
+void MarkSquadAbilityTriggered(const Entity& entity, bool markInstance);
