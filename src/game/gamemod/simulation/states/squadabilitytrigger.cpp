@@ -1,3 +1,5 @@
 #include "game/gamemod/simulation/states/squadabilitytrigger.h"
 
 void MarkSquadAbilityTriggered(const Entity&, bool) {}
+
+void MarkSquadAbilityStarted(const Squad&) {}

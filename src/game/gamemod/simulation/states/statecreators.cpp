@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstatestop.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
+#include "game/gamemod/simulation/states/stateability.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
 #include "game/gamemod/simulation/states/statecapture.h"
 #include "game/gamemod/simulation/states/stateconstruction.h"
@@ -99,7 +100,7 @@ const EntityStateCreator kStateMove{"StateMove", &StateMove::Create, &HasEntityB
 const EntityStateCreator kStateOutOfControl{"StateOutOfControl", nullptr,
                                             &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateUnconscious{"StateUnconscious", &StateUnconscious::Create};
-const EntityStateCreator kStateAbility{"StateAbility", nullptr, &SuitsStateAbility};
+const EntityStateCreator kStateAbility{"StateAbility", &StateAbility::Create, &SuitsStateAbility};
 const EntityStateCreator kStateStructureBuilding{"StateStructureBuilding", nullptr,
                                                  &HasEntityBag<kConstructionBag>};
 const EntityStateCreator kStateIdle{"StateIdle", &StateIdle::Create};
