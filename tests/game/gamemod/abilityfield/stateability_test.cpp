@@ -137,7 +137,7 @@ TEST_F(StateAbilityTest, DecodesTheFourKindsAndRefusesTheRest)
     EXPECT_FALSE(StateAbility::DecodeAbilityOrder(
         Order(AbilityID("ability\\timed"), Position(1.0f, 1.0f)), order));
     EXPECT_FALSE(StateAbility::DecodeAbilityOrder(Order(grenade, Target()), order));
-    EXPECT_GE(trace.Count("CMD_Ability 13 refused: ability"), 3u);
+    EXPECT_GE(trace.Count("Command 13 refused: ability"), 3u);
 }
 
 // The skip-cost flag is dropped unless cheats are allowed; another player's order is refused

@@ -16,6 +16,7 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/abilities/ability.h"
+#include "game/gamemod/simulation/abilities/abilitypayload.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
@@ -36,7 +37,6 @@
 
 namespace
 {
-constexpr int32_t kAbilityGroupType = 6;
 constexpr uint32_t kCampaignGameTypes = 2u | 8u;
 constexpr float kDegreesPerRadian = 57.29578f;
 // "directional_type" "user_specified_no_facing": the entity faces the target, not the direction.
@@ -52,11 +52,6 @@ bool IsEmpty(const Target& target)
     return target.GetKind() == Target::TK_None || target.GetKind() == Target::TK_Invalid;
 }
 
-const PropertyBagGroup* FindAbilityBlueprint(uint32_t id)
-{
-    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-    return groups != nullptr ? groups->GetGroup(kAbilityGroupType, id) : nullptr;
-}
 
 int32_t Capability(const EntityController& controller)
 {
@@ -64,13 +59,6 @@ int32_t Capability(const EntityController& controller)
     return moving != nullptr ? moving->GetCapability() : -1;
 }
 
-void Refuse(const WorldCommand& command, uint32_t abilityID, const char* why)
-{
-    const uint32_t receiver =
-        command.GetReceiverCount() > 0 ? command.GetReceivers().front().id : 0u;
-    dbTracef("SIM -- CMD_Ability %u refused: ability %u for entity %u (%s)", command.GetCommandID(),
-             abilityID, receiver, why);
-}
 }  // namespace
 
 StateAbility::StateAbility(EntityController& controller)
@@ -94,77 +82,7 @@ std::unique_ptr<BaseState> StateAbility::Create(EntityController& controller)
 
 bool StateAbility::DecodeAbilityOrder(const WorldCommand& command, AbilityOrder& out)
 {
-    if (command.GetCommandID() != CMD_Ability)
-    {
-        return false;
-    }
-    AbilityOrder order;
-    uint32_t abilityID = 0;
-    bool skip = false;
-    const uint8_t kind = command.GetCustomDataType();
-    if (kind == AbilityCommandData::kDataTypes[0] || kind == AbilityCommandData::kKindWithDirection)
-    {
-        AbilityCommandData data;
-        if (!UnpackCustomData(command, data))
-        {
-            Refuse(command, 0, "unreadable data");
-            return false;
-        }
-        abilityID = data.abilityID;
-        skip = data.value;
-        order.primary[0] = data.target;
-        if (kind == AbilityCommandData::kKindWithDirection)
-        {
-            order.secondary[0] = data.direction;
-            order.directional = true;
-        }
-    }
-    else if (kind == AbilityTargetListData::kDataTypes[0] ||
-             kind == AbilityTargetListData::kKindWithDirections)
-    {
-        AbilityTargetListData data;
-        if (!UnpackCustomData(command, data))
-        {
-            Refuse(command, 0, "unreadable data");
-            return false;
-        }
-        abilityID = data.abilityID;
-        skip = data.value;
-        const bool pairs = kind == AbilityTargetListData::kKindWithDirections;
-        for (size_t i = 0; i < AbilityOrder::kTargets; ++i)
-        {
-            if (IsEmpty(data.targets[i]) ||
-                (pairs && data.directions[i].GetKind() != Target::TK_Direction))
-            {
-                break;
-            }
-            order.primary[i] = data.targets[i];
-            if (pairs)
-            {
-                order.secondary[i] = data.directions[i];
-            }
-        }
-        order.directional = pairs;
-    }
-    else
-    {
-        return false;
-    }
-    if (IsEmpty(order.primary[0]))
-    {
-        Refuse(command, abilityID, "no usable first target");
-        return false;
-    }
-    order.ability = FindAbilityBlueprint(abilityID);
-    const AbilityBag* bag = order.ability != nullptr ? RequireAbilityBag(*order.ability) : nullptr;
-    if (bag == nullptr || bag->activation != AbilityBag::AA_Targeted)
-    {
-        Refuse(command, abilityID, "not a targeted ability");
-        return false;
-    }
-    order.skipCost = skip && ModMatchRules::Instance().AreCheatCommandsAllowed();
-    out = order;
-    return true;
+    return command.GetCommandID() == CMD_Ability && UnpackAbilityPayload(command, out);
 }
 
 bool StateAbility::AcceptsCommand(const WorldCommand* command) const
@@ -180,13 +98,13 @@ bool StateAbility::AcceptsCommand(const WorldCommand* command) const
     if (!(own != nullptr && own->ListsAbility(order.ability)) &&
         !(squad != nullptr && squad->ListsAbility(order.ability)))
     {
-        Refuse(*command, order.ability->GetID(), "the receiver lacks the ability");
+        RefuseAbilityOrder(*command, order.ability->GetID(), "the receiver lacks the ability");
         return false;
     }
     if (command->GetPlayerID() != entity.GetOwnerID() &&
         (ModMatchRules::Instance().GetGameType() & kCampaignGameTypes) == 0)
     {
-        Refuse(*command, order.ability->GetID(), "not the owner's order");
+        RefuseAbilityOrder(*command, order.ability->GetID(), "not the owner's order");
         return false;
     }
     return true;

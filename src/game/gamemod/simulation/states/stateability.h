@@ -24,6 +24,7 @@
 #include <string>
 
 #include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/abilities/abilitypayload.h"
 #include "game/gamemod/simulation/states/modentitystate.h"
 #include "game/gamemod/simulation/states/stateids.h"
 
@@ -32,17 +33,6 @@ class AbilityContainer;
 class EntityController;
 class PropertyBagGroup;
 class WorldCommand;
-
-// A decoded ability order for one entity.
-struct AbilityOrder
-{
-    static constexpr size_t kTargets = 5;
-    const PropertyBagGroup* ability = nullptr;
-    std::array<Target, kTargets> primary;
-    std::array<Target, kTargets> secondary;
-    bool directional = false;
-    bool skipCost = false;
-};
 
 class StateAbility : public ModEntityState
 {

@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/projectile/stateprojectile.h"
+#include "game/gamemod/simulation/states/squadstateability.h"
 #include "game/gamemod/simulation/states/squadstateattackmove.h"
 #include "game/gamemod/simulation/states/squadstatecapture.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
@@ -122,7 +123,7 @@ const SquadStateCreator kSquadStateMove{"SquadStateMove", &SquadStateMove::Creat
 const SquadStateCreator kSquadStateWeaponTransition{"SquadStateWeaponTransition",
                                                     &SquadStateWeaponTransition::Create};
 const SquadStateCreator kSquadStateCombat{"SquadStateCombat", &SquadStateCombat::Create};
-const SquadStateCreator kSquadStateAbility{"SquadStateAbility", nullptr};
+const SquadStateCreator kSquadStateAbility{"SquadStateAbility", &SquadStateAbility::Create};
 const SquadStateCreator kSquadStateConstruction{"SquadStateConstruction", nullptr};
 const SquadStateCreator kSquadStateIdle{"SquadStateIdle", &SquadStateIdle::Create};
 const SquadStateCreator kSquadStateHunkerDown{"SquadStateHunkerDown",

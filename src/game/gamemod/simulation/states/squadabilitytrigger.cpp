@@ -1,5 +1,0 @@
-#include "game/gamemod/simulation/states/squadabilitytrigger.h"
-
-void MarkSquadAbilityTriggered(const Entity&, bool) {}
-
-void MarkSquadAbilityStarted(const Squad&) {}
