@@ -33,8 +33,8 @@ bool MemberMayCast(const Entity& member, const PropertyBagGroup& ability, bool o
     UseReasonList reasons;
     if (ownerCheck)
     {
-        return CheckUsableOnTarget(ConstOwnerPointer(&member), target, &ability, reasons,
-                                   skipCost, skipRequirements);
+        return CheckUsableOnTarget(ConstOwnerPointer(&member), target, &ability, reasons, skipCost,
+                                   skipRequirements);
     }
     return true;
 }
@@ -47,8 +47,8 @@ float DistanceSq(const Entity& entity, const Target& target)
 
 bool SelectAbilityCasters(const Squad*& squadCaster, const Squad& squad,
                           const PropertyBagGroup& ability, bool ownerCheck,
-                          std::vector<uint32_t>& entityCasters, const Target& target,
-                          bool skipCost, bool skipRequirements)
+                          std::vector<uint32_t>& entityCasters, const Target& target, bool skipCost,
+                          bool skipRequirements)
 {
     const AbilityBag* bag = RequireAbilityBag(ability);
     if (bag == nullptr)
@@ -77,8 +77,7 @@ bool SelectAbilityCasters(const Squad*& squadCaster, const Squad& squad,
     bool found = false;
     for (const Entity* member : GetSquadMembers(&squad, true))
     {
-        if (!MemberMayCast(*member, ability, ownerCheck, target, skipCost,
-                           skipRequirements))
+        if (!MemberMayCast(*member, ability, ownerCheck, target, skipCost, skipRequirements))
         {
             continue;
         }

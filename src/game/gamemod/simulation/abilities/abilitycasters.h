@@ -20,8 +20,8 @@ class Squad;
 // the others. True when anything was found.
 bool SelectAbilityCasters(const Squad*& squadCaster, const Squad& squad,
                           const PropertyBagGroup& ability, bool ownerCheck,
-                          std::vector<uint32_t>& entityCasters, const Target& target,
-                          bool skipCost, bool skipRequirements);
+                          std::vector<uint32_t>& entityCasters, const Target& target, bool skipCost,
+                          bool skipRequirements);
 // The ability's use check for the squad as owner on the target, and some caster found.
 bool CanSquadUseAbilityOnTarget(const Squad& squad, const PropertyBagGroup& ability,
                                 const Target& target, bool skipCost, bool skipRequirements);

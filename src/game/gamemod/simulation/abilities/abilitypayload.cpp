@@ -107,4 +107,3 @@ bool UnpackAbilityPayload(const WorldCommand& command, AbilityOrder& out)
     out = order;
     return true;
 }
-

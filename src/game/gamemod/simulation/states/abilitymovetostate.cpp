@@ -32,8 +32,8 @@ void AbilityMoveToState::AddOrdered(uint32_t id)
 
 bool AbilityMoveToState::IsCaster(uint32_t id) const
 {
-    return m_casters != nullptr && std::find(m_casters->begin(), m_casters->end(), id) !=
-                                       m_casters->end();
+    return m_casters != nullptr &&
+           std::find(m_casters->begin(), m_casters->end(), id) != m_casters->end();
 }
 
 void AbilityMoveToState::Enter()

@@ -29,9 +29,7 @@ Dictionary::Key Key(const char* name)
 }
 }  // namespace
 
-AbilityState::AbilityState(const Squad& squad) : SquadParallelState(PSID_Ability), m_squad(squad)
-{
-}
+AbilityState::AbilityState(const Squad& squad) : SquadParallelState(PSID_Ability), m_squad(squad) {}
 
 void AbilityState::SetUp(const std::vector<uint32_t>* casters, bool squadAbility,
                          const PropertyBagGroup* ability, bool skip, const Targets& primary,
@@ -48,8 +46,8 @@ void AbilityState::SetUp(const std::vector<uint32_t>* casters, bool squadAbility
 
 bool AbilityState::IsCaster(uint32_t id) const
 {
-    return m_casters != nullptr && std::find(m_casters->begin(), m_casters->end(), id) !=
-                                       m_casters->end();
+    return m_casters != nullptr &&
+           std::find(m_casters->begin(), m_casters->end(), id) != m_casters->end();
 }
 
 bool AbilityState::HasWorkFor(const Entity& member) const
@@ -110,8 +108,8 @@ std::unique_ptr<WorldCommand> AbilityState::MakeOrder(const std::vector<uint32_t
     {
         return nullptr;
     }
-    auto command =
-        std::make_unique<WorldCommand>(CMD_Ability, WorldCommand::PT_Immediate, m_squad.GetOwnerID());
+    auto command = std::make_unique<WorldCommand>(CMD_Ability, WorldCommand::PT_Immediate,
+                                                  m_squad.GetOwnerID());
     for (uint32_t id : casters)
     {
         command->AddReceiver(WorldCommandReceiver::RT_Entity, id);

@@ -117,8 +117,7 @@ SquadStateAbility::SquadStateAbility(SquadController& controller)
         [this](const Event& event) { return OnMoveBack(event); }, "STATE_MOVEBACK");
     AddInternalState(
         STATE_WEAPONTRANSITION, SSID_WeaponTransition, IK_Nested,
-        [this](const Event& event) { return OnWeaponTransition(event); },
-        "STATE_WEAPONTRANSITION");
+        [this](const Event& event) { return OnWeaponTransition(event); }, "STATE_WEAPONTRANSITION");
     AddInternalState(
         STATE_PLANABILITY, SSID_Plan, IK_Nested,
         [this](const Event& event) { return OnPlanAbility(event); }, "STATE_PLANABILITY");
@@ -308,16 +307,18 @@ float SquadStateAbility::GetCasterRange() const
 bool SquadStateAbility::IsTargetUsable(bool flag) const
 {
     return !IsEmpty(m_primary[0]) &&
-           (flag || (m_ability != nullptr &&
-                     CanSquadUseAbilityOnTarget(GetSquad(), *m_ability, m_primary[0], false, true)));
+           (flag ||
+            (m_ability != nullptr &&
+             CanSquadUseAbilityOnTarget(GetSquad(), *m_ability, m_primary[0], false, true)));
 }
 
 Entity* SquadStateAbility::GetHoldEntity() const
 {
     const SquadController* controller = GetSquad().GetController();
-    const auto* holdable = controller != nullptr ? dynamic_cast<const SquadHoldableExt*>(
-                                                       controller->QI(SEXTID_Holdable))
-                                                 : nullptr;
+    const auto* holdable =
+        controller != nullptr
+            ? dynamic_cast<const SquadHoldableExt*>(controller->QI(SEXTID_Holdable))
+            : nullptr;
     if (holdable == nullptr || holdable->GetHoldableState() == kHoldableEntering ||
         holdable->GetHoldableState() == kHoldableLeaving)
     {
@@ -450,9 +451,8 @@ int32_t SquadStateAbility::OnDefault(const Event& event)
         // Each caster needs a hold slot with a clear line of fire; holds have no firing slots
         // yet, so none is clear and a cast that needs the line ends here.
         const size_t clearSlots = 0;
-        return clearSlots >= GetCasterEntities().size() && !GetCasterEntities().empty()
-                   ? Execute()
-                   : END_STATE;
+        return clearSlots >= GetCasterEntities().size() && !GetCasterEntities().empty() ? Execute()
+                                                                                        : END_STATE;
     }
     if (!AreCastersInRange())
     {
@@ -620,7 +620,8 @@ int32_t SquadStateAbility::OnAbility(const Event& event)
     {
         case SEV_Enter:
             m_processor.Enter();
-            m_abilityStartTick = g_World != nullptr ? static_cast<uint32_t>(g_World->GetTick()) : 0u;
+            m_abilityStartTick =
+                g_World != nullptr ? static_cast<uint32_t>(g_World->GetTick()) : 0u;
             return NO_TRANSITION;
         case SEV_ExitRequested:
             if (ShouldHonourExit())
@@ -709,10 +710,9 @@ void SquadStateAbility::AppendDebugString(std::string& text) const
     {
         text += db::Format(" File(%s)", m_ability->GetFilename().c_str());
     }
-    static const char* const kNames[] = {"UpdateMain",    "UpdateMovement",
-                                         "UpdateMain",    "UpdateAbility",
-                                         "UpdateMoveBack", "UpdateWeaponTransition",
-                                         "UpdatePlanAbility"};
+    static const char* const kNames[] = {
+        "UpdateMain",     "UpdateMovement",         "UpdateMain",       "UpdateAbility",
+        "UpdateMoveBack", "UpdateWeaponTransition", "UpdatePlanAbility"};
     const int32_t current = GetCurrentState();
     if (current >= 0 && current <= STATE_PLANABILITY)
     {
@@ -736,11 +736,11 @@ void SquadStateAbility::AppendDebugString(std::string& text) const
         text += db::Format("Position<%.1f, %.1f, %.1f> ", static_cast<double>(p.x),
                            static_cast<double>(p.y), static_cast<double>(p.z));
     }
-    text += db::Format("\n- SquadCasterID(%d) EntityCasters(%d)", static_cast<int32_t>(m_squadCaster),
-                       static_cast<int32_t>(m_entityCasters.size()));
-    text += db::Format("\n- SkipCost(%d) Completed(%d) Triggered(%d) Started(%d)",
-                       m_skip ? 1 : 0, m_completed ? 1 : 0, m_triggered ? 1 : 0,
-                       m_started ? 1 : 0);
+    text +=
+        db::Format("\n- SquadCasterID(%d) EntityCasters(%d)", static_cast<int32_t>(m_squadCaster),
+                   static_cast<int32_t>(m_entityCasters.size()));
+    text += db::Format("\n- SkipCost(%d) Completed(%d) Triggered(%d) Started(%d)", m_skip ? 1 : 0,
+                       m_completed ? 1 : 0, m_triggered ? 1 : 0, m_started ? 1 : 0);
 }
 
 void SquadStateAbility::GetSyncToken(CRCBlock& block) const

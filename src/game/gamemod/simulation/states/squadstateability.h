@@ -119,7 +119,7 @@ private:
     std::array<Target, AbilityOrder::kTargets> m_secondary;
     bool m_twoTargets = false;
     const PropertyBagGroup* m_ability = nullptr;
-    uint32_t m_squadCaster = 0;            // the squad's id when it casts as a whole
+    uint32_t m_squadCaster = 0;             // the squad's id when it casts as a whole
     std::vector<uint32_t> m_entityCasters;  // members, ascending ids
     std::vector<uint32_t> m_squadCasterMembers;
     Math::Vector3f m_origin{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};

@@ -16,8 +16,8 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/abilities/ability.h"
-#include "game/gamemod/simulation/abilities/abilitypayload.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/abilities/abilitypayload.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -51,7 +51,6 @@ bool IsEmpty(const Target& target)
 {
     return target.GetKind() == Target::TK_None || target.GetKind() == Target::TK_Invalid;
 }
-
 
 int32_t Capability(const EntityController& controller)
 {
