@@ -56,7 +56,6 @@ AFL2_STUB_PROPERTY_BAG(SquadFormationExtInfo, 1, true);   // "squad_formation_ex
 AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);   // "squad_item_slot_ext"
 AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);   // "squad_modifier_ext"
 AFL2_STUB_PROPERTY_BAG(SquadReinforceExtInfo, 1, false);  // "squad_reinforce_ext"
-AFL2_STUB_PROPERTY_BAG(SquadWorshipExtInfo, 1, false);    // "squad_worship_ext"
 
 namespace ModTuning
 {

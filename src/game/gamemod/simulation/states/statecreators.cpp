@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstatestop.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
+#include "game/gamemod/simulation/states/squadstateworship.h"
 #include "game/gamemod/simulation/states/stateability.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
 #include "game/gamemod/simulation/states/statecapture.h"
@@ -141,7 +142,7 @@ const SquadStateCreator kSquadStateMelee{"SquadStateMelee", &SquadStateMelee::Cr
 const SquadStateCreator kSquadStateJump{"SquadStateJump", nullptr};
 const SquadStateCreator kSquadStatePickup{"SquadStatePickup", nullptr};
 const SquadStateCreator kSquadStatePlan{"SquadStatePlan", nullptr};
-const SquadStateCreator kSquadStateWorship{"SquadStateWorship", nullptr};
+const SquadStateCreator kSquadStateWorship{"SquadStateWorship", &SquadStateWorship::Create};
 
 // The registration order.
 const std::array<const EntityStateCreator*, ESID_Count> kEntityCreators = {
