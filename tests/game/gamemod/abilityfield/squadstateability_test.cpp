@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/states/squadabilitytrigger.h"
 #include "game/gamemod/simulation/states/squadstateability.h"
 #include "game/gamemod/simulation/states/stateability.h"
 
@@ -155,6 +156,24 @@ TEST_F(SquadAbilityTest, CastsThroughTheCastersAndAbsorbsTheSameOrder)
     EXPECT_TRUE(state->IsCompleted());
     EXPECT_FALSE(state->IsActive());
     EXPECT_LT(ticks, 200);
+}
+
+// A refused order leaves the running cast alone; the casters' effects mark the running
+// ability triggered, and only while it is the squad's active state.
+TEST_F(SquadAbilityTest, RefusedOrdersLeaveTheCastAndEffectsMarkItTriggered)
+{
+    Entity* member = m_world->GetEntityFromID(squad->GetMemberIDs()[0]);
+    MarkSquadAbilityTriggered(*member, true);  // no ability state runs: nothing to mark
+    m_world->DoCommand(Order("ability\\barrage", 1.0f, 6.0f));
+    SquadStateAbility* state = State();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(state->IsActive());
+    EXPECT_FALSE(state->IsTriggered());
+    m_world->DoCommand(Order("ability\\near", 1.0f, 6.0f, kOrdovar));
+    EXPECT_TRUE(state->IsActive());
+    EXPECT_EQ(state->GetAbility(), Group("ability\\barrage"));
+    MarkSquadAbilityTriggered(*member, true);
+    EXPECT_TRUE(state->IsTriggered());
 }
 
 // Members that leave the squad are no longer casters.

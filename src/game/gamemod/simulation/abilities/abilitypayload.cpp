@@ -5,6 +5,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -101,6 +102,20 @@ bool UnpackAbilityPayload(const WorldCommand& command, AbilityOrder& out)
     {
         RefuseAbilityOrder(command, abilityID, "not a targeted ability");
         return false;
+    }
+    for (Target& target : order.primary)
+    {
+        if (target.GetKind() == Target::TK_Position)
+        {
+            Math::Vector3f position = target.GetPosition();
+            if (!GroundDynamicsUtils::IsPointInsideWorld2D({position.x, position.z}))
+            {
+                GroundDynamicsUtils::ClampPositionInsideWorld(position);
+                const uint8_t mark = target.GetMark();
+                target.SetPosition(position);
+                target.SetMark(mark);
+            }
+        }
     }
     order.useFlag = useFlag;
     order.skipCost = skip && ModMatchRules::Instance().AreCheatCommandsAllowed();

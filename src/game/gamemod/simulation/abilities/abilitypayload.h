@@ -5,7 +5,8 @@
 // receiver) an unreadable record, a first target that is empty or names nothing in the world,
 // and an ability id that names no targeted ability; targets are copied up to the first empty
 // one (for kind 29 up to the first pair without a direction), and the skip-cost flag is kept
-// only while the match allows cheat commands. Positions that are not finite never unpack.
+// only while the match allows cheat commands. Positions that are not finite never unpack;
+// positions outside the world are moved inside.
 
 #include <array>
 #include <cstdint>
