@@ -85,12 +85,12 @@ void BM_PlainAreaLoop(benchmark::State& run)
 }
 BENCHMARK(BM_PlainAreaLoop);
 
-// The ratio in one run, printed after the benchmarks.
-struct Ratio
+// The ratio in one run.
+void BM_Ratio(benchmark::State& run)
 {
-    ~Ratio()
+    Field field;
+    for (auto _ : run)
     {
-        Field field;
         const auto t0 = Clock::now();
         for (int i = 0; i < kRounds; ++i)
         {
@@ -110,8 +110,9 @@ struct Ratio
             "targeted action over %d entities: update %.1f us, plain loop %.1f us "
             "(found %d, gathered %zu), ratio %.2f (goal at most 1.5)\n",
             kInside, update * 1e6, reference * 1e6, found,
-            state != nullptr ? state->GetCurrentEntities().size() : 0u,
+            state != nullptr ? state->GetCurrentEntities().size() : size_t{0},
             reference > 0.0 ? update / reference : 0.0);
     }
-} g_ratio;
+}
+BENCHMARK(BM_Ratio)->Iterations(1);
 }  // namespace

@@ -19,6 +19,18 @@ bool Contains(const std::vector<uint32_t>& ids, uint32_t id)
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// The ids ascending, for lookups over a whole gathering.
+std::vector<uint32_t> Sorted(std::vector<uint32_t> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool ContainsSorted(const std::vector<uint32_t>& sorted, uint32_t id)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), id);
+}
+
 bool IsObjectKind(Target::Kind kind)
 {
     return kind == Target::TK_Entity || kind == Target::TK_Squad || kind == Target::TK_Player;
@@ -294,9 +306,11 @@ void TargetActionState::Gather()
         }
     }
 
+    const std::vector<uint32_t> knownSquads = Sorted(m_squads);
+    const std::vector<uint32_t> knownEntities = Sorted(m_entities);
     for (uint32_t id : squads)
     {
-        if (!Contains(m_squads, id))
+        if (!ContainsSorted(knownSquads, id))
         {
             Target child;
             child.SetSquad(*g_World->GetSquadFromID(id));
@@ -306,7 +320,7 @@ void TargetActionState::Gather()
     for (uint32_t id : entities)
     {
         Entity* entity = g_World->GetEntityFromID(id);
-        if (!Contains(m_entities, id) && entity != nullptr && entity->IsAliveAndSpawned())
+        if (!ContainsSorted(knownEntities, id) && entity != nullptr && entity->IsAliveAndSpawned())
         {
             Target child;
             child.SetEntity(*entity);
