@@ -29,11 +29,11 @@ void ContentError(const AttributesInterface& attributes, const std::string& text
 
 bool TargetAction::CheckTarget(const ConstOwnerPointer& owner, const Target& target) const
 {
-    if (area != nullptr)
+    if (validation == nullptr)
     {
-        return true;
+        return false;  // made in code without a validation: never loaded, it runs nothing
     }
-    return validation == nullptr || validation->Check(owner, target);
+    return area != nullptr || validation->Check(owner, target);
 }
 
 bool TargetAction::VisitChildren(IActionInfoCallback& callback) const
@@ -144,6 +144,10 @@ std::unique_ptr<Action> TargetAction::Execute(const ConstOwnerPointer& owner, co
 
 std::unique_ptr<Action> TargetAction::ExecuteOnTarget(const Target& target) const
 {
+    if (validation == nullptr)
+    {
+        return nullptr;
+    }
     auto state =
         std::make_unique<TargetActionState>(Target(), target, DefaultActionExecuteContext(), *this);
     state->Update();

@@ -27,7 +27,8 @@ public:
 
     // The detached flag: a state that outlives its creator runs in the world's updater.
     bool IsTargetAction() const override { return detached; }
-    // True with an area; otherwise the validation (a missing one accepts everything).
+    // True with an area; otherwise the validation. A description without a validation (made
+    // in code, never loaded) accepts nothing and runs nothing.
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
     bool CheckOwner(const ConstOwnerPointer&) const override { return true; }
     bool VisitChildren(IActionInfoCallback& callback) const override;
@@ -41,7 +42,8 @@ public:
     // A TargetActionState updated once at once; none when CheckTarget fails.
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
-    // The same without an owner, with the default context and without the check.
+    // The same without an owner, with the default context and without the check (none without
+    // a validation).
     std::unique_ptr<Action> ExecuteOnTarget(const Target& target) const override;
 
     // Whether a state of this description would never end by itself: recalculating, detached
