@@ -171,10 +171,9 @@ TEST_F(TargetActionTest, CheckTargetWithAndWithoutAnArea)
 // A sweep of ten ticks grows its window by a tenth a tick and ends on the eleventh update.
 TEST_F(TargetActionTest, SweepWindowsGrowTickByTickAndEndAfterTheDuration)
 {
-    std::vector<Entity*> ring;
     for (int i = 0; i < 10; ++i)
     {
-        ring.push_back(At(0.5f + static_cast<float>(i), 0.0f));
+        At(0.5f + static_cast<float>(i), 0.0f);
     }
     Options o;
     o.area = "10";

@@ -96,6 +96,7 @@ void AnimatingState::Update(const std::vector<Entity*>& members)
     if (m_key != dca::Key::INVALID)
     {
         std::vector<uint32_t> given;
+        given.reserve(members.size());
         for (const Entity* member : members)
         {
             given.push_back(member->GetID());

@@ -57,8 +57,7 @@ bool ReadOrder(const WorldCommand& command, AbilityOrder& order)
 
 void StopMembers(const Squad& squad)
 {
-    std::vector<uint32_t> ids = squad.GetMemberIDs();
-    std::unique_ptr<WorldCommand> stop = MakeEntityGroupCommand(CMD_Stop, ids);
+    std::unique_ptr<WorldCommand> stop = MakeEntityGroupCommand(CMD_Stop, squad.GetMemberIDs());
     if (stop != nullptr && g_World != nullptr)
     {
         g_World->QueueStepCommand(*stop);
