@@ -4,6 +4,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/fatal.h"
 #include "game/gamemod/simulation/actions/registergameactions.h"
+#include "game/gamemod/simulation/plans/squadplanbag.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/achievementsdata.h"
 #include "game/gamemod/simulation/propertybags/actionapplyextinfo.h"

@@ -27,6 +27,5 @@ const PropertyBagKey ModTuning::VictoryPoint::kKey{"victory_point", true};
 const PropertyBagKey FormationBag::kKey{"formation_bag", true};
 const PropertyBagKey SquadDistributionBag::kKey{"squad_distribution_bag", true};
 const PropertyBagKey CamouflageFxBag::kKey{"camouflage_fx_bag", true};
-const PropertyBagKey SquadPlanBag::kKey{"squad_plan_bag", true};
 const PropertyBagKey AITuningInfo::kKey{"ai_tuning_bag", true};
 const PropertyBagKey DirectFireBag::kKey{"direct_fire_bag", true};

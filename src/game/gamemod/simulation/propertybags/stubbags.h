@@ -69,7 +69,6 @@ AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);   // "victory_point"
 AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"
 AFL2_STUB_PROPERTY_BAG(SquadDistributionBag, 24, true);  // "squad_distribution_bag"
 AFL2_STUB_PROPERTY_BAG(CamouflageFxBag, 25, true);       // "camouflage_fx_bag"
-AFL2_STUB_PROPERTY_BAG(SquadPlanBag, 26, true);          // "squad_plan_bag"
 AFL2_STUB_PROPERTY_BAG(AITuningInfo, 27, false);         // "ai_tuning_bag"
 AFL2_STUB_PROPERTY_BAG(DirectFireBag, 28, true);         // "direct_fire_bag"
 

@@ -20,7 +20,8 @@ enum ParallelStateID : int32_t
     PSID_MeleeGetClose = 10,
     PSID_MeleeMoveTo = 11,
     PSID_Melee = 12,
-    PSID_AbilityMoveToSlot = 13,
-    PSID_Ability = 14,
-    PSID_Animating = 15,
+    PSID_CombatWaitForLOS = 13,
+    PSID_AbilityMoveToSlot = 14,
+    PSID_Ability = 15,
+    PSID_Animating = 16,
 };

@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/plans/squadstateplan.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -376,12 +377,15 @@ int32_t SquadStateAbility::Execute()
     const AbilityBag* bag = GetBag();
     if (bag != nullptr && bag->overrideAbilityPlan != nullptr)
     {
-        if (QIState(SSID_Plan) == nullptr)
+        auto* plan = dynamic_cast<SquadStatePlan*>(QIState(SSID_Plan));
+        if (plan == nullptr)
         {
             dbTracef("SIM -- SquadStateAbility: squad %u has no plan state for ability %u",
                      GetSquad().GetID(), m_ability->GetID());
             return END_STATE;
         }
+        // The plan is configured before the nested state enters, as the plan state asks.
+        plan->Setup(m_primary[0], true, static_cast<int32_t>(bag->overrideAbilityPlan->GetID()));
         return STATE_PLANABILITY;
     }
     return STATE_ABILITY;

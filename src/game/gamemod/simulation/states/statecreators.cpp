@@ -12,6 +12,8 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/plans/planstatefactory.h"
+#include "game/gamemod/simulation/plans/squadstateplan.h"
 #include "game/gamemod/simulation/projectile/stateprojectile.h"
 #include "game/gamemod/simulation/states/squadstateability.h"
 #include "game/gamemod/simulation/states/squadstateattackmove.h"
@@ -141,7 +143,7 @@ const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", nullptr};
 const SquadStateCreator kSquadStateMelee{"SquadStateMelee", &SquadStateMelee::Create};
 const SquadStateCreator kSquadStateJump{"SquadStateJump", nullptr};
 const SquadStateCreator kSquadStatePickup{"SquadStatePickup", nullptr};
-const SquadStateCreator kSquadStatePlan{"SquadStatePlan", nullptr};
+const SquadStateCreator kSquadStatePlan{"SquadStatePlan", &SquadStatePlan::Create};
 const SquadStateCreator kSquadStateWorship{"SquadStateWorship", &SquadStateWorship::Create};
 
 // The registration order.
@@ -196,6 +198,7 @@ void RegisterStateCreators()
         StateCreatorRegistry::RegisterStateCreator(*creator);
     }
     StateAnimatorKeys::Intern();
+    RegisterPlanStepFactory();
 }
 
 void UnregisterStateCreators()
@@ -208,6 +211,7 @@ void UnregisterStateCreators()
     {
         StateCreatorRegistry::UnregisterStateCreator(*creator);
     }
+    UnregisterPlanStepFactory();
 }
 
 std::span<const EntityStateCreator* const> GetEntityStateCreatorList()
