@@ -39,6 +39,7 @@ public:
         GE_BuildSquadComplete = 22,
         GE_StrategicPointChanged = 26,
         GE_NonGlobalCamoDetected = 30,
+        GE_ArtilleryFired = 31,  // PositionGameEvent: the firing entity and the target position
         GE_EntityCrushed =
             41,  // EntityGameEvent: the crusher's owner, the crushed entity, the crusher
         GE_AbilityExecuted = 33,

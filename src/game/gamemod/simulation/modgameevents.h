@@ -11,6 +11,17 @@
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
+// An entity acting at a position (GE_ArtilleryFired: the firing entity and its target position).
+struct PositionGameEvent : GameEventSys::Event
+{
+    PositionGameEvent(int32_t code, const Player* owner, uint32_t entity, const Math::Vector3f& at)
+        : Event(code, owner), entityID(entity), position(at)
+    {
+    }
+    uint32_t entityID;
+    Math::Vector3f position;
+};
+
 // GE_SquadCreated, GE_SquadKilled (with the entity that left last), GE_SquadControllerGone.
 struct SquadGameEvent : GameEventSys::Event
 {

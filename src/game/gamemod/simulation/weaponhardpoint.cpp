@@ -498,7 +498,11 @@ void WeaponHardPoint::NotifyWeaponEvent(int32_t kind)
     switch (kind)
     {
         case WE_Fired:
-            NotifyModObservers(WeaponFiredEvent(0, m_currentWeapon));
+            NotifyModObservers(
+                WeaponFiredEvent(m_currentWeapon != nullptr
+                                     ? static_cast<int32_t>(m_currentWeapon->GetRoundsToFire())
+                                     : 0,
+                                 m_currentWeapon));
             break;
         case WE_ManualFireExited:
             NotifyModObservers(ModEvent(ModEvent_WeaponManualFireExited));

@@ -15,6 +15,8 @@
 #include "game/gamemod/simulation/actions/animatorsetstateactioninfo.h"
 #include "game/gamemod/simulation/actions/applydeformationaction.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
+#include "game/gamemod/simulation/actions/artilleryattackaction.h"
+#include "game/gamemod/simulation/actions/bullethitaction.h"
 #include "game/gamemod/simulation/actions/converttopositionactioninfo.h"
 #include "game/gamemod/simulation/actions/damageaction.h"
 #include "game/gamemod/simulation/actions/damageresistanceaction.h"
@@ -61,6 +63,7 @@
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/setstanceaction.h"
 #include "game/gamemod/simulation/actions/settransformaction.h"
+#include "game/gamemod/simulation/actions/specialattackaction.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
 #include "game/gamemod/simulation/actions/tauntactioninfo.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
@@ -104,11 +107,12 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\upgrade\\modify_resources", "ModifyResourcesAction", nullptr, 2},              // 17
     {"actions\\ability\\upgrade_remove", "UpgradeRemoveAction", nullptr, 2},                  // 18
     {"actions\\ability\\pass_type_action", "PassTypeAction", nullptr, 1},                     // 19
-    {"actions\\ability\\artillery_attack", "ArtilleryAttackAction", nullptr, 1},              // 20
-    {"actions\\upgrade\\hold_action", "HoldAction", &Make<HoldAction>, 1},                    // 21
-    {"actions\\critical\\retreat_action", "RetreatAction", &Make<RetreatAction>, 1},          // 22
-    {"actions\\ability\\suppression", "SuppressionAction", nullptr, 2},                       // 23
-    {"actions\\ability\\off_map_artillery", "OffMapArtilleryAction", nullptr, 1},             // 24
+    {"actions\\ability\\artillery_attack", "ArtilleryAttackAction", &Make<ArtilleryAttackAction>,
+     1},                                                                              // 20
+    {"actions\\upgrade\\hold_action", "HoldAction", &Make<HoldAction>, 1},            // 21
+    {"actions\\critical\\retreat_action", "RetreatAction", &Make<RetreatAction>, 1},  // 22
+    {"actions\\ability\\suppression", "SuppressionAction", nullptr, 2},               // 23
+    {"actions\\ability\\off_map_artillery", "OffMapArtilleryAction", nullptr, 1},     // 24
     {"actions\\ability\\animator_set_state", "AnimatorSetStateActionInfo",
      &Make<AnimatorSetStateActionInfo>, 1},  // 25
     {"actions\\ability\\trigger_dca_action", "TriggerDcaActionInfo", &Make<TriggerDcaActionInfo>,
@@ -123,9 +127,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\animator_set_action_local", "AnimatorSetActionLocalActionInfo",
      &Make<AnimatorSetActionLocalActionInfo>, 1},  // 32
     {"actions\\ability\\animator_set_action", "AnimatorSetActionActionInfo",
-     &Make<AnimatorSetActionActionInfo>, 1},                                         // 33
-    {"actions\\critical\\bullet_hit_action", "BulletHitAction", nullptr, 1},         // 34
-    {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", nullptr, 1},  // 35
+     &Make<AnimatorSetActionActionInfo>, 1},                                                 // 33
+    {"actions\\critical\\bullet_hit_action", "BulletHitAction", &Make<BulletHitAction>, 1},  // 34
+    {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", nullptr, 1},          // 35
     {"actions\\critical\\apply_deformation_action", "ApplyDeformationAction",
      &Make<ApplyDeformationAction>, 1},                                                  // 36
     {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},             // 37
@@ -213,8 +217,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\change_ownership_action", "ChangeOwnershipAction", nullptr, 1},      // 96
     {"actions\\ability\\add_weapon_on_hit_action", "AddWeaponOnHitActionInfo", nullptr, 1},  // 97
     {"actions\\ability\\add_health_on_death_action", "AddHealthOnDeathActionInfo", nullptr,
-     1},                                                                                      // 98
-    {"actions\\ability\\special_attack_action", "SpecialAttackAction", nullptr, 1},           // 99
+     1},  // 98
+    {"actions\\ability\\special_attack_action", "SpecialAttackAction", &Make<SpecialAttackAction>,
+     1},                                                                                      // 99
     {"actions\\ability\\disable_object_cover_action", "DisableObjectCoverInfo", nullptr, 1},  // 100
     {"actions\\ability\\spawn_tunnel", "SpawnTunnelActionInfo", nullptr, 1},                  // 101
     {"actions\\ability\\teleport_action", "TeleportAction", &Make<TeleportAction>, 1},        // 102

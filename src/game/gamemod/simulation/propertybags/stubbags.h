@@ -52,7 +52,6 @@ AFL2_STUB_PROPERTY_BAG(SquadFormationExtInfo, 1, true);   // "squad_formation_ex
 AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);   // "squad_item_slot_ext"
 AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);   // "squad_modifier_ext"
 AFL2_STUB_PROPERTY_BAG(SquadReinforceExtInfo, 1, false);  // "squad_reinforce_ext"
-AFL2_STUB_PROPERTY_BAG(SquadWorshipExtInfo, 1, false);    // "squad_worship_ext"
 
 // Read by name through the blueprint access (attentionscan.h).
 AFL2_VALUE_PROPERTY_BAG(AttentionGenExtInfo, 0, false);  // "attention_gen_ext"

@@ -23,4 +23,7 @@ enum ParallelStateID : int32_t
     PSID_CombatWaitForLOS = 13,
     PSID_Jump = 14,
     PSID_JumpDone = 15,
+    PSID_AbilityMoveToSlot = 16,
+    PSID_Ability = 17,
+    PSID_Animating = 18,
 };

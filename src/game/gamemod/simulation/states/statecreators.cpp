@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/plans/planstatefactory.h"
 #include "game/gamemod/simulation/plans/squadstateplan.h"
 #include "game/gamemod/simulation/projectile/stateprojectile.h"
+#include "game/gamemod/simulation/states/squadstateability.h"
 #include "game/gamemod/simulation/states/squadstateattackmove.h"
 #include "game/gamemod/simulation/states/squadstatecapture.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
@@ -27,6 +28,8 @@
 #include "game/gamemod/simulation/states/squadstatepickup.h"
 #include "game/gamemod/simulation/states/squadstatestop.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
+#include "game/gamemod/simulation/states/squadstateworship.h"
+#include "game/gamemod/simulation/states/stateability.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
 #include "game/gamemod/simulation/states/statecapture.h"
 #include "game/gamemod/simulation/states/stateconstruction.h"
@@ -105,7 +108,7 @@ const EntityStateCreator kStateMove{"StateMove", &StateMove::Create, &HasEntityB
 const EntityStateCreator kStateOutOfControl{"StateOutOfControl", nullptr,
                                             &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateUnconscious{"StateUnconscious", &StateUnconscious::Create};
-const EntityStateCreator kStateAbility{"StateAbility", nullptr, &SuitsStateAbility};
+const EntityStateCreator kStateAbility{"StateAbility", &StateAbility::Create, &SuitsStateAbility};
 const EntityStateCreator kStateStructureBuilding{"StateStructureBuilding", nullptr,
                                                  &HasEntityBag<kConstructionBag>};
 const EntityStateCreator kStateIdle{"StateIdle", &StateIdle::Create};
@@ -127,7 +130,7 @@ const SquadStateCreator kSquadStateMove{"SquadStateMove", &SquadStateMove::Creat
 const SquadStateCreator kSquadStateWeaponTransition{"SquadStateWeaponTransition",
                                                     &SquadStateWeaponTransition::Create};
 const SquadStateCreator kSquadStateCombat{"SquadStateCombat", &SquadStateCombat::Create};
-const SquadStateCreator kSquadStateAbility{"SquadStateAbility", nullptr};
+const SquadStateCreator kSquadStateAbility{"SquadStateAbility", &SquadStateAbility::Create};
 const SquadStateCreator kSquadStateConstruction{"SquadStateConstruction", nullptr};
 const SquadStateCreator kSquadStateIdle{"SquadStateIdle", &SquadStateIdle::Create};
 const SquadStateCreator kSquadStateHunkerDown{"SquadStateHunkerDown",
@@ -145,7 +148,7 @@ const SquadStateCreator kSquadStateMelee{"SquadStateMelee", &SquadStateMelee::Cr
 const SquadStateCreator kSquadStateJump{"SquadStateJump", &SquadStateJump::Create};
 const SquadStateCreator kSquadStatePickup{"SquadStatePickup", &SquadStatePickup::Create};
 const SquadStateCreator kSquadStatePlan{"SquadStatePlan", &SquadStatePlan::Create};
-const SquadStateCreator kSquadStateWorship{"SquadStateWorship", nullptr};
+const SquadStateCreator kSquadStateWorship{"SquadStateWorship", &SquadStateWorship::Create};
 
 // The registration order.
 const std::array<const EntityStateCreator*, ESID_Count> kEntityCreators = {

@@ -1,0 +1,118 @@
+// The targeted action: one update of a recalculating targeted action whose circle of 30 covers
+// 500 entities (gathering them through the area search, keeping the known ones), beside a
+// reference in the same run: the same membership test as a plain loop over every entity of the
+// world. Prints both times and their ratio (goal: at most 1.5 times the reference).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "../tests/game/gamemod/simulation/simworld.h"
+#include "engine/corvane/entity/entity.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/actions/areainfo.h"
+#include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/actions/targetactionstate.h"
+#include "game/gamemod/simulation/actions/targetvalidation.h"
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+constexpr int kInside = 500;
+constexpr int kRounds = 200;
+
+struct Field
+{
+    Field()
+    {
+        actions.MakeCurrent();
+        sim.world.GetCollisionSystem().SetPlayArea(512.0f, 512.0f);
+        const PropertyBagGroup* unit = sim.blueprints.Make("unit", {});
+        for (int i = 0; i < kInside; ++i)
+        {
+            const float a = static_cast<float>(i) * 2.39996f;
+            const float r = 29.0f * std::sqrt(static_cast<float>(i + 1) / kInside);
+            sim.Spawn(unit, simtest::kEnemy, r * std::cos(a), r * std::sin(a));
+        }
+        info.area = NewCircleAreaInfo(30.0f);
+        info.validation = CreateTargetValidation(TV_All);
+        info.preferSquads = false;
+        info.excludeSelf = false;
+        Target centre;
+        centre.SetPosition({0.0f, 0.0f, 0.0f});
+        state = info.ExecuteOnTarget(centre);
+    }
+    int Reference() const
+    {
+        int found = 0;
+        for (uint32_t id = Entity::Base_EntityID; id < Entity::Base_EntityID + kInside + 1; ++id)
+        {
+            const Entity* entity = sim.world.GetEntityFromID(id);
+            if (entity != nullptr && entity->IsAliveAndSpawned() &&
+                IsEntityInArea({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, *info.area, *entity))
+            {
+                ++found;
+            }
+        }
+        return found;
+    }
+    simtest::SimWorld sim;
+    ActionWorld actions;
+    TargetAction info;
+    std::unique_ptr<Action> state;
+};
+
+void BM_TargetActionUpdate(benchmark::State& run)
+{
+    Field field;
+    for (auto _ : run)
+    {
+        benchmark::DoNotOptimize(field.state->Update());
+    }
+}
+BENCHMARK(BM_TargetActionUpdate);
+
+void BM_PlainAreaLoop(benchmark::State& run)
+{
+    Field field;
+    for (auto _ : run)
+    {
+        benchmark::DoNotOptimize(field.Reference());
+    }
+}
+BENCHMARK(BM_PlainAreaLoop);
+
+// The ratio in one run.
+void BM_Ratio(benchmark::State& run)
+{
+    Field field;
+    for (auto _ : run)
+    {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kRounds; ++i)
+        {
+            field.state->Update();
+        }
+        const auto t1 = Clock::now();
+        int found = 0;
+        for (int i = 0; i < kRounds; ++i)
+        {
+            found = field.Reference();
+        }
+        const auto t2 = Clock::now();
+        const double update = std::chrono::duration<double>(t1 - t0).count() / kRounds;
+        const double reference = std::chrono::duration<double>(t2 - t1).count() / kRounds;
+        const auto* state = dynamic_cast<const TargetActionState*>(field.state.get());
+        std::printf(
+            "targeted action over %d entities: update %.1f us, plain loop %.1f us "
+            "(found %d, gathered %zu), ratio %.2f (goal at most 1.5)\n",
+            kInside, update * 1e6, reference * 1e6, found,
+            state != nullptr ? state->GetCurrentEntities().size() : size_t{0},
+            reference > 0.0 ? update / reference : 0.0);
+    }
+}
+BENCHMARK(BM_Ratio)->Iterations(1);
+}  // namespace

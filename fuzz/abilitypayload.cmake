@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_abilitypayload SOURCES fuzz_abilitypayload.cpp DEPS game_gamemod_simulation)

@@ -1,0 +1,124 @@
+#include "game/gamemod/simulation/abilities/abilitypayload.h"
+
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/debug/trace.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+
+namespace
+{
+constexpr int32_t kAbilityGroupType = 6;
+
+bool IsEmpty(const Target& target)
+{
+    return target.GetKind() == Target::TK_None || target.GetKind() == Target::TK_Invalid;
+}
+
+const PropertyBagGroup* FindAbilityBlueprint(uint32_t id)
+{
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    return groups != nullptr ? groups->GetGroup(kAbilityGroupType, id) : nullptr;
+}
+}  // namespace
+
+void RefuseAbilityOrder(const WorldCommand& command, uint32_t abilityID, const char* why)
+{
+    const uint32_t receiver =
+        command.GetReceiverCount() > 0 ? command.GetReceivers().front().id : 0u;
+    dbTracef("SIM -- Command %u refused: ability %u for receiver %u (%s)", command.GetCommandID(),
+             abilityID, receiver, why);
+}
+
+bool UnpackAbilityPayload(const WorldCommand& command, AbilityOrder& out)
+{
+    AbilityOrder order;
+    uint32_t abilityID = 0;
+    bool skip = false;
+    bool useFlag = false;
+    const uint8_t kind = command.GetCustomDataType();
+    if (kind == AbilityCommandData::kDataTypes[0] || kind == AbilityCommandData::kKindWithDirection)
+    {
+        AbilityCommandData data;
+        if (!UnpackCustomData(command, data))
+        {
+            RefuseAbilityOrder(command, 0, "unreadable data");
+            return false;
+        }
+        abilityID = data.abilityID;
+        skip = data.value;
+        useFlag = data.flag;
+        order.primary[0] = data.target;
+        if (kind == AbilityCommandData::kKindWithDirection)
+        {
+            order.secondary[0] = data.direction;
+            order.directional = true;
+        }
+    }
+    else if (kind == AbilityTargetListData::kDataTypes[0] ||
+             kind == AbilityTargetListData::kKindWithDirections)
+    {
+        AbilityTargetListData data;
+        if (!UnpackCustomData(command, data))
+        {
+            RefuseAbilityOrder(command, 0, "unreadable data");
+            return false;
+        }
+        abilityID = data.abilityID;
+        skip = data.value;
+        useFlag = data.flag;
+        const bool pairs = kind == AbilityTargetListData::kKindWithDirections;
+        for (size_t i = 0; i < AbilityOrder::kTargets; ++i)
+        {
+            if (IsEmpty(data.targets[i]) ||
+                (pairs && data.directions[i].GetKind() != Target::TK_Direction))
+            {
+                break;
+            }
+            order.primary[i] = data.targets[i];
+            if (pairs)
+            {
+                order.secondary[i] = data.directions[i];
+            }
+        }
+        order.directional = pairs;
+    }
+    else
+    {
+        return false;
+    }
+    if (IsEmpty(order.primary[0]))
+    {
+        RefuseAbilityOrder(command, abilityID, "no usable first target");
+        return false;
+    }
+    order.ability = FindAbilityBlueprint(abilityID);
+    const AbilityBag* bag = order.ability != nullptr ? RequireAbilityBag(*order.ability) : nullptr;
+    if (bag == nullptr || bag->activation != AbilityBag::AA_Targeted)
+    {
+        RefuseAbilityOrder(command, abilityID, "not a targeted ability");
+        return false;
+    }
+    for (Target& target : order.primary)
+    {
+        if (target.GetKind() == Target::TK_Position)
+        {
+            Math::Vector3f position = target.GetPosition();
+            if (!GroundDynamicsUtils::IsPointInsideWorld2D({position.x, position.z}))
+            {
+                GroundDynamicsUtils::ClampPositionInsideWorld(position);
+                const uint8_t mark = target.GetMark();
+                target.SetPosition(position);
+                target.SetMark(mark);
+            }
+        }
+    }
+    order.useFlag = useFlag;
+    order.skipCost = skip && ModMatchRules::Instance().AreCheatCommandsAllowed();
+    out = order;
+    return true;
+}

@@ -1,0 +1,408 @@
+#include "game/gamemod/simulation/actions/targetactionstate.h"
+
+#include <algorithm>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/grouptemp.h"
+#include "engine/corvane/world.h"
+#include "engine/debug/format.h"
+#include "game/gamemod/simulation/actions/areainfoutil.h"
+#include "game/gamemod/simulation/actions/functional/contextmap.h"
+#include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+
+namespace
+{
+bool Contains(const std::vector<uint32_t>& ids, uint32_t id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The ids ascending, for lookups over a whole gathering.
+std::vector<uint32_t> Sorted(std::vector<uint32_t> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool ContainsSorted(const std::vector<uint32_t>& sorted, uint32_t id)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), id);
+}
+
+bool IsObjectKind(Target::Kind kind)
+{
+    return kind == Target::TK_Entity || kind == Target::TK_Squad || kind == Target::TK_Player;
+}
+
+// The area search of the state: living, spawned entities that the validation accepts for the
+// owner. It asks the collision query for every attribute bit; the narrower masks of
+// TargetActionAreaFunctor need the game's player relationships, which live above this layer,
+// and would only leave out candidates the validation refuses anyway.
+class GatherFunctor final : public AreaInfoUtil::Functor
+{
+public:
+    GatherFunctor(const ConstOwnerPointer& owner, const TargetValidation& validation)
+        : m_owner(owner), m_validation(validation)
+    {
+    }
+    bool Accept(const Entity* entity) const override
+    {
+        if (entity == nullptr || !entity->IsAliveAndSpawned())
+        {
+            return false;
+        }
+        Target target;
+        target.SetEntity(*entity);
+        return m_validation.Check(m_owner, target);
+    }
+    uint32_t GetQueryMask() const override { return 0xFFFFFFFFu; }
+
+private:
+    ConstOwnerPointer m_owner;
+    const TargetValidation& m_validation;
+};
+
+Target MarkedCopy(const Target& target)
+{
+    Target copy = target;
+    copy.SetMark(1);
+    return copy;
+}
+}  // namespace
+
+TargetActionState::TargetActionState(const Target& owner, const Target& target,
+                                     const ActionExecuteContext& context, const TargetAction& info)
+    : ActionState(owner, MarkedCopy(target)), m_info(info), m_context(context)
+{
+    if (IsObjectKind(owner.GetKind()))
+    {
+        m_ownerCopy = owner;
+    }
+    const Target::Kind kind = target.GetKind();
+    m_targetWasObject = kind == Target::TK_Entity || kind == Target::TK_Squad;
+    Target source;
+    bool found = false;
+    if (const FunctionalActions::ContextMapPtr& environment = context.GetEnvironment())
+    {
+        found = FunctionalActions::LookupEnvironmentTarget(
+            FunctionalActions::GetReservedKeys().direction, *environment, source);
+    }
+    if (!found)
+    {
+        ResolveContextTarget(context, source);
+    }
+    if (source.GetKind() == Target::TK_Direction)
+    {
+        m_direction = source.GetPosition();
+    }
+}
+
+TargetActionState::~TargetActionState()
+{
+    m_children.Clear();
+}
+
+std::vector<Squad*> TargetActionState::GetCurrentSquads() const
+{
+    std::vector<Squad*> squads;
+    for (uint32_t id : m_squads)
+    {
+        if (Squad* squad = g_World != nullptr ? g_World->GetSquadFromID(id) : nullptr)
+        {
+            squads.push_back(squad);
+        }
+    }
+    return squads;
+}
+
+std::vector<Entity*> TargetActionState::GetCurrentEntities() const
+{
+    std::vector<Entity*> entities;
+    for (uint32_t id : m_entities)
+    {
+        if (Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr)
+        {
+            entities.push_back(entity);
+        }
+    }
+    return entities;
+}
+
+bool TargetActionState::TargetIsLost() const
+{
+    if (!m_targetWasObject || !m_info.RunsUnbounded())
+    {
+        return false;
+    }
+    const Target& target = GetTarget();
+    switch (target.GetKind())
+    {
+        case Target::TK_Entity:
+            return !IsEntityAliveAndSpawned(target.GetEntity());
+        case Target::TK_Squad:
+            return !IsAnySquadMemberAlive(target.GetSquad());
+        default:
+            return true;
+    }
+}
+
+bool TargetActionState::Update()
+{
+    if (m_info.duration != 0 && m_ticks >= m_info.duration)
+    {
+        return false;
+    }
+    if (TargetIsLost())
+    {
+        return false;
+    }
+    ++m_ticks;
+    const bool first = m_ticks == 1;
+    if (m_info.recalculateTargets)
+    {
+        if (first || !m_info.stationary)
+        {
+            if (!RefreshCentre())
+            {
+                return false;
+            }
+        }
+        Gather();
+    }
+    else if (first)
+    {
+        if (!RefreshCentre())
+        {
+            return false;
+        }
+        Gather();
+    }
+    RunChildren();
+    return m_info.recalculateTargets || !m_children.IsEmpty();
+}
+
+bool TargetActionState::RefreshCentre()
+{
+    const Target& target = GetTarget();
+    const Target::Kind kind = target.GetKind();
+    if (kind == Target::TK_None || kind == Target::TK_Direction || kind == Target::TK_Player)
+    {
+        return false;
+    }
+    m_centre = target.GetPosition();
+    if (!m_info.useDirection && kind == Target::TK_Entity)
+    {
+        const Math::Vector3f& heading = target.GetEntity()->GetHeading();
+        m_direction = {heading.x, 0.0f, heading.z};
+    }
+    return true;
+}
+
+bool TargetActionState::IsSelf(const Entity& entity) const
+{
+    switch (m_ownerCopy.GetKind())
+    {
+        case Target::TK_Entity:
+            return entity.GetID() == m_ownerCopy.GetObjectID();
+        case Target::TK_Squad:
+            return entity.GetSquadID() == m_ownerCopy.GetObjectID();
+        case Target::TK_Player:
+            return entity.GetOwnerID() == m_ownerCopy.GetObjectID();
+        default:
+            return false;
+    }
+}
+
+bool TargetActionState::IsSelf(const Squad& squad) const
+{
+    switch (m_ownerCopy.GetKind())
+    {
+        case Target::TK_Entity:
+        {
+            const Entity* owner = m_ownerCopy.GetEntity();
+            return owner != nullptr && owner->GetSquadID() == squad.GetID();
+        }
+        case Target::TK_Squad:
+            return squad.GetID() == m_ownerCopy.GetObjectID();
+        case Target::TK_Player:
+            return squad.GetOwnerID() == m_ownerCopy.GetObjectID();
+        default:
+            return false;
+    }
+}
+
+void TargetActionState::StartChildren(const Target& target)
+{
+    if (IsObjectKind(m_ownerCopy.GetKind()))
+    {
+        m_children.AddActionList(m_info.subactions, TargetAsOwner(m_ownerCopy), target, m_context,
+                                 3);
+    }
+    else
+    {
+        m_children.AddActionListNoOwner(m_info.subactions, target);
+    }
+}
+
+void TargetActionState::Gather()
+{
+    std::vector<uint32_t> squads;
+    std::vector<uint32_t> entities;
+    const Target& target = GetTarget();
+    if (m_info.area != nullptr && m_info.validation != nullptr)
+    {
+        float fraction = 1.0f;
+        if (m_info.sweepMode != SM_None && m_info.duration > 0)
+        {
+            fraction = static_cast<float>(m_ticks) / static_cast<float>(m_info.duration);
+        }
+        const GatherFunctor functor(TargetAsOwner(m_ownerCopy), *m_info.validation);
+        EntityGroupTemp found;
+        ForEachEntityInArea(m_centre, *m_info.area, m_direction, found, functor, m_info.sweepMode,
+                            0.0f, fraction);
+        for (Entity* entity : found)
+        {
+            if (entity == nullptr || !entity->IsAliveAndSpawned())
+            {
+                continue;
+            }
+            if (m_info.entityTypeToChoose != nullptr &&
+                entity->GetBlueprint() != m_info.entityTypeToChoose)
+            {
+                continue;
+            }
+            if (m_info.excludeSelf && IsSelf(*entity))
+            {
+                continue;
+            }
+            if (m_info.preferSquads && entity->GetSquadID() != Squad::InvalidID &&
+                g_World->GetSquadFromID(entity->GetSquadID()) != nullptr)
+            {
+                if (!Contains(squads, entity->GetSquadID()))
+                {
+                    squads.push_back(entity->GetSquadID());
+                }
+            }
+            else
+            {
+                entities.push_back(entity->GetID());
+            }
+        }
+    }
+    else if (target.GetKind() == Target::TK_Squad)
+    {
+        if (!(m_info.excludeSelf && IsSelf(*target.GetSquad())))
+        {
+            squads.push_back(target.GetObjectID());
+        }
+    }
+    else if (target.GetKind() == Target::TK_Entity)
+    {
+        if (!(m_info.excludeSelf && IsSelf(*target.GetEntity())))
+        {
+            entities.push_back(target.GetObjectID());
+        }
+    }
+
+    const std::vector<uint32_t> knownSquads = Sorted(m_squads);
+    const std::vector<uint32_t> knownEntities = Sorted(m_entities);
+    for (uint32_t id : squads)
+    {
+        if (!ContainsSorted(knownSquads, id))
+        {
+            Target child;
+            child.SetSquad(*g_World->GetSquadFromID(id));
+            StartChildren(child);
+        }
+    }
+    for (uint32_t id : entities)
+    {
+        Entity* entity = g_World->GetEntityFromID(id);
+        if (!ContainsSorted(knownEntities, id) && entity != nullptr && entity->IsAliveAndSpawned())
+        {
+            Target child;
+            child.SetEntity(*entity);
+            StartChildren(child);
+        }
+    }
+    m_squads = std::move(squads);
+    m_entities = std::move(entities);
+}
+
+bool TargetActionState::KeepsChild(const Action& child)
+{
+    const Target& target = child.GetTarget();
+    const Target::Kind kind = target.GetKind();
+    if (kind == Target::TK_None || kind == Target::TK_Invalid)
+    {
+        return false;
+    }
+    if (m_info.recalculateTargets && m_info.area != nullptr)
+    {
+        if (kind == Target::TK_Entity)
+        {
+            const Entity& entity = *target.GetEntity();
+            if (!IsEntityInArea(m_centre, m_direction, *m_info.area, entity))
+            {
+                m_entities.erase(std::remove(m_entities.begin(), m_entities.end(), entity.GetID()),
+                                 m_entities.end());
+                return false;
+            }
+        }
+        else if (kind == Target::TK_Squad)
+        {
+            bool inside = false;
+            for (const Entity* member : GetSquadMembers(target.GetSquad(), false))
+            {
+                if (IsEntityInArea(m_centre, m_direction, *m_info.area, *member))
+                {
+                    inside = true;
+                    break;
+                }
+            }
+            if (!inside)
+            {
+                return false;
+            }
+        }
+    }
+    if (m_ownerCopy.GetKind() != Target::TK_None && m_ownerCopy.GetKind() != Target::TK_Invalid &&
+        m_info.validation != nullptr)
+    {
+        return m_info.validation->Check(TargetAsOwner(m_ownerCopy), target);
+    }
+    return true;
+}
+
+void TargetActionState::RunChildren()
+{
+    m_children.UpdateFiltered([this](const Action& child) { return KeepsChild(child); });
+}
+
+bool TargetActionState::AcceptsEntity(const Entity* entity) const
+{
+    if (entity == nullptr || !entity->IsAliveAndSpawned())
+    {
+        return false;
+    }
+    if (m_info.validation == nullptr)
+    {
+        return true;
+    }
+    Target target;
+    target.SetEntity(*entity);
+    const Entity* owner =
+        m_ownerCopy.GetKind() == Target::TK_Entity ? m_ownerCopy.GetEntity() : nullptr;
+    return m_info.validation->Check(ConstOwnerPointer(owner), target);
+}
+
+void TargetActionState::AppendDebugDetails(std::string& text) const
+{
+    text += db::Format("(Ticks:%d) (SquadTgt:%d) (EntTgt:%d)\n", m_ticks,
+                       static_cast<int32_t>(GetCurrentSquads().size()),
+                       static_cast<int32_t>(GetCurrentEntities().size()));
+    text += "ChildActions:\n";
+    m_children.GetDebugString(text);
+}

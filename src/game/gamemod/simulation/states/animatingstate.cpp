@@ -1,0 +1,139 @@
+#include "game/gamemod/simulation/states/animatingstate.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/world.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/states/parallelstateids.h"
+#include "game/gamemod/simulation/states/stateids.h"
+
+namespace
+{
+Entity* FindEntity(uint32_t id)
+{
+    return g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+}
+
+// Walking: the move state runs (its dynamics have not arrived yet).
+bool IsWalking(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    return controller != nullptr && controller->IsStateActive(ESID_Move) != nullptr;
+}
+}  // namespace
+
+AnimatingState::AnimatingState() : SquadParallelState(PSID_Animating) {}
+
+AnimatingState::~AnimatingState() = default;
+
+int32_t AnimatingState::KeyNumber(dca::Key key)
+{
+    if (key == dca::Key::INVALID)
+    {
+        return 0;
+    }
+    uint32_t hash = 2166136261u;
+    for (const char* c = dca::GetString(key); *c != '\0'; ++c)
+    {
+        hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
+    }
+    return static_cast<int32_t>(hash);
+}
+
+void AnimatingState::Switch(uint32_t entityID, bool on) const
+{
+    const Entity* entity = FindEntity(entityID);
+    if (entity == nullptr || !entity->HasEntityFlag(Entity::EF_Alive) ||
+        ModActor::Of(*entity) == nullptr)
+    {
+        return;
+    }
+    AnimatorDispatch::Instance().SetState(entityID, m_key, dca::GetKey(on ? "on" : "off"), 0.0f);
+}
+
+void AnimatingState::SwitchAllOff()
+{
+    for (uint32_t id : m_animated)
+    {
+        Switch(id, false);
+    }
+    m_animated.clear();
+}
+
+void AnimatingState::SetUp(dca::Key key)
+{
+    if (key != m_key)
+    {
+        SwitchAllOff();
+        m_key = key;
+    }
+}
+
+void AnimatingState::Enter()
+{
+    SwitchAllOff();
+    SquadParallelState::Enter();
+}
+
+void AnimatingState::Exit()
+{
+    SwitchAllOff();
+    SquadParallelState::Exit();
+}
+
+bool AnimatingState::HasWorkFor(const Entity& member) const
+{
+    return !IsWalking(member);
+}
+
+void AnimatingState::Update(const std::vector<Entity*>& members)
+{
+    if (m_key != dca::Key::INVALID)
+    {
+        std::vector<uint32_t> given;
+        given.reserve(members.size());
+        for (const Entity* member : members)
+        {
+            given.push_back(member->GetID());
+        }
+        for (size_t i = 0; i < m_animated.size();)
+        {
+            if (std::find(given.begin(), given.end(), m_animated[i]) == given.end())
+            {
+                Switch(m_animated[i], false);
+                m_animated.erase(m_animated.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            ++i;
+        }
+        for (const Entity* member : members)
+        {
+            const uint32_t id = member->GetID();
+            if (std::find(m_animated.begin(), m_animated.end(), id) != m_animated.end() ||
+                !member->HasEntityFlag(Entity::EF_Alive) || IsWalking(*member))
+            {
+                continue;
+            }
+            Switch(id, true);
+            m_animated.push_back(id);
+        }
+    }
+    SquadParallelState::Update(members);
+}
+
+void AnimatingState::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("AnimatingState");
+    static const Dictionary::Key s_key = keyedCRCEntry::s_dictionary.GetKey("m_animToggledKey");
+    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("m_animEntities");
+    PushCRCSection(block, s_section);
+    SquadParallelState::GetSyncToken(block);
+    AddCRCValue(block, s_key, KeyNumber(m_key));
+    AddCRCValue(block, s_count, static_cast<uint32_t>(m_animated.size()));
+    PopCRCSection(block);
+}

@@ -1,0 +1,795 @@
+#include "game/gamemod/simulation/states/squadstateability.h"
+
+#include <algorithm>
+
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/stateprocessor.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/debug/format.h"
+#include "engine/debug/trace.h"
+#include "engine/numbrel/detmath.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/abilities/abilitycasters.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/plans/squadstateplan.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/squadabilitytrigger.h"
+#include "game/gamemod/simulation/states/squadstatemove.h"
+#include "game/gamemod/simulation/states/squadstateweapontransition.h"
+
+namespace
+{
+constexpr uint32_t kCampaignGameTypes = 2u | 8u;
+constexpr int32_t kTargetAny = 15;
+constexpr int32_t kSquadEventDeathNotice = 3;
+constexpr int32_t kSquadEventMemberLeft = 6;
+constexpr int32_t kHoldableEntering = 1;
+constexpr int32_t kHoldableLeaving = 3;
+
+Dictionary::Key Key(const char* name)
+{
+    return keyedCRCEntry::s_dictionary.GetKey(name);
+}
+
+bool IsEmpty(const Target& target)
+{
+    return target.GetKind() == Target::TK_None || target.GetKind() == Target::TK_Invalid;
+}
+
+bool ReadOrder(const WorldCommand& command, AbilityOrder& order)
+{
+    const uint32_t id = command.GetCommandID();
+    return (id == SCMD_Ability || id == SCMD_DefaultAction) && UnpackAbilityPayload(command, order);
+}
+
+void StopMembers(const Squad& squad)
+{
+    std::unique_ptr<WorldCommand> stop = MakeEntityGroupCommand(CMD_Stop, squad.GetMemberIDs());
+    if (stop != nullptr && g_World != nullptr)
+    {
+        g_World->QueueStepCommand(*stop);
+    }
+}
+
+SquadStateAbility* ActiveAbilityState(const Squad& squad)
+{
+    SquadController* controller = squad.GetController();
+    BaseState* current =
+        controller != nullptr ? controller->GetStateProcessor().GetCurrentState() : nullptr;
+    return current != nullptr && current->GetStateID() == SSID_Ability
+               ? dynamic_cast<SquadStateAbility*>(current)
+               : nullptr;
+}
+}  // namespace
+
+void MarkSquadAbilityTriggered(const Entity& entity, bool markInstance)
+{
+    const Squad* squad = GetEntitySquad(entity);
+    if (SquadStateAbility* state = squad != nullptr ? ActiveAbilityState(*squad) : nullptr)
+    {
+        state->MarkAbilityTriggered(entity, markInstance);
+    }
+}
+
+void MarkSquadAbilityStarted(const Squad& squad)
+{
+    if (SquadStateAbility* state = ActiveAbilityState(squad))
+    {
+        state->MarkStarted();
+    }
+}
+
+SquadStateAbility::SquadStateAbility(SquadController& controller)
+    : ModSquadState(controller, kStateID, "SquadStateAbility"),
+      m_moveTo(controller.GetSquad()),
+      m_moveToSlot(controller.GetSquad()),
+      m_abilityState(controller.GetSquad()),
+      m_processor(false, false, controller)
+{
+    m_processor.AddState(&m_moveTo);
+    m_processor.AddState(&m_moveToSlot);
+    m_processor.AddState(&m_abilityState);
+    AddInternalState(
+        STATE_DEFAULT, 0, IK_Plain, [this](const Event& event) { return OnDefault(event); },
+        "STATE_DEFAULT");
+    AddInternalState(
+        STATE_MOVEMENT, SSID_Move, IK_Nested,
+        [this](const Event& event) { return OnMovement(event); }, "STATE_MOVEMENT");
+    AddInternalState(
+        STATE_ABILITY, 0, IK_Plain, [this](const Event& event) { return OnAbility(event); },
+        "STATE_ABILITY");
+    AddInternalState(
+        STATE_MOVEBACK, SSID_Move, IK_Nested,
+        [this](const Event& event) { return OnMoveBack(event); }, "STATE_MOVEBACK");
+    AddInternalState(
+        STATE_WEAPONTRANSITION, SSID_WeaponTransition, IK_Nested,
+        [this](const Event& event) { return OnWeaponTransition(event); }, "STATE_WEAPONTRANSITION");
+    AddInternalState(
+        STATE_PLANABILITY, SSID_Plan, IK_Nested,
+        [this](const Event& event) { return OnPlanAbility(event); }, "STATE_PLANABILITY");
+}
+
+SquadStateAbility::~SquadStateAbility()
+{
+    if (m_observing)
+    {
+        GetSquadController().DetachModObserver(this);
+    }
+}
+
+std::unique_ptr<BaseState> SquadStateAbility::Create(SquadController& controller)
+{
+    return std::make_unique<SquadStateAbility>(controller);
+}
+
+const AbilityBag* SquadStateAbility::GetBag() const
+{
+    return m_ability != nullptr ? RequireAbilityBag(*m_ability) : nullptr;
+}
+
+bool SquadStateAbility::AcceptsCommand(const WorldCommand* command) const
+{
+    AbilityOrder order;
+    if (command == nullptr || !ReadOrder(*command, order))
+    {
+        return false;
+    }
+    const Squad& squad = GetSquad();
+    if (command->GetPlayerID() != squad.GetOwnerID() &&
+        (ModMatchRules::Instance().GetGameType() & kCampaignGameTypes) == 0)
+    {
+        RefuseAbilityOrder(*command, order.ability->GetID(), "not the owner's order");
+        return false;
+    }
+    if (!CanSquadUseAbilityOnTarget(squad, *order.ability, order.primary[0], order.skipCost,
+                                    order.skipCost))
+    {
+        RefuseAbilityOrder(*command, order.ability->GetID(), "the squad cannot use it there");
+        return false;
+    }
+    const AbilityBag* bag = RequireAbilityBag(*order.ability);
+    Target self;
+    self.SetSquad(squad);
+    const float distanceSq = Math::LengthSq(order.primary[0].GetPosition() - self.GetPosition());
+    if (bag != nullptr && distanceSq < bag->minRange * bag->minRange)
+    {
+        RefuseAbilityOrder(*command, order.ability->GetID(), "closer than its minimum range");
+        return false;
+    }
+    return true;
+}
+
+bool SquadStateAbility::HandleCommand(const WorldCommand& command, bool)
+{
+    AbilityOrder order;
+    if (command.GetCommandID() != SCMD_Ability || !ReadOrder(command, order) ||
+        order.ability != m_ability)
+    {
+        return false;
+    }
+    for (size_t i = 0; i < AbilityOrder::kTargets; ++i)
+    {
+        if (!(order.primary[i] == m_primary[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t SquadStateAbility::Begin(const WorldCommand* command)
+{
+    AbilityOrder order;
+    if (command == nullptr || !ReadOrder(*command, order))
+    {
+        return NO_TRANSITION;
+    }
+    m_ability = order.ability;
+    m_primary = {};
+    for (size_t i = 0; i < AbilityOrder::kTargets && !IsEmpty(order.primary[i]); ++i)
+    {
+        m_primary[i] = order.primary[i];
+    }
+    m_secondary = order.secondary;
+    m_twoTargets = order.directional;
+    m_skip = order.skipCost;
+    m_completed = false;
+    m_triggered = false;
+    m_started = false;
+    FindAbilityCasters();
+    Target self;
+    self.SetSquad(GetSquad());
+    m_origin = self.GetPosition();
+    const AbilityBag* bag = GetBag();
+    const uint8_t mark = bag != nullptr && bag->targetKinds == kTargetAny ? 1 : 0;
+    for (Target& target : m_primary)
+    {
+        target.SetMark(mark);
+    }
+    return STATE_DEFAULT;
+}
+
+bool SquadStateAbility::FindAbilityCasters()
+{
+    if (m_ability == nullptr)
+    {
+        return false;
+    }
+    const Squad& squad = GetSquad();
+    const Squad* squadCaster = nullptr;
+    std::vector<uint32_t> casters;
+    if (SelectAbilityCasters(squadCaster, squad, *m_ability, true, casters, m_primary[0], m_skip,
+                             m_skip))
+    {
+        m_entityCasters = squadCaster != nullptr ? std::vector<uint32_t>{} : casters;
+        m_squadCaster = squadCaster != nullptr ? squad.GetID() : 0;
+    }
+    else if (SelectAbilityCasters(squadCaster, squad, *m_ability, false, casters, m_primary[0],
+                                  m_skip, m_skip))
+    {
+        if (squadCaster != nullptr)
+        {
+            m_entityCasters.clear();
+            m_squadCaster = squad.GetID();
+        }
+        else
+        {
+            m_entityCasters = casters;
+        }
+    }
+    else
+    {
+        return false;
+    }
+    std::sort(m_entityCasters.begin(), m_entityCasters.end());
+    return HasCasters();
+}
+
+bool SquadStateAbility::HasCasters() const
+{
+    return m_squadCaster != 0 || !m_entityCasters.empty();
+}
+
+void SquadStateAbility::ForgetCasters()
+{
+    m_entityCasters.clear();
+    m_squadCaster = 0;
+}
+
+std::vector<Entity*> SquadStateAbility::GetCasterEntities() const
+{
+    std::vector<Entity*> casters;
+    if (m_squadCaster != 0)
+    {
+        return GetSquadMembers(&GetSquad(), false);
+    }
+    for (uint32_t id : m_entityCasters)
+    {
+        Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+        if (entity != nullptr && GetSquad().HasEntity(id))
+        {
+            casters.push_back(entity);
+        }
+    }
+    return casters;
+}
+
+const std::vector<uint32_t>* SquadStateAbility::GetCasterGroup() const
+{
+    return m_squadCaster != 0 ? &GetSquad().GetMemberIDs() : &m_entityCasters;
+}
+
+bool SquadStateAbility::AreCastersInRange() const
+{
+    return !IsEmpty(m_primary[0]) && m_ability != nullptr &&
+           IsAbilityTargetInRange(GetCasterEntities(), *m_ability, m_primary[0]);
+}
+
+float SquadStateAbility::GetCasterRange() const
+{
+    return m_ability != nullptr ? GetAbilityCasterRange(GetCasterEntities(), *m_ability) : 0.0f;
+}
+
+bool SquadStateAbility::IsTargetUsable(bool flag) const
+{
+    return !IsEmpty(m_primary[0]) &&
+           (flag ||
+            (m_ability != nullptr &&
+             CanSquadUseAbilityOnTarget(GetSquad(), *m_ability, m_primary[0], false, true)));
+}
+
+Entity* SquadStateAbility::GetHoldEntity() const
+{
+    const SquadController* controller = GetSquad().GetController();
+    const auto* holdable =
+        controller != nullptr
+            ? dynamic_cast<const SquadHoldableExt*>(controller->QI(SEXTID_Holdable))
+            : nullptr;
+    if (holdable == nullptr || holdable->GetHoldableState() == kHoldableEntering ||
+        holdable->GetHoldableState() == kHoldableLeaving)
+    {
+        return nullptr;
+    }
+    return holdable->GetHoldEntity();
+}
+
+bool SquadStateAbility::IsInHold() const
+{
+    return GetHoldEntity() != nullptr;
+}
+
+void SquadStateAbility::SetUpAbilityChain()
+{
+    const AbilityBag* bag = GetBag();
+    m_moveTo.SetEnabled(false);
+    m_moveToSlot.SetEnabled(false);
+    const std::vector<uint32_t>* casters = GetCasterGroup();
+    const bool squadAbility = m_squadCaster != 0;
+    if (IsInHold())
+    {
+        m_moveToSlot.SetEnabled(true);
+        m_moveToSlot.SetUp(casters, squadAbility, m_primary[0]);
+    }
+    else if (bag != nullptr && !bag->rangeIgnore)
+    {
+        const float range = GetCasterRange();
+        m_moveTo.SetEnabled(true);
+        m_moveTo.SetSquadAbility(squadAbility);
+        m_moveTo.SetLineOfFire(!bag->lineOfSightIgnore);
+        m_moveTo.SetCasters(casters);
+        m_moveTo.SetRadii(range);
+        m_moveTo.SetInnerRadius(std::max(range - bag->casterCloseInDistance, 0.0f));
+        m_moveTo.SetTarget(m_primary[0]);
+        m_moveTo.SetReissue(false);
+    }
+    m_abilityState.SetEnabled(true);
+    m_abilityState.SetUp(casters, squadAbility, m_ability, m_skip, m_primary,
+                         m_twoTargets ? &m_secondary : nullptr);
+}
+
+int32_t SquadStateAbility::FinishAbility()
+{
+    m_completed = true;
+    m_triggered = true;
+    m_started = true;
+    const AbilityBag* bag = GetBag();
+    return bag != nullptr && bag->moveBack && !IsSquadInHold(&GetSquad()) ? STATE_MOVEBACK
+                                                                          : END_STATE;
+}
+
+int32_t SquadStateAbility::Execute()
+{
+    SetUpAbilityChain();
+    const AbilityBag* bag = GetBag();
+    if (bag != nullptr && bag->overrideAbilityPlan != nullptr)
+    {
+        auto* plan = dynamic_cast<SquadStatePlan*>(QIState(SSID_Plan));
+        if (plan == nullptr)
+        {
+            dbTracef("SIM -- SquadStateAbility: squad %u has no plan state for ability %u",
+                     GetSquad().GetID(), m_ability->GetID());
+            return END_STATE;
+        }
+        // The plan is configured before the nested state enters, as the plan state asks.
+        plan->Setup(m_primary[0], true, static_cast<int32_t>(bag->overrideAbilityPlan->GetID()));
+        return STATE_PLANABILITY;
+    }
+    return STATE_ABILITY;
+}
+
+void SquadStateAbility::OnCommonEvent(const Event& event)
+{
+    if (event.type == SEV_ControllerEvent && event.controllerEvent != nullptr &&
+        GetCurrentState() != STATE_WEAPONTRANSITION)
+    {
+        const int32_t code = event.controllerEvent->code;
+        if (code == kSquadEventDeathNotice || code == kSquadEventMemberLeft)
+        {
+            const uint32_t id = event.controllerEvent->values[0];
+            m_entityCasters.erase(std::remove(m_entityCasters.begin(), m_entityCasters.end(), id),
+                                  m_entityCasters.end());
+        }
+    }
+    if (event.type == SEV_Exit && IsExitRequested())
+    {
+        ForgetCasters();
+    }
+}
+
+int32_t SquadStateAbility::OnDefault(const Event& event)
+{
+    OnCommonEvent(event);
+    if (event.type != SEV_Update && event.type != SEV_Enter)
+    {
+        return NO_TRANSITION;
+    }
+    if (event.type == SEV_Enter)
+    {
+        return NO_TRANSITION;
+    }
+    const AbilityBag* bag = GetBag();
+    const Squad& squad = GetSquad();
+    if (bag == nullptr || (bag->overrideAbilityPlan != nullptr && IsInHold()))
+    {
+        return END_STATE;
+    }
+    if (IsEmpty(m_primary[0]) ||
+        !CanSquadUseAbilityOnTarget(squad, *m_ability, m_primary[0], false, true) ||
+        IsExitRequested())
+    {
+        return END_STATE;
+    }
+    if (m_completed)
+    {
+        return FinishAbility();
+    }
+    if (!HasCasters() && !FindAbilityCasters())
+    {
+        return END_STATE;
+    }
+    if (IsInHold())
+    {
+        if (!AreCastersInRange())
+        {
+            return END_STATE;
+        }
+        if (bag->lineOfSightIgnore)
+        {
+            return Execute();
+        }
+        // Each caster needs a hold slot with a clear line of fire; holds have no firing slots
+        // yet, so none is clear and a cast that needs the line ends here.
+        const size_t clearSlots = 0;
+        return clearSlots >= GetCasterEntities().size() && !GetCasterEntities().empty() ? Execute()
+                                                                                        : END_STATE;
+    }
+    if (!AreCastersInRange())
+    {
+        if (SquadHasSetupWeapon(&squad) && !CanSquadFireWithoutSetup(&squad, true, false))
+        {
+            m_weaponTransitionType = 2;
+            return STATE_WEAPONTRANSITION;
+        }
+        if (IsSquadMobile(&squad) && !SquadHasDefaultCapabilityOne(&squad))
+        {
+            return STATE_MOVEMENT;
+        }
+        return END_STATE;
+    }
+    if (bag->engageCombat && SquadHasSetupWeapon(&squad) &&
+        CanSquadFireWithoutSetup(&squad, true, false))
+    {
+        m_weaponTransitionType = 1;
+        return STATE_WEAPONTRANSITION;
+    }
+    return Execute();
+}
+
+int32_t SquadStateAbility::OnMovement(const Event& event)
+{
+    OnCommonEvent(event);
+    switch (event.type)
+    {
+        case SEV_Enter:
+            if (auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move)))
+            {
+                move->StartMoveDistance(m_primary[0], -1.0f, 0);
+            }
+            return NO_TRANSITION;
+        case SEV_News:
+            if (!event.done && HasCasters() && IsTargetUsable(false) && !AreCastersInRange())
+            {
+                return NO_TRANSITION;
+            }
+            StopMembers(GetSquad());
+            return STATE_DEFAULT;
+        case SEV_ExitRequested:
+            RequestSubstateExit();
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+int32_t SquadStateAbility::OnMoveBack(const Event& event)
+{
+    OnCommonEvent(event);
+    switch (event.type)
+    {
+        case SEV_Enter:
+        {
+            const AbilityBag* bag = GetBag();
+            Target self;
+            self.SetSquad(GetSquad());
+            const Math::Vector3f position = self.GetPosition();
+            Math::Vector3f direction = m_origin - position;
+            const float lengthSq = Math::LengthSq(direction);
+            if (lengthSq > 0.0f)
+            {
+                direction = direction * (1.0f / Numbrel::Sqrt(lengthSq));
+            }
+            Target back;
+            back.SetPosition(position +
+                             direction * (bag != nullptr ? bag->moveBackDistance : 0.0f));
+            if (auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move)))
+            {
+                move->StartMoveDistance(back, -1.0f, 0);
+            }
+            return NO_TRANSITION;
+        }
+        case SEV_News:
+            return event.done ? END_STATE : NO_TRANSITION;
+        case SEV_ExitRequested:
+            RequestSubstateExit();
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+int32_t SquadStateAbility::OnWeaponTransition(const Event& event)
+{
+    OnCommonEvent(event);
+    switch (event.type)
+    {
+        case SEV_Enter:
+            if (auto* transition =
+                    dynamic_cast<SquadStateWeaponTransition*>(QIState(SSID_WeaponTransition)))
+            {
+                transition->SelectWeaponTransition(static_cast<int32_t>(m_weaponTransitionType));
+            }
+            return NO_TRANSITION;
+        case SEV_News:
+            if (!event.done)
+            {
+                return NO_TRANSITION;
+            }
+            if (m_completed)
+            {
+                const AbilityBag* bag = GetBag();
+                return bag != nullptr && bag->moveBack && !IsSquadInHold(&GetSquad())
+                           ? STATE_MOVEBACK
+                           : END_STATE;
+            }
+            return IsExitRequested() ? END_STATE : STATE_DEFAULT;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+int32_t SquadStateAbility::OnPlanAbility(const Event& event)
+{
+    OnCommonEvent(event);
+    switch (event.type)
+    {
+        case SEV_Enter:
+            GetSquadController().AttachModObserver(this, kPlanPreventRefundMask);
+            m_observing = true;
+            return NO_TRANSITION;
+        case SEV_News:
+            if (m_completed)
+            {
+                return FinishAbility();
+            }
+            if (!event.done && AreCastersInRange())
+            {
+                return IsTargetUsable(false) ? NO_TRANSITION : STATE_DEFAULT;
+            }
+            return m_triggered ? FinishAbility() : STATE_DEFAULT;
+        case SEV_Exit:
+            if (m_observing)
+            {
+                GetSquadController().DetachModObserver(this);
+                m_observing = false;
+            }
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
+    }
+}
+
+bool SquadStateAbility::ShouldHonourExit() const
+{
+    if (IsInHold())
+    {
+        return false;
+    }
+    const AbilityBag* bag = GetBag();
+    const bool retreatQueued =
+        g_World != nullptr && g_World->IsStepCommandPending(GetSquadController(), SCMD_Retreat);
+    return !m_started || (bag != nullptr && bag->canInterrupt) ||
+           (bag != nullptr && bag->canRetreatInterrupt && retreatQueued);
+}
+
+int32_t SquadStateAbility::OnAbility(const Event& event)
+{
+    OnCommonEvent(event);
+    const AbilityBag* bag = GetBag();
+    switch (event.type)
+    {
+        case SEV_Enter:
+            m_processor.Enter();
+            m_abilityStartTick =
+                g_World != nullptr ? static_cast<uint32_t>(g_World->GetTick()) : 0u;
+            return NO_TRANSITION;
+        case SEV_ExitRequested:
+            if (ShouldHonourExit())
+            {
+                m_processor.RequestExit();
+            }
+            return NO_TRANSITION;
+        case SEV_Exit:
+            m_processor.Exit();
+            StopMembers(GetSquad());
+            return NO_TRANSITION;
+        case SEV_Update:
+            break;
+        default:
+            return NO_TRANSITION;
+    }
+    if (bag == nullptr)
+    {
+        return END_STATE;
+    }
+    const Squad& squad = GetSquad();
+    if (bag->rangeIgnoreAfterAbilityStart)
+    {
+        for (uint32_t id : m_abilityState.GetPreviousGroup())
+        {
+            m_moveTo.AddOrdered(id);
+        }
+    }
+    if (IsExitRequested() && bag->canRetreatInterrupt && g_World != nullptr &&
+        g_World->IsStepCommandPending(GetSquadController(), SCMD_Retreat))
+    {
+        m_processor.RequestExit();
+    }
+    if (m_completed)
+    {
+        return FinishAbility();
+    }
+    if (HasCasters() && (IsInHold() || bag->rangeIgnoreAfterAbilityStart || AreCastersInRange()))
+    {
+        if (bag->engageCombat && SquadHasSetupWeapon(&squad) &&
+            CanSquadFireWithoutSetup(&squad, true, false))
+        {
+            m_processor.RequestExit();
+            m_weaponTransitionType = 1;
+            return STATE_WEAPONTRANSITION;
+        }
+        m_completed = m_processor.Update();
+        if (m_completed)
+        {
+            return FinishAbility();
+        }
+        if (!HasCasters() || IsEmpty(m_primary[0]))
+        {
+            m_processor.RequestExit();
+        }
+        return NO_TRANSITION;
+    }
+    if (!m_triggered)
+    {
+        m_processor.RequestExit();
+        return STATE_DEFAULT;
+    }
+    return FinishAbility();
+}
+
+void SquadStateAbility::OnModEvent(const ModEvent&)
+{
+    m_triggered = true;
+}
+
+void SquadStateAbility::MarkAbilityTriggered(const Entity&, bool)
+{
+    // The instance's fired flags come with the instances that keep them; the state's own mark
+    // is what its phases read.
+    m_triggered = true;
+}
+
+void SquadStateAbility::MarkStarted()
+{
+    m_started = true;
+}
+
+void SquadStateAbility::AppendDebugString(std::string& text) const
+{
+    if (m_ability != nullptr)
+    {
+        text += db::Format(" File(%s)", m_ability->GetFilename().c_str());
+    }
+    static const char* const kNames[] = {
+        "UpdateMain",     "UpdateMovement",         "UpdateMain",       "UpdateAbility",
+        "UpdateMoveBack", "UpdateWeaponTransition", "UpdatePlanAbility"};
+    const int32_t current = GetCurrentState();
+    if (current >= 0 && current <= STATE_PLANABILITY)
+    {
+        text += db::Format(" State(%s)", kNames[current]);
+    }
+    const Target& first = m_primary[0];
+    text += db::Format("\n- TargetType(%d) ", static_cast<int32_t>(first.GetKind()));
+    if (first.GetKind() == Target::TK_Entity || first.GetKind() == Target::TK_Squad)
+    {
+        const Entity* entity = first.GetKind() == Target::TK_Entity ? first.GetEntity() : nullptr;
+        text += db::Format("Entity(%s) EntityID(%d) ",
+                           entity != nullptr && entity->GetBlueprint() != nullptr
+                               ? entity->GetBlueprint()->GetFilename().c_str()
+                               : "<null>",
+                           static_cast<int32_t>(first.GetObjectID()));
+    }
+    if (first.GetKind() != Target::TK_None && first.GetKind() != Target::TK_Direction &&
+        first.GetKind() != Target::TK_Player)
+    {
+        const Math::Vector3f p = first.GetPosition();
+        text += db::Format("Position<%.1f, %.1f, %.1f> ", static_cast<double>(p.x),
+                           static_cast<double>(p.y), static_cast<double>(p.z));
+    }
+    text +=
+        db::Format("\n- SquadCasterID(%d) EntityCasters(%d)", static_cast<int32_t>(m_squadCaster),
+                   static_cast<int32_t>(m_entityCasters.size()));
+    text += db::Format("\n- SkipCost(%d) Completed(%d) Triggered(%d) Started(%d)", m_skip ? 1 : 0,
+                       m_completed ? 1 : 0, m_triggered ? 1 : 0, m_started ? 1 : 0);
+}
+
+void SquadStateAbility::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_transition = Key("WeaponTransitionType");
+    static const Dictionary::Key s_target = Key("Target");
+    static const Dictionary::Key s_direction = Key("Direction");
+    static const Dictionary::Key s_two = Key("bDirection");
+    static const Dictionary::Key s_ability = Key("AbilityID");
+    static const Dictionary::Key s_squad = Key("SquadCaster");
+    static const Dictionary::Key s_count = Key("EntityCasterCount");
+    static const Dictionary::Key s_origin = Key("OrigPosition");
+    static const Dictionary::Key s_completed = Key("AbilityCompleted");
+    static const Dictionary::Key s_triggered = Key("AbilityTriggered");
+    static const Dictionary::Key s_started = Key("AbilityStarted");
+    static const Dictionary::Key s_skip = Key("SkipPrereq");
+    PushCRCSection(block, GetSectionKey());
+    GetCoreSyncToken(block);
+    AddCRCValue(block, s_transition, m_weaponTransitionType);
+    PushCRCSection(block, s_target);
+    for (const Target& target : m_primary)
+    {
+        target.GetSyncToken(block);
+    }
+    PopCRCSection(block);
+    PushCRCSection(block, s_direction);
+    for (const Target& target : m_secondary)
+    {
+        target.GetSyncToken(block);
+    }
+    PopCRCSection(block);
+    AddCRCValue(block, s_two, m_twoTargets);
+    if (m_ability != nullptr)
+    {
+        AddCRCValue(block, s_ability, m_ability->GetID());
+        // The registry's own name of the blueprint: the same on every machine.
+        AddCRCValue(block, Key(m_ability->GetFilename().c_str()), int32_t{1});
+    }
+    AddCRCValue(block, s_squad, m_squadCaster);
+    AddCRCValue(block, s_count, static_cast<uint32_t>(m_entityCasters.size()));
+    AddCRCValue(block, s_origin, m_origin.x);
+    AddCRCValue(block, s_origin, m_origin.y);
+    AddCRCValue(block, s_origin, m_origin.z);
+    AddCRCValue(block, s_completed, m_completed);
+    AddCRCValue(block, s_triggered, m_triggered);
+    AddCRCValue(block, s_started, m_started);
+    AddCRCValue(block, s_skip, m_skip);
+    PopCRCSection(block);
+}

@@ -1,0 +1,191 @@
+// The squad ability state: orders it refuses (minimum range, another player), the move-to radii
+// from range and close-in distance, the cast handed to the casters through the step list, an
+// identical order absorbed, and casters lost when members leave.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "abilityworld.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/stateprocessor.h"
+#include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/states/squadabilitytrigger.h"
+#include "game/gamemod/simulation/states/squadstateability.h"
+#include "game/gamemod/simulation/states/stateability.h"
+
+namespace
+{
+using checkstest::kOrdovar;
+using checkstest::kVendrake;
+
+class SquadAbilityTest : public abilitytest::AbilityWorld
+{
+protected:
+    void SetUp() override
+    {
+        AbilityWorld::SetUp();
+        m_folder.Write("EBPs/smoker.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "moving_ext = { speed_max = 4, rotation_rate = 270 }\n"
+                       "ability_ext = { abilities = {} }\n");
+        m_folder.Write("SBPs/smokers.attr",
+                       "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n"
+                       "squad_ability_ext = { abilities = { \"ability\\barrage\", "
+                       "\"ability\\wide\", \"ability\\near\" } }\n");
+        const std::string run =
+            ", action_list = { start_target_actions = { <actions\\ability\\delay> { delay = 1 } "
+            "} }";
+        WriteAbility("barrage",
+                     "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
+                     "target = \"position\", range = 12, caster_close_in_distance = 2 }" +
+                         run);
+        WriteAbility("wide",
+                     "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
+                     "target = \"position\", range = 12.5 }" +
+                         run);
+        WriteAbility("near",
+                     "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
+                     "target = \"position\", range = 30, min_range = 5 }" +
+                         run);
+        Begin();
+        squad = m_world->CreateSquad(Group("sbps\\smokers"), kVendrake);
+        for (int i = 0; i < 3; ++i)
+        {
+            squad->AddEntity(*SpawnAt("ebps\\smoker", kVendrake, static_cast<float>(i), 0.0f));
+        }
+    }
+    WorldCommand Order(const char* ability, float x, float z, uint32_t player = kVendrake) const
+    {
+        WorldCommand command(SCMD_Ability, WorldCommand::PT_Immediate, player);
+        command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+        AbilityCommandData data;
+        data.abilityID = Group(ability)->GetID();
+        data.flag = true;
+        data.target.SetPosition({x, 0.0f, z});
+        EXPECT_TRUE(PackCustomData(command, data));
+        return command;
+    }
+    SquadStateAbility* State() const
+    {
+        return dynamic_cast<SquadStateAbility*>(squad->GetController()->QIState(SSID_Ability));
+    }
+    Squad* squad = nullptr;
+};
+
+// "min_range" 5 refuses a target 4 m from the squad; another player's order is refused outside
+// campaign matches.
+TEST_F(SquadAbilityTest, RefusesTooCloseAndForeignOrders)
+{
+    SquadStateAbility* state = State();
+    ASSERT_NE(state, nullptr);
+    const WorldCommand close = Order("ability\\near", 1.0f, 4.0f);
+    const WorldCommand far = Order("ability\\near", 1.0f, 6.0f);
+    const WorldCommand foreign = Order("ability\\near", 1.0f, 6.0f, kOrdovar);
+    EXPECT_FALSE(state->AcceptsCommand(&close));
+    EXPECT_TRUE(state->AcceptsCommand(&far));
+    EXPECT_FALSE(state->AcceptsCommand(&foreign));
+    m_setup.SetGameType(8);
+    EXPECT_TRUE(state->AcceptsCommand(&foreign));
+}
+
+// Range 12 with close-in 2 gives outer radius 12, its square 144 and inner radius 10; 12.5
+// (close-in 2 by default) keeps the inner radius at 10, the fraction dropped.
+TEST_F(SquadAbilityTest, MoveToRadiiFromRangeAndCloseIn)
+{
+    struct Case
+    {
+        const char* ability;
+        float outer;
+        float outerSq;
+        float inner;
+    };
+    const Case cases[] = {{"ability\\barrage", 12.0f, 144.0f, 10.0f},
+                          {"ability\\wide", 12.5f, 156.25f, 10.0f}};
+    for (const Case& c : cases)
+    {
+        m_world->DoCommand(Order(c.ability, 1.0f, 6.0f));
+        SquadStateAbility* state = State();
+        ASSERT_NE(state, nullptr);
+        Step(1);
+        EXPECT_EQ(state->GetEntityCasters().size(), 3u);
+        EXPECT_FLOAT_EQ(state->GetMoveTo().GetOuterRadius(), c.outer) << c.ability;
+        EXPECT_FLOAT_EQ(state->GetMoveTo().GetOuterRadiusSqr(), c.outerSq) << c.ability;
+        EXPECT_FLOAT_EQ(state->GetMoveTo().GetInnerRadius(), c.inner) << c.ability;
+        state->RequestExit();
+        Step(2);
+    }
+}
+
+// In range: every caster is handed the entity ability order and uses the ability; an identical
+// order is absorbed while a different target starts over.
+TEST_F(SquadAbilityTest, CastsThroughTheCastersAndAbsorbsTheSameOrder)
+{
+    m_world->DoCommand(Order("ability\\barrage", 1.0f, 6.0f));
+    SquadStateAbility* state = State();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(state->IsActive());
+    EXPECT_TRUE(state->HandleCommand(Order("ability\\barrage", 1.0f, 6.0f), false));
+    EXPECT_FALSE(state->HandleCommand(Order("ability\\barrage", 1.0f, 7.0f), false));
+    // Each caster turns to the target, then uses the ability; the squad state ends once every
+    // caster's ability has run.
+    std::set<uint32_t> activated;
+    int ticks = 0;
+    while (state->IsActive() && ticks < 200)
+    {
+        Step(1);
+        ++ticks;
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            const auto* ability = dynamic_cast<const StateAbility*>(
+                m_world->GetEntityFromID(id)->GetController()->QIState(ESID_Ability));
+            if (ability != nullptr && ability->IsActive() && ability->IsAbilityActivated())
+            {
+                activated.insert(id);
+            }
+        }
+    }
+    EXPECT_EQ(activated.size(), 3u);
+    EXPECT_TRUE(state->IsCompleted());
+    EXPECT_FALSE(state->IsActive());
+    EXPECT_LT(ticks, 200);
+}
+
+// A refused order leaves the running cast alone; the casters' effects mark the running
+// ability triggered, and only while it is the squad's active state.
+TEST_F(SquadAbilityTest, RefusedOrdersLeaveTheCastAndEffectsMarkItTriggered)
+{
+    Entity* member = m_world->GetEntityFromID(squad->GetMemberIDs()[0]);
+    MarkSquadAbilityTriggered(*member, true);  // no ability state runs: nothing to mark
+    m_world->DoCommand(Order("ability\\barrage", 1.0f, 6.0f));
+    SquadStateAbility* state = State();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(state->IsActive());
+    EXPECT_FALSE(state->IsTriggered());
+    m_world->DoCommand(Order("ability\\near", 1.0f, 6.0f, kOrdovar));
+    EXPECT_TRUE(state->IsActive());
+    EXPECT_EQ(state->GetAbility(), Group("ability\\barrage"));
+    MarkSquadAbilityTriggered(*member, true);
+    EXPECT_TRUE(state->IsTriggered());
+}
+
+// Members that leave the squad are no longer casters.
+TEST_F(SquadAbilityTest, CastersLeaveWithTheirMembers)
+{
+    m_world->DoCommand(Order("ability\\barrage", 1.0f, 6.0f));
+    SquadStateAbility* state = State();
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->GetEntityCasters().size(), 3u);
+    Entity* leaver = m_world->GetEntityFromID(squad->GetMemberIDs()[1]);
+    squad->RemoveEntity(*leaver);
+    Step(1);
+    EXPECT_EQ(state->GetEntityCasters().size(), 2u);
+}
+}  // namespace

@@ -1,0 +1,150 @@
+// Worship: orders absorbed or not by the can-interrupt flag, members animated once they stand,
+// a re-setup after a member joins, the end switching every member off, and the shrine's
+// destruction ending the worship with the completion actions at the shrine's last position.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "abilityworld.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/states/squadstateworship.h"
+
+namespace
+{
+using checkstest::kVendrake;
+
+class WorshipTest : public abilitytest::AbilityWorld
+{
+protected:
+    void SetUp() override
+    {
+        AbilityWorld::SetUp();
+        m_folder.Write("EBPs/pilgrim.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+        m_folder.Write("EBPs/shrine.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+        m_folder.Write("SBPs/pilgrims.attr",
+                       "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n"
+                       "squad_worship_ext = { on_start_actions = {}, on_completion_actions = { "
+                       "<actions\\ability\\delay> { delay = 5 } } }\n");
+        m_folder.Write("formation/two_rows.attr", "formation_bag = {}\n");
+        Begin();
+        squad = m_world->CreateSquad(Group("sbps\\pilgrims"), kVendrake);
+        for (int i = 0; i < 3; ++i)
+        {
+            squad->AddEntity(*SpawnAt("ebps\\pilgrim", kVendrake, static_cast<float>(i), 0.0f));
+        }
+        shrine = SpawnAt("ebps\\shrine", kVendrake, 1.0f, 1.0f);
+    }
+    WorldCommand Worship(bool canInterrupt, int32_t formation = -1) const
+    {
+        WorldCommand command(SCMD_Worship, WorldCommand::PT_Immediate, kVendrake);
+        command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+        SlotData data;
+        data.target.SetEntity(*shrine);
+        data.slotID = formation >= 0 ? formation
+                                     : static_cast<int32_t>(Group("formation\\two_rows")->GetID());
+        data.flag = canInterrupt;
+        EXPECT_TRUE(PackCustomData(command, data, 45));
+        return command;
+    }
+    WorldCommand Plain(uint32_t id) const
+    {
+        WorldCommand command(id, WorldCommand::PT_Immediate, kVendrake);
+        command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+        return command;
+    }
+    SquadStateWorship* State() const
+    {
+        return dynamic_cast<SquadStateWorship*>(squad->GetController()->QIState(SSID_Worship));
+    }
+    Squad* squad = nullptr;
+    Entity* shrine = nullptr;
+};
+
+// Without can-interrupt, move, attack-move, load and worship orders are absorbed and an exit
+// request is ignored; with it they are not, and an exit request ends the worship.
+TEST_F(WorshipTest, CanInterruptDecidesWhatIsAbsorbed)
+{
+    for (const bool canInterrupt : {false, true})
+    {
+        m_world->DoCommand(Worship(canInterrupt));
+        SquadStateWorship* state = State();
+        ASSERT_NE(state, nullptr);
+        ASSERT_TRUE(state->IsActive());
+        EXPECT_FALSE(state->IsDone());
+        for (uint32_t id : {uint32_t{SCMD_Move}, uint32_t{SCMD_AttackMove}, uint32_t{SCMD_Load},
+                            uint32_t{SCMD_Worship}})
+        {
+            EXPECT_EQ(state->HandleCommand(Plain(id), false), !canInterrupt) << id;
+        }
+        EXPECT_FALSE(state->HandleCommand(Plain(SCMD_Stop), false));
+        state->RequestExit();
+        Step(2);
+        EXPECT_EQ(state->IsActive(), !canInterrupt);
+        if (state->IsActive())
+        {
+            m_world->DeleteEntity(shrine->GetID());
+            Step(2);
+            EXPECT_FALSE(state->IsActive());
+            shrine = SpawnAt("ebps\\shrine", kVendrake, 1.0f, 1.0f);
+        }
+    }
+}
+
+// Members standing still are animated; a member joining makes the state set up again with the
+// same key; the end leaves nobody animated.
+TEST_F(WorshipTest, AnimatesStandingMembersAndSwitchesThemOffAtTheEnd)
+{
+    m_world->DoCommand(Worship(true));
+    SquadStateWorship* state = State();
+    ASSERT_NE(state, nullptr);
+    int ticks = 0;
+    while (state->GetAnimating().GetAnimatedMembers().size() < 3 && ticks < 300)
+    {
+        Step(1);
+        ++ticks;
+    }
+    EXPECT_EQ(state->GetAnimating().GetAnimatedMembers().size(), 3u);
+    const int32_t key = AnimatingState::KeyNumber(state->GetAnimating().GetKey());
+    EXPECT_NE(key, 0);
+    squad->AddEntity(*SpawnAt("ebps\\pilgrim", kVendrake, 6.0f, 0.0f));
+    Step(1);
+    EXPECT_EQ(AnimatingState::KeyNumber(state->GetAnimating().GetKey()), key);
+    EXPECT_TRUE(state->IsActive());
+    state->RequestExit();
+    Step(2);
+    EXPECT_FALSE(state->IsActive());
+    EXPECT_TRUE(state->GetAnimating().GetAnimatedMembers().empty());
+}
+
+// Without a formation blueprint the worship ends at its first update; the shrine destroyed ends
+// it and the completion actions run against the shrine's last position.
+TEST_F(WorshipTest, EndsWithoutFormationOrShrine)
+{
+    m_world->DoCommand(Worship(false, 9999));
+    SquadStateWorship* state = State();
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->IsDone());
+    Step(1);
+    EXPECT_FALSE(state->IsActive());
+
+    m_world->DoCommand(Worship(false));
+    ASSERT_TRUE(state->IsActive());
+    const Math::Vector3f where = shrine->GetPosition();
+    m_world->DeleteEntity(shrine->GetID());
+    Step(1);
+    EXPECT_FALSE(state->IsActive());
+    const ActionUpdater& updater = m_world->GetActions().GetUpdater();
+    // The first worship's completion actions aimed at the shrine itself and end with it; the
+    // second's aim at where it stood.
+    ASSERT_EQ(updater.GetGroupCount(), 1u);
+    const Target& target = updater.GetGroups().back().actions.front()->GetTarget();
+    EXPECT_EQ(target.GetKind(), Target::TK_Position);
+    EXPECT_FLOAT_EQ(target.GetPosition().x, where.x);
+    EXPECT_FLOAT_EQ(target.GetPosition().z, where.z);
+}
+}  // namespace
