@@ -18,7 +18,9 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/groupsources.h"
+#include "game/gamemod/simulation/hold/combathold.h"
 #include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -407,6 +409,21 @@ void HoldExt::EvictEntity(Entity& entity)
         ThrowOut(entity);
     }
     // Otherwise it is knocked down in place, where it stands.
+}
+
+void HoldExt::EjectOccupant(Entity& entity, const HoldSlot* slot)
+{
+    if (entity.HasEntityFlag(Entity::EF_Spawned))
+    {
+        entity.SetPosition(slot != nullptr ? slot->GetPosition(&entity, 0.0f)
+                                           : GetEntity().GetPosition());
+    }
+    m_hold->GetCombatHold().RemoveEntity(entity);
+}
+
+void HoldExt::RemoveOccupant(Entity& entity)
+{
+    m_hold->GetCombatHold().RemoveEntity(entity);
 }
 
 void HoldExt::ThrowOut(Entity& entity)

@@ -28,6 +28,7 @@
 class Entity;
 class Hold;
 class HoldExtInfo;
+class HoldSlot;
 class Player;
 class Squad;
 
@@ -83,6 +84,11 @@ public:
     void EjectAll(const Math::Vector3f& position);
     void UnloadEntity(Entity& entity);
     void EvictEntity(Entity& entity);
+    // A destroyed occupant thrown out of its slot (null: none): it comes out at the slot's
+    // position, else at the hold's, and leaves the hold.
+    void EjectOccupant(Entity& entity, const HoldSlot* slot);
+    // A despawned occupant leaves the hold's combat side without leaving its squad's record.
+    void RemoveOccupant(Entity& entity);
 
     // The other end of a tunnel pair (0: none).
     void SetLinkedHold(uint32_t entityID) { m_linkedHoldID = entityID; }

@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/extensions/typeext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/groupsources.h"
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -86,10 +87,11 @@ void SendEntityHoldChanged(const Entity& member, const Entity& hold, bool enteri
 
 Hold::Hold(Entity& entity)
     : m_entity(entity),
+      m_slots(std::make_unique<HoldSlotManager>(entity)),
       m_held(SquadGroupSource(), 1),
       m_loading(SquadGroupSource()),
       m_unloading(SquadGroupSource()),
-      m_combatHold(std::make_unique<CombatHold>(entity, CombatHold::GetTuningScanDelay()))
+      m_combatHold(std::make_unique<CombatHold>(entity, CombatHold::GetTuningScanDelay(), *m_slots))
 {
     m_garrisons.reserve(4);
 }
@@ -509,7 +511,9 @@ void Hold::Update()
     {
         OnSquadRemoved(id);
     }
+    m_slots->TickDisableTimers();
     m_combatHold->Tick();
+    m_combatHold->UpdateSlots();
     m_actions.Update();
 }
 
@@ -522,7 +526,7 @@ void Hold::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_slots = key("NCombatSlots");
     AddCRCValue(block, s_held, static_cast<uint32_t>(GetSquadsHeld().size()));
     AddCRCValue(block, s_loading, static_cast<uint32_t>(m_loading.GetCount()));
-    AddCRCValue(block, s_slots, 0u);
+    AddCRCValue(block, s_slots, static_cast<uint32_t>(m_slots->GetCombatSlotCount()));
     m_combatHold->GetSyncToken(block);
 }
 

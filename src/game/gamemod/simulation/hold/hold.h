@@ -25,6 +25,7 @@ class CombatHold;
 class CRCBlock;
 class Entity;
 class HoldExtInfo;
+class HoldSlotManager;
 class Player;
 class Squad;
 
@@ -76,6 +77,9 @@ public:
     bool CanAcceptSquad(const Squad* squad, bool ignoreCapacity) const;
     const std::vector<GarrisonActionRecord>& GetGarrisonActions() const { return m_garrisons; }
     ActionUpdater& GetActionUpdater() { return m_actions; }
+    // The hold's slots, from its art's slot markers.
+    HoldSlotManager& GetSlots() { return *m_slots; }
+    const HoldSlotManager& GetSlots() const { return *m_slots; }
     CombatHold& GetCombatHold() { return *m_combatHold; }
     const CombatHold& GetCombatHold() const { return *m_combatHold; }
     bool IsShared() const;
@@ -109,6 +113,7 @@ private:
     void StopGroup(int32_t handle);
 
     Entity& m_entity;
+    std::unique_ptr<HoldSlotManager> m_slots;
     SquadGroupObs m_held;
     std::vector<HoldSquadRecord> m_records;
     SquadGroupObs m_loading;
