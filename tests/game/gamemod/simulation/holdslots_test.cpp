@@ -21,6 +21,7 @@
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
+#include "game/gamemod/simulation/states/stategarrison.h"
 #include "simworld.h"
 
 namespace
@@ -330,14 +331,19 @@ TEST_F(HoldSlotsTest, LoadedSquadsAreSpreadOverTheFreeCombatSlots)
         seated += GetHoldableExt(sim.world.GetEntityFromID(id))->GetSlot() != nullptr ? 1 : 0;
     }
     EXPECT_EQ(seated, 2u) << "the first squad in took two windows";
-    // After a tick the occupants stand at their windows.
-    sim.world.Simulate();
+    // Their garrison states walk them from limbo to their windows.
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        sim.world.Simulate();
+    }
     for (HoldSlot* slot : manager.GetOccupiedSlots())
     {
         const Entity* occupant = slot->GetFirstOccupant();
         ASSERT_NE(occupant, nullptr);
-        EXPECT_FLOAT_EQ(occupant->GetPosition().z, 3.0f);
-        EXPECT_FLOAT_EQ(occupant->GetHeading().z, 1.0f);
+        const Math::Vector3f at = slot->GetPosition(occupant);
+        EXPECT_NEAR(occupant->GetPosition().x, at.x, 1e-4f);
+        EXPECT_NEAR(occupant->GetPosition().z, at.z, 1e-4f);
+        EXPECT_EQ(StateGarrison::Of(occupant)->GetLastKnownState(), StateGarrison::STATE_INSLOT);
     }
     // A squad leaving frees its windows for the one left out.
     hold.UnloadSquad(*first);

@@ -14,7 +14,6 @@
 #include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/hold/combatslotmanager.h"
-#include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
@@ -156,11 +155,6 @@ void CombatHold::UpdateSlots()
         return;
     }
     m_slotManager->Update(GetTargetEntity(), m_closeEnemies.GetIDs());
-    // Occupants stand at their combat slots, facing out.
-    for (HoldSlot* slot : m_slotManager->GetOccupiedSlots())
-    {
-        slot->PlaceOccupants();
-    }
 }
 
 float CombatHold::GetScanRange() const

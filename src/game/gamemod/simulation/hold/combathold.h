@@ -43,7 +43,7 @@ public:
 
     // Scanning (once per hold tick): true when a scan may have changed the close enemies.
     bool Tick();
-    // After the scan: the slot manager places the occupants, who then stand at their slots.
+    // After the scan: the slot manager seats the occupants at the combat slots.
     void UpdateSlots();
     // True when enemies were found; they are kept in GetCloseEnemies.
     bool ScanCloseEnemies();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/corvane/command/customdatarecord.h"
+#include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
@@ -11,11 +13,14 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/camouflagerecord.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
@@ -23,6 +28,7 @@
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -30,6 +36,7 @@
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
+#include "game/gamemod/simulation/states/stategarrison.h"
 
 namespace
 {
@@ -457,7 +464,32 @@ void Hold::OnEntityEntered(Entity& entity)
     }
     entity.ClearEntityFlag(Entity::EF_Selectable);
     entity.SetEntityFlag(Entity::EF_Visible);
+    if (HoldableExt* holdable = GetHoldableExt(&entity))
+    {
+        holdable->OnEnterHold();
+    }
+    EnterGarrison(entity);
     StartCombatForEntity(entity);
+}
+
+void Hold::EnterGarrison(Entity& entity)
+{
+    // A member that did not walk in through its garrison state is put inside at once, so that
+    // its slot orders find it in limbo.
+    const StateGarrison* garrison = StateGarrison::Of(&entity);
+    if (garrison == nullptr || g_World == nullptr ||
+        (garrison->IsInLimboOrSlot() && garrison->GetHold() == &m_entity))
+    {
+        return;
+    }
+    GarrisonLoadData data;
+    data.hold.SetEntity(m_entity);
+    std::unique_ptr<WorldCommand> command = WorldDoCommandEntity(
+        CMD_InstantLoad, false, g_World->GetPlayerFromID(entity.GetOwnerID()), entity);
+    if (command != nullptr && PackCustomData(*command, data))
+    {
+        g_World->DoCommand(*command);
+    }
 }
 
 void Hold::StartCombatForEntity(Entity& entity)
@@ -492,6 +524,10 @@ void Hold::OnEntityLeft(Entity& entity)
     }
     entity.SetEntityFlag(Entity::EF_Visible | Entity::EF_Selectable);
     m_combatHold->RemoveEntity(entity);
+    if (HoldableExt* holdable = GetHoldableExt(&entity))
+    {
+        holdable->OnLeaveHold();
+    }
     AnimatorDispatch::Instance().SetTextVariable(entity.GetID(), "Garrisoned_State", "Unloaded");
     SendEntityHoldChanged(entity, m_entity, false);
 }

@@ -108,6 +108,8 @@ public:
 
 private:
     const HoldExtInfo* Info() const;
+    // The member's garrison state takes it inside at once (CMD_InstantLoad) unless it is there.
+    void EnterGarrison(Entity& entity);
     // A held squad left the list: its on-loaded group stops and its record goes.
     void OnSquadRemoved(uint32_t squadID);
     void StopGroup(int32_t handle);

@@ -33,6 +33,7 @@ public:
     // A tenth of the entity's maximum speed, at least kMinSpeedPerTick.
     static float SpeedFor(const Entity& entity);
     bool HasReachedStart() const { return m_reachedStart; }
+    int32_t GetEndTick() const { return m_endTick; }
 
 private:
     // Moves the entity towards the point by at most the step.

@@ -27,6 +27,7 @@
 #include "game/gamemod/simulation/states/stateconstruction.h"
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateevacuate.h"
+#include "game/gamemod/simulation/states/stategarrison.h"
 #include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
@@ -93,7 +94,8 @@ const EntityStateCreator kStateJump{"StateJump", &CreateStateJump, &SuitsStateJu
 const EntityStateCreator kStateDead{"StateDead", &StateDead::Create};
 const EntityStateCreator kStateKnockback{"StateKnockback", &StateKnockback::Create,
                                          &HasEntityBag<kKnockbackBag>};
-const EntityStateCreator kStateGarrison{"StateGarrison", nullptr, &HasEntityBag<kMovingBag>};
+const EntityStateCreator kStateGarrison{"StateGarrison", &StateGarrison::Create,
+                                        &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateMelee{"StateMelee", &StateMelee::Create, &SuitsStateMelee};
 const EntityStateCreator kStateMove{"StateMove", &StateMove::Create, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateOutOfControl{"StateOutOfControl", nullptr,
