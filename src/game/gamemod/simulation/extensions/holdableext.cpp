@@ -197,6 +197,7 @@ void HoldableExt::OnSlotEjected(const HoldSlot& slot)
 {
     if (m_slot.holdID == slot.GetHoldEntity().GetID() && m_slot.slotID == slot.GetSlotID())
     {
+        IssueMoveAwayFromSlot(slot);
         Forget();
     }
 }

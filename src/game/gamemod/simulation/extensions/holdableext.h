@@ -66,7 +66,8 @@ public:
     // a requested placement into one in place.
     void SetSlot(HoldSlot* slot, float priority, bool request);
     void ClearSlot();
-    // The slot let the unit go by itself (an ejection): forgets it without releasing it.
+    // The slot let the unit go by itself (an ejection): the unit moves away from it, and the
+    // slot is forgotten without being released.
     void OnSlotEjected(const HoldSlot& slot);
     void IssueMoveToSlot(const HoldSlot& slot, bool flag);
     void IssueMoveAwayFromSlot(const HoldSlot& slot);
