@@ -18,9 +18,11 @@
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstatehunkerdown.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
+#include "game/gamemod/simulation/states/squadstateload.h"
 #include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstatestop.h"
+#include "game/gamemod/simulation/states/squadstateunload.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
 #include "game/gamemod/simulation/states/statecapture.h"
@@ -130,9 +132,9 @@ const SquadStateCreator kSquadStateHunkerDown{"SquadStateHunkerDown",
                                               &SquadStateHunkerDown::Create};
 const SquadStateCreator kSquadStateCapture{"SquadStateCapture", &SquadStateCapture::Create,
                                            &SuitsSquadStateCapture};
-const SquadStateCreator kSquadStateLoad{"SquadStateLoad", nullptr};
+const SquadStateCreator kSquadStateLoad{"SquadStateLoad", &SquadStateLoad::Create};
 const SquadStateCreator kSquadStateHoldUnload{"SquadStateHoldUnload", nullptr};
-const SquadStateCreator kSquadStateUnload{"SquadStateUnload", nullptr};
+const SquadStateCreator kSquadStateUnload{"SquadStateUnload", &SquadStateUnload::Create};
 const SquadStateCreator kSquadStateStop{"SquadStateStop", &SquadStateStop::Create};
 const SquadStateCreator kSquadStateAttackMove{"SquadStateAttackMove", &SquadStateAttackMove::Create,
                                               &SuitsSquadStateAttackMove};
