@@ -40,6 +40,7 @@
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/hold/holdcommandcheck.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -353,6 +354,15 @@ void ModWorld::DoCommand(const WorldCommand& command)
             "ModWorld::DoCommand - (sender %d) dropped command %u with custom data kind %u: %s",
             static_cast<int32_t>(command.GetPlayerID()), command.GetCommandID(),
             command.GetCustomDataType(), CommandDataCheck::Describe(check));
+        return;
+    }
+    HoldCommandCheck::Named named;
+    const HoldCommandCheck::Result hold = HoldCommandCheck::Check(command, &named);
+    if (!HoldCommandCheck::Passes(hold))
+    {
+        dbTracef("ModWorld::DoCommand - (sender %d) refused command %u for hold %u slot %d: %s",
+                 static_cast<int32_t>(command.GetPlayerID()), command.GetCommandID(), named.holdID,
+                 named.slotID, HoldCommandCheck::Describe(hold));
         return;
     }
     SimWorld::DoCommand(command);
