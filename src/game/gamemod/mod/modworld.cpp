@@ -40,6 +40,9 @@
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/hold/combathold.h"
+#include "game/gamemod/simulation/hold/combatslotmanager.h"
+#include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/hold/holdcommandcheck.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
@@ -873,6 +876,19 @@ std::string ModWorld::DescribeMatchState() const
                        static_cast<unsigned long long>(areaEffects.swept),
                        static_cast<unsigned long long>(areaEffects.hits),
                        static_cast<unsigned long long>(areaEffects.kills));
+    // Units inside holds, and those of them seated at combat slots.
+    uint32_t garrisoned = 0;
+    uint32_t seated = 0;
+    for (Entity* entity : GetEntitiesInIdOrder())
+    {
+        if (const HoldExt* hold = GetEntityHoldExt(entity))
+        {
+            const CombatHold& combat = hold->GetHold().GetCombatHold();
+            garrisoned += static_cast<uint32_t>(combat.GetOccupants().size());
+            seated += static_cast<uint32_t>(combat.GetSlotManager().GetOccupiedSlots().size());
+        }
+    }
+    line += db::Format(", garrisoned %u (%u at combat slots)", garrisoned, seated);
     return line + DescribeScriptState();
 }
 

@@ -497,7 +497,8 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
               "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
               "queued), animator records 0 (terrain starts 0), "
               "melee strike orders 0, special attacks 0, sync kills 0, "
-              "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths)");
+              "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths), "
+              "garrisoned 0 (0 at combat slots)");
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID + i)));
@@ -513,6 +514,7 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
               "0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, resource points 0 "
               "(0 taken), producers 0 (0 queued), animator records 0 (terrain starts 0), "
               "melee strike orders 0, special attacks 0, sync kills 0, "
-              "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths)");
+              "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths), "
+              "garrisoned 0 (0 at combat slots)");
 }
 }  // namespace
