@@ -404,7 +404,7 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
         "slot_front_04/3; spawn 1/0 synch 1 remnants 0 other 0\n"
         "ebps\\vendrake\\ember_bunker cost 150/0/0/0 pop 0/0 units structure armour 3/17 minimap "
         "FFFF8800\n"
-        "  hold slots 6/1 load 10 unload 5 max 40 cosine 0.707107 loading modifiers 0\n"
+        "  hold slots 6/2 load 10 unload 5 max 40 cosine 0.707107 loading modifiers 0\n"
         "  markers slots entrance_back(entrance)/0 window_01/1 window_02/2 window_03/3 "
         "window_04/4; "
         "spawn 0/0 synch 0 remnants 0 other 0\n"

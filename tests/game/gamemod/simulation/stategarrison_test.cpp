@@ -195,3 +195,23 @@ TEST_F(StateGarrisonTest, LimboHidesTheMemberAndTheApproachLastsAtLeastOneTick)
     EXPECT_EQ(garrison->GetLastKnownState(), G::STATE_INSLOT);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(StateGarrisonTest, ASavedGarrisonReadsBackToTheSameBytesAndRefusesAShortRecord)
+{
+    LoadOne(5, {holdtest::Marker(0, 0.0f, -3.0f, true)});
+    Step(3);
+    ASSERT_EQ(garrison->GetCurrentState(), G::STATE_LIMBO);
+    const std::vector<uint8_t> saved = garrison->SaveMembers();
+    ASSERT_FALSE(saved.empty());
+    const G::LoadOperation operation = static_cast<G::LoadOperation>(garrison->GetLoadOperation());
+    EXPECT_FALSE(garrison->RestoreMembers(std::span<const uint8_t>(saved).first(saved.size() - 1)));
+    EXPECT_TRUE(garrison->RestoreMembers(saved));
+    EXPECT_EQ(garrison->SaveMembers(), saved);
+    EXPECT_EQ(garrison->GetLoadOperation(), operation);
+    EXPECT_EQ(garrison->GetHold(), bunker);
+    garrison->OnRestored();
+    EXPECT_TRUE(garrison->HasGarrisonOverrideInstalled()) << "limbo keeps its override";
+}
+}  // namespace

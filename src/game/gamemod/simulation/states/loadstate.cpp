@@ -1,6 +1,8 @@
 #include "game/gamemod/simulation/states/loadstate.h"
 
 #include "engine/corvane/command/customdatarecord.h"
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -69,6 +71,18 @@ void LoadState::Update(const std::vector<Entity*>& members)
         }
     }
     SquadParallelState::Update(members);
+}
+
+void LoadState::SaveTo(WorldCommandWriteStream& stream) const
+{
+    SquadParallelState::SaveTo(stream);
+    stream.Transfer(m_holdID, m_instant);
+}
+
+void LoadState::LoadFrom(WorldCommandReadStream& stream)
+{
+    SquadParallelState::LoadFrom(stream);
+    stream.Transfer(m_holdID, m_instant);
 }
 
 void LoadState::OrderIn(Entity& member) const

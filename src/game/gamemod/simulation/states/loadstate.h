@@ -29,6 +29,9 @@ public:
 
     bool HasWorkFor(const Entity& member) const override;
     void Update(const std::vector<Entity*>& members) override;
+    // The base's, then the hold and the instant flag.
+    void SaveTo(WorldCommandWriteStream& stream) const override;
+    void LoadFrom(WorldCommandReadStream& stream) override;
 
 private:
     void OrderIn(Entity& member) const;

@@ -6,6 +6,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
@@ -312,6 +313,41 @@ int32_t SquadStateLoad::OnLoad(const Event& event)
         default:
             return NO_TRANSITION;
     }
+}
+
+std::vector<uint8_t> SquadStateLoad::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_holdID, m_approach, m_facing, m_deadline, m_overload);
+            m_load.SaveTo(stream);
+            m_processor.SaveWithFixed(stream);
+        });
+}
+
+bool SquadStateLoad::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+    {
+        return true;
+    }
+    WorldCommandReadStream stream(bytes);
+    stream.Transfer(m_holdID, m_approach, m_facing, m_deadline, m_overload);
+    m_load.LoadFrom(stream);
+    m_processor.LoadWithFixed(stream);
+    if (stream.Finish("squad load state"))
+    {
+        return true;
+    }
+    // Read in place: without its hold the state ends at its next update.
+    m_holdID = 0;
+    m_load.SetHold(nullptr);
+    return false;
 }
 
 void SquadStateLoad::AppendDebugString(std::string& text) const

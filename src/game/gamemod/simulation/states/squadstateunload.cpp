@@ -4,6 +4,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
@@ -185,6 +186,34 @@ int32_t SquadStateUnload::OnMove(const Event& event)
         default:
             return NO_TRANSITION;
     }
+}
+
+std::vector<uint8_t> SquadStateUnload::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_payload, m_position);
+            m_unload.SaveTo(stream);
+            m_processor.SaveWithFixed(stream);
+        });
+}
+
+bool SquadStateUnload::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+    {
+        return true;
+    }
+    WorldCommandReadStream stream(bytes);
+    stream.Transfer(m_payload, m_position);
+    m_unload.LoadFrom(stream);
+    m_processor.LoadWithFixed(stream);
+    return stream.Finish("squad unload state");
 }
 
 void SquadStateUnload::GetSyncToken(CRCBlock& block) const

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/states/modsquadparallelstateprocessor.h"
@@ -38,6 +40,9 @@ public:
     bool AcceptsCommand(const WorldCommand* command) const override;
     int32_t Begin(const WorldCommand* command) override;
     void GetSyncToken(CRCBlock& block) const override;
+    // A saved game: the payload, the position and the chain.
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
 
     const UnloadData& GetPayload() const { return m_payload; }
     const UnloadState& GetUnloadState() const { return m_unload; }

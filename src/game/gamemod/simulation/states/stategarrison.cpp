@@ -11,6 +11,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/numbrel/detmath.h"
@@ -745,6 +746,94 @@ int32_t StateGarrison::OnUnloading(const Event& event)
             return NO_TRANSITION;
         default:
             return NO_TRANSITION;
+    }
+}
+
+// Saving
+
+std::vector<uint8_t> StateGarrison::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_holdID, m_combatSlotID, m_posUnload, m_posIntermediate, m_posMoveTo,
+                            m_ticksLeft, m_speedMultiplier, m_useTeleport, m_slotCommandFlag,
+                            m_nextSlotID, m_currentSlotID, m_loadOperation, m_lastKnownState,
+                            m_teleport, m_override.GetPath());
+        });
+}
+
+bool StateGarrison::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+    {
+        return true;
+    }
+    uint32_t holdID = 0;
+    int32_t combatSlotID = -1;
+    Math::Vector3f unload;
+    Math::Vector3f intermediate;
+    Math::Vector3f moveTo;
+    int32_t ticksLeft = 0;
+    float speedMultiplier = 1.0f;
+    bool useTeleport = false;
+    bool slotCommandFlag = false;
+    int32_t nextSlotID = -1;
+    int32_t currentSlotID = -1;
+    int32_t loadOperation = LO_None;
+    int32_t lastKnownState = STATE_MOVE;
+    bool teleport = false;
+    GarrisonDynamicsOverride::Path path;
+    return savedmembers::ReadRecord(
+        bytes, "garrison state",
+        [&](WorldCommandReadStream& stream)
+        {
+            stream.Transfer(holdID, combatSlotID, unload, intermediate, moveTo, ticksLeft,
+                            speedMultiplier, useTeleport, slotCommandFlag, nextSlotID,
+                            currentSlotID, loadOperation, lastKnownState, teleport, path);
+        },
+        [&]
+        {
+            m_holdID = holdID;
+            m_combatSlotID = combatSlotID;
+            m_posUnload = unload;
+            m_posIntermediate = intermediate;
+            m_posMoveTo = moveTo;
+            m_ticksLeft = ticksLeft;
+            m_speedMultiplier = speedMultiplier;
+            m_useTeleport = useTeleport;
+            m_slotCommandFlag = slotCommandFlag;
+            m_nextSlotID = nextSlotID;
+            m_currentSlotID = currentSlotID;
+            m_loadOperation = loadOperation;
+            m_lastKnownState = lastKnownState;
+            m_teleport = teleport;
+            m_override.SetPath(path);
+        });
+}
+
+void StateGarrison::OnRestored()
+{
+    switch (GetCurrentState())
+    {
+        case STATE_LOADING:
+        case STATE_UNLOAD:
+        case STATE_UNLOADING:
+        case STATE_MOVETOSLOT:
+        case STATE_MOVEFROMSLOT:
+        case STATE_LIMBO:
+        case STATE_INSLOT:
+            if (!(GetCurrentState() == STATE_UNLOADING && m_useTeleport))
+            {
+                InstallOverride();
+            }
+            break;
+        default:
+            break;
     }
 }
 

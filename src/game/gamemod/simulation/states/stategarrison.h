@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/states/garrisondynamicsoverride.h"
@@ -66,6 +68,11 @@ public:
     // "m_pNextCombatSlot", "m_pCurrentCombatSlot", "m_LastKnownState", "m_bTeleport",
     // "m_loadOperation".
     void GetSyncToken(CRCBlock& block) const override;
+    // A saved game: the order's values, the slots, the operation, the last internal state and
+    // the override's path; a restored state puts its override back where it had one.
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
+    void OnRestored() override;
 
     // Orders (true: taken)
     bool HandleLoadCommand(const GarrisonLoadData& data, uint32_t commandID);

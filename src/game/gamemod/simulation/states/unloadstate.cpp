@@ -4,6 +4,8 @@
 
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/command/customdatarecord.h"
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
@@ -52,6 +54,7 @@ void UnloadState::Configure(const GarrisonLoadData& record, int32_t stagger,
 {
     m_record = record;
     m_stagger = stagger;
+    m_facing = facing;
     m_delays.clear();
     m_spots.clear();
     const std::vector<uint32_t>& members = m_squad.GetMemberIDs();
@@ -64,6 +67,22 @@ void UnloadState::Configure(const GarrisonLoadData& record, int32_t stagger,
             {members[i],
              {record.destination.x + across.x * offset, record.destination.z + across.y * offset}});
     }
+}
+
+void UnloadState::SaveTo(WorldCommandWriteStream& stream) const
+{
+    SquadParallelState::SaveTo(stream);
+    stream.Transfer(m_record, m_stagger, m_facing);
+}
+
+void UnloadState::LoadFrom(WorldCommandReadStream& stream)
+{
+    SquadParallelState::LoadFrom(stream);
+    GarrisonLoadData record;
+    int32_t stagger = 0;
+    Math::Vector2f facing{1.0f, 0.0f};
+    stream.Transfer(record, stagger, facing);
+    Configure(record, stagger, facing);
 }
 
 bool UnloadState::HasWorkFor(const Entity& member) const

@@ -40,11 +40,15 @@ public:
 
     bool HasWorkFor(const Entity& member) const override;
     void Update(const std::vector<Entity*>& members) override;
+    // The base's, then the record, the stagger and the facing (the spots are made again).
+    void SaveTo(WorldCommandWriteStream& stream) const override;
+    void LoadFrom(WorldCommandReadStream& stream) override;
 
 private:
     const Squad& m_squad;
     GarrisonLoadData m_record;
     int32_t m_stagger = 0;
+    Math::Vector2f m_facing{1.0f, 0.0f};
     std::vector<Spot> m_spots;
     std::vector<int32_t> m_delays;
 };
