@@ -5,7 +5,7 @@ REL_DIR    := build/release
 FUZZ_DIR   := build/fuzz
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps test run bench fuzz lint clean configure-test configure-release
+.PHONY: all deps test run golden bench fuzz lint clean configure-test configure-release
 
 all: run
 
@@ -31,8 +31,16 @@ test: configure-test
 # playback with every checksum verified (MATCH_SECONDS of play).
 MATCH_SECONDS ?= 30
 run: configure-release
-	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2
+	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums
 	@./scripts/run-match.sh $(REL_DIR)/bin/afl2 $(MATCH_SECONDS)
+
+# Rewrites the golden checksum stream (tests/golden/ash_fields_match.txt) from the sample match
+# as the release build records it. Only for a change of simulation behaviour that is meant:
+# commit the new stream with the change.
+golden: configure-release
+	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums
+	@./scripts/golden-stream.sh make $(REL_DIR)/bin/afl2 $(REL_DIR)/tools/replaychecksums data \
+	  tests/golden/ash_fields_match.txt
 
 # Release build, then every benchmark.
 bench: configure-release

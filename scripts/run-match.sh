@@ -4,12 +4,19 @@
 # checksum compared against the replay's run, then resumed from the frame-50 save and played to
 # the recording's last frame with every checksum from the save on compared with the recorded one.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
+# The recording's checksum stream is compared with the golden one in
+# tests/golden/ash_fields_match.txt (scripts/golden-stream.sh; `make golden` rewrites it).
 # Exits 0 only when every run exits 0, every recorded frame played back, checksums were compared
-# and none differed. A match of fewer than 6 seconds ends before frame 50 and has no resumed run.
+# and none differed, and the stream equals the golden one (or a prefix of it, for a shorter
+# match). A match of fewer than 6 seconds ends before frame 50 and has no resumed run.
 set -u
 program=$(realpath "$1")
 seconds=${2:-30}
-cd "$(dirname "$0")/../data" || exit 1
+scripts=$(realpath "$(dirname "$0")")
+# The replay's checksum stream is compared with the committed golden stream (make golden).
+checksums="$(dirname "$program")/../tools/replaychecksums"
+golden="$scripts/../tests/golden/ash_fields_match.txt"
+cd "$scripts/../data" || exit 1
 record=$(mktemp)
 playback=$(mktemp)
 resume=$(mktemp)
@@ -63,6 +70,16 @@ resumeframes=$(number "$resumedplay" "frames simulated")
 resumeverified=$(number "$resumedplay" "frames verified")
 resumeerrors=$(number "$resumedplay" "checksum errors")
 
+# "afl2: replay saved: <path> (N bytes)"
+replayfile=$(echo "$replay" | sed 's/ ([0-9]* bytes)$//')
+goldencode=1
+goldenline="no replay to compare"
+if [ -n "$replayfile" ]; then
+  goldenline=$("$scripts/golden-stream.sh" compare "$checksums" "$replayfile" "$golden")
+  goldencode=$?
+  goldenline=${goldenline#golden stream: }
+fi
+
 echo
 echo "Headless match summary"
 echo "  frames simulated:  ${frames:-none}"
@@ -81,6 +98,7 @@ if [ "$resumed" = yes ]; then
 else
   echo "  resumed run:       none (the match ends before frame 50)"
 fi
+echo "  golden stream:     ${goldenline}"
 echo "  exit codes:        record ${code1}, playback ${code2}, resumed ${code3}"
 
 # A damaged replay ends at its first unreadable record: every recorded frame must play, and the
@@ -103,6 +121,13 @@ if [ "$resumed" = yes ] && { [ "$code3" -ne 0 ] || [ "$resumedat" -lt 50 ] ||
   echo "afl2: the resumed match FAILED; the runs printed:"
   sed 's/^/  record | /' "$record"
   sed 's/^/  resumed | /' "$resume"
+  exit 1
+fi
+# A simulation whose checksums left the golden stream changed behaviour: `make golden` writes
+# the new stream, to be committed with the change that made it.
+if [ "$goldencode" -ne 0 ]; then
+  echo "afl2: the match left the golden stream ($goldenline); if the change of behaviour is" \
+    "meant, run 'make golden' and commit tests/golden/ash_fields_match.txt with it."
   exit 1
 fi
 echo "afl2: the replay reproduced the match: every compared checksum matched."

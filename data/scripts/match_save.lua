@@ -1,11 +1,19 @@
 -- Mission-start exec script of the recorded match when a resumed run follows: with the switch
--- "dev", saves the world between two steps once frame 50 (the switch "saveframe") was
--- simulated, as "SAVE:match_f50.sv" (named after the frame), then quits a second after the
--- game is over or after a number of seconds of play (the switch "matchseconds", else 10).
+-- "dev", saves the world between two steps once each frame of the switch "saveframe" (a
+-- comma-separated list, else 50) was simulated, as "SAVE:match_f<frame>.sv" (named after the
+-- frame asked for), then quits a second after the game is over or after a number of seconds of
+-- play (the switch "matchseconds", else 10).
 -- Run from data/:  afl2 -dev -Init scripts/match_record.lua -exec scripts/match_save.lua
 local seconds = tonumber(cmdline_string("matchseconds")) or 10
-local saveFrame = tonumber(cmdline_string("saveframe")) or 50
-local saved = false
+local saveFrames = {}
+for frame in string.gmatch(cmdline_string("saveframe") or "", "%d+") do
+    saveFrames[#saveFrames + 1] = tonumber(frame)
+end
+if #saveFrames == 0 then
+    saveFrames[1] = 50
+end
+table.sort(saveFrames)
+local nextSave = 1
 EndMatch_GameOver = false
 local quitting = false
 
@@ -19,12 +27,14 @@ function MatchSave_Check()
         quitting = true
         timer_addonce("Game_QuitApp()", 1)
     end
-    if not saved and getsimframe() >= saveFrame then
-        saved = true
+    -- One save per check: a frame already passed is saved at the next check.
+    local frame = saveFrames[nextSave]
+    if frame ~= nil and getsimframe() >= frame then
+        nextSave = nextSave + 1
         if savegame == nil then
             print("afl2: match save: no developer functions (start with -dev)")
         else
-            savegame("SAVE:match_f" .. saveFrame .. ".sv")
+            savegame("SAVE:match_f" .. frame .. ".sv")
         end
     end
 end

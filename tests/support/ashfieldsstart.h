@@ -1,9 +1,10 @@
 #pragma once
 
-// The start of a six-player match on the sample map ash_fields: the sample blueprints and races,
-// six computer slots (Vendrake and Ordovar in turn, each with its first hero), the players
-// assigned to the map's start positions, then the first step, in which every player's starting
-// markers place their units. What was spawned is read back with the positions as float bit
+// The sample match's world on ash_fields (AshFieldsMatch, also the skirmish benchmark's), and
+// the start of a six-player match on it: the sample blueprints and races, six computer slots
+// (Vendrake and Ordovar in turn, each with its first hero), the players assigned to the map's
+// start positions, then the first step, in which every player's starting markers place their
+// units. What was spawned is read back with the positions as float bit
 // patterns, and the world's checksum over a few further steps. Shared by the sanitizer test
 // and the release benchmark, so the one pinned table is checked in both builds.
 
@@ -63,97 +64,129 @@ inline uint32_t FloatBits(float value)
     return bits;
 }
 
+// The sample match's world on ash_fields as the game sets it up: the sample blueprints and
+// races, `slots` computer slots (Vendrake and Ordovar in turn, each with its first hero, the
+// teams alternating) assigned to the map's start positions (the map has six). The world waits
+// for its first step; GetWorld is null when anything failed. One at a time.
+class AshFieldsMatch
+{
+public:
+    AshFieldsMatch(const std::string& dataFolder, size_t slots) : m_dataFolder(dataFolder)
+    {
+        fs::FilePath::AddAlias("Data", "ash fields start", dataFolder, 0);
+        // The game's factories and extensions, as the mod's start-up gives them.
+        RegisterExtensionCreators();
+        RegisterStateCreators();
+        GetSimInterfaceImp().CreateEntityFactory();
+        GetSimInterfaceImp().CreateSquadFactory();
+        m_blueprints = std::make_unique<SampleBlueprints>(dataFolder);
+        if (!m_blueprints->IsLoaded() ||
+            RaceBlueprintLoader::LoadRaces(m_setup, *PropertyBagGroupManager::Instance()) != 2)
+        {
+            return;
+        }
+        m_setup.Reset();
+        m_setup.SetSlotCount(static_cast<uint32_t>(slots));
+        for (size_t i = 0; i < slots; ++i)
+        {
+            m_setup.SetSlotComputer(i);
+            m_setup.SetSlotTeam(i, static_cast<uint32_t>(i % 2));
+            m_setup.SetSlotRaceByName(i, i % 2 == 0 ? "vendrake" : "ordovar");
+            m_setup.SetSlotHeroIndex(i, 0);
+        }
+        ModSetup::SetInstance(&m_setup);
+        WorldManager worlds;
+        const ScenarioInfo map = worlds.FindScenarioByFileName("ash_fields", true);
+        if (worlds.PreloadScenario(map))
+        {
+            m_engineWorld = worlds.LoadGameWorld(map);
+        }
+        ModWorld* world = m_engineWorld != nullptr ? m_engineWorld->GetModWorld() : nullptr;
+        if (world != nullptr && m_setup.AssignPlayers(*world))
+        {
+            m_world = world;
+        }
+    }
+    ~AshFieldsMatch()
+    {
+        m_world = nullptr;
+        m_engineWorld.reset();
+        ModSetup::SetInstance(nullptr);
+        m_blueprints.reset();
+        GetSimInterfaceImp().DestroySquadFactory();
+        GetSimInterfaceImp().DestroyEntityFactory();
+        UnregisterStateCreators();
+        UnregisterExtensionCreators();
+        fs::FilePath::RemoveAlias("Data", "ash fields start");
+    }
+    AshFieldsMatch(const AshFieldsMatch&) = delete;
+    AshFieldsMatch& operator=(const AshFieldsMatch&) = delete;
+
+    ModWorld* GetWorld() const { return m_world; }
+
+private:
+    std::string m_dataFolder;
+    std::unique_ptr<SampleBlueprints> m_blueprints;
+    ModSetup m_setup;
+    std::unique_ptr<EngineWorld> m_engineWorld;
+    ModWorld* m_world = nullptr;
+};
+
+inline uint32_t WorldChecksum(const World& world)
+{
+    CRCBlock block;
+    world.GetSyncToken(block);
+    return block.GetCRCValue();
+}
+
 inline AshFieldsStart RunAshFieldsStart(const std::string& dataFolder, int furtherSteps)
 {
     AshFieldsStart result;
-    fs::FilePath::AddAlias("Data", "ash fields start", dataFolder, 0);
-    // The game's factories and extensions, as the mod's start-up gives them.
-    RegisterExtensionCreators();
-    RegisterStateCreators();
-    GetSimInterfaceImp().CreateEntityFactory();
-    GetSimInterfaceImp().CreateSquadFactory();
+    const AshFieldsMatch match(dataFolder, 6);
+    ModWorld* world = match.GetWorld();
+    if (world == nullptr)
     {
-        const SampleBlueprints blueprints(dataFolder);
-        ModSetup setup;
-        if (blueprints.IsLoaded() &&
-            RaceBlueprintLoader::LoadRaces(setup, *PropertyBagGroupManager::Instance()) == 2)
+        return result;
+    }
+    result.loaded = true;
+    // The maps as the scenario brought them, before anything moved.
+    const ImpassMap& impass = world->GetImpassMap();
+    result.impassWidth = impass.GetWidth();
+    for (int32_t y = 0; y < impass.GetHeight(); ++y)
+    {
+        for (int32_t x = 0; x < impass.GetWidth(); ++x)
         {
-            setup.Reset();
-            setup.SetSlotCount(6);
-            for (size_t i = 0; i < 6; ++i)
-            {
-                setup.SetSlotComputer(i);
-                setup.SetSlotTeam(i, static_cast<uint32_t>(i % 2));
-                setup.SetSlotRaceByName(i, i % 2 == 0 ? "vendrake" : "ordovar");
-                setup.SetSlotHeroIndex(i, 0);
-            }
-            ModSetup::SetInstance(&setup);
-            WorldManager worlds;
-            const ScenarioInfo map = worlds.FindScenarioByFileName("ash_fields", true);
-            std::unique_ptr<EngineWorld> engineWorld;
-            if (worlds.PreloadScenario(map))
-            {
-                engineWorld = worlds.LoadGameWorld(map);
-            }
-            ModWorld* world = engineWorld != nullptr ? engineWorld->GetModWorld() : nullptr;
-            if (world != nullptr && setup.AssignPlayers(*world))
-            {
-                result.loaded = true;
-                // The maps as the scenario brought them, before anything moved.
-                const ImpassMap& impass = world->GetImpassMap();
-                result.impassWidth = impass.GetWidth();
-                for (int32_t y = 0; y < impass.GetHeight(); ++y)
-                {
-                    for (int32_t x = 0; x < impass.GetWidth(); ++x)
-                    {
-                        result.impass.push_back(impass.GetCell(x, y));
-                    }
-                }
-                result.impassLoaded = impass.IsLoaded();
-                result.cover = world->GetTerrainCoverMap().GetGrid().GetCells();
-                result.coverLoaded = world->GetTerrainCoverMap().IsLoaded();
-                result.preciseLand.clear();
-                if (const Pathfinder* pathfinder = world->GetPathfinder())
-                {
-                    result.preciseLand = pathfinder->GetPreciseMap().GetLayerCount() > 0
-                                             ? pathfinder->GetPreciseMap().GetLayer(0).GetCells()
-                                             : std::vector<uint8_t>{};
-                }
-                auto checksum = [&]()
-                {
-                    CRCBlock block;
-                    world->GetSyncToken(block);
-                    return block.GetCRCValue();
-                };
-                world->SimulatePre(true);
-                world->Simulate();
-                result.checksums.push_back(checksum());
-                for (const Entity* entity : world->GetEntitiesInIdOrder())
-                {
-                    if (entity->GetSquadID() != 0)
-                    {
-                        result.units.push_back({entity->GetID(), entity->GetOwnerID(),
-                                                entity->GetSquadID(),
-                                                FloatBits(entity->GetPosition().x),
-                                                FloatBits(entity->GetPosition().z)});
-                    }
-                }
-                result.squads = world->GetSquadCount();
-                for (int i = 0; i < furtherSteps; ++i)
-                {
-                    world->Simulate();
-                    result.checksums.push_back(checksum());
-                }
-            }
-            engineWorld.reset();
-            ModSetup::SetInstance(nullptr);
+            result.impass.push_back(impass.GetCell(x, y));
         }
     }
-    GetSimInterfaceImp().DestroySquadFactory();
-    GetSimInterfaceImp().DestroyEntityFactory();
-    UnregisterStateCreators();
-    UnregisterExtensionCreators();
-    fs::FilePath::RemoveAlias("Data", "ash fields start");
+    result.impassLoaded = impass.IsLoaded();
+    result.cover = world->GetTerrainCoverMap().GetGrid().GetCells();
+    result.coverLoaded = world->GetTerrainCoverMap().IsLoaded();
+    result.preciseLand.clear();
+    if (const Pathfinder* pathfinder = world->GetPathfinder())
+    {
+        result.preciseLand = pathfinder->GetPreciseMap().GetLayerCount() > 0
+                                 ? pathfinder->GetPreciseMap().GetLayer(0).GetCells()
+                                 : std::vector<uint8_t>{};
+    }
+    world->SimulatePre(true);
+    world->Simulate();
+    result.checksums.push_back(WorldChecksum(*world));
+    for (const Entity* entity : world->GetEntitiesInIdOrder())
+    {
+        if (entity->GetSquadID() != 0)
+        {
+            result.units.push_back({entity->GetID(), entity->GetOwnerID(), entity->GetSquadID(),
+                                    FloatBits(entity->GetPosition().x),
+                                    FloatBits(entity->GetPosition().z)});
+        }
+    }
+    result.squads = world->GetSquadCount();
+    for (int i = 0; i < furtherSteps; ++i)
+    {
+        world->Simulate();
+        result.checksums.push_back(WorldChecksum(*world));
+    }
     return result;
 }
 

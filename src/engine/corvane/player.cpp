@@ -34,6 +34,14 @@ void Player::SetPlayerWon()
     m_won = true;
 }
 
+void Player::RestoreOutcome(bool killed, int32_t killType, bool won, bool outOfGame)
+{
+    m_killed = killed;
+    m_killType = killed ? killType : -1;
+    m_won = won;
+    m_outOfGame = outOfGame;
+}
+
 void Player::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_player = keyedCRCEntry::s_dictionary.GetKey("Player");

@@ -52,6 +52,10 @@ public:
     virtual void SetPlayerWon();
     bool HasPlayerWon() const { return m_won; }
 
+    // The outcome as a saved game carries it back: killed (with its reason), won, out of the
+    // game. Sets the flags only; nothing of the kill or the win runs again.
+    void RestoreOutcome(bool killed, int32_t killType, bool won, bool outOfGame);
+
     // The section "Player": "ID", "IsKilled", "HasWon". Derived players append after it.
     virtual void GetSyncToken(CRCBlock& block) const;
 

@@ -62,6 +62,7 @@ constexpr fs::ChunkId kPlayerSquadsChunk("SGRP");
 constexpr fs::ChunkId kPlayerStateListChunk("EPLS");
 constexpr fs::ChunkId kPlayerStateChunk("EPIC");
 constexpr fs::ChunkId kPlayerStateIdChunk("PIDI");
+constexpr fs::ChunkId kPlayerOutcomeChunk("PFLG");
 constexpr fs::ChunkId kSimWorldChunk("WRLD");
 constexpr fs::ChunkId kSimStateChunk("SIMS");
 constexpr fs::ChunkId kEntityControllersChunk("ECLS");
@@ -531,6 +532,13 @@ void WritePlayerState(fs::Chunky& chunky, const Player& player)
     chunky.WriteDataChunk(kPlayerStateIdChunk, kVersion);
     chunky.GetAdapter().WriteUInt32(player.GetID());
     chunky.PopChunk();
+    chunky.WriteDataChunk(kPlayerOutcomeChunk, kVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteBool(player.IsKilled());
+    out.WriteInt32(player.GetKillType());
+    out.WriteBool(player.HasPlayerWon());
+    out.WriteBool(player.IsOutOfGame());
+    chunky.PopChunk();
     if (const auto* modPlayer = dynamic_cast<const ModPlayer*>(&player))
     {
         modPlayer->Save(chunky);
@@ -544,8 +552,25 @@ void ReadPlayerState(fs::Chunky& chunky, World& world)
     worldchunk::ReadData(chunky, kPlayerStateIdChunk, kVersion, kVersion);
     const uint32_t id = chunky.GetAdapter().ReadUInt32();
     chunky.PopChunk();
+    Player* player = world.GetPlayerFromID(id);
+    // The outcome flags: saves from before they were kept have none.
+    fs::Chunky::ChunkHeader next;
+    if (chunky.PeekNextChunk(next) && next.GetId() == kPlayerOutcomeChunk && !next.IsFolder())
+    {
+        worldchunk::ReadData(chunky, kPlayerOutcomeChunk, kVersion, kVersion);
+        fs::ByteStreamAdapter& in = chunky.GetAdapter();
+        const bool killed = in.ReadBool();
+        const int32_t killType = in.ReadInt32();
+        const bool won = in.ReadBool();
+        const bool outOfGame = in.ReadBool();
+        chunky.PopChunk();
+        if (player != nullptr)
+        {
+            player->RestoreOutcome(killed, killType, won, outOfGame);
+        }
+    }
     // A record of an unknown player is skipped.
-    if (auto* modPlayer = dynamic_cast<ModPlayer*>(world.GetPlayerFromID(id)))
+    if (auto* modPlayer = dynamic_cast<ModPlayer*>(player))
     {
         modPlayer->Load(chunky);
     }

@@ -254,6 +254,10 @@ TEST_F(WorldDataTest, ASavedGameContinuesWithTheSameChecksums)
     GetWorld().DeleteEntity(gone->GetID());
     WorldSave::GetPendingControlGroups() = {{1, 2}, {}};
     RunFrames(30);
+    // The match's outcome so far: one player has won, the other is out.
+    GetWorld().GetPlayerAt(0)->SetPlayerWon();
+    GetWorld().GetPlayerAt(1)->KillPlayer(2);
+    GetWorld().GetPlayerAt(1)->SetOutOfGame(true);
     const uint32_t tokenAtSave = SyncToken();
     const Bytes saved = Write(WorldSave::kModeSavedGame);
     for (const char* saveOnly : {"EEFL", "EPLS", "ECLS", "SCLS", "CGRP"})
@@ -267,6 +271,11 @@ TEST_F(WorldDataTest, ASavedGameContinuesWithTheSameChecksums)
     Read(saved, WorldSave::kModeSavedGame);
     EXPECT_EQ(SyncToken(), tokenAtSave);
     EXPECT_EQ(GetWorld().GetTick(), 30u);
+    EXPECT_TRUE(GetWorld().GetPlayerAt(0)->HasPlayerWon());
+    EXPECT_FALSE(GetWorld().GetPlayerAt(0)->IsKilled());
+    EXPECT_TRUE(GetWorld().GetPlayerAt(1)->IsKilled());
+    EXPECT_EQ(GetWorld().GetPlayerAt(1)->GetKillType(), 2);
+    EXPECT_TRUE(GetWorld().GetPlayerAt(1)->IsOutOfGame());
     EXPECT_EQ(WorldSave::GetPendingControlGroups(), (WorldSave::ControlGroups{{1, 2}, {}}));
     EXPECT_EQ(RunFrames(50), uninterrupted);
 

@@ -7,6 +7,7 @@
 
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/controller/stepphasetimers.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
@@ -343,8 +344,15 @@ void ControllerBase::PreStep() {}
 
 void ControllerBase::Step()
 {
-    PreStep();
-    ExecuteExtensions();
+    {
+        const StepPhaseTimers::Scope timed(StepPhaseTimers::kMovement);
+        PreStep();
+    }
+    {
+        const StepPhaseTimers::Scope timed(StepPhaseTimers::kExtensions);
+        ExecuteExtensions();
+    }
+    const StepPhaseTimers::Scope timed(StepPhaseTimers::kStates);
     m_processor.Update();
 }
 

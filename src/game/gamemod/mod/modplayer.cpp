@@ -1218,6 +1218,13 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     m_simVars.Save(chunky);
     m_slotItems.Save(chunky);
     m_constructionPlans->Save(chunky);
+    // The starting position found at the set-up: its markers may be gone by now.
+    chunky.WriteDataChunk("SPOS", 1);
+    out.WriteInt32(m_hasStartingPosition ? 1 : 0);
+    out.WriteFloat(m_startingPosition.x);
+    out.WriteFloat(m_startingPosition.y);
+    out.WriteFloat(m_startingPosition.z);
+    chunky.PopChunk();
     chunky.PopChunk();
 }
 
@@ -1475,6 +1482,27 @@ void ModPlayer::Load(fs::Chunky& chunky)
         chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("CNPL"))
     {
         m_constructionPlans->Load(chunky);
+    }
+    if (fs::Chunky::ChunkHeader next;
+        chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("SPOS"))
+    {
+        if (chunky.ReadDataChunk("SPOS", 1).GetVersion() != 1)
+        {
+            throw fs::Chunky::Exception("SPOS: unknown version");
+        }
+        fs::ByteStreamAdapter& in = chunky.GetAdapter();
+        const int32_t has = in.ReadInt32();
+        Math::Vector3f position;
+        position.x = in.ReadFloat();
+        position.y = in.ReadFloat();
+        position.z = in.ReadFloat();
+        if (has != 0 && has != 1)
+        {
+            throw fs::Chunky::Exception("SPOS: a flag that is neither 0 nor 1");
+        }
+        chunky.PopChunk();
+        m_hasStartingPosition = has == 1;
+        m_startingPosition = position;
     }
     chunky.PopChunk();
 }

@@ -65,8 +65,9 @@ TEST_F(EntityAnimatorTest, CallsBecomeRecordsAndActionsGetHandles)
     EXPECT_EQ(a.PeekNextHandle(), 3u);
 }
 
-// The actor saves its animator's handles, states and running actions with the entity; a
-// damaged record leaves the animator as it was.
+// The actor saves its animator's handles and states with the entity, not the running actions
+// (their stoppers are running blueprint actions, which a save does not carry); a damaged record
+// leaves the animator as it was.
 TEST_F(EntityAnimatorTest, TheActorSavesItsAnimator)
 {
     simtest::SimWorld sim;
@@ -95,10 +96,8 @@ TEST_F(EntityAnimatorTest, TheActorSavesItsAnimator)
     }
     const EntityAnimator& animator = *loaded.GetAnimator();
     EXPECT_EQ(animator.GetState(dca::GetKey("stance")), dca::GetKey("kneel"));
-    ASSERT_EQ(animator.GetRunningActions().size(), 2u);
-    EXPECT_EQ(animator.GetRunningActions()[1].handle, second);
-    EXPECT_EQ(animator.GetRunningActions()[1].allyAction, dca::GetKey("smoke"));
-    EXPECT_EQ(animator.PeekNextHandle(), 3u);
+    EXPECT_TRUE(animator.GetRunningActions().empty());
+    EXPECT_EQ(animator.PeekNextHandle(), second + 1);
 
     // Cut inside the animator's data: the load throws and changes nothing.
     for (size_t cut : {bytes.size() - 1, bytes.size() - 9})

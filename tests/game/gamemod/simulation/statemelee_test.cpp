@@ -1,4 +1,5 @@
 #include "game/gamemod/simulation/states/statemelee.h"
+#include "game/gamemod/simulation/weapons/weaponservices.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,37 @@ TEST_F(StateMeleeTest, SpecialAttacksRunForTheirDuration)
     }
     EXPECT_FALSE(StateMelee::StartSpecialAttack(*attacker, 2, blade)) << "past the list";
     EXPECT_FALSE(StateMelee::StartSpecialAttack(*victim, 0, blade)) << "no melee state";
+}
+
+// What the hit rules ask of the melee state, phase by phase.
+TEST_F(StateMeleeTest, TheMeleeQueriesFollowThePhases)
+{
+    EXPECT_FALSE(IsEntityInMeleeStrike(*attacker)) << "no melee state";
+    Melee(*victim);
+    Step();
+    ASSERT_EQ(Internal(), StateMelee::STATE_ATTACK);
+    EXPECT_TRUE(IsEntityInMeleeStrike(*attacker));
+    EXPECT_FALSE(IsEntityInMeleeStrikeOrDowning(*attacker));
+    EXPECT_FALSE(IsEntityMeleeBusy(*attacker));
+    ASSERT_TRUE(StateMelee::StartSpecialAttack(*attacker, 1, blade));
+    EXPECT_TRUE(IsEntityMeleeBusy(*attacker)) << "chosen";
+    Step();
+    ASSERT_EQ(Internal(), StateMelee::STATE_SPECIAL);
+    EXPECT_TRUE(IsEntityMeleeBusy(*attacker)) << "running";
+    EXPECT_FALSE(IsEntityInMeleeStrike(*attacker));
+    Step(4);
+    EXPECT_FALSE(IsEntityMeleeBusy(*attacker)) << "over";
+
+    Entity* prey = sim.Spawn(tough, simtest::kEnemy, 2.5f, 1.0f);
+    Step();
+    Melee(*prey);
+    ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kill));
+    Step();
+    ASSERT_EQ(Internal(), StateMelee::STATE_SYNCKILL);
+    EXPECT_TRUE(IsEntityInMeleeStrikeOrDowning(*attacker)) << "the killer";
+    EXPECT_TRUE(IsEntityInMeleeStrikeOrDowning(*prey)) << "the victim";
+    EXPECT_FALSE(IsEntityInMeleeStrike(*attacker));
+    EXPECT_FALSE(IsEntityInMeleeStrikeOrDowning(*other));
 }
 
 TEST_F(StateMeleeTest, LeavingFromEveryInternalStateRestoresTheWeapons)

@@ -166,14 +166,8 @@ void EntityAnimator::Save(fs::ByteStreamAdapter& out) const
         WriteKey(out, setting.machine);
         WriteKey(out, setting.state);
     }
-    out.WriteUInt32(static_cast<uint32_t>(m_running.size()));
-    for (const RunningAction& action : m_running)
-    {
-        out.WriteUInt32(action.handle);
-        WriteKey(out, action.allyAction);
-        WriteKey(out, action.enemyAction);
-        out.WriteUInt32(action.ownerID);
-    }
+    // No running actions (see the header); the count stays in the record.
+    out.WriteUInt32(0);
 }
 
 void EntityAnimator::Load(fs::Chunky& chunky)
@@ -193,7 +187,6 @@ void EntityAnimator::Load(fs::Chunky& chunky)
         setting.state = ReadKey(in);
         states.push_back(setting);
     }
-    std::vector<RunningAction> running;
     const uint32_t runningCount = ReadBoundedCount(chunky, 16);
     for (uint32_t i = 0; i < runningCount; ++i)
     {
@@ -206,9 +199,9 @@ void EntityAnimator::Load(fs::Chunky& chunky)
         {
             throw fs::Chunky::Exception("animator data with a running action of handle 0");
         }
-        running.push_back(action);
     }
     m_nextHandle = nextHandle;
     m_states = std::move(states);
-    m_running = std::move(running);
+    // Running actions of older saves are read and dropped: nothing would stop them.
+    m_running.clear();
 }

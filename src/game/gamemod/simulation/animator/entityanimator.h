@@ -7,8 +7,10 @@
 // comes back, so no simulation decision can depend on the presentation.
 //
 // Handles: StartAction numbers the actions of one animator 1, 2, 3, ... (never 0 for a start
-// with a key); the presentation maps them to its own action ids. The numbering and the
-// running actions are saved with the entity.
+// with a key); the presentation maps them to its own action ids. The numbering and the states
+// set are saved with the entity; the running actions are not: each was started and is stopped
+// by a running blueprint action, and running actions have no saved form (a load runs their
+// sources again), so a saved record would never be stopped.
 //
 // Holders of a reference attach as observers and hear EntityAnimatorDestroy when the animator
 // goes; attaching and detaching during that notice are safe (ast::Observable).

@@ -1548,6 +1548,8 @@ bool GroundDynamics::RestoreState(std::span<const uint8_t> bytes)
         m_layers[0].PlaceSaved(*maps->occupancy, placedCells, placedMask);
     }
     ReleaseCell();
+    // The last cell stays noted even when it is no longer reserved, as it was saved.
+    m_reservedCell = reservedCell;
     if (cellReserved)
     {
         ReserveCell(reservedCell);

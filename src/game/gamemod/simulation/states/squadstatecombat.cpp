@@ -9,6 +9,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
@@ -276,8 +277,56 @@ int32_t SquadStateCombat::Begin(const WorldCommand* command)
     return NO_TRANSITION;
 }
 
+std::vector<uint8_t> SquadStateCombat::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_command, m_target, m_movementTarget, m_isForcedTarget,
+                            m_wasUnderMeleeAttack, m_isIdle, m_isStationary,
+                            m_isMeleeTargetReachable, m_meleeReachableTestTime, m_targetScanTime,
+                            m_endMovementTimer, m_cacheTick, m_cacheTarget, m_cacheNoTargetTicks,
+                            m_cacheHeavyWeapons);
+            m_losMovement.SaveTo(stream);
+            m_rangeMovement.SaveTo(stream);
+            m_fire.SaveTo(stream);
+            m_processor.SaveWithFixed(stream);
+        });
+}
+
+bool SquadStateCombat::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    WorldCommandReadStream stream(bytes);
+    stream.Transfer(m_command, m_target, m_movementTarget, m_isForcedTarget, m_wasUnderMeleeAttack,
+                    m_isIdle, m_isStationary, m_isMeleeTargetReachable, m_meleeReachableTestTime,
+                    m_targetScanTime, m_endMovementTimer, m_cacheTick, m_cacheTarget,
+                    m_cacheNoTargetTicks, m_cacheHeavyWeapons);
+    m_losMovement.LoadFrom(stream);
+    m_rangeMovement.LoadFrom(stream);
+    m_fire.LoadFrom(stream);
+    m_processor.LoadWithFixed(stream);
+    m_membersRestored = stream.Finish("squad combat state");
+    if (!m_membersRestored)
+    {
+        // Half read: the fight starts over from its saved order.
+        m_losMovement.Exit();
+        m_target.Reset();
+        m_movementTarget.Reset();
+    }
+    return m_membersRestored;
+}
+
 void SquadStateCombat::OnRestored()
 {
+    if (m_membersRestored)
+    {
+        m_membersRestored = false;
+        return;
+    }
     Target target;
     bool flag = true;
     const WorldCommand* command = GetCommand();

@@ -42,6 +42,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/states/combatmovetolosstate.h"
@@ -82,8 +84,11 @@ public:
     bool AcceptsCommand(const WorldCommand* command) const override;
     int32_t Begin(const WorldCommand* command) override;
     void GetSyncToken(CRCBlock& block) const override;
-    // A fight restored from a save takes its target from the saved order again (a nested fight
-    // has none and ends at its first check).
+    // The fight, its movement and fire sub-states and the target caches. A fight restored from
+    // a save without them takes its target from the saved order again (a nested fight has none
+    // and ends at its first check).
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
     void OnRestored() override;
 
     // Starts a fight on the target and answers its first internal state (used by Begin and the
@@ -167,4 +172,5 @@ private:
     bool m_cacheTarget = false;
     int32_t m_cacheNoTargetTicks = 0;
     bool m_cacheHeavyWeapons = false;
+    bool m_membersRestored = false;
 };

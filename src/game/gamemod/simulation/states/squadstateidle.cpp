@@ -4,6 +4,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
@@ -82,6 +83,34 @@ int32_t SquadStateIdle::Begin(const WorldCommand* /*command*/)
         behaviour->SetLeashAnchor(GetSquadPosition(GetSquad()));
     }
     return STATE_IDLE;
+}
+
+std::vector<uint8_t> SquadStateIdle::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_tickStart, m_coverTarget, m_coverFacing, m_idleTarget,
+                            m_lastCoverSearch, m_nextAutoAttack);
+            m_combat.SaveTo(stream);
+            m_destinationFormation.SaveTo(stream);
+            m_processor.SaveWithFixed(stream);
+        });
+}
+
+bool SquadStateIdle::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    WorldCommandReadStream stream(bytes);
+    stream.Transfer(m_tickStart, m_coverTarget, m_coverFacing, m_idleTarget, m_lastCoverSearch,
+                    m_nextAutoAttack);
+    m_combat.LoadFrom(stream);
+    m_destinationFormation.LoadFrom(stream);
+    m_processor.LoadWithFixed(stream);
+    return stream.Finish("squad idle state");
 }
 
 bool SquadStateIdle::IsHoldingFire() const

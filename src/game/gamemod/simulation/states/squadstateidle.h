@@ -39,6 +39,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
@@ -74,6 +76,9 @@ public:
     bool HandleCommand(const WorldCommand& command, bool queued) override;
     int32_t Begin(const WorldCommand* command) override;
     void GetSyncToken(CRCBlock& block) const override;
+    // The idle clock, cover and idle targets, the auto-attack tick and the sub-states.
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
 
     uint32_t GetTickStart() const { return m_tickStart; }
     const Target& GetIdleTarget() const { return m_idleTarget; }

@@ -12,6 +12,8 @@
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/movementqueries.h"
@@ -114,19 +116,33 @@ bool CannotShootFromCover(const Entity& /*entity*/)
     return false;
 }
 
-bool IsEntityInMeleeStrike(const Entity& /*entity*/)
+bool IsEntityInMeleeStrike(const Entity& entity)
 {
-    return false;
+    const StateMelee* melee = StateMelee::OfRunning(entity);
+    return melee != nullptr && melee->GetCurrentState() == StateMelee::STATE_ATTACK;
 }
 
-bool IsEntityInMeleeStrikeOrDowning(const Entity& /*entity*/)
+bool IsEntityInMeleeStrikeOrDowning(const Entity& entity)
 {
-    return false;
+    // A sync kill under way, on either side of it; then going down unconscious.
+    const StateMelee* melee = StateMelee::OfRunning(entity);
+    if ((melee != nullptr && melee->GetCurrentState() == StateMelee::STATE_SYNCKILL) ||
+        entity.HasEntityFlag(Entity::EF_InSyncKill))
+    {
+        return true;
+    }
+    const auto* health =
+        entity.GetController() != nullptr
+            ? dynamic_cast<const HealthExt*>(entity.GetController()->QI(EXTID_Health))
+            : nullptr;
+    return health != nullptr && health->IsUnconscious();
 }
 
-bool IsEntityMeleeBusy(const Entity& /*entity*/)
+bool IsEntityMeleeBusy(const Entity& entity)
 {
-    return false;
+    const StateMelee* melee = StateMelee::OfRunning(entity);
+    return melee != nullptr && (melee->GetCurrentState() == StateMelee::STATE_SPECIAL ||
+                                melee->GetSpecialIndex() != -1);
 }
 
 bool HandSwingToMeleeState(Entity& owner, Entity& target, const HitResult& result,

@@ -55,7 +55,11 @@ bool IsEntityMoveStateRunning(const Entity& entity);
 // extension exists.
 bool IsEntityInDirectFireMode(const Entity& entity);
 
-// The melee state's questions; no melee state runs yet, so every answer is false.
+// The melee state's questions. In a melee strike: its melee state runs the strike (the attack
+// phase, where swings may turn into special attacks and sync kills). In a strike or going
+// down: a sync kill under way on either side of it (the killer's melee state in its sync kill,
+// the victim marked in one), or the unit going down unconscious. Melee-busy: a special attack
+// chosen or running.
 bool IsEntityInMeleeStrike(const Entity& entity);
 bool IsEntityInMeleeStrikeOrDowning(const Entity& entity);
 bool IsEntityMeleeBusy(const Entity& entity);

@@ -1,0 +1,283 @@
+// The whole simulation measured: a headless skirmish on the sample map ash_fields. Each
+// player of the scene (computer slots, Vendrake and Ordovar in turn, teams alternating) gets
+// ten squads of its race beside its start position; every 300 frames each squad is sent by an
+// attack-move to the start position of the next player, so the armies cross the map and fight
+// on the way. The world steps as fast as it can for 3,000 frames after a 100-frame warm-up,
+// taking its checksum every frame as a match does. Printed per scene: simulated frames per
+// second and the multiple of real time (10 frames a second), the shares of the step spent in
+// movement and pathfinding, in the extensions (combat and weapons), in the state machines and
+// in the sync token, heap allocations per frame in each of those phases, and heap bytes per
+// entity. The scene runs with 1, 2, 4 and 6 players' armies (the sample map has six start
+// positions), so the table shows how the cost grows. Goals: at least 50 times real time on one
+// core, the sync token under 5% of the step, and no heap allocation per frame in movement and
+// combat after the warm-up.
+#include <malloc.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../tests/support/ashfieldsstart.h"
+#include "countingallocator.h"
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/controller/stepphasetimers.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/grouptemp.h"
+#include "engine/corvane/worldcommand.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/spawnhelpers.h"
+
+#ifndef AFL2_SAMPLE_DATA
+#define AFL2_SAMPLE_DATA "data/GameAssets/Data"  // the build gives the source tree's
+#endif
+
+namespace
+{
+constexpr int kWarmUpFrames = 100;
+constexpr int kMeasuredFrames = 3000;
+constexpr int kOrderPeriod = 300;
+constexpr int kSquadsPerPlayer = 10;
+constexpr double kFramesPerSecond = 10.0;
+
+const std::array<const char*, 3> kVendrakeSquads = {"sbps\\vendrake\\ember_line",
+                                                    "sbps\\vendrake\\cinder_assault",
+                                                    "sbps\\vendrake\\ember_mortar_team"};
+const std::array<const char*, 2> kOrdovarSquads = {"sbps\\ordovar\\quarry_line",
+                                                   "sbps\\ordovar\\slate_breakers"};
+
+size_t HeapBytes()
+{
+    return mallinfo2().uordblks;
+}
+
+struct SceneResult
+{
+    bool loaded = false;
+    size_t players = 0;
+    size_t squads = 0;
+    size_t entities = 0;
+    size_t squadMembersAtEnd = 0;  // members alive after the measured frames
+    double seconds = 0.0;
+    std::array<double, StepPhaseTimers::kPhaseCount> phaseSeconds{};
+    double syncSeconds = 0.0;
+    std::array<uint64_t, StepPhaseTimers::kPhaseCount> phaseAllocations{};
+    uint64_t syncAllocations = 0;
+    uint64_t frameAllocations = 0;
+    double bytesPerEntity = 0.0;
+};
+
+std::vector<Math::Vector3f> StartPositions(const ModWorld& world, size_t players)
+{
+    std::vector<Math::Vector3f> positions;
+    for (size_t i = 0; i < players && i < world.GetPlayerCount(); ++i)
+    {
+        const auto* player = dynamic_cast<const ModPlayer*>(world.GetPlayerAt(i));
+        positions.push_back(player != nullptr && player->HasStartingPosition()
+                                ? player->GetStartingPosition()
+                                : Math::Vector3f{});
+    }
+    return positions;
+}
+
+// Ten squads per player in two rows of five beside its start position, facing the centre.
+void SpawnArmies(ModWorld& world, size_t players)
+{
+    const std::vector<Math::Vector3f> starts = StartPositions(world, players);
+    for (size_t p = 0; p < starts.size(); ++p)
+    {
+        const Player* player = world.GetPlayerAt(p);
+        const Math::Vector3f start = starts[p];
+        const Math::Vector3f centre{0.0f, 0.0f, 0.0f};
+        for (int s = 0; s < kSquadsPerPlayer; ++s)
+        {
+            const char* name = p % 2 == 0 ? kVendrakeSquads[s % kVendrakeSquads.size()]
+                                          : kOrdovarSquads[s % kOrdovarSquads.size()];
+            const PropertyBagGroup* blueprint = PropertyBagGroupManager::Instance()->GetGroup(name);
+            if (blueprint == nullptr)
+            {
+                continue;
+            }
+            const float dx = static_cast<float>(s % 5 - 2) * 6.0f;
+            const float dz = static_cast<float>(s / 5) * 6.0f;
+            const Math::Vector3f at{start.x + dx, start.y, start.z + (start.z > 0 ? -dz : dz)};
+            SpawnSquadAt(blueprint, player->GetID(), 0, at, centre, nullptr,
+                         BlueprintAccess::Instance().GetSquadLoadout(blueprint), false);
+        }
+    }
+}
+
+// Every squad of player p attack-moves to the start position of player p + 1 + round.
+void OrderArmies(ModWorld& world, size_t players, int round)
+{
+    const std::vector<Math::Vector3f> starts = StartPositions(world, players);
+    if (starts.empty())
+    {
+        return;
+    }
+    for (size_t p = 0; p < starts.size(); ++p)
+    {
+        const Player* player = world.GetPlayerAt(p);
+        SquadGroupTemp squads;
+        for (Squad* squad : world.GetSquadsInIdOrder())
+        {
+            if (squad->GetOwnerID() == player->GetID() && !squad->GetMemberIDs().empty())
+            {
+                squads.push_back(squad);
+            }
+        }
+        if (squads.empty())
+        {
+            continue;
+        }
+        // One player alone walks between its start and the map's centre.
+        const Math::Vector3f goal =
+            starts.size() == 1 ? (round % 2 == 0 ? Math::Vector3f{} : starts[0])
+                               : starts[(p + 1 + static_cast<size_t>(round)) % starts.size()];
+        Target target;
+        target.SetPosition(goal);
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandSquads(SCMD_AttackMove, false, player, squads);
+        if (command != nullptr && SetCommandSingleTargetData(*command, target))
+        {
+            world.DoCommand(*command);
+        }
+    }
+}
+
+SceneResult RunScene(size_t players)
+{
+    SceneResult result;
+    result.players = players;
+    const testsupport::AshFieldsMatch match(AFL2_SAMPLE_DATA, players);
+    ModWorld* world = match.GetWorld();
+    if (world == nullptr)
+    {
+        return result;
+    }
+    world->UnLockRandom();
+    world->SimulatePre(true);
+    world->Simulate();
+    const size_t heapBefore = HeapBytes();
+    const size_t entitiesBefore = world->GetEntityCount();
+    SpawnArmies(*world, players);
+    result.squads = world->GetSquadCount();
+    result.entities = world->GetEntityCount();
+    const size_t spawned = result.entities - entitiesBefore;
+    result.bytesPerEntity =
+        spawned > 0 ? static_cast<double>(HeapBytes() - heapBefore) / static_cast<double>(spawned)
+                    : 0.0;
+
+    StepPhaseTimers timers;
+    int round = 0;
+    const auto step = [&](int frame, bool measured)
+    {
+        if (frame % kOrderPeriod == 0)
+        {
+            OrderArmies(*world, players, round++);
+        }
+        const uint64_t before = g_heapAllocations.load();
+        world->Simulate();
+        const uint64_t afterStep = g_heapAllocations.load();
+        const auto syncStart = std::chrono::steady_clock::now();
+        testsupport::WorldChecksum(*world);
+        const auto syncEnd = std::chrono::steady_clock::now();
+        if (measured)
+        {
+            result.syncSeconds += std::chrono::duration<double>(syncEnd - syncStart).count();
+            result.syncAllocations += g_heapAllocations.load() - afterStep;
+            result.frameAllocations += afterStep - before;
+        }
+    };
+    for (int frame = 0; frame < kWarmUpFrames; ++frame)
+    {
+        step(frame, false);
+    }
+    StepPhaseTimers::SetActive(&timers);
+    StepPhaseTimers::SetAllocationCounter([] { return g_heapAllocations.load(); });
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = kWarmUpFrames; frame < kWarmUpFrames + kMeasuredFrames; ++frame)
+    {
+        step(frame, true);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    StepPhaseTimers::SetAllocationCounter(nullptr);
+    StepPhaseTimers::SetActive(nullptr);
+    result.seconds = std::chrono::duration<double>(end - start).count();
+    for (const Entity* entity : world->GetEntitiesInIdOrder())
+    {
+        if (entity->GetSquadID() != 0 && entity->IsAliveAndSpawned())
+        {
+            ++result.squadMembersAtEnd;
+        }
+    }
+    for (size_t phase = 0; phase < StepPhaseTimers::kPhaseCount; ++phase)
+    {
+        result.phaseSeconds[phase] =
+            timers.GetTotalSeconds(static_cast<StepPhaseTimers::Phase>(phase));
+        result.phaseAllocations[phase] =
+            timers.GetAllocations(static_cast<StepPhaseTimers::Phase>(phase));
+    }
+    result.loaded = true;
+    return result;
+}
+}  // namespace
+
+int main()
+{
+    std::printf(
+        "Headless skirmish on ash_fields: %d squads a player, %d frames after %d of "
+        "warm-up, attack-moves every %d frames\n",
+        kSquadsPerPlayer, kMeasuredFrames, kWarmUpFrames, kOrderPeriod);
+    std::printf("%7s %6s %8s %9s %8s %9s %10s %8s %7s %14s %10s\n", "players", "squads", "entities",
+                "frames/s", "x real", "movement", "extensions", "states", "sync", "allocs/frame",
+                "bytes/ent");
+    bool ok = true;
+    double first = 0.0;
+    for (size_t players : {1u, 2u, 4u, 6u})
+    {
+        const SceneResult r = RunScene(players);
+        if (!r.loaded)
+        {
+            std::printf("%7zu: the sample match did not load\n", players);
+            ok = false;
+            continue;
+        }
+        const double fps = kMeasuredFrames / r.seconds;
+        const double step = r.seconds;
+        const auto share = [&](double seconds) { return 100.0 * seconds / step; };
+        std::printf("%7zu %6zu %8zu %9.0f %8.1f %8.1f%% %9.1f%% %7.1f%% %6.1f%% %14.2f %10.0f\n",
+                    r.players, r.squads, r.entities, fps, fps / kFramesPerSecond,
+                    share(r.phaseSeconds[StepPhaseTimers::kMovement]),
+                    share(r.phaseSeconds[StepPhaseTimers::kExtensions]),
+                    share(r.phaseSeconds[StepPhaseTimers::kStates]), share(r.syncSeconds),
+                    static_cast<double>(r.frameAllocations + r.syncAllocations) / kMeasuredFrames,
+                    r.bytesPerEntity);
+        std::printf(
+            "        squad members alive at the end %zu; allocations per frame: movement %.2f, "
+            "extensions %.2f, states %.2f, sync token %.2f\n",
+            r.squadMembersAtEnd,
+            static_cast<double>(r.phaseAllocations[StepPhaseTimers::kMovement]) / kMeasuredFrames,
+            static_cast<double>(r.phaseAllocations[StepPhaseTimers::kExtensions]) / kMeasuredFrames,
+            static_cast<double>(r.phaseAllocations[StepPhaseTimers::kStates]) / kMeasuredFrames,
+            static_cast<double>(r.syncAllocations) / kMeasuredFrames);
+        if (first == 0.0)
+        {
+            first = r.seconds;
+        }
+        else
+        {
+            std::printf("        cost against one army: %.2fx\n", r.seconds / first);
+        }
+    }
+    std::printf(
+        "Goals: at least 50x real time, the sync token under 5%% of the step, no "
+        "allocation per frame in movement and combat.\n");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,110 @@
+#!/bin/sh
+# Saved games are whole: on a copy of the sample data whose race never ends the match, a
+# 45-second match is recorded with "dev" and saved between two steps at frames 2, 3, 50, 51,
+# 300 and 301 (frame 2 is the first an exec script sees). Each of the saves at 2, 50 and 300 is
+# then loaded into a fresh program that plays the replay on from it and saves again after its
+# first step; that save's world must equal, byte for byte, the world the uninterrupted match
+# saved one frame later, and every checksum the resumed run compares (at least 100 frames)
+# must equal the recorded one.
+#   save_identity.sh <afl2 program> <chunkdump program>
+set -u
+program=$(realpath "$1")
+chunkdump=$(realpath "$2")
+work=$(mktemp -d)
+[ -n "${AFL2_KEEP_WORK:-}" ] || trap 'rm -rf "$work"' EXIT
+cp -r "$(dirname "$0")/../../../data" "$work/data"
+cd "$work/data" || exit 1
+# The scenario's race ends the match at the gate: here it runs on for the whole 45 seconds.
+script=GameAssets/Data/Maps/FreeForAll/ash_fields.vesk
+sed -i 's/^\tWorld_SetGameOver()$/\t-- the game goes on/' "$script"
+grep -q "the game goes on" "$script" || { echo "the scenario's game over was not removed"; exit 1; }
+# The resumed run saves once, after its first step, as "SAVE:resaved.sv"; it registers the same
+# game-over rule as the recording's exec script, so the rule lists compare equal.
+cat >scripts/resave.lua <<'EOF'
+local seconds = tonumber(cmdline_string("matchseconds")) or 10
+local saved = false
+function EndMatch_OnGameOver() end
+function Resave_Check()
+    if not saved then
+        saved = true
+        savegame("SAVE:resaved.sv")
+    end
+end
+Rule_AddEvent(EndMatch_OnGameOver, GE_GameOver)
+timer_addframe("Resave_Check()")
+timer_addonce("Game_QuitApp()", seconds)
+EOF
+
+user="$work/user"
+XDG_DATA_HOME="$user" "$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua \
+  -matchseconds 45 -saveframe 2,3,50,51,300,301 >"$work/record.txt" 2>&1 ||
+  { echo "recording failed:"; cat "$work/record.txt"; exit 1; }
+frames=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$work/record.txt")
+trace="$user/AFL2/Logfiles/trace.txt"
+# "GAME -- Saved the world at frame F as 'SAVE:match_fN.sv'": each save at the frame it names.
+savedat() { sed -n "s/.*Saved the world at frame \([0-9]*\) as '$2'.*/\1/p" "$1" | head -n 1; }
+for frame in 2 3 50 51 300 301; do
+  at=$(savedat "$trace" "SAVE:match_f$frame.sv")
+  if [ "$at" != "$frame" ]; then
+    echo "the recording saved 'match_f$frame.sv' at frame '${at}'; it printed:"
+    sed 's/^/  /' "$work/record.txt"
+    exit 1
+  fi
+done
+
+# world <save> : the saved world folder (GEWD of SCEN) as chunkdump prints it, every byte shown.
+world() {
+  "$chunkdump" -n 100000000 "$1" |
+    awk '/^    FOLD .GEWD. v2011/ { on = 1 } on && /^    (FOLD|DATA) / && !/GEWD/ { on = 0 } on'
+}
+
+# resume <frame> : in a copy of the recording's user folder, plays the replay on from the save of
+# <frame> for the rest of the match.
+resume() {
+  cp -r "$user" "$work/user$1"
+  printf 'function SCRIPT_Before()\n    SetGamePlaybackFromSave("match", "SAVE:match_f%s.sv")\nend\n' \
+    "$1" >"scripts/resume_$1.lua"
+  XDG_DATA_HOME="$work/user$1" "$program" -dev -Init "scripts/resume_$1.lua" \
+    -exec scripts/resave.lua -matchseconds $((45 - $1 / 10 + 3)) >"$work/resume$1.txt" 2>&1
+  echo $? >"$work/code$1"
+}
+for frame in 2 50 300; do resume $frame & done
+wait
+
+failed=0
+for frame in 2 50 300; do
+  next=$((frame + 1))
+  out="$work/resume$frame.txt"
+  code=$(cat "$work/code$frame")
+  played=$(sed -n 's/^afl2: playback: .* \([0-9][0-9]*\) frames verified, \([0-9][0-9]*\) checksum errors$/\1 \2/p' "$out")
+  verified=${played% *}
+  errors=${played#* }
+  resavedat=$(savedat "$work/user$frame/AFL2/Logfiles/trace.txt" "SAVE:resaved.sv")
+  saves="$work/user$frame/AFL2/Saved Games"
+  if [ "$code" -ne 0 ] || [ -z "$played" ] || [ "$errors" != 0 ] || [ "$verified" -lt 100 ]; then
+    echo "frame $frame: the resumed run exited $code and compared '${played}' (frames verified," \
+      "checksum errors; at least 100 and 0 expected); it printed:"
+    sed 's/^/  /' "$out"
+    failed=1
+    continue
+  fi
+  if [ "$resavedat" != "$next" ]; then
+    echo "frame $frame: the resumed run saved at frame '${resavedat}', not $next"
+    failed=1
+    continue
+  fi
+  world "$saves/match_f$next.sv" >"$work/uninterrupted$next.txt"
+  world "$saves/resaved.sv" >"$work/resaved$next.txt"
+  if [ ! -s "$work/uninterrupted$next.txt" ] ||
+     ! cmp -s "$work/uninterrupted$next.txt" "$work/resaved$next.txt"; then
+    echo "frame $frame: the world saved after loading and one step differs from the" \
+      "uninterrupted match's at frame $next (first differences of the chunk trees):"
+    diff "$work/uninterrupted$next.txt" "$work/resaved$next.txt" | head -n 40
+    failed=1
+    continue
+  fi
+  echo "frame $frame: saved, loaded and saved again after one step: the world's" \
+    "$(wc -l <"$work/resaved$next.txt") dump lines are equal; $verified checksums compared," \
+    "0 errors (match of $frames frames)"
+done
+exit $failed
