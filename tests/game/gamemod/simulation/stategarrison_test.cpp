@@ -215,3 +215,21 @@ TEST_F(StateGarrisonTest, ASavedGarrisonReadsBackToTheSameBytesAndRefusesAShortR
     EXPECT_TRUE(garrison->HasGarrisonOverrideInstalled()) << "limbo keeps its override";
 }
 }  // namespace
+
+namespace
+{
+TEST_F(StateGarrisonTest, AMemberPutOutOfTheHoldIsLetGoByItsGarrisonState)
+{
+    LoadOne(5, {holdtest::Marker(0, 0.0f, -3.0f, true)});
+    Step(3);
+    ASSERT_EQ(garrison->GetCurrentState(), G::STATE_LIMBO);
+    ASSERT_FALSE(member->HasEntityFlag(Entity::EF_Visible));
+    GetEntityHoldExt(bunker)->UnloadSquad(*squad);  // out at once, no walk
+    Step(2);
+    EXPECT_FALSE(garrison->IsActive());
+    EXPECT_EQ(garrison->GetHold(), nullptr);
+    EXPECT_EQ(garrison->GetLastKnownState(), G::STATE_MOVE);
+    EXPECT_TRUE(member->HasEntityFlag(Entity::EF_Visible));
+    EXPECT_FALSE(garrison->HasGarrisonOverrideInstalled());
+}
+}  // namespace

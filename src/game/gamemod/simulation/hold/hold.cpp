@@ -528,6 +528,14 @@ void Hold::OnEntityLeft(Entity& entity)
     {
         holdable->OnLeaveHold();
     }
+    // Put out without walking out (an ejection, a release): its garrison state lets it go.
+    if (StateGarrison* garrison = StateGarrison::Of(&entity);
+        garrison != nullptr && garrison->GetHold() == &m_entity &&
+        garrison->GetLoadOperation() != StateGarrison::LO_Unload)
+    {
+        garrison->AbortGarrison();
+        garrison->ResetGarrison();
+    }
     AnimatorDispatch::Instance().SetTextVariable(entity.GetID(), "Garrisoned_State", "Unloaded");
     SendEntityHoldChanged(entity, m_entity, false);
 }

@@ -528,6 +528,10 @@ int32_t StateGarrison::OnLimbo(const Event& event)
             SetWeapons(false);
             return NO_TRANSITION;
         case SEV_Update:
+            if (GetHold() == nullptr)
+            {
+                return END_STATE;  // the hold is gone, or let the member go
+            }
             if (m_loadOperation == LO_Unload)
             {
                 return STATE_UNLOAD;
@@ -598,6 +602,10 @@ int32_t StateGarrison::OnMoveToSlot(const Event& event)
             return NO_TRANSITION;
         }
         case SEV_Update:
+            if (GetHold() == nullptr)
+            {
+                return END_STATE;
+            }
             return Now() >= m_override.GetEndTick() ? STATE_INSLOT : NO_TRANSITION;
         case SEV_Exit:
             if (event.nextState == END_STATE)
@@ -625,6 +633,10 @@ int32_t StateGarrison::OnInSlot(const Event& event)
             }
             return NO_TRANSITION;
         case SEV_Update:
+            if (GetHold() == nullptr)
+            {
+                return END_STATE;
+            }
             if (m_nextSlotID >= 0 || m_currentSlotID < 0 || m_loadOperation == LO_Unload)
             {
                 return STATE_MOVEFROMSLOT;
@@ -652,6 +664,10 @@ int32_t StateGarrison::OnMoveFromSlot(const Event& event)
             m_override.Reverse();
             return NO_TRANSITION;
         case SEV_Update:
+            if (GetHold() == nullptr)
+            {
+                return END_STATE;
+            }
             return Now() >= m_override.GetEndTick() ? STATE_LIMBO : NO_TRANSITION;
         case SEV_Exit:
             if (event.nextState == END_STATE)
