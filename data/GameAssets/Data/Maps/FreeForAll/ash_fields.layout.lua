@@ -4,7 +4,7 @@
 -- its south side; a pond deeper than the land limit lies in the south-west, two rock fields are
 -- painted blocked, and the centre gives heavy cover. Markers name the centre (a circle), the
 -- eastern ridge gap (a rectangle along the ridge) and the route points and gate of the scenario
--- script's race (circles). The first player has a field bunker beside its start.
+-- script's race (circles).
 Layout =
 {
 	players =
@@ -24,8 +24,6 @@ Layout =
 		{ blueprint = "ebps\\markers\\starting_position", position = { x = -40, y = 0, z = 0 }, heading = { x = 1, z = 0 }, owner = 1003 },
 		{ blueprint = "ebps\\markers\\starting_position", position = { x = -20, y = 0, z = -34.5 }, heading = { x = 20, z = 34.5 }, owner = 1004 },
 		{ blueprint = "ebps\\markers\\starting_position", position = { x = 20, y = 0, z = -34.5 }, heading = { x = -20, z = 34.5 }, owner = 1005 },
-		-- The first player's field bunker, beside its start, windows facing the centre.
-		{ blueprint = "ebps\\vendrake\\ember_bunker", position = { x = 33, y = 0, z = 8 }, heading = { x = -1, z = 0 }, owner = 1000 },
 	},
 	heights =
 	{

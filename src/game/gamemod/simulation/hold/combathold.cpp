@@ -148,6 +148,24 @@ bool CombatHold::Tick()
     return true;
 }
 
+CombatHold::ScanState CombatHold::GetScanState() const
+{
+    return {m_ticksUntilScan, m_rescanPending, m_slotManager->HadTargetsLastScan(),
+            m_closeEnemies.GetIDs()};
+}
+
+void CombatHold::SetScanState(const ScanState& state)
+{
+    m_ticksUntilScan = state.ticksUntilScan;
+    m_rescanPending = state.rescanPending;
+    m_slotManager->SetHadTargetsLastScan(state.hadTargets);
+    m_closeEnemies.Clear();
+    for (uint32_t id : state.closeEnemies)
+    {
+        m_closeEnemies.Add(FindEntity(id));
+    }
+}
+
 void CombatHold::UpdateSlots()
 {
     if (m_occupants.IsEmpty())

@@ -66,6 +66,18 @@ public:
     CombatSlotManager& GetSlotManager() { return *m_slotManager; }
     const CombatSlotManager& GetSlotManager() const { return *m_slotManager; }
 
+    // A saved game: where the periodic scan stands and what it last found.
+    struct ScanState
+    {
+        uint32_t ticksUntilScan = 0;
+        bool rescanPending = false;
+        bool hadTargets = false;
+        std::vector<uint32_t> closeEnemies;
+    };
+    ScanState GetScanState() const;
+    // Enemies the world no longer knows are dropped.
+    void SetScanState(const ScanState& state);
+
     // "CombatHold": "NEntities", "NCloseEnemies", "TicksUntilScan", then the slot manager's.
     void GetSyncToken(CRCBlock& block) const;
 

@@ -79,6 +79,8 @@ public:
     // How many times the ratings were sorted.
     uint32_t GetSortCount() const { return m_sorts; }
     bool HadTargetsLastScan() const { return m_hadTargets; }
+    // A saved game's flag: the next scan clears what the saved one found.
+    void SetHadTargetsLastScan(bool had) { m_hadTargets = had; }
     // The rating of the entity's best weapon against the armour type.
     static float RateEntity(const Entity& entity, int32_t armourType);
 

@@ -477,7 +477,7 @@ void Hold::EnterGarrison(Entity& entity)
     // A member that did not walk in through its garrison state is put inside at once, so that
     // its slot orders find it in limbo.
     const StateGarrison* garrison = StateGarrison::Of(&entity);
-    if (garrison == nullptr || g_World == nullptr ||
+    if (m_restoring || garrison == nullptr || g_World == nullptr ||
         (garrison->IsInLimboOrSlot() && garrison->GetHold() == &m_entity))
     {
         return;

@@ -98,6 +98,8 @@ public:
     void OnEntityEntered(Entity& entity);
     void OnEntityLeft(Entity& entity);
     void StartCombatForEntity(Entity& entity);
+    // While a saved game's squads come back: members keep the garrison state they were saved in.
+    void SetRestoring(bool restoring) { m_restoring = restoring; }
     // Once per tick while the HoldExt executes: drops the records of squads gone meanwhile.
     void Update();
 
@@ -123,4 +125,5 @@ private:
     std::unique_ptr<CombatHold> m_combatHold;
     ActionUpdater m_actions;
     std::vector<GarrisonActionRecord> m_garrisons;
+    bool m_restoring = false;
 };

@@ -500,6 +500,7 @@ int32_t StateGarrison::OnLoading(const Event& event)
             return NO_TRANSITION;
         }
         case SEV_Update:
+            InstallOverride();  // a restored state finds the dynamics made anew
             if (!HoldHasExt())
             {
                 RemoveOverride();
@@ -528,6 +529,7 @@ int32_t StateGarrison::OnLimbo(const Event& event)
             SetWeapons(false);
             return NO_TRANSITION;
         case SEV_Update:
+            InstallOverride();  // a restored state finds the dynamics made anew
             if (GetHold() == nullptr)
             {
                 return END_STATE;  // the hold is gone, or let the member go
@@ -602,6 +604,7 @@ int32_t StateGarrison::OnMoveToSlot(const Event& event)
             return NO_TRANSITION;
         }
         case SEV_Update:
+            InstallOverride();  // a restored state finds the dynamics made anew
             if (GetHold() == nullptr)
             {
                 return END_STATE;
@@ -664,6 +667,7 @@ int32_t StateGarrison::OnMoveFromSlot(const Event& event)
             m_override.Reverse();
             return NO_TRANSITION;
         case SEV_Update:
+            InstallOverride();  // a restored state finds the dynamics made anew
             if (GetHold() == nullptr)
             {
                 return END_STATE;
@@ -690,6 +694,7 @@ int32_t StateGarrison::OnUnload(const Event& event)
             ForEachSetupWeapon(false);
             return NO_TRANSITION;
         case SEV_Update:
+            InstallOverride();  // a restored state finds the dynamics made anew
             if (m_ticksLeft < 1 && CanEntityFireWithoutSetup(&GetEntity(), false, true))
             {
                 return STATE_UNLOADING;
@@ -744,6 +749,10 @@ int32_t StateGarrison::OnUnloading(const Event& event)
             return NO_TRANSITION;
         }
         case SEV_Update:
+            if (!m_useTeleport)
+            {
+                InstallOverride();  // a restored state finds the dynamics made anew
+            }
             if (IsExitRequested())
             {
                 return END_STATE;
@@ -834,19 +843,20 @@ bool StateGarrison::RestoreMembers(std::span<const uint8_t> bytes)
 
 void StateGarrison::OnRestored()
 {
+    // The controller keeps no extension's execution switch: the weapons' switch comes back from
+    // the internal state, and the override goes back into the dynamics at the next update.
     switch (GetCurrentState())
     {
         case STATE_LOADING:
-        case STATE_UNLOAD:
         case STATE_UNLOADING:
         case STATE_MOVETOSLOT:
         case STATE_MOVEFROMSLOT:
         case STATE_LIMBO:
+            SetWeapons(false);
+            break;
+        case STATE_UNLOAD:
         case STATE_INSLOT:
-            if (!(GetCurrentState() == STATE_UNLOADING && m_useTeleport))
-            {
-                InstallOverride();
-            }
+            SetWeapons(true);
             break;
         default:
             break;
