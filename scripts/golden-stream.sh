@@ -59,7 +59,7 @@ make_golden() {
   trap 'rm -rf "$user"' EXIT
   # As `make run` records it (its frame-50 save included).
   (cd "$data" && XDG_DATA_HOME="$user" "$program" -dev -Init scripts/match_record.lua \
-    -exec scripts/match_save.lua -matchseconds 30 >"$user/record.txt" 2>&1) ||
+    -exec scripts/match_save.lua -matchseconds 120 >"$user/record.txt" 2>&1) ||
     { echo "golden stream: the recording failed:"; sed 's/^/  /' "$user/record.txt"; return 1; }
   replay="$user/AFL2/Playback/match.rec"
   "$tool" "$replay" >"$golden.new" && [ -s "$golden.new" ] ||

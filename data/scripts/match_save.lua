@@ -1,10 +1,12 @@
 -- Mission-start exec script of the recorded match when a resumed run follows: with the switch
 -- "dev", saves the world between two steps once each frame of the switch "saveframe" (a
 -- comma-separated list, else 50) was simulated, as "SAVE:match_f<frame>.sv" (named after the
--- frame asked for), then quits a second after the game is over or after a number of seconds of
--- play (the switch "matchseconds", else 10).
+-- frame asked for), then quits a second after the game is over, once the frame of the switch
+-- "quitframe" was simulated, or after a number of seconds of play (the switch "matchseconds",
+-- else 10), whichever comes first.
 -- Run from data/:  afl2 -dev -Init scripts/match_record.lua -exec scripts/match_save.lua
 local seconds = tonumber(cmdline_string("matchseconds")) or 10
+local quitFrame = tonumber(cmdline_string("quitframe"))
 local saveFrames = {}
 for frame in string.gmatch(cmdline_string("saveframe") or "", "%d+") do
     saveFrames[#saveFrames + 1] = tonumber(frame)
@@ -26,6 +28,10 @@ function MatchSave_Check()
     if EndMatch_GameOver and not quitting then
         quitting = true
         timer_addonce("Game_QuitApp()", 1)
+    end
+    if quitFrame ~= nil and getsimframe() >= quitFrame and not quitting then
+        quitting = true
+        Game_QuitApp()
     end
     -- One save per check: a frame already passed is saved at the next check.
     local frame = saveFrames[nextSave]

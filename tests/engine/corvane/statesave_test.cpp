@@ -388,6 +388,38 @@ struct KeepingFixture
     KeepingState* keeping = new KeepingState;
 };
 
+// A state whose last run others read: idle, its value is kept as long as it has one.
+class IdleKeepingState : public BaseState
+{
+public:
+    IdleKeepingState() : BaseState(5, "IdleKeeping")
+    {
+        AddInternalState(0, 0, IK_Plain, nullptr, "RUN");
+    }
+    bool KeepsMembersWhenIdle() const override { return true; }
+    std::vector<uint8_t> SaveMembers() const override
+    {
+        return value != 0 ? std::vector<uint8_t>{static_cast<uint8_t>(value)}
+                          : std::vector<uint8_t>{};
+    }
+    bool RestoreMembers(std::span<const uint8_t> bytes) override
+    {
+        if (bytes.size() != 1)
+        {
+            return false;
+        }
+        value = bytes[0];
+        return true;
+    }
+    int32_t value = 0;
+};
+
+struct IdleKeepingFixture : KeepingFixture
+{
+    IdleKeepingFixture() { controller.AddState(idleKeeping, true); }
+    IdleKeepingState* idleKeeping = new IdleKeepingState;
+};
+
 Bytes SaveController(const ControllerBase& controller)
 {
     fs::RamStream stream;
@@ -434,4 +466,28 @@ TEST(StateSaveTest, AStatesOwnMembersComeBackAndRefusedOnesAreLeftOut)
     ASSERT_TRUE(LoadController(refused.controller, damaged));
     EXPECT_TRUE(refused.keeping->IsActive());
     EXPECT_EQ(refused.keeping->value, 0);
+}
+
+// An idle state's kept members come back without the state running; a state that keeps
+// nothing writes no record.
+TEST(StateSaveTest, AnIdleStatesKeptMembersComeBackWithoutRunningIt)
+{
+    IdleKeepingFixture from;
+    ASSERT_TRUE(
+        from.controller.GetStateProcessor().ProcessCommand(Command(4, WorldCommand::PT_Immediate)));
+    from.idleKeeping->value = 9;
+    const Bytes saved = SaveController(from.controller);
+    const std::string text(saved.begin(), saved.end());
+    EXPECT_NE(text.find("SKEP"), std::string::npos);
+
+    IdleKeepingFixture copy;
+    ASSERT_TRUE(LoadController(copy.controller, saved));
+    EXPECT_FALSE(copy.idleKeeping->IsActive());
+    EXPECT_EQ(copy.idleKeeping->value, 9);
+    EXPECT_TRUE(copy.keeping->IsActive());
+    EXPECT_EQ(SaveController(copy.controller), saved);
+
+    from.idleKeeping->value = 0;
+    const Bytes none = SaveController(from.controller);
+    EXPECT_EQ(std::string(none.begin(), none.end()).find("SKEP"), std::string::npos);
 }

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
 #include "engine/corvane/command/flagdata.h"
 #include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/corvanefixture.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/ownerpointer.h"
@@ -88,6 +91,39 @@ TEST_F(TargetFixture, ATargetWhoseObjectIsGoneKeepsItsLastPosition)
     EXPECT_EQ(onEntity.GetPosition(), (Math::Vector3f{9.0f, 1.0f, -4.0f}));
     onEntity.Refresh();
     EXPECT_EQ(onEntity.GetKind(), Target::TK_Invalid);
+}
+
+// A saved record keeps the position an object target holds; a command's data leaves it out,
+// and the object's own position is taken on reading.
+TEST_F(TargetFixture, SavedRecordsKeepTheHeldPositionOfObjectTargets)
+{
+    Target onSquad;
+    onSquad.SetSquad(*squad);  // holds (1, 2, 3)
+    Target at;
+    at.SetPosition({5.0f, 0.0f, 6.0f});
+    entity->SetPosition({7.0f, 0.0f, 8.0f});
+    WorldCommandWriteStream saved{WorldCommandWriteStream::SavedRecord{}};
+    saved.Transfer(onSquad, at);
+    WorldCommandWriteStream command(0);
+    command.Transfer(onSquad, at);
+    EXPECT_EQ(saved.GetBytes().size(), command.GetBytes().size() + 2 + 12);
+
+    Target readSquad;
+    Target readAt;
+    WorldCommandReadStream fromSave(std::span<const uint8_t>(saved.GetBytes()));
+    fromSave.Transfer(readSquad, readAt);
+    ASSERT_TRUE(fromSave.Finish("test record"));
+    EXPECT_EQ(readSquad, onSquad) << "the same kind, object and held position";
+    EXPECT_EQ(readSquad.GetKeptPosition(), (Math::Vector3f{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(readAt.GetPosition(), (Math::Vector3f{5.0f, 0.0f, 6.0f}));
+
+    // A record cut inside the held position is refused.
+    const std::vector<uint8_t> cut(saved.GetBytes().begin(), saved.GetBytes().begin() + 10);
+    Target partial;
+    WorldCommandReadStream fromCut{std::span<const uint8_t>(cut)};
+    fromCut.Transfer(partial);
+    const TraceCapture trace;
+    EXPECT_FALSE(fromCut.Finish("test record"));
 }
 
 TEST_F(TargetFixture, Equality)

@@ -20,7 +20,7 @@ sed -i 's/^\tspeed_max = 5.5,$/\tspeed_max = 6.5,/' "$work/data/$unit"
 grep -q "speed_max = 6.5," "$work/data/$unit" || { echo "the value was not changed"; exit 1; }
 
 (cd "$work/data" && XDG_DATA_HOME="$work/user" "$program" -dev -Init scripts/match_record.lua \
-  -exec scripts/match_save.lua -matchseconds 30 >"$work/record.txt" 2>&1) ||
+  -exec scripts/match_save.lua -matchseconds 120 >"$work/record.txt" 2>&1) ||
   { echo "recording failed:"; cat "$work/record.txt"; exit 1; }
 replay="$work/user/AFL2/Playback/match.rec"
 

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Saved games are whole: on a copy of the sample data whose race never ends the match, a
-# 45-second match is recorded with "dev" and saved between two steps at frames 2, 3, 50, 51,
-# 300 and 301 (frame 2 is the first an exec script sees). Each of the saves at 2, 50 and 300 is
-# then loaded into a fresh program that plays the replay on from it and saves again after its
-# first step; that save's world must equal, byte for byte, the world the uninterrupted match
-# saved one frame later, and every checksum the resumed run compares (at least 100 frames)
-# must equal the recorded one.
+# match of 420 frames is recorded with "dev" and saved between two steps at every frame of three
+# windows (2-6, 50-54 and 300-304; frame 2 is the first an exec script sees). The saves named 2,
+# 50 and 300 are each loaded into a fresh program that plays the replay on from it and saves
+# again after its first step; that save's world must equal, byte for byte, the world the
+# uninterrupted match saved at the same frame, and every checksum the resumed run compares (at
+# least 100 frames) must equal the recorded one. A loaded machine may step twice between two
+# checks of the exec script, so saves are matched by the frame they were taken at.
 #   save_identity.sh <afl2 program> <chunkdump program>
 set -u
 program=$(realpath "$1")
@@ -14,7 +15,9 @@ work=$(mktemp -d)
 [ -n "${AFL2_KEEP_WORK:-}" ] || trap 'rm -rf "$work"' EXIT
 cp -r "$(dirname "$0")/../../../data" "$work/data"
 cd "$work/data" || exit 1
-# The scenario's race ends the match at the gate: here it runs on for the whole 45 seconds.
+# The scenario's race ends the match at the gate: here it runs on until frame 420 (the runs
+# stop at frames, not after seconds, so a loaded machine that simulates slower than real time
+# plays the same frames).
 script=GameAssets/Data/Maps/FreeForAll/ash_fields.vesk
 sed -i 's/^\tWorld_SetGameOver()$/\t-- the game goes on/' "$script"
 grep -q "the game goes on" "$script" || { echo "the scenario's game over was not removed"; exit 1; }
@@ -22,12 +25,16 @@ grep -q "the game goes on" "$script" || { echo "the scenario's game over was not
 # game-over rule as the recording's exec script, so the rule lists compare equal.
 cat >scripts/resave.lua <<'EOF'
 local seconds = tonumber(cmdline_string("matchseconds")) or 10
+local quitFrame = tonumber(cmdline_string("quitframe"))
 local saved = false
 function EndMatch_OnGameOver() end
 function Resave_Check()
     if not saved then
         saved = true
         savegame("SAVE:resaved.sv")
+    end
+    if quitFrame ~= nil and getsimframe() >= quitFrame then
+        Game_QuitApp()
     end
 end
 Rule_AddEvent(EndMatch_OnGameOver, GE_GameOver)
@@ -36,17 +43,22 @@ timer_addonce("Game_QuitApp()", seconds)
 EOF
 
 user="$work/user"
+windows="2,3,4,5,6,50,51,52,53,54,300,301,302,303,304"
 XDG_DATA_HOME="$user" "$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua \
-  -matchseconds 45 -saveframe 2,3,50,51,300,301 >"$work/record.txt" 2>&1 ||
+  -quitframe 420 -matchseconds 600 -saveframe "$windows" >"$work/record.txt" 2>&1 ||
   { echo "recording failed:"; cat "$work/record.txt"; exit 1; }
 frames=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$work/record.txt")
 trace="$user/AFL2/Logfiles/trace.txt"
-# "GAME -- Saved the world at frame F as 'SAVE:match_fN.sv'": each save at the frame it names.
+# "GAME -- Saved the world at frame F as 'SAVE:<name>'": the frame a save was taken at, and the
+# recorded save taken at a frame.
 savedat() { sed -n "s/.*Saved the world at frame \([0-9]*\) as '$2'.*/\1/p" "$1" | head -n 1; }
-for frame in 2 3 50 51 300 301; do
-  at=$(savedat "$trace" "SAVE:match_f$frame.sv")
-  if [ "$at" != "$frame" ]; then
-    echo "the recording saved 'match_f$frame.sv' at frame '${at}'; it printed:"
+takenat() {
+  sed -n "s/.*Saved the world at frame $1 as 'SAVE:\(match_f[0-9]*\.sv\)'.*/\1/p" "$trace" |
+    head -n 1
+}
+for frame in 2 50 300; do
+  if [ -z "$(savedat "$trace" "SAVE:match_f$frame.sv")" ]; then
+    echo "the recording wrote no 'match_f$frame.sv'; it printed:"
     sed 's/^/  /' "$work/record.txt"
     exit 1
   fi
@@ -65,7 +77,7 @@ resume() {
   printf 'function SCRIPT_Before()\n    SetGamePlaybackFromSave("match", "SAVE:match_f%s.sv")\nend\n' \
     "$1" >"scripts/resume_$1.lua"
   XDG_DATA_HOME="$work/user$1" "$program" -dev -Init "scripts/resume_$1.lua" \
-    -exec scripts/resave.lua -matchseconds $((45 - $1 / 10 + 3)) >"$work/resume$1.txt" 2>&1
+    -exec scripts/resave.lua -quitframe "$frames" -matchseconds 600 >"$work/resume$1.txt" 2>&1
   echo $? >"$work/code$1"
 }
 for frame in 2 50 300; do resume $frame & done
@@ -73,14 +85,12 @@ wait
 
 failed=0
 for frame in 2 50 300; do
-  next=$((frame + 1))
   out="$work/resume$frame.txt"
   code=$(cat "$work/code$frame")
   played=$(sed -n 's/^afl2: playback: .* \([0-9][0-9]*\) frames verified, \([0-9][0-9]*\) checksum errors$/\1 \2/p' "$out")
   verified=${played% *}
   errors=${played#* }
   resavedat=$(savedat "$work/user$frame/AFL2/Logfiles/trace.txt" "SAVE:resaved.sv")
-  saves="$work/user$frame/AFL2/Saved Games"
   if [ "$code" -ne 0 ] || [ -z "$played" ] || [ "$errors" != 0 ] || [ "$verified" -lt 100 ]; then
     echo "frame $frame: the resumed run exited $code and compared '${played}' (frames verified," \
       "checksum errors; at least 100 and 0 expected); it printed:"
@@ -88,23 +98,25 @@ for frame in 2 50 300; do
     failed=1
     continue
   fi
-  if [ "$resavedat" != "$next" ]; then
-    echo "frame $frame: the resumed run saved at frame '${resavedat}', not $next"
+  recorded=$(takenat "$resavedat")
+  if [ -z "$resavedat" ] || [ -z "$recorded" ]; then
+    echo "frame $frame: the resumed run saved at frame '${resavedat}', where the recording" \
+      "has no save"
     failed=1
     continue
   fi
-  world "$saves/match_f$next.sv" >"$work/uninterrupted$next.txt"
-  world "$saves/resaved.sv" >"$work/resaved$next.txt"
-  if [ ! -s "$work/uninterrupted$next.txt" ] ||
-     ! cmp -s "$work/uninterrupted$next.txt" "$work/resaved$next.txt"; then
+  world "$user/AFL2/Saved Games/$recorded" >"$work/uninterrupted$frame.txt"
+  world "$work/user$frame/AFL2/Saved Games/resaved.sv" >"$work/resaved$frame.txt"
+  if [ ! -s "$work/uninterrupted$frame.txt" ] ||
+     ! cmp -s "$work/uninterrupted$frame.txt" "$work/resaved$frame.txt"; then
     echo "frame $frame: the world saved after loading and one step differs from the" \
-      "uninterrupted match's at frame $next (first differences of the chunk trees):"
-    diff "$work/uninterrupted$next.txt" "$work/resaved$next.txt" | head -n 40
+      "uninterrupted match's at frame $resavedat (first differences of the chunk trees):"
+    diff "$work/uninterrupted$frame.txt" "$work/resaved$frame.txt" | head -n 40
     failed=1
     continue
   fi
-  echo "frame $frame: saved, loaded and saved again after one step: the world's" \
-    "$(wc -l <"$work/resaved$next.txt") dump lines are equal; $verified checksums compared," \
-    "0 errors (match of $frames frames)"
+  echo "frame $frame: saved, loaded and saved again after one step (frame $resavedat): the" \
+    "world's $(wc -l <"$work/resaved$frame.txt") dump lines are equal; $verified checksums" \
+    "compared, 0 errors (match of $frames frames)"
 done
 exit $failed

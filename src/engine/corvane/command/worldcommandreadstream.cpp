@@ -24,7 +24,25 @@ bool WorldCommandReadStream::ReadTarget(Target& target)
         m_failed = true;
         return false;
     }
-    return true;
+    // A saved record keeps an object target's position after it (WorldCommandWriteStream's
+    // SavedRecord form): a flag, then the position; the position stays as it was saved.
+    if (!m_saved)
+    {
+        return true;
+    }
+    bool object = false;
+    Read(object);
+    if (object)
+    {
+        Math::Vector3f position;
+        Read(position);
+        if (HasFailed())
+        {
+            return false;
+        }
+        target.RestoreObjectPosition(position);
+    }
+    return !HasFailed();
 }
 
 bool WorldCommandReadStream::Finish(const char* what)

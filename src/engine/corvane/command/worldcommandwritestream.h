@@ -21,6 +21,15 @@ class WorldCommandWriteStream
 {
 public:
     explicit WorldCommandWriteStream(uint8_t dataType) : m_dataType(dataType), m_writer(m_bytes) {}
+    // A saved record (read back by WorldCommandReadStream's span form): after each packed
+    // target a flag, set for an entity, squad or player target, which then also keeps the
+    // position it holds (three floats).
+    struct SavedRecord
+    {
+    };
+    explicit WorldCommandWriteStream(SavedRecord) : m_dataType(0), m_writer(m_bytes), m_saved(true)
+    {
+    }
     WorldCommandWriteStream(const WorldCommandWriteStream&) = delete;
     WorldCommandWriteStream& operator=(const WorldCommandWriteStream&) = delete;
 
@@ -49,7 +58,7 @@ private:
     void Write(float value) { m_writer.WriteF32(value); }
     void Write(const Math::Vector2f& value) { Transfer(value.x, value.y); }
     void Write(const Math::Vector3f& value) { Transfer(value.x, value.y, value.z); }
-    void Write(const Target& target) { target.PackTarget(m_writer); }
+    void Write(const Target& target);
     void Write(const ConstEntityPointer& entity) { PackEntity(m_writer, entity); }
     void Write(const ConstSquadPointer& squad) { PackSquad(m_writer, squad); }
     template <typename Item, size_t Count>
@@ -79,4 +88,5 @@ private:
     uint8_t m_dataType;
     std::vector<uint8_t> m_bytes;
     base::ByteWriter m_writer;
+    bool m_saved = false;
 };

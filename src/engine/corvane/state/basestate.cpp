@@ -14,7 +14,8 @@ namespace
 // More transitions than this in one call is a loop between handlers.
 constexpr int kMaxTransitionsPerCall = 64;
 constexpr uint32_t kStateChunkVersion = 1;
-constexpr uint32_t kMembersChunkVersion = 1;
+// Version 2: saved targets keep their positions.
+constexpr uint32_t kMembersChunkVersion = 2;
 }  // namespace
 
 BaseState::BaseState(int32_t stateID, const char* name)
@@ -351,9 +352,17 @@ bool BaseState::ReadSaved(fs::Chunky& chunky, SavedState& saved) const
     fs::Chunky::ChunkHeader next;
     if (chunky.PeekNextChunk(next) && next.GetId() == fs::ChunkId("BMEM") && !next.IsFolder())
     {
-        chunky.ReadDataChunk("BMEM", kMembersChunkVersion);
-        read.members.resize(chunky.ReadCount(1, "saved state members"));
-        chunky.GetAdapter().ReadBytes(read.members.data(), read.members.size());
+        if (chunky.ReadDataChunk("BMEM", kMembersChunkVersion).GetVersion() == kMembersChunkVersion)
+        {
+            read.members.resize(chunky.ReadCount(1, "saved state members"));
+            chunky.GetAdapter().ReadBytes(read.members.data(), read.members.size());
+        }
+        else
+        {
+            // An older form: the state goes on without its own members.
+            dbTracef("SIM -- State '%s': saved members of another version are left out",
+                     m_name.c_str());
+        }
         chunky.PopChunk();
     }
     const InternalState* internal = FindInternal(read.internal);

@@ -158,6 +158,10 @@ public:
     // bookkeeping alone brings it back).
     virtual std::vector<uint8_t> SaveMembers() const { return {}; }
     virtual bool RestoreMembers(std::span<const uint8_t> bytes) { return bytes.empty(); }
+    // Whether others read the state's members while it does not run (what its last run left):
+    // a saved game then keeps them for the idle state too, through SaveMembers and
+    // RestoreMembers, without running it. False by default.
+    virtual bool KeepsMembersWhenIdle() const { return false; }
     // Stops the state without any handler hearing of it (loading drops what was running).
     void Deactivate();
 

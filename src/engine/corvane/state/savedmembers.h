@@ -76,7 +76,7 @@ std::vector<Value> Unwrap(const std::vector<Record>& records)
 template <typename Write>
 std::vector<uint8_t> WriteRecord(Write write)
 {
-    WorldCommandWriteStream stream(0);
+    WorldCommandWriteStream stream{WorldCommandWriteStream::SavedRecord{}};
     write(stream);
     return stream.GetBytes();
 }

@@ -70,7 +70,7 @@ void SquadParallelStateProcessor::Enter()
     }
 }
 
-void SquadParallelStateProcessor::Assign()
+void SquadParallelStateProcessor::Assign(const std::vector<uint32_t>& memberIDs)
 {
     for (Slot& slot : m_order)
     {
@@ -78,7 +78,7 @@ void SquadParallelStateProcessor::Assign()
     }
     const size_t third = ThirdIndex();
     const bool keeping = m_keepFinished && third != npos && m_order[third].state->IsEnabled();
-    for (uint32_t id : m_controller.GetSquad().GetMemberIDs())
+    for (uint32_t id : memberIDs)
     {
         Entity* member = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
         if (member == nullptr)
@@ -140,7 +140,12 @@ void SquadParallelStateProcessor::Assign()
 
 bool SquadParallelStateProcessor::Update()
 {
-    Assign();
+    return Update(m_controller.GetSquad().GetMemberIDs());
+}
+
+bool SquadParallelStateProcessor::Update(const std::vector<uint32_t>& memberIDs)
+{
+    Assign(memberIDs);
     for (Slot& slot : m_order)
     {
         slot.ids.clear();

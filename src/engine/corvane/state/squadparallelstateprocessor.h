@@ -53,6 +53,8 @@ public:
     void Enter();
     // True when done (the done test above).
     bool Update();
+    // The same for a part of the squad (ascending ids), as plan steps run their members.
+    bool Update(const std::vector<uint32_t>& memberIDs);
     void RequestExit();
     void Exit();
 
@@ -88,7 +90,7 @@ private:
     size_t SecondIndex() const;
     size_t ThirdIndex() const;
     size_t ChainEnd() const;
-    void Assign();
+    void Assign(const std::vector<uint32_t>& memberIDs);
 
     static constexpr size_t npos = static_cast<size_t>(-1);
 

@@ -19,6 +19,8 @@ constexpr uint32_t kProcessorFolderVersion = 1;
 constexpr uint32_t kProcessorChunkVersion = 1;
 constexpr uint32_t kStateFolderVersion = 1;
 constexpr uint32_t kStateIdChunkVersion = 1;
+constexpr uint32_t kKeptFolderVersion = 1;
+constexpr uint32_t kKeptMembersChunkVersion = 1;
 // The fewest bytes a saved command takes (no receivers, no custom data).
 constexpr uint64_t kMinCommandBytes = 23;
 
@@ -192,8 +194,21 @@ void StateProcessor::Save(fs::Chunky& chunky) const
 {
     const WorldCommandQueue& queue = m_controller.GetCommandQueue();
     BaseState* running = GetCurrentState();
+    // The idle states whose last run others still read.
+    std::vector<std::pair<const BaseState*, std::vector<uint8_t>>> kept;
+    for (const BaseState* state : m_controller.GetStates())
+    {
+        if (state != nullptr && !state->IsActive() && state->KeepsMembersWhenIdle())
+        {
+            std::vector<uint8_t> members = state->SaveMembers();
+            if (!members.empty())
+            {
+                kept.emplace_back(state, std::move(members));
+            }
+        }
+    }
     if (running == nullptr && !m_processingRequired && queue.GetCurrentCommand() == nullptr &&
-        queue.GetQueuedCount() == 0)
+        queue.GetQueuedCount() == 0 && kept.empty())
     {
         return;
     }
@@ -231,6 +246,18 @@ void StateProcessor::Save(fs::Chunky& chunky) const
         chunky.GetAdapter().WriteInt32(state->GetStateID());
         chunky.PopChunk();
         state->Save(chunky);
+        chunky.PopChunk();
+    }
+    for (const auto& [state, members] : kept)
+    {
+        chunky.WriteFolderChunk("SKEP", kKeptFolderVersion);
+        chunky.WriteDataChunk("STID", kStateIdChunkVersion);
+        chunky.GetAdapter().WriteInt32(state->GetStateID());
+        chunky.PopChunk();
+        chunky.WriteDataChunk("KMEM", kKeptMembersChunkVersion);
+        chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(members.size()));
+        chunky.GetAdapter().WriteBytes(members.data(), members.size());
+        chunky.PopChunk();
         chunky.PopChunk();
     }
     chunky.PopChunk();
@@ -273,9 +300,39 @@ bool StateProcessor::Load(fs::Chunky& chunky)
     chunky.PopChunk();
 
     std::vector<std::pair<BaseState*, BaseState::SavedState>> states;
+    std::vector<std::pair<BaseState*, std::vector<uint8_t>>> kept;
     fs::Chunky::ChunkHeader header;
     while (chunky.PeekNextChunk(header))
     {
+        if (header.GetId() == fs::ChunkId("SKEP") && header.IsFolder())
+        {
+            // An idle state's last run: a state this object lacks, or of a form not known, is
+            // left as it is.
+            if (!KnownVersion(chunky.ReadFolderChunk("SKEP", kKeptFolderVersion),
+                              kKeptFolderVersion) ||
+                !KnownVersion(chunky.ReadDataChunk("STID", kStateIdChunkVersion),
+                              kStateIdChunkVersion))
+            {
+                return false;
+            }
+            const int32_t id = chunky.GetAdapter().ReadInt32();
+            chunky.PopChunk();
+            if (!KnownVersion(chunky.ReadDataChunk("KMEM", kKeptMembersChunkVersion),
+                              kKeptMembersChunkVersion))
+            {
+                return false;
+            }
+            std::vector<uint8_t> members(chunky.ReadCount(1, "kept state members"));
+            chunky.GetAdapter().ReadBytes(members.data(), members.size());
+            chunky.PopChunk();
+            chunky.PopChunk();
+            if (BaseState* state = m_controller.QIState(id);
+                state != nullptr && state->KeepsMembersWhenIdle())
+            {
+                kept.emplace_back(state, std::move(members));
+            }
+            continue;
+        }
         if (header.GetId() != fs::ChunkId("STAT") || !header.IsFolder())
         {
             chunky.SkipNextChunk();
@@ -315,6 +372,14 @@ bool StateProcessor::Load(fs::Chunky& chunky)
     for (BaseState* state : m_controller.GetStates())
     {
         state->Deactivate();
+    }
+    for (const auto& [state, members] : kept)
+    {
+        if (!state->IsActive() && !state->RestoreMembers(members))
+        {
+            dbTracef("SIM -- StateProcessor::Load - the kept members of state %d (%s) are refused",
+                     state->GetStateID(), state->GetName());
+        }
     }
     for (auto& [state, saved] : states)
     {

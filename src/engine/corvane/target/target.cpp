@@ -203,6 +203,15 @@ std::string Target::GetDebugString() const
     return text + '\n';
 }
 
+void Target::RestoreObjectPosition(const Math::Vector3f& position)
+{
+    const Kind kind = GetKind();
+    if (kind == TK_Entity || kind == TK_Squad || kind == TK_Player)
+    {
+        m_position = position;
+    }
+}
+
 void Target::PackTarget(base::ByteWriter& writer) const
 {
     const Kind kind = GetKind();

@@ -52,6 +52,9 @@ public:
     uint8_t GetMark() const { return m_mark; }
     // While the object exists: remembers its position. Once it is gone: becomes TK_Invalid.
     void Refresh();
+    // A saved game's copy of the kept position of an entity, squad or player target (the
+    // others keep theirs): the target goes on exactly as it was saved.
+    void RestoreObjectPosition(const Math::Vector3f& position);
 
     // The kind now: an object kind whose object is gone answers TK_Invalid.
     Kind GetKind() const;
@@ -60,6 +63,9 @@ public:
     // The object's position while it exists (a squad's: the mean of its members), else the
     // position last known; a direction target's direction.
     Math::Vector3f GetPosition() const;
+    // The position as the target keeps it (set, or taken at the last Refresh), which its sync
+    // token shows.
+    const Math::Vector3f& GetKeptPosition() const { return m_position; }
     Entity* GetEntity() const;
     Squad* GetSquad() const;
     Player* GetPlayer() const;

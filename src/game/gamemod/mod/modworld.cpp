@@ -23,6 +23,7 @@
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/objectivescriptlibrary.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/mod/veskscripthost.h"
 #include "game/gamemod/mod/weaponhit.h"
 #include "game/gamemod/mod/winconditions.h"
 #include "game/gamemod/mod/worldfow.h"
@@ -36,6 +37,7 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/resourceext.h"
+#include "game/gamemod/simulation/extensions/squadattentionext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -128,6 +130,7 @@ ModWorld::ModWorld()
     ExplosionArea::Install(&m_explosions);
     ResetAreaEffectCounts();
     ProjectileWeapon::ResetTotalLaunches();
+    SquadAttentionExt::ResetReportCount();
     // The game's movers drive on its pathfinding maps (the straight-line stand-in serves only
     // worlds without them).
     m_groundDynamicsWas = EntityDynamicsFactory::IsGroundDynamicsEnabled();
@@ -136,6 +139,8 @@ ModWorld::ModWorld()
     SetSquadCommandPrioritizer(&ModSquadCommandPrioritizer::Instance());
     m_actions.MakeCurrent();
     m_vesk = std::make_unique<Vesk>(*this);
+    m_scriptHost = std::make_unique<VeskScriptHost>(*m_vesk);
+    ScenarioScriptHost::SetInstance(m_scriptHost.get());
     if (ModME::Instance() == nullptr)
     {
         m_scenarioRules = std::make_unique<LuaGameEventRuleSystem>();
@@ -168,6 +173,10 @@ ModWorld::~ModWorld()
     if (&BlueprintCostModifiers::Instance() == &m_costModifiers)
     {
         BlueprintCostModifiers::Install(nullptr);
+    }
+    if (ScenarioScriptHost::Instance() == m_scriptHost.get())
+    {
+        ScenarioScriptHost::SetInstance(nullptr);
     }
     if (&WeaponEffects::Instance() == &m_weaponEffects)
     {
@@ -876,6 +885,8 @@ std::string ModWorld::DescribeMatchState() const
                        static_cast<unsigned long long>(areaEffects.swept),
                        static_cast<unsigned long long>(areaEffects.hits),
                        static_cast<unsigned long long>(areaEffects.kills));
+    line += db::Format(", attention events %llu",
+                       static_cast<unsigned long long>(SquadAttentionExt::GetReportCount()));
     // Units inside holds, and those of them seated at combat slots.
     uint32_t garrisoned = 0;
     uint32_t seated = 0;

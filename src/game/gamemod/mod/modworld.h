@@ -38,6 +38,7 @@ class RamStream;
 }  // namespace fs
 class LuaGameEventRuleSystem;
 class Vesk;
+class VeskScriptHost;
 class WorldFOW;
 
 class ModWorld : public SimWorld
@@ -273,6 +274,7 @@ private:
     MarkerManager m_markers;
     ObjectiveManager m_objectives;
     std::unique_ptr<Vesk> m_vesk;
+    std::unique_ptr<VeskScriptHost> m_scriptHost;  // the blueprint actions' script calls
     std::unique_ptr<LuaGameEventRuleSystem> m_scenarioRules;
     std::unique_ptr<LuaGameEventRuleSystem> m_globalRules;
     std::string m_matchOutcome;

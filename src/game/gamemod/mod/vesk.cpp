@@ -374,6 +374,11 @@ bool Vesk::Call(const Velloc::RefFunction& function, const char* what, const cha
 
 bool Vesk::CallProtected(int arguments, const char* what, const char* name)
 {
+    return CallProtected(arguments, 0, what, name);
+}
+
+bool Vesk::CallProtected(int arguments, int results, const char* what, const char* name)
+{
     lua_State* state = m_state.GetState();
     std::string error;
     // A call inside another (a rule that sends an event) keeps the outer budget.
@@ -382,7 +387,7 @@ bool Vesk::CallProtected(int arguments, const char* what, const char* name)
     {
         m_state.SetInstructionLimit(kInstructionBudget);
     }
-    const bool ok = luax_callprotected(state, arguments, 0, &error);
+    const bool ok = luax_callprotected(state, arguments, results, &error);
     if (outer == 0)
     {
         m_state.SetInstructionLimit(0);

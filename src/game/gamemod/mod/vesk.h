@@ -115,6 +115,8 @@ public:
     // within the instruction budget; on error the text with its traceback is logged under
     // `name` and false returned. The function and arguments are popped either way.
     bool CallProtected(int arguments, const char* what, const char* name);
+    // The same, leaving `results` values on the stack when the call succeeds.
+    bool CallProtected(int arguments, int results, const char* what, const char* name);
 
     // Persistence in a saved game: the chunk "VRUL" with the named rules and their schedule.
     // LoadRules keeps what it read until RestoreRulesAfterLoad (once the scripts have run

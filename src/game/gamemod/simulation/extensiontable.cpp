@@ -7,6 +7,8 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/actionapplyext.h"
+#include "game/gamemod/simulation/extensions/attentionext.h"
+#include "game/gamemod/simulation/extensions/attentiongenext.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -19,15 +21,19 @@
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
+#include "game/gamemod/simulation/extensions/ooctargetext.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
 #include "game/gamemod/simulation/extensions/placeholdersquadext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
+#include "game/gamemod/simulation/extensions/repairengineerext.h"
+#include "game/gamemod/simulation/extensions/repairstationext.h"
 #include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadactionapplyext.h"
+#include "game/gamemod/simulation/extensions/squadattentionext.h"
 #include "game/gamemod/simulation/extensions/squadcaptureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
@@ -159,12 +165,13 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Cover, "CoverExt", 2, &HasKey<kCover>, Placeholder},
     {EXTID_ObjCover, "ObjCoverExt", 0, &HasKey<kObjCover>, Placeholder},
     {EXTID_Element, "ElementExt", 3, &HasKey<kMoving>, Placeholder},
-    {EXTID_Attention, "AttentionExt", 2, &HasKey<kSight>, Placeholder},
+    {EXTID_Attention, "AttentionExt", 2, &AttentionExt::IsWanted, &AttentionExt::Make},
     {EXTID_Mine, "MineExt", 2, &HasKey<kMine>, Placeholder},
-    {EXTID_RepairEngineer, "RepairEngineerExt", 0, &HasKey<kRepairEngineer>, Placeholder},
-    {EXTID_RepairStation, "RepairStationExt", 2, &HasKey<kRepairStation>, Placeholder},
+    {EXTID_RepairEngineer, "RepairEngineerExt", 0, &HasKey<kRepairEngineer>,
+     &RepairEngineerExt::Make},
+    {EXTID_RepairStation, "RepairStationExt", 2, &HasKey<kRepairStation>, &RepairStationExt::Make},
     {EXTID_WalkableSurface, "WalkableSurfaceExt", 1, &HasWalkableSurface, Placeholder},
-    {EXTID_OOCTarget, "OOCTargetExt", 0, &HasKey<kOOCTarget>, Placeholder},
+    {EXTID_OOCTarget, "OOCTargetExt", 0, &HasKey<kOOCTarget>, &OOCTargetExt::Make},
     {EXTID_Cost, "CostExt", 0, &HasKey<kCost>, Placeholder},
     {EXTID_Holdable, "HoldableExt", 0, &HasHoldable, &HoldableExt::Make},
     {EXTID_Flight, "FlightExt", 0, &HasKey<kFlight>, Placeholder},
@@ -173,7 +180,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_WargearDrop, "WargearDropExt", 6, &HasKey<kWargearDrop>, Placeholder},
     {EXTID_SyncDeath, "SyncDeathExt", 1, &HasKey<kSyncDeath>, Placeholder},
     {EXTID_Knockback, "KnockbackExt", 0, &HasKey<kKnockback>, &KnockbackExt::Make},
-    {EXTID_AttentionGen, "AttentionGenExt", 2, &HasKey<kAttentionGen>, Placeholder},
+    {EXTID_AttentionGen, "AttentionGenExt", 2, &HasKey<kAttentionGen>, &AttentionGenExt::Make},
     {EXTID_HitObject, "HitObjectExt", 1, &HasKey<kHitObject>, Placeholder},
     {EXTID_Leveling, "LevelingExt", 0, &HasKey<kLeveling>, Placeholder},
     {EXTID_DirectFire, "DirectFireExt", 6, &HasKey<kDirectFire>, Placeholder},
@@ -219,7 +226,7 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_MoveType, "SquadMoveTypeExt", 6, &Always, SquadPlaceholder},
     {SEXTID_Holdable, "SquadHoldableExt", 4, &HasKey<kSquadHoldable>, &SquadHoldableExt::Make},
     {SEXTID_UI, "SquadUIExt", 0, &HasKey<kSquadUI>, SquadPlaceholder},
-    {SEXTID_Attention, "SquadAttentionExt", 2, &Always, SquadPlaceholder},
+    {SEXTID_Attention, "SquadAttentionExt", 2, &Always, &SquadAttentionExt::Make},
     {SEXTID_Jump, "SquadJumpExt", 2, &HasKey<kSquadJump>, SquadPlaceholder},
     {SEXTID_Leveling, "SquadLevelingExt", 0, &HasKey<kSquadLeveling>, SquadPlaceholder},
     {SEXTID_Energy, "SquadEnergyExt", 2, &HasKey<kSquadEnergy>, &SquadEnergyExt::Make},

@@ -44,6 +44,8 @@ public:
         GE_AbilityExecuted = 33,
         GE_ProjectileLaunched = 36,  // ProjectileGameEvent
         GE_ProjectileLanded = 37,    // ProjectileGameEvent with the countdown and area radius
+        // EntityGameEvent: the spotting entity and, as its value, the entity it spotted
+        GE_EntitySpottedTarget = 42,
         GE_SquadCreated = 44,
         GE_SquadKilled = 45,
         GE_SquadControllerGone = 46,
@@ -51,7 +53,9 @@ public:
         GE_SquadIdle = 52,           // an idle squad's report, every 512 ticks
         GE_BuilderLeft = 63,         // the last builder left a structure, a member still conscious
         GE_CapturerLeft = 64,        // the last capturer left a point, a member still conscious
-        GE_EntityAttacked = 69,      // EntityAttackedGameEvent
+        // SquadGameEvent: the squad and the entity it spotted
+        GE_SquadSpottedTarget = 65,
+        GE_EntityAttacked = 69,  // EntityAttackedGameEvent
         GE_PlayerKilled = 70,
         GE_PlayerCheat = 72,
         GE_PlayerJoinedTeam = 73,

@@ -541,8 +541,10 @@ void MeleeWeapon::LoadState(fs::ByteStreamAdapter& in)
     result.courageDamage = in.ReadFloat();
     const WeaponBag* bag = GetWeaponBag();
     const int32_t longest = bag != nullptr ? std::max(bag->windUp, bag->windDown) : 0;
-    if (windup < 0 || windup > longest || winddown < 0 || winddown > longest || end < start ||
-        !std::isfinite(special) || special < 0.0f || special > 100.0f ||
+    // The counts go one below 0 when a phase of no ticks is stepped; the carried chance goes
+    // below 0 (to at least -100) when a special attack was chosen.
+    if (windup < -1 || windup > longest || winddown < -1 || winddown > longest || end < start ||
+        !std::isfinite(special) || special < -100.0f || special > 100.0f ||
         !std::isfinite(result.damage) || !std::isfinite(result.courageDamage) ||
         !std::isfinite(result.distance) || !std::isfinite(result.accuracy) ||
         result.specialAttack < -1 ||

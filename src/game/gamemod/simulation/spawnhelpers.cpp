@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/playerunitarrivals.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
@@ -430,6 +431,7 @@ Squad* SpawnSquadAt(const PropertyBagGroup* squadBlueprint, uint32_t player, int
                   position.z + 100.0f * facingDirection->y};
     }
     PlaceSquadInFormation(*squad, at, position, facing, nullptr, faceAlongSquad);
+    PlayerUnitArrivals::NotifySquadAdded(*squad);
     return squad;
 }
 

@@ -372,6 +372,9 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
     EXPECT_EQ(
         described,
         "ebps\\markers\\starting_position has no type or UI\n"
+        "ebps\\neutral\\mender has no type or UI\n"
+        "ebps\\neutral\\mending_post has no type or UI\n"
+        "ebps\\neutral\\rockfall_cairn has no type or UI\n"
         "ebps\\neutral\\strategic_point cost 0/0/0/0 pop 0/0 units structure armour 3/17 minimap "
         "FFFF00FF\n"
         "  point capture 120 uncapture 60 secure 20 addons 1\n"

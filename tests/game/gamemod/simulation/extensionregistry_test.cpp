@@ -62,7 +62,7 @@ TEST_F(ExtensionRegistryTest, BlueprintBagsDecideTheEntityExtensions)
     const std::vector<Case> cases = {
         {{}, {}},
         {{"combat_ext"}, {EXTID_Combat, EXTID_Attribution}},
-        {{"sight_ext"}, {EXTID_Sight, EXTID_Attention}},
+        {{"sight_ext"}, {EXTID_Sight}},  // entity-level attention only when its sight data ask
         {{"moving_ext"}, {EXTID_Moving, EXTID_Element}},
         {{"spawner_ext"}, {EXTID_ProductionQueue}},
         {{"upgrade_ext"}, {EXTID_ProductionQueue, EXTID_Upgrade}},

@@ -351,8 +351,12 @@ TEST_F(MeleeCycleTest, SavedSwingResumesAndDamagedBytesAreRefused)
     EXPECT_EQ(copy->meleeTarget.GetEntity(), foe);
     EXPECT_EQ(copy->GetAttackResult().hit, sword->GetAttackResult().hit);
     EXPECT_EQ(copy->GetAttackResult().damage, sword->GetAttackResult().damage);
-    // A wind-up beyond the blueprint's or below 0 refuses the bytes and changes nothing.
-    for (const int32_t bad : {-1, 4, 1 << 30})
+    // A wind-up stepped past 0 (a phase of no ticks leaves -1) comes back.
+    auto stepped = Sword(3, 2, 5);
+    ASSERT_TRUE(load(-1, *stepped));
+    EXPECT_EQ(stepped->windupTicks, -1);
+    // A wind-up beyond the blueprint's or below -1 refuses the bytes and changes nothing.
+    for (const int32_t bad : {-2, 4, 1 << 30})
     {
         auto scratch = Sword(3, 2, 5);
         EXPECT_FALSE(load(bad, *scratch)) << bad;

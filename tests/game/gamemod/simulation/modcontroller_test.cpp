@@ -72,7 +72,7 @@ TEST(ModControllerTest, ObjectsOfTheWorldGetTheirExtensionsInIdOrder)
     Entity* entity = sim.Spawn(soldier, kPlayerA, 0.0f, 0.0f);
     EXPECT_EQ(IDs(*entity->GetController()),
               (std::vector<int32_t>{EXTID_Moving, EXTID_Sight, EXTID_Combat, EXTID_Element,
-                                    EXTID_Attention, EXTID_Attribution}));
+                                    EXTID_Attribution}));
     Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("s", {"squad_upgrade_ext"}), kPlayerA);
     ASSERT_NE(squad, nullptr);
     EXPECT_EQ(IDs(*squad->GetController()),

@@ -7,6 +7,7 @@
 
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/actionplaceholder.h"
+#include "game/gamemod/simulation/actions/activateextensionaction.h"
 #include "game/gamemod/simulation/actions/addslotitemaction.h"
 #include "game/gamemod/simulation/actions/animatorsetactionactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorsetactionlocalactioninfo.h"
@@ -21,6 +22,8 @@
 #include "game/gamemod/simulation/actions/delayactioninfo.h"
 #include "game/gamemod/simulation/actions/deletewargearaction.h"
 #include "game/gamemod/simulation/actions/equipwargearaction.h"
+#include "game/gamemod/simulation/actions/evacuatefromaction.h"
+#include "game/gamemod/simulation/actions/filteraction.h"
 #include "game/gamemod/simulation/actions/fireandforgetactioninfo.h"
 #include "game/gamemod/simulation/actions/functional/callaction.h"
 #include "game/gamemod/simulation/actions/functional/callinstance.h"
@@ -37,7 +40,9 @@
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
+#include "game/gamemod/simulation/actions/holdaction.h"
 #include "game/gamemod/simulation/actions/knockbackaction.h"
+#include "game/gamemod/simulation/actions/modifycrushobbactioninfo.h"
 #include "game/gamemod/simulation/actions/modifyenergyaction.h"
 #include "game/gamemod/simulation/actions/onselfactioninfo.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
@@ -45,16 +50,25 @@
 #include "game/gamemod/simulation/actions/removeslotitemaction.h"
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
 #include "game/gamemod/simulation/actions/replaceslotitemaction.h"
+#include "game/gamemod/simulation/actions/replacesquadaction.h"
 #include "game/gamemod/simulation/actions/replenishslotitemaction.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
+#include "game/gamemod/simulation/actions/retreataction.h"
+#include "game/gamemod/simulation/actions/routaction.h"
+#include "game/gamemod/simulation/actions/setchargerangeactioninfo.h"
+#include "game/gamemod/simulation/actions/setcrushobbactioninfo.h"
 #include "game/gamemod/simulation/actions/setinvulnerabilityaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
+#include "game/gamemod/simulation/actions/setstanceaction.h"
+#include "game/gamemod/simulation/actions/settransformaction.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/actions/tauntactioninfo.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
 #include "game/gamemod/simulation/actions/timedaction.h"
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
 #include "game/gamemod/simulation/actions/triggerdcaactiononexecuterinfo.h"
 #include "game/gamemod/simulation/actions/validationactioninfo.h"
+#include "game/gamemod/simulation/actions/veskfunctioncallaction.h"
 #include "game/gamemod/simulation/actions/wargearapplymodifiersaction.h"
 
 namespace
@@ -81,20 +95,20 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\upgrade\\slot_item_remove", "RemoveSlotItemAction", &Make<RemoveSlotItemAction>,
      2},  // 10
     {"actions\\upgrade\\slot_item_replenish", "ReplenishSlotItemAction",
-     &Make<ReplenishSlotItemAction>, 2},                                                 // 11
-    {"actions\\upgrade\\change_target_type", "ChangeTargetTypeAction", nullptr, 2},      // 12
-    {"actions\\upgrade\\damage", "DamageUpgradeAction", &Make<DamageUpgradeAction>, 2},  // 13
-    {"actions\\ability\\evacuate_from", "EvacuateFromAction", nullptr, 1},               // 14
-    {"actions\\ability\\use_accessory_weapon", "UseAccessoryWeaponAction", nullptr, 1},  // 15
-    {"actions\\ability\\use_slot_item", "UseSlotItemAction", nullptr, 1},                // 16
-    {"actions\\upgrade\\modify_resources", "ModifyResourcesAction", nullptr, 2},         // 17
-    {"actions\\ability\\upgrade_remove", "UpgradeRemoveAction", nullptr, 2},             // 18
-    {"actions\\ability\\pass_type_action", "PassTypeAction", nullptr, 1},                // 19
-    {"actions\\ability\\artillery_attack", "ArtilleryAttackAction", nullptr, 1},         // 20
-    {"actions\\upgrade\\hold_action", "HoldAction", nullptr, 1},                         // 21
-    {"actions\\critical\\retreat_action", "RetreatAction", nullptr, 1},                  // 22
-    {"actions\\ability\\suppression", "SuppressionAction", nullptr, 2},                  // 23
-    {"actions\\ability\\off_map_artillery", "OffMapArtilleryAction", nullptr, 1},        // 24
+     &Make<ReplenishSlotItemAction>, 2},                                                      // 11
+    {"actions\\upgrade\\change_target_type", "ChangeTargetTypeAction", nullptr, 2},           // 12
+    {"actions\\upgrade\\damage", "DamageUpgradeAction", &Make<DamageUpgradeAction>, 2},       // 13
+    {"actions\\ability\\evacuate_from", "EvacuateFromAction", &Make<EvacuateFromAction>, 1},  // 14
+    {"actions\\ability\\use_accessory_weapon", "UseAccessoryWeaponAction", nullptr, 1},       // 15
+    {"actions\\ability\\use_slot_item", "UseSlotItemAction", nullptr, 1},                     // 16
+    {"actions\\upgrade\\modify_resources", "ModifyResourcesAction", nullptr, 2},              // 17
+    {"actions\\ability\\upgrade_remove", "UpgradeRemoveAction", nullptr, 2},                  // 18
+    {"actions\\ability\\pass_type_action", "PassTypeAction", nullptr, 1},                     // 19
+    {"actions\\ability\\artillery_attack", "ArtilleryAttackAction", nullptr, 1},              // 20
+    {"actions\\upgrade\\hold_action", "HoldAction", &Make<HoldAction>, 1},                    // 21
+    {"actions\\critical\\retreat_action", "RetreatAction", &Make<RetreatAction>, 1},          // 22
+    {"actions\\ability\\suppression", "SuppressionAction", nullptr, 2},                       // 23
+    {"actions\\ability\\off_map_artillery", "OffMapArtilleryAction", nullptr, 1},             // 24
     {"actions\\ability\\animator_set_state", "AnimatorSetStateActionInfo",
      &Make<AnimatorSetStateActionInfo>, 1},  // 25
     {"actions\\ability\\trigger_dca_action", "TriggerDcaActionInfo", &Make<TriggerDcaActionInfo>,
@@ -113,44 +127,50 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\critical\\bullet_hit_action", "BulletHitAction", nullptr, 1},         // 34
     {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", nullptr, 1},  // 35
     {"actions\\critical\\apply_deformation_action", "ApplyDeformationAction",
-     &Make<ApplyDeformationAction>, 1},                                                    // 36
-    {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},               // 37
-    {"actions\\ability\\set_crush_mode", "SetCrushModeAbilityAction", nullptr, 1},         // 38
-    {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction", nullptr, 1},    // 39
-    {"actions\\ability\\set_formation", "SetFormationAction", nullptr, 1},                 // 40
-    {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", nullptr, 1},          // 41
-    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", nullptr, 1},                 // 42
-    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},            // 43
-    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},                     // 44
-    {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", nullptr, 1},              // 45
-    {"actions\\ability\\modify_crush_obb", "ModifyCrushOBBActionInfo", nullptr, 1},        // 46
+     &Make<ApplyDeformationAction>, 1},                                                  // 36
+    {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},             // 37
+    {"actions\\ability\\set_crush_mode", "SetCrushModeAbilityAction", nullptr, 1},       // 38
+    {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction", nullptr, 1},  // 39
+    {"actions\\ability\\set_formation", "SetFormationAction", nullptr, 1},               // 40
+    {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", nullptr, 1},        // 41
+    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", nullptr, 1},               // 42
+    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},          // 43
+    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},                   // 44
+    {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", &Make<SetCrushOBBActionInfo>,
+     1},  // 45
+    {"actions\\ability\\modify_crush_obb", "ModifyCrushOBBActionInfo",
+     &Make<ModifyCrushOBBActionInfo>, 1},                                                  // 46
     {"actions\\critical\\game_event_action", "GameEventCriticalActionInfo", nullptr, 1},   // 47
     {"actions\\ability\\game_event_action", "GameEventAbilityActionInfo", nullptr, 1},     // 48
     {"actions\\ability\\replacement_squad_action", "ReplacementSquadAction", nullptr, 1},  // 49
     {"actions\\ability\\reinforcement_action", "ReinforcementAction", nullptr, 1},         // 50
     {"actions\\upgrade\\retreat_status_action", "RetreatStatusAction", nullptr, 1},        // 51
     {"actions\\ability\\override_move_type_action", "OverrideMoveTypeActionInfo", nullptr,
-     1},                                                                                     // 52
-    {"actions\\critical\\out_of_control_action", "OutOfControlAction", nullptr, 1},          // 53
-    {"actions\\ability\\rout_action", "RoutAction", nullptr, 2},                             // 54
-    {"actions\\upgrade\\filter_action", "FilterAction", nullptr, 1},                         // 55
-    {"actions\\upgrade\\replace_ability_action", "ReplaceAbilityAction", nullptr, 2},        // 56
-    {"actions\\ability\\stop_ability_action", "StopAbilityAction", nullptr, 2},              // 57
-    {"actions\\upgrade\\replace_squad_action", "ReplaceSquadAction", nullptr, 1},            // 58
+     1},                                                                               // 52
+    {"actions\\critical\\out_of_control_action", "OutOfControlAction", nullptr, 1},    // 53
+    {"actions\\ability\\rout_action", "RoutAction", &Make<RoutAction>, 2},             // 54
+    {"actions\\upgrade\\filter_action", "FilterAction", &Make<FilterAction>, 1},       // 55
+    {"actions\\upgrade\\replace_ability_action", "ReplaceAbilityAction", nullptr, 2},  // 56
+    {"actions\\ability\\stop_ability_action", "StopAbilityAction", nullptr, 2},        // 57
+    {"actions\\upgrade\\replace_squad_action", "ReplaceSquadAction", &Make<ReplaceSquadAction>,
+     1},                                                                                     // 58
     {"actions\\upgrade\\swap_entity_action", "SwapEntityAction", nullptr, 1},                // 59
     {"actions\\upgrade\\alter_squad_ui_info_action", "AlterSquadUIInfoAction", nullptr, 1},  // 60
     {"actions\\ability\\requirement_action", "RequirementAction", &Make<RequirementAction>,
-     1},                                                                                     // 61
-    {"actions\\ability\\play_speech_action", "PlaySpeechAction", nullptr, 1},                // 62
-    {"actions\\ability\\vesk_function_call", "VeskFunctionCallAction", nullptr, 1},          // 63
-    {"actions\\ability\\activate_extension_action", "ActivateExtensionAction", nullptr, 1},  // 64
-    {"actions\\ability\\set_transform_action", "SetTransformAction", nullptr, 1},            // 65
-    {"actions\\ability\\knockback_action", "KnockbackAction", &Make<KnockbackAction>, 1},    // 66
-    {"actions\\ability\\jump_action", "JumpAction", nullptr, 1},                             // 67
-    {"actions\\ability\\charge_action", "ChargeAction", nullptr, 1},                         // 68
-    {"actions\\ability\\damage", "DamageAction", &Make<DamageAction>, 2},                    // 69
-    {"actions\\ability\\occupants", "OccupantDamageAction", nullptr, 1},                     // 70
-    {"actions\\ability\\hold_slot_action", "HoldSlotAction", nullptr, 1},                    // 71
+     1},                                                                       // 61
+    {"actions\\ability\\play_speech_action", "PlaySpeechAction", nullptr, 1},  // 62
+    {"actions\\ability\\vesk_function_call", "VeskFunctionCallAction",
+     &Make<VeskFunctionCallAction>, 1},  // 63
+    {"actions\\ability\\activate_extension_action", "ActivateExtensionAction",
+     &Make<ActivateExtensionAction>, 1},  // 64
+    {"actions\\ability\\set_transform_action", "SetTransformAction", &Make<SetTransformAction>,
+     1},                                                                                   // 65
+    {"actions\\ability\\knockback_action", "KnockbackAction", &Make<KnockbackAction>, 1},  // 66
+    {"actions\\ability\\jump_action", "JumpAction", nullptr, 1},                           // 67
+    {"actions\\ability\\charge_action", "ChargeAction", nullptr, 1},                       // 68
+    {"actions\\ability\\damage", "DamageAction", &Make<DamageAction>, 2},                  // 69
+    {"actions\\ability\\occupants", "OccupantDamageAction", nullptr, 1},                   // 70
+    {"actions\\ability\\hold_slot_action", "HoldSlotAction", nullptr, 1},                  // 71
     {"actions\\ability\\fire_and_forget_action", "FireAndForgetActionInfo",
      &Make<FireAndForgetActionInfo>, 1},  // 72
     {"actions\\ability\\convert_to_position_action", "ConvertToPositionActionInfo",
@@ -179,15 +199,16 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\grant_bonus_attribute_points_action", "GrantBonusAttributePointsAction",
      &Make<GrantBonusAttributePointsAction>, 1},                                         // 87
     {"actions\\upgrade\\grant_remove_upgrade", "GrantRemoveUpgradeAction", nullptr, 1},  // 88
-    {"actions\\ability\\taunt_action", "TauntActionInfo", nullptr, 1},                   // 89
+    {"actions\\ability\\taunt_action", "TauntActionInfo", &Make<TauntActionInfo>, 1},    // 89
     {"actions\\critical\\gib_death_action", "GibDeathAction", nullptr, 1},               // 90
     {"actions\\ability\\enable_moving_firing_action", "EnableFiringMovingActionInfo", nullptr,
      1},  // 91
     {"actions\\ability\\enable_obstacle_jumping_action", "EnableObstacleJumpingActionInfo", nullptr,
      1},  // 92
     {"actions\\ability\\set_pathfinding_plane_action", "SetPathfindingPlaneActionInfo", nullptr,
-     1},                                                                                     // 93
-    {"actions\\ability\\set_charge_range_action", "SetChargeRangeActionInfo", nullptr, 1},   // 94
+     1},  // 93
+    {"actions\\ability\\set_charge_range_action", "SetChargeRangeActionInfo",
+     &Make<SetChargeRangeActionInfo>, 1},                                                    // 94
     {"actions\\ability\\scale_simbox_action", "ScaleSimboxActionInfo", nullptr, 1},          // 95
     {"actions\\ability\\change_ownership_action", "ChangeOwnershipAction", nullptr, 1},      // 96
     {"actions\\ability\\add_weapon_on_hit_action", "AddWeaponOnHitActionInfo", nullptr, 1},  // 97
@@ -211,9 +232,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\random_list_action", "RandomListActionInfo", &Make<RandomListActionInfo>,
      1},  // 112
     {"actions\\ability\\generate_wargear_drop_action", "GenerateWargearDropAction", nullptr,
-     1},                                                                     // 113
-    {"actions\\ability\\go_beserk_action", "GoBeserkAction", nullptr, 1},    // 114
-    {"actions\\ability\\set_stance_action", "SetStanceAction", nullptr, 2},  // 115
+     1},                                                                                    // 113
+    {"actions\\ability\\go_beserk_action", "GoBeserkAction", nullptr, 1},                   // 114
+    {"actions\\ability\\set_stance_action", "SetStanceAction", &Make<SetStanceAction>, 2},  // 115
     {"actions\\functional\\action_environment", "EnvironmentAction", &Make<EnvironmentAction>,
      1},  // 116
     {"actions\\functional\\executors\\call_actions_with_target", "FunctionalActions::CallAction",

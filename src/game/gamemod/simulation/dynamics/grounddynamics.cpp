@@ -1392,12 +1392,13 @@ void GroundDynamics::AppendDebugString(std::string& text) const
 
 namespace
 {
-constexpr uint8_t kSavedGroundVersion = 1;
+// Version 2: saved targets keep their positions.
+constexpr uint8_t kSavedGroundVersion = 2;
 }  // namespace
 
 std::vector<uint8_t> GroundDynamics::SaveState() const
 {
-    WorldCommandWriteStream stream(0);
+    WorldCommandWriteStream stream{WorldCommandWriteStream::SavedRecord{}};
     GroundDynamicsPath::SavedPath requestPath;
     requestPath.Capture(m_request.path);
     const MovementData& movement = GetMovementData();

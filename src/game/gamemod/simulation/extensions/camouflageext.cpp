@@ -115,6 +115,20 @@ void CamouflageExt::SetState(int32_t state)
                                  : state == CS_PartiallyRevealed ? &info->onPartiallyRevealedActions
                                                                  : &info->onConcealedActions;
         m_stateActions.AddActionList(*list, owner, Target(), DefaultActionExecuteContext(), 3);
+        // Then the shared effects blueprint's list of the same change, when it names one.
+        const PropertyBagGroup* effects = info->camouflageEffect;
+        if (const CamouflageFxBag* fx = effects != nullptr && effects->GetType() == 25
+                                            ? QueryCamouflageFxBag(*effects)
+                                            : nullptr)
+        {
+            const ActionList* shared = state == CS_Off        ? &fx->onOffActions
+                                       : state == CS_Revealed ? &fx->onRevealedActions
+                                       : state == CS_PartiallyRevealed
+                                           ? &fx->onPartiallyRevealedActions
+                                           : &fx->onConcealedActions;
+            m_stateActions.AddActionList(*shared, owner, Target(), DefaultActionExecuteContext(),
+                                         3);
+        }
         if (state == CS_Concealed)
         {
             m_firstStrikeActions.AddActionList(info->firstStrikeActions, owner, Target(),

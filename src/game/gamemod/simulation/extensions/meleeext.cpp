@@ -1,7 +1,9 @@
 #include "game/gamemod/simulation/extensions/meleeext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
@@ -12,6 +14,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
@@ -565,4 +568,106 @@ std::string MeleeExt::GetDebugString() const
     text += " Attackers:" + std::to_string(m_attackers.GetCount()) + "\n";
     text += " Weapon Skill:" + std::to_string(static_cast<int32_t>(GetWeaponSkill())) + " \n";
     return text;
+}
+
+namespace
+{
+constexpr uint32_t kMeleeSaveVersion = 1;
+// Far more attackers or ignored targets than a fight has: a count beyond it is damage.
+constexpr uint32_t kMaxSavedMeleeIds = 1024;
+
+void WriteIds(fs::ByteStreamAdapter& out, const std::vector<uint32_t>& ids)
+{
+    out.WriteUInt32(static_cast<uint32_t>(ids.size()));
+    for (uint32_t id : ids)
+    {
+        out.WriteUInt32(id);
+    }
+}
+
+std::vector<uint32_t> ReadIds(fs::Chunky& chunky)
+{
+    const uint32_t count = chunky.ReadCount(4, "melee ids");
+    if (count > kMaxSavedMeleeIds)
+    {
+        throw fs::Chunky::Exception("MLEX: too many ids");
+    }
+    std::vector<uint32_t> ids(count);
+    for (uint32_t& id : ids)
+    {
+        id = chunky.GetAdapter().ReadUInt32();
+    }
+    return ids;
+}
+}  // namespace
+
+void MeleeExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("MLEX", kMeleeSaveVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    WriteIds(out, m_attackers.GetIDs());
+    WriteIds(out, m_ignoredTargets.GetIDs());
+    out.WriteUInt32(m_targetID);
+    out.WriteInt32(m_chargeCooldownTick);
+    out.WriteInt32(m_lastChargeTick);
+    out.WriteBool(m_charging);
+    out.WriteBool(m_disabledRangeWeapon);
+    out.WriteFloat(m_chargeRangeOverride);
+    out.WriteBool(m_targetFromAttackers);
+    chunky.PopChunk();
+}
+
+bool MeleeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (!EntityExtension::LoadExt(chunky, version))
+    {
+        return false;
+    }
+    // Saves from before the melee state was kept have no chunk: the extension stays as made.
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("MLEX"))
+    {
+        return true;
+    }
+    if (chunky.ReadDataChunk("MLEX", kMeleeSaveVersion).GetVersion() != kMeleeSaveVersion)
+    {
+        throw fs::Chunky::Exception("MLEX: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const std::vector<uint32_t> attackers = ReadIds(chunky);
+    const std::vector<uint32_t> ignored = ReadIds(chunky);
+    const uint32_t targetID = in.ReadUInt32();
+    const int32_t cooldown = in.ReadInt32();
+    const int32_t lastCharge = in.ReadInt32();
+    const bool charging = in.ReadBool();
+    const bool disabledRange = in.ReadBool();
+    const float rangeOverride = in.ReadFloat();
+    const bool fromAttackers = in.ReadBool();
+    chunky.PopChunk();
+    if (!std::isfinite(rangeOverride))
+    {
+        throw fs::Chunky::Exception("MLEX: a range override that is not finite");
+    }
+    // Ids of entities gone before the save are left out.
+    const auto fill = [](EntityGroupObs& group, const std::vector<uint32_t>& ids)
+    {
+        group.Clear();
+        for (uint32_t id : ids)
+        {
+            if (const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr)
+            {
+                group.Add(entity);
+            }
+        }
+    };
+    fill(m_attackers, attackers);
+    fill(m_ignoredTargets, ignored);
+    m_targetID = targetID;
+    m_chargeCooldownTick = cooldown;
+    m_lastChargeTick = lastCharge;
+    m_charging = charging;
+    m_disabledRangeWeapon = disabledRange;
+    m_chargeRangeOverride = rangeOverride;
+    m_targetFromAttackers = fromAttackers;
+    return true;
 }

@@ -44,6 +44,10 @@ public:
     // Events 1 and 2 let go of the attackers; 4 advances the charge.
     void OnEvent(const SimEvent& event) override;
     void GetSyncToken(CRCBlock& block) const override;
+    // "MLEX": attackers, ignored targets, the target, the charge clock and flags and the range
+    // override; a running charge action is not kept (it has no saved form).
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
     std::string GetDebugString() const override;
 
     // MeleeRecord

@@ -7,6 +7,7 @@
 
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "game/gamemod/simulation/plans/squadplanbag.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/achievementsdata.h"
 #include "game/gamemod/simulation/propertybags/actionapplyextinfo.h"
@@ -16,6 +17,7 @@
 #include "game/gamemod/simulation/propertybags/bastiondata.h"
 #include "game/gamemod/simulation/propertybags/buildinginfo.h"
 #include "game/gamemod/simulation/propertybags/camouflageextinfo.h"
+#include "game/gamemod/simulation/propertybags/camouflagefxbag.h"
 #include "game/gamemod/simulation/propertybags/camouflagestancebag.h"
 #include "game/gamemod/simulation/propertybags/campaigndata.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
@@ -46,6 +48,7 @@
 #include "game/gamemod/simulation/propertybags/movetypebag.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/propertybags/multiplayerinfo.h"
+#include "game/gamemod/simulation/propertybags/ooctargetextinfo.h"
 #include "game/gamemod/simulation/propertybags/outofcontroltuninginfo.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"
 #include "game/gamemod/simulation/propertybags/pathfindinginfo.h"
@@ -56,6 +59,8 @@
 #include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/propertybags/repairengineerextinfo.h"
+#include "game/gamemod/simulation/propertybags/repairstationextinfo.h"
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/propertybags/sightextinfo.h"
 #include "game/gamemod/simulation/propertybags/simanimationinfo.h"
@@ -589,6 +594,10 @@ inline const SquadDistributionBag* RequireSquadDistributionBag(const PropertyBag
 inline const CamouflageFxBag* RequireCamouflageFxBag(const PropertyBagGroup& group)
 {
     return Require<CamouflageFxBag>(group);
+}
+inline const CamouflageFxBag* QueryCamouflageFxBag(const PropertyBagGroup& group)
+{
+    return Query<CamouflageFxBag>(group);
 }
 inline const SquadPlanBag* RequireSquadPlanBag(const PropertyBagGroup& group)
 {

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,15 @@ void WriteSavedTarget(fs::ByteStreamAdapter& out, const Target& target)
     std::vector<uint8_t> packed;
     base::ByteWriter writer(packed);
     target.PackTarget(writer);
+    // An object target also keeps the position it holds, so that it goes on as it was.
+    const Target::Kind kind = target.GetKind();
+    if (kind == Target::TK_Entity || kind == Target::TK_Squad || kind == Target::TK_Player)
+    {
+        const Math::Vector3f& kept = target.GetKeptPosition();
+        writer.WriteF32(kept.x);
+        writer.WriteF32(kept.y);
+        writer.WriteF32(kept.z);
+    }
     out.WriteUInt32(static_cast<uint32_t>(packed.size()));
     out.WriteBytes(packed.data(), packed.size());
 }
@@ -28,6 +38,21 @@ Target ReadSavedTarget(fs::ByteStreamAdapter& in, const char* owner)
     base::ByteReader reader(packed);
     Target target;
     if (!target.UnpackTarget(reader))
+    {
+        throw fs::Chunky::Exception(std::string(owner) + ": damaged target");
+    }
+    // The kept position of an object target; saves from before it was kept end here.
+    if (reader.GetRemaining() == 12)
+    {
+        Math::Vector3f kept;
+        if (!reader.ReadF32(kept.x) || !reader.ReadF32(kept.y) || !reader.ReadF32(kept.z) ||
+            !std::isfinite(kept.x) || !std::isfinite(kept.y) || !std::isfinite(kept.z))
+        {
+            throw fs::Chunky::Exception(std::string(owner) + ": damaged target");
+        }
+        target.RestoreObjectPosition(kept);
+    }
+    else if (!reader.IsAtEnd())
     {
         throw fs::Chunky::Exception(std::string(owner) + ": damaged target");
     }

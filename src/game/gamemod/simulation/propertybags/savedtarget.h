@@ -1,7 +1,9 @@
 #pragma once
 
-// A target inside a save chunk: its packed size, then the packed bytes. Readers refuse a packed
-// size over kMaxSavedTargetBytes and a target that does not unpack, naming the owner.
+// A target inside a save chunk: its packed size, then the packed bytes, and for an entity,
+// squad or player target the position it holds (three floats; older saves lack them). Readers
+// refuse a packed size over kMaxSavedTargetBytes and a target that does not unpack or has
+// other bytes after it, naming the owner.
 
 #include <cstddef>
 

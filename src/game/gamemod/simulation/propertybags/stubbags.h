@@ -37,7 +37,6 @@ class PropertyBagGroup;
         BagValueTable m_values;                                                                  \
     }
 
-AFL2_STUB_PROPERTY_BAG(AttentionGenExtInfo, 0, false);    // "attention_gen_ext"
 AFL2_VALUE_PROPERTY_BAG(CrushExtInfo, 0, false);          // "crush_ext"
 AFL2_STUB_PROPERTY_BAG(CrusheeExtInfo, 0, false);         // "crushee_ext"
 AFL2_STUB_PROPERTY_BAG(DirectFireExtInfo, 0, false);      // "directfire_ext"
@@ -47,9 +46,6 @@ AFL2_STUB_PROPERTY_BAG(JumpExtInfo, 0, false);            // "jump_ext"
 AFL2_STUB_PROPERTY_BAG(ModifierApplyExtInfo, 0, false);   // "modifier_apply_ext"
 AFL2_STUB_PROPERTY_BAG(ModifierExtInfo, 0, false);        // "modifier_ext"
 AFL2_VALUE_PROPERTY_BAG(ObjCoverExtInfo, 0, false);       // "obj_cover_ext"
-AFL2_STUB_PROPERTY_BAG(OOCTargetExtInfo, 0, false);       // "ooc_target_ext"
-AFL2_STUB_PROPERTY_BAG(RepairEngineerExtInfo, 0, false);  // "repair_engineer_ext"
-AFL2_STUB_PROPERTY_BAG(RepairStationExtInfo, 0, false);   // "repair_station_ext"
 AFL2_STUB_PROPERTY_BAG(SyncDeathExtInfo, 0, false);       // "syncdeath_ext"
 AFL2_STUB_PROPERTY_BAG(SquadFormationExtInfo, 1, true);   // "squad_formation_ext"
 AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);   // "squad_item_slot_ext"
@@ -57,19 +53,21 @@ AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);   // "squad_modifier_ext
 AFL2_STUB_PROPERTY_BAG(SquadReinforceExtInfo, 1, false);  // "squad_reinforce_ext"
 AFL2_STUB_PROPERTY_BAG(SquadWorshipExtInfo, 1, false);    // "squad_worship_ext"
 
+// Read by name through the blueprint access (attentionscan.h).
+AFL2_VALUE_PROPERTY_BAG(AttentionGenExtInfo, 0, false);  // "attention_gen_ext"
+
 namespace ModTuning
 {
-AFL2_STUB_PROPERTY_BAG(AttentionInfo, 7, true);  // "attention"
-AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);   // "fog_of_war"
-AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);       // "hold"
-AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);      // "squad"
-AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);   // "victory_point"
+AFL2_VALUE_PROPERTY_BAG(AttentionInfo, 7, true);  // "attention"
+
+AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);  // "fog_of_war"
+AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);      // "hold"
+AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);     // "squad"
+AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);  // "victory_point"
 }  // namespace ModTuning
 
 AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"
 AFL2_STUB_PROPERTY_BAG(SquadDistributionBag, 24, true);  // "squad_distribution_bag"
-AFL2_STUB_PROPERTY_BAG(CamouflageFxBag, 25, true);       // "camouflage_fx_bag"
-AFL2_STUB_PROPERTY_BAG(SquadPlanBag, 26, true);          // "squad_plan_bag"
 AFL2_STUB_PROPERTY_BAG(AITuningInfo, 27, false);         // "ai_tuning_bag"
 AFL2_STUB_PROPERTY_BAG(DirectFireBag, 28, true);         // "direct_fire_bag"
 

@@ -4,6 +4,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
@@ -87,6 +88,48 @@ bool MeleeMoveToState::HasWorkFor(const Entity& member) const
         return !tooClose || !elsewhere;
     }
     return !elsewhere && IsCrowded(member, *opponent, kContactAllowance, nullptr);
+}
+
+namespace
+{
+// A member's wait: its entity id and the ticks left.
+struct SavedWait
+{
+    static constexpr size_t kWireSize = 8;
+    uint32_t entityID = 0;
+    int32_t ticks = 0;
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        stream.Transfer(self.entityID, self.ticks);
+    }
+};
+}  // namespace
+
+void MeleeMoveToState::SaveTo(WorldCommandWriteStream& stream) const
+{
+    SquadParallelState::SaveTo(stream);
+    std::vector<SavedWait> waits;
+    waits.reserve(m_timers.size());
+    for (const auto& [entityID, ticks] : m_timers)
+    {
+        waits.push_back({entityID, ticks});
+    }
+    stream.Transfer(waits, savedmembers::Wrap<savedmembers::Id>(m_readyToMoveAgain));
+}
+
+void MeleeMoveToState::LoadFrom(WorldCommandReadStream& stream)
+{
+    SquadParallelState::LoadFrom(stream);
+    std::vector<SavedWait> waits;
+    std::vector<savedmembers::Id> ready;
+    stream.Transfer(waits, ready);
+    m_timers.clear();
+    for (const SavedWait& wait : waits)
+    {
+        m_timers.emplace_back(wait.entityID, wait.ticks);
+    }
+    m_readyToMoveAgain = savedmembers::Unwrap<uint32_t>(ready);
 }
 
 void MeleeMoveToState::Enter()

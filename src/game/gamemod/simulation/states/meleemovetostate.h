@@ -34,6 +34,9 @@ public:
     void Enter() override;
     void Update(const std::vector<Entity*>& members) override;
     void GetSyncToken(CRCBlock& block) const override;
+    // The wait timers and the members ready to move again, after the base's groups.
+    void SaveTo(WorldCommandWriteStream& stream) const override;
+    void LoadFrom(WorldCommandReadStream& stream) override;
 
     // Sidesteps ordered in this process (for the match summary).
     static uint32_t GetSidestepCount();

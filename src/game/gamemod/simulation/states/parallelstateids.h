@@ -20,7 +20,8 @@ enum ParallelStateID : int32_t
     PSID_MeleeGetClose = 10,
     PSID_MeleeMoveTo = 11,
     PSID_Melee = 12,
-    PSID_Load = 13,
-    PSID_HoldUnload = 14,
-    PSID_Unload = 15,
+    PSID_CombatWaitForLOS = 13,
+    PSID_Load = 14,
+    PSID_HoldUnload = 15,
+    PSID_Unload = 16,
 };

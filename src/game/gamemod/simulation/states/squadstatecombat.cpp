@@ -25,7 +25,9 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/plans/squadstateplan.h"
 #include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
@@ -384,7 +386,7 @@ int32_t SquadStateCombat::Prepare(const Target& target, uint32_t command, bool f
     {
         return STATE_MOVETOTARGET;
     }
-    return GetCombatPlan() >= 0 ? STATE_PLANCOMBAT : STATE_COMBAT;
+    return ChoosePlanOr(STATE_COMBAT);
 }
 
 void SquadStateCombat::IssueAttackToMembers()
@@ -493,8 +495,40 @@ bool SquadStateCombat::ShouldMelee()
 
 int32_t SquadStateCombat::GetCombatPlan() const
 {
-    // The plan state does not exist yet, so no plan is ever handed to it.
-    return -1;
+    if (QIState(SSID_Plan) == nullptr || IsSquadInHold(&GetSquad()))
+    {
+        return -1;
+    }
+    const SquadCombatBehaviourExtInfo* behaviour = GetSquadCombatBehaviourExtInfo(&GetSquad());
+    if (behaviour == nullptr)
+    {
+        return -1;
+    }
+    const PropertyBagGroup* plan = behaviour->idleRetaliationPlan;
+    if (!m_isIdle)
+    {
+        plan = SquadHasSetupWeapon(&GetSquad()) ? behaviour->setupWeaponAttackPlan
+                                                : behaviour->rangedAttackPlan;
+    }
+    // Only a plan that can run is handed on: a plan of no phases would end at once.
+    if (plan == nullptr || plan->GetType() != SquadPlanBag::kGroupType ||
+        !SquadPlanProcessor::CanRunPlan(static_cast<int32_t>(plan->GetID())))
+    {
+        return -1;
+    }
+    return static_cast<int32_t>(plan->GetID());
+}
+
+int32_t SquadStateCombat::ChoosePlanOr(int32_t otherwise)
+{
+    const int32_t plan = GetCombatPlan();
+    auto* state = dynamic_cast<SquadStatePlan*>(QIState(SSID_Plan));
+    if (plan < 0 || state == nullptr)
+    {
+        return otherwise;
+    }
+    state->Setup(m_target, m_isForcedTarget, plan);
+    return STATE_PLANCOMBAT;
 }
 
 void SquadStateCombat::UpdateTargettingCache()
@@ -769,7 +803,7 @@ int32_t SquadStateCombat::ContinueAfterSubstate(bool initial)
         }
         return END_STATE;
     }
-    return GetCombatPlan() >= 0 ? STATE_PLANCOMBAT : STATE_COMBAT;
+    return ChoosePlanOr(STATE_COMBAT);
 }
 
 void SquadStateCombat::ConfigureMovement()
@@ -838,7 +872,7 @@ int32_t SquadStateCombat::OnCombat(const Event& event)
                 m_processor.RequestExit();
                 return STATE_WEAPONTRANSITION;
             }
-            return GetCombatPlan() >= 0 ? STATE_PLANCOMBAT : NO_TRANSITION;
+            return ChoosePlanOr(NO_TRANSITION);
         }
         case SEV_Exit:
             if (event.nextState == END_STATE)
@@ -860,12 +894,55 @@ int32_t SquadStateCombat::OnCombat(const Event& event)
 
 int32_t SquadStateCombat::OnPlanCombat(const Event& event)
 {
-    // Never entered while no plan state exists; should it be, the fight goes on in range.
-    if (event.type == SEV_Enter || (event.type == SEV_News && event.done))
+    switch (event.type)
     {
-        return IsTargetValid() ? STATE_COMBAT : END_STATE;
+        case SEV_Enter:
+            // The plan state was set up by ChoosePlanOr before this internal state began.
+            if (IsTargetValid())
+            {
+                IssueAttackToMembers();
+            }
+            return NO_TRANSITION;
+        case SEV_News:
+        {
+            if (event.done)
+            {
+                if (!IsEnding() && IsTargetValid())
+                {
+                    return ContinueAfterSubstate(false);
+                }
+                StopAttack();
+                return END_STATE;
+            }
+            const int32_t transition = CheckTransitions();
+            if (transition != NO_TRANSITION)
+            {
+                return transition;
+            }
+            if (NeedsWeaponTransition() && QIState(SSID_WeaponTransition) != nullptr)
+            {
+                RequestSubstateExit();
+                return STATE_WEAPONTRANSITION;
+            }
+            const auto* plan = dynamic_cast<const SquadStatePlan*>(QIState(SSID_Plan));
+            if (plan != nullptr && plan->GetTarget() == m_target)
+            {
+                return NO_TRANSITION;
+            }
+            return ChoosePlanOr(END_STATE);
+        }
+        case SEV_ExitRequested:
+            StopAttack();
+            return END_STATE;
+        case SEV_Exit:
+            if (event.nextState == END_STATE)
+            {
+                EndFight();
+            }
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
     }
-    return NO_TRANSITION;
 }
 
 int32_t SquadStateCombat::OnMelee(const Event& event)

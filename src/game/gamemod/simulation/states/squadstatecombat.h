@@ -143,6 +143,8 @@ private:
     void RescanTarget();
     int32_t CheckTransitions();
     int32_t ContinueAfterSubstate(bool initial);
+    // STATE_PLANCOMBAT with the plan state set up on the combat plan, else `otherwise`.
+    int32_t ChoosePlanOr(int32_t otherwise);
     void ConfigureMovement();
     void IssueAttackToMembers();
     void ClearSquadLeash();

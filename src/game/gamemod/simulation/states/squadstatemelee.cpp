@@ -8,6 +8,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
@@ -19,6 +20,7 @@
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/plans/squadstateplan.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
@@ -212,6 +214,40 @@ int32_t SquadStateMelee::Begin(const WorldCommand* command)
     return StartMelee(target, true);
 }
 
+std::vector<uint8_t> SquadStateMelee::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_target, m_isForcedTarget, m_hasLeash);
+            m_getClose.SaveTo(stream);
+            m_moveTo.SaveTo(stream);
+            m_strike.SaveTo(stream);
+            m_processor.SaveWithFixed(stream);
+        });
+}
+
+bool SquadStateMelee::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    WorldCommandReadStream stream(bytes);
+    stream.Transfer(m_target, m_isForcedTarget, m_hasLeash);
+    m_getClose.LoadFrom(stream);
+    m_moveTo.LoadFrom(stream);
+    m_strike.LoadFrom(stream);
+    m_processor.LoadWithFixed(stream);
+    if (stream.Finish("squad melee state"))
+    {
+        return true;
+    }
+    // Half read: no target, so the fight ends at its first check.
+    m_target.Reset();
+    return false;
+}
+
 // The fight
 
 int32_t SquadStateMelee::StartMelee(const Target& target, bool isForced)
@@ -245,13 +281,16 @@ int32_t SquadStateMelee::ChooseMeleeState(bool skipCloseness, bool endInsteadOfB
         return endInsteadOfBail ? END_STATE : STATE_BAIL;
     }
     // The plan is asked for only when the squad has a plan state and is not in a hold.
-    if (QIState(SSID_Plan) != nullptr && !IsSquadInHold(&GetSquad()) &&
-        GetSquad().GetBlueprint() != nullptr)
+    if (QIState(SSID_Plan) != nullptr && !IsSquadInHold(&GetSquad()))
     {
-        const SquadCombatBehaviourExtInfo* behaviour =
-            QuerySquadCombatBehaviourExtInfo(*GetSquad().GetBlueprint());
-        if (behaviour != nullptr && behaviour->meleePlan != nullptr)
+        const SquadCombatBehaviourExtInfo* behaviour = GetSquadCombatBehaviourExtInfo(&GetSquad());
+        auto* plan = dynamic_cast<SquadStatePlan*>(QIState(SSID_Plan));
+        const PropertyBagGroup* group = behaviour != nullptr ? behaviour->meleePlan : nullptr;
+        // Only a plan that can run is handed on: a plan of no phases would end at once.
+        if (plan != nullptr && group != nullptr && group->GetType() == SquadPlanBag::kGroupType &&
+            SquadPlanProcessor::CanRunPlan(static_cast<int32_t>(group->GetID())))
         {
+            plan->Setup(m_target, m_isForcedTarget, static_cast<int32_t>(group->GetID()));
             return STATE_PLANMELEE;
         }
     }
@@ -508,16 +547,42 @@ int32_t SquadStateMelee::OnMelee(const Event& event)
 
 int32_t SquadStateMelee::OnPlanMelee(const Event& event)
 {
-    // Reached only once a plan state exists; until then the fight goes on without a plan.
-    if (event.type == SEV_Enter || (event.type == SEV_News && event.done))
+    switch (event.type)
     {
-        return IsTargetValid() && !IsEnding() ? STATE_MELEE : END_STATE;
+        case SEV_Enter:
+            // The plan state was set up by ChooseMeleeState before this internal state began.
+            ClearSquadMeleeEngagements(GetSquad());
+            AssignMeleeTargets();
+            return NO_TRANSITION;
+        case SEV_PreUpdate:
+            if (!CheckMeleeTransitions())
+            {
+                RequestSubstateExit();
+                return NO_TRANSITION;
+            }
+            UpdateMeleeTargets();
+            return NO_TRANSITION;
+        case SEV_News:
+            if (!event.done && !IsEnding())
+            {
+                return NO_TRANSITION;
+            }
+            if (!IsEnding() && IsFightTarget(m_target) && IsTargetAliveAndSpawned(m_target))
+            {
+                // The plan ran out: it starts again on the same target.
+                const int32_t next = ChooseMeleeState(true, true);
+                return next == STATE_PLANMELEE ? STATE_PLANMELEE : next;
+            }
+            ClearSquadMeleeEngagements(GetSquad());
+            return END_STATE;
+        case SEV_ExitRequested:
+            return END_STATE;
+        case SEV_Exit:
+            ClearSquadMeleeEngagements(GetSquad());
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
     }
-    if (event.type == SEV_Exit)
-    {
-        ClearSquadMeleeEngagements(GetSquad());
-    }
-    return NO_TRANSITION;
 }
 
 int32_t SquadStateMelee::OnBail(const Event& event)

@@ -16,10 +16,13 @@
 // current order goes on. Every way the fight ends clears each member's melee engagement first.
 //
 // Sync token "SquadStateMelee": the core part, the target, "hasLeash", "isForcedTarget"; the
-// parallel sub-states write theirs through the processor. The state is not saved.
+// parallel sub-states write theirs through the processor. A saved game keeps the target, the
+// flags and the sub-states.
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/states/meleegetclosestate.h"
@@ -58,6 +61,9 @@ public:
     bool AcceptsCommand(const WorldCommand* command) const override;
     int32_t Begin(const WorldCommand* command) override;
     void GetSyncToken(CRCBlock& block) const override;
+    // The target, its flags and the three sub-states with the processor.
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
 
     // The fight's start (also from the squad combat state): answers the first internal state.
     int32_t StartMelee(const Target& target, bool isForced);

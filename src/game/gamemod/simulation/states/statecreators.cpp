@@ -12,6 +12,8 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/plans/planstatefactory.h"
+#include "game/gamemod/simulation/plans/squadstateplan.h"
 #include "game/gamemod/simulation/projectile/stateprojectile.h"
 #include "game/gamemod/simulation/states/squadstateattackmove.h"
 #include "game/gamemod/simulation/states/squadstatecapture.h"
@@ -35,6 +37,7 @@
 #include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/states/staterepairengineer.h"
 #include "game/gamemod/simulation/states/stateunconscious.h"
 
 namespace
@@ -114,7 +117,7 @@ const EntityStateCreator kStateCapture{"StateCapture", &StateCapture::Create,
 const EntityStateCreator kStateConstruction{"StateConstruction", &StateConstruction::Create,
                                             &HasEntityBag<kEngineerBag>};
 const EntityStateCreator kStateHoldUnload{"StateHoldUnload", nullptr, &HasEntityBag<kHoldBag>};
-const EntityStateCreator kStateRepairEngineer{"StateRepairEngineer", nullptr,
+const EntityStateCreator kStateRepairEngineer{"StateRepairEngineer", &StateRepairEngineer::Create,
                                               &HasEntityBag<kRepairEngineerBag>};
 const EntityStateCreator kStateProjectile{"StateProjectile", &StateProjectile::Create,
                                           &HasEntityBag<kProjectileBag>};
@@ -142,7 +145,7 @@ const SquadStateCreator kSquadStatePatrol{"SquadStatePatrol", nullptr};
 const SquadStateCreator kSquadStateMelee{"SquadStateMelee", &SquadStateMelee::Create};
 const SquadStateCreator kSquadStateJump{"SquadStateJump", nullptr};
 const SquadStateCreator kSquadStatePickup{"SquadStatePickup", nullptr};
-const SquadStateCreator kSquadStatePlan{"SquadStatePlan", nullptr};
+const SquadStateCreator kSquadStatePlan{"SquadStatePlan", &SquadStatePlan::Create};
 const SquadStateCreator kSquadStateWorship{"SquadStateWorship", nullptr};
 
 // The registration order.
@@ -197,6 +200,7 @@ void RegisterStateCreators()
         StateCreatorRegistry::RegisterStateCreator(*creator);
     }
     StateAnimatorKeys::Intern();
+    RegisterPlanStepFactory();
 }
 
 void UnregisterStateCreators()
@@ -209,6 +213,7 @@ void UnregisterStateCreators()
     {
         StateCreatorRegistry::UnregisterStateCreator(*creator);
     }
+    UnregisterPlanStepFactory();
 }
 
 std::span<const EntityStateCreator* const> GetEntityStateCreatorList()

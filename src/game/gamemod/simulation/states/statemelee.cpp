@@ -10,6 +10,7 @@
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
@@ -38,9 +39,12 @@
 #include "game/gamemod/simulation/propertybags/blueprintkeys.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/propertybags/synckillextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
+#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
 
 namespace
 {
@@ -267,6 +271,133 @@ int32_t StateMelee::Begin(const WorldCommand* command)
 }
 
 // The weapon's requests
+
+namespace
+{
+// The weapon bags on the entity's hardpoints, in hardpoint order.
+std::vector<const WeaponBag*> WeaponBagsOf(const Entity& entity)
+{
+    std::vector<const WeaponBag*> bags;
+    const CombatExt* combat = CombatExt::Of(entity);
+    for (size_t i = 0; combat != nullptr && i < combat->GetHardpointCount(); ++i)
+    {
+        const WeaponHardPoint* hardpoint = combat->FindHardpoint(static_cast<int32_t>(i));
+        const Weapon* weapon = hardpoint != nullptr ? hardpoint->GetCurrentWeapon() : nullptr;
+        if (weapon != nullptr && weapon->GetWeaponBag() != nullptr)
+        {
+            bags.push_back(weapon->GetWeaponBag());
+        }
+    }
+    return bags;
+}
+
+// The sync kill of that id among the bags' lists, then the entity's own.
+const SyncKillInfo* FindSyncKill(const Entity& entity, int32_t id)
+{
+    const auto find = [id](const SyncKillList& list) -> const SyncKillInfo*
+    {
+        for (const SyncKillInfo& kind : list)
+        {
+            if (kind.id == id)
+            {
+                return &kind;
+            }
+        }
+        return nullptr;
+    };
+    for (const WeaponBag* bag : WeaponBagsOf(entity))
+    {
+        if (const SyncKillInfo* kind = find(bag->syncKills))
+        {
+            return kind;
+        }
+    }
+    const SyncKillExtInfo* own =
+        entity.GetBlueprint() != nullptr ? Query<SyncKillExtInfo>(*entity.GetBlueprint()) : nullptr;
+    return own != nullptr ? find(own->synckillTypes) : nullptr;
+}
+}  // namespace
+
+std::vector<uint8_t> StateMelee::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    // The special attack's weapon as its place among the hardpoints' bags (-1 none).
+    int32_t source = -1;
+    const std::vector<const WeaponBag*> bags = WeaponBagsOf(GetEntity());
+    for (size_t i = 0; i < bags.size(); ++i)
+    {
+        if (bags[i] == m_specialSource)
+        {
+            source = static_cast<int32_t>(i);
+        }
+    }
+    const int32_t syncKill = m_syncKillType != nullptr ? m_syncKillType->id : 0;
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_target, m_targetSquadID, m_timer, m_syncKillEntityID, m_syncKillStart,
+                            syncKill, m_specialStart, source, m_specialIndex, m_gotStop,
+                            m_requestTick);
+        });
+}
+
+bool StateMelee::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    Target target;
+    uint32_t targetSquad = 0;
+    uint32_t timer = 0;
+    uint32_t syncKillEntity = 0;
+    int32_t syncKillStart = 0;
+    int32_t syncKill = 0;
+    int32_t specialStart = 0;
+    int32_t source = -1;
+    int32_t specialIndex = -1;
+    bool gotStop = false;
+    int32_t requestTick = 0;
+    return savedmembers::ReadRecord(
+        bytes, "melee state",
+        [&](WorldCommandReadStream& stream)
+        {
+            stream.Transfer(target, targetSquad, timer, syncKillEntity, syncKillStart, syncKill,
+                            specialStart, source, specialIndex, gotStop, requestTick);
+            if (syncKill < 0 || syncKill > SyncKillInfo::kMaxID || source < -1 || specialIndex < -1)
+            {
+                stream.Fail();
+            }
+        },
+        [&]
+        {
+            const Entity& owner = GetEntity();
+            const std::vector<const WeaponBag*> bags = WeaponBagsOf(owner);
+            const WeaponBag* bag =
+                source >= 0 && static_cast<size_t>(source) < bags.size() ? bags[source] : nullptr;
+            m_target = target;
+            m_targetSquadID = targetSquad;
+            m_timer = timer;
+            m_syncKillEntityID = syncKillEntity;
+            m_syncKillStart = syncKillStart;
+            m_syncKillType = syncKill != 0 ? FindSyncKill(owner, syncKill) : nullptr;
+            m_specialStart = specialStart;
+            m_specialSource = bag;
+            m_specialIndex = bag != nullptr && specialIndex >= 0 &&
+                                     static_cast<size_t>(specialIndex) < bag->specialAttacks.size()
+                                 ? specialIndex
+                                 : -1;
+            m_gotStop = gotStop;
+            m_requestTick = requestTick;
+            if ((syncKill != 0 && m_syncKillType == nullptr) ||
+                (source >= 0 && m_specialSource == nullptr))
+            {
+                dbTracef(
+                    "SIM -- Entity %u: a saved sync kill or special attack is no longer "
+                    "among its weapons; dropped",
+                    owner.GetID());
+            }
+        });
+}
 
 void StateMelee::RequestSyncKill(Entity& victim, const SyncKillInfo& kind)
 {

@@ -21,7 +21,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
@@ -66,6 +68,11 @@ public:
     bool AcceptsCommand(const WorldCommand* command) const override;
     int32_t Begin(const WorldCommand* command) override;
     void GetSyncToken(CRCBlock& block) const override;
+    // The opponent, the timers, the sync kill and the special attack under way. The sync kill's
+    // description and the special attack's weapon are found again among the owner's weapons
+    // (by sync-kill id, by weapon); one no longer there is dropped.
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
     void AppendDebugString(std::string& text) const override;
 
     // The melee weapon's requests when a swing begins, taken up at the next update

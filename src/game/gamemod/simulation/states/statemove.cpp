@@ -201,7 +201,9 @@ int32_t StateMove::GetCapability() const
 
 std::vector<uint8_t> StateMove::SaveMembers() const
 {
-    if (!IsActive())
+    // Idle, the last run's targets and order are still read (by the squad's formation moves):
+    // kept once the state has run.
+    if (!IsActive() && m_originalTarget.GetKind() == Target::TK_None)
     {
         return {};
     }

@@ -76,6 +76,8 @@ public:
     // The order under way: targets, the order's fields, waypoints, fidget and halt marks.
     std::vector<uint8_t> SaveMembers() const override;
     bool RestoreMembers(std::span<const uint8_t> bytes) override;
+    // The formation moves of the squad read the last run's target and order.
+    bool KeepsMembersWhenIdle() const override { return true; }
 
     // Starts a move on the record (reset, targets, fields, first waypoint); the internal state
     // to start in, or NO_TRANSITION (exit state "cannot path") for a goal that is not a finite

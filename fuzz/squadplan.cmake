@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_squadplan SOURCES fuzz_squadplan.cpp DEPS game_gamemod_propertybags)

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_unitactions SOURCES fuzz_unitactions.cpp DEPS game_gamemod_mod)

@@ -1,0 +1,390 @@
+#include "game/gamemod/simulation/plans/planstatemaleablemove.h"
+
+#include <cmath>
+
+#include <algorithm>
+#include <cfloat>
+
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/numbrel/detmath.h"
+#include "engine/util/crc/synccheck.h"
+#include "engine/util/fourletterid.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/plans/coverspotsearch.h"
+#include "game/gamemod/simulation/plans/planmemberorders.h"
+#include "game/gamemod/simulation/plans/squadplanprocessor.h"
+#include "game/gamemod/simulation/plans/squadplanstepinfos.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/meleeorders.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemove.h"
+
+namespace
+{
+constexpr float kHalfAngleDegreesPerRadian = 28.64789f;
+constexpr float kTwoPi = 6.2831855f;
+using Info = PlanStateMaleableMoveInfo;
+
+float MaxRangeOf(const Entity& entity)
+{
+    const CombatExt* combat = CombatExt::Of(entity);
+    return combat != nullptr ? combat->GetMaxWeaponRange() : 0.0f;
+}
+
+StateMove* MoveStateOf(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    return controller != nullptr ? dynamic_cast<StateMove*>(controller->QIState(ESID_Move))
+                                 : nullptr;
+}
+}  // namespace
+
+const PlanStateMaleableMoveInfo& PlanStateMaleableMove::Info() const
+{
+    return InfoAs<PlanStateMaleableMoveInfo>();
+}
+
+PlanStateMaleableMove::ElementCounter& PlanStateMaleableMove::CounterOf(int32_t elementIndex)
+{
+    // Sized from the element indices seen, never written past.
+    const size_t index = static_cast<size_t>(std::max(elementIndex, 0));
+    if (index >= m_counters.size())
+    {
+        m_counters.resize(index + 1);
+    }
+    return m_counters[index];
+}
+
+void PlanStateMaleableMove::ComputeRanges(const std::vector<Entity*>& members)
+{
+    float largest = 0.0f;
+    float smallest = FLT_MAX;
+    for (const Entity* member : members)
+    {
+        const float range = MaxRangeOf(*member);
+        largest = std::max(largest, range);
+        if (CombatExt::Of(*member) != nullptr)
+        {
+            smallest = std::min(smallest, range);
+        }
+    }
+    m_squadMaxRange = largest * largest;
+    switch (Info().distanceType)
+    {
+        case Info::DT_MaxSquadRange:
+            m_squadRange = largest;
+            break;
+        case Info::DT_MinSquadRange:
+            m_squadRange = smallest;
+            break;
+        case Info::DT_SquadLeaderRange:
+        {
+            const Entity* leader = FindLeaderEntity(GetProcessor().GetSquad());
+            m_squadRange = leader != nullptr && CombatExt::Of(*leader) != nullptr
+                               ? MaxRangeOf(*leader)
+                               : largest;
+            break;
+        }
+        default:
+            m_squadRange = -FLT_MAX;
+            break;
+    }
+}
+
+PlanStateMaleableMove::Record* PlanStateMaleableMove::FindRecord(uint32_t entityID)
+{
+    for (Record& record : m_records)
+    {
+        if (record.entityID == entityID)
+        {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+bool PlanStateMaleableMove::DecideJump(const Entity& member,
+                                       const Math::Vector2f& destination) const
+{
+    const MeleeExtInfo* melee =
+        member.GetBlueprint() != nullptr ? QueryMeleeExtInfo(*member.GetBlueprint()) : nullptr;
+    if (melee == nullptr || !(Info().chanceToJump > 0.0f) ||
+        g_World->GetRand(FourLetterID("MSJM")) > Info().chanceToJump)
+    {
+        return false;
+    }
+    const ModTuning::PathfindingInfo* tuning = GetPathfindingTuning();
+    const float minimum = tuning == nullptr              ? 4.0f
+                          : melee->leapJumpInfo.teleport ? tuning->minDistToTeleportInPlan
+                                                         : tuning->minDistToJumpInPlan;
+    const Math::Vector2f p = member.GetPosition2D();
+    const float dx = destination.x - p.x;
+    const float dz = destination.y - p.y;
+    // A jumper leaps where the straight line crosses cells too narrow for it.
+    const bool blocked = GroundDynamicsUtils::TestLineAllCellsImpass(
+        SpotReservationGrid::CellOf(p.x, p.y),
+        SpotReservationGrid::CellOf(destination.x, destination.y), 0,
+        PlanOrders::Footprint(member));
+    return blocked && dx * dx + dz * dz >= minimum * minimum;
+}
+
+float PlanStateMaleableMove::SpeedFor(float distanceSqr) const
+{
+    const ModTuning::CombatInfo* combat = GetCombatInfo();
+    const float limitSqr = combat != nullptr ? combat->shortSquadAIMoveLimitSquared : 25.0f;
+    const float factor = distanceSqr <= limitSqr ? Info().speedShortDistance : 1.0f;
+    if (!(Info().speedMax - Info().speedMin > 0.0f))
+    {
+        return factor * Info().speedMin;
+    }
+    return factor * (Info().speedMin +
+                     g_World->GetRand(FourLetterID("MGRS")) * (Info().speedMax - Info().speedMin));
+}
+
+bool PlanStateMaleableMove::ComputeSpot(const Entity& member, Record& record)
+{
+    SquadPlanProcessor& plan = GetProcessor();
+    const SquadFormationExt* formation = SquadFormationExt::OfSquad(&plan.GetSquad());
+    if (formation != nullptr && formation->GetPreserveFormationSpots())
+    {
+        return false;
+    }
+    const Math::Vector3f t3 = plan.GetTarget().GetPosition();
+    const Math::Vector2f target{t3.x, t3.z};
+    const Math::Vector2f position = member.GetPosition2D();
+    float distance = 0.0f;
+    if (m_squadRange >= 0.0f)
+    {
+        distance = Info().distancePercentage * m_squadRange;
+    }
+    else if (Info().distanceType == Info::DT_CurrentPositionRelative)
+    {
+        const float dx = position.x - target.x;
+        const float dz = position.y - target.y;
+        distance = sqrtf(dx * dx + dz * dz);
+    }
+    else
+    {
+        distance = Info().distancePercentage * MaxRangeOf(member);
+    }
+    // The formation bag gives no element offsets yet: the squad formation's slot offsets stand
+    // in, the leader at the element's point.
+    const Entity* leader = FindLeaderEntity(plan.GetSquad());
+    const bool isLeader = leader != nullptr && leader->GetID() == member.GetID();
+    const int32_t n = isLeader ? 0 : CounterOf(record.elementIndex).memberCount;
+    Math::Vector2f offset{0.0f, 0.0f};
+    if (n > 0 && formation != nullptr)
+    {
+        offset = formation->GetFormationSpaceOffset(static_cast<uint32_t>(n));
+    }
+    const Math::Vector2f direction = plan.GetDirection();
+    float heading = Numbrel::Acos(std::clamp(direction.y, -1.0f, 1.0f));
+    if (direction.x < 0.0f)
+    {
+        heading = kTwoPi - heading;
+    }
+    const float c = Numbrel::Cos(heading);
+    const float s = Numbrel::Sin(heading);
+    const Math::Vector2f turned{offset.x * c + offset.y * s, -offset.x * s + offset.y * c};
+    Math::Vector2f spot{target.x - direction.x * distance + turned.x,
+                        target.y - direction.y * distance + turned.y};
+    GroundDynamicsUtils::ClampPointInsideWorld2D(spot);
+    if (!Info().allowBackwardsMove)
+    {
+        const float dot = (spot.x - position.x) * (target.x - position.x) +
+                          (spot.y - position.y) * (target.y - position.y);
+        if (dot < 0.0f)
+        {
+            spot = position;
+        }
+    }
+    Math::Vector2f destination = spot;
+    uint32_t coverObjectID = 0;
+    bool inCover = false;
+    if (Info().coverSearchRadius > 0.0f)
+    {
+        CoverSpotQuery query;
+        query.radius = Info().coverSearchRadius;
+        query.ringRadius = Info().coverSearchRadius * 2.0f;
+        const Target::Kind kind = plan.GetTarget().GetKind();
+        if (kind == Target::TK_None || kind == Target::TK_Invalid)
+        {
+            query.target.SetPosition(PlanOrders::Ground(spot));
+        }
+        else
+        {
+            query.target = plan.GetTarget();
+        }
+        query.halfAngleDegrees = Info().coverSearchAngle * kHalfAngleDegreesPerRadian;
+        query.minDistanceToTarget = Info().minDistFromTarget;
+        query.requireLineOfSight = !Info().allowLeaveLOS;
+        query.reservations = &plan.GetReservationGrid();
+        if (FindCoverSpot(query, member, spot) == 0)
+        {
+            destination = query.spot;
+            coverObjectID = query.coverEntityID;
+            inCover = true;
+        }
+    }
+    if (!inCover && !Info().alwaysMove)
+    {
+        // Without a cover extension no member counts as in cover.
+        const bool stayForCover = !Info().alwaysMoveIfNotInCover;
+        const CombatExt* combat = CombatExt::Of(member);
+        const Target* current = combat != nullptr ? combat->GetCurrentWeaponTarget() : nullptr;
+        bool inRange = false;
+        if (current != nullptr && current->IsSet())
+        {
+            const Math::Vector3f p = current->GetPosition();
+            const float range = combat->GetCurrentWeaponMaxRange();
+            inRange = DistanceSqr2D(member.GetPosition(), p) <= range * range;
+        }
+        const bool stayForRange = !Info().alwaysMoveIfNotInMaxRange || inRange;
+        if (stayForCover && stayForRange)
+        {
+            return false;
+        }
+    }
+    PlanOrders::SendSpotEvent(member, coverObjectID);
+    PlanOrders::Reserve(plan.GetReservationGrid(), member, destination);
+    record.destination.SetPosition(PlanOrders::Ground(destination));
+    record.jump = DecideJump(member, destination);
+    return true;
+}
+
+PlanStateMaleableMove::Record& PlanStateMaleableMove::CreateRecord(const Entity& member)
+{
+    if (StateMove* move = MoveStateOf(member))
+    {
+        move->SetStale(true);
+    }
+    Record record;
+    record.entityID = member.GetID();
+    record.elementIndex = 0;
+    if (!ComputeSpot(member, record))
+    {
+        record.noMoveNeeded = true;
+    }
+    else
+    {
+        const Math::Vector3f d = record.destination.GetPosition();
+        const Math::Vector3f p = member.GetPosition();
+        if (Numbrel::Fabs(d.x - p.x) <= kArrivedSlop && Numbrel::Fabs(d.z - p.z) <= kArrivedSlop)
+        {
+            const StateMove* move = MoveStateOf(member);
+            const bool stillMoving =
+                move != nullptr && move->IsActive() && GetEntityStateID(member) == ESID_Move;
+            if (!stillMoving)
+            {
+                record.noMoveNeeded = true;
+            }
+        }
+    }
+    if (!record.noMoveNeeded)
+    {
+        const int32_t range = Info().maxOrderDelayTicks - Info().minOrderDelayTicks;
+        record.orderDelay =
+            Info().minOrderDelayTicks +
+            static_cast<int32_t>(g_World->GetRandMax(range > 0 ? static_cast<uint32_t>(range) : 0u,
+                                                     FourLetterID("PSMM")));
+    }
+    const Entity* leader = FindLeaderEntity(GetProcessor().GetSquad());
+    ElementCounter& counter = CounterOf(record.elementIndex);
+    if (leader != nullptr && leader->GetID() == member.GetID())
+    {
+        counter.leaderSeen = true;
+    }
+    else
+    {
+        ++counter.memberCount;
+    }
+    m_records.push_back(record);
+    return m_records.back();
+}
+
+void PlanStateMaleableMove::Update()
+{
+    if (Info().distanceType == Info::DT_NoMove || Info().formation == nullptr)
+    {
+        CompleteEntities(GetCurrentEntities());
+        return;
+    }
+    const std::vector<Entity*> members = GetCurrentEntityPointers();
+    if (members.empty())
+    {
+        return;
+    }
+    ComputeRanges(members);
+    GetProcessor().ResetReservationGrid();
+    for (Entity* member : members)
+    {
+        if (!CanEntityFireWithoutSetup(member, false, true))
+        {
+            CompleteEntity(member->GetID());
+            continue;
+        }
+        Record* found = FindRecord(member->GetID());
+        Record& record = found != nullptr ? *found : CreateRecord(*member);
+        if (!record.noMoveNeeded && record.orderDelay > 0)
+        {
+            --record.orderDelay;
+            continue;
+        }
+        if (IsPostureLocked(*member))
+        {
+            continue;
+        }
+        const int32_t stateID = record.jump ? ESID_Jump : ESID_Move;
+        if (!record.noMoveNeeded && !record.commandIssued)
+        {
+            const Math::Vector3f d = record.destination.GetPosition();
+            const Math::Vector2f destination{d.x, d.z};
+            if (record.jump)
+            {
+                const MeleeExtInfo* melee = QueryMeleeExtInfo(*member->GetBlueprint());
+                if (melee != nullptr)
+                {
+                    PlanOrders::OrderJump(*member, destination, melee->leapJumpInfo, true);
+                }
+            }
+            else
+            {
+                PlanOrders::OrderMove(*member, destination,
+                                      SpeedFor(DistanceSqr2D(member->GetPosition(), d)));
+            }
+            record.commandIssued = true;
+            continue;
+        }
+        if (GetEntityStateID(*member) != stateID || record.noMoveNeeded)
+        {
+            CompleteEntity(member->GetID());
+        }
+    }
+}
+
+void PlanStateMaleableMove::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_range = keyedCRCEntry::s_dictionary.GetKey("Squad Range");
+    static const Dictionary::Key s_max = keyedCRCEntry::s_dictionary.GetKey("Squad Max Range");
+    AddCRCValue(block, s_range, m_squadRange);
+    AddCRCValue(block, s_max, m_squadMaxRange);
+}
+
+void PlanStateMaleableMove::SaveTo(WorldCommandWriteStream& stream) const
+{
+    stream.Transfer(m_counters, m_records, m_squadRange, m_squadMaxRange);
+}
+
+void PlanStateMaleableMove::LoadFrom(WorldCommandReadStream& stream)
+{
+    stream.Transfer(m_counters, m_records, m_squadRange, m_squadMaxRange);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// A blueprint database of squad plans for tests and benchmarks: each named plan's phases (the
+// text inside "plan_phases", or a whole blueprint file) written to a temporary folder and
+// loaded as group type 26.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/corvane/propertysystem/pbfrinternal.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/filesystem/filepath.h"
+#include "game/gamemod/simulation/plans/squadplanbag.h"
+#include "support/tempfolder.h"
+
+namespace simtest
+{
+class PlanDatabase
+{
+public:
+    using Plans = std::vector<std::pair<std::string, std::string>>;
+
+    explicit PlanDatabase(const Plans& plans)
+    {
+        PBFRInternal::RegisterBag<SquadPlanBag>();
+        fs::FilePath::AddAlias("PlanTest", "folder", m_folder.Path(), 0);
+        for (const auto& [name, phases] : plans)
+        {
+            // A whole blueprint file (one of the sample data's) is written as it is.
+            const bool whole = phases.rfind("attrib", 0) == 0;
+            m_folder.Write(
+                "squad_plan/" + name + ".attr",
+                whole ? phases
+                      : "attrib 1\nsquad_plan_bag = { plan_phases = { " + phases + " } }\n");
+        }
+        PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
+        manager.SetBasePath("PlanTest:");
+        manager.AddTypeMapping("squad_plan\\", SquadPlanBag::kGroupType);
+        loaded = manager.LoadAll();
+    }
+    ~PlanDatabase()
+    {
+        PropertyBagGroupManager::Destroy();
+        fs::FilePath::RemoveAlias("PlanTest");
+    }
+    PlanDatabase(const PlanDatabase&) = delete;
+    PlanDatabase& operator=(const PlanDatabase&) = delete;
+
+    static const PropertyBagGroup* Group(const std::string& name)
+    {
+        return PropertyBagGroupManager::Instance()->GetGroup("squad_plan\\" + name);
+    }
+    static int32_t Index(const std::string& name)
+    {
+        const PropertyBagGroup* group = Group(name);
+        return group != nullptr ? static_cast<int32_t>(group->GetID()) : -1;
+    }
+    // A phase of the steps (each from PlanStep) with extra phase keys.
+    static std::string Phase(const std::string& steps, const std::string& extra = "")
+    {
+        return "{ " + extra + " plan_actions = { " + steps + " } },";
+    }
+    static std::string Step(const std::string& kind, const std::string& body = "")
+    {
+        return "{ plan_action = <squad_plan\\" + kind + "> { " + body +
+               " }, requirements_filter = {} },";
+    }
+
+    bool loaded = false;
+
+private:
+    testsupport::TempFolder m_folder;
+};
+}  // namespace simtest
