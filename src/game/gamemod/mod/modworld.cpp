@@ -44,6 +44,10 @@
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/hold/combathold.h"
+#include "game/gamemod/simulation/hold/combatslotmanager.h"
+#include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/hold/holdcommandcheck.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -365,6 +369,15 @@ void ModWorld::DoCommand(const WorldCommand& command)
             "ModWorld::DoCommand - (sender %d) dropped command %u with custom data kind %u: %s",
             static_cast<int32_t>(command.GetPlayerID()), command.GetCommandID(),
             command.GetCustomDataType(), CommandDataCheck::Describe(check));
+        return;
+    }
+    HoldCommandCheck::Named named;
+    const HoldCommandCheck::Result hold = HoldCommandCheck::Check(command, &named);
+    if (!HoldCommandCheck::Passes(hold))
+    {
+        dbTracef("ModWorld::DoCommand - (sender %d) refused command %u for hold %u slot %d: %s",
+                 static_cast<int32_t>(command.GetPlayerID()), command.GetCommandID(), named.holdID,
+                 named.slotID, HoldCommandCheck::Describe(hold));
         return;
     }
     SimWorld::DoCommand(command);
@@ -887,6 +900,19 @@ std::string ModWorld::DescribeMatchState() const
         waypointsReached += patrol != nullptr ? patrol->GetWaypointsReached() : 0u;
     }
     line += db::Format(", patrol waypoints reached %u", waypointsReached);
+    // Units inside holds, and those of them seated at combat slots.
+    uint32_t garrisoned = 0;
+    uint32_t seated = 0;
+    for (Entity* entity : GetEntitiesInIdOrder())
+    {
+        if (const HoldExt* hold = GetEntityHoldExt(entity))
+        {
+            const CombatHold& combat = hold->GetHold().GetCombatHold();
+            garrisoned += static_cast<uint32_t>(combat.GetOccupants().size());
+            seated += static_cast<uint32_t>(combat.GetSlotManager().GetOccupiedSlots().size());
+        }
+    }
+    line += db::Format(", garrisoned %u (%u at combat slots)", garrisoned, seated);
     return line + DescribeScriptState();
 }
 

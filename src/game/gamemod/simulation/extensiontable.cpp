@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/knockbackext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
@@ -173,7 +174,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_WalkableSurface, "WalkableSurfaceExt", 1, &HasWalkableSurface, Placeholder},
     {EXTID_OOCTarget, "OOCTargetExt", 0, &HasKey<kOOCTarget>, &OOCTargetExt::Make},
     {EXTID_Cost, "CostExt", 0, &HasKey<kCost>, Placeholder},
-    {EXTID_Holdable, "HoldableExt", 0, &HasHoldable, Placeholder},
+    {EXTID_Holdable, "HoldableExt", 0, &HasHoldable, &HoldableExt::Make},
     {EXTID_Flight, "FlightExt", 0, &HasKey<kFlight>, Placeholder},
     {EXTID_Melee, "MeleeExt", 2, &HasMelee, &MeleeExt::Make},
     {EXTID_Wargear, "WargearExt", 0, &HasKey<kWargear>, &WargearExt::Make},

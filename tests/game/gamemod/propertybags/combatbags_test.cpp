@@ -1501,6 +1501,7 @@ ebps\vendrake\ash_mortar_shell: hp 0, speed 0, turn 0, reach 0, melee skill 0, c
 ebps\vendrake\ashkeep: hp 3000, speed 0, turn 0, reach 73, melee skill 0, charge 0
 ebps\vendrake\cinder_raider: hp 110, speed 5.5, turn 4.71239, reach 5, melee skill 40, charge 20
 ebps\vendrake\drill_yard: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\vendrake\ember_bunker: hp 1500, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ember_mortar_crew: hp 80, speed 4.5, turn 4.71239, reach 48, melee skill 0, charge 0
 ebps\vendrake\ember_mortar_shell: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ember_rifleman: hp 80, speed 4.5, turn 4.71239, reach 38, melee skill 0, charge 0

@@ -6,6 +6,7 @@
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/propertybags/sightextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
 
@@ -54,7 +55,8 @@ TEST_F(CombatHoldTest, TheFirstScanComesAfterTheIdsShareOfTheDelay)
     for (const Case& c : cases)
     {
         Entity* hold = SpawnWithID(c.id, kPlayerA, static_cast<float>(c.id) * 40.0f);
-        CombatHold combat(*hold, c.delay);
+        HoldSlotManager combatSlots(*hold);
+        CombatHold combat(*hold, c.delay, combatSlots);
         EXPECT_GE(combat.GetScanDelay(), 1u);
         combat.AddEntity(*sim.Spawn(rifleman, kPlayerA, hold->GetPosition().x, 0.0f));
         uint32_t ticks = 0;
@@ -77,7 +79,8 @@ TEST_F(CombatHoldTest, AnUnownedHoldOrOneWithoutOccupantsNeverScans)
 {
     Entity* neutral = SpawnWithID(40, Player::InvalidID);
     sim.Spawn(target, kEnemy, 3.0f, 0.0f);
-    CombatHold combat(*neutral, 1);
+    HoldSlotManager combatSlots(*neutral);
+    CombatHold combat(*neutral, 1, combatSlots);
     combat.AddEntity(*sim.Spawn(rifleman, kPlayerA, 0.0f, 0.0f));
     for (int i = 0; i < 5; ++i)
     {
@@ -87,14 +90,17 @@ TEST_F(CombatHoldTest, AnUnownedHoldOrOneWithoutOccupantsNeverScans)
     EXPECT_TRUE(combat.GetCloseEnemies().empty());
 
     Entity* owned = SpawnWithID(60, kPlayerA, 100.0f);
-    CombatHold empty(*owned, 1);
+    HoldSlotManager emptySlots(*owned);
+    CombatHold empty(*owned, 1, emptySlots);
     EXPECT_FALSE(empty.Tick());
     EXPECT_TRUE(empty.GetCloseEnemies().empty());
 }
 
 TEST_F(CombatHoldTest, CloseEnemiesAreNearestFirstTiesByIdAndOnlyEnemies)
 {
-    EXPECT_EQ(CombatHold(*SpawnWithID(45, kPlayerA, 300.0f), 1).GetScanRange(), 0.0f)
+    Entity* blind = SpawnWithID(45, kPlayerA, 300.0f);
+    HoldSlotManager blindSlots(*blind);
+    EXPECT_EQ(CombatHold(*blind, 1, blindSlots).GetScanRange(), 0.0f)
         << "no sight and nobody inside reaches anything";
     // A watchtower that sees 10 around it.
     building = sim.blueprints.Make("tower", {"sight_ext"});
@@ -102,7 +108,8 @@ TEST_F(CombatHoldTest, CloseEnemiesAreNearestFirstTiesByIdAndOnlyEnemies)
     sight->sightRadius = 10.0f;
     const_cast<PropertyBagGroup&>(*building).AddBag(SightExtInfo::kKey, std::move(sight));
     Entity* hold = SpawnWithID(50, kPlayerA);
-    CombatHold combat(*hold, 1);
+    HoldSlotManager combatSlots(*hold);
+    CombatHold combat(*hold, 1, combatSlots);
     Entity* occupant = sim.Spawn(rifleman, kPlayerA, 0.0f, 0.0f);
     combat.AddEntity(*occupant);
     EXPECT_GT(combat.GetScanRange(), 10.0f);

@@ -18,7 +18,9 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/groupsources.h"
+#include "game/gamemod/simulation/hold/combathold.h"
 #include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -30,7 +32,7 @@
 namespace
 {
 const FourLetterID kEvictDraw("HXT3");
-constexpr uint32_t kSaveVersion = 2;
+constexpr uint32_t kSaveVersion = 3;
 // The death kind of occupants that die with their hold.
 constexpr int32_t kHoldDeathKind = 4;
 
@@ -409,6 +411,21 @@ void HoldExt::EvictEntity(Entity& entity)
     // Otherwise it is knocked down in place, where it stands.
 }
 
+void HoldExt::EjectOccupant(Entity& entity, const HoldSlot* slot)
+{
+    if (entity.HasEntityFlag(Entity::EF_Spawned))
+    {
+        entity.SetPosition(slot != nullptr ? slot->GetPosition(&entity, 0.0f)
+                                           : GetEntity().GetPosition());
+    }
+    m_hold->GetCombatHold().RemoveEntity(entity);
+}
+
+void HoldExt::RemoveOccupant(Entity& entity)
+{
+    m_hold->GetCombatHold().RemoveEntity(entity);
+}
+
 void HoldExt::ThrowOut(Entity& entity)
 {
     // Without hold slots the entity comes out at the hold's position.
@@ -578,16 +595,23 @@ void HoldExt::OnEvent(const SimEvent& event)
             // The execution switch comes back with the controller's save; it is looked at again
             // only when squads come back, so a resumed game runs as the saved one.
             const bool restoring = !m_squadsToRestore.empty();
+            m_hold->SetRestoring(true);
             for (Squad* squad : Resolve(m_squadsToRestore))
             {
                 LoadSquadImmediately(*squad, true, true);
             }
+            m_hold->SetRestoring(false);
             for (const auto& [id, tick] : m_restoreTicks)
             {
                 m_hold->SetHoldUntilTick(id, tick);
             }
             m_squadsToRestore.clear();
             m_restoreTicks.clear();
+            if (m_loadedScan != nullptr)
+            {
+                m_hold->GetCombatHold().SetScanState(*m_loadedScan);
+                m_loadedScan.reset();
+            }
             if (restoring)
             {
                 RefreshExecution();
@@ -630,6 +654,16 @@ void HoldExt::SaveExt(fs::Chunky& chunky) const
         out.WriteInt32(record != nullptr ? record->holdUntilTick : 0);
     }
     out.WriteBool(GetController().IsExtensionExecuteEnabled(EXTID_Hold));
+    // Version 3: where the combat hold's scan stands and what it last found.
+    const CombatHold::ScanState scan = m_hold->GetCombatHold().GetScanState();
+    out.WriteUInt32(scan.ticksUntilScan);
+    out.WriteBool(scan.rescanPending);
+    out.WriteBool(scan.hadTargets);
+    out.WriteUInt32(static_cast<uint32_t>(scan.closeEnemies.size()));
+    for (uint32_t id : scan.closeEnemies)
+    {
+        out.WriteUInt32(id);
+    }
     chunky.PopChunk();
 }
 
@@ -667,7 +701,26 @@ bool HoldExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         }
         m_loadedExecuting = in.ReadBool();
     }
+    CombatHold::ScanState scan;
+    const bool hasScan = layout >= 3;
+    if (hasScan)
+    {
+        scan.ticksUntilScan = in.ReadUInt32();
+        scan.rescanPending = in.ReadBool();
+        scan.hadTargets = in.ReadBool();
+        const uint32_t enemies = in.ReadUInt32();
+        if (enemies > kMaxSavedSquads)
+        {
+            chunky.PopChunk();
+            return false;
+        }
+        for (uint32_t i = 0; i < enemies; ++i)
+        {
+            scan.closeEnemies.push_back(in.ReadUInt32());
+        }
+    }
     chunky.PopChunk();
+    m_loadedScan = hasScan ? std::make_unique<CombatHold::ScanState>(scan) : nullptr;
     m_squadsToRestore.clear();
     m_restoreTicks.clear();
     for (size_t i = 0; i < ids.size(); ++i)

@@ -7,7 +7,8 @@
 // bookkeeping is the Hold record it owns.
 //
 // Saved as one chunk "HDET": the ids of the held squads, then of the loading ones, then
-// (version 2) each held squad's hold-until tick and the execution switch; a load resolves the ids
+// (version 2) each held squad's hold-until tick and the execution switch, then (version 3) where
+// the combat hold's enemy scan stands and the enemies it last found; a load resolves the ids
 // through the world and loads the squads again at once when the game is loaded (event 21), keeping
 // their saved hold-until ticks, so that a resumed game lets them out when the saved one would have.
 //
@@ -24,10 +25,12 @@
 #include "engine/corvane/target/groupobs.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/hold/combathold.h"
 
 class Entity;
 class Hold;
 class HoldExtInfo;
+class HoldSlot;
 class Player;
 class Squad;
 
@@ -83,6 +86,11 @@ public:
     void EjectAll(const Math::Vector3f& position);
     void UnloadEntity(Entity& entity);
     void EvictEntity(Entity& entity);
+    // A destroyed occupant thrown out of its slot (null: none): it comes out at the slot's
+    // position, else at the hold's, and leaves the hold.
+    void EjectOccupant(Entity& entity, const HoldSlot* slot);
+    // A despawned occupant leaves the hold's combat side without leaving its squad's record.
+    void RemoveOccupant(Entity& entity);
 
     // The other end of a tunnel pair (0: none).
     void SetLinkedHold(uint32_t entityID) { m_linkedHoldID = entityID; }
@@ -108,6 +116,7 @@ private:
     std::vector<uint32_t> m_squadsToRestore;
     std::vector<std::pair<uint32_t, int32_t>> m_restoreTicks;  // saved hold-until ticks
     bool m_loadedExecuting = false;                            // the saved execution switch
+    std::unique_ptr<CombatHold::ScanState> m_loadedScan;       // the saved scan (version 3)
 };
 
 // The entity's HoldExt, or null (null entity, no controller, no extension).

@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/hold/combatslotmanager.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
@@ -57,15 +58,19 @@ void SortByDistanceStable(std::vector<Entity*>& entities, float x, float z)
                      });
 }
 
-CombatHold::CombatHold(Entity& hold, int32_t scanDelay)
+CombatHold::CombatHold(Entity& hold, int32_t scanDelay, HoldSlotManager& slots)
     : m_hold(hold),
       m_scanDelay(static_cast<uint32_t>(std::max(scanDelay, 1))),
       m_leaving(EntityGroupSource(), kOccupantCapacity),
       m_occupants(EntityGroupSource(), kOccupantCapacity),
       m_closeEnemies(EntityGroupSource(), kOccupantCapacity),
-      m_ticksUntilScan(hold.GetID() % m_scanDelay)
+      m_ticksUntilScan(hold.GetID() % m_scanDelay),
+      m_slots(slots),
+      m_slotManager(std::make_unique<CombatSlotManager>(hold, m_leaving, slots, m_occupants))
 {
 }
+
+CombatHold::~CombatHold() = default;
 
 int32_t CombatHold::GetTuningScanDelay()
 {
@@ -82,12 +87,17 @@ void CombatHold::AddEntity(Entity& entity)
     m_occupants.Add(&entity);
     entity.SetEntityFlag(Entity::EF_Visible);
     RecomputeMaxRange();
+    m_slotManager->AddHeldEntity(&entity);
 }
 
 void CombatHold::RemoveEntity(const Entity& entity)
 {
-    m_occupants.Remove(entity.GetID());
+    const bool held = m_occupants.Remove(entity.GetID());
     m_leaving.Remove(entity.GetID());
+    if (Entity* live = FindEntity(entity.GetID()); held && live != nullptr)
+    {
+        m_slotManager->RemoveHeldEntity(*live);
+    }
     if (m_occupants.IsEmpty())
     {
         ClearTarget();
@@ -136,6 +146,33 @@ bool CombatHold::Tick()
         ScanCloseEnemies();
     }
     return true;
+}
+
+CombatHold::ScanState CombatHold::GetScanState() const
+{
+    return {m_ticksUntilScan, m_rescanPending, m_slotManager->HadTargetsLastScan(),
+            m_closeEnemies.GetIDs()};
+}
+
+void CombatHold::SetScanState(const ScanState& state)
+{
+    m_ticksUntilScan = state.ticksUntilScan;
+    m_rescanPending = state.rescanPending;
+    m_slotManager->SetHadTargetsLastScan(state.hadTargets);
+    m_closeEnemies.Clear();
+    for (uint32_t id : state.closeEnemies)
+    {
+        m_closeEnemies.Add(FindEntity(id));
+    }
+}
+
+void CombatHold::UpdateSlots()
+{
+    if (m_occupants.IsEmpty())
+    {
+        return;
+    }
+    m_slotManager->Update(GetTargetEntity(), m_closeEnemies.GetIDs());
 }
 
 float CombatHold::GetScanRange() const
@@ -277,5 +314,6 @@ void CombatHold::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_entities, static_cast<uint32_t>(m_occupants.GetCount()));
     AddCRCValue(block, s_enemies, static_cast<uint32_t>(m_closeEnemies.GetCount()));
     AddCRCValue(block, s_ticks, m_ticksUntilScan);
+    m_slotManager->GetSyncToken(block);
     PopCRCSection(block);
 }

@@ -10,6 +10,7 @@
 // next tick rather than running inside the death's notification.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/corvane/target/groupobs.h"
@@ -17,12 +18,17 @@
 
 class CRCBlock;
 class Entity;
+class HoldSlotManager;
 
 class CombatHold
 {
 public:
-    // `scanDelay` in ticks (GetTuningScanDelay in a match); below 1 counts as 1.
-    CombatHold(Entity& hold, int32_t scanDelay);
+    class CombatSlotManager;
+
+    // `scanDelay` in ticks (GetTuningScanDelay in a match); below 1 counts as 1. The slots are
+    // the hold's and outlive it.
+    CombatHold(Entity& hold, int32_t scanDelay, HoldSlotManager& slots);
+    ~CombatHold();
     CombatHold(const CombatHold&) = delete;
     CombatHold& operator=(const CombatHold&) = delete;
 
@@ -37,6 +43,8 @@ public:
 
     // Scanning (once per hold tick): true when a scan may have changed the close enemies.
     bool Tick();
+    // After the scan: the slot manager seats the occupants at the combat slots.
+    void UpdateSlots();
     // True when enemies were found; they are kept in GetCloseEnemies.
     bool ScanCloseEnemies();
     const std::vector<uint32_t>& GetCloseEnemies() const { return m_closeEnemies.GetIDs(); }
@@ -54,7 +62,23 @@ public:
     // dropped).
     Entity* GetTargetEntity();
 
-    // "CombatHold": "NEntities", "NCloseEnemies", "TicksUntilScan".
+    // Which occupant sits in which combat slot.
+    CombatSlotManager& GetSlotManager() { return *m_slotManager; }
+    const CombatSlotManager& GetSlotManager() const { return *m_slotManager; }
+
+    // A saved game: where the periodic scan stands and what it last found.
+    struct ScanState
+    {
+        uint32_t ticksUntilScan = 0;
+        bool rescanPending = false;
+        bool hadTargets = false;
+        std::vector<uint32_t> closeEnemies;
+    };
+    ScanState GetScanState() const;
+    // Enemies the world no longer knows are dropped.
+    void SetScanState(const ScanState& state);
+
+    // "CombatHold": "NEntities", "NCloseEnemies", "TicksUntilScan", then the slot manager's.
     void GetSyncToken(CRCBlock& block) const;
 
 private:
@@ -71,6 +95,8 @@ private:
     uint32_t m_targetEntityID = 0;  // the observed target entity (0: none)
     bool m_rescanPending = false;
     float m_maxRange = 0.0f;
+    HoldSlotManager& m_slots;
+    std::unique_ptr<CombatSlotManager> m_slotManager;
 };
 
 // Sorts the entities by squared distance to the point, nearest first; equal distances by

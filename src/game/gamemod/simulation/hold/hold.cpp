@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/corvane/command/customdatarecord.h"
+#include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
@@ -11,17 +13,22 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/camouflagerecord.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/typeext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/groupsources.h"
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -29,6 +36,7 @@
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
+#include "game/gamemod/simulation/states/stategarrison.h"
 
 namespace
 {
@@ -86,10 +94,11 @@ void SendEntityHoldChanged(const Entity& member, const Entity& hold, bool enteri
 
 Hold::Hold(Entity& entity)
     : m_entity(entity),
+      m_slots(std::make_unique<HoldSlotManager>(entity)),
       m_held(SquadGroupSource(), 1),
       m_loading(SquadGroupSource()),
       m_unloading(SquadGroupSource()),
-      m_combatHold(std::make_unique<CombatHold>(entity, CombatHold::GetTuningScanDelay()))
+      m_combatHold(std::make_unique<CombatHold>(entity, CombatHold::GetTuningScanDelay(), *m_slots))
 {
     m_garrisons.reserve(4);
 }
@@ -455,7 +464,32 @@ void Hold::OnEntityEntered(Entity& entity)
     }
     entity.ClearEntityFlag(Entity::EF_Selectable);
     entity.SetEntityFlag(Entity::EF_Visible);
+    if (HoldableExt* holdable = GetHoldableExt(&entity))
+    {
+        holdable->OnEnterHold();
+    }
+    EnterGarrison(entity);
     StartCombatForEntity(entity);
+}
+
+void Hold::EnterGarrison(Entity& entity)
+{
+    // A member that did not walk in through its garrison state is put inside at once, so that
+    // its slot orders find it in limbo.
+    const StateGarrison* garrison = StateGarrison::Of(&entity);
+    if (m_restoring || garrison == nullptr || g_World == nullptr ||
+        (garrison->IsInLimboOrSlot() && garrison->GetHold() == &m_entity))
+    {
+        return;
+    }
+    GarrisonLoadData data;
+    data.hold.SetEntity(m_entity);
+    std::unique_ptr<WorldCommand> command = WorldDoCommandEntity(
+        CMD_InstantLoad, false, g_World->GetPlayerFromID(entity.GetOwnerID()), entity);
+    if (command != nullptr && PackCustomData(*command, data))
+    {
+        g_World->DoCommand(*command);
+    }
 }
 
 void Hold::StartCombatForEntity(Entity& entity)
@@ -490,6 +524,18 @@ void Hold::OnEntityLeft(Entity& entity)
     }
     entity.SetEntityFlag(Entity::EF_Visible | Entity::EF_Selectable);
     m_combatHold->RemoveEntity(entity);
+    if (HoldableExt* holdable = GetHoldableExt(&entity))
+    {
+        holdable->OnLeaveHold();
+    }
+    // Put out without walking out (an ejection, a release): its garrison state lets it go.
+    if (StateGarrison* garrison = StateGarrison::Of(&entity);
+        garrison != nullptr && garrison->GetHold() == &m_entity &&
+        garrison->GetLoadOperation() != StateGarrison::LO_Unload)
+    {
+        garrison->AbortGarrison();
+        garrison->ResetGarrison();
+    }
     AnimatorDispatch::Instance().SetTextVariable(entity.GetID(), "Garrisoned_State", "Unloaded");
     SendEntityHoldChanged(entity, m_entity, false);
 }
@@ -509,7 +555,9 @@ void Hold::Update()
     {
         OnSquadRemoved(id);
     }
+    m_slots->TickDisableTimers();
     m_combatHold->Tick();
+    m_combatHold->UpdateSlots();
     m_actions.Update();
 }
 
@@ -522,7 +570,7 @@ void Hold::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_slots = key("NCombatSlots");
     AddCRCValue(block, s_held, static_cast<uint32_t>(GetSquadsHeld().size()));
     AddCRCValue(block, s_loading, static_cast<uint32_t>(m_loading.GetCount()));
-    AddCRCValue(block, s_slots, 0u);
+    AddCRCValue(block, s_slots, static_cast<uint32_t>(m_slots->GetCombatSlotCount()));
     m_combatHold->GetSyncToken(block);
 }
 

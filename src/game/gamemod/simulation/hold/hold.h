@@ -25,6 +25,7 @@ class CombatHold;
 class CRCBlock;
 class Entity;
 class HoldExtInfo;
+class HoldSlotManager;
 class Player;
 class Squad;
 
@@ -76,6 +77,9 @@ public:
     bool CanAcceptSquad(const Squad* squad, bool ignoreCapacity) const;
     const std::vector<GarrisonActionRecord>& GetGarrisonActions() const { return m_garrisons; }
     ActionUpdater& GetActionUpdater() { return m_actions; }
+    // The hold's slots, from its art's slot markers.
+    HoldSlotManager& GetSlots() { return *m_slots; }
+    const HoldSlotManager& GetSlots() const { return *m_slots; }
     CombatHold& GetCombatHold() { return *m_combatHold; }
     const CombatHold& GetCombatHold() const { return *m_combatHold; }
     bool IsShared() const;
@@ -94,6 +98,8 @@ public:
     void OnEntityEntered(Entity& entity);
     void OnEntityLeft(Entity& entity);
     void StartCombatForEntity(Entity& entity);
+    // While a saved game's squads come back: members keep the garrison state they were saved in.
+    void SetRestoring(bool restoring) { m_restoring = restoring; }
     // Once per tick while the HoldExt executes: drops the records of squads gone meanwhile.
     void Update();
 
@@ -104,11 +110,14 @@ public:
 
 private:
     const HoldExtInfo* Info() const;
+    // The member's garrison state takes it inside at once (CMD_InstantLoad) unless it is there.
+    void EnterGarrison(Entity& entity);
     // A held squad left the list: its on-loaded group stops and its record goes.
     void OnSquadRemoved(uint32_t squadID);
     void StopGroup(int32_t handle);
 
     Entity& m_entity;
+    std::unique_ptr<HoldSlotManager> m_slots;
     SquadGroupObs m_held;
     std::vector<HoldSquadRecord> m_records;
     SquadGroupObs m_loading;
@@ -116,4 +125,5 @@ private:
     std::unique_ptr<CombatHold> m_combatHold;
     ActionUpdater m_actions;
     std::vector<GarrisonActionRecord> m_garrisons;
+    bool m_restoring = false;
 };

@@ -32,6 +32,7 @@
 #include "game/gamemod/simulation/propertybags/flightextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/hitmaterialbag.h"
+#include "game/gamemod/simulation/propertybags/holdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/impassextinfo.h"
 #include "game/gamemod/simulation/propertybags/knockbackextinfo.h"

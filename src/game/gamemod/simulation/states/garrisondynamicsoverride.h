@@ -33,6 +33,37 @@ public:
     // A tenth of the entity's maximum speed, at least kMinSpeedPerTick.
     static float SpeedFor(const Entity& entity);
     bool HasReachedStart() const { return m_reachedStart; }
+    // A saved game: the path as it was (the owner state writes and reads it).
+    struct Path
+    {
+        Math::Vector3f start{0.0f, 0.0f, 0.0f};
+        Math::Vector3f end{0.0f, 0.0f, 0.0f};
+        int32_t endTick = 0;
+        int32_t startTick = 0;
+        float speedPerTick = 0.0f;
+        bool reachedStart = false;
+
+        template <typename Self, typename Stream>
+        static void Transfer(Self& self, Stream& stream)
+        {
+            stream.Transfer(self.start, self.end, self.endTick, self.startTick, self.speedPerTick,
+                            self.reachedStart);
+        }
+    };
+    Path GetPath() const
+    {
+        return {m_start, m_end, m_endTick, m_startTick, m_speedPerTick, m_reachedStart};
+    }
+    void SetPath(const Path& path)
+    {
+        m_start = path.start;
+        m_end = path.end;
+        m_endTick = path.endTick;
+        m_startTick = path.startTick;
+        m_speedPerTick = path.speedPerTick;
+        m_reachedStart = path.reachedStart;
+    }
+    int32_t GetEndTick() const { return m_endTick; }
 
 private:
     // Moves the entity towards the point by at most the step.

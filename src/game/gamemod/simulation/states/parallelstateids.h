@@ -26,4 +26,7 @@ enum ParallelStateID : int32_t
     PSID_AbilityMoveToSlot = 16,
     PSID_Ability = 17,
     PSID_Animating = 18,
+    PSID_Load = 19,
+    PSID_HoldUnload = 20,
+    PSID_Unload = 21,
 };

@@ -22,11 +22,13 @@
 #include "game/gamemod/simulation/states/squadstatehunkerdown.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
 #include "game/gamemod/simulation/states/squadstatejump.h"
+#include "game/gamemod/simulation/states/squadstateload.h"
 #include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstatepatrol.h"
 #include "game/gamemod/simulation/states/squadstatepickup.h"
 #include "game/gamemod/simulation/states/squadstatestop.h"
+#include "game/gamemod/simulation/states/squadstateunload.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/squadstateworship.h"
 #include "game/gamemod/simulation/states/stateability.h"
@@ -35,6 +37,7 @@
 #include "game/gamemod/simulation/states/stateconstruction.h"
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateevacuate.h"
+#include "game/gamemod/simulation/states/stategarrison.h"
 #include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
@@ -102,7 +105,8 @@ const EntityStateCreator kStateJump{"StateJump", &CreateStateJump, &SuitsStateJu
 const EntityStateCreator kStateDead{"StateDead", &StateDead::Create};
 const EntityStateCreator kStateKnockback{"StateKnockback", &StateKnockback::Create,
                                          &HasEntityBag<kKnockbackBag>};
-const EntityStateCreator kStateGarrison{"StateGarrison", nullptr, &HasEntityBag<kMovingBag>};
+const EntityStateCreator kStateGarrison{"StateGarrison", &StateGarrison::Create,
+                                        &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateMelee{"StateMelee", &StateMelee::Create, &SuitsStateMelee};
 const EntityStateCreator kStateMove{"StateMove", &StateMove::Create, &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateOutOfControl{"StateOutOfControl", nullptr,
@@ -137,9 +141,9 @@ const SquadStateCreator kSquadStateHunkerDown{"SquadStateHunkerDown",
                                               &SquadStateHunkerDown::Create};
 const SquadStateCreator kSquadStateCapture{"SquadStateCapture", &SquadStateCapture::Create,
                                            &SuitsSquadStateCapture};
-const SquadStateCreator kSquadStateLoad{"SquadStateLoad", nullptr};
+const SquadStateCreator kSquadStateLoad{"SquadStateLoad", &SquadStateLoad::Create};
 const SquadStateCreator kSquadStateHoldUnload{"SquadStateHoldUnload", nullptr};
-const SquadStateCreator kSquadStateUnload{"SquadStateUnload", nullptr};
+const SquadStateCreator kSquadStateUnload{"SquadStateUnload", &SquadStateUnload::Create};
 const SquadStateCreator kSquadStateStop{"SquadStateStop", &SquadStateStop::Create};
 const SquadStateCreator kSquadStateAttackMove{"SquadStateAttackMove", &SquadStateAttackMove::Create,
                                               &SuitsSquadStateAttackMove};

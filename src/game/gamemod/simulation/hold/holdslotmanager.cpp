@@ -1,0 +1,122 @@
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
+
+#include <algorithm>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
+
+HoldSlotManager::HoldSlotManager(Entity& hold)
+{
+    const PropertyBagGroup* blueprint = hold.GetBlueprint();
+    const MarkerExtInfo* markers = blueprint != nullptr ? QueryMarkerExtInfo(*blueprint) : nullptr;
+    const HoldExtInfo* info = blueprint != nullptr ? QueryHoldExtInfo(*blueprint) : nullptr;
+    if (markers == nullptr)
+    {
+        return;
+    }
+    const uint32_t capacity =
+        info != nullptr ? static_cast<uint32_t>(std::max(0, info->numSlots)) : 12u;
+    m_slots.reserve(markers->slotMarkers.size());
+    for (const SlotMarker& marker : markers->slotMarkers)
+    {
+        m_slots.push_back(std::make_shared<HoldSlot>(hold, marker, capacity));
+        m_entrances += marker.entrance ? 1 : 0;
+    }
+}
+
+HoldSlotManager::~HoldSlotManager() = default;
+
+HoldSlot* HoldSlotManager::FindSlot(int32_t slotID) const
+{
+    for (const std::shared_ptr<HoldSlot>& slot : m_slots)
+    {
+        if (slot->GetSlotID() == slotID)
+        {
+            return slot.get();
+        }
+    }
+    return nullptr;
+}
+
+HoldSlot* HoldSlotManager::FindSlotOf(const Entity& entity) const
+{
+    for (const std::shared_ptr<HoldSlot>& slot : m_slots)
+    {
+        if (slot->HasOccupant(entity.GetID()))
+        {
+            return slot.get();
+        }
+    }
+    return nullptr;
+}
+
+HoldSlot* HoldSlotManager::FindNearestSlot(const Math::Vector3f& position) const
+{
+    HoldSlot* nearest = nullptr;
+    float best = 0.0f;
+    for (const std::shared_ptr<HoldSlot>& slot : m_slots)
+    {
+        const Math::Vector3f at = slot->GetPosition();
+        const float dx = at.x - position.x;
+        const float dz = at.z - position.z;
+        const float distance = dx * dx + dz * dz;
+        if (nearest == nullptr || distance < best)
+        {
+            nearest = slot.get();
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+void HoldSlotManager::TickDisableTimers()
+{
+    for (const std::shared_ptr<HoldSlot>& slot : m_slots)
+    {
+        slot->TickDisableTimer();
+    }
+}
+
+void HoldSlotManager::OnDestructionLevelChanged(int32_t level)
+{
+    for (const std::shared_ptr<HoldSlot>& slot : m_slots)
+    {
+        slot->OnDestructionLevelChanged(level);
+    }
+}
+
+void HoldSlotManager::GetSyncToken(CRCBlock& block) const
+{
+    for (const std::shared_ptr<HoldSlot>& slot : m_slots)
+    {
+        slot->GetSyncToken(block);
+    }
+}
+
+bool FindNearestFreeHoldSlot(const HoldSlotManager& slots, const Math::Vector3f& position,
+                             HoldSlot*& slot, Math::Vector3f& approach)
+{
+    slot = nullptr;
+    float best = 0.0f;
+    for (const std::shared_ptr<HoldSlot>& candidate : slots.GetSlots())
+    {
+        if (!candidate->IsEnabled() || candidate->GetOccupantCount() >= candidate->GetCapacity())
+        {
+            continue;
+        }
+        const Math::Vector3f at = candidate->GetPosition(nullptr, HoldSlotManager::kApproachPush);
+        const Math::Vector3f d{at.x - position.x, at.y - position.y, at.z - position.z};
+        const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (slot == nullptr || distance < best)
+        {
+            slot = candidate.get();
+            best = distance;
+            approach = at;
+        }
+    }
+    return slot != nullptr;
+}

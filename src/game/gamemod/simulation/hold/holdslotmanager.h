@@ -1,0 +1,59 @@
+#pragma once
+
+// The slots of one hold entity, made from the slot markers of its art in marker order (so a
+// slot id indexes the list), with the number of entrances among them. The hold's record owns
+// it; the slots live as long as it does.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/vector.h"
+
+class CRCBlock;
+class Entity;
+class HoldSlot;
+
+class HoldSlotManager
+{
+public:
+    // How far FindNearestFreeHoldSlot pushes each slot position out along its facing.
+    static constexpr float kApproachPush = 5.0f;
+
+    // The slots of the hold's "marker_ext"; none without markers.
+    explicit HoldSlotManager(Entity& hold);
+    ~HoldSlotManager();
+    HoldSlotManager(const HoldSlotManager&) = delete;
+    HoldSlotManager& operator=(const HoldSlotManager&) = delete;
+
+    // The slots
+    const std::vector<std::shared_ptr<HoldSlot>>& GetSlots() const { return m_slots; }
+    size_t GetSlotCount() const { return m_slots.size(); }
+    size_t GetEntranceCount() const { return m_entrances; }
+    size_t GetCombatSlotCount() const { return m_slots.size() - m_entrances; }
+    bool HasCombatSlots() const { return m_slots.size() != m_entrances; }
+    // The slot of that id, else null.
+    HoldSlot* FindSlot(int32_t slotID) const;
+    // The slot the entity occupies, else null.
+    HoldSlot* FindSlotOf(const Entity& entity) const;
+    // The slot whose position (no occupant) is nearest the point on the ground, the first of
+    // equals; null without slots.
+    HoldSlot* FindNearestSlot(const Math::Vector3f& position) const;
+
+    // Every tick: the disabled combat slots count their timers down.
+    void TickDisableTimers();
+    void OnDestructionLevelChanged(int32_t level);
+
+    // Each slot's section, in slot order.
+    void GetSyncToken(CRCBlock& block) const;
+
+private:
+    std::vector<std::shared_ptr<HoldSlot>> m_slots;
+    size_t m_entrances = 0;
+};
+
+// Over the enabled slots with room, the one whose position pushed out kApproachPush along its
+// facing is nearest the point (squared 3-D distance; the first of equals); that pushed position
+// goes to `approach`. False when no slot qualifies.
+bool FindNearestFreeHoldSlot(const HoldSlotManager& slots, const Math::Vector3f& position,
+                             HoldSlot*& slot, Math::Vector3f& approach);

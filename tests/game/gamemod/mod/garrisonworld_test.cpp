@@ -1,0 +1,159 @@
+// Garrisons on the sample mod: two Vendrake line squads walk into the field bunker (four
+// windows, a back entrance) on orders through the world's command entry, and the combat slot
+// manager rates them by their carbines against the sample armour types while an Ordovar squad
+// comes up in front. Two runs give the same checksums.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "checksworld.h"
+#include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/hold/combathold.h"
+#include "game/gamemod/simulation/hold/combatslotmanager.h"
+#include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modentityfactory.h"
+#include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/states/statecreators.h"
+#include "game/gamemod/simulation/states/stategarrison.h"
+
+namespace
+{
+using checkstest::kOrdovar;
+using checkstest::kVendrake;
+
+class GarrisonWorld : public checkstest::ChecksWorld
+{
+protected:
+    void SetUp() override
+    {
+        RegisterExtensionCreators();
+        RegisterStateCreators();
+        GameEventSys::SetInstance(&m_events);
+        StartWithSampleMod();
+        m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+        m_world->SetEntityFactory(&m_entityFactory);
+        m_world->SetSquadFactory(&m_squadFactory);
+    }
+    void TearDown() override
+    {
+        checkstest::ChecksWorld::TearDown();
+        GameEventSys::SetInstance(nullptr);
+        UnregisterStateCreators();
+        UnregisterExtensionCreators();
+    }
+
+    Entity* SpawnAt(const char* blueprint, uint32_t owner, float x, float z)
+    {
+        Entity* entity = m_world->CreateEntity(Group(blueprint), owner, {x, 0.0f, z});
+        entity->SetEntityFlag(Entity::EF_Alive);
+        m_world->SpawnEntity(*entity, {x, 0.0f, z});
+        return entity;
+    }
+    Squad* Line(const char* squad, const char* member, uint32_t owner, int count, float x, float z)
+    {
+        Squad* made = m_world->CreateSquad(Group(squad), owner);
+        for (int i = 0; i < count; ++i)
+        {
+            made->AddEntity(*SpawnAt(member, owner, x + 1.5f * static_cast<float>(i), z));
+        }
+        return made;
+    }
+    void Load(Squad* squad, Entity* hold)
+    {
+        std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
+            SCMD_Load, false, m_world->GetPlayerFromID(squad->GetOwnerID()), *squad);
+        Target target;
+        target.SetEntity(*hold);
+        ASSERT_TRUE(SingleTargetData(target).Write(*command));
+        m_world->DoCommand(*command);
+    }
+    // The garrison match: the checksum after every tick.
+    std::vector<uint32_t> Run(int ticks)
+    {
+        bunker = SpawnAt("ebps\\vendrake\\ember_bunker", kVendrake, 0.0f, 0.0f);
+        first = Line("sbps\\vendrake\\ember_line", "ebps\\vendrake\\ember_rifleman", kVendrake, 2,
+                     -8.0f, -6.0f);
+        second = Line("sbps\\vendrake\\ember_line", "ebps\\vendrake\\ember_rifleman", kVendrake, 2,
+                      6.0f, -6.0f);
+        Load(first, bunker);
+        Load(second, bunker);
+        std::vector<uint32_t> checksums;
+        for (int tick = 0; tick < ticks; ++tick)
+        {
+            if (tick == 150)
+            {
+                enemy = Line("sbps\\ordovar\\quarry_line", "ebps\\ordovar\\quarry_slinger",
+                             kOrdovar, 2, -1.0f, 22.0f);
+            }
+            m_world->Simulate();
+            CRCBlock block;
+            m_world->GetSyncToken(block);
+            checksums.push_back(block.GetCRCValue());
+        }
+        return checksums;
+    }
+    HoldExt& Hold() const { return *GetEntityHoldExt(bunker); }
+
+    GameEventSys m_events;
+    GameEventSys::SimulationScope m_simulation;
+    ModEntityFactory m_entityFactory;
+    ModSquadFactory m_squadFactory;
+    Entity* bunker = nullptr;
+    Squad* first = nullptr;
+    Squad* second = nullptr;
+    Squad* enemy = nullptr;
+};
+
+TEST_F(GarrisonWorld, TwoSquadsWalkInAndAreRatedAgainstTheSampleArmourTypes)
+{
+    Run(220);
+    ASSERT_TRUE(Hold().IsSquadHeld(*first));
+    ASSERT_TRUE(Hold().IsSquadHeld(*second));
+    const CombatHold& combat = Hold().GetHold().GetCombatHold();
+    const CombatHold::CombatSlotManager& manager = combat.GetSlotManager();
+    EXPECT_EQ(combat.GetOccupants().size(), 4u);
+    ASSERT_FALSE(manager.GetRatings().empty()) << "rated per armour type";
+    EXPECT_EQ(manager.GetRatings().size() % 4, 0u);
+    for (size_t i = 1; i < manager.GetRatings().size(); ++i)
+    {
+        EXPECT_LE(manager.GetRatings()[i - 1].rating, manager.GetRatings()[i].rating);
+    }
+    EXPECT_GT(manager.GetRatings().back().rating, 0.0f) << "the carbine does damage";
+    // The sample riflemen have no posture data, so no holdable extension: they wait inside in
+    // limbo and the four windows stay free.
+    EXPECT_EQ(manager.GetFreeSlots().size(), 4u);
+    for (const Squad* squad : {first, second})
+    {
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            const Entity* member = m_world->GetEntityFromID(id);
+            EXPECT_EQ(GetHoldableExt(member), nullptr);
+            EXPECT_EQ(StateGarrison::Of(member)->GetLastKnownState(), StateGarrison::STATE_LIMBO);
+            EXPECT_FALSE(member->HasEntityFlag(Entity::EF_Visible));
+        }
+    }
+}
+
+TEST_F(GarrisonWorld, TwoRunsGiveTheSameChecksums)
+{
+    const std::vector<uint32_t> once = Run(200);
+    TearDown();
+    SetUp();
+    EXPECT_EQ(Run(200), once);
+}
+}  // namespace

@@ -1,0 +1,306 @@
+#include "game/gamemod/simulation/hold/holdslot.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/squad/squad.h"
+#include "engine/math/rotation.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/hold/combathold.h"
+#include "game/gamemod/simulation/hold/combatslotmanager.h"
+#include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/holdableextinfo.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
+#include "game/gamemod/simulation/propertybags/structureextinfo.h"
+#include "game/gamemod/simulation/states/stategarrison.h"
+#include "holdworld.h"
+
+namespace
+{
+using holdtest::Marker;
+using simtest::kPlayerA;
+
+struct HoldSlotsTest : holdtest::HoldWorld, ::testing::Test
+{
+};
+
+// Records what a slot tells.
+struct SlotLog : IHoldSlotObserver
+{
+    void OnEntityAdded(HoldSlot&, Entity* entity, bool full) override
+    {
+        lines.push_back("added " + std::to_string(entity->GetID()) + (full ? " full" : ""));
+    }
+    void OnEntityRemoved(HoldSlot&, Entity* entity, bool wasFull) override
+    {
+        lines.push_back("removed " + std::to_string(entity->GetID()) + (wasFull ? " full" : ""));
+    }
+    void OnSlotCleared(HoldSlot&) override { lines.push_back("cleared"); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(HoldSlotsTest, SlotsComeFromTheMarkersInOrderWithTheirKindsAndRoom)
+{
+    Entity* bunker = FourSlotBunker();
+    HoldSlotManager& slots = Slots(bunker);
+    ASSERT_EQ(slots.GetSlotCount(), 5u);
+    EXPECT_EQ(slots.GetEntranceCount(), 1u);
+    EXPECT_EQ(slots.GetCombatSlotCount(), 4u);
+    EXPECT_EQ(slots.FindSlot(0)->GetType(), HoldSlot::ST_Entrance);
+    EXPECT_EQ(slots.FindSlot(0)->GetCapacity(), 6u) << "an entrance holds the hold's num_slots";
+    EXPECT_EQ(slots.FindSlot(2)->GetCapacity(), 1u);
+    EXPECT_EQ(slots.FindSlot(7), nullptr);
+    EXPECT_STREQ(HoldSlot::TypeText(5), "none");
+    EXPECT_STREQ(HoldSlot::StateText(5), "?");
+    EXPECT_EQ(slots.FindSlot(3)->GetDebugText(),
+              "SlotId(3) State(Enabled) Type(Combat) ECount(0 / 1)");
+    // The hold stands at the origin facing +z: local (0.5, 2, 3) is world (0.5, 2, 3) pushed
+    // out along +z by an offset.
+    const Math::Vector3f at = slots.FindSlot(3)->GetPosition(nullptr, 1.0f);
+    EXPECT_FLOAT_EQ(at.x, 0.5f);
+    EXPECT_FLOAT_EQ(at.z, 4.0f);
+    EXPECT_EQ(slots.FindNearestSlot({1.4f, 0.0f, 9.0f}), slots.FindSlot(4));
+    EXPECT_EQ(Manager(bunker).GetFreeSlots().size(), 4u) << "entrances take no part";
+}
+
+TEST_F(HoldSlotsTest, AnUprightCombatSlotFacesAlongXAndTheConeTestsTheGroundAngle)
+{
+    SlotMarker upright = Marker(1, 0.0f, 0.0f);
+    // A quarter turn about x: the forward axis stands straight up.
+    upright.orientation = {0.70710678f, 0.0f, 0.0f, 0.70710678f};
+    Entity* bunker = Bunker({Marker(0, 0.0f, 3.0f, false, 90), upright});
+    Math::Vector2f facing;
+    ASSERT_TRUE(Slots(bunker).FindSlot(1)->GetFacing(facing));
+    EXPECT_FLOAT_EQ(facing.x, 1.0f);
+    EXPECT_FLOAT_EQ(facing.y, 0.0f);
+    const HoldSlot& front = *Slots(bunker).FindSlot(0);
+    struct Case
+    {
+        Math::Vector3f point;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f, 10.0f}, true},   // straight ahead
+        {{6.0f, 0.0f, 9.0f}, true},    // 40 degrees off, inside the 45 of a 90-degree field
+        {{8.0f, 0.0f, 8.0f}, false},   // 58 degrees off
+        {{0.0f, 0.0f, -5.0f}, false},  // behind
+        {{0.0f, 2.0f, 3.0f}, false},   // the slot position itself
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(front.IsPointInCone(c.point, 0.5f), c.inside) << c.point.x << ", " << c.point.z;
+    }
+    // Without a field of fire the hold's angle applies: cos 60 = 0.5 takes the 58-degree point.
+    Entity* wide = Bunker({Marker(0, 0.0f, 3.0f, false, 0)}, "wide");
+    EXPECT_TRUE(Slots(wide).FindSlot(0)->IsPointInCone({8.0f, 0.0f, 11.0f}, 0.5f));
+}
+
+TEST_F(HoldSlotsTest, DisablingKeepsTheLongerTimeAndMinusOneIsForGood)
+{
+    Entity* bunker = Bunker({Marker(0, 0.0f, 3.0f, false, 90, 2)});
+    HoldSlot& slot = *Slots(bunker).FindSlot(0);
+    struct Step
+    {
+        const char* what;
+        int32_t disableFor;  // -2: a destruction level change to `level` instead
+        int32_t level;
+        int32_t timer;
+        bool enabled;
+    };
+    const Step steps[] = {
+        {"50 ticks", 50, 0, 50, false},
+        {"30 while 50 remain keeps 50", 30, 0, 50, false},
+        {"80 replaces", 80, 0, 80, false},
+        {"destruction below the level enables a timed slot", -2, 1, 80, true},
+        {"for good", -1, 0, -1, false},
+        {"a later level change leaves it", -2, 0, -1, false},
+        {"nor does a new time", 10, 0, -1, false},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.disableFor == -2)
+        {
+            slot.OnDestructionLevelChanged(step.level);
+        }
+        else
+        {
+            slot.DisableFor(step.disableFor);
+        }
+        EXPECT_EQ(slot.GetDisableTimer(), step.timer) << step.what;
+        EXPECT_EQ(slot.IsEnabled(), step.enabled) << step.what;
+    }
+    // A timed slot counts down and comes back when the timer reaches 0.
+    Entity* other = Bunker({Marker(0, 0.0f, 3.0f)}, "other");
+    HoldSlot& timed = *Slots(other).FindSlot(0);
+    timed.DisableFor(2);
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        timed.TickDisableTimer();
+        EXPECT_FALSE(timed.IsEnabled());
+    }
+    timed.TickDisableTimer();
+    EXPECT_TRUE(timed.IsEnabled());
+    // The destruction level reaching the marker's level disables for good.
+    Entity* ruin = Bunker({Marker(0, 0.0f, 3.0f, false, 90, 2)}, "ruin");
+    Slots(ruin).OnDestructionLevelChanged(2);
+    EXPECT_EQ(Slots(ruin).FindSlot(0)->GetDisableTimer(), -1);
+}
+
+TEST_F(HoldSlotsTest, OccupantsComeAndGoWithObserversAndEjectionReportsEachOnce)
+{
+    Entity* bunker = Bunker({Marker(0, 0.0f, -3.0f, true), Marker(1, 0.0f, 3.0f)});
+    Squad* squad = MakeSquad(2);
+    Entity* a = Member(squad, 0);
+    Entity* b = Member(squad, 1);
+    HoldSlot& entrance = *Slots(bunker).FindSlot(0);
+    HoldSlot& window = *Slots(bunker).FindSlot(1);
+    SlotLog log;
+    entrance.AttachObserver(&log);
+    window.AttachObserver(&log);
+
+    uint32_t reasons = 0;
+    EXPECT_FALSE(window.CanAccept(reasons, nullptr, false));
+    EXPECT_TRUE(window.CanAccept(reasons, a, false));
+    window.AddEntity(*a);
+    EXPECT_FALSE(window.CanAccept(reasons, b, false)) << "occupied, without the keep flag";
+    EXPECT_FALSE(window.CanAccept(reasons, a, true));
+    EXPECT_EQ(reasons, HoldSlot::kRefusedAlreadyIn);
+    entrance.AddEntity(*b);
+    EXPECT_FALSE(entrance.CanAccept(reasons, a, false))
+        << "an entrance with an occupant refuses without the flag even with room";
+    EXPECT_TRUE(entrance.CanAccept(reasons, a, true));
+    Entity* stranger = sim.Spawn(soldier, kPlayerA, 20.0f, 20.0f);
+    EXPECT_FALSE(entrance.CanAccept(reasons, stranger, true));
+    EXPECT_EQ(reasons, HoldSlot::kRefusedNotHoldable) << "no squad";
+
+    window.DisableFor(5);  // ejects
+    EXPECT_TRUE(window.IsEmpty());
+    window.RemoveEntity(*a);  // already gone: nothing more is told
+    const std::string idA = std::to_string(a->GetID());
+    const std::string idB = std::to_string(b->GetID());
+    const std::vector<std::string> expected = {"added " + idA + " full", "added " + idB,
+                                               "removed " + idA + " full", "cleared"};
+    EXPECT_EQ(log.lines, expected);
+    window.DetachObserver(&log);
+    entrance.DetachObserver(&log);
+}
+
+TEST_F(HoldSlotsTest, TheHoldableExtensionTracksItsSlotAndItsPlacementState)
+{
+    Entity* bunker = Bunker({Marker(0, 0.0f, 3.0f), Marker(1, 1.0f, 3.0f)});
+    Squad* squad = MakeSquad(1);
+    Entity* unit = Member(squad, 0);
+    HoldableExt* holdable = GetHoldableExt(unit);
+    ASSERT_NE(holdable, nullptr);
+    EXPECT_EQ(GetHoldableExt(bunker), nullptr) << "a structure gets none";
+    CRCBlock before;
+    holdable->GetSyncToken(before);
+    HoldSlot* first = Slots(bunker).FindSlot(0);
+    HoldSlot* second = Slots(bunker).FindSlot(1);
+
+    holdable->SetPlacementState(HoldableExt::PS_Requested);
+    holdable->SetSlot(first, 3.0f, true);
+    EXPECT_EQ(holdable->GetSlot(), first);
+    EXPECT_TRUE(first->HasOccupant(unit->GetID()));
+    EXPECT_EQ(holdable->GetPlacementState(), HoldableExt::PS_Requested);
+    holdable->SetSlot(first, 4.0f, true);
+    EXPECT_EQ(holdable->GetPlacementState(), HoldableExt::PS_InPlace)
+        << "the same slot again with the flag: in place";
+    EXPECT_FLOAT_EQ(holdable->GetPriority(), 4.0f);
+    holdable->SetSlot(second, 1.0f, false);
+    EXPECT_FALSE(first->HasOccupant(unit->GetID()));
+    EXPECT_EQ(holdable->GetPreviousSlot(), first);
+    second->EjectAll();
+    EXPECT_EQ(holdable->GetSlot(), nullptr) << "the ejection let it go";
+    EXPECT_FLOAT_EQ(holdable->GetPriority(), 0.0f);
+
+    CRCBlock after;
+    holdable->GetSyncToken(after);
+    EXPECT_EQ(before.GetCRCValue(), after.GetCRCValue()) << "slotID 0xFFFFFFFF both times";
+    holdable->SetSlot(first, 0.0f, false);
+    CRCBlock placed;
+    holdable->GetSyncToken(placed);
+    EXPECT_NE(placed.GetCRCValue(), after.GetCRCValue());
+}
+
+TEST_F(HoldSlotsTest, LoadedSquadsAreSpreadOverTheFreeCombatSlots)
+{
+    Entity* bunker = FourSlotBunker();
+    Squad* first = MakeSquad(2);
+    Squad* second = MakeSquad(3, 20.0f);
+    HoldExt& hold = *GetEntityHoldExt(bunker);
+    hold.LoadSquadImmediately(*first, false, false);
+    hold.LoadSquadImmediately(*second, false, false);
+    CombatHold::CombatSlotManager& manager = Manager(bunker);
+    EXPECT_TRUE(manager.GetFreeSlots().empty());
+    EXPECT_EQ(manager.GetOccupiedSlots().size(), 4u);
+    ASSERT_EQ(manager.GetUnplaced().size(), 1u) << "five soldiers, four windows";
+    size_t seated = 0;
+    for (uint32_t id : first->GetMemberIDs())
+    {
+        seated += GetHoldableExt(sim.world.GetEntityFromID(id))->GetSlot() != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(seated, 2u) << "the first squad in took two windows";
+    // Their garrison states walk them from limbo to their windows.
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        sim.world.Simulate();
+    }
+    for (HoldSlot* slot : manager.GetOccupiedSlots())
+    {
+        const Entity* occupant = slot->GetFirstOccupant();
+        ASSERT_NE(occupant, nullptr);
+        const Math::Vector3f at = slot->GetPosition(occupant);
+        EXPECT_NEAR(occupant->GetPosition().x, at.x, 1e-4f);
+        EXPECT_NEAR(occupant->GetPosition().z, at.z, 1e-4f);
+        EXPECT_EQ(StateGarrison::Of(occupant)->GetLastKnownState(), StateGarrison::STATE_INSLOT);
+    }
+    // A squad leaving frees its windows for the one left out.
+    hold.UnloadSquad(*first);
+    EXPECT_TRUE(manager.GetUnplaced().empty());
+    EXPECT_EQ(manager.GetOccupiedSlots().size(), 3u);
+    EXPECT_EQ(manager.GetFreeSlots().size(), 1u);
+}
+
+TEST_F(HoldSlotsTest, TheSlotManagerEdgeCases)
+{
+    // A hold whose slots are all entrances places nobody.
+    Entity* tunnel = Bunker({Marker(0, 0.0f, 3.0f, true), Marker(1, 0.0f, -3.0f, true)}, "tunnel");
+    Squad* squad = MakeSquad(2);
+    GetEntityHoldExt(tunnel)->LoadSquadImmediately(*squad, false, false);
+    sim.world.Simulate();
+    EXPECT_EQ(Manager(tunnel).GetUnplaced().size(), 2u);
+    EXPECT_TRUE(Manager(tunnel).GetOccupiedSlots().empty());
+    // Without a combat extension an entity rates the lowest float.
+    EXPECT_EQ(CombatHold::CombatSlotManager::RateEntity(*Member(squad, 0), 0),
+              CombatHold::CombatSlotManager::kLowestRating);
+
+    // One free slot and three unplaced: the first in group order takes it and assignment stops.
+    Entity* hut = Bunker({Marker(0, 0.0f, 3.0f)}, "hut");
+    Squad* three = MakeSquad(3, 30.0f);
+    const uint32_t drawsBefore = sim.world.GetRandomDrawCount();
+    GetEntityHoldExt(hut)->LoadSquadImmediately(*three, false, false);
+    EXPECT_EQ(GetHoldableExt(Member(three, 0))->GetSlot(), Slots(hut).FindSlot(0));
+    EXPECT_EQ(Manager(hut).GetUnplaced().size(), 2u);
+    EXPECT_EQ(sim.world.GetRandomDrawCount() - drawsBefore, 1u) << "one 'CTHD' draw";
+
+    // A request whose entity was destroyed is dropped before anything is decided.
+    Target aim;
+    aim.SetEntity(*tunnel);
+    Manager(hut).AddPlacementRequest(aim, *Member(three, 1));
+    Manager(hut).AddPlacementRequest(aim, *Member(three, 1));
+    ASSERT_EQ(Manager(hut).GetPlacementRequests().size(), 1u) << "one per entity";
+    ASSERT_TRUE(sim.world.DeleteEntity(Member(three, 1)->GetID()));
+    Manager(hut).Update(nullptr, {});
+    EXPECT_TRUE(Manager(hut).GetPlacementRequests().empty());
+}
+}  // namespace

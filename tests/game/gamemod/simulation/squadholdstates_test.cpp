@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/states/squadstateload.h"
+#include "game/gamemod/simulation/states/squadstateunload.h"
+#include "game/gamemod/simulation/states/stategarrison.h"
+#include "game/gamemod/simulation/states/unloadstate.h"
+#include "holdworld.h"
+
+namespace
+{
+using simtest::kPlayerA;
+
+struct SquadHoldStatesTest : holdtest::HoldWorld, ::testing::Test
+{
+    void SquadOrder(Squad* squad, uint32_t commandID, const Target* target,
+                    const UnloadData* unload = nullptr)
+    {
+        std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
+            commandID, false, sim.world.GetPlayerFromID(squad->GetOwnerID()), *squad);
+        if (target != nullptr)
+        {
+            ASSERT_TRUE(SingleTargetData(*target).Write(*command));
+        }
+        if (unload != nullptr)
+        {
+            ASSERT_TRUE(PackCustomData(*command, *unload));
+        }
+        sim.world.DoCommand(*command);
+    }
+    static int32_t SquadStateOf(Squad* squad)
+    {
+        const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
+        return state != nullptr ? state->GetStateID() : -1;
+    }
+};
+
+TEST_F(SquadHoldStatesTest, ASquadOfFourWalksInAndIsSeatedAtTheFourWindows)
+{
+    Entity* bunker = FourSlotBunker();
+    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 4, -1.5f, 8.0f);
+    Target hold;
+    hold.SetEntity(*bunker);
+    SquadOrder(squad, SCMD_Load, &hold);
+    ASSERT_EQ(SquadStateOf(squad), SquadStateLoad::kStateID);
+    HoldExt& ext = *GetEntityHoldExt(bunker);
+    bool reserved = false;
+    for (int tick = 0; tick < 200 && !ext.IsSquadHeld(*squad); ++tick)
+    {
+        Step();
+        reserved |= ext.IsSquadLoading(*squad);
+    }
+    EXPECT_TRUE(reserved) << "the squad reserved the hold on the way in";
+    ASSERT_TRUE(ext.IsSquadHeld(*squad));
+    Step(20);
+    EXPECT_EQ(Manager(bunker).GetOccupiedSlots().size(), 4u);
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        const Entity* member = sim.world.GetEntityFromID(id);
+        EXPECT_EQ(StateGarrison::Of(member)->GetLastKnownState(), StateGarrison::STATE_INSLOT);
+        EXPECT_NE(GetHoldableExt(member)->GetSlot(), nullptr);
+    }
+
+    // Out again: through limbo and the door, to formation spots at the destination.
+    UnloadData unload;
+    unload.pointA = {0.0f, 0.0f, -3.0f};
+    unload.pointB = {0.0f, 0.0f, -5.0f};
+    unload.destination = {0.0f, 0.0f, -12.0f};
+    unload.staggerTicks = 5;
+    SquadOrder(squad, SCMD_Unload, nullptr, &unload);
+    ASSERT_EQ(SquadStateOf(squad), SquadStateUnload::kStateID);
+    const auto* state = dynamic_cast<const SquadStateUnload*>(
+        squad->GetController()->QIState(SquadStateUnload::kStateID));
+    for (int tick = 0; tick < 300 && ext.IsSquadHeld(*squad); ++tick)
+    {
+        Step();
+    }
+    EXPECT_FALSE(ext.IsSquadHeld(*squad));
+    EXPECT_EQ(state->GetUnloadState().GetOrderedDelays(), (std::vector<int32_t>{5, 10, 15, 20}))
+        << "the i-th newcomer waits i x stagger";
+    EXPECT_TRUE(Manager(bunker).GetOccupiedSlots().empty());
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        const Entity* member = sim.world.GetEntityFromID(id);
+        EXPECT_TRUE(member->HasEntityFlag(Entity::EF_Selectable));
+        EXPECT_LT(member->GetPosition().z, -2.0f) << "out through the back";
+    }
+}
+
+TEST_F(SquadHoldStatesTest, TheUnloadFacingUsesTheBitExactInverseRoot)
+{
+    struct Case
+    {
+        Math::Vector3f a;
+        Math::Vector3f destination;
+        float x;
+        float y;
+    };
+    const Case cases[] = {
+        {{2.0f, 0.0f, 2.0f}, {2.0f, 5.0f, 2.0f}, 1.0f, 0.0f},  // at A: (1, 0)
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -4.0f}, 0.0f, -1.0f},
+        {{0.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 4.0f}, 0.6f, 0.8f},
+    };
+    for (const Case& c : cases)
+    {
+        const Math::Vector2f d = UnloadFacing(c.a, c.destination);
+        EXPECT_NEAR(d.x, c.x, 1e-5f);
+        EXPECT_NEAR(d.y, c.y, 1e-5f);
+    }
+}
+}  // namespace
