@@ -13,6 +13,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "game/gamemod/simulation/hold/combathold.h"
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/sightextinfo.h"
 
@@ -34,7 +35,8 @@ struct Bunker
         sight->sightRadius = 40.0f;
         const_cast<PropertyBagGroup&>(*tower).AddBag(SightExtInfo::kKey, std::move(sight));
         hold = sim.Spawn(tower, simtest::kPlayerA, 0.0f, 0.0f);
-        combat = std::make_unique<CombatHold>(*hold, 5);
+        slots = std::make_unique<HoldSlotManager>(*hold);
+        combat = std::make_unique<CombatHold>(*hold, 5, *slots);
         const PropertyBagGroup* soldier = sim.blueprints.Make("soldier", {});
         for (int i = 0; i < kOccupants; ++i)
         {
@@ -86,6 +88,7 @@ struct Bunker
 
     simtest::SimWorld sim;
     Entity* hold = nullptr;
+    std::unique_ptr<HoldSlotManager> slots;  // none: the tower has no slots
     std::unique_ptr<CombatHold> combat;
     float range = 0.0f;
 };
