@@ -14,9 +14,7 @@ void WorldCommandWriteStream::Write(const Target& target)
     {
         return;
     }
-    const Target::Kind kind = target.GetKind();
-    const bool object =
-        kind == Target::TK_Entity || kind == Target::TK_Squad || kind == Target::TK_Player;
+    const bool object = Target::IsObjectKind(target.GetKind());
     Write(object);
     if (object)
     {

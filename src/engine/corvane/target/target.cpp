@@ -205,8 +205,7 @@ std::string Target::GetDebugString() const
 
 void Target::RestoreObjectPosition(const Math::Vector3f& position)
 {
-    const Kind kind = GetKind();
-    if (kind == TK_Entity || kind == TK_Squad || kind == TK_Player)
+    if (IsObjectKind(GetKind()))
     {
         m_position = position;
     }
@@ -257,7 +256,7 @@ bool Target::UnpackTarget(base::ByteReader& reader)
     Target read;
     read.m_kind = static_cast<Kind>(kind);
     bool ok = reader.ReadU8(read.m_mark);
-    if (ok && (kind == TK_Invalid || kind == TK_Entity || kind == TK_Squad || kind == TK_Player))
+    if (ok && (kind == TK_Invalid || IsObjectKind(read.m_kind)))
     {
         ok = reader.ReadU32(read.m_id);
     }
@@ -276,7 +275,7 @@ bool Target::UnpackTarget(base::ByteReader& reader)
         dbTracef("SIM -- Target::UnpackTarget - refused: the record ends inside the target");
         return false;
     }
-    if (kind == TK_Entity || kind == TK_Squad || kind == TK_Player)
+    if (IsObjectKind(read.m_kind))
     {
         // The position is the object's own. An object the world does not know stays invalid
         // even if an object of that id is made later.

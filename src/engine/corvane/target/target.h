@@ -60,6 +60,11 @@ public:
     Kind GetKind() const;
     // Neither TK_None nor TK_Invalid.
     bool IsSet() const;
+    // An entity, squad or player: a kind that names an object of the world.
+    static bool IsObjectKind(Kind kind)
+    {
+        return kind == TK_Entity || kind == TK_Squad || kind == TK_Player;
+    }
     // The object's position while it exists (a squad's: the mean of its members), else the
     // position last known; a direction target's direction.
     Math::Vector3f GetPosition() const;

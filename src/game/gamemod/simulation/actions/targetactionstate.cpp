@@ -31,11 +31,6 @@ bool ContainsSorted(const std::vector<uint32_t>& sorted, uint32_t id)
     return std::binary_search(sorted.begin(), sorted.end(), id);
 }
 
-bool IsObjectKind(Target::Kind kind)
-{
-    return kind == Target::TK_Entity || kind == Target::TK_Squad || kind == Target::TK_Player;
-}
-
 // The area search of the state: living, spawned entities that the validation accepts for the
 // owner. It asks the collision query for every attribute bit; the narrower masks of
 // TargetActionAreaFunctor need the game's player relationships, which live above this layer,
@@ -76,7 +71,7 @@ TargetActionState::TargetActionState(const Target& owner, const Target& target,
                                      const ActionExecuteContext& context, const TargetAction& info)
     : ActionState(owner, MarkedCopy(target)), m_info(info), m_context(context)
 {
-    if (IsObjectKind(owner.GetKind()))
+    if (Target::IsObjectKind(owner.GetKind()))
     {
         m_ownerCopy = owner;
     }
@@ -235,7 +230,7 @@ bool TargetActionState::IsSelf(const Squad& squad) const
 
 void TargetActionState::StartChildren(const Target& target)
 {
-    if (IsObjectKind(m_ownerCopy.GetKind()))
+    if (Target::IsObjectKind(m_ownerCopy.GetKind()))
     {
         m_children.AddActionList(m_info.subactions, TargetAsOwner(m_ownerCopy), target, m_context,
                                  3);

@@ -687,6 +687,7 @@ bool HoldExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         ids.push_back(in.ReadUInt32());
     }
     std::vector<int32_t> ticks;
+    bool executing = m_loadedExecuting;
     if (layout >= 2)
     {
         const uint32_t held = in.ReadUInt32();
@@ -699,7 +700,7 @@ bool HoldExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         {
             ticks.push_back(in.ReadInt32());
         }
-        m_loadedExecuting = in.ReadBool();
+        executing = in.ReadBool();
     }
     CombatHold::ScanState scan;
     const bool hasScan = layout >= 3;
@@ -720,6 +721,7 @@ bool HoldExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         }
     }
     chunky.PopChunk();
+    m_loadedExecuting = executing;
     m_loadedScan = hasScan ? std::make_unique<CombatHold::ScanState>(scan) : nullptr;
     m_squadsToRestore.clear();
     m_restoreTicks.clear();

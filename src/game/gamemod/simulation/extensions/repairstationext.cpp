@@ -206,19 +206,23 @@ bool RepairStationExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         return false;
     }
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    m_buildCounter = in.ReadUInt32();
-    m_toCreate = std::min(in.ReadUInt32(), kMaxSavedEngineers);
+    // Read whole and checked before anything changes.
+    const uint32_t buildCounter = in.ReadUInt32();
+    const uint32_t toCreate = std::min(in.ReadUInt32(), kMaxSavedEngineers);
     const uint32_t count = in.ReadUInt32();
     if (count > kMaxSavedEngineers || header.GetSize() < (3 + count) * sizeof(uint32_t))
     {
         chunky.PopChunk();
         return false;
     }
-    m_engineers.clear();
-    for (uint32_t i = 0; i < count; ++i)
+    std::vector<uint32_t> engineers(count);
+    for (uint32_t& id : engineers)
     {
-        m_engineers.push_back(in.ReadUInt32());
+        id = in.ReadUInt32();
     }
     chunky.PopChunk();
+    m_buildCounter = buildCounter;
+    m_toCreate = toCreate;
+    m_engineers = std::move(engineers);
     return true;
 }

@@ -14,8 +14,7 @@ void WriteSavedTarget(fs::ByteStreamAdapter& out, const Target& target)
     base::ByteWriter writer(packed);
     target.PackTarget(writer);
     // An object target also keeps the position it holds, so that it goes on as it was.
-    const Target::Kind kind = target.GetKind();
-    if (kind == Target::TK_Entity || kind == Target::TK_Squad || kind == Target::TK_Player)
+    if (Target::IsObjectKind(target.GetKind()))
     {
         const Math::Vector3f& kept = target.GetKeptPosition();
         writer.WriteF32(kept.x);
