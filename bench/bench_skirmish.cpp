@@ -17,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -229,8 +230,24 @@ SceneResult RunScene(size_t players)
 }
 }  // namespace
 
-int main()
+// Arguments, if any, are the army counts to run (1 to 6); by default 1, 2, 4 and 6.
+int main(int argc, char** argv)
 {
+    std::vector<size_t> scenes;
+    for (int i = 1; i < argc; ++i)
+    {
+        const long players = std::strtol(argv[i], nullptr, 10);
+        if (players < 1 || players > 6)
+        {
+            std::fprintf(stderr, "bench_skirmish: an army count is 1 to 6, not '%s'\n", argv[i]);
+            return 2;
+        }
+        scenes.push_back(static_cast<size_t>(players));
+    }
+    if (scenes.empty())
+    {
+        scenes = {1, 2, 4, 6};
+    }
     std::printf(
         "Headless skirmish on ash_fields: %d squads a player, %d frames after %d of "
         "warm-up, attack-moves every %d frames\n",
@@ -240,7 +257,7 @@ int main()
                 "bytes/ent");
     bool ok = true;
     double first = 0.0;
-    for (size_t players : {1u, 2u, 4u, 6u})
+    for (size_t players : scenes)
     {
         const SceneResult r = RunScene(players);
         if (!r.loaded)

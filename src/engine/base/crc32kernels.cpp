@@ -204,6 +204,19 @@ uint32_t UpdateCarryless(uint32_t previous, const uint8_t* data, size_t length)
     return ~SlicedRegister(c, data, length);
 }
 
+uint32_t UpdateWord(uint32_t previous, uint32_t word)
+{
+    const uint32_t c = ~previous ^ word;
+    return ~(kTables[3][c & 0xFFu] ^ kTables[2][(c >> 8) & 0xFFu] ^ kTables[1][(c >> 16) & 0xFFu] ^
+             kTables[0][c >> 24]);
+}
+
+uint32_t UpdateByte(uint32_t previous, uint8_t byte)
+{
+    const uint32_t c = ~previous;
+    return ~((c >> 8) ^ kTables[0][(c ^ byte) & 0xFFu]);
+}
+
 uint32_t UpdateFastest(uint32_t previous, const uint8_t* data, size_t length)
 {
     if (length >= kCarrylessMinimum && HasCarryless())

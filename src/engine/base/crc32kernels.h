@@ -22,6 +22,11 @@ uint32_t UpdateSliced(uint32_t previous, const uint8_t* data, size_t length);
 bool HasCarryless();
 uint32_t UpdateCarryless(uint32_t previous, const uint8_t* data, size_t length);
 
+// The 4 bytes of `word` (low byte first) or its 1 byte through four or one tables: the
+// sync-token values, folded one by one.
+uint32_t UpdateWord(uint32_t previous, uint32_t word);
+uint32_t UpdateByte(uint32_t previous, uint8_t byte);
+
 // The fastest kernel this processor runs.
 uint32_t UpdateFastest(uint32_t previous, const uint8_t* data, size_t length);
 }  // namespace CRC32Kernels

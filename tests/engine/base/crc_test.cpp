@@ -125,6 +125,22 @@ TEST(CRC32Update, MatchesZlibOverRandomBuffersAndSplits)
     }
 }
 
+// The one-value folds of the sync token take their own table path; they must give zlib's bits
+// for any running value and any word or byte.
+TEST(CRC32Update, WordAndByteFoldsMatchZlib)
+{
+    std::mt19937 random(20261220);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const uint32_t previous = i < 4 ? 0u : static_cast<uint32_t>(random());
+        const uint32_t word = i < 2 ? 0u : static_cast<uint32_t>(random());
+        uint8_t bytes[4];
+        std::memcpy(bytes, &word, sizeof(bytes));
+        ASSERT_EQ(CRC32Kernels::UpdateWord(previous, word), Zlib(previous, bytes, 4)) << i;
+        ASSERT_EQ(CRC32Kernels::UpdateByte(previous, bytes[0]), Zlib(previous, bytes, 1)) << i;
+    }
+}
+
 TEST(CRCState, SplitFoldsEqualOneFold)
 {
     CRC state;

@@ -30,6 +30,15 @@ ControllerBase::~ControllerBase() = default;
 
 ControllerBase::ExtensionRecord* ControllerBase::Find(int32_t id)
 {
+    if (id >= 0 && id < kIndexedIDs)
+    {
+        const uint8_t slot = m_slotByID[static_cast<size_t>(id)];
+        if (slot == kNoSlot || m_extensions[slot].removed)
+        {
+            return nullptr;
+        }
+        return &m_extensions[slot];
+    }
     auto at = std::lower_bound(m_extensions.begin(), m_extensions.end(), id,
                                [](const ExtensionRecord& r, int32_t key) { return r.id < key; });
     if (at == m_extensions.end() || at->id != id || at->removed)
@@ -66,6 +75,7 @@ bool ControllerBase::AddExtension(std::unique_ptr<Extension> extension, bool ena
     record.execute = (flags & Extension::EXTF_ExecuteAtStart) != 0;
     record.extension = std::move(extension);
     m_extensions.insert(at, std::move(record));
+    IndexExtensions();
     return true;
 }
 
@@ -83,6 +93,7 @@ bool ControllerBase::RemoveExtension(int32_t id)
         return true;
     }
     std::erase_if(m_extensions, [id](const ExtensionRecord& r) { return r.id == id; });
+    IndexExtensions();
     return true;
 }
 
@@ -100,7 +111,22 @@ void ControllerBase::CollectRemoved()
             }
         }
         std::erase_if(m_extensions, [](const ExtensionRecord& r) { return r.removed; });
+        IndexExtensions();
         m_pendingRemovals = false;
+    }
+}
+
+void ControllerBase::IndexExtensions()
+{
+    m_slotByID.fill(kNoSlot);
+    const size_t count = std::min<size_t>(m_extensions.size(), kNoSlot);
+    for (size_t slot = 0; slot < count; ++slot)
+    {
+        const int32_t id = m_extensions[slot].id;
+        if (id >= 0 && id < kIndexedIDs)
+        {
+            m_slotByID[static_cast<size_t>(id)] = static_cast<uint8_t>(slot);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 // whose execution is on. An extension removed during a delivery is only marked: QI no longer
 // answers it, it hears nothing more, and it is destroyed once the outermost delivery returns.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -120,14 +121,26 @@ private:
         std::unique_ptr<BaseState> owned;
     };
 
+    // Extension ids below this are found through m_slotByID (QI is asked many times a step).
+    static constexpr int32_t kIndexedIDs = 64;
+    static constexpr uint8_t kNoSlot = 0xFF;
+    static std::array<uint8_t, kIndexedIDs> MakeEmptySlotIndex()
+    {
+        std::array<uint8_t, kIndexedIDs> index{};
+        index.fill(kNoSlot);
+        return index;
+    }
     ExtensionRecord* Find(int32_t id);
     const ExtensionRecord* Find(int32_t id) const;
     // Walks the extension records present when it starts; removals wait for the outermost walk.
     template <typename Visit>
     void ForEachExtension(Visit&& visit);
     void CollectRemoved();
+    // Fills m_slotByID from m_extensions; after every insertion and erasure.
+    void IndexExtensions();
 
-    std::vector<ExtensionRecord> m_extensions;  // ascending id
+    std::vector<ExtensionRecord> m_extensions;                           // ascending id
+    std::array<uint8_t, kIndexedIDs> m_slotByID = MakeEmptySlotIndex();  // id -> m_extensions
     int m_walkDepth = 0;
     bool m_pendingRemovals = false;
     std::vector<StateRecord> m_states;

@@ -78,6 +78,16 @@ public:
     size_t GetEntityCount() const { return m_entities.size(); }
     // The live entities in ascending id.
     std::vector<Entity*> GetEntitiesInIdOrder() const;
+    // The same walk in place, for queries made many times a step: `visit(Entity*)` for each
+    // entity in ascending id. The visit must not add or delete entities.
+    template <typename Visit>
+    void VisitEntitiesInIdOrder(Visit&& visit) const
+    {
+        for (const auto& entry : m_entities)
+        {
+            visit(entry.second.get());
+        }
+    }
     // The same into `out` (cleared first), without the entities a world save leaves out when
     // `serializableOnly` is set.
     void CollectEntities(std::vector<Entity*>& out, bool serializableOnly) const;

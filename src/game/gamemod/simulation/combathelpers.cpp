@@ -70,8 +70,7 @@ bool AnyWeapon(const Entity* entity, Test test)
 template <class Test>
 bool AnySpawnedMember(const Squad* squad, Test test)
 {
-    const std::vector<Entity*> members = GetSquadMembers(squad, true);
-    return std::any_of(members.begin(), members.end(), test);
+    return AnySquadMember(squad, true, test);
 }
 
 // The set-up duration through weapon modifier 29, or the tear-down duration through 30, is

@@ -4,8 +4,8 @@
 // slot value and weapon (null when the slot is empty), the current weapon and the reach. The
 // entity's combat extension implements it.
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "engine/corvane/target/target.h"
 
@@ -21,9 +21,45 @@ public:
         const WeaponRecord* weapon = nullptr;
     };
 
+    // The hardpoints in order, read in place: `for (const Hardpoint& h : GetHardpoints())`.
+    // The helpers walk them many times a step, so nothing is copied out.
+    class HardpointRange
+    {
+    public:
+        class Iterator
+        {
+        public:
+            Iterator(const CombatWeaponsRecord& record, size_t index)
+                : m_record(&record), m_index(index)
+            {
+            }
+            Hardpoint operator*() const { return m_record->GetHardpointRecord(m_index); }
+            Iterator& operator++()
+            {
+                ++m_index;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return m_index != other.m_index; }
+
+        private:
+            const CombatWeaponsRecord* m_record;
+            size_t m_index;
+        };
+
+        explicit HardpointRange(const CombatWeaponsRecord& record) : m_record(record) {}
+        Iterator begin() const { return Iterator(m_record, 0); }
+        Iterator end() const { return Iterator(m_record, m_record.GetHardpointRecordCount()); }
+
+    private:
+        const CombatWeaponsRecord& m_record;
+    };
+
     virtual ~CombatWeaponsRecord() = default;
 
-    virtual std::vector<Hardpoint> GetHardpoints() const = 0;
+    virtual size_t GetHardpointRecordCount() const = 0;
+    // Index below GetHardpointRecordCount().
+    virtual Hardpoint GetHardpointRecord(size_t index) const = 0;
+    HardpointRange GetHardpoints() const { return HardpointRange(*this); }
     // Null when none is chosen.
     virtual const WeaponRecord* GetCurrentWeapon() const = 0;
     virtual float GetMaxWeaponRange() const = 0;

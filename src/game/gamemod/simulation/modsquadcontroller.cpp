@@ -26,6 +26,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "game/gamemod/simulation/states/statecreatorregistry.h"
 
@@ -235,25 +236,26 @@ void ModSquadController::PreStep()
 Math::Vector2f ModSquadController::GetSquadPosition2D() const
 {
     Math::Vector2f sum{0.0f, 0.0f};
-    const std::vector<Entity*> members = GetMembers(GetSquad());
-    for (const Entity* entity : members)
+    size_t count = 0;
+    AnySquadMember(&GetSquad(), false,
+                   [&](const Entity* entity)
+                   {
+                       sum.x += entity->GetPosition().x;
+                       sum.y += entity->GetPosition().z;
+                       ++count;
+                       return false;
+                   });
+    if (count != 0)
     {
-        sum.x += entity->GetPosition().x;
-        sum.y += entity->GetPosition().z;
-    }
-    if (!members.empty())
-    {
-        const float count = static_cast<float>(members.size());
-        sum.x /= count;
-        sum.y /= count;
+        sum.x /= static_cast<float>(count);
+        sum.y /= static_cast<float>(count);
     }
     return sum;
 }
 
 void ModSquadController::ScanCloseEnemies()
 {
-    const std::vector<Entity*> members = GetMembers(GetSquad());
-    if (members.empty())
+    if (!AnySquadMember(&GetSquad(), false, [](const Entity*) { return true; }))
     {
         m_closeEnemies.Clear();
         m_closeAllies.Clear();
@@ -264,6 +266,7 @@ void ModSquadController::ScanCloseEnemies()
         return;
     }
     m_scanTickCount = 0;
+    const std::vector<Entity*> members = GetMembers(GetSquad());
     m_closeEnemies.Clear();
     m_closeAllies.Clear();
 

@@ -74,14 +74,8 @@ bool SquadInState(const Squad* squad, int32_t stateID)
 template <typename Test>
 bool AnyMember(const Squad* squad, bool spawnedOnly, Test test)
 {
-    for (const Entity* member : GetSquadMembers(squad, spawnedOnly))
-    {
-        if (test(member))
-        {
-            return true;
-        }
-    }
-    return false;
+    return AnySquadMember(squad, spawnedOnly,
+                          [&test](const Entity* member) { return test(member); });
 }
 
 constexpr uint32_t kDetectionClassCombat = 0x80;
@@ -115,16 +109,33 @@ std::vector<Entity*> GetSquadMembers(const Squad* squad, bool spawnedOnly)
     {
         return members;
     }
-    members.reserve(squad->GetMemberCount());
-    for (uint32_t id : squad->GetMemberIDs())
+    const size_t size = GetSquadMemberListSize(squad);
+    members.reserve(size);
+    for (size_t index = 0; index < size; ++index)
     {
-        Entity* member = g_World->GetEntityFromID(id);
-        if (member != nullptr && (!spawnedOnly || member->HasEntityFlag(Entity::EF_Spawned)))
+        if (Entity* member = GetSquadMemberAt(squad, index, spawnedOnly))
         {
             members.push_back(member);
         }
     }
     return members;
+}
+
+size_t GetSquadMemberListSize(const Squad* squad)
+{
+    return squad != nullptr && g_World != nullptr ? squad->GetMemberIDs().size() : 0;
+}
+
+Entity* GetSquadMemberAt(const Squad* squad, size_t index, bool spawnedOnly)
+{
+    if (squad == nullptr || g_World == nullptr || index >= squad->GetMemberIDs().size())
+    {
+        return nullptr;
+    }
+    Entity* member = g_World->GetEntityFromID(squad->GetMemberIDs()[index]);
+    return member != nullptr && (!spawnedOnly || member->HasEntityFlag(Entity::EF_Spawned))
+               ? member
+               : nullptr;
 }
 
 bool IsTickWithinWindow(int32_t tick, int32_t window)

@@ -14,6 +14,7 @@
 // - a recorded tick t lies within a window w when w >= now - t; a tick of -1 never does.
 // Blueprints are read through BlueprintAccess. Simulation thread; nothing here writes.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,26 @@ constexpr int32_t kSquadStateWorship = 19;
 // Members
 // The squad's members in the world, all of them or only the spawned ones, in member order.
 std::vector<Entity*> GetSquadMembers(const Squad* squad, bool spawnedOnly);
+// The same walk in place, for helpers asked many times a step: the length of the squad's
+// member list, and the member at `index` of it (null when the index is past the list's end,
+// the member is not in the world or, with spawnedOnly, not spawned).
+size_t GetSquadMemberListSize(const Squad* squad);
+Entity* GetSquadMemberAt(const Squad* squad, size_t index, bool spawnedOnly);
+// Whether `test` passes for any member of the walk, in member order; it stops at the first.
+template <typename Test>
+bool AnySquadMember(const Squad* squad, bool spawnedOnly, Test&& test)
+{
+    const size_t size = GetSquadMemberListSize(squad);
+    for (size_t index = 0; index < size; ++index)
+    {
+        Entity* member = GetSquadMemberAt(squad, index, spawnedOnly);
+        if (member != nullptr && test(member))
+        {
+            return true;
+        }
+    }
+    return false;
+}
 // The recorded tick lies within the window at the world's current tick.
 bool IsTickWithinWindow(int32_t tick, int32_t window);
 

@@ -100,14 +100,8 @@ bool HasNoEnabledWeapon(const Entity* entity)
 
 bool SquadHasNoEnabledWeapon(const Squad* squad)
 {
-    for (const Entity* member : GetSquadMembers(squad, false))
-    {
-        if (!HasNoEnabledWeapon(member))
-        {
-            return false;
-        }
-    }
-    return true;
+    return !AnySquadMember(squad, false,
+                           [](const Entity* member) { return !HasNoEnabledWeapon(member); });
 }
 
 Weapon* GetEntityCurrentWeapon(const Entity* entity)

@@ -193,7 +193,8 @@ public:
     }
     int32_t GetExtensionID() const override { return EXTID_Combat; }
     const char* GetName() const override { return "FakeCombatWeapons"; }
-    std::vector<Hardpoint> GetHardpoints() const override { return {{0, &weapon}}; }
+    size_t GetHardpointRecordCount() const override { return 1; }
+    Hardpoint GetHardpointRecord(size_t /*index*/) const override { return {0, &weapon}; }
     const WeaponRecord* GetCurrentWeapon() const override { return &weapon; }
     float GetMaxWeaponRange() const override { return 30.0f; }
     FakeWeapon weapon;

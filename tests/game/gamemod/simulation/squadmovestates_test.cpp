@@ -71,7 +71,8 @@ public:
     explicit SetupCombat(EntityController& controller) : EntityExtension(controller, EXTF_None) {}
     int32_t GetExtensionID() const override { return EXTID_Combat; }
     const char* GetName() const override { return "SetupCombat"; }
-    std::vector<Hardpoint> GetHardpoints() const override { return {{0, &weapon}}; }
+    size_t GetHardpointRecordCount() const override { return 1; }
+    Hardpoint GetHardpointRecord(size_t /*index*/) const override { return {0, &weapon}; }
     const WeaponRecord* GetCurrentWeapon() const override { return &weapon; }
     float GetMaxWeaponRange() const override { return 30.0f; }
     void SetSetupWeaponsMode(int32_t mode, int32_t /*flag*/) override

@@ -318,7 +318,8 @@ public:
     }
     int32_t GetExtensionID() const override { return EXTID_Combat; }
     const char* GetName() const override { return "FakeCombatWeapons"; }
-    std::vector<Hardpoint> GetHardpoints() const override { return {}; }
+    size_t GetHardpointRecordCount() const override { return 0; }
+    Hardpoint GetHardpointRecord(size_t /*index*/) const override { return {}; }
     const WeaponRecord* GetCurrentWeapon() const override { return nullptr; }
     float GetMaxWeaponRange() const override { return 0.0f; }
     Target GetAttackTarget() const override { return target; }

@@ -401,23 +401,20 @@ Weapon* CombatExt::GetCurrentWeapon() const
     return IsSquadInMeleeFight(GetEntitySquad(GetEntity())) ? m_meleeWeapon : m_rangedWeapon;
 }
 
-std::vector<CombatWeaponsRecord::Hardpoint> CombatExt::GetHardpoints() const
+size_t CombatExt::GetHardpointRecordCount() const
 {
-    std::vector<Hardpoint> list;
+    return m_hardpoints.empty() ? m_activeWeapons.size() : m_hardpoints.size();
+}
+
+CombatWeaponsRecord::Hardpoint CombatExt::GetHardpointRecord(size_t index) const
+{
     if (m_hardpoints.empty())
     {
-        for (const Weapon* weapon : m_activeWeapons)
-        {
-            list.push_back({weapon->GetHardpointIndex(), weapon});
-        }
-        return list;
+        const Weapon* weapon = m_activeWeapons[index];
+        return {weapon->GetHardpointIndex(), weapon};
     }
-    list.reserve(m_hardpoints.size());
-    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
-    {
-        list.push_back({hardpoint->GetIndex(), hardpoint->GetCurrentWeapon()});
-    }
-    return list;
+    const WeaponHardPoint& hardpoint = *m_hardpoints[index];
+    return {hardpoint.GetIndex(), hardpoint.GetCurrentWeapon()};
 }
 
 float CombatExt::GetMaxWeaponRange() const

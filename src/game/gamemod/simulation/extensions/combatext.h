@@ -98,7 +98,8 @@ public:
     float GetMaxWeaponRange() const override;
     // CombatWeaponsRecord: the hardpoints in order with their current weapons (the mounted
     // list by hardpoint index for weapons mounted without hardpoints), and the target.
-    std::vector<Hardpoint> GetHardpoints() const override;
+    size_t GetHardpointRecordCount() const override;
+    Hardpoint GetHardpointRecord(size_t index) const override;
     Target GetAttackTarget() const override { return GetTarget(); }
     float GetCurrentWeaponMaxRange() const;
     float GetCurrentWeaponMinRange() const;

@@ -189,10 +189,9 @@ void SquadAbilityExt::OnEvent(const SimEvent& event)
 void SquadAbilityExt::Update()
 {
     const Squad& squad = GetSquad();
-    const std::vector<Entity*> members = GetSquadMembers(&squad, false);
-    const bool living =
-        std::any_of(members.begin(), members.end(),
-                    [](const Entity* member) { return member->HasEntityFlag(Entity::EF_Alive); });
+    const bool living = AnySquadMember(&squad, false,
+                                       [](const Entity* member)
+                                       { return member->HasEntityFlag(Entity::EF_Alive); });
     if (IsSquadRetreating(&squad))
     {
         for (size_t i = 0; i < m_abilities.GetActive().size(); ++i)

@@ -32,27 +32,28 @@ bool ScanForWeaponTarget(const Weapon& weapon, const Target& /*primary*/, Target
     const float range = weapon.GetMaxRange();
     Entity* best = nullptr;
     float bestDistance = 0.0f;
-    for (Entity* entity : g_World->GetEntitiesInIdOrder())
-    {
-        if (entity == &owner || !entity->IsAliveAndSpawned())
+    g_World->VisitEntitiesInIdOrder(
+        [&](Entity* entity)
         {
-            continue;
-        }
-        const Math::Vector3f d = entity->GetPosition() - owner.GetPosition();
-        const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
-        if (distance > range * range || (best != nullptr && distance >= bestDistance) ||
-            !IsValidAttackTarget(entity, &owner, !weapon.IgnoresRelationship(), false, true))
-        {
-            continue;
-        }
-        Target candidate;
-        candidate.SetEntity(*entity);
-        if (weapon.CheckTarget(candidate) == WeaponRecord::AT_CanAttack)
-        {
-            best = entity;
-            bestDistance = distance;
-        }
-    }
+            if (entity == &owner || !entity->IsAliveAndSpawned())
+            {
+                return;
+            }
+            const Math::Vector3f d = entity->GetPosition() - owner.GetPosition();
+            const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (distance > range * range || (best != nullptr && distance >= bestDistance) ||
+                !IsValidAttackTarget(entity, &owner, !weapon.IgnoresRelationship(), false, true))
+            {
+                return;
+            }
+            Target candidate;
+            candidate.SetEntity(*entity);
+            if (weapon.CheckTarget(candidate) == WeaponRecord::AT_CanAttack)
+            {
+                best = entity;
+                bestDistance = distance;
+            }
+        });
     if (best == nullptr)
     {
         return false;
