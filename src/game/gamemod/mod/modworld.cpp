@@ -604,24 +604,40 @@ std::string ModWorld::DescribeGameOver() const
            (m_matchOutcome.empty() ? std::string("the game was ended") : m_matchOutcome);
 }
 
-std::vector<std::vector<Entity*>> ModWorld::EntitiesByPlayer() const
+const std::vector<std::vector<Entity*>>& ModWorld::EntitiesByPlayer() const
 {
-    // Players are kept in ascending id order.
-    std::vector<uint32_t> ids(GetPlayerCount());
-    for (size_t p = 0; p < ids.size(); ++p)
+    // Players are kept in ascending id order. The lists are kept between steps and refilled,
+    // so the fog's step allocates nothing once they have grown.
+    const size_t players = GetPlayerCount();
+    m_entitiesByPlayer.resize(players);
+    for (std::vector<Entity*>& list : m_entitiesByPlayer)
     {
-        ids[p] = GetPlayerAt(p)->GetID();
+        list.clear();
     }
-    std::vector<std::vector<Entity*>> owned(ids.size());
-    for (Entity* entity : GetEntitiesInIdOrder())
-    {
-        const auto at = std::lower_bound(ids.begin(), ids.end(), entity->GetOwnerID());
-        if (at != ids.end() && *at == entity->GetOwnerID())
+    VisitEntitiesInIdOrder(
+        [&](Entity* entity)
         {
-            owned[static_cast<size_t>(at - ids.begin())].push_back(entity);
-        }
-    }
-    return owned;
+            size_t low = 0;
+            size_t high = players;
+            const uint32_t owner = entity->GetOwnerID();
+            while (low < high)
+            {
+                const size_t middle = low + (high - low) / 2;
+                if (GetPlayerAt(middle)->GetID() < owner)
+                {
+                    low = middle + 1;
+                }
+                else
+                {
+                    high = middle;
+                }
+            }
+            if (low < players && GetPlayerAt(low)->GetID() == owner)
+            {
+                m_entitiesByPlayer[low].push_back(entity);
+            }
+        });
+    return m_entitiesByPlayer;
 }
 
 void ModWorld::UpdateFogOfWar(bool allPlayers)
@@ -630,7 +646,7 @@ void ModWorld::UpdateFogOfWar(bool allPlayers)
     {
         return;
     }
-    const std::vector<std::vector<Entity*>> owned = EntitiesByPlayer();
+    const std::vector<std::vector<Entity*>>& owned = EntitiesByPlayer();
     if (m_fowRebuildPending)
     {
         m_fowRebuildPending = false;

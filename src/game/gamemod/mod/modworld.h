@@ -255,7 +255,7 @@ private:
     void LoadAppliedModifiers(fs::Chunky& chunky);
     void LoadSaveFolder(fs::Chunky& chunky);
     // The world's entities of each player (in player order), each list in id order.
-    std::vector<std::vector<Entity*>> EntitiesByPlayer() const;
+    const std::vector<std::vector<Entity*>>& EntitiesByPlayer() const;
 
     ModAlliance m_alliance;
     ModWorldRules m_rules;
@@ -284,6 +284,7 @@ private:
     VeskEventSystem m_eventSystem;
     std::unique_ptr<WorldFOW> m_fogGrid;
     bool m_fowRebuildPending = false;
+    mutable std::vector<std::vector<Entity*>> m_entitiesByPlayer;  // EntitiesByPlayer's lists
     bool m_fogOfWarShown = true;
     std::vector<uint8_t> m_passabilityMasks;
     bool m_hasAssignedPlayers = false;

@@ -112,9 +112,15 @@ SpottedEntity FindSpottedEntity(const Math::Vector3f& centre, float radius, cons
             if (SquadAttentionExt* attention = SquadAttentionExt::Of(*squad))
             {
                 recent = attention->GetSpottedTimer() > 0;
-                const std::vector<Entity*> members = GetSquadMembers(squad, false);
+                const Entity* first = nullptr;
+                AnySquadMember(squad, false,
+                               [&first](const Entity* member)
+                               {
+                                   first = member;
+                                   return true;
+                               });
                 attention->SetSpottedTimer(
-                    GetSpottedCountdown(members.empty() ? entity : *members.front(), tuning));
+                    GetSpottedCountdown(first == nullptr ? entity : *first, tuning));
             }
         }
         else

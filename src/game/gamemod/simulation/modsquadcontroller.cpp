@@ -51,21 +51,22 @@ void SendGameEvent(int32_t code, const Squad& squad, uint32_t entityID)
     events->SendEvent(SquadGameEvent(code, owner, squad.GetID(), entityID));
 }
 
-// The members that still exist, in ascending id.
+// The members that still exist, in member order, into `out` (cleared first).
+void CollectMembers(const Squad& squad, std::vector<Entity*>& out)
+{
+    out.clear();
+    AnySquadMember(&squad, false,
+                   [&out](Entity* entity)
+                   {
+                       out.push_back(entity);
+                       return false;
+                   });
+}
+
 std::vector<Entity*> GetMembers(const Squad& squad)
 {
     std::vector<Entity*> members;
-    if (g_World == nullptr)
-    {
-        return members;
-    }
-    for (uint32_t id : squad.GetMemberIDs())
-    {
-        if (Entity* entity = g_World->GetEntityFromID(id))
-        {
-            members.push_back(entity);
-        }
-    }
+    CollectMembers(squad, members);
     return members;
 }
 
@@ -266,7 +267,8 @@ void ModSquadController::ScanCloseEnemies()
         return;
     }
     m_scanTickCount = 0;
-    const std::vector<Entity*> members = GetMembers(GetSquad());
+    CollectMembers(GetSquad(), m_scanMembers);
+    const std::vector<Entity*>& members = m_scanMembers;
     m_closeEnemies.Clear();
     m_closeAllies.Clear();
 
@@ -314,7 +316,7 @@ void ModSquadController::ScanCloseEnemies()
     const float radius = std::sqrt(size.x * size.x + size.z * size.z);
     m_cachedMaxRange = radius + range + spread;
 
-    std::vector<CollisionSystem::Hit> hits;
+    std::vector<CollisionSystem::Hit>& hits = m_scanHits;
     g_World->GetCollisionSystem().QueryEntities(Math::Circlef{centre, m_cachedMaxRange},
                                                 0xFFFFFFFFu, hits, nullptr, &enemies);
     for (const CollisionSystem::Hit& hit : hits)

@@ -6,7 +6,9 @@
 // the squad's close enemies and close allies, every kScanInterval ticks per squad.
 
 #include <cstdint>
+#include <vector>
 
+#include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/groupobs.h"
 #include "engine/math/vector.h"
@@ -56,4 +58,7 @@ private:
     EntityGroupObs m_closeAllies;
     uint32_t m_scanTickCount;
     float m_cachedMaxRange = 0.0f;
+    // The scan's working lists, kept between scans so a scan allocates nothing once grown.
+    std::vector<Entity*> m_scanMembers;
+    std::vector<CollisionSystem::Hit> m_scanHits;
 };
