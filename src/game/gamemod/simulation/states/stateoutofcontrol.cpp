@@ -13,6 +13,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -26,7 +27,6 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
-#include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/propertybags/ooctargetextinfo.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 
@@ -82,10 +82,10 @@ bool RunLimits(const Entity& entity, const OutOfControlInfo& values, float& spee
         return false;
     }
     speed = moving->GetMaxSpeed();
-    const PropertyBagGroup* blueprint = entity.GetBlueprint();
-    const MovingExtInfo* info = blueprint != nullptr ? QueryMovingExtInfo(*blueprint) : nullptr;
     const float rate = BlueprintCostModifiers::Instance().ModifyEntityValue(
-        info != nullptr ? info->rotationRate : 0.0f, &entity, kEntityModifierRotationRate);
+        BlueprintAccess::Instance().GetValue(entity.GetBlueprint(), "moving_ext", "rotation_rate",
+                                             0.0f),
+        &entity, kEntityModifierRotationRate);
     if (!(speed > 0.0f) || !(rate > 0.0f))
     {
         return false;
