@@ -241,7 +241,7 @@ TEST(RepairEngineer, RepairsWithinTwoMetresOnly)
     {
         SCOPED_TRACE(c.distance);
         RepairWorld w;
-        Entity* station = w.sim.Spawn(w.Station("ebps\depot", 0, w.mender), kPlayerA, 0.0f, 0.0f);
+        Entity* station = w.sim.Spawn(w.Station("ebps\\depot", 0, w.mender), kPlayerA, 0.0f, 0.0f);
         Entity* engineer = w.Engineer(station, 0.0f, 10.0f);
         EXPECT_EQ(RepairWorld::StateOf(*engineer).GetIdlePoint(), station);
         Entity* vehicle = w.Damaged(kAllyOfA, c.distance, 10.0f, 40.0f);
@@ -254,7 +254,7 @@ TEST(RepairEngineer, RepairsWithinTwoMetresOnly)
 TEST(RepairEngineer, FindsTheFirstAlliedStationInIdOrderWithin200Metres)
 {
     RepairWorld w;
-    const PropertyBagGroup* depot = w.Station("ebps\depot", 0, w.mender);
+    const PropertyBagGroup* depot = w.Station("ebps\\depot", 0, w.mender);
     Entity* enemy = w.sim.Spawn(depot, kEnemy, 10.0f, 0.0f);
     Entity* allied = w.sim.Spawn(depot, kAllyOfA, 150.0f, 0.0f);
     w.sim.Spawn(depot, kPlayerA, 5.0f, 0.0f);
@@ -286,7 +286,7 @@ TEST(RepairEngineer, AnEngineerThatIsNotSpawnedWaitsForGood)
 TEST(RepairEngineer, LosingItsStationMidRepairItFinishesThenDeletesItselfSafely)
 {
     RepairWorld w;
-    Entity* station = w.sim.Spawn(w.Station("ebps\depot", 0, w.mender), kPlayerA, 0.0f, 0.0f);
+    Entity* station = w.sim.Spawn(w.Station("ebps\\depot", 0, w.mender), kPlayerA, 0.0f, 0.0f);
     Entity* engineer = w.Engineer(station, 0.0f, 10.0f);
     const uint32_t engineerID = engineer->GetID();
     // Stepped after the engineer (higher ids): the vehicle it repairs and another engineer.
@@ -310,7 +310,7 @@ TEST(RepairEngineer, LosingItsStationMidRepairItFinishesThenDeletesItselfSafely)
 TEST(RepairEngineer, AnIdleEngineerWithoutAValidStationIgnoresTheExitRequest)
 {
     RepairWorld w;
-    Entity* station = w.sim.Spawn(w.Station("ebps\depot", 0, w.mender), kPlayerA, 0.0f, 0.0f);
+    Entity* station = w.sim.Spawn(w.Station("ebps\\depot", 0, w.mender), kPlayerA, 0.0f, 0.0f);
     Entity* engineer = w.Engineer(station, 0.0f, 10.0f);
     const uint32_t id = engineer->GetID();
     StateRepairEngineer& state = RepairWorld::StateOf(*engineer);
