@@ -164,6 +164,33 @@ TEST(OutOfControlArcs, AnArcThroughAPointNeedsItOffTheLineAndWideEnough)
     }
 }
 
+TEST_F(OutOfControlTest, RangesWithTheLowEndAboveTheHighOneTakeOneDrawBetweenThem)
+{
+    // The random run's curvature for 1/c above 0.01, and the garrison's approach speed for a
+    // tuning above 1: low + u (high - low), one draw each.
+    struct Case
+    {
+        const char* what;
+        float low;
+        float high;
+    };
+    const Case cases[] = {{"curvature, c = 2", 0.5f, 0.01f}, {"approach speed 1.5", 1.5f, 1.0f}};
+    SimManager& random = ground.sim.world;
+    random.UnLockRandom();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 50; ++i)
+        {
+            const uint32_t before = random.GetRandomDrawCount();
+            const float value = random.GetRandRange(c.low, c.high, FourLetterID(0x4F4F4350u));
+            EXPECT_EQ(random.GetRandomDrawCount(), before + 1);
+            EXPECT_LE(value, c.low);
+            EXPECT_GE(value, c.high);
+        }
+    }
+}
+
 TEST_F(OutOfControlTest, AnArcPathRunsOnItsCircleAndMarksItsEnds)
 {
     SimPath path;
