@@ -306,6 +306,9 @@ TEST_F(OutOfControlTest, AVehicleRunsAtATargetMarkerAndDiesAtTheEndOfItsRun)
 
     EXPECT_GT(StepUntilDead(runner), 1);
     EXPECT_FALSE(IsAlive(runner));
+    const BaseState* now = runner->GetController()->GetStateProcessor().GetCurrentState();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->GetStateID(), ESID_Dead) << "the death state takes over";
     const float dx = runner->GetPosition().x - marker->GetPosition().x;
     const float dz = runner->GetPosition().z - marker->GetPosition().z;
     EXPECT_LT(std::sqrt(dx * dx + dz * dz), 2.0f) << "the run ends at the marker";

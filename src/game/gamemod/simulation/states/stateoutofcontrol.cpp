@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/extensions/ooctargetext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -199,6 +200,12 @@ void StateOutOfControl::Detach()
         GetEntityController().DetachModObserver(this);
         m_attached = false;
     }
+}
+
+bool StateOutOfControl::HandleCommand(const WorldCommand& command, bool /*queued*/)
+{
+    const uint32_t id = command.GetCommandID();
+    return id != CMD_Death && id != CMD_InstantDeath;
 }
 
 int32_t StateOutOfControl::Begin(const WorldCommand* command)

@@ -3,7 +3,8 @@
 // Entity state 12: a unit put out of control by the out-of-control action careers along a
 // curved run, either at a unit it picked near its path (an OOCTargetExt) or along a random arc,
 // crushing friend and foe in its way, and dies when the run is over. No order starts it and none
-// reaches past it: every order offered while it runs is swallowed.
+// reaches past it: every order offered while it runs is swallowed, but for the death order that
+// the kill at the end of the run sends, which the death state takes.
 //
 // Each completion of the unit's dynamics decides: still moving, run again (while "min_ooc_time"
 // has not passed: another target or arc), or end the run (the "end_of_path_actions", then the
@@ -70,7 +71,8 @@ public:
 
     // ModState
     bool AcceptsCommand(const WorldCommand*) const override { return false; }
-    bool HandleCommand(const WorldCommand&, bool) override { return true; }
+    // Every order is swallowed but the unit's own death, which the death state takes.
+    bool HandleCommand(const WorldCommand& command, bool queued) override;
     // The action's entry (no command): "min_ooc_time" ticks, then STATE_MOVING. With a command:
     // no transition.
     int32_t Begin(const WorldCommand* command) override;
