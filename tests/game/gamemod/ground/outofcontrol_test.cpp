@@ -107,19 +107,39 @@ protected:
         ASSERT_TRUE(action.CheckTarget(ConstOwnerPointer(unit), target));
         action.Execute(ConstOwnerPointer(unit), target, DefaultActionExecuteContext());
     }
-    static bool IsAlive(Entity* unit) { return unit->HasEntityFlag(Entity::EF_Alive); }
-    // Steps until the unit is dead; the ticks it took (-1: still alive after `limit`).
-    int32_t StepUntilDead(Entity* unit, int32_t limit = 300)
+    // By id: the death state may delete the unit in the step that kills it.
+    bool IsAlive(uint32_t id) const
     {
+        const Entity* unit = ground.sim.world.GetEntityFromID(id);
+        return unit != nullptr && unit->HasEntityFlag(Entity::EF_Alive);
+    }
+    // Steps until the unit is dead; the ticks it took (-1: still alive after `limit`), and
+    // where it last stood alive.
+    int32_t StepUntilDead(Entity* unit, int32_t limit = 300, Math::Vector3f* last = nullptr)
+    {
+        const uint32_t id = unit->GetID();
         for (int32_t tick = 0; tick < limit; ++tick)
         {
-            if (!IsAlive(unit))
+            if (!IsAlive(id))
             {
                 return tick;
             }
+            if (last != nullptr)
+            {
+                *last = unit->GetPosition();
+            }
             ground.Step();
         }
-        return IsAlive(unit) ? -1 : limit;
+        return IsAlive(id) ? -1 : limit;
+    }
+    // Dead: gone, or in the death state.
+    bool IsInDeathState(uint32_t id) const
+    {
+        const Entity* unit = ground.sim.world.GetEntityFromID(id);
+        const BaseState* state = unit != nullptr
+                                     ? unit->GetController()->GetStateProcessor().GetCurrentState()
+                                     : nullptr;
+        return unit == nullptr || (state != nullptr && state->GetStateID() == ESID_Dead);
     }
 
     GroundWorld ground;
@@ -304,13 +324,13 @@ TEST_F(OutOfControlTest, AVehicleRunsAtATargetMarkerAndDiesAtTheEndOfItsRun)
     ground.sim.world.DoCommand(order);
     EXPECT_TRUE(state->IsActive());
 
-    EXPECT_GT(StepUntilDead(runner), 1);
-    EXPECT_FALSE(IsAlive(runner));
-    const BaseState* now = runner->GetController()->GetStateProcessor().GetCurrentState();
-    ASSERT_NE(now, nullptr);
-    EXPECT_EQ(now->GetStateID(), ESID_Dead) << "the death state takes over";
-    const float dx = runner->GetPosition().x - marker->GetPosition().x;
-    const float dz = runner->GetPosition().z - marker->GetPosition().z;
+    const uint32_t id = runner->GetID();
+    Math::Vector3f last;
+    EXPECT_GT(StepUntilDead(runner, 300, &last), 1);
+    EXPECT_FALSE(IsAlive(id));
+    EXPECT_TRUE(IsInDeathState(id)) << "the death state takes over";
+    const float dx = last.x - marker->GetPosition().x;
+    const float dz = last.z - marker->GetPosition().z;
     EXPECT_LT(std::sqrt(dx * dx + dz * dz), 2.0f) << "the run ends at the marker";
 }
 
@@ -323,8 +343,10 @@ TEST_F(OutOfControlTest, AUnitThatCannotRunDiesOnItsNextUpdate)
     ASSERT_TRUE(state->IsActive());
     EXPECT_TRUE(state->IsForceDeath());
     EXPECT_EQ(state->RunStatus(), StateOutOfControl::RS_Done);
+    const uint32_t id = standing->GetID();
     ground.Step();
-    EXPECT_FALSE(IsAlive(standing)) << "dies at the next update";
+    EXPECT_FALSE(IsAlive(id)) << "dies at the next update";
+    EXPECT_TRUE(IsInDeathState(id));
 }
 
 TEST_F(OutOfControlTest, TheMinimumRunTimeSendsTheUnitOnAnotherRun)
@@ -339,7 +361,7 @@ TEST_F(OutOfControlTest, TheMinimumRunTimeSendsTheUnitOnAnotherRun)
     const int32_t quickTicks = StepUntilDead(quick, 120);
     ASSERT_GT(quickTicks, 0) << "one arc of at most 35 m at 5 m/s";
     ground.Step(150 - quickTicks);
-    ASSERT_TRUE(IsAlive(slow)) << "runs again while the minimum has not passed";
+    ASSERT_TRUE(IsAlive(slow->GetID())) << "runs again while the minimum has not passed";
     EXPECT_TRUE(StateOf(slow)->IsActive());
     EXPECT_GT(StateOf(slow)->GetMinTicksLeft(), 0);
     EXPECT_GT(StepUntilDead(slow, 400), 0) << "and dies at the end of a later run";
