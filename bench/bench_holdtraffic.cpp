@@ -2,7 +2,8 @@
 // squad at a time by CMD_UnloadSquads at tick 200 and stand about; 400 ticks of the world's step.
 // Beside it in the same run, the same world stepped while a plain loop teleports the members
 // into the bunkers' slots at tick 0 and out again at tick 200, with no states involved. Prints
-// both times and their ratio (the goal: at most 4).
+// both times, their ratio (the goal: at most 4) and how many squads were held when the unload
+// was ordered.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -37,7 +38,7 @@ struct Traffic : holdtest::HoldWorld
                 {holdtest::Marker(0, 0.0f, -3.0f, true), holdtest::Marker(1, -1.5f, 3.0f),
                  holdtest::Marker(2, -0.5f, 3.0f), holdtest::Marker(3, 0.5f, 3.0f),
                  holdtest::Marker(4, 1.5f, 3.0f)},
-                "bunker" + std::to_string(h), [](HoldExtInfo& info) { info.numSlots = 8; }, x,
+                "bunker" + std::to_string(h), [](HoldExtInfo& info) { info.numSlots = 12; }, x,
                 0.0f);
             bunkers.push_back(bunker);
             for (int s = 0; s < kSquadsPerHold; ++s)
@@ -72,6 +73,7 @@ struct Traffic : holdtest::HoldWorld
         {
             if (tick == kUnloadTick)
             {
+                heldAtUnload = CountHeld();
                 for (Entity* bunker : bunkers)
                 {
                     Order(WorldCommandReceiver::RT_Entity, bunker->GetID(), CMD_UnloadSquads,
@@ -118,6 +120,7 @@ struct Traffic : holdtest::HoldWorld
 
     std::vector<Entity*> bunkers;
     std::vector<Squad*> squads;
+    size_t heldAtUnload = 0;
 };
 
 void BM_HoldTrafficBesideTeleportedMembers(benchmark::State& state)
@@ -125,12 +128,14 @@ void BM_HoldTrafficBesideTeleportedMembers(benchmark::State& state)
     double withStates = 0.0;
     double teleported = 0.0;
     size_t heldAfter = 0;
+    size_t heldBefore = 0;
     for (auto _ : state)
     {
         {
             Traffic traffic;
             withStates += traffic.RunWithStates();
             heldAfter = traffic.CountHeld();
+            heldBefore = traffic.heldAtUnload;
         }
         {
             Traffic traffic;
@@ -144,9 +149,9 @@ void BM_HoldTrafficBesideTeleportedMembers(benchmark::State& state)
     state.counters["ratio"] = ratio;
     std::printf(
         "hold traffic: %d holds x %d squads over %d ticks: states %.2f ms, teleported %.2f ms, "
-        "ratio %.2f (goal <= 4), %zu squads still held after the unload\n",
+        "ratio %.2f (goal <= 4), squads held %zu at the unload order, %zu at the end\n",
         kHolds, kSquadsPerHold, kTicks, withStates * 1.0e3 / runs, teleported * 1.0e3 / runs, ratio,
-        heldAfter);
+        heldBefore, heldAfter);
 }
 BENCHMARK(BM_HoldTrafficBesideTeleportedMembers)->Unit(benchmark::kMillisecond)->Iterations(2);
 }  // namespace
