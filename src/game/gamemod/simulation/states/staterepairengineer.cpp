@@ -136,6 +136,14 @@ void StateRepairEngineer::MoveToPosition(const Math::Vector3f& position)
     }
 }
 
+void StateRepairEngineer::MoveToIdlePoint()
+{
+    if (const Entity* station = GetIdlePoint())
+    {
+        MoveToPosition(station->GetPosition());
+    }
+}
+
 int32_t StateRepairEngineer::SeekDamagedVehicle()
 {
     RepairEngineerExt* ext = RepairEngineerExt::Of(GetEntity());
@@ -211,10 +219,7 @@ int32_t StateRepairEngineer::OnMoveToIdlePoint(const Event& event)
     switch (event.type)
     {
         case SEV_Enter:
-            if (const Entity* station = GetIdlePoint())
-            {
-                MoveToPosition(station->GetPosition());
-            }
+            MoveToIdlePoint();
             return NO_TRANSITION;
         case SEV_News:
         {
@@ -342,10 +347,7 @@ int32_t StateRepairEngineer::OnReturnToRepairStation(const Event& event)
     switch (event.type)
     {
         case SEV_Enter:
-            if (const Entity* station = GetIdlePoint())
-            {
-                MoveToPosition(station->GetPosition());
-            }
+            MoveToIdlePoint();
             return NO_TRANSITION;
         case SEV_News:
         {

@@ -74,6 +74,7 @@ private:
     // The decisions; kNothing (END_STATE) stands for "nothing to change".
     static constexpr int32_t kNothing = END_STATE;
     void MoveToPosition(const Math::Vector3f& position);
+    void MoveToIdlePoint();
     int32_t SeekDamagedVehicle();
     int32_t SeekRepairStation();
     bool HasValidRepairStation() const;
