@@ -2,8 +2,10 @@
 // garrison load data, 23 slot data) and the command (a squad load, a member's load or unload,
 // a slot order); the rest is the payload. The world check resolves the hold, the slot and the
 // receivers against a small world with a bunker of two slots; a payload the check passes is
-// then carried out, by the garrison state of a member or the squad's load state. Nothing
-// crashes, and a refused payload changes nothing.
+// then carried out, by the garrison state of a member or the squad's load state. A first byte
+// with its top bit set reads the rest as the payload of an unload order instead (kind 1 or 3),
+// through the transport squad's reader and the bunker's test. Nothing crashes, and a refused
+// payload changes nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +13,15 @@
 #include <memory>
 
 #include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/hold/holdcommandcheck.h"
 #include "game/gamemod/simulation/holdworld.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/states/squadstateholdunload.h"
 #include "game/gamemod/simulation/states/stategarrison.h"
+#include "game/gamemod/simulation/states/stateholdunload.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -66,6 +71,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     Match& match = TheMatch();
+    if ((data[0] & 0x80) != 0)
+    {
+        WorldCommand command(CMD_UnloadSquads, WorldCommand::PT_Immediate, simtest::kPlayerA);
+        command.AddReceiver(WorldCommandReceiver::RT_Entity, match.bunker->GetID());
+        if (!command.SetCustomDataRaw((data[0] & 1) != 0 ? 3 : 1, data + 1, size - 1))
+        {
+            return 0;
+        }
+        SquadStateHoldUnload::Payload payload;
+        if (SquadStateHoldUnload::ReadPayload(command, payload) && payload.namesSquad &&
+            payload.squad != nullptr && payload.squad != match.squad)
+        {
+            std::abort();  // the only squad the world knows
+        }
+        const auto* unload = dynamic_cast<const StateHoldUnload*>(
+            match.bunker->GetController()->QIState(ESID_HoldUnload));
+        if (unload != nullptr)
+        {
+            (void)unload->CanUnload(command);
+        }
+        return 0;
+    }
     const Choice& choice = kChoices[data[0] % (sizeof(kChoices) / sizeof(kChoices[0]))];
     const Player* player = match.sim.world.GetPlayerFromID(simtest::kPlayerA);
     std::unique_ptr<WorldCommand> command =

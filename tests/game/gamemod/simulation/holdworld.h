@@ -69,7 +69,8 @@ struct HoldWorld
     }
 
     Entity* Bunker(std::vector<SlotMarker> markers, const std::string& name = "bunker",
-                   const std::function<void(HoldExtInfo&)>& configure = nullptr)
+                   const std::function<void(HoldExtInfo&)>& configure = nullptr, float x = 0.0f,
+                   float z = 0.0f)
     {
         const PropertyBagGroup* blueprint =
             sim.blueprints.Make(name, {"hold_ext", "marker_ext", "structure_ext", "health_ext"});
@@ -94,7 +95,7 @@ struct HoldWorld
         auto health = std::make_unique<HealthExtInfo>();
         health->hitpoints = 500.0f;
         Mutable(blueprint).AddBag(HealthExtInfo::kKey, std::move(health));
-        return sim.Spawn(blueprint, kPlayerA, 0.0f, 0.0f);
+        return sim.Spawn(blueprint, kPlayerA, x, z);
     }
     Entity* FourSlotBunker()
     {

@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/staterepairengineer.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "simworld.h"
 #include "support/tempfolder.h"
@@ -103,6 +104,29 @@ public:
         {
             sim.world.Simulate();
         }
+    }
+
+    // An engineer of player A belonging to the station, in its repair-engineer state as the
+    // station starts it.
+    Entity* Engineer(Entity* station, float x, float z)
+    {
+        Entity* engineer = sim.Spawn(mender, kPlayerA, x, z);
+        RepairEngineerExt::Of(*engineer)->SetRepairStation(station);
+        EntityController* controller = engineer->GetController();
+        controller->GetStateProcessor().ChangeStateNow(controller->QIState(ESID_RepairEngineer),
+                                                       nullptr);
+        return engineer;
+    }
+    static StateRepairEngineer& StateOf(const Entity& engineer)
+    {
+        return *dynamic_cast<StateRepairEngineer*>(
+            engineer.GetController()->QIState(ESID_RepairEngineer));
+    }
+    // Straight to work on the vehicle, as if it had walked there.
+    static void StartRepair(Entity& engineer, Entity& vehicle)
+    {
+        RepairEngineerExt::Of(engineer)->SetRepairObject(&vehicle);
+        ASSERT_TRUE(StateOf(engineer).ProcessTransition(StateRepairEngineer::STATE_REPAIR_VEHICLE));
     }
 
     testsupport::TempFolder families;
@@ -203,5 +227,99 @@ TEST(RepairStation, TheFilterTakesOnlyIdleDamagedRepairableAlliedVehicles)
     EXPECT_FALSE(filter.Test(unrepairable));
     EXPECT_FALSE(filter.Test(infantry));
     EXPECT_FALSE(DamagedVehiclesFilter(kEnemy).Test(good));
+}
+
+TEST(RepairEngineer, RepairsWithinTwoMetresOnly)
+{
+    struct Case
+    {
+        float distance;
+        float health;
+    };
+    const Case cases[] = {{2.0f, 45.0f}, {2.01f, 40.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.distance);
+        RepairWorld w;
+        Entity* station = w.sim.Spawn(w.Station("ebps\\depot", 0, w.mender), kPlayerA, 0.0f, 0.0f);
+        Entity* engineer = w.Engineer(station, 0.0f, 10.0f);
+        EXPECT_EQ(RepairWorld::StateOf(*engineer).GetIdlePoint(), station);
+        Entity* vehicle = w.Damaged(kAllyOfA, c.distance, 10.0f, 40.0f);
+        RepairWorld::StartRepair(*engineer, *vehicle);
+        w.Step();
+        EXPECT_FLOAT_EQ(RepairWorld::Health(*vehicle).GetHealth(), c.health);
+    }
+}
+
+TEST(RepairEngineer, FindsTheFirstAlliedStationInIdOrderWithin200Metres)
+{
+    RepairWorld w;
+    const PropertyBagGroup* depot = w.Station("ebps\\depot", 0, w.mender);
+    Entity* enemy = w.sim.Spawn(depot, kEnemy, 10.0f, 0.0f);
+    Entity* allied = w.sim.Spawn(depot, kAllyOfA, 150.0f, 0.0f);
+    w.sim.Spawn(depot, kPlayerA, 5.0f, 0.0f);
+    Entity* engineer = w.sim.Spawn(w.mender, kPlayerA, 0.0f, 0.0f);
+    EXPECT_EQ(StateRepairEngineer::FindRepairStation(*engineer), allied)
+        << "the enemy's is skipped; the allied one comes first by id, not by distance";
+    w.sim.world.DeleteEntity(allied->GetID());
+    EXPECT_NE(StateRepairEngineer::FindRepairStation(*engineer), enemy);
+}
+
+TEST(RepairEngineer, AnEngineerThatIsNotSpawnedWaitsForGood)
+{
+    RepairWorld w;
+    Entity* engineer = w.sim.world.CreateEntity(w.mender, kPlayerA, {0.0f, 0.0f, 0.0f});
+    EntityController* controller = engineer->GetController();
+    controller->GetStateProcessor().ChangeStateNow(controller->QIState(ESID_RepairEngineer),
+                                                   nullptr);
+    StateRepairEngineer& state = RepairWorld::StateOf(*engineer);
+    ASSERT_TRUE(state.IsActive());
+    EXPECT_EQ(state.GetCurrentState(), StateRepairEngineer::STATE_WAIT_FOR_DEATH);
+    for (int i = 0; i < 5; ++i)
+    {
+        state.Update();
+    }
+    EXPECT_EQ(state.GetCurrentState(), StateRepairEngineer::STATE_WAIT_FOR_DEATH);
+    EXPECT_FALSE(state.HasDeletedItself());
+}
+
+TEST(RepairEngineer, LosingItsStationMidRepairItFinishesThenDeletesItselfSafely)
+{
+    RepairWorld w;
+    Entity* station = w.sim.Spawn(w.Station("ebps\\depot", 0, w.mender), kPlayerA, 0.0f, 0.0f);
+    Entity* engineer = w.Engineer(station, 0.0f, 10.0f);
+    const uint32_t engineerID = engineer->GetID();
+    // Stepped after the engineer (higher ids): the vehicle it repairs and another engineer.
+    Entity* vehicle = w.Damaged(kAllyOfA, 1.0f, 10.0f, 92.0f);
+    Entity* other = w.Engineer(station, 5.0f, 5.0f);
+    const uint32_t otherID = other->GetID();
+    RepairWorld::StartRepair(*engineer, *vehicle);
+    w.sim.world.DeleteEntity(station->GetID());
+    w.Step();
+    EXPECT_FLOAT_EQ(RepairWorld::Health(*vehicle).GetHealth(), 97.0f) << "still mending";
+    EXPECT_NE(w.sim.world.GetEntityFromID(engineerID), nullptr);
+    w.Step();
+    EXPECT_FLOAT_EQ(RepairWorld::Health(*vehicle).GetHealth(), 100.0f);
+    EXPECT_EQ(w.sim.world.GetEntityFromID(engineerID), nullptr)
+        << "whole, no station left: the engineer deletes itself";
+    EXPECT_EQ(w.sim.world.GetEntityFromID(otherID), nullptr) << "the idle one too";
+    w.Step(3);  // nothing freed is used afterwards
+    EXPECT_FLOAT_EQ(RepairWorld::Health(*vehicle).GetHealth(), 100.0f);
+}
+
+TEST(RepairEngineer, AnIdleEngineerWithoutAValidStationIgnoresTheExitRequest)
+{
+    RepairWorld w;
+    Entity* station = w.sim.Spawn(w.Station("ebps\\depot", 0, w.mender), kPlayerA, 0.0f, 0.0f);
+    Entity* engineer = w.Engineer(station, 0.0f, 10.0f);
+    const uint32_t id = engineer->GetID();
+    StateRepairEngineer& state = RepairWorld::StateOf(*engineer);
+    ASSERT_EQ(state.GetCurrentState(), StateRepairEngineer::STATE_IDLING);
+    w.sim.world.DeleteEntity(station->GetID());
+    state.RequestExit();
+    w.Step(3);
+    ASSERT_NE(w.sim.world.GetEntityFromID(id), nullptr);
+    EXPECT_TRUE(state.IsActive()) << "the request is not heard without a valid station";
+    EXPECT_EQ(state.GetCurrentState(), StateRepairEngineer::STATE_IDLING);
 }
 }  // namespace

@@ -47,6 +47,7 @@
 #include "game/gamemod/simulation/actions/modifycrushobbactioninfo.h"
 #include "game/gamemod/simulation/actions/modifyenergyaction.h"
 #include "game/gamemod/simulation/actions/onselfactioninfo.h"
+#include "game/gamemod/simulation/actions/outofcontrolaction.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/actions/randomlistactioninfo.h"
 #include "game/gamemod/simulation/actions/removeslotitemaction.h"
@@ -150,8 +151,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\reinforcement_action", "ReinforcementAction", nullptr, 1},         // 50
     {"actions\\upgrade\\retreat_status_action", "RetreatStatusAction", nullptr, 1},        // 51
     {"actions\\ability\\override_move_type_action", "OverrideMoveTypeActionInfo", nullptr,
-     1},                                                                               // 52
-    {"actions\\critical\\out_of_control_action", "OutOfControlAction", nullptr, 1},    // 53
+     1},  // 52
+    {"actions\\critical\\out_of_control_action", "OutOfControlAction", &Make<OutOfControlAction>,
+     1},                                                                               // 53
     {"actions\\ability\\rout_action", "RoutAction", &Make<RoutAction>, 2},             // 54
     {"actions\\upgrade\\filter_action", "FilterAction", &Make<FilterAction>, 1},       // 55
     {"actions\\upgrade\\replace_ability_action", "ReplaceAbilityAction", nullptr, 2},  // 56

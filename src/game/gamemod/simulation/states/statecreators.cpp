@@ -19,6 +19,7 @@
 #include "game/gamemod/simulation/states/squadstateattackmove.h"
 #include "game/gamemod/simulation/states/squadstatecapture.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
+#include "game/gamemod/simulation/states/squadstateholdunload.h"
 #include "game/gamemod/simulation/states/squadstatehunkerdown.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
 #include "game/gamemod/simulation/states/squadstatejump.h"
@@ -38,11 +39,13 @@
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateevacuate.h"
 #include "game/gamemod/simulation/states/stategarrison.h"
+#include "game/gamemod/simulation/states/stateholdunload.h"
 #include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/states/stateoutofcontrol.h"
 #include "game/gamemod/simulation/states/staterepairengineer.h"
 #include "game/gamemod/simulation/states/stateunconscious.h"
 
@@ -109,7 +112,7 @@ const EntityStateCreator kStateGarrison{"StateGarrison", &StateGarrison::Create,
                                         &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateMelee{"StateMelee", &StateMelee::Create, &SuitsStateMelee};
 const EntityStateCreator kStateMove{"StateMove", &StateMove::Create, &HasEntityBag<kMovingBag>};
-const EntityStateCreator kStateOutOfControl{"StateOutOfControl", nullptr,
+const EntityStateCreator kStateOutOfControl{"StateOutOfControl", &StateOutOfControl::Create,
                                             &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateUnconscious{"StateUnconscious", &StateUnconscious::Create};
 const EntityStateCreator kStateAbility{"StateAbility", &StateAbility::Create, &SuitsStateAbility};
@@ -122,7 +125,8 @@ const EntityStateCreator kStateCapture{"StateCapture", &StateCapture::Create,
                                        &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateConstruction{"StateConstruction", &StateConstruction::Create,
                                             &HasEntityBag<kEngineerBag>};
-const EntityStateCreator kStateHoldUnload{"StateHoldUnload", nullptr, &HasEntityBag<kHoldBag>};
+const EntityStateCreator kStateHoldUnload{"StateHoldUnload", &StateHoldUnload::Create,
+                                          &HasEntityBag<kHoldBag>};
 const EntityStateCreator kStateRepairEngineer{"StateRepairEngineer", &StateRepairEngineer::Create,
                                               &HasEntityBag<kRepairEngineerBag>};
 const EntityStateCreator kStateProjectile{"StateProjectile", &StateProjectile::Create,
@@ -142,7 +146,8 @@ const SquadStateCreator kSquadStateHunkerDown{"SquadStateHunkerDown",
 const SquadStateCreator kSquadStateCapture{"SquadStateCapture", &SquadStateCapture::Create,
                                            &SuitsSquadStateCapture};
 const SquadStateCreator kSquadStateLoad{"SquadStateLoad", &SquadStateLoad::Create};
-const SquadStateCreator kSquadStateHoldUnload{"SquadStateHoldUnload", nullptr};
+const SquadStateCreator kSquadStateHoldUnload{"SquadStateHoldUnload",
+                                              &SquadStateHoldUnload::Create};
 const SquadStateCreator kSquadStateUnload{"SquadStateUnload", &SquadStateUnload::Create};
 const SquadStateCreator kSquadStateStop{"SquadStateStop", &SquadStateStop::Create};
 const SquadStateCreator kSquadStateAttackMove{"SquadStateAttackMove", &SquadStateAttackMove::Create,
