@@ -15,6 +15,7 @@
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/addslotitemaction.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/actions/removeslotitemaction.h"
 #include "game/gamemod/simulation/actions/replaceslotitemaction.h"
 #include "game/gamemod/simulation/actions/replenishslotitemaction.h"
@@ -46,7 +47,7 @@ protected:
                      "slot_item_bag = { owner_type = \"squad\", item_uses = 1, on_add_actions = "
                      "{ <actions\\upgrade\\slot_item_add> { slot_item = \"slot_item\\grenade\" } "
                      "} }\n");
-        folder.Write("weapons/Weapon/smoke.attr", "attrib 1\nweapon_bag = { damage_hp = 1 }\n");
+        folder.Write("weapons/Weapon/smoke.attr", "weapon_bag = { damage_hp = 1 }\n");
         folder.Write("Slot_Item/smoke.attr",
                      "slot_item_bag = { item_uses = 3, hardpoint = 2, weapon = { weapon = "
                      "\"weapons\\weapon\\smoke\", type = \"accessory\" } }\n");
@@ -62,6 +63,7 @@ protected:
         folder.Write("Slot_Item/selfish.attr",
                      "slot_item_bag = { owner_type = \"squad\", consumable_type = "
                      "\"slot_item\\selfish\", hardpoint = 500 }\n");
+        GameActions::RegisterEffectActionCreators();
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         ASSERT_TRUE(folder.Load());
         const PropertyBagGroup* blueprint = sim.SquadBlueprint("band", {"squad_item_slot_ext"});

@@ -17,6 +17,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/extensions/upgradeext.h"
@@ -57,6 +58,7 @@ protected:
         folder.Write("Upgrade/trophy.attr",
                      "upgrade_bag = { owner_type = \"self\", on_kill_actions = { on_self = " +
                          AddsItem("spoil") + ", on_target = " + AddsItem("mark") + " } }\n");
+        GameActions::RegisterEffectActionCreators();
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         ASSERT_TRUE(folder.Load());
 

@@ -17,6 +17,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/actions/addslotitemaction.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
@@ -42,13 +43,13 @@ protected:
         folder.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
         folder.Write("Slot_Item/token.attr",
                      "slot_item_bag = { owner_type = \"squad\", item_uses = 1 }\n");
-        folder.Write(
-            "wargear/wargear/charm.attr",
-            "attrib 1\nwargear = { type = \"accessory\", leader_equip_type = \"no_leader\", "
-            "on_grant_entity_actions = { "
-            "<actions\\upgrade\\equip_wargear_action> { wargear = "
-            "\"wargear\\wargear\\charm\" } } }\n");
-        folder.Write("wargear/wargear/plate.attr", "attrib 1\nwargear = { type = \"armour\" }\n");
+        folder.Write("wargear/wargear/charm.attr",
+                     "wargear = { type = \"accessory\", leader_equip_type = \"no_leader\", "
+                     "on_grant_entity_actions = { "
+                     "<actions\\upgrade\\equip_wargear_action> { wargear = "
+                     "\"wargear\\wargear\\charm\" } } }\n");
+        folder.Write("wargear/wargear/plate.attr", "wargear = { type = \"armour\" }\n");
+        GameActions::RegisterEffectActionCreators();
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         ASSERT_TRUE(folder.Load());
         charm = Group("wargear\\wargear\\charm");
@@ -184,7 +185,7 @@ TEST_F(WargearDrops, APickupGrantsTheItemAndLeavesTheDropEmpty)
     EXPECT_EQ(copy.GetWargear(), plate);
     ASSERT_TRUE(Load(copy, bytes, WargearDropExt::kSaveVersion));
     EXPECT_EQ(copy.GetWargear(), nullptr);
-    EXPECT_EQ(copy.GetRemovalCountdown(), 0);
+    EXPECT_EQ(copy.GetRemovalCountdown(), drop.GetRemovalCountdown());
     EXPECT_EQ(Save(copy), bytes);
 
     // Picking up a drop without an item deletes it.

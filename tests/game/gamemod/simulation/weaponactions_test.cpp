@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 
 namespace
@@ -101,11 +102,13 @@ TEST_F(WeaponActions, AddChangeAndRemoveWeapons)
     std::unique_ptr<Action> state = Run(remove, On(*unit));
     ASSERT_NE(state, nullptr);
     EXPECT_FALSE(Mount(*unit).HasWeaponEntry(flamer));
-    sim.world.Simulate();
-    EXPECT_NE(Mount(*unit).GetCurrentEntry().weapon, flamer);
+    const Weapon* left = Mount(*unit).GetCurrentWeapon();
+    EXPECT_TRUE(left == nullptr || !left->IsEnabled()) << "it fires no more";
     state->Stop();
     EXPECT_TRUE(Mount(*unit).HasWeaponEntry(flamer)) << "back when its group ends";
     EXPECT_EQ(Mount(*unit).GetCurrentEntry().weapon, flamer);
+    ASSERT_NE(Mount(*unit).GetCurrentWeapon(), nullptr);
+    EXPECT_TRUE(Mount(*unit).GetCurrentWeapon()->IsEnabled());
 }
 
 TEST_F(WeaponActions, AnExtraOnHitListReachesNewcomersAndLeavesEveryoneOnStop)

@@ -4,6 +4,7 @@
 #include "game/gamemod/simulation/actions/actioncommand.h"
 #include "game/gamemod/simulation/actions/addweaponaction.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 
 namespace
@@ -30,6 +31,12 @@ public:
         {
             mount->AddWeaponEntry(m_removed);
             mount->SelectWeapon(m_removed.weapon);
+            // The weapon switched off at the removal fires again.
+            if (Weapon* weapon = mount->GetCurrentWeapon();
+                weapon != nullptr && weapon->GetWeaponGroup() == m_removed.weapon)
+            {
+                weapon->SetEnabled(true);
+            }
         }
     }
     const char* GetName() const override { return "RemoveWeaponCommandState"; }
@@ -63,8 +70,18 @@ std::unique_ptr<Action> RemoveWeaponAction::Execute(const ConstOwnerPointer& own
     WeaponHardPoint* mount = FindMount(target, hardpoint);
     const CombatExtInfo::WeaponEntry removed = mount->GetCurrentEntry();
     mount->RemoveWeaponEntry(removed.weapon);
-    // A busy weapon finishes what it is doing first; an idle one goes at once.
-    mount->SetWeapon(nullptr, false, false);
+    // An enabled weapon is switched off and leaves when the pending switch comes; another one
+    // goes at once.
+    Weapon* current = mount->GetCurrentWeapon();
+    if (current->IsEnabled())
+    {
+        mount->SetWeapon(nullptr, false, false);
+        current->SetEnabled(false);
+    }
+    else
+    {
+        mount->ReleaseWeapon();
+    }
     return std::make_unique<RemoveWeaponCommandState>(OwnerAsTarget(owner), target, hardpoint,
                                                       removed);
 }
