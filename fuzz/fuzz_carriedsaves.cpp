@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "chunkroundtrip.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/chunky.h"
-#include "engine/filesystem/ramstream.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
@@ -27,24 +27,19 @@ namespace
 {
 std::vector<uint8_t> Save(const Extension& ext)
 {
-    fs::RamStream stream;
-    stream.Open(64);
-    {
-        fs::Chunky chunky(stream);
-        ext.SaveExt(chunky);
-    }
-    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    return fuzzsupport::SaveToBytes(
+        [](const Extension& e, fs::Chunky& chunky) { e.SaveExt(chunky); }, ext);
 }
 
 // False for a refusal, the exception included.
 bool Load(Extension& ext, const uint8_t* data, size_t size)
 {
-    fs::RamStream stream;
-    stream.Attach(data, size);
-    fs::Chunky chunky(stream);
     try
     {
-        return ext.LoadExt(chunky, ext.GetSaveVersion());
+        return fuzzsupport::LoadFromBytes(
+                   [&ext](fs::Chunky& chunky)
+                   { return ext.LoadExt(chunky, ext.GetSaveVersion()) ? &ext : nullptr; },
+                   data, size) != nullptr;
     }
     catch (const fs::ByteStream::Exception&)
     {
@@ -78,10 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     simtest::SimWorld sim;
-    const PropertyBagGroup* band = sim.blueprints.Make(
-        "band", {"squad_upgrade_ext", "squad_item_slot_ext", "squad_loadout_ext", "squad_ui_ext",
-                 "squad_formation_ext"},
-        1);
+    const PropertyBagGroup* band =
+        sim.blueprints.Make("band",
+                            {"squad_upgrade_ext", "squad_item_slot_ext", "squad_loadout_ext",
+                             "squad_ui_ext", "squad_formation_ext"},
+                            1);
     const PropertyBagGroup* unit = sim.blueprints.Make("unit", {"wargear_ext", "wargear_drop_ext"});
     const_cast<PropertyBagGroup&>(*unit).AddBag(WargearExtInfo::kKey,
                                                 std::make_unique<WargearExtInfo>());
