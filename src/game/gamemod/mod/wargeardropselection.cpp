@@ -10,8 +10,7 @@
 #include "game/gamemod/simulation/propertybags/wargearinfo.h"
 
 const PropertyBagGroup* SelectWargearDropForPlayer(const Player& player,
-                                                   const std::vector<float>& weights,
-                                                   int32_t level)
+                                                   const std::vector<float>& weights, int32_t level)
 {
     ModWorld* world = ModWorld::Instance();
     const auto* modPlayer = dynamic_cast<const ModPlayer*>(&player);
@@ -28,5 +27,5 @@ const PropertyBagGroup* SelectWargearDropForPlayer(const Player& player,
     drops.wargearDropMask = world->GetWargearDropMask();
     // The selection keeps its candidate lists between calls; the tuning is otherwise read-only.
     return const_cast<ModTuning::WargearInfo*>(tuning)->SelectWeightedDrop(*world, drops, raceGroup,
-                                                                          weights, level);
+                                                                           weights, level);
 }

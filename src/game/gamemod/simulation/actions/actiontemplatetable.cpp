@@ -247,7 +247,8 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\worship_action", "WorshipAction", nullptr, 1},                // 111
     {"actions\\ability\\random_list_action", "RandomListActionInfo", &Make<RandomListActionInfo>,
      1},  // 112
-    {"actions\\ability\\generate_wargear_drop_action", "GenerateWargearDropAction", &Make<GenerateWargearDropAction>, 1},                                                                                    // 113
+    {"actions\\ability\\generate_wargear_drop_action", "GenerateWargearDropAction",
+     &Make<GenerateWargearDropAction>, 1},                                                  // 113
     {"actions\\ability\\go_beserk_action", "GoBeserkAction", nullptr, 1},                   // 114
     {"actions\\ability\\set_stance_action", "SetStanceAction", &Make<SetStanceAction>, 2},  // 115
     {"actions\\functional\\action_environment", "EnvironmentAction", &Make<EnvironmentAction>,

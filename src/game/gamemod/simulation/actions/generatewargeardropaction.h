@@ -1,10 +1,10 @@
 #pragma once
 
-// Drops a wargear item where the owner entity stands ("actions\ability\generate_wargear_drop_action"):
-// in campaign games only, for the world's first player when the entity is neither its own nor an
-// ally's. The item is picked among the drop types by "wargear_drop_probabilities" (one weight per
-// drop type) for the entity's level; the pick belongs to the mod, which installs it
-// (SetWargearDropSelector; without one nothing drops).
+// Drops a wargear item where the owner entity stands
+// ("actions\ability\generate_wargear_drop_action"): in campaign games only, for the world's first
+// player when the entity is neither its own nor an ally's. The item is picked among the drop types
+// by "wargear_drop_probabilities" (one weight per drop type) for the entity's level; the pick
+// belongs to the mod, which installs it (SetWargearDropSelector; without one nothing drops).
 //
 //   <actions\ability\generate_wargear_drop_action> {
 //       wargear_drop_probabilities = { infantry_drop = 0.2, boss = 1 } },
