@@ -3,6 +3,8 @@
 #include "game/gamemod/mod/mediapaths.h"
 #include "game/gamemod/mod/modifieractionstate.h"
 #include "game/gamemod/mod/slotitemholders.h"
+#include "game/gamemod/mod/wargeardropselection.h"
+#include "game/gamemod/simulation/actions/generatewargeardropaction.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemod/simulation/slotitemcontainerfinder.h"
@@ -49,6 +51,7 @@ bool RegisterGameModStatics()
     GameActions::RegisterEffectActionCreators();
     InstallModifierActionRunner();
     SetPlayerSlotItemFinder(&FindPlayerSlotItems);
+    SetWargearDropSelector(&SelectWargearDropForPlayer);
     InternDcaKeys();
     // The state creators stay registered for the rest of the program.
     if (!g_stateCreatorsRegistered)

@@ -22,14 +22,15 @@
 #include "game/gamemod/mod/imodplayerobserver.h"
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
-#include "game/gamemod/mod/upgradecontainer.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/playerupgrades.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 #include "game/gamemod/simulation/propertybags/simvarholder.h"
 #include "game/gamemod/simulation/slotitemcontainer.h"
+#include "game/gamemod/simulation/upgradecontainer.h"
 
 class CRCBlock;
 class Entity;
@@ -67,7 +68,10 @@ struct ModLockoutMarker
 
 struct ModEvent;
 
-class ModPlayer : public Player, public ast::Observable<IModPlayerObserver>, public SimVarHolder
+class ModPlayer : public Player,
+                  public ast::Observable<IModPlayerObserver>,
+                  public SimVarHolder,
+                  public PlayerUpgrades
 {
 public:
     // The player modifier kinds, in their order.
@@ -197,12 +201,12 @@ public:
     // The upgrades of the whole player, and the counts of queued and completed upgrades that
     // every container of the player feeds, by upgrade id (lowering never goes below 0; ids
     // beyond the upgrade blueprints are ignored).
-    UpgradeContainer& GetUpgrades() { return *m_upgrades; }
+    UpgradeContainer& GetUpgrades() override { return *m_upgrades; }
     // The structures this player has planned and paid for and not finished yet.
     ConstructionPlanManager& GetConstructionPlans() { return *m_constructionPlans; }
     const ConstructionPlanManager& GetConstructionPlans() const { return *m_constructionPlans; }
-    void AdjustUpgradeCount(uint32_t upgradeID, bool completed, bool raise);
-    int32_t GetUpgradeCount(uint32_t upgradeID, bool completed) const;
+    void AdjustUpgradeCount(uint32_t upgradeID, bool completed, bool raise) override;
+    int32_t GetUpgradeCount(uint32_t upgradeID, bool completed) const override;
     SlotItemContainer& GetSlotItems() { return m_slotItems; }
     const SlotItemContainer& GetSlotItems() const { return m_slotItems; }
 

@@ -43,9 +43,11 @@
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
+#include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/extensions/typeext.h"
+#include "game/gamemod/simulation/extensions/upgradeext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 
@@ -155,7 +157,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Ability, "AbilityExt", 7, &HasKey<kAbility>, &AbilityExt::Make},
     {EXTID_StrategicPoint, "StrategicPointExt", 2, &HasKey<kStrategicPoint>,
      &StrategicPointExt::Make},
-    {EXTID_Upgrade, "UpgradeExt", 0, &HasKey<kUpgrade>, Placeholder},
+    {EXTID_Upgrade, "UpgradeExt", 0, &HasKey<kUpgrade>, &UpgradeExt::Make},
     {EXTID_Type, "TypeExt", 1, &HasKey<kType>, &TypeExt::Make},
     {EXTID_Camouflage, "CamouflageExt", 2, &HasKey<kCamouflage>, &CamouflageExt::Make},
     {EXTID_Hold, "HoldExt", 4, &HasKey<kHold>, &HoldExt::Make},
@@ -216,7 +218,7 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_Modifier, "SquadModifierExt", 0, &HasKey<kSquadModifier>, &SquadModifierExt::Make},
     {SEXTID_Capture, "SquadCaptureExt", 0, &HasKey<kSquadCapture>, &SquadCaptureExt::Make},
     {SEXTID_Ability, "SquadAbilityExt", 6, &Always, &SquadAbilityExt::Make},
-    {SEXTID_Upgrade, "SquadUpgradeExt", 0, &HasKey<kSquadUpgrade>, SquadPlaceholder},
+    {SEXTID_Upgrade, "SquadUpgradeExt", 0, &HasKey<kSquadUpgrade>, &SquadUpgradeExt::Make},
     {SEXTID_ItemSlot, "SquadItemSlotExt", 6, &HasKey<kSquadItemSlot>, &SquadItemSlotExt::Make},
     {SEXTID_CombatBehaviour, "SquadCombatBehaviourExt", 6, &HasKey<kSquadCombatBehaviour>,
      &SquadCombatBehaviourExt::Make},

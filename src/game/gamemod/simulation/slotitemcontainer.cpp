@@ -7,6 +7,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/slotitembag.h"
 
 namespace
@@ -16,6 +17,7 @@ constexpr uint32_t kDataVersion = 2002;
 constexpr uint32_t kRecordVersion = 2001;
 constexpr uint32_t kMaxSavedRecords = 4096;
 constexpr size_t kMaxNameLength = 260;
+constexpr uint32_t kOnAddActionFlags = 3;
 
 void WriteName(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
 {
@@ -206,6 +208,16 @@ bool SlotItemContainer::AppendRecord(const PropertyBagGroup* item, const SlotIte
     record.replenishMax = snapshot != nullptr ? snapshot->replenishMax : bag.itemUses;
     m_items.push_back(record);
     m_numSlotsUsed += bag.slotSize;
+    // A new slot starts the item's own actions on its carrier.
+    if (!bag.onAddActions.empty())
+    {
+        const Target carrier = OwnerAsTarget(m_owner);
+        if (carrier.GetKind() != Target::TK_None)
+        {
+            ExecuteActionList(DefaultActionExecuteContext(), bag.onAddActions, m_owner, carrier,
+                              kOnAddActionFlags);
+        }
+    }
     return true;
 }
 
@@ -290,6 +302,17 @@ void SlotItemContainer::UseItem(size_t index)
         if (record.remainingUses == 0 && bag != nullptr && bag->removeIfEmpty)
         {
             RemoveItemAt(index);
+        }
+    }
+}
+
+void SlotItemContainer::OnUserLeft(uint32_t entityID)
+{
+    for (ItemRecord& record : m_items)
+    {
+        if (record.usingEntityID == entityID)
+        {
+            record.usingEntityID = 0;
         }
     }
 }

@@ -7,8 +7,9 @@
 //
 // Free slots = total + pending replacement - used - reserved. Records are values: the using
 // entity is kept by id. Saved as the folder "SLTC"; each record keeps its own use count, so a
-// loaded container has exactly the counts it had. Squad weapons on hardpoints and the on-add
-// actions belong to the holders. Simulation thread.
+// loaded container has exactly the counts it had. A new record (not a stacked or loaded one)
+// runs the item's "on_add_actions" with the owner as owner and target. Squad weapons on
+// hardpoints belong to the holders. Simulation thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -101,6 +102,8 @@ public:
     void Replenish(const PropertyBagGroup* item);
     // Once a step: every recharge counts down.
     void Update();
+    // The entity left its squad: the records it used have no user.
+    void OnUserLeft(uint32_t entityID);
     // After a load: each record already has its own count; nothing is left to resolve.
     void ResolveLoadedUses() {}
 

@@ -1,6 +1,6 @@
 // Upgrade containers: the local and global limits, owner type 0, wargear of one kind replacing
 // the other, the player's counts, and a container that outlives its player.
-#include "game/gamemod/mod/upgradecontainer.h"
+#include "game/gamemod/simulation/upgradecontainer.h"
 
 #include <gtest/gtest.h>
 

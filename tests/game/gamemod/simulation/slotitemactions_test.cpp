@@ -10,9 +10,12 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/addslotitemaction.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/actions/removeslotitemaction.h"
 #include "game/gamemod/simulation/actions/replaceslotitemaction.h"
 #include "game/gamemod/simulation/actions/replenishslotitemaction.h"
@@ -20,6 +23,7 @@
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/slotitembag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/slotitemcontainer.h"
 
@@ -37,6 +41,29 @@ protected:
         folder.Write("Slot_Item/frag.attr", "slot_item_bag = { item_uses = 2 }\n");
         folder.Write("Slot_Item/pouch.attr",
                      "slot_item_bag = { item_uses = 2, can_stack = true, can_stack_max = 3 }\n");
+        // A kit hands out a grenade when it is added; a smoke pot throws from hardpoint 2; a
+        // banner is a player item with a squad weapon; three items whose kinds loop.
+        folder.Write("Slot_Item/kit.attr",
+                     "slot_item_bag = { owner_type = \"squad\", item_uses = 1, on_add_actions = "
+                     "{ <actions\\upgrade\\slot_item_add> { slot_item = \"slot_item\\grenade\" } "
+                     "} }\n");
+        folder.Write("weapons/Weapon/smoke.attr", "weapon_bag = { damage_hp = 1 }\n");
+        folder.Write("Slot_Item/smoke.attr",
+                     "slot_item_bag = { item_uses = 3, hardpoint = 2, weapon = { weapon = "
+                     "\"weapons\\weapon\\smoke\", type = \"accessory\" } }\n");
+        folder.Write("Slot_Item/banner.attr",
+                     "slot_item_bag = { owner_type = \"player\", weapon = { weapon = "
+                     "\"weapons\\weapon\\smoke\", type = \"squad\" } }\n");
+        folder.Write("Slot_Item/loop_a.attr",
+                     "slot_item_bag = { owner_type = \"squad\", consumable_type = "
+                     "\"slot_item\\loop_b\" }\n");
+        folder.Write("Slot_Item/loop_b.attr",
+                     "slot_item_bag = { owner_type = \"squad\", consumable_type = "
+                     "\"slot_item\\loop_a\" }\n");
+        folder.Write("Slot_Item/selfish.attr",
+                     "slot_item_bag = { owner_type = \"squad\", consumable_type = "
+                     "\"slot_item\\selfish\", hardpoint = 500 }\n");
+        GameActions::RegisterEffectActionCreators();
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         ASSERT_TRUE(folder.Load());
         const PropertyBagGroup* blueprint = sim.SquadBlueprint("band", {"squad_item_slot_ext"});
@@ -198,5 +225,92 @@ TEST_F(SlotItemActions, TheRemovalCommandObeysOnlyTheSquadsPlayer)
     EXPECT_EQ(Items().CountItems(Item("frag")), 1u);
     EXPECT_TRUE(ext.PerformCommand(*command(kPlayerA, nullptr, 0)));
     EXPECT_TRUE(Items().GetItems().empty());
+}
+}  // namespace
+
+namespace
+{
+// How slot items read: the owner type's default, the weapon entry and hardpoint, a player item
+// with a squad weapon, and consumable kinds that loop.
+TEST_F(SlotItemActions, SlotItemsReadTheirWeaponHardpointAndKinds)
+{
+    const SlotItemBag& smoke = *FindSlotItemBag(Item("smoke"));
+    EXPECT_EQ(smoke.ownerType, SlotItemBag::OT_Squad) << "no owner_type: a squad item";
+    ASSERT_NE(smoke.GetWeapon(), nullptr);
+    EXPECT_EQ(smoke.GetAccessoryWeapon(), smoke.GetWeapon());
+    EXPECT_EQ(smoke.hardpoint, 2);
+    EXPECT_EQ(smoke.GetWeapon()->weapon,
+              PropertyBagGroupManager::Instance()->GetGroup("weapons\\weapon\\smoke"));
+
+    const SlotItemBag& banner = *FindSlotItemBag(Item("banner"));
+    EXPECT_EQ(banner.ownerType, SlotItemBag::OT_Squad) << "a squad weapon makes a squad item";
+    EXPECT_EQ(banner.GetAccessoryWeapon(), nullptr);
+    EXPECT_EQ(FindSlotItemBag(Item("grenade"))->GetWeapon(), nullptr);
+
+    // The first of two items that name each other loses its kind; the second keeps it.
+    EXPECT_EQ(FindSlotItemBag(Item("loop_a"))->consumableType, nullptr);
+    EXPECT_EQ(FindSlotItemBag(Item("loop_b"))->consumableType, Item("loop_a"));
+    const SlotItemBag& selfish = *FindSlotItemBag(Item("selfish"));
+    EXPECT_EQ(selfish.consumableType, nullptr) << "its own kind";
+    EXPECT_EQ(selfish.hardpoint, 100) << "clamped into its range";
+    EXPECT_EQ(FindSlotItemBag(nullptr), nullptr);
+}
+
+TEST_F(SlotItemActions, ANewSlotRunsTheItemsOnAddActions)
+{
+    ASSERT_TRUE(Items().AddItem(Item("kit")));
+    EXPECT_EQ(Items().CountItems(Item("grenade")), 1u);
+    ASSERT_TRUE(Items().RemoveItemAt(0));
+    EXPECT_EQ(Items().CountItems(Item("kit")), 0u);
+}
+
+std::vector<uint8_t> SaveSlots(const SquadItemSlotExt& ext)
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    {
+        fs::Chunky chunky(stream);
+        ext.SaveExt(chunky);
+    }
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
+bool LoadSlots(SquadItemSlotExt& ext, const std::vector<uint8_t>& bytes, uint32_t version)
+{
+    fs::RamStream stream;
+    stream.Attach(bytes.data(), bytes.size());
+    fs::Chunky chunky(stream);
+    try
+    {
+        return ext.LoadExt(chunky, version);
+    }
+    catch (const fs::ByteStream::Exception&)
+    {
+        return false;
+    }
+}
+
+TEST_F(SlotItemActions, TheSquadsSlotsAreSavedWholeAndBadFoldersChangeNothing)
+{
+    Items().AddItem(Item("pouch"));
+    Items().UseItem(0);
+    Items().AddItem(Item("frag"));
+    SquadItemSlotExt& ext = *const_cast<SquadItemSlotExt*>(GetSquadItemSlotExt(squad));
+    const std::vector<uint8_t> bytes = SaveSlots(ext);
+
+    Squad* other = sim.world.CreateSquad(squad->GetBlueprint(), kPlayerA);
+    SquadItemSlotExt& copy = *const_cast<SquadItemSlotExt*>(GetSquadItemSlotExt(other));
+    copy.GetSlotItems().AddItem(Item("grenade"));
+    std::vector<uint8_t> shortFolder = bytes;
+    shortFolder.resize(bytes.size() - 5);
+    EXPECT_FALSE(LoadSlots(copy, bytes, SquadItemSlotExt::kSaveVersion + 1));
+    EXPECT_FALSE(LoadSlots(copy, shortFolder, SquadItemSlotExt::kSaveVersion));
+    ASSERT_EQ(copy.GetSlotItems().GetItems().size(), 1u) << "refused loads change nothing";
+    EXPECT_EQ(copy.GetSlotItems().CountItems(Item("grenade")), 1u);
+
+    ASSERT_TRUE(LoadSlots(copy, bytes, SquadItemSlotExt::kSaveVersion));
+    EXPECT_EQ(copy.GetSlotItems().CountItems(Item("pouch")), 1u);
+    EXPECT_EQ(copy.GetSlotItems().CountItems(Item("grenade")), 0u);
+    EXPECT_EQ(SaveSlots(copy), bytes) << "save, load, save: the same bytes";
 }
 }  // namespace

@@ -1,6 +1,6 @@
-// The squad pickup state: a squad walks to a dropped weapon, its leader takes it and a member
-// wears it; an item in reach starts the pickup at once; an item taken by another squad ends
-// the state; the hand-over distance is the two sizes added.
+// The squad pickup state: a squad walks to a dropped weapon, its leader takes it and the item's
+// grant makes a member wear it; an item in reach starts the pickup at once; an item taken by
+// another squad ends the state; the hand-over distance is the two sizes added.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
@@ -25,6 +26,23 @@
 
 namespace
 {
+// The item's grant: the receiving squad equips it.
+class EquipKitAction final : public ActionInfo
+{
+public:
+    bool Load(AttributesInterface&) override { return true; }
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target& target,
+                                    const ActionExecuteContext&) const override
+    {
+        if (SquadWargearExt* list = FindSquadWargearExt(target.GetSquad()))
+        {
+            list->Equip(kit);
+        }
+        return nullptr;
+    }
+    const PropertyBagGroup* kit = nullptr;
+};
+
 class PickupTest : public ::testing::Test
 {
 protected:
@@ -37,6 +55,9 @@ protected:
         auto bag = std::make_unique<Wargear>();
         bag->kind = kWargearWeapon;
         bag->weapons = {flamer};
+        bag->leaderEquipType = kWargearNoLeader;
+        grant.kit = group.get();
+        bag->onGrantEntityActions = {&grant};
         group->AddBag(Wargear::kKey, std::move(bag));
         group->SetLoadComplete();
         flamerKit = group.get();
@@ -89,6 +110,7 @@ protected:
         return false;
     }
 
+    EquipKitAction grant;
     std::vector<std::unique_ptr<PropertyBagGroup>> wargearGroups;
     simtest::TestWeaponBlueprints weapons;
     simtest::TestWeaponFactory factory;
@@ -108,11 +130,13 @@ TEST_F(PickupTest, ASquadWalksToADroppedWeaponAndAMemberWearsIt)
     sim.world.Simulate();
     EXPECT_EQ(RunningState(*squad), SSID_Pickup);
     EXPECT_EQ(PickupState(*squad)->GetCurrentState(), SquadStatePickup::STATE_MOVE);
-    for (int i = 0; i < 400 && sim.world.GetEntityFromID(dropID) != nullptr; ++i)
+    const WargearDropExt& carried = *WargearDropExt::Of(*drop);
+    for (int i = 0; i < 400 && carried.GetWargear() != nullptr; ++i)
     {
         sim.world.Simulate();
     }
-    EXPECT_EQ(sim.world.GetEntityFromID(dropID), nullptr);
+    EXPECT_EQ(carried.GetWargear(), nullptr) << "taken";
+    EXPECT_EQ(sim.world.GetEntityFromID(dropID), drop) << "a lifetime of 0: it stays";
     EXPECT_TRUE(FindSquadWargearExt(squad)->HasWargear(flamerKit));
     EXPECT_TRUE(Wears(*squad));
     sim.world.Simulate();
@@ -130,8 +154,8 @@ TEST_F(PickupTest, AnItemInReachStartsThePickupAndOneTakenByAnotherSquadEndsIt)
     EXPECT_EQ(PickupState(*first)->GetCurrentState(), SquadStatePickup::STATE_PICKUP);
     EXPECT_EQ(PickupState(*second)->GetCurrentState(), SquadStatePickup::STATE_PICKUP);
     // The other squad takes it first.
-    WargearDropExt::Of(*drop)->HandOver(*sim.world.GetEntityFromID(second->GetMemberIDs()[0]),
-                                        nullptr);
+    WargearDropExt::Of(*drop)->Pickup(nullptr,
+                                      sim.world.GetEntityFromID(second->GetMemberIDs()[0]));
     sim.world.Simulate();
     sim.world.Simulate();
     EXPECT_NE(RunningState(*first), SSID_Pickup);

@@ -46,10 +46,12 @@ MemPool* GetActionInfoPool();
 // What blueprint code may ask an action description (Gather); each kind has its output record.
 enum ActionQueryKind : int32_t
 {
+    AQ_Item = 0,        // const PropertyBagGroup*: the slot item the action uses
     AQ_Range = 1,       // ActionRangeQuery
     AQ_Refusal = 3,     // int32_t: whether the owner may use the action (0: refused)
     AQ_Population = 4,  // PopulationPair
     AQ_UseCount = 5,    // RunningMinimum
+    AQ_Wargear = 6,     // std::vector<const PropertyBagGroup*>: the wargear an action equips
     AQ_Modifiers = 7,   // std::vector<const Modifier*>: the modifiers an action applies
 };
 // How a composite description asks its children: stop at the first answer, or ask them all.
@@ -86,8 +88,10 @@ private:
 };
 
 // The output record of a query, one alternative per kind.
-using ActionQueryOutput = std::variant<ActionRangeQuery*, PopulationPair*, RunningMinimum*,
-                                       int32_t*, std::vector<const Modifier*>*>;
+using ActionQueryOutput =
+    std::variant<ActionRangeQuery*, PopulationPair*, RunningMinimum*, int32_t*,
+                 std::vector<const Modifier*>*, const PropertyBagGroup**,
+                 std::vector<const PropertyBagGroup*>*>;
 
 class ActionInfo
 {

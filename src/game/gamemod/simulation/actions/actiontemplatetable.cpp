@@ -9,6 +9,8 @@
 #include "game/gamemod/simulation/actions/actionplaceholder.h"
 #include "game/gamemod/simulation/actions/activateextensionaction.h"
 #include "game/gamemod/simulation/actions/addslotitemaction.h"
+#include "game/gamemod/simulation/actions/addweaponaction.h"
+#include "game/gamemod/simulation/actions/addweaponhitactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorsetactionactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorsetactionlocalactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorseteventactioninfo.h"
@@ -17,6 +19,7 @@
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/artilleryattackaction.h"
 #include "game/gamemod/simulation/actions/bullethitaction.h"
+#include "game/gamemod/simulation/actions/changeweaponaction.h"
 #include "game/gamemod/simulation/actions/converttopositionactioninfo.h"
 #include "game/gamemod/simulation/actions/damageaction.h"
 #include "game/gamemod/simulation/actions/damageresistanceaction.h"
@@ -39,6 +42,7 @@
 #include "game/gamemod/simulation/actions/functional/removetargetaction.h"
 #include "game/gamemod/simulation/actions/functional/setsimvariableaction.h"
 #include "game/gamemod/simulation/actions/functional/teleporttargetaction.h"
+#include "game/gamemod/simulation/actions/generatewargeardropaction.h"
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
@@ -46,11 +50,13 @@
 #include "game/gamemod/simulation/actions/knockbackaction.h"
 #include "game/gamemod/simulation/actions/modifycrushobbactioninfo.h"
 #include "game/gamemod/simulation/actions/modifyenergyaction.h"
+#include "game/gamemod/simulation/actions/offmapartilleryaction.h"
 #include "game/gamemod/simulation/actions/onselfactioninfo.h"
 #include "game/gamemod/simulation/actions/outofcontrolaction.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/actions/randomlistactioninfo.h"
 #include "game/gamemod/simulation/actions/removeslotitemaction.h"
+#include "game/gamemod/simulation/actions/removeweaponaction.h"
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
 #include "game/gamemod/simulation/actions/replaceslotitemaction.h"
 #include "game/gamemod/simulation/actions/replacesquadaction.h"
@@ -71,6 +77,8 @@
 #include "game/gamemod/simulation/actions/timedaction.h"
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
 #include "game/gamemod/simulation/actions/triggerdcaactiononexecuterinfo.h"
+#include "game/gamemod/simulation/actions/upgraderemoveaction.h"
+#include "game/gamemod/simulation/actions/useslotitemaction.h"
 #include "game/gamemod/simulation/actions/validationactioninfo.h"
 #include "game/gamemod/simulation/actions/veskfunctioncallaction.h"
 #include "game/gamemod/simulation/actions/wargearapplymodifiersaction.h"
@@ -87,13 +95,13 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\apply_modifiers_action", "ApplyModifiersAction",
      &Make<ApplyModifiersAction>, 2},  // 1
     {"actions\\ability\\damage_resistance_action", "DamageResistanceAction",
-     &Make<DamageResistanceAction>, 2},                                                     // 2
-    {"actions\\ability\\heal_action", "HealAction", &Make<HealAction>, 1},                  // 3
-    {"actions\\ability\\target_action", "TargetAction", &Make<TargetAction>, 1},            // 4
-    {"actions\\upgrade\\add_weapon", "AddWeaponAction", nullptr, 1},                        // 5
-    {"actions\\upgrade\\change_weapon", "ChangeWeaponAction", nullptr, 1},                  // 6
-    {"actions\\upgrade\\remove_weapon", "RemoveWeaponAction", nullptr, 1},                  // 7
-    {"actions\\upgrade\\slot_item_add", "AddSlotItemAction", &Make<AddSlotItemAction>, 2},  // 8
+     &Make<DamageResistanceAction>, 2},                                                       // 2
+    {"actions\\ability\\heal_action", "HealAction", &Make<HealAction>, 1},                    // 3
+    {"actions\\ability\\target_action", "TargetAction", &Make<TargetAction>, 1},              // 4
+    {"actions\\upgrade\\add_weapon", "AddWeaponAction", &Make<AddWeaponAction>, 1},           // 5
+    {"actions\\upgrade\\change_weapon", "ChangeWeaponAction", &Make<ChangeWeaponAction>, 1},  // 6
+    {"actions\\upgrade\\remove_weapon", "RemoveWeaponAction", &Make<RemoveWeaponAction>, 1},  // 7
+    {"actions\\upgrade\\slot_item_add", "AddSlotItemAction", &Make<AddSlotItemAction>, 2},    // 8
     {"actions\\upgrade\\slot_item_replace", "ReplaceSlotItemAction", &Make<ReplaceSlotItemAction>,
      2},  // 9
     {"actions\\upgrade\\slot_item_remove", "RemoveSlotItemAction", &Make<RemoveSlotItemAction>,
@@ -104,16 +112,18 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\upgrade\\damage", "DamageUpgradeAction", &Make<DamageUpgradeAction>, 2},       // 13
     {"actions\\ability\\evacuate_from", "EvacuateFromAction", &Make<EvacuateFromAction>, 1},  // 14
     {"actions\\ability\\use_accessory_weapon", "UseAccessoryWeaponAction", nullptr, 1},       // 15
-    {"actions\\ability\\use_slot_item", "UseSlotItemAction", nullptr, 1},                     // 16
+    {"actions\\ability\\use_slot_item", "UseSlotItemAction", &Make<UseSlotItemAction>, 1},    // 16
     {"actions\\upgrade\\modify_resources", "ModifyResourcesAction", nullptr, 2},              // 17
-    {"actions\\ability\\upgrade_remove", "UpgradeRemoveAction", nullptr, 2},                  // 18
-    {"actions\\ability\\pass_type_action", "PassTypeAction", nullptr, 1},                     // 19
+    {"actions\\ability\\upgrade_remove", "UpgradeRemoveAction", &Make<UpgradeRemoveAction>,
+     2},                                                                   // 18
+    {"actions\\ability\\pass_type_action", "PassTypeAction", nullptr, 1},  // 19
     {"actions\\ability\\artillery_attack", "ArtilleryAttackAction", &Make<ArtilleryAttackAction>,
      1},                                                                              // 20
     {"actions\\upgrade\\hold_action", "HoldAction", &Make<HoldAction>, 1},            // 21
     {"actions\\critical\\retreat_action", "RetreatAction", &Make<RetreatAction>, 1},  // 22
     {"actions\\ability\\suppression", "SuppressionAction", nullptr, 2},               // 23
-    {"actions\\ability\\off_map_artillery", "OffMapArtilleryAction", nullptr, 1},     // 24
+    {"actions\\ability\\off_map_artillery", "OffMapArtilleryAction", &Make<OffMapArtilleryAction>,
+     1},  // 24
     {"actions\\ability\\animator_set_state", "AnimatorSetStateActionInfo",
      &Make<AnimatorSetStateActionInfo>, 1},  // 25
     {"actions\\ability\\trigger_dca_action", "TriggerDcaActionInfo", &Make<TriggerDcaActionInfo>,
@@ -214,12 +224,13 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\set_pathfinding_plane_action", "SetPathfindingPlaneActionInfo", nullptr,
      1},  // 93
     {"actions\\ability\\set_charge_range_action", "SetChargeRangeActionInfo",
-     &Make<SetChargeRangeActionInfo>, 1},                                                    // 94
-    {"actions\\ability\\scale_simbox_action", "ScaleSimboxActionInfo", nullptr, 1},          // 95
-    {"actions\\ability\\change_ownership_action", "ChangeOwnershipAction", nullptr, 1},      // 96
-    {"actions\\ability\\add_weapon_on_hit_action", "AddWeaponOnHitActionInfo", nullptr, 1},  // 97
-    {"actions\\ability\\add_health_on_death_action", "AddHealthOnDeathActionInfo", nullptr,
-     1},  // 98
+     &Make<SetChargeRangeActionInfo>, 1},                                                // 94
+    {"actions\\ability\\scale_simbox_action", "ScaleSimboxActionInfo", nullptr, 1},      // 95
+    {"actions\\ability\\change_ownership_action", "ChangeOwnershipAction", nullptr, 1},  // 96
+    {"actions\\ability\\add_weapon_on_hit_action", "AddWeaponOnHitActionInfo",
+     &Make<AddWeaponOnHitActionInfo>, 1},  // 97
+    {"actions\\ability\\add_health_on_death_action", "AddHealthOnDeathActionInfo",
+     &Make<AddHealthOnDeathActionInfo>, 1},  // 98
     {"actions\\ability\\special_attack_action", "SpecialAttackAction", &Make<SpecialAttackAction>,
      1},                                                                                      // 99
     {"actions\\ability\\disable_object_cover_action", "DisableObjectCoverInfo", nullptr, 1},  // 100
@@ -238,8 +249,8 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\worship_action", "WorshipAction", nullptr, 1},                // 111
     {"actions\\ability\\random_list_action", "RandomListActionInfo", &Make<RandomListActionInfo>,
      1},  // 112
-    {"actions\\ability\\generate_wargear_drop_action", "GenerateWargearDropAction", nullptr,
-     1},                                                                                    // 113
+    {"actions\\ability\\generate_wargear_drop_action", "GenerateWargearDropAction",
+     &Make<GenerateWargearDropAction>, 1},                                                  // 113
     {"actions\\ability\\go_beserk_action", "GoBeserkAction", nullptr, 1},                   // 114
     {"actions\\ability\\set_stance_action", "SetStanceAction", &Make<SetStanceAction>, 2},  // 115
     {"actions\\functional\\action_environment", "EnvironmentAction", &Make<EnvironmentAction>,

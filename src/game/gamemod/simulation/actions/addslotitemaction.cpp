@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/actions/addslotitemaction.h"
 
+#include <variant>
+
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -92,4 +94,23 @@ std::unique_ptr<Action> AddSlotItemAction::Execute(const ConstOwnerPointer& owne
         }
     }
     return nullptr;
+}
+
+bool AddSlotItemAction::Gather(const ConstOwnerPointer& owner, int32_t queryKind,
+                               const ActionQueryOutput& output, int32_t) const
+{
+    if (queryKind == AQ_Item)
+    {
+        return GatherSlotItem(slotItem, output);
+    }
+    if (queryKind == AQ_Refusal)
+    {
+        int32_t* const* refused = std::get_if<int32_t*>(&output);
+        if (refused != nullptr && *refused != nullptr && !CanExecute(owner, OwnerAsTarget(owner)))
+        {
+            **refused = 1;
+        }
+        return true;
+    }
+    return false;
 }

@@ -1,5 +1,8 @@
 #include "game/gamemod/simulation/actions/equipwargearaction.h"
 
+#include <variant>
+#include <vector>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -65,4 +68,21 @@ std::unique_ptr<Action> EquipWargearAction::Execute(const ConstOwnerPointer& own
         worn->EquipWargear(group);
     }
     return nullptr;
+}
+
+bool EquipWargearAction::Gather(const ConstOwnerPointer&, int32_t queryKind,
+                                const ActionQueryOutput& output, int32_t) const
+{
+    if (queryKind != AQ_Wargear)
+    {
+        return false;
+    }
+    auto* const* list = std::get_if<std::vector<const PropertyBagGroup*>*>(&output);
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* group = groups != nullptr ? groups->GetGroup(wargear) : nullptr;
+    if (list != nullptr && *list != nullptr && group != nullptr)
+    {
+        (*list)->push_back(group);
+    }
+    return true;
 }

@@ -22,6 +22,9 @@ public:
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
     bool CheckOwner(const ConstOwnerPointer&) const override { return false; }
     void CollectDependencies(IPBGDependencyCollector& collector) const override;
+    // AQ_Wargear: appends the named wargear when it exists.
+    bool Gather(const ConstOwnerPointer& owner, int32_t queryKind, const ActionQueryOutput& output,
+                int32_t mode) const override;
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
 

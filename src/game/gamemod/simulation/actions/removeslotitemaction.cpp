@@ -117,3 +117,9 @@ std::unique_ptr<Action> RemoveSlotItemAction::Execute(const ConstOwnerPointer& o
     return std::make_unique<RemoveSlotItemCommandState>(OwnerAsTarget(owner), target, chosen,
                                                         count);
 }
+
+bool RemoveSlotItemAction::Gather(const ConstOwnerPointer&, int32_t queryKind,
+                                  const ActionQueryOutput& output, int32_t) const
+{
+    return queryKind == AQ_Item && GatherSlotItem(slotItem, output);
+}

@@ -20,6 +20,9 @@ public:
     bool Load(AttributesInterface& attributes) override;
     uint32_t GetExecutionMask() const override { return 2; }
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
+    // AQ_Item: the item (null in random mode).
+    bool Gather(const ConstOwnerPointer& owner, int32_t queryKind, const ActionQueryOutput& output,
+                int32_t mode) const override;
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
 

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/actions/replaceslotitemaction.h"
 
+#include "game/gamemod/simulation/actions/slotitemmodifier.h"
+
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/slotitemcontainer.h"
@@ -85,4 +87,10 @@ std::unique_ptr<Action> ReplaceSlotItemAction::Execute(const ConstOwnerPointer&,
         container->ReplaceItem(newItem, oldItem, oldItemRequired);
     }
     return nullptr;
+}
+
+bool ReplaceSlotItemAction::Gather(const ConstOwnerPointer&, int32_t queryKind,
+                                   const ActionQueryOutput& output, int32_t) const
+{
+    return queryKind == AQ_Item && GatherSlotItem(newItem, output);
 }

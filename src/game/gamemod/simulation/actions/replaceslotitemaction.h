@@ -24,6 +24,9 @@ public:
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
     std::unique_ptr<Action> CreateQueued(const ConstOwnerPointer& owner,
                                          const Target& target) const override;
+    // AQ_Item: the new item.
+    bool Gather(const ConstOwnerPointer& owner, int32_t queryKind, const ActionQueryOutput& output,
+                int32_t mode) const override;
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
 

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/actions/replenishslotitemaction.h"
 
+#include <variant>
+
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "game/gamemod/simulation/slotitemcontainer.h"
 #include "game/gamemod/simulation/slotitemcontainerfinder.h"
@@ -30,4 +32,23 @@ std::unique_ptr<Action> ReplenishSlotItemAction::Execute(const ConstOwnerPointer
     }
     FindSlotItemContainer(slotItem, target)->Replenish(slotItem);
     return nullptr;
+}
+
+bool ReplenishSlotItemAction::Gather(const ConstOwnerPointer& owner, int32_t queryKind,
+                                     const ActionQueryOutput& output, int32_t) const
+{
+    if (queryKind == AQ_Item)
+    {
+        return GatherSlotItem(slotItem, output);
+    }
+    if (queryKind == AQ_Refusal)
+    {
+        int32_t* const* refused = std::get_if<int32_t*>(&output);
+        if (refused != nullptr && *refused != nullptr && !CanExecute(owner, OwnerAsTarget(owner)))
+        {
+            **refused = 1;
+        }
+        return true;
+    }
+    return false;
 }

@@ -18,6 +18,9 @@ public:
     bool Load(AttributesInterface& attributes) override;
     uint32_t GetExecutionMask() const override { return 2; }
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
+    // AQ_Item: the item; AQ_Refusal: 1 when the owner could not take the item itself.
+    bool Gather(const ConstOwnerPointer& owner, int32_t queryKind, const ActionQueryOutput& output,
+                int32_t mode) const override;
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
 

@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modevents.h"
@@ -775,6 +776,7 @@ void HealthExt::Kill(int32_t deathKind, Entity* killer, const PropertyBagGroup* 
     }
     m_killInProgress = true;
     RunWeaponKillActions(killer, attackInfo);
+    RunSquadUpgradeKillActions(killer);
     EnableExecute();
     m_inCombatTime = Now();
     if (m_useUnconscious)
@@ -819,7 +821,6 @@ void HealthExt::RunWeaponKillActions(const Entity* killer, const PropertyBagGrou
     {
         return;
     }
-    // The upgrade's kill notice to the killer's squad comes with the squad upgrades.
     const ConstOwnerPointer owner(killer);
     Target self;
     self.SetEntity(*killer);
@@ -829,6 +830,21 @@ void HealthExt::RunWeaponKillActions(const Entity* killer, const PropertyBagGrou
     victim.SetEntity(GetEntity());
     ExecuteActionList(DefaultActionExecuteContext(), weapon->onKillTargetActions, owner, victim,
                       kKillActionFlags);
+}
+
+void HealthExt::RunSquadUpgradeKillActions(const Entity* killer)
+{
+    if (killer == nullptr || FindEntity(killer->GetID()) != killer || g_World == nullptr)
+    {
+        return;
+    }
+    if (SquadUpgradeExt* upgrades =
+            FindSquadUpgradeExt(g_World->GetSquadFromID(killer->GetSquadID())))
+    {
+        Target victim;
+        victim.SetEntity(GetEntity());
+        OnSquadKill(ConstOwnerPointer(killer), *upgrades, victim);
+    }
 }
 
 void HealthExt::KillTeamWeapon(Entity* killer, const PropertyBagGroup* attackInfo)

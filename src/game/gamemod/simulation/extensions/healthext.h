@@ -218,6 +218,8 @@ private:
     void KillTeamWeapon(Entity* killer, const PropertyBagGroup* attackInfo);
     // The killing weapon's "on_kill_actions": on the killer, then on this entity.
     void RunWeaponKillActions(const Entity* killer, const PropertyBagGroup* attackInfo);
+    // The killer's squad upgrades' "on_kill_actions".
+    void RunSquadUpgradeKillActions(const Entity* killer);
     void Step();
     // The experience the death is worth before it is shared.
     float KillExperience() const;

@@ -3,11 +3,16 @@
 // The slot items a squad carries (squad extension 5, on squads whose blueprint has
 // "squad_item_slot_ext"): the squad's SlotItemContainer.
 //
-// Its slot count is the blueprint's "num_slots". The container's per-step update, the members
-// joining and leaving, save, load and the sync entries are still to come behind this interface.
+// Its slot count is the blueprint's "num_slots". Each step the container's recharges count
+// down; a member that leaves stops using its items. Saved as the folder chunk "SISX" version
+// 2001 around the container's own chunks.
+//
+// Sync token: the base's entries, then "Type: SquadItemSlotExt": "SlotsCount" (the records
+// held); at checking level 1 also the container's entries.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/corvane/controller/squadextension.h"
 #include "game/gamemod/simulation/extensionentry.h"
@@ -16,6 +21,8 @@
 class SquadItemSlotExt : public SquadExtension
 {
 public:
+    static constexpr uint32_t kSaveVersion = 2001;
+
     explicit SquadItemSlotExt(SquadController& controller);
     static std::unique_ptr<Extension> Make(SquadController& controller,
                                            const SquadExtensionEntry& entry);
@@ -27,6 +34,16 @@ public:
     // does not hold, does nothing); without data every item goes. From any other player the
     // command is refused with a trace and changes nothing (false).
     bool PerformCommand(const WorldCommand& command) override;
+    // 4 the step: recharges; 6 a member left (unless the game is over): its items have no
+    // user; 21 loaded: the container resolves what it loaded.
+    void OnEvent(const SimEvent& event) override;
+    void GetSyncToken(CRCBlock& block) const override;
+    std::string GetDebugString() const override;
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    // A damaged chunk or an unknown version leave the container as it was (false or the
+    // reader's exception).
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     SlotItemContainer& GetSlotItems() { return m_slotItems; }
     const SlotItemContainer& GetSlotItems() const { return m_slotItems; }

@@ -7,6 +7,9 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/math/matrix.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
@@ -18,12 +21,15 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
+#include "game/gamemod/simulation/propertybags/wargearitemref.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 
 namespace
 {
 constexpr uint32_t kActionFlags = 3;
+// A saved reference: version, an empty name's length and the new flag.
+constexpr uint64_t kMinRefBytes = 9;
 
 const Wargear* BagOf(const PropertyBagGroup* group)
 {
@@ -101,7 +107,24 @@ void WargearExt::OnEvent(const SimEvent& event)
             ReequipDefaults();
             break;
         case SimEvent::SE_GameLoaded:
-            EquipMissingDefaults();
+            if (m_hasLoaded)
+            {
+                // Exactly what was worn: whatever creation put on comes off first.
+                while (!m_equipped.empty())
+                {
+                    RemoveAt(0);
+                }
+                for (const PropertyBagGroup* group : m_loaded)
+                {
+                    EquipWargear(group);
+                }
+                m_loaded.clear();
+                m_hasLoaded = false;
+            }
+            else
+            {
+                EquipMissingDefaults();
+            }
             for (const PropertyBagGroup* group : m_equipped)
             {
                 SetAttachments(*BagOf(group), true);
@@ -111,6 +134,57 @@ void WargearExt::OnEvent(const SimEvent& event)
         default:
             break;
     }
+}
+
+void WargearExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("WGEX", kSaveVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(static_cast<uint32_t>(m_equipped.size()));
+    for (const PropertyBagGroup* group : m_equipped)
+    {
+        WargearItemRef ref;
+        ref.group = group;
+        ref.Save(out);
+    }
+    chunky.PopChunk();
+}
+
+bool WargearExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (!EntityExtension::LoadExt(chunky, version) || version != kSaveVersion)
+    {
+        return false;
+    }
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("WGEX", kSaveVersion);
+    if (header.GetVersion() != kSaveVersion)
+    {
+        chunky.PopChunk();
+        dbTracef("WargearExt: refused a wargear chunk of version %u", header.GetVersion());
+        return false;
+    }
+    const uint32_t count = chunky.ReadCount(kMinRefBytes, "WargearExt items");
+    if (count > kMaxSavedItems)
+    {
+        chunky.PopChunk();
+        dbTracef("WargearExt: refused %u saved items", count);
+        return false;
+    }
+    std::vector<const PropertyBagGroup*> loaded;
+    loaded.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        WargearItemRef ref;
+        ref.Load(chunky.GetAdapter());
+        if (BagOf(ref.group) != nullptr)
+        {
+            loaded.push_back(ref.group);
+        }
+    }
+    chunky.PopChunk();
+    m_loaded = std::move(loaded);
+    m_hasLoaded = true;
+    return true;
 }
 
 std::string WargearExt::GetDebugString() const

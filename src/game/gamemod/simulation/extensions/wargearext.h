@@ -13,8 +13,10 @@
 // item into the freed place. Two items conflict by WargearSlotsConflict (not strict), and an
 // item conflicts with itself, so equipping a worn item equips it again.
 //
-// The worn items are not saved here: a squad's equipped list is (SquadWargearExt), and its
-// members get their items back from it. Simulation thread.
+// Saved as the data chunk "WGEX" version 1: the worn items in list order, each a WargearItemRef
+// (by blueprint name); an item the database no longer has is dropped. After a load the entity
+// wears exactly what it saved (the defaults are not put back over it); an entity loaded without
+// the chunk gets its missing defaults. Simulation thread.
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +35,10 @@ class Wargear;
 class WargearExt : public EntityExtension, public WargearRecord
 {
 public:
+    static constexpr uint32_t kSaveVersion = 1;
+    // The most worn items a save may hold.
+    static constexpr uint32_t kMaxSavedItems = 64;
+
     explicit WargearExt(EntityController& controller);
     ~WargearExt() override;
     static std::unique_ptr<Extension> Make(EntityController& controller,
@@ -47,6 +53,12 @@ public:
     void OnEvent(const SimEvent& event) override;
     // "Equipped Wargear:\n", then each worn item's file name and "\n".
     std::string GetDebugString() const override;
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    // Reads everything before it keeps anything; a damaged chunk, a count the chunk cannot
+    // hold, too many items or an unknown version leave the extension as it was (false or the
+    // reader's exception). The items are put on when the load ends (event 21).
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     // Removes what conflicts with the item, then wears it; nothing for null.
     void EquipWargear(const PropertyBagGroup* wargear);
@@ -111,6 +123,9 @@ private:
     std::vector<Effect> m_effects;
     bool m_inTakeHit = false;
     bool m_showMeleeVisuals = true;
+    // The worn items a load read, put on at the load's end.
+    std::vector<const PropertyBagGroup*> m_loaded;
+    bool m_hasLoaded = false;
 };
 
 // What the entities wear: how many wear anything, and how many items in all.

@@ -2,13 +2,44 @@
 
 #include <string>
 
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simconversions.h"
+#include "engine/debug/content.h"
+#include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 
-// The weapon, hardpoint, consumable and action keys are read later.
 const PropertyBagKey SlotItemBag::kKey{"slot_item_bag", true};
 
-void SlotItemBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
+namespace
+{
+constexpr int kMessageNote = 0;
+constexpr int kMessageError = 1;
+constexpr int kContentBlueprint = 2;
+constexpr size_t kMaxNameLength = 259;
+
+bool HasWeaponData(const PropertyBagGroup* weapon)
+{
+    return weapon != nullptr && weapon->GetType() == WeaponBag::kGroupType &&
+           Query<WeaponBag>(*weapon) != nullptr;
+}
+}  // namespace
+
+const SlotItemBag* FindSlotItemBag(const PropertyBagGroup* group)
+{
+    return group != nullptr && group->GetType() == SlotItemBag::kGroupType
+               ? Query<SlotItemBag>(*group)
+               : nullptr;
+}
+
+const CombatExtInfo::WeaponEntry* SlotItemBag::GetAccessoryWeapon() const
+{
+    return hasWeapon && weapon.type == CombatExtInfo::kTypeAccessory ? &weapon : nullptr;
+}
+
+void SlotItemBag::Load(AttributesInterface& attributes, const PropertyBagGroup& group)
 {
     prop::GetIntWithDefault(attributes, "slot_size", 1, slotSize);
     prop::GetIntWithDefault(attributes, "item_uses", 0, itemUses);
@@ -16,8 +47,45 @@ void SlotItemBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     prop::GetFloatWithDefault(attributes, "recharge_time", 0.0f, 10000.0f, 0.0f, seconds);
     rechargeTime = SecondsToTicks()(seconds);
 
+    ReadUIInfoTexts(ui, attributes, "ui_info");
+    static constexpr const char* kRatings[] = {"vs_infantry", "vs_lightarmor", "vs_heavyarmor",
+                                               "vs_structures"};
+    attributes.EnterTable("ui_unit_ratings");
+    for (size_t i = 0; i < unitRatings.size(); ++i)
+    {
+        prop::GetFloatWithDefault(attributes, kRatings[i], -9.9f, 9.9f, 0.0f, unitRatings[i]);
+    }
+    attributes.LeaveTable();
+    ReadSpeechBlock(speech, attributes, "speech");
+    prop::GetStringWithDefault(attributes, "package_icon", "", kMaxPackageIconLength, packageIcon);
+
+    attributes.EnterTable("weapon");
+    hasWeapon = LoadWeaponEntry(attributes, weapon);
+    attributes.LeaveTable();
+    if (!hasWeapon)
+    {
+        weapon = CombatExtInfo::WeaponEntry{};
+    }
+
+    std::string consumable;
+    prop::GetStringWithDefault(attributes, "consumable_type", "", kMaxNameLength, consumable);
+    consumableType = nullptr;
+    if (!consumable.empty())
+    {
+        const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+        consumableType = groups != nullptr ? groups->GetGroup(consumable) : nullptr;
+        if (consumableType == nullptr)
+        {
+            dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+                                  "Error loading SlotItemBag (%s), file may not exist or have "
+                                  "problems loading.",
+                                  consumable.c_str());
+        }
+    }
+    prop::GetIntWithDefault(attributes, "hardpoint", 0, 100, 0, hardpoint);
+
     std::string owner;
-    prop::GetStringWithDefault(attributes, "owner_type", "squad", 255, owner);
+    prop::GetStringWithDefault(attributes, "owner_type", "", 255, owner);
     if (owner == "player")
     {
         ownerType = OT_Player;
@@ -32,8 +100,12 @@ void SlotItemBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
         ownerType = OT_Squad;
     }
 
+    attributes.EnterTable("on_add_actions");
+    LoadActionList(onAddActions, attributes, ActionInfoRegistry::Global(), true);
+    attributes.LeaveTable();
+
     prop::GetBoolWithDefault(attributes, "is_entity_user", false, isEntityUser);
-    if (isEntityUser && ownerType == OT_Player)
+    if (isEntityUser && ownerType != OT_Squad)
     {
         prop::Warning(attributes,
                       "Warning: is_entity_user flag cannot be ON because it is only applicable "
@@ -49,4 +121,83 @@ void SlotItemBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     prop::GetIntWithDefault(attributes, "can_stack_max", 1, canStackMax);
     prop::GetIntWithDefault(attributes, "replenish_multiplier", 1, replenishMultiplier);
     prop::GetBoolWithDefault(attributes, "remove_if_empty", true, removeIfEmpty);
+}
+
+void SlotItemBag::PostLoadValidate(const PropertyBagGroup& group)
+{
+    const char* file = group.GetFilename().c_str();
+    ValidateActionList(ActionInfoRegistry::Global(), group, onAddActions);
+    if (hasWeapon && !HasWeaponData(weapon.weapon))
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+                              "weapon property bag %s is invalid",
+                              weapon.weapon != nullptr ? weapon.weapon->GetFilename().c_str() : "");
+        hasWeapon = false;
+        weapon = CombatExtInfo::WeaponEntry{};
+    }
+    if (hasWeapon)
+    {
+        if (ownerType == OT_Player && weapon.type == CombatExtInfo::kTypeSquad)
+        {
+            dbContent::LogMessage(kMessageNote, kContentBlueprint, file,
+                                  "Warning: owner_type 'player' is invalid for a squad weapon "
+                                  "item. assuming 'squad', for SlotItem: '%s'",
+                                  file);
+            ownerType = OT_Squad;
+        }
+        if (weapon.type != CombatExtInfo::kTypeSquad &&
+            weapon.type != CombatExtInfo::kTypeAccessory)
+        {
+            dbContent::LogMessage(kMessageNote, kContentBlueprint, file,
+                                  "Warning: weapon type is invalid (must be squad or accessory "
+                                  "weapon) for SlotItem: '%s'",
+                                  file);
+        }
+    }
+    if (consumableType == nullptr)
+    {
+        return;
+    }
+    const SlotItemBag* next = FindSlotItemBag(consumableType);
+    if (next == nullptr)
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+                              "Error loading SlotItemBag (%s), file exists but PBG was not "
+                              "proper type.",
+                              consumableType->GetFilename().c_str());
+        return;
+    }
+    // Follow the chain of kinds: it must end before it comes back here.
+    const PropertyBagGroup* reached = consumableType;
+    for (int32_t step = 0; step < kMaxConsumableChain; ++step)
+    {
+        if (reached == &group)
+        {
+            dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+                                  "Error loading SlotItemBag (%s), circular reference found - "
+                                  "setting consumable type to NULL.",
+                                  file);
+            consumableType = nullptr;
+            return;
+        }
+        const SlotItemBag* bag = FindSlotItemBag(reached);
+        if (bag == nullptr || bag->consumableType == nullptr)
+        {
+            return;
+        }
+        reached = bag->consumableType;
+    }
+    dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+                          "Error loading SlotItemBag (%s), type hierarchy too deep, possible "
+                          "circular reference error - setting consumable type to NULL.",
+                          file);
+    consumableType = nullptr;
+}
+
+void SlotItemBag::CollectDependencies(IPBGDependencyCollector& collector) const
+{
+    if (hasWeapon && weapon.weapon != nullptr)
+    {
+        collector.AddGroup(weapon.weapon);
+    }
 }

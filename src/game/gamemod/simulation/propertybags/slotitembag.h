@@ -5,14 +5,23 @@
 //
 //   slot_item_bag = { slot_size = 1, item_uses = 3, recharge_time = 5, owner_type = "squad",
 //                     is_entity_user = false, can_stack = true, can_stack_max = 3,
-//                     replenish_multiplier = 1, remove_if_empty = true }
+//                     replenish_multiplier = 1, remove_if_empty = true, hardpoint = 0,
+//                     weapon = { weapon = "weapons\\frag_grenade", type = "accessory" },
+//                     consumable_type = "slot_item\\grenade_pouch", on_add_actions = {} }
 //
-// The weapon entry, hardpoint, consumable type and on-add actions are read with the slot-item
-// issue; the keys here are what the containers count.
+// An item may carry a weapon (a squad or accessory weapon that goes onto "hardpoint" of its
+// user) and be a kind of another item ("consumable_type"); chains of kinds that loop are cut at
+// post-load. Malformed values are corrected with a content warning; loading goes on.
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "engine/corvane/propertysystem/propertybag.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/propertybags/combatextinfo.h"
+#include "game/gamemod/simulation/propertybags/speechblock.h"
+#include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
 class PropertyBagGroup;
 
@@ -25,10 +34,22 @@ public:
         OT_Player = 2,
     };
     static constexpr int32_t kUnlimitedUses = -1;
+    // How far a chain of consumable types is followed before it counts as a loop.
+    static constexpr int32_t kMaxConsumableChain = 1000;
+    static constexpr size_t kMaxPackageIconLength = 255;
 
     static const PropertyBagKey kKey;
 
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    // The on-add actions, the weapon entry's weapon and kind, then the consumable chain.
+    void PostLoadValidate(const PropertyBagGroup& group) override;
+    // The weapon entry's weapon.
+    void CollectDependencies(IPBGDependencyCollector& collector) const override;
+
+    // The weapon entry when the item has one, else null.
+    const CombatExtInfo::WeaponEntry* GetWeapon() const { return hasWeapon ? &weapon : nullptr; }
+    // The accessory weapon entry (weapon type 2), else null.
+    const CombatExtInfo::WeaponEntry* GetAccessoryWeapon() const;
 
     int32_t slotSize = 1;
     int32_t itemUses = 0;      // kUnlimitedUses for unlimited
@@ -39,4 +60,16 @@ public:
     int32_t canStackMax = 1;
     int32_t replenishMultiplier = 1;
     bool removeIfEmpty = true;
+    UIInfoData ui;
+    std::array<float, 4> unitRatings{};  // vs infantry, light armour, heavy armour, structures
+    SpeechBlock speech;
+    std::string packageIcon;
+    bool hasWeapon = false;
+    CombatExtInfo::WeaponEntry weapon;
+    const PropertyBagGroup* consumableType = nullptr;  // another slot item, or null
+    int32_t hardpoint = 0;
+    ActionList onAddActions;
 };
+
+// The slot-item bag of the group, or null (null group, another type, no bag).
+const SlotItemBag* FindSlotItemBag(const PropertyBagGroup* group);

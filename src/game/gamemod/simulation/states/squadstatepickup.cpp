@@ -74,7 +74,7 @@ Entity* SquadStatePickup::GetItem() const
     Entity* item =
         m_itemID != 0 && g_World != nullptr ? g_World->GetEntityFromID(m_itemID) : nullptr;
     const WargearDropExt* drop = item != nullptr ? WargearDropExt::Of(*item) : nullptr;
-    return drop != nullptr && !drop->IsTaken() ? item : nullptr;
+    return drop != nullptr && drop->GetRemovalCountdown() < 0 ? item : nullptr;
 }
 
 bool SquadStatePickup::IsWithinReach() const
@@ -183,8 +183,8 @@ int32_t SquadStatePickup::OnPickup(const Event& event)
                 IsWithinHandOver(leader->GetPosition(), HorizontalSize(kUnitScale),
                                  item->GetPosition(), HorizontalSize(kUnitScale)))
             {
-                WargearDropExt::Of(*item)->HandOver(*leader,
-                                                    g_World->GetPlayerFromID(leader->GetOwnerID()));
+                WargearDropExt::Of(*item)->Pickup(g_World->GetPlayerFromID(leader->GetOwnerID()),
+                                                  leader);
                 return END_STATE;
             }
             return m_processor.Update() ? END_STATE : NO_TRANSITION;

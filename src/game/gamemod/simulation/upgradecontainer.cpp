@@ -1,4 +1,4 @@
-#include "game/gamemod/mod/upgradecontainer.h"
+#include "game/gamemod/simulation/upgradecontainer.h"
 
 #include <algorithm>
 
@@ -7,12 +7,12 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/target/target.h"
+#include "engine/corvane/world.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/playerupgrades.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
@@ -64,17 +64,16 @@ UpgradeContainer::~UpgradeContainer()
     UpdatePlayerCounts(false);
 }
 
-ModPlayer* UpgradeContainer::FindPlayer() const
+PlayerUpgrades* UpgradeContainer::FindPlayer() const
 {
-    ModWorld* world = ModWorld::Instance();
-    return world != nullptr && m_playerID != ::Player::InvalidID
-               ? dynamic_cast<ModPlayer*>(world->GetPlayerFromID(m_playerID))
+    return g_World != nullptr && m_playerID != ::Player::InvalidID
+               ? PlayerUpgrades::Of(g_World->GetPlayerFromID(m_playerID))
                : nullptr;
 }
 
 void UpgradeContainer::Adjust(const PropertyBagGroup* upgrade, bool completed, bool raise) const
 {
-    if (ModPlayer* player = FindPlayer(); player != nullptr && upgrade != nullptr)
+    if (PlayerUpgrades* player = FindPlayer(); player != nullptr && upgrade != nullptr)
     {
         player->AdjustUpgradeCount(upgrade->GetID(), completed, raise);
     }
@@ -130,7 +129,7 @@ int32_t UpgradeContainer::CanApply(const PropertyBagGroup* upgrade) const
     }
     if (bag->globalMaxLimit > 0)
     {
-        const ModPlayer* player = FindPlayer();
+        const PlayerUpgrades* player = FindPlayer();
         if (player == nullptr ||
             static_cast<int64_t>(player->GetUpgradeCount(upgrade->GetID(), true)) +
                     player->GetUpgradeCount(upgrade->GetID(), false) >=
@@ -274,4 +273,19 @@ void UpgradeContainer::GetSyncToken(CRCBlock& block) const
         }
     }
     PopCRCSection(block);
+}
+
+std::string UpgradeContainer::GetDebugString() const
+{
+    std::string text = "Queued:\n";
+    for (const PropertyBagGroup* upgrade : m_queued)
+    {
+        text += upgrade->GetFilename() + "\n";
+    }
+    text += "Completed:\n";
+    for (const PropertyBagGroup* upgrade : m_completed)
+    {
+        text += upgrade->GetFilename() + "\n";
+    }
+    return text;
 }

@@ -2,18 +2,19 @@
 
 // The upgrades an owner (a player, an entity or a squad) has queued and completed, the
 // wargear it ever applied, and the upgrade limits. Each container feeds its player's counts of
-// queued and completed upgrades (ModPlayer::AdjustUpgradeCount). The player is kept by id and
+// queued and completed upgrades (PlayerUpgrades::AdjustUpgradeCount). The player is kept by id and
 // looked up when a count moves, so a container that outlives its player (as at the world's
 // teardown) touches nothing. Simulation thread.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/target/ownerpointer.h"
 
 class CRCBlock;
-class ModPlayer;
+class PlayerUpgrades;
 class PropertyBagGroup;
 class UpgradeBag;
 class UpgradeExtInfo;
@@ -51,6 +52,9 @@ public:
     size_t CountQueued(const PropertyBagGroup* upgrade) const;
     size_t CountUpgrade(const PropertyBagGroup* upgrade) const;
     bool IsWargearOwned(const PropertyBagGroup* upgrade) const;
+    // In the order they completed.
+    const std::vector<const PropertyBagGroup*>& GetCompleted() const { return m_completed; }
+    const std::vector<const PropertyBagGroup*>& GetQueued() const { return m_queued; }
     // Moves every count from the old player to the new one.
     void SetOwnerPlayer(uint32_t playerID);
     uint32_t GetPlayerID() const { return m_playerID; }
@@ -60,9 +64,11 @@ public:
     // "Type: UpgradeContainer": "Player" (when there is one), "UpgradesQueued",
     // "UpgradesCompleted", then the queued and completed upgrade ids folded in.
     void GetSyncToken(CRCBlock& block) const;
+    // "Queued:" and "Completed:", each followed by its upgrades' file names, one a line.
+    std::string GetDebugString() const;
 
 private:
-    ModPlayer* FindPlayer() const;
+    PlayerUpgrades* FindPlayer() const;
     void UpdatePlayerCounts(bool raise) const;
     void Adjust(const PropertyBagGroup* upgrade, bool completed, bool raise) const;
 
