@@ -293,3 +293,56 @@ TEST_F(AbilityQueriesTest, OutlineAimAndTheFiredMark)
     EXPECT_TRUE(instance->HasFired());
 }
 }  // namespace
+
+namespace
+{
+class SquadCastTest : public abilitytest::AbilityWorld
+{
+protected:
+    void SetUp() override
+    {
+        AbilityWorld::SetUp();
+        m_folder.Write("EBPs/plain.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "moving_ext = { speed_max = 4, rotation_rate = 270 }\n");
+        m_folder.Write("SBPs/heroes.attr",
+                       "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n"
+                       "squad_ability_ext = { abilities = { \"ability\\flare\" } }\n");
+        WriteAbility("flare",
+                     "activation = \"targeted\", squad_caster = \"squad\", recharge_time = 30, "
+                     "targeted = { target = \"position\", range = 35 }, action_list = { "
+                     "start_target_actions = { <actions\\ability\\delay> { delay = 1 } } }");
+        Begin();
+        squad = m_world->CreateSquad(Group("sbps\\heroes"), kVendrake);
+        for (int i = 0; i < 2; ++i)
+        {
+            squad->AddEntity(*SpawnAt("ebps\\plain", kVendrake, static_cast<float>(i), 0.0f));
+        }
+    }
+    Squad* squad = nullptr;
+};
+
+// A squad-cast targeted ability (the sample hero's flare) ordered for a squad whose members have
+// no ability extension of their own: the squad casts, the state finishes and counts the run.
+TEST_F(SquadCastTest, ASquadCastAbilityRunsToItsEnd)
+{
+    WorldCommand command(SCMD_Ability, WorldCommand::PT_Immediate, kVendrake);
+    command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+    AbilityCommandData data;
+    data.abilityID = Group("ability\\flare")->GetID();
+    data.flag = true;
+    data.target.SetPosition({6.0f, 0.0f, 6.0f});
+    ASSERT_TRUE(PackCustomData(command, data));
+    m_world->DoCommand(command);
+    auto* state = dynamic_cast<SquadStateAbility*>(squad->GetController()->QIState(SSID_Ability));
+    ASSERT_TRUE(state != nullptr && state->IsActive());
+    EXPECT_EQ(state->GetSquadCaster(), squad->GetID());
+    for (int tick = 0; tick < 200 && state->IsActive(); ++tick)
+    {
+        Step(1);
+    }
+    EXPECT_FALSE(state->IsActive());
+    EXPECT_TRUE(state->IsCompleted());
+    EXPECT_EQ(state->GetFinishedCount(), 1u);
+}
+}  // namespace

@@ -327,6 +327,7 @@ int32_t SquadStateAbility::Begin(const WorldCommand* command)
     m_completed = false;
     m_triggered = false;
     m_started = false;
+    m_finishCounted = false;
     FindAbilityCasters();
     Target self;
     self.SetSquad(GetSquad());
@@ -487,7 +488,11 @@ void SquadStateAbility::SetUpAbilityChain()
 
 int32_t SquadStateAbility::FinishAbility()
 {
-    m_finishedCount += m_completed ? 0u : 1u;
+    if (!m_finishCounted)
+    {
+        ++m_finishedCount;
+        m_finishCounted = true;
+    }
     m_completed = true;
     m_triggered = true;
     m_started = true;

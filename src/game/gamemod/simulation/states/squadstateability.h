@@ -135,4 +135,5 @@ private:
     bool m_skip = false;
     bool m_observing = false;
     uint32_t m_finishedCount = 0;
+    bool m_finishCounted = false;
 };
