@@ -13,9 +13,12 @@
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/actions/gameeventaction.h"
+#include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/actions/stopabilityaction.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 
 namespace
 {
@@ -26,6 +29,8 @@ struct EventLog : GameEventSys::Listener
 {
     void OnGameEvent(const GameEventSys::Event& event) override
     {
+        codes.push_back(event.code);
+        players.push_back(event.player);
         if (const auto* custom = dynamic_cast<const CustomUIGameEvent*>(&event))
         {
             parameters.push_back(custom->parameter);
@@ -34,6 +39,8 @@ struct EventLog : GameEventSys::Listener
     }
     std::vector<int32_t> parameters;
     std::vector<int32_t> types;
+    std::vector<int32_t> codes;
+    std::vector<const Player*> players;
 };
 
 class AbilityActionsTest : public abilitytest::AbilityWorld
@@ -50,6 +57,11 @@ protected:
                      "activation = \"toggled\", squad_caster = \"squad\", targeted = { target = "
                      "\"squad\" }, recharge_time = 2, action_list = { start_self_actions = { "
                      "<actions\\ability\\delay> { delay = 100 } } }");
+        WriteAbility("shout",
+                     "activation = \"targeted\", squad_caster = \"squad\", targeted = { target = "
+                     "\"position\" }, action_list = { start_target_actions = { "
+                     "<actions\\upgrade\\trigger_kicker_action> { kicker_message = { message = "
+                     "\"Ambush!\" } }, <actions\\speech\\speech_expression_action> {} } }");
         Begin();
         m_events.AddListener(&log);
     }
@@ -130,5 +142,47 @@ TEST_F(AbilityActionsTest, StopAbilityStopsTheRunningInstance)
     stop.abilityToStop = Group("ability\\watch");
     stop.Execute(ConstOwnerPointer(), onSquad, DefaultActionExecuteContext());
     EXPECT_NE(toggle->GetAbilityState(), Ability::kRunning);
+}
+}  // namespace
+
+namespace
+{
+// Speech: a warning at a position goes out with no player; an expression needs a squad, and a
+// list without codes refuses every target. A kicker block without colour or kind takes the
+// defaults and goes to the owner's player.
+TEST_F(AbilityActionsTest, SpeechAndKickerEvents)
+{
+    Target spot;
+    spot.SetPosition({5.0f, 0.0f, 5.0f});
+    SpeechWarningAction warning;
+    EXPECT_FALSE(warning.CheckTarget(ConstOwnerPointer(), spot)) << "no codes";
+    warning.codes.SetFirst(ParseSpeechCode("gre"));
+    warning.warningRadius = 30.0f;
+    ASSERT_TRUE(warning.CheckTarget(ConstOwnerPointer(), spot));
+    warning.Execute(ConstOwnerPointer(), spot, DefaultActionExecuteContext());
+    ASSERT_EQ(log.codes, std::vector<int32_t>{kGameEventSpeechWarning});
+    EXPECT_EQ(log.players.back(), nullptr);
+
+    const ActionList& list = RequireAbilityBag(*Group("ability\\shout"))->startTargetActions;
+    ASSERT_EQ(list.size(), 2u);
+    const auto* kicker = dynamic_cast<const TriggerKickerAction*>(list[0]);
+    const auto* expression = dynamic_cast<const SpeechExpressionAction*>(list[1]);
+    ASSERT_TRUE(kicker != nullptr && expression != nullptr);
+    EXPECT_EQ(kicker->kicker.colour, KickerMessage::kDefaultColour);
+    EXPECT_EQ(kicker->kicker.kickerType, Dictionary::Instance().GetKey("default_kicker"));
+    EXPECT_FALSE(expression->CheckTarget(ConstOwnerPointer(), spot)) << "no speech_codes node";
+    SpeechExpressionAction squadLine;
+    squadLine.codes.SetFirst(ParseSpeechCode("atk"));
+    EXPECT_FALSE(squadLine.CheckTarget(ConstOwnerPointer(), spot)) << "no squad";
+    Squad* squad = m_world->CreateSquad(Group("sbps\\guards"), kVendrake);
+    squad->AddEntity(*SpawnAt("ebps\\post", kVendrake, 0.0f, 0.0f));
+    Target onSquad;
+    onSquad.SetSquad(*squad);
+    EXPECT_TRUE(squadLine.CheckTarget(ConstOwnerPointer(), onSquad));
+
+    Entity* caster = SpawnAt("ebps\\post", kVendrake, 1.0f, 0.0f);
+    kicker->Execute(ConstOwnerPointer(caster), spot, DefaultActionExecuteContext());
+    EXPECT_EQ(log.codes.back(), kGameEventKickerMessage);
+    EXPECT_EQ(log.players.back(), m_world->GetPlayerFromID(kVendrake));
 }
 }  // namespace

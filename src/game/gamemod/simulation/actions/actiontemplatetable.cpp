@@ -66,6 +66,7 @@
 #include "game/gamemod/simulation/actions/setstanceaction.h"
 #include "game/gamemod/simulation/actions/settransformaction.h"
 #include "game/gamemod/simulation/actions/specialattackaction.h"
+#include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/actions/stopabilityaction.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
 #include "game/gamemod/simulation/actions/tauntactioninfo.h"
@@ -188,7 +189,8 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\convert_target", "ConvertTargetActionInfo", nullptr, 1},          // 74
     {"actions\\ability\\find_open_space_action", "FindOpenSpaceActionInfo", nullptr, 1},  // 75
     {"actions\\ability\\repeat_action", "RepeatActionInfo", &Make<RepeatActionInfo>, 1},  // 76
-    {"actions\\upgrade\\trigger_kicker_action", "TriggerKickerAction", nullptr, 1},       // 77
+    {"actions\\upgrade\\trigger_kicker_action", "TriggerKickerAction", &Make<TriggerKickerAction>,
+     1},  // 77
     {"actions\\wargear\\apply_modifiers", "WargearApplyModifiersAction",
      &Make<WargearApplyModifiersAction>, 1},  // 78
     {"actions\\ability\\modify_energy_action", "ModifyEnergyAction", &Make<ModifyEnergyAction>,
@@ -229,9 +231,12 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\disable_object_cover_action", "DisableObjectCoverInfo", nullptr, 1},  // 100
     {"actions\\ability\\spawn_tunnel", "SpawnTunnelActionInfo", nullptr, 1},                  // 101
     {"actions\\ability\\teleport_action", "TeleportAction", &Make<TeleportAction>, 1},        // 102
-    {"actions\\speech\\speech_warning_action", "SpeechWarningAction", nullptr, 1},            // 103
-    {"actions\\speech\\speech_expression_action", "SpeechExpressionAction", nullptr, 1},      // 104
-    {"actions\\speech\\speech_vehicle_action", "SpeechVehicleAction", nullptr, 1},            // 105
+    {"actions\\speech\\speech_warning_action", "SpeechWarningAction", &Make<SpeechWarningAction>,
+     1},  // 103
+    {"actions\\speech\\speech_expression_action", "SpeechExpressionAction",
+     &Make<SpeechExpressionAction>, 1},  // 104
+    {"actions\\speech\\speech_vehicle_action", "SpeechVehicleAction", &Make<SpeechVehicleAction>,
+     1},  // 105
     {"actions\\ability\\validation_action", "ValidationActionInfo", &Make<ValidationActionInfo>,
      1},                                                                                   // 106
     {"actions\\ability\\on_self_action", "OnSelfActionInfo", &Make<OnSelfActionInfo>, 1},  // 107
