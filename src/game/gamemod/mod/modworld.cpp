@@ -55,6 +55,7 @@
 #include "game/gamemod/simulation/states/meleestate.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
+#include "game/gamemod/simulation/states/squadstateability.h"
 #include "game/gamemod/simulation/states/squadstatepatrol.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/states/statemelee.h"
@@ -929,6 +930,17 @@ std::string ModWorld::DescribeMatchState() const
         }
     }
     line += db::Format(", garrisoned %u (%u at combat slots)", garrisoned, seated);
+    // Squad abilities carried out to their end.
+    uint32_t abilitiesCast = 0;
+    for (const Squad* squad : GetSquadsInIdOrder())
+    {
+        const auto* ability = squad->GetController() != nullptr
+                                  ? dynamic_cast<const SquadStateAbility*>(
+                                        squad->GetController()->QIState(SSID_Ability))
+                                  : nullptr;
+        abilitiesCast += ability != nullptr ? ability->GetFinishedCount() : 0u;
+    }
+    line += db::Format(", squad abilities cast %u", abilitiesCast);
     return line + DescribeScriptState();
 }
 

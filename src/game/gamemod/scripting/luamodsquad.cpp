@@ -19,6 +19,7 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "shared/velloc/binding/luabind.h"
@@ -136,6 +137,34 @@ int SquadGetActiveCommand(const Squad* squad)
     return state->GetStateID();
 }
 
+// The HUD overrides of a squad's decorator and minimap indicator.
+SquadUIExt& RequireSquadUI(const Squad* squad, const char* function)
+{
+    SquadUIExt* ui = FindSquadUIExt(squad);
+    if (ui == nullptr)
+    {
+        ThrowLuaBindingException("%s: the squad has no squad_ui_ext", function);
+    }
+    return *ui;
+}
+
+void EnableSquadDecorator(const Squad* squad, bool shown)
+{
+    RequireSquadUI(squad, "UI_EnableSquadDecorator")
+        .SetDecoratorOverride(shown ? SquadUIExt::kDecoratorShown : SquadUIExt::kDecoratorHidden);
+}
+
+void ResetSquadDecorator(const Squad* squad)
+{
+    RequireSquadUI(squad, "UI_ResetSquadDecorator")
+        .SetDecoratorOverride(SquadUIExt::kDecoratorByBlueprint);
+}
+
+void EnableSquadMinimapIndicator(const Squad* squad, bool shown)
+{
+    RequireSquadUI(squad, "UI_EnableSquadMinimapIndicator").SetMinimapIndicator(shown);
+}
+
 const LuaConstant kConstants[] = {
     {"SQUADSTATEID_Idle", 0},
     {"SQUADSTATEID_Move", 1},
@@ -172,5 +201,8 @@ bool LuaModSquad::Register(Velloc& state)
     bind("Squad_GetHealth", &SquadGetHealth);
     bind("Squad_GetHealthMax", &SquadGetHealthMax);
     bind("Squad_GetActiveCommand", &SquadGetActiveCommand);
+    bind("UI_EnableSquadDecorator", &EnableSquadDecorator);
+    bind("UI_ResetSquadDecorator", &ResetSquadDecorator);
+    bind("UI_EnableSquadMinimapIndicator", &EnableSquadMinimapIndicator);
     return true;
 }

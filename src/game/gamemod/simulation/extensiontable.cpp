@@ -43,6 +43,7 @@
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
+#include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
@@ -228,7 +229,7 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
      &SquadActionApplyExt::Make},
     {SEXTID_MoveType, "SquadMoveTypeExt", 6, &Always, SquadPlaceholder},
     {SEXTID_Holdable, "SquadHoldableExt", 4, &HasKey<kSquadHoldable>, &SquadHoldableExt::Make},
-    {SEXTID_UI, "SquadUIExt", 0, &HasKey<kSquadUI>, SquadPlaceholder},
+    {SEXTID_UI, "SquadUIExt", 0, &HasKey<kSquadUI>, &SquadUIExt::Make},
     {SEXTID_Attention, "SquadAttentionExt", 2, &Always, &SquadAttentionExt::Make},
     {SEXTID_Jump, "SquadJumpExt", 2, &HasKey<kSquadJump>, SquadPlaceholder},
     {SEXTID_Leveling, "SquadLevelingExt", 0, &HasKey<kSquadLeveling>, SquadPlaceholder},

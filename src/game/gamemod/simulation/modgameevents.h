@@ -252,3 +252,26 @@ struct ProjectileGameEvent : GameEventSys::Event
     int32_t countdown;
     float areaRadius;
 };
+
+// GE_CustomUIEvent: what a running ability or upgrade tells the UI at its start or end: the
+// event type ("fireup" 0, "leadership" 1, "sniped" 2, "heroic_charge" 3, "artillery_set" 5,
+// other 6), the begin or end parameter, the owner as a target, the action's target and the
+// extra parameter.
+struct CustomUIGameEvent : GameEventSys::Event
+{
+    CustomUIGameEvent(const Player* owner, int32_t type, int32_t param, const Target& ownerTarget,
+                      const Target& actionTarget, float extra)
+        : Event(GameEventSys::GE_CustomUIEvent, owner),
+          eventType(type),
+          parameter(param),
+          owner(ownerTarget),
+          target(actionTarget),
+          extraParameter(extra)
+    {
+    }
+    int32_t eventType;
+    int32_t parameter;
+    Target owner;
+    Target target;
+    float extraParameter;
+};

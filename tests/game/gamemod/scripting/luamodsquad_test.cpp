@@ -16,9 +16,12 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "support/sampleblueprints.h"
 
@@ -167,5 +170,33 @@ TEST_F(SquadLibraryTest, ErrorsAndWorldQueries)
     EXPECT_EQ(m_world->GetAlliance().GetGameTeamID(kFirst), 7);
     EXPECT_EQ(player->GetOnlineLevel(), 3);
     EXPECT_NE(player->GetRaceID(), RaceBag::kNoRace);
+}
+}  // namespace
+
+namespace
+{
+// The HUD overrides: hiding the decorator, then resetting it, gives the blueprint's
+// "show_decorator" back; the minimap indicator follows its switch. The extension copies the
+// blueprint's UI info and writes only its section into the sync token.
+TEST_F(SquadLibraryTest, DecoratorAndMinimapOverrides)
+{
+    ASSERT_EQ(Run("s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0))"), "");
+    const Squad* squad = m_world->GetSquadsInIdOrder().back();
+    SquadUIExt* ui = FindSquadUIExt(squad);
+    ASSERT_NE(ui, nullptr);
+    EXPECT_TRUE(ui->IsDecoratorShown());
+    EXPECT_EQ(Run("UI_EnableSquadDecorator(s, false)"), "");
+    EXPECT_FALSE(ui->IsDecoratorShown());
+    EXPECT_EQ(ui->GetDecoratorOverride(), SquadUIExt::kDecoratorHidden);
+    EXPECT_EQ(Run("UI_ResetSquadDecorator(s)"), "");
+    EXPECT_TRUE(ui->IsDecoratorShown());
+    EXPECT_EQ(ui->GetDecoratorOverride(), SquadUIExt::kDecoratorByBlueprint);
+    EXPECT_EQ(Run("UI_EnableSquadMinimapIndicator(s, false)"), "");
+    EXPECT_FALSE(ui->IsMinimapIndicatorShown());
+    EXPECT_FALSE(ui->SetDecoratorOverride(2));
+    EXPECT_EQ(ui->GetDecoratorOverride(), SquadUIExt::kDecoratorByBlueprint);
+    const SquadUIExtInfo* info = GetSquadUIExtInfoOrNull(squad->GetBlueprint());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(ui->GetUIInfo().iconName, info->ui.iconName);
 }
 }  // namespace

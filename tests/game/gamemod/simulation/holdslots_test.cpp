@@ -9,6 +9,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/math/rotation.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/actions/occupantactions.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/hold/combathold.h"
@@ -23,6 +24,7 @@
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/states/stategarrison.h"
 #include "holdworld.h"
+#include "testshotlinemap.h"
 
 namespace
 {
@@ -302,5 +304,85 @@ TEST_F(HoldSlotsTest, TheSlotManagerEdgeCases)
     ASSERT_TRUE(sim.world.DeleteEntity(Member(three, 1)->GetID()));
     Manager(hut).Update(nullptr, {});
     EXPECT_TRUE(Manager(hut).GetPlacementRequests().empty());
+}
+}  // namespace
+
+namespace
+{
+// The clear-slot count of a cast from a hold: lines from the four front slots to a target 20 m
+// ahead, two of them crossing closed cells; disabled slots and entrances never count.
+TEST_F(HoldSlotsTest, SlotsWithALineOfFireCountAgainstTheCasters)
+{
+    Entity* bunker = FourSlotBunker();
+    Target ahead;
+    ahead.SetPosition({0.0f, 0.0f, 20.0f});
+    {
+        simtest::TestShotLineMap map{256, 256};
+        map.closed = {{126, 138}, {127, 138}};  // x in [-2, 0) at z = 10
+        EXPECT_TRUE(CountHoldSlotsWithLineOfFire(ahead, 2, Slots(bunker)));
+        EXPECT_FALSE(CountHoldSlotsWithLineOfFire(ahead, 3, Slots(bunker)));
+        Slots(bunker).FindSlot(4)->DisableFor(10);
+        EXPECT_FALSE(CountHoldSlotsWithLineOfFire(ahead, 2, Slots(bunker)));
+        EXPECT_TRUE(CountHoldSlotsWithLineOfFire(ahead, 1, Slots(bunker)));
+        EXPECT_FALSE(CountHoldSlotsWithLineOfFire(Target(), 0, Slots(bunker)));
+    }
+    // Without a can-shoot map every enabled combat slot is clear: three of the four.
+    EXPECT_TRUE(CountHoldSlotsWithLineOfFire(ahead, 3, Slots(bunker)));
+    EXPECT_FALSE(CountHoldSlotsWithLineOfFire(ahead, 4, Slots(bunker)));
+}
+}  // namespace
+
+namespace
+{
+// A sub-action that notes the entities it runs on.
+struct RecordingAction final : ActionInfo
+{
+    bool Load(AttributesInterface&) override { return true; }
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target& target,
+                                    const ActionExecuteContext&) const override
+    {
+        targets.push_back(target.GetObjectID());
+        return nullptr;
+    }
+    mutable std::vector<uint32_t> targets;
+};
+
+// The occupant actions run their sub-actions once on each held member; the hold-slot form
+// first disables the slot nearest the executer, and a shorter time leaves a longer one alone.
+TEST_F(HoldSlotsTest, OccupantActionsReachEveryHeldMemberAndDisableTheNearestSlot)
+{
+    Entity* bunker = FourSlotBunker();
+    Squad* squad = MakeSquad(2);
+    GetEntityHoldExt(bunker)->LoadSquadImmediately(*squad, false, false);
+    sim.world.Simulate();
+    Entity* executer = sim.Spawn(soldier, kPlayerA, 1.5f, 8.0f);
+    Target onBunker;
+    onBunker.SetEntity(*bunker);
+    RecordingAction recorder;
+    OccupantDamageAction occupants;
+    occupants.subactions.push_back(&recorder);
+    occupants.Execute(ConstOwnerPointer(executer), onBunker, DefaultActionExecuteContext());
+    EXPECT_EQ(recorder.targets, squad->GetMemberIDs());
+
+    recorder.targets.clear();
+    HoldSlotAction slotAction;
+    slotAction.subactions.push_back(&recorder);
+    slotAction.disableTicks = 20;
+    slotAction.Execute(ConstOwnerPointer(executer), onBunker, DefaultActionExecuteContext());
+    EXPECT_EQ(recorder.targets, squad->GetMemberIDs());
+    HoldSlot* nearest = Slots(bunker).FindNearestSlot(executer->GetPosition());
+    ASSERT_NE(nearest, nullptr);
+    EXPECT_FALSE(nearest->IsEnabled());
+    EXPECT_EQ(nearest->GetDisableTimer(), 20);
+    slotAction.disableTicks = 5;
+    slotAction.Execute(ConstOwnerPointer(executer), onBunker, DefaultActionExecuteContext());
+    EXPECT_EQ(nearest->GetDisableTimer(), 20);
+    // No hold, or no entity executer: nothing runs.
+    recorder.targets.clear();
+    Target onSoldier;
+    onSoldier.SetEntity(*executer);
+    occupants.Execute(ConstOwnerPointer(executer), onSoldier, DefaultActionExecuteContext());
+    slotAction.Execute(ConstOwnerPointer(), onBunker, DefaultActionExecuteContext());
+    EXPECT_TRUE(recorder.targets.empty());
 }
 }  // namespace

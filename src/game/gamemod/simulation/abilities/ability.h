@@ -71,6 +71,10 @@ public:
     bool AreTargetStartActionsRunning() const;
     bool IsTargetInRange() const;
     bool AreActionsRunning() const { return !m_updater.IsEmpty(); }
+    // Set by the squad ability state when an artillery or accessory-weapon action of this use
+    // has fired (or timed out without firing, which counts alike).
+    void MarkFired() { m_fired = true; }
+    bool HasFired() const { return m_fired; }
 
     const PropertyBagGroup& GetBlueprint() const { return m_blueprint; }
     const AbilityBag& GetBag() const { return m_bag; }
@@ -116,4 +120,5 @@ private:
     bool m_deferredStop = false;
     bool m_deferredRefund = false;
     bool m_inUpdate = false;
+    bool m_fired = false;
 };

@@ -165,3 +165,89 @@ bool IsInitialRechargeDone(const AbilityContainer& container, const PropertyBagG
     return keeper == nullptr ||
            keeper->GetInitialRechargeState(&blueprint) != AbilityContainer::kInitialCounting;
 }
+
+Ability* FindAbilityInstance(const Entity& entity, const PropertyBagGroup& blueprint)
+{
+    const AbilityContainer* containers[2] = {nullptr, nullptr};
+    if (const AbilityExt* own = FindAbilityExt(&entity))
+    {
+        containers[0] = &own->GetAbilities();
+    }
+    const Squad* squad = GetEntitySquad(entity);
+    if (const SquadAbilityExt* shared = squad != nullptr ? FindSquadAbilityExt(squad) : nullptr)
+    {
+        containers[1] = &shared->GetAbilities();
+    }
+    for (const AbilityContainer* container : containers)
+    {
+        if (container != nullptr &&
+            container->GetAbilityStatus(&blueprint) != AbilityContainer::kReady)
+        {
+            return container->FindAbility(&blueprint);
+        }
+    }
+    return nullptr;
+}
+
+namespace
+{
+AbilityContainer* IfHolding(AbilityContainer* container, const PropertyBagGroup& blueprint)
+{
+    return container != nullptr &&
+                   container->GetAbilityStatus(&blueprint) != AbilityContainer::kReady
+               ? container
+               : nullptr;
+}
+}  // namespace
+
+AbilityContainer* FindSquadAbilityContainer(const PropertyBagGroup& blueprint, const Squad& squad)
+{
+    SquadAbilityExt* own = FindSquadAbilityExt(&squad);
+    if (AbilityContainer* found =
+            IfHolding(own != nullptr ? &own->GetAbilities() : nullptr, blueprint))
+    {
+        return found;
+    }
+    for (const Entity* member : GetSquadMembers(&squad, false))
+    {
+        AbilityExt* ext = FindAbilityExt(member);
+        if (AbilityContainer* found =
+                IfHolding(ext != nullptr ? &ext->GetAbilities() : nullptr, blueprint))
+        {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+AbilityContainer* GetOwnerAbilityContainer(const PropertyBagGroup& blueprint,
+                                           const ConstOwnerPointer& owner)
+{
+    switch (owner.GetKind())
+    {
+        case OwnerPointer::OP_Entity:
+        {
+            const Entity* entity = owner.GetEntity();
+            if (entity == nullptr)
+            {
+                return nullptr;
+            }
+            AbilityExt* own = FindAbilityExt(entity);
+            if (AbilityContainer* found =
+                    IfHolding(own != nullptr ? &own->GetAbilities() : nullptr, blueprint))
+            {
+                return found;
+            }
+            SquadAbilityExt* shared = FindSquadAbilityExt(GetEntitySquad(*entity));
+            return IfHolding(shared != nullptr ? &shared->GetAbilities() : nullptr, blueprint);
+        }
+        case OwnerPointer::OP_Squad:
+            return owner.GetSquad() != nullptr
+                       ? FindSquadAbilityContainer(blueprint, *owner.GetSquad())
+                       : nullptr;
+        case OwnerPointer::OP_Player:
+            return IfHolding(FindPlayerAbilityContainer(owner.GetPlayer()), blueprint);
+        default:
+            return nullptr;
+    }
+}

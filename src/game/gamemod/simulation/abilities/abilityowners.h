@@ -8,6 +8,7 @@
 
 #include "engine/corvane/target/ownerpointer.h"
 
+class Ability;
 class AbilityBag;
 class AbilityContainer;
 class AbilityExt;
@@ -35,3 +36,12 @@ AbilityContainer* GetCasterAbilityContainer(const ConstOwnerPointer& owner,
 float GetRechargeStep(const ConstOwnerPointer& owner, uint32_t abilityID);
 // False only while the blueprint's initial recharge counts in the container that keeps it.
 bool IsInitialRechargeDone(const AbilityContainer& container, const PropertyBagGroup& blueprint);
+// The running or recharging instance of the blueprint: in the entity's own container, else in
+// its squad's; null when neither holds one that is not Ready.
+Ability* FindAbilityInstance(const Entity& entity, const PropertyBagGroup& blueprint);
+// The container running or recharging the blueprint for the owner: an entity's own, else its
+// squad's; a squad's own, else the first member's (member order); a player's own. Null when
+// none holds a not-Ready ability of it.
+AbilityContainer* GetOwnerAbilityContainer(const PropertyBagGroup& blueprint,
+                                           const ConstOwnerPointer& owner);
+AbilityContainer* FindSquadAbilityContainer(const PropertyBagGroup& blueprint, const Squad& squad);

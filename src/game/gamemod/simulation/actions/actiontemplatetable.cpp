@@ -42,6 +42,7 @@
 #include "game/gamemod/simulation/actions/functional/removetargetaction.h"
 #include "game/gamemod/simulation/actions/functional/setsimvariableaction.h"
 #include "game/gamemod/simulation/actions/functional/teleporttargetaction.h"
+#include "game/gamemod/simulation/actions/gameeventaction.h"
 #include "game/gamemod/simulation/actions/generatewargeardropaction.h"
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
@@ -50,6 +51,7 @@
 #include "game/gamemod/simulation/actions/knockbackaction.h"
 #include "game/gamemod/simulation/actions/modifycrushobbactioninfo.h"
 #include "game/gamemod/simulation/actions/modifyenergyaction.h"
+#include "game/gamemod/simulation/actions/occupantactions.h"
 #include "game/gamemod/simulation/actions/offmapartilleryaction.h"
 #include "game/gamemod/simulation/actions/onselfactioninfo.h"
 #include "game/gamemod/simulation/actions/outofcontrolaction.h"
@@ -71,6 +73,8 @@
 #include "game/gamemod/simulation/actions/setstanceaction.h"
 #include "game/gamemod/simulation/actions/settransformaction.h"
 #include "game/gamemod/simulation/actions/specialattackaction.h"
+#include "game/gamemod/simulation/actions/speechactions.h"
+#include "game/gamemod/simulation/actions/stopabilityaction.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
 #include "game/gamemod/simulation/actions/tauntactioninfo.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
@@ -154,9 +158,11 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", &Make<SetCrushOBBActionInfo>,
      1},  // 45
     {"actions\\ability\\modify_crush_obb", "ModifyCrushOBBActionInfo",
-     &Make<ModifyCrushOBBActionInfo>, 1},                                                  // 46
-    {"actions\\critical\\game_event_action", "GameEventCriticalActionInfo", nullptr, 1},   // 47
-    {"actions\\ability\\game_event_action", "GameEventAbilityActionInfo", nullptr, 1},     // 48
+     &Make<ModifyCrushOBBActionInfo>, 1},  // 46
+    {"actions\\critical\\game_event_action", "GameEventCriticalActionInfo",
+     &Make<GameEventCriticalActionInfo>, 1},  // 47
+    {"actions\\ability\\game_event_action", "GameEventAbilityActionInfo",
+     &Make<GameEventAbilityActionInfo>, 1},                                                // 48
     {"actions\\ability\\replacement_squad_action", "ReplacementSquadAction", nullptr, 1},  // 49
     {"actions\\ability\\reinforcement_action", "ReinforcementAction", nullptr, 1},         // 50
     {"actions\\upgrade\\retreat_status_action", "RetreatStatusAction", nullptr, 1},        // 51
@@ -167,7 +173,8 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\rout_action", "RoutAction", &Make<RoutAction>, 2},             // 54
     {"actions\\upgrade\\filter_action", "FilterAction", &Make<FilterAction>, 1},       // 55
     {"actions\\upgrade\\replace_ability_action", "ReplaceAbilityAction", nullptr, 2},  // 56
-    {"actions\\ability\\stop_ability_action", "StopAbilityAction", nullptr, 2},        // 57
+    {"actions\\ability\\stop_ability_action", "StopAbilityAction", &Make<StopAbilityAction>,
+     2},  // 57
     {"actions\\upgrade\\replace_squad_action", "ReplaceSquadAction", &Make<ReplaceSquadAction>,
      1},                                                                                     // 58
     {"actions\\upgrade\\swap_entity_action", "SwapEntityAction", nullptr, 1},                // 59
@@ -180,13 +187,13 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\activate_extension_action", "ActivateExtensionAction",
      &Make<ActivateExtensionAction>, 1},  // 64
     {"actions\\ability\\set_transform_action", "SetTransformAction", &Make<SetTransformAction>,
-     1},                                                                                   // 65
-    {"actions\\ability\\knockback_action", "KnockbackAction", &Make<KnockbackAction>, 1},  // 66
-    {"actions\\ability\\jump_action", "JumpAction", nullptr, 1},                           // 67
-    {"actions\\ability\\charge_action", "ChargeAction", nullptr, 1},                       // 68
-    {"actions\\ability\\damage", "DamageAction", &Make<DamageAction>, 2},                  // 69
-    {"actions\\ability\\occupants", "OccupantDamageAction", nullptr, 1},                   // 70
-    {"actions\\ability\\hold_slot_action", "HoldSlotAction", nullptr, 1},                  // 71
+     1},                                                                                      // 65
+    {"actions\\ability\\knockback_action", "KnockbackAction", &Make<KnockbackAction>, 1},     // 66
+    {"actions\\ability\\jump_action", "JumpAction", nullptr, 1},                              // 67
+    {"actions\\ability\\charge_action", "ChargeAction", nullptr, 1},                          // 68
+    {"actions\\ability\\damage", "DamageAction", &Make<DamageAction>, 2},                     // 69
+    {"actions\\ability\\occupants", "OccupantDamageAction", &Make<OccupantDamageAction>, 1},  // 70
+    {"actions\\ability\\hold_slot_action", "HoldSlotAction", &Make<HoldSlotAction>, 1},       // 71
     {"actions\\ability\\fire_and_forget_action", "FireAndForgetActionInfo",
      &Make<FireAndForgetActionInfo>, 1},  // 72
     {"actions\\ability\\convert_to_position_action", "ConvertToPositionActionInfo",
@@ -194,7 +201,8 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\convert_target", "ConvertTargetActionInfo", nullptr, 1},          // 74
     {"actions\\ability\\find_open_space_action", "FindOpenSpaceActionInfo", nullptr, 1},  // 75
     {"actions\\ability\\repeat_action", "RepeatActionInfo", &Make<RepeatActionInfo>, 1},  // 76
-    {"actions\\upgrade\\trigger_kicker_action", "TriggerKickerAction", nullptr, 1},       // 77
+    {"actions\\upgrade\\trigger_kicker_action", "TriggerKickerAction", &Make<TriggerKickerAction>,
+     1},  // 77
     {"actions\\wargear\\apply_modifiers", "WargearApplyModifiersAction",
      &Make<WargearApplyModifiersAction>, 1},  // 78
     {"actions\\ability\\modify_energy_action", "ModifyEnergyAction", &Make<ModifyEnergyAction>,
@@ -236,9 +244,12 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\disable_object_cover_action", "DisableObjectCoverInfo", nullptr, 1},  // 100
     {"actions\\ability\\spawn_tunnel", "SpawnTunnelActionInfo", nullptr, 1},                  // 101
     {"actions\\ability\\teleport_action", "TeleportAction", &Make<TeleportAction>, 1},        // 102
-    {"actions\\speech\\speech_warning_action", "SpeechWarningAction", nullptr, 1},            // 103
-    {"actions\\speech\\speech_expression_action", "SpeechExpressionAction", nullptr, 1},      // 104
-    {"actions\\speech\\speech_vehicle_action", "SpeechVehicleAction", nullptr, 1},            // 105
+    {"actions\\speech\\speech_warning_action", "SpeechWarningAction", &Make<SpeechWarningAction>,
+     1},  // 103
+    {"actions\\speech\\speech_expression_action", "SpeechExpressionAction",
+     &Make<SpeechExpressionAction>, 1},  // 104
+    {"actions\\speech\\speech_vehicle_action", "SpeechVehicleAction", &Make<SpeechVehicleAction>,
+     1},  // 105
     {"actions\\ability\\validation_action", "ValidationActionInfo", &Make<ValidationActionInfo>,
      1},                                                                                   // 106
     {"actions\\ability\\on_self_action", "OnSelfActionInfo", &Make<OnSelfActionInfo>, 1},  // 107

@@ -4,10 +4,14 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/hold/holdslot.h"
+#include "game/gamemod/simulation/lineoffire.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
+#include "game/gamemod/simulation/shotlinemap.h"
 
 HoldSlotManager::HoldSlotManager(Entity& hold)
 {
@@ -119,4 +123,41 @@ bool FindNearestFreeHoldSlot(const HoldSlotManager& slots, const Math::Vector3f&
         }
     }
     return slot != nullptr;
+}
+
+bool CountHoldSlotsWithLineOfFire(const Target& target, size_t casterCount,
+                                  const HoldSlotManager& slots)
+{
+    if (!target.IsSet())
+    {
+        return false;
+    }
+    std::vector<uint32_t> ignored;
+    if (!slots.GetSlots().empty())
+    {
+        ignored.push_back(slots.GetSlots().front()->GetHoldEntity().GetID());
+    }
+    if (target.GetKind() == Target::TK_Entity && target.GetEntity() != nullptr)
+    {
+        ignored.push_back(target.GetEntity()->GetID());
+    }
+    std::sort(ignored.begin(), ignored.end());
+    Math::Vector3f aim = target.GetPosition();
+    GroundDynamicsUtils::ClampPositionInsideWorld(aim);
+    const ShotLineMap* map = ShotLineMap::Instance();
+    size_t clear = 0;
+    for (const std::shared_ptr<HoldSlot>& slot : slots.GetSlots())
+    {
+        if (!slot->IsCombatSlot() || !slot->IsEnabled())
+        {
+            continue;
+        }
+        const Math::Vector3f from = slot->GetPosition();
+        if (map == nullptr ||
+            !TestShotLine(map, {from.x, from.z}, {aim.x, aim.z}, ignored, nullptr))
+        {
+            ++clear;
+        }
+    }
+    return clear >= casterCount;
 }

@@ -13,6 +13,7 @@
 class CRCBlock;
 class Entity;
 class HoldSlot;
+class Target;
 
 class HoldSlotManager
 {
@@ -57,3 +58,8 @@ private:
 // goes to `approach`. False when no slot qualifies.
 bool FindNearestFreeHoldSlot(const HoldSlotManager& slots, const Math::Vector3f& position,
                              HoldSlot*& slot, Math::Vector3f& approach);
+// Whether at least `casterCount` enabled combat slots have a clear line of fire from their
+// firing position to the target (the can-shoot line, the hold and the target entity ignored);
+// without a can-shoot map every line is clear. False for an empty target.
+bool CountHoldSlotsWithLineOfFire(const Target& target, size_t casterCount,
+                                  const HoldSlotManager& slots);

@@ -4,6 +4,7 @@
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -14,11 +15,20 @@
 #include "engine/debug/trace.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilitycasters.h"
+#include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/abilities/abilityqueries.h"
+#include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/lineoffire.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/movementqueries.h"
@@ -30,6 +40,8 @@
 #include "game/gamemod/simulation/states/squadabilitytrigger.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
+#include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/weapons/weaponservices.h"
 
 namespace
 {
@@ -50,10 +62,80 @@ bool IsEmpty(const Target& target)
     return target.GetKind() == Target::TK_None || target.GetKind() == Target::TK_Invalid;
 }
 
-bool ReadOrder(const WorldCommand& command, AbilityOrder& order)
+constexpr uint8_t kSingleTargetData = 1;
+constexpr uint32_t kTargetableEntityFlags = 0x10u | 0x08u;
+
+// The ability data of kinds 26 to 29; for a default action with single-target data (kind 1)
+// the squad's default ability for that target.
+bool ReadOrder(const WorldCommand& command, const Squad& squad, AbilityOrder& order)
 {
     const uint32_t id = command.GetCommandID();
+    if (id == SCMD_DefaultAction && command.GetCustomDataType() == kSingleTargetData)
+    {
+        AbilityTargets targets;
+        if (!UnpackCommandSingleTarget(command, targets[0]) || IsEmpty(targets[0]))
+        {
+            return false;
+        }
+        const PropertyBagGroup* ability = FindDefaultAbilityForTarget(squad, targets);
+        if (ability == nullptr)
+        {
+            return false;
+        }
+        order = AbilityOrder();
+        order.ability = ability;
+        order.primary[0] = targets[0];
+        order.useFlag = true;
+        return true;
+    }
     return (id == SCMD_Ability || id == SCMD_DefaultAction) && UnpackAbilityPayload(command, order);
+}
+
+// The point of the outline of the entity's bounding rectangle on the ground nearest `from`, at
+// the entity's height. The corners run (x min, z min), (x min, z max), (x max, z max),
+// (x max, z min); the first of equally near points is kept.
+Math::Vector3f NearestPointOnOutline(const Entity& entity, const Math::Vector3f& from)
+{
+    Math::Vector3f boxCorners[8];
+    GetEntityBox(entity).GetCorners(boxCorners);
+    float minX = boxCorners[0].x;
+    float maxX = boxCorners[0].x;
+    float minZ = boxCorners[0].z;
+    float maxZ = boxCorners[0].z;
+    for (const Math::Vector3f& corner : boxCorners)
+    {
+        minX = std::min(minX, corner.x);
+        maxX = std::max(maxX, corner.x);
+        minZ = std::min(minZ, corner.z);
+        maxZ = std::max(maxZ, corner.z);
+    }
+    const Math::Vector3f centre = entity.GetPosition();
+    const Math::Vector3f corners[4] = {{minX, centre.y, minZ},
+                                       {minX, centre.y, maxZ},
+                                       {maxX, centre.y, maxZ},
+                                       {maxX, centre.y, minZ}};
+    Math::Vector3f best = centre;
+    float bestSq = -1.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        const Math::Vector3f& a = corners[i];
+        const Math::Vector3f& b = corners[(i + 1) % 4];
+        const float ex = b.x - a.x;
+        const float ez = b.z - a.z;
+        const float lengthSq = ex * ex + ez * ez;
+        float t = lengthSq > 0.0f ? ((from.x - a.x) * ex + (from.z - a.z) * ez) / lengthSq : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const Math::Vector3f point{a.x + ex * t, centre.y, a.z + ez * t};
+        const float dx = point.x - from.x;
+        const float dz = point.z - from.z;
+        const float distanceSq = dx * dx + dz * dz;
+        if (bestSq < 0.0f || distanceSq < bestSq)
+        {
+            best = point;
+            bestSq = distanceSq;
+        }
+    }
+    return best;
 }
 
 void StopMembers(const Squad& squad)
@@ -63,6 +145,17 @@ void StopMembers(const Squad& squad)
     {
         g_World->QueueStepCommand(*stop);
     }
+}
+
+// A member in the jump phase of its move, or knocked back and not yet standing up: the use
+// check would refuse it for the moment only.
+bool IsMemberJumpingOrKnockedBack(const Entity& member)
+{
+    const EntityController* controller = member.GetController();
+    const BaseState* move = controller != nullptr ? controller->QIState(ESID_Move) : nullptr;
+    return (move != nullptr && move->IsActive() && IsEntityInState(&member, ESID_Move) &&
+            move->GetCurrentState() == StateMove::STATE_JUMP) ||
+           IsEntityInKnockback(member);
 }
 
 SquadStateAbility* ActiveAbilityState(const Squad& squad)
@@ -144,7 +237,7 @@ const AbilityBag* SquadStateAbility::GetBag() const
 bool SquadStateAbility::AcceptsCommand(const WorldCommand* command) const
 {
     AbilityOrder order;
-    if (command == nullptr || !ReadOrder(*command, order))
+    if (command == nullptr || !ReadOrder(*command, GetSquad(), order))
     {
         return false;
     }
@@ -173,10 +266,25 @@ bool SquadStateAbility::AcceptsCommand(const WorldCommand* command) const
     return true;
 }
 
+uint32_t SquadStateAbility::DefaultCommand(const Entity* target,
+                                           const Math::Vector3f& position) const
+{
+    AbilityTargets targets;
+    if (target != nullptr && target->HasEntityFlag(kTargetableEntityFlags))
+    {
+        targets[0].SetEntity(*target);
+    }
+    else
+    {
+        targets[0].SetPosition(position);
+    }
+    return FindDefaultAbilityForTarget(GetSquad(), targets) != nullptr ? SCMD_Ability : 0u;
+}
+
 bool SquadStateAbility::HandleCommand(const WorldCommand& command, bool)
 {
     AbilityOrder order;
-    if (command.GetCommandID() != SCMD_Ability || !ReadOrder(command, order) ||
+    if (command.GetCommandID() != SCMD_Ability || !ReadOrder(command, GetSquad(), order) ||
         order.ability != m_ability)
     {
         return false;
@@ -194,15 +302,24 @@ bool SquadStateAbility::HandleCommand(const WorldCommand& command, bool)
 int32_t SquadStateAbility::Begin(const WorldCommand* command)
 {
     AbilityOrder order;
-    if (command == nullptr || !ReadOrder(*command, order))
+    if (command == nullptr || !ReadOrder(*command, GetSquad(), order))
     {
         return NO_TRANSITION;
     }
     m_ability = order.ability;
     m_primary = {};
+    const AbilityBag* adjustBag = RequireAbilityBag(*m_ability);
+    const std::vector<Entity*> members = GetSquadMembers(&GetSquad(), false);
     for (size_t i = 0; i < AbilityOrder::kTargets && !IsEmpty(order.primary[i]); ++i)
     {
         m_primary[i] = order.primary[i];
+        // Aimed at the near side of the target's outline rather than at its centre.
+        if (adjustBag != nullptr && adjustBag->targetAdjust &&
+            m_primary[i].GetKind() == Target::TK_Entity && !members.empty())
+        {
+            m_primary[i].SetPosition(
+                NearestPointOnOutline(*m_primary[i].GetEntity(), members.front()->GetPosition()));
+        }
     }
     m_secondary = order.secondary;
     m_twoTargets = order.directional;
@@ -210,6 +327,7 @@ int32_t SquadStateAbility::Begin(const WorldCommand* command)
     m_completed = false;
     m_triggered = false;
     m_started = false;
+    m_finishCounted = false;
     FindAbilityCasters();
     Target self;
     self.SetSquad(GetSquad());
@@ -259,6 +377,13 @@ bool SquadStateAbility::FindAbilityCasters()
     return HasCasters();
 }
 
+bool SquadStateAbility::IsAnyMemberJumpingOrKnockedBack() const
+{
+    const std::vector<Entity*> members = GetSquadMembers(&GetSquad(), false);
+    return std::any_of(members.begin(), members.end(),
+                       [](const Entity* member) { return IsMemberJumpingOrKnockedBack(*member); });
+}
+
 bool SquadStateAbility::HasCasters() const
 {
     return m_squadCaster != 0 || !m_entityCasters.empty();
@@ -301,7 +426,7 @@ bool SquadStateAbility::AreCastersInRange() const
 
 float SquadStateAbility::GetCasterRange() const
 {
-    return m_ability != nullptr ? GetAbilityCasterRange(GetCasterEntities(), *m_ability) : 0.0f;
+    return m_ability != nullptr ? GetEntitiesAbilityRange(*m_ability, GetCasterEntities()) : 0.0f;
 }
 
 bool SquadStateAbility::IsTargetUsable(bool flag) const
@@ -363,6 +488,11 @@ void SquadStateAbility::SetUpAbilityChain()
 
 int32_t SquadStateAbility::FinishAbility()
 {
+    if (!m_finishCounted)
+    {
+        ++m_finishedCount;
+        m_finishCounted = true;
+    }
     m_completed = true;
     m_triggered = true;
     m_started = true;
@@ -451,11 +581,14 @@ int32_t SquadStateAbility::OnDefault(const Event& event)
         {
             return Execute();
         }
-        // Each caster needs a hold slot with a clear line of fire; holds have no firing slots
-        // yet, so none is clear and a cast that needs the line ends here.
-        const size_t clearSlots = 0;
-        return clearSlots >= GetCasterEntities().size() && !GetCasterEntities().empty() ? Execute()
-                                                                                        : END_STATE;
+        // Each caster needs a hold slot with a clear line of fire to the target.
+        const std::vector<Entity*> casters = GetCasterEntities();
+        const HoldExt* hold = GetEntityHoldExt(GetHoldEntity());
+        return !casters.empty() && hold != nullptr &&
+                       CountHoldSlotsWithLineOfFire(m_primary[0], casters.size(),
+                                                    hold->GetHold().GetSlots())
+                   ? Execute()
+                   : END_STATE;
     }
     if (!AreCastersInRange())
     {
@@ -491,7 +624,8 @@ int32_t SquadStateAbility::OnMovement(const Event& event)
             }
             return NO_TRANSITION;
         case SEV_News:
-            if (!event.done && HasCasters() && IsTargetUsable(false) && !AreCastersInRange())
+            if (!event.done && HasCasters() && IsTargetUsable(IsAnyMemberJumpingOrKnockedBack()) &&
+                !AreCastersInRange())
             {
                 return NO_TRANSITION;
             }
@@ -695,11 +829,16 @@ void SquadStateAbility::OnModEvent(const ModEvent&)
     m_triggered = true;
 }
 
-void SquadStateAbility::MarkAbilityTriggered(const Entity&, bool)
+void SquadStateAbility::MarkAbilityTriggered(const Entity& entity, bool markInstance)
 {
-    // The instance's fired flags come with the instances that keep them; the state's own mark
-    // is what its phases read.
     m_triggered = true;
+    if (markInstance && m_ability != nullptr)
+    {
+        if (Ability* instance = FindAbilityInstance(entity, *m_ability))
+        {
+            instance->MarkFired();
+        }
+    }
 }
 
 void SquadStateAbility::MarkStarted()

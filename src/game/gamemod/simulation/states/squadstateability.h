@@ -63,6 +63,9 @@ public:
 
     bool AcceptsCommand(const WorldCommand* command) const override;
     bool HandleCommand(const WorldCommand& command, bool queued) override;
+    // SCMD_Ability when the squad has a default ability for the entity (alive and spawned) or
+    // the position.
+    uint32_t DefaultCommand(const Entity* target, const Math::Vector3f& position) const override;
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
     void GetSyncToken(CRCBlock& block) const override;
@@ -84,6 +87,8 @@ public:
     bool IsCompleted() const { return m_completed; }
     bool IsTriggered() const { return m_triggered; }
     bool IsStarted() const { return m_started; }
+    // Runs of this state that finished their ability (a statistic, not simulation state).
+    uint32_t GetFinishedCount() const { return m_finishedCount; }
     const AbilityMoveToState& GetMoveTo() const { return m_moveTo; }
     const AbilityState& GetAbilityState() const { return m_abilityState; }
 
@@ -94,6 +99,7 @@ private:
     const std::vector<uint32_t>* GetCasterGroup() const;
     float GetCasterRange() const;
     bool IsTargetUsable(bool flag) const;
+    bool IsAnyMemberJumpingOrKnockedBack() const;
     bool IsInHold() const;
     Entity* GetHoldEntity() const;
     void SetUpAbilityChain();
@@ -128,4 +134,6 @@ private:
     bool m_started = false;
     bool m_skip = false;
     bool m_observing = false;
+    uint32_t m_finishedCount = 0;
+    bool m_finishCounted = false;
 };

@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilities/abilitypayload.h"
+#include "game/gamemod/simulation/abilities/abilityqueries.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -38,7 +39,6 @@
 namespace
 {
 constexpr uint32_t kCampaignGameTypes = 2u | 8u;
-constexpr float kDegreesPerRadian = 57.29578f;
 // "directional_type" "user_specified_no_facing": the entity faces the target, not the direction.
 constexpr int32_t kDirectionalNoFacing = 2;
 
@@ -182,28 +182,7 @@ bool StateAbility::NeedsCloseIn() const
 bool StateAbility::AbilityNeedsFacing(const Entity& entity, const AbilityBag& bag,
                                       const Target& target)
 {
-    if (bag.facingIgnore || IsEntitySquadInHold(&entity) || FindAbilityExt(&entity) == nullptr ||
-        IsEmpty(target))
-    {
-        return false;
-    }
-    const Math::Vector3f offset = target.GetPosition() - entity.GetPosition();
-    const float distanceSq = Math::LengthSq(offset);
-    if (distanceSq <= kFacingSkipDistance * kFacingSkipDistance)
-    {
-        return false;
-    }
-    Math::Vector2f heading{entity.GetHeading().x, entity.GetHeading().z};
-    Math::Vector2f toTarget{offset.x, offset.z};
-    const float headingLength = Numbrel::Sqrt(Math::LengthSq(heading));
-    const float targetLength = Numbrel::Sqrt(Math::LengthSq(toTarget));
-    if (headingLength <= 0.0f || targetLength <= 0.0f)
-    {
-        return false;  // straight above or below, or no heading: nothing to turn to
-    }
-    const float cosine =
-        std::clamp(Math::Dot(heading, toTarget) / (headingLength * targetLength), -1.0f, 1.0f);
-    return Numbrel::Acos(cosine) * kDegreesPerRadian > bag.facingAngle;
+    return IsTargetOutsideFacing(entity, bag, target);
 }
 
 bool StateAbility::CanMoveOrTurn() const

@@ -1,0 +1,72 @@
+#pragma once
+
+// What the squad ability state, the AI and the HUD ask about an owner's abilities beyond the
+// use check: ranges (3.4028235e38 stands for none), whether a target lies outside the caster's
+// facing, the target an entity makes for an ability, a squad's default ability for a target,
+// and whether any ability can be cast while retreating. Simulation thread only; nothing here
+// changes state.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/corvane/target/target.h"
+#include "engine/math/vector.h"
+#include "game/gamemod/simulation/abilities/ownerwithplayer.h"
+
+class AbilityBag;
+class Entity;
+class PropertyBagGroup;
+class Squad;
+
+// Ranges: the owner's "range", lowered to what its start-target actions report.
+float GetSquadAbilityRange(const PropertyBagGroup& blueprint, const Squad& squad);
+// The smallest over the entities; none without entities or bag.
+float GetEntitiesAbilityRange(const PropertyBagGroup& blueprint,
+                              const std::vector<Entity*>& entities);
+// The smallest over the blueprints for one owner.
+float GetSmallestAbilityRange(const ConstOwnerPointer& owner,
+                              const std::vector<const PropertyBagGroup*>& blueprints);
+// "min_range" when the group has an entity, else 0.
+float GetAbilityMinRange(const std::vector<Entity*>& entities, const PropertyBagGroup& blueprint);
+// True with "range_ignore"; else whether some entity (a spawned one from its position, another
+// from its squad's) is strictly within the group's range of the target; false without bag or
+// entities. A target kind without position counts at distance 0.
+bool IsAbilityTargetInRange(const std::vector<Entity*>& entities, const PropertyBagGroup& blueprint,
+                            const Target& target);
+bool IsAbilityTargetInRange(const Squad& squad, const PropertyBagGroup& blueprint,
+                            const Target& target);
+
+// Facing: false with "facing_ignore", for a held squad's entity, without AbilityExt, for an
+// empty target or one within 0.001 of the entity; else whether the ground angle between the
+// entity's heading and the target exceeds "facing_angle".
+bool IsTargetOutsideFacing(const Entity& entity, const AbilityBag& bag, const Target& target);
+// The angle in degrees between a vector of the entity's frame (x sideways, z forward) and the
+// forward axis; 0 for a vector of length 1e-6 or less.
+float AngleToForwardDegrees(const Math::Vector3f& local);
+
+// The target the entity (alive and spawned only) makes for the ability by its "target" kinds:
+// itself (or its position for a preferred position), its holder while its squad is held, its
+// squad (or the squad's position), else the given position; empty otherwise. False when empty.
+bool MakeAbilityTarget(const Entity* entity, const AbilityBag& bag, Target& out,
+                       const Math::Vector3f* position);
+
+// The source target's entity and position made into the ability's target (MakeAbilityTarget);
+// empty when no ability of that id exists. False when empty.
+bool MakeTargetForAbility(const Target& source, Target& out, uint32_t abilityID);
+// The squad's owner-level check on the targets, then some caster (the squad or a member) found
+// without the ownership check.
+bool CanSquadUseAbilityOnTargets(const Squad& squad, const PropertyBagGroup& ability,
+                                 const AbilityTargets& targets, bool checkOwnership,
+                                 bool skipChecks);
+
+// The first "is_default_action" blueprint usable on the targets, in the squad's list order,
+// else in its members' lists (members in order, the member as owner); null when none.
+const PropertyBagGroup* FindDefaultAbilityForTarget(const Squad& squad,
+                                                    const AbilityTargets& targets);
+
+// Retreat: a blueprint of the list has "can_work_in_retreat" (an entity under construction has
+// none). The squads form tests each squad's own list, then its members'.
+bool SquadHasRetreatCastableAbility(const Squad& squad);
+bool EntityHasRetreatCastableAbility(const Entity& entity);
+bool AnyEntityHasRetreatCastableAbility(const std::vector<Entity*>& entities);
+bool AnySquadHasRetreatCastableAbility(const std::vector<Squad*>& squads);

@@ -1,0 +1,75 @@
+#include "game/gamemod/simulation/extensions/squaduiext.h"
+
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+
+namespace
+{
+constexpr int32_t kSquadBlueprintType = 1;
+
+// The blueprint's "squad_ui_ext", or null (no blueprint, not a squad blueprint, no bag).
+const SquadUIExtInfo* InfoOf(const Squad& squad)
+{
+    const PropertyBagGroup* blueprint = squad.GetBlueprint();
+    return blueprint != nullptr && blueprint->GetType() == kSquadBlueprintType
+               ? Query<SquadUIExtInfo>(*blueprint)
+               : nullptr;
+}
+}  // namespace
+
+SquadUIExt::SquadUIExt(SquadController& controller) : SquadExtension(controller, EXTF_None)
+{
+    if (const SquadUIExtInfo* info = InfoOf(GetSquad()))
+    {
+        m_uiInfo = info->ui;
+    }
+}
+
+std::unique_ptr<Extension> SquadUIExt::Make(SquadController& controller, const SquadExtensionEntry&)
+{
+    return std::make_unique<SquadUIExt>(controller);
+}
+
+int32_t SquadUIExt::GetExtensionID() const
+{
+    return SEXTID_UI;
+}
+
+void SquadUIExt::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: SquadUIExt");
+    SquadExtension::GetSyncToken(block);
+    PushCRCSection(block, s_section);
+    PopCRCSection(block);
+}
+
+bool SquadUIExt::IsDecoratorShown() const
+{
+    if (m_decoratorOverride != kDecoratorByBlueprint)
+    {
+        return m_decoratorOverride != kDecoratorHidden;
+    }
+    const SquadUIExtInfo* info = InfoOf(GetSquad());
+    return info == nullptr || info->showDecorator;
+}
+
+bool SquadUIExt::SetDecoratorOverride(int32_t value)
+{
+    if (value != kDecoratorByBlueprint && value != kDecoratorHidden && value != kDecoratorShown)
+    {
+        return false;
+    }
+    m_decoratorOverride = value;
+    return true;
+}
+
+SquadUIExt* FindSquadUIExt(const Squad* squad)
+{
+    SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    return controller != nullptr ? dynamic_cast<SquadUIExt*>(controller->QI(SEXTID_UI)) : nullptr;
+}

@@ -1,0 +1,348 @@
+// The owner-level ability questions: the one-entity caster with its tie and knock-back
+// penalty, the owner-level use check with its target scan, the target an entity makes for an
+// ability, the default ability for a target (and the default action that casts it), the
+// facing angle, the retreat queries, the outline aim of "hit_ground_and_wall_at_target" and the
+// fired mark of the running instance.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "abilityworld.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/simulation/abilities/ability.h"
+#include "game/gamemod/simulation/abilities/abilitycasters.h"
+#include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/abilities/abilityqueries.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/squadabilitytrigger.h"
+#include "game/gamemod/simulation/states/squadstateability.h"
+#include "game/gamemod/simulation/states/stateknockback.h"
+#include "game/gamemod/simulation/weapons/weaponservices.h"
+
+namespace
+{
+using checkstest::kOrdovar;
+using checkstest::kVendrake;
+
+class AbilityQueriesTest : public abilitytest::AbilityWorld
+{
+protected:
+    void SetUp() override
+    {
+        AbilityWorld::SetUp();
+        m_folder.Write("EBPs/caster.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "moving_ext = { speed_max = 4, rotation_rate = 270 }\n"
+                       "knockback_ext = { stand_up_time = 1 }\n"
+                       "ability_ext = { abilities = { \"ability\\toss\", \"ability\\mark\", "
+                       "\"ability\\rally\" } }\n");
+        m_folder.Write("EBPs/crate.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+        m_folder.Write("SBPs/casters.attr",
+                       "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n"
+                       "squad_ability_ext = { abilities = { \"ability\\toss\", "
+                       "\"ability\\mark\", \"ability\\rally\" } }\n");
+        const std::string run =
+            ", action_list = { start_target_actions = { <actions\\ability\\delay> { delay = 1 } "
+            "} }";
+        WriteAbility("toss",
+                     "activation = \"targeted\", squad_caster = \"one_entity\", targeted = { "
+                     "target = \"entity_and_position\", range = 40, target_adjust = "
+                     "\"hit_ground_and_wall_at_target\" }" +
+                         run);
+        WriteAbility("mark",
+                     "activation = \"targeted\", squad_caster = \"all_entities\", "
+                     "can_work_in_retreat = true, stop_ability_on_retreat = false, targeted = { "
+                     "target = \"entity\", range = 40, "
+                     "is_default_action = true }" +
+                         run);
+        WriteAbility("rally",
+                     "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
+                     "target = \"position\", range = 40 }" +
+                         run);
+        WriteAbility("stray",
+                     "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
+                     "target = \"position\", range = 40 }" +
+                         run);
+        Begin();
+        squad = m_world->CreateSquad(Group("sbps\\casters"), kVendrake);
+        for (int i = 0; i < 3; ++i)
+        {
+            squad->AddEntity(*SpawnAt("ebps\\caster", kVendrake, static_cast<float>(i), 0.0f));
+        }
+    }
+    Entity* Member(size_t i) const { return m_world->GetEntityFromID(squad->GetMemberIDs()[i]); }
+    static Target At(float x, float z)
+    {
+        Target target;
+        target.SetPosition({x, 0.0f, z});
+        return target;
+    }
+    uint32_t OneEntityCaster(const Target& target) const
+    {
+        const Squad* squadCaster = nullptr;
+        std::vector<uint32_t> casters{99u};  // emptied first
+        if (!SelectAbilityCasters(squadCaster, *squad, *Group("ability\\toss"), true, casters,
+                                  target, false, false) ||
+            casters.size() != 1)
+        {
+            return 0;
+        }
+        return casters.front();
+    }
+    const AbilityBag& Bag(const char* name) const { return *RequireAbilityBag(*Group(name)); }
+    Squad* squad = nullptr;
+};
+
+// The member nearest the target casts; of equal keys the earlier member wins, and a member in
+// knock-back competes with twice its squared distance plus 100.
+TEST_F(AbilityQueriesTest, OneEntityCasterTieAndKnockBackPenalty)
+{
+    EXPECT_EQ(OneEntityCaster(At(10.0f, 0.0f)), Member(2)->GetID());
+    EXPECT_EQ(OneEntityCaster(At(1.0f, 5.0f)), Member(1)->GetID());
+    EXPECT_EQ(OneEntityCaster(At(0.5f, 0.0f)), Member(0)->GetID()) << "a tie: the earlier";
+    auto* knockback =
+        static_cast<StateKnockback*>(Member(1)->GetController()->QIState(ESID_Knockback));
+    ASSERT_NE(knockback, nullptr);
+    ASSERT_TRUE(StateKnockback::StartKnockbackToPosition({1.0f, 0.0f, 0.5f}, knockback, 0, 0.0f,
+                                                         0.4f, 2, 0.0f, {}));
+    Step(1);
+    ASSERT_TRUE(IsEntityInKnockback(*Member(1)));
+    // Member 1 stands 25 (squared) from the target: 150 against the others' 26.
+    const Math::Vector3f at = Member(1)->GetPosition();
+    const Target fiveAhead = At(at.x, at.z + 5.0f);
+    const float side = Math::LengthSq(Member(0)->GetPosition() - fiveAhead.GetPosition());
+    ASSERT_LT(side, 2.0f * 25.0f + 100.0f);
+    EXPECT_NE(OneEntityCaster(fiveAhead), Member(1)->GetID());
+}
+
+// Ownership, the target scan up to the first empty target, and a squad that is no caster of a
+// member-cast ability resolving its members.
+TEST_F(AbilityQueriesTest, OwnerLevelUseCheck)
+{
+    const OwnerWithPlayer owner{ConstOwnerPointer(squad), nullptr};
+    struct Case
+    {
+        const char* name;
+        const char* ability;
+        Target second;
+        bool firstEmpty;
+        bool usable;
+        int32_t code;  // expected among the reasons; 0 none
+    };
+    const Case cases[] = {
+        {"owned, in the world", "ability\\rally", Target(), false, true, 0},
+        {"not owned", "ability\\stray", Target(), false, false, UR_PlayerStateTwo},
+        {"second target outside", "ability\\rally", At(500.0f, 0.0f), false, false, UR_NoAbility},
+        {"a list that starts empty", "ability\\rally", At(500.0f, 0.0f), true, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        AbilityTargets targets;
+        if (!c.firstEmpty)
+        {
+            targets[0] = At(4.0f, 4.0f);
+        }
+        targets[1] = c.second;
+        UseReasonList reasons;
+        const bool usable =
+            CanUseAbility(owner, Group(c.ability), c.firstEmpty ? nullptr : targets.data(), true,
+                          false, false, reasons);
+        EXPECT_EQ(usable, c.usable) << c.name;
+        if (c.code != 0)
+        {
+            EXPECT_NE(std::find(reasons.begin(), reasons.end(), c.code), reasons.end()) << c.name;
+        }
+    }
+    UseReasonList reasons;
+    EXPECT_TRUE(CanUseAbility({ConstOwnerPointer(Member(0)), nullptr}, Group("ability\\rally"),
+                              nullptr, true, false, false, reasons));
+    EXPECT_FALSE(CanUseAbility(owner, nullptr, nullptr, true, false, false, reasons));
+    UseReasonList costOnly;
+    costOnly.push_back(UR_Cost);
+    costOnly.push_back(UR_Requisition);
+    EXPECT_TRUE(AreOnlyCostReasons(costOnly));
+    costOnly.push_back(UR_CannotAct);
+    EXPECT_FALSE(AreOnlyCostReasons(costOnly));
+}
+
+// The target an entity makes: by the ability's kinds, and empty for a gone or dead entity
+// without a position kind.
+TEST_F(AbilityQueriesTest, MakeAbilityTargetByKinds)
+{
+    Entity* loner = SpawnAt("ebps\\crate", kVendrake, 8.0f, 8.0f);
+    const Math::Vector3f spot{3.0f, 0.0f, 3.0f};
+    Target out;
+    // "entity" on a squad member: no squad_entity bit, no squad bit, no position bit: nothing.
+    EXPECT_FALSE(MakeAbilityTarget(Member(0), Bag("ability\\mark"), out, &spot));
+    // "entity" on an entity without squad: the entity.
+    ASSERT_TRUE(MakeAbilityTarget(loner, Bag("ability\\mark"), out, &spot));
+    EXPECT_EQ(out.GetKind(), Target::TK_Entity);
+    // "entity_and_position" on a member: the position.
+    ASSERT_TRUE(MakeAbilityTarget(Member(0), Bag("ability\\toss"), out, &spot));
+    EXPECT_EQ(out.GetKind(), Target::TK_Position);
+    EXPECT_FLOAT_EQ(out.GetPosition().x, 3.0f);
+    EXPECT_FALSE(MakeAbilityTarget(Member(0), Bag("ability\\toss"), out, nullptr));
+    loner->ClearEntityFlag(Entity::EF_Alive);
+    EXPECT_FALSE(MakeAbilityTarget(loner, Bag("ability\\mark"), out, &spot));
+    // By id, from an order's target; no ability of that id gives nothing.
+    EXPECT_TRUE(MakeTargetForAbility(At(3.0f, 3.0f), out, Group("ability\\rally")->GetID()));
+    EXPECT_EQ(out.GetKind(), Target::TK_Position);
+    EXPECT_FALSE(MakeTargetForAbility(At(3.0f, 3.0f), out, 0xFFFFFFu));
+    EXPECT_EQ(out.GetKind(), Target::TK_None);
+    // The squad-level test over an order's targets.
+    EXPECT_TRUE(CanSquadUseAbilityOnTargets(*squad, *Group("ability\\rally"), {At(4.0f, 4.0f)},
+                                            true, false));
+    EXPECT_FALSE(CanSquadUseAbilityOnTargets(*squad, *Group("ability\\stray"), {At(4.0f, 4.0f)},
+                                             true, false));
+}
+
+// The squad's default ability for an entity, the default command it answers, and the default
+// action with single-target data that casts it.
+TEST_F(AbilityQueriesTest, DefaultAbilityForATargetAndTheDefaultAction)
+{
+    Entity* crate = SpawnAt("ebps\\crate", kVendrake, 4.0f, 4.0f);
+    AbilityTargets onCrate;
+    onCrate[0].SetEntity(*crate);
+    EXPECT_EQ(FindDefaultAbilityForTarget(*squad, onCrate), Group("ability\\mark"));
+    const AbilityTargets onGround{At(4.0f, 4.0f)};
+    EXPECT_EQ(FindDefaultAbilityForTarget(*squad, onGround), nullptr);
+    auto* state = dynamic_cast<SquadStateAbility*>(squad->GetController()->QIState(SSID_Ability));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->DefaultCommand(crate, crate->GetPosition()), uint32_t{SCMD_Ability});
+    EXPECT_EQ(state->DefaultCommand(nullptr, {4.0f, 0.0f, 4.0f}), 0u);
+
+    WorldCommand command(SCMD_DefaultAction, WorldCommand::PT_Immediate, kVendrake);
+    command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+    Target onCrateTarget;
+    onCrateTarget.SetEntity(*crate);
+    ASSERT_TRUE(SetCommandSingleTargetData(command, onCrateTarget));
+    ASSERT_TRUE(state->AcceptsCommand(&command));
+    m_world->DoCommand(command);
+    ASSERT_TRUE(state->IsActive());
+    EXPECT_EQ(state->GetAbility(), Group("ability\\mark"));
+}
+
+// The angle to the forward axis in the entity's frame, and the retreat queries.
+TEST_F(AbilityQueriesTest, FacingAngleAndRetreatQueries)
+{
+    struct Case
+    {
+        Math::Vector3f local;
+        float degrees;
+    };
+    const Case cases[] = {{{0.0f, 0.0f, 2.0f}, 0.0f},
+                          {{3.0f, 0.0f, 0.0f}, 90.0f},
+                          {{0.0f, 0.0f, -1.0f}, 180.0f},
+                          {{0.0f, 0.0f, 1e-7f}, 0.0f}};
+    for (const Case& c : cases)
+    {
+        EXPECT_NEAR(AngleToForwardDegrees(c.local), c.degrees, 0.01f);
+    }
+    EXPECT_TRUE(SquadHasRetreatCastableAbility(*squad));
+    EXPECT_TRUE(EntityHasRetreatCastableAbility(*Member(0)));
+    EXPECT_TRUE(AnySquadHasRetreatCastableAbility({squad}));
+    Entity* crate = SpawnAt("ebps\\crate", kVendrake, 8.0f, 8.0f);
+    EXPECT_FALSE(EntityHasRetreatCastableAbility(*crate));
+    EXPECT_FALSE(AnyEntityHasRetreatCastableAbility({crate}));
+    EXPECT_FALSE(AnySquadHasRetreatCastableAbility({}));
+}
+
+// "hit_ground_and_wall_at_target" aims an entity order at the point of the target's ground
+// outline nearest the first member; the casters' effects mark the running instance fired.
+TEST_F(AbilityQueriesTest, OutlineAimAndTheFiredMark)
+{
+    Entity* crate = SpawnAt("ebps\\crate", kVendrake, 0.0f, 10.0f);
+    crate->SetSize({1.0f, 1.0f, 2.0f});
+    WorldCommand command(SCMD_Ability, WorldCommand::PT_Immediate, kVendrake);
+    command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+    AbilityCommandData data;
+    data.abilityID = Group("ability\\toss")->GetID();
+    data.flag = true;
+    data.target.SetEntity(*crate);
+    ASSERT_TRUE(PackCustomData(command, data));
+    m_world->DoCommand(command);
+    auto* state = dynamic_cast<SquadStateAbility*>(squad->GetController()->QIState(SSID_Ability));
+    ASSERT_TRUE(state != nullptr && state->IsActive());
+    std::string text;
+    state->AppendDebugString(text);
+    EXPECT_NE(text.find("TargetType(2)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Position<0.0, 0.0, 8.0>"), std::string::npos) << text;
+
+    // Run until a caster's instance exists, then mark it through the squad's state.
+    Ability* instance = nullptr;
+    for (int tick = 0; tick < 100 && instance == nullptr; ++tick)
+    {
+        Step(1);
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            Ability* found =
+                FindAbilityInstance(*m_world->GetEntityFromID(id), *Group("ability\\toss"));
+            instance = found != nullptr ? found : instance;
+        }
+    }
+    ASSERT_NE(instance, nullptr);
+    EXPECT_FALSE(instance->HasFired());
+    MarkSquadAbilityTriggered(*Member(0), true);
+    EXPECT_TRUE(instance->HasFired());
+}
+}  // namespace
+
+namespace
+{
+class SquadCastTest : public abilitytest::AbilityWorld
+{
+protected:
+    void SetUp() override
+    {
+        AbilityWorld::SetUp();
+        m_folder.Write("EBPs/plain.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "moving_ext = { speed_max = 4, rotation_rate = 270 }\n");
+        m_folder.Write("SBPs/heroes.attr",
+                       "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n"
+                       "squad_ability_ext = { abilities = { \"ability\\flare\" } }\n");
+        WriteAbility("flare",
+                     "activation = \"targeted\", squad_caster = \"squad\", recharge_time = 30, "
+                     "targeted = { target = \"position\", range = 35 }, action_list = { "
+                     "start_target_actions = { <actions\\ability\\delay> { delay = 1 } } }");
+        Begin();
+        squad = m_world->CreateSquad(Group("sbps\\heroes"), kVendrake);
+        for (int i = 0; i < 2; ++i)
+        {
+            squad->AddEntity(*SpawnAt("ebps\\plain", kVendrake, static_cast<float>(i), 0.0f));
+        }
+    }
+    Squad* squad = nullptr;
+};
+
+// A squad-cast targeted ability (the sample hero's flare) ordered for a squad whose members have
+// no ability extension of their own: the squad casts, the state finishes and counts the run.
+TEST_F(SquadCastTest, ASquadCastAbilityRunsToItsEnd)
+{
+    WorldCommand command(SCMD_Ability, WorldCommand::PT_Immediate, kVendrake);
+    command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+    AbilityCommandData data;
+    data.abilityID = Group("ability\\flare")->GetID();
+    data.flag = true;
+    data.target.SetPosition({6.0f, 0.0f, 6.0f});
+    ASSERT_TRUE(PackCustomData(command, data));
+    m_world->DoCommand(command);
+    auto* state = dynamic_cast<SquadStateAbility*>(squad->GetController()->QIState(SSID_Ability));
+    ASSERT_TRUE(state != nullptr && state->IsActive());
+    EXPECT_EQ(state->GetSquadCaster(), squad->GetID());
+    for (int tick = 0; tick < 200 && state->IsActive(); ++tick)
+    {
+        Step(1);
+    }
+    EXPECT_FALSE(state->IsActive());
+    EXPECT_TRUE(state->IsCompleted());
+    EXPECT_EQ(state->GetFinishedCount(), 1u);
+}
+}  // namespace
