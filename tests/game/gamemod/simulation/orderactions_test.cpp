@@ -30,11 +30,13 @@
 #include "game/gamemod/simulation/actions/scalesimboxactioninfo.h"
 #include "game/gamemod/simulation/actions/setformationaction.h"
 #include "game/gamemod/simulation/actions/spawntunnelactioninfo.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/hotkeygroups.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/squadstatejump.h"
@@ -268,23 +270,26 @@ TEST_F(OrderActions, TheFormationOverrideEntersTheSyncTokenOnlyWhileSet)
     EXPECT_EQ(before.GetCRCValue(), after.GetCRCValue());
 }
 
-std::vector<uint8_t> SaveFormation(const SquadFormationExt& formation)
+// An extension's saved chunk, and the chunk read into another squad's extension.
+template <class Ext>
+std::vector<uint8_t> SaveExtension(const Ext& extension)
 {
     fs::RamStream stream;
     EXPECT_TRUE(stream.Open(0));
     fs::Chunky out(stream);
-    formation.SaveExt(out);
+    extension.SaveExt(out);
     return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
 }
 
-bool LoadFormation(SquadFormationExt& formation, std::vector<uint8_t> bytes)
+template <class Ext>
+bool LoadExtension(Ext& extension, std::vector<uint8_t> bytes)
 {
     fs::RamStream stream;
     EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
     fs::Chunky in(stream);
     try
     {
-        return formation.LoadExt(in, formation.GetSaveVersion());
+        return extension.LoadExt(in, extension.GetSaveVersion());
     }
     catch (const fs::Chunky::Exception&)
     {
@@ -310,25 +315,25 @@ TEST_F(OrderActions, TheFormationOverrideSurvivesASaveAndAnUnknownOneIsRefused)
     SquadFormationExt& saved = *SquadFormationExt::OfSquad(squad);
     saved.SetHeading({1.0f, 0.0f});
     saved.SetFormation(wedge);
-    const std::vector<uint8_t> bytes = SaveFormation(saved);
+    const std::vector<uint8_t> bytes = SaveExtension(saved);
     SquadFormationExt& loaded = *SquadFormationExt::OfSquad(other);
-    ASSERT_TRUE(LoadFormation(loaded, bytes));
+    ASSERT_TRUE(LoadExtension(loaded, bytes));
     EXPECT_EQ(loaded.GetOverrideFormation(), wedge);
     EXPECT_FLOAT_EQ(loaded.GetOverrideAngle(), saved.GetOverrideAngle());
-    EXPECT_EQ(SaveFormation(loaded), bytes) << "save -> load -> save";
+    EXPECT_EQ(SaveExtension(loaded), bytes) << "save -> load -> save";
 
     std::vector<uint8_t> unknown = bytes;
     const size_t idAt = unknown.size() - 8;  // the override id, then its angle
     unknown[idAt] = 0x7F;
     loaded.ResetFormation();
-    EXPECT_FALSE(LoadFormation(loaded, unknown));
+    EXPECT_FALSE(LoadExtension(loaded, unknown));
     EXPECT_FALSE(loaded.IsOverridden()) << "nothing changed";
-    EXPECT_FALSE(LoadFormation(loaded, {bytes.begin(), bytes.end() - 3})) << "truncated";
+    EXPECT_FALSE(LoadExtension(loaded, {bytes.begin(), bytes.end() - 3})) << "truncated";
 }
 
 TEST_F(OrderActions, AJumpIsOrderedOnceAndLandsShortByTheRunsDirection)
 {
-const PropertyBagGroup* jumpers = sim.blueprints.Make(
+    const PropertyBagGroup* jumpers = sim.blueprints.Make(
         "sbps\\jumpers",
         {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_jump_ext"}, 1);
     auto bag = std::make_unique<SquadJumpExtInfo>();
@@ -470,6 +475,27 @@ TEST_F(OrderActions, MoveTypeOverridesGoByPriorityAndAnUnknownMoveTypeRefusesThe
     slowState.reset();
     EXPECT_EQ(moveType->GetCurrentMoveType(), own);
     EXPECT_TRUE(moveType->GetOverrides().empty());
+
+    // The squad's own move type and moving mark are saved; an unknown move type is refused.
+    WorldCommand command(SCMD_SetMoveType, WorldCommand::PT_Immediate, kPlayerA);
+    ASSERT_TRUE(SetCommandFlagData(command, crawl));
+    EXPECT_TRUE(moveType->PerformCommand(command));
+    EXPECT_EQ(moveType->GetBaseMoveType(), crawl);
+    moveType->SetMoving(true);
+    Squad* other = sim.SpawnSquad(line, walker, kPlayerA, 1, 20.0f, 0.0f);
+    SquadMoveTypeExt& loaded = *SquadMoveTypeExt::OfSquad(other);
+    const std::vector<uint8_t> bytes = SaveExtension(*moveType);
+    ASSERT_TRUE(LoadExtension(loaded, bytes));
+    EXPECT_EQ(loaded.GetBaseMoveType(), crawl);
+    EXPECT_TRUE(loaded.IsMoving());
+    EXPECT_EQ(SaveExtension(loaded), bytes) << "save -> load -> save";
+    std::vector<uint8_t> unknown = bytes;
+    unknown[unknown.size() - 5] = 0x7E;  // the move type's first byte
+    Squad* third = sim.SpawnSquad(line, walker, kPlayerA, 1, 30.0f, 0.0f);
+    SquadMoveTypeExt& untouched = *SquadMoveTypeExt::OfSquad(third);
+    EXPECT_FALSE(LoadExtension(untouched, unknown));
+    EXPECT_EQ(untouched.GetBaseMoveType(), SquadMoveTypeExt::kNoMoveType) << "nothing changed";
+    EXPECT_FALSE(untouched.IsMoving());
 }
 
 TEST_F(OrderActions, AScaledBoxIsGivenBackWhenItsActionStops)

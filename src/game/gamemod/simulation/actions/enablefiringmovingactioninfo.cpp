@@ -27,11 +27,7 @@ const Modifier* HardpointModifier(float value, uint32_t kind, int32_t usage, con
     definition.targetTypeName = "hardpoint_01";
     definition.usageType = usage;
     definition.exclusive = false;
-    const FamilyManager* families = FamilyManager::Instance();
-    definition.exclusiveType =
-        families != nullptr && families->GetFamilyCount() > FamilyManager::kTypeModifier
-            ? FindFamilyTypeIndex(families->GetFamily(FamilyManager::kTypeModifier), "tp_modifier")
-            : -1;
+    definition.exclusiveType = FindFamilyTypeIndex(FamilyManager::kTypeModifier, "tp_modifier");
     definition.showDecorator = true;
     return manager->GetOrCreateModifier(definition, name);
 }

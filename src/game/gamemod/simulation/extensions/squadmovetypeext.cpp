@@ -10,6 +10,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
@@ -138,35 +139,32 @@ void SquadMoveTypeExt::StopGroup(int32_t& handle)
     }
 }
 
-void SquadMoveTypeExt::ApplyOnMoveActions()
+int32_t SquadMoveTypeExt::RunOnSquad(bool onMove)
 {
     const MoveTypeBag* bag = MoveTypeBagOf(GetCurrentMoveType());
     Squad& squad = GetSquad();
     if (bag == nullptr || !Player::IsValidID(squad.GetOwnerID()))
     {
-        return;
+        return -1;
     }
     Target target;
     target.SetSquad(squad);
-    m_onMove = m_actions.AddActionList(bag->actionsOnMove, ConstOwnerPointer(&squad), target,
-                                       DefaultActionExecuteContext(), 3);
+    return m_actions.AddActionList(onMove ? bag->actionsOnMove : bag->actionsOnSet,
+                                   ConstOwnerPointer(&squad), target, DefaultActionExecuteContext(),
+                                   3);
+}
+
+void SquadMoveTypeExt::ApplyOnMoveActions()
+{
+    m_onMove = RunOnSquad(true);
 }
 
 void SquadMoveTypeExt::ApplyMoveType()
 {
     StopGroup(m_onMove);
     StopGroup(m_onSet);
-    const MoveTypeBag* bag = MoveTypeBagOf(GetCurrentMoveType());
-    Squad& squad = GetSquad();
-    if (bag == nullptr || !Player::IsValidID(squad.GetOwnerID()))
-    {
-        return;
-    }
-    Target target;
-    target.SetSquad(squad);
-    m_onSet = m_actions.AddActionList(bag->actionsOnSet, ConstOwnerPointer(&squad), target,
-                                      DefaultActionExecuteContext(), 3);
-    if (m_moving)
+    m_onSet = RunOnSquad(false);
+    if (m_moving && m_onSet != -1)
     {
         ApplyOnMoveActions();
     }
@@ -193,6 +191,40 @@ void SquadMoveTypeExt::GetSyncToken(CRCBlock& block) const
     }
     PopCRCSection(block);
     PopCRCSection(block);
+}
+
+void SquadMoveTypeExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("SQMT", kSaveVersion);
+    chunky.GetAdapter().WriteUInt32(m_baseMoveType);
+    chunky.GetAdapter().WriteBool(m_moving);
+    chunky.PopChunk();
+}
+
+bool SquadMoveTypeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (!SquadExtension::LoadExt(chunky, version))
+    {
+        return false;
+    }
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SQMT", kSaveVersion);
+    if (header.GetVersion() != kSaveVersion)
+    {
+        chunky.PopChunk();
+        return false;
+    }
+    const uint32_t moveType = chunky.GetAdapter().ReadUInt32();
+    const bool moving = chunky.GetAdapter().ReadBool();
+    chunky.PopChunk();
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    if (moveType != kNoMoveType &&
+        (groups == nullptr || groups->GetGroup(kMoveTypeGroupType, moveType) == nullptr))
+    {
+        return false;
+    }
+    m_baseMoveType = moveType;
+    m_moving = moving;
+    return true;
 }
 
 SquadMoveTypeExt* SquadMoveTypeExt::OfSquad(const Squad* squad)

@@ -9,8 +9,9 @@
 //
 // Sync token: the base's entries, then "Type: SquadMoveTypeExt" with "MoveType" (the squad's
 // own) and "MoveTypeOverrides" holding one section per override, named by its index, with
-// "MoveType" and "Priority". Not saved: the overrides belong to running actions, which a saved
-// game does not keep either.
+// "MoveType" and "Priority". Saved in the data chunk "SQMT" (version 1): the squad's own move
+// type and the moving mark; the overrides belong to running actions, which a saved game does
+// not keep either.
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,10 @@ public:
     // SCMD_SetMoveType with flag data: the squad's own move type.
     bool PerformCommand(const WorldCommand& command) override;
     void GetSyncToken(CRCBlock& block) const override;
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    // Refuses a move type that names no move-type blueprint.
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     uint32_t GetBaseMoveType() const { return m_baseMoveType; }
     uint32_t GetCurrentMoveType() const;
@@ -61,9 +66,14 @@ public:
     static SquadMoveTypeExt* OfSquad(const Squad* squad);
 
 private:
+    static constexpr uint32_t kSaveVersion = 1;
+
     // Stops the running move type's actions and starts the current one's.
     void ApplyMoveType();
     void ApplyOnMoveActions();
+    // Runs the current move type's on-set or on-move list on the squad; its group handle, -1
+    // when nothing runs (no move type, no bag, no owner).
+    int32_t RunOnSquad(bool onMove);
     void StopGroup(int32_t& handle);
 
     bool m_moving = false;
