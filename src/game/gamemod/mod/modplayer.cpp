@@ -1572,3 +1572,24 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
         PopCRCSection(block);
     }
 }
+
+void ModPlayer::DisableRetreat(uint32_t squadBlueprintID)
+{
+    m_retreatDisabledSquads.push_back(squadBlueprintID);
+}
+
+void ModPlayer::EnableRetreat(uint32_t squadBlueprintID)
+{
+    auto at =
+        std::find(m_retreatDisabledSquads.begin(), m_retreatDisabledSquads.end(), squadBlueprintID);
+    if (at != m_retreatDisabledSquads.end())
+    {
+        m_retreatDisabledSquads.erase(at);
+    }
+}
+
+bool ModPlayer::IsRetreatAllowed(uint32_t squadBlueprintID) const
+{
+    return std::find(m_retreatDisabledSquads.begin(), m_retreatDisabledSquads.end(),
+                     squadBlueprintID) == m_retreatDisabledSquads.end();
+}

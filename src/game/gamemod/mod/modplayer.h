@@ -348,6 +348,11 @@ public:
     // The preferred retreat point; empty until one is chosen.
     Target& GetRetreatTarget() { return m_retreatTarget; }
     const Target& GetRetreatTarget() const { return m_retreatTarget; }
+    // Squad blueprints whose squads may not retreat: DisableRetreat appends the id,
+    // EnableRetreat removes its first occurrence, so two prohibitions need two allowances.
+    void DisableRetreat(uint32_t squadBlueprintID);
+    void EnableRetreat(uint32_t squadBlueprintID);
+    bool IsRetreatAllowed(uint32_t squadBlueprintID) const;
 
     // The position of the player's primary starting marker, once found.
     bool HasStartingPosition() const { return m_hasStartingPosition; }
@@ -442,6 +447,7 @@ private:
     std::array<std::map<uint32_t, ModifierContainer>, BM_Count> m_blueprintModifiers;
     Target m_rallyTarget;
     Target m_retreatTarget;
+    std::vector<uint32_t> m_retreatDisabledSquads;  // squad blueprint ids, in the order added
     bool m_instantBuild = false;
     bool m_bastionInvulnerable = false;
 };

@@ -90,6 +90,89 @@ int32_t ModWorldRules::GetGameTeamID(uint32_t playerID) const
     return world != nullptr ? world->GetAlliance().GetGameTeamID(playerID) : ModAlliance::kNoTeam;
 }
 
+bool ModWorldRules::IsRetreatAllowed(uint32_t playerID, uint32_t squadBlueprintID) const
+{
+    const ModPlayer* player = FindModPlayer(playerID);
+    return player == nullptr || player->IsRetreatAllowed(squadBlueprintID);
+}
+
+void ModWorldRules::DisableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const
+{
+    if (const ModPlayer* player = FindModPlayer(playerID))
+    {
+        const_cast<ModPlayer*>(player)->DisableRetreat(squadBlueprintID);
+    }
+}
+
+void ModWorldRules::EnableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const
+{
+    if (const ModPlayer* player = FindModPlayer(playerID))
+    {
+        const_cast<ModPlayer*>(player)->EnableRetreat(squadBlueprintID);
+    }
+}
+
+bool ModWorldRules::HasFogOfWarView(uint32_t playerID) const
+{
+    return FindModPlayer(playerID) != nullptr;
+}
+
+namespace
+{
+// The players of the world on the game team of `playerID`, in the world's order; none for the
+// neutral team, the player alone when the match gives it no team.
+std::vector<ModPlayer*> TeamPlayers(uint32_t playerID)
+{
+    std::vector<ModPlayer*> players;
+    ModWorld* world = ModWorld::Instance();
+    if (world == nullptr)
+    {
+        return players;
+    }
+    const ModAlliance& alliance = world->GetAlliance();
+    const int32_t team = alliance.GetGameTeamID(playerID);
+    if (team == ModAlliance::TEAM_NEUTRAL)
+    {
+        return players;
+    }
+    if (team == ModAlliance::kNoTeam)
+    {
+        if (auto* alone = dynamic_cast<ModPlayer*>(world->GetPlayerFromID(playerID)))
+        {
+            players.push_back(alone);
+        }
+        return players;
+    }
+    for (size_t i = 0; i < world->GetPlayerCount(); ++i)
+    {
+        auto* player = dynamic_cast<ModPlayer*>(world->GetPlayerAt(i));
+        if (player != nullptr && alliance.GetGameTeamID(player->GetID()) == team)
+        {
+            players.push_back(player);
+        }
+    }
+    return players;
+}
+}  // namespace
+
+void ModWorldRules::RevealAreaForTeam(uint32_t playerID, float x, float z, float radius,
+                                      int32_t ticks, uint8_t kind) const
+{
+    for (ModPlayer* player : TeamPlayers(playerID))
+    {
+        player->GetFOW().RevealArea(ticks, kind, x, z, radius);
+    }
+}
+
+void ModWorldRules::UnrevealAreaForTeam(uint32_t playerID, float x, float z, float radius,
+                                        uint8_t kind) const
+{
+    for (ModPlayer* player : TeamPlayers(playerID))
+    {
+        player->GetFOW().UnRevealArea(x, z, radius, kind);
+    }
+}
+
 std::unique_ptr<AppliedModifierSet> ModWorldRules::ApplyModifiers(
     const std::vector<const Modifier*>& modifiers, Entity& target) const
 {

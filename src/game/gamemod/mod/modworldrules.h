@@ -25,6 +25,17 @@ public:
     int32_t GetGameTeamID(uint32_t playerID) const override;
     // The player's difficulty multiplier (1 without a world or player).
     float GetDamageReceivedMultiplier(uint32_t playerID) const override;
+    // The player's own list (allowed without a player).
+    bool IsRetreatAllowed(uint32_t playerID, uint32_t squadBlueprintID) const override;
+    void DisableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const override;
+    void EnableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const override;
+    // Every game player has its view.
+    bool HasFogOfWarView(uint32_t playerID) const override;
+    // On the view of every player of the world on the player's game team, in player order.
+    void RevealAreaForTeam(uint32_t playerID, float x, float z, float radius, int32_t ticks,
+                           uint8_t kind) const override;
+    void UnrevealAreaForTeam(uint32_t playerID, float x, float z, float radius,
+                             uint8_t kind) const override;
     // Through the modifier applier, each application kept in an applied-modifier list.
     std::unique_ptr<AppliedModifierSet> ApplyModifiers(
         const std::vector<const Modifier*>& modifiers, Entity& target) const override;

@@ -140,7 +140,7 @@ int SquadGetActiveCommand(const Squad* squad)
 // The HUD overrides of a squad's decorator and minimap indicator.
 SquadUIExt& RequireSquadUI(const Squad* squad, const char* function)
 {
-    SquadUIExt* ui = FindSquadUIExt(squad);
+    SquadUIExt* ui = SquadUIExt::OfSquad(squad);
     if (ui == nullptr)
     {
         ThrowLuaBindingException("%s: the squad has no squad_ui_ext", function);

@@ -41,8 +41,10 @@
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
+#include "game/gamemod/simulation/extensions/squadjumpext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
+#include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
@@ -227,11 +229,11 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_CombatStance, "SquadCombatStanceExt", 4, &Always, &SquadCombatStanceExt::Make},
     {SEXTID_ActionApply, "SquadActionApplyExt", 2, &HasKey<kSquadActionApply>,
      &SquadActionApplyExt::Make},
-    {SEXTID_MoveType, "SquadMoveTypeExt", 6, &Always, SquadPlaceholder},
+    {SEXTID_MoveType, "SquadMoveTypeExt", 6, &Always, &SquadMoveTypeExt::Make},
     {SEXTID_Holdable, "SquadHoldableExt", 4, &HasKey<kSquadHoldable>, &SquadHoldableExt::Make},
     {SEXTID_UI, "SquadUIExt", 0, &HasKey<kSquadUI>, &SquadUIExt::Make},
     {SEXTID_Attention, "SquadAttentionExt", 2, &Always, &SquadAttentionExt::Make},
-    {SEXTID_Jump, "SquadJumpExt", 2, &HasKey<kSquadJump>, SquadPlaceholder},
+    {SEXTID_Jump, "SquadJumpExt", 2, &HasKey<kSquadJump>, &SquadJumpExt::Make},
     {SEXTID_Leveling, "SquadLevelingExt", 0, &HasKey<kSquadLeveling>, SquadPlaceholder},
     {SEXTID_Energy, "SquadEnergyExt", 2, &HasKey<kSquadEnergy>, &SquadEnergyExt::Make},
     {SEXTID_Wargear, "SquadWargearExt", 2, &Always, &SquadWargearExt::Make},

@@ -68,6 +68,19 @@ bool ModMatchRules::IsRetreatAllowed(uint32_t, uint32_t) const
     return true;
 }
 
+void ModMatchRules::DisableRetreat(uint32_t, uint32_t) const {}
+
+void ModMatchRules::EnableRetreat(uint32_t, uint32_t) const {}
+
+bool ModMatchRules::HasFogOfWarView(uint32_t) const
+{
+    return false;
+}
+
+void ModMatchRules::RevealAreaForTeam(uint32_t, float, float, float, int32_t, uint8_t) const {}
+
+void ModMatchRules::UnrevealAreaForTeam(uint32_t, float, float, float, uint8_t) const {}
+
 bool ModMatchRules::IsInfantryCrushSuppressed() const
 {
     return false;

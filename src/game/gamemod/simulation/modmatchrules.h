@@ -53,6 +53,19 @@ public:
     virtual bool IsSquadInSharedHold(uint32_t playerID, const Squad& squad) const;
     // Whether the player lets squads of the blueprint retreat; true by default.
     virtual bool IsRetreatAllowed(uint32_t playerID, uint32_t squadBlueprintID) const;
+    // The player's list of squad blueprints that may not retreat: DisableRetreat appends the
+    // id, EnableRetreat removes its first occurrence. Nothing by default.
+    virtual void DisableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const;
+    virtual void EnableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const;
+    // Whether the player has a fog-of-war view; false by default.
+    virtual bool HasFogOfWarView(uint32_t playerID) const;
+    // A disc revealed in (or taken out of) the fog-of-war view of every player on the game
+    // team of `playerID`, with the reveal kind as its channel; `ticks` -1 keeps it until it is
+    // taken out. Nothing for the neutral team, and nothing by default.
+    virtual void RevealAreaForTeam(uint32_t playerID, float x, float z, float radius, int32_t ticks,
+                                   uint8_t kind) const;
+    virtual void UnrevealAreaForTeam(uint32_t playerID, float x, float z, float radius,
+                                     uint8_t kind) const;
     // The match-wide switch that stops every infantry crush; off by default.
     virtual bool IsInfantryCrushSuppressed() const;
     // Applies the modifiers to the entity (for no time limit) and returns the applications for

@@ -1,14 +1,18 @@
 #include "game/gamemod/simulation/squadleashqueries.h"
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadjumpext.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -101,6 +105,43 @@ bool CanSquadRetreat(const Squad* squad)
     return !Player::IsValidID(squad->GetOwnerID()) ||
            ModMatchRules::Instance().IsRetreatAllowed(
                squad->GetOwnerID(), blueprint != nullptr ? blueprint->GetID() : 0);
+}
+
+bool CanSquadJumpTo(const Squad* squad, const Math::Vector3f* position)
+{
+    const SquadJumpExt* jump = SquadJumpExt::OfSquad(squad);
+    if (!IsAnySquadMemberAliveAndSpawned(squad) || jump == nullptr || !jump->CanJump())
+    {
+        return false;
+    }
+    if (position == nullptr)
+    {
+        return true;
+    }
+    if (!GroundDynamicsUtils::IsPointInsideWorld2D({position->x, position->z}))
+    {
+        return false;
+    }
+    for (const Entity* member : GetSquadMembers(squad, true))
+    {
+        const EntityController* controller = member->GetController();
+        const StraightLineDynamics* dynamics =
+            controller != nullptr ? StraightLineDynamics::OfMover(*controller) : nullptr;
+        if (dynamics == nullptr || dynamics->GetDynamicsType() != EntityDynamics::DT_Ground)
+        {
+            return false;
+        }
+        if (dynamics->GetInstalledOverride() != nullptr)
+        {
+            continue;
+        }
+        PathingParams params;
+        return GroundDynamicsUtils::GetEntityPathingParams(member, params) &&
+               GroundDynamicsUtils::HasCellClearance(
+                   params.layer, GroundDynamicsUtils::WorldToCell(position->x, position->z),
+                   params.size);
+    }
+    return false;
 }
 
 Entity* FindLeaderExtMember(const Squad* squad)

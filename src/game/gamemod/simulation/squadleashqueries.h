@@ -29,5 +29,11 @@ bool IsOutsideSquadLeash(const Squad* squad, float x, float z);
 // in no team-mate's shared-hold pool, and its owner (when it has one) allowing retreat for the
 // squad's blueprint.
 bool CanSquadRetreat(const Squad* squad);
+// The squad can jump now (a member alive and spawned, its jump extension ready) and, given a
+// position, may land there: inside the world, and for the first spawned member whose ground
+// dynamics carry no override, the position's cell has the member's footprint of clearance on
+// its pathing layer (the stand-in map has that one layer, whatever the jump's pass type). A
+// spawned member without ground dynamics refuses.
+bool CanSquadJumpTo(const Squad* squad, const Math::Vector3f* position);
 // The first member whose blueprint has a leader_ext bag; null when none.
 Entity* FindLeaderExtMember(const Squad* squad);

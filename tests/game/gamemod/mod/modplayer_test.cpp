@@ -12,6 +12,8 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/playerfow.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 #include "support/tracecapture.h"
 
@@ -265,6 +267,46 @@ TEST_F(ModPlayerTest, Availabilities)
     EXPECT_EQ(player->GetMenuAvailability(4), 3);
     EXPECT_EQ(player->GetCommandAvailability(0), 3);
     EXPECT_EQ(player->GetBlueprintAvailabilityCount(), 0u);
+}
+
+TEST_F(ModPlayerTest, RetreatProhibitionsCountAndTheRulesAskThePlayer)
+{
+    ModPlayer* player = AddPlayers(1);
+    const ModMatchRules& rules = ModMatchRules::Instance();
+    EXPECT_TRUE(rules.IsRetreatAllowed(kBase, 7));
+    rules.DisableRetreat(kBase, 7);
+    rules.DisableRetreat(kBase, 7);
+    EXPECT_FALSE(player->IsRetreatAllowed(7));
+    EXPECT_TRUE(player->IsRetreatAllowed(8));
+    rules.EnableRetreat(kBase, 7);
+    EXPECT_FALSE(rules.IsRetreatAllowed(kBase, 7)) << "two prohibitions need two allowances";
+    rules.EnableRetreat(kBase, 7);
+    rules.EnableRetreat(kBase, 7);
+    EXPECT_TRUE(rules.IsRetreatAllowed(kBase, 7));
+    rules.DisableRetreat(kBase + 9, 7);  // no such player: nothing
+    EXPECT_TRUE(rules.IsRetreatAllowed(kBase + 9, 7));
+}
+
+TEST_F(ModPlayerTest, AnAreaIsRevealedForTheWholeGameTeamAndTakenBack)
+{
+    AddPlayers(4);
+    ModAlliance& alliance = m_world->GetAlliance();
+    alliance.SetPlayerTeam(P(0), 1);
+    alliance.SetPlayerTeam(P(1), 1);
+    alliance.SetPlayerTeam(P(2), 2);
+    alliance.SetPlayerTeam(P(3), ModAlliance::TEAM_NEUTRAL);
+    const ModMatchRules& rules = ModMatchRules::Instance();
+    EXPECT_TRUE(rules.HasFogOfWarView(kBase));
+    EXPECT_FALSE(rules.HasFogOfWarView(kBase + 9));
+    rules.RevealAreaForTeam(kBase, 10.0f, 20.0f, 5.0f, -1, PlayerFOW::kChannelSight);
+    rules.RevealAreaForTeam(kBase + 3, 10.0f, 20.0f, 5.0f, -1, PlayerFOW::kChannelSight);
+    const std::vector<size_t> counts = {
+        P(0)->GetFOW().GetRevealAreas().size(), P(1)->GetFOW().GetRevealAreas().size(),
+        P(2)->GetFOW().GetRevealAreas().size(), P(3)->GetFOW().GetRevealAreas().size()};
+    EXPECT_EQ(counts, (std::vector<size_t>{1, 1, 0, 0})) << "the team; the neutral team none";
+    rules.UnrevealAreaForTeam(kBase + 1, 10.0f, 20.0f, 5.0f, PlayerFOW::kChannelSight);
+    EXPECT_EQ(P(0)->GetFOW().GetRevealAreas()[0].expiry, 0) << "taken back by a team mate";
+    EXPECT_EQ(P(1)->GetFOW().GetRevealAreas()[0].expiry, 0);
 }
 
 TEST_F(ModPlayerTest, LockoutZones)

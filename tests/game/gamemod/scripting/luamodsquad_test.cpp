@@ -182,7 +182,7 @@ TEST_F(SquadLibraryTest, DecoratorAndMinimapOverrides)
 {
     ASSERT_EQ(Run("s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0))"), "");
     const Squad* squad = m_world->GetSquadsInIdOrder().back();
-    SquadUIExt* ui = FindSquadUIExt(squad);
+    SquadUIExt* ui = SquadUIExt::OfSquad(squad);
     ASSERT_NE(ui, nullptr);
     EXPECT_TRUE(ui->IsDecoratorShown());
     EXPECT_EQ(Run("UI_EnableSquadDecorator(s, false)"), "");

@@ -12,10 +12,14 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/enablefiringmovingactioninfo.h"
+#include "game/gamemod/simulation/actions/passtypeaction.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "simworld.h"
 
@@ -105,6 +109,109 @@ TEST_F(PropertySwitches, TheChargeRangeOverrideEndsWithItsAction)
     EXPECT_EQ(charge->Execute(ConstOwnerPointer(), Of(*entity), DefaultActionExecuteContext()),
               nullptr)
         << "an owner is needed";
+}
+
+TEST_F(PropertySwitches, ObstacleJumpingAndAPassTypeLastAsLongAsTheirActions)
+{
+    const PropertyBagGroup* walker = sim.blueprints.Make("ebps\\walker", {"moving_ext"});
+    sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 3.0f);
+    sim.blueprints.SetValue(walker, "moving_ext", "pass_type", 3.0f);
+    sim.blueprints.SetValue(walker, "moving_ext", "jump_pass_type", 7.0f);
+    Entity* entity = sim.Spawn(walker, kPlayerA, 0.0f, 0.0f);
+    const StraightLineDynamics* dynamics = StraightLineDynamics::OfMover(*entity->GetController());
+    ASSERT_NE(dynamics, nullptr);
+
+    ActionInfo* jumping = Read(R"(<actions\ability\enable_obstacle_jumping_action> {})");
+    ASSERT_NE(jumping, nullptr);
+    std::unique_ptr<Action> state = Run(*jumping, Of(*entity), *entity);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(dynamics->GetPassType(), 7) << "the jumping pass type";
+    EXPECT_EQ(dynamics->GetDefaultPassType(), 3);
+    state->Stop();
+    EXPECT_EQ(dynamics->GetPassType(), 3);
+    Target nowhere;
+    nowhere.SetPosition({1.0f, 0.0f, 1.0f});
+    EXPECT_NE(Run(*jumping, nowhere, *entity), nullptr) << "a running action for any target";
+
+    auto* unknown = static_cast<PassTypeAction*>(
+        Read(R"(<actions\ability\pass_type_action> { pass_type = "passability\nowhere" })"));
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(unknown->passType, -1);
+    EXPECT_FALSE(unknown->CheckTarget({}, Of(*entity))) << "without a pass type, no target";
+    unknown->passType = 9;
+    ASSERT_TRUE(unknown->CheckTarget({}, Of(*entity)));
+    std::unique_ptr<Action> passing = Run(*unknown, Of(*entity), *entity);
+    ASSERT_NE(passing, nullptr);
+    EXPECT_EQ(dynamics->GetPassType(), 9);
+    EXPECT_EQ(dynamics->GetDefaultPassType(), 9);
+    passing.reset();
+    EXPECT_EQ(dynamics->GetPassType(), 3) << "back to what the moving extension gives";
+    EXPECT_EQ(dynamics->GetDefaultPassType(), 3);
+    const PropertyBagGroup* post = sim.blueprints.Make("ebps\\post", {});
+    EXPECT_FALSE(unknown->CheckTarget({}, Of(*sim.Spawn(post, kPlayerA, 9.0f, 0.0f))))
+        << "no ground dynamics";
+}
+
+// Rules that keep the modifiers applied to each entity until their set is cleared.
+class ApplyingRules : public simtest::TestRules
+{
+public:
+    class Set final : public AppliedModifierSet
+    {
+    public:
+        Set(ApplyingRules& rules, size_t count) : m_rules(rules), m_count(count)
+        {
+            m_rules.applied += count;
+        }
+        void Clear() override
+        {
+            m_rules.applied -= m_count;
+            m_count = 0;
+        }
+        size_t GetCount() const override { return m_count; }
+
+    private:
+        ApplyingRules& m_rules;
+        size_t m_count;
+    };
+    std::unique_ptr<AppliedModifierSet> ApplyModifiers(
+        const std::vector<const Modifier*>& modifiers, Entity&) const override
+    {
+        return std::make_unique<Set>(const_cast<ApplyingRules&>(*this), modifiers.size());
+    }
+    size_t applied = 0;
+};
+
+TEST_F(PropertySwitches, FiringOnTheMoveLiftsTheBanUntilItStops)
+{
+    ASSERT_TRUE(ModifierManager::Create());
+    ApplyingRules rules;
+    ModMatchRules::SetInstance(&rules);
+    auto* moving = static_cast<EnableFiringMovingActionInfo*>(
+        Read(R"(<actions\ability\enable_moving_firing_action> {})"));
+    ASSERT_NE(moving, nullptr);
+    ASSERT_EQ(moving->GetModifiers().size(), 2u);
+    const Modifier::Definition& setup = moving->GetModifiers()[0]->GetDefinition();
+    const Modifier::Definition& lift = moving->GetModifiers()[1]->GetDefinition();
+    EXPECT_EQ(setup.kindIndex, 29u);
+    EXPECT_FLOAT_EQ(setup.value, 0.0f);
+    EXPECT_EQ(lift.kindIndex, 28u);
+    EXPECT_FLOAT_EQ(lift.value, -1.0f);
+    EXPECT_EQ(lift.usageType, Modifier::UT_Enable);
+    EXPECT_EQ(lift.targetTypeName, "hardpoint_01");
+
+    const PropertyBagGroup* plain = sim.blueprints.Make("ebps\\gunner", {});
+    Entity* gunner = sim.Spawn(plain, kPlayerA, 0.0f, 0.0f);
+    std::unique_ptr<Action> state = Run(*moving, Of(*gunner), *gunner);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(rules.applied, 2u);
+    state->Stop();
+    EXPECT_EQ(rules.applied, 0u) << "taken back";
+    Target nowhere;
+    nowhere.SetPosition({1.0f, 0.0f, 1.0f});
+    EXPECT_NE(Run(*moving, nowhere, *gunner), nullptr) << "a running action for any target";
+    ModMatchRules::SetInstance(&sim.rules);
+    ModifierManager::Destroy();
 }
 
 TEST_F(PropertySwitches, OneShotSwitches)

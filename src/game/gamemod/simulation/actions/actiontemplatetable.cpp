@@ -11,6 +11,7 @@
 #include "game/gamemod/simulation/actions/addslotitemaction.h"
 #include "game/gamemod/simulation/actions/addweaponaction.h"
 #include "game/gamemod/simulation/actions/addweaponhitactioninfo.h"
+#include "game/gamemod/simulation/actions/altersquaduiinfoaction.h"
 #include "game/gamemod/simulation/actions/animatorsetactionactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorsetactionlocalactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorseteventactioninfo.h"
@@ -26,6 +27,8 @@
 #include "game/gamemod/simulation/actions/damageupgradeaction.h"
 #include "game/gamemod/simulation/actions/delayactioninfo.h"
 #include "game/gamemod/simulation/actions/deletewargearaction.h"
+#include "game/gamemod/simulation/actions/enablefiringmovingactioninfo.h"
+#include "game/gamemod/simulation/actions/enableobstaclejumpingactioninfo.h"
 #include "game/gamemod/simulation/actions/equipwargearaction.h"
 #include "game/gamemod/simulation/actions/evacuatefromaction.h"
 #include "game/gamemod/simulation/actions/filteraction.h"
@@ -48,6 +51,7 @@
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
 #include "game/gamemod/simulation/actions/holdaction.h"
+#include "game/gamemod/simulation/actions/jumpaction.h"
 #include "game/gamemod/simulation/actions/knockbackaction.h"
 #include "game/gamemod/simulation/actions/modifycrushobbactioninfo.h"
 #include "game/gamemod/simulation/actions/modifyenergyaction.h"
@@ -55,23 +59,31 @@
 #include "game/gamemod/simulation/actions/offmapartilleryaction.h"
 #include "game/gamemod/simulation/actions/onselfactioninfo.h"
 #include "game/gamemod/simulation/actions/outofcontrolaction.h"
+#include "game/gamemod/simulation/actions/overridemovetypeactioninfo.h"
+#include "game/gamemod/simulation/actions/passtypeaction.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/actions/randomlistactioninfo.h"
 #include "game/gamemod/simulation/actions/removeslotitemaction.h"
 #include "game/gamemod/simulation/actions/removeweaponaction.h"
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
+#include "game/gamemod/simulation/actions/replacementsquadaction.h"
 #include "game/gamemod/simulation/actions/replaceslotitemaction.h"
 #include "game/gamemod/simulation/actions/replacesquadaction.h"
 #include "game/gamemod/simulation/actions/replenishslotitemaction.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
 #include "game/gamemod/simulation/actions/retreataction.h"
+#include "game/gamemod/simulation/actions/retreatstatusaction.h"
+#include "game/gamemod/simulation/actions/revealareaactioninfo.h"
 #include "game/gamemod/simulation/actions/routaction.h"
+#include "game/gamemod/simulation/actions/scalesimboxactioninfo.h"
 #include "game/gamemod/simulation/actions/setchargerangeactioninfo.h"
 #include "game/gamemod/simulation/actions/setcrushobbactioninfo.h"
+#include "game/gamemod/simulation/actions/setformationaction.h"
 #include "game/gamemod/simulation/actions/setinvulnerabilityaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/setstanceaction.h"
 #include "game/gamemod/simulation/actions/settransformaction.h"
+#include "game/gamemod/simulation/actions/spawntunnelactioninfo.h"
 #include "game/gamemod/simulation/actions/specialattackaction.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/actions/stopabilityaction.h"
@@ -119,8 +131,8 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\use_slot_item", "UseSlotItemAction", &Make<UseSlotItemAction>, 1},    // 16
     {"actions\\upgrade\\modify_resources", "ModifyResourcesAction", nullptr, 2},              // 17
     {"actions\\ability\\upgrade_remove", "UpgradeRemoveAction", &Make<UpgradeRemoveAction>,
-     2},                                                                   // 18
-    {"actions\\ability\\pass_type_action", "PassTypeAction", nullptr, 1},  // 19
+     2},                                                                                 // 18
+    {"actions\\ability\\pass_type_action", "PassTypeAction", &Make<PassTypeAction>, 1},  // 19
     {"actions\\ability\\artillery_attack", "ArtilleryAttackAction", &Make<ArtilleryAttackAction>,
      1},                                                                              // 20
     {"actions\\upgrade\\hold_action", "HoldAction", &Make<HoldAction>, 1},            // 21
@@ -133,9 +145,10 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\trigger_dca_action", "TriggerDcaActionInfo", &Make<TriggerDcaActionInfo>,
      1},  // 26
     {"actions\\ability\\trigger_dca_action_on_executer", "TriggerDcaActionOnExecuterInfo",
-     &Make<TriggerDcaActionOnExecuterInfo>, 1},                                 // 27
-    {"actions\\ability\\spawn_entity", "SpawnEntityActionInfo", nullptr, 2},    // 28
-    {"actions\\ability\\reveal_area", "RevealAreaActionInfo", nullptr, 2},      // 29
+     &Make<TriggerDcaActionOnExecuterInfo>, 1},                               // 27
+    {"actions\\ability\\spawn_entity", "SpawnEntityActionInfo", nullptr, 2},  // 28
+    {"actions\\ability\\reveal_area", "RevealAreaActionInfo", &Make<RevealAreaActionInfo>,
+     2},                                                                        // 29
     {"actions\\ability\\delay", "DelayActionInfo", &Make<DelayActionInfo>, 1},  // 30
     {"actions\\ability\\animator_set_event", "AnimatorSetEventActionInfo",
      &Make<AnimatorSetEventActionInfo>, 1},  // 31
@@ -146,15 +159,15 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\critical\\bullet_hit_action", "BulletHitAction", &Make<BulletHitAction>, 1},  // 34
     {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", nullptr, 1},          // 35
     {"actions\\critical\\apply_deformation_action", "ApplyDeformationAction",
-     &Make<ApplyDeformationAction>, 1},                                                  // 36
-    {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},             // 37
-    {"actions\\ability\\set_crush_mode", "SetCrushModeAbilityAction", nullptr, 1},       // 38
-    {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction", nullptr, 1},  // 39
-    {"actions\\ability\\set_formation", "SetFormationAction", nullptr, 1},               // 40
-    {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", nullptr, 1},        // 41
-    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", nullptr, 1},               // 42
-    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},          // 43
-    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},                   // 44
+     &Make<ApplyDeformationAction>, 1},                                                       // 36
+    {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},                  // 37
+    {"actions\\ability\\set_crush_mode", "SetCrushModeAbilityAction", nullptr, 1},            // 38
+    {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction", nullptr, 1},       // 39
+    {"actions\\ability\\set_formation", "SetFormationAction", &Make<SetFormationAction>, 1},  // 40
+    {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", nullptr, 1},             // 41
+    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", nullptr, 1},                    // 42
+    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},               // 43
+    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},                        // 44
     {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", &Make<SetCrushOBBActionInfo>,
      1},  // 45
     {"actions\\ability\\modify_crush_obb", "ModifyCrushOBBActionInfo",
@@ -162,12 +175,14 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\critical\\game_event_action", "GameEventCriticalActionInfo",
      &Make<GameEventCriticalActionInfo>, 1},  // 47
     {"actions\\ability\\game_event_action", "GameEventAbilityActionInfo",
-     &Make<GameEventAbilityActionInfo>, 1},                                                // 48
-    {"actions\\ability\\replacement_squad_action", "ReplacementSquadAction", nullptr, 1},  // 49
-    {"actions\\ability\\reinforcement_action", "ReinforcementAction", nullptr, 1},         // 50
-    {"actions\\upgrade\\retreat_status_action", "RetreatStatusAction", nullptr, 1},        // 51
-    {"actions\\ability\\override_move_type_action", "OverrideMoveTypeActionInfo", nullptr,
-     1},  // 52
+     &Make<GameEventAbilityActionInfo>, 1},  // 48
+    {"actions\\ability\\replacement_squad_action", "ReplacementSquadAction",
+     &Make<ReplacementSquadAction>, 1},                                             // 49
+    {"actions\\ability\\reinforcement_action", "ReinforcementAction", nullptr, 1},  // 50
+    {"actions\\upgrade\\retreat_status_action", "RetreatStatusAction", &Make<RetreatStatusAction>,
+     1},  // 51
+    {"actions\\ability\\override_move_type_action", "OverrideMoveTypeActionInfo",
+     &Make<OverrideMoveTypeActionInfo>, 1},  // 52
     {"actions\\critical\\out_of_control_action", "OutOfControlAction", &Make<OutOfControlAction>,
      1},                                                                               // 53
     {"actions\\ability\\rout_action", "RoutAction", &Make<RoutAction>, 2},             // 54
@@ -176,9 +191,10 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\stop_ability_action", "StopAbilityAction", &Make<StopAbilityAction>,
      2},  // 57
     {"actions\\upgrade\\replace_squad_action", "ReplaceSquadAction", &Make<ReplaceSquadAction>,
-     1},                                                                                     // 58
-    {"actions\\upgrade\\swap_entity_action", "SwapEntityAction", nullptr, 1},                // 59
-    {"actions\\upgrade\\alter_squad_ui_info_action", "AlterSquadUIInfoAction", nullptr, 1},  // 60
+     1},                                                                       // 58
+    {"actions\\upgrade\\swap_entity_action", "SwapEntityAction", nullptr, 1},  // 59
+    {"actions\\upgrade\\alter_squad_ui_info_action", "AlterSquadUIInfoAction",
+     &Make<AlterSquadUIInfoAction>, 1},  // 60
     {"actions\\ability\\requirement_action", "RequirementAction", &Make<RequirementAction>,
      1},                                                                       // 61
     {"actions\\ability\\play_speech_action", "PlaySpeechAction", nullptr, 1},  // 62
@@ -189,7 +205,7 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\set_transform_action", "SetTransformAction", &Make<SetTransformAction>,
      1},                                                                                      // 65
     {"actions\\ability\\knockback_action", "KnockbackAction", &Make<KnockbackAction>, 1},     // 66
-    {"actions\\ability\\jump_action", "JumpAction", nullptr, 1},                              // 67
+    {"actions\\ability\\jump_action", "JumpAction", &Make<JumpAction>, 1},                    // 67
     {"actions\\ability\\charge_action", "ChargeAction", nullptr, 1},                          // 68
     {"actions\\ability\\damage", "DamageAction", &Make<DamageAction>, 2},                     // 69
     {"actions\\ability\\occupants", "OccupantDamageAction", &Make<OccupantDamageAction>, 1},  // 70
@@ -225,15 +241,16 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\upgrade\\grant_remove_upgrade", "GrantRemoveUpgradeAction", nullptr, 1},  // 88
     {"actions\\ability\\taunt_action", "TauntActionInfo", &Make<TauntActionInfo>, 1},    // 89
     {"actions\\critical\\gib_death_action", "GibDeathAction", nullptr, 1},               // 90
-    {"actions\\ability\\enable_moving_firing_action", "EnableFiringMovingActionInfo", nullptr,
-     1},  // 91
-    {"actions\\ability\\enable_obstacle_jumping_action", "EnableObstacleJumpingActionInfo", nullptr,
-     1},  // 92
+    {"actions\\ability\\enable_moving_firing_action", "EnableFiringMovingActionInfo",
+     &Make<EnableFiringMovingActionInfo>, 1},  // 91
+    {"actions\\ability\\enable_obstacle_jumping_action", "EnableObstacleJumpingActionInfo",
+     &Make<EnableObstacleJumpingActionInfo>, 1},  // 92
     {"actions\\ability\\set_pathfinding_plane_action", "SetPathfindingPlaneActionInfo", nullptr,
      1},  // 93
     {"actions\\ability\\set_charge_range_action", "SetChargeRangeActionInfo",
-     &Make<SetChargeRangeActionInfo>, 1},                                                // 94
-    {"actions\\ability\\scale_simbox_action", "ScaleSimboxActionInfo", nullptr, 1},      // 95
+     &Make<SetChargeRangeActionInfo>, 1},  // 94
+    {"actions\\ability\\scale_simbox_action", "ScaleSimboxActionInfo", &Make<ScaleSimboxActionInfo>,
+     1},                                                                                 // 95
     {"actions\\ability\\change_ownership_action", "ChangeOwnershipAction", nullptr, 1},  // 96
     {"actions\\ability\\add_weapon_on_hit_action", "AddWeaponOnHitActionInfo",
      &Make<AddWeaponOnHitActionInfo>, 1},  // 97
@@ -242,8 +259,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\special_attack_action", "SpecialAttackAction", &Make<SpecialAttackAction>,
      1},                                                                                      // 99
     {"actions\\ability\\disable_object_cover_action", "DisableObjectCoverInfo", nullptr, 1},  // 100
-    {"actions\\ability\\spawn_tunnel", "SpawnTunnelActionInfo", nullptr, 1},                  // 101
-    {"actions\\ability\\teleport_action", "TeleportAction", &Make<TeleportAction>, 1},        // 102
+    {"actions\\ability\\spawn_tunnel", "SpawnTunnelActionInfo", &Make<SpawnTunnelActionInfo>,
+     1},                                                                                // 101
+    {"actions\\ability\\teleport_action", "TeleportAction", &Make<TeleportAction>, 1},  // 102
     {"actions\\speech\\speech_warning_action", "SpeechWarningAction", &Make<SpeechWarningAction>,
      1},  // 103
     {"actions\\speech\\speech_expression_action", "SpeechExpressionAction",

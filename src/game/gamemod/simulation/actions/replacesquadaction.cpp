@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
@@ -13,15 +14,21 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/replacesquadactionstate.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/hotkeygroups.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -48,6 +55,20 @@ void CarryCourage(const Squad& from, Squad& to)
     {
         const float maximum = info != nullptr ? info->startingCourage : old->GetCourage();
         fresh->SetCourage(std::clamp(old->GetCourage(), 0.0f, std::max(maximum, 0.0f)));
+    }
+}
+
+// A new entity of a held squad stands at the nearest free spot of its size by the member it
+// replaces (its footprint is not the member's).
+void PlaceNearInHold(Entity& made, const Entity& member)
+{
+    const Math::Vector3f at = member.GetPosition();
+    Math::Vector2f free;
+    if (GroundDynamicsUtils::FindNearestPassablePoint(
+            {at.x, at.z}, GroundDynamicsUtils::GetEntityMovementClass(&made),
+            GroundDynamicsUtils::GetEntityPathSize(&made), &made, free))
+    {
+        made.SetPosition({free.x, at.y, free.y});
     }
 }
 
@@ -131,9 +152,13 @@ Squad* ReplaceSquadAction::Replace(Squad& old) const
     {
         return nullptr;
     }
+    const SquadHoldableExt* holdable = GetSquadHoldableExt(&old);
+    Entity* hold = holdable != nullptr ? holdable->GetHoldEntity() : nullptr;
+    std::vector<uint32_t> oldMembers;
     std::vector<std::pair<Entity*, Entity*>> pairs;  // (new, replaced)
     for (Entity* member : GetSquadMembers(&old, false))
     {
+        oldMembers.push_back(member->GetID());
         const auto entry = std::find_if(from.begin(), from.end(),
                                         [&](const SquadLoadoutEntry& e)
                                         { return e.entityBlueprint == member->GetBlueprint(); });
@@ -151,6 +176,10 @@ Squad* ReplaceSquadAction::Replace(Squad& old) const
             continue;
         }
         made->SetTransform(GetEntityPlacement(*member));
+        if (hold != nullptr)
+        {
+            PlaceNearInHold(*made, *member);
+        }
         pairs.emplace_back(made, member);
     }
     if (pairs.empty())
@@ -173,11 +202,28 @@ Squad* ReplaceSquadAction::Replace(Squad& old) const
                                              oldHealth->GetMaxHealth(), newHealth->GetMaxHealth()));
         }
     }
+    const HotkeyGroups& hotkeys = HotkeyGroups::Instance();
+    size_t group = 0;
+    if (hotkeys.FindGroup(oldMembers, true, group))
+    {
+        hotkeys.AddHotkeyTask(fresh->GetID(), group);
+    }
     CarryCourage(old, *fresh);
     CarryEnergy(old, *fresh);
     for (const auto& [made, replaced] : pairs)
     {
         g_World->DeleteEntity(replaced->GetID());
+    }
+    if (hold != nullptr)
+    {
+        WorldCommand command(SCMD_InstantLoad, WorldCommand::PT_Immediate, fresh->GetOwnerID());
+        command.AddReceiver(WorldCommandReceiver::RT_Squad, fresh->GetID());
+        LoadData data;
+        data.target.SetEntity(*hold);
+        if (PackCustomData(command, data))
+        {
+            g_World->DoCommand(command);
+        }
     }
     return fresh;
 }

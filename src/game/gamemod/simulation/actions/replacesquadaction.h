@@ -5,13 +5,14 @@
 // same index (its first entry when the new loadout is shorter), in the member's place and
 // orientation, with its health carried over by the chosen rule; the new squad takes the old
 // one's courage and energy. Members without a loadout entry stay in the old squad. The
-// replacement happens in the first update of the running action, which then ends.
+// replacement happens in the first update of the running action, which then ends. The new
+// squad takes the old one's place in the local interface's hotkey group (the last group holding
+// one of its members), and a held squad's successor stands by its members' places and is loaded
+// into the same hold at once.
 //
 //   <actions\upgrade\replace_squad_action> {
 //       squad_to_create = "sbps\\veterans", health_change_type = "proportional",
 //   },
-//
-// Left for later: entering the old squad's hold and taking over its hotkey group.
 
 #include <cstdint>
 #include <memory>

@@ -77,17 +77,7 @@ TargetActionState::TargetActionState(const Target& owner, const Target& target,
     }
     const Target::Kind kind = target.GetKind();
     m_targetWasObject = kind == Target::TK_Entity || kind == Target::TK_Squad;
-    Target source;
-    bool found = false;
-    if (const FunctionalActions::ContextMapPtr& environment = context.GetEnvironment())
-    {
-        found = FunctionalActions::LookupEnvironmentTarget(
-            FunctionalActions::GetReservedKeys().direction, *environment, source);
-    }
-    if (!found)
-    {
-        ResolveContextTarget(context, source);
-    }
+    const Target source = FunctionalActions::GetContextDirectionTarget(context);
     if (source.GetKind() == Target::TK_Direction)
     {
         m_direction = source.GetPosition();

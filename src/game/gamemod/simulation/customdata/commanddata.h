@@ -88,6 +88,16 @@ inline bool UnpackSlotData(const WorldCommand& command, SlotData& out)
     return UnpackCustomData(command, out);
 }
 
+// Kind 37
+inline bool SetCommandJumpData(WorldCommand& command, const JumpData& data)
+{
+    return PackCustomData(command, data);
+}
+inline bool GetCommandJumpData(const WorldCommand& command, JumpData& out)
+{
+    return UnpackCustomData(command, out);
+}
+
 // Kind 24
 inline bool PackCommandDataType24(WorldCommand& command, const MoveTarget& data)
 {

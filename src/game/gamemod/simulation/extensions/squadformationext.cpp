@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
@@ -11,6 +15,8 @@
 namespace
 {
 constexpr float kSpacing = 2.0f;
+constexpr int32_t kFormationGroupType = 2;
+constexpr uint32_t kNoFormation = 0xFFFFFFFF;
 }  // namespace
 
 SquadFormationExt::SquadFormationExt(SquadController& controller)
@@ -73,6 +79,40 @@ float SquadFormationExt::GetFormationAngle() const
     return angle >= kTwoPi ? 0.0f : angle;
 }
 
+void SquadFormationExt::SetFormation(const PropertyBagGroup* formation)
+{
+    if (formation == nullptr)
+    {
+        ResetFormation();
+        return;
+    }
+    const bool wasOverridden = IsOverridden();
+    m_override = formation;
+    m_overrideAngle = GetFormationAngle();
+    GetController().SendEvent(SimEvent(kFormationChangedEvent));
+    if (!wasOverridden)
+    {
+        OnOverrideChanged();
+    }
+}
+
+void SquadFormationExt::ResetFormation()
+{
+    const bool wasOverridden = IsOverridden();
+    m_override = nullptr;
+    m_overrideAngle = 0.0f;
+    if (wasOverridden)
+    {
+        GetController().SendEvent(SimEvent(kFormationChangedEvent));
+        OnOverrideChanged();
+    }
+}
+
+void SquadFormationExt::OnOverrideChanged()
+{
+    m_preserveSpots = false;
+}
+
 void SquadFormationExt::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_section =
@@ -85,15 +125,25 @@ void SquadFormationExt::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_x, m_heading.x);
     AddCRCValue(block, s_z, m_heading.y);
     AddCRCValue(block, s_preserve, m_preserveSpots);
+    if (m_override != nullptr)
+    {
+        static const Dictionary::Key s_override =
+            keyedCRCEntry::s_dictionary.GetKey("OverrideFormation");
+        static const Dictionary::Key s_angle = keyedCRCEntry::s_dictionary.GetKey("OverrideAngle");
+        AddCRCValue(block, s_override, m_override->GetID());
+        AddCRCValue(block, s_angle, m_overrideAngle);
+    }
     PopCRCSection(block);
 }
 
 void SquadFormationExt::SaveExt(fs::Chunky& chunky) const
 {
-    chunky.WriteDataChunk("SQFM", 1);
+    chunky.WriteDataChunk("SQFM", 2);
     chunky.GetAdapter().WriteFloat(m_heading.x);
     chunky.GetAdapter().WriteFloat(m_heading.y);
     chunky.GetAdapter().WriteBool(m_preserveSpots);
+    chunky.GetAdapter().WriteUInt32(m_override != nullptr ? m_override->GetID() : kNoFormation);
+    chunky.GetAdapter().WriteFloat(m_overrideAngle);
     chunky.PopChunk();
 }
 
@@ -103,17 +153,31 @@ bool SquadFormationExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    chunky.ReadDataChunk("SQFM", 1);
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SQFM", 2);
     const float x = chunky.GetAdapter().ReadFloat();
     const float z = chunky.GetAdapter().ReadFloat();
     const bool preserve = chunky.GetAdapter().ReadBool();
+    uint32_t overrideID = kNoFormation;
+    float overrideAngle = 0.0f;
+    if (header.GetVersion() >= 2)
+    {
+        overrideID = chunky.GetAdapter().ReadUInt32();
+        overrideAngle = chunky.GetAdapter().ReadFloat();
+    }
     chunky.PopChunk();
-    if (!std::isfinite(x) || !std::isfinite(z))
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* formation = overrideID != kNoFormation && groups != nullptr
+                                            ? groups->GetGroup(kFormationGroupType, overrideID)
+                                            : nullptr;
+    if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(overrideAngle) ||
+        (overrideID != kNoFormation && formation == nullptr))
     {
         return false;
     }
     m_heading = {x, z};
     m_preserveSpots = preserve;
+    m_override = formation;
+    m_overrideAngle = formation != nullptr ? overrideAngle : 0.0f;
     return true;
 }
 

@@ -6,8 +6,14 @@
 // fixed arrangement. Slot 0 (the leader) stands at the formation's point; slots 1, 2, ... stand
 // in pairs behind it, left and right by turns, 2 units apart across and 2 units back per pair.
 //
+// A formation blueprint can override the squad's own (SetFormation, until ResetFormation): the
+// extension keeps the formation group and the heading angle it was set at, and tells the
+// squad (event 16) so that a moving squad re-forms.
+//
 // Sync token: the base's entries, then "Type: SquadFormationExt": "Heading.x", "Heading.z",
-// "PreserveSpots". Saved in the data chunk "SQFM" (version 1) with the same fields.
+// "PreserveSpots", and while an override is set "OverrideFormation" (the group's id) and
+// "OverrideAngle". Saved in the data chunk "SQFM" (version 2; version 1 has no override) with
+// the same fields: the override's group id (0xFFFFFFFF for none) and angle.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +21,7 @@
 #include "engine/corvane/controller/squadextension.h"
 #include "engine/math/vector.h"
 
+class PropertyBagGroup;
 struct SquadExtensionEntry;
 
 class SquadFormationExt : public SquadExtension
@@ -37,6 +44,19 @@ public:
     bool GetPreserveFormationSpots() const { return m_preserveSpots; }
     void SetPreserveFormationSpots(bool preserve) { m_preserveSpots = preserve; }
 
+    // The squad event that tells a formation change.
+    static constexpr int32_t kFormationChangedEvent = 16;
+    // Overrides the formation with a formation blueprint (group type 2) and sends the event;
+    // the override flag's change is handed to OnOverrideChanged.
+    void SetFormation(const PropertyBagGroup* formation);
+    // Back to the squad's own formation.
+    void ResetFormation();
+    const PropertyBagGroup* GetOverrideFormation() const { return m_override; }
+    bool IsOverridden() const { return m_override != nullptr; }
+    float GetOverrideAngle() const { return m_overrideAngle; }
+    // The override flag changed: the destination spots are laid out anew.
+    void OnOverrideChanged();
+
     // The squad's formation extension (spawnhelpers.h's GetSquadFormationExt), else null.
     static SquadFormationExt* OfSquad(const Squad* squad);
 
@@ -50,4 +70,6 @@ public:
 private:
     Math::Vector2f m_heading{0.0f, 1.0f};
     bool m_preserveSpots = false;
+    const PropertyBagGroup* m_override = nullptr;
+    float m_overrideAngle = 0.0f;
 };

@@ -1,10 +1,14 @@
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 
+#include <vector>
+
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/hotkeygroups.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 
@@ -40,6 +44,25 @@ int32_t SquadUIExt::GetExtensionID() const
     return SEXTID_UI;
 }
 
+void SquadUIExt::OnEvent(const SimEvent& event)
+{
+    if (event.code != SimEvent::SE_MemberJoined)
+    {
+        return;
+    }
+    const std::vector<uint32_t>& members = GetSquad().GetMemberIDs();
+    if (members.empty())
+    {
+        return;
+    }
+    const HotkeyGroups& groups = HotkeyGroups::Instance();
+    size_t index = 0;
+    if (groups.FindGroup({members.front()}, false, index))
+    {
+        groups.AddHotkeyTask(GetSquad().GetID(), index);
+    }
+}
+
 void SquadUIExt::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: SquadUIExt");
@@ -68,7 +91,7 @@ bool SquadUIExt::SetDecoratorOverride(int32_t value)
     return true;
 }
 
-SquadUIExt* FindSquadUIExt(const Squad* squad)
+SquadUIExt* SquadUIExt::OfSquad(const Squad* squad)
 {
     SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
     return controller != nullptr ? dynamic_cast<SquadUIExt*>(controller->QI(SEXTID_UI)) : nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 
 // The squad's display data for the HUD (squad extension 12, on squads whose blueprint has
-// "squad_ui_ext"): a copy of the blueprint's UI info, and the script overrides of its decorator
-// and its minimap indicator. The HUD reads them through the UI mirror; nothing is read back.
-// The overrides are display state only: they are not in the sync token and not saved.
+// "squad_ui_ext"): a copy of the blueprint's UI info, which upgrades may alter, and the script
+// overrides of its decorator and its minimap indicator. The HUD reads them through the UI
+// mirror; nothing is read back. When a member joins, a squad whose first member sits in a
+// hotkey group of the local interface is put into that group again, so a reinforced squad
+// stays in its members' group. All of it is display state: not in the sync token, not saved.
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +28,8 @@ public:
 
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "SquadUIExt"; }
+    // Event 5 (a member joined): the hotkey group of the first member.
+    void OnEvent(const SimEvent& event) override;
     // The base entries, then "Type: SquadUIExt" pushed and popped.
     void GetSyncToken(CRCBlock& block) const override;
 
@@ -38,12 +42,13 @@ public:
     bool IsMinimapIndicatorShown() const { return m_minimapIndicator; }
     void SetMinimapIndicator(bool shown) { m_minimapIndicator = shown; }
     const UIInfoData& GetUIInfo() const { return m_uiInfo; }
+    UIInfoData& GetUIInfo() { return m_uiInfo; }
+
+    // The squad's SquadUIExt, or null (null squad, no controller, no extension).
+    static SquadUIExt* OfSquad(const Squad* squad);
 
 private:
     int32_t m_decoratorOverride = kDecoratorByBlueprint;
     bool m_minimapIndicator = true;
     UIInfoData m_uiInfo;
 };
-
-// The squad's SquadUIExt, or null (null squad, no controller, no extension).
-SquadUIExt* FindSquadUIExt(const Squad* squad);

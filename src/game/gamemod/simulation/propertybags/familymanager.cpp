@@ -84,6 +84,15 @@ int32_t FindFamilyTypeIndex(const FamilyTable& family, std::string_view name)
     return -1;
 }
 
+int32_t FindFamilyTypeIndex(int32_t family, std::string_view name)
+{
+    const FamilyManager* families = FamilyManager::Instance();
+    return families != nullptr && family >= 0 &&
+                   families->GetFamilyCount() > static_cast<size_t>(family)
+               ? FindFamilyTypeIndex(families->GetFamily(static_cast<size_t>(family)), name)
+               : -1;
+}
+
 bool FamilyManager::Create(const std::string& folder)
 {
     auto manager = std::make_unique<FamilyManager>();

@@ -28,6 +28,9 @@ struct FamilyTable
 // The index of the first type name equal to `name` ignoring ASCII case; -1 when none is (and
 // for an empty name).
 int32_t FindFamilyTypeIndex(const FamilyTable& family, std::string_view name);
+// The index of the type name in the loaded manager's family; -1 without a manager, without the
+// family or without the name.
+int32_t FindFamilyTypeIndex(int32_t family, std::string_view name);
 
 class FamilyManager
 {

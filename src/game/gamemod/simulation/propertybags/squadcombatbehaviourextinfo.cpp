@@ -106,11 +106,7 @@ const Modifier* SquadCombatBehaviourExtInfo::GetOrCreateDisableMovingFiringModif
     definition.targetTypeName = "hardpoint_01";
     definition.usageType = Modifier::UT_Enable;
     definition.exclusive = true;
-    const FamilyManager* families = FamilyManager::Instance();
-    definition.exclusiveType =
-        families != nullptr && families->GetFamilyCount() > FamilyManager::kTypeModifier
-            ? FindFamilyTypeIndex(families->GetFamily(FamilyManager::kTypeModifier), "tp_modifier")
-            : -1;
+    definition.exclusiveType = FindFamilyTypeIndex(FamilyManager::kTypeModifier, "tp_modifier");
     definition.showDecorator = true;
     return manager->GetOrCreateModifier(definition, "disable_moving_firing_modifier", source);
 }

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/states/jumpstate.h"
 
+#include "game/gamemod/simulation/extensions/squadjumpext.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -78,16 +80,10 @@ bool JumpState::HasWorkFor(const Entity& member) const
 
 void JumpState::Charge(const Entity& member, const Math::Vector3f& landing) const
 {
-    const PropertyBagGroup* blueprint = m_squad.GetBlueprint();
-    const SquadJumpExtInfo* bag =
-        blueprint != nullptr ? QuerySquadJumpExtInfo(*blueprint) : nullptr;
-    SquadEnergyExt* energy = FindSquadEnergyExt(&m_squad);
-    if (bag == nullptr || energy == nullptr)
+    if (const SquadJumpExt* jump = SquadJumpExt::OfSquad(&m_squad))
     {
-        return;
+        jump->SpendJumpEnergy(std::sqrt(DistanceSqr2D(member.GetPosition(), landing)));
     }
-    const float distance = std::sqrt(DistanceSqr2D(member.GetPosition(), landing));
-    energy->AddEnergy(-(bag->energyCost + distance * bag->energyPerDistance));
 }
 
 void JumpState::Update(const std::vector<Entity*>& members)

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/states/squadstatejump.h"
 
+#include "game/gamemod/simulation/extensions/squadjumpext.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -210,19 +212,9 @@ void SquadStateJump::SetUpChain()
 
 float SquadStateJump::GetEffectiveJumpDistance() const
 {
-    float distance = m_jumpInfo.jumpDistanceMax;
-    const SquadJumpExtInfo* bag = JumpBagOf(GetSquad());
-    const SquadEnergyExt* energy = GetSquadEnergyExt(&GetSquad());
-    if (bag != nullptr && energy != nullptr && bag->energyPerDistance != 0.0f)
-    {
-        const float affordable =
-            std::max(energy->GetAvailableEnergy() - bag->energyCost, 0.0f) / bag->energyPerDistance;
-        if (distance != 0.0f)
-        {
-            distance = std::min(distance, affordable);
-        }
-    }
-    return distance;
+    const SquadJumpExt* jump = SquadJumpExt::OfSquad(&GetSquad());
+    const float distance = m_jumpInfo.jumpDistanceMax;
+    return jump != nullptr && distance != 0.0f ? jump->GetMaxJumpDistance(distance) : distance;
 }
 
 bool SquadStateJump::IsInRange() const

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+
 #include "game/gamemod/simulation/actions/functional/expression.h"
 
 namespace FunctionalActions
@@ -179,5 +181,18 @@ void EvaluateNamedValues(const NamedValueList& list, ContextMap& environment)
             environment[entry.key] = value;
         }
     }
+}
+Target GetContextDirectionTarget(const ActionExecuteContext& context)
+{
+    Target source;
+    if (const ContextMapPtr& environment = context.GetEnvironment())
+    {
+        if (LookupEnvironmentTarget(GetReservedKeys().direction, *environment, source))
+        {
+            return source;
+        }
+    }
+    ResolveContextTarget(context, source);
+    return source;
 }
 }  // namespace FunctionalActions

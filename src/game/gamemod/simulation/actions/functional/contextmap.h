@@ -16,6 +16,8 @@
 
 class AttributesInterface;
 
+class ActionExecuteContext;
+
 namespace FunctionalActions
 {
 // A variable assignment of blueprint data ("context", "arguments").
@@ -56,6 +58,9 @@ bool GetBoolValue(const ValuePtr& value, const ContextMap* environment, bool& ou
 bool GetTargetValue(const ValuePtr& value, const ContextMap* environment, Target& out);
 // True (and `out` assigned) when the variable holds a Target value.
 bool LookupEnvironmentTarget(Dictionary::Key key, const ContextMap& environment, Target& out);
+// The run's direction: the context environment's target value "_direction", else the target
+// ResolveContextTarget gives.
+Target GetContextDirectionTarget(const ActionExecuteContext& context);
 
 // Copies every entry of the source into the destination (replacing entries of the same key),
 // except "nil".

@@ -1,0 +1,119 @@
+// The computer player's task machinery: a state machine steps its table by the ids its
+// states answer, and a squad task is made with its four sub-machines, each knowing the task.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/gamemod/ai/aisquadtask.h"
+
+namespace
+{
+class Machine final : public AITaskState
+{
+public:
+    int32_t GetInitialState() const override { return 1; }
+};
+
+TEST(AITaskState, AStepFollowsTheAnswerOfTheCurrentState)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t answer;
+        int32_t result;
+        int32_t stateAfter;
+    };
+    const Case cases[] = {
+        {"stay", AITaskState::STATE_STAY, AITaskState::SR_Running, 1},
+        {"repeat", AITaskState::STATE_REPEAT, AITaskState::SR_Repeat, 1},
+        {"done keeping inertia", AITaskState::STATE_DONE_KEEP_INERTIA,
+         AITaskState::SR_DoneKeepInertia, 1},
+        {"done", AITaskState::STATE_DONE, AITaskState::SR_Done, 1},
+        {"another state of the table", 2, AITaskState::SR_Running, 2},
+        {"the current state again: entered anew", 1, AITaskState::SR_Running, 1},
+        {"an id not in the table", 9, AITaskState::SR_Done, 1},
+        {"start is no state", AITaskState::STATE_START, AITaskState::SR_Done, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        std::vector<int32_t> entered;
+        AITaskState::Record first;
+        first.id = 1;
+        first.enter = [&](AITaskState&) { entered.push_back(1); };
+        first.update = [&](AITaskState&) { return c.answer; };
+        machine.AddState(std::move(first));
+        AITaskState::Record second;
+        second.id = 2;
+        second.enter = [&](AITaskState&) { entered.push_back(2); };
+        machine.AddState(std::move(second));
+        EXPECT_EQ(machine.Step(), AITaskState::SR_Done) << "not started";
+        ASSERT_TRUE(machine.EnterState(1));
+        EXPECT_EQ(machine.Step(), c.result);
+        EXPECT_EQ(machine.GetLastResult(), c.result);
+        EXPECT_EQ(machine.GetCurrentState(), c.stateAfter);
+        const size_t enters = c.answer == 1 || c.answer == 2 ? 2u : 1u;
+        EXPECT_EQ(entered.size(), enters);
+    }
+}
+
+TEST(AITaskState, SpecialIdsCannotBeEnteredAndHaveTheirNames)
+{
+    Machine machine;
+    machine.AddState(1, std::string(60, 'x'));
+    EXPECT_FALSE(machine.EnterState(AITaskState::STATE_DONE));
+    EXPECT_FALSE(machine.EnterState(5));
+    EXPECT_EQ(machine.GetCurrentState(), AITaskState::STATE_START);
+    EXPECT_EQ(machine.GetStateName(AITaskState::STATE_START), "STATE_START");
+    EXPECT_EQ(machine.GetStateName(AITaskState::STATE_DONE_KEEP_INERTIA),
+              "STATE_DONE_KEEP_INERTIA");
+    EXPECT_EQ(machine.GetStateName(1), std::string(47, 'x')) << "cut to 47 characters";
+    EXPECT_EQ(machine.GetStateName(5), "");
+    EXPECT_EQ(AITaskState::StepResultToState(2), AITaskState::STATE_DONE_KEEP_INERTIA);
+    EXPECT_EQ(AITaskState::StepResultToState(0), AITaskState::STATE_STAY);
+}
+
+class CombatTask final : public AISquadTask
+{
+public:
+    using AISquadTask::AISquadTask;
+    int32_t GetInitialState() const override { return 0; }
+};
+
+TEST(AISquadTask, ATaskIsMadeWithItsFourSubMachinesKnowingIt)
+{
+    auto* owner = reinterpret_cast<AIPlayer*>(0x1000);
+    CombatTask task(owner, 2.5f, 340);
+    EXPECT_EQ(task.GetCurrentState(), AITaskState::STATE_START);
+    EXPECT_TRUE(task.GetStates().empty());
+    EXPECT_EQ(task.GetAIPlayer(), owner);
+    EXPECT_EQ(task.GetStatus(), AITask::TS_Idle);
+    EXPECT_FLOAT_EQ(task.GetBasePriority(), 2.5f);
+    EXPECT_FLOAT_EQ(task.GetEffectivePriority(), 2.5f);
+    EXPECT_EQ(task.GetCurrentSubState(), nullptr);
+    EXPECT_EQ(task.GetSquad(), nullptr);
+    const std::vector<std::pair<AITaskSquadState*, std::vector<std::string>>> machines = {
+        {&task.GetRetreatState(), {"STATE_Retreat"}},
+        {&task.GetFallbackState(), {"STATE_Fallback"}},
+        {&task.GetMoveState(), {"STATE_SimpleMove", "STATE_Retreat"}},
+        {&task.GetCombatState(),
+         {"STATE_Combat", "STATE_Fallback", "STATE_Retreat", "STATE_Reinforce"}},
+    };
+    for (const auto& [machine, names] : machines)
+    {
+        EXPECT_EQ(&machine->GetTask(), &task);
+        EXPECT_EQ(machine->GetCurrentState(), AITaskState::STATE_START);
+        ASSERT_EQ(machine->GetStates().size(), names.size());
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            EXPECT_EQ(machine->GetStateName(static_cast<int32_t>(i)), names[i]);
+        }
+    }
+    EXPECT_EQ(task.GetCombatState().mode, AITaskCombatState::kNoMode);
+    EXPECT_EQ(task.GetCombatState().retreatReason, AITaskCombatState::kRetreatNone);
+    EXPECT_EQ(task.GetCombatState().reinforceStartTick, 340);
+}
+}  // namespace
