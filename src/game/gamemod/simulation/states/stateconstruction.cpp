@@ -61,6 +61,11 @@ Entity* StateConstruction::GetBuilding() const
 
 bool StateConstruction::CanBuild(const Entity* target) const
 {
+    return CanEntityBuild(GetEntity(), target);
+}
+
+bool StateConstruction::CanEntityBuild(const Entity& engineer, const Entity* target)
+{
     if (target == nullptr || !target->IsAliveAndSpawned())
     {
         return false;
@@ -70,7 +75,6 @@ bool StateConstruction::CanBuild(const Entity* target) const
     {
         return false;
     }
-    const Entity& engineer = GetEntity();
     if (target->GetOwnerID() == Player::InvalidID ||
         !ModMatchRules::Instance().IsOwnedOrAllied(engineer.GetOwnerID(), target->GetOwnerID()))
     {

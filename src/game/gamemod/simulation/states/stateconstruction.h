@@ -34,6 +34,8 @@ public:
     // The target is alive and spawned with construction in progress, the engineer's owner
     // owns it or is its ally, and the engineer's menus build the target's blueprint.
     bool CanBuild(const Entity* target) const;
+    // The same question for any engineer.
+    static bool CanEntityBuild(const Entity& engineer, const Entity* target);
     bool CanStillConstruct() const { return CanBuild(GetBuilding()); }
     Entity* GetBuilding() const;
     bool IsConstructing() const { return m_constructing; }
