@@ -97,6 +97,8 @@ public:
     // The squad that placed the structure and the squad made with it from the bag's
     // "on_construction_squad" (set by the plan code); null when none or once gone.
     Squad* GetBuilderSquad() const;
+    // Its id, kept after the squad is gone; Squad::InvalidID when none placed it.
+    uint32_t GetBuilderSquadID() const { return m_builderSquadID; }
     void SetBuilderSquad(const Squad* squad);
     Squad* GetOnConstructionSquad() const;
     void SetOnConstructionSquad(const Squad* squad);

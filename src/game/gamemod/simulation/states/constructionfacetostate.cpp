@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/states/constructionfacetostate.h"
 
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
@@ -75,4 +77,16 @@ void ConstructionFaceToState::GetSyncToken(CRCBlock& block) const
     m_target.GetSyncToken(block);
     AddCRCValue(block, s_tolerance, m_tolerance);
     PopCRCSection(block);
+}
+
+void ConstructionFaceToState::SaveTo(WorldCommandWriteStream& stream) const
+{
+    SquadParallelState::SaveTo(stream);
+    stream.Transfer(m_target, m_tolerance);
+}
+
+void ConstructionFaceToState::LoadFrom(WorldCommandReadStream& stream)
+{
+    SquadParallelState::LoadFrom(stream);
+    stream.Transfer(m_target, m_tolerance);
 }

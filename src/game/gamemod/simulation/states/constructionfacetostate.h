@@ -31,6 +31,9 @@ public:
     bool HasWorkFor(const Entity& member) const override;
     void Update(const std::vector<Entity*>& members) override;
     void GetSyncToken(CRCBlock& block) const override;
+    // The base's record, then its own values.
+    void SaveTo(WorldCommandWriteStream& stream) const override;
+    void LoadFrom(WorldCommandReadStream& stream) override;
 
 private:
     Entity* GetStructure() const;

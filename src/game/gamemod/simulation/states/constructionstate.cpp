@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
@@ -82,4 +84,16 @@ void ConstructionState::GetSyncToken(CRCBlock& block) const
     }
     AddCRCValue(block, s_radius, m_radius);
     PopCRCSection(block);
+}
+
+void ConstructionState::SaveTo(WorldCommandWriteStream& stream) const
+{
+    SquadParallelState::SaveTo(stream);
+    stream.Transfer(m_structureID, m_radius);
+}
+
+void ConstructionState::LoadFrom(WorldCommandReadStream& stream)
+{
+    SquadParallelState::LoadFrom(stream);
+    stream.Transfer(m_structureID, m_radius);
 }

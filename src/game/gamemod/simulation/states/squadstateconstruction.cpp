@@ -4,12 +4,15 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
@@ -285,7 +288,6 @@ void SquadStateConstruction::SetUpItem(const ConstructionPlanView& plan,
     }
     else
     {
-        structure = nullptr;
         const float standOff = plan.blueprint != nullptr
                                    ? BlueprintAccess::Instance().GetValue(
                                          plan.blueprint, kConstructionBag, "replace_ghost_distance",
@@ -298,12 +300,18 @@ void SquadStateConstruction::SetUpItem(const ConstructionPlanView& plan,
         toward = d > 0.0f ? toward * (1.0f / d) : Math::Vector3f{-1.0f, 0.0f, 0.0f};
         m_target.SetPosition(item.position + toward * standOff);
     }
+    ConfigureLinks();
+}
+
+void SquadStateConstruction::ConfigureLinks()
+{
     const float r = BuildingTuning("no_build_distance", 0.0f);
     m_moveTo.SetRadii(r);
     m_moveTo.SetTarget(m_target);
     m_moveTo.SetReissue(false);
     m_faceTo.SetTarget(m_target);
-    m_construction.SetStructure(structure);
+    m_construction.SetStructure(m_target.GetKind() == Target::TK_Entity ? m_target.GetEntity()
+                                                                        : nullptr);
     m_construction.SetBuildRadius(r);
 }
 
@@ -662,6 +670,63 @@ int32_t SquadStateConstruction::OnConstruct(const Event& event)
         default:
             return NO_TRANSITION;
     }
+}
+
+// Saved games
+
+std::vector<uint8_t> SquadStateConstruction::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_planID, m_itemID, m_target, m_inOrder, m_evacuationWaitTicks,
+                            m_evacuationRetriesLeft);
+            m_moveTo.SaveTo(stream);
+            m_faceTo.SaveTo(stream);
+            m_construction.SaveTo(stream);
+            m_processor.SaveWithFixed(stream);
+        });
+}
+
+bool SquadStateConstruction::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+    {
+        return true;
+    }
+    uint32_t plan = kInvalidHandle;
+    uint32_t item = kInvalidHandle;
+    Target target;
+    bool inOrder = true;
+    uint32_t wait = 0;
+    uint32_t retries = 0;
+    const bool read = savedmembers::ReadRecord(
+        bytes, "squad construction state",
+        [&](WorldCommandReadStream& stream)
+        {
+            stream.Transfer(plan, item, target, inOrder, wait, retries);
+            m_moveTo.LoadFrom(stream);
+            m_faceTo.LoadFrom(stream);
+            m_construction.LoadFrom(stream);
+            m_processor.LoadWithFixed(stream);
+        },
+        [] {});
+    if (!read || retries > kEvacuationRetries || wait > kEvacuationWaitTicks)
+    {
+        return false;
+    }
+    m_planID = plan;
+    m_itemID = item;
+    m_target = target;
+    m_inOrder = inOrder;
+    m_evacuationWaitTicks = wait;
+    m_evacuationRetriesLeft = retries;
+    ConfigureLinks();
+    return true;
 }
 
 // Presentation and checks

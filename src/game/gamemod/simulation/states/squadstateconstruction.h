@@ -34,7 +34,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/modmatchrules.h"
@@ -69,6 +71,10 @@ public:
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
     void GetSyncToken(CRCBlock& block) const override;
+    // A saved game: the plan, the item, the target, the direction, the site clearing, the
+    // chain's links and the processor. A damaged record is refused whole.
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
 
     // The squad may build the structure: alive and spawned, construction in progress, its own
     // or an ally's, and some member can build it.
@@ -95,6 +101,8 @@ private:
     bool ReadPlan(const WorldCommand& command, uint32_t& handle) const;
 
     void SetUpItem(const ConstructionPlanView& plan, const ConstructionPlanView::Item& item);
+    // The links toward the target: the move-to and build radius "no_build_distance".
+    void ConfigureLinks();
     // The first items of the plan as *in order* wants them.
     void ChooseDirection(const ConstructionPlanView& plan, const Math::Vector3f& from);
     int32_t AdoptPlan(uint32_t handle);
