@@ -130,9 +130,10 @@ TEST_F(StructurePlacementTest, ALineIsSpacedByTheWidthAndItsSpacingFromTheSecond
         EXPECT_FLOAT_EQ(line[i].transform.Row(3).x, 5.0f * static_cast<float>(i));
         EXPECT_TRUE(line[i].ok);
     }
-    // The same line again adds nothing; two equal points make one copy.
-    EXPECT_TRUE(PlanLinePlacement({10.0f, 0.0f, 0.0f}, post, &Player(kVendrake), {0.0f, 0.0f, 0.0f},
-                                  false, line));
+    // The same line again appends nothing, so nothing of it is ok; two equal points make one
+    // copy.
+    EXPECT_FALSE(PlanLinePlacement({10.0f, 0.0f, 0.0f}, post, &Player(kVendrake),
+                                   {0.0f, 0.0f, 0.0f}, false, line));
     EXPECT_EQ(line.size(), 3u);
     std::vector<PlacementRecord> one;
     EXPECT_TRUE(PlanLinePlacement({-10.0f, 0.0f, -10.0f}, post, &Player(kVendrake),
