@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -10,10 +12,14 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/mod/constructionchecks.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -21,6 +27,7 @@
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/populationextinfo.h"
+#include "game/gamemod/simulation/states/statestructurebuilding.h"
 
 namespace
 {
@@ -283,6 +290,40 @@ void ConstructionPlanManager::CancelStructurePlan(uint32_t handle, uint32_t stru
                                (structure - plan->structurePlans.data()));
 }
 
+Entity* ConstructionPlanManager::PlaceStructure(ModPlayer& player, const Squad* builder,
+                                                const PropertyBagGroup& blueprint,
+                                                const Math::Matrix43f& transform, bool release)
+{
+    ModWorld* world = ModWorld::Instance();
+    if (world == nullptr)
+    {
+        return nullptr;
+    }
+    const Math::Vector3f at = transform.Row(3);
+    Entity* entity = world->CreateEntity(&blueprint, player.GetID(), at);
+    if (entity == nullptr)
+    {
+        return nullptr;
+    }
+    entity->SetTransform(transform);
+    entity->SetEntityFlag(Entity::EF_Alive);
+    if (ConstructionExt* construction = GetEntityConstructionExt(*entity))
+    {
+        construction->SetBuilderSquad(builder);
+    }
+    SpawnStructureUnderConstruction(*entity);
+    if (release)
+    {
+        RefundStructure(player, false, true, blueprint);
+    }
+    const ConstructionExtInfo* info = QueryConstructionExtInfo(blueprint);
+    if (info != nullptr && info->rechargeTime > 0)
+    {
+        player.GetConstructionRechargeTimers().Start(&blueprint, info->rechargeTime);
+    }
+    return entity;
+}
+
 bool ConstructionPlanManager::PlaceStructurePlan(uint32_t handle, uint32_t structureHandle)
 {
     ConstructionPlan* plan = FindPlan(handle);
@@ -294,39 +335,65 @@ bool ConstructionPlanManager::PlaceStructurePlan(uint32_t handle, uint32_t struc
     }
     const Squad* builder =
         plan->builderSquadID != 0 ? world->GetSquadFromID(plan->builderSquadID) : nullptr;
-    const Math::Vector3f at = structure->transform.Row(3);
-    if (builder == nullptr || !IsPlaceable(at))
+    if (builder == nullptr || !IsPlaceable(structure->transform.Row(3)))
     {
         Refund(*plan, *structure);
         plan->structurePlans.erase(plan->structurePlans.begin() +
                                    (structure - plan->structurePlans.data()));
         return false;
     }
-    Entity* entity = world->CreateEntity(plan->blueprint, m_player.GetID(), at);
+    Entity* entity =
+        PlaceStructure(m_player, builder, *plan->blueprint, structure->transform, structure->paid);
     if (entity == nullptr)
     {
         return false;
     }
-    entity->SetTransform(structure->transform);
-    entity->SetEntityFlag(Entity::EF_Alive);
-    world->SpawnEntity(*entity, at);
-    if (ConstructionExt* construction = GetEntityConstructionExt(*entity))
-    {
-        construction->SetBuilderSquad(builder);
-        construction->BeginConstruction();
-    }
-    if (structure->paid)
-    {
-        RefundStructure(m_player, false, true, *plan->blueprint);
-    }
-    const ConstructionExtInfo* info = QueryConstructionExtInfo(*plan->blueprint);
-    if (info != nullptr && info->rechargeTime > 0)
-    {
-        m_player.GetConstructionRechargeTimers().Start(plan->blueprint, info->rechargeTime);
-    }
     structure->entityID = entity->GetID();
     structure->placed = true;
     return true;
+}
+
+const ConstructionPlan* ConstructionPlanManager::FindPlanByEntity(uint32_t entityID) const
+{
+    if (entityID == 0)
+    {
+        return nullptr;
+    }
+    for (const ConstructionPlan& plan : m_plans)
+    {
+        for (const StructurePlan& structure : plan.structurePlans)
+        {
+            if (structure.placed && structure.entityID == entityID)
+            {
+                return &plan;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Entity*> PlaceStructuresNow(ModPlayer& player, int32_t kind,
+                                        const PropertyBagGroup& blueprint,
+                                        const Math::Vector3f& position,
+                                        const Math::Vector3f& facingPoint, bool pay)
+{
+    std::vector<Entity*> placed;
+    std::vector<StructurePlacement> placements;
+    ComputeStructurePlacements(kind, facingPoint, blueprint, position, placements);
+    for (const StructurePlacement& placement : placements)
+    {
+        if (!placement.valid ||
+            (pay && !ConstructionPlanManager::PayForStructure(player, true, false, blueprint)))
+        {
+            continue;
+        }
+        if (Entity* entity = ConstructionPlanManager::PlaceStructure(player, nullptr, blueprint,
+                                                                     placement.transform, false))
+        {
+            placed.push_back(entity);
+        }
+    }
+    return placed;
 }
 
 bool ConstructionPlanManager::IsSquadStillBuilding(const ConstructionPlan& plan) const
@@ -523,4 +590,47 @@ void ConstructionPlanManager::Load(fs::Chunky& chunky)
     chunky.PopChunk();
     m_nextHandle = next;
     m_plans = std::move(plans);
+}
+
+bool OrderStructureConstruction(ModPlayer& player, int32_t kind, const PropertyBagGroup& blueprint,
+                                const Math::Vector3f& position, const Math::Vector3f& facingPoint,
+                                const Squad* squad, bool free, bool queued)
+{
+    ModWorld* world = ModWorld::Instance();
+    if (world == nullptr)
+    {
+        return false;
+    }
+    if (squad == nullptr)
+    {
+        return !PlaceStructuresNow(player, kind, blueprint, position, facingPoint, !free).empty();
+    }
+    if (squad->GetOwnerID() != player.GetID())
+    {
+        dbTracef("MOD -- player %u: construction order for squad %u of player %u", player.GetID(),
+                 squad->GetID(), squad->GetOwnerID());
+        return false;
+    }
+    ConstructionReasons reasons;
+    if (!ValidateSquadConstruction(&player, squad, &blueprint, 1, nullptr, reasons))
+    {
+        dbTracef("MOD -- player %u: squad %u may not build %s (reason %d)", player.GetID(),
+                 squad->GetID(), blueprint.GetFilename().c_str(),
+                 reasons.empty() ? -1 : static_cast<int32_t>(reasons[0]));
+        return false;
+    }
+    const uint32_t handle = player.GetConstructionPlans().CreatePlan(kind, blueprint, position,
+                                                                     facingPoint, !free, squad);
+    if (handle == ConstructionPlan::kInvalidHandle)
+    {
+        return false;
+    }
+    std::unique_ptr<WorldCommand> order =
+        WorldDoCommandSquad(SCMD_BuildStructure, queued, &player, *squad);
+    if (order == nullptr || !SetCommandFlagData(*order, handle))
+    {
+        return false;
+    }
+    world->DoCommand(*order);
+    return true;
 }

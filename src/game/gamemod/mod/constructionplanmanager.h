@@ -14,6 +14,7 @@
 #include "engine/math/vector.h"
 
 class CRCBlock;
+class Entity;
 class ModPlayer;
 class PropertyBagGroup;
 class Squad;
@@ -72,11 +73,20 @@ public:
                         const Math::Vector3f& position, const Math::Vector3f& facingPoint, bool pay,
                         const Squad* builder);
     ConstructionPlan* FindPlan(uint32_t handle);
+    // The plan one of whose placed structures is the entity; null when none (and for id 0).
+    const ConstructionPlan* FindPlanByEntity(uint32_t entityID) const;
     // Refunds a structure plan not placed yet and drops it.
     void CancelStructurePlan(uint32_t handle, uint32_t structureHandle);
     // Places the structure: an entity under construction at the plan's transform, owned by the
-    // player and tied to the builder squad; its reservation is released.
+    // player and tied to the builder squad; its reservation is released. A structure whose
+    // squad is gone or whose ground no longer takes it is refunded and dropped (false).
     bool PlaceStructurePlan(uint32_t handle, uint32_t structureHandle);
+    // The player's structure at the transform, under construction in its building state, with
+    // its builder squad (may be null); `release` gives back the population reserved for it. The
+    // blueprint's recharge timer starts. Null when the world makes no entity.
+    static Entity* PlaceStructure(ModPlayer& player, const Squad* builder,
+                                  const PropertyBagGroup& blueprint,
+                                  const Math::Matrix43f& transform, bool release);
     // Once a step: a placed structure leaves its plan when finished (game event 8) or gone; an
     // unplaced one whose squad no longer works on the plan (no queued SCMD_BuildStructure, no
     // construction state) is refunded; an empty plan goes. Then the recharge timers tick.
@@ -107,3 +117,20 @@ private:
     std::vector<ConstructionPlan> m_plans;
     uint32_t m_nextHandle;
 };
+
+// Structures placed at once, without a builder (a command without a squad): every valid
+// placement of the layout (only the cells the entities stand on block), paid one by one when
+// `pay` (the ones the player cannot afford are left out). The structures placed, in order.
+std::vector<Entity*> PlaceStructuresNow(ModPlayer& player, int32_t kind,
+                                        const PropertyBagGroup& blueprint,
+                                        const Math::Vector3f& position,
+                                        const Math::Vector3f& facingPoint, bool pay);
+
+// A player's structure, fence or field order (kind 0, 1 or 2): with a builder squad of the
+// player's that passes the construction checks, a plan is made (paid unless `free`) and the
+// squad is told SCMD_BuildStructure with the plan's handle (behind its orders when `queued`);
+// without a squad the structures are placed at once. A squad of another player, or one the
+// checks refuse, orders nothing (traced). True when something was planned or placed.
+bool OrderStructureConstruction(ModPlayer& player, int32_t kind, const PropertyBagGroup& blueprint,
+                                const Math::Vector3f& position, const Math::Vector3f& facingPoint,
+                                const Squad* squad, bool free, bool queued);

@@ -233,8 +233,12 @@ void ModPlayer::CmdConstruct(const WorldCommand& command)
         return;
     }
     const bool instant = placement.flag && AreCheatsAllowed();
+    const int32_t kind = command.GetCommandID() == PCMD_ConstructFence   ? 1
+                         : command.GetCommandID() == PCMD_ConstructField ? 2
+                                                                         : 0;
     PlayerCommandServices::Instance().PlaceStructure(
-        *this, *structure, placement, instant, command.GetProcessType() == WorldCommand::PT_Queued);
+        *this, kind, *structure, placement, instant,
+        command.GetProcessType() == WorldCommand::PT_Queued);
 }
 
 void ModPlayer::CmdDonation(const WorldCommand& command)

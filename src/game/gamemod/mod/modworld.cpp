@@ -35,6 +35,7 @@
 #include "game/gamemod/simulation/dynamics/entitydynamicsfactory.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
@@ -941,6 +942,22 @@ std::string ModWorld::DescribeMatchState() const
         abilitiesCast += ability != nullptr ? ability->GetFinishedCount() : 0u;
     }
     line += db::Format(", squad abilities cast %u", abilitiesCast);
+    // Structures engineers placed from their plans, those finished, and the furthest progress.
+    uint32_t structuresPlaced = 0;
+    uint32_t structuresBuilt = 0;
+    float furthest = 0.0f;
+    for (Entity* entity : GetEntitiesInIdOrder())
+    {
+        const ConstructionExt* construction = GetEntityConstructionExt(*entity);
+        if (construction != nullptr && construction->GetBuilderSquadID() != Squad::InvalidID)
+        {
+            ++structuresPlaced;
+            structuresBuilt += construction->HasConstructionLeft() ? 0u : 1u;
+            furthest = std::max(furthest, construction->GetProgress());
+        }
+    }
+    line += db::Format(", structures placed %u (%u built, progress %.0f%%)", structuresPlaced,
+                       structuresBuilt, static_cast<double>(furthest * 100.0f));
     return line + DescribeScriptState();
 }
 

@@ -1,6 +1,9 @@
 #include "game/gamemod/mod/modworldrules.h"
 
+#include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/appliedmodifierlist.h"
+#include "game/gamemod/mod/constructionchecks.h"
+#include "game/gamemod/mod/constructionplanmanager.h"
 #include "game/gamemod/mod/modifierapplier.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -17,6 +20,11 @@ public:
     void Load(fs::Chunky& chunky) override { list.Load(chunky); }
     AppliedModifierList list;
 };
+ModPlayer* ModPlayerOf(uint32_t playerID)
+{
+    ModWorld* world = ModWorld::Instance();
+    return world != nullptr ? dynamic_cast<ModPlayer*>(world->GetPlayerFromID(playerID)) : nullptr;
+}
 }  // namespace
 
 uint32_t ModWorldRules::GetGameType() const
@@ -207,4 +215,68 @@ std::unique_ptr<AppliedModifierSet> ModWorldRules::ApplyToTarget(
         ApplyModifierToTarget(modifier, target, receiver, 0);
     }
     return applied;
+}
+
+bool ModWorldRules::GetConstructionPlan(uint32_t playerID, uint32_t handle,
+                                        ConstructionPlanView& out) const
+{
+    ModPlayer* player = ModPlayerOf(playerID);
+    ConstructionPlan* plan =
+        player != nullptr ? player->GetConstructionPlans().FindPlan(handle) : nullptr;
+    if (plan == nullptr)
+    {
+        return false;
+    }
+    out = ConstructionPlanView{};
+    out.constructionHandle = plan->constructionHandle;
+    out.blueprint = plan->blueprint;
+    out.builderSquadID = plan->builderSquadID;
+    for (const StructurePlan& structure : plan->structurePlans)
+    {
+        out.items.push_back({structure.structureHandle, structure.transform.Row(3),
+                             structure.placed ? structure.entityID : 0u});
+    }
+    return true;
+}
+
+uint32_t ModWorldRules::FindConstructionPlanOfEntity(uint32_t playerID, uint32_t entityID) const
+{
+    ModPlayer* player = ModPlayerOf(playerID);
+    const ConstructionPlan* plan =
+        player != nullptr ? player->GetConstructionPlans().FindPlanByEntity(entityID) : nullptr;
+    return plan != nullptr ? plan->constructionHandle : ConstructionPlan::kInvalidHandle;
+}
+
+uint32_t ModWorldRules::PlaceConstructionItem(uint32_t playerID, uint32_t handle,
+                                              uint32_t structureHandle) const
+{
+    ModPlayer* player = ModPlayerOf(playerID);
+    if (player == nullptr ||
+        !player->GetConstructionPlans().PlaceStructurePlan(handle, structureHandle))
+    {
+        return 0;
+    }
+    ConstructionPlan* plan = player->GetConstructionPlans().FindPlan(handle);
+    const StructurePlan* structure =
+        plan != nullptr ? plan->FindStructurePlan(structureHandle) : nullptr;
+    return structure != nullptr ? structure->entityID : 0u;
+}
+
+void ModWorldRules::CancelConstructionItem(uint32_t playerID, uint32_t handle,
+                                           uint32_t structureHandle) const
+{
+    if (ModPlayer* player = ModPlayerOf(playerID))
+    {
+        player->GetConstructionPlans().CancelStructurePlan(handle, structureHandle);
+    }
+}
+
+bool ModWorldRules::CheckSquadConstruction(const Squad& squad, const PropertyBagGroup& structure,
+                                           std::vector<int32_t>& reasons) const
+{
+    ConstructionReasons found;
+    const bool passed = ValidateSquadConstruction(ModPlayerOf(squad.GetOwnerID()), &squad,
+                                                  &structure, 1, nullptr, found);
+    reasons.assign(found.begin(), found.end());
+    return passed;
 }

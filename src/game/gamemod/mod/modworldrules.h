@@ -42,6 +42,16 @@ public:
     std::unique_ptr<AppliedModifierSet> ApplyModifiersToSquad(
         const std::vector<const Modifier*>& modifiers, Squad& target) const override;
     std::unique_ptr<AppliedModifierSet> MakeAppliedModifierSet() const override;
+    // The player's ConstructionPlanManager; its construction checks (constructionchecks.h).
+    bool GetConstructionPlan(uint32_t playerID, uint32_t handle,
+                             ConstructionPlanView& out) const override;
+    uint32_t FindConstructionPlanOfEntity(uint32_t playerID, uint32_t entityID) const override;
+    uint32_t PlaceConstructionItem(uint32_t playerID, uint32_t handle,
+                                   uint32_t structureHandle) const override;
+    void CancelConstructionItem(uint32_t playerID, uint32_t handle,
+                                uint32_t structureHandle) const override;
+    bool CheckSquadConstruction(const Squad& squad, const PropertyBagGroup& structure,
+                                std::vector<int32_t>& reasons) const override;
 
 private:
     static std::unique_ptr<AppliedModifierSet> ApplyToTarget(

@@ -4,8 +4,9 @@
 // use, player upgrades and their removal, slot items, production, hero resurrection, the
 // computer players and the ping's presentation. Player commands check the sender, the kind,
 // the cheat rules and the blueprints, then call these with records that were read whole.
-// The default does nothing: each subsystem installs its own as it is built (tests install
-// doubles). Simulation thread, except the ping's presentation (main thread, through a task).
+// The default places structures through the player's construction plans and does nothing
+// else: each subsystem installs its own as it is built (tests install doubles). Simulation thread,
+// except the ping's presentation (main thread, through a task).
 
 #include <cstdint>
 
@@ -24,12 +25,10 @@ class PlayerCommandServices
 public:
     virtual ~PlayerCommandServices() = default;
 
-    // Structure, fence and field placement (`instant` already gated by the cheat rules).
-    virtual void PlaceStructure(ModPlayer& /*player*/, const PropertyBagGroup& /*structure*/,
-                                const StructurePlacementData& /*placement*/, bool /*instant*/,
-                                bool /*queued*/)
-    {
-    }
+    // Structure, fence and field placement (kind 0, 1, 2; `instant`, already gated by the
+    // cheat rules, places it free of cost): OrderStructureConstruction.
+    virtual void PlaceStructure(ModPlayer& player, int32_t kind, const PropertyBagGroup& structure,
+                                const StructurePlacementData& placement, bool instant, bool queued);
     // Ability use through the player's ability container: on the player itself (kind 25,
     // `cheat` as gated by the cheat rules) or on targets (kinds 26 to 29: one of the records,
     // every target given set; `skipAvailability` when the availability test is skipped).

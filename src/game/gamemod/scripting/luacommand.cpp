@@ -14,14 +14,19 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/math/basis.h"
 #include "game/gameengine/waypointinterface.h"
 #include "game/gamemod/mod/groupmanagerbase.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/structureplacement.h"
+#include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/luaconstants.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/worldwaypoints.h"
@@ -726,6 +731,143 @@ const LuaConstant kConstants[] = {
     {"CMD_AttackForced", 25},
     {"CMD_UnloadSquads", 23},
 };
+
+// Construction: one builder squad, a structure blueprint, the points on the terrain, the
+// placement checked (or the layout planned) before anything is issued.
+constexpr uint32_t kConstructStructure = 78;
+constexpr uint32_t kConstructFence = 89;
+constexpr uint32_t kConstructField = 90;
+constexpr uint8_t kKindBuilding = 15;
+constexpr uint8_t kKindFence = 16;
+constexpr uint8_t kKindField = 17;
+constexpr uint32_t kTerrainMask = 3;
+
+Squad* RequireOneBuilder(const SGroupRef& group, const char* function, const char* multiple)
+{
+    const std::vector<Squad*> squads = RequireSquads(group, function);
+    if (squads.size() > 1)
+    {
+        ThrowLuaBindingException("SGroup parameter for function %s() %s multiple squads", function,
+                                 multiple);
+    }
+    return squads.front();
+}
+
+const PropertyBagGroup& RequireStructureBlueprint(int id, const char* function)
+{
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* group =
+        groups != nullptr && id >= 0 ? groups->GetGroup(0, static_cast<uint32_t>(id)) : nullptr;
+    if (group == nullptr)
+    {
+        ThrowLuaBindingException("structureBlueprint parameter for function %s() is not valid",
+                                 function);
+    }
+    return *group;
+}
+
+Math::Vector3f OnTerrain(Math::Vector3f point)
+{
+    if (!IsFinite(point))
+    {
+        ThrowLuaBindingException("The command's position is not a finite number");
+    }
+    point.y = ScriptWorld().GetCollisionSystem().QueryTerrainHeight(point.x, point.z, kTerrainMask);
+    return point;
+}
+
+void ScriptWarning(const char* text)
+{
+    if (Vesk* vesk = ScriptWorld().GetVesk())
+    {
+        vesk->LogMessage(2, "%s", text);
+    }
+}
+
+void IssueConstruction(const char* function, Player* player, Squad& builder, uint32_t code,
+                       uint8_t kind, uint32_t blueprintID, const Math::Vector3f& first,
+                       const Math::Vector3f& second, bool flag)
+{
+    StructurePlacementData record;
+    record.blueprintID = blueprintID;
+    record.position = first;
+    record.heading = second;
+    record.flag = true;  // scripted
+    record.squad = ConstSquadPointer(&builder);
+    IssueToPlayer(function, player, player, code, flag, Record_(record, kind),
+                  "Invalid player command");
+}
+
+void CommandPlayerSquadConstructBuilding(Player* player, SGroupRef group, int blueprintID,
+                                         Math::Vector3f position, Math::Vector3f facing, bool flag)
+{
+    const char* function = "Command_PlayerSquadConstructBuilding";
+    Squad* builder = RequireOneBuilder(group, function, "has");
+    const PropertyBagGroup& blueprint = RequireStructureBlueprint(blueprintID, function);
+    SimulationGuard::CheckChange(function);
+    CheckPlayer(player, function);
+    position = OnTerrain(position);
+    if (!IsFinite(facing))
+    {
+        ThrowLuaBindingException("The command's position is not a finite number");
+    }
+    facing.y = position.y;
+    Math::Matrix43f transform;
+    Math::Matrix43LookAt(facing, transform, position, {0.0f, 1.0f, 0.0f});
+    const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
+    const bool visible = modPlayer != nullptr && modPlayer->GetFOW().IsPositionVisible(position);
+    if (CheckBlueprintPlacement(&blueprint, {}, modPlayer, transform, false, visible, nullptr,
+                                nullptr) != PR_Ok)
+    {
+        ScriptWarning(
+            "Command_PlayerSquadConstructBuilding() cannot build the structure at the "
+            "location");
+        return;
+    }
+    IssueConstruction(function, player, *builder, kConstructStructure, kKindBuilding,
+                      blueprint.GetID(), position, facing, flag);
+}
+
+void CommandPlayerSquadConstructLayout(const char* function, const char* multiple, bool fence,
+                                       Player* player, SGroupRef group, int blueprintID,
+                                       Math::Vector3f first, Math::Vector3f second, bool flag)
+{
+    Squad* builder = RequireOneBuilder(group, function, multiple);
+    const PropertyBagGroup& blueprint = RequireStructureBlueprint(blueprintID, function);
+    SimulationGuard::CheckChange(function);
+    CheckPlayer(player, function);
+    first = OnTerrain(first);
+    second = OnTerrain(second);
+    const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
+    std::vector<PlacementRecord> layout;
+    const bool planned =
+        fence ? PlanLinePlacement(second, blueprint, modPlayer, first, false, layout)
+              : PlanAreaPlacement(second, blueprint, modPlayer, first, false, layout);
+    if (!planned)
+    {
+        ScriptWarning(fence ? "Command_PlayerSquadConstructFence() cannot build the fence on this "
+                              "line"
+                            : "Command_PlayerSquadConstructField() cannot build the field on this "
+                              "area");
+        return;
+    }
+    IssueConstruction(function, player, *builder, fence ? kConstructFence : kConstructField,
+                      fence ? kKindFence : kKindField, blueprint.GetID(), first, second, flag);
+}
+
+void CommandPlayerSquadConstructFence(Player* player, SGroupRef group, int blueprintID,
+                                      Math::Vector3f first, Math::Vector3f second, bool flag)
+{
+    CommandPlayerSquadConstructLayout("Command_PlayerSquadConstructFence", "has", true, player,
+                                      group, blueprintID, first, second, flag);
+}
+
+void CommandPlayerSquadConstructField(Player* player, SGroupRef group, int blueprintID,
+                                      Math::Vector3f first, Math::Vector3f second, bool flag)
+{
+    CommandPlayerSquadConstructLayout("Command_PlayerSquadConstructField", "contains", false,
+                                      player, group, blueprintID, first, second, flag);
+}
 }  // namespace
 
 void LuaCommand::SetObserver(Observer observer)
@@ -773,5 +915,8 @@ bool LuaCommand::Register(Velloc& state)
     bind("Command_EntitySquad", &CommandEntitySquad);
     bind("Command_EntityPosSquad", &CommandEntityPosSquad);
     bind("Command_EntityExt", &CommandEntityExt);
+    bind("Command_PlayerSquadConstructBuilding", &CommandPlayerSquadConstructBuilding);
+    bind("Command_PlayerSquadConstructFence", &CommandPlayerSquadConstructFence);
+    bind("Command_PlayerSquadConstructField", &CommandPlayerSquadConstructField);
     return true;
 }

@@ -103,6 +103,30 @@ std::unique_ptr<AppliedModifierSet> ModMatchRules::MakeAppliedModifierSet() cons
     return nullptr;
 }
 
+bool ModMatchRules::GetConstructionPlan(uint32_t, uint32_t, ConstructionPlanView&) const
+{
+    return false;
+}
+
+uint32_t ModMatchRules::FindConstructionPlanOfEntity(uint32_t, uint32_t) const
+{
+    return ConstructionPlanView::kInvalidHandle;
+}
+
+uint32_t ModMatchRules::PlaceConstructionItem(uint32_t, uint32_t, uint32_t) const
+{
+    return 0;
+}
+
+void ModMatchRules::CancelConstructionItem(uint32_t, uint32_t, uint32_t) const {}
+
+bool ModMatchRules::CheckSquadConstruction(const Squad&, const PropertyBagGroup&,
+                                           std::vector<int32_t>& reasons) const
+{
+    reasons.clear();
+    return true;
+}
+
 const ModMatchRules& ModMatchRules::Instance()
 {
     static const ModMatchRules s_default;

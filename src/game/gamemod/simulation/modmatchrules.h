@@ -9,13 +9,33 @@
 #include <memory>
 #include <vector>
 
+#include "engine/math/vector.h"
 #include "game/gamemod/simulation/appliedmodifierset.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class Entity;
 class Modifier;
+class PropertyBagGroup;
 class Player;
 class Squad;
+
+// What the squad construction state reads of a player's construction plan: its blueprint, its
+// builder squad and, in order, each structure still planned (its handle, where it stands and
+// the structure once placed, 0 before).
+struct ConstructionPlanView
+{
+    static constexpr uint32_t kInvalidHandle = 0xFFFFFFFFu;
+    struct Item
+    {
+        uint32_t structureHandle = kInvalidHandle;
+        Math::Vector3f position;
+        uint32_t entityID = 0;
+    };
+    uint32_t constructionHandle = kInvalidHandle;
+    const PropertyBagGroup* blueprint = nullptr;
+    uint32_t builderSquadID = 0;
+    std::vector<Item> items;
+};
 
 class ModMatchRules
 {
@@ -77,6 +97,24 @@ public:
         const std::vector<const Modifier*>& modifiers, Squad& target) const;
     // An empty set to load saved applications into; null by default.
     virtual std::unique_ptr<AppliedModifierSet> MakeAppliedModifierSet() const;
+
+    // Construction plans: a player's own plans only (the handle of another player's plan is
+    // none of this player's). By default a player has none.
+    virtual bool GetConstructionPlan(uint32_t playerID, uint32_t handle,
+                                     ConstructionPlanView& out) const;
+    // The handle of the player's plan that holds the structure; kInvalidHandle when none.
+    virtual uint32_t FindConstructionPlanOfEntity(uint32_t playerID, uint32_t entityID) const;
+    // Places the planned structure (checks, payment already made, the entity under
+    // construction); its entity id, 0 when it was not placed (the plan then dropped it).
+    virtual uint32_t PlaceConstructionItem(uint32_t playerID, uint32_t handle,
+                                           uint32_t structureHandle) const;
+    // Gives the unplaced structure up, refunding it; nothing for one placed or unknown.
+    virtual void CancelConstructionItem(uint32_t playerID, uint32_t handle,
+                                        uint32_t structureHandle) const;
+    // The construction checks of the structure for the squad (its player, count 1): true when
+    // they pass; the reasons found either way. By default every check passes.
+    virtual bool CheckSquadConstruction(const Squad& squad, const PropertyBagGroup& structure,
+                                        std::vector<int32_t>& reasons) const;
 
     bool IsOwnerFiltered() const { return (GetGameType() & kOwnerFilteredGameTypes) != 0; }
 

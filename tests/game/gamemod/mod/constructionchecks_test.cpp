@@ -481,7 +481,7 @@ TEST_F(ConstructionChecksTest, TheConstructionStateComesBackFromItsChunk)
     EXPECT_EQ(copy.GetTiedEntity(), nullptr);  // a point that is gone ties nothing
 
     // A chunk of version 2 knew neither the flag nor the tie; a newer one is refused.
-    for (const uint32_t version : {2u, 6u})
+    for (const uint32_t version : {2u, 7u})
     {
         fs::RamStream stream;
         ASSERT_TRUE(stream.Open(64));

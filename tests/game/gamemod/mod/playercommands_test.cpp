@@ -65,8 +65,8 @@ std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& 
 
 struct Services : PlayerCommandServices
 {
-    void PlaceStructure(ModPlayer& player, const PropertyBagGroup&, const StructurePlacementData&,
-                        bool instant, bool) override
+    void PlaceStructure(ModPlayer& player, int32_t, const PropertyBagGroup&,
+                        const StructurePlacementData&, bool instant, bool) override
     {
         calls.push_back("place " + std::to_string(player.GetID()) + (instant ? " instant" : ""));
     }

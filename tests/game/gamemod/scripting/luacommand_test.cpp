@@ -251,4 +251,50 @@ TEST_F(CommandTest, EmptyGroupsAndGoneReceiversAreRefusedOrSkipped)
     }
     EXPECT_TRUE(m_seen.empty());
 }
+TEST_F(CommandTest, ConstructionCommandsNeedOneBuilderSquadAndAStructureBlueprint)
+{
+    ASSERT_EQ(Run("empty = SGroup_Create('empty') two = SGroup_Create('two')"), "");
+    AddSquadsTo("two");
+    struct Case
+    {
+        const char* call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Command_PlayerSquadConstructBuilding(p, empty, 0, {x=1, y=0, z=2}, {x=1, y=0, z=3}, "
+         "false)",
+         "SGroup parameter for function Command_PlayerSquadConstructBuilding() does not contain "
+         "any squads"},
+        {"Command_PlayerSquadConstructFence(p, empty, 0, {x=1, y=0, z=2}, {x=1, y=0, z=3}, false)",
+         "SGroup parameter for function Command_PlayerSquadConstructFence() does not contain any "
+         "squads"},
+        {"Command_PlayerSquadConstructField(p, empty, 0, {x=1, y=0, z=2}, {x=1, y=0, z=3}, false)",
+         "SGroup parameter for function Command_PlayerSquadConstructField() does not contain any "
+         "squads"},
+        // Two squads are refused before the blueprint is looked up.
+        {"Command_PlayerSquadConstructBuilding(p, two, -1, {x=1, y=0, z=2}, {x=1, y=0, z=3}, "
+         "false)",
+         "SGroup parameter for function Command_PlayerSquadConstructBuilding() has multiple "
+         "squads"},
+        {"Command_PlayerSquadConstructField(p, two, -1, {x=1, y=0, z=2}, {x=1, y=0, z=3}, false)",
+         "SGroup parameter for function Command_PlayerSquadConstructField() contains multiple "
+         "squads"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = Run(c.call);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.call << ": " << error;
+    }
+    ASSERT_EQ(Run("one = SGroup_Create('one')"), "");
+    m_world->GetVesk()->GetSGroupManager().FindGroup("one")->Add(
+        m_world->GetSquadsInIdOrder()[0]->GetID());
+    const std::string error =
+        Run("Command_PlayerSquadConstructFence(p, one, 123456, {x=1, y=0, z=2}, {x=1, y=0, z=3}, "
+            "false)");
+    EXPECT_NE(error.find("structureBlueprint parameter for function "
+                         "Command_PlayerSquadConstructFence() is not valid"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(m_seen.empty());
+}
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/stateconstruction.h"
 
@@ -200,6 +201,24 @@ TEST_F(ConstructionTest, AnEngineerBuildsTheStructureToCompletionAndThenStops)
     // A finished structure takes no more engineers.
     EXPECT_FALSE(state.AcceptsCommand(BuildOrder(builder, site).get()));
     EXPECT_EQ(state.DefaultCommand(&site, site.GetPosition()), 0u);
+}
+
+TEST_F(ConstructionTest, AnEngineerSavedWhileBuildingGoesOnBuildingAfterTheLoad)
+{
+    Entity& site = Site(barracks);
+    Entity& builder = Engineer();
+    sim.world.DoCommand(*BuildOrder(builder, site));
+    Step(5);
+    StateConstruction& state = State(builder);
+    ASSERT_TRUE(state.IsConstructing());
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*builder.GetController());
+    ASSERT_TRUE(simtest::LoadBytes(*builder.GetController(), bytes));
+    EXPECT_EQ(simtest::SaveBytes(*builder.GetController()), bytes);
+    EXPECT_EQ(state.GetBuilding(), &site);
+    EXPECT_TRUE(state.IsConstructing());
+    const float left = Ext(site).GetConstructionLeft();
+    Step(1);
+    EXPECT_LT(Ext(site).GetConstructionLeft(), left) << "it builds on";
 }
 
 TEST_F(ConstructionTest, WhoMayBuildWhat)

@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/states/dynamicsoverridelistener.h"
 #include "game/gamemod/simulation/states/falldynamicsoverride.h"
 #include "game/gamemod/simulation/states/garrisondynamicsoverride.h"
+#include "game/gamemod/simulation/states/jumpdynamicsoverride.h"
 #include "game/gamemod/simulation/states/knockbackdynamicsoverride.h"
 #include "game/gamemod/simulation/states/levitatedynamicsoverride.h"
 #include "game/gamemod/simulation/states/slidedynamicsoverride.h"
@@ -275,5 +276,64 @@ TEST_F(DynamicsOverridesTest, AGarrisonWalksToTheEntryAndInAndBackOut)
     Dynamics().InstallDynamicsOverride(nullptr);
     entity->ClearEntityFlag(Entity::EF_Alive);
     EXPECT_TRUE(garrison.IsFinished());
+}
+TEST_F(DynamicsOverridesTest, AJumpsDurationApexAndSkewComeFromItsInformation)
+{
+    JumpInfo info;
+    info.jumpDistanceMax = 20.0f;
+    info.jumpHeight = 10.0f;
+    info.jumpMinHeight = 2.0f;
+    info.maxForwardSpeed = 2.0f;
+    info.minForwardSpeed = 1.0f;
+    struct Case
+    {
+        const char* what;
+        Math::Vector3f end;
+        float aggression;
+        int32_t duration;
+        float peak;
+    };
+    const Case cases[] = {
+        // No length: one step, the minimum height plus half the climb.
+        {"in place", {0.0f, 4.0f, 0.0f}, 0.0f, 1, 2.0f + 2.0f},
+        // Full length 20: speed 2, 20 / 2 + 1 = 11 steps, the full height.
+        {"full", {20.0f, 0.0f, 0.0f}, 0.0f, 11, 10.0f},
+        // Past the full length the values extrapolate: f = 1.5, speed 2.5, 30 / 2.5 + 1 = 13.
+        {"longer", {30.0f, 0.0f, 0.0f}, 1.0f, 13, 14.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        info.aggression = c.aggression;
+        JumpDynamicsOverride jump(*entity);
+        jump.Start({0.0f, 0.0f, 0.0f}, c.end, info, 0);
+        EXPECT_EQ(jump.GetDuration(), c.duration);
+        EXPECT_FLOAT_EQ(jump.GetPeak(), c.peak);
+        float highest = -1.0f;
+        int32_t apexStep = 0;
+        for (int32_t step = 1; step <= c.duration; ++step)
+        {
+            jump.Update();
+            if (jump.GetCurrent().y > highest)
+            {
+                highest = jump.GetCurrent().y;
+                apexStep = step;
+            }
+        }
+        EXPECT_NEAR(jump.GetCurrent().x, c.end.x, 1e-4f) << "the last step lands";
+        EXPECT_NEAR(jump.GetCurrent().y, c.end.y, 1e-4f);
+        if (c.duration > 1)
+        {
+            const float apexTime = c.aggression == 1.0f ? std::sqrt(0.5f) : 0.5f;
+            EXPECT_NEAR(static_cast<float>(apexStep) / static_cast<float>(c.duration), apexTime,
+                        1.0f / static_cast<float>(c.duration));
+        }
+    }
+    // Without speed the jump lands at once.
+    info.maxForwardSpeed = 0.0f;
+    info.minForwardSpeed = 0.0f;
+    JumpDynamicsOverride still(*entity);
+    still.Start({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, info, 0);
+    EXPECT_EQ(still.GetDuration(), 1);
 }
 }  // namespace

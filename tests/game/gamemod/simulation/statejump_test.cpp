@@ -77,9 +77,10 @@ TEST_F(JumpTest, AJumpFliesToTheLandingPointAndWaitsTheBreakdown)
     EXPECT_FALSE(Jumping());
     EXPECT_NEAR(entity->GetPosition().x, 10.0f, 1e-4f);
     EXPECT_NEAR(entity->GetPosition().y, 0.0f, 1e-4f);
-    EXPECT_GT(highest, 4.0f) << "it flew an arc";
-    // Facing, anticipation (2 + 1), flight (10 / 2 = 5), breakdown (3 + 1).
-    EXPECT_GE(ticks, 5 + 3 + 3);
+    // A tenth of a full-length (50 m) jump: a fifth of the height, at a fifth of the speed.
+    EXPECT_NEAR(highest, 1.0f, 0.05f) << "it flew an arc";
+    // Facing, anticipation (2 + 1), flight (10 / 0.4 + 1 = 26), breakdown (3 + 1).
+    EXPECT_GE(ticks, 26 + 3 + 3);
 }
 
 TEST_F(JumpTest, WithoutALandingPointTheJumpBreaksDownInPlace)

@@ -11,6 +11,9 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
+#include "engine/math/basis.h"
+#include "engine/math/rotation.h"
+#include "engine/math/transform.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
@@ -21,20 +24,23 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/stateids.h"
 
 namespace
 {
 // 2 adds the impassability flag, 3 the enabled flag and the tied entity, 4 self-construction
-// and the work not yet applied, 5 the pending completion, the two squads and the builders.
-constexpr uint32_t kChunkVersion = 5;
+// and the work not yet applied, 5 the pending completion, the two squads and the builders, 6
+// the construction spots' builders.
+constexpr uint32_t kChunkVersion = 6;
 // More builders than that in a save are garbage.
 constexpr uint32_t kMaxSavedBuilders = 4096;
 constexpr char kConstructionBag[] = "construction_ext";
@@ -46,9 +52,33 @@ float Tuning(const char* field)
 }
 }  // namespace
 
+namespace
+{
+const MarkerExtInfo* MarkersOf(const Entity& entity)
+{
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    return blueprint != nullptr ? QueryMarkerExtInfo(*blueprint) : nullptr;
+}
+
+// The entity's world transform: upright, its heading as the Z axis, at its position.
+Math::Matrix43f EntityTransform(const Entity& entity)
+{
+    Math::Matrix43f transform;
+    Math::Vector3f ahead = entity.GetHeading();
+    ahead.y = 0.0f;
+    Math::Matrix43LookAt(entity.GetPosition() + ahead, transform, entity.GetPosition(),
+                         {0.0f, 1.0f, 0.0f});
+    return transform;
+}
+}  // namespace
+
 ConstructionExt::ConstructionExt(EntityController& controller)
     : EntityExtension(controller, EXTF_None)
 {
+    if (const MarkerExtInfo* markers = MarkersOf(controller.GetEntity()))
+    {
+        m_spotBuilders.assign(markers->constructionSynchPoints.size(), Entity::InvalidID);
+    }
 }
 
 std::unique_ptr<Extension> ConstructionExt::Make(EntityController& controller,
@@ -384,6 +414,112 @@ void ConstructionExt::RemoveBuilder(const Entity& builder)
     }
 }
 
+bool ConstructionExt::GetSpotTransform(size_t spot, Math::Matrix43f& out) const
+{
+    const MarkerExtInfo* markers = MarkersOf(GetEntity());
+    if (markers == nullptr || spot >= markers->constructionSynchPoints.size())
+    {
+        return false;
+    }
+    const MarkerRecord& marker = markers->constructionSynchPoints[spot];
+    out = Math::Matrix43Multiply(EntityTransform(GetEntity()),
+                                 Math::Matrix43FromQuaternion(marker.orientation, marker.position));
+    return true;
+}
+
+bool ConstructionExt::GetSpotPosition(size_t spot, Math::Vector3f& out) const
+{
+    Math::Matrix43f transform;
+    if (!GetSpotTransform(spot, transform))
+    {
+        return false;
+    }
+    out = transform.Row(3);
+    return true;
+}
+
+bool ConstructionExt::IsSpotCellFree(size_t spot, const Entity& builder, bool builderCounts) const
+{
+    Math::Vector3f position;
+    if (!GetSpotPosition(spot, position) || !std::isfinite(position.x) ||
+        !std::isfinite(position.z))
+    {
+        return false;
+    }
+    const PathCell cell = GroundDynamicsUtils::WorldToCell(position.x, position.z);
+    if (!GroundDynamicsUtils::IsCellInsideGrid(cell))
+    {
+        return false;
+    }
+    PathingParams params;
+    GroundDynamicsUtils::GetEntityPathingParams(&builder, params);
+    if (params.layer >= 0 &&
+        !GroundDynamicsUtils::HasCellClearance(params.layer, cell, params.size))
+    {
+        return false;
+    }
+    return GroundDynamicsUtils::SparseGridTestCell(cell, params.size, params.blockMask, 0,
+                                                   builderCounts ? nullptr : &builder) == 0;
+}
+
+bool ConstructionExt::ClaimConstructionSpot(const Entity& builder)
+{
+    const uint32_t id = builder.GetID();
+    for (size_t spot = 0; spot < m_spotBuilders.size(); ++spot)
+    {
+        if (m_spotBuilders[spot] != id)
+        {
+            continue;
+        }
+        if (!IsSpotCellFree(spot, builder, true))
+        {
+            return true;  // standing there or held up: the spot stays the builder's
+        }
+        m_spotBuilders[spot] = Entity::InvalidID;
+    }
+    size_t best = m_spotBuilders.size();
+    float bestDistance = 0.0f;
+    for (size_t spot = 0; spot < m_spotBuilders.size(); ++spot)
+    {
+        Math::Vector3f position;
+        if (m_spotBuilders[spot] != Entity::InvalidID || !IsSpotCellFree(spot, builder, false) ||
+            !GetSpotPosition(spot, position))
+        {
+            continue;
+        }
+        const float dx = position.x - builder.GetPosition().x;
+        const float dz = position.z - builder.GetPosition().z;
+        const float distance = dx * dx + dz * dz;
+        if (best == m_spotBuilders.size() || distance < bestDistance)
+        {
+            best = spot;
+            bestDistance = distance;
+        }
+    }
+    if (best == m_spotBuilders.size())
+    {
+        return false;
+    }
+    m_spotBuilders[best] = id;
+    return true;
+}
+
+void ConstructionExt::ReleaseConstructionSpots(const Entity& builder)
+{
+    for (uint32_t& holder : m_spotBuilders)
+    {
+        holder = holder == builder.GetID() ? Entity::InvalidID : holder;
+    }
+}
+
+bool ConstructionExt::GetConstructionSpotTransform(const Entity& builder,
+                                                   Math::Matrix43f& out) const
+{
+    const auto held = std::find(m_spotBuilders.begin(), m_spotBuilders.end(), builder.GetID());
+    return held != m_spotBuilders.end() &&
+           GetSpotTransform(static_cast<size_t>(held - m_spotBuilders.begin()), out);
+}
+
 bool ConstructionExt::CanBlueprintBuild(const PropertyBagGroup* structure,
                                         const PropertyBagGroup* engineer)
 {
@@ -437,7 +573,8 @@ void ConstructionExt::OnEvent(const SimEvent& event)
     {
         AddConstruction(nullptr, 1.0f);
     }
-    if (GetController().QIState(ESID_StructureBuilding) == nullptr)
+    // A structure in its building state has the work applied there.
+    if (GetController().IsStateActive(ESID_StructureBuilding) == nullptr)
     {
         ApplyConstruction();
     }
@@ -467,6 +604,15 @@ void ConstructionExt::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_enabled, m_constructionEnabled);
     AddCRCValue(block, s_self, m_selfConstruct);
     AddCRCValue(block, s_impass, m_impassTypeFinalized);
+    static const Dictionary::Key s_spot =
+        keyedCRCEntry::s_dictionary.GetKey("ConstructionSpotEntity");
+    for (const uint32_t builder : m_spotBuilders)
+    {
+        if (builder != Entity::InvalidID)
+        {
+            AddCRCValue(block, s_spot, builder);
+        }
+    }
     PopCRCSection(block);
 }
 
@@ -490,6 +636,11 @@ void ConstructionExt::SaveExt(fs::Chunky& chunky) const
         {
             out.WriteUInt32(id);
         }
+    }
+    out.WriteUInt32(static_cast<uint32_t>(m_spotBuilders.size()));
+    for (const uint32_t id : m_spotBuilders)
+    {
+        out.WriteUInt32(id);
     }
     chunky.PopChunk();
 }
@@ -533,6 +684,20 @@ bool ConstructionExt::LoadExt(fs::Chunky& chunky, uint32_t version)
             list.push_back(in.ReadUInt32());
         }
     }
+    // Version 5 knew no spots: they start free. A count other than the blueprint's is garbage.
+    std::vector<uint32_t> spots(m_spotBuilders.size(), Entity::InvalidID);
+    if (chunkVersion >= 6)
+    {
+        const uint32_t count = chunky.ReadCount(4, "construction spots");
+        if (count != spots.size())
+        {
+            throw fs::Chunky::Exception("CNST: construction spots of another blueprint");
+        }
+        for (uint32_t& id : spots)
+        {
+            id = in.ReadUInt32();
+        }
+    }
     chunky.PopChunk();
     if (!std::isfinite(toApply))
     {
@@ -548,6 +713,7 @@ bool ConstructionExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     m_onConstructionSquadID = onConstructionSquad;
     m_currentBuilders = std::move(builders[0]);
     m_lastBuilders = std::move(builders[1]);
+    m_spotBuilders = std::move(spots);
     if (m_constructionEnabled && HasConstructionLeft())
     {
         GetController().EnableExtensionExecute(EXTID_Construction);

@@ -10,18 +10,20 @@
 // half-built structure goes on where it stood.
 //
 // Engineers add work (AddConstruction) in their construction state; the work is applied once a
-// step (ApplyConstruction). The structure's own building state applies it where there is one;
-// until that state exists, the extension applies the step's work in its own execution step,
-// which runs from BeginConstruction until the construction is complete.
+// step (ApplyConstruction). The structure's own building state (StateStructureBuilding) applies
+// it while it runs; a structure begun without it (a test, a structure not placed through the
+// plans) has the step's work applied in the extension's own execution step, which runs from
+// BeginConstruction until the construction is complete.
 //
-// Builder spots around the structure and the structure's placement arrive with the
-// structure-building issue.
+// Builders stand at construction spots: one per construction synch point of the blueprint's
+// "marker_ext", each held by at most one builder (saved and in the sync token with the rest).
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
+#include "engine/math/matrix.h"
 #include "game/gamemod/simulation/extensionentry.h"
 
 class PropertyBagGroup;
@@ -95,12 +97,26 @@ public:
     // The squad that placed the structure and the squad made with it from the bag's
     // "on_construction_squad" (set by the plan code); null when none or once gone.
     Squad* GetBuilderSquad() const;
+    // Its id, kept after the squad is gone; Squad::InvalidID when none placed it.
+    uint32_t GetBuilderSquadID() const { return m_builderSquadID; }
     void SetBuilderSquad(const Squad* squad);
     Squad* GetOnConstructionSquad() const;
     void SetOnConstructionSquad(const Squad* squad);
     // Killed while unfinished: the on-construction squad dies with it, and the owner gets the
     // cost back by progress (ComputeStructureRefund) with game event 5.
     void RefundUnfinished();
+
+    // Construction spots
+    // The builder keeps a spot it holds while the spot's cell stays blocked for it; otherwise
+    // it takes the free spot nearest to it whose cell has its clearance and no other occupant.
+    // False when it gets none (or the structure has no spots).
+    bool ClaimConstructionSpot(const Entity& builder);
+    // Every spot the builder holds is free again.
+    void ReleaseConstructionSpots(const Entity& builder);
+    // The world transform of the builder's spot (the marker's, then the structure's); false when
+    // it holds none.
+    bool GetConstructionSpotTransform(const Entity& builder, Math::Matrix43f& out) const;
+    size_t GetConstructionSpotCount() const { return m_spotBuilders.size(); }
 
     // The strategic point this structure is an add-on of; null when none or once it is gone.
     const Entity* GetTiedEntity() const;
@@ -120,6 +136,12 @@ private:
     void RunActions(bool completed) const;
     void OnConstructionComplete(bool silent);
     void SendEvent(int32_t code, uint32_t squad) const;
+    // The spot's world position; false for an index without a marker.
+    bool GetSpotPosition(size_t spot, Math::Vector3f& out) const;
+    bool GetSpotTransform(size_t spot, Math::Matrix43f& out) const;
+    // The spot's cell lets the builder stand there (its clearance, and no occupant: the builder
+    // itself counts only with `builderCounts`); a cell outside the grid never does.
+    bool IsSpotCellFree(size_t spot, const Entity& builder, bool builderCounts) const;
 
     float m_constructionLeft = 0.0f;
     bool m_impassTypeFinalized = true;
@@ -132,6 +154,7 @@ private:
     uint32_t m_tiedEntityID = 0;              // Entity::InvalidID when tied to nothing
     uint32_t m_builderSquadID = 0;            // Squad::InvalidID when none
     uint32_t m_onConstructionSquadID = 0;     // Squad::InvalidID when none
+    std::vector<uint32_t> m_spotBuilders;     // per spot, Entity::InvalidID when free
 };
 
 // The entity's ConstructionExt, or null.

@@ -58,17 +58,23 @@ bool FaceToState::HasWorkFor(const Entity& member) const
     {
         return true;
     }
-    Math::Vector2f heading{member.GetHeading().x, member.GetHeading().z};
-    Math::Vector2f direction{m_facingPos.x - member.GetPosition().x,
-                             m_facingPos.z - member.GetPosition().z};
-    if (Math::LengthSq(heading) <= kMinLengthSq || Math::LengthSq(direction) <= kMinLengthSq)
+    return IsTurnedAwayFrom(member.GetHeading(), m_facingPos - member.GetPosition(),
+                            m_facingAngleThreshold);
+}
+
+bool IsTurnedAwayFrom(const Math::Vector3f& heading, const Math::Vector3f& direction,
+                      float threshold)
+{
+    Math::Vector2f from{heading.x, heading.z};
+    Math::Vector2f to{direction.x, direction.z};
+    if (Math::LengthSq(from) <= kMinLengthSq || Math::LengthSq(to) <= kMinLengthSq)
     {
         return false;
     }
-    heading = heading * (1.0f / Math::Length(heading));
-    direction = direction * (1.0f / Math::Length(direction));
-    const float c = std::clamp(Math::Dot(heading, direction), -1.0f, 1.0f);
-    return Numbrel::Acos(c) > m_facingAngleThreshold;
+    from = from * (1.0f / Math::Length(from));
+    to = to * (1.0f / Math::Length(to));
+    const float c = std::clamp(Math::Dot(from, to), -1.0f, 1.0f);
+    return Numbrel::Acos(c) > threshold;
 }
 
 void FaceToState::Enter()

@@ -46,3 +46,8 @@ private:
     bool m_keepFacing = false;
     std::vector<uint32_t> m_facedEntities;  // ascending
 };
+
+// Both directions are non-zero on the ground plane and the angle between them there exceeds
+// the threshold (radians).
+bool IsTurnedAwayFrom(const Math::Vector3f& heading, const Math::Vector3f& direction,
+                      float threshold);

@@ -29,4 +29,6 @@ enum ParallelStateID : int32_t
     PSID_Load = 19,
     PSID_HoldUnload = 20,
     PSID_Unload = 21,
+    PSID_ConstructionFaceTo = 22,
+    PSID_Construction = 23,
 };

@@ -1,9 +1,14 @@
 #include "game/gamemod/simulation/states/stateconstruction.h"
 
+#include <cmath>
+
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
@@ -61,6 +66,11 @@ Entity* StateConstruction::GetBuilding() const
 
 bool StateConstruction::CanBuild(const Entity* target) const
 {
+    return CanEntityBuild(GetEntity(), target);
+}
+
+bool StateConstruction::CanEntityBuild(const Entity& engineer, const Entity* target)
+{
     if (target == nullptr || !target->IsAliveAndSpawned())
     {
         return false;
@@ -70,7 +80,6 @@ bool StateConstruction::CanBuild(const Entity* target) const
     {
         return false;
     }
-    const Entity& engineer = GetEntity();
     if (target->GetOwnerID() == Player::InvalidID ||
         !ModMatchRules::Instance().IsOwnedOrAllied(engineer.GetOwnerID(), target->GetOwnerID()))
     {
@@ -213,6 +222,39 @@ int32_t StateConstruction::OnConstruct(const Event& event)
         GetEntity().GetBlueprint(), kEngineerBag, "construction_rate_multiplier", 1.0f);
     construction->AddConstruction(&GetEntity(), rate);
     return NO_TRANSITION;
+}
+
+std::vector<uint8_t> StateConstruction::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        { stream.Transfer(m_buildingID, m_speedMultiplier, m_constructing); });
+}
+
+bool StateConstruction::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+    {
+        return true;
+    }
+    uint32_t building = 0;
+    float speed = 1.0f;
+    bool constructing = false;
+    return savedmembers::ReadRecord(
+        bytes, "entity construction state",
+        [&](WorldCommandReadStream& stream) { stream.Transfer(building, speed, constructing); },
+        [&]
+        {
+            m_buildingID = building;
+            m_speedMultiplier = std::isfinite(speed) ? speed : 1.0f;
+            m_constructing = constructing;
+            const Entity* target = GetBuilding();
+            m_buildingBlueprint = target != nullptr ? target->GetBlueprint() : nullptr;
+        });
 }
 
 void StateConstruction::GetStateSyncValues(CRCBlock& block) const

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/states/modentitystate.h"
@@ -30,10 +32,16 @@ public:
     bool AcceptsCommand(const WorldCommand* command) const override;
     uint32_t DefaultCommand(const Entity* target, const Math::Vector3f& position) const override;
     int32_t Begin(const WorldCommand* command) override;
+    // A saved game: the building, the speed and whether the engineer builds yet (the building's
+    // blueprint is taken from the building again).
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
 
     // The target is alive and spawned with construction in progress, the engineer's owner
     // owns it or is its ally, and the engineer's menus build the target's blueprint.
     bool CanBuild(const Entity* target) const;
+    // The same question for any engineer.
+    static bool CanEntityBuild(const Entity& engineer, const Entity* target);
     bool CanStillConstruct() const { return CanBuild(GetBuilding()); }
     Entity* GetBuilding() const;
     bool IsConstructing() const { return m_constructing; }

@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/states/squadstatecapture.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstateholdunload.h"
+#include "game/gamemod/simulation/states/squadstateconstruction.h"
 #include "game/gamemod/simulation/states/squadstatehunkerdown.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
 #include "game/gamemod/simulation/states/squadstatejump.h"
@@ -47,6 +48,7 @@
 #include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/states/stateoutofcontrol.h"
 #include "game/gamemod/simulation/states/staterepairengineer.h"
+#include "game/gamemod/simulation/states/statestructurebuilding.h"
 #include "game/gamemod/simulation/states/stateunconscious.h"
 
 namespace
@@ -116,8 +118,8 @@ const EntityStateCreator kStateOutOfControl{"StateOutOfControl", &StateOutOfCont
                                             &HasEntityBag<kMovingBag>};
 const EntityStateCreator kStateUnconscious{"StateUnconscious", &StateUnconscious::Create};
 const EntityStateCreator kStateAbility{"StateAbility", &StateAbility::Create, &SuitsStateAbility};
-const EntityStateCreator kStateStructureBuilding{"StateStructureBuilding", nullptr,
-                                                 &HasEntityBag<kConstructionBag>};
+const EntityStateCreator kStateStructureBuilding{
+    "StateStructureBuilding", &StateStructureBuilding::Create, &HasEntityBag<kConstructionBag>};
 const EntityStateCreator kStateIdle{"StateIdle", &StateIdle::Create};
 const EntityStateCreator kStateEvacuate{"StateEvacuate", &StateEvacuate::Create,
                                         &HasEntityBag<kMovingBag>};
@@ -139,7 +141,8 @@ const SquadStateCreator kSquadStateWeaponTransition{"SquadStateWeaponTransition"
                                                     &SquadStateWeaponTransition::Create};
 const SquadStateCreator kSquadStateCombat{"SquadStateCombat", &SquadStateCombat::Create};
 const SquadStateCreator kSquadStateAbility{"SquadStateAbility", &SquadStateAbility::Create};
-const SquadStateCreator kSquadStateConstruction{"SquadStateConstruction", nullptr};
+const SquadStateCreator kSquadStateConstruction{"SquadStateConstruction",
+                                                &SquadStateConstruction::Create};
 const SquadStateCreator kSquadStateIdle{"SquadStateIdle", &SquadStateIdle::Create};
 const SquadStateCreator kSquadStateHunkerDown{"SquadStateHunkerDown",
                                               &SquadStateHunkerDown::Create};

@@ -13,6 +13,7 @@
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -42,7 +43,7 @@ void SetMachine(const Entity& entity, const char* machine, const char* state)
 }  // namespace
 
 StateJump::StateJump(EntityController& controller)
-    : ModEntityState(controller, kStateID, "StateJump")
+    : ModEntityState(controller, kStateID, "StateJump"), m_flight(controller.GetEntity())
 {
     AddInternalState(
         STATE_FACE, 0, IK_Plain,
@@ -105,6 +106,7 @@ StateJump::StateJump(EntityController& controller)
                     m_stateTime = 0;
                     m_stateEndTime = 0;
                     m_jumpStart = GetEntity().GetPosition();
+                    StartFlight();
                     SetMachine(GetEntity(), "melee_leap", "fly");
                     AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(),
                                                              "melee_leap_progress", 0.0f);
@@ -120,6 +122,7 @@ StateJump::StateJump(EntityController& controller)
                         GetEntity().GetID(), "melee_leap_progress", GetFlightProgress());
                     return NO_TRANSITION;
                 case SEV_Exit:
+                    EndFlight();
                     if (event.nextState == END_STATE)
                     {
                         FinishJump(false);
@@ -312,6 +315,10 @@ void StateJump::OnRestored()
         SetDestination(m_originalTarget);
     }
     m_stateTime = 0;
+    if (GetCurrentState() == STATE_JUMPING)
+    {
+        StartFlight();
+    }
     m_stateEndTime = GetCurrentState() == STATE_ANTICIPATION ? m_info.anticipationTime
                      : GetCurrentState() == STATE_BREAKDOWN  ? m_info.breakdownTime
                                                              : 0;
@@ -319,26 +326,46 @@ void StateJump::OnRestored()
 
 float StateJump::GetFlightProgress() const
 {
-    if (m_distance <= 0.0f)
+    if (GetCurrentState() == STATE_JUMPING)
     {
-        return GetCurrentState() == STATE_BREAKDOWN ? 1.0f : 0.0f;
+        return m_flight.GetProgress();
     }
-    const float speed = m_info.maxForwardSpeed > 0.0f ? m_info.maxForwardSpeed : m_distance;
-    return std::min(1.0f, static_cast<float>(m_stateTime) * speed / m_distance);
+    return GetCurrentState() == STATE_BREAKDOWN ? 1.0f : 0.0f;
+}
+
+void StateJump::StartFlight()
+{
+    m_flight.Start(m_jumpStart, m_targetPosition, m_info, m_crushMode);
+    if (StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController()))
+    {
+        ground->InstallDynamicsOverride(nullptr);
+        ground->InstallDynamicsOverride(&m_flight);
+    }
 }
 
 bool StateJump::Fly()
 {
     ++m_stateTime;
-    const float progress = GetFlightProgress();
-    Entity& entity = GetEntity();
-    const Math::Vector3f& a = m_jumpStart;
-    const Math::Vector3f& b = m_targetPosition;
-    // A parabola of the jump's height over the straight line.
-    const float arc = 4.0f * m_info.jumpHeight * progress * (1.0f - progress);
-    entity.SetPosition({a.x + (b.x - a.x) * progress, a.y + (b.y - a.y) * progress + arc,
-                        a.z + (b.z - a.z) * progress});
-    return progress >= 1.0f;
+    const StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController());
+    if (ground == nullptr || ground->GetInstalledOverride() != &m_flight)
+    {
+        // No dynamics carries it (or it let go once landed): the state moves it.
+        if (m_flight.GetProgress() < 1.0f)
+        {
+            m_flight.Update();
+            m_flight.ApplyPosition();
+        }
+    }
+    return m_flight.GetProgress() >= 1.0f;
+}
+
+void StateJump::EndFlight()
+{
+    StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController());
+    if (ground != nullptr && ground->GetInstalledOverride() == &m_flight)
+    {
+        ground->InstallDynamicsOverride(nullptr);
+    }
 }
 
 void StateJump::FinishJump(bool teleport)

@@ -3,7 +3,8 @@
 // Entity state 14: carries an entity through a jump or a teleport to a target position, ordered
 // with CMD_Jump and its jump data (kind 37): it turns to the landing point, waits the
 // anticipation time, flies there (or is placed there by a teleport), then waits the breakdown
-// time. The landing point is the nearest passable point to the target, its height the terrain's;
+// time. The flight is a JumpDynamicsOverride (its arc and duration from the jump information).
+// The landing point is the nearest passable point to the target, its height the terrain's;
 // with none the jump goes straight to the breakdown and lands in place. A jump whose pass type
 // crushes gives the entity's CrushExt that crush mode for the landing.
 //
@@ -15,6 +16,7 @@
 
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/propertybags/jumpinfo.h"
+#include "game/gamemod/simulation/states/jumpdynamicsoverride.h"
 #include "game/gamemod/simulation/states/modentitystate.h"
 #include "game/gamemod/simulation/states/stateids.h"
 
@@ -71,8 +73,13 @@ private:
     int32_t StartJump();
     int32_t NextAfterFacing() const;
     void FinishJump(bool teleport);
-    // One tick of the flight; true once landed.
+    // Starts the flight from where the entity stands: the jump override, installed in the
+    // entity's ground dynamics when it has one (which then moves it each step).
+    void StartFlight();
+    // One tick of the flight (the override moved by the state when no dynamics holds it); true
+    // once landed.
     bool Fly();
+    void EndFlight();
 
     Math::Vector2f m_origin;
     Math::Vector3f m_originalTarget;
@@ -88,4 +95,5 @@ private:
     bool m_landingFound = false;
     int32_t m_crushMode = 0;
     JumpInfo m_info;
+    JumpDynamicsOverride m_flight;
 };

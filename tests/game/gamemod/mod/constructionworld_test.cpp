@@ -1,0 +1,329 @@
+// Construction on the sample mod: a Vendrake line squad (engineers) is ordered through the
+// player's structure command to build a drill yard. The player pays, the squad walks to the
+// plan, places the structure (which runs its building state) and builds it to completion;
+// items of a plan are taken from the nearer end; another player's plan is refused; a site held
+// by what the player cannot move drops the item with a refund; the face and build sub-states'
+// tests; a structure told to stop while half built goes on being built. Two runs give the same
+// checksums.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "checksworld.h"
+#include "engine/corvane/command/customdatarecord.h"
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gamemod/mod/constructionplanmanager.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
+#include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modentityfactory.h"
+#include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/states/constructionfacetostate.h"
+#include "game/gamemod/simulation/states/constructionstate.h"
+#include "game/gamemod/simulation/states/squadstateconstruction.h"
+#include "game/gamemod/simulation/states/statecreators.h"
+#include "game/gamemod/simulation/states/statestructurebuilding.h"
+
+namespace
+{
+using checkstest::kOrdovar;
+using checkstest::kVendrake;
+
+constexpr char kYard[] = "ebps\\vendrake\\drill_yard";
+constexpr char kRifleman[] = "ebps\\vendrake\\ember_rifleman";
+
+class ConstructionWorld : public checkstest::ChecksWorld
+{
+protected:
+    void SetUp() override
+    {
+        RegisterExtensionCreators();
+        RegisterStateCreators();
+        GameEventSys::SetInstance(&m_events);
+        StartWithSampleMod();
+        m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+        m_world->SetEntityFactory(&m_entityFactory);
+        m_world->SetSquadFactory(&m_squadFactory);
+        for (uint32_t id : {kVendrake, kOrdovar})
+        {
+            Player(id).SetResources({5000.0f, 5000.0f, 0.0f, 0.0f});
+        }
+    }
+    void TearDown() override
+    {
+        checkstest::ChecksWorld::TearDown();
+        GameEventSys::SetInstance(nullptr);
+        UnregisterStateCreators();
+        UnregisterExtensionCreators();
+    }
+
+    Entity* SpawnAt(const char* blueprint, uint32_t owner, float x, float z)
+    {
+        Entity* entity = m_world->CreateEntity(Group(blueprint), owner, {x, 0.0f, z});
+        entity->SetEntityFlag(Entity::EF_Alive);
+        m_world->SpawnEntity(*entity, {x, 0.0f, z});
+        return entity;
+    }
+    Squad* Engineers(int count, float x, float z, uint32_t owner = kVendrake)
+    {
+        Squad* squad = m_world->CreateSquad(Group("sbps\\vendrake\\ember_line"), owner);
+        for (int i = 0; i < count; ++i)
+        {
+            squad->AddEntity(*SpawnAt(kRifleman, owner, x + 1.5f * static_cast<float>(i), z));
+        }
+        return squad;
+    }
+    // The player's structure (kind 0) or fence (kind 1) order for the squad, through the world.
+    void Order(const Squad& squad, int32_t kind, const Math::Vector3f& position,
+               const Math::Vector3f& facing)
+    {
+        const uint32_t code = kind == 1 ? PCMD_ConstructFence : PCMD_ConstructStructure;
+        ModPlayer& player = Player(squad.GetOwnerID());
+        std::unique_ptr<WorldCommand> command = WorldDoCommandPlayer(code, false, &player, player);
+        StructurePlacementData data;
+        data.blueprintID = Group(kYard)->GetID();
+        data.position = position;
+        data.heading = facing;
+        data.squad = ConstSquadPointer(&squad);
+        ASSERT_TRUE(PackCustomData(*command, data, static_cast<uint8_t>(kind == 1 ? 16 : 15)));
+        m_world->DoCommand(*command);
+    }
+    void BuildPlan(const Squad& squad, uint32_t handle, uint32_t from)
+    {
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandSquad(SCMD_BuildStructure, false, m_world->GetPlayerFromID(from), squad);
+        ASSERT_TRUE(SetCommandFlagData(*command, handle));
+        m_world->DoCommand(*command);
+    }
+    static int32_t RunningState(const Squad& squad)
+    {
+        const BaseState* state = squad.GetController()->GetStateProcessor().GetCurrentState();
+        return state != nullptr ? state->GetStateID() : -1;
+    }
+    static const SquadStateConstruction& StateOf(const Squad& squad)
+    {
+        return *dynamic_cast<const SquadStateConstruction*>(
+            squad.GetController()->QIState(SSID_Construction));
+    }
+    const ConstructionPlan* OnlyPlan(uint32_t player)
+    {
+        const std::vector<ConstructionPlan>& plans =
+            Player(player).GetConstructionPlans().GetPlans();
+        return plans.size() == 1 ? &plans.front() : nullptr;
+    }
+    Entity* FindYard() const
+    {
+        for (Entity* entity : m_world->GetEntitiesInIdOrder())
+        {
+            if (entity->GetBlueprint() == Group(kYard))
+            {
+                return entity;
+            }
+        }
+        return nullptr;
+    }
+    uint32_t Step()
+    {
+        m_world->Simulate();
+        CRCBlock block;
+        m_world->GetSyncToken(block);
+        return block.GetCRCValue();
+    }
+
+    GameEventSys m_events;
+    GameEventSys::SimulationScope m_simulation;
+    ModEntityFactory m_entityFactory;
+    ModSquadFactory m_squadFactory;
+};
+
+// The whole match of one build: the checksum after every tick, and what was seen on the way.
+struct BuildRun
+{
+    std::vector<uint32_t> checksums;
+    bool sawBuildingState = false;
+    float progressMidway = 0.0f;
+    bool finished = false;
+    bool squadLeft = false;
+};
+
+TEST_F(ConstructionWorld, EngineersWalkToTheirPlanPlaceTheStructureAndBuildIt)
+{
+    const auto run = [this]()
+    {
+        BuildRun result;
+        Squad* squad = Engineers(3, -20.0f, -20.0f);
+        const ResourceAmount before = Player(kVendrake).GetResources();
+        Order(*squad, 0, {10.0f, 0.0f, 10.0f}, {10.0f, 0.0f, 20.0f});
+        EXPECT_LT(Player(kVendrake).GetResources().requisition, before.requisition) << "paid";
+        EXPECT_NE(OnlyPlan(kVendrake), nullptr);
+        for (int tick = 0; tick < 900 && !result.squadLeft; ++tick)
+        {
+            result.checksums.push_back(Step());
+            Entity* yard = FindYard();
+            if (yard == nullptr)
+            {
+                EXPECT_EQ(RunningState(*squad), SSID_Construction) << tick;
+                continue;
+            }
+            result.sawBuildingState |=
+                yard->GetController()->IsStateActive(ESID_StructureBuilding) != nullptr;
+            const ConstructionExt& construction = *GetEntityConstructionExt(*yard);
+            if (result.progressMidway == 0.0f && construction.GetProgress() > 0.4f)
+            {
+                result.progressMidway = construction.GetProgress();
+            }
+            result.finished = !construction.HasConstructionLeft();
+            result.squadLeft = result.finished && RunningState(*squad) != SSID_Construction;
+        }
+        return result;
+    };
+    const BuildRun first = run();
+    EXPECT_TRUE(first.sawBuildingState);
+    EXPECT_GT(first.progressMidway, 0.4f);
+    EXPECT_TRUE(first.finished);
+    EXPECT_TRUE(first.squadLeft);
+    EXPECT_EQ(OnlyPlan(kVendrake), nullptr) << "a finished structure leaves its plan";
+    const Entity* yard = FindYard();
+    ASSERT_NE(yard, nullptr);
+    EXPECT_NEAR(yard->GetPosition().x, 10.0f, 1e-4f);
+    EXPECT_EQ(yard->GetController()->IsStateActive(ESID_StructureBuilding), nullptr);
+
+    TearDown();
+    SetUp();
+    EXPECT_EQ(run().checksums, first.checksums);
+}
+
+TEST_F(ConstructionWorld, APlanIsBuiltFromItsNearerEnd)
+{
+    struct Case
+    {
+        float squadX;
+        bool inOrder;
+        uint32_t firstItem;
+    };
+    // A fence of three yards at x = -10, -9 and -8 (spacing 1): from the west the first item
+    // is nearest, from the east the last one.
+    for (const Case& c : {Case{-24.0f, true, 0u}, Case{10.0f, false, 2u}})
+    {
+        SCOPED_TRACE(c.squadX);
+        Squad* squad = Engineers(2, c.squadX, 20.0f);
+        Order(*squad, 1, {-10.0f, 0.0f, 20.0f}, {-8.0f, 0.0f, 20.0f});
+        const ConstructionPlan* plan = OnlyPlan(kVendrake);
+        ASSERT_NE(plan, nullptr);
+        ASSERT_EQ(plan->structurePlans.size(), 3u);
+        Step();
+        ASSERT_EQ(RunningState(*squad), SSID_Construction);
+        EXPECT_EQ(StateOf(*squad).IsInOrder(), c.inOrder);
+        EXPECT_EQ(StateOf(*squad).GetItemHandle(), c.firstItem);
+        EXPECT_EQ(StateOf(*squad).GetPlanHandle(), plan->constructionHandle);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ConstructionWorld, AnotherPlayersPlanIsRefused)
+{
+    Squad* ours = Engineers(2, -20.0f, -20.0f);
+    const auto planOf = [this](uint32_t player, const Squad* builder)
+    {
+        return Player(player).GetConstructionPlans().CreatePlan(
+            0, *Group(kYard), {0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 20.0f}, true, builder);
+    };
+    const uint32_t theirs = planOf(kOrdovar, nullptr);
+    const uint32_t mine = planOf(kVendrake, ours);
+    ASSERT_NE(theirs, ConstructionPlan::kInvalidHandle);
+    ASSERT_NE(mine, ConstructionPlan::kInvalidHandle);
+    // Orders are taken or refused as they come, before the plans' update of the step.
+    BuildPlan(*ours, theirs, kVendrake);
+    EXPECT_NE(RunningState(*ours), SSID_Construction) << "none of our plans";
+    // Nor may another player hand our squad our own plan.
+    BuildPlan(*ours, mine, kOrdovar);
+    EXPECT_NE(RunningState(*ours), SSID_Construction);
+    BuildPlan(*ours, mine, kVendrake);
+    EXPECT_EQ(RunningState(*ours), SSID_Construction);
+}
+
+TEST_F(ConstructionWorld, ASiteHeldByAThingThePlayerCannotMoveDropsTheItemWithARefund)
+{
+    Squad* squad = Engineers(2, -4.0f, 0.0f);
+    Order(*squad, 0, {10.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 10.0f});
+    const ResourceAmount paid = Player(kVendrake).GetResources();
+    ASSERT_LT(paid.requisition, 5000.0f);
+    // Something that is nobody's stands on the site after the order.
+    SpawnAt("ebps\\neutral\\mending_post", Player::InvalidID, 10.0f, 0.5f);
+    for (int tick = 0; tick < 200 && RunningState(*squad) == SSID_Construction; ++tick)
+    {
+        Step();
+    }
+    EXPECT_NE(RunningState(*squad), SSID_Construction);
+    EXPECT_EQ(FindYard(), nullptr);
+    EXPECT_GT(Player(kVendrake).GetResources().requisition, paid.requisition) << "refunded";
+}
+
+TEST_F(ConstructionWorld, FacingToleranceAndSelfBuildingStructures)
+{
+    Squad* squad = Engineers(1, 0.0f, 0.0f);
+    Entity* member = m_world->GetEntityFromID(squad->GetMemberIDs().front());
+    const std::vector<Entity*> yards = PlaceStructuresNow(
+        Player(kVendrake), 0, *Group(kYard), {0.0f, 0.0f, 8.0f}, {0.0f, 0.0f, 20.0f}, false);
+    ASSERT_EQ(yards.size(), 1u);
+    Entity* yard = yards.front();
+    ASSERT_TRUE(GetEntityConstructionExt(*yard)->IsConstructionInProgress());
+    Target target;
+    target.SetEntity(*yard);
+    ConstructionFaceToState face;
+    face.SetTarget(target);
+    struct Case
+    {
+        float degrees;
+        bool turns;
+    };
+    for (const Case& c : {Case{0.0f, false}, Case{4.0f, false}, Case{6.0f, true}})
+    {
+        const float radians = c.degrees * 0.017453292f;
+        member->SetHeading({std::sin(radians), 0.0f, std::cos(radians)});
+        EXPECT_EQ(face.HasWorkFor(*member), c.turns) << c.degrees;
+    }
+    ConstructionState build;
+    build.SetStructure(yard);
+    build.SetBuildRadius(10.0f);
+    EXPECT_TRUE(build.HasWorkFor(*member));
+    build.SetBuildRadius(5.0f);
+    EXPECT_FALSE(build.HasWorkFor(*member)) << "8 m away";
+    build.SetBuildRadius(10.0f);
+    GetEntityConstructionExt(*yard)->SwitchToSelfConstruction();
+    EXPECT_FALSE(build.HasWorkFor(*member)) << "it builds itself";
+}
+
+TEST_F(ConstructionWorld, AStructureToldToStopWhileBuiltGoesOnBeingBuilt)
+{
+    const std::vector<Entity*> yards = PlaceStructuresNow(
+        Player(kVendrake), 0, *Group(kYard), {0.0f, 0.0f, 8.0f}, {0.0f, 0.0f, 20.0f}, false);
+    ASSERT_EQ(yards.size(), 1u);
+    Entity* yard = yards.front();
+    ConstructionExt& construction = *GetEntityConstructionExt(*yard);
+    ASSERT_NE(yard->GetController()->IsStateActive(ESID_StructureBuilding), nullptr);
+    construction.AddConstruction(yard, 30.0f);
+    Step();
+    const float left = construction.GetConstructionLeft();
+    EXPECT_LT(left, static_cast<float>(construction.GetBuildTime()));
+    WorldCommand stop(CMD_Stop, WorldCommand::PT_Immediate, kVendrake);
+    stop.AddReceiver(WorldCommandReceiver::RT_Entity, yard->GetID());
+    m_world->DoCommand(stop);
+    Step();
+    EXPECT_TRUE(construction.IsConstructionEnabled()) << "builders are not locked out";
+    construction.AddConstruction(yard, 10.0f);
+    Step();
+    EXPECT_FLOAT_EQ(construction.GetConstructionLeft(), left - 10.0f);
+}
+}  // namespace

@@ -1,0 +1,143 @@
+// Structure placement: the spot check's codes, the automatic offsets toward the player's base,
+// the anchor's range, and the line layout's count, spacing and repeated translations.
+#include "game/gamemod/mod/structureplacement.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "checksworld.h"
+
+namespace
+{
+using checkstest::kVendrake;
+
+class StructurePlacementTest : public checkstest::ChecksWorld
+{
+protected:
+    void SetUp() override
+    {
+        m_folder.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
+        // 4 m wide (x), 2 m deep, spaced 1 m in a line.
+        m_folder.Write("EBPs/post.attr",
+                       "entity_blueprint_ext = { art_name = \"x\", sim_box = { x = 2, z = 1 } }\n"
+                       "construction_ext = { spacing_distance = 1 }\n"
+                       "structure_ext = {}\n");
+        m_folder.Write("EBPs/auto_post.attr",
+                       "entity_blueprint_ext = { art_name = \"x\", sim_box = { x = 1, z = 1 } }\n"
+                       "construction_ext = { automatic_placement = true }\n"
+                       "structure_ext = {}\n");
+        m_folder.Write("EBPs/bare.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+        m_folder.Write("EBPs/rock.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+        Start();
+        m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+        m_world->Simulate();  // the pathfinding maps
+    }
+    static Math::Matrix43f At(float x, float z)
+    {
+        Math::Matrix43f transform;
+        transform.SetIdentityWithTranslation({x, 0.0f, z});
+        return transform;
+    }
+    int32_t Check(const char* blueprint, Math::Matrix43f& transform, const Entity* anchor = nullptr)
+    {
+        return CheckBlueprintPlacement(Group(blueprint), {}, &Player(kVendrake), transform, false,
+                                       true, nullptr, anchor);
+    }
+    Entity* Rock(float x, float z)
+    {
+        Entity* rock = m_world->CreateEntity(Group("ebps\\rock"), kVendrake, {x, 0.0f, z});
+        rock->SetEntityFlag(Entity::EF_Alive);
+        m_world->SpawnEntity(*rock, {x, 0.0f, z});
+        return rock;
+    }
+};
+
+TEST_F(StructurePlacementTest, TheSpotCheckAnswersWithItsCodes)
+{
+    Math::Matrix43f free = At(0.0f, 0.0f);
+    EXPECT_EQ(Check("ebps\\post", free), PR_Ok);
+    Math::Matrix43f outside = At(40.0f, 0.0f);
+    EXPECT_EQ(Check("ebps\\post", outside), PR_Invalid);
+    Math::Matrix43f bare = At(0.0f, 0.0f);
+    EXPECT_EQ(Check("ebps\\bare", bare), PR_Invalid) << "no construction data";
+    Rock(10.5f, 0.5f);
+    Math::Matrix43f blocked = At(10.0f, 0.0f);
+    EXPECT_EQ(Check("ebps\\post", blocked), PR_Blocked);
+    // An anchor with neither strategic-point nor engineer data does not limit the range.
+    Entity* anchor = Rock(-20.0f, -20.0f);
+    Math::Matrix43f far = At(20.0f, 20.0f);
+    EXPECT_EQ(Check("ebps\\post", far, anchor), PR_Ok);
+}
+
+TEST_F(StructurePlacementTest, AutomaticPlacementTriesTheOffsetsTowardTheBaseFirst)
+{
+    // The player's base is at the origin, due east of the spot.
+    struct Case
+    {
+        std::vector<Math::Vector2f> blocked;
+        int32_t result;
+        Math::Vector2f placed;
+    };
+    const Case cases[] = {
+        {{}, PR_Ok, {-12.0f, 0.0f}},
+        {{{-12.0f, 0.0f}}, PR_Ok, {-20.0f, -8.0f}},
+        {{{-12.0f, 0.0f}, {-20.0f, -8.0f}}, PR_Ok, {-20.0f, 8.0f}},
+        {{{-12.0f, 0.0f}, {-20.0f, -8.0f}, {-20.0f, 8.0f}}, PR_Ok, {-28.0f, 0.0f}},
+        {{{-12.0f, 0.0f}, {-20.0f, -8.0f}, {-20.0f, 8.0f}, {-28.0f, 0.0f}}, PR_Ok, {-12.0f, -8.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.blocked.size());
+        std::vector<Entity*> rocks;
+        for (const Math::Vector2f& at : c.blocked)
+        {
+            rocks.push_back(Rock(at.x, at.y));
+        }
+        Math::Matrix43f transform = At(-20.0f, 0.0f);
+        EXPECT_EQ(Check("ebps\\auto_post", transform), c.result);
+        EXPECT_FLOAT_EQ(transform.Row(3).x, c.placed.x);
+        EXPECT_FLOAT_EQ(transform.Row(3).z, c.placed.y);
+        for (Entity* rock : rocks)
+        {
+            m_world->DeleteEntity(rock->GetID());
+        }
+    }
+    // All eight taken: nothing fits, and the spot itself is never tried.
+    for (float x : {-28.0f, -20.0f, -12.0f})
+    {
+        for (float z : {-8.0f, 0.0f, 8.0f})
+        {
+            if (x != -20.0f || z != 0.0f)
+            {
+                Rock(x, z);
+            }
+        }
+    }
+    Math::Matrix43f transform = At(-20.0f, 0.0f);
+    EXPECT_EQ(Check("ebps\\auto_post", transform), PR_Invalid);
+}
+
+TEST_F(StructurePlacementTest, ALineIsSpacedByTheWidthAndItsSpacingFromTheSecondPoint)
+{
+    const PropertyBagGroup& post = *Group("ebps\\post");
+    std::vector<PlacementRecord> line;
+    EXPECT_TRUE(PlanLinePlacement({10.0f, 0.0f, 0.0f}, post, &Player(kVendrake), {0.0f, 0.0f, 0.0f},
+                                  false, line));
+    ASSERT_EQ(line.size(), 3u) << "trunc(10 / 5 + 1)";
+    for (size_t i = 0; i < line.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(line[i].transform.Row(3).x, 5.0f * static_cast<float>(i));
+        EXPECT_TRUE(line[i].ok);
+    }
+    // The same line again appends nothing, so nothing of it is ok; two equal points make one
+    // copy.
+    EXPECT_FALSE(PlanLinePlacement({10.0f, 0.0f, 0.0f}, post, &Player(kVendrake),
+                                   {0.0f, 0.0f, 0.0f}, false, line));
+    EXPECT_EQ(line.size(), 3u);
+    std::vector<PlacementRecord> one;
+    EXPECT_TRUE(PlanLinePlacement({-10.0f, 0.0f, -10.0f}, post, &Player(kVendrake),
+                                  {-10.0f, 0.0f, -10.0f}, false, one));
+    EXPECT_EQ(one.size(), 1u);
+}
+}  // namespace
