@@ -1,6 +1,7 @@
 #include "game/gamemod/mod/modshotlinemap.h"
 
 #include <algorithm>
+#include <span>
 
 #include "game/gamemod/mod/canbuildmap.h"
 #include "game/gamemod/mod/canshootmap.h"
@@ -26,8 +27,8 @@ bool ModShotLineMap::CountedBlockerCovers(uint32_t id, int32_t column, int32_t r
            IsCellUnderBox(blocker.box, GetColumns(), GetRows(), column, row);
 }
 
-bool ModShotLineMap::IsCellBlocked(int32_t column, int32_t row,
-                                   const std::vector<uint32_t>& ignored, uint32_t& blocker) const
+bool ModShotLineMap::IsCellBlocked(int32_t column, int32_t row, std::span<const uint32_t> ignored,
+                                   uint32_t& blocker) const
 {
     blocker = 0;
     if (column < 0 || row < 0 || column >= GetColumns() || row >= GetRows())

@@ -7,6 +7,7 @@
 // one that was saved.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "game/gamemod/simulation/shotlinemap.h"
@@ -21,7 +22,7 @@ public:
     // The can-shoot grid's size; 0 while it is not built.
     int32_t GetColumns() const override;
     int32_t GetRows() const override;
-    bool IsCellBlocked(int32_t column, int32_t row, const std::vector<uint32_t>& ignored,
+    bool IsCellBlocked(int32_t column, int32_t row, std::span<const uint32_t> ignored,
                        uint32_t& blocker) const override;
 
 private:

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <span>
 
+#include "engine/base/smallvector.h"
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -52,7 +54,10 @@ Squad* GetSquadOf(const Entity* entity)
     return entity != nullptr ? GetEntitySquad(*entity) : nullptr;
 }
 
-void AddUnique(std::vector<uint32_t>& group, const Entity* entity)
+// The ids a shot line passes through; a handful, so they stay off the heap.
+using IgnoredIDs = ast::smallvector<uint32_t, 16>;
+
+void AddUnique(IgnoredIDs& group, const Entity* entity)
 {
     if (entity != nullptr && std::find(group.begin(), group.end(), entity->GetID()) == group.end())
     {
@@ -73,7 +78,7 @@ int32_t CellOf(float coordinate)
 }  // namespace
 
 bool TestShotLine(const ShotLineMap* map, const Math::Vector2f& from, const Math::Vector2f& to,
-                  const std::vector<uint32_t>& ignored, uint32_t* blocker)
+                  std::span<const uint32_t> ignored, uint32_t* blocker)
 {
     if (blocker != nullptr)
     {
@@ -191,7 +196,7 @@ bool CheckLineOfFire(const Entity* shooter, const Math::Vector3f& from, const Ta
     {
         return false;  // no can-shoot map: every line is clear
     }
-    std::vector<uint32_t> ignored;
+    IgnoredIDs ignored;
     if (IsShotBlocker(shooter))
     {
         ignored.push_back(shooter->GetID());
@@ -226,10 +231,12 @@ bool CheckLineOfFire(const Entity* shooter, const Math::Vector3f& from, const Ta
     else
     {
         const Squad* squad = target.GetSquad();
-        for (const Entity* member : GetSquadMembers(squad, false))
-        {
-            AddUnique(ignored, member);
-        }
+        AnySquadMember(squad, false,
+                       [&ignored](const Entity* member)
+                       {
+                           AddUnique(ignored, member);
+                           return false;
+                       });
         AddUnique(ignored, GetSquadHold(squad));
         aim = target.GetPosition();
     }
@@ -237,7 +244,8 @@ bool CheckLineOfFire(const Entity* shooter, const Math::Vector3f& from, const Ta
     std::sort(ignored.begin(), ignored.end());
     ignored.erase(std::unique(ignored.begin(), ignored.end()), ignored.end());
     uint32_t blockerID = 0;
-    const bool blocked = TestShotLine(map, {from.x, from.z}, {aim.x, aim.z}, ignored,
+    const bool blocked = TestShotLine(map, {from.x, from.z}, {aim.x, aim.z},
+                                      std::span<const uint32_t>(ignored.data(), ignored.size()),
                                       blocker != nullptr ? &blockerID : nullptr);
     if (blocker != nullptr && blockerID != 0 && g_World != nullptr)
     {

@@ -9,6 +9,7 @@
 // blueprint makes them block shots (SimEntity::BlocksLineOfSight). Simulation thread.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/math/obb.h"
@@ -24,7 +25,7 @@ class Weapon;
 // stops at the first blocked cell, whose first shot blocker goes to `blocker` (0 for none).
 // False for a null map or an end outside the world. `ignored` holds ascending ids.
 bool TestShotLine(const ShotLineMap* map, const Math::Vector2f& from, const Math::Vector2f& to,
-                  const std::vector<uint32_t>& ignored, uint32_t* blocker);
+                  std::span<const uint32_t> ignored, uint32_t* blocker);
 
 // True when the line of fire from `from` to the target is blocked, and for a target that is the
 // shooter or the shooter's own squad; false for a clear or untestable line, a null shooter, a

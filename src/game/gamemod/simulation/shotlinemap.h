@@ -6,6 +6,7 @@
 // installed there is no map and every line is clear.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class ShotLineMap
@@ -19,7 +20,7 @@ public:
     // A shot cannot cross the cell once the entities of `ignored` (ascending ids) are left out.
     // `blocker` receives the id of the first shot blocker standing in it, 0 when the cell
     // itself blocks; the cell is inside the grid.
-    virtual bool IsCellBlocked(int32_t column, int32_t row, const std::vector<uint32_t>& ignored,
+    virtual bool IsCellBlocked(int32_t column, int32_t row, std::span<const uint32_t> ignored,
                                uint32_t& blocker) const = 0;
 
     // The installed map, or null.

@@ -492,7 +492,8 @@ TEST_F(ModWorldSaveTest, AShotBlockingBuildingStopsShotsAndIsCountedOnceAcrossAL
     uint32_t blocker = 0;
     EXPECT_TRUE(lines->IsCellBlocked(x, y, {}, blocker));
     EXPECT_EQ(blocker, building->GetID());
-    EXPECT_FALSE(lines->IsCellBlocked(x, y, {building->GetID()}, blocker));
+    const uint32_t ignoredBuilding[] = {building->GetID()};
+    EXPECT_FALSE(lines->IsCellBlocked(x, y, ignoredBuilding, blocker));
     EXPECT_FALSE(lines->IsCellBlocked(x - 8, y, {}, blocker));
     EXPECT_FALSE(lines->IsCellBlocked(-1, y, {}, blocker));
     const Bytes map = Save(*world, false);

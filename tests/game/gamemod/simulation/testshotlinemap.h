@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,7 @@ public:
 
     int32_t GetColumns() const override { return m_columns; }
     int32_t GetRows() const override { return m_rows; }
-    bool IsCellBlocked(int32_t column, int32_t row, const std::vector<uint32_t>& ignored,
+    bool IsCellBlocked(int32_t column, int32_t row, std::span<const uint32_t> ignored,
                        uint32_t& blocker) const override
     {
         visited.emplace_back(column, row);
