@@ -37,18 +37,5 @@ std::unique_ptr<Action> ReplenishSlotItemAction::Execute(const ConstOwnerPointer
 bool ReplenishSlotItemAction::Gather(const ConstOwnerPointer& owner, int32_t queryKind,
                                      const ActionQueryOutput& output, int32_t) const
 {
-    if (queryKind == AQ_Item)
-    {
-        return GatherSlotItem(slotItem, output);
-    }
-    if (queryKind == AQ_Refusal)
-    {
-        int32_t* const* refused = std::get_if<int32_t*>(&output);
-        if (refused != nullptr && *refused != nullptr && !CanExecute(owner, OwnerAsTarget(owner)))
-        {
-            **refused = 1;
-        }
-        return true;
-    }
-    return false;
+    return GatherSlotItemOrRefusal(*this, slotItem, owner, queryKind, output);
 }

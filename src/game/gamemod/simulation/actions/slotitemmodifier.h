@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
 class PropertyBagGroup;
@@ -19,6 +20,30 @@ inline bool GatherSlotItem(const PropertyBagGroup* item, const ActionQueryOutput
         **out = item;
     }
     return true;
+}
+
+// The answers of an action that adds or replenishes an item: AQ_Item the item (as above),
+// AQ_Refusal a refusal flag set when the action cannot execute on its owner; true for both.
+// Other query kinds are not answered (false).
+inline bool GatherSlotItemOrRefusal(const ActionInfo& action, const PropertyBagGroup* item,
+                                    const ConstOwnerPointer& owner, int32_t queryKind,
+                                    const ActionQueryOutput& output)
+{
+    if (queryKind == AQ_Item)
+    {
+        return GatherSlotItem(item, output);
+    }
+    if (queryKind == AQ_Refusal)
+    {
+        int32_t* const* refused = std::get_if<int32_t*>(&output);
+        if (refused != nullptr && *refused != nullptr &&
+            !action.CanExecute(owner, OwnerAsTarget(owner)))
+        {
+            **refused = 1;
+        }
+        return true;
+    }
+    return false;
 }
 
 class SlotItemModifier

@@ -107,7 +107,14 @@ void WargearExt::OnEvent(const SimEvent& event)
             ReequipDefaults();
             break;
         case SimEvent::SE_GameLoaded:
-            if (m_hasLoaded)
+            if (m_hasLoaded && m_loaded == m_equipped)
+            {
+                // Creation put on just what was worn, and the weapons' own records brought
+                // back their state: taking it off and on again would change that state.
+                m_loaded.clear();
+                m_hasLoaded = false;
+            }
+            else if (m_hasLoaded)
             {
                 // Exactly what was worn: whatever creation put on comes off first.
                 while (!m_equipped.empty())
