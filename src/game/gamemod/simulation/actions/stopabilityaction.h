@@ -14,6 +14,7 @@ class StopAbilityAction final : public ActionInfo
 public:
     static constexpr const char* kTemplatePath = "actions\\ability\\stop_ability_action";
 
+    uint32_t GetExecutionMask() const override { return 2; }
     // "ability_to_stop": an ability blueprint reference (none: the action does nothing).
     bool Load(AttributesInterface& attributes) override;
     // A reference that is not an ability blueprint is reported and cleared; always true.
