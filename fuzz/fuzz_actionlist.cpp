@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "actionlistrun.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/memory/mempool.h"
 #include "engine/util/attrib/attributesinterface.h"
@@ -29,28 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     ActionInfoRegistry& registry = ActionInfoRegistry::Global();
-    const PropertyBagGroup group("fuzz\\actions", "fuzz\\actions", 0, 0);
-    {
-        ActionWorld world;
-        world.MakeCurrent();
-        const AttrNode& root = tree.GetNode(AttributeTree::kRoot);
-        for (uint32_t i = 0; i < root.childCount && i < 8; ++i)
-        {
-            AttributesInterface attributes(tree, group.GetFilename());
-            attributes.EnterChild(i);
-            ActionList list;
-            LoadActionList(list, attributes, registry, true);
-            ValidateActionList(registry, group, list);
-            Target target;
-            target.SetPosition({1.0f, 0.0f, 1.0f});
-            ExecuteActionListOnTarget(list, target);
-            for (int pass = 0; pass < 16; ++pass)
-            {
-                world.GetUpdater().Update();
-            }
-            attributes.LeaveTable();
-        }
-    }
+    RunTopLevelActionLists(tree, registry, "fuzz\\actions", 16, false);
     registry.DestroyAll();
     MemPoolClear(GetActionInfoPool());
     return 0;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "actionlistrun.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/memory/mempool.h"
 #include "engine/util/attrib/attributesinterface.h"
@@ -90,29 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckingHost host;
     ScenarioScriptHost::SetInstance(&host);
     ActionInfoRegistry& registry = ActionInfoRegistry::Global();
-    const PropertyBagGroup group("fuzz\\units", "fuzz\\units", 0, 0);
-    {
-        ActionWorld world;
-        world.MakeCurrent();
-        const AttrNode& root = tree.GetNode(AttributeTree::kRoot);
-        for (uint32_t i = 0; i < root.childCount && i < 8; ++i)
-        {
-            AttributesInterface attributes(tree, group.GetFilename());
-            attributes.EnterChild(i);
-            ActionList list;
-            LoadActionList(list, attributes, registry, true);
-            ValidateActionList(registry, group, list);
-            Target target;
-            target.SetPosition({1.0f, 0.0f, 1.0f});
-            ExecuteActionListOnTarget(list, target);
-            for (int pass = 0; pass < 8; ++pass)
-            {
-                world.GetUpdater().Update();
-            }
-            attributes.LeaveTable();
-        }
-        world.GetUpdater().Clear();
-    }
+    RunTopLevelActionLists(tree, registry, "fuzz\\units", 8, true);
     ScenarioScriptHost::SetInstance(nullptr);
     registry.DestroyAll();
     MemPoolClear(GetActionInfoPool());
