@@ -598,7 +598,23 @@ void HoldExt::OnEvent(const SimEvent& event)
             m_hold->SetRestoring(true);
             for (Squad* squad : Resolve(m_squadsToRestore))
             {
+                // Loading a squad again shows and hides its members as a fresh load does; the
+                // saved game already holds their flags as they were, so they are kept.
+                constexpr uint32_t kShownFlags = Entity::EF_Visible | Entity::EF_Selectable;
+                std::vector<std::pair<Entity*, uint32_t>> shown;
+                for (uint32_t id : squad->GetMemberIDs())
+                {
+                    if (Entity* member = FindEntity(id))
+                    {
+                        shown.emplace_back(member, member->GetEntityFlags() & kShownFlags);
+                    }
+                }
                 LoadSquadImmediately(*squad, true, true);
+                for (const auto& [member, flags] : shown)
+                {
+                    member->ClearEntityFlag(kShownFlags);
+                    member->SetEntityFlag(flags);
+                }
             }
             m_hold->SetRestoring(false);
             for (const auto& [id, tick] : m_restoreTicks)
