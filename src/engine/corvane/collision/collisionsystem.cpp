@@ -10,6 +10,29 @@
 #include "engine/math/boxes.h"
 #include "engine/math/intersection3.h"
 
+namespace
+{
+// The scratch hit lists of this thread: those below `t_scratchDepth` are leased.
+thread_local std::vector<std::unique_ptr<std::vector<CollisionSystem::Hit>>> t_scratchHits;
+thread_local size_t t_scratchDepth = 0;
+}  // namespace
+
+CollisionSystem::ScratchHits::ScratchHits()
+{
+    if (t_scratchDepth == t_scratchHits.size())
+    {
+        t_scratchHits.push_back(std::make_unique<std::vector<Hit>>());
+    }
+    m_hits = t_scratchHits[t_scratchDepth++].get();
+    m_hits->clear();
+}
+
+CollisionSystem::ScratchHits::~ScratchHits()
+{
+    m_hits->clear();
+    --t_scratchDepth;
+}
+
 CollisionSystem::CollisionSystem(const EntityManager& entities, const TerrainManager& terrain)
     : m_entities(entities), m_terrain(terrain), m_buckets(1)
 {
@@ -333,18 +356,18 @@ void CollisionSystem::QueryEntities(const Math::Spheref& sphere, uint32_t attrib
                                     EntityGroupTemp& out, const Entity* excluded,
                                     const PlayerMask* players) const
 {
-    std::vector<Hit> hits;
-    QueryEntities(sphere, attributeMask, hits, excluded, players);
-    AppendHits(hits, out);
+    ScratchHits hits;
+    QueryEntities(sphere, attributeMask, *hits, excluded, players);
+    AppendHits(*hits, out);
 }
 
 void CollisionSystem::QueryEntities(const Math::OBBf& box, uint32_t attributeMask,
                                     EntityGroupTemp& out, const Entity* excluded,
                                     const PlayerMask* players) const
 {
-    std::vector<Hit> hits;
-    QueryEntities(box, attributeMask, hits, excluded, players);
-    AppendHits(hits, out);
+    ScratchHits hits;
+    QueryEntities(box, attributeMask, *hits, excluded, players);
+    AppendHits(*hits, out);
 }
 
 float CollisionSystem::QueryTerrainHeight(float x, float z, uint32_t /*flags*/) const

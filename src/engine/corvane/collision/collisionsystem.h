@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/corvane/collision/playermask.h"
@@ -43,6 +44,23 @@ public:
     {
         Entity* entity = nullptr;
         float distance = 0.0f;  // squared distance, or the ray's entry parameter
+    };
+
+    // A hit list for a query made while the simulation steps: it is leased from a small pool of
+    // the thread and handed back, kept, when the lease ends, so queries made every tick
+    // allocate nothing once warmed up. Leases nest (each takes its own list); the list starts
+    // empty.
+    class ScratchHits
+    {
+    public:
+        ScratchHits();
+        ~ScratchHits();
+        ScratchHits(const ScratchHits&) = delete;
+        ScratchHits& operator=(const ScratchHits&) = delete;
+        std::vector<Hit>& operator*() { return *m_hits; }
+
+    private:
+        std::vector<Hit>* m_hits;
     };
 
     CollisionSystem(const EntityManager& entities, const TerrainManager& terrain);

@@ -939,33 +939,34 @@ void ModPlayer::CollectIncome()
         return count;
     };
     ResourceAmount total;
-    for (Entity* entity : world->GetEntitiesInIdOrder())
-    {
-        const uint32_t ownerId = entity->GetOwnerID();
-        if (ownerId == Player::InvalidID || entity->GetBlueprint() == nullptr)
+    world->VisitEntitiesInIdOrder(
+        [&](Entity* entity)
         {
-            continue;
-        }
-        ResourceExt* point = GetEntityResourceExt(*entity);
-        const ResourceExtInfo* info = QueryResourceExtInfo(*entity->GetBlueprint());
-        if (point == nullptr || info == nullptr)
-        {
-            continue;
-        }
-        const bool own = ownerId == GetID();
-        if (!own && (!info->shareWithAllies ||
-                     alliance.GetRelationshipByID(GetID(), ownerId) != ModAlliance::R_ALLY))
-        {
-            continue;
-        }
-        ResourceExt::Amounts yield{};
-        point->GetAvailable(yield, teamPlayers(ownerId));
-        point->TakeResources(yield);
-        for (size_t kind = 0; kind < ResourceExt::kKinds; ++kind)
-        {
-            total[kind] += yield[kind];
-        }
-    }
+            const uint32_t ownerId = entity->GetOwnerID();
+            if (ownerId == Player::InvalidID || entity->GetBlueprint() == nullptr)
+            {
+                return;
+            }
+            ResourceExt* point = GetEntityResourceExt(*entity);
+            const ResourceExtInfo* info = QueryResourceExtInfo(*entity->GetBlueprint());
+            if (point == nullptr || info == nullptr)
+            {
+                return;
+            }
+            const bool own = ownerId == GetID();
+            if (!own && (!info->shareWithAllies ||
+                         alliance.GetRelationshipByID(GetID(), ownerId) != ModAlliance::R_ALLY))
+            {
+                return;
+            }
+            ResourceExt::Amounts yield{};
+            point->GetAvailable(yield, teamPlayers(ownerId));
+            point->TakeResources(yield);
+            for (size_t kind = 0; kind < ResourceExt::kKinds; ++kind)
+            {
+                total[kind] += yield[kind];
+            }
+        });
     m_generated = total;
 }
 

@@ -205,6 +205,10 @@ std::string AnimatorRequest::Describe() const
 AnimatorDispatch::~AnimatorDispatch()
 {
     Clear();
+    for (Node* node : m_spareNodes)
+    {
+        delete node;
+    }
 }
 
 void AnimatorDispatch::Take(AnimatorRequest&& request)
@@ -216,7 +220,25 @@ void AnimatorDispatch::Take(AnimatorRequest&& request)
         m_dropped.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    m_queue.push(new Node(std::move(request)));
+    Node* node = nullptr;
+    {
+        std::lock_guard lock(m_spareMutex);
+        if (!m_spareNodes.empty())
+        {
+            node = m_spareNodes.back();
+            m_spareNodes.pop_back();
+        }
+    }
+    if (node != nullptr)
+    {
+        node->request = std::move(request);
+        node->next = nullptr;
+    }
+    else
+    {
+        node = new Node(std::move(request));
+    }
+    m_queue.push(node);
 }
 
 void AnimatorDispatch::HandOver()
@@ -253,6 +275,11 @@ uint32_t AnimatorDispatch::Execute(ActorAnimator& sink)
         m_pending.fetch_sub(1, std::memory_order_relaxed);
         node->request.DeliverTo(sink);
         ++delivered;
+        std::lock_guard lock(m_spareMutex);
+        if (m_spareNodes.size() < kMaxSpareNodes)
+        {
+            m_spareNodes.push_back(node.release());
+        }
     }
     return delivered;
 }

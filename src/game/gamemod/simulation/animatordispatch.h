@@ -13,8 +13,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/platform/interlockedlist.h"
 #include "engine/util/dcakey.h"
@@ -121,4 +123,9 @@ private:
     Plat::InterlockedList::Item* m_handedLast = nullptr;
     std::atomic<uint32_t> m_pending{0};
     std::atomic<uint64_t> m_dropped{0};
+    // Executed nodes kept for the next requests (at most kMaxSpareNodes), so that issuing
+    // allocates no node once the queue has warmed up.
+    static constexpr size_t kMaxSpareNodes = 4096;
+    std::mutex m_spareMutex;
+    std::vector<Node*> m_spareNodes;
 };

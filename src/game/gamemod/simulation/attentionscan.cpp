@@ -84,7 +84,8 @@ SpottedEntity FindSpottedEntity(const Math::Vector3f& centre, float radius, cons
     {
         return best;
     }
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     hits.reserve(256);
     g_World->GetCollisionSystem().QueryEntities(Math::Spheref{centre, radius}, queryFlags, hits,
                                                 nullptr);

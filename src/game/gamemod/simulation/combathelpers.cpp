@@ -302,10 +302,8 @@ bool CanSquadFireWithoutSetup(const Squad* squad, bool transition, bool strict)
     {
         return false;
     }
-    const std::vector<Entity*> members = GetSquadMembers(squad, true);
-    return std::all_of(members.begin(), members.end(),
-                       [transition, strict](const Entity* member)
-                       { return CanEntityFireWithoutSetup(member, transition, strict); });
+    return !AnySpawnedMember(squad, [transition, strict](const Entity* member)
+                             { return !CanEntityFireWithoutSetup(member, transition, strict); });
 }
 
 bool IsTargetOutsideEntitySetupArc(const Entity* entity, const Target& target)
@@ -562,8 +560,19 @@ bool CanSquadAttackEntity(const Squad* squad, const Entity* entity, bool checkRe
     {
         checkRelationship = false;
     }
-    return IsValidAttackTargetForAny(entity, GetSquadMembers(squad, true), checkRelationship,
-                                     useFogOfWar, checkVisibility);
+    // As IsValidAttackTargetForAny over the spawned members, without building their list.
+    bool first = true;
+    return AnySpawnedMember(squad,
+                            [&](const Entity* attacker)
+                            {
+                                if (first && IsEntitySquadBerserk(attacker))
+                                {
+                                    checkRelationship = false;
+                                }
+                                first = false;
+                                return IsValidAttackTarget(entity, attacker, checkRelationship,
+                                                           useFogOfWar, checkVisibility);
+                            });
 }
 
 int32_t GetEntityAttackStatus(const Entity* entity, bool useRangedHardpoint, const Target& target)

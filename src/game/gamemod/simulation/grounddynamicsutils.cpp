@@ -96,7 +96,8 @@ bool IsSquareOccupied(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t ma
     // Far enough for the largest occupant square touching the query's square.
     const float reach = static_cast<float>(std::max(x1 - x0, y1 - y0) + 1) * 0.75f +
                         static_cast<float>(kMaxOccupantHalf) + 1.0f;
-    static thread_local std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     g_World->GetCollisionSystem().QueryEntities(Math::Circlef{{centreX, centreZ}, reach}, ~0u, hits,
                                                 self);
     for (const CollisionSystem::Hit& hit : hits)
@@ -135,7 +136,8 @@ public:
         const float centreX = static_cast<float>(centre.x) + 0.5f - HalfWidth();
         const float centreZ = static_cast<float>(centre.y) + 0.5f - HalfLength();
         const float radius = (static_cast<float>(reach + kMaxOccupantHalf) + 1.0f) * 1.42f;
-        static thread_local std::vector<CollisionSystem::Hit> hits;
+        CollisionSystem::ScratchHits scratchHits;
+        std::vector<CollisionSystem::Hit>& hits = *scratchHits;
         g_World->GetCollisionSystem().QueryEntities(Math::Circlef{{centreX, centreZ}, radius}, ~0u,
                                                     hits, self);
         for (const CollisionSystem::Hit& hit : hits)

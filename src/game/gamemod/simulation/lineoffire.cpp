@@ -211,7 +211,8 @@ bool CheckLineOfFire(const Entity* shooter, const Math::Vector3f& from, const Ta
         aim = target.GetPosition();
         if (g_World != nullptr)
         {
-            std::vector<CollisionSystem::Hit> hits;
+            CollisionSystem::ScratchHits scratchHits;
+            std::vector<CollisionSystem::Hit>& hits = *scratchHits;
             g_World->GetCollisionSystem().QueryEntities(
                 Math::Circlef{{aim.x, aim.z}, 1.0f}, ModGatherCollisionAttributes::CA_BlocksSight,
                 hits, nullptr);

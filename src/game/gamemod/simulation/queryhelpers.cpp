@@ -191,17 +191,24 @@ bool IsConstTargetAlive(const Target& target)
 
 // ---- consciousness ----
 
+namespace
+{
+// Counts as conscious: no entity, no health, or not lying unconscious.
+bool CountsAsConscious(const Entity* entity)
+{
+    return entity == nullptr || HealthRecord::Of(*entity) == nullptr ||
+           !IsEntityUnconscious(entity);
+}
+}  // namespace
+
 bool IsAnyEntityConscious(const std::vector<Entity*>& entities)
 {
-    for (const Entity* entity : entities)
-    {
-        if (entity == nullptr || HealthRecord::Of(*entity) == nullptr ||
-            !IsEntityUnconscious(entity))
-        {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(entities.begin(), entities.end(), CountsAsConscious);
+}
+
+bool IsAnySquadMemberConscious(const Squad* squad)
+{
+    return AnySquadMember(squad, false, CountsAsConscious);
 }
 
 bool IsAnySquadMemberUnconscious(const Squad* squad)
@@ -622,7 +629,8 @@ bool IsSquadInCombatNearby(const Squad* squad)
         z += member->GetPosition().z;
     }
     const auto count = static_cast<float>(members.size());
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     g_World->GetCollisionSystem().QueryEntities(Math::Circlef{{x / count, z / count}, 45.0f},
                                                 kDetectionClassCombat, hits, nullptr);
     return !hits.empty();

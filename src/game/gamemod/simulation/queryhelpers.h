@@ -61,6 +61,17 @@ bool AnySquadMember(const Squad* squad, bool spawnedOnly, Test&& test)
     }
     return false;
 }
+// Visits every member of the walk, in member order.
+template <typename Visit>
+void ForEachSquadMember(const Squad* squad, bool spawnedOnly, Visit&& visit)
+{
+    AnySquadMember(squad, spawnedOnly,
+                   [&visit](Entity* member)
+                   {
+                       visit(member);
+                       return false;
+                   });
+}
 // The recorded tick lies within the window at the world's current tick.
 bool IsTickWithinWindow(int32_t tick, int32_t window);
 
@@ -77,6 +88,8 @@ bool IsConstTargetAlive(const Target& target);
 // IsEntityUnconscious (healthrecord.h) answers for one entity.
 // Any member that is null, without health or conscious; false for an empty list.
 bool IsAnyEntityConscious(const std::vector<Entity*>& entities);
+// The same over all the squad's members, without building their list.
+bool IsAnySquadMemberConscious(const Squad* squad);
 bool IsAnySquadMemberUnconscious(const Squad* squad);
 // One of all members lies unconscious and its blueprint makes its squad hunker then.
 bool SquadHasHunkeringUnconsciousMember(const Squad* squad);

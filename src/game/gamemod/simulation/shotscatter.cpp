@@ -253,7 +253,8 @@ bool CollectEntitiesInScatterZone(const Math::Vector3f& aim, const ScatterSettin
     {
         return true;
     }
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     g_World->GetCollisionSystem().QueryEntities(Math::Spheref{centre, radius}, queryMask, hits,
                                                 excluded);
     const float minSq = scatter.minDistance * scatter.minDistance;

@@ -112,7 +112,8 @@ void QueryEnemiesAround(const Entity& holder, float range, std::vector<Entity*>&
             enemies.Add(player->GetID());
         }
     }
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     g_World->GetCollisionSystem().QueryEntities(Math::Spheref{holder.GetPosition(), range},
                                                 CollisionSystem::kAllAttributes, hits, &holder,
                                                 &enemies);
@@ -492,14 +493,10 @@ bool IsWithinDistanceOfTarget(const Target& target, const Entity* entity, float 
     }
     if (target.GetKind() == Target::TK_Squad)
     {
-        for (const Entity* member : GetSquadMembers(target.GetSquad(), false))
-        {
-            if (IsWithinDist(entity->GetPosition(), member->GetPosition(), distance))
-            {
-                return true;
-            }
-        }
-        return false;
+        return AnySquadMember(
+            target.GetSquad(), false,
+            [entity, distance](const Entity* member)
+            { return IsWithinDist(entity->GetPosition(), member->GetPosition(), distance); });
     }
     return IsWithinDist(entity->GetPosition(), target.GetPosition(), distance);
 }
@@ -510,22 +507,20 @@ bool NoMemberInWeaponRange(const Squad* squad, const Target& target)
     {
         return true;
     }
-    for (const Entity* member : GetSquadMembers(squad, false))
-    {
-        const CombatExt* combat = CombatExt::Of(*member);
-        if (combat == nullptr)
-        {
-            continue;
-        }
-        const WeaponHardPoint* primary = combat->GetPrimaryHardpoint();
-        const Weapon* weapon = primary != nullptr ? primary->GetCurrentWeapon() : nullptr;
-        const float range = weapon != nullptr ? weapon->GetMaxRange() : 0.0f;
-        if (IsWithinDistanceOfTarget(target, member, range))
-        {
-            return false;
-        }
-    }
-    return true;
+    return !AnySquadMember(squad, false,
+                           [&target](const Entity* member)
+                           {
+                               const CombatExt* combat = CombatExt::Of(*member);
+                               if (combat == nullptr)
+                               {
+                                   return false;
+                               }
+                               const WeaponHardPoint* primary = combat->GetPrimaryHardpoint();
+                               const Weapon* weapon =
+                                   primary != nullptr ? primary->GetCurrentWeapon() : nullptr;
+                               const float range = weapon != nullptr ? weapon->GetMaxRange() : 0.0f;
+                               return IsWithinDistanceOfTarget(target, member, range);
+                           });
 }
 
 bool IsCurrentWeaponTargetInRange(const Entity* entity)

@@ -49,7 +49,8 @@ void ForEachEntityInArea(const Math::Vector3f& centre, const AreaInfo& area,
         return;
     }
     const CollisionSystem& collision = g_World->GetCollisionSystem();
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     hits.reserve(kExpectedCandidates);
     switch (area.kind)
     {

@@ -283,7 +283,8 @@ void CrushExt::CrushStep()
     Math::Spheref sphere;
     sphere.centre = box.centre;
     sphere.radius = box.extents[0] + box.extents[2];
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     g_World->GetCollisionSystem().QueryEntities(sphere, modeMask | infantryMask, hits, &entity);
     const bool moving = IsMoving();
     // Crushing kills and may change the world: decide on the ids first, then crush each one

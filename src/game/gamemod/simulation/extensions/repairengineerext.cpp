@@ -77,7 +77,8 @@ void RepairEngineerExt::FindRepairTarget()
         return;
     }
     const float radius = info != nullptr ? info->repairRadius : 0.0f;
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     g_World->GetCollisionSystem().QueryEntities(Math::Circlef{station->GetPosition2D(), radius},
                                                 0x7FFFFF, hits, nullptr);
     std::sort(hits.begin(), hits.end(),

@@ -103,7 +103,8 @@ void SightExt::DetectMines()
     Math::Spheref sphere;
     sphere.centre = entity.GetPosition();
     sphere.radius = m_sightRadius;
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     g_World->GetCollisionSystem().QueryEntities(sphere, ModGatherCollisionAttributes::CA_Camouflage,
                                                 hits, &entity);
     for (const CollisionSystem::Hit& hit : hits)

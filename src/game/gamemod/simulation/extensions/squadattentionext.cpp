@@ -27,16 +27,18 @@ uint64_t s_reports = 0;
 float MaxSightRadius(const Squad& squad)
 {
     float radius = 0.0f;
-    for (const Entity* member : GetSquadMembers(&squad, true))
-    {
-        const EntityController* controller = member->GetController();
-        if (const auto* sight = controller != nullptr
-                                    ? dynamic_cast<const SightExt*>(controller->QI(EXTID_Sight))
-                                    : nullptr)
+    ForEachSquadMember(
+        &squad, true,
+        [&radius](const Entity* member)
         {
-            radius = std::max(radius, sight->GetSightRadius());
-        }
-    }
+            const EntityController* controller = member->GetController();
+            if (const auto* sight = controller != nullptr
+                                        ? dynamic_cast<const SightExt*>(controller->QI(EXTID_Sight))
+                                        : nullptr)
+            {
+                radius = std::max(radius, sight->GetSightRadius());
+            }
+        });
     return radius;
 }
 

@@ -197,7 +197,7 @@ void SquadCombatBehaviourExt::UpdateSuppression()
     const SquadCombatBehaviourExtInfo& info = Info();
     const int32_t oldState = m_suppressionState;
     int32_t newState = SS_Normal;
-    if (info.canBeSuppressed && IsAnyEntityConscious(GetSquadMembers(&GetSquad(), false)))
+    if (info.canBeSuppressed && IsAnySquadMemberConscious(&GetSquad()))
     {
         const float threshold = BlueprintAccess::Instance().GetTuningValue(
             "combat", "suppression_recovery_threshold", 10.0f);

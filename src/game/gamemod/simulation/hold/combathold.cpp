@@ -220,7 +220,8 @@ bool CombatHold::ScanCloseEnemies()
     Math::Circlef circle;
     circle.centre = m_hold.GetPosition2D();
     circle.radius = range;
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     hits.reserve(256);
     g_World->GetCollisionSystem().QueryEntities(circle, CollisionSystem::kAllAttributes, hits,
                                                 &m_hold, &enemies);

@@ -101,7 +101,8 @@ bool UnitNearbyPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
     {
         return false;
     }
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     hits.reserve(kExpectedResults);
     g_World->GetCollisionSystem().QueryEntities(Math::Spheref{*centre, m_distance}, kQueryFlags,
                                                 hits, nullptr);

@@ -491,7 +491,8 @@ bool ModProjectileDynamics::CollisionTest(const Vector3f& from, const Vector3f& 
         }
     }
     // 4. Entity hits along the segment, nearest first.
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     hits.reserve(20);
     const Math::Rayf ray{from, to - from};
     g_World->GetCollisionSystem().QueryEntitiesRay(ray, 1.0f, CollisionSystem::kAllAttributes, hits,

@@ -542,7 +542,8 @@ void SquadStateCombat::UpdateTargettingCache()
     m_cacheTick = now;
     m_cacheTarget = false;
     m_cacheHeavyWeapons = true;
-    std::vector<uint32_t> enemies;
+    std::vector<uint32_t>& enemies = m_cacheEnemies;  // kept between ticks: no allocation
+    enemies.clear();
     switch (m_target.GetKind())
     {
         case Target::TK_Entity:
@@ -551,7 +552,7 @@ void SquadStateCombat::UpdateTargettingCache()
             const Squad* squad = GetEntitySquad(*entity);
             if (squad != nullptr)
             {
-                enemies = squad->GetMemberIDs();
+                enemies.assign(squad->GetMemberIDs().begin(), squad->GetMemberIDs().end());
             }
             else
             {
@@ -560,7 +561,8 @@ void SquadStateCombat::UpdateTargettingCache()
             break;
         }
         case Target::TK_Squad:
-            enemies = m_target.GetSquad()->GetMemberIDs();
+            enemies.assign(m_target.GetSquad()->GetMemberIDs().begin(),
+                           m_target.GetSquad()->GetMemberIDs().end());
             break;
         case Target::TK_Position:
             break;
@@ -569,7 +571,10 @@ void SquadStateCombat::UpdateTargettingCache()
             m_cacheNoTargetTicks = 0;
             return;
     }
-    std::vector<Entity*> members = GetSquadMembers(&GetSquad(), false);
+    std::vector<Entity*>& members = m_cacheMembers;
+    members.clear();
+    ForEachSquadMember(&GetSquad(), false,
+                       [&members](Entity* member) { members.push_back(member); });
     std::stable_partition(members.begin(), members.end(),
                           [](const Entity* member)
                           { return GetEntitySetupWeapon(member) != nullptr; });
@@ -643,12 +648,13 @@ bool SquadStateCombat::ShouldMoveToTarget(bool initial)
     {
         return true;
     }
-    for (const Entity* member : GetSquadMembers(squad, true))
+    if (AnySquadMember(squad, true,
+                       [this](const Entity* member) {
+                           return GetEntitySetupWeapon(member) != nullptr &&
+                                  CheckLineOfFireFromEntity(member, m_target);
+                       }))
     {
-        if (GetEntitySetupWeapon(member) != nullptr && CheckLineOfFireFromEntity(member, m_target))
-        {
-            return inRangeRule();
-        }
+        return inRangeRule();
     }
     return true;
 }

@@ -171,6 +171,9 @@ private:
     CombatState m_fire;
     ModSquadParallelStateProcessor m_processor;
     int32_t m_cacheTick = 0;
+    // Scratch lists of the targetting cache, kept so that refreshing it allocates nothing.
+    std::vector<uint32_t> m_cacheEnemies;
+    std::vector<Entity*> m_cacheMembers;
     bool m_cacheTarget = false;
     int32_t m_cacheNoTargetTicks = 0;
     bool m_cacheHeavyWeapons = false;

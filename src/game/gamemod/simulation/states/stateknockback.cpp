@@ -599,7 +599,8 @@ void StateKnockback::KnockOverNeighbours(const Math::Vector3f& position)
     box.extents[1] = size.y + std::fabs(position.y - from.y) * 0.5f;
     box.extents[2] = size.z + std::fabs(position.z - from.z) * 0.5f;
     const Player* owner = g_World->GetPlayerFromID(entity.GetOwnerID());
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     g_World->GetCollisionSystem().QueryEntities(box, kEveryAttribute, hits, &entity);
     // The owner's allies (the owner among them) are not knocked over.
     const auto allied = [&](const Entity& other)

@@ -437,7 +437,8 @@ Entity* StateOutOfControl::FindRunTarget(const Entity& runner, const Math::Vecto
     }
     const float reach = values.maxDistance * (posture ? -0.25f : 0.5f);
     const Math::Vector2f centre{position.x + heading.x * reach, position.y + heading.y * reach};
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     g_World->GetCollisionSystem().QueryEntities(Math::Circlef{centre, values.maxDistance},
                                                 kTargetMask, hits, &runner);
     std::sort(hits.begin(), hits.end(),

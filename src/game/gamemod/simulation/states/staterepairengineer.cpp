@@ -88,7 +88,8 @@ Entity* StateRepairEngineer::FindRepairStation(const Entity& engineer)
     {
         return nullptr;
     }
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     g_World->GetCollisionSystem().QueryEntities(
         Math::Circlef{engineer.GetPosition2D(), kStationSearchRadius}, kStationSearchMask, hits,
         nullptr);

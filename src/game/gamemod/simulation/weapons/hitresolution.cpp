@@ -637,7 +637,8 @@ void ApplySuppression(Entity* source, Entity* target, float radius, const Weapon
         return;
     }
     const Player* player = g_World->GetPlayerFromID(source->GetOwnerID());
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     g_World->GetCollisionSystem().QueryEntities(Math::Spheref{target->GetPosition(), radius},
                                                 CollisionSystem::kAllAttributes, hits, target);
     const Squad* targetSquad = GetEntitySquad(*target);

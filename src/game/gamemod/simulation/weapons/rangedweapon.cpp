@@ -78,7 +78,7 @@ void RangedWeapon::CollectBurstEnemyGroup()
     const Player* player = g_World->GetPlayerFromID(owner.GetOwnerID());
     Target shooter;
     shooter.SetEntity(owner);
-    EntityGroupTemp found;
+    EntityGroupTemp& found = m_scatterScratch;  // cleared by the collection
     CollectEntitiesInScatterZone(current.GetPosition(), GetWeaponBag()->scatter, shooter,
                                  CollisionSystem::kAllAttributes, GetBurstHitPatternBracket(),
                                  current.GetEntity(), found);
@@ -96,6 +96,7 @@ void RangedWeapon::CollectBurstEnemyGroup()
             m_burstEnemyGroup.Add(entity);
         }
     }
+    found.clear();
     if (Entity* attack = GetAttackTargetEntity())
     {
         m_burstEnemyGroup.Add(attack);  // once: the group refuses a member it has
@@ -244,7 +245,8 @@ bool RangedWeapon::TraceMissedShot(const Math::Vector3f& muzzle, Math::Vector3f&
     {
         return false;
     }
-    std::vector<CollisionSystem::Hit> hits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     g_World->GetCollisionSystem().QueryEntitiesRay(Math::Rayf{muzzle, direction}, 1.0f,
                                                    kMissedShotMask, hits, &owner);
     const Entity* ownHold = GetEntityHolderEntity(owner);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/corvane/target/groupobs.h"
+#include "engine/corvane/target/grouptemp.h"
 #include "game/gamemod/simulation/weapons/shootingweapon.h"
 
 class RangedWeapon : public ShootingWeapon
@@ -57,6 +58,7 @@ private:
     bool TraceMissedShot(const Math::Vector3f& muzzle, Math::Vector3f& aimPoint, bool show);
 
     EntityGroupObs m_burstEnemyGroup;
+    EntityGroupTemp m_scatterScratch;  // the scatter zone's entities while a burst is aimed
     Math::Vector3f m_burstDefaultPosition;
     Target m_burstSpreadTarget;
     int32_t m_hitEffectInterval = 0;

@@ -98,4 +98,5 @@ private:
     PathSectorMap& m_map;
     IPathSectorHost* m_host = nullptr;
     FloodFillQueue m_queue;
+    std::vector<uint16_t> m_compactIds;  // Compact's id table, kept between calls
 };

@@ -524,7 +524,8 @@ void PathSectorGen::Compact()
     timer.Start();
     auto& records = m_map.GetRecords();
     const size_t count = records.size();
-    std::vector<uint16_t> newIds(count, PathSectorMap::kBlobMark);
+    std::vector<uint16_t>& newIds = m_compactIds;  // kept between calls: no allocation
+    newIds.assign(count, PathSectorMap::kBlobMark);
     uint32_t next = PathSectorMap::kFirstId;
     for (size_t i = 0; i < count; ++i)
     {
@@ -544,12 +545,13 @@ void PathSectorGen::Compact()
             cell = newIds[cell];
         }
     }
-    std::vector<std::unique_ptr<PathSector>> kept;
-    kept.reserve(next);
+    // The kept records move down in place, in their order; the others are freed.
+    size_t kept = 0;
     for (size_t i = 0; i < count; ++i)
     {
         if (i >= PathSectorMap::kFirstId && !records[i]->active)
         {
+            records[i].reset();
             continue;
         }
         PathSector& sector = *records[i];
@@ -561,9 +563,13 @@ void PathSectorGen::Compact()
                 link.neighbour = link.neighbour < count ? newIds[link.neighbour] : link.neighbour;
             }
         }
-        kept.push_back(std::move(records[i]));
+        if (kept != i)
+        {
+            records[kept] = std::move(records[i]);
+        }
+        ++kept;
     }
-    records = std::move(kept);
+    records.resize(kept);
     m_map.RebuildFreeIds();
     timer.Stop();
     if (Plat::Options::Exist("TimePathfinding"))
