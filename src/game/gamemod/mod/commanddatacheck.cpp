@@ -207,7 +207,7 @@ CommandDataCheck::Result CommandDataCheck::CheckLayout(const WorldCommand& comma
             read = Reads<PlayerValueData>(command);
             break;
         case 42:
-            read = Reads<TargetOnlyData>(command);
+            read = Reads<DirectControlAimData>(command);
             break;
         case 43:
             read = Reads<BoolData>(command);

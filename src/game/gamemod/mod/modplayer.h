@@ -24,6 +24,7 @@
 #include "game/gamemod/mod/squadavailabilitytracker.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/playerresources.h"
 #include "game/gamemod/simulation/playerupgrades.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
@@ -71,7 +72,8 @@ struct ModEvent;
 class ModPlayer : public Player,
                   public ast::Observable<IModPlayerObserver>,
                   public SimVarHolder,
-                  public PlayerUpgrades
+                  public PlayerUpgrades,
+                  public PlayerResources
 {
 public:
     // The player modifier kinds, in their order.
@@ -93,14 +95,7 @@ public:
         PM_Count
     };
 
-    // The kinds of AddResources.
-    enum ResourceKind : int32_t
-    {
-        RK_Plain = 0,   // script gifts, cheats, donations
-        RK_Gift = 1,    // scaled by the gift modifiers
-        RK_Income = 2,  // scaled by the computer player's bonus
-        RK_Refund = 3,  // cancelled production and construction
-    };
+    // The kinds of AddResources are PlayerResources::ResourceKind (RK_Plain .. RK_Refund).
 
     // Availability of blueprints, commands and menus: 3 means no override.
     static constexpr int32_t kAvailabilityDefault = 3;
@@ -235,7 +230,7 @@ public:
     // The player had no game team before joining one: its used population joins the team's.
     virtual void MoveUsedPopulationToTeam();
     // The set-up shares team resources and the player has a game team with a record.
-    bool UsesTeamResources() const;
+    bool UsesTeamResources() const override;
 
     // The race's economy; a player without one earns nothing and is never over upkeep.
     void SetResourceTable(const RaceResourceTable& table);
@@ -245,14 +240,14 @@ public:
     const ResourceAmount& GetAIBonusMultipliers() const { return m_aiBonus; }
 
     // Resources (the team's when shared)
-    ResourceAmount GetResources() const;
+    ResourceAmount GetResources() const override;
     void SetResources(const ResourceAmount& amount);
     // No scaling, capping or notification (starting resources).
     void AddResourcesRaw(const ResourceAmount& amount);
     // Scaled by kind, capped by the race's stockpile caps, observers told.
-    void AddResources(ResourceKind kind, const ResourceAmount& amount);
+    void AddResources(ResourceKind kind, const ResourceAmount& amount) override;
     // Never leaves a negative component: when any would go below 0, those that do become 0.
-    void SubtractResources(const ResourceAmount& amount);
+    void SubtractResources(const ResourceAmount& amount) override;
     // The stockpile covers `amount` in every component.
     bool CanAfford(const ResourceAmount& amount) const;
 

@@ -4,32 +4,34 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 
-WeaponFxRecord ModWeaponEffects::FxRecordOf(const WeaponBag& weapon)
+WeaponFxRecord ModWeaponEffects::FxRecordOf(const WeaponBag::Fx& fx)
 {
     WeaponFxRecord record;
-    record.actionTargetName = weapon.fx.actionTargetName;
-    record.tracerName = weapon.fx.tracerName;
-    record.munitionName = weapon.fx.munitionName;
-    record.secondaryMunitionName = weapon.fx.secondaryMunitionName;
-    record.upgradeMunitionName = weapon.fx.upgradeMunitionName;
-    record.swingSize = weapon.fx.swingSize;
-    record.tracerSpeed = weapon.fx.tracerSpeed;
+    record.actionTargetName = fx.actionTargetName;
+    record.tracerName = fx.tracerName;
+    record.munitionName = fx.munitionName;
+    record.secondaryMunitionName = fx.secondaryMunitionName;
+    record.upgradeMunitionName = fx.upgradeMunitionName;
+    record.swingSize = fx.swingSize;
+    record.tracerSpeed = fx.tracerSpeed;
     return record;
 }
 
 void ModWeaponEffects::PlayShotFx(const Entity& shooter, const Math::Vector3f& aimPoint,
-                                  const Entity* target, const WeaponBag& weapon, float delaySeconds)
+                                  const Entity* target, const WeaponBag& weapon,
+                                  const WeaponBag::Fx& fx, float delaySeconds)
 {
-    WeaponEffects::PlayShotFx(shooter, aimPoint, target, weapon, delaySeconds);
-    WeaponHit::StartTracerEffect(&shooter, aimPoint, target, FxRecordOf(weapon), delaySeconds);
+    WeaponEffects::PlayShotFx(shooter, aimPoint, target, weapon, fx, delaySeconds);
+    WeaponHit::StartTracerEffect(&shooter, aimPoint, target, FxRecordOf(fx), delaySeconds);
 }
 
 void ModWeaponEffects::DoHitEffect(const Entity* shooter, const Entity* target,
                                    const Math::Vector3f* origin, const Math::Vector3f& hit,
-                                   const WeaponBag& weapon, bool attachToTarget)
+                                   const WeaponBag& weapon, const WeaponBag::Fx& fx,
+                                   bool attachToTarget)
 {
-    WeaponEffects::DoHitEffect(shooter, target, origin, hit, weapon, attachToTarget);
-    WeaponHit::DoHitEffect(shooter, target, origin, hit, weapon.projectile, FxRecordOf(weapon),
+    WeaponEffects::DoHitEffect(shooter, target, origin, hit, weapon, fx, attachToTarget);
+    WeaponHit::DoHitEffect(shooter, target, origin, hit, weapon.projectile, FxRecordOf(fx),
                            attachToTarget, false);
 }
 

@@ -12,12 +12,12 @@ class ModWeaponEffects final : public WeaponEffects
 {
 public:
     void PlayShotFx(const Entity& shooter, const Math::Vector3f& aimPoint, const Entity* target,
-                    const WeaponBag& weapon, float delaySeconds) override;
+                    const WeaponBag& weapon, const WeaponBag::Fx& fx, float delaySeconds) override;
     void DoHitEffect(const Entity* shooter, const Entity* target, const Math::Vector3f* origin,
-                     const Math::Vector3f& hit, const WeaponBag& weapon,
+                     const Math::Vector3f& hit, const WeaponBag& weapon, const WeaponBag::Fx& fx,
                      bool attachToTarget) override;
     int32_t GetHitEffectInterval(const WeaponBag& weapon) const override;
 
-    // The effect record of the blueprint's "fx" keys.
-    static WeaponFxRecord FxRecordOf(const WeaponBag& weapon);
+    // The effect record of "fx" keys (a blueprint's, or a weapon's override).
+    static WeaponFxRecord FxRecordOf(const WeaponBag::Fx& fx);
 };

@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/crushext.h"
+#include "game/gamemod/simulation/extensions/directfireext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
@@ -189,7 +190,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_AttentionGen, "AttentionGenExt", 2, &HasKey<kAttentionGen>, &AttentionGenExt::Make},
     {EXTID_HitObject, "HitObjectExt", 1, &HasKey<kHitObject>, Placeholder},
     {EXTID_Leveling, "LevelingExt", 0, &HasKey<kLeveling>, Placeholder},
-    {EXTID_DirectFire, "DirectFireExt", 6, &HasKey<kDirectFire>, Placeholder},
+    {EXTID_DirectFire, "DirectFireExt", 6, &HasKey<kDirectFire>, &DirectFireExt::Make},
     {EXTID_Attribution, "AttributionExt", 0, &HasKey<kCombat>, &AttributionExt::Make},
 }};
 

@@ -311,8 +311,8 @@ void MeleeWeapon::StartSwing()
         return;
     }
     AnimatorDispatch& animator = AnimatorDispatch::Instance();
-    animator.SetTextVariable(owner.GetID(), "munition_type", dca::GetString(bag->fx.munitionName));
-    animator.SetTextVariable(owner.GetID(), "swing_size", dca::GetString(bag->fx.swingSize));
+    animator.SetTextVariable(owner.GetID(), "munition_type", dca::GetString(GetFx().munitionName));
+    animator.SetTextVariable(owner.GetID(), "swing_size", dca::GetString(GetFx().swingSize));
     windupTicks = bag->windUp;
     SetWeaponState(WS_Windup);
     RequestAnimState(4);
@@ -417,7 +417,7 @@ void MeleeWeapon::ApplyStrike()
     }
     if (m_attackResult.hit)
     {
-        WeaponEffects::Instance().DoHitEffect(&owner, target, &strike, impact, *bag, true);
+        WeaponEffects::Instance().DoHitEffect(&owner, target, &strike, impact, *bag, GetFx(), true);
     }
     if (CamouflageExt* camouflage = CamouflageExt::Of(owner);
         camouflage != nullptr && !IsManualFire())

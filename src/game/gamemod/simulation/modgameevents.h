@@ -275,3 +275,50 @@ struct CustomUIGameEvent : GameEventSys::Event
     Target target;
     float extraParameter;
 };
+
+// GE_SlotItemReplenished: a carried slot item refilled by a replenishing item (the item or one
+// it is a kind of): the holder's entity and squad (0 when it is not one), both items' blueprint
+// ids, the first ability of the holder that the refill made affordable (0: none), the uses
+// added and the uses the record has now.
+struct SlotItemReplenishedEvent : GameEventSys::Event
+{
+    SlotItemReplenishedEvent(const Player* owner, uint32_t entity, uint32_t squad,
+                             uint32_t replenishingItem, uint32_t refilledItem, uint32_t ability,
+                             int32_t added, int32_t remaining)
+        : Event(GameEventSys::GE_SlotItemReplenished, owner),
+          entityID(entity),
+          squadID(squad),
+          replenishingItemID(replenishingItem),
+          itemID(refilledItem),
+          abilityID(ability),
+          usesAdded(added),
+          usesRemaining(remaining)
+    {
+    }
+    uint32_t entityID;
+    uint32_t squadID;
+    uint32_t replenishingItemID;
+    uint32_t itemID;
+    uint32_t abilityID;
+    int32_t usesAdded;
+    int32_t usesRemaining;
+};
+
+// GE_ResourceNotice: resources an action gave (or took, below 0) shown at an entity: the
+// amounts, the notice's value for the listeners, the entity and the target's position.
+struct ResourceNoticeEvent : GameEventSys::Event
+{
+    ResourceNoticeEvent(const Player* owner, const ResourceAmount& change, int32_t noticeValue,
+                        uint32_t entity, const Math::Vector3f& at)
+        : Event(GameEventSys::GE_ResourceNotice, owner),
+          amounts(change),
+          value(noticeValue),
+          entityID(entity),
+          position(at)
+    {
+    }
+    ResourceAmount amounts;
+    int32_t value;
+    uint32_t entityID;
+    Math::Vector3f position;
+};

@@ -3,12 +3,24 @@
 #include <algorithm>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/propertybags/slotitembag.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
 
 namespace
 {
@@ -18,6 +30,84 @@ constexpr uint32_t kRecordVersion = 2001;
 constexpr uint32_t kMaxSavedRecords = 4096;
 constexpr size_t kMaxNameLength = 260;
 constexpr uint32_t kOnAddActionFlags = 3;
+
+Entity* EntityByID(uint32_t id)
+{
+    return id != 0 && g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+}
+
+bool IsSquadWeapon(const SlotItemBag& bag)
+{
+    return bag.hasWeapon && bag.weapon.type == CombatExtInfo::kTypeSquad;
+}
+
+// The hardpoint takes the weapon: it has no entry of the weapon's type, no squad weapon and not
+// this weapon, accepts the entry and switches to it.
+bool MountWeapon(WeaponHardPoint& hardpoint, const CombatExtInfo::WeaponEntry& weapon)
+{
+    if (hardpoint.HasEntryOfType(weapon.type) ||
+        hardpoint.HasEntryOfType(CombatExtInfo::kTypeSquad) ||
+        hardpoint.HasWeaponEntry(weapon.weapon) || !hardpoint.AddWeaponEntry(weapon))
+    {
+        return false;
+    }
+    if (!hardpoint.SetWeapon(weapon.weapon, false, false))
+    {
+        hardpoint.RemoveWeaponEntry(weapon.weapon);
+        return false;
+    }
+    return true;
+}
+
+// How many uses of each ability the owner's entity and squad can afford now, in list order.
+using AffordableAbilities = std::vector<std::pair<const PropertyBagGroup*, int32_t>>;
+
+AffordableAbilities SnapshotAffordableAbilities(const ConstOwnerPointer& owner)
+{
+    AffordableAbilities affordable;
+    const auto add = [&affordable](const AbilityContainer& container,
+                                   const std::vector<const PropertyBagGroup*>& blueprints)
+    {
+        for (const PropertyBagGroup* blueprint : blueprints)
+        {
+            affordable.emplace_back(blueprint, container.GetAvailableUses(blueprint));
+        }
+    };
+    const Entity* entity = owner.GetKind() == OwnerPointer::OP_Entity ? owner.GetEntity() : nullptr;
+    if (entity != nullptr && entity->GetController() != nullptr)
+    {
+        if (const auto* abilities =
+                dynamic_cast<const AbilityExt*>(entity->GetController()->QI(EXTID_Ability)))
+        {
+            add(abilities->GetAbilities(), abilities->GetAbilityBlueprints());
+        }
+    }
+    const Squad* squad = owner.GetKind() == OwnerPointer::OP_Squad ? owner.GetSquad() : nullptr;
+    if (squad != nullptr && squad->GetController() != nullptr)
+    {
+        if (const auto* abilities =
+                dynamic_cast<const SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability)))
+        {
+            add(abilities->GetAbilities(), abilities->GetAbilityBlueprints());
+        }
+    }
+    return affordable;
+}
+
+// The first ability whose affordable count rose above the one recorded, else null.
+const PropertyBagGroup* FindNewlyAffordableAbility(const AffordableAbilities& before,
+                                                   const ConstOwnerPointer& owner)
+{
+    const AffordableAbilities after = SnapshotAffordableAbilities(owner);
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+    {
+        if (after[i].first == before[i].first && after[i].second > before[i].second)
+        {
+            return after[i].first;
+        }
+    }
+    return nullptr;
+}
 
 void WriteName(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
 {
@@ -199,26 +289,32 @@ bool SlotItemContainer::CanReserve(const PropertyBagGroup* item, const PropertyB
     return CanHold(item, false);
 }
 
-bool SlotItemContainer::AppendRecord(const PropertyBagGroup* item, const SlotItemBag& bag,
-                                     const Snapshot* snapshot)
+void SlotItemContainer::AppendRecord(const PropertyBagGroup* item, const SlotItemBag& bag,
+                                     const Snapshot* snapshot, uint32_t usingEntityID,
+                                     bool startActions)
 {
     ItemRecord record;
     record.item = item;
     record.remainingUses = snapshot != nullptr ? snapshot->remainingUses : bag.itemUses;
     record.replenishMax = snapshot != nullptr ? snapshot->replenishMax : bag.itemUses;
-    m_items.push_back(record);
+    record.usingEntityID = usingEntityID;
+    record.updater = std::make_unique<ActionUpdater>();
+    ActionUpdater* updater = record.updater.get();
+    m_items.push_back(std::move(record));
     m_numSlotsUsed += bag.slotSize;
-    // A new slot starts the item's own actions on its carrier.
-    if (!bag.onAddActions.empty())
+    // A new slot starts the item's own actions on its user or its carrier; they may change
+    // this container, so nothing of the record is held across them but its updater.
+    if (startActions && !bag.onAddActions.empty())
     {
-        const Target carrier = OwnerAsTarget(m_owner);
+        Entity* user = bag.isEntityUser ? EntityByID(usingEntityID) : nullptr;
+        const ConstOwnerPointer owner = user != nullptr ? ConstOwnerPointer(user) : m_owner;
+        const Target carrier = OwnerAsTarget(owner);
         if (carrier.GetKind() != Target::TK_None)
         {
-            ExecuteActionList(DefaultActionExecuteContext(), bag.onAddActions, m_owner, carrier,
-                              kOnAddActionFlags);
+            updater->AddActionList(bag.onAddActions, owner, carrier, DefaultActionExecuteContext(),
+                                   kOnAddActionFlags);
         }
     }
-    return true;
 }
 
 bool SlotItemContainer::AddItem(const PropertyBagGroup* item, const Snapshot* snapshot)
@@ -245,13 +341,31 @@ bool SlotItemContainer::AddItem(const PropertyBagGroup* item, const Snapshot* sn
                       record.replenishMax});
         return true;
     }
-    return AppendRecord(item, *bag, snapshot);
+    Entity* user = nullptr;
+    if (!GetSlotItemUsingEntity(*bag, m_owner, user))
+    {
+        return false;
+    }
+    if (user == nullptr && bag->isEntityUser && m_owner.GetKind() == OwnerPointer::OP_Squad)
+    {
+        const Squad* squad = m_owner.GetSquad();
+        user = squad != nullptr && squad->GetMemberCount() > 0
+                   ? EntityByID(squad->GetMemberIDs().front())
+                   : nullptr;
+    }
+    AppendRecord(item, *bag, snapshot, user != nullptr ? user->GetID() : 0, true);
+    return true;
 }
 
 bool SlotItemContainer::AddItemDirect(const PropertyBagGroup* item, const Snapshot* snapshot)
 {
     const SlotItemBag* bag = Bag(item);
-    return bag != nullptr && HasRoomFor(item) && AppendRecord(item, *bag, snapshot);
+    if (bag == nullptr || !HasRoomFor(item))
+    {
+        return false;
+    }
+    AppendRecord(item, *bag, snapshot, 0, false);
+    return true;
 }
 
 bool SlotItemContainer::AddItemDirect(const PropertyBagGroup* item, int32_t uses)
@@ -262,22 +376,52 @@ bool SlotItemContainer::AddItemDirect(const PropertyBagGroup* item, int32_t uses
 
 void SlotItemContainer::Replenish(const PropertyBagGroup* item)
 {
-    const SlotItemBag* bag = Bag(item);
-    if (bag == nullptr || !bag->canStack || bag->itemUses == SlotItemBag::kUnlimitedUses)
+    if (item == nullptr)
     {
         return;
     }
-    const int64_t most = static_cast<int64_t>(bag->canStackMax) * bag->itemUses;
-    for (ItemRecord& record : m_items)
+    for (size_t i = 0; i < m_items.size(); ++i)
     {
-        if (record.item != item || record.remainingUses == SlotItemBag::kUnlimitedUses)
+        const SlotItemBag* own = Bag(m_items[i].item);
+        if (own == nullptr || !own->canStack)
         {
             continue;
         }
-        const int64_t filled = static_cast<int64_t>(record.remainingUses) +
-                               static_cast<int64_t>(bag->itemUses) * bag->replenishMultiplier;
-        record.remainingUses = static_cast<int32_t>(std::clamp<int64_t>(filled, 0, most));
-        record.replenishMax = std::max(record.replenishMax, record.remainingUses);
+        // The record's own item, then each kind it is of.
+        bool replenishes = false;
+        const PropertyBagGroup* kind = m_items[i].item;
+        for (int32_t step = 0; kind != nullptr && step < SlotItemBag::kMaxConsumableChain; ++step)
+        {
+            if (kind == item)
+            {
+                replenishes = true;
+                break;
+            }
+            const SlotItemBag* kindBag = Bag(kind);
+            kind = kindBag != nullptr ? kindBag->consumableType : nullptr;
+        }
+        const int32_t remaining = m_items[i].remainingUses;
+        const int32_t target = static_cast<int32_t>(std::min<int64_t>(
+            own->canStackMax, static_cast<int64_t>(remaining) + own->replenishMultiplier));
+        if (!replenishes || remaining >= target)
+        {
+            continue;
+        }
+        const AffordableAbilities before = SnapshotAffordableAbilities(m_owner);
+        m_items[i].remainingUses = target;
+        m_items[i].replenishMax = std::max(m_items[i].replenishMax, target);
+        const PropertyBagGroup* ability = FindNewlyAffordableAbility(before, m_owner);
+        if (GameEventSys* events = GameEventSys::Instance())
+        {
+            const Entity* entity =
+                m_owner.GetKind() == OwnerPointer::OP_Entity ? m_owner.GetEntity() : nullptr;
+            const Squad* squad =
+                m_owner.GetKind() == OwnerPointer::OP_Squad ? m_owner.GetSquad() : nullptr;
+            events->SendEvent(SlotItemReplenishedEvent(
+                m_owner.GetOwningPlayer(), entity != nullptr ? entity->GetID() : 0,
+                squad != nullptr ? squad->GetID() : 0, item->GetID(), m_items[i].item->GetID(),
+                ability != nullptr ? ability->GetID() : 0, target - remaining, target));
+        }
     }
 }
 
@@ -306,15 +450,42 @@ void SlotItemContainer::UseItem(size_t index)
     }
 }
 
-void SlotItemContainer::OnUserLeft(uint32_t entityID)
+bool SlotItemContainer::UnmountSquadWeapon(const ItemRecord& record, const SlotItemBag& bag) const
 {
-    for (ItemRecord& record : m_items)
+    Entity* user = EntityByID(record.usingEntityID);
+    if (user == nullptr)
     {
-        if (record.usingEntityID == entityID)
+        return true;  // nobody carries it: nothing is mounted
+    }
+    CombatExt* combat = CombatExt::Of(*user);
+    WeaponHardPoint* hardpoint = combat != nullptr ? combat->FindHardpoint(bag.hardpoint) : nullptr;
+    if (hardpoint == nullptr)
+    {
+        return false;
+    }
+    const PropertyBagGroup* weapon = bag.weapon.weapon;
+    if (hardpoint->IsSwitchPending() && hardpoint->GetPendingWeapon() == weapon)
+    {
+        hardpoint->CancelPendingSwitch();
+    }
+    hardpoint->RemoveWeaponEntry(weapon);
+    if (hardpoint->IsSwitchPending())
+    {
+        return true;  // a switch to another weapon goes on
+    }
+    if (const CombatExtInfo::WeaponEntry* fallback = hardpoint->FindDefaultEntry())
+    {
+        if (hardpoint->GetCurrentEntry().weapon != fallback->weapon ||
+            hardpoint->GetCurrentWeapon() == nullptr)
         {
-            record.usingEntityID = 0;
+            hardpoint->SetWeapon(fallback->weapon, false, false);
         }
     }
+    else
+    {
+        hardpoint->SetWeapon(nullptr, false, false);  // a busy weapon leaves once it is idle
+    }
+    return true;
 }
 
 bool SlotItemContainer::RemoveItemAt(size_t index)
@@ -324,9 +495,98 @@ bool SlotItemContainer::RemoveItemAt(size_t index)
         return false;
     }
     const SlotItemBag* bag = Bag(m_items[index].item);
+    if (bag != nullptr && IsSquadWeapon(*bag) && !UnmountSquadWeapon(m_items[index], *bag))
+    {
+        return false;
+    }
     m_numSlotsUsed -= bag != nullptr ? bag->slotSize : 0;
+    std::unique_ptr<ActionUpdater> updater = std::move(m_items[index].updater);
     m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
+    if (updater != nullptr)
+    {
+        updater->Clear();
+        if (updater->IsInUpdate())
+        {
+            m_retiredUpdaters.push_back(std::move(updater));  // its own action removed it
+        }
+    }
     return true;
+}
+
+void SlotItemContainer::AssignUsingEntity(Entity& entity)
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+    {
+        if (m_items[i].usingEntityID != 0)
+        {
+            continue;
+        }
+        const SlotItemBag* bag = Bag(m_items[i].item);
+        if (bag == nullptr)
+        {
+            return;
+        }
+        // Only the items that a member carries wait for one; the others serve the squad.
+        if (!IsSquadWeapon(*bag) && !bag->isEntityUser)
+        {
+            continue;
+        }
+        if (IsSquadWeapon(*bag))
+        {
+            CombatExt* combat = CombatExt::Of(entity);
+            WeaponHardPoint* hardpoint =
+                combat != nullptr ? combat->FindHardpoint(bag->hardpoint) : nullptr;
+            if (hardpoint == nullptr || !MountWeapon(*hardpoint, bag->weapon))
+            {
+                return;
+            }
+        }
+        m_items[i].usingEntityID = entity.GetID();
+        if (m_items[i].updater == nullptr)
+        {
+            m_items[i].updater = std::make_unique<ActionUpdater>();
+        }
+        if (!bag->onAddActions.empty())
+        {
+            const ConstOwnerPointer owner =
+                bag->isEntityUser ? ConstOwnerPointer(&entity) : m_owner;
+            m_items[i].updater->AddActionList(bag->onAddActions, owner, OwnerAsTarget(owner),
+                                              DefaultActionExecuteContext(), kOnAddActionFlags);
+        }
+    }
+}
+
+void SlotItemContainer::OnEntityRemoved(uint32_t entityID)
+{
+    if (entityID == 0)
+    {
+        return;
+    }
+    for (size_t i = 0; i < m_items.size();)
+    {
+        if (m_items[i].usingEntityID != entityID)
+        {
+            ++i;
+            continue;
+        }
+        const PropertyBagGroup* item = m_items[i].item;
+        const Snapshot snapshot{m_items[i].remainingUses, m_items[i].replenishMax};
+        if (!RemoveItemAt(i))
+        {
+            m_items[i].usingEntityID = 0;  // its weapon could not come off: kept without user
+            ++i;
+            continue;
+        }
+        // The record has moved to the end (or onto a stack), or is gone; index i is the next.
+        const Squad* squad =
+            m_owner.GetKind() == OwnerPointer::OP_Squad ? m_owner.GetSquad() : nullptr;
+        bool kept = squad != nullptr && squad->GetMemberCount() > 0 && AddItem(item, &snapshot);
+        const SlotItemBag* bag = Bag(item);
+        if (!kept && bag != nullptr && IsSquadWeapon(*bag))
+        {
+            kept = AddItemDirect(item, &snapshot);
+        }
+    }
 }
 
 bool SlotItemContainer::ReplaceItem(const PropertyBagGroup* item, const PropertyBagGroup* oldItem,
@@ -414,6 +674,14 @@ bool SlotItemContainer::Unreserve(const PropertyBagGroup* oldItem, bool flag,
 
 void SlotItemContainer::Update()
 {
+    // An action may add or remove records while it runs: walk by index, updater by updater.
+    for (size_t i = 0; i < m_items.size(); ++i)
+    {
+        if (ActionUpdater* updater = m_items[i].updater.get())
+        {
+            updater->Update();
+        }
+    }
     for (ItemRecord& record : m_items)
     {
         if (record.rechargeTicks > 0)
@@ -421,6 +689,7 @@ void SlotItemContainer::Update()
             --record.rechargeTicks;
         }
     }
+    m_retiredUpdaters.clear();
 }
 
 void SlotItemContainer::GetSyncToken(CRCBlock& block) const
@@ -562,7 +831,7 @@ void SlotItemContainer::Load(fs::Chunky& chunky)
         record.replenishMax = record.remainingUses;
         if (record.item != nullptr && Bag(record.item) != nullptr)
         {
-            loaded.m_items.push_back(record);
+            loaded.m_items.push_back(std::move(record));
         }
     }
     chunky.PopChunk();
@@ -575,4 +844,48 @@ void SlotItemContainer::Load(fs::Chunky& chunky)
     }
     loaded.m_numSlotsUsed = used;
     *this = std::move(loaded);
+}
+
+bool GetSlotItemUsingEntity(const SlotItemBag& bag, const ConstOwnerPointer& owner, Entity*& entity)
+{
+    entity = nullptr;
+    if (!bag.hasWeapon || bag.weapon.type == CombatExtInfo::kTypeAccessory)
+    {
+        return true;
+    }
+    if (bag.weapon.type != CombatExtInfo::kTypeSquad || owner.GetKind() != OwnerPointer::OP_Squad)
+    {
+        return false;
+    }
+    const Squad* squad = owner.GetSquad();
+    entity =
+        squad != nullptr ? FindEntityForSquadWeapon(*squad, bag.weapon, bag.hardpoint) : nullptr;
+    return entity != nullptr;
+}
+
+Entity* FindEntityForSquadWeapon(const Squad& squad, const CombatExtInfo::WeaponEntry& weapon,
+                                 int32_t hardpointIndex)
+{
+    if (weapon.type != CombatExtInfo::kTypeSquad)
+    {
+        return nullptr;
+    }
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        Entity* member = EntityByID(id);
+        if (member == nullptr || !member->HasEntityFlag(Entity::EF_Alive) ||
+            member->GetController() == nullptr ||
+            member->GetController()->QI(EXTID_Health) == nullptr)
+        {
+            continue;
+        }
+        CombatExt* combat = CombatExt::Of(*member);
+        WeaponHardPoint* hardpoint =
+            combat != nullptr ? combat->FindHardpoint(hardpointIndex) : nullptr;
+        if (hardpoint != nullptr && MountWeapon(*hardpoint, weapon))
+        {
+            return member;
+        }
+    }
+    return nullptr;
 }

@@ -472,6 +472,16 @@ Entity* Weapon::GetAttackTargetEntity() const
     return entity;
 }
 
+const WeaponBag::Fx& Weapon::GetFx() const
+{
+    static const WeaponBag::Fx s_none;
+    if (m_fxOverride.has_value())
+    {
+        return *m_fxOverride;
+    }
+    return m_weaponBag != nullptr ? m_weaponBag->fx : s_none;
+}
+
 // Manual fire
 
 void Weapon::FireRounds(uint32_t count)

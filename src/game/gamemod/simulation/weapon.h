@@ -11,12 +11,14 @@
 // control point goes through the world's synchronised stream. Simulation thread.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/weaponanimstate.h"
 #include "game/gamemod/simulation/weaponrecord.h"
 
@@ -28,7 +30,6 @@ class ByteStreamAdapter;
 class EntityController;
 class PropertyBagGroup;
 class Weapon;
-class WeaponBag;
 class WeaponHardPoint;
 
 // Something that follows a weapon (the direct-fire extension, tests).
@@ -148,6 +149,12 @@ public:
     EntityController& GetController() const { return m_controller; }
     const PropertyBagGroup* GetWeaponGroup() const { return m_entry.weapon; }
     const WeaponBag* GetWeaponBag() const { return m_weaponBag; }  // null without a group
+    // The effects its shots and hits show: an action's override while one is set, else the
+    // blueprint's "fx" (empty keys without a blueprint). Presentation only: never saved.
+    const WeaponBag::Fx& GetFx() const;
+    void SetFxOverride(const WeaponBag::Fx& fx) { m_fxOverride = fx; }
+    void ClearFxOverride() { m_fxOverride.reset(); }
+    bool HasFxOverride() const { return m_fxOverride.has_value(); }
     const CombatExtInfo::WeaponEntry& GetEntry() const { return m_entry; }
     int32_t GetHardpointIndex() const { return m_hardpointIndex; }
     // The hardpoint that owns it; null for a weapon made outside one.
@@ -241,6 +248,7 @@ private:
     bool m_setupWeapon = false;  // the blueprint's set-up or tear-down time is above 0
     int32_t m_previousFiringSolution = 0;
     ModifierContainer m_modifiers;
+    std::optional<WeaponBag::Fx> m_fxOverride;
 
     // Observers, with the changes asked for during a notification.
     std::vector<IWeaponObserver*> m_observers;

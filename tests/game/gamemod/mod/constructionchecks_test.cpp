@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checksworld.h"
@@ -373,7 +374,7 @@ TEST_F(ConstructionChecksTest, SlotItemsMustBeCarriedWithAUseLeft)
             {
                 EXPECT_TRUE(fresh.Reserve(item, item, false));  // a copy to replace it
             }
-            (squadItem ? squadItems : player->GetSlotItems()) = fresh;
+            (squadItem ? squadItems : player->GetSlotItems()) = std::move(fresh);
             ValidateSquadConstruction(player, engineers, structure, 1, nullptr, reasons);
             EXPECT_EQ(Of(reasons), c.expected) << c.name << (squadItem ? " (squad)" : " (player)");
         }

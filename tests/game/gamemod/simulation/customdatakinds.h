@@ -149,7 +149,7 @@ inline std::vector<KindCase> AllKindCases(const Entity& entity, const Squad& squ
     cases.push_back(MakeCase(39, 16, PingData{{1.0f, 2.0f, 3.0f}, 8}));
     cases.push_back(MakeCase(40, 4, WaitObjectData{11}));
     cases.push_back(MakeCase(41, 4, PlayerValueData{12}));
-    cases.push_back(MakeCase(42, 14, TargetOnlyData{position}));
+    cases.push_back(MakeCase(42, 28, DirectControlAimData{position, position}));
     cases.push_back(MakeCase(43, 1, BoolData{true}));
     cases.push_back(MakeCase(46, 4, RetreatTargetData{entityRef}));
     return cases;

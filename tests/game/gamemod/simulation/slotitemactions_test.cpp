@@ -170,10 +170,10 @@ TEST_F(SlotItemActions, ReplenishingRefillsAStackUpToItsMost)
     ReplenishSlotItemAction replenish;
     replenish.slotItem = Item("pouch");
     Run(replenish);
-    EXPECT_EQ(Items().FindItem(Item("pouch"), index)->remainingUses, 3);
+    EXPECT_EQ(Items().FindItem(Item("pouch"), index)->remainingUses, 2) << "one use a refill";
     Run(replenish);
     Run(replenish);
-    EXPECT_EQ(Items().FindItem(Item("pouch"), index)->remainingUses, 6) << "3 stacks of 2";
+    EXPECT_EQ(Items().FindItem(Item("pouch"), index)->remainingUses, 3) << "can_stack_max";
     EXPECT_EQ(replenish.GetCountChange(), 1);
 }
 

@@ -1,8 +1,10 @@
 // The actions that change what a unit fights with, on riflemen in a small world: adding a weapon
 // a hardpoint offers already changes nothing, switching goes only to an offered weapon, a removed
 // weapon comes back when its group ends; an extra on-hit list reaches a squad's newcomers and
-// leaves everyone when it stops; an off-map barrage drops exactly its salvoes on its own clock,
-// skips shells that cannot fly and ends at once without a projectile.
+// leaves everyone when it stops; a tracer switch gives the listed weapons other effects for its
+// time and takes them back when asked; a direct hit fires its rounds at one member of a squad
+// and gives the weapon back after its last round; an off-map barrage drops exactly its salvoes on
+// its own clock, skips shells that cannot fly and ends at once without a projectile.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,9 +16,12 @@
 #include "game/gamemod/simulation/actions/addweaponaction.h"
 #include "game/gamemod/simulation/actions/addweaponhitactioninfo.h"
 #include "game/gamemod/simulation/actions/changeweaponaction.h"
+#include "game/gamemod/simulation/actions/directhitweaponaction.h"
 #include "game/gamemod/simulation/actions/generatewargeardropaction.h"
+#include "game/gamemod/simulation/actions/munitiontracerswitchaction.h"
 #include "game/gamemod/simulation/actions/offmapartilleryaction.h"
 #include "game/gamemod/simulation/actions/removeweaponaction.h"
+#include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testweapon.h"
@@ -245,5 +250,114 @@ TEST_F(WeaponActions, AGeneratedDropOnlyInCampaignGames)
     run(own);
     EXPECT_EQ(g_selections, 1) << "not for the first player's own unit";
     SetWargearDropSelector(nullptr);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(WeaponActions, ATracerSwitchOverridesTheListedWeaponsEffectsForItsTime)
+{
+    Squad* squad = sim.SpawnSquad(squadBlueprint, rifleman, kPlayerA, 2, 0.0f, 0.0f);
+    Target squadTarget;
+    squadTarget.SetSquad(*squad);
+    std::vector<Weapon*> rifles;
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        rifles.push_back(Mount(*sim.world.GetEntityFromID(id)).GetCurrentWeapon());
+        ASSERT_NE(rifles.back(), nullptr);
+    }
+    const dca::Key blueprintTracer = rifles[0]->GetFx().tracerName;
+    MunitionTracerSwitchActionInfo info;
+    info.newFx.tracerName = dca::GetKey("tracer_incendiary");
+    info.timeTicks = 2;
+    info.switchBack = true;
+
+    struct Case
+    {
+        std::vector<const PropertyBagGroup*> listed;
+        bool switchBack;
+        bool changes;    // the rifles get the new effects
+        bool keepsThem;  // after the state ends
+    };
+    const std::vector<Case> cases = {
+        {{rifle}, true, true, false},
+        {{}, true, true, false},  // an empty list: every weapon
+        {{flamer}, true, false, false},
+        {{rifle}, false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        info.weapons = c.listed;
+        info.switchBack = c.switchBack;
+        std::unique_ptr<Action> state = Run(info, squadTarget);
+        ASSERT_NE(state, nullptr);
+        EXPECT_FALSE(rifles[1]->HasFxOverride()) << "nothing before the first update";
+        EXPECT_TRUE(state->Update());
+        for (const Weapon* weapon : rifles)
+        {
+            EXPECT_EQ(weapon->GetFx().tracerName,
+                      c.changes ? info.newFx.tracerName : blueprintTracer);
+        }
+        EXPECT_TRUE(state->Update());
+        EXPECT_FALSE(state->Update()) << "two ticks counted";
+        state->Stop();
+        for (Weapon* weapon : rifles)
+        {
+            EXPECT_EQ(weapon->HasFxOverride(), c.keepsThem);
+            weapon->ClearFxOverride();
+        }
+    }
+}
+}  // namespace
+
+namespace
+{
+TEST_F(WeaponActions, ADirectHitFiresItsRoundsAtAMemberAndGivesTheWeaponBack)
+{
+    Squad* gunners = sim.SpawnSquad(squadBlueprint, rifleman, kPlayerA, 1, 0.0f, 0.0f);
+    Squad* victims = sim.SpawnSquad(squadBlueprint, rifleman, simtest::kEnemy, 3, 0.0f, 10.0f);
+    Entity& gunner = *sim.world.GetEntityFromID(gunners->GetMemberIDs()[0]);
+    DirectHitWeaponAction action;
+    action.validation = std::make_unique<TargetValidation>(TV_All);
+    action.numberOfShots = 2;
+    Target squadTarget;
+    squadTarget.SetSquad(*victims);
+    const ConstOwnerPointer owner(&gunner);
+    ASSERT_TRUE(action.CheckTarget(owner, squadTarget));
+    EXPECT_FALSE(action.CheckOwner(ConstOwnerPointer(gunners))) << "the owner is an entity";
+    action.validation = std::make_unique<TargetValidation>(TV_Never);
+    EXPECT_EQ(
+        ChooseWeaponActionVictim(action.validation.get(), owner, squadTarget, FourLetterID("DHFT"))
+            .GetKind(),
+        Target::TK_None)
+        << "no member passes";
+    action.validation = std::make_unique<TargetValidation>(TV_All);
+
+    std::unique_ptr<Action> state =
+        action.Execute(owner, squadTarget, DefaultActionExecuteContext());
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->GetTarget().GetKind(), Target::TK_Entity);
+    EXPECT_TRUE(victims->HasEntity(state->GetTarget().GetEntity()->GetID()));
+    WeaponHardPoint& mount = Mount(gunner);
+    Weapon& weapon = *mount.GetCurrentWeapon();
+    EXPECT_TRUE(state->Update());
+    EXPECT_TRUE(weapon.IsManualFire());
+    EXPECT_EQ(weapon.GetRoundsToFire(), 2u);
+    EXPECT_EQ(CombatExt::Of(gunner)->GetPrimaryTarget(), state->GetTarget());
+
+    mount.NotifyWeaponEvent(WeaponHardPoint::WE_Fired);  // rounds left: not the last
+    EXPECT_TRUE(state->Update());
+    weapon.FireRounds(0);
+    mount.NotifyWeaponEvent(WeaponHardPoint::WE_Fired);  // the last round
+    EXPECT_FALSE(state->Update());
+    state.reset();
+    EXPECT_FALSE(weapon.IsManualFire()) << "the spent weapon does not hold fire for good";
+
+    // A position is the victim as it is.
+    Target ground;
+    ground.SetPosition({0.0f, 0.0f, 5.0f});
+    EXPECT_EQ(
+        ChooseWeaponActionVictim(action.validation.get(), owner, ground, FourLetterID("DHFT")),
+        ground);
 }
 }  // namespace

@@ -27,6 +27,7 @@
 #include "game/gamemod/simulation/actions/damageupgradeaction.h"
 #include "game/gamemod/simulation/actions/delayactioninfo.h"
 #include "game/gamemod/simulation/actions/deletewargearaction.h"
+#include "game/gamemod/simulation/actions/directhitweaponaction.h"
 #include "game/gamemod/simulation/actions/enablefiringmovingactioninfo.h"
 #include "game/gamemod/simulation/actions/enableobstaclejumpingactioninfo.h"
 #include "game/gamemod/simulation/actions/equipwargearaction.h"
@@ -55,6 +56,8 @@
 #include "game/gamemod/simulation/actions/knockbackaction.h"
 #include "game/gamemod/simulation/actions/modifycrushobbactioninfo.h"
 #include "game/gamemod/simulation/actions/modifyenergyaction.h"
+#include "game/gamemod/simulation/actions/modifyresourcesaction.h"
+#include "game/gamemod/simulation/actions/munitiontracerswitchaction.h"
 #include "game/gamemod/simulation/actions/occupantactions.h"
 #include "game/gamemod/simulation/actions/offmapartilleryaction.h"
 #include "game/gamemod/simulation/actions/onselfactioninfo.h"
@@ -78,6 +81,7 @@
 #include "game/gamemod/simulation/actions/scalesimboxactioninfo.h"
 #include "game/gamemod/simulation/actions/setchargerangeactioninfo.h"
 #include "game/gamemod/simulation/actions/setcrushobbactioninfo.h"
+#include "game/gamemod/simulation/actions/setdirectfirebagaction.h"
 #include "game/gamemod/simulation/actions/setformationaction.h"
 #include "game/gamemod/simulation/actions/setinvulnerabilityaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
@@ -94,6 +98,7 @@
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
 #include "game/gamemod/simulation/actions/triggerdcaactiononexecuterinfo.h"
 #include "game/gamemod/simulation/actions/upgraderemoveaction.h"
+#include "game/gamemod/simulation/actions/useaccessoryweaponaction.h"
 #include "game/gamemod/simulation/actions/useslotitemaction.h"
 #include "game/gamemod/simulation/actions/validationactioninfo.h"
 #include "game/gamemod/simulation/actions/veskfunctioncallaction.h"
@@ -127,9 +132,11 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\upgrade\\change_target_type", "ChangeTargetTypeAction", nullptr, 2},           // 12
     {"actions\\upgrade\\damage", "DamageUpgradeAction", &Make<DamageUpgradeAction>, 2},       // 13
     {"actions\\ability\\evacuate_from", "EvacuateFromAction", &Make<EvacuateFromAction>, 1},  // 14
-    {"actions\\ability\\use_accessory_weapon", "UseAccessoryWeaponAction", nullptr, 1},       // 15
-    {"actions\\ability\\use_slot_item", "UseSlotItemAction", &Make<UseSlotItemAction>, 1},    // 16
-    {"actions\\upgrade\\modify_resources", "ModifyResourcesAction", nullptr, 2},              // 17
+    {"actions\\ability\\use_accessory_weapon", "UseAccessoryWeaponAction",
+     &Make<UseAccessoryWeaponAction>, 1},                                                   // 15
+    {"actions\\ability\\use_slot_item", "UseSlotItemAction", &Make<UseSlotItemAction>, 1},  // 16
+    {"actions\\upgrade\\modify_resources", "ModifyResourcesAction", &Make<ModifyResourcesAction>,
+     2},  // 17
     {"actions\\ability\\upgrade_remove", "UpgradeRemoveAction", &Make<UpgradeRemoveAction>,
      2},                                                                                 // 18
     {"actions\\ability\\pass_type_action", "PassTypeAction", &Make<PassTypeAction>, 1},  // 19
@@ -164,10 +171,11 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\set_crush_mode", "SetCrushModeAbilityAction", nullptr, 1},            // 38
     {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction", nullptr, 1},       // 39
     {"actions\\ability\\set_formation", "SetFormationAction", &Make<SetFormationAction>, 1},  // 40
-    {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", nullptr, 1},             // 41
-    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", nullptr, 1},                    // 42
-    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},               // 43
-    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},                        // 44
+    {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", &Make<DirectHitWeaponAction>,
+     1},                                                                         // 41
+    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", nullptr, 1},       // 42
+    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},  // 43
+    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},           // 44
     {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", &Make<SetCrushOBBActionInfo>,
      1},  // 45
     {"actions\\ability\\modify_crush_obb", "ModifyCrushOBBActionInfo",
@@ -223,8 +231,8 @@ constexpr ActionTemplateRow kRows[] = {
      &Make<WargearApplyModifiersAction>, 1},  // 78
     {"actions\\ability\\modify_energy_action", "ModifyEnergyAction", &Make<ModifyEnergyAction>,
      2},  // 79
-    {"actions\\ability\\munition_tracer_switch_action", "MunitionTracerSwitchActionInfo", nullptr,
-     1},  // 80
+    {"actions\\ability\\munition_tracer_switch_action", "MunitionTracerSwitchActionInfo",
+     &Make<MunitionTracerSwitchActionInfo>, 1},  // 80
     {"actions\\upgrade\\delete_wargear_action", "DeleteWargearAction", &Make<DeleteWargearAction>,
      1},  // 81
     {"actions\\upgrade\\equip_wargear_action", "EquipWargearAction", &Make<EquipWargearAction>,
@@ -272,10 +280,11 @@ constexpr ActionTemplateRow kRows[] = {
      1},                                                                                   // 106
     {"actions\\ability\\on_self_action", "OnSelfActionInfo", &Make<OnSelfActionInfo>, 1},  // 107
     {"actions\\ability\\set_sim_var_action", "SetSimVarActionInfo", &Make<SetSimVarActionInfo>,
-     1},                                                                              // 108
-    {"actions\\upgrade\\set_direct_fire_bag", "SetDirectFireBagAction", nullptr, 1},  // 109
-    {"actions\\ability\\timed_action", "TimedAction", &Make<TimedAction>, 1},         // 110
-    {"actions\\ability\\worship_action", "WorshipAction", nullptr, 1},                // 111
+     1},  // 108
+    {"actions\\upgrade\\set_direct_fire_bag", "SetDirectFireBagAction",
+     &Make<SetDirectFireBagAction>, 1},                                        // 109
+    {"actions\\ability\\timed_action", "TimedAction", &Make<TimedAction>, 1},  // 110
+    {"actions\\ability\\worship_action", "WorshipAction", nullptr, 1},         // 111
     {"actions\\ability\\random_list_action", "RandomListActionInfo", &Make<RandomListActionInfo>,
      1},  // 112
     {"actions\\ability\\generate_wargear_drop_action", "GenerateWargearDropAction",

@@ -458,17 +458,19 @@ struct PlayerValueData
     }
 };
 
-// Kind 42: direct-control aiming.
-struct TargetOnlyData
+// Kind 42: direct-control aiming: the point aimed at and the entity under it (none when the
+// aim is at the ground).
+struct DirectControlAimData
 {
-    static constexpr const char* kName = "target only data";
+    static constexpr const char* kName = "direct control aim data";
     static constexpr uint8_t kDataTypes[] = {42};
-    Target target;
+    Target point;
+    Target entity;
 
     template <typename Self, typename Stream>
     static void Transfer(Self& self, Stream& stream)
     {
-        stream.Transfer(self.target);
+        stream.Transfer(self.point, self.entity);
     }
 };
 

@@ -62,6 +62,8 @@ public:
     void BuildHardpoints();
     void UpdateHardpoints();
     size_t GetHardpointCount() const { return m_hardpoints.size(); }
+    // The hardpoint at a position of the list (below GetHardpointCount), in list order.
+    WeaponHardPoint* GetHardpointAt(size_t position) const { return m_hardpoints[position].get(); }
     WeaponHardPoint* FindHardpoint(int32_t index) const;
     WeaponHardPoint* GetPrimaryHardpoint() const { return FindHardpoint(0); }
     // The first hardpoint whose current weapon is enabled and melee (or not melee).

@@ -44,10 +44,17 @@ void SquadItemSlotExt::OnEvent(const SimEvent& event)
         case SimEvent::SE_Execute:
             m_slotItems.Update();
             break;
+        case SimEvent::SE_MemberJoined:
+            if (Entity* member =
+                    g_World != nullptr ? g_World->GetEntityFromID(event.values[0]) : nullptr)
+            {
+                m_slotItems.AssignUsingEntity(*member);
+            }
+            break;
         case SimEvent::SE_MemberLeft:
             if (g_World == nullptr || !g_World->IsGameOver())
             {
-                m_slotItems.OnUserLeft(event.values[0]);
+                m_slotItems.OnEntityRemoved(event.values[0]);
             }
             break;
         case SimEvent::SE_GameLoaded:

@@ -3,9 +3,10 @@
 // The slot items a squad carries (squad extension 5, on squads whose blueprint has
 // "squad_item_slot_ext"): the squad's SlotItemContainer.
 //
-// Its slot count is the blueprint's "num_slots". Each step the container's recharges count
-// down; a member that leaves stops using its items. Saved as the folder chunk "SISX" version
-// 2001 around the container's own chunks.
+// Its slot count is the blueprint's "num_slots". Each step the container's on-add actions run
+// and its recharges count down; a member that joins takes up the squad weapons waiting for a
+// user, and the items of a member that leaves pass to another member where they can. Saved as the
+// folder chunk "SISX" version 2001 around the container's own chunks.
 //
 // Sync token: the base's entries, then "Type: SquadItemSlotExt": "SlotsCount" (the records
 // held); at checking level 1 also the container's entries.
@@ -34,8 +35,9 @@ public:
     // does not hold, does nothing); without data every item goes. From any other player the
     // command is refused with a trace and changes nothing (false).
     bool PerformCommand(const WorldCommand& command) override;
-    // 4 the step: recharges; 6 a member left (unless the game is over): its items have no
-    // user; 21 loaded: the container resolves what it loaded.
+    // 4 the step: the container's update; 5 a member joined: AssignUsingEntity; 6 a member
+    // left (unless the game is over): OnEntityRemoved; 21 loaded: the container resolves what
+    // it loaded.
     void OnEvent(const SimEvent& event) override;
     void GetSyncToken(CRCBlock& block) const override;
     std::string GetDebugString() const override;

@@ -3,7 +3,6 @@
 const PropertyBagKey AttentionGenExtInfo::kKey{"attention_gen_ext", true};
 const PropertyBagKey CrushExtInfo::kKey{"crush_ext", true};
 const PropertyBagKey CrusheeExtInfo::kKey{"crushee_ext", true};
-const PropertyBagKey DirectFireExtInfo::kKey{"directfire_ext", true};
 const PropertyBagKey HazardExtInfo::kKey{"hazard_ext", true};
 const PropertyBagKey HitObjectExtInfo::kKey{"hit_object_ext", true};
 const PropertyBagKey JumpExtInfo::kKey{"jump_ext", true};
@@ -23,4 +22,3 @@ const PropertyBagKey ModTuning::VictoryPoint::kKey{"victory_point", true};
 const PropertyBagKey FormationBag::kKey{"formation_bag", true};
 const PropertyBagKey SquadDistributionBag::kKey{"squad_distribution_bag", true};
 const PropertyBagKey AITuningInfo::kKey{"ai_tuning_bag", true};
-const PropertyBagKey DirectFireBag::kKey{"direct_fire_bag", true};

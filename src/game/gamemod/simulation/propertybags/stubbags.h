@@ -39,7 +39,6 @@ class PropertyBagGroup;
 
 AFL2_VALUE_PROPERTY_BAG(CrushExtInfo, 0, false);          // "crush_ext"
 AFL2_STUB_PROPERTY_BAG(CrusheeExtInfo, 0, false);         // "crushee_ext"
-AFL2_STUB_PROPERTY_BAG(DirectFireExtInfo, 0, false);      // "directfire_ext"
 AFL2_STUB_PROPERTY_BAG(HazardExtInfo, 0, false);          // "hazard_ext"
 AFL2_VALUE_PROPERTY_BAG(HitObjectExtInfo, 0, false);      // "hit_object_ext"
 AFL2_STUB_PROPERTY_BAG(JumpExtInfo, 0, false);            // "jump_ext"
@@ -68,7 +67,6 @@ AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);  // "victory_point"
 AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"
 AFL2_STUB_PROPERTY_BAG(SquadDistributionBag, 24, true);  // "squad_distribution_bag"
 AFL2_STUB_PROPERTY_BAG(AITuningInfo, 27, false);         // "ai_tuning_bag"
-AFL2_STUB_PROPERTY_BAG(DirectFireBag, 28, true);         // "direct_fire_bag"
 
 #undef AFL2_STUB_PROPERTY_BAG
 #undef AFL2_VALUE_PROPERTY_BAG

@@ -117,6 +117,19 @@ WeaponBag::WeaponBag()
     fx.swingSize = dca::GetKey("unspecified");
 }
 
+WeaponBag::Fx WeaponBag::LoadFx(const AttributesInterface& attributes)
+{
+    Fx fx;
+    fx.actionTargetName = ReadTextKey(attributes, "fx_action_target_name", "");
+    fx.tracerName = ReadTextKey(attributes, "fx_tracer_name", "");
+    fx.munitionName = ReadTextKey(attributes, "fx_munition_name", "default");
+    fx.secondaryMunitionName = ReadTextKey(attributes, "fx_secondary_munition_name", "default");
+    fx.upgradeMunitionName = ReadTextKey(attributes, "fx_upgrade_munition_name", "default");
+    fx.swingSize = ReadTextKey(attributes, "fx_swing_size", "unspecified");
+    fx.tracerSpeed = ReadLimited(attributes, "fx_tracer_speed", 0.0f, kMaxValue, 0.0f);
+    return fx;
+}
+
 void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup& group)
 {
     ActionInfoRegistry& registry = ActionInfoRegistry::Global();
@@ -251,13 +264,7 @@ void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup& gr
     }
 
     attributes.EnterTable("fx");
-    fx.actionTargetName = ReadTextKey(attributes, "fx_action_target_name", "");
-    fx.tracerName = ReadTextKey(attributes, "fx_tracer_name", "");
-    fx.munitionName = ReadTextKey(attributes, "fx_munition_name", "default");
-    fx.secondaryMunitionName = ReadTextKey(attributes, "fx_secondary_munition_name", "default");
-    fx.upgradeMunitionName = ReadTextKey(attributes, "fx_upgrade_munition_name", "default");
-    fx.swingSize = ReadTextKey(attributes, "fx_swing_size", "unspecified");
-    fx.tracerSpeed = ReadLimited(attributes, "fx_tracer_speed", 0.0f, kMaxValue, 0.0f);
+    fx = LoadFx(attributes);
     attributes.LeaveTable();
 
     // 8. On-kill lists

@@ -87,6 +87,9 @@ public:
     };
 
     WeaponBag();
+    // The effect keys of the current table ("fx_action_target_name" .. "fx_tracer_speed"),
+    // as the blueprint's "fx" table and the actions that override it read them.
+    static Fx LoadFx(const AttributesInterface& attributes);
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
     void PostLoadValidate(const PropertyBagGroup& group) override;
     void CollectDependencies(IPBGDependencyCollector& collector) const override;

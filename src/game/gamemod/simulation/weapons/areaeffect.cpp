@@ -165,8 +165,9 @@ void ApplyAreaHit(bool area, Entity& entity, Entity* source, Entity* attacker,
     ResolveHit(request, result);
     if (result.hit && showEffects)
     {
-        WeaponEffects::Instance().DoHitEffect(source != nullptr ? source : attacker, &entity,
-                                              &origin, centre, weaponBag, splash);
+        WeaponEffects::Instance().DoHitEffect(
+            source != nullptr ? source : attacker, &entity, &origin, centre, weaponBag,
+            weapon != nullptr ? weapon->GetFx() : weaponBag.fx, splash);
     }
     ++g_counts.hits;
     g_counts.kills += result.kills ? 1u : 0u;
@@ -245,7 +246,9 @@ uint32_t TriggerAreaEffect(ExplosionArea* manager, const Math::Vector3f& centre,
     else if (showEffects)
     {
         ++g_counts.groundEffects;
-        WeaponEffects::Instance().DoHitEffect(attacker, nullptr, nullptr, centre, weaponBag, false);
+        WeaponEffects::Instance().DoHitEffect(attacker, nullptr, nullptr, centre, weaponBag,
+                                              weapon != nullptr ? weapon->GetFx() : weaponBag.fx,
+                                              false);
     }
     // 6. A swept effect is the manager's from now on.
     if (area != nullptr && effect.sweepDuration >= 1 && manager != nullptr)

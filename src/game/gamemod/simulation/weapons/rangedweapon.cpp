@@ -188,10 +188,10 @@ bool RangedWeapon::Fire(int32_t index, int32_t count)
         const bool show = ShowEffect();
         if (show)
         {
-            effects.PlayShotFx(owner, aim, e, *bag, delay);
+            effects.PlayShotFx(owner, aim, e, *bag, GetFx(), delay);
             if (!bag->hasAreaEffect)
             {
-                effects.DoHitEffect(&owner, e, &muzzle, aim, *bag, hasAim);
+                effects.DoHitEffect(&owner, e, &muzzle, aim, *bag, GetFx(), hasAim);
             }
         }
         m_shots.push_back({true, aim});
@@ -226,10 +226,10 @@ bool RangedWeapon::Fire(int32_t index, int32_t count)
     const bool stopped = TraceMissedShot(muzzle, aim, show);
     if (show)
     {
-        effects.PlayShotFx(owner, aim, nullptr, *bag, delay);
+        effects.PlayShotFx(owner, aim, nullptr, *bag, GetFx(), delay);
         if (grounded && !stopped)
         {
-            effects.DoHitEffect(&owner, nullptr, nullptr, aim, *bag, true);
+            effects.DoHitEffect(&owner, nullptr, nullptr, aim, *bag, GetFx(), true);
         }
     }
     m_shots.push_back({false, aim});
@@ -272,7 +272,7 @@ bool RangedWeapon::TraceMissedShot(const Math::Vector3f& muzzle, Math::Vector3f&
         if (show)
         {
             WeaponEffects::Instance().DoHitEffect(&owner, object, &muzzle, point, *GetWeaponBag(),
-                                                  true);
+                                                  GetFx(), true);
         }
         const HealthExt* health =
             object->GetController() != nullptr

@@ -12,13 +12,13 @@ std::atomic<WeaponEffects*> g_installed{nullptr};
 }  // namespace
 
 void WeaponEffects::PlayShotFx(const Entity&, const Math::Vector3f&, const Entity*,
-                               const WeaponBag&, float)
+                               const WeaponBag&, const WeaponBag::Fx&, float)
 {
     CountShot();
 }
 
 void WeaponEffects::DoHitEffect(const Entity*, const Entity*, const Math::Vector3f*,
-                                const Math::Vector3f&, const WeaponBag&, bool)
+                                const Math::Vector3f&, const WeaponBag&, const WeaponBag::Fx&, bool)
 {
     CountHit();
 }

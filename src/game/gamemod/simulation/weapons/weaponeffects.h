@@ -10,9 +10,9 @@
 #include <cstdint>
 
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 
 class Entity;
-class WeaponBag;
 
 class WeaponEffects
 {
@@ -20,12 +20,14 @@ public:
     virtual ~WeaponEffects() = default;
 
     // The shot's effect toward the aim point, `delaySeconds` into the tick; `target` may be null.
+    // `fx` is the effect record the weapon shows now (its blueprint's, or an override).
     virtual void PlayShotFx(const Entity& shooter, const Math::Vector3f& aimPoint,
-                            const Entity* target, const WeaponBag& weapon, float delaySeconds);
+                            const Entity* target, const WeaponBag& weapon, const WeaponBag::Fx& fx,
+                            float delaySeconds);
     // The impact at `hit` on `target` (null: the ground), coming from `origin` (null: above).
     virtual void DoHitEffect(const Entity* shooter, const Entity* target,
                              const Math::Vector3f* origin, const Math::Vector3f& hit,
-                             const WeaponBag& weapon, bool attachToTarget);
+                             const WeaponBag& weapon, const WeaponBag::Fx& fx, bool attachToTarget);
     // Show every n-th hit of this weapon (0: every one), by the machine's effect density.
     virtual int32_t GetHitEffectInterval(const WeaponBag& weapon) const;
 

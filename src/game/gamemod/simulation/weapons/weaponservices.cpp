@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/directfireext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/holdqueries.h"
@@ -107,9 +108,18 @@ bool IsEntityMoveStateRunning(const Entity& entity)
     return IsEntityMoving(&entity);
 }
 
-bool IsEntityInDirectFireMode(const Entity& /*entity*/)
+bool IsEntityInDirectFireMode(const Entity& entity)
 {
-    return false;
+    const EntityController* controller = entity.GetController();
+    if (controller == nullptr || controller->QI(EXTID_DirectFire) == nullptr ||
+        !IsEntityInDirectFireState(entity))
+    {
+        return false;
+    }
+    const Squad* squad = entity.GetSquadID() != Squad::InvalidID && g_World != nullptr
+                             ? g_World->GetSquadFromID(entity.GetSquadID())
+                             : nullptr;
+    return squad == nullptr || CanSquadTakeManualOrders(squad);
 }
 
 bool CannotShootFromCover(const Entity& /*entity*/)

@@ -51,8 +51,8 @@ Entity* PickOccupantForAttacker(const Entity& hold, const Entity& attacker);
 // The entity's move state is running: it is moving.
 bool IsEntityMoveStateRunning(const Entity& entity);
 
-// The entity's direct-fire mode (the player aims its weapons); off until the direct-fire
-// extension exists.
+// The entity's direct-fire mode (the player aims its weapons): it has a direct-fire extension,
+// is in a state that allows manual orders, and its squad (if any) takes them.
 bool IsEntityInDirectFireMode(const Entity& entity);
 
 // The melee state's questions. In a melee strike: its melee state runs the strike (the attack

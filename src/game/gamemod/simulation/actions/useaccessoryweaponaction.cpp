@@ -1,0 +1,473 @@
+#include "game/gamemod/simulation/actions/useaccessoryweaponaction.h"
+
+#include <string>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/simconversions.h"
+#include "engine/corvane/world.h"
+#include "engine/debug/content.h"
+#include "engine/debug/trace.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/propreaders.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/artilleryattackactionstate.h"
+#include "game/gamemod/simulation/actions/directhitweaponaction.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/propertybags/slotitembag.h"
+#include "game/gamemod/simulation/slotitemcontainer.h"
+#include "game/gamemod/simulation/slotitemcontainerfinder.h"
+#include "game/gamemod/simulation/states/squadabilitytrigger.h"
+#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
+
+namespace
+{
+constexpr int kMessageWarning = 0;
+constexpr int kMessageError = 1;
+constexpr int kContentBlueprint = 2;
+
+Dictionary::Key Key(const char* name)
+{
+    return keyedCRCEntry::s_dictionary.GetKey(name);
+}
+
+// False when a name is given that gives no loaded slot-item blueprint (with the warning).
+bool ReadItem(const AttributesInterface& attributes, const char* key, const PropertyBagGroup*& item)
+{
+    std::string name;
+    prop::GetStringWithDefault(attributes, key, "", UseAccessoryWeaponAction::kMaxNameLength, name);
+    item = nullptr;
+    if (name.empty())
+    {
+        return true;
+    }
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    item = groups != nullptr ? groups->GetGroup(name) : nullptr;
+    if (FindSlotItemBag(item) == nullptr)
+    {
+        item = nullptr;
+        dbContent::LogMessage(kMessageWarning, kContentBlueprint,
+                              attributes.GetRelativeName().c_str(),
+                              "Error loading accessory weapon (%s), file may not exist or have "
+                              "problems loading",
+                              name.c_str());
+        return false;
+    }
+    return true;
+}
+
+Entity* OwnerEntity(const ConstOwnerPointer& owner)
+{
+    return owner.GetKind() == OwnerPointer::OP_Entity ? owner.GetEntity() : nullptr;
+}
+}  // namespace
+
+bool UseAccessoryWeaponAction::Load(AttributesInterface& attributes)
+{
+    validation.reset();
+    if (attributes.EnterTable("target_info"))
+    {
+        validation = LoadTargetValidation(attributes);
+        attributes.LeaveTable();
+    }
+    prop::GetIntWithDefault(attributes, "number_of_shots", 1, 2147483647, 1, numberOfShots);
+    float seconds = 0.0f;
+    prop::GetFloatWithDefault(attributes, "switch_back_duration", 0.0f, 10000.0f, 0.0f, seconds);
+    switchBackTicks = SecondsToTicks()(seconds);
+    bool noDecrement = false;
+    prop::GetBoolWithDefault(attributes, "no_decrement", false, noDecrement);
+    decrement = !noDecrement;
+    if (!ReadItem(attributes, "accessory_weapon_item", accessoryItem) || accessoryItem == nullptr)
+    {
+        return false;
+    }
+    decrementItem = nullptr;
+    return !decrement || ReadItem(attributes, "decrement_accessory_item", decrementItem);
+}
+
+const SlotItemBag* UseAccessoryWeaponAction::GetAccessoryBag() const
+{
+    return FindSlotItemBag(accessoryItem);
+}
+
+bool UseAccessoryWeaponAction::PostLoadValidate(const PropertyBagGroup& group)
+{
+    const SlotItemBag* bag = GetAccessoryBag();
+    if (bag == nullptr || bag->GetAccessoryWeapon() == nullptr)
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+                              "Error loading accessory weapon (%s), file exists but is not the "
+                              "proper type, it needs to be an accessory weapon.",
+                              accessoryItem != nullptr ? accessoryItem->GetFilename().c_str() : "");
+        return false;
+    }
+    return !decrement || FindSlotItemBag(GetDecrementItem()) != nullptr;
+}
+
+bool UseAccessoryWeaponAction::CheckOwner(const ConstOwnerPointer& owner) const
+{
+    const Entity* entity = OwnerEntity(owner);
+    const SlotItemBag* bag = GetAccessoryBag();
+    if (entity == nullptr || !entity->HasEntityFlag(Entity::EF_Alive) || bag == nullptr)
+    {
+        return false;
+    }
+    const CombatExt* combat = CombatExt::Of(*entity);
+    const WeaponHardPoint* hardpoint =
+        combat != nullptr ? combat->FindHardpoint(bag->hardpoint) : nullptr;
+    if (hardpoint == nullptr || hardpoint->HasEntryOfType(CombatExtInfo::kTypeAccessory))
+    {
+        return false;
+    }
+    if (!decrement)
+    {
+        return true;
+    }
+    const SlotItemContainer* container = FindSlotItemContainer(GetDecrementItem(), owner);
+    return container != nullptr && container->IsItemReady(GetDecrementItem());
+}
+
+bool UseAccessoryWeaponAction::CheckTarget(const ConstOwnerPointer& owner,
+                                           const Target& target) const
+{
+    const Target::Kind kind = target.GetKind();
+    if (!CheckOwner(owner) || kind == Target::TK_None || kind == Target::TK_Invalid ||
+        validation == nullptr)
+    {
+        return false;
+    }
+    if (kind != Target::TK_Position && target.GetEntity() != nullptr &&
+        !IsValidAttackTarget(target.GetEntity(), OwnerEntity(owner), true, false, true))
+    {
+        return false;
+    }
+    return validation->Check(owner, target);
+}
+
+std::unique_ptr<Action> UseAccessoryWeaponAction::Execute(const ConstOwnerPointer& owner,
+                                                          const Target& target,
+                                                          const ActionExecuteContext&) const
+{
+    if (!CheckTarget(owner, target))
+    {
+        return nullptr;
+    }
+    const Target victim =
+        ChooseWeaponActionVictim(validation.get(), owner, target, FourLetterID("AWFT"));
+    const Target::Kind kind = victim.GetKind();
+    if (kind == Target::TK_None || (kind == Target::TK_Entity && victim.GetEntity() == nullptr))
+    {
+        return nullptr;
+    }
+    return std::make_unique<UseAccessoryWeaponActionState>(OwnerAsTarget(owner), victim, *this);
+}
+
+// The running state
+
+UseAccessoryWeaponActionState::UseAccessoryWeaponActionState(const Target& owner,
+                                                             const Target& victim,
+                                                             const UseAccessoryWeaponAction& info)
+    : ActionState(owner, victim),
+      m_info(info),
+      m_ownerID(owner.GetObjectID()),
+      m_fireTimeout(GetArtilleryFireTimeout()),
+      m_switchBackCountdown(info.switchBackTicks)
+{
+    if (AccessoryWeapon() == nullptr)
+    {
+        m_step = S_Done;
+    }
+}
+
+UseAccessoryWeaponActionState::~UseAccessoryWeaponActionState()
+{
+    Detach();
+    if (m_step != S_Done && GetOwnerEntity() != nullptr)
+    {
+        SwitchBack();
+    }
+}
+
+Entity* UseAccessoryWeaponActionState::GetOwnerEntity() const
+{
+    return g_World != nullptr ? g_World->GetEntityFromID(m_ownerID) : nullptr;
+}
+
+WeaponHardPoint* UseAccessoryWeaponActionState::GetHardPoint() const
+{
+    const Entity* entity = GetOwnerEntity();
+    const CombatExt* combat = entity != nullptr ? CombatExt::Of(*entity) : nullptr;
+    const SlotItemBag* bag = m_info.GetAccessoryBag();
+    return combat != nullptr && bag != nullptr ? combat->FindHardpoint(bag->hardpoint) : nullptr;
+}
+
+const PropertyBagGroup* UseAccessoryWeaponActionState::AccessoryWeapon() const
+{
+    const SlotItemBag* bag = m_info.GetAccessoryBag();
+    const CombatExtInfo::WeaponEntry* entry = bag != nullptr ? bag->GetAccessoryWeapon() : nullptr;
+    return entry != nullptr ? entry->weapon : nullptr;
+}
+
+bool UseAccessoryWeaponActionState::Update()
+{
+    Entity* entity = GetOwnerEntity();
+    WeaponHardPoint* hardpoint = GetHardPoint();
+    if (entity == nullptr || hardpoint == nullptr)
+    {
+        return false;
+    }
+    const ConstOwnerPointer owner(entity);
+    const Target::Kind kind = GetTarget().GetKind();
+    if (kind == Target::TK_None || kind == Target::TK_Invalid || m_info.validation == nullptr ||
+        !m_info.validation->Check(owner, GetTarget()))
+    {
+        return false;
+    }
+    CombatExt& combat = *CombatExt::Of(*entity);
+    const PropertyBagGroup* accessory = AccessoryWeapon();
+    switch (m_step)
+    {
+        case S_Equip:
+            if (!hardpoint->HasWeaponEntry(accessory))
+            {
+                hardpoint->AddWeaponEntry(*m_info.GetAccessoryBag()->GetAccessoryWeapon());
+            }
+            if (!hardpoint->IsSwitchPending() && hardpoint->GetCurrentWeapon() != nullptr &&
+                hardpoint->GetCurrentEntry().weapon != accessory)
+            {
+                m_oldWeapon = hardpoint->GetCurrentEntry().weapon;
+            }
+            combat.SetExecuteEnabled(true);
+            hardpoint->SetDisabled(false);
+            if (Weapon* current = hardpoint->GetCurrentWeapon())
+            {
+                current->SetPaused(false);
+            }
+            if (hardpoint->GetCurrentWeapon() == nullptr ||
+                hardpoint->GetCurrentEntry().weapon != accessory)
+            {
+                hardpoint->SetWeapon(accessory, false, false);
+            }
+            m_step = S_WaitReady;
+            return true;
+        case S_WaitReady:
+        {
+            Weapon* current = hardpoint->GetCurrentWeapon();
+            if (current != nullptr && hardpoint->GetCurrentEntry().weapon == accessory &&
+                current->IsEnabled())
+            {
+                current->FireRounds(0);
+                m_step = S_Fire;
+            }
+            return true;
+        }
+        case S_Fire:
+        {
+            Weapon* current = hardpoint->GetCurrentWeapon();
+            if (m_fired < m_info.numberOfShots && current != nullptr && current->IsEnabled())
+            {
+                current->FireRounds(static_cast<uint32_t>(m_info.numberOfShots));
+                combat.SetForcedWeapon(current);
+                combat.SetTarget(GetTarget(), true, true);
+                Attach();
+                m_step = S_Firing;
+            }
+            else
+            {
+                m_step = S_SwitchBackDelay;
+            }
+            return true;
+        }
+        case S_Firing:
+            if (--m_fireTimeout > 0)
+            {
+                return true;
+            }
+            m_step = S_SwitchBackDelay;
+            Detach();
+            if (m_fired == 0)
+            {
+                MarkSquadAbilityTriggered(*entity, true);
+            }
+            return true;
+        case S_SwitchBackDelay:
+            if (m_switchBackCountdown > 0)
+            {
+                --m_switchBackCountdown;
+                return true;
+            }
+            SwitchBack();
+            m_step = S_WaitSwitch;
+            return true;
+        case S_WaitSwitch:
+            if (!hardpoint->IsSwitchPending() && !hardpoint->HasWeaponEntry(accessory))
+            {
+                m_step = S_Done;
+            }
+            else if (hardpoint->IsSwitchPending() && hardpoint->GetPendingWeapon() != m_oldWeapon)
+            {
+                SwitchBack();
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void UseAccessoryWeaponActionState::OnModEvent(const ModEvent& event)
+{
+    switch (event.kind)
+    {
+        case ModEvent_WeaponHardpointChanged:
+        case ModEvent_WeaponManualFireExited:
+            m_step = S_SwitchBackDelay;
+            Detach();
+            break;
+        case ModEvent_WeaponSetEnabled:
+        {
+            const auto& enabled = static_cast<const WeaponSetEnabledEvent&>(event);
+            if (m_fired > 0 || enabled.enabled)
+            {
+                dbTracef("Accessory Weapon enabled flag toggled:\n");
+            }
+            else
+            {
+                m_step = S_Done;
+                Detach();
+            }
+            break;
+        }
+        case ModEvent_WeaponFired:
+            if (CountShots(static_cast<const WeaponFiredEvent&>(event).roundsToFire))
+            {
+                m_step = S_SwitchBackDelay;
+                Detach();
+                if (Entity* entity = GetOwnerEntity())
+                {
+                    MarkSquadAbilityTriggered(*entity, true);
+                }
+            }
+            else
+            {
+                m_fireTimeout = GetArtilleryFireTimeout();
+            }
+            break;
+        default:
+            Detach();
+            break;
+    }
+}
+
+bool UseAccessoryWeaponActionState::CountShots(int32_t remaining)
+{
+    const int32_t counted = std::max(m_fired, m_info.numberOfShots - std::max(remaining, 0));
+    if (m_info.decrement)
+    {
+        const PropertyBagGroup* item = m_info.GetDecrementItem();
+        Entity* entity = GetOwnerEntity();
+        SlotItemContainer* container =
+            entity != nullptr ? FindSlotItemContainer(item, ConstOwnerPointer(entity)) : nullptr;
+        for (int32_t shot = m_fired; container != nullptr && shot < counted; ++shot)
+        {
+            size_t index = 0;
+            if (container->FindItem(item, index) != nullptr)
+            {
+                container->UseItem(index);
+            }
+        }
+    }
+    m_fired = counted;
+    return m_fired == m_info.numberOfShots;
+}
+
+void UseAccessoryWeaponActionState::SwitchBack()
+{
+    Entity* entity = GetOwnerEntity();
+    CombatExt* combat = entity != nullptr ? CombatExt::Of(*entity) : nullptr;
+    WeaponHardPoint* hardpoint = GetHardPoint();
+    const PropertyBagGroup* accessory = AccessoryWeapon();
+    if (combat == nullptr || hardpoint == nullptr)
+    {
+        dbTracef("Thrower: %s", entity != nullptr && entity->GetBlueprint() != nullptr
+                                    ? entity->GetBlueprint()->GetFilename().c_str()
+                                    : "");
+        dbTracef("Accessory weapon: %s",
+                 accessory != nullptr ? accessory->GetFilename().c_str() : "");
+        dbTracef("Old weapon: %s",
+                 m_oldWeapon != nullptr ? m_oldWeapon->GetFilename().c_str() : "");
+        return;
+    }
+    combat->ClearForcedTarget();
+    combat->SetForcedWeapon(nullptr);
+    if (hardpoint->IsSwitchPending() && hardpoint->GetPendingWeapon() == accessory)
+    {
+        hardpoint->CancelPendingSwitch();
+    }
+    if (Weapon* current = hardpoint->GetCurrentWeapon();
+        current != nullptr && hardpoint->GetCurrentEntry().weapon == accessory)
+    {
+        current->ExitManualFire();
+    }
+    hardpoint->RemoveWeaponEntry(accessory);
+    if (m_oldWeapon != nullptr && hardpoint->HasWeaponEntry(m_oldWeapon))
+    {
+        hardpoint->SetWeapon(m_oldWeapon, false, false);
+    }
+    else if (!hardpoint->GetWeaponTable().empty())
+    {
+        m_oldWeapon = nullptr;
+        hardpoint->SetWeapon(hardpoint->GetWeaponTable().front().weapon, false, false);
+    }
+    else
+    {
+        hardpoint->SetWeapon(nullptr, false, false);
+    }
+}
+
+void UseAccessoryWeaponActionState::Attach()
+{
+    if (!m_attached)
+    {
+        if (WeaponHardPoint* hardpoint = GetHardPoint())
+        {
+            hardpoint->AttachModObserver(this, kObservedEvents);
+            m_attached = true;
+        }
+    }
+}
+
+void UseAccessoryWeaponActionState::Detach()
+{
+    if (m_attached)
+    {
+        if (WeaponHardPoint* hardpoint = GetHardPoint())
+        {
+            hardpoint->DetachModObserver(this);
+        }
+        m_attached = false;
+    }
+}
+
+void UseAccessoryWeaponActionState::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = Key("UseAccessoryWeaponActionState");
+    static const Dictionary::Key s_old = Key("OldWeaponPBG");
+    static const Dictionary::Key s_state = Key("State");
+    static const Dictionary::Key s_fired = Key("Weapon Fired");
+    static const Dictionary::Key s_attached = Key("AttachedToHardPoint");
+    static const Dictionary::Key s_timeout = Key("FireTimeoutTicks");
+    PushCRCSection(block, s_section);
+    GetTarget().GetSyncToken(block);
+    GetOwner().GetSyncToken(block);
+    AddCRCValue(block, s_old, m_oldWeapon != nullptr ? m_oldWeapon->GetID() : 0u);
+    AddCRCValue(block, s_state, m_step);
+    AddCRCValue(block, s_fired, m_fired);
+    AddCRCValue(block, s_attached, m_attached);
+    AddCRCValue(block, s_timeout, m_fireTimeout);
+    PopCRCSection(block);
+}

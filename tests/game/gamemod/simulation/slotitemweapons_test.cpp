@@ -1,0 +1,374 @@
+// Slot items that members carry: a squad weapon goes onto the hardpoint of the first member
+// that can take it and comes off again with its record, members that join and leave take and
+// hand on what waits for a user, on-add actions run in the record's own updater until the
+// record goes, replenishing refills stacks of the item and of its kinds up to their most, and a
+// grenade item is thrown through the accessory-weapon action, a charge a shot, after which the
+// hardpoint gets its rifle back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/targetvalidation.h"
+#include "game/gamemod/simulation/actions/useaccessoryweaponaction.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/squaditemslotext.h"
+#include "game/gamemod/simulation/propertybags/slotitembag.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/slotitemcontainer.h"
+#include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
+
+namespace
+{
+using simtest::kPlayerA;
+
+// A running action that counts its updates and whether it was stopped.
+struct Tally
+{
+    int executed = 0;
+    int updates = 0;
+    int stops = 0;
+};
+
+class TallyAction final : public Action
+{
+public:
+    explicit TallyAction(Tally& tally) : m_tally(tally) {}
+    void Stop() override { ++m_tally.stops; }
+    bool Update() override
+    {
+        ++m_tally.updates;
+        return true;
+    }
+    bool IsAlive() const override { return true; }
+    const char* GetName() const override { return "TallyAction"; }
+
+private:
+    Tally& m_tally;
+};
+
+class TallyActionInfo final : public ActionInfo
+{
+public:
+    bool Load(AttributesInterface&) override { return true; }
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target& target,
+                                    const ActionExecuteContext&) const override
+    {
+        ++tally.executed;
+        lastTarget = target;
+        return std::make_unique<TallyAction>(tally);
+    }
+    mutable Tally tally;
+    mutable Target lastTarget;
+};
+
+class SlotItemWeapons : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rifle = weapons.Make("weapons\\rifle", 10.0f, 5, 40.0f);
+        banner = weapons.Make("weapons\\banner_gun", 20.0f, 5, 40.0f);
+        grenade = weapons.Make("weapons\\grenade", 40.0f, 5, 20.0f);
+        // Hardpoint 0 holds the rifle by default; hardpoint 1 is empty.
+        soldier = simtest::MakeCombatUnit(sim.blueprints, "soldier", 100.0f,
+                                          {{simtest::TestWeaponBlueprints::Entry(rifle)}, {}});
+        unarmed = simtest::MakeCombatUnit(sim.blueprints, "unarmed", 100.0f, {});
+        squadBlueprint = sim.SquadBlueprint("band", {"squad_item_slot_ext"});
+        sim.blueprints.SetValue(squadBlueprint, "squad_item_slot_ext", "num_slots", 4.0f);
+    }
+
+    const PropertyBagGroup* MakeItem(const std::string& name, void (*configure)(SlotItemBag&),
+                                     const PropertyBagGroup* weapon = nullptr,
+                                     int32_t weaponType = CombatExtInfo::kTypeSquad)
+    {
+        auto group = std::make_unique<PropertyBagGroup>(name, name, SlotItemBag::kGroupType,
+                                                        static_cast<uint32_t>(items.size() + 1));
+        auto bag = std::make_unique<SlotItemBag>();
+        bag->itemUses = 1;
+        if (weapon != nullptr)
+        {
+            bag->hasWeapon = true;
+            bag->weapon = simtest::TestWeaponBlueprints::Entry(weapon, weaponType);
+        }
+        if (configure != nullptr)
+        {
+            configure(*bag);
+        }
+        group->AddBag(SlotItemBag::kKey, std::move(bag));
+        group->SetLoadComplete();
+        items.push_back(std::move(group));
+        return items.back().get();
+    }
+    static SlotItemBag& Bag(const PropertyBagGroup* item)
+    {
+        return const_cast<SlotItemBag&>(*FindSlotItemBag(item));
+    }
+    static SlotItemContainer& Items(const Squad* squad)
+    {
+        return const_cast<SquadItemSlotExt*>(GetSquadItemSlotExt(squad))->GetSlotItems();
+    }
+    Entity* Member(const Squad* squad, size_t index) const
+    {
+        return sim.world.GetEntityFromID(squad->GetMemberIDs().at(index));
+    }
+    static const PropertyBagGroup* Current(const Entity& entity, int32_t hardpoint)
+    {
+        const WeaponHardPoint* mount = CombatExt::Of(entity)->FindHardpoint(hardpoint);
+        return mount != nullptr && mount->GetCurrentWeapon() != nullptr
+                   ? mount->GetCurrentEntry().weapon
+                   : nullptr;
+    }
+    static bool Offers(const Entity& entity, int32_t hardpoint, const PropertyBagGroup* weapon)
+    {
+        return CombatExt::Of(entity)->FindHardpoint(hardpoint)->HasWeaponEntry(weapon);
+    }
+
+    // The blueprints outlive the world that uses them.
+    std::vector<std::unique_ptr<PropertyBagGroup>> items;
+    simtest::TestWeaponBlueprints weapons;
+    simtest::TestWeaponFactory factory;
+    simtest::SimWorld sim;
+    const PropertyBagGroup* rifle = nullptr;
+    const PropertyBagGroup* banner = nullptr;
+    const PropertyBagGroup* grenade = nullptr;
+    const PropertyBagGroup* soldier = nullptr;
+    const PropertyBagGroup* unarmed = nullptr;
+    const PropertyBagGroup* squadBlueprint = nullptr;
+};
+
+TEST_F(SlotItemWeapons, ASquadWeaponGoesOntoAMemberAndComesOffWithItsRecord)
+{
+    const PropertyBagGroup* item = MakeItem("slot_item\\banner", nullptr, banner);
+    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 2, 0.0f, 0.0f);
+    SlotItemContainer& slots = Items(squad);
+
+    ASSERT_TRUE(slots.AddItem(item));
+    ASSERT_TRUE(slots.AddItem(item));
+    // One per member: a hardpoint that holds a squad weapon takes no second one.
+    EXPECT_EQ(slots.GetItems()[0].usingEntityID, Member(squad, 0)->GetID());
+    EXPECT_EQ(slots.GetItems()[1].usingEntityID, Member(squad, 1)->GetID());
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(Current(*Member(squad, i), 0), banner) << i;
+        EXPECT_TRUE(Offers(*Member(squad, i), 0, rifle)) << "the default stays on offer";
+    }
+    EXPECT_FALSE(slots.AddItem(item)) << "no member is left to carry a third";
+    EXPECT_EQ(slots.GetItems().size(), 2u);
+    EXPECT_EQ(slots.GetNumSlotsUsed(), 2);
+
+    // Removing the record takes the weapon off and brings back the hardpoint's default.
+    ASSERT_TRUE(slots.RemoveItemAt(0));
+    EXPECT_FALSE(Offers(*Member(squad, 0), 0, banner));
+    EXPECT_EQ(Current(*Member(squad, 0), 0), rifle);
+    EXPECT_EQ(Current(*Member(squad, 1), 0), banner);
+
+    // On a hardpoint without a default the weapon leaves nothing behind.
+    Bag(item).hardpoint = 1;
+    ASSERT_TRUE(slots.AddItem(item));
+    Entity& carrier = *sim.world.GetEntityFromID(slots.GetItems().back().usingEntityID);
+    EXPECT_EQ(Current(carrier, 1), banner);
+    ASSERT_TRUE(slots.RemoveItemAt(slots.GetItems().size() - 1));
+    EXPECT_EQ(Current(carrier, 1), nullptr);
+    EXPECT_FALSE(Offers(carrier, 1, banner));
+
+    // Accessory weapons wait for their throw: no user, nothing mounted.
+    const PropertyBagGroup* pouch =
+        MakeItem("slot_item\\pouch", nullptr, grenade, CombatExtInfo::kTypeAccessory);
+    ASSERT_TRUE(slots.AddItem(pouch));
+    EXPECT_EQ(slots.GetItems().back().usingEntityID, 0u);
+    EXPECT_FALSE(Offers(*Member(squad, 0), 0, grenade));
+}
+
+TEST_F(SlotItemWeapons, MembersWhoJoinTakeWaitingWeaponsAndThoseWhoLeaveHandThemOn)
+{
+    const PropertyBagGroup* item = MakeItem(
+        "slot_item\\banner", [](SlotItemBag& bag) { bag.itemUses = 2; }, banner);
+    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 2, 0.0f, 0.0f);
+    SlotItemContainer& slots = Items(squad);
+    ASSERT_TRUE(slots.AddItem(item));
+    Entity& first = *Member(squad, 0);
+    Entity& second = *Member(squad, 1);
+    ASSERT_EQ(slots.GetItems()[0].usingEntityID, first.GetID());
+    slots.UseItem(0);  // keep a count that must survive the hand-over
+
+    // The carrier leaves: the other member takes the weapon with the record's count.
+    ASSERT_TRUE(squad->RemoveEntity(first));
+    EXPECT_FALSE(Offers(first, 0, banner));
+    EXPECT_EQ(Current(first, 0), rifle);
+    ASSERT_EQ(slots.GetItems().size(), 1u);
+    EXPECT_EQ(slots.GetItems()[0].usingEntityID, second.GetID());
+    EXPECT_EQ(slots.GetItems()[0].remainingUses, 1);
+    EXPECT_EQ(Current(second, 0), banner);
+
+    // The last member leaves: the weapon stays carried without user and keeps its slot.
+    ASSERT_TRUE(squad->RemoveEntity(second));
+    ASSERT_EQ(slots.GetItems().size(), 1u);
+    EXPECT_EQ(slots.GetItems()[0].usingEntityID, 0u);
+    EXPECT_EQ(slots.GetNumSlotsUsed(), 1);
+    EXPECT_EQ(Current(second, 0), rifle);
+
+    // A member without the hardpoint passes it by; one with it takes it up.
+    Entity* bare = sim.Spawn(unarmed, kPlayerA, 3.0f, 0.0f);
+    squad->AddEntity(*bare);
+    EXPECT_EQ(slots.GetItems()[0].usingEntityID, 0u);
+    squad->AddEntity(first);
+    EXPECT_EQ(slots.GetItems()[0].usingEntityID, first.GetID());
+    EXPECT_EQ(Current(first, 0), banner);
+
+    // A record without user has nothing mounted and may always go.
+    ASSERT_TRUE(squad->RemoveEntity(first));
+    ASSERT_TRUE(slots.RemoveItemAt(0));
+    EXPECT_TRUE(slots.GetItems().empty());
+}
+
+TEST_F(SlotItemWeapons, OnAddActionsRunInTheRecordsUpdaterUntilItGoes)
+{
+    TallyActionInfo onAdd;
+    const PropertyBagGroup* kit =
+        MakeItem("slot_item\\kit", [](SlotItemBag& bag) { bag.isEntityUser = true; });
+    Bag(kit).onAddActions = {&onAdd};
+    const PropertyBagGroup* flag = MakeItem("slot_item\\flag", nullptr);
+    Bag(flag).onAddActions = {&onAdd};
+    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 2, 0.0f, 0.0f);
+    SlotItemContainer& slots = Items(squad);
+
+    // An entity-user item works on its member, another on the squad.
+    ASSERT_TRUE(slots.AddItem(kit));
+    EXPECT_EQ(onAdd.tally.executed, 1);
+    EXPECT_EQ(onAdd.lastTarget.GetEntity(), Member(squad, 0));
+    EXPECT_EQ(slots.GetItems()[0].usingEntityID, Member(squad, 0)->GetID());
+    ASSERT_TRUE(slots.AddItem(flag));
+    EXPECT_EQ(onAdd.lastTarget.GetSquad(), squad);
+    EXPECT_EQ(slots.GetItems()[1].usingEntityID, 0u);
+
+    for (int step = 0; step < 3; ++step)
+    {
+        slots.Update();
+    }
+    EXPECT_EQ(onAdd.tally.updates, 6) << "both records' actions run on";
+    ASSERT_TRUE(slots.RemoveItemAt(0));
+    EXPECT_EQ(onAdd.tally.stops, 1) << "the removed record's actions stop with it";
+    slots.Update();
+    EXPECT_EQ(onAdd.tally.updates, 7);
+
+    // A direct record runs nothing.
+    ASSERT_TRUE(slots.AddItemDirect(kit));
+    EXPECT_EQ(onAdd.tally.executed, 2);
+}
+
+TEST_F(SlotItemWeapons, ReplenishingRefillsStacksOfTheItemAndItsKinds)
+{
+    const PropertyBagGroup* ammo = MakeItem("slot_item\\ammo", nullptr);
+    const PropertyBagGroup* shells = MakeItem("slot_item\\shells",
+                                              [](SlotItemBag& bag)
+                                              {
+                                                  bag.itemUses = 2;
+                                                  bag.canStack = true;
+                                                  bag.canStackMax = 3;
+                                              });
+    Bag(shells).consumableType = ammo;
+    const PropertyBagGroup* flask = MakeItem("slot_item\\flask", nullptr);  // does not stack
+    Bag(flask).consumableType = ammo;
+    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 1, 0.0f, 0.0f);
+    SlotItemContainer& slots = Items(squad);
+    ASSERT_TRUE(slots.AddItem(shells));
+    ASSERT_TRUE(slots.AddItem(flask));
+    slots.UseItem(0);
+    slots.UseItem(1);  // the flask empties and leaves (remove_if_empty)
+    ASSERT_EQ(slots.GetItems()[0].remainingUses, 1);
+
+    struct Case
+    {
+        const PropertyBagGroup* by;
+        int32_t after;
+        size_t events;
+    };
+    const Case cases[] = {
+        {flask, 1, 0},   // not a kind of the shells
+        {ammo, 2, 1},    // a kind of the shells: one use more
+        {shells, 3, 2},  // the item itself: up to its most
+        {shells, 3, 2},  // at its most: nothing
+    };
+    for (const Case& c : cases)
+    {
+        slots.Replenish(c.by);
+        EXPECT_EQ(slots.GetItems()[0].remainingUses, c.after) << c.by->GetFilename();
+        EXPECT_EQ(sim.events.Count(93), c.events) << c.by->GetFilename();
+    }
+    EXPECT_EQ(slots.GetItems()[0].replenishMax, 3);
+    EXPECT_FALSE(slots.AddItem(shells)) << "3 of 3 refuses another copy";
+}
+}  // namespace
+
+namespace
+{
+TEST_F(SlotItemWeapons, AGrenadeIsThrownAChargeAShotAndTheRifleComesBack)
+{
+    const PropertyBagGroup* item = MakeItem(
+        "slot_item\\grenades", [](SlotItemBag& bag) { bag.itemUses = 3; }, grenade,
+        CombatExtInfo::kTypeAccessory);
+    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 1, 0.0f, 0.0f);
+    Entity& thrower = *Member(squad, 0);
+    Entity* victim = sim.Spawn(soldier, simtest::kEnemy, 0.0f, 8.0f);
+    SlotItemContainer& slots = Items(squad);
+    ASSERT_TRUE(slots.AddItem(item));
+
+    UseAccessoryWeaponAction action;
+    action.accessoryItem = item;
+    action.validation = std::make_unique<TargetValidation>(TV_All);
+    action.numberOfShots = 2;
+    action.switchBackTicks = 1;
+    Target target;
+    target.SetEntity(*victim);
+    const ConstOwnerPointer owner(&thrower);
+    ASSERT_TRUE(action.CheckTarget(owner, target));
+    std::unique_ptr<Action> state = action.Execute(owner, target, DefaultActionExecuteContext());
+    ASSERT_NE(state, nullptr);
+    auto& throwing = static_cast<UseAccessoryWeaponActionState&>(*state);
+
+    WeaponHardPoint& mount = *CombatExt::Of(thrower)->GetPrimaryHardpoint();
+    EXPECT_TRUE(state->Update());  // equip
+    EXPECT_EQ(Current(thrower, 0), grenade);
+    EXPECT_FALSE(action.CheckOwner(owner)) << "one accessory weapon at a time";
+    EXPECT_TRUE(state->Update());  // ready
+    EXPECT_TRUE(state->Update());  // fire
+    ASSERT_EQ(throwing.GetStep(), UseAccessoryWeaponActionState::S_Firing);
+    Weapon& thrown = *mount.GetCurrentWeapon();
+    EXPECT_EQ(thrown.GetRoundsToFire(), 2u);
+    EXPECT_EQ(CombatExt::Of(thrower)->GetForcedWeapon(), &thrown);
+
+    thrown.FireRounds(1);
+    mount.NotifyWeaponEvent(WeaponHardPoint::WE_Fired);
+    EXPECT_EQ(slots.GetItems()[0].remainingUses, 2) << "a charge for the first shot";
+    thrown.FireRounds(0);
+    mount.NotifyWeaponEvent(WeaponHardPoint::WE_Fired);
+    EXPECT_EQ(slots.GetItems()[0].remainingUses, 1);
+    EXPECT_EQ(throwing.GetShotsFired(), 2);
+    EXPECT_EQ(throwing.GetStep(), UseAccessoryWeaponActionState::S_SwitchBackDelay);
+
+    for (int step = 0; step < 3 && state->Update(); ++step)
+    {
+    }
+    EXPECT_EQ(throwing.GetStep(), UseAccessoryWeaponActionState::S_Done);
+    EXPECT_FALSE(state->Update());
+    EXPECT_EQ(Current(thrower, 0), rifle) << "the previous weapon is back";
+    EXPECT_FALSE(Offers(thrower, 0, grenade));
+    EXPECT_EQ(CombatExt::Of(thrower)->GetForcedWeapon(), nullptr);
+    EXPECT_TRUE(action.CheckOwner(owner));
+
+    // Without charges left the owner cannot throw; "no_decrement" needs none.
+    slots.UseItem(0);
+    EXPECT_FALSE(action.CheckOwner(owner));
+    action.decrement = false;
+    EXPECT_TRUE(action.CheckOwner(owner));
+}
+}  // namespace
