@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/filesystem/chunky.h"
@@ -33,6 +35,7 @@
 #include "game/gamemod/simulation/actions/setformationaction.h"
 #include "game/gamemod/simulation/actions/spawntunnelactioninfo.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
@@ -657,7 +660,8 @@ TEST_F(OrderActions, AReinforcementAddsOneMissingMemberThatWalksToItsSquad)
 {
     sim.blueprints.SetSquadLoadout(line, {{3, 3, walker}});
     Squad* squad = sim.SpawnSquad(line, walker, kPlayerA, 3, 0.0f, 0.0f, 2.0f);
-    const PropertyBagGroup* depotBlueprint = sim.blueprints.Make("ebps\depot", {});
+    squad->GetController()->SendEvent(SimEvent(SimEvent::SE_LoadoutRecount));  // as spawned
+    const PropertyBagGroup* depotBlueprint = sim.blueprints.Make("ebps\\depot", {});
     rules.reinforcePoint = sim.Spawn(depotBlueprint, kPlayerA, 30.0f, 0.0f);
     auto* reinforce =
         static_cast<ReinforcementAction*>(Read(R"(<actions\ability\reinforcement_action> {})"));
@@ -669,6 +673,7 @@ TEST_F(OrderActions, AReinforcementAddsOneMissingMemberThatWalksToItsSquad)
     sim.world.DeleteEntity(squad->GetMemberIDs()[1]);
     sim.world.DeleteEntity(squad->GetMemberIDs()[1]);
     ASSERT_EQ(squad->GetMemberCount(), 1u);
+    ASSERT_EQ(ReinforcementAction::FindMissingMember(*squad), walker) << "two of three missing";
     Target position;
     position.SetPosition({0.0f, 0.0f, 0.0f});
     struct Case
@@ -719,7 +724,8 @@ TEST_F(OrderActions, AReinforcementAddsOneMissingMemberThatWalksToItsSquad)
 
 TEST_F(OrderActions, AMemberThatFellToASynchronisedKillIsReplacedDead)
 {
-    const PropertyBagGroup* soldier = sim.blueprints.Make("ebps\soldier", {"moving_ext"});
+    const PropertyBagGroup* soldier =
+        sim.blueprints.Make("ebps\\soldier", {"moving_ext", "health_ext"});
     auto health = std::make_unique<HealthExtInfo>();
     health->hitpoints = 50.0f;
     const_cast<PropertyBagGroup&>(*soldier).AddBag(HealthExtInfo::kKey, std::move(health));
