@@ -1226,7 +1226,44 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     out.WriteFloat(m_startingPosition.y);
     out.WriteFloat(m_startingPosition.z);
     chunky.PopChunk();
+    SaveRetreatProhibitions(chunky);
     chunky.PopChunk();
+}
+
+void ModPlayer::SaveRetreatProhibitions(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("RTRT", kRetreatProhibitionsVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(static_cast<uint32_t>(m_retreatDisabledSquads.size()));
+    for (const uint32_t squadBlueprintID : m_retreatDisabledSquads)
+    {
+        out.WriteUInt32(squadBlueprintID);
+    }
+    chunky.PopChunk();
+}
+
+void ModPlayer::LoadRetreatProhibitions(fs::Chunky& chunky)
+{
+    if (fs::Chunky::ChunkHeader next;
+        !chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("RTRT"))
+    {
+        return;  // a save from before the prohibitions were kept
+    }
+    if (chunky.ReadDataChunk("RTRT", kRetreatProhibitionsVersion).GetVersion() !=
+        kRetreatProhibitionsVersion)
+    {
+        throw fs::Chunky::Exception("RTRT: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const uint32_t count = chunky.ReadCount(4, "retreat prohibitions");
+    std::vector<uint32_t> squads;
+    squads.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        squads.push_back(in.ReadUInt32());
+    }
+    chunky.PopChunk();
+    m_retreatDisabledSquads = std::move(squads);
 }
 
 void ModPlayer::SaveAbilityAndBuildState(fs::Chunky& chunky) const
@@ -1505,6 +1542,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
         m_hasStartingPosition = has == 1;
         m_startingPosition = position;
     }
+    LoadRetreatProhibitions(chunky);
     chunky.PopChunk();
 }
 

@@ -156,8 +156,8 @@ public:
     ModPlayer* FindHeir() const;
 
     // Save, load and checksum
-    // The folder "SIGP": lock-out zones ("SIPD"), availabilities ("VESK") and the rally
-    // target with the interface's entity ("UISP").
+    // The folder "SIGP": lock-out zones ("SIPD"), availabilities ("VESK"), the rally target
+    // with the interface's entity ("UISP"), ... and the retreat prohibitions ("RTRT").
     virtual void Save(fs::Chunky& chunky) const;
     // Throws fs::Chunky::Exception for another chunk, an unsupported version or a count the
     // chunk's bytes cannot hold; the zones and rally target are resolved at the match start.
@@ -391,6 +391,12 @@ private:
     // without the chunk leaves them as they are.
     void SaveAbilityAndBuildState(fs::Chunky& chunky) const;
     void LoadAbilityAndBuildState(fs::Chunky& chunky);
+    // "RTRT" inside SIGP: the squad blueprints that may not retreat, in the order added. A
+    // folder without it (an older save) leaves the list as it is; the whole list is read before
+    // it replaces the old one.
+    static constexpr uint32_t kRetreatProhibitionsVersion = 1;
+    void SaveRetreatProhibitions(fs::Chunky& chunky) const;
+    void LoadRetreatProhibitions(fs::Chunky& chunky);
 
     PlayerFOW m_fow;
     uint8_t m_raceID = 255;

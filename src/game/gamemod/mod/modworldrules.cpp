@@ -8,6 +8,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/reinforcementqueries.h"
 
 namespace
 {
@@ -110,6 +111,18 @@ void ModWorldRules::DisableRetreat(uint32_t playerID, uint32_t squadBlueprintID)
     {
         const_cast<ModPlayer*>(player)->DisableRetreat(squadBlueprintID);
     }
+}
+
+Entity* ModWorldRules::FindAlliedReinforcePoint(uint32_t playerID, const Math::Vector3f& position,
+                                                const PropertyBagGroup* squadBlueprint) const
+{
+    return ::FindAlliedReinforcePoint(FindModPlayer(playerID), position, false, squadBlueprint);
+}
+
+bool ModWorldRules::CanPlayerAfford(uint32_t playerID, const ResourceAmount& cost) const
+{
+    const ModPlayer* player = FindModPlayer(playerID);
+    return player == nullptr || player->CanAfford(cost);
 }
 
 void ModWorldRules::EnableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const

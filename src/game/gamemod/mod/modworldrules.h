@@ -29,6 +29,11 @@ public:
     bool IsRetreatAllowed(uint32_t playerID, uint32_t squadBlueprintID) const override;
     void DisableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const override;
     void EnableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const override;
+    // The spawners of the player's game team (FindAlliedReinforcePoint of the reinforcement
+    // queries), and the player's resources.
+    Entity* FindAlliedReinforcePoint(uint32_t playerID, const Math::Vector3f& position,
+                                     const PropertyBagGroup* squadBlueprint) const override;
+    bool CanPlayerAfford(uint32_t playerID, const ResourceAmount& cost) const override;
     // Every game player has its view.
     bool HasFogOfWarView(uint32_t playerID) const override;
     // On the view of every player of the world on the player's game team, in player order.

@@ -70,6 +70,17 @@ bool ModMatchRules::IsRetreatAllowed(uint32_t, uint32_t) const
 
 void ModMatchRules::DisableRetreat(uint32_t, uint32_t) const {}
 
+Entity* ModMatchRules::FindAlliedReinforcePoint(uint32_t, const Math::Vector3f&,
+                                                const PropertyBagGroup*) const
+{
+    return nullptr;
+}
+
+bool ModMatchRules::CanPlayerAfford(uint32_t, const ResourceAmount&) const
+{
+    return true;
+}
+
 void ModMatchRules::EnableRetreat(uint32_t, uint32_t) const {}
 
 bool ModMatchRules::HasFogOfWarView(uint32_t) const

@@ -77,6 +77,12 @@ public:
     // id, EnableRetreat removes its first occurrence. Nothing by default.
     virtual void DisableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const;
     virtual void EnableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const;
+    // Reinforcement: the first entity of the player's game team that serves reinforcements of
+    // the squad blueprint at the position (movers included); null when none, and by default.
+    virtual Entity* FindAlliedReinforcePoint(uint32_t playerID, const Math::Vector3f& position,
+                                             const PropertyBagGroup* squadBlueprint) const;
+    // Whether the player can pay the amount now; true by default (and for no player).
+    virtual bool CanPlayerAfford(uint32_t playerID, const ResourceAmount& cost) const;
     // Whether the player has a fog-of-war view; false by default.
     virtual bool HasFogOfWarView(uint32_t playerID) const;
     // A disc revealed in (or taken out of) the fog-of-war view of every player on the game

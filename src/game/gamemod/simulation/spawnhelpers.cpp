@@ -462,6 +462,15 @@ bool SpawnSquadInFormation(Squad* squad, const Math::Vector3f& position,
     return true;
 }
 
+bool FindReinforceSpawnPosition(const PropertyBagGroup* entityBlueprint, const Math::Vector3f& from,
+                                const Math::Vector3f& towards, Math::Vector3f& out)
+{
+    out = from;
+    const int32_t sizeClass = SizeClassOf(entityBlueprint);
+    return sizeClass == kNoSizeClass ||
+           FindEntitySpawnPoint(towards, entityBlueprint, from, sizeClass, out);
+}
+
 void FindMovingSpawnPoint(const PropertyBagGroup* entityBlueprint, const Math::Vector3f& position,
                           const Math::Vector3f& facingPoint, Math::Vector3f& out)
 {
@@ -570,6 +579,31 @@ ResourceAmount GetSquadLoadoutCost(const PropertyBagGroup* squadBlueprint,
         for (size_t kind = 0; kind < 4; ++kind)
         {
             total[kind] += cost->cost[kind] * static_cast<float>(count);
+        }
+    }
+    return total;
+}
+
+ResourceAmount GetSquadReinforceCost(const PropertyBagGroup* squadBlueprint)
+{
+    ResourceAmount total;
+    if (squadBlueprint == nullptr || squadBlueprint->GetType() != 1 ||
+        !squadBlueprint->IsLoadComplete() ||
+        !BlueprintAccess::Instance().HasBag(squadBlueprint, "squad_reinforce_ext"))
+    {
+        return total;
+    }
+    const SquadLoadoutExtInfo* loadout = Query<SquadLoadoutExtInfo>(*squadBlueprint);
+    const PropertyBagGroup* member = loadout != nullptr ? loadout->GetReinforceEBP() : nullptr;
+    const CostExtInfo* cost =
+        member != nullptr && member->GetType() == 0 && member->IsLoadComplete()
+            ? Query<CostExtInfo>(*member)
+            : nullptr;
+    if (cost != nullptr)
+    {
+        for (size_t kind = 0; kind < 4; ++kind)
+        {
+            total[kind] = cost->cost[kind];
         }
     }
     return total;

@@ -88,6 +88,10 @@ bool SpawnSquadInFormation(Squad* squad, const Math::Vector3f& position,
 // bag `out` is the position.
 void FindMovingSpawnPoint(const PropertyBagGroup* entityBlueprint, const Math::Vector3f& position,
                           const Math::Vector3f& facingPoint, Math::Vector3f& out);
+// Where a reinforcing member of the blueprint appears: a spot with room near `from`, facing
+// `towards`; `from` itself for a blueprint without "moving_ext". False when no spot was found.
+bool FindReinforceSpawnPosition(const PropertyBagGroup* entityBlueprint, const Math::Vector3f& from,
+                                const Math::Vector3f& towards, Math::Vector3f& out);
 // Squad extension 7; null for a null squad, one without controller or without it.
 Extension* GetSquadFormationExt(const Squad* squad);
 
@@ -107,3 +111,7 @@ const EntityExtInfo* GetEntityEntityExtInfo(const Entity* entity);
 // The entries' cost times "num" (one fewer of the excluded blueprint); zero without a loadout.
 ResourceAmount GetSquadLoadoutCost(const PropertyBagGroup* squadBlueprint,
                                    const PropertyBagGroup* excluded);
+// What one more member costs: zero without "squad_reinforce_ext"; otherwise the "cost_ext" of the
+// loadout's reinforcing blueprint (its first valid entry without a leader bag). The reinforce
+// bag carries no cost factor of its own yet, so the factor is 1.
+ResourceAmount GetSquadReinforceCost(const PropertyBagGroup* squadBlueprint);

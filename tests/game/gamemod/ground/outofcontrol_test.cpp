@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
@@ -15,6 +16,7 @@
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/outofcontrolaction.h"
+#include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/ooctargetext.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -65,6 +67,7 @@ protected:
         death->customOOCInfo.maxTurnAngle = maxTurn;
         death->customOOCInfo.lowestSpeedFromTurnAllowed = 0.5f;
         death->minOOCTime = minTicks;
+        death->customOOCInfo.kicker.kickerType = Dictionary::Instance().GetKey("runaway_kicker");
         AddBag(blueprint, std::move(death));
         return blueprint;
     }
@@ -305,12 +308,31 @@ TEST_F(OutOfControlTest, ARandomRunKeepsItsTurnAndItsCurvatureWithinTheirLimits)
     }
 }
 
+// The kicker events heard: the entity named and the kicker type.
+struct KickerListener : GameEventSys::Listener
+{
+    void OnGameEvent(const GameEventSys::Event& event) override
+    {
+        if (const auto* kicker = dynamic_cast<const KickerGameEvent*>(&event))
+        {
+            heard.emplace_back(kicker->target.GetObjectID(), kicker->message.kickerType);
+        }
+    }
+    std::vector<std::pair<uint32_t, Dictionary::Key>> heard;
+};
+
 TEST_F(OutOfControlTest, AVehicleRunsAtATargetMarkerAndDiesAtTheEndOfItsRun)
 {
     Entity* runner = Unit(Runner(), -30.5f, 0.5f);
     GetGoing(runner);
     Entity* marker = Marker(runner->GetPosition().x + 12.0f, runner->GetPosition().z + 8.0f, 50);
+    KickerListener kickers;
+    ground.sim.eventSys.AddListener(&kickers);
     SendOutOfControl(runner);
+    ground.sim.eventSys.RemoveListener(&kickers);
+    ASSERT_EQ(kickers.heard.size(), 1u) << "the start shows the unit's kicker";
+    EXPECT_EQ(kickers.heard[0].first, runner->GetID());
+    EXPECT_EQ(kickers.heard[0].second, Dictionary::Instance().GetKey("runaway_kicker"));
     StateOutOfControl* state = StateOf(runner);
     ASSERT_TRUE(state->IsActive());
     EXPECT_FALSE(state->IsForceDeath());

@@ -368,4 +368,38 @@ TEST_F(ModPlayerSaveTest, AbilityStatesRechargesAndLimitsComeBack)
     expectLikeSource("an unknown version");
     FamilyManager::Destroy();
 }
+TEST_F(ModPlayerSaveTest, RetreatProhibitionsComeBackAndOlderOrDamagedSavesKeepTheList)
+{
+    constexpr uint32_t kLine = 0xABCD1234u;
+    constexpr uint32_t kTruck = 0x00C0FFEEu;
+    ModPlayer& source = P(0);
+    source.DisableRetreat(kLine);
+    source.DisableRetreat(kTruck);
+    source.DisableRetreat(kLine);  // twice: needs two allowances
+    const std::vector<uint8_t> bytes = Write([&](fs::Chunky& out) { source.Save(out); });
+
+    ModPlayer& copy = P(1);
+    Read(bytes, copy);
+    EXPECT_EQ(Write([&](fs::Chunky& out) { copy.Save(out); }), bytes);
+    EXPECT_FALSE(copy.IsRetreatAllowed(kTruck));
+    copy.EnableRetreat(kLine);
+    EXPECT_FALSE(copy.IsRetreatAllowed(kLine)) << "the second prohibition came back too";
+    copy.EnableRetreat(kLine);
+    EXPECT_TRUE(copy.IsRetreatAllowed(kLine));
+
+    // A save from before the list was kept leaves it as it is.
+    Read(OldSave(2001, 2003, 0), copy);
+    EXPECT_FALSE(copy.IsRetreatAllowed(kTruck));
+
+    // A count the chunk cannot hold is refused, the list unchanged: the count stands right
+    // before the first id.
+    std::vector<uint8_t> damaged = bytes;
+    const uint8_t first[] = {0x03, 0x00, 0x00, 0x00, 0x34, 0x12, 0xCD, 0xAB};
+    auto at = std::search(damaged.begin(), damaged.end(), std::begin(first), std::end(first));
+    ASSERT_NE(at, damaged.end());
+    at[3] = 0x40;
+    EXPECT_THROW(Read(damaged, copy), fs::Chunky::Exception);
+    EXPECT_FALSE(copy.IsRetreatAllowed(kTruck));
+    EXPECT_TRUE(copy.IsRetreatAllowed(kLine));
+}
 }  // namespace

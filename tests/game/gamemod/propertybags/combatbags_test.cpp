@@ -1245,7 +1245,7 @@ extreme_death_ext = {
 		ek_fall = { enabled = true, actions_to_run = { <actions\test_action> { tag = 1 } } },
 		ek_burn = { enabled = false, actions_to_run = { <actions\test_action> { tag = 2 }, <actions\test_action> { tag = 3, valid = false } } },
 	},
-	out_of_control = { custom_ooc_info = <types\out_of_control_info> { kicker = loc(77), end_of_path_actions = { <actions\test_action> { tag = 4 } } } },
+	out_of_control = { custom_ooc_info = <types\out_of_control_info> { kicker = { message = loc(77), text_kicker_type = "ooc_kicker" }, end_of_path_actions = { <actions\test_action> { tag = 4 } } } },
 }
 )");
     Write("EBPs/plain.attr", "attrib 1\nentity_blueprint_ext = {}\nextreme_death_ext = {}\n");
@@ -1254,7 +1254,9 @@ extreme_death_ext = {
     EXPECT_EQ(Tags(victim.tableOfDeath[0].actionsToRun), (std::vector<int32_t>{1}));
     EXPECT_EQ(Tags(victim.tableOfDeath[1].actionsToRun), (std::vector<int32_t>{2}));
     EXPECT_EQ(Tags(victim.customOOCInfo.endOfPathActions), (std::vector<int32_t>{4}));
-    EXPECT_EQ(victim.customOOCInfo.kicker.GetID(), 77u);
+    EXPECT_EQ(victim.customOOCInfo.kicker.message.GetID(), 77u);
+    EXPECT_EQ(victim.customOOCInfo.kicker.colour, KickerMessage::kDefaultColour);
+    EXPECT_EQ(victim.customOOCInfo.kicker.kickerType, Dictionary::Instance().GetKey("ooc_kicker"));
     RecordingCollector collector;
     victim.CollectDependencies(collector);  // the enabled records only
     EXPECT_EQ(collector.actionLists,

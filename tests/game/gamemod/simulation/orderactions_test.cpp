@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/filesystem/chunky.h"
@@ -22,6 +25,7 @@
 #include "game/gamemod/simulation/actions/jumpaction.h"
 #include "game/gamemod/simulation/actions/overridemovetypeactioninfo.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
+#include "game/gamemod/simulation/actions/reinforcementaction.h"
 #include "game/gamemod/simulation/actions/replacementsquadaction.h"
 #include "game/gamemod/simulation/actions/replacementsquadactionstate.h"
 #include "game/gamemod/simulation/actions/replacesquadaction.h"
@@ -31,12 +35,15 @@
 #include "game/gamemod/simulation/actions/setformationaction.h"
 #include "game/gamemod/simulation/actions/spawntunnelactioninfo.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/hotkeygroups.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/squadstatejump.h"
@@ -79,8 +86,16 @@ public:
     {
         retreat.emplace_back(player, blueprint, true);
     }
+    Entity* FindAlliedReinforcePoint(uint32_t player, const Math::Vector3f&,
+                                     const PropertyBagGroup*) const override
+    {
+        return player == kPlayerA ? reinforcePoint : nullptr;
+    }
+    bool CanPlayerAfford(uint32_t, const ResourceAmount&) const override { return affordable; }
     mutable std::vector<Reveal> reveals;
     mutable std::vector<std::tuple<uint32_t, uint32_t, bool>> retreat;
+    Entity* reinforcePoint = nullptr;
+    bool affordable = true;
 };
 
 class OrderActions : public ::testing::Test
@@ -640,5 +655,98 @@ TEST_F(OrderActions, AReplacedSquadTakesOverTheHotkeyGroupOfItsMembers)
     ASSERT_FALSE(hotkeys.tasks.empty());
     EXPECT_EQ(hotkeys.tasks.back(), (std::pair<uint32_t, size_t>{fresh->GetID(), 2}))
         << "the last group holding one of its members";
+}
+TEST_F(OrderActions, AReinforcementAddsOneMissingMemberThatWalksToItsSquad)
+{
+    sim.blueprints.SetSquadLoadout(line, {{3, 3, walker}});
+    Squad* squad = sim.SpawnSquad(line, walker, kPlayerA, 3, 0.0f, 0.0f, 2.0f);
+    squad->GetController()->SendEvent(SimEvent(SimEvent::SE_LoadoutRecount));  // as spawned
+    const PropertyBagGroup* depotBlueprint = sim.blueprints.Make("ebps\\depot", {});
+    rules.reinforcePoint = sim.Spawn(depotBlueprint, kPlayerA, 30.0f, 0.0f);
+    auto* reinforce =
+        static_cast<ReinforcementAction*>(Read(R"(<actions\ability\reinforcement_action> {})"));
+    ASSERT_NE(reinforce, nullptr);
+    const ConstOwnerPointer owner(sim.world.GetPlayerFromID(kPlayerA));
+    const Target target = SquadTarget(*squad);
+    EXPECT_FALSE(reinforce->CheckTarget(owner, target)) << "a full squad";
+
+    sim.world.DeleteEntity(squad->GetMemberIDs()[1]);
+    sim.world.DeleteEntity(squad->GetMemberIDs()[1]);
+    ASSERT_EQ(squad->GetMemberCount(), 1u);
+    ASSERT_EQ(ReinforcementAction::FindMissingMember(*squad), walker) << "two of three missing";
+    Target position;
+    position.SetPosition({0.0f, 0.0f, 0.0f});
+    struct Case
+    {
+        const char* name;
+        Entity* point;
+        bool affordable;
+        const Target* target;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"no reinforce point", nullptr, true, &target, false},
+        {"too dear", rules.reinforcePoint, false, &target, false},
+        {"not a squad", rules.reinforcePoint, true, &position, false},
+        {"a squad short of two", rules.reinforcePoint, true, &target, true},
+    };
+    Entity* depot = rules.reinforcePoint;
+    for (const Case& c : cases)
+    {
+        rules.reinforcePoint = c.point;
+        rules.affordable = c.affordable;
+        EXPECT_EQ(reinforce->CheckTarget(owner, *c.target), c.accepted) << c.name;
+        reinforce->Execute(owner, *c.target, DefaultActionExecuteContext());
+    }
+    rules.reinforcePoint = depot;
+    ASSERT_EQ(squad->GetMemberCount(), 2u) << "the refused ones add nobody";
+    reinforce->Execute(owner, target, DefaultActionExecuteContext());
+    ASSERT_EQ(squad->GetMemberCount(), 3u) << "two in a row each add one";
+    EXPECT_FALSE(reinforce->CheckTarget(owner, target)) << "full again";
+    const Entity* first = sim.world.GetEntityFromID(squad->GetMemberIDs()[0]);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        const Entity* fresh = sim.world.GetEntityFromID(squad->GetMemberIDs()[i]);
+        EXPECT_GT(fresh->GetPosition().x, 20.0f) << "spawned at the depot";
+        EXPECT_TRUE(IsEntityInState(fresh, ESID_Move)) << "sent to its squad";
+    }
+    for (int tick = 0; tick < 120; ++tick)
+    {
+        sim.world.Simulate();
+    }
+    for (size_t i = 1; i < 3; ++i)
+    {
+        const Entity* fresh = sim.world.GetEntityFromID(squad->GetMemberIDs()[i]);
+        EXPECT_LE(std::fabs(fresh->GetPosition().x - first->GetPosition().x), 3.01f) << i;
+        EXPECT_LE(std::fabs(fresh->GetPosition().z - first->GetPosition().z), 3.01f) << i;
+    }
+}
+
+TEST_F(OrderActions, AMemberThatFellToASynchronisedKillIsReplacedDead)
+{
+    const PropertyBagGroup* soldier =
+        sim.blueprints.Make("ebps\\soldier", {"moving_ext", "health_ext"});
+    auto health = std::make_unique<HealthExtInfo>();
+    health->hitpoints = 50.0f;
+    const_cast<PropertyBagGroup&>(*soldier).AddBag(HealthExtInfo::kKey, std::move(health));
+    const PropertyBagGroup* veterans = sim.SquadBlueprint("sbps\veterans");
+    sim.blueprints.SetSquadLoadout(line, {{2, 2, soldier}});
+    sim.blueprints.SetSquadLoadout(veterans, {{2, 2, soldier}});
+    Squad* squad = sim.SpawnSquad(line, soldier, kPlayerA, 2, 0.0f, 0.0f, 2.0f);
+    auto healthOf = [](const Entity& entity)
+    { return dynamic_cast<HealthExt*>(entity.GetController()->QI(EXTID_Health)); };
+    HealthExt* victim = healthOf(*GetSquadMembers(squad, false)[1]);
+    victim->SetSyncKillRunning(true);
+    victim->SetSyncKillRunning(false);
+    ASSERT_TRUE(victim->WasSyncKillVictim());
+    auto* replace =
+        static_cast<ReplaceSquadAction*>(Read(R"(<actions\upgrade\replace_squad_action> {})"));
+    replace->squadToCreate = veterans;
+    Squad* fresh = replace->Replace(*squad);
+    ASSERT_NE(fresh, nullptr);
+    const std::vector<Entity*> members = GetSquadMembers(fresh, false);
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_TRUE(members[0]->HasEntityFlag(Entity::EF_Alive));
+    EXPECT_FALSE(members[1]->HasEntityFlag(Entity::EF_Alive)) << "killed in its new form";
 }
 }  // namespace

@@ -66,6 +66,7 @@
 #include "game/gamemod/simulation/actions/passtypeaction.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/actions/randomlistactioninfo.h"
+#include "game/gamemod/simulation/actions/reinforcementaction.h"
 #include "game/gamemod/simulation/actions/removeslotitemaction.h"
 #include "game/gamemod/simulation/actions/removeweaponaction.h"
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
@@ -84,6 +85,7 @@
 #include "game/gamemod/simulation/actions/setdirectfirebagaction.h"
 #include "game/gamemod/simulation/actions/setformationaction.h"
 #include "game/gamemod/simulation/actions/setinvulnerabilityaction.h"
+#include "game/gamemod/simulation/actions/setpathfindingplaneactioninfo.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/setstanceaction.h"
 #include "game/gamemod/simulation/actions/settransformaction.h"
@@ -185,8 +187,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\game_event_action", "GameEventAbilityActionInfo",
      &Make<GameEventAbilityActionInfo>, 1},  // 48
     {"actions\\ability\\replacement_squad_action", "ReplacementSquadAction",
-     &Make<ReplacementSquadAction>, 1},                                             // 49
-    {"actions\\ability\\reinforcement_action", "ReinforcementAction", nullptr, 1},  // 50
+     &Make<ReplacementSquadAction>, 1},  // 49
+    {"actions\\ability\\reinforcement_action", "ReinforcementAction", &Make<ReinforcementAction>,
+     1},  // 50
     {"actions\\upgrade\\retreat_status_action", "RetreatStatusAction", &Make<RetreatStatusAction>,
      1},  // 51
     {"actions\\ability\\override_move_type_action", "OverrideMoveTypeActionInfo",
@@ -253,8 +256,8 @@ constexpr ActionTemplateRow kRows[] = {
      &Make<EnableFiringMovingActionInfo>, 1},  // 91
     {"actions\\ability\\enable_obstacle_jumping_action", "EnableObstacleJumpingActionInfo",
      &Make<EnableObstacleJumpingActionInfo>, 1},  // 92
-    {"actions\\ability\\set_pathfinding_plane_action", "SetPathfindingPlaneActionInfo", nullptr,
-     1},  // 93
+    {"actions\\ability\\set_pathfinding_plane_action", "SetPathfindingPlaneActionInfo",
+     &Make<SetPathfindingPlaneActionInfo>, 1},  // 93
     {"actions\\ability\\set_charge_range_action", "SetChargeRangeActionInfo",
      &Make<SetChargeRangeActionInfo>, 1},  // 94
     {"actions\\ability\\scale_simbox_action", "ScaleSimboxActionInfo", &Make<ScaleSimboxActionInfo>,

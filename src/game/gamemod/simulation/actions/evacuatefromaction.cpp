@@ -4,20 +4,15 @@
 
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
-#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
-#include "engine/corvane/worldcommand.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/targetentities.h"
-#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
-#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/pathfindinginfo.h"
-#include "game/gamemod/simulation/states/stateevacuate.h"
-#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/rightofway.h"
 
 namespace
 {
@@ -42,37 +37,6 @@ Math::Vector3f SnapToPathGrid(const Math::Vector3f& point)
     return {x, 0.0f, z};
 }
 
-void OrderEvacuate(Entity& entity, const Math::Vector3f& point, int32_t priority)
-{
-    EntityController* controller = entity.GetController();
-    if (controller == nullptr || g_World == nullptr)
-    {
-        return;
-    }
-    const BaseState* current = controller->GetStateProcessor().GetCurrentState();
-    const int32_t state = current != nullptr ? current->GetStateID() : -1;
-    if (state == ESID_Evacuate)
-    {
-        auto* evacuate = static_cast<StateEvacuate*>(controller->QIState(ESID_Evacuate));
-        if (evacuate != nullptr && priority >= evacuate->GetPriority())
-        {
-            evacuate->SetEvacuationTarget(point);
-        }
-        return;
-    }
-    if (state == ESID_Jump)
-    {
-        return;
-    }
-    WorldCommand command(CMD_Evacuate, WorldCommand::PT_Immediate, entity.GetOwnerID());
-    command.AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
-    Target where;
-    where.SetPosition(point);
-    if (PackCommandFlagTarget(command, static_cast<uint32_t>(priority), where))
-    {
-        g_World->DoCommand(command);
-    }
-}
 }  // namespace
 
 bool EvacuateFromAction::Load(AttributesInterface& attributes)
@@ -140,7 +104,7 @@ std::unique_ptr<Action> EvacuateFromAction::Execute(const ConstOwnerPointer& own
         if (EvacuationPoint(centre, {at.x, at.z}, radius, entity->GetSize().x, entity->GetSize().z,
                             point))
         {
-            OrderEvacuate(*entity, point, priority);
+            RightOfWay::IssueMoveAside(point, *entity, priority, nullptr);
         }
     }
     return nullptr;

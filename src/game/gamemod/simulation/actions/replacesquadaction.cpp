@@ -200,6 +200,11 @@ Squad* ReplaceSquadAction::Replace(Squad& old) const
         {
             newHealth->SetHealth(CarryHealth(healthRule, oldHealth->GetHealth(),
                                              oldHealth->GetMaxHealth(), newHealth->GetMaxHealth()));
+            // A member that fell to a synchronised kill stays dead in its new form.
+            if (oldHealth->WasSyncKillVictim())
+            {
+                newHealth->Kill(0, nullptr, nullptr, true, false);
+            }
         }
     }
     const HotkeyGroups& hotkeys = HotkeyGroups::Instance();

@@ -36,6 +36,7 @@ struct SpeechGameEvent : GameEventSys::Event
     float warningRadius;
 };
 
+// Also sent when a unit goes out of control, with its "kicker" values.
 struct KickerGameEvent : GameEventSys::Event
 {
     KickerGameEvent(const Player* owner, const Target& kickerTarget, const KickerMessage& kicker)

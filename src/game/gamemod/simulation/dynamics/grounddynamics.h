@@ -180,6 +180,10 @@ public:
     const Math::Vector2f& GetOptimalDirection() const { return m_optimalDirection; }
     int32_t GetFootprintSize() const { return m_footprintSize; }
     int32_t GetPriority() const { return m_priority; }
+    // "OvrROWPri": -1 when not overridden.
+    int32_t GetRightOfWayPriorityOverride() const { return m_rowOverride; }
+    // The occupancy layers the unit's own tests ask (flight dynamics answer their own).
+    uint32_t GetOwnPassLayerMask() const { return GetOwnPassLayer(); }
     int32_t GetBlockedPasses() const { return m_blockedPasses; }
     bool HasNewRequest() const { return m_newRequest; }
     // In the world's pathfinding maps; without maps (open land) every unit counts as in them.

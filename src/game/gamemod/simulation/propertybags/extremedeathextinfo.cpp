@@ -42,7 +42,7 @@ void ReadOutOfControlInfo(OutOfControlInfo& out, AttributesInterface& attributes
     attributes.EnterTable("end_of_path_actions");
     LoadActionList(out.endOfPathActions, attributes, ActionInfoRegistry::Global(), true);
     attributes.LeaveTable();
-    out.kicker = prop::GetLocString(attributes, "kicker");
+    LoadKickerMessage(attributes, out.kicker, "kicker");
     prop::GetFloatWithDefault(attributes, "min_distance", 0.0f, 1000.0f, 10.0f, out.minDistance);
     prop::GetFloatWithDefault(attributes, "max_distance", 0.0f, 1000.0f, 25.0f, out.maxDistance);
     if (out.maxDistance < out.minDistance)

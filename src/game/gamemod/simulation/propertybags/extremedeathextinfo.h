@@ -19,6 +19,7 @@
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/propertybags/kickermessage.h"
 
 class Entity;
 
@@ -29,7 +30,7 @@ class SimManager;
 struct OutOfControlInfo
 {
     ActionList endOfPathActions;
-    LocString kicker;
+    KickerMessage kicker;  // "kicker", shown when the run starts
     float minDistance = 10.0f;
     float maxDistance = 25.0f;
     float maxTurnAngle = 1.5707964f;  // radians

@@ -12,6 +12,7 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
@@ -29,6 +30,7 @@
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
 #include "game/gamemod/simulation/propertybags/ooctargetextinfo.h"
+#include "game/gamemod/simulation/rightofway.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 
 namespace
@@ -259,11 +261,15 @@ void StateOutOfControl::EnterMoving()
             m_forceDeath = true;
             return;
         }
-        if (GameEventSys* events = GameEventSys::Instance())
+        const OutOfControlInfo* values = GetOutOfControlInfo(&entity);
+        GameEventSys* events = GameEventSys::Instance();
+        if (events != nullptr && values != nullptr)
         {
             const Player* owner =
                 g_World != nullptr ? g_World->GetPlayerFromID(entity.GetOwnerID()) : nullptr;
-            events->SendEvent(EntityGameEvent(kGameEventOutOfControl, owner, entity.GetID(), 0));
+            Target self;
+            self.SetEntity(entity);
+            events->SendEvent(KickerGameEvent(owner, self, values->kicker));
         }
         ground->RequestFollowPath(path, 0);
     }
@@ -284,6 +290,10 @@ int32_t StateOutOfControl::OnMoving(const Event& event)
             if (m_minTicksLeft > 0)
             {
                 --m_minTicksLeft;
+            }
+            if (RightOfWay::GetRightOfWayPriority(GetEntity()) > 1)
+            {
+                RightOfWay::DoRightOfWay(GetEntity());
             }
             // A unit that could not start a run dies here, whether or not its dynamics
             // ever completes a step.

@@ -6,6 +6,9 @@
 // reaches past it: every order offered while it runs is swallowed, but for the death order that
 // the kill at the end of the run sends, which the death state takes.
 //
+// While it runs, a unit of a right-of-way priority above 1 clears the way ahead of it every
+// update (RightOfWay::DoRightOfWay). The start shows the unit's "kicker" to its owner.
+//
 // Each completion of the unit's dynamics decides: still moving, run again (while "min_ooc_time"
 // has not passed: another target or arc), or end the run (the "end_of_path_actions", then the
 // kill). A unit for which no run could be started is marked for death; its next update ends it,
@@ -61,9 +64,9 @@ public:
     static constexpr uint32_t kPostureChangeKind = 0x1000A;
     static constexpr uint32_t kPostureChangeEntry = 10;
     static constexpr uint32_t kEndOfRunFlag = 0x10;
-    // The candidates' collision mask and the game event of the start.
+    // The candidates' collision mask. The start sends the kicker event (kGameEventKickerMessage)
+    // with the unit's "kicker" values.
     static constexpr uint32_t kTargetMask = 0x40000;
-    static constexpr int32_t kGameEventOutOfControl = 111;
 
     explicit StateOutOfControl(EntityController& controller);
     ~StateOutOfControl() override;
