@@ -465,12 +465,17 @@ bool SpawnSquadInFormation(Squad* squad, const Math::Vector3f& position,
 void FindMovingSpawnPoint(const PropertyBagGroup* entityBlueprint, const Math::Vector3f& position,
                           const Math::Vector3f& facingPoint, Math::Vector3f& out)
 {
+    FindSpawnablePosition(facingPoint, entityBlueprint, position, out);
+}
+
+bool FindSpawnablePosition(const Math::Vector3f& facingPoint,
+                           const PropertyBagGroup* entityBlueprint, const Math::Vector3f& position,
+                           Math::Vector3f& out)
+{
     out = position;
     const int32_t sizeClass = SizeClassOf(entityBlueprint);
-    if (sizeClass != kNoSizeClass)
-    {
-        FindEntitySpawnPoint(facingPoint, entityBlueprint, position, sizeClass, out);
-    }
+    return sizeClass == kNoSizeClass ||
+           FindEntitySpawnPoint(facingPoint, entityBlueprint, position, sizeClass, out);
 }
 
 Extension* GetSquadFormationExt(const Squad* squad)

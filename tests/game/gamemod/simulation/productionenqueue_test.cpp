@@ -22,8 +22,8 @@ public:
     ResourceAmount GetCost(const ProductionOwner&) const override { return cost; }
     PopulationPair GetPopulationCost(const ProductionOwner&) const override { return population; }
     int32_t GetMaxCount(const ProductionOwner&) const override { return maxCount; }
-    int32_t CanProduce(const ProductionOwner&) const override { return own; }
-    int32_t Complete(const ProductionOwner&) const override
+    int32_t CanProduce(const ProductionOwner&, bool) const override { return own; }
+    int32_t Complete(const ProductionOwner&, const Math::Vector3f*, bool) const override
     {
         ++completed;
         return PR_Allowed;
