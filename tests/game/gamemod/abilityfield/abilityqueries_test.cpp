@@ -333,16 +333,33 @@ TEST_F(SquadCastTest, ASquadCastAbilityRunsToItsEnd)
     data.flag = true;
     data.target.SetPosition({6.0f, 0.0f, 6.0f});
     ASSERT_TRUE(PackCustomData(command, data));
+    const PropertyBagGroup& flare = *Group("ability\\flare");
+    EXPECT_FALSE(IsSquadAbilityActive(flare, *squad));
     m_world->DoCommand(command);
     auto* state = dynamic_cast<SquadStateAbility*>(squad->GetController()->QIState(SSID_Ability));
     ASSERT_TRUE(state != nullptr && state->IsActive());
     EXPECT_EQ(state->GetSquadCaster(), squad->GetID());
+    EXPECT_TRUE(IsSquadAbilityActive(flare, *squad)) << "its state runs it";
     for (int tick = 0; tick < 200 && state->IsActive(); ++tick)
     {
         Step(1);
     }
     EXPECT_FALSE(state->IsActive());
+    EXPECT_FALSE(IsSquadAbilityActive(flare, *squad));
+    EXPECT_FALSE(IsAbilityActive(flare, ConstOwnerPointer(squad)));
+    // Nothing limits the uses of an ability without "validate_actions".
+    EXPECT_EQ(GetAbilityAvailableUses(ConstOwnerPointer(squad), flare), -1);
+    EXPECT_EQ(GetSquadAvailableUses(flare, *squad), -1);
     EXPECT_TRUE(state->IsCompleted());
     EXPECT_EQ(state->GetFinishedCount(), 1u);
+}
+// Uses combine to the smaller limit, and -1 (no limit) gives way to any limit.
+TEST(AbilityAvailableUsesTest, MinNonNegative)
+{
+    const int32_t cases[][3] = {{-1, -1, -1}, {-1, 3, 3}, {2, -1, 2}, {2, 5, 2}, {0, 4, 0}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(MinNonNegative(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+    }
 }
 }  // namespace

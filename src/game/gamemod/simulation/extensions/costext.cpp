@@ -11,8 +11,7 @@ namespace
 {
 ResourceAmount CostOf(const Entity& entity)
 {
-    const CostExtInfo* info =
-        entity.GetBlueprint() != nullptr ? QueryCostExtInfo(*entity.GetBlueprint()) : nullptr;
+    const auto* info = QueryOfGroupType<CostExtInfo>(entity.GetBlueprint());
     return info != nullptr ? info->GetCostForEntity(entity) : ResourceAmount{};
 }
 }  // namespace

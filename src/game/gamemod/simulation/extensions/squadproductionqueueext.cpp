@@ -101,9 +101,7 @@ void SquadProductionQueueExt::Execute()
     const ItemList& reinforce = GetProducible(ProductionItem::PITEM_SquadReinforce);
     if ((ModMatchRules::Instance().GetGameType() & kCampaignGameTypes) != 0 && !reinforce.empty())
     {
-        const SquadReinforceExtInfo* info = squad.GetBlueprint() != nullptr
-                                                ? QuerySquadReinforceExtInfo(*squad.GetBlueprint())
-                                                : nullptr;
+        const auto* info = QueryOfGroupType<SquadReinforceExtInfo>(squad.GetBlueprint());
         if (info != nullptr && info->autoReinforce)
         {
             // Refused quietly by the checks while nothing is missing.
@@ -199,7 +197,7 @@ bool SquadProductionQueueExt::HandleUpgrade(const WorldCommand& command, bool in
     {
         ProduceInstantly(*item, owner);
     }
-    else if (upgrade->IsLoadComplete() && Query<UpgradeBag>(*upgrade) != nullptr)
+    else if (upgrade->IsLoadComplete() && QueryOfGroupType<UpgradeBag>(upgrade) != nullptr)
     {
         ProduceInstantly(SquadUpgradeProductionItem(upgrade), owner);
     }

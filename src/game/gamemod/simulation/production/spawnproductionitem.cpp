@@ -73,7 +73,7 @@ PopulationPair SpawnProductionItem::GetPopulationCost(const ProductionOwner&) co
 
 bool SpawnProductionItem::CheckRequirements(const ProductionOwner& owner, int32_t mask) const
 {
-    const SquadPrerequisiteExtInfo* squad = GetSquadRequirementExtInfoOrNull(m_squadBlueprint);
+    const auto* squad = QueryOfGroupType<SquadPrerequisiteExtInfo>(m_squadBlueprint);
     if (squad != nullptr &&
         !CheckPrerequisiteListForOwner(squad->requirements, m_squadBlueprint, owner.owner, mask))
     {
@@ -82,9 +82,7 @@ bool SpawnProductionItem::CheckRequirements(const ProductionOwner& owner, int32_
     for (const SquadLoadoutEntry& entry :
          BlueprintAccess::Instance().GetSquadLoadout(m_squadBlueprint))
     {
-        const PrerequisiteExtInfo* unit = entry.entityBlueprint != nullptr
-                                              ? QueryPrerequisiteExtInfo(*entry.entityBlueprint)
-                                              : nullptr;
+        const auto* unit = QueryOfGroupType<PrerequisiteExtInfo>(entry.entityBlueprint);
         if (unit != nullptr && !CheckPrerequisiteListForOwner(
                                    unit->requirements, entry.entityBlueprint, owner.owner, mask))
         {
@@ -138,8 +136,7 @@ int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::
     {
         return PR_UsageRequirements;
     }
-    if (m_squadBlueprint != nullptr &&
-        QuerySquadAvailabilityExtInfo(*m_squadBlueprint) != nullptr &&
+    if (QueryOfGroupType<SquadAvailabilityExtInfo>(m_squadBlueprint) != nullptr &&
         ModMatchRules::Instance().GetSquadAvailabilityLeft(owner.player->GetID(),
                                                            m_squadBlueprint) < 1)
     {

@@ -57,7 +57,7 @@ const Squad* SquadOf(const ProductionOwner& owner)
 
 const SquadReinforceExtInfo* ReinforceOf(const PropertyBagGroup* squadBlueprint)
 {
-    return squadBlueprint != nullptr ? QuerySquadReinforceExtInfo(*squadBlueprint) : nullptr;
+    return QueryOfGroupType<SquadReinforceExtInfo>(squadBlueprint);
 }
 
 const SquadLoadoutExt* LoadoutExtOf(const Squad& squad)
@@ -115,7 +115,7 @@ std::string_view SquadReinforceProductionItem::GetName() const
 int32_t SquadReinforceProductionItem::GetBuildTime(const ProductionOwner& owner) const
 {
     const PropertyBagGroup* unit = GetBlueprint();
-    const CostExtInfo* cost = unit != nullptr ? QueryCostExtInfo(*unit) : nullptr;
+    const CostExtInfo* cost = QueryOfGroupType<CostExtInfo>(unit);
     if (cost == nullptr)
     {
         return 0;
@@ -290,7 +290,7 @@ const PropertyBagGroup* GetSquadReinforceEBP(const PropertyBagGroup* squadBluepr
     {
         return nullptr;
     }
-    if (const SquadLoadoutExtInfo* loadout = Query<SquadLoadoutExtInfo>(*squadBlueprint))
+    if (const auto* loadout = QueryOfGroupType<SquadLoadoutExtInfo>(squadBlueprint))
     {
         return loadout->GetReinforceEBP();
     }
@@ -309,7 +309,7 @@ ResourceAmount GetSquadReinforceCost(const PropertyBagGroup* squadBlueprint, con
                                      const Squad* squad)
 {
     const PropertyBagGroup* unit = GetSquadReinforceEBP(squadBlueprint);
-    const CostExtInfo* cost = unit != nullptr ? QueryCostExtInfo(*unit) : nullptr;
+    const CostExtInfo* cost = QueryOfGroupType<CostExtInfo>(unit);
     if (cost == nullptr)
     {
         return {};

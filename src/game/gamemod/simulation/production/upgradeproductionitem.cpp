@@ -39,17 +39,13 @@ void SendUpgradeEvent(int32_t code, const ProductionOwner& owner, const Property
 const UpgradeExtInfo* EntityUpgradeExt(const ConstOwnerPointer& owner)
 {
     const Entity* entity = owner.GetKind() == OwnerPointer::OP_Entity ? owner.GetEntity() : nullptr;
-    return entity != nullptr && entity->GetBlueprint() != nullptr
-               ? QueryUpgradeExtInfo(*entity->GetBlueprint())
-               : nullptr;
+    return entity != nullptr ? QueryOfGroupType<UpgradeExtInfo>(entity->GetBlueprint()) : nullptr;
 }
 }  // namespace
 
 const UpgradeBag* UpgradeProductionItem::Bag() const
 {
-    return m_upgrade != nullptr && m_upgrade->GetType() == UpgradeBag::kGroupType
-               ? Query<UpgradeBag>(*m_upgrade)
-               : nullptr;
+    return QueryOfGroupType<UpgradeBag>(m_upgrade);
 }
 
 uint32_t UpgradeProductionItem::UpgradeID() const
@@ -223,9 +219,9 @@ void BuildUpgradeItems(ProductionItem::Kind kind, const ConstOwnerPointer& owner
              owner.GetKind() == OwnerPointer::OP_Squad)
     {
         const Squad* squad = owner.GetSquad();
-        const SquadUpgradeExtInfo* info = squad != nullptr && squad->GetBlueprint() != nullptr
-                                              ? QuerySquadUpgradeExtInfo(*squad->GetBlueprint())
-                                              : nullptr;
+        const auto* info = squad != nullptr
+                               ? QueryOfGroupType<SquadUpgradeExtInfo>(squad->GetBlueprint())
+                               : nullptr;
         if (info != nullptr)
         {
             for (const PropertyBagGroup* upgrade : info->upgrades)
