@@ -16,7 +16,11 @@
 #include "game/gamemod/simulation/abilities/abilitycasters.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilities/abilityqueries.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/replaceabilityaction.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -353,6 +357,32 @@ TEST_F(SquadCastTest, ASquadCastAbilityRunsToItsEnd)
     EXPECT_TRUE(state->IsCompleted());
     EXPECT_EQ(state->GetFinishedCount(), 1u);
 }
+// A replace-ability action takes one ability off an entity's and a squad's lists and grants
+// the other once; granting it again adds nothing.
+TEST_F(AbilityQueriesTest, ReplaceAbilitySwapsTheListedAbility)
+{
+    ReplaceAbilityAction action;
+    action.abilityToRemove = Group("ability\\toss");
+    action.abilityToAdd = Group("ability\\stray");
+    Target member;
+    member.SetEntity(*Member(0));
+    Target whole;
+    whole.SetSquad(*squad);
+    for (const Target& target : {member, whole, member})
+    {
+        action.Execute(ConstOwnerPointer(), target, DefaultActionExecuteContext());
+    }
+    const AbilityExt& ext = *FindAbilityExt(Member(0));
+    EXPECT_FALSE(ext.ListsAbility(Group("ability\\toss")));
+    EXPECT_TRUE(ext.ListsAbility(Group("ability\\stray")));
+    EXPECT_EQ(ext.GetGrantedAbilities().size(), 1u);
+    EXPECT_TRUE(FindAbilityExt(Member(1))->ListsAbility(Group("ability\\toss")));
+    const SquadAbilityExt& squadExt = *FindSquadAbilityExt(squad);
+    EXPECT_FALSE(squadExt.ListsAbility(Group("ability\\toss")));
+    EXPECT_TRUE(squadExt.ListsAbility(Group("ability\\stray")));
+    EXPECT_FALSE(EntityOwnsAbility(*Group("ability\\toss"), *Member(0)));
+}
+
 // Uses combine to the smaller limit, and -1 (no limit) gives way to any limit.
 TEST(AbilityAvailableUsesTest, MinNonNegative)
 {

@@ -66,6 +66,7 @@
 #include "game/gamemod/simulation/actions/removeslotitemaction.h"
 #include "game/gamemod/simulation/actions/removeweaponaction.h"
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
+#include "game/gamemod/simulation/actions/replaceabilityaction.h"
 #include "game/gamemod/simulation/actions/replacementsquadaction.h"
 #include "game/gamemod/simulation/actions/replaceslotitemaction.h"
 #include "game/gamemod/simulation/actions/replacesquadaction.h"
@@ -184,10 +185,11 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\override_move_type_action", "OverrideMoveTypeActionInfo",
      &Make<OverrideMoveTypeActionInfo>, 1},  // 52
     {"actions\\critical\\out_of_control_action", "OutOfControlAction", &Make<OutOfControlAction>,
-     1},                                                                               // 53
-    {"actions\\ability\\rout_action", "RoutAction", &Make<RoutAction>, 2},             // 54
-    {"actions\\upgrade\\filter_action", "FilterAction", &Make<FilterAction>, 1},       // 55
-    {"actions\\upgrade\\replace_ability_action", "ReplaceAbilityAction", nullptr, 2},  // 56
+     1},                                                                          // 53
+    {"actions\\ability\\rout_action", "RoutAction", &Make<RoutAction>, 2},        // 54
+    {"actions\\upgrade\\filter_action", "FilterAction", &Make<FilterAction>, 1},  // 55
+    {"actions\\upgrade\\replace_ability_action", "ReplaceAbilityAction",
+     &Make<ReplaceAbilityAction>, 2},  // 56
     {"actions\\ability\\stop_ability_action", "StopAbilityAction", &Make<StopAbilityAction>,
      2},  // 57
     {"actions\\upgrade\\replace_squad_action", "ReplaceSquadAction", &Make<ReplaceSquadAction>,
