@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/actions/animatorsetstateactioninfo.h"
 #include "game/gamemod/simulation/actions/applydeformationaction.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
+#include "game/gamemod/simulation/actions/armourambushaction.h"
 #include "game/gamemod/simulation/actions/artilleryattackaction.h"
 #include "game/gamemod/simulation/actions/bullethitaction.h"
 #include "game/gamemod/simulation/actions/changeweaponaction.h"
@@ -166,7 +167,7 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction", nullptr, 1},       // 39
     {"actions\\ability\\set_formation", "SetFormationAction", &Make<SetFormationAction>, 1},  // 40
     {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", nullptr, 1},             // 41
-    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", nullptr, 1},                    // 42
+    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", &Make<ArmourAmbushAction>, 1},  // 42
     {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},               // 43
     {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},                        // 44
     {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", &Make<SetCrushOBBActionInfo>,
