@@ -159,8 +159,8 @@ int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::
     }
     if (GameEventSys* events = GameEventSys::Instance())
     {
-        events->SendEvent(SquadGameEvent(GameEventSys::GE_BuildSquadComplete, owner.player,
-                                         squad->GetID(), producer->GetID()));
+        events->SendEvent(ObjectsGameEvent(GameEventSys::GE_BuildSquadComplete, owner.player,
+                                           squad->GetID(), producer->GetID()));
     }
     queue->SendSquadToRallyPoint(*squad);
     return PR_Allowed;
