@@ -34,11 +34,10 @@
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/stateids.h"
 
 namespace
 {
-// The squad's load state.
-constexpr int32_t kSquadStateLoad = 7;
 // The player's production-cost entry of a unit's build time.
 constexpr uint32_t kBuildTimeModifier = 4;
 // The squad's modifiers of the reinforcement cost.
@@ -187,7 +186,7 @@ int32_t SquadReinforceProductionItem::CheckReinforceState(const ProductionOwner&
     {
         return PR_NoValidOwner;
     }
-    if (IsSquadInState(squad, kSquadStateLoad) || IsSquadInHold(squad) || IsSquadRetreating(squad))
+    if (IsSquadInState(squad, SSID_Load) || IsSquadInHold(squad) || IsSquadRetreating(squad))
     {
         return PR_NotProducible;
     }
