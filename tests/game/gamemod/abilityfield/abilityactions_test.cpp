@@ -205,7 +205,7 @@ protected:
     }
     static bool Camouflaged(const Entity& entity)
     {
-        return entity.GetController()->QI(EXTID_Camouflage) != nullptr;
+        return entity.GetController()->IsEnabledExtension(EXTID_Camouflage);
     }
 };
 
@@ -214,7 +214,10 @@ TEST_F(ArmourAmbushTest, OnlyTheOwnersEntitiesOfTheTypeHide)
     Entity* tank = SpawnAt("ebps\\tank", kVendrake, 0.0f, 0.0f);
     Entity* rifle = SpawnAt("ebps\\rifle", kVendrake, 4.0f, 0.0f);
     Entity* enemyTank = SpawnAt("ebps\\tank", kOrdovar, 8.0f, 0.0f);
-    ASSERT_FALSE(Camouflaged(*tank));
+    for (Entity* entity : {tank, rifle, enemyTank})
+    {
+        entity->GetController()->SetEnabledExtension(EXTID_Camouflage, false);
+    }
     ArmourAmbushAction action;
     action.identifyingType = 1;  // "tank"
     action.Execute(ConstOwnerPointer(static_cast<const Entity*>(rifle)), Target(),

@@ -44,7 +44,8 @@ public:
     bool atPoint = true;
 };
 
-// Every player production-cost entry adds 0.9 (a build time of 11 ticks becomes 11.9).
+// Every player production-cost entry adds 0.9 (a build time of 11 ticks becomes 11.9, a cost of
+// 40 requisition 40.9).
 class SlowerBuilds : public BlueprintCostModifiers
 {
 public:
@@ -254,7 +255,8 @@ TEST_F(ProductionItemsTest, AReinforcementIsCheckedPricedTimedAndPlaced)
     EXPECT_EQ(GetSquadReinforceResult(&squad), PR_Allowed);
     // 11 ticks, 11.9 after the player's entry, truncated to 11, times 0.9 truncated again.
     EXPECT_EQ(item.GetBuildTime(owner), 9);
-    EXPECT_FLOAT_EQ(item.GetCost(owner).requisition, 20.0f);
+    // Half of the unit's cost for the player (40, and 0.9 from the player's entry).
+    EXPECT_FLOAT_EQ(item.GetCost(owner).requisition, 20.45f);
 
     ASSERT_TRUE(queue.Enqueue(&item, nullptr, nullptr, 0));
     // One member missing and one queued: a second order finds the squad full.
