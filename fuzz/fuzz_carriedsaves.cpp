@@ -1,8 +1,8 @@
 // Fuzz target: the saved state of what units carry, read from fuzzed bytes. The first byte picks
 // the reader: a squad's upgrades ("SUXT"), its slot items ("SISX"), an entity's worn wargear
-// ("WGEX") or a wargear drop ("WGDR"); the rest is the chunk. Each reader either refuses (its
-// state unchanged, or the chunk reader's exception) or accepts; an accepted load saves to bytes
-// that read back to the same bytes.
+// ("WGEX"), a wargear drop ("WGDR") or the squad's own production queue; the rest is the chunk.
+// Each reader either refuses (its state unchanged, or the chunk reader's exception) or accepts; an
+// accepted load saves to bytes that read back to the same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "engine/filesystem/bytestream.h"
 #include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
+#include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
@@ -88,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const_cast<SquadItemSlotExt*>(GetSquadItemSlotExt(squad)),
         WargearExt::Of(*entity),
         WargearDropExt::Of(*entity),
+        FindSquadProductionQueueExt(squad),
     };
-    Extension* reader = readers[data[0] % 4];
+    Extension* reader = readers[data[0] % 5];
     if (reader != nullptr)
     {
         Check(*reader, data + 1, size - 1);

@@ -2,8 +2,10 @@
 // the first byte being the kind and the rest the payload. A refused record must leave the
 // output untouched (a fresh record); an accepted one must pack again to bytes that read back
 // to themselves, and its targets and references must name objects the world knows (or none).
-// Seeds: the round-trip outputs of every kind, kept equal to them by the custom-data test.
+// The unload order's reader runs on each record too. Seeds: the round-trip outputs of every kind,
+// kept equal to them by the custom-data test.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/simulation/customdatakinds.h"
+#include "game/gamemod/simulation/hold/holdcommandcheck.h"
 
 namespace
 {
@@ -84,6 +87,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             __builtin_trap();
         }
+    }
+    // The unload order's reader: a refusal leaves its output alone; what it accepts names a
+    // finite position and a squad the world knows, or nothing.
+    UnloadTarget unload;
+    unload.position = {7.0f, 7.0f, 7.0f};
+    if (!GetUnloadTargetFromCommand(command, unload))
+    {
+        if (unload.hasPosition || unload.squad != nullptr || unload.position.x != 7.0f)
+        {
+            __builtin_trap();
+        }
+    }
+    else if (unload.hasPosition && !std::isfinite(unload.position.x + unload.position.z))
+    {
+        __builtin_trap();
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/reinforcementqueries.h"
+#include "game/gamemod/mod/squadavailabilitytracker.h"
 
 namespace
 {
@@ -292,4 +293,31 @@ bool ModWorldRules::CheckSquadConstruction(const Squad& squad, const PropertyBag
                                                   &structure, 1, nullptr, found);
     reasons.assign(found.begin(), found.end());
     return passed;
+}
+
+int32_t ModWorldRules::GetProductionAvailability(uint32_t playerID,
+                                                 const PropertyBagGroup* blueprint) const
+{
+    const ModPlayer* player = FindModPlayer(playerID);
+    return player != nullptr ? player->GetBlueprintAvailability(blueprint)
+                             : ModPlayer::kAvailabilityDefault;
+}
+
+int32_t ModWorldRules::GetSquadAvailabilityLeft(uint32_t playerID,
+                                                const PropertyBagGroup* squadBlueprint) const
+{
+    const ModPlayer* player = FindModPlayer(playerID);
+    return player != nullptr ? player->GetSquadAvailability().GetRemaining(squadBlueprint)
+                             : SquadAvailabilityTracker::kUnlimited;
+}
+
+bool ModWorldRules::IsSquadAtAlliedReinforcePoint(const Squad& squad, uint32_t playerID) const
+{
+    return CanPlayerReinforceSquadHere(&squad, FindModPlayer(playerID));
+}
+
+const Entity* ModWorldRules::FindNearestOwnReinforcePoint(
+    uint32_t playerID, const Math::Vector3f& position, const PropertyBagGroup* squadBlueprint) const
+{
+    return ::FindNearestOwnReinforcePoint(FindModPlayer(playerID), position, squadBlueprint);
 }

@@ -57,6 +57,14 @@ public:
                                 uint32_t structureHandle) const override;
     bool CheckSquadConstruction(const Squad& squad, const PropertyBagGroup& structure,
                                 std::vector<int32_t>& reasons) const override;
+    int32_t GetProductionAvailability(uint32_t playerID,
+                                      const PropertyBagGroup* blueprint) const override;
+    int32_t GetSquadAvailabilityLeft(uint32_t playerID,
+                                     const PropertyBagGroup* squadBlueprint) const override;
+    bool IsSquadAtAlliedReinforcePoint(const Squad& squad, uint32_t playerID) const override;
+    const Entity* FindNearestOwnReinforcePoint(
+        uint32_t playerID, const Math::Vector3f& position,
+        const PropertyBagGroup* squadBlueprint) const override;
 
 private:
     static std::unique_ptr<AppliedModifierSet> ApplyToTarget(

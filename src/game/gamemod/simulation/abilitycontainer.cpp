@@ -95,6 +95,17 @@ void AbilityContainer::RequestRemoval(Ability* ability)
     }
 }
 
+bool AbilityContainer::RemoveIdleAbility(const PropertyBagGroup* blueprint)
+{
+    Ability* ability = FindAbility(blueprint);
+    if (ability == nullptr || ability->GetStatus() == Ability::kRunning)
+    {
+        return false;
+    }
+    RequestRemoval(ability);
+    return true;
+}
+
 void AbilityContainer::CancelRemoval(Ability* ability)
 {
     const auto found = std::find(m_removalRequests.begin(), m_removalRequests.end(), ability);

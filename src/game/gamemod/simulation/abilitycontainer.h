@@ -78,6 +78,9 @@ public:
     // Takes ownership; joins the pending list while the container updates.
     void AddAbility(std::unique_ptr<Ability> ability);
     void RequestRemoval(Ability* ability);
+    // The blueprint's ability leaves at the next update unless it runs; false when there is
+    // none or it runs.
+    bool RemoveIdleAbility(const PropertyBagGroup* blueprint);
     void CancelRemoval(Ability* ability);
     const std::vector<std::unique_ptr<Ability>>& GetActive() const { return m_active; }
     const std::vector<std::unique_ptr<Ability>>& GetPending() const { return m_pending; }

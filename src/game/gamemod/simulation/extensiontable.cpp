@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/costext.h"
 #include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/directfireext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -46,6 +47,7 @@
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/extensions/squadmovetypeext.h"
+#include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
@@ -179,7 +181,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_RepairStation, "RepairStationExt", 2, &HasKey<kRepairStation>, &RepairStationExt::Make},
     {EXTID_WalkableSurface, "WalkableSurfaceExt", 1, &HasWalkableSurface, Placeholder},
     {EXTID_OOCTarget, "OOCTargetExt", 0, &HasKey<kOOCTarget>, &OOCTargetExt::Make},
-    {EXTID_Cost, "CostExt", 0, &HasKey<kCost>, Placeholder},
+    {EXTID_Cost, "CostExt", 0, &HasKey<kCost>, &CostExt::Make},
     {EXTID_Holdable, "HoldableExt", 0, &HasHoldable, &HoldableExt::Make},
     {EXTID_Flight, "FlightExt", 0, &HasKey<kFlight>, Placeholder},
     {EXTID_Melee, "MeleeExt", 2, &HasMelee, &MeleeExt::Make},
@@ -211,14 +213,15 @@ constexpr char kSquadEnergy[] = "squad_energy_ext";
 
 bool HasSquadProductionQueue(const PropertyBagGroup* blueprint)
 {
-    return Has(blueprint, "squad_reinforce_ext") || Has(blueprint, kSquadUpgrade);
+    return Has(blueprint, kSquadLoadout) &&
+           (Has(blueprint, "squad_reinforce_ext") || Has(blueprint, kSquadUpgrade));
 }
 
 constexpr auto SquadPlaceholder = &PlaceholderSquadExt::Make;
 
 const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_ProductionQueue, "SquadProductionQueueExt", 6, &HasSquadProductionQueue,
-     SquadPlaceholder},
+     &SquadProductionQueueExt::Make},
     {SEXTID_Modifier, "SquadModifierExt", 0, &HasKey<kSquadModifier>, &SquadModifierExt::Make},
     {SEXTID_Capture, "SquadCaptureExt", 0, &HasKey<kSquadCapture>, &SquadCaptureExt::Make},
     {SEXTID_Ability, "SquadAbilityExt", 6, &Always, &SquadAbilityExt::Make},

@@ -24,10 +24,14 @@ public:
     // Event codes this layer sends or knows by name.
     enum Code : int32_t
     {
-        GE_UpgradeComplete = 1,
+        GE_UpgradeStarted = 0,    // UpgradeGameEvent
+        GE_UpgradeComplete = 1,   // UpgradeGameEvent with the container's flag
+        GE_UpgradeCancelled = 2,  // UpgradeGameEvent
         GE_ConstructionBegun = 3,
         GE_ConstructionComplete = 4,
-        GE_UnfinishedDestroyed = 5,  // an unfinished structure was destroyed
+        GE_UnfinishedDestroyed = 5,   // an unfinished structure was destroyed
+        GE_PopulationCapReached = 6,  // PopulationCapReachedEvent
+        GE_SquadCapReached = 7,       // BlueprintGameEvent: the squad blueprint
         GE_EntityKilled = 10,
         GE_EntitySyncKillBegin = 11,
         GE_EntityUnconscious = 12,
@@ -51,6 +55,7 @@ public:
         GE_SquadKilled = 45,
         GE_SquadControllerGone = 46,
         GE_SuppressionChanged = 48,  // SuppressionChangedEvent
+        GE_SquadProduction = 50,     // SquadProductionEvent
         GE_SquadIdle = 52,           // an idle squad's report, every 512 ticks
         GE_BuilderLeft = 63,         // the last builder left a structure, a member still conscious
         GE_CapturerLeft = 64,        // the last capturer left a point, a member still conscious

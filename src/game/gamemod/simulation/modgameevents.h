@@ -7,9 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
+
+class PropertyBagGroup;
 
 // An entity acting at a position (GE_ArtilleryFired: the firing entity and its target position).
 struct PositionGameEvent : GameEventSys::Event
@@ -31,6 +34,63 @@ struct SquadGameEvent : GameEventSys::Event
     }
     uint32_t squadID;
     uint32_t entityID;  // 0 when the event names no entity
+};
+
+// GE_UpgradeStarted, GE_UpgradeComplete (with the container's flag) and GE_UpgradeCancelled:
+// the owner that buys the upgrade and the upgrade.
+struct UpgradeGameEvent : GameEventSys::Event
+{
+    UpgradeGameEvent(int32_t code, const Player* player, const ConstOwnerPointer& buyer,
+                     const PropertyBagGroup* bought, bool eventFlag = false)
+        : Event(code, player), owner(buyer), upgrade(bought), flag(eventFlag)
+    {
+    }
+    ConstOwnerPointer owner;
+    const PropertyBagGroup* upgrade;
+    bool flag;
+};
+
+// GE_PopulationCapReached: the producing entity (0 for a squad owner) and the cap type that
+// would overflow (CT_Personnel 0, CT_Vehicle 1).
+struct PopulationCapReachedEvent : GameEventSys::Event
+{
+    PopulationCapReachedEvent(const Player* player, uint32_t producer, int32_t cap)
+        : Event(GameEventSys::GE_PopulationCapReached, player), entityID(producer), capType(cap)
+    {
+    }
+    uint32_t entityID;
+    int32_t capType;
+};
+
+// GE_SquadCapReached: the blueprint whose cap is reached.
+struct BlueprintGameEvent : GameEventSys::Event
+{
+    BlueprintGameEvent(int32_t code, const Player* player, const PropertyBagGroup* group)
+        : Event(code, player), blueprint(group)
+    {
+    }
+    const PropertyBagGroup* blueprint;
+};
+
+// GE_SquadProduction: the squad (0 for none) and the notice: 0 reinforcement completed, 1
+// queued, 2 cancelled, 3 refused for a full queue, 5 refused or failed for another reason.
+struct SquadProductionEvent : GameEventSys::Event
+{
+    enum Notice : int32_t
+    {
+        SP_ReinforceCompleted = 0,
+        SP_ReinforceQueued = 1,
+        SP_ReinforceCancelled = 2,
+        SP_QueueFull = 3,
+        SP_Refused = 5,
+    };
+    SquadProductionEvent(const Player* player, uint32_t squad, int32_t kind)
+        : Event(GameEventSys::GE_SquadProduction, player), squadID(squad), notice(kind)
+    {
+    }
+    uint32_t squadID;
+    int32_t notice;
+    int32_t value = -1;
 };
 
 // GE_OwnerNotice and GE_OwnerNoticeApplied: the entity, its owner and the notice's value.

@@ -138,6 +138,27 @@ bool ModMatchRules::CheckSquadConstruction(const Squad&, const PropertyBagGroup&
     return true;
 }
 
+int32_t ModMatchRules::GetProductionAvailability(uint32_t, const PropertyBagGroup*) const
+{
+    return 3;
+}
+
+int32_t ModMatchRules::GetSquadAvailabilityLeft(uint32_t, const PropertyBagGroup*) const
+{
+    return -1;
+}
+
+bool ModMatchRules::IsSquadAtAlliedReinforcePoint(const Squad&, uint32_t) const
+{
+    return false;
+}
+
+const Entity* ModMatchRules::FindNearestOwnReinforcePoint(uint32_t, const Math::Vector3f&,
+                                                          const PropertyBagGroup*) const
+{
+    return nullptr;
+}
+
 const ModMatchRules& ModMatchRules::Instance()
 {
     static const ModMatchRules s_default;

@@ -122,6 +122,24 @@ public:
     virtual bool CheckSquadConstruction(const Squad& squad, const PropertyBagGroup& structure,
                                         std::vector<int32_t>& reasons) const;
 
+    // Production and reinforcement
+    // The player's override for the blueprint: 0 locked, 1 unlocked (requirements skipped),
+    // 2 removed, 3 none (the default).
+    virtual int32_t GetProductionAvailability(uint32_t playerID,
+                                              const PropertyBagGroup* blueprint) const;
+    // How many more squads of the blueprint the player may field; -1 (the default) for no
+    // limit.
+    virtual int32_t GetSquadAvailabilityLeft(uint32_t playerID,
+                                             const PropertyBagGroup* squadBlueprint) const;
+    // Whether the squad stands where the player or its team may reinforce it; false by
+    // default.
+    virtual bool IsSquadAtAlliedReinforcePoint(const Squad& squad, uint32_t playerID) const;
+    // The nearest of the player's own entities that reinforce squads of the blueprint at the
+    // position; none by default.
+    virtual const Entity* FindNearestOwnReinforcePoint(
+        uint32_t playerID, const Math::Vector3f& position,
+        const PropertyBagGroup* squadBlueprint) const;
+
     bool IsOwnerFiltered() const { return (GetGameType() & kOwnerFilteredGameTypes) != 0; }
 
     static const ModMatchRules& Instance();

@@ -462,24 +462,20 @@ bool SpawnSquadInFormation(Squad* squad, const Math::Vector3f& position,
     return true;
 }
 
-bool FindReinforceSpawnPosition(const PropertyBagGroup* entityBlueprint, const Math::Vector3f& from,
-                                const Math::Vector3f& towards, Math::Vector3f& out)
-{
-    out = from;
-    const int32_t sizeClass = SizeClassOf(entityBlueprint);
-    return sizeClass == kNoSizeClass ||
-           FindEntitySpawnPoint(towards, entityBlueprint, from, sizeClass, out);
-}
-
 void FindMovingSpawnPoint(const PropertyBagGroup* entityBlueprint, const Math::Vector3f& position,
                           const Math::Vector3f& facingPoint, Math::Vector3f& out)
 {
+    FindSpawnablePosition(facingPoint, entityBlueprint, position, out);
+}
+
+bool FindSpawnablePosition(const Math::Vector3f& facingPoint,
+                           const PropertyBagGroup* entityBlueprint, const Math::Vector3f& position,
+                           Math::Vector3f& out)
+{
     out = position;
     const int32_t sizeClass = SizeClassOf(entityBlueprint);
-    if (sizeClass != kNoSizeClass)
-    {
-        FindEntitySpawnPoint(facingPoint, entityBlueprint, position, sizeClass, out);
-    }
+    return sizeClass == kNoSizeClass ||
+           FindEntitySpawnPoint(facingPoint, entityBlueprint, position, sizeClass, out);
 }
 
 Extension* GetSquadFormationExt(const Squad* squad)

@@ -88,10 +88,11 @@ bool SpawnSquadInFormation(Squad* squad, const Math::Vector3f& position,
 // bag `out` is the position.
 void FindMovingSpawnPoint(const PropertyBagGroup* entityBlueprint, const Math::Vector3f& position,
                           const Math::Vector3f& facingPoint, Math::Vector3f& out);
-// Where a reinforcing member of the blueprint appears: a spot with room near `from`, facing
-// `towards`; `from` itself for a blueprint without "moving_ext". False when no spot was found.
-bool FindReinforceSpawnPosition(const PropertyBagGroup* entityBlueprint, const Math::Vector3f& from,
-                                const Math::Vector3f& towards, Math::Vector3f& out);
+// The same, false when a blueprint with "moving_ext" finds no room (`out` is then the
+// position).
+bool FindSpawnablePosition(const Math::Vector3f& facingPoint,
+                           const PropertyBagGroup* entityBlueprint, const Math::Vector3f& position,
+                           Math::Vector3f& out);
 // Squad extension 7; null for a null squad, one without controller or without it.
 Extension* GetSquadFormationExt(const Squad* squad);
 

@@ -12,6 +12,8 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/playerupgrades.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
@@ -236,6 +238,38 @@ void UpgradeContainer::ApplyUpgrade(const PropertyBagGroup* upgrade)
         m_completed.push_back(upgrade);
         Adjust(upgrade, true, true);
     }
+}
+
+bool UpgradeContainer::IsReady(const PropertyBagGroup* upgrade) const
+{
+    return upgrade != nullptr && CountQueued(upgrade) > 0;
+}
+
+bool UpgradeContainer::IsReequip(const PropertyBagGroup* upgrade) const
+{
+    const UpgradeBag* bag = Bag(upgrade);
+    return bag != nullptr && bag->multiplayerUsage == UpgradeBag::MU_Wargear &&
+           IsWargearOwned(upgrade);
+}
+
+void UpgradeContainer::StartConstructionActions(const PropertyBagGroup* upgrade) const
+{
+    const UpgradeBag* bag = Bag(upgrade);
+    if (bag != nullptr && m_owner.GetKind() != OwnerPointer::OP_None)
+    {
+        ExecuteActionList(ActionExecuteContext(), bag->whileConstructingActions, m_owner,
+                          TargetOf(m_owner), 3);
+    }
+}
+
+void UpgradeContainer::Complete(const Player* player, const PropertyBagGroup* upgrade, bool flag)
+{
+    if (GameEventSys* events = GameEventSys::Instance())
+    {
+        events->SendEvent(
+            UpgradeGameEvent(GameEventSys::GE_UpgradeComplete, player, m_owner, upgrade, flag));
+    }
+    ApplyUpgrade(upgrade);
 }
 
 void UpgradeContainer::RemoveUpgrade(const PropertyBagGroup* upgrade)

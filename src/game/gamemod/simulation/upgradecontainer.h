@@ -14,6 +14,7 @@
 #include "engine/corvane/target/ownerpointer.h"
 
 class CRCBlock;
+class Player;
 class PlayerUpgrades;
 class PropertyBagGroup;
 class UpgradeBag;
@@ -47,6 +48,15 @@ public:
     // Leaves the queue, runs the upgrade's "actions" once on the owner, swaps out completed
     // wargear of the same kind, and is recorded unless its owner type is 0.
     void ApplyUpgrade(const PropertyBagGroup* upgrade);
+    // Production hand-offs
+    // Queued here (and so ready to begin: it runs no instances of its own that could hold it).
+    bool IsReady(const PropertyBagGroup* upgrade) const;
+    // A wargear upgrade this owner applied before: buying it again is a re-equip.
+    bool IsReequip(const PropertyBagGroup* upgrade) const;
+    // The upgrade's "while_constructing_actions" once on the owner, as its build begins.
+    void StartConstructionActions(const PropertyBagGroup* upgrade) const;
+    // Tells GE_UpgradeComplete (the player, the owner, the upgrade, the flag), then applies it.
+    void Complete(const Player* player, const PropertyBagGroup* upgrade, bool flag);
     // The first completed occurrence; the effects are not undone.
     void RemoveUpgrade(const PropertyBagGroup* upgrade);
     size_t CountQueued(const PropertyBagGroup* upgrade) const;

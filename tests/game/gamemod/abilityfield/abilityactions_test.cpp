@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "abilityworld.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/armourambushaction.h"
 #include "game/gamemod/simulation/actions/gameeventaction.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/actions/stopabilityaction.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
@@ -184,5 +187,47 @@ TEST_F(AbilityActionsTest, SpeechAndKickerEvents)
     kicker->Execute(ConstOwnerPointer(caster), spot, DefaultActionExecuteContext());
     EXPECT_EQ(log.codes.back(), kGameEventKickerMessage);
     EXPECT_EQ(log.players.back(), m_world->GetPlayerFromID(kVendrake));
+}
+// An ambush switches on the camouflage of the owner's entities of the identifying type, and
+// of no one else's.
+class ArmourAmbushTest : public abilitytest::AbilityWorld
+{
+protected:
+    void SetUp() override
+    {
+        AbilityWorld::SetUp();
+        const std::string entity =
+            "entity_blueprint_ext = { art_name = \"x\" }\ncamouflage_ext = {}\n";
+        m_folder.Write("EBPs/tank.attr", entity + "type_ext = { unit_type_list = { \"tank\" } }\n");
+        m_folder.Write("EBPs/rifle.attr",
+                       entity + "type_ext = { unit_type_list = { \"line\" } }\n");
+        Begin("type_unit_class = { \"line\", \"tank\" }\n");
+    }
+    static bool Camouflaged(const Entity& entity)
+    {
+        return entity.GetController()->IsEnabledExtension(EXTID_Camouflage);
+    }
+};
+
+TEST_F(ArmourAmbushTest, OnlyTheOwnersEntitiesOfTheTypeHide)
+{
+    Entity* tank = SpawnAt("ebps\\tank", kVendrake, 0.0f, 0.0f);
+    Entity* rifle = SpawnAt("ebps\\rifle", kVendrake, 4.0f, 0.0f);
+    Entity* enemyTank = SpawnAt("ebps\\tank", kOrdovar, 8.0f, 0.0f);
+    for (Entity* entity : {tank, rifle, enemyTank})
+    {
+        entity->GetController()->SetEnabledExtension(EXTID_Camouflage, false);
+    }
+    ArmourAmbushAction action;
+    action.identifyingType = 1;  // "tank"
+    action.Execute(ConstOwnerPointer(static_cast<const Entity*>(rifle)), Target(),
+                   DefaultActionExecuteContext());
+    EXPECT_TRUE(Camouflaged(*tank));
+    EXPECT_FALSE(Camouflaged(*rifle));
+    EXPECT_FALSE(Camouflaged(*enemyTank));
+    // No type, no owner: nothing.
+    ArmourAmbushAction none;
+    none.Execute(ConstOwnerPointer(), Target(), DefaultActionExecuteContext());
+    EXPECT_FALSE(Camouflaged(*rifle));
 }
 }  // namespace

@@ -16,7 +16,11 @@
 #include "game/gamemod/simulation/abilities/abilitycasters.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilities/abilityqueries.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/replaceabilityaction.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -333,16 +337,59 @@ TEST_F(SquadCastTest, ASquadCastAbilityRunsToItsEnd)
     data.flag = true;
     data.target.SetPosition({6.0f, 0.0f, 6.0f});
     ASSERT_TRUE(PackCustomData(command, data));
+    const PropertyBagGroup& flare = *Group("ability\\flare");
+    EXPECT_FALSE(IsSquadAbilityActive(flare, *squad));
     m_world->DoCommand(command);
     auto* state = dynamic_cast<SquadStateAbility*>(squad->GetController()->QIState(SSID_Ability));
     ASSERT_TRUE(state != nullptr && state->IsActive());
     EXPECT_EQ(state->GetSquadCaster(), squad->GetID());
+    EXPECT_TRUE(IsSquadAbilityActive(flare, *squad)) << "its state runs it";
     for (int tick = 0; tick < 200 && state->IsActive(); ++tick)
     {
         Step(1);
     }
     EXPECT_FALSE(state->IsActive());
+    EXPECT_FALSE(IsSquadAbilityActive(flare, *squad));
+    EXPECT_FALSE(IsAbilityActive(flare, ConstOwnerPointer(squad)));
+    // Nothing limits the uses of an ability without "validate_actions".
+    EXPECT_EQ(GetAbilityAvailableUses(ConstOwnerPointer(squad), flare), -1);
+    EXPECT_EQ(GetSquadAvailableUses(flare, *squad), -1);
     EXPECT_TRUE(state->IsCompleted());
     EXPECT_EQ(state->GetFinishedCount(), 1u);
+}
+// A replace-ability action takes one ability off an entity's and a squad's lists and grants
+// the other once; granting it again adds nothing.
+TEST_F(AbilityQueriesTest, ReplaceAbilitySwapsTheListedAbility)
+{
+    ReplaceAbilityAction action;
+    action.abilityToRemove = Group("ability\\toss");
+    action.abilityToAdd = Group("ability\\stray");
+    Target member;
+    member.SetEntity(*Member(0));
+    Target whole;
+    whole.SetSquad(*squad);
+    for (const Target& target : {member, whole, member})
+    {
+        action.Execute(ConstOwnerPointer(), target, DefaultActionExecuteContext());
+    }
+    const AbilityExt& ext = *FindAbilityExt(Member(0));
+    EXPECT_FALSE(ext.ListsAbility(Group("ability\\toss")));
+    EXPECT_TRUE(ext.ListsAbility(Group("ability\\stray")));
+    EXPECT_EQ(ext.GetGrantedAbilities().size(), 1u);
+    EXPECT_TRUE(FindAbilityExt(Member(1))->ListsAbility(Group("ability\\toss")));
+    const SquadAbilityExt& squadExt = *FindSquadAbilityExt(squad);
+    EXPECT_FALSE(squadExt.ListsAbility(Group("ability\\toss")));
+    EXPECT_TRUE(squadExt.ListsAbility(Group("ability\\stray")));
+    EXPECT_FALSE(EntityOwnsAbility(*Group("ability\\toss"), *Member(0)));
+}
+
+// Uses combine to the smaller limit, and -1 (no limit) gives way to any limit.
+TEST(AbilityAvailableUsesTest, MinNonNegative)
+{
+    const int32_t cases[][3] = {{-1, -1, -1}, {-1, 3, 3}, {2, -1, 2}, {2, 5, 2}, {0, 4, 0}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(MinNonNegative(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+    }
 }
 }  // namespace

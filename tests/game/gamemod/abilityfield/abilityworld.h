@@ -39,10 +39,11 @@ protected:
         UnregisterStateCreators();
         UnregisterExtensionCreators();
     }
-    // Loads what the test wrote, makes the world with the game's factories.
-    void Begin()
+    // Loads what the test wrote (with `attributes` added to the attributes file), makes the
+    // world with the game's factories.
+    void Begin(const std::string& attributes = "")
     {
-        m_folder.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
+        m_folder.Write("attributes.attr", "type_construction_menu = { \"core\" }\n" + attributes);
         Start();
         m_world->SetEntityFactory(&m_entityFactory);
         m_world->SetSquadFactory(&m_squadFactory);

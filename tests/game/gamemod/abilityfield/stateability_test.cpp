@@ -170,6 +170,40 @@ TEST_F(StateAbilityTest, SkipFlagOwnerAndAbsorbedOrders)
     EXPECT_FALSE(state->HandleCommand(Order(grenade, Position(2.0f, 3.0f)), false));
 }
 
+// The receiver must own the ability when the order says so; without the flag only outside
+// campaign games while cheats are not allowed.
+TEST_F(StateAbilityTest, TheOrderSaysWhetherOwnershipIsChecked)
+{
+    const uint32_t grenade = AbilityID("ability\\grenade");
+    struct Case
+    {
+        const char* name;
+        bool flag;
+        uint32_t gameType;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"flagged in a campaign", true, 2, true},
+        {"a campaign", false, 2, false},
+        {"a multiplayer campaign", false, 8, false},
+        {"a skirmish", false, ModWorld::kCompetitiveGameTypes & 0x10, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_setup.SetGameType(c.gameType);
+        WorldCommand command = Order(grenade, Position(1.0f, 1.0f));
+        AbilityCommandData data;
+        ASSERT_TRUE(UnpackCustomData(command, data));
+        data.flag = c.flag;
+        ASSERT_TRUE(PackCustomData(command, data));
+        AbilityOrder order;
+        ASSERT_TRUE(StateAbility::DecodeAbilityOrder(command, order));
+        EXPECT_EQ(order.checkOwnership, c.checked);
+    }
+    m_setup.SetGameType(0);
+}
+
 // A close-in distance larger than the distance walks onto the target point; within it the
 // entity only turns; a target within 0.001 needs no facing.
 TEST_F(StateAbilityTest, CloseInAndFacing)

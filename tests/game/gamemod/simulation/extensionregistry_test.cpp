@@ -104,10 +104,14 @@ TEST_F(ExtensionRegistryTest, BlueprintBagsDecideTheSquadExtensions)
     const std::vector<int32_t> always = {SEXTID_Ability, SEXTID_CombatStance, SEXTID_MoveType,
                                          SEXTID_Attention, SEXTID_Wargear};
     EXPECT_EQ(SquadIDs(blueprints.Make("bare", {})), always);
+    // The squad's production queue needs a loadout besides its upgrades or reinforcement.
     EXPECT_EQ(SquadIDs(blueprints.Make("upgrade", {"squad_upgrade_ext"})),
-              (std::vector<int32_t>{SEXTID_ProductionQueue, SEXTID_Ability, SEXTID_Upgrade,
-                                    SEXTID_CombatStance, SEXTID_MoveType, SEXTID_Attention,
-                                    SEXTID_Wargear}));
+              (std::vector<int32_t>{SEXTID_Ability, SEXTID_Upgrade, SEXTID_CombatStance,
+                                    SEXTID_MoveType, SEXTID_Attention, SEXTID_Wargear}));
+    EXPECT_EQ(
+        SquadIDs(blueprints.Make("reinforced", {"squad_loadout_ext", "squad_reinforce_ext"})),
+        (std::vector<int32_t>{SEXTID_ProductionQueue, SEXTID_Ability, SEXTID_CombatStance,
+                              SEXTID_MoveType, SEXTID_Attention, SEXTID_Wargear, SEXTID_Loadout}));
     EXPECT_EQ(SquadIDs(blueprints.Make(
                   "full", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"})),
               (std::vector<int32_t>{SEXTID_Ability, SEXTID_Formation, SEXTID_CombatStance,

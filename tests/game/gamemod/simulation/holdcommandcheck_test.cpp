@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/corvane/command/flagdata.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "holdworld.h"
 
@@ -97,5 +98,66 @@ TEST_F(HoldCommandCheckTest, OtherPayloadsPassAndBrokenOnesAreRefused)
     // A hold that is despawned is no place to go.
     sim.world.DespawnEntity(*bunker);
     EXPECT_EQ(Check(member, CMD_MoveToSlot, Slot(bunker, 1)), R::HC_HoldNotSpawned);
+}
+}  // namespace
+
+namespace
+{
+// An unload order names a position inside the world, a squad, both, or (without data)
+// nothing; anything else is refused with the output untouched.
+TEST_F(HoldCommandCheckTest, UnloadTargetsAreReadAndBounded)
+{
+    const auto order = [](auto pack)
+    {
+        WorldCommand command(SCMD_Unload, WorldCommand::PT_Immediate, kPlayerA);
+        pack(command);
+        return command;
+    };
+    Target inside;
+    inside.SetPosition({5.0f, 0.0f, 6.0f});
+    Target outside;
+    outside.SetPosition({1.0e6f, 0.0f, 0.0f});
+    Target group;
+    group.SetSquad(*squad);
+    struct Case
+    {
+        const char* name;
+        WorldCommand command;
+        bool accepted;
+        bool hasPosition;
+        const Squad* squad;
+    };
+    const Case cases[] = {
+        {"no data", order([](WorldCommand&) {}), true, false, nullptr},
+        {"a position", order([&](WorldCommand& c) { SetCommandSingleTargetData(c, inside); }), true,
+         true, nullptr},
+        {"a squad", order([&](WorldCommand& c) { SetCommandSingleTargetData(c, group); }), true,
+         false, squad},
+        {"both", order([&](WorldCommand& c) { PackCommandDualTarget(c, inside, group); }), true,
+         true, squad},
+        {"outside the world",
+         order([&](WorldCommand& c) { SetCommandSingleTargetData(c, outside); }), false, false,
+         nullptr},
+        {"both, outside", order([&](WorldCommand& c) { PackCommandDualTarget(c, outside, group); }),
+         false, false, nullptr},
+        {"both, no squad",
+         order([&](WorldCommand& c) { PackCommandDualTarget(c, inside, inside); }), false, false,
+         nullptr},
+        {"another kind", order([&](WorldCommand& c) { SetCommandFlagData(c, 3u); }), false, false,
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UnloadTarget out;
+        out.position = {9.0f, 9.0f, 9.0f};
+        EXPECT_EQ(GetUnloadTargetFromCommand(c.command, out), c.accepted);
+        EXPECT_EQ(out.hasPosition, c.hasPosition);
+        EXPECT_EQ(out.squad, c.squad);
+        if (!c.accepted)
+        {
+            EXPECT_EQ(out.position, (Math::Vector3f{9.0f, 9.0f, 9.0f})) << "untouched";
+        }
+    }
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/gamemod/simulation/modmatchrules.h"
@@ -22,11 +23,25 @@ public:
     ResourceAmount GetCost(const ProductionOwner&) const override { return cost; }
     PopulationPair GetPopulationCost(const ProductionOwner&) const override { return population; }
     int32_t GetMaxCount(const ProductionOwner&) const override { return maxCount; }
-    int32_t CanProduce(const ProductionOwner&) const override { return own; }
-    int32_t Complete(const ProductionOwner&) const override
+    int32_t CanProduce(const ProductionOwner&, bool) const override { return own; }
+    bool CheckRequirements(const ProductionOwner&, int32_t mask) const override
+    {
+        return (mask & unmet) == 0;
+    }
+    int32_t Complete(const ProductionOwner&, const Math::Vector3f*, bool) const override
     {
         ++completed;
-        return PR_Allowed;
+        if (codes.empty())
+        {
+            return PR_Allowed;
+        }
+        const int32_t code = codes.front();
+        codes.erase(codes.begin());
+        return code;
+    }
+    void OnCompleteFailed(const ProductionOwner&, bool first, int32_t code) const override
+    {
+        failures.emplace_back(first, code);
     }
 
     const PropertyBagGroup* blueprint = nullptr;
@@ -35,7 +50,10 @@ public:
     PopulationPair population{2, 0};
     int32_t maxCount = -1;
     int32_t own = PR_Allowed;
+    int32_t unmet = 0;  // the requirement reasons that fail
     mutable int32_t completed = 0;
+    mutable std::vector<int32_t> codes;  // what the next completions answer; then 15
+    mutable std::vector<std::pair<bool, int32_t>> failures;
 };
 
 // One priced item in the spawn list.
@@ -92,6 +110,11 @@ public:
         reserved += amount.personnel;
         ++reservations;
     }
+    int32_t GetProductionAvailability(uint32_t, const PropertyBagGroup*) const override
+    {
+        return availability;
+    }
+    int32_t availability = 3;
     mutable float paid = 0.0f;
     mutable int32_t reserved = 0;
     mutable int32_t reservations = 0;
@@ -178,6 +201,91 @@ TEST_F(ProductionEnqueueTest, TheChecksReportEachReasonInTheirOrder)
         EXPECT_EQ(made.GetEnqueueResult(ProductionItem::PITEM_Spawn, squad, nullptr),
                   c.expected.empty() ? PR_Allowed : c.expected.front());
     }
+}
+
+// The player's availability of the blueprint: locked and removed stop the checks, unlocked
+// skips the requirements, which otherwise report display before usage.
+TEST_F(ProductionEnqueueTest, AvailabilityAndRequirements)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t availability;
+        int32_t unmet;
+        ResourceAmount cost;
+        Reasons expected;
+    };
+    const ResourceAmount cheap{50.0f, 0.0f, 0.0f, 0.0f};
+    const ResourceAmount dear{150.0f, 0.0f, 0.0f, 0.0f};
+    const Case cases[] = {
+        {"default, requirements met", 3, 0, cheap, {}},
+        {"usage unmet", 3, ProductionItem::RR_Usage, cheap, {PR_UsageRequirements}},
+        {"both unmet",
+         3,
+         ProductionItem::RR_Usage | ProductionItem::RR_Display,
+         cheap,
+         {PR_DisplayRequirements, PR_UsageRequirements}},
+        {"unlocked skips them",
+         1,
+         ProductionItem::RR_Usage | ProductionItem::RR_Display,
+         cheap,
+         {}},
+        {"locked stops", 0, ProductionItem::RR_Usage, dear, {PR_NotAvailable}},
+        {"removed stops", 2, 0, dear, {PR_NotProducible}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Queue();
+        ledger.availability = c.availability;
+        builder.item->unmet = c.unmet;
+        builder.item->cost = c.cost;
+        EXPECT_EQ(Check(builder.item), c.expected);
+    }
+}
+
+// An order whose usage requirements fail by the time it would begin is cancelled with a
+// refund; one short of produce requirements waits at the head.
+TEST_F(ProductionEnqueueTest, RequirementsAtTheStartOfAnOrder)
+{
+    ProductionQueue& made = Queue();
+    PricedItem& item = *builder.item;
+    ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
+    item.unmet = ProductionItem::RR_Produce;
+    EXPECT_EQ(made.Update(), 0);
+    ASSERT_EQ(made.GetQueued().size(), 1u);
+    EXPECT_EQ(made.GetQueued()[0].timeLeft, 3.0f) << "waits unchanged";
+    item.unmet = ProductionItem::RR_Usage;
+    EXPECT_EQ(made.Update(), 0);
+    EXPECT_TRUE(made.GetQueued().empty());
+    EXPECT_EQ(ledger.paid, 0.0f) << "refunded";
+}
+
+// A completion that fails stays at the head and is tried again each update, the first failure
+// told apart; one the item no longer applies to (11) is cancelled with a refund.
+TEST_F(ProductionEnqueueTest, FailedCompletionsRetryOrCancel)
+{
+    ProductionQueue& made = Queue();
+    PricedItem& item = *builder.item;
+    item.buildTime = 1;
+    item.codes = {PR_NoValidOwner, PR_NoValidOwner};
+    ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
+    EXPECT_EQ(made.Update(), 1);
+    EXPECT_EQ(made.Update(), 1);
+    ASSERT_EQ(made.GetQueued().size(), 1u);
+    EXPECT_EQ(made.Update(), 0);
+    EXPECT_TRUE(made.GetQueued().empty());
+    EXPECT_EQ(item.completed, 3);
+    EXPECT_EQ(item.failures, (std::vector<std::pair<bool, int32_t>>{{true, PR_NoValidOwner},
+                                                                    {false, PR_NoValidOwner}}));
+    EXPECT_EQ(ledger.paid, 50.0f);
+    EXPECT_EQ(ledger.reserved, 0) << "released once made";
+
+    item.codes = {PR_LimitReached};
+    ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
+    EXPECT_EQ(made.Update(), 1);
+    EXPECT_TRUE(made.GetQueued().empty());
+    EXPECT_EQ(ledger.paid, 50.0f) << "the second order refunded";
 }
 
 TEST_F(ProductionEnqueueTest, WithoutAControllingPlayerBothAnswersAreInvalidOwner)

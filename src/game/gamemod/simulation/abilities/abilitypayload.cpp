@@ -13,6 +13,8 @@
 namespace
 {
 constexpr int32_t kAbilityGroupType = 6;
+// The game-type bits of the single-player and multiplayer campaigns.
+constexpr uint32_t kCampaignGameTypes = 0xA;
 
 bool IsEmpty(const Target& target)
 {
@@ -117,8 +119,11 @@ bool UnpackAbilityPayload(const WorldCommand& command, AbilityOrder& out)
             }
         }
     }
+    const ModMatchRules& rules = ModMatchRules::Instance();
     order.useFlag = useFlag;
-    order.skipCost = skip && ModMatchRules::Instance().AreCheatCommandsAllowed();
+    order.skipCost = skip && rules.AreCheatCommandsAllowed();
+    order.checkOwnership = useFlag || ((rules.GetGameType() & kCampaignGameTypes) == 0 &&
+                                       !rules.AreCheatCommandsAllowed());
     out = order;
     return true;
 }

@@ -25,6 +25,9 @@ struct AbilityOrder
     bool directional = false;
     bool useFlag = false;
     bool skipCost = false;
+    // Whether the receiver must own the ability: the order's first flag byte, and otherwise
+    // outside campaign games while cheat commands are not allowed.
+    bool checkOwnership = false;
 };
 
 bool UnpackAbilityPayload(const WorldCommand& command, AbilityOrder& out);

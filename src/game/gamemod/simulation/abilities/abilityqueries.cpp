@@ -9,19 +9,25 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
+#include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilitycasters.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/abilityusechecks.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/squadstateability.h"
 
 namespace
 {
@@ -363,4 +369,112 @@ bool AnySquadHasRetreatCastableAbility(const std::vector<Squad*>& squads)
                                                        AnyEntityHasRetreatCastableAbility(
                                                            GetSquadMembers(squad, false)));
                        });
+}
+
+bool TeammateOwnsAbility(const Player* player, const PropertyBagGroup& blueprint)
+{
+    if (player == nullptr || g_World == nullptr)
+    {
+        return false;
+    }
+    const int32_t team = GetPlayerTeamID(player);
+    for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
+    {
+        const Player* other = g_World->GetPlayerAt(i);
+        if (other != nullptr && other != player && GetPlayerTeamID(other) == team &&
+            PlayerOwnsAbility(blueprint, other))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsAbilityActive(const PropertyBagGroup& blueprint, const ConstOwnerPointer& owner)
+{
+    const AbilityContainer* container = GetOwnerAbilityContainer(blueprint, owner);
+    const Ability* ability = container != nullptr ? container->FindAbility(&blueprint) : nullptr;
+    return ability != nullptr && ability->GetStatus() == Ability::kRunning;
+}
+
+bool IsSquadAbilityActive(const PropertyBagGroup& blueprint, const Squad& squad)
+{
+    if (IsAbilityActive(blueprint, ConstOwnerPointer(&squad)))
+    {
+        return true;
+    }
+    const SquadController* controller = squad.GetController();
+    const auto* state = controller != nullptr
+                            ? dynamic_cast<const SquadStateAbility*>(
+                                  controller->GetStateProcessor().GetCurrentState())
+                            : nullptr;
+    return state != nullptr && state->GetAbility() == &blueprint;
+}
+
+int32_t MinNonNegative(int32_t a, int32_t b)
+{
+    if (a < 0)
+    {
+        return b;
+    }
+    return b < 0 ? a : std::min(a, b);
+}
+
+int32_t GetEntityAvailableUses(const PropertyBagGroup& blueprint, const Entity& entity)
+{
+    const AbilityBag* bag = RequireAbilityBag(blueprint);
+    const AbilityExt* ext = FindAbilityExt(&entity);
+    if (bag == nullptr || ext == nullptr || IsEntityUnderConstruction(entity) ||
+        (bag->squadCaster != AbilityBag::SC_AllEntities &&
+         bag->squadCaster != AbilityBag::SC_AnyEntities &&
+         bag->squadCaster != AbilityBag::SC_OneEntity))
+    {
+        return -1;
+    }
+    return ext->GetAbilities().GetAvailableUses(&blueprint);
+}
+
+int32_t GetSquadAvailableUses(const PropertyBagGroup& blueprint, const Squad& squad)
+{
+    const AbilityBag* bag = RequireAbilityBag(blueprint);
+    const SquadAbilityExt* ext = FindSquadAbilityExt(&squad);
+    return bag != nullptr && ext != nullptr && bag->squadCaster == AbilityBag::SC_Squad
+               ? ext->GetAbilities().GetAvailableUses(&blueprint)
+               : -1;
+}
+
+int32_t GetPlayerAvailableUses(const PropertyBagGroup& blueprint, const Player* player)
+{
+    const AbilityBag* bag = RequireAbilityBag(blueprint);
+    return bag != nullptr && player != nullptr
+               ? bag->GetAffordableUseCount(ConstOwnerPointer(player))
+               : -1;
+}
+
+int32_t GetAbilityAvailableUses(const ConstOwnerPointer& owner, const PropertyBagGroup& blueprint)
+{
+    if (RequireAbilityBag(blueprint) == nullptr)
+    {
+        return -1;
+    }
+    int32_t uses = -1;
+    const Entity* entity = owner.GetKind() == OwnerPointer::OP_Entity ? owner.GetEntity() : nullptr;
+    const Squad* squad = owner.GetKind() == OwnerPointer::OP_Squad ? owner.GetSquad() : nullptr;
+    if (entity != nullptr && squad == nullptr)
+    {
+        squad = GetOwnerSquad(owner);
+        if (squad == nullptr)
+        {
+            uses = GetEntityAvailableUses(blueprint, *entity);
+        }
+    }
+    if (squad != nullptr)
+    {
+        uses = GetSquadAvailableUses(blueprint, *squad);
+        for (const Entity* member : GetSquadMembers(squad, false))
+        {
+            uses = MinNonNegative(uses, GetEntityAvailableUses(blueprint, *member));
+        }
+    }
+    return MinNonNegative(uses, GetPlayerAvailableUses(blueprint, owner.GetOwningPlayer()));
 }

@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
 
 class AbilityBag;
+class Player;
 class Entity;
 class PropertyBagGroup;
 class Squad;
@@ -63,6 +64,24 @@ bool CanSquadUseAbilityOnTargets(const Squad& squad, const PropertyBagGroup& abi
 // else in its members' lists (members in order, the member as owner); null when none.
 const PropertyBagGroup* FindDefaultAbilityForTarget(const Squad& squad,
                                                     const AbilityTargets& targets);
+
+// Ownership by a teammate: another player of the world on the player's game team owns it.
+bool TeammateOwnsAbility(const Player* player, const PropertyBagGroup& blueprint);
+// An ability of the blueprint runs (status 0) in the owner's container. For a squad also when
+// its current state is the squad ability state running that blueprint.
+bool IsAbilityActive(const PropertyBagGroup& blueprint, const ConstOwnerPointer& owner);
+bool IsSquadAbilityActive(const PropertyBagGroup& blueprint, const Squad& squad);
+
+// Available uses, each -1 for no limit: an entity's container's for a member-cast blueprint
+// (not while it is under construction), a squad's container's for a squad-cast one, the
+// player's through the bag. The owner form combines the entity alone, or the squad with each
+// member, then the player, with MinNonNegative; -1 without bag.
+int32_t GetEntityAvailableUses(const PropertyBagGroup& blueprint, const Entity& entity);
+int32_t GetSquadAvailableUses(const PropertyBagGroup& blueprint, const Squad& squad);
+int32_t GetPlayerAvailableUses(const PropertyBagGroup& blueprint, const Player* player);
+int32_t GetAbilityAvailableUses(const ConstOwnerPointer& owner, const PropertyBagGroup& blueprint);
+// b when a < 0, a when b < 0, else the smaller.
+int32_t MinNonNegative(int32_t a, int32_t b);
 
 // Retreat: a blueprint of the list has "can_work_in_retreat" (an entity under construction has
 // none). The squads form tests each squad's own list, then its members'.

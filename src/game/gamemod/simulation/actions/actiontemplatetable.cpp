@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/actions/animatorsetstateactioninfo.h"
 #include "game/gamemod/simulation/actions/applydeformationaction.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
+#include "game/gamemod/simulation/actions/armourambushaction.h"
 #include "game/gamemod/simulation/actions/artilleryattackaction.h"
 #include "game/gamemod/simulation/actions/bullethitaction.h"
 #include "game/gamemod/simulation/actions/changeweaponaction.h"
@@ -70,6 +71,7 @@
 #include "game/gamemod/simulation/actions/removeslotitemaction.h"
 #include "game/gamemod/simulation/actions/removeweaponaction.h"
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
+#include "game/gamemod/simulation/actions/replaceabilityaction.h"
 #include "game/gamemod/simulation/actions/replacementsquadaction.h"
 #include "game/gamemod/simulation/actions/replaceslotitemaction.h"
 #include "game/gamemod/simulation/actions/replacesquadaction.h"
@@ -174,10 +176,10 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction", nullptr, 1},       // 39
     {"actions\\ability\\set_formation", "SetFormationAction", &Make<SetFormationAction>, 1},  // 40
     {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", &Make<DirectHitWeaponAction>,
-     1},                                                                         // 41
-    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", nullptr, 1},       // 42
-    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},  // 43
-    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},           // 44
+     1},                                                                                      // 41
+    {"actions\\ability\\armour_ambush", "ArmourAmbushAction", &Make<ArmourAmbushAction>, 1},  // 42
+    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},               // 43
+    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},                        // 44
     {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", &Make<SetCrushOBBActionInfo>,
      1},  // 45
     {"actions\\ability\\modify_crush_obb", "ModifyCrushOBBActionInfo",
@@ -195,10 +197,11 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\override_move_type_action", "OverrideMoveTypeActionInfo",
      &Make<OverrideMoveTypeActionInfo>, 1},  // 52
     {"actions\\critical\\out_of_control_action", "OutOfControlAction", &Make<OutOfControlAction>,
-     1},                                                                               // 53
-    {"actions\\ability\\rout_action", "RoutAction", &Make<RoutAction>, 2},             // 54
-    {"actions\\upgrade\\filter_action", "FilterAction", &Make<FilterAction>, 1},       // 55
-    {"actions\\upgrade\\replace_ability_action", "ReplaceAbilityAction", nullptr, 2},  // 56
+     1},                                                                          // 53
+    {"actions\\ability\\rout_action", "RoutAction", &Make<RoutAction>, 2},        // 54
+    {"actions\\upgrade\\filter_action", "FilterAction", &Make<FilterAction>, 1},  // 55
+    {"actions\\upgrade\\replace_ability_action", "ReplaceAbilityAction",
+     &Make<ReplaceAbilityAction>, 2},  // 56
     {"actions\\ability\\stop_ability_action", "StopAbilityAction", &Make<StopAbilityAction>,
      2},  // 57
     {"actions\\upgrade\\replace_squad_action", "ReplaceSquadAction", &Make<ReplaceSquadAction>,

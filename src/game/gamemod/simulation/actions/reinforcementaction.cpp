@@ -69,8 +69,8 @@ bool Plan(const ConstOwnerPointer& owner, const Target& target, Reinforcement& o
         return false;
     }
     const PropertyBagGroup* member = ReinforcementAction::FindMissingMember(squad);
-    if (member == nullptr || !FindReinforceSpawnPosition(member, point->GetPosition(),
-                                                         target.GetPosition(), out.spawnPosition))
+    if (member == nullptr || !FindSpawnablePosition(target.GetPosition(), member,
+                                                    point->GetPosition(), out.spawnPosition))
     {
         return false;
     }

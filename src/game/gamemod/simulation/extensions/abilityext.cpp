@@ -90,6 +90,7 @@ void AbilityExt::ClearForSave()
 {
     m_abilities.Clear(false);
     m_blueprints.clear();
+    m_granted.clear();
     m_pending = false;
 }
 
@@ -273,4 +274,31 @@ bool AbilityExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     chunky.PopChunk();
     m_initialized = initialized;
     return true;
+}
+
+bool AbilityExt::GrantAbility(const PropertyBagGroup* blueprint)
+{
+    if (blueprint == nullptr ||
+        std::find(m_granted.begin(), m_granted.end(), blueprint) != m_granted.end())
+    {
+        return false;
+    }
+    m_granted.push_back(blueprint);
+    if (!ListsAbility(blueprint))
+    {
+        m_blueprints.push_back(blueprint);
+        const AbilityBag* bag = RequireAbilityBag(*blueprint);
+        if (m_initialized && bag != nullptr && bag->activation == AbilityBag::AA_AlwaysOn)
+        {
+            StartAlwaysOn(blueprint);
+        }
+    }
+    return true;
+}
+
+void AbilityExt::RevokeAbility(const PropertyBagGroup* blueprint)
+{
+    m_abilities.RemoveIdleAbility(blueprint);
+    std::erase(m_blueprints, blueprint);
+    std::erase(m_granted, blueprint);
 }

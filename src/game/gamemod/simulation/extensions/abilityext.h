@@ -51,6 +51,13 @@ public:
         return m_blueprints;
     }
     bool ListsAbility(const PropertyBagGroup* blueprint) const;
+    // Abilities granted by actions: GrantAbility lists the blueprint (an always-on one starts
+    // once the extension is initialised) and keeps it among the granted, false when it is
+    // granted already; RevokeAbility takes it off both lists and removes its ability unless
+    // that runs.
+    bool GrantAbility(const PropertyBagGroup* blueprint);
+    void RevokeAbility(const PropertyBagGroup* blueprint);
+    const std::vector<const PropertyBagGroup*>& GetGrantedAbilities() const { return m_granted; }
     // False (nothing added) for none or one listed already.
     bool AddAbilityBlueprint(const PropertyBagGroup* blueprint);
     bool IsInitialized() const { return m_initialized; }
@@ -71,6 +78,7 @@ private:
     void StartAlwaysOn(const PropertyBagGroup* blueprint);
 
     std::vector<const PropertyBagGroup*> m_blueprints;
+    std::vector<const PropertyBagGroup*> m_granted;
     AbilityContainer m_abilities;
     bool m_initialized = false;
     bool m_pending = false;

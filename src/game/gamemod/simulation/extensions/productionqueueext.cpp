@@ -157,20 +157,7 @@ bool ProductionQueueExt::HandleBuild(const WorldCommand& command)
         }
         else
         {
-            const ProductionOwner owner = ProductionOwner::Of(GetOwner());
-            if (item->CanProduce(owner) == PR_Allowed)
-            {
-                item->OnQueued(owner);
-                if (item->CanStart(owner) == PR_Allowed)
-                {
-                    item->OnStart(owner);
-                    item->Release(owner, item->Complete(owner) == PR_Allowed);
-                }
-                else
-                {
-                    item->Release(owner, false);
-                }
-            }
+            ProduceInstantly(*item, ProductionOwner::Of(GetOwner()));
         }
     }
     UpdateExecuteState();

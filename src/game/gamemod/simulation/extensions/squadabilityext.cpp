@@ -367,3 +367,30 @@ bool SquadAbilityExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     m_abilities.TakeTimersFrom(state);
     return true;
 }
+
+bool SquadAbilityExt::GrantAbility(const PropertyBagGroup* blueprint)
+{
+    if (blueprint == nullptr ||
+        std::find(m_granted.begin(), m_granted.end(), blueprint) != m_granted.end())
+    {
+        return false;
+    }
+    m_granted.push_back(blueprint);
+    if (!ListsAbility(blueprint))
+    {
+        m_blueprints.push_back(blueprint);
+        const AbilityBag* bag = RequireAbilityBag(*blueprint);
+        if (m_initialized && bag != nullptr && bag->activation == AbilityBag::AA_AlwaysOn)
+        {
+            Cast(blueprint, false);
+        }
+    }
+    return true;
+}
+
+void SquadAbilityExt::RevokeAbility(const PropertyBagGroup* blueprint)
+{
+    m_abilities.RemoveIdleAbility(blueprint);
+    std::erase(m_blueprints, blueprint);
+    std::erase(m_granted, blueprint);
+}

@@ -55,6 +55,13 @@ public:
         return m_blueprints;
     }
     bool ListsAbility(const PropertyBagGroup* blueprint) const;
+    // Abilities granted by actions: GrantAbility lists the blueprint (an always-on one starts
+    // once the extension is initialised) and keeps it among the granted, false when it is
+    // granted already; RevokeAbility takes it off both lists and removes its ability unless
+    // that runs.
+    bool GrantAbility(const PropertyBagGroup* blueprint);
+    void RevokeAbility(const PropertyBagGroup* blueprint);
+    const std::vector<const PropertyBagGroup*>& GetGrantedAbilities() const { return m_granted; }
     bool IsInitialized() const { return m_initialized; }
 
     // Lists the abilities of the squad's blueprint that the extension lacks.
@@ -95,6 +102,7 @@ public:
 
 private:
     std::vector<const PropertyBagGroup*> m_blueprints;
+    std::vector<const PropertyBagGroup*> m_granted;
     std::vector<const PropertyBagGroup*> m_rememberedToggles;
     AbilityContainer m_abilities;
     bool m_initialized = false;

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/hold/holdcommandcheck.h"
 
+#include <cmath>
+
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
@@ -7,8 +9,10 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandreceiver.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
 
@@ -148,4 +152,67 @@ const char* HoldCommandCheck::Describe(Result result)
             return "a receiver is not the player's";
     }
     return "?";
+}
+
+namespace
+{
+constexpr uint8_t kSingleTargetKind = 1;
+constexpr uint8_t kDualTargetKind = 3;
+constexpr uint8_t kNoDataKind = 255;
+
+bool IsPositionInsideWorld(const Target& target)
+{
+    if (target.GetKind() != Target::TK_Position)
+    {
+        return false;
+    }
+    const Math::Vector3f at = target.GetPosition();
+    return std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z) &&
+           GroundDynamicsUtils::IsPointInsideWorld2D({at.x, at.z});
+}
+}  // namespace
+
+bool GetUnloadTargetFromCommand(const WorldCommand& command, UnloadTarget& out)
+{
+    UnloadTarget found;
+    const uint8_t kind = command.GetCustomDataType();
+    if (kind == kSingleTargetKind)
+    {
+        Target target;
+        if (!UnpackCommandSingleTarget(command, target))
+        {
+            return false;
+        }
+        if (IsPositionInsideWorld(target))
+        {
+            found.hasPosition = true;
+            found.position = target.GetPosition();
+        }
+        else if (target.GetKind() == Target::TK_Squad && target.GetSquad() != nullptr)
+        {
+            found.squad = target.GetSquad();
+        }
+        else
+        {
+            return false;
+        }
+    }
+    else if (kind == kDualTargetKind)
+    {
+        DualTargetData data;
+        if (!UnpackCommandDualTargetData(command, data) || !IsPositionInsideWorld(data.target) ||
+            data.facing.GetKind() != Target::TK_Squad || data.facing.GetSquad() == nullptr)
+        {
+            return false;
+        }
+        found.hasPosition = true;
+        found.position = data.target.GetPosition();
+        found.squad = data.facing.GetSquad();
+    }
+    else if (kind != kNoDataKind)
+    {
+        return false;
+    }
+    out = found;
+    return true;
 }

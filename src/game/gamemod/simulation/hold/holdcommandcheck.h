@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+#include "engine/math/vector.h"
+
+class Squad;
 class WorldCommand;
 
 class HoldCommandCheck
@@ -37,3 +40,16 @@ public:
     static bool Passes(Result result) { return result == HC_Ok || result == HC_NotAHoldCommand; }
     static const char* Describe(Result result);
 };
+
+// Where an unload order sends the squad: a position inside the world, a squad, or both.
+struct UnloadTarget
+{
+    bool hasPosition = false;
+    Math::Vector3f position;
+    const Squad* squad = nullptr;
+};
+// Custom data 1 with a position inside the world or a squad; 3 with a position inside the
+// world and a squad; 255 (no data) names nothing and is accepted. Anything else (another kind,
+// an unreadable record, a position outside the world or not finite, a squad the world lacks)
+// is refused, `out` untouched.
+bool GetUnloadTargetFromCommand(const WorldCommand& command, UnloadTarget& out);

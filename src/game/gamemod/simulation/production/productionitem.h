@@ -5,8 +5,10 @@
 // items themselves are built by the producible-list builders.
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/corvane/target/ownerpointer.h"
+#include "engine/math/vector.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class Player;
@@ -22,9 +24,10 @@ enum ProductionResult : int32_t
     PR_NeedRequisition = 4,      // 4..7 by resource kind
     PR_PopulationCap = 8,
     PR_MaxCount = 9,
-    PR_QueueFull = 10,     // five orders with a build time are queued
-    PR_LimitReached = 11,  // a limit is reached or the item is already queued
-    PR_NotAvailable = 13,  // locked for the player, or the producer refuses
+    PR_QueueFull = 10,            // five orders with a build time are queued
+    PR_LimitReached = 11,         // a limit is reached or the item is already queued
+    PR_OutOfReinforceRange = 12,  // the squad is not where it may be reinforced
+    PR_NotAvailable = 13,         // locked for the player, or the producer refuses
     PR_NoValidOwner = 14,
     PR_Allowed = 15,
 };
@@ -51,16 +54,31 @@ public:
         PITEM_PlayerUpgrade = 4,
     };
     static constexpr int32_t kKindCount = 5;
+    // The reasons a requirement list is checked for (a mask).
+    enum RequirementReason : int32_t
+    {
+        RR_Usage = 1,
+        RR_Display = 2,
+        RR_Produce = 4,
+    };
+    // The string ids of the kind names (GetKindName).
+    static constexpr uint32_t kUpgradeKindName = 38287;
+    static constexpr uint32_t kReinforceKindName = 38288;
+    static constexpr uint32_t kSpawnKindName = 38289;
 
     virtual ~ProductionItem() = default;
 
     virtual Kind GetKind() const = 0;
-    // In ticks.
+    // The string id naming the kind of item.
+    virtual uint32_t GetKindName() const { return kUpgradeKindName; }
+    // In ticks; 0 or less produces at once.
     virtual int32_t GetBuildTime(const ProductionOwner& owner) const = 0;
-    // The wait after the build, in ticks: a spawn item's post-spawn delay, 0 for upgrades.
+    // The updates to wait after the build: a spawn item's post-spawn delay, 0 for the others.
     virtual int32_t GetPostProductionDelay(const ProductionOwner& owner) const = 0;
-    // The blueprint the item makes or applies; null for none.
+    // The blueprint the queue matches orders against; null for none.
     virtual const PropertyBagGroup* GetBlueprint() const { return nullptr; }
+    // The file name of the item's own blueprint; empty without one.
+    virtual std::string_view GetName() const;
     // What one order costs its player, the owner squad's energy, and the population it takes
     // while it is built; none by default.
     virtual ResourceAmount GetCost(const ProductionOwner& /*owner*/) const { return {}; }
@@ -68,16 +86,60 @@ public:
     virtual PopulationPair GetPopulationCost(const ProductionOwner& /*owner*/) const { return {}; }
     // How many orders of the blueprint the queue may hold; -1 (the default) for no limit.
     virtual int32_t GetMaxCount(const ProductionOwner& /*owner*/) const { return -1; }
+    // The item's requirements for the reasons of the mask (RequirementReason); met by default.
+    virtual bool CheckRequirements(const ProductionOwner& /*owner*/, int32_t /*mask*/) const
+    {
+        return true;
+    }
 
     // The queue's checks and hand-offs, each answering a production result where it answers.
-    // By default an item may be produced and started at once and needs nothing done.
-    virtual int32_t CanProduce(const ProductionOwner& /*owner*/) const { return PR_Allowed; }
-    // Queued: the item takes what it costs (its queue-time effects).
+    // `instant` is set during an instant production (ProduceInstantly). By default an item may
+    // be produced and begun at once and needs nothing done.
+    virtual int32_t CanProduce(const ProductionOwner& /*owner*/, bool /*instant*/) const
+    {
+        return PR_Allowed;
+    }
+    // Queued: the item takes what it holds while it waits (an upgrade marked queued).
     virtual void OnQueued(const ProductionOwner& /*owner*/) const {}
-    // Leaves the queue, done or cancelled: what OnQueued took is given back unless done.
-    virtual void Release(const ProductionOwner& /*owner*/, bool /*completed*/) const {}
-    virtual int32_t CanStart(const ProductionOwner& /*owner*/) const { return PR_Allowed; }
-    virtual void OnStart(const ProductionOwner& /*owner*/) const {}
-    // The build time is over: the item's effect (a squad made, an upgrade applied).
-    virtual int32_t Complete(const ProductionOwner& /*owner*/) const { return PR_Allowed; }
+    // An order the enqueue checks refused, with the first reason.
+    virtual void OnRejected(const ProductionOwner& /*owner*/, int32_t /*reason*/) const {}
+    // Cancelled, or at the end of an instant production: what OnQueued took is given back.
+    virtual void OnRemoved(const ProductionOwner& /*owner*/) const {}
+    virtual int32_t CanBegin(const ProductionOwner& /*owner*/, bool /*instant*/) const
+    {
+        return PR_Allowed;
+    }
+    virtual void OnBegin(const ProductionOwner& /*owner*/) const {}
+    // Every update while the order is at the head.
+    virtual void OnProgress(const ProductionOwner& /*owner*/) const {}
+    // The build time is over: the item's effect (a squad made, an upgrade applied, a member
+    // added), at the order's location when it has one. 15 when done.
+    virtual int32_t Complete(const ProductionOwner& /*owner*/, const Math::Vector3f* /*location*/,
+                             bool /*instant*/) const
+    {
+        return PR_Allowed;
+    }
+    // A completion that answered `code`; `first` only on the first attempt.
+    virtual void OnCompleteFailed(const ProductionOwner& /*owner*/, bool /*first*/,
+                                  int32_t /*code*/) const
+    {
+    }
 };
+
+// Produces the item at once, outside any queue and without payment: CanProduce (nothing
+// happens when it refuses), then CompleteInstantly without a location.
+bool ProduceInstantly(const ProductionItem& item, const ProductionOwner& owner);
+// OnQueued, CanBegin and, when that allows it, Complete at the location (OnCompleteFailed when
+// it fails), then OnRemoved; every call as an instant production. True only when Complete
+// answered 15.
+bool CompleteInstantly(const ProductionItem& item, const ProductionOwner& owner,
+                       const Math::Vector3f* location);
+
+// The cap type (CT_Personnel 0, CT_Vehicle 1) the player's population would pass with
+// `needed` added; -1 when it fits or the player's population is not known.
+int32_t FindPopulationOverflow(const Player* player, const PopulationPair& needed);
+// A build time in ticks from a modified float: truncated toward zero within +-1e6 ticks; 0 for
+// a value that is not finite.
+int32_t ClampToTicks(float ticks);
+// GE_SquadProduction with the notice for the owner's squad (none for another owner kind).
+void SendSquadProductionNotice(const ProductionOwner& owner, int32_t notice);

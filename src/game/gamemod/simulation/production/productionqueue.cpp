@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -10,11 +11,18 @@
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/production/spawnproductionitem.h"
+#include "game/gamemod/simulation/production/squadreinforceproductionitem.h"
+#include "game/gamemod/simulation/production/upgradeproductionitem.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
 namespace
 {
+// A player's production availability of a blueprint.
+constexpr int32_t kAvailabilityLocked = 0;
+constexpr int32_t kAvailabilityUnlocked = 1;
+constexpr int32_t kAvailabilityRemoved = 2;
+
 ProducibleListBuilder g_defaultBuilder;
 ProducibleListBuilder* g_builder = &g_defaultBuilder;
 }  // namespace
@@ -33,9 +41,19 @@ ProductionOwner ProductionOwner::Of(const ConstOwnerPointer& owner)
 void ProducibleListBuilder::Build(ProductionItem::Kind kind, const ConstOwnerPointer& owner,
                                   ItemList& out)
 {
-    if (kind == ProductionItem::PITEM_Spawn)
+    switch (kind)
     {
-        BuildSpawnItems(owner, out);
+        case ProductionItem::PITEM_Upgrade:
+        case ProductionItem::PITEM_SquadUpgrade:
+        case ProductionItem::PITEM_PlayerUpgrade:
+            BuildUpgradeItems(kind, owner, out);
+            break;
+        case ProductionItem::PITEM_Spawn:
+            BuildSpawnItems(owner, out);
+            break;
+        case ProductionItem::PITEM_SquadReinforce:
+            BuildReinforceItems(owner, out);
+            break;
     }
 }
 
@@ -82,6 +100,43 @@ void ProductionQueue::GetSyncToken(CRCBlock& block) const
         AddCRCValue(block, s_left, entry.timeLeft);
     }
     PopCRCSection(block);
+}
+
+std::string ProductionQueue::GetDebugString() const
+{
+    static constexpr const char* kKindNames[ProductionItem::kKindCount] = {
+        "PITEM_Upgrade", "PITEM_Spawn", "PITEM_SquadUpgrade", "PITEM_SquadReinforce",
+        "PITEM_PlayerUpgrade"};
+    const auto nameOf = [](const ProductionItem* item)
+    {
+        const std::string_view name = item != nullptr ? item->GetName() : std::string_view();
+        return name.empty() ? std::string("<null>") : std::string(name);
+    };
+    std::string text = "PRODUCIBLE ITEMS:\n";
+    char line[512];
+    for (int32_t kind = 0; kind < ProductionItem::kKindCount; ++kind)
+    {
+        text += std::string(" ProductionItemType: ") + kKindNames[kind] + "\n";
+        for (const auto& item : m_producible[static_cast<size_t>(kind)])
+        {
+            text += "  item: " + nameOf(item.get()) + "\n";
+        }
+    }
+    text += "\nQUEUED ITEMS:\n";
+    for (const ProductionQueueEntry& entry : m_queued)
+    {
+        std::snprintf(line, sizeof(line),
+                      " q-item: %s progress(%.1f) ID(%d) time(left:%.1f, total:%.1f, post:%d), "
+                      "location(use: %s, <%.1f,%.1f,%.1f>)\n",
+                      nameOf(entry.item).c_str(), static_cast<double>(entry.GetProgress()),
+                      entry.itemId, static_cast<double>(entry.timeLeft),
+                      static_cast<double>(entry.totalTime), entry.postDelay,
+                      entry.hasLocation ? "yes" : "no", static_cast<double>(entry.location.x),
+                      static_cast<double>(entry.location.y), static_cast<double>(entry.location.z));
+        text += line;
+    }
+    std::snprintf(line, sizeof(line), "\nPRODUCTION INFO:\nLast Queued: %d\n", m_lastQueueAddTime);
+    return text + line;
 }
 
 void ProductionQueue::BuildLists()
@@ -135,14 +190,37 @@ bool ProductionQueue::CheckEnqueueItem(const ProductionItem* item, const Player*
     {
         return false;
     }
+    const int32_t availability = ModMatchRules::Instance().GetProductionAvailability(
+        controlling.player->GetID(), item->GetBlueprint());
+    if (availability == kAvailabilityLocked)
+    {
+        reasons.push_back(PR_NotAvailable);
+        return false;
+    }
+    if (availability == kAvailabilityRemoved)
+    {
+        reasons.push_back(PR_NotProducible);
+        return false;
+    }
     if (item->GetBuildTime(controlling) > 0 && m_queued.size() >= kMaxQueued)
     {
         reasons.push_back(PR_QueueFull);
     }
-    const int32_t own = item->CanProduce(controlling);
+    const int32_t own = item->CanProduce(controlling, false);
     if (own != PR_Allowed)
     {
         reasons.push_back(own);
+    }
+    if (availability != kAvailabilityUnlocked)
+    {
+        if (!item->CheckRequirements(controlling, ProductionItem::RR_Display))
+        {
+            reasons.push_back(PR_DisplayRequirements);
+        }
+        if (!item->CheckRequirements(controlling, ProductionItem::RR_Usage))
+        {
+            reasons.push_back(PR_UsageRequirements);
+        }
     }
     const BlueprintCostModifiers& players = BlueprintCostModifiers::Instance();
     const ResourceAmount cost = item->GetCost(controlling);
@@ -172,14 +250,7 @@ bool ProductionQueue::CheckEnqueueItem(const ProductionItem* item, const Player*
     }
     if (reasons.empty())
     {
-        const PopulationPair population = item->GetPopulationCost(controlling);
-        PopulationPair current;
-        PopulationPair maximum;
-        if ((population.personnel > 0 || population.vehicle > 0) &&
-            players.GetPlayerPopulation(controlling.player, current, maximum) &&
-            ((population.personnel > 0 &&
-              current.personnel + population.personnel > maximum.personnel) ||
-             (population.vehicle > 0 && current.vehicle + population.vehicle > maximum.vehicle)))
+        if (FindPopulationOverflow(controlling.player, item->GetPopulationCost(controlling)) >= 0)
         {
             reasons.push_back(PR_PopulationCap);
         }
@@ -258,38 +329,28 @@ bool ProductionQueue::Enqueue(const ProductionItem* item, const Math::Vector3f* 
     if (!CheckEnqueueItem(item, issuer, reasons))
     {
         m_lastQueueAddResult = reasons.front();
+        if (item != nullptr)
+        {
+            item->OnRejected(ProductionOwner::Of(m_owner), m_lastQueueAddResult);
+        }
         return false;
     }
     const ProductionOwner owner = GetControllingOwner(issuer);
     Pay(*item, owner, -1.0f);
-    item->OnQueued(owner);
     if (item->GetBuildTime(owner) <= 0)
     {
-        // Produced at once: it never becomes an entry.
-        const bool started = item->CanStart(owner) == PR_Allowed;
-        if (started)
-        {
-            item->OnStart(owner);
-        }
-        const bool done = started && item->Complete(owner) == PR_Allowed;
-        item->Release(owner, done);
+        // Produced at once: it never becomes an entry. What it failed to make is given back.
+        const bool done = ProduceInstantly(*item, owner);
         if (!done)
         {
             Pay(*item, owner, 1.0f);
         }
         return done;
     }
-    m_lastQueueAddResult = PR_Allowed;
     m_queued.emplace_back(TakeNextItemId(), item, owner, useLocation);
+    item->OnQueued(owner);
+    m_lastQueueAddResult = PR_Allowed;
     return true;
-}
-
-void ProductionQueue::ReleaseEntry(const ProductionQueueEntry& entry, bool completed) const
-{
-    if (entry.item != nullptr)
-    {
-        entry.item->Release(entry.owner, completed);
-    }
 }
 
 void ProductionQueue::CancelItem(int32_t itemId)
@@ -306,10 +367,9 @@ void ProductionQueue::CancelItem(int32_t itemId)
     ReleasePopulation(entry);
     // A head already completed and waiting out its delay has nothing to give back. The refund
     // is the item's cost now, which may differ from what was paid.
-    const bool completed = entry.state == kCompletedState;
-    ReleaseEntry(entry, completed);
-    if (!completed && entry.item != nullptr)
+    if (entry.state != kCompletedState && entry.item != nullptr)
     {
+        entry.item->OnRemoved(entry.owner);
         Pay(*entry.item, entry.owner, 1.0f);
     }
 }
@@ -320,6 +380,11 @@ void ProductionQueue::CancelAll()
     {
         CancelItem(m_queued.front().itemId);
     }
+}
+
+bool ProductionQueue::IsHead(int32_t itemId) const
+{
+    return !m_queued.empty() && m_queued.front().itemId == itemId;
 }
 
 int32_t ProductionQueue::Update()
@@ -343,39 +408,80 @@ int32_t ProductionQueue::Update()
         m_queued.erase(m_queued.begin());
         return 2;
     }
+    const int32_t id = head.itemId;
+    const ProductionItem& item = *head.item;
+    const ProductionOwner owner = head.owner;
     if (head.state == ProductionQueueEntry::kNewState)
     {
-        if (head.item->CanStart(head.owner) != PR_Allowed)
+        if (!item.CheckRequirements(owner, ProductionItem::RR_Usage))
+        {
+            CancelItem(id);
+            return 0;
+        }
+        if (!item.CheckRequirements(owner, ProductionItem::RR_Produce))
+        {
+            return 0;
+        }
+        if (item.CanBegin(owner, false) != PR_Allowed)
+        {
+            CancelItem(id);
+            return 2;
+        }
+        item.OnBegin(owner);
+        if (!IsHead(id))
         {
             return 2;
         }
-        head.item->OnStart(head.owner);
         // The state is the entry's started flag: its population is reserved this once, even
         // when its time does not advance.
-        head.state = kRunningState;
-        ReservePopulation(head);
+        m_queued.front().state = kRunningState;
+        ReservePopulation(m_queued.front());
     }
-    head.timeLeft = std::max(head.timeLeft - 1.0f, 0.0f);
-    if (head.timeLeft > 0.0f)
+    item.OnProgress(owner);
+    if (!IsHead(id))
+    {
+        return 2;
+    }
+    ProductionQueueEntry& running = m_queued.front();
+    running.timeLeft = std::max(running.timeLeft - 1.0f, 0.0f);
+    if (running.timeLeft > 0.0f)
     {
         return 0;
     }
-    const ProductionQueueEntry done = head;
-    head.state = kCompletedState;
-    head.postDelay = std::max(done.item->GetPostProductionDelay(done.owner), 0);
-    done.item->Complete(done.owner);
-    // Completing may have changed the queue (a cancel from the squad's creation): release
-    // only what is still the head.
-    if (!m_queued.empty() && m_queued.front().itemId == done.itemId)
+    const Math::Vector3f location = running.location;
+    const bool hasLocation = running.hasLocation;
+    // Marked done before the item acts, so that a cancel from inside the completion (the
+    // owner dying) gives nothing back.
+    running.state = kCompletedState;
+    running.postDelay = std::max(item.GetPostProductionDelay(owner), 0);
+    const int32_t code = item.Complete(owner, hasLocation ? &location : nullptr, false);
+    // Completing may have changed the queue: only what is still the head is touched.
+    if (!IsHead(id))
     {
-        ReleasePopulation(m_queued.front());
-        ReleaseEntry(done, true);
-        if (m_queued.front().postDelay == 0)
+        return 2;
+    }
+    ProductionQueueEntry& done = m_queued.front();
+    if (code == PR_Allowed)
+    {
+        ReleasePopulation(done);
+        if (done.postDelay == 0)
         {
             m_queued.erase(m_queued.begin());
         }
+        return 0;
     }
-    return 0;
+    // Not made: the entry stays at the head with its time run out and tries again in the next
+    // update, unless the item no longer applies (11), which cancels it with a refund.
+    done.state = kRunningState;
+    done.postDelay = 0;
+    const bool first = !done.completionFailed;
+    done.completionFailed = true;
+    item.OnCompleteFailed(owner, first, code);
+    if (code == PR_LimitReached)
+    {
+        CancelItem(id);
+    }
+    return 1;
 }
 
 size_t ProductionQueue::CountQueued(ProductionItem::Kind kind,

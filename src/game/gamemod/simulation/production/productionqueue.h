@@ -61,12 +61,17 @@ public:
     // "ProductionQueue" with "Last Queue Add Time" and "Last Queue Add Result", then the
     // queued entries' ids and times.
     void GetSyncToken(CRCBlock& block) const;
+    // The producible items by kind, the queued entries with their progress, times and
+    // locations, and the last queue-add time.
+    std::string GetDebugString() const;
 
     // Queue operations
     // The checks of an order, in this order, each failure appending its reason: the item is
     // producible here (0); there is a controlling player and no member of an owner squad is
     // unconscious (14, and stop); the producer (CheckProducerAvailable); with no item, stop;
-    // a full queue for an item with a build time (10); the item's own check; the cost against
+    // the player's availability of the blueprint (locked 13, removed 0, each a stop); a full
+    // queue for an item with a build time (10); the item's own check; unless the blueprint is
+    // unlocked for the player, its display (2) and usage (1) requirements; the cost against
     // the player's resources (3, then 4 + the first short kind) and the squad's energy (3);
     // only when nothing failed so far, the population cap (8); and the maximum count, compared
     // unsigned so that -1 never refuses (9). True when nothing failed.
@@ -88,13 +93,17 @@ public:
                  const Player* issuer, int32_t now);
     // The owner with the player that controls an order: the owner's player, else the issuer.
     ProductionOwner GetControllingOwner(const Player* issuer) const;
-    // The queued entry of that id is released (its population and, at the item's current
-    // cost, what it cost given back) and removed; nothing when none has it.
+    // The queued entry of that id is released (the item's OnRemoved, its population and, at the
+    // item's current cost, what it cost given back) and removed; nothing when none has it.
     void CancelItem(int32_t itemId);
     void CancelAll();
-    // One step of the head entry: it starts when it may, loses a tick, completes when its time
-    // is out and then waits its post-production delay. 0 when it progressed, 1 while it waits,
-    // 2 when nothing progressed (empty, or a head that may not start).
+    // One step of the head entry. It begins when its usage and produce requirements hold (an
+    // order whose usage requirements fail, or that the item refuses to begin, is cancelled
+    // with a refund; one short of produce requirements waits), loses a tick, completes when
+    // its time is out and then waits its post-production delay. A completion that fails is
+    // retried in the next update (cancelled with a refund when the item no longer applies,
+    // 11). 0 when it progressed, 1 while it waits or retries, 2 when nothing progressed
+    // (empty, a head that may not begin, or a queue the item's own actions changed).
     int32_t Update();
     size_t CountQueued(ProductionItem::Kind kind, const PropertyBagGroup* blueprint) const;
     // Cancels everything, then builds the producible lists for the owner again.
@@ -138,7 +147,7 @@ private:
         ProductionQueueEntry entry;
     };
     void BuildLists();
-    void ReleaseEntry(const ProductionQueueEntry& entry, bool completed) const;
+    bool IsHead(int32_t itemId) const;
     void Pay(const ProductionItem& item, const ProductionOwner& controlling, float sign) const;
     // An entry's population is reserved once, when it starts, and released when it leaves.
     static void ReservePopulation(ProductionQueueEntry& entry);

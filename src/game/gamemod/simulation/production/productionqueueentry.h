@@ -35,4 +35,6 @@ public:
     ProductionOwner owner;
     int32_t value2 = 0;
     int32_t state = kNewState;
+    // A completion of this entry failed before (its notices tell the first failure apart).
+    bool completionFailed = false;
 };

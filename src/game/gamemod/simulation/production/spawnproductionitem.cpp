@@ -12,8 +12,14 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadavailabilityextinfo.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 
 namespace
@@ -65,7 +71,35 @@ PopulationPair SpawnProductionItem::GetPopulationCost(const ProductionOwner&) co
     return population;
 }
 
-int32_t SpawnProductionItem::CanProduce(const ProductionOwner& owner) const
+bool SpawnProductionItem::CheckRequirements(const ProductionOwner& owner, int32_t mask) const
+{
+    const auto* squad = QueryOfGroupType<SquadPrerequisiteExtInfo>(m_squadBlueprint);
+    if (squad != nullptr &&
+        !CheckPrerequisiteListForOwner(squad->requirements, m_squadBlueprint, owner.owner, mask))
+    {
+        return false;
+    }
+    for (const SquadLoadoutEntry& entry :
+         BlueprintAccess::Instance().GetSquadLoadout(m_squadBlueprint))
+    {
+        const auto* unit = QueryOfGroupType<PrerequisiteExtInfo>(entry.entityBlueprint);
+        if (unit != nullptr && !CheckPrerequisiteListForOwner(
+                                   unit->requirements, entry.entityBlueprint, owner.owner, mask))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t SpawnProductionItem::GetMaxCount(const ProductionOwner& owner) const
+{
+    return owner.player != nullptr ? ModMatchRules::Instance().GetSquadAvailabilityLeft(
+                                         owner.player->GetID(), m_squadBlueprint)
+                                   : -1;
+}
+
+int32_t SpawnProductionItem::CanProduce(const ProductionOwner& owner, bool) const
 {
     const Entity* producer = Producer(owner);
     return producer != nullptr && producer->GetOwnerID() != Player::InvalidID &&
@@ -74,32 +108,96 @@ int32_t SpawnProductionItem::CanProduce(const ProductionOwner& owner) const
                : PR_NoValidOwner;
 }
 
-int32_t SpawnProductionItem::Complete(const ProductionOwner& owner) const
+int32_t SpawnProductionItem::CanBegin(const ProductionOwner& owner, bool) const
+{
+    return owner.player != nullptr &&
+                   FindPopulationOverflow(owner.player, GetPopulationCost(owner)) >= 0
+               ? PR_PopulationCap
+               : PR_Allowed;
+}
+
+int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::Vector3f*,
+                                      bool) const
 {
     Entity* producer = const_cast<Entity*>(Producer(owner));
-    if (producer == nullptr || producer->GetOwnerID() == Player::InvalidID)
+    EntityController* controller = producer != nullptr ? producer->GetController() : nullptr;
+    auto* queue = controller != nullptr
+                      ? dynamic_cast<ProductionQueueExt*>(controller->QI(EXTID_ProductionQueue))
+                      : nullptr;
+    if (queue == nullptr || owner.player == nullptr || producer->GetOwnerID() == Player::InvalidID)
     {
         return PR_NoValidOwner;
     }
+    if (!CheckRequirements(owner, RR_Display))
+    {
+        return PR_DisplayRequirements;
+    }
+    if (!CheckRequirements(owner, RR_Usage))
+    {
+        return PR_UsageRequirements;
+    }
+    if (QueryOfGroupType<SquadAvailabilityExtInfo>(m_squadBlueprint) != nullptr &&
+        ModMatchRules::Instance().GetSquadAvailabilityLeft(owner.player->GetID(),
+                                                           m_squadBlueprint) < 1)
+    {
+        return PR_MaxCount;
+    }
     const Math::Matrix43f placement = GetEntityPlacement(*producer);
     const Math::Vector3f forward = placement.Row(2);
-    const Math::Vector3f at = producer->GetPosition() + forward * kSpawnDistance;
+    const SpawnerExtInfo* spawner = producer->GetBlueprint() != nullptr
+                                        ? QuerySpawnerExtInfo(*producer->GetBlueprint())
+                                        : nullptr;
+    const bool atEntry = spawner != nullptr && spawner->spawnAtMapEntryPoint;
+    const Math::Vector3f at =
+        atEntry ? producer->GetPosition() : producer->GetPosition() + forward * kSpawnDistance;
     const Math::Vector3f facing = at + forward * kSpawnDistance;
-    Squad* squad =
-        SpawnSquadAt(m_squadBlueprint, producer->GetOwnerID(), 0, at, facing, nullptr,
-                     BlueprintAccess::Instance().GetSquadLoadout(m_squadBlueprint), false);
+    Squad* squad = SpawnSquad(*producer, at, facing);
     if (squad == nullptr)
     {
-        return PR_NotAvailable;
+        // No room: the queue tries again in the next update.
+        return PR_NoValidOwner;
     }
-    if (EntityController* controller = producer->GetController())
+    if (GameEventSys* events = GameEventSys::Instance())
     {
-        if (auto* queue = dynamic_cast<ProductionQueueExt*>(controller->QI(EXTID_ProductionQueue)))
-        {
-            queue->SendSquadToRallyPoint(*squad);
-        }
+        events->SendEvent(ObjectsGameEvent(GameEventSys::GE_BuildSquadComplete, owner.player,
+                                           squad->GetID(), producer->GetID()));
     }
+    queue->SendSquadToRallyPoint(*squad);
     return PR_Allowed;
+}
+
+Squad* SpawnProductionItem::SpawnSquad(const Entity& producer, const Math::Vector3f& at,
+                                       const Math::Vector3f& facing) const
+{
+    const SquadLoadout& loadout = BlueprintAccess::Instance().GetSquadLoadout(m_squadBlueprint);
+    if (loadout.empty())
+    {
+        return nullptr;
+    }
+    return SpawnSquadAt(m_squadBlueprint, producer.GetOwnerID(), 0, at, facing, nullptr, loadout,
+                        false);
+}
+
+void SpawnProductionItem::OnCompleteFailed(const ProductionOwner& owner, bool first,
+                                           int32_t code) const
+{
+    GameEventSys* events = GameEventSys::Instance();
+    if (!first || owner.player == nullptr || events == nullptr)
+    {
+        return;
+    }
+    if (code == PR_PopulationCap)
+    {
+        const Entity* producer = Producer(owner);
+        const int32_t capType = FindPopulationOverflow(owner.player, GetPopulationCost(owner));
+        events->SendEvent(PopulationCapReachedEvent(
+            owner.player, producer != nullptr ? producer->GetID() : 0u, std::max(capType, 0)));
+    }
+    else if (code == PR_MaxCount)
+    {
+        events->SendEvent(
+            BlueprintGameEvent(GameEventSys::GE_SquadCapReached, owner.player, m_squadBlueprint));
+    }
 }
 
 void BuildSpawnItems(const ConstOwnerPointer& owner,

@@ -2,13 +2,19 @@
 
 // The production item of a squad a producer spawns (item kind 1): it takes the sum of its
 // loadout's entity build times (at least one tick), waits the producer's post-spawn delay after
-// the build, and on completion spawns the squad beside the producer for the producer's owner
-// and sends it to the producer's rally point.
+// the build, begins only while its population fits, and on completion checks the squad's
+// requirements and availability, spawns the squad beside the producer (at the producer itself
+// when it spawns at the map entry point) for the producer's owner, tells GE_BuildSquadComplete
+// and sends it to the producer's rally point. A first failed completion for the population
+// or squad cap tells GE_PopulationCapReached or GE_SquadCapReached.
 
 #include <memory>
 #include <vector>
 
 #include "game/gamemod/simulation/production/productionitem.h"
+
+class Entity;
+class Squad;
 
 class SpawnProductionItem final : public ProductionItem
 {
@@ -19,15 +25,30 @@ public:
     }
 
     Kind GetKind() const override { return PITEM_Spawn; }
+    uint32_t GetKindName() const override { return kSpawnKindName; }
     const PropertyBagGroup* GetBlueprint() const override { return m_squadBlueprint; }
     int32_t GetBuildTime(const ProductionOwner& owner) const override;
     int32_t GetPostProductionDelay(const ProductionOwner& owner) const override;
     // The loadout's cost and population.
     ResourceAmount GetCost(const ProductionOwner& owner) const override;
     PopulationPair GetPopulationCost(const ProductionOwner& owner) const override;
+    // The squads of the blueprint the player may still field; -1 without a limit.
+    int32_t GetMaxCount(const ProductionOwner& owner) const override;
+    // The squad blueprint's "squad_requirement_ext", then each loadout entity's
+    // "requirement_ext", all for the reasons of the mask.
+    bool CheckRequirements(const ProductionOwner& owner, int32_t mask) const override;
     // A producer that is an entity with an owner: anything else has no valid owner (14).
-    int32_t CanProduce(const ProductionOwner& owner) const override;
-    int32_t Complete(const ProductionOwner& owner) const override;
+    int32_t CanProduce(const ProductionOwner& owner, bool instant) const override;
+    // 8 while the population does not fit.
+    int32_t CanBegin(const ProductionOwner& owner, bool instant) const override;
+    int32_t Complete(const ProductionOwner& owner, const Math::Vector3f* location,
+                     bool instant) const override;
+    void OnCompleteFailed(const ProductionOwner& owner, bool first, int32_t code) const override;
+
+    // The squad placed at `at` facing `facing` for the producer's owner; null without a loadout
+    // or room.
+    Squad* SpawnSquad(const Entity& producer, const Math::Vector3f& at,
+                      const Math::Vector3f& facing) const;
 
 private:
     const PropertyBagGroup* m_squadBlueprint;

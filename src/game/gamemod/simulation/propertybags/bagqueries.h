@@ -80,6 +80,7 @@
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadnamebag.h"
+#include "game/gamemod/simulation/propertybags/squadreinforceextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadwargearextinfo.h"
@@ -645,6 +646,13 @@ const ModTuning::CombatInfo* GetCombatInfo();
 const ModTuning::PathfindingInfo* GetPathfindingTuning();
 
 // Null-safe wrappers
+// The bag of a group of the bag's own group type; null for a null group or a group of another
+// type (which the plain query refuses as fatal).
+template <class Bag>
+const Bag* QueryOfGroupType(const PropertyBagGroup* group)
+{
+    return group != nullptr && group->GetType() == Bag::kGroupType ? Query<Bag>(*group) : nullptr;
+}
 const SquadLoadoutExtInfo* QuerySquadLoadoutExt(const PropertyBagGroup* group);
 const UIExtInfo* GetUIExtInfoOrNull(const PropertyBagGroup* group);
 const Wargear* QueryWargearBag(const PropertyBagGroup* group);

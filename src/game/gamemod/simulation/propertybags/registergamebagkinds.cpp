@@ -80,6 +80,7 @@
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadnamebag.h"
+#include "game/gamemod/simulation/propertybags/squadreinforceextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadwargearextinfo.h"

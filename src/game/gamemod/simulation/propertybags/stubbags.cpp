@@ -13,7 +13,6 @@ const PropertyBagKey SyncDeathExtInfo::kKey{"syncdeath_ext", true};
 const PropertyBagKey SquadFormationExtInfo::kKey{"squad_formation_ext", true};
 const PropertyBagKey SquadItemSlotExtInfo::kKey{"squad_item_slot_ext", true};
 const PropertyBagKey SquadModifierExtInfo::kKey{"squad_modifier_ext", true};
-const PropertyBagKey SquadReinforceExtInfo::kKey{"squad_reinforce_ext", true};
 const PropertyBagKey ModTuning::AttentionInfo::kKey{"attention", true};
 const PropertyBagKey ModTuning::FogOfWarInfo::kKey{"fog_of_war", true};
 const PropertyBagKey ModTuning::HoldInfo::kKey{"hold", true};

@@ -37,19 +37,18 @@ class PropertyBagGroup;
         BagValueTable m_values;                                                                  \
     }
 
-AFL2_VALUE_PROPERTY_BAG(CrushExtInfo, 0, false);          // "crush_ext"
-AFL2_STUB_PROPERTY_BAG(CrusheeExtInfo, 0, false);         // "crushee_ext"
-AFL2_STUB_PROPERTY_BAG(HazardExtInfo, 0, false);          // "hazard_ext"
-AFL2_VALUE_PROPERTY_BAG(HitObjectExtInfo, 0, false);      // "hit_object_ext"
-AFL2_STUB_PROPERTY_BAG(JumpExtInfo, 0, false);            // "jump_ext"
-AFL2_STUB_PROPERTY_BAG(ModifierApplyExtInfo, 0, false);   // "modifier_apply_ext"
-AFL2_STUB_PROPERTY_BAG(ModifierExtInfo, 0, false);        // "modifier_ext"
-AFL2_VALUE_PROPERTY_BAG(ObjCoverExtInfo, 0, false);       // "obj_cover_ext"
-AFL2_STUB_PROPERTY_BAG(SyncDeathExtInfo, 0, false);       // "syncdeath_ext"
-AFL2_STUB_PROPERTY_BAG(SquadFormationExtInfo, 1, true);   // "squad_formation_ext"
-AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);   // "squad_item_slot_ext"
-AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);   // "squad_modifier_ext"
-AFL2_STUB_PROPERTY_BAG(SquadReinforceExtInfo, 1, false);  // "squad_reinforce_ext"
+AFL2_VALUE_PROPERTY_BAG(CrushExtInfo, 0, false);         // "crush_ext"
+AFL2_STUB_PROPERTY_BAG(CrusheeExtInfo, 0, false);        // "crushee_ext"
+AFL2_STUB_PROPERTY_BAG(HazardExtInfo, 0, false);         // "hazard_ext"
+AFL2_VALUE_PROPERTY_BAG(HitObjectExtInfo, 0, false);     // "hit_object_ext"
+AFL2_STUB_PROPERTY_BAG(JumpExtInfo, 0, false);           // "jump_ext"
+AFL2_STUB_PROPERTY_BAG(ModifierApplyExtInfo, 0, false);  // "modifier_apply_ext"
+AFL2_STUB_PROPERTY_BAG(ModifierExtInfo, 0, false);       // "modifier_ext"
+AFL2_VALUE_PROPERTY_BAG(ObjCoverExtInfo, 0, false);      // "obj_cover_ext"
+AFL2_STUB_PROPERTY_BAG(SyncDeathExtInfo, 0, false);      // "syncdeath_ext"
+AFL2_STUB_PROPERTY_BAG(SquadFormationExtInfo, 1, true);  // "squad_formation_ext"
+AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);  // "squad_item_slot_ext"
+AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);  // "squad_modifier_ext"
 
 // Read by name through the blueprint access (attentionscan.h).
 AFL2_VALUE_PROPERTY_BAG(AttentionGenExtInfo, 0, false);  // "attention_gen_ext"

@@ -1,0 +1,86 @@
+#include "game/gamemod/simulation/actions/replaceabilityaction.h"
+
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propgroupreaders.h"
+#include "engine/debug/content.h"
+#include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+
+namespace
+{
+constexpr int32_t kAbilityGroupType = 6;
+constexpr int kMessageError = 1;
+constexpr int kMessageWarning = 2;
+constexpr int kContentBlueprint = 2;
+
+// Clears a reference that names no ability blueprint, with the message.
+void ValidateReference(const PropertyBagGroup*& reference, const PropertyBagGroup& group,
+                       const char* message)
+{
+    if (reference != nullptr && RequireAbilityBag(*reference) == nullptr)
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(), "%s",
+                              message);
+        reference = nullptr;
+    }
+}
+
+template <typename Ext>
+void Replace(Ext& ext, const PropertyBagGroup* remove, const PropertyBagGroup* add)
+{
+    if (remove != nullptr)
+    {
+        ext.RevokeAbility(remove);
+    }
+    if (add != nullptr)
+    {
+        ext.GrantAbility(add);
+    }
+}
+}  // namespace
+
+bool ReplaceAbilityAction::Load(AttributesInterface& attributes)
+{
+    abilityToAdd = prop::GetPropertyBagGroup(attributes, "ability_to_add", kAbilityGroupType);
+    abilityToRemove = prop::GetPropertyBagGroup(attributes, "ability_to_remove", kAbilityGroupType);
+    return true;
+}
+
+bool ReplaceAbilityAction::PostLoadValidate(const PropertyBagGroup& group)
+{
+    ValidateReference(abilityToAdd, group, "ability_to_add in replace_ability_action is invalid.");
+    ValidateReference(abilityToRemove, group,
+                      "ability_to_remove in replace_ability_action is invalid.");
+    if (abilityToAdd == nullptr && abilityToRemove == nullptr)
+    {
+        dbContent::LogMessage(kMessageWarning, kContentBlueprint, group.GetFilename().c_str(),
+                              "Both 'ablity_to_add' and 'ability_to_remove' are empty");
+    }
+    return true;
+}
+
+std::unique_ptr<Action> ReplaceAbilityAction::Execute(const ConstOwnerPointer&,
+                                                      const Target& target,
+                                                      const ActionExecuteContext&) const
+{
+    const ConstOwnerPointer owner = TargetAsOwner(target);
+    if (owner.GetKind() == OwnerPointer::OP_Entity)
+    {
+        if (AbilityExt* ext = FindAbilityExt(owner.GetEntity()))
+        {
+            Replace(*ext, abilityToRemove, abilityToAdd);
+        }
+    }
+    else if (owner.GetKind() == OwnerPointer::OP_Squad)
+    {
+        if (SquadAbilityExt* ext = FindSquadAbilityExt(owner.GetSquad()))
+        {
+            Replace(*ext, abilityToRemove, abilityToAdd);
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,72 @@
+#include "game/gamemod/simulation/production/productionitem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+
+std::string_view ProductionItem::GetName() const
+{
+    const PropertyBagGroup* blueprint = GetBlueprint();
+    return blueprint != nullptr ? std::string_view(blueprint->GetFilename()) : std::string_view();
+}
+
+bool ProduceInstantly(const ProductionItem& item, const ProductionOwner& owner)
+{
+    return item.CanProduce(owner, true) == PR_Allowed && CompleteInstantly(item, owner, nullptr);
+}
+
+bool CompleteInstantly(const ProductionItem& item, const ProductionOwner& owner,
+                       const Math::Vector3f* location)
+{
+    item.OnQueued(owner);
+    bool done = false;
+    if (item.CanBegin(owner, true) == PR_Allowed)
+    {
+        const int32_t code = item.Complete(owner, location, true);
+        done = code == PR_Allowed;
+        if (!done)
+        {
+            item.OnCompleteFailed(owner, true, code);
+        }
+    }
+    item.OnRemoved(owner);
+    return done;
+}
+
+int32_t FindPopulationOverflow(const Player* player, const PopulationPair& needed)
+{
+    PopulationPair current;
+    PopulationPair maximum;
+    if (player == nullptr ||
+        !BlueprintCostModifiers::Instance().GetPlayerPopulation(player, current, maximum))
+    {
+        return -1;
+    }
+    const int32_t room = CheckPopulationRoomWith(current, maximum, needed);
+    return room == 2 ? -1 : room;
+}
+
+int32_t ClampToTicks(float ticks)
+{
+    constexpr float kMaxTicks = 1.0e6f;
+    return std::isfinite(ticks) ? static_cast<int32_t>(std::clamp(ticks, -kMaxTicks, kMaxTicks))
+                                : 0;
+}
+
+void SendSquadProductionNotice(const ProductionOwner& owner, int32_t notice)
+{
+    GameEventSys* events = GameEventSys::Instance();
+    if (events == nullptr)
+    {
+        return;
+    }
+    const Squad* squad =
+        owner.owner.GetKind() == OwnerPointer::OP_Squad ? owner.owner.GetSquad() : nullptr;
+    events->SendEvent(
+        SquadProductionEvent(owner.player, squad != nullptr ? squad->GetID() : 0u, notice));
+}

@@ -1,0 +1,443 @@
+#include "game/gamemod/simulation/production/squadreinforceproductionitem.h"
+
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/corvane/worldcommandreceiver.h"
+#include "engine/debug/trace.h"
+#include "engine/numbrel/detmath.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/squadpopulation.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/squadloadoutext.h"
+#include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadreinforceextinfo.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/spawnhelpers.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/stateids.h"
+
+namespace
+{
+// The player's production-cost entry of a unit's build time.
+constexpr uint32_t kBuildTimeModifier = 4;
+// The squad's modifiers of the reinforcement cost.
+constexpr uint32_t kReinforceRequisitionModifier = 22;
+constexpr uint32_t kReinforcePowerModifier = 23;
+constexpr float kArrivalDistance = 1.5f;
+constexpr float kMinMoveDistance = 2.0f;
+constexpr float kMaxMoveDistance = 5.0f;
+constexpr float kFullTurn = 6.2831855f;
+constexpr uint32_t kActionFlags = 3;
+
+const Squad* SquadOf(const ProductionOwner& owner)
+{
+    return owner.owner.GetKind() == OwnerPointer::OP_Squad ? owner.owner.GetSquad() : nullptr;
+}
+
+const SquadReinforceExtInfo* ReinforceOf(const PropertyBagGroup* squadBlueprint)
+{
+    return QueryOfGroupType<SquadReinforceExtInfo>(squadBlueprint);
+}
+
+const SquadLoadoutExt* LoadoutExtOf(const Squad& squad)
+{
+    const SquadController* controller = squad.GetController();
+    return controller != nullptr
+               ? dynamic_cast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
+               : nullptr;
+}
+
+// A squad whose loadout (blueprint and extension) has entries.
+bool HasLoadout(const Squad& squad)
+{
+    return LoadoutExtOf(squad) != nullptr &&
+           !BlueprintAccess::Instance().GetSquadLoadout(squad.GetBlueprint()).empty();
+}
+
+bool IsFull(const Squad& squad)
+{
+    const SquadLoadoutExt* ext = LoadoutExtOf(squad);
+    return ext != nullptr && CountLoadoutMembers(squad) >= ext->GetTotalLoadoutLimit();
+}
+
+int32_t CountQueuedReinforcements(const Squad& squad, const PropertyBagGroup* blueprint)
+{
+    const SquadProductionQueueExt* queue = FindSquadProductionQueueExt(&squad);
+    return queue != nullptr ? static_cast<int32_t>(queue->CountQueued(
+                                  ProductionItem::PITEM_SquadReinforce, blueprint))
+                            : 0;
+}
+
+bool IsAtAlliedReinforcePoint(const Squad& squad, const Player* player)
+{
+    return player != nullptr &&
+           ModMatchRules::Instance().IsSquadAtAlliedReinforcePoint(squad, player->GetID());
+}
+
+void Notify(const ProductionOwner& owner, int32_t notice)
+{
+    SendSquadProductionNotice(owner, notice);
+}
+}  // namespace
+
+const PropertyBagGroup* SquadReinforceProductionItem::GetBlueprint() const
+{
+    return GetSquadReinforceEBP(m_squadBlueprint);
+}
+
+std::string_view SquadReinforceProductionItem::GetName() const
+{
+    return m_squadBlueprint != nullptr ? std::string_view(m_squadBlueprint->GetFilename())
+                                       : std::string_view();
+}
+
+int32_t SquadReinforceProductionItem::GetBuildTime(const ProductionOwner& owner) const
+{
+    const PropertyBagGroup* unit = GetBlueprint();
+    const CostExtInfo* cost = QueryOfGroupType<CostExtInfo>(unit);
+    if (cost == nullptr)
+    {
+        return 0;
+    }
+    const int32_t modified =
+        ClampToTicks(BlueprintCostModifiers::Instance().ModifyPlayerProductionCost(
+            kBuildTimeModifier, owner.player, unit->GetID(), static_cast<float>(cost->time)));
+    const SquadReinforceExtInfo* reinforce = ReinforceOf(m_squadBlueprint);
+    const float percentage = reinforce != nullptr ? reinforce->timePercentage : 1.0f;
+    return ClampToTicks(static_cast<float>(modified) * percentage);
+}
+
+ResourceAmount SquadReinforceProductionItem::GetCost(const ProductionOwner& owner) const
+{
+    const Squad* squad = SquadOf(owner);
+    return GetSquadReinforceCost(
+        m_squadBlueprint, owner.player,
+        squad != nullptr && squad->GetController() != nullptr ? squad : nullptr);
+}
+
+PopulationPair SquadReinforceProductionItem::GetPopulationCost(const ProductionOwner& owner) const
+{
+    PopulationPair population;
+    if (const Squad* squad = SquadOf(owner))
+    {
+        GetReinforcePopulation(squad, population);
+    }
+    return population;
+}
+
+int32_t SquadReinforceProductionItem::CanProduce(const ProductionOwner& owner, bool instant) const
+{
+    const Squad* squad = SquadOf(owner);
+    if (squad == nullptr || !HasLoadout(*squad) || IsSquadInHold(squad))
+    {
+        return PR_NoValidOwner;
+    }
+    const PropertyBagGroup* unit = GetBlueprint();
+    if (unit == nullptr || IsFull(*squad))
+    {
+        return PR_LimitReached;
+    }
+    const SquadLoadoutExt* ext = LoadoutExtOf(*squad);
+    if (CountLoadoutMembers(*squad) + CountQueuedReinforcements(*squad, unit) >=
+        ext->GetTotalLoadoutLimit())
+    {
+        return PR_QueueFull;
+    }
+    if (instant)
+    {
+        return PR_Allowed;
+    }
+    return IsAtAlliedReinforcePoint(*squad, owner.player) ? PR_Allowed : PR_OutOfReinforceRange;
+}
+
+int32_t SquadReinforceProductionItem::CheckReinforceState(const ProductionOwner& owner,
+                                                          bool instant) const
+{
+    const Squad* squad = SquadOf(owner);
+    if (squad == nullptr || !HasLoadout(*squad))
+    {
+        return PR_NoValidOwner;
+    }
+    if (IsFull(*squad))
+    {
+        return PR_LimitReached;
+    }
+    if (GetBlueprint() == nullptr || squad->GetMemberCount() == 0)
+    {
+        return PR_NoValidOwner;
+    }
+    if (IsSquadInState(squad, SSID_Load) || IsSquadInHold(squad) || IsSquadRetreating(squad))
+    {
+        return PR_NotProducible;
+    }
+    if (!instant && !IsAtAlliedReinforcePoint(*squad, owner.player))
+    {
+        return PR_OutOfReinforceRange;
+    }
+    return PR_Allowed;
+}
+
+void SquadReinforceProductionItem::OnQueued(const ProductionOwner& owner) const
+{
+    Notify(owner, SquadProductionEvent::SP_ReinforceQueued);
+}
+
+void SquadReinforceProductionItem::OnRejected(const ProductionOwner& owner, int32_t reason) const
+{
+    Notify(owner, reason == PR_QueueFull ? SquadProductionEvent::SP_QueueFull
+                                         : SquadProductionEvent::SP_Refused);
+}
+
+void SquadReinforceProductionItem::OnRemoved(const ProductionOwner& owner) const
+{
+    Notify(owner, SquadProductionEvent::SP_ReinforceCancelled);
+}
+
+int32_t SquadReinforceProductionItem::CanBegin(const ProductionOwner& owner, bool instant) const
+{
+    if (SquadOf(owner) == nullptr)
+    {
+        return PR_NoValidOwner;
+    }
+    if (!instant && owner.player != nullptr &&
+        FindPopulationOverflow(owner.player, GetPopulationCost(owner)) >= 0)
+    {
+        return PR_PopulationCap;
+    }
+    return CheckReinforceState(owner, instant);
+}
+
+int32_t SquadReinforceProductionItem::Complete(const ProductionOwner& owner,
+                                               const Math::Vector3f* location, bool instant) const
+{
+    const int32_t state = CheckReinforceState(owner, instant);
+    if (state != PR_Allowed)
+    {
+        return state;
+    }
+    Squad* squad = const_cast<Squad*>(SquadOf(owner));
+    const PropertyBagGroup* unit = PickReinforceEntityBlueprint(squad);
+    if (unit == nullptr)
+    {
+        unit = GetBlueprint();
+    }
+    Entity* entity =
+        unit != nullptr ? AddReinforcement(location, *squad, unit, location == nullptr) : nullptr;
+    if (entity == nullptr)
+    {
+        return PR_NoValidOwner;
+    }
+    if (const SquadReinforceExtInfo* reinforce = ReinforceOf(m_squadBlueprint))
+    {
+        const ConstOwnerPointer member(static_cast<const Entity*>(entity));
+        Target target;
+        target.SetEntity(*entity);
+        ExecuteActionList(DefaultActionExecuteContext(), reinforce->onReinforceActions, member,
+                          target, kActionFlags);
+    }
+    const Player* player =
+        g_World != nullptr ? g_World->GetPlayerFromID(squad->GetOwnerID()) : owner.player;
+    ProductionOwner told = owner;
+    told.player = player;
+    Notify(told, SquadProductionEvent::SP_ReinforceCompleted);
+    return PR_Allowed;
+}
+
+void SquadReinforceProductionItem::OnCompleteFailed(const ProductionOwner& owner, bool first,
+                                                    int32_t code) const
+{
+    if (owner.player == nullptr)
+    {
+        return;
+    }
+    if (code != PR_PopulationCap)
+    {
+        Notify(owner, SquadProductionEvent::SP_Refused);
+        return;
+    }
+    GameEventSys* events = GameEventSys::Instance();
+    if (first && events != nullptr)
+    {
+        const int32_t capType = FindPopulationOverflow(owner.player, GetPopulationCost(owner));
+        events->SendEvent(PopulationCapReachedEvent(owner.player, 0u, capType < 0 ? 0 : capType));
+    }
+}
+
+const PropertyBagGroup* GetSquadReinforceEBP(const PropertyBagGroup* squadBlueprint)
+{
+    if (squadBlueprint == nullptr)
+    {
+        return nullptr;
+    }
+    if (const auto* loadout = QueryOfGroupType<SquadLoadoutExtInfo>(squadBlueprint))
+    {
+        return loadout->GetReinforceEBP();
+    }
+    for (const SquadLoadoutEntry& entry :
+         BlueprintAccess::Instance().GetSquadLoadout(squadBlueprint))
+    {
+        if (entry.entityBlueprint != nullptr)
+        {
+            return entry.entityBlueprint;
+        }
+    }
+    return nullptr;
+}
+
+ResourceAmount GetSquadReinforceCost(const PropertyBagGroup* squadBlueprint, const Player* player,
+                                     const Squad* squad)
+{
+    const PropertyBagGroup* unit = GetSquadReinforceEBP(squadBlueprint);
+    const CostExtInfo* cost = QueryOfGroupType<CostExtInfo>(unit);
+    if (cost == nullptr)
+    {
+        return {};
+    }
+    ResourceAmount amount = cost->GetCostForPlayer(*unit, player);
+    const SquadReinforceExtInfo* reinforce = ReinforceOf(squadBlueprint);
+    const float percentage = reinforce != nullptr ? reinforce->costPercentage : 1.0f;
+    for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
+    {
+        amount[kind] *= percentage;
+    }
+    if (squad != nullptr)
+    {
+        const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+        amount[0] = modifiers.ModifySquadValue(amount[0], squad, kReinforceRequisitionModifier);
+        amount[1] = modifiers.ModifySquadValue(amount[1], squad, kReinforcePowerModifier);
+    }
+    return amount;
+}
+
+int32_t CountLoadoutMembers(const Squad& squad)
+{
+    const SquadLoadout loadout = BlueprintAccess::Instance().GetSquadLoadout(squad.GetBlueprint());
+    int32_t count = 0;
+    for (const Entity* member : GetSquadMembers(&squad, false))
+    {
+        for (const SquadLoadoutEntry& entry : loadout)
+        {
+            if (entry.entityBlueprint != nullptr && entry.entityBlueprint == member->GetBlueprint())
+            {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+Entity* AddReinforcement(const Math::Vector3f* location, Squad& squad,
+                         const PropertyBagGroup* entityBlueprint, bool useReinforcePoint)
+{
+    if (g_World == nullptr || IsSquadInHold(&squad))
+    {
+        return nullptr;
+    }
+    const std::vector<Entity*> members = GetSquadMembers(&squad, false);
+    if (members.empty())
+    {
+        return nullptr;
+    }
+    Math::Vector3f spawn = members.front()->GetPosition();
+    Math::Vector3f movePoint = spawn;
+    if (location != nullptr)
+    {
+        FindMovingSpawnPoint(entityBlueprint, *location, *location, spawn);
+        movePoint = spawn;
+    }
+    else if (useReinforcePoint)
+    {
+        const Math::Vector3f squadPosition = GetSquadPosition(squad);
+        if (const Entity* point = ModMatchRules::Instance().FindNearestOwnReinforcePoint(
+                squad.GetOwnerID(), squadPosition, squad.GetBlueprint()))
+        {
+            spawn = point->GetPosition();
+            movePoint = squadPosition;
+        }
+    }
+    Math::Vector3f place = spawn;
+    if (!FindSpawnablePosition(movePoint, entityBlueprint, spawn, place))
+    {
+        return nullptr;
+    }
+    Entity* entity = CreateEntityOnGround(entityBlueprint, squad.GetOwnerID(), place);
+    if (entity == nullptr)
+    {
+        return nullptr;
+    }
+    if (entity->GetController() == nullptr)
+    {
+        dbTracef(
+            "MOD -- WARNING:  adding entity (%s) without controller to squad (%s)",
+            entityBlueprint->GetFilename().c_str(),
+            squad.GetBlueprint() != nullptr ? squad.GetBlueprint()->GetFilename().c_str() : "");
+    }
+    squad.AddEntity(*entity);
+    g_World->SpawnEntity(*entity, entity->GetPosition());
+    if (SquadController* controller = squad.GetController())
+    {
+        controller->SendEvent(SimEvent(SimEvent::SE_LoadoutRecount));
+    }
+    MoveTarget move;
+    move.target.SetPosition(ReinforceMovePoint(squad, *entity));
+    move.approachDistance = kArrivalDistance;
+    WorldCommand command(CMD_Move, WorldCommand::PT_Immediate, squad.GetOwnerID());
+    command.AddReceiver(WorldCommandReceiver::RT_Entity, entity->GetID());
+    if (PackCommandDataType24(command, move))
+    {
+        g_World->DoCommand(command);
+    }
+    return entity;
+}
+
+Math::Vector3f ReinforceMovePoint(const Squad& squad, const Entity& entity)
+{
+    const Math::Vector3f squadPosition = GetSquadPosition(squad);
+    const PathCell cell = GroundDynamicsUtils::WorldToCell(squadPosition.x, squadPosition.z);
+    const int32_t width = GroundDynamicsUtils::GetGridWidth();
+    const int32_t height = GroundDynamicsUtils::GetGridHeight();
+    const Math::Vector2f point{static_cast<float>(cell.x - width / 2) + 0.5f,
+                               static_cast<float>(cell.y - height / 2) + 0.5f};
+    const float angle = g_World->GetRandRange(0.0f, kFullTurn, FourLetterID("SPNA"));
+    const float distance =
+        g_World->GetRandRange(kMinMoveDistance, kMaxMoveDistance, FourLetterID("SPND"));
+    const Math::Vector2f candidate{point.x + distance * Numbrel::Sin(angle),
+                                   point.y + distance * Numbrel::Cos(angle)};
+    Math::Vector2f found = candidate;
+    if (!GroundDynamicsUtils::FindNearestPassablePoint(candidate, 1, 1, &entity, found))
+    {
+        found = point;
+    }
+    return {found.x, 0.0f, found.y};
+}
+
+void BuildReinforceItems(const ConstOwnerPointer& owner,
+                         std::vector<std::unique_ptr<ProductionItem>>& out)
+{
+    const Squad* squad = owner.GetKind() == OwnerPointer::OP_Squad ? owner.GetSquad() : nullptr;
+    const PropertyBagGroup* blueprint = squad != nullptr ? squad->GetBlueprint() : nullptr;
+    if (ReinforceOf(blueprint) != nullptr && GetSquadReinforceEBP(blueprint) != nullptr)
+    {
+        out.push_back(std::make_unique<SquadReinforceProductionItem>(blueprint));
+    }
+}

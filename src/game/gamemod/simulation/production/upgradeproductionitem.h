@@ -1,0 +1,91 @@
+#pragma once
+
+// The production items that buy an upgrade: for an entity (item kind 0, a producer whose
+// blueprint has "upgrade_ext"), for a squad (kind 2) and for a player (kind 4). Each reads the
+// upgrade's "upgrade_bag" at every call and hands the order to the upgrade container that the
+// bag's "owner_type" names: queued there while it waits (GE_UpgradeStarted), taken out on a
+// cancel (GE_UpgradeCancelled), begun once the container has it queued (its
+// "while_constructing_actions" run), and completed by the container (GE_UpgradeComplete, the
+// upgrade applied). An entity or squad that applied a wargear upgrade before pays its re-equip
+// cost, energy and time. A refused order tells GE_SquadProduction (3 for a full queue, else 5).
+
+#include <memory>
+#include <vector>
+
+#include "game/gamemod/simulation/production/productionitem.h"
+
+class UpgradeBag;
+class UpgradeContainer;
+
+class UpgradeProductionItem : public ProductionItem
+{
+public:
+    explicit UpgradeProductionItem(const PropertyBagGroup* upgrade)
+        : UpgradeProductionItem(PITEM_Upgrade, upgrade)
+    {
+    }
+
+    Kind GetKind() const override { return m_kind; }
+    const PropertyBagGroup* GetBlueprint() const override { return m_upgrade; }
+    int32_t GetBuildTime(const ProductionOwner& owner) const override;
+    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return 0; }
+    ResourceAmount GetCost(const ProductionOwner& owner) const override;
+    float GetEnergyCost(const ProductionOwner& owner) const override;
+    PopulationPair GetPopulationCost(const ProductionOwner& owner) const override;
+    // The bag's "requirements"; met without a bag.
+    bool CheckRequirements(const ProductionOwner& owner, int32_t mask) const override;
+
+    // 14 for another owner kind (an entity without "upgrade_ext" too) or no container, else
+    // the container's CanApply.
+    int32_t CanProduce(const ProductionOwner& owner, bool instant) const override;
+    void OnQueued(const ProductionOwner& owner) const override;
+    void OnRejected(const ProductionOwner& owner, int32_t reason) const override;
+    void OnRemoved(const ProductionOwner& owner) const override;
+    // 15 once the container has the upgrade queued, else 14.
+    int32_t CanBegin(const ProductionOwner& owner, bool instant) const override;
+    void OnBegin(const ProductionOwner& owner) const override;
+    int32_t Complete(const ProductionOwner& owner, const Math::Vector3f* location,
+                     bool instant) const override;
+
+    // The container the bag's owner type names for the owner; null for another owner kind.
+    UpgradeContainer* FindContainer(const ProductionOwner& owner) const;
+
+protected:
+    UpgradeProductionItem(Kind kind, const PropertyBagGroup* upgrade)
+        : m_kind(kind), m_upgrade(upgrade)
+    {
+    }
+
+private:
+    const UpgradeBag* Bag() const;
+    bool AcceptsOwner(const ProductionOwner& owner) const;
+    bool IsReequip(const ProductionOwner& owner) const;
+    uint32_t UpgradeID() const;
+
+    Kind m_kind;
+    const PropertyBagGroup* m_upgrade;
+};
+
+class SquadUpgradeProductionItem final : public UpgradeProductionItem
+{
+public:
+    explicit SquadUpgradeProductionItem(const PropertyBagGroup* upgrade)
+        : UpgradeProductionItem(PITEM_SquadUpgrade, upgrade)
+    {
+    }
+};
+
+class PlayerUpgradeProductionItem final : public UpgradeProductionItem
+{
+public:
+    explicit PlayerUpgradeProductionItem(const PropertyBagGroup* upgrade)
+        : UpgradeProductionItem(PITEM_PlayerUpgrade, upgrade)
+    {
+    }
+};
+
+// The producible upgrade lists: kind 0 from an entity's "upgrade_ext" slot lists (each slot
+// kind in turn, each list in order), kind 2 from a squad's "squad_upgrade_ext" list. A player's
+// list (kind 4) is the race's, which the player's own queue gathers.
+void BuildUpgradeItems(ProductionItem::Kind kind, const ConstOwnerPointer& owner,
+                       std::vector<std::unique_ptr<ProductionItem>>& out);
