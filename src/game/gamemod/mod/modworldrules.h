@@ -52,6 +52,9 @@ public:
                                 uint32_t structureHandle) const override;
     bool CheckSquadConstruction(const Squad& squad, const PropertyBagGroup& structure,
                                 std::vector<int32_t>& reasons) const override;
+    // A high route over the world's path sectors for the entity's footprint and pass type.
+    bool IsPathReachable(const Entity& entity, const Math::Vector3f& point, float maxDistance,
+                         int32_t budget) const override;
 
 private:
     static std::unique_ptr<AppliedModifierSet> ApplyToTarget(

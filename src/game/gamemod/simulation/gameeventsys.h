@@ -27,7 +27,9 @@ public:
         GE_UpgradeComplete = 1,
         GE_ConstructionBegun = 3,
         GE_ConstructionComplete = 4,
-        GE_UnfinishedDestroyed = 5,  // an unfinished structure was destroyed
+        GE_UnfinishedDestroyed = 5,    // an unfinished structure was destroyed
+        GE_PlanStructureFinished = 8,  // a planned structure was finished (ObjectsGameEvent:
+                                       // the structure, its builder squad)
         GE_EntityKilled = 10,
         GE_EntitySyncKillBegin = 11,
         GE_EntityUnconscious = 12,
@@ -38,6 +40,8 @@ public:
         GE_SquadHoldChanged = 19,   // a squad entered or left a hold (SquadHoldChangedEvent)
         GE_BuildSquadComplete = 22,
         GE_StrategicPointChanged = 26,
+        GE_StructurePlaced = 28,    // StructurePlacementEvent
+        GE_StructureRefunded = 29,  // StructurePlacementEvent: a planned structure given up
         GE_NonGlobalCamoDetected = 30,
         GE_ArtilleryFired = 31,  // PositionGameEvent: the firing entity and the target position
         GE_EntityCrushed =

@@ -127,6 +127,11 @@ bool ModMatchRules::CheckSquadConstruction(const Squad&, const PropertyBagGroup&
     return true;
 }
 
+bool ModMatchRules::IsPathReachable(const Entity&, const Math::Vector3f&, float, int32_t) const
+{
+    return true;
+}
+
 const ModMatchRules& ModMatchRules::Instance()
 {
     static const ModMatchRules s_default;

@@ -116,6 +116,11 @@ public:
     virtual bool CheckSquadConstruction(const Squad& squad, const PropertyBagGroup& structure,
                                         std::vector<int32_t>& reasons) const;
 
+    // Whether the pathfinder finds the entity a way to the point: a complete route no longer
+    // than `maxDistance`, searched with `budget`. Without a pathfinder every point is reachable.
+    virtual bool IsPathReachable(const Entity& entity, const Math::Vector3f& point,
+                                 float maxDistance, int32_t budget) const;
+
     bool IsOwnerFiltered() const { return (GetGameType() & kOwnerFilteredGameTypes) != 0; }
 
     static const ModMatchRules& Instance();

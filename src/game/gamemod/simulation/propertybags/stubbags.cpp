@@ -6,7 +6,6 @@ const PropertyBagKey CrusheeExtInfo::kKey{"crushee_ext", true};
 const PropertyBagKey DirectFireExtInfo::kKey{"directfire_ext", true};
 const PropertyBagKey HazardExtInfo::kKey{"hazard_ext", true};
 const PropertyBagKey HitObjectExtInfo::kKey{"hit_object_ext", true};
-const PropertyBagKey JumpExtInfo::kKey{"jump_ext", true};
 const PropertyBagKey ModifierApplyExtInfo::kKey{"modifier_apply_ext", true};
 const PropertyBagKey ModifierExtInfo::kKey{"modifier_ext", true};
 const PropertyBagKey ObjCoverExtInfo::kKey{"obj_cover_ext", true};
