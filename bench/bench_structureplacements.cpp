@@ -1,21 +1,27 @@
 // Structure layouts as a plan makes them: a 40-segment fence and a 10 x 10 field over a map
-// with 200 standing entities, beside a naive layout that tests every cell of the layout's
-// bounding box for occupants. Both run in the same process; the run prints the ratio of their
-// times (the layout tests only the cells it places on).
+// with 200 standing entities, each placement through the one spot check, beside a naive layout
+// that tests every cell of the layout's bounding box for occupants. Both run in the same
+// process; the run prints the ratio of their times (the layout tests only the cells it places
+// on).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "game/gamemod/mod/constructionplanmanager.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/propertybags/constructionextinfo.h"
+#include "game/gamemod/simulation/propertybags/structureextinfo.h"
 
 namespace
 {
@@ -23,7 +29,14 @@ struct Map
 {
     Map()
     {
-        world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        world.SetTerrain(terrain);
+        // A post one cell wide: copies 1 m apart.
+        auto box = std::make_unique<EntityExtInfo>();
+        box->simBoxX = 0.5f;
+        box->simBoxZ = 0.5f;
+        post.AddBag(EntityExtInfo::kKey, std::move(box));
+        post.AddBag(ConstructionExtInfo::kKey, std::make_unique<ConstructionExtInfo>());
+        post.AddBag(StructureExtInfo::kKey, std::make_unique<StructureExtInfo>());
         for (int i = 0; i < 200; ++i)
         {
             const Math::Vector3f at{static_cast<float>((i * 37) % 200) - 100.0f, 0.0f,
@@ -32,6 +45,7 @@ struct Map
             world.SpawnEntity(*entity, at);
         }
     }
+    SimTerrain terrain{256, 256};
     ModWorld world;
     PropertyBagGroup rock{"ebps\\rock", "rock", 0, 1};
     PropertyBagGroup post{"ebps\\post", "post", 0, 2};
@@ -72,7 +86,7 @@ struct Layout
     Math::Vector3f from;
     Math::Vector3f to;
 };
-const Layout kFence{1, {-20.0f, 0.0f, -20.0f}, {19.0f, 0.0f, 19.0f}};  // 40 posts at 1
+const Layout kFence{1, {-20.0f, 0.0f, -20.0f}, {19.0f, 0.0f, -20.0f}};  // 40 posts at 1
 const Layout kField{2, {0.0f, 0.0f, 0.0f}, {9.0f, 0.0f, 9.0f}};
 
 void Placements(benchmark::State& state, const Layout& layout)
@@ -81,8 +95,8 @@ void Placements(benchmark::State& state, const Layout& layout)
     for (auto _ : state)
     {
         out.clear();
-        benchmark::DoNotOptimize(
-            ComputeStructurePlacements(layout.kind, layout.to, TheMap().post, layout.from, out));
+        benchmark::DoNotOptimize(ComputeStructurePlacements(
+            layout.kind, layout.to, nullptr, TheMap().post, layout.from, false, out));
     }
 }
 
@@ -136,8 +150,8 @@ void PrintRatios()
                     [&]
                     {
                         out.clear();
-                        ComputeStructurePlacements(layout->kind, layout->to, TheMap().post,
-                                                   layout->from, out);
+                        ComputeStructurePlacements(layout->kind, layout->to, nullptr, TheMap().post,
+                                                   layout->from, false, out);
                     });
         const double naive = Seconds(50, [&] { NaiveLayout(layout->from, layout->to); });
         std::printf("%s: %zu placements, naive box / layout time ratio %.1f\n",

@@ -2,15 +2,19 @@
 // the rest: 0, a hold's saved controller (its "HDET" squad list, loaded again on the
 // game-loaded event); 1, a jumper's saved controller (a jump resumed from its command);
 // 2, the jump command data (kind 37) as the jump state's command test reads it; 3, the
-// garrison load data (kind 20) of an instant load order to a squad. Bad input is refused
+// garrison load data (kind 20) of an instant load order to a squad; 4, the 47-byte jump
+// information, which packs back to the bytes it accepted. Bad input is refused
 // without crashing; a hold never ends up holding a squad the world does not know.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -19,6 +23,7 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/jumpinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
@@ -83,13 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Match match;
     const std::vector<uint8_t> input(data + 1, data + size);
-    switch (data[0] % 4u)
+    switch (data[0] % 5u)
     {
         case 0:
         case 1:
         {
             ControllerBase& controller =
-                data[0] % 4u == 0 ? static_cast<ControllerBase&>(*match.hold->GetController())
+                data[0] % 5u == 0 ? static_cast<ControllerBase&>(*match.hold->GetController())
                                   : *match.jumper->GetController();
             try
             {
@@ -126,6 +131,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 for (int i = 0; i < 3; ++i)
                 {
                     match.sim.world.Simulate();
+                }
+            }
+            return 0;
+        }
+        case 4:
+        {
+            // The 47-byte jump information alone: what it accepts packs back to its bytes.
+            base::ByteReader reader(input);
+            JumpInfo info;
+            if (UnpackJumpInfo(reader, info))
+            {
+                std::vector<uint8_t> bytes;
+                base::ByteWriter writer(bytes);
+                PackJumpInfo(writer, info);
+                if (bytes.size() != kPackedJumpInfoBytes ||
+                    !std::equal(bytes.begin(), bytes.end(), input.begin()))
+                {
+                    std::abort();
                 }
             }
             return 0;

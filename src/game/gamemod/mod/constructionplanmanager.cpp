@@ -12,21 +12,30 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
+#include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
+#include "engine/math/basis.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/constructionchecks.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/structureplacement.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/populationextinfo.h"
+#include "game/gamemod/simulation/propertybags/requirementchecks.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/statestructurebuilding.h"
 
 namespace
@@ -35,48 +44,11 @@ constexpr uint32_t kChunkVersion = 1;
 constexpr int32_t kSquadConstructionState = 6;
 constexpr uint32_t kMaxSavedPlans = 4096;
 constexpr size_t kMaxNameLength = 260;
-// More placements than that in one layout are refused (a fence across the world at spacing 1
-// stays well below).
-constexpr size_t kMaxPlacements = 4096;
 
-Math::Matrix43f Facing(const Math::Vector3f& position, const Math::Vector3f& toward)
+// Whether the player sees the spot: with no player, no.
+bool SeesPosition(const ModPlayer* player, const Math::Vector3f& position)
 {
-    Math::Matrix43f transform;
-    const Math::Vector3f up{0.0f, 1.0f, 0.0f};
-    Math::Vector3f z{toward.x - position.x, 0.0f, toward.z - position.z};
-    z = Math::LengthSq(z) > 0.0f ? Math::Normalized(z) : Math::Vector3f{0.0f, 0.0f, 1.0f};
-    transform.SetRow(0, Math::Cross(up, z));
-    transform.SetRow(1, up);
-    transform.SetRow(2, z);
-    transform.SetRow(3, position);
-    return transform;
-}
-
-// On the map, and no spawned entity's position on its cell.
-bool IsPlaceable(const Math::Vector3f& position)
-{
-    const PathCell cell = GroundDynamicsUtils::WorldToCell(position.x, position.z);
-    if (!GroundDynamicsUtils::IsCellInsideGrid(cell) || g_World == nullptr)
-    {
-        return false;
-    }
-    for (const Entity* entity : g_World->GetEntitiesInIdOrder())
-    {
-        if (entity->HasEntityFlag(Entity::EF_Spawned) &&
-            GroundDynamicsUtils::WorldToCell(entity->GetPosition().x, entity->GetPosition().z) ==
-                cell)
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-float Spacing(const PropertyBagGroup& blueprint)
-{
-    const ConstructionExtInfo* info = QueryConstructionExtInfo(blueprint);
-    const float spacing = info != nullptr ? info->spacingDistance : 0.0f;
-    return std::isfinite(spacing) && spacing > 1.0f ? spacing : 1.0f;
+    return player != nullptr && player->GetFOW().IsPositionVisible(position);
 }
 
 void WriteName(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
@@ -102,73 +74,41 @@ StructurePlan* ConstructionPlan::FindStructurePlan(uint32_t structureHandle)
 }
 
 bool ComputeStructurePlacements(int32_t kind, const Math::Vector3f& facingPoint,
-                                const PropertyBagGroup& blueprint, const Math::Vector3f& position,
+                                const ModPlayer* player, const PropertyBagGroup& blueprint,
+                                const Math::Vector3f& position, bool allEntitiesBlock,
                                 std::vector<StructurePlacement>& out)
 {
-    const auto add = [&out](const Math::Matrix43f& transform) {
-        out.push_back({transform, IsPlaceable(transform.Row(3))});
-    };
-    if (!std::isfinite(position.x) || !std::isfinite(position.z) || !std::isfinite(facingPoint.x) ||
-        !std::isfinite(facingPoint.z))
+    if (kind == 0)
     {
-        return false;
+        Math::Matrix43f transform;
+        transform.SetIdentityWithTranslation(position);
+        if (facingPoint.x != position.x || facingPoint.y != position.y ||
+            facingPoint.z != position.z)
+        {
+            Math::Matrix43LookAt(facingPoint, transform, position, {0.0f, 1.0f, 0.0f});
+        }
+        const bool ignoreFog = allEntitiesBlock || SeesPosition(player, position);
+        if (CheckBlueprintPlacement(&blueprint, {}, player, transform, false, ignoreFog, nullptr,
+                                    nullptr) != PR_Ok)
+        {
+            return false;
+        }
+        out.push_back({transform, true});
+        return true;
     }
-    const float spacing = Spacing(blueprint);
-    switch (kind)
+    if (kind != 1 && kind != 2)
     {
-        case 0:
-        {
-            const Math::Matrix43f transform = Facing(position, facingPoint);
-            if (!IsPlaceable(position))
-            {
-                return false;
-            }
-            out.push_back({transform, true});
-            return true;
-        }
-        case 1:
-        {
-            const Math::Vector3f along{facingPoint.x - position.x, 0.0f,
-                                       facingPoint.z - position.z};
-            const float length = std::sqrt(Math::LengthSq(along));
-            const float steps = std::floor(length / spacing);
-            if (steps + 1.0f > static_cast<float>(kMaxPlacements))
-            {
-                return false;
-            }
-            const Math::Vector3f step =
-                length > 0.0f ? along * (spacing / length) : Math::Vector3f{};
-            for (int32_t i = 0; i <= static_cast<int32_t>(steps); ++i)
-            {
-                const Math::Vector3f at = position + step * static_cast<float>(i);
-                add(Facing(at, at + along));
-            }
-            return true;
-        }
-        case 2:
-        {
-            const float x0 = std::min(position.x, facingPoint.x);
-            const float z0 = std::min(position.z, facingPoint.z);
-            const float columns = std::floor((std::max(position.x, facingPoint.x) - x0) / spacing);
-            const float rows = std::floor((std::max(position.z, facingPoint.z) - z0) / spacing);
-            if ((columns + 1.0f) * (rows + 1.0f) > static_cast<float>(kMaxPlacements))
-            {
-                return false;
-            }
-            for (int32_t row = 0; row <= static_cast<int32_t>(rows); ++row)
-            {
-                for (int32_t column = 0; column <= static_cast<int32_t>(columns); ++column)
-                {
-                    const Math::Vector3f at{x0 + spacing * static_cast<float>(column), position.y,
-                                            z0 + spacing * static_cast<float>(row)};
-                    add(Facing(at, at + Math::Vector3f{0.0f, 0.0f, 1.0f}));
-                }
-            }
-            return true;
-        }
-        default:
-            return true;
+        return true;
     }
+    std::vector<PlacementRecord> records;
+    const bool any =
+        kind == 1 ? PlanLinePlacement(facingPoint, blueprint, player, position, false, records)
+                  : PlanAreaPlacement(facingPoint, blueprint, player, position, false, records);
+    for (const PlacementRecord& record : records)
+    {
+        out.push_back({record.transform, record.ok});
+    }
+    return any;
 }
 
 ConstructionPlanManager::ConstructionPlanManager(ModPlayer& player)
@@ -204,7 +144,19 @@ bool ConstructionPlanManager::PayForStructure(ModPlayer& player, bool takeCost, 
     return true;
 }
 
-void ConstructionPlanManager::RefundStructure(ModPlayer& player, bool giveCost, bool release,
+void ConstructionPlanManager::ReleaseReservation(ModPlayer& player,
+                                                 const PropertyBagGroup& blueprint)
+{
+    player.ReleaseReservedPopulation(GetEntityBlueprintPopulation(blueprint, 1));
+    const ConstructionExtInfo* info = QueryConstructionExtInfo(blueprint);
+    if (info != nullptr && info->onConstructionSquad != nullptr)
+    {
+        player.GetSquadAvailability().RemovePending(info->onConstructionSquad);
+    }
+}
+
+void ConstructionPlanManager::RefundStructure(ModPlayer& player, const Math::Vector3f& position,
+                                              bool giveCost, bool release,
                                               const PropertyBagGroup& blueprint)
 {
     if (giveCost)
@@ -214,12 +166,12 @@ void ConstructionPlanManager::RefundStructure(ModPlayer& player, bool giveCost, 
     }
     if (release)
     {
-        player.ReleaseReservedPopulation(GetEntityBlueprintPopulation(blueprint, 1));
-        const ConstructionExtInfo* info = QueryConstructionExtInfo(blueprint);
-        if (info != nullptr && info->onConstructionSquad != nullptr)
-        {
-            player.GetSquadAvailability().RemovePending(info->onConstructionSquad);
-        }
+        ReleaseReservation(player, blueprint);
+    }
+    if (GameEventSys* events = GameEventSys::Instance())
+    {
+        events->SendEvent(StructurePlacementEvent(GameEventSys::GE_StructureRefunded, &player,
+                                                  blueprint.GetID(), position));
     }
 }
 
@@ -229,7 +181,8 @@ uint32_t ConstructionPlanManager::CreatePlan(int32_t kind, const PropertyBagGrou
                                              const Squad* builder)
 {
     std::vector<StructurePlacement> placements;
-    if (!ComputeStructurePlacements(kind, facingPoint, blueprint, position, placements))
+    if (!ComputeStructurePlacements(kind, facingPoint, &m_player, blueprint, position, false,
+                                    placements))
     {
         return ConstructionPlan::kInvalidHandle;
     }
@@ -273,7 +226,8 @@ void ConstructionPlanManager::Refund(const ConstructionPlan& plan,
 {
     if (plan.blueprint != nullptr)
     {
-        RefundStructure(m_player, structure.paid, structure.paid, *plan.blueprint);
+        RefundStructure(m_player, structure.transform.Row(3), structure.paid, structure.paid,
+                        *plan.blueprint);
     }
 }
 
@@ -300,7 +254,29 @@ Entity* ConstructionPlanManager::PlaceStructure(ModPlayer& player, const Squad* 
         return nullptr;
     }
     const Math::Vector3f at = transform.Row(3);
-    Entity* entity = world->CreateEntity(&blueprint, player.GetID(), at);
+    if (release)
+    {
+        ReleaseReservation(player, blueprint);
+    }
+    // The squad that comes with the structure waits off the map until it is finished; when it
+    // has a member of the structure's blueprint, that member is the structure.
+    const ConstructionExtInfo* info = QueryConstructionExtInfo(blueprint);
+    Squad* squad = info != nullptr && info->onConstructionSquad != nullptr
+                       ? CreateSquadUnplaced(info->onConstructionSquad, player.GetID())
+                       : nullptr;
+    Entity* entity = nullptr;
+    for (Entity* member : GetSquadMembers(squad, false))
+    {
+        if (member->GetBlueprint() == &blueprint)
+        {
+            entity = member;
+            break;
+        }
+    }
+    if (entity == nullptr)
+    {
+        entity = world->CreateEntity(&blueprint, player.GetID(), at);
+    }
     if (entity == nullptr)
     {
         return nullptr;
@@ -310,16 +286,17 @@ Entity* ConstructionPlanManager::PlaceStructure(ModPlayer& player, const Squad* 
     if (ConstructionExt* construction = GetEntityConstructionExt(*entity))
     {
         construction->SetBuilderSquad(builder);
+        construction->SetOnConstructionSquad(squad);
     }
     SpawnStructureUnderConstruction(*entity);
-    if (release)
-    {
-        RefundStructure(player, false, true, blueprint);
-    }
-    const ConstructionExtInfo* info = QueryConstructionExtInfo(blueprint);
     if (info != nullptr && info->rechargeTime > 0)
     {
         player.GetConstructionRechargeTimers().Start(&blueprint, info->rechargeTime);
+    }
+    if (GameEventSys* events = GameEventSys::Instance())
+    {
+        events->SendEvent(StructurePlacementEvent(GameEventSys::GE_StructurePlaced, &player,
+                                                  blueprint.GetID(), at));
     }
     return entity;
 }
@@ -335,7 +312,12 @@ bool ConstructionPlanManager::PlaceStructurePlan(uint32_t handle, uint32_t struc
     }
     const Squad* builder =
         plan->builderSquadID != 0 ? world->GetSquadFromID(plan->builderSquadID) : nullptr;
-    if (builder == nullptr || !IsPlaceable(structure->transform.Row(3)))
+    Math::Matrix43f transform = structure->transform;
+    if (builder == nullptr ||
+        CheckBlueprintPlacement(plan->blueprint, {}, &m_player, transform, false, true, nullptr,
+                                nullptr) != PR_Ok ||
+        !CheckEntityBlueprintRequirements(*plan->blueprint, ConstOwnerPointer(builder),
+                                          Prerequisite::kReasonAll))
     {
         Refund(*plan, *structure);
         plan->structurePlans.erase(plan->structurePlans.begin() +
@@ -379,7 +361,7 @@ std::vector<Entity*> PlaceStructuresNow(ModPlayer& player, int32_t kind,
 {
     std::vector<Entity*> placed;
     std::vector<StructurePlacement> placements;
-    ComputeStructurePlacements(kind, facingPoint, blueprint, position, placements);
+    ComputeStructurePlacements(kind, facingPoint, &player, blueprint, position, true, placements);
     for (const StructurePlacement& placement : placements)
     {
         if (!placement.valid ||
@@ -426,10 +408,22 @@ void ConstructionPlanManager::Update()
                 const Entity* entity = world != nullptr && structure.entityID != 0
                                            ? world->GetEntityFromID(structure.entityID)
                                            : nullptr;
-                if (entity != nullptr && entity->IsAliveAndSpawned() &&
-                    IsEntityUnderConstruction(*entity))
+                const ConstructionExt* construction =
+                    entity != nullptr && entity->IsAliveAndSpawned()
+                        ? GetEntityConstructionExt(*entity)
+                        : nullptr;
+                if (construction != nullptr && construction->HasConstructionLeft())
                 {
                     kept.push_back(structure);
+                }
+                else if (construction != nullptr && plan.builderSquadID != 0)
+                {
+                    if (GameEventSys* events = GameEventSys::Instance())
+                    {
+                        events->SendEvent(ObjectsGameEvent(GameEventSys::GE_PlanStructureFinished,
+                                                           &m_player, structure.entityID,
+                                                           plan.builderSquadID));
+                    }
                 }
                 continue;
             }

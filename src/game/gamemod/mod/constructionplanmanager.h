@@ -52,12 +52,15 @@ struct StructurePlacement
 };
 
 // Layouts: 0 one structure at the position facing the facing point, 1 a fence line from the
-// position to the facing point, 2 a field of copies over the rectangle between the two, each
-// spaced by the blueprint's "spacing_distance" (at least 1). A placement is valid when it lies
-// on the map and no entity stands on its cell. False (nothing added) for a single structure
-// that does not fit; true with nothing for an unknown kind.
+// position to the facing point, 2 a field of copies over the rectangle between the two
+// (PlanLinePlacement, PlanAreaPlacement). Each placement carries the answer of the one spot
+// check (CheckBlueprintPlacement); `allEntitiesBlock` makes every entity block a single
+// structure, not only those the player sees. False (nothing added) for a single structure
+// that does not fit and for a layout with no valid placement; true with nothing for an unknown
+// kind.
 bool ComputeStructurePlacements(int32_t kind, const Math::Vector3f& facingPoint,
-                                const PropertyBagGroup& blueprint, const Math::Vector3f& position,
+                                const ModPlayer* player, const PropertyBagGroup& blueprint,
+                                const Math::Vector3f& position, bool allEntitiesBlock,
                                 std::vector<StructurePlacement>& out);
 
 class ConstructionPlanManager
@@ -79,15 +82,19 @@ public:
     void CancelStructurePlan(uint32_t handle, uint32_t structureHandle);
     // Places the structure: an entity under construction at the plan's transform, owned by the
     // player and tied to the builder squad; its reservation is released. A structure whose
-    // squad is gone or whose ground no longer takes it is refunded and dropped (false).
+    // squad is gone, whose ground no longer takes it (the spot check, every entity blocking) or
+    // whose requirements the squad no longer meets is refunded and dropped (false).
     bool PlaceStructurePlan(uint32_t handle, uint32_t structureHandle);
     // The player's structure at the transform, under construction in its building state, with
     // its builder squad (may be null); `release` gives back the population reserved for it. The
-    // blueprint's recharge timer starts. Null when the world makes no entity.
+    // blueprint's "on_construction_squad" is made with it (off the map until it is finished; a
+    // member of the structure's blueprint is the structure), the recharge timer starts and game
+    // event 28 tells of it. Null when the world makes no entity.
     static Entity* PlaceStructure(ModPlayer& player, const Squad* builder,
                                   const PropertyBagGroup& blueprint,
                                   const Math::Matrix43f& transform, bool release);
-    // Once a step: a placed structure leaves its plan when finished (game event 8) or gone; an
+    // Once a step: a placed structure leaves its plan when finished (game event 8 when the plan
+    // has a builder squad) or gone; an
     // unplaced one whose squad no longer works on the plan (no queued SCMD_BuildStructure, no
     // construction state) is refunded; an empty plan goes. Then the recharge timers tick.
     void Update();
@@ -105,9 +112,12 @@ public:
     // Payment helpers, also for the construction extension's refunds.
     static bool PayForStructure(ModPlayer& player, bool takeCost, bool reserve,
                                 const PropertyBagGroup& blueprint);
-    // Gives the cost back (`giveCost`) and releases the reservation (`release`).
-    static void RefundStructure(ModPlayer& player, bool giveCost, bool release,
-                                const PropertyBagGroup& blueprint);
+    // Gives the cost back (`giveCost`) and releases the reservation (`release`) of a structure
+    // that was to stand at `position`; game event 29.
+    static void RefundStructure(ModPlayer& player, const Math::Vector3f& position, bool giveCost,
+                                bool release, const PropertyBagGroup& blueprint);
+    // The population reserved for the structure and its squad's pending count, given back.
+    static void ReleaseReservation(ModPlayer& player, const PropertyBagGroup& blueprint);
 
 private:
     void Refund(const ConstructionPlan& plan, const StructurePlan& structure) const;
@@ -119,7 +129,7 @@ private:
 };
 
 // Structures placed at once, without a builder (a command without a squad): every valid
-// placement of the layout (only the cells the entities stand on block), paid one by one when
+// placement of the layout (every entity blocks), paid one by one when
 // `pay` (the ones the player cannot afford are left out). The structures placed, in order.
 std::vector<Entity*> PlaceStructuresNow(ModPlayer& player, int32_t kind,
                                         const PropertyBagGroup& blueprint,

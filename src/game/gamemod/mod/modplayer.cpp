@@ -656,37 +656,63 @@ void ModPlayer::RemoveLockoutZone(const PropertyBagGroup* ability, int32_t marke
     }
 }
 
+bool ModLockoutMarker::Contains(const Math::Vector3f& point) const
+{
+    const float dx = point.x - position.x;
+    const float dy = point.y - position.y;
+    const float dz = point.z - position.z;
+    if (kind == Circle)
+    {
+        return dx * dx + dy * dy + dz * dz < radius * radius;
+    }
+    if (kind == Rectangle)
+    {
+        const float u = dx * axisX.x + dy * axisX.y + dz * axisX.z;
+        const float v = dx * axisZ.x + dy * axisZ.y + dz * axisZ.z;
+        return std::fabs(u) <= halfWidth && std::fabs(v) <= halfLength;
+    }
+    return false;
+}
+
 bool ModPlayer::IsInLockoutZone(const PropertyBagGroup* ability,
                                 const Math::Vector3f& position) const
 {
-    for (const LockoutZone& zone : m_lockoutZones)
+    return std::any_of(m_lockoutZones.begin(), m_lockoutZones.end(),
+                       [&](const LockoutZone& zone) {
+                           return (zone.ability == nullptr || zone.ability == ability) &&
+                                  zone.marker.Contains(position);
+                       });
+}
+
+void ModPlayer::AddNoBuildMarker(const ModNoBuildMarker& marker)
+{
+    const auto it = std::find_if(m_noBuildMarkers.begin(), m_noBuildMarkers.end(),
+                                 [&](const ModNoBuildMarker& known)
+                                 { return known.marker.id == marker.marker.id; });
+    if (it != m_noBuildMarkers.end())
     {
-        if (zone.ability != nullptr && zone.ability != ability)
-        {
-            continue;
-        }
-        const ModLockoutMarker& m = zone.marker;
-        const float dx = position.x - m.position.x;
-        const float dy = position.y - m.position.y;
-        const float dz = position.z - m.position.z;
-        if (m.kind == ModLockoutMarker::Circle)
-        {
-            if (dx * dx + dy * dy + dz * dz < m.radius * m.radius)
-            {
-                return true;
-            }
-        }
-        else if (m.kind == ModLockoutMarker::Rectangle)
-        {
-            const float u = dx * m.axisX.x + dy * m.axisX.y + dz * m.axisX.z;
-            const float v = dx * m.axisZ.x + dy * m.axisZ.y + dz * m.axisZ.z;
-            if (std::fabs(u) <= m.halfWidth && std::fabs(v) <= m.halfLength)
-            {
-                return true;
-            }
-        }
+        *it = marker;
+        return;
     }
-    return false;
+    m_noBuildMarkers.push_back(marker);
+}
+
+void ModPlayer::RemoveNoBuildMarker(int32_t markerId)
+{
+    std::erase_if(m_noBuildMarkers, [markerId](const ModNoBuildMarker& known)
+                  { return known.marker.id == markerId; });
+}
+
+bool ModPlayer::IsInsideNoBuildMarker(uint32_t associatedObject,
+                                      const Math::Vector3f& position) const
+{
+    return std::any_of(
+        m_noBuildMarkers.begin(), m_noBuildMarkers.end(),
+        [&](const ModNoBuildMarker& zone)
+        {
+            return (zone.associatedObject == 0 || zone.associatedObject == associatedObject) &&
+                   zone.marker.Contains(position);
+        });
 }
 
 // ---- resources ----
@@ -1227,6 +1253,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     out.WriteFloat(m_startingPosition.z);
     chunky.PopChunk();
     SaveRetreatProhibitions(chunky);
+    SaveNoBuildMarkers(chunky);
     chunky.PopChunk();
 }
 
@@ -1238,6 +1265,40 @@ void ModPlayer::SaveRetreatProhibitions(fs::Chunky& chunky) const
     for (const uint32_t squadBlueprintID : m_retreatDisabledSquads)
     {
         out.WriteUInt32(squadBlueprintID);
+    }
+    chunky.PopChunk();
+}
+
+namespace
+{
+constexpr uint32_t kNoBuildMarkersVersion = 1;
+constexpr uint32_t kNoBuildMarkerFloats = 12;
+constexpr uint32_t kNoBuildMarkerBytes = 4 + 4 + 4 * kNoBuildMarkerFloats + 4;
+
+// The marker's numbers in their saved order: centre, radius, the two axes, the half sizes.
+template <typename Marker>
+auto MarkerFloats(Marker& m)
+{
+    return std::array{&m.position.x, &m.position.y, &m.position.z, &m.radius,
+                      &m.axisX.x,    &m.axisX.y,    &m.axisX.z,    &m.axisZ.x,
+                      &m.axisZ.y,    &m.axisZ.z,    &m.halfWidth,  &m.halfLength};
+}
+}  // namespace
+
+void ModPlayer::SaveNoBuildMarkers(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("NBMK", kNoBuildMarkersVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(static_cast<uint32_t>(m_noBuildMarkers.size()));
+    for (const ModNoBuildMarker& zone : m_noBuildMarkers)
+    {
+        out.WriteInt32(zone.marker.id);
+        out.WriteInt32(static_cast<int32_t>(zone.marker.kind));
+        for (const float* value : MarkerFloats(zone.marker))
+        {
+            out.WriteFloat(*value);
+        }
+        out.WriteUInt32(zone.associatedObject);
     }
     chunky.PopChunk();
 }
@@ -1264,6 +1325,44 @@ void ModPlayer::LoadRetreatProhibitions(fs::Chunky& chunky)
     }
     chunky.PopChunk();
     m_retreatDisabledSquads = std::move(squads);
+}
+
+void ModPlayer::LoadNoBuildMarkers(fs::Chunky& chunky)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("NBMK"))
+    {
+        m_noBuildMarkers.clear();
+        return;
+    }
+    if (chunky.ReadDataChunk("NBMK", kNoBuildMarkersVersion).GetVersion() != kNoBuildMarkersVersion)
+    {
+        throw fs::Chunky::Exception("NBMK: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const uint32_t count = chunky.ReadCount(kNoBuildMarkerBytes, "no-build markers");
+    std::vector<ModNoBuildMarker> markers(count);
+    for (ModNoBuildMarker& zone : markers)
+    {
+        zone.marker.id = in.ReadInt32();
+        const int32_t kind = in.ReadInt32();
+        if (kind < ModLockoutMarker::None || kind > ModLockoutMarker::Rectangle)
+        {
+            throw fs::Chunky::Exception("NBMK: a marker of an unknown kind");
+        }
+        zone.marker.kind = static_cast<ModLockoutMarker::Kind>(kind);
+        for (float* value : MarkerFloats(zone.marker))
+        {
+            *value = in.ReadFloat();
+            if (!std::isfinite(*value))
+            {
+                throw fs::Chunky::Exception("NBMK: a marker that is not finite");
+            }
+        }
+        zone.associatedObject = in.ReadUInt32();
+    }
+    chunky.PopChunk();
+    m_noBuildMarkers = std::move(markers);
 }
 
 void ModPlayer::SaveAbilityAndBuildState(fs::Chunky& chunky) const
@@ -1543,6 +1642,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
         m_startingPosition = position;
     }
     LoadRetreatProhibitions(chunky);
+    LoadNoBuildMarkers(chunky);
     chunky.PopChunk();
 }
 

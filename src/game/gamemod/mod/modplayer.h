@@ -65,6 +65,16 @@ struct ModLockoutMarker
     Math::Vector3f axisZ{0.0f, 0.0f, 1.0f};
     float halfWidth = 0.0f;   // along axisX
     float halfLength = 0.0f;  // along axisZ
+
+    bool Contains(const Math::Vector3f& point) const;
+};
+
+// A zone where the player may not build: a marker's area, tied to an object (an entity id) or
+// to none (0), which every check honours.
+struct ModNoBuildMarker
+{
+    ModLockoutMarker marker;
+    uint32_t associatedObject = 0;
 };
 
 struct ModEvent;
@@ -157,7 +167,8 @@ public:
 
     // Save, load and checksum
     // The folder "SIGP": lock-out zones ("SIPD"), availabilities ("VESK"), the rally target
-    // with the interface's entity ("UISP"), ... and the retreat prohibitions ("RTRT").
+    // with the interface's entity ("UISP"), ..., the retreat prohibitions ("RTRT") and the
+    // no-build markers ("NBMK").
     virtual void Save(fs::Chunky& chunky) const;
     // Throws fs::Chunky::Exception for another chunk, an unsupported version or a count the
     // chunk's bytes cannot hold; the zones and rally target are resolved at the match start.
@@ -214,6 +225,13 @@ public:
     // the scenario no longer has drops its zone).
     using MarkerLookup = std::function<bool(int32_t markerId, ModLockoutMarker& out)>;
     static void SetMarkerLookup(MarkerLookup lookup);
+
+    // No-build markers, tested in the order added; a marker id added again replaces its zone.
+    void AddNoBuildMarker(const ModNoBuildMarker& marker);
+    void RemoveNoBuildMarker(int32_t markerId);
+    // Inside a marker whose associated object is none or `associatedObject` (0: none).
+    bool IsInsideNoBuildMarker(uint32_t associatedObject, const Math::Vector3f& position) const;
+    const std::vector<ModNoBuildMarker>& GetNoBuildMarkers() const { return m_noBuildMarkers; }
 
     // Control: the player's own entity, or an unowned one whose blueprint has a control
     // override; a squad the player owns. False for null. (The hold, retreat and downed rules
@@ -397,6 +415,10 @@ private:
     static constexpr uint32_t kRetreatProhibitionsVersion = 1;
     void SaveRetreatProhibitions(fs::Chunky& chunky) const;
     void LoadRetreatProhibitions(fs::Chunky& chunky);
+    // "NBMK" inside SIGP, the markers by value. Loading reads all before it replaces the list;
+    // a folder without the chunk leaves no markers.
+    void SaveNoBuildMarkers(fs::Chunky& chunky) const;
+    void LoadNoBuildMarkers(fs::Chunky& chunky);
 
     PlayerFOW m_fow;
     uint8_t m_raceID = 255;
@@ -425,6 +447,7 @@ private:
     std::vector<std::pair<const PropertyBagGroup*, int32_t>> m_abilityStates;  // in the order set
     std::vector<LockoutZone> m_lockoutZones;
     std::vector<PendingLockoutZone> m_pendingLockoutZones;
+    std::vector<ModNoBuildMarker> m_noBuildMarkers;
     int32_t m_sparseGridPlanes = -1;    // no planes
     uint32_t m_pendingRallyEntity = 0;  // Entity::InvalidID
     uint32_t m_pendingRallySquad = 0;   // Squad::InvalidID

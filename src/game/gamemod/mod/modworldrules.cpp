@@ -1,5 +1,8 @@
 #include "game/gamemod/mod/modworldrules.h"
 
+#include <cmath>
+
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/appliedmodifierlist.h"
 #include "game/gamemod/mod/constructionchecks.h"
@@ -10,6 +13,9 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/reinforcementqueries.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
 
 namespace
 {
@@ -320,4 +326,29 @@ const Entity* ModWorldRules::FindNearestOwnReinforcePoint(
     uint32_t playerID, const Math::Vector3f& position, const PropertyBagGroup* squadBlueprint) const
 {
     return ::FindNearestOwnReinforcePoint(FindModPlayer(playerID), position, squadBlueprint);
+}
+
+bool ModWorldRules::IsPathReachable(const Entity& entity, const Math::Vector3f& point,
+                                    float maxDistance, int32_t budget) const
+{
+    const ModWorld* world = ModWorld::Instance();
+    const Pathfinder* pathfinder = world != nullptr ? world->GetPathfinder() : nullptr;
+    if (pathfinder == nullptr || !pathfinder->HasSectorMap())
+    {
+        return true;
+    }
+    PathingParams params;
+    if (!GroundDynamicsUtils::GetEntityPathingParams(&entity, params) || params.layer < 0)
+    {
+        return true;  // not a walker: nothing to search for
+    }
+    if (!std::isfinite(point.x) || !std::isfinite(point.z))
+    {
+        return false;
+    }
+    PathHigh high(pathfinder->GetSectorMap(), pathfinder->GetPreciseMap());
+    const Math::Vector3f& from = entity.GetPosition();
+    return PathQueries::CanReachWithin(
+        high, pathfinder->GetSectorMap(), pathfinder->GetPreciseMap(), {from.x, from.z},
+        {point.x, point.z}, params.size, static_cast<size_t>(params.layer), maxDistance, budget);
 }

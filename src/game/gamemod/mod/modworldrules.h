@@ -65,6 +65,9 @@ public:
     const Entity* FindNearestOwnReinforcePoint(
         uint32_t playerID, const Math::Vector3f& position,
         const PropertyBagGroup* squadBlueprint) const override;
+    // A high route over the world's path sectors for the entity's footprint and pass type.
+    bool IsPathReachable(const Entity& entity, const Math::Vector3f& point, float maxDistance,
+                         int32_t budget) const override;
 
 private:
     static std::unique_ptr<AppliedModifierSet> ApplyToTarget(

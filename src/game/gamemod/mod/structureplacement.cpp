@@ -14,14 +14,18 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/util/random.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/mod/visibilityhelpers.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/dynamics/buildingfootprint.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
+#include "game/gamemod/simulation/simbase/pathfinding/canbuildfunctor.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
 
 namespace
 {
@@ -94,39 +98,32 @@ Footprint MakeFootprint(const Math::Matrix43f& transform, float halfX, float hal
     return footprint;
 }
 
-// The footprint's cells are passable ground (only the centre one unless every cell must be
-// clear), and none of the entities on it blocks.
-bool ImpassTest(const Footprint& footprint, bool allCells,
-                PathfinderQuery::DoesEntityBlockCB& blocks)
+// The footprint over the pathfinder's maps: inside the world and, with `allCells`, every cell
+// under it open to building or under a building the callback lets stand. Nothing may be built
+// before the world has its can-build map and pathfinder.
+bool CanBuildOnLinkRecord(const Math::Matrix43f& transform, float halfX, float halfZ, bool allCells,
+                          PathfinderQuery::DoesEntityBlockCB& blocks)
 {
-    const auto passable = [](float x, float z)
-    {
-        const PathCell cell = GroundDynamicsUtils::WorldToCell(x, z);
-        return GroundDynamicsUtils::IsCellInsideGrid(cell) &&
-               GroundDynamicsUtils::GetCellClearance(0, cell.x, 0, cell.y) >= 1;
-    };
-    if (!passable(footprint.centre.x, footprint.centre.z))
+    const ModWorld* world = ModWorld::Instance();
+    const Pathfinder* pathfinder = world != nullptr ? world->GetPathfinder() : nullptr;
+    if (pathfinder == nullptr || !world->GetCanBuildMap().IsBuilt())
     {
         return false;
     }
-    if (allCells)
-    {
-        const float reach =
-            std::sqrt(footprint.halfX * footprint.halfX + footprint.halfZ * footprint.halfZ);
-        const int32_t steps = static_cast<int32_t>(std::min(reach, 256.0f)) + 1;
-        for (int32_t dz = -steps; dz <= steps; ++dz)
-        {
-            for (int32_t dx = -steps; dx <= steps; ++dx)
-            {
-                const Math::Vector3f at{footprint.centre.x + static_cast<float>(dx), 0.0f,
-                                        footprint.centre.z + static_cast<float>(dz)};
-                if (footprint.Contains(at) && !passable(at.x, at.z))
-                {
-                    return false;
-                }
-            }
-        }
-    }
+    CanBuildFunctor canBuild(world->GetCanBuildMap().GetGrid());
+    canBuild.SetOccupancyGrid(pathfinder->GetSparseGrid());
+    const auto buildingBlocks = [world, &blocks](uint32_t entityID)
+    { return blocks.Blocks(world->GetEntityFromID(entityID)); };
+    return PathQueries::CanBuildOnFootprint(
+        transform, {halfX, halfZ}, canBuild,
+        pathfinder->HasSectorMap() ? &pathfinder->GetSectorMap() : nullptr, allCells,
+        buildingBlocks, true);
+}
+
+// No entity standing on the footprint blocks it.
+bool IsFootprintFreeOfEntities(const Footprint& footprint,
+                               PathfinderQuery::DoesEntityBlockCB& blocks)
+{
     if (g_World == nullptr)
     {
         return true;
@@ -276,10 +273,30 @@ bool DoesEntityBlockVisibleAnyCBImp::Blocks(const Entity* entity)
 }
 }  // namespace PathfinderQuery
 
-void SnapPlacementToTerrain(const PropertyBagGroup& /*group*/, Math::Matrix43f* transform,
+void SnapPlacementToTerrain(const PropertyBagGroup& group, Math::Matrix43f* transform,
                             Math::Vector3f& position)
 {
-    position.y = TerrainHeight(position.x, position.z, position.y);
+    const ConstructionExtInfo* construction = QueryConstructionExtInfo(group);
+    if (construction != nullptr && construction->snapToGrid &&
+        construction->placementType == ConstructionExtInfo::PT_Structure &&
+        BlueprintAccess::Instance().HasBag(&group, "impass_ext") &&
+        GroundDynamicsUtils::GetGridWidth() > 0)
+    {
+        Math::Vector2f heading;
+        if (transform != nullptr)
+        {
+            heading = {transform->Row(2).x, transform->Row(2).z};
+        }
+        BuildingFootprint::SnapBuildingPosition(
+            position,
+            BuildingFootprint::BuildingFootprintSize(&group,
+                                                     transform != nullptr ? &heading : nullptr),
+            GroundDynamicsUtils::GetGridWidth(), GroundDynamicsUtils::GetGridHeight());
+    }
+    else
+    {
+        position.y = TerrainHeight(position.x, position.z, position.y);
+    }
     if (transform != nullptr)
     {
         transform->SetRow(3, position);
@@ -303,6 +320,10 @@ int32_t CheckBlueprintSpot(const PropertyBagGroup& group, Math::Matrix43f& trans
     {
         return PR_Invalid;
     }
+    if (player != nullptr && player->IsInsideNoBuildMarker(0, position))
+    {
+        return PR_NoBuildZone;
+    }
     float halfX =
         (box != nullptr ? box->simBoxX : 0.0f) + (extraHalfSize ? extraHalfSize[0] : 0.0f);
     float halfZ =
@@ -312,18 +333,19 @@ int32_t CheckBlueprintSpot(const PropertyBagGroup& group, Math::Matrix43f& trans
         halfX += structure->extraBuildTestFootprint;
         halfZ += structure->extraBuildTestFootprint;
     }
-    const Footprint footprint = MakeFootprint(transform, halfX, halfZ);
     bool passes = false;
     if (ignoreFogOfWar)
     {
         PathfinderQuery::DoesEntityBlockCBImp blocks(ignore, nullptr);
-        passes = ImpassTest(footprint, structure->requireAllCellsClear, blocks);
+        passes =
+            CanBuildOnLinkRecord(transform, halfX, halfZ, structure->requireAllCellsClear, blocks);
     }
     else
     {
         PathfinderQuery::DoesEntityBlockVisibleOnlyCBImp blocks(
             ignore, player != nullptr ? &player->GetFOW() : nullptr, nullptr);
-        passes = ImpassTest(footprint, structure->requireAllCellsClear, blocks);
+        passes =
+            CanBuildOnLinkRecord(transform, halfX, halfZ, structure->requireAllCellsClear, blocks);
     }
     if (!passes)
     {
@@ -333,7 +355,7 @@ int32_t CheckBlueprintSpot(const PropertyBagGroup& group, Math::Matrix43f& trans
     PathfinderQuery::DoesEntityBlockVisibleAnyCBImp visibleAny(player);
     PathfinderQuery::DoesEntityBlockCB& owned =
         ignoreFogOfWar ? static_cast<PathfinderQuery::DoesEntityBlockCB&>(any) : visibleAny;
-    if (!ImpassTest(footprint, false, owned))
+    if (!IsFootprintFreeOfEntities(MakeFootprint(transform, halfX, halfZ), owned))
     {
         return PR_Blocked;
     }

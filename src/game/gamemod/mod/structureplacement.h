@@ -9,11 +9,12 @@
 // Result codes: 0 placeable; 3 out of the anchor's build range; 5 the footprint is blocked
 // (impassable cells, entities in the way, or an allied structure of the same blueprint within
 // its "spacing_distance"); 6 not revealed although asked; 7 must be in line of sight and is not
-// visible; 9 invalid (no "construction_ext" or "structure_ext", outside the world, or no
-// automatic offset fits).
+// visible; 8 inside one of the player's no-build markers; 9 invalid (no "construction_ext" or
+// "structure_ext", outside the world, or no automatic offset fits).
 //
 // The blocking tests take an entity callback (DoesEntityBlockCB): which entities stand in the
-// way of a footprint.
+// way of a footprint. The footprint's cells are tested over the pathfinder's maps (the
+// can-build map, its occupancy grid and the buildings of its sectors).
 
 #include <cstdint>
 #include <vector>
@@ -100,6 +101,7 @@ enum PlacementResult : int32_t
     PR_Blocked = 5,
     PR_NotRevealed = 6,
     PR_NotInSight = 7,
+    PR_NoBuildZone = 8,
     PR_Invalid = 9,
 };
 
@@ -126,8 +128,9 @@ int32_t AutoPlacement(const PropertyBagGroup* group, const ModPlayer* player,
                       Math::Matrix43f& transform, bool checkVisibility, bool ignoreFogOfWar,
                       const std::vector<const Entity*>& ignore, const float* extraHalfSize,
                       const Entity* anchor);
-// The building-grid snap is left to the blueprint's grid; the position takes the terrain's
-// height at its x and z (the transform's translation too, when one is given).
+// A structure blueprint with "impass_ext" and "snap_to_grid" sits on the building grid (a cell
+// centre that keeps its footprint, turned by the transform's heading, inside the map); any
+// other the terrain's height at its x and z. The transform's translation follows, when given.
 void SnapPlacementToTerrain(const PropertyBagGroup& group, Math::Matrix43f* transform,
                             Math::Vector3f& position);
 

@@ -29,9 +29,11 @@ public:
         GE_UpgradeCancelled = 2,  // UpgradeGameEvent
         GE_ConstructionBegun = 3,
         GE_ConstructionComplete = 4,
-        GE_UnfinishedDestroyed = 5,   // an unfinished structure was destroyed
-        GE_PopulationCapReached = 6,  // PopulationCapReachedEvent
-        GE_SquadCapReached = 7,       // BlueprintGameEvent: the squad blueprint
+        GE_UnfinishedDestroyed = 5,    // an unfinished structure was destroyed
+        GE_PopulationCapReached = 6,   // PopulationCapReachedEvent
+        GE_SquadCapReached = 7,        // BlueprintGameEvent: the squad blueprint
+        GE_PlanStructureFinished = 8,  // a planned structure was finished (ObjectsGameEvent:
+                                       // the structure, its builder squad)
         GE_EntityKilled = 10,
         GE_EntitySyncKillBegin = 11,
         GE_EntityUnconscious = 12,
@@ -42,6 +44,8 @@ public:
         GE_SquadHoldChanged = 19,   // a squad entered or left a hold (SquadHoldChangedEvent)
         GE_BuildSquadComplete = 22,
         GE_StrategicPointChanged = 26,
+        GE_StructurePlaced = 28,    // StructurePlacementEvent
+        GE_StructureRefunded = 29,  // StructurePlacementEvent: a planned structure given up
         GE_NonGlobalCamoDetected = 30,
         GE_ArtilleryFired = 31,  // PositionGameEvent: the firing entity and the target position
         GE_EntityCrushed =

@@ -25,6 +25,19 @@ struct PositionGameEvent : GameEventSys::Event
     Math::Vector3f position;
 };
 
+// GE_StructurePlaced and GE_StructureRefunded: the structure's blueprint id and where it stands
+// (or was to stand).
+struct StructurePlacementEvent : GameEventSys::Event
+{
+    StructurePlacementEvent(int32_t code, const Player* owner, uint32_t blueprint,
+                            const Math::Vector3f& at)
+        : Event(code, owner), blueprintID(blueprint), position(at)
+    {
+    }
+    uint32_t blueprintID;
+    Math::Vector3f position;
+};
+
 // GE_SquadCreated, GE_SquadKilled (with the entity that left last), GE_SquadControllerGone.
 struct SquadGameEvent : GameEventSys::Event
 {

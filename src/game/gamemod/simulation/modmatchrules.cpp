@@ -159,6 +159,11 @@ const Entity* ModMatchRules::FindNearestOwnReinforcePoint(uint32_t, const Math::
     return nullptr;
 }
 
+bool ModMatchRules::IsPathReachable(const Entity&, const Math::Vector3f&, float, int32_t) const
+{
+    return true;
+}
+
 const ModMatchRules& ModMatchRules::Instance()
 {
     static const ModMatchRules s_default;

@@ -139,6 +139,10 @@ public:
     virtual const Entity* FindNearestOwnReinforcePoint(
         uint32_t playerID, const Math::Vector3f& position,
         const PropertyBagGroup* squadBlueprint) const;
+    // Whether the pathfinder finds the entity a way to the point: a complete route no longer
+    // than `maxDistance`, searched with `budget`. Without a pathfinder every point is reachable.
+    virtual bool IsPathReachable(const Entity& entity, const Math::Vector3f& point,
+                                 float maxDistance, int32_t budget) const;
 
     bool IsOwnerFiltered() const { return (GetGameType() & kOwnerFilteredGameTypes) != 0; }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "blueprintfolder.h"
+#include "checksworld.h"
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -20,44 +20,47 @@
 
 namespace
 {
-constexpr uint32_t kBase = Player::Base_PlayerID;
+using checkstest::kOrdovar;
+using checkstest::kVendrake;
+constexpr uint32_t kBase = kVendrake;
 
-class ConstructionPlanTest : public ::testing::Test
+class ConstructionPlanTest : public checkstest::ChecksWorld
 {
 protected:
     void SetUp() override
     {
-        folder.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
-        folder.Write("EBPs/post.attr",
-                     "entity_blueprint_ext = { art_name = \"x\" }\n"
-                     "cost_ext = { time_cost = { cost = { requisition = 100, power = 0, "
-                     "popcap = 0, grakka = 0 }, time_seconds = 1 } }\n"
-                     "construction_ext = { construction_menus = { { construction_type = "
-                     "\"core\" } }, spacing_distance = 4 }\n");
-        ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
-        ASSERT_TRUE(folder.Load());
-        post = PropertyBagGroupManager::Instance()->GetGroup("ebps\\post");
-        ASSERT_NE(post, nullptr);
-        world = std::make_unique<ModWorld>();
-        world->GetCollisionSystem().SetPlayArea(128.0f, 128.0f);
-        ASSERT_TRUE(world->AddPlayer(world->CreateModPlayer(kBase)));
-        player = static_cast<ModPlayer*>(world->GetPlayerFromID(kBase));
-        squad = world->CreateSquad(nullptr, kBase);
-    }
-    void TearDown() override
-    {
-        world.reset();
-        FamilyManager::Destroy();
+        m_folder.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
+        // 3 m wide posts, 4 m apart in a fence.
+        m_folder.Write(
+            "EBPs/post.attr",
+            "entity_blueprint_ext = { art_name = \"x\", sim_box = { x = 1.5, z = 1.5 } }\n"
+            "cost_ext = { time_cost = { cost = { requisition = 100, power = 0, "
+            "popcap = 0, grakka = 0 }, time_seconds = 1 } }\n"
+            "construction_ext = { construction_menus = { { construction_type = "
+            "\"core\" } }, spacing_distance = 1 }\n"
+            "structure_ext = {}\n");
+        Start();
+        m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+        m_world->Simulate();  // the pathfinding maps
+        post = Group("ebps\\post");
+        player = &Player(kBase);
+        squad = m_world->CreateSquad(nullptr, kBase);
     }
     void Fund(float requisition)
     {
         player->SubtractResources(player->GetResources());
         player->AddResourcesRaw({requisition, 0.0f, 0.0f, 0.0f});
     }
+    // Cells that bar building around (x, 0).
+    void Bar(float x)
+    {
+        Math::OBB2f box;
+        box.centre = {x, 0.0f};
+        box.extents[0] = box.extents[1] = 1.5f;
+        m_world->GetCanBuildMap().AddBox(box);
+    }
     ConstructionPlanManager& Plans() { return player->GetConstructionPlans(); }
 
-    testsupport::BlueprintFolder folder;
-    std::unique_ptr<ModWorld> world;
     ModPlayer* player = nullptr;
     Squad* squad = nullptr;
     const PropertyBagGroup* post = nullptr;
@@ -87,6 +90,22 @@ TEST_F(ConstructionPlanTest, HandlesStartPerPlayerAndPaymentRunsPlacementByPlace
     // A single post off the map is no plan.
     EXPECT_EQ(Plans().CreatePlan(0, *post, {500.0f, 0.0f, 0.0f}, {500.0f, 0.0f, 0.0f}, true, squad),
               ConstructionPlan::kInvalidHandle);
+
+    // Every second post of the fence stands where nothing may be built: the plan keeps the
+    // placements 0, 2 and 4 and pays for those only.
+    Fund(1000.0f);
+    Bar(4.0f);
+    Bar(12.0f);
+    const uint32_t gapped =
+        Plans().CreatePlan(1, *post, {0.0f, 0.0f, 0.0f}, {16.0f, 0.0f, 0.0f}, true, squad);
+    plan = Plans().FindPlan(gapped);
+    ASSERT_NE(plan, nullptr);
+    ASSERT_EQ(plan->structurePlans.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(plan->structurePlans[i].structureHandle, 2u * i);
+    }
+    EXPECT_FLOAT_EQ(player->GetResources().requisition, 700.0f);
 }
 
 TEST_F(ConstructionPlanTest, ABuilderThatGaveUpIsRefundedAndThePlanGoes)
@@ -119,8 +138,7 @@ TEST_F(ConstructionPlanTest, PaidUnplacedPlansComeBackFromASave)
         Plans().Save(out);
         bytes.assign(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
     }
-    ASSERT_TRUE(world->AddPlayer(world->CreateModPlayer(kBase + 1)));
-    auto& other = static_cast<ModPlayer&>(*world->GetPlayerFromID(kBase + 1));
+    ModPlayer& other = Player(kOrdovar);
     const auto load = [&](std::vector<uint8_t> data)
     {
         fs::RamStream stream;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/constructionplanmanager.h"
+#include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensionregistry.h"
@@ -28,8 +30,10 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/constructionfacetostate.h"
 #include "game/gamemod/simulation/states/constructionstate.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/squadstateconstruction.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/statestructurebuilding.h"
@@ -50,6 +54,8 @@ protected:
         RegisterExtensionCreators();
         RegisterStateCreators();
         GameEventSys::SetInstance(&m_events);
+        m_codes.sent.clear();
+        m_events.AddListener(&m_codes);
         StartWithSampleMod();
         m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
         m_world->SetEntityFactory(&m_entityFactory);
@@ -62,6 +68,7 @@ protected:
     void TearDown() override
     {
         checkstest::ChecksWorld::TearDown();
+        m_events.RemoveListener(&m_codes);
         GameEventSys::SetInstance(nullptr);
         UnregisterStateCreators();
         UnregisterExtensionCreators();
@@ -140,7 +147,18 @@ protected:
         return block.GetCRCValue();
     }
 
+    // The codes of the game events sent, in order.
+    struct Codes : GameEventSys::Listener
+    {
+        void OnGameEvent(const GameEventSys::Event& event) override { sent.push_back(event.code); }
+        size_t Count(int32_t code) const
+        {
+            return static_cast<size_t>(std::count(sent.begin(), sent.end(), code));
+        }
+        std::vector<int32_t> sent;
+    };
     GameEventSys m_events;
+    Codes m_codes;
     GameEventSys::SimulationScope m_simulation;
     ModEntityFactory m_entityFactory;
     ModSquadFactory m_squadFactory;
@@ -193,6 +211,9 @@ TEST_F(ConstructionWorld, EngineersWalkToTheirPlanPlaceTheStructureAndBuildIt)
     EXPECT_TRUE(first.finished);
     EXPECT_TRUE(first.squadLeft);
     EXPECT_EQ(OnlyPlan(kVendrake), nullptr) << "a finished structure leaves its plan";
+    EXPECT_EQ(m_codes.Count(GameEventSys::GE_StructurePlaced), 1u);
+    EXPECT_EQ(m_codes.Count(GameEventSys::GE_PlanStructureFinished), 1u);
+    EXPECT_EQ(m_codes.Count(GameEventSys::GE_StructureRefunded), 0u);
     const Entity* yard = FindYard();
     ASSERT_NE(yard, nullptr);
     EXPECT_NEAR(yard->GetPosition().x, 10.0f, 1e-4f);
@@ -211,13 +232,13 @@ TEST_F(ConstructionWorld, APlanIsBuiltFromItsNearerEnd)
         bool inOrder;
         uint32_t firstItem;
     };
-    // A fence of three yards at x = -10, -9 and -8 (spacing 1): from the west the first item
-    // is nearest, from the east the last one.
-    for (const Case& c : {Case{-24.0f, true, 0u}, Case{10.0f, false, 2u}})
+    // A fence of three yards at x = -16, 0 and 16 (each 16 m wide): from the west the first
+    // item is nearest, from the east the last one.
+    for (const Case& c : {Case{-31.0f, true, 0u}, Case{28.0f, false, 2u}})
     {
         SCOPED_TRACE(c.squadX);
         Squad* squad = Engineers(2, c.squadX, 20.0f);
-        Order(*squad, 1, {-10.0f, 0.0f, 20.0f}, {-8.0f, 0.0f, 20.0f});
+        Order(*squad, 1, {-16.0f, 0.0f, 20.0f}, {16.0f, 0.0f, 20.0f});
         const ConstructionPlan* plan = OnlyPlan(kVendrake);
         ASSERT_NE(plan, nullptr);
         ASSERT_EQ(plan->structurePlans.size(), 3u);
@@ -325,5 +346,77 @@ TEST_F(ConstructionWorld, AStructureToldToStopWhileBuiltGoesOnBeingBuilt)
     construction.AddConstruction(yard, 10.0f);
     Step();
     EXPECT_FLOAT_EQ(construction.GetConstructionLeft(), left - 10.0f);
+}
+
+// The drill yard brings a line squad ("on_construction_squad"): made with the structure, off
+// the map while it is built, and standing beside it once it is finished.
+TEST_F(ConstructionWorld, TheOnConstructionSquadWaitsForTheFinishedStructure)
+{
+    const std::vector<Entity*> yards = PlaceStructuresNow(
+        Player(kVendrake), 0, *Group(kYard), {0.0f, 0.0f, 8.0f}, {0.0f, 0.0f, 20.0f}, false);
+    ASSERT_EQ(yards.size(), 1u);
+    ConstructionExt& construction = *GetEntityConstructionExt(*yards.front());
+    Squad* squad = construction.GetOnConstructionSquad();
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(squad->GetBlueprint(), Group("sbps\\vendrake\\ember_line"));
+    EXPECT_EQ(squad->GetOwnerID(), kVendrake);
+    ASSERT_GT(squad->GetMemberCount(), 0u);
+    EXPECT_TRUE(GetSquadMembers(squad, true).empty()) << "not on the map yet";
+    construction.AddConstruction(yards.front(), construction.GetConstructionLeft() + 1.0f);
+    Step();
+    EXPECT_FALSE(construction.HasConstructionLeft());
+    const std::vector<Entity*> placed = GetSquadMembers(squad, true);
+    EXPECT_EQ(placed.size(), squad->GetMemberCount());
+    for (const Entity* member : placed)
+    {
+        EXPECT_LT(DistanceSqr2D(member->GetPosition(), yards.front()->GetPosition()),
+                  30.0f * 30.0f);
+    }
+}
+
+// The world's rules with no way anywhere: the pathfinder finds no member a route to its leader.
+class WalledInRules : public ModWorldRules
+{
+public:
+    bool IsPathReachable(const Entity&, const Math::Vector3f&, float, int32_t) const override
+    {
+        return false;
+    }
+};
+
+// When the state ends, members with no way to their leader are put at its position; members
+// that can walk there stay where they stand.
+TEST_F(ConstructionWorld, FinishingGathersMembersWithNoWayToTheLeader)
+{
+    WalledInRules walledIn;
+    for (const bool reachable : {true, false})
+    {
+        SCOPED_TRACE(reachable);
+        if (!reachable)
+        {
+            ModMatchRules::SetInstance(&walledIn);
+        }
+        Squad* squad = Engineers(2, -20.0f, -20.0f);
+        const uint32_t handle = Player(kVendrake).GetConstructionPlans().CreatePlan(
+            0, *Group(kYard), {0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 20.0f}, true, squad);
+        BuildPlan(*squad, handle, kVendrake);
+        ASSERT_EQ(RunningState(*squad), SSID_Construction);
+        Step();
+        // The plan goes: the state finds nothing more to do and ends.
+        Player(kVendrake).GetConstructionPlans().CancelStructurePlan(handle, 0);
+        for (int tick = 0; tick < 20 && RunningState(*squad) == SSID_Construction; ++tick)
+        {
+            Step();
+        }
+        ASSERT_NE(RunningState(*squad), SSID_Construction);
+        EXPECT_EQ(m_codes.Count(GameEventSys::GE_StructureRefunded), 1u);
+        const Entity* leader = FindLeaderEntity(*squad);
+        ASSERT_NE(leader, nullptr);
+        const Entity* other = m_world->GetEntityFromID(squad->GetMemberIDs().back());
+        EXPECT_EQ(DistanceSqr2D(other->GetPosition(), leader->GetPosition()) < 0.01f, !reachable);
+        ModMatchRules::SetInstance(nullptr);
+        TearDown();
+        SetUp();
+    }
 }
 }  // namespace

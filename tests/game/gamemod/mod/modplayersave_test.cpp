@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -401,5 +402,47 @@ TEST_F(ModPlayerSaveTest, RetreatProhibitionsComeBackAndOlderOrDamagedSavesKeepT
     EXPECT_THROW(Read(damaged, copy), fs::Chunky::Exception);
     EXPECT_FALSE(copy.IsRetreatAllowed(kTruck));
     EXPECT_TRUE(copy.IsRetreatAllowed(kLine));
+}
+}  // namespace
+
+namespace
+{
+// The no-build markers come back by value, save -> load -> save alike; a damaged chunk is
+// refused and leaves the markers as they were.
+TEST_F(ModPlayerSaveTest, NoBuildMarkersComeBackAndADamagedChunkLeavesThemAlone)
+{
+    ModNoBuildMarker rectangle;
+    rectangle.marker.id = 4;
+    rectangle.marker.kind = ModLockoutMarker::Rectangle;
+    rectangle.marker.position = {10.0f, 0.0f, -6.0f};
+    rectangle.marker.halfWidth = 3.0f;
+    rectangle.marker.halfLength = 2.0f;
+    rectangle.associatedObject = 31;
+    ModNoBuildMarker circle;
+    circle.marker.id = 5;
+    circle.marker.kind = ModLockoutMarker::Circle;
+    circle.marker.radius = 8.0f;
+    P(0).AddNoBuildMarker(rectangle);
+    P(0).AddNoBuildMarker(circle);
+    const std::vector<uint8_t> bytes = Write([&](fs::Chunky& out) { P(0).Save(out); });
+    Read(bytes, P(1));
+    ASSERT_EQ(P(1).GetNoBuildMarkers().size(), 2u);
+    EXPECT_EQ(P(1).GetNoBuildMarkers()[0].associatedObject, 31u);
+    EXPECT_TRUE(P(1).IsInsideNoBuildMarker(31, {12.0f, 0.0f, -5.0f}));
+    EXPECT_FALSE(P(1).IsInsideNoBuildMarker(0, {12.0f, 0.0f, -5.0f})) << "tied to object 31";
+    EXPECT_TRUE(P(1).IsInsideNoBuildMarker(0, {0.0f, 0.0f, 7.0f}));
+    EXPECT_EQ(Write([&](fs::Chunky& out) { P(1).Save(out); }), bytes);
+
+    // A marker kind nobody knows, found by its bytes (kind 2, the rectangle's, becomes 9).
+    std::vector<uint8_t> damaged = bytes;
+    const uint8_t kindBytes[] = {4, 0, 0, 0, 2, 0, 0, 0};
+    auto at =
+        std::search(damaged.begin(), damaged.end(), std::begin(kindBytes), std::end(kindBytes));
+    ASSERT_NE(at, damaged.end());
+    at[4] = 9;
+    ModPlayer& fresh = P(0);
+    fresh.RemoveNoBuildMarker(5);
+    EXPECT_THROW(Read(damaged, fresh), fs::Chunky::Exception);
+    EXPECT_EQ(fresh.GetNoBuildMarkers().size(), 1u);
 }
 }  // namespace

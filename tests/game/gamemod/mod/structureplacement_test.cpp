@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "checksworld.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
 
 namespace
 {
@@ -27,6 +29,12 @@ protected:
                        "entity_blueprint_ext = { art_name = \"x\", sim_box = { x = 1, z = 1 } }\n"
                        "construction_ext = { automatic_placement = true }\n"
                        "structure_ext = {}\n");
+        // A building that sits on the building grid.
+        m_folder.Write("EBPs/hut.attr",
+                       "entity_blueprint_ext = { art_name = \"x\", sim_box = { x = 2, z = 1 } }\n"
+                       "construction_ext = {}\n"
+                       "structure_ext = {}\n"
+                       "impass_ext = {}\n");
         m_folder.Write("EBPs/bare.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
         m_folder.Write("EBPs/rock.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
         Start();
@@ -139,5 +147,89 @@ TEST_F(StructurePlacementTest, ALineIsSpacedByTheWidthAndItsSpacingFromTheSecond
     EXPECT_TRUE(PlanLinePlacement({-10.0f, 0.0f, -10.0f}, post, &Player(kVendrake),
                                   {-10.0f, 0.0f, -10.0f}, false, one));
     EXPECT_EQ(one.size(), 1u);
+}
+
+TEST_F(StructurePlacementTest, NoBuildMarkersRefuseTheSpotsInsideThem)
+{
+    ModNoBuildMarker circle;
+    circle.marker.id = 1;
+    circle.marker.kind = ModLockoutMarker::Circle;
+    circle.marker.position = {0.0f, 0.0f, 0.0f};
+    circle.marker.radius = 5.0f;
+    ModNoBuildMarker rectangle;
+    rectangle.marker.id = 2;
+    rectangle.marker.kind = ModLockoutMarker::Rectangle;
+    rectangle.marker.position = {-20.0f, 0.0f, 0.0f};
+    rectangle.marker.halfWidth = 3.0f;
+    rectangle.marker.halfLength = 1.0f;
+    // A marker tied to an object holds only for checks about that object.
+    ModNoBuildMarker tied = circle;
+    tied.marker.id = 3;
+    tied.marker.position = {20.0f, 0.0f, 0.0f};
+    tied.associatedObject = 77;
+    for (const ModNoBuildMarker& marker : {circle, rectangle, tied})
+    {
+        Player(kVendrake).AddNoBuildMarker(marker);
+    }
+    const struct
+    {
+        float x, z;
+        int32_t result;
+    } cases[] = {
+        {2.0f, 0.0f, PR_NoBuildZone}, {6.0f, 0.0f, PR_Ok},  {-17.0f, 0.0f, PR_NoBuildZone},
+        {-20.0f, 1.5f, PR_Ok},        {20.0f, 0.0f, PR_Ok},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        Math::Matrix43f transform = At(c.x, c.z);
+        EXPECT_EQ(Check("ebps\\post", transform), c.result);
+    }
+    EXPECT_TRUE(Player(kVendrake).IsInsideNoBuildMarker(77, {20.0f, 0.0f, 0.0f}));
+    Player(kVendrake).RemoveNoBuildMarker(1);
+    Math::Matrix43f transform = At(2.0f, 0.0f);
+    EXPECT_EQ(Check("ebps\\post", transform), PR_Ok);
+}
+
+TEST_F(StructurePlacementTest, ABuildingSnapsToTheBuildingGridInsideTheMap)
+{
+    // 4 x 2 cells facing +z, so 2 wide and 4 deep on a 64 x 64 map: onto a cell centre, and
+    // moved in from the edge until the footprint fits.
+    const struct
+    {
+        float x, z, snappedX, snappedZ;
+    } cases[] = {
+        {0.3f, 0.2f, 0.5f, 0.5f}, {-7.9f, 3.6f, -7.5f, 3.5f}, {31.9f, -31.9f, 31.5f, -29.5f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        Math::Matrix43f transform = At(c.x, c.z);
+        Math::Vector3f position = transform.Row(3);
+        SnapPlacementToTerrain(*Group("ebps\\hut"), &transform, position);
+        EXPECT_FLOAT_EQ(transform.Row(3).x, c.snappedX);
+        EXPECT_FLOAT_EQ(transform.Row(3).z, c.snappedZ);
+    }
+    // Without "impass_ext" only the height follows the terrain.
+    Math::Matrix43f post = At(0.3f, 0.2f);
+    Math::Vector3f position = post.Row(3);
+    SnapPlacementToTerrain(*Group("ebps\\post"), &post, position);
+    EXPECT_FLOAT_EQ(post.Row(3).x, 0.3f);
+}
+
+TEST_F(StructurePlacementTest, TheFootprintsCellsMustTakeABuildingAndLieInsideTheWorld)
+{
+    // Cells that already bar building under part of the footprint.
+    Math::OBB2f barred;
+    barred.centre = {10.0f, 10.0f};
+    barred.extents[0] = barred.extents[1] = 1.5f;
+    m_world->GetCanBuildMap().AddBox(barred);
+    Math::Matrix43f over = At(11.0f, 10.0f);
+    EXPECT_EQ(Check("ebps\\post", over), PR_Blocked);
+    m_world->GetCanBuildMap().RemoveBox(barred);
+    over = At(11.0f, 10.0f);
+    EXPECT_EQ(Check("ebps\\post", over), PR_Ok);
+    // The centre is on the map, the footprint's box (half width 2 + 0.5) is not.
+    Math::Matrix43f edge = At(30.0f, 0.0f);
+    EXPECT_EQ(Check("ebps\\post", edge), PR_Blocked);
 }
 }  // namespace

@@ -4,6 +4,7 @@
 // leaves the world and the receiver's queue as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -279,8 +281,8 @@ TEST_F(CustomDataTest, FloatsThatAreNotFiniteAreRefused)
     }
 }
 
-// The jump's pass type travels as a blueprint id with its passability bits; an id that names
-// no pass-type blueprint, or bits without a pass type, are refused.
+// The jump's pass type travels as a blueprint id with its crush level; an id that names no
+// pass-type blueprint, or a crush level without a pass type, are refused.
 TEST_F(CustomDataTest, AJumpNamesAPassTypeOnlyThroughAKnownBlueprint)
 {
     JumpData jump;
@@ -297,15 +299,15 @@ TEST_F(CustomDataTest, AJumpNamesAPassTypeOnlyThroughAKnownBlueprint)
     Bytes unknownID = bytes;
     unknownID[idAt] = 7;
     unknownID[idAt + 1] = unknownID[idAt + 2] = unknownID[idAt + 3] = 0;
-    Bytes bitsWithoutPassType = bytes;
-    bitsWithoutPassType[idAt + 4] = 1;
-    for (const Bytes& refused : {unknownID, bitsWithoutPassType})
+    Bytes crushWithoutPassType = bytes;
+    crushWithoutPassType[idAt + 4] = 1;
+    for (const Bytes& refused : {unknownID, crushWithoutPassType})
     {
         EXPECT_FALSE(UnpackCustomData(Command(37, refused), read));
     }
 }
 
-TEST(CustomDataJump, APassTypeBlueprintTravelsAsItsIdAndBits)
+TEST(CustomDataJump, APassTypeBlueprintTravelsAsItsIdAndCrushLevel)
 {
     testsupport::BlueprintFolder blueprints;
     blueprints.Write("passability/jumper.attr",
@@ -325,9 +327,83 @@ TEST(CustomDataJump, APassTypeBlueprintTravelsAsItsIdAndBits)
     ASSERT_TRUE(UnpackCustomData(command, read));
     EXPECT_EQ(read.jumpInfo.jumpPassType, passType);
 
-    Bytes otherBits = command.GetCustomData();
-    otherBits[2 + 6 * 4 + 3 * 4 + 3 + 4] = 1;  // the bits after the id: land only
-    EXPECT_FALSE(UnpackCustomData(Command(37, otherBits), read));
+    Bytes otherCrush = command.GetCustomData();
+    otherCrush[2 + 6 * 4 + 3 * 4 + 3 + 4] = 1;  // the crush level after the id: light, not none
+    EXPECT_FALSE(UnpackCustomData(Command(37, otherCrush), read));
+}
+
+// The jump information alone: 47 bytes in field order, read back whole; a short or damaged
+// record is refused and leaves the caller's record as it was.
+TEST(CustomDataJump, TheJumpInformationPacksInto47BytesAndRefusesBadOnes)
+{
+    testsupport::BlueprintFolder blueprints;
+    blueprints.Write("passability/crusher.attr",
+                     "passability_bag = { land = true, medium_crushing = true }\n");
+    ASSERT_TRUE(blueprints.Load());
+    const PropertyBagGroup* passType =
+        PropertyBagGroupManager::Instance()->GetGroup("passability\\crusher");
+    ASSERT_NE(passType, nullptr);
+    JumpInfo info;
+    info.jumpDistanceMax = 30.0f;
+    info.jumpHeight = 12.0f;
+    info.jumpMinHeight = 2.0f;
+    info.maxForwardSpeed = 2.0f;
+    info.minForwardSpeed = 0.5f;
+    info.aggression = 0.25f;
+    info.anticipationTime = 3;
+    info.breakdownTime = 5;
+    info.numberOfJumpers = 2;
+    info.skipFacing = true;
+    info.jumpPassType = passType;
+    info.jumpPassTypeID = static_cast<int32_t>(passType->GetID());
+    Bytes bytes;
+    base::ByteWriter writer(bytes);
+    PackJumpInfo(writer, info);
+    ASSERT_EQ(bytes.size(), kPackedJumpInfoBytes);
+    EXPECT_EQ(bytes[38], 1u);  // skip facing
+    EXPECT_EQ(bytes[43], 2u);  // medium crushing
+    {
+        base::ByteReader reader(bytes);
+        JumpInfo read;
+        ASSERT_TRUE(UnpackJumpInfo(reader, read));
+        EXPECT_TRUE(reader.IsAtEnd());
+        EXPECT_EQ(read.jumpPassType, passType);
+        EXPECT_EQ(read.numberOfJumpers, 2);
+        EXPECT_TRUE(read.skipFacing);
+        EXPECT_FALSE(read.teleport);
+        EXPECT_FLOAT_EQ(read.aggression, 0.25f);
+    }
+    const auto with = [&bytes](size_t at, Bytes field)
+    {
+        Bytes changed = bytes;
+        std::copy(field.begin(), field.end(), changed.begin() + static_cast<long>(at));
+        return changed;
+    };
+    const struct
+    {
+        const char* what;
+        Bytes record;
+    } refused[] = {
+        {"short", Bytes(bytes.begin(), bytes.end() - 1)},
+        {"a distance that is not finite",
+         with(0, FloatBytes(std::numeric_limits<float>::infinity()))},
+        {"a negative height", with(4, FloatBytes(-1.0f))},
+        {"a minimum above the height", with(8, FloatBytes(13.0f))},
+        {"aggression above 1", with(20, FloatBytes(1.5f))},
+        {"negative ticks", with(24, {0xff, 0xff, 0xff, 0xff})},
+        {"a flag byte of 2", with(36, {2})},
+        {"an unknown pass type", with(39, {0xee, 0xee, 0, 0})},
+        {"another crush level", with(43, {3, 0, 0, 0})},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.what);
+        base::ByteReader reader(c.record);
+        JumpInfo read;
+        read.numberOfJumpers = 9;
+        EXPECT_FALSE(UnpackJumpInfo(reader, read));
+        EXPECT_EQ(read.numberOfJumpers, 9);
+    }
 }
 
 TEST_F(CustomDataTest, LoadFacingTravelsAsAVectorWhoseGroundFacingIsXAndZ)

@@ -21,23 +21,3 @@ uint32_t JumpData::PassTypeBits(const PropertyBagGroup* passType)
     }
     return bits;
 }
-
-bool JumpData::ResolvePassType(JumpInfo& info, uint32_t bits)
-{
-    if (info.jumpPassTypeID == -1)
-    {
-        info.jumpPassType = nullptr;
-        return bits == 0;
-    }
-    const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
-    const PropertyBagGroup* group =
-        manager != nullptr && info.jumpPassTypeID >= 0
-            ? manager->GetGroup(PassTypeBag::kGroupType, static_cast<uint32_t>(info.jumpPassTypeID))
-            : nullptr;
-    if (group == nullptr || PassTypeBits(group) != bits)
-    {
-        return false;
-    }
-    info.jumpPassType = group;
-    return true;
-}

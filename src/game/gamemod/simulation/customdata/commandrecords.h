@@ -358,10 +358,9 @@ struct KnockbackData
     }
 };
 
-// Kind 37: a jump. The jump information travels field by field with its pass type as a
-// blueprint id (-1 for none) followed by the pass type's passability bits; reading resolves
-// the id to the pass-type blueprint and refuses an id that names none or whose bits differ.
-// The jump order follows the two flags on the wire.
+// Kind 37: a jump. The target, the jump information in its 47-byte form (PackJumpInfo, which
+// refuses a pass-type id that names no pass-type blueprint or a crush level not its own), then
+// the two flags and the jump order.
 struct JumpData
 {
     static constexpr const char* kName = "jump data";
@@ -375,29 +374,21 @@ struct JumpData
     template <typename Self, typename Stream>
     static void Transfer(Self& self, Stream& stream)
     {
-        auto& info = self.jumpInfo;
-        uint32_t passTypeBits = PassTypeBits(info.jumpPassType);
-        stream.Transfer(self.target, info.jumpDistanceMax, info.jumpHeight, info.jumpMinHeight,
-                        info.maxForwardSpeed, info.minForwardSpeed, info.aggression,
-                        info.anticipationTime, info.breakdownTime, info.numberOfJumpers,
-                        info.teleport, info.useSpecialOnCompletionActions, info.skipFacing,
-                        info.jumpPassTypeID, passTypeBits, self.useMeleeLeapActions,
-                        self.skipFacing, self.jumpOrder);
-        if constexpr (!std::is_const_v<Self>)
+        stream.Transfer(self.target);
+        if constexpr (std::is_const_v<Self>)
         {
-            if (!stream.HasFailed() && !ResolvePassType(info, passTypeBits))
-            {
-                stream.Fail();
-            }
+            PackJumpInfo(stream.GetWriter(), self.jumpInfo);
         }
+        else if (!stream.HasFailed() && !UnpackJumpInfo(stream.GetReader(), self.jumpInfo))
+        {
+            stream.Fail();
+        }
+        stream.Transfer(self.useMeleeLeapActions, self.skipFacing, self.jumpOrder);
     }
 
     // The passability flags of a pass-type blueprint as bits (land 1, light crushing 2, medium
     // crushing 4, heavy crushing 8, jumper 16); 0 for none.
     static uint32_t PassTypeBits(const PropertyBagGroup* passType);
-    // Sets the pass-type blueprint from its id: true for -1 (none) and for an id of a
-    // pass-type blueprint with these bits.
-    static bool ResolvePassType(JumpInfo& info, uint32_t bits);
 };
 
 // Kind 38: a squad plan.

@@ -33,6 +33,7 @@
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/stateids.h"
 
 namespace
@@ -369,6 +370,15 @@ void ConstructionExt::OnConstructionComplete(bool silent)
     else if (GetController().IsStateActive(ESID_Dead) != nullptr)
     {
         return;
+    }
+    // The squad that came with the structure steps out beside it.
+    if (Squad* squad = GetOnConstructionSquad();
+        squad != nullptr && GetSquadMembers(squad, true).empty())
+    {
+        const Math::Vector3f at = GetEntity().GetPosition();
+        const Math::Matrix43f transform = EntityTransform(GetEntity());
+        const Math::Vector3f heading{transform.Row(2).x, 0.0f, transform.Row(2).z};
+        SpawnSquadInFormation(squad, at, at + heading, true);
     }
     RunActions(true);
     GetController().SendModEvent(StructureNotifyEvent(&GetEntity(), 0));

@@ -37,6 +37,7 @@
 #include "game/gamemod/simulation/propertybags/holdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/impassextinfo.h"
+#include "game/gamemod/simulation/propertybags/jumpextinfo.h"
 #include "game/gamemod/simulation/propertybags/knockbackextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelingdata.h"

@@ -1,14 +1,19 @@
 #include "game/gamemod/simulation/propertybags/jumpinfo.h"
 
+#include <array>
+#include <cmath>
 #include <limits>
 #include <string>
 
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"
 
 namespace
@@ -74,4 +79,93 @@ void ReadJumpInfo(JumpInfo& out, AttributesInterface& attributes)
         dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
                               "Invalid pass type '%s' for jump_info", name.c_str());
     }
+}
+
+int32_t CrushLevelFromPassType(const PropertyBagGroup* passType)
+{
+    const PassTypeBag* bag = passType != nullptr ? RequirePassTypeBag(*passType) : nullptr;
+    if (bag == nullptr)
+    {
+        return 0;
+    }
+    // land, light, medium, heavy crushing, jumper
+    const std::array<uint8_t, 5> flags = bag->GetFlagBytes();
+    return flags[3] != 0 ? 3 : flags[2] != 0 ? 2 : flags[1] != 0 ? 1 : 0;
+}
+
+void PackJumpInfo(base::ByteWriter& out, const JumpInfo& info)
+{
+    out.WriteF32(info.jumpDistanceMax);
+    out.WriteF32(info.jumpHeight);
+    out.WriteF32(info.jumpMinHeight);
+    out.WriteF32(info.maxForwardSpeed);
+    out.WriteF32(info.minForwardSpeed);
+    out.WriteF32(info.aggression);
+    out.WriteI32(info.anticipationTime);
+    out.WriteI32(info.breakdownTime);
+    out.WriteI32(info.numberOfJumpers);
+    out.WriteBool(info.teleport);
+    out.WriteBool(info.useSpecialOnCompletionActions);
+    out.WriteBool(info.skipFacing);
+    out.WriteU32(static_cast<uint32_t>(PassTypeID(info.jumpPassType)));
+    out.WriteI32(CrushLevelFromPassType(info.jumpPassType));
+}
+
+bool UnpackJumpInfo(base::ByteReader& in, JumpInfo& out)
+{
+    if (in.GetRemaining() < kPackedJumpInfoBytes)
+    {
+        in.Skip(in.GetRemaining() + 1);  // fails the reader
+        return false;
+    }
+    JumpInfo info;
+    uint8_t flags[3] = {};
+    uint32_t passTypeID = 0;
+    int32_t crushLevel = 0;
+    in.ReadF32(info.jumpDistanceMax);
+    in.ReadF32(info.jumpHeight);
+    in.ReadF32(info.jumpMinHeight);
+    in.ReadF32(info.maxForwardSpeed);
+    in.ReadF32(info.minForwardSpeed);
+    in.ReadF32(info.aggression);
+    in.ReadI32(info.anticipationTime);
+    in.ReadI32(info.breakdownTime);
+    in.ReadI32(info.numberOfJumpers);
+    for (uint8_t& flag : flags)
+    {
+        in.ReadU8(flag);
+    }
+    in.ReadU32(passTypeID);
+    in.ReadI32(crushLevel);
+    const auto within = [](float value, float high)
+    { return std::isfinite(value) && value >= 0.0f && value <= high; };
+    const float unbounded = std::numeric_limits<float>::max();
+    if (in.HasFailed() || !within(info.jumpDistanceMax, 10000.0f) ||
+        !within(info.jumpHeight, 1000.0f) || !within(info.jumpMinHeight, info.jumpHeight) ||
+        !within(info.maxForwardSpeed, unbounded) || !within(info.minForwardSpeed, unbounded) ||
+        !within(info.aggression, 1.0f) || info.anticipationTime < 0 || info.breakdownTime < 0 ||
+        info.numberOfJumpers < 0 || flags[0] > 1 || flags[1] > 1 || flags[2] > 1)
+    {
+        return false;
+    }
+    info.teleport = flags[0] == 1;
+    info.useSpecialOnCompletionActions = flags[1] == 1;
+    info.skipFacing = flags[2] == 1;
+    if (passTypeID != 0xFFFFFFFFu)
+    {
+        const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
+        info.jumpPassType =
+            manager != nullptr ? manager->GetGroup(PassTypeBag::kGroupType, passTypeID) : nullptr;
+        if (info.jumpPassType == nullptr)
+        {
+            return false;
+        }
+        info.jumpPassTypeID = static_cast<int32_t>(passTypeID);
+    }
+    if (crushLevel != CrushLevelFromPassType(info.jumpPassType))
+    {
+        return false;
+    }
+    out = info;
+    return true;
 }

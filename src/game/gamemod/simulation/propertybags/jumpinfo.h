@@ -12,11 +12,17 @@
 //       jump_pass_type = "passability\jumper",
 //   }
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 class AttributesInterface;
 class PropertyBagGroup;
+namespace base
+{
+class ByteReader;
+class ByteWriter;
+}  // namespace base
 
 struct JumpInfo
 {
@@ -45,3 +51,19 @@ const PropertyBagGroup* ReadPassType(const AttributesInterface& attributes, cons
                                      std::string& name);
 // A passability blueprint's id; -1 for none.
 int32_t PassTypeID(const PropertyBagGroup* passType);
+
+// The crush level a pass type lands with: 3 heavy, 2 medium, 1 light crushing, else 0 (also
+// for none).
+int32_t CrushLevelFromPassType(const PropertyBagGroup* passType);
+
+// The jump information as it travels in a jump command: 47 bytes, little-endian, no padding,
+// the fields in their order above, the pass type as its blueprint id (0xFFFFFFFF for none)
+// followed by its crush level.
+constexpr size_t kPackedJumpInfoBytes = 47;
+void PackJumpInfo(base::ByteWriter& out, const JumpInfo& info);
+// Reads the 47 bytes; false, with `out` unchanged, for too few bytes, a float that is not
+// finite or out of the blueprint ranges (distances, heights and speeds not negative, the
+// minimum height at most the height, aggression 0 to 1), negative ticks or jumpers, a flag
+// byte other than 0 and 1, a pass-type id that names no pass-type blueprint, or a crush level
+// that is not the pass type's.
+bool UnpackJumpInfo(base::ByteReader& in, JumpInfo& out);

@@ -5,7 +5,6 @@ const PropertyBagKey CrushExtInfo::kKey{"crush_ext", true};
 const PropertyBagKey CrusheeExtInfo::kKey{"crushee_ext", true};
 const PropertyBagKey HazardExtInfo::kKey{"hazard_ext", true};
 const PropertyBagKey HitObjectExtInfo::kKey{"hit_object_ext", true};
-const PropertyBagKey JumpExtInfo::kKey{"jump_ext", true};
 const PropertyBagKey ModifierApplyExtInfo::kKey{"modifier_apply_ext", true};
 const PropertyBagKey ModifierExtInfo::kKey{"modifier_ext", true};
 const PropertyBagKey ObjCoverExtInfo::kKey{"obj_cover_ext", true};

@@ -21,7 +21,9 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
@@ -31,6 +33,9 @@
 namespace
 {
 constexpr char kConstructionBag[] = "construction_ext";
+// The search that decides whether a member can still walk to its leader when the state ends.
+constexpr float kGatherDistance = 50.0f;
+constexpr int32_t kGatherBudget = 100;
 // The failure reasons of the construction checks that waiting can mend: resources (2, 8 to 11),
 // population (3), the spawned squad's availability (4), production availability 2 (6), energy
 // (12) and 14.
@@ -454,6 +459,19 @@ int32_t SquadStateConstruction::Finish()
     if ((current == STATE_CONSTRUCT || current == STATE_MOVE) && !GetSquad().GetMemberIDs().empty())
     {
         OrderEntityGroupStop(GetSquad().GetMemberIDs());
+    }
+    // Members with no way to their leader (walled in by the new structure) join it.
+    if (const Entity* leader = FindLeaderEntity(GetSquad()))
+    {
+        const Math::Vector3f at = leader->GetPosition();
+        for (Entity* member : GetSquadMembers(&GetSquad(), true))
+        {
+            if (member != leader && !ModMatchRules::Instance().IsPathReachable(
+                                        *member, at, kGatherDistance, kGatherBudget))
+            {
+                GroundDynamicsUtils::TeleportEntityTo({at.x, at.z}, *member);
+            }
+        }
     }
     return END_STATE;
 }

@@ -22,13 +22,6 @@
 
 namespace
 {
-// The crush mode a pass type's bits give: heavy 8, medium 4, light 2.
-int32_t CrushModeOf(const JumpInfo& info)
-{
-    const uint32_t bits = JumpData::PassTypeBits(info.jumpPassType);
-    return (bits & 8u) != 0 ? 3 : (bits & 4u) != 0 ? 2 : (bits & 2u) != 0 ? 1 : 0;
-}
-
 const char* MachineOf(bool teleport)
 {
     return teleport ? "teleport" : "melee_leap";
@@ -215,7 +208,7 @@ bool StateJump::ReadCommand(const WorldCommand* command)
     m_useMeleeLeapActions = data.useMeleeLeapActions;
     m_skipFacing = data.skipFacing;
     m_originalTarget = data.target.GetPosition();
-    m_crushMode = CrushModeOf(m_info);
+    m_crushMode = CrushLevelFromPassType(m_info.jumpPassType);
     return true;
 }
 

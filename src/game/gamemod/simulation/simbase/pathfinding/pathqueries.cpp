@@ -4,7 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "game/gamemod/simulation/dynamics/buildingfootprint.h"
+#include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
+#include "game/gamemod/simulation/simbase/pathfinding/ispassable.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsector.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/precisemap.h"
 
@@ -186,5 +190,55 @@ bool FindNearestPassablePoint(PathPrecise& precise, const PreciseMap& map,
     point = {static_cast<float>(found.x) + 0.5f - halfW,
              static_cast<float>(found.y) + 0.5f - halfH};
     return true;
+}
+
+bool CanBuildOnFootprint(const Math::Matrix43f& transform, const Math::Vector2f& halfExtents,
+                         const pathmap::IsPassable& canBuild, const PathSectorMap* sectors,
+                         bool checkCells, const BuildingBlocks& buildingBlocks, bool stopAtFirst)
+{
+    const Math::OBB2f box = BuildingFootprint::BuildingOBB(transform, halfExtents);
+    float reachX = 0.0f;
+    float reachZ = 0.0f;
+    for (int32_t axis = 0; axis < 2; ++axis)
+    {
+        reachX += std::fabs(box.axes[axis].x) * box.extents[axis];
+        reachZ += std::fabs(box.axes[axis].y) * box.extents[axis];
+    }
+    const Math::Vector2f low{box.centre.x - reachX, box.centre.y - reachZ};
+    const Math::Vector2f high{box.centre.x + reachX, box.centre.y + reachZ};
+    if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) ||
+        !std::isfinite(high.y) || !GroundDynamicsUtils::IsPointInsideWorld2D(low) ||
+        !GroundDynamicsUtils::IsPointInsideWorld2D(high))
+    {
+        return false;
+    }
+    if (!checkCells)
+    {
+        return true;
+    }
+    const int32_t width = GroundDynamicsUtils::GetGridWidth();
+    const int32_t height = GroundDynamicsUtils::GetGridHeight();
+    bool result = true;
+    ForEachCellRowInBox(box, static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f,
+                        width, height,
+                        [&](int32_t y, int32_t first, int32_t last)
+                        {
+                            for (int32_t x = first; x <= last && (result || !stopAtFirst); ++x)
+                            {
+                                if (canBuild.Passable(x, y))
+                                {
+                                    continue;
+                                }
+                                const PathSector* sector =
+                                    sectors != nullptr ? sectors->GetSectorAt(x, y) : nullptr;
+                                if (sector != nullptr && !sector->buildings.empty() &&
+                                    buildingBlocks && !buildingBlocks(sector->buildings.front()))
+                                {
+                                    continue;
+                                }
+                                result = false;
+                            }
+                        });
+    return result;
 }
 }  // namespace PathQueries

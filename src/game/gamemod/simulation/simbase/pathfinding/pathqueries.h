@@ -8,12 +8,18 @@
 // Simulation thread.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
 
+namespace pathmap
+{
+class IsPassable;
+}
 class PathPrecise;
 class PathSectorMap;
 class PreciseMap;
@@ -48,4 +54,14 @@ bool CanReachWithin(PathHigh& high, const PathSectorMap& map, const PreciseMap& 
 bool FindNearestPassablePoint(PathPrecise& precise, const PreciseMap& map,
                               const Math::Vector2f& from, const Math::Vector2f& toward,
                               const PathRequest& request, Math::Vector2f& point);
+
+// Whether a structure may stand on a footprint: the building box of the transform and the half
+// extents (BuildingFootprint::BuildingOBB) must lie inside the world; with `checkCells`, every
+// cell wholly inside it must also pass `canBuild`, or lie under a building (the first of its
+// sector's) that `buildingBlocks` lets stand there. `stopAtFirst` ends the scan at the first
+// refused cell. A grid without a sector map knows no buildings.
+using BuildingBlocks = std::function<bool(uint32_t entityId)>;
+bool CanBuildOnFootprint(const Math::Matrix43f& transform, const Math::Vector2f& halfExtents,
+                         const pathmap::IsPassable& canBuild, const PathSectorMap* sectors,
+                         bool checkCells, const BuildingBlocks& buildingBlocks, bool stopAtFirst);
 }  // namespace PathQueries
