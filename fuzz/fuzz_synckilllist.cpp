@@ -1,6 +1,7 @@
 // Fuzz target: sync-kill lists from a fuzzed blueprint text. Every top-level table of the parsed
-// file is read as the list "synckill_types" of that table; loading must never fail on any tree,
-// keep at most one record per id, every id within 1..30 and every kept total time above 0.
+// file is read as the list "synckill_types" of that table, and as a victim's "syncdeath_ext";
+// loading must never fail on any tree, keep at most one record per id, every id within 1..30
+// and every kept total time above 0, and the victim's ids within 1..30.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/registergameactions.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/propertybags/syncdeathextinfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -45,6 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
             }
             seen |= bit;
+        }
+        SyncDeathExtInfo death;
+        death.Load(attributes, group);
+        for (int32_t id : death.syncKillIDs)
+        {
+            if (id < 1 || id > SyncKillInfo::kMaxID)
+            {
+                std::abort();
+            }
         }
         attributes.LeaveTable();
     }

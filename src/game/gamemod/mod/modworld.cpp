@@ -51,6 +51,7 @@
 #include "game/gamemod/simulation/hold/holdcommandcheck.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/plans/squadstateplan.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
 #include "game/gamemod/simulation/states/meleestate.h"
@@ -897,6 +898,8 @@ std::string ModWorld::DescribeMatchState() const
     line += db::Format(", melee strike orders %u, special attacks %u, sync kills %u",
                        MeleeState::GetStrikeOrderCount(), StateMelee::GetSpecialAttackCount(),
                        StateMelee::GetSyncKillCount());
+    line += db::Format(", plans run %u (steps %u)", SquadStatePlan::GetRunCount(),
+                       SquadStatePlan::GetStepCount());
     const WornWargearTotals worn = CountWornWargear(GetEntitiesInIdOrder());
     line += db::Format(", wargear %zu worn by %zu units", worn.items, worn.wearers);
     const AreaEffectCounts& areaEffects = GetAreaEffectCounts();

@@ -52,6 +52,7 @@
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
+#include "game/gamemod/simulation/extensions/syncdeathext.h"
 #include "game/gamemod/simulation/extensions/typeext.h"
 #include "game/gamemod/simulation/extensions/upgradeext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
@@ -187,7 +188,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Melee, "MeleeExt", 2, &HasMelee, &MeleeExt::Make},
     {EXTID_Wargear, "WargearExt", 0, &HasKey<kWargear>, &WargearExt::Make},
     {EXTID_WargearDrop, "WargearDropExt", 6, &HasKey<kWargearDrop>, &WargearDropExt::Make},
-    {EXTID_SyncDeath, "SyncDeathExt", 1, &HasKey<kSyncDeath>, Placeholder},
+    {EXTID_SyncDeath, "SyncDeathExt", 1, &HasKey<kSyncDeath>, &SyncDeathExt::Make},
     {EXTID_Knockback, "KnockbackExt", 0, &HasKey<kKnockback>, &KnockbackExt::Make},
     {EXTID_AttentionGen, "AttentionGenExt", 2, &HasKey<kAttentionGen>, &AttentionGenExt::Make},
     {EXTID_HitObject, "HitObjectExt", 1, &HasKey<kHitObject>, Placeholder},

@@ -429,6 +429,11 @@ void MeleeWeapon::ApplyStrike()
                                         : nullptr)
     {
         behaviour->OnAttackedBy(&owner);
+        if (m_attackResult.hit)
+        {
+            // The squad of the entity hit remembers who fights it in melee.
+            behaviour->RecordMeleeAttacker(&owner);
+        }
     }
 }
 

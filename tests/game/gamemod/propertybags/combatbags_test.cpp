@@ -2298,3 +2298,34 @@ TEST_F(CombatBags, LevelScaledModifiersFollowTheLevelWithinTheirRange)
     ASSERT_NE(GetModifierForLevel(4, single), nullptr);
     EXPECT_FLOAT_EQ(GetModifierForLevel(4, single)->GetValue(), 7.0f);
 }
+
+namespace
+{
+TEST_F(CombatBags, SyncDeathIdsForcingAndRefusedNames)
+{
+    const std::string longName(SyncDeathExtInfo::kMaxNameLength + 9, 'k');
+    Write("EBPs/victim.attr", R"(attrib 1
+entity_blueprint_ext = {}
+syncdeath_ext = { force_sync_kill_on_death = true, syncdeath_infos = {
+	{ synckill_id = "sk_id_02" }, { synckill_id = "sk_id_31" }, { synckill_id = ")" +
+                                  longName + R"(" },
+	{ synckill_id = "" }, { synckill_id = "sk_id_30" },
+} }
+)");
+    Write("EBPs/plain.attr", "attrib 1\nentity_blueprint_ext = {}\nsyncdeath_ext = {}\n");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const SyncDeathExtInfo& victim = *QuerySyncDeathExtInfo(Group("ebps\\victim"));
+    EXPECT_TRUE(victim.forceSyncKillOnDeath);
+    EXPECT_EQ(victim.syncKillIDs, (std::vector<int32_t>{2, 30}));
+    EXPECT_TRUE(victim.HasSyncKillID(30));
+    EXPECT_FALSE(victim.HasSyncKillID(0));
+    EXPECT_EQ(capture.Count("Invalid sync kill ID: sk_id_31"), 1u);
+    EXPECT_EQ(capture.Count("Invalid sync kill ID: kkkk"), 1u)
+        << "a name past the limit is refused";
+    EXPECT_EQ(capture.Count("Invalid sync kill ID"), 2u) << "an empty name is no id, silently";
+    const SyncDeathExtInfo& plain = *QuerySyncDeathExtInfo(Group("ebps\\plain"));
+    EXPECT_FALSE(plain.forceSyncKillOnDeath);
+    EXPECT_TRUE(plain.syncKillIDs.empty());
+}
+}  // namespace

@@ -400,6 +400,7 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
         "slot_north_03/4 slot_west_01/5; spawn 1/0 synch 1 remnants 1 other 1\n"
         "ebps\\vendrake\\cinder_raider cost 55/10/0/0 pop 1/0 units assault armour 0/21 minimap "
         "FFFF00FF\n"
+        "  markers slots; spawn 0/0 synch 0 remnants 0 other 0\n"
         "ebps\\vendrake\\drill_yard cost 250/50/0/0 pop 0/0 units structure armour 3/17 minimap "
         "FFFF8800\n"
         "  hold slots 8/2 load 15 unload 10 max 60 cosine 0.500000 loading modifiers 1\n"

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,19 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/meleeopponents.h"
+#include "game/gamemod/simulation/states/meleestate.h"
+#include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemelee.h"
@@ -46,14 +54,21 @@ struct MeleeWorld
         const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 5.0f, 5, 20.0f);
         fighter = Unit("fighter", blade, true);
         rifleman = Unit("rifleman", rifle, false);
+        // A rifle first, a blade on the second hardpoint for melee.
+        rifleAndBlade = Unit("rifle_and_blade", rifle, false, blade);
         squadBlueprint = sim.SquadBlueprint("squad", {"squad_combat_behaviour_ext"});
     }
     const PropertyBagGroup* Unit(const std::string& name, const PropertyBagGroup* weapon,
-                                 bool melee)
+                                 bool melee, const PropertyBagGroup* second = nullptr)
     {
+        std::vector<std::vector<CombatExtInfo::WeaponEntry>> hardpoints = {
+            {simtest::TestWeaponBlueprints::Entry(weapon)}};
+        if (second != nullptr)
+        {
+            hardpoints.push_back({simtest::TestWeaponBlueprints::Entry(second)});
+        }
         const PropertyBagGroup* blueprint = simtest::MakeCombatUnit(
-            sim.blueprints, name, 60.0f, {{simtest::TestWeaponBlueprints::Entry(weapon)}}, nullptr,
-            {"moving_ext", "melee_ext"});
+            sim.blueprints, name, 60.0f, hardpoints, nullptr, {"moving_ext", "melee_ext"});
         sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 4.0f);
         sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 3.0f);
         auto info = std::make_unique<MeleeExtInfo>();
@@ -150,7 +165,18 @@ struct MeleeWorld
     simtest::SimWorld sim;
     const PropertyBagGroup* fighter = nullptr;
     const PropertyBagGroup* rifleman = nullptr;
+    const PropertyBagGroup* rifleAndBlade = nullptr;
     const PropertyBagGroup* squadBlueprint = nullptr;
+};
+
+// Cells barred for walking (floor(x + 128), floor(z + 128)): a wall along world x = 20.
+class WallAtTwenty : public PathBlockMap
+{
+public:
+    WallAtTwenty() { SetInstance(this); }
+    ~WallAtTwenty() override { SetInstance(nullptr); }
+    uint8_t GetImpassBits(const PathCell& cell) const override { return cell.x == 148 ? 0x20 : 0; }
+    Holder GetHolder(const PathCell&, const Entity&) const override { return H_None; }
 };
 
 class SquadMeleeTest : public ::testing::Test, public MeleeWorld
@@ -286,6 +312,134 @@ TEST_F(SquadMeleeTest, AMemberIsLookedAtForTheChargeOnlyEveryThirdTickByID)
         EXPECT_EQ(state.AnyMemberReadyToCharge(), (now + id) % 3 == 0) << now;
         Step();
     }
+}
+
+TEST_F(SquadMeleeTest, AStandingSquadIsSharedOutAMovingOneKeepsEachOpponent)
+{
+    Squad* attackers = MakeSquad(fighter, kPlayerA, 0.0f, 0.0f);
+    Squad* defenders = MakeSquad(fighter, kEnemy, 0.0f, 6.0f);
+    Step();
+    const std::vector<Entity*> targets = Members(*defenders);
+    std::set<uint32_t> chosen;
+    for (Entity* member : Members(*attackers))
+    {
+        Entity* opponent = nullptr;
+        ASSERT_TRUE(PickOpponentInSquad(false, *member, opponent, targets));
+        MeleeExt::Of(*member)->SetTarget(opponent, false);
+        chosen.insert(opponent->GetID());
+    }
+    EXPECT_EQ(chosen.size(), 4u) << "a standing squad: one attacker for each defender";
+
+    Entity& first = *Members(*attackers)[0];
+    Entity* nearest = nullptr;
+    Entity* farthest = nullptr;
+    for (Entity* target : targets)
+    {
+        const float d = DistanceSqr2D(first.GetPosition(), target->GetPosition());
+        if (nearest == nullptr || d < DistanceSqr2D(first.GetPosition(), nearest->GetPosition()))
+        {
+            nearest = target;
+        }
+        if (farthest == nullptr || d > DistanceSqr2D(first.GetPosition(), farthest->GetPosition()))
+        {
+            farthest = target;
+        }
+    }
+    MeleeExt::Of(first)->SetTarget(farthest, false);
+    Entity* opponent = nullptr;
+    ASSERT_TRUE(PickOpponentInSquad(true, first, opponent, targets));
+    EXPECT_EQ(opponent, farthest) << "a moving squad: the opponent is kept";
+    MeleeExt::Of(first)->AddIgnoredTarget(*farthest);
+    ASSERT_TRUE(PickOpponentInSquad(true, first, opponent, targets));
+    EXPECT_EQ(opponent, nearest) << "an excluded opponent gives way to the nearest";
+    EXPECT_FALSE(PickOpponentInSquad(true, first, opponent, {}));
+    EXPECT_EQ(opponent, nullptr);
+}
+
+TEST_F(SquadMeleeTest, TheLeadersWalkMustGetWithinTheDistanceOfTheTarget)
+{
+    WallAtTwenty wall;
+    Squad* squad = MakeSquad(fighter, kPlayerA, 0.0f, 0.0f);
+    Squad* empty = sim.world.CreateSquad(squadBlueprint, kPlayerA);
+    Step();
+    struct Case
+    {
+        const char* what;
+        const Squad* squad;
+        float x;
+        float distance;
+        bool reachable;
+    };
+    const Case cases[] = {{"open ground", squad, 15.0f, 2.0f, true},
+                          {"a wall on the way", squad, 40.0f, 2.0f, false},
+                          {"the wall lies within the distance", squad, 40.0f, 25.0f, true},
+                          {"already within the distance", squad, 40.0f, 45.0f, true},
+                          {"no leader", empty, 15.0f, 2.0f, false}};
+    for (const Case& c : cases)
+    {
+        Target target;
+        target.SetPosition({c.x, 0.0f, 0.0f});
+        EXPECT_EQ(CanReachMeleeTarget(target, *c.squad, c.distance), c.reachable) << c.what;
+    }
+}
+
+TEST_F(SquadMeleeTest, ASquadAttackingAnEnemyThatFightsItInMeleeTurnsToMelee)
+{
+    Squad* shooters = MakeSquad(rifleAndBlade, kPlayerA, 0.0f, 0.0f);
+    Squad* raiders = MakeSquad(fighter, kEnemy, 0.0f, 6.0f);
+    GetSquadCombatStance(raiders)->SetRangeStance(1);
+    Step();
+    Melee(*raiders, *shooters);
+    Target target;
+    target.SetSquad(*raiders);
+    sim.world.DoCommand(*Order(SCMD_Attack, *shooters, target, kPlayerA));
+    ASSERT_EQ(StateOf(*shooters), SSID_Combat);
+    const auto& combat =
+        *dynamic_cast<const SquadStateCombat*>(shooters->GetController()->QIState(SSID_Combat));
+    int tick = 0;
+    SquadCombatBehaviourExt& struck = *GetSquadCombatBehaviourExt(shooters);
+    while (tick < 200 && combat.GetCurrentState() != SquadStateCombat::STATE_MELEE)
+    {
+        Step();
+        ++tick;
+        // The test weapons hit without the melee weapon's record: each raider striking in
+        // contact is recorded as the melee weapon records a hit.
+        for (Entity* raider : Members(*raiders))
+        {
+            const MeleeExt* melee = MeleeExt::Of(*raider);
+            if (GetEntityStateID(*raider) == ESID_Melee && melee->IsMeleeTargetInStrikeRange())
+            {
+                struck.RecordMeleeAttacker(raider);
+            }
+        }
+    }
+    ASSERT_EQ(combat.GetCurrentState(), SquadStateCombat::STATE_MELEE)
+        << "the melee attack turns the fight to melee";
+    EXPECT_TRUE(IsSquadUnderMeleeAttack(shooters));
+    EXPECT_TRUE(MeleeState(*shooters).IsActive());
+    EXPECT_TRUE(MeleeState(*shooters).GetTarget() == target);
+    Step();
+    EXPECT_TRUE(AnyEngagement(*shooters)) << "the shooters take melee opponents";
+}
+
+TEST_F(SquadMeleeTest, WithTheCloseAttackerFlagOnlyMembersFoughtInMeleeStrike)
+{
+    Squad* squad = MakeSquad(fighter, kPlayerA, 0.0f, 0.0f);
+    Squad* enemies = MakeSquad(fighter, kEnemy, 0.0f, 40.0f);
+    Step();
+    Entity& member = *Members(*squad)[0];
+    Entity& enemy = *Members(*enemies)[0];
+    MeleeExt::Of(member)->SetTarget(&enemy, false);
+    ::MeleeState strikes;
+    EXPECT_TRUE(strikes.HasWorkFor(member)) << "without the flag: its own opponent";
+    strikes.SetCloseAttackerOnly(true);
+    EXPECT_FALSE(strikes.HasWorkFor(member)) << "no enemy fights it from close by";
+    MeleeExt::Of(enemy)->SetTarget(&member, false);
+    EXPECT_FALSE(strikes.HasWorkFor(member)) << "its attacker stands far away";
+    const float contact = GetMeleeContactDistance(enemy, member);
+    const Math::Vector3f at = member.GetPosition();
+    enemy.SetPosition({at.x + contact, at.y, at.z});
+    EXPECT_TRUE(strikes.HasWorkFor(member)) << "an attacker within reach";
 }
 
 // Two squads charging each other in a fresh world, twice: the same checksums tick by tick.

@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/plandatabase.h"
@@ -443,6 +444,41 @@ TEST_F(SquadPlansTest, AnIdleSquadRetaliatesThroughItsIdleRetaliationPlan)
     EXPECT_TRUE(combat->IsIdleFight());
     EXPECT_EQ(combat->GetCurrentState(), SquadStateCombat::STATE_PLANCOMBAT);
     EXPECT_EQ(PlanState(*squad).GetPlanIndex(), PlanDatabase::Index("stall"));  // not "ranged"
+}
+
+TEST_F(SquadPlansTest, ASquadThatJustJumpedRetaliatesWithoutItsPlan)
+{
+    auto behaviour = std::make_unique<SquadCombatBehaviourExtInfo>();
+    behaviour->idleRetaliationPlan = PlanDatabase::Group("stall");
+    const_cast<PropertyBagGroup&>(*squadBlueprint)
+        .AddBag(SquadCombatBehaviourExtInfo::kKey, std::move(behaviour));
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    // Far away: neither squad starts a fight of its own meanwhile.
+    Squad* enemy = MakeSquad(kEnemy, 0.0f, 100.0f, 3, sim.SquadBlueprint("plain_squad"));
+    Step();
+    auto& combat = *dynamic_cast<SquadStateCombat*>(squad->GetController()->QIState(SSID_Combat));
+    SquadCombatBehaviourExt& jumps = *GetSquadCombatBehaviourExt(squad);
+    struct Case
+    {
+        const char* what;
+        bool jump;
+        int wait;
+        int32_t first;
+    };
+    const Case cases[] = {{"no jump", false, 0, SquadStateCombat::STATE_PLANCOMBAT},
+                          {"just jumped", true, 0, SquadStateCombat::STATE_COMBAT},
+                          {"30 ticks after the jump", false, 30, SquadStateCombat::STATE_COMBAT},
+                          {"31 ticks after", false, 1, SquadStateCombat::STATE_PLANCOMBAT}};
+    for (const Case& c : cases)
+    {
+        if (c.jump)
+        {
+            jumps.RecordJump();
+        }
+        Step(c.wait);
+        EXPECT_EQ(combat.StartAttack(SquadTarget(*enemy), 0, false, true), c.first) << c.what;
+        combat.Exit();
+    }
 }
 
 TEST_F(SquadPlansTest, ASavedPlanStateReadsBackToTheSameBytes)

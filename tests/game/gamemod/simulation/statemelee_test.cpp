@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
@@ -18,11 +20,14 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/extensions/syncdeathext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/propertybags/syncdeathextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/testweapon.h"
@@ -523,5 +528,82 @@ TEST_F(StateMeleeTest, AVictimGoneOrDespawnedAtEachStepLeavesTheAttackerWhole)
         Leave();
         ExpectWeaponsRestored("victim gone");
     }
+}
+TEST_F(StateMeleeTest, AThrowingKillHoldsItsVictimUntilTheThrowOrTheEnd)
+{
+    struct Case
+    {
+        const char* what;
+        bool throws;
+        bool knockback;
+        bool heldAfterRelease;
+        bool thrown;
+    };
+    const Case cases[] = {{"thrown", true, true, false, true},
+                          {"a throw without a knock-back state", true, false, true, false},
+                          {"no throw", false, true, false, false}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> bags = {"melee_ext", "moving_ext", "syncdeath_ext"};
+        if (c.knockback)
+        {
+            bags.push_back("knockback_ext");
+        }
+        const PropertyBagGroup* blueprint =
+            simtest::MakeCombatUnit(sim.blueprints, "held_" + std::to_string(n++), 100.0f,
+                                    {{TestWeaponBlueprints::Entry(blade)}}, nullptr, bags);
+        sim.blueprints.SetValue(blueprint, "health_ext", "is_invincible_team_weapon", 1.0f);
+        sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
+        const_cast<PropertyBagGroup&>(*blueprint)
+            .AddBag(SyncDeathExtInfo::kKey, std::make_unique<SyncDeathExtInfo>());
+        Entity* prey = sim.Spawn(blueprint, simtest::kEnemy, 2.5f, 0.0f);
+        Step();
+        const SyncDeathExt* death = SyncDeathExt::Of(*prey);
+        ASSERT_NE(death, nullptr) << c.what;
+        SyncKillInfo kind = kill;
+        kind.hasThrowData = c.throws;
+        kind.throwData.flightDistance = 4.0f;
+        Melee(*prey);
+        ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kind));
+        Step(2);
+        EXPECT_EQ(death->IsHoldingEntity(), c.throws) << c.what << ": held while the kill runs";
+        Step(kind.detachTime);
+        EXPECT_EQ(death->IsHoldingEntity(), c.heldAfterRelease) << c.what;
+        EXPECT_EQ(GetEntityStateID(*prey) == ESID_Knockback, c.thrown) << c.what;
+        Step(kind.totalTime);
+        EXPECT_FALSE(death->IsHoldingEntity()) << c.what << ": let go at the end";
+        Leave();
+        Step();
+    }
+}
+
+TEST_F(StateMeleeTest, AKilledVictimIsAnnouncedDeadOnlyOnceTheKillEnds)
+{
+    const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("prey_squad", {});
+    Squad* squad = sim.SpawnSquad(squadBlueprint, Unit("prey"), simtest::kEnemy, 2, 2.5f, 0.0f);
+    Step();
+    const uint32_t preyID = squad->GetMemberIDs()[0];
+    Entity* prey = sim.world.GetEntityFromID(preyID);
+    Melee(*prey);
+    ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kill));
+    Step(2);
+    ASSERT_EQ(Internal(), StateMelee::STATE_SYNCKILL);
+    const auto isMember = [&]()
+    {
+        const std::vector<uint32_t>& ids = squad->GetMemberIDs();
+        return std::find(ids.begin(), ids.end(), preyID) != ids.end();
+    };
+    const Entity* body = sim.world.GetEntityFromID(preyID);
+    ASSERT_NE(body, nullptr) << "the body lies through the kill";
+    EXPECT_FALSE(body->HasEntityFlag(Entity::EF_Alive)) << "killed at the start";
+    for (int32_t tick = 2; tick <= kill.totalTime; ++tick)
+    {
+        EXPECT_TRUE(isMember()) << "held at tick " << tick;
+        EXPECT_NE(sim.world.GetEntityFromID(preyID), nullptr) << tick;
+        Step();
+    }
+    Step(2);
+    EXPECT_FALSE(isMember()) << "announced once the kill ended";
 }
 }  // namespace

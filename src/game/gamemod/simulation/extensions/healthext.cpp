@@ -1009,14 +1009,11 @@ void HealthExt::Reset()
 
 void HealthExt::ExtendDeathSeconds(int32_t ticks)
 {
-    if (ticks <= m_deathSeconds)
-    {
-        return;
-    }
-    m_deathSeconds = ticks;
+    m_deathSeconds = std::max(m_deathSeconds, ticks);
+    // The dead state takes the hold also when it was long enough already: it counts from it.
     if (auto* dead = dynamic_cast<StateDead*>(GetController().QIState(kStateDead)))
     {
-        dead->ResetDyingTime(ticks);
+        dead->ResetDyingTime(m_deathSeconds);
     }
 }
 

@@ -145,7 +145,7 @@ public:
     void RemoveExtraDeathActions(const ActionList* actions);
     // Controller event 2 to the entity's controllers.
     void FinalDeath(bool flag1, bool flag2);
-    // Raises the death hold time (ticks) and tells the dead state; a shorter time changes nothing.
+    // Raises the death hold time (ticks) to at least `ticks` and hands the hold to the dead state.
     void ExtendDeathSeconds(int32_t ticks);
     int32_t GetDeathSeconds() const { return m_deathSeconds; }
     // The two sync-kill marks a melee attacker sets on its victim: the kill runs now (cleared

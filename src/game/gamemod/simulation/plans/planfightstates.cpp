@@ -10,6 +10,7 @@ PlanFightStates::PlanFightStates(SquadPlanProcessor& plan, uint32_t parts, bool 
       m_parts(parts),
       m_processor(false, keepFinished, *plan.GetSquad().GetController())
 {
+    m_melee.SetCloseAttackerOnly((parts & kCombat) != 0);
     if ((parts & kMeleeApproach) != 0)
     {
         m_processor.AddState(&m_getClose);
@@ -32,6 +33,7 @@ void PlanFightStates::Enable(uint32_t parts)
     m_moveTo.SetEnabled((parts & kMeleeApproach) != 0);
     m_melee.SetEnabled((parts & kMelee) != 0);
     m_combat.SetEnabled((parts & kCombat) != 0);
+    m_melee.SetCloseAttackerOnly((m_parts & kCombat) != 0 && (parts & kCombat) != 0);
 }
 
 void PlanFightStates::SetForcedFromPlan()
@@ -53,6 +55,8 @@ void PlanFightStates::Exit()
 
 void PlanFightStates::Update(const std::vector<uint32_t>& entities)
 {
+    // While the members shoot, the strikes answer only enemies that fight them in melee.
+    m_melee.SetCloseAttackerOnly((m_parts & kCombat) != 0 && m_combat.IsEnabled());
     m_processor.Update(entities);
 }
 

@@ -4,7 +4,8 @@
 // parallel processor of their own: the melee approach (MeleeGetCloseState, MeleeMoveToState),
 // the strikes (MeleeState) and the fire from where members stand (CombatState), each present
 // or not as the step needs them. The step switches them on and off and feeds them the plan
-// target; the sub-states do the fighting.
+// target; the sub-states do the fighting. The strikes take only members an enemy fights in
+// melee (the close-attacker flag) whenever the fire part runs beside them.
 
 #include <cstdint>
 #include <vector>
@@ -48,6 +49,7 @@ public:
     void LoadFrom(WorldCommandReadStream& stream);
 
     CombatState& GetCombat() { return m_combat; }
+    const MeleeState& GetMelee() const { return m_melee; }
 
 private:
     SquadPlanProcessor& m_plan;

@@ -21,6 +21,7 @@ namespace
 // Counters for the match summary; the simulation runs one step at a time.
 std::atomic<uint32_t> s_refundEvents{0};
 std::atomic<uint32_t> s_steps{0};
+std::atomic<uint32_t> s_runs{0};
 }  // namespace
 
 SquadStatePlan::SquadStatePlan(SquadController& controller)
@@ -39,6 +40,11 @@ std::unique_ptr<BaseState> SquadStatePlan::Create(SquadController& controller)
 uint32_t SquadStatePlan::GetRefundEventCount()
 {
     return s_refundEvents.load(std::memory_order_relaxed);
+}
+
+uint32_t SquadStatePlan::GetRunCount()
+{
+    return s_runs.load(std::memory_order_relaxed);
 }
 
 uint32_t SquadStatePlan::GetStepCount()
@@ -138,6 +144,7 @@ int32_t SquadStatePlan::OnPlanState(const Event& event)
                 return END_STATE;
             }
             m_processor.Start(m_target, GetSquad().GetMemberIDs(), m_forcedTarget, m_planIndex);
+            s_runs.fetch_add(1, std::memory_order_relaxed);
             return NO_TRANSITION;
         case SEV_Update:
         {

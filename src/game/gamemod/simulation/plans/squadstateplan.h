@@ -65,6 +65,8 @@ public:
     const SquadPlanProcessor& GetProcessor() const { return m_processor; }
     // Refund prevention events sent in this process (for the match summary).
     static uint32_t GetRefundEventCount();
+    // Plans started in this process (for the match summary).
+    static uint32_t GetRunCount();
     // Plan steps built in this process (for the match summary).
     static uint32_t GetStepCount();
     static void CountStep();

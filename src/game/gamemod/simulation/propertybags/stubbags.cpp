@@ -8,7 +8,6 @@ const PropertyBagKey HitObjectExtInfo::kKey{"hit_object_ext", true};
 const PropertyBagKey ModifierApplyExtInfo::kKey{"modifier_apply_ext", true};
 const PropertyBagKey ModifierExtInfo::kKey{"modifier_ext", true};
 const PropertyBagKey ObjCoverExtInfo::kKey{"obj_cover_ext", true};
-const PropertyBagKey SyncDeathExtInfo::kKey{"syncdeath_ext", true};
 const PropertyBagKey SquadFormationExtInfo::kKey{"squad_formation_ext", true};
 const PropertyBagKey SquadItemSlotExtInfo::kKey{"squad_item_slot_ext", true};
 const PropertyBagKey SquadModifierExtInfo::kKey{"squad_modifier_ext", true};

@@ -13,18 +13,31 @@ uint32_t g_strikeOrders = 0;
 
 MeleeState::MeleeState() : SquadParallelState(PSID_Melee) {}
 
-bool MeleeState::HasWorkFor(const Entity& member) const
+const Entity* MeleeState::OpponentOf(const Entity& member) const
 {
     const MeleeExt* melee = MeleeExt::Of(member);
-    return melee != nullptr && melee->GetTarget() != nullptr;
+    if (melee == nullptr)
+    {
+        return nullptr;
+    }
+    if (!m_closeAttackerOnly)
+    {
+        return melee->GetTarget();
+    }
+    const Entity* attacker = melee->FindAttackerInContact();
+    return attacker != nullptr && attacker->IsAliveAndSpawned() ? attacker : nullptr;
+}
+
+bool MeleeState::HasWorkFor(const Entity& member) const
+{
+    return OpponentOf(member) != nullptr;
 }
 
 void MeleeState::Update(const std::vector<Entity*>& members)
 {
     for (Entity* member : members)
     {
-        const MeleeExt* melee = MeleeExt::Of(*member);
-        const Entity* opponent = melee != nullptr ? melee->GetTarget() : nullptr;
+        const Entity* opponent = OpponentOf(*member);
         if (opponent == nullptr || IsPostureLocked(*member))
         {
             continue;

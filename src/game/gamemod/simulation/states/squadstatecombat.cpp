@@ -14,10 +14,12 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/holdqueries.h"
@@ -30,6 +32,9 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/meleeopponents.h"
+#include "game/gamemod/simulation/states/squadstateidle.h"
+#include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/squadtargetsearch.h"
@@ -155,10 +160,10 @@ bool SquadStateCombat::AcceptsCommand(const WorldCommand* command) const
     {
         return false;
     }
-    const SquadCombatStanceExt* stance = GetSquadCombatStance(&GetSquad());
-    if (stance != nullptr && stance->GetEffectiveRangeStance() == 1)
+    // In melee stance the melee state takes what it accepts.
+    const auto* melee = dynamic_cast<const SquadStateMelee*>(QIState(SSID_Melee));
+    if (IsSquadInMeleeStance(&GetSquad()) && melee != nullptr && melee->AcceptsCommand(command))
     {
-        // The melee stance fights through the melee state; none exists yet.
         return false;
     }
     Target target;
@@ -367,16 +372,20 @@ int32_t SquadStateCombat::Prepare(const Target& target, uint32_t command, bool f
     m_movementTarget.Reset();
     m_isForcedTarget = forced;
     m_isIdle = idle;
-    m_wasUnderMeleeAttack = false;  // no melee attacks until the melee states exist
+    m_wasUnderMeleeAttack = IsSquadUnderMeleeAttack(&GetSquad());
     m_targetScanTime = Now() + kTargetScanPeriod;
     m_isStationary = command == SCMD_StationaryAttack;
     m_endMovementTimer = -1;
+    if (forced && m_wasUnderMeleeAttack)
+    {
+        SquadStateMelee::ClearSquadMeleeEngagements(GetSquad());
+    }
     IssueAttackToMembers();
     if (ShouldMelee())
     {
         const bool own =
             target.GetKind() == Target::TK_Squad && target.GetObjectID() == GetSquad().GetID();
-        return target.GetKind() == Target::TK_Position || own ? STATE_BAIL : STATE_MELEE;
+        return target.GetKind() == Target::TK_Position || own ? STATE_BAIL : ChooseMelee();
     }
     if (m_isStationary)
     {
@@ -410,6 +419,11 @@ void SquadStateCombat::StopAttack()
     m_cacheTick = 0;
     m_cacheNoTargetTicks = kNoTargetTicksLimit;
     m_isForcedTarget = false;
+    StopMembersAttacking();
+}
+
+void SquadStateCombat::StopMembersAttacking()
+{
     m_fire.SetTarget(Target{});
     std::unique_ptr<WorldCommand> command =
         MakeEntityGroupCommand(CMD_AttackStop, GetSquad().GetMemberIDs());
@@ -488,9 +502,95 @@ bool SquadStateCombat::IsTargetValid() const
 
 bool SquadStateCombat::ShouldMelee()
 {
-    // The squad melee state does not exist yet: a squad never decides on melee, and without
-    // melee members it never would.
-    return DoesSquadHaveMeleeMember(&GetSquad()) && QIState(SSID_Melee) != nullptr && false;
+    const Squad* squad = &GetSquad();
+    // A squad with no one to fight hand to hand keeps shooting, even under melee attack.
+    if (QIState(SSID_Melee) == nullptr || !SquadHasMeleeWeaponMember(squad))
+    {
+        return false;
+    }
+    if (m_isForcedTarget && ShouldMoveToTarget(false))
+    {
+        return false;  // close in first
+    }
+    if (IsSquadUnderMeleeAttack(squad))
+    {
+        return true;
+    }
+    if (IsSquadInHold(squad))
+    {
+        return false;
+    }
+    const Target::Kind kind = m_target.GetKind();
+    if (kind == Target::TK_Entity || kind == Target::TK_Squad || kind == Target::TK_Position)
+    {
+        const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(squad);
+        const bool leashed = behaviour != nullptr && behaviour->IsLeashed();
+        const Math::Vector3f at = m_target.GetPosition();
+        if (leashed &&
+            Distance2D(GetSquadPosition(*squad), at) >= behaviour->GetMeleeLeashDistance())
+        {
+            return false;
+        }
+        if (kind == Target::TK_Entity && HasHoldExtInfo(m_target.GetEntity()) &&
+            !IsEntityHostileToPlayer(
+                m_target.GetEntity(),
+                g_World != nullptr ? g_World->GetPlayerFromID(squad->GetOwnerID()) : nullptr) &&
+            !IsSquadBerserk(squad))
+        {
+            return false;
+        }
+        if (m_isIdle && leashed && behaviour->GetMeleeIdleLeashDistance() > 0.0f &&
+            Distance2D(at, behaviour->GetLeashAnchor()) > behaviour->GetMeleeIdleLeashDistance())
+        {
+            return false;
+        }
+        if (!CanSquadMeleeTarget(m_target, squad) || !IsMeleeTargetReachable())
+        {
+            return false;
+        }
+    }
+    if (IsSquadInMeleeStance(squad))
+    {
+        return true;
+    }
+    for (const Entity* member : GetSquadMembers(squad, true))
+    {
+        const MeleeExt* melee = MeleeExt::Of(*member);
+        if (melee != nullptr && melee->GetTarget() != nullptr && melee->IsCharging())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SquadStateCombat::IsMeleeTargetReachable()
+{
+    if (!SquadStateMelee::IsSquadCloseToMeleeTarget(GetSquad(), m_target))
+    {
+        m_isMeleeTargetReachable = true;
+        m_meleeReachableTestTime = 0;
+        return true;
+    }
+    const int32_t now = Now();
+    if (now >= m_meleeReachableTestTime)
+    {
+        m_isMeleeTargetReachable = CanReachMeleeTarget(
+            m_target, GetSquad(), SquadStateMelee::GetMeleeBeginFightingDistance());
+        m_meleeReachableTestTime = now + kMeleeReachableTestPeriod;
+    }
+    return m_isMeleeTargetReachable;
+}
+
+int32_t SquadStateCombat::ChooseMelee()
+{
+    auto* melee = dynamic_cast<SquadStateMelee*>(QIState(SSID_Melee));
+    if (melee == nullptr)
+    {
+        return END_STATE;
+    }
+    melee->SetupNested(m_target, m_isForcedTarget);
+    return STATE_MELEE;
 }
 
 int32_t SquadStateCombat::GetCombatPlan() const
@@ -505,7 +605,16 @@ int32_t SquadStateCombat::GetCombatPlan() const
         return -1;
     }
     const PropertyBagGroup* plan = behaviour->idleRetaliationPlan;
-    if (!m_isIdle)
+    if (m_isIdle)
+    {
+        // A squad that has just jumped does not retaliate by plan.
+        const SquadCombatBehaviourExt* combat = GetSquadCombatBehaviourExt(&GetSquad());
+        if (combat != nullptr && combat->JumpedWithin(kJumpPlanWindow))
+        {
+            return -1;
+        }
+    }
+    else
     {
         plan = SquadHasSetupWeapon(&GetSquad()) ? behaviour->setupWeaponAttackPlan
                                                 : behaviour->rangedAttackPlan;
@@ -756,8 +865,21 @@ int32_t SquadStateCombat::CheckTransitions()
     }
     if (ShouldMelee())
     {
+        if (!m_wasUnderMeleeAttack && !IsSquadInMeleeStance(&GetSquad()))
+        {
+            // The members stop shooting; the fight keeps its target for the melee.
+            StopMembersAttacking();
+            if (auto* idle = dynamic_cast<SquadStateIdle*>(QIState(SSID_Idle)))
+            {
+                idle->ClearIdleTarget();
+            }
+        }
+        if (IsTargetValid() && m_target.GetKind() != Target::TK_Position)
+        {
+            return ChooseMelee();
+        }
         StopAttack();
-        return END_STATE;  // unreachable until the melee state exists
+        return END_STATE;
     }
     if (m_target.GetKind() != Target::TK_Position && ShouldMoveToTarget(false))
     {
@@ -793,7 +915,7 @@ int32_t SquadStateCombat::ContinueAfterSubstate(bool initial)
             m_target.GetKind() == Target::TK_Squad && m_target.GetObjectID() == GetSquad().GetID();
         if (m_target.GetKind() != Target::TK_Position && !own)
         {
-            return STATE_MELEE;
+            return ChooseMelee();
         }
         return initial ? STATE_BAIL : END_STATE;
     }
@@ -953,12 +1075,40 @@ int32_t SquadStateCombat::OnPlanCombat(const Event& event)
 
 int32_t SquadStateCombat::OnMelee(const Event& event)
 {
-    if (event.type == SEV_Enter || (event.type == SEV_News && event.done))
+    switch (event.type)
     {
-        StopAttack();
-        return END_STATE;
+        case SEV_Enter:
+            // The melee state was set up by ChooseMelee before this internal state began.
+            return NO_TRANSITION;
+        case SEV_News:
+            if (event.done)
+            {
+                if (!IsEnding() && IsTargetValid())
+                {
+                    return ContinueAfterSubstate(false);
+                }
+                StopAttack();
+                return END_STATE;
+            }
+            if (!ShouldMelee())
+            {
+                RequestSubstateExit();
+                StopAttack();
+                return END_STATE;
+            }
+            return NO_TRANSITION;
+        case SEV_ExitRequested:
+            StopAttack();
+            return END_STATE;
+        case SEV_Exit:
+            if (event.nextState == END_STATE)
+            {
+                EndFight();
+            }
+            return NO_TRANSITION;
+        default:
+            return NO_TRANSITION;
     }
-    return NO_TRANSITION;
 }
 
 int32_t SquadStateCombat::OnWeaponTransition(const Event& event)

@@ -10,8 +10,10 @@
 // Internal states: 0 "STATE_COMBAT" (the parallel chain: line-of-sight movement, range
 // movement, fire), 1 "STATE_PLANCOMBAT" (nested 18), 2 "STATE_MELEE" (nested 14), 3
 // "STATE_WEAPONTRANSITION" (nested 11), 4 "STATE_MOVETOTARGET" (nested 1), 5 "STATE_BAIL".
-// The plan and melee states do not exist yet: no combat plan is ever found and the squad never
-// decides on melee, so 1 and 2 are not reached.
+// The squad turns to melee (2) when it is under melee attack, or when it may fight the target
+// hand to hand (leashes, holds and reachability allow it) and it is in melee stance or a member
+// charges. A fight that turns into melee without being under melee attack stops the members'
+// shooting but keeps its target for the melee state.
 //
 // Keeping on fighting (the transition check, once the target is valid, the leash holds, no
 // retreat, no melee and no move is due), in plain words:
@@ -72,6 +74,9 @@ public:
     static constexpr int32_t kEndMovementUpdates = 4;
     static constexpr int32_t kTicksToConAtts = 40;
     static constexpr float kFiringRangeFactor = 1.5f;
+    static constexpr int32_t kMeleeReachableTestPeriod = 15;
+    // An idle fight takes no retaliation plan this many ticks after the squad jumped.
+    static constexpr int32_t kJumpPlanWindow = 30;
 
     explicit SquadStateCombat(SquadController& controller);
     static std::unique_ptr<BaseState> Create(SquadController& controller);
@@ -96,6 +101,8 @@ public:
     int32_t StartAttack(const Target& target, uint32_t command, bool forced, bool idle);
     // Empties the target and sends the members CMD_AttackStop.
     void StopAttack();
+    // CMD_AttackStop to the members; the fight's target stays.
+    void StopMembersAttacking();
 
     // Queries
     const Target& GetTarget() const { return m_target; }
@@ -134,6 +141,10 @@ private:
     // Rules
     bool AcceptsAttackTarget(const Target& target, bool flag) const;
     bool ShouldMelee();
+    // Refreshed at most every kMeleeReachableTestPeriod ticks once the squad is close.
+    bool IsMeleeTargetReachable();
+    // STATE_MELEE with the melee state set up on the target (END_STATE without one).
+    int32_t ChooseMelee();
     int32_t GetCombatPlan() const;
     bool NeedsWeaponTransition() const;
     bool HasStrayedFromLeash() const;

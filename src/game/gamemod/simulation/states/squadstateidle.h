@@ -82,6 +82,8 @@ public:
 
     uint32_t GetTickStart() const { return m_tickStart; }
     const Target& GetIdleTarget() const { return m_idleTarget; }
+    // The combat state empties it when a fight turns into melee.
+    void ClearIdleTarget() { m_idleTarget.Reset(); }
     // The most recent attacker answered by retaliation at `now`; empty when none qualifies.
     Target FindRetaliationTarget(int32_t now) const;
     bool IsWithinLeash() const;

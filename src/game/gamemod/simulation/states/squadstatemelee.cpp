@@ -20,6 +20,8 @@
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/plans/squadstateplan.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -27,6 +29,7 @@
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/meleeopponents.h"
 #include "game/gamemod/simulation/states/meleeorders.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
@@ -37,6 +40,9 @@ int32_t Now()
 {
     return g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;
 }
+
+// The game-type bits of a campaign.
+constexpr uint32_t kCampaignGameTypes = 0x2u | 0x8u;
 
 bool IsFightTarget(const Target& target)
 {
@@ -204,8 +210,21 @@ bool SquadStateMelee::AcceptsCommand(const WorldCommand* command) const
     return IsOrderAllowed(*command, target);
 }
 
+void SquadStateMelee::SetupNested(const Target& target, bool isForced)
+{
+    m_nestedStart = StartMelee(target, isForced);
+}
+
 int32_t SquadStateMelee::Begin(const WorldCommand* command)
 {
+    if (command == nullptr && m_nestedStart != NO_TRANSITION)
+    {
+        // A nested start keeps what SetupNested chose.
+        const int32_t first = m_nestedStart;
+        m_nestedStart = NO_TRANSITION;
+        return first;
+    }
+    m_nestedStart = NO_TRANSITION;
     Target target;
     if (command == nullptr || !ReadTarget(*command, target))
     {
@@ -276,7 +295,8 @@ int32_t SquadStateMelee::ChooseMeleeState(bool skipCloseness, bool endInsteadOfB
     {
         return STATE_MOVE;
     }
-    if (!IsTargetAliveAndSpawned(m_target))
+    if (!IsTargetAliveAndSpawned(m_target) ||
+        !CanReachMeleeTarget(m_target, GetSquad(), GetMeleeBeginFightingDistance()))
     {
         return endInsteadOfBail ? END_STATE : STATE_BAIL;
     }
@@ -355,6 +375,11 @@ bool SquadStateMelee::IsTargetValid() const
 bool SquadStateMelee::CheckMeleeTransitions()
 {
     const Squad& squad = GetSquad();
+    if (IsSquadUnderMeleeAttack(&squad) && !CanSquadFireWithoutSetup(&squad, false, true))
+    {
+        // Caught in melee with heavy weapons set up: they come down at once.
+        SetSquadSetupWeaponsMode(squad, 0, 1);
+    }
     bool goOn = IsTargetValid();
     if (goOn && m_hasLeash)
     {
@@ -362,6 +387,12 @@ bool SquadStateMelee::CheckMeleeTransitions()
         const float leash = behaviour != nullptr ? behaviour->GetMeleeLeashDistance() : -1.0f;
         goOn = leash < 0.0f ||
                !(DistanceSqr2D(GetSquadPosition(squad), m_target.GetPosition()) >= leash * leash);
+    }
+    if (goOn && m_target.GetKind() == Target::TK_Squad &&
+        (ModMatchRules::Instance().GetGameType() & kCampaignGameTypes) != 0 &&
+        IsSquadRetreating(m_target.GetSquad()))
+    {
+        goOn = false;
     }
     if (goOn && m_target.GetKind() == Target::TK_Squad)
     {
@@ -384,31 +415,23 @@ Entity* SquadStateMelee::PickMemberMeleeTarget(const Entity& member, const Targe
     {
         return nullptr;
     }
-    if (MeleeExt* melee = MeleeExt::Of(member))
-    {
-        melee->ClearIgnoredTargets();
-    }
+    MeleeExt::Of(member)->ClearIgnoredTargets();
     if (target.GetKind() == Target::TK_Entity)
     {
         return target.GetEntity();
     }
-    const Squad* squad = target.GetSquad();
-    Entity* best = nullptr;
-    float bestDistance = std::numeric_limits<float>::max();
-    for (Entity* candidate : squad != nullptr ? Members(*squad) : std::vector<Entity*>{})
-    {
-        if (!candidate->IsAliveAndSpawned() || CanMeleeTarget(candidate, &member) != MT_CanMelee)
-        {
-            continue;
-        }
-        const float distance = DistanceSqr2D(member.GetPosition(), candidate->GetPosition());
-        if (distance < bestDistance)
-        {
-            best = candidate;
-            bestDistance = distance;
-        }
-    }
-    return best;
+    return PickOpponentAmong(member, *target.GetSquad());
+}
+
+Entity* SquadStateMelee::PickOpponentAmong(const Entity& member, const Squad& targetSquad)
+{
+    const BaseState* move = targetSquad.GetController() != nullptr
+                                ? targetSquad.GetController()->QIState(SSID_Move)
+                                : nullptr;
+    Entity* opponent = nullptr;
+    PickOpponentInSquad(move != nullptr && move->IsActive(), member, opponent,
+                        Members(targetSquad));
+    return opponent;
 }
 
 void SquadStateMelee::AssignMeleeTargets()
@@ -429,16 +452,28 @@ void SquadStateMelee::UpdateMeleeTargets()
         {
             continue;
         }
+        melee->ClearIgnoredTargets();
         Entity* opponent = melee->GetTarget();
-        if (opponent != nullptr && CanMeleeTarget(opponent, member) != MT_CanMelee)
+        // An opponent it may no longer fight, or cannot walk to, is excluded for this choice.
+        if (opponent != nullptr &&
+            (CanMeleeTarget(opponent, member) != MT_CanMelee || IsMeleePathBlocked(*member)))
         {
             melee->AddIgnoredTarget(*opponent);
             opponent = nullptr;
         }
-        Entity* picked = PickMemberMeleeTarget(*member, m_target);
-        if (picked != nullptr && !melee->IsIgnoredTarget(picked->GetID()))
+        if (m_target.GetKind() == Target::TK_Entity)
         {
-            opponent = picked;
+            Entity* entity = m_target.GetEntity();
+            opponent =
+                entity != nullptr && !melee->IsIgnoredTarget(entity->GetID()) ? entity : nullptr;
+        }
+        else if (m_target.GetKind() == Target::TK_Squad && m_target.GetSquad() != nullptr)
+        {
+            opponent = PickOpponentAmong(*member, *m_target.GetSquad());
+        }
+        if (opponent == nullptr)
+        {
+            FindNearestMeleeTarget(opponent, *member);
         }
         Engage(*member, opponent);
     }

@@ -10,10 +10,16 @@
 // sub-states MeleeGetCloseState, MeleeMoveToState, MeleeState), 2 "STATE_PLANMELEE" (nested
 // squad state 18: skipped while the squad has no plan state), 3 "STATE_BAIL".
 //
+// A target the squad's leader cannot walk to (CanReachMeleeTarget) is given up (3). Members
+// share out a target squad (PickOpponentInSquad); one that may no longer fight its opponent or
+// cannot walk to it takes another, or the nearest enemy it can fight (FindNearestMeleeTarget).
+// Caught in melee with set-up weapons deployed, the squad tears them down at once.
+//
 // Entered by SCMD_Melee, SCMD_Attack and SCMD_DefaultAction (kind-1 or kind-2 data) and by the
-// squad combat state. Orders from a player go only to the player's own squad, and the target
-// must be a live entity or squad of the world; anything else is refused (traced) and the
-// current order goes on. Every way the fight ends clears each member's melee engagement first.
+// squad combat state (SetupNested, then its nested entry). Orders from a player go only to the
+// player's own squad, and the target must be a live entity or squad of the world; anything else is
+// refused (traced) and the current order goes on. Every way the fight ends clears each member's
+// melee engagement first.
 //
 // Sync token "SquadStateMelee": the core part, the target, "hasLeash", "isForcedTarget"; the
 // parallel sub-states write theirs through the processor. A saved game keeps the target, the
@@ -67,6 +73,9 @@ public:
 
     // The fight's start (also from the squad combat state): answers the first internal state.
     int32_t StartMelee(const Target& target, bool isForced);
+    // StartMelee for a nested start: the squad combat state calls it before it enters this
+    // state as its sub-state, and the entry (Begin without a command) takes the answer.
+    void SetupNested(const Target& target, bool isForced);
 
     // Queries (the squad's and its members')
     const Target& GetTarget() const { return m_target; }
@@ -80,8 +89,8 @@ public:
     static void ClearSquadMeleeEngagements(const Squad& squad);
     // Whether some member, looked at on its stagger tick, may charge the opponent it would get.
     bool AnyMemberReadyToCharge() const;
-    // The opponent the member would get for the target: the entity, or for a squad the nearest
-    // member of it that the member can melee (ties by id); null for none.
+    // The opponent the member would get for the target (its excluded list emptied first): the
+    // entity, or for a squad the member of it that PickOpponentInSquad chooses; null for none.
     static Entity* PickMemberMeleeTarget(const Entity& member, const Target& target);
     // The fighting distance of the combat tuning.
     static float GetMeleeBeginFightingDistance();
@@ -97,12 +106,18 @@ private:
     int32_t ChooseMeleeState(bool skipCloseness, bool endInsteadOfBail) const;
     bool IsTargetValid() const;
     void AssignMeleeTargets();
+    // Each member not animating a swing drops an opponent it may no longer fight or cannot walk
+    // to (excluded for this choice), takes the entity target or a member of the target squad,
+    // else the nearest enemy it can fight, and charges when it may.
     void UpdateMeleeTargets();
+    // PickOpponentInSquad over the target squad's members, told whether that squad moves.
+    static Entity* PickOpponentAmong(const Entity& member, const Squad& targetSquad);
     // The command's target (kind 1 or 2); false for none or another payload.
     static bool ReadTarget(const WorldCommand& command, Target& target);
     // A player's order is for its own squad, and its target names a live object of the world.
     bool IsOrderAllowed(const WorldCommand& command, const Target& target) const;
 
+    int32_t m_nestedStart = NO_TRANSITION;
     Target m_target;
     bool m_isForcedTarget = false;
     bool m_hasLeash = false;

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/states/statedead.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/corvane/entity/entity.h"
@@ -22,6 +23,8 @@
 #include "game/gamemod/simulation/modcontroller.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 
 namespace
@@ -138,8 +141,13 @@ void StateDead::StartFade() const
     {
         return;
     }
-    // The sync-kill share of the dying time arrives with the synchronised kills.
-    const float dying = static_cast<float>(m_deathCount) * kTickSeconds;
+    // A sync-kill victim also lies through its own death time.
+    const HealthExt* health = Health();
+    const HealthExtInfo* info = QueryHealthExtInfo(*blueprint);
+    const int32_t syncShare = health != nullptr && health->IsSyncKillRunning() && info != nullptr
+                                  ? std::max(info->deathTime, 0)
+                                  : 0;
+    const float dying = static_cast<float>(syncShare + m_deathCount) * kTickSeconds;
     if (dying > fade)
     {
         ActorAnimator& animator = ActorAnimator::Instance();
@@ -148,6 +156,11 @@ void StateDead::StartFade() const
         animator.SetVariable(id, "fade_time", fade);
         animator.StartAction(id, "system\\fade", 1, dying - fade, 0, 1);
     }
+}
+
+HealthExt* StateDead::Health() const
+{
+    return dynamic_cast<HealthExt*>(GetEntityController().QI(EXTID_Health));
 }
 
 void StateDead::AnnounceDeath()
@@ -211,7 +224,10 @@ void StateDead::FinishCorpse()
     const Math::Vector3f& position = entity.GetPosition();
     const bool inside =
         GroundDynamicsUtils::IsPointInsideWorld2D(Math::Vector2f{position.x, position.z});
-    if (inside && hasHealth && m_wreck == nullptr && !IsEntityUnderConstruction(entity))
+    // A sync-kill victim leaves no wreck.
+    const HealthExt* health = Health();
+    if (inside && hasHealth && m_wreck == nullptr && !IsEntityUnderConstruction(entity) &&
+        (health == nullptr || !health->WasSyncKillVictim()))
     {
         m_wreck = access.GetNamedBlueprint(blueprint, kHealthBag, "wreck_entity");
     }
@@ -287,8 +303,12 @@ int32_t StateDead::OnDying(const Event& event)
     {
         return NO_TRANSITION;
     }
-    // Without the sync kill's hold the death is announced at once.
-    AnnounceDeath();
+    // A sync kill holds the announcement until the kill ends.
+    const HealthExt* health = Health();
+    if (health == nullptr || !health->IsSyncKillRunning())
+    {
+        AnnounceDeath();
+    }
     if (m_instant)
     {
         FinishCorpse();

@@ -7,7 +7,9 @@
 // Finishing the corpse deletes the entity from inside its own handler; the world's deletion
 // is deferred to its fixed point after the controllers' pass (the entity is gone from lookups
 // at once but stays in memory, flagged not alive, until then), so nothing runs on freed memory.
-// A flying unit that crashes inside the world keeps its body.
+// A flying unit that crashes inside the world keeps its body. A synchronised kill's victim is
+// announced dead only once the kill has ended, lies through its own death time as well, and
+// leaves no wreck.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +22,7 @@
 
 class Entity;
 class EntityController;
+class HealthExt;
 class PropertyBagGroup;
 
 class StateDead : public ModEntityState
@@ -71,6 +74,7 @@ private:
     int32_t OnFlightCrash(const Event& event);
     int32_t OnDynamicsOverride(const Event& event);
     void AnnounceDeath();
+    HealthExt* Health() const;
     // Inside the world a blueprint with "wreck_entity" leaves its wreck (the corpse swapped for
     // it); otherwise the corpse is deleted when "delete_when_dead" says so.
     void FinishCorpse();

@@ -30,6 +30,7 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/extensions/syncdeathext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -42,7 +43,6 @@
 #include "game/gamemod/simulation/propertybags/synckillextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
-#include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 
@@ -744,6 +744,14 @@ void StateMelee::StartSyncKill()
         Animator().StartAction(other, "System\\sync_kill\\interpolate", 0, Seconds(kind.detachTime),
                                0, 0);
     }
+    if (kind.hasThrowData)
+    {
+        // The victim stays where the kill puts it until it is thrown.
+        if (SyncDeathExt* death = SyncDeathExt::Of(*victim))
+        {
+            death->BeginSyncDeath();
+        }
+    }
     if (kind.ragdollStartsInsideKill && !kind.poweredRagdoll && !IsEntityUnconsciousOnDeath(victim))
     {
         Animator().StartAction(other, "System\\sync_kill\\ragdoll_orphan", 0,
@@ -831,16 +839,7 @@ void StateMelee::ThrowVictim(Entity& victim)
     const float distance = kind.throwData.flightDistance;
     const Math::Vector3f destination{from.x + axis.x * distance, from.y,
                                      from.z + axis.z * distance};
-    if (EntityController* controller = victim.GetController())
-    {
-        StateKnockback::Flags flags;
-        flags.keepTargets = kind.throwData.ignorePathfinding;
-        flags.overridingPassType = kind.throwData.crushPassType;
-        StateKnockback::StartKnockbackToPosition(
-            destination, dynamic_cast<StateKnockback*>(controller->QIState(ESID_Knockback)),
-            kind.throwData.levitateTicks, 0.0f, kind.throwData.flightLoft, 1,
-            kind.throwData.dominoStrength, flags);
-    }
+    SyncDeathExt::StartSyncDeathKnockback(victim, destination, kind);
     Animator().SetTextVariable(victim.GetID(), "sync_kill_state", "off");
 }
 
@@ -858,6 +857,11 @@ void StateMelee::EndSyncKill()
         }
         Animator().StartAction(victim->GetID(), "System\\sync_kill\\detach", 0, 0.0f, 0, 0);
         victim->ClearEntityFlag(Entity::EF_InSyncKill);
+        // A victim the kill still holds (not thrown) is let go.
+        if (SyncDeathExt* death = SyncDeathExt::Of(*victim))
+        {
+            death->EndSyncDeath();
+        }
     }
     m_syncKillEntityID = 0;
     m_syncKillType = nullptr;

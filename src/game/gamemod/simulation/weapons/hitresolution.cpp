@@ -9,6 +9,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/debug/content.h"
 #include "engine/math/shapes.h"
 #include "engine/numbrel/detmath.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
@@ -266,16 +267,56 @@ const SyncKillInfo* PickSyncKill(const HitRequest& request, const HitResult& res
     }
     const CombatExt* combat = CombatExt::Of(*attacker);
     const PropertyBagGroup* targetBlueprint = target->GetBlueprint();
-    if (combat == nullptr || targetBlueprint == nullptr ||
-        Query<SyncDeathExtInfo>(*targetBlueprint) == nullptr)
+    const SyncDeathExtInfo* death =
+        targetBlueprint != nullptr ? QuerySyncDeathExtInfo(*targetBlueprint) : nullptr;
+    if (combat == nullptr || death == nullptr)
     {
         return nullptr;
     }
-    // No blueprint forces a sync kill on death yet ("force_sync_kill_on_death").
-    const bool forced = false;
     const bool statesAllow = !IsEntityInKnockback(*target) && IsEntityInMeleeStrike(*attacker);
-    // The target's sync-death data names no sync-kill ids yet: no entry is a candidate.
-    return ChooseSyncKill(forced, combat->GetSyncKillChance(), statesAllow, nullptr, 0);
+    // The kills the victim has animations for: those of the weapon, else the attacker's own.
+    std::vector<const SyncKillInfo*> candidates;
+    const auto gather = [&](const SyncKillList& list)
+    {
+        for (const SyncKillInfo& info : list)
+        {
+            if (death->HasSyncKillID(info.id) && info.chance > 0.0f)
+            {
+                candidates.push_back(&info);
+            }
+        }
+    };
+    if (request.weaponBag != nullptr)
+    {
+        gather(request.weaponBag->syncKills);
+    }
+    const PropertyBagGroup* attackerBlueprint = attacker->GetBlueprint();
+    const SyncKillExtInfo* own =
+        attackerBlueprint != nullptr ? QuerySyncKillExtInfo(*attackerBlueprint) : nullptr;
+    if (candidates.empty() && own != nullptr)
+    {
+        gather(own->synckillTypes);
+    }
+    // A kill the attacker was told to use is taken when it is a candidate.
+    const int32_t requested = combat->GetSyncKillIdOverride();
+    for (const SyncKillInfo* candidate : candidates)
+    {
+        if (requested != 0 && candidate->id == requested)
+        {
+            candidates = {candidate};
+            break;
+        }
+    }
+    if (!candidates.empty() &&
+        (attackerBlueprint == nullptr || QueryMarkerExtInfo(*attackerBlueprint) == nullptr))
+    {
+        dbContent::LogMessage(
+            1, 2, attackerBlueprint != nullptr ? attackerBlueprint->GetFilename().c_str() : "",
+            "EBP has sync kills but no marker_ext");
+        candidates.clear();
+    }
+    return ChooseSyncKill(death->forceSyncKillOnDeath, combat->GetSyncKillChance(), statesAllow,
+                          candidates.data(), candidates.size());
 }
 }  // namespace
 

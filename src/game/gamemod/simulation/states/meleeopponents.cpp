@@ -1,0 +1,257 @@
+#include "game/gamemod/simulation/states/meleeopponents.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/entity/entitydynamics.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/target.h"
+#include "engine/corvane/world.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/dynamics/pathblockmap.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/modsquadcontroller.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/statemove.h"
+
+namespace
+{
+constexpr int32_t kMeleeStance = 1;
+// Stops at the first cell that the installed path block map bars for walking.
+class BlockedCellWalk final : public ILineDrawUse
+{
+public:
+    explicit BlockedCellWalk(const PathBlockMap& map) : m_map(map) {}
+    void Visit(const PathCell& cell, float) override
+    {
+        m_stopped =
+            m_stopped || (m_map.GetImpassBits(cell) & StraightLineDynamics::kGoalImpassBits) != 0;
+    }
+    bool IsDone() const override { return m_stopped; }
+    void SetDistance(float) override {}
+    void OnFail() override { m_stopped = true; }
+
+private:
+    const PathBlockMap& m_map;
+    bool m_stopped = false;
+};
+
+int32_t InMeleeTime(const Squad& squad)
+{
+    const SquadCombatBehaviourExtInfo* info = GetSquadCombatBehaviourExtInfo(&squad);
+    if (info != nullptr && info->inMeleeTimeOverride > 0)
+    {
+        return info->inMeleeTimeOverride;
+    }
+    const ModTuning::CombatInfo* combat = GetCombatInfo();
+    return combat != nullptr ? combat->inMeleeTime : 20;
+}
+
+bool IsCandidate(const Entity& member, const Entity* candidate)
+{
+    const MeleeExt* melee = MeleeExt::Of(member);
+    return candidate != nullptr && candidate != &member && candidate->IsAliveAndSpawned() &&
+           (melee == nullptr || !melee->IsIgnoredTarget(candidate->GetID())) &&
+           CanMeleeTarget(candidate, &member) == MT_CanMelee;
+}
+
+// The attackers of `candidate` other than `member`.
+size_t OtherAttackers(const Entity& candidate, const Entity& member)
+{
+    const MeleeExt* melee = MeleeExt::Of(candidate);
+    if (melee == nullptr)
+    {
+        return 0;
+    }
+    const std::vector<uint32_t>& attackers = melee->GetAttackers();
+    return attackers.size() -
+           static_cast<size_t>(std::count(attackers.begin(), attackers.end(), member.GetID()));
+}
+
+// Of the candidates, the one that `better` prefers; ties by the smaller id.
+template <typename Better>
+Entity* Choose(const Entity& member, const std::vector<Entity*>& candidates, Better better)
+{
+    Entity* best = nullptr;
+    for (Entity* candidate : candidates)
+    {
+        if (!IsCandidate(member, candidate))
+        {
+            continue;
+        }
+        if (best == nullptr || better(*candidate, *best) ||
+            (!better(*best, *candidate) && candidate->GetID() < best->GetID()))
+        {
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+float DistanceSqTo(const Entity& member, const Entity& other)
+{
+    return DistanceSqr2D(member.GetPosition(), other.GetPosition());
+}
+}  // namespace
+
+bool IsSquadUnderMeleeAttack(const Squad* squad)
+{
+    const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(squad);
+    if (behaviour == nullptr || g_World == nullptr)
+    {
+        return false;
+    }
+    std::vector<Entity*> fighting;
+    for (const Entity* member : GetSquadMembers(squad, true))
+    {
+        const MeleeExt* melee = MeleeExt::Of(*member);
+        if (melee == nullptr)
+        {
+            continue;
+        }
+        for (uint32_t id : melee->GetAttackers())
+        {
+            if (Entity* attacker = g_World->GetEntityFromID(id))
+            {
+                fighting.push_back(attacker);
+            }
+        }
+    }
+    return !fighting.empty() && behaviour->IsRecentMeleeAttacker(fighting, InMeleeTime(*squad));
+}
+
+bool IsSquadInMeleeStance(const Squad* squad)
+{
+    const SquadCombatStanceExt* stance = GetSquadCombatStance(squad);
+    return stance != nullptr && stance->GetEffectiveRangeStance() == kMeleeStance;
+}
+
+bool CanReachMeleeTarget(const Target& target, const Squad& squad, float distance)
+{
+    const Entity* leader = FindLeaderEntity(squad);
+    if (leader == nullptr || !target.IsSet())
+    {
+        return false;
+    }
+    PathingParams params;
+    if (!GroundDynamicsUtils::GetEntityPathingParams(leader, params))
+    {
+        return true;
+    }
+    const Math::Vector2f from = leader->GetPosition2D();
+    const Math::Vector3f to3 = target.GetPosition();
+    const float dx = to3.x - from.x;
+    const float dz = to3.z - from.y;
+    const float length = sqrtf(dx * dx + dz * dz);
+    const float reach = std::max(distance, 0.0f);
+    if (length <= reach)
+    {
+        return true;
+    }
+    const float walk = (length - reach) / length;
+    const Math::Vector2f end{from.x + dx * walk, from.y + dz * walk};
+    if (!GroundDynamicsUtils::TestLineAllCells(
+            from, end, params, GroundDynamicsUtils::kIgnoreOccupants, leader, nullptr))
+    {
+        return false;
+    }
+    const PathBlockMap* map = PathBlockMap::Instance();
+    if (map == nullptr)
+    {
+        return true;
+    }
+    BlockedCellWalk cells(*map);
+    GroundDynamicsUtils::DoWorldLineDraw(from, end, cells);
+    return !cells.IsDone();
+}
+
+bool IsMeleePathBlocked(const Entity& member)
+{
+    const EntityController* controller = member.GetController();
+    const auto* move = controller != nullptr
+                           ? dynamic_cast<const StateMove*>(controller->QIState(ESID_Move))
+                           : nullptr;
+    const EntityDynamics* dynamics = controller != nullptr ? controller->GetDynamics() : nullptr;
+    return move != nullptr && move->IsActive() && dynamics != nullptr &&
+           dynamics->GetMoveResult() == EntityDynamics::MR_CannotReach;
+}
+
+bool PickOpponentInSquad(bool targetSquadMoving, const Entity& member, Entity*& opponent,
+                         const std::vector<Entity*>& targetMembers)
+{
+    opponent = nullptr;
+    const MeleeExt* melee = MeleeExt::Of(member);
+    Entity* current = melee != nullptr ? melee->GetTarget() : nullptr;
+    if (current != nullptr &&
+        (!IsCandidate(member, current) ||
+         std::find(targetMembers.begin(), targetMembers.end(), current) == targetMembers.end()))
+    {
+        current = nullptr;
+    }
+    if (targetSquadMoving)
+    {
+        if (current != nullptr)
+        {
+            opponent = current;
+            return true;
+        }
+        opponent = Choose(member, targetMembers,
+                          [&](const Entity& a, const Entity& b)
+                          { return DistanceSqTo(member, a) < DistanceSqTo(member, b); });
+        return opponent != nullptr;
+    }
+    opponent = Choose(member, targetMembers,
+                      [&](const Entity& a, const Entity& b)
+                      {
+                          const size_t attackersA = OtherAttackers(a, member);
+                          const size_t attackersB = OtherAttackers(b, member);
+                          if (attackersA != attackersB)
+                          {
+                              return attackersA < attackersB;
+                          }
+                          return DistanceSqTo(member, a) < DistanceSqTo(member, b);
+                      });
+    // The opponent it has stays while no other has fewer attackers.
+    if (current != nullptr && opponent != nullptr &&
+        OtherAttackers(*current, member) <= OtherAttackers(*opponent, member))
+    {
+        opponent = current;
+    }
+    return opponent != nullptr;
+}
+
+bool FindNearestMeleeTarget(Entity*& opponent, const Entity& member)
+{
+    opponent = nullptr;
+    const Squad* squad = GetEntitySquad(member);
+    const auto* controller = squad != nullptr
+                                 ? dynamic_cast<const ModSquadController*>(squad->GetController())
+                                 : nullptr;
+    if (controller == nullptr || g_World == nullptr)
+    {
+        return false;
+    }
+    std::vector<Entity*> enemies;
+    for (uint32_t id : controller->GetCloseEnemies().GetIDs())
+    {
+        if (Entity* enemy = g_World->GetEntityFromID(id))
+        {
+            enemies.push_back(enemy);
+        }
+    }
+    opponent = Choose(member, enemies,
+                      [&](const Entity& a, const Entity& b)
+                      { return DistanceSqTo(member, a) < DistanceSqTo(member, b); });
+    return opponent != nullptr;
+}
