@@ -1,10 +1,11 @@
 #include "game/gamemod/simulation/propertybags/directfireextinfo.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
-#include "engine/debug/fatal.h"
+#include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/propertybags/directfirebag.h"
@@ -31,21 +32,41 @@ void DirectFireExtInfo::Load(AttributesInterface& attributes, const PropertyBagG
     prop::GetBoolWithDefault(attributes, "disabled_by_default", true, disabledByDefault);
 }
 
+namespace
+{
+// Content message kinds of the blueprint checks.
+constexpr int kMessageError = 1;
+constexpr int kContentBlueprint = 2;
+}  // namespace
+
 void DirectFireExtInfo::PostLoadValidate(const PropertyBagGroup& group)
 {
-    for (const PropertyBagGroup* listed : hardpointGroups)
+    // Damaged data never stops the program: the entry is refused and the mod's load fails
+    // with the reason, as for the other blueprint checks.
+    const auto refuse = [&group](const std::string& reason)
     {
-        if (listed->GetType() != DirectFireBag::kGroupType)
+        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(), "%s",
+                              reason.c_str());
+        if (PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance())
         {
-            dbFatalf("post load validate failed in DirectFireExtInfo: %s",
-                     listed->GetFilename().c_str());
+            manager->AddLoadError(group.GetFilename(),
+                                  "post load validate failed in DirectFireExtInfo: " + reason);
+        }
+    };
+    for (auto it = hardpointGroups.begin(); it != hardpointGroups.end();)
+    {
+        if ((*it)->GetType() != DirectFireBag::kGroupType)
+        {
+            refuse("not a direct-fire bag: " + (*it)->GetFilename());
+            it = hardpointGroups.erase(it);
+        }
+        else
+        {
+            ++it;
         }
     }
     if (hardpointGroups.empty())
     {
-        dbFatalf(
-            "post load validate failed in DirectFireExtInfo due to no weapon bag for the default "
-            "hardpoint of 0: %s",
-            group.GetFilename().c_str());
+        refuse("no weapon bag for the default hardpoint of 0");
     }
 }
