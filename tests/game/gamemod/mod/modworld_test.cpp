@@ -496,7 +496,7 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
               "(re-paths 0), formation moves 0, leapfrogs 0, cover spots 0, "
               "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
               "queued), animator records 0 (terrain starts 0), "
-              "melee strike orders 0, special attacks 0, sync kills 0, "
+              "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
               "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths), "
               "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
               "squad abilities cast 0, structures placed 0 (0 built, progress 0%)");
@@ -514,7 +514,7 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
               "path sectors 0, paths found 0 (re-paths 0), formation moves "
               "0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, resource points 0 "
               "(0 taken), producers 0 (0 queued), animator records 0 (terrain starts 0), "
-              "melee strike orders 0, special attacks 0, sync kills 0, "
+              "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
               "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths), "
               "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
               "squad abilities cast 0, structures placed 0 (0 built, progress 0%)");
