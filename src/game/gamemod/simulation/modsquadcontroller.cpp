@@ -207,6 +207,45 @@ bool ModSquadController::AcceptCommand(const WorldCommand& command)
     return false;
 }
 
+namespace
+{
+constexpr uint32_t kCloseEnemiesChunkVersion = 1;
+
+void WriteGroup(fs::ByteStreamAdapter& out, const EntityGroupObs& group)
+{
+    out.WriteUInt32(static_cast<uint32_t>(group.GetIDs().size()));
+    for (const uint32_t id : group.GetIDs())
+    {
+        out.WriteUInt32(id);
+    }
+}
+
+std::vector<uint32_t> ReadGroupIds(fs::Chunky& chunky)
+{
+    std::vector<uint32_t> ids(chunky.ReadCount(4, "close-enemy group"));
+    for (uint32_t& id : ids)
+    {
+        id = chunky.GetAdapter().ReadUInt32();
+    }
+    return ids;
+}
+
+// Ids the world no longer knows are dropped.
+void ResolveGroup(std::vector<uint32_t>& ids, EntityGroupObs& group)
+{
+    group.Clear();
+    for (const uint32_t id : ids)
+    {
+        const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+        if (entity != nullptr)
+        {
+            group.Add(entity);
+        }
+    }
+    ids.clear();
+}
+}  // namespace
+
 void ModSquadController::OnEvent(const SimEvent& event)
 {
     SquadController::OnEvent(event);
@@ -220,6 +259,11 @@ void ModSquadController::OnEvent(const SimEvent& event)
     else if (event.code == SimEvent::SE_CreationFinished)
     {
         SendGameEvent(GameEventSys::GE_SquadCreated, GetSquad(), 0);
+    }
+    else if (event.code == SimEvent::SE_GameLoaded)
+    {
+        ResolveGroup(m_loadedEnemies, m_closeEnemies);
+        ResolveGroup(m_loadedAllies, m_closeAllies);
     }
 }
 
@@ -357,36 +401,6 @@ uint32_t ModSquadController::GetEnemyMaskBits() const
     return CollectPlayers(owner, 0, nullptr);
 }
 
-namespace
-{
-constexpr uint32_t kCloseEnemiesChunkVersion = 1;
-
-void WriteGroup(fs::ByteStreamAdapter& out, const EntityGroupObs& group)
-{
-    out.WriteUInt32(static_cast<uint32_t>(group.GetIDs().size()));
-    for (const uint32_t id : group.GetIDs())
-    {
-        out.WriteUInt32(id);
-    }
-}
-
-// Ids the world no longer knows are dropped; at most the group's capacity is kept.
-void ReadGroup(fs::Chunky& chunky, EntityGroupObs& group)
-{
-    const uint32_t count = chunky.ReadCount(4, "close-enemy group");
-    group.Clear();
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const uint32_t id = chunky.GetAdapter().ReadUInt32();
-        const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
-        if (entity != nullptr && group.GetIDs().size() < ModSquadController::kGroupCapacity)
-        {
-            group.Add(entity);
-        }
-    }
-}
-}  // namespace
-
 bool ModSquadController::Save(fs::Chunky& chunky) const
 {
     if (!SquadController::Save(chunky))
@@ -434,11 +448,15 @@ bool ModSquadController::Load(fs::Chunky& chunky)
                      GetSquad().GetID(), tick, static_cast<double>(range));
             return false;
         }
-        ReadGroup(chunky, m_closeEnemies);
-        ReadGroup(chunky, m_closeAllies);
+        std::vector<uint32_t> enemies = ReadGroupIds(chunky);
+        std::vector<uint32_t> allies = ReadGroupIds(chunky);
         chunky.PopChunk();
         m_scanTickCount = tick;
         m_cachedMaxRange = range;
+        m_closeEnemies.Clear();
+        m_closeAllies.Clear();
+        m_loadedEnemies = std::move(enemies);
+        m_loadedAllies = std::move(allies);
         return true;
     }
     catch (const fs::ByteStream::Exception& error)

@@ -34,6 +34,8 @@ public:
     void GetSyncToken(CRCBlock& block) const override;
     // The controller's chunks, then a data chunk "SQCE": the scan's tick count and range and
     // the close enemies and allies (ids), so a loaded squad scans on the ticks it would have.
+    // The ids are looked up when the whole world is loaded (SE_GameLoaded): a squad can be read
+    // before entities it saw.
     bool Save(fs::Chunky& chunky) const override;
     bool Load(fs::Chunky& chunky) override;
 
@@ -56,6 +58,9 @@ private:
 
     EntityGroupObs m_closeEnemies;
     EntityGroupObs m_closeAllies;
+    // The saved groups' ids, from Load until the world is loaded.
+    std::vector<uint32_t> m_loadedEnemies;
+    std::vector<uint32_t> m_loadedAllies;
     uint32_t m_scanTickCount;
     float m_cachedMaxRange = 0.0f;
     // The scan's working lists, kept between scans so a scan allocates nothing once grown.

@@ -13,6 +13,8 @@
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/tracecapture.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/destroyrefund.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -494,6 +496,44 @@ TEST(ModControllerEventTest, SquadCreatedAndControllerGoneEvents)
     sim.world.Simulate();
     EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadControllerGone), 1u);
     EXPECT_EQ(sim.events.events.back().squadID, id);
+}
+
+// A squad is read before entities it saw (a squad made later, say): its close enemies are
+// looked up once the whole world is loaded, and ids still unknown then are dropped.
+TEST_F(CloseEnemyScanTest, ALoadedScanFindsEntitiesReadAfterTheSquad)
+{
+    Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("squad"), gunner, kPlayerA, 1, 0.0f, 0.0f);
+    Entity* near = sim.Spawn(target, kEnemy, 15.0f, 0.0f);
+    Entity* ally = sim.Spawn(target, kAllyOfA, 3.0f, 0.0f);
+    const auto& controller = *static_cast<const ModSquadController*>(squad->GetController());
+    StepUntilScanned(controller);
+    ASSERT_EQ(controller.GetCloseEnemies().GetIDs(), std::vector<uint32_t>{near->GetID()});
+    std::vector<uint8_t> bytes;
+    {
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Open(0));
+        fs::Chunky out(stream);
+        ASSERT_TRUE(controller.Save(out));
+        bytes.assign(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    }
+
+    simtest::SimWorld other;
+    const PropertyBagGroup* gunner2 = other.blueprints.Make("gunner", {"combat_ext"});
+    other.blueprints.SetValue(gunner2, "combat_ext", "max_range", 20.0f);
+    Squad* copy = other.SpawnSquad(other.SquadBlueprint("squad"), gunner2, kPlayerA, 1, 0.0f, 0.0f);
+    auto& loaded = *static_cast<ModSquadController*>(copy->GetController());
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    fs::Chunky in(stream);
+    ASSERT_TRUE(loaded.Load(in));
+    // The enemy comes after the squad; the ally never does.
+    Entity* late = other.Spawn(other.blueprints.Make("target", {}), kEnemy, 15.0f, 0.0f);
+    ASSERT_EQ(late->GetID(), near->GetID());
+    ASSERT_EQ(other.world.GetEntityFromID(ally->GetID()), nullptr);
+    loaded.SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_EQ(loaded.GetCloseEnemies().GetIDs(), std::vector<uint32_t>{near->GetID()});
+    EXPECT_TRUE(loaded.GetCloseAllies().GetIDs().empty());
+    EXPECT_EQ(loaded.GetScanTickCount(), controller.GetScanTickCount());
 }
 
 TEST_F(CloseEnemyScanTest, ABerserkSquadCountsAlliesAsEnemies)
