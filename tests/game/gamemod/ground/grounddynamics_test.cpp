@@ -398,6 +398,37 @@ TEST_F(GroundDynamicsTest, OverridesTakeOverAndHandBack)
     }
 }
 
+// A unit saved under an override takes it up as it ran: its owner puts it back before the
+// first step, and that step neither starts it again nor hands the unit back.
+TEST_F(GroundDynamicsTest, AnOverrideSavedWhileItRunsIsTakenUpAsItRan)
+{
+    ground.Generate();
+    Entity* unit = ground.Unit(ground.Mover(1, 5.0f), 0.5f, 0.5f);
+    Entity* copy = ground.Unit(ground.Mover(1, 5.0f), 8.5f, 8.5f);
+    GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+    GroundDynamics& loaded = GroundWorld::Ground(*copy);
+    const std::vector<uint8_t> free = loaded.SaveState();
+    HoldOverride hold(*unit, 100);
+    dynamics.InstallDynamicsOverride(&hold);
+    ground.Step();
+    dynamics.RequestMove(GroundWorld::At(5.5f, 0.5f));
+    ASSERT_TRUE(dynamics.IsOverrideActive());
+    const std::vector<uint8_t> saved = dynamics.SaveState();
+    dynamics.InstallDynamicsOverride(nullptr);
+
+    ASSERT_TRUE(loaded.RestoreState(saved));
+    EXPECT_TRUE(loaded.IsOverrideActive());
+    HoldOverride again(*copy, 100);
+    loaded.InstallDynamicsOverride(&again);
+    ground.Step();
+    EXPECT_EQ(again.updates, 1);
+    EXPECT_EQ(loaded.GetSubState(), GroundDynamics::SS_Override);
+    EXPECT_TRUE(loaded.HasNewRequest()) << "the move waits for the override's end";
+    loaded.InstallDynamicsOverride(nullptr);
+    ASSERT_TRUE(loaded.RestoreState(free));
+    EXPECT_FALSE(loaded.IsOverrideActive());
+}
+
 TEST_F(GroundDynamicsTest, TheSyncTokenFollowsTheRequestAndTheLevel)
 {
     ground.Generate();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -211,6 +212,10 @@ TEST_F(StateGarrisonTest, ASavedGarrisonReadsBackToTheSameBytesAndRefusesAShortR
     EXPECT_EQ(garrison->SaveMembers(), saved);
     EXPECT_EQ(garrison->GetLoadOperation(), operation);
     EXPECT_EQ(garrison->GetHold(), bunker);
+    // A loaded member's dynamics hold no override yet: it goes back in at once, before the
+    // dynamics' first step would move the member as if it were free.
+    StraightLineDynamics::OfMover(*member->GetController())->InstallDynamicsOverride(nullptr);
+    ASSERT_FALSE(garrison->HasGarrisonOverrideInstalled());
     garrison->OnRestored();
     EXPECT_TRUE(garrison->HasGarrisonOverrideInstalled()) << "limbo keeps its override";
 }

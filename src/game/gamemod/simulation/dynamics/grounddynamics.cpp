@@ -1515,6 +1515,9 @@ bool GroundDynamics::RestoreState(std::span<const uint8_t> bytes)
     m_request.ignoreSquad = request.ignoreSquad;
     m_newRequest = newRequest;
     m_subState = subState;
+    // An override under way at the save is taken up as it ran (its owner puts it back before
+    // the first step): its start, leaving the grid and the path, is behind it.
+    m_overrideActive = subState == SS_Override;
     m_cantGetThere = cantGetThere;
     m_blockedPasses = blockedPasses;
     m_blockedLimit = blockedLimit;

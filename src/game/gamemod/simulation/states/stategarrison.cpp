@@ -844,7 +844,8 @@ bool StateGarrison::RestoreMembers(std::span<const uint8_t> bytes)
 void StateGarrison::OnRestored()
 {
     // The controller keeps no extension's execution switch: the weapons' switch comes back from
-    // the internal state, and the override goes back into the dynamics at the next update.
+    // the internal state. The override goes back into the dynamics before the dynamics' first
+    // step, which would otherwise move the member as if it were free.
     switch (GetCurrentState())
     {
         case STATE_LOADING:
@@ -852,6 +853,7 @@ void StateGarrison::OnRestored()
         case STATE_MOVETOSLOT:
         case STATE_MOVEFROMSLOT:
         case STATE_LIMBO:
+            InstallOverride();
             SetWeapons(false);
             break;
         case STATE_UNLOAD:
