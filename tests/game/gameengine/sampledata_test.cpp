@@ -54,10 +54,12 @@ TEST_F(SampleData, TheSampleMapIsListedAndItsFileLoads)
         ASSERT_TRUE(world.PreloadScenario(scenario)) << name;
         const std::unique_ptr<EngineWorld> loaded = world.LoadWorld(scenario);
         ASSERT_NE(loaded, nullptr) << name;
-        // One map player per start position, each owning its marker.
+        // One map player per start position, each owning its marker; Ash Fields also has the
+        // first player's field bunker.
         const size_t players = name[0] == 'e' ? 2u : 6u;
         EXPECT_EQ(loaded->GetWorld()->GetPlayerCount(), players) << name;
-        EXPECT_EQ(loaded->GetWorld()->GetEntityCount(), players) << name;
+        EXPECT_EQ(loaded->GetWorld()->GetEntityCount(), players + (name[0] == 'a' ? 1u : 0u))
+            << name;
         for (size_t i = 0; i < players; ++i)
         {
             const Entity* marker =

@@ -5,7 +5,7 @@
 -- painted blocked, and the centre gives heavy cover. Markers name the centre (a circle), the
 -- eastern ridge gap (a rectangle along the ridge) and the route points and gate of the scenario
 -- script's race (circles). A waypoint path of five points loops through the open south for the
--- script's patrol.
+-- script's patrol. The first player has a field bunker west of its start.
 Layout =
 {
 	players =
@@ -25,6 +25,8 @@ Layout =
 		{ blueprint = "ebps\\markers\\starting_position", position = { x = -40, y = 0, z = 0 }, heading = { x = 1, z = 0 }, owner = 1003 },
 		{ blueprint = "ebps\\markers\\starting_position", position = { x = -20, y = 0, z = -34.5 }, heading = { x = 20, z = 34.5 }, owner = 1004 },
 		{ blueprint = "ebps\\markers\\starting_position", position = { x = 20, y = 0, z = -34.5 }, heading = { x = -20, z = 34.5 }, owner = 1005 },
+		-- The first player's field bunker west of its start, its windows facing north.
+		{ blueprint = "ebps\\vendrake\\ember_bunker", position = { x = 28, y = 0, z = -8 }, heading = { x = 0, z = 1 }, owner = 1000 },
 	},
 	heights =
 	{
