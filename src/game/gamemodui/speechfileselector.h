@@ -68,6 +68,7 @@ public:
     size_t GetFileCount() const { return m_files.size(); }
     // Draws one matching file; false when none matches.
     bool Select(const SpeechFileRequest& request, std::string& out);
+    void SetRandomSeed(uint32_t seed) { m_random.SetSeed(seed); }
 
     // The debug record (null while the display is off).
     SpeechSelectorDebugInfo* GetDebugInfo() const { return m_debug.get(); }

@@ -48,10 +48,10 @@ struct SpeechQueueEntry
     uint32_t priority = 0;  // of the event's default record
     std::array<SpeechCodeList, 5> tokens;
     int32_t tokenCount = kTokenCount;
-    const SpeechCodeList* extra = nullptr;  // outlives the entry; null: the empty code
-    int32_t raceSpeechCode = -1;            // the speaker race's speech code, -1 for none
-    const char* raceName = nullptr;         // the speaker race's name (outlives the entry)
-    int32_t mood = 1;                       // 0 combat, 1 normal, 2 stealthed
+    SpeechCodeList extra;  // the target race's code, a copy (the request's list may not outlive it)
+    int32_t raceSpeechCode = -1;     // the speaker race's speech code, -1 for none
+    const char* raceName = nullptr;  // the speaker race's name (outlives the entry)
+    int32_t mood = 1;                // 0 combat, 1 normal, 2 stealthed
     int32_t intense = 0;
     Math::Vector3f position;
     bool hasPosition = false;
