@@ -144,6 +144,11 @@ public:
 
     // Inspection
     SpeechFileSelector& GetFileSelector() { return m_selector; }
+    // The generators in their order (OC, EV, IE, BC); null past the end.
+    SpeechGenerator* GetGenerator(size_t index) const
+    {
+        return index < m_generators.size() ? m_generators[index].get() : nullptr;
+    }
     const SpeechChannel& GetChannel() const { return m_channel; }
     const SpeechQueue& GetMainQueue() const { return m_mainQueue; }
     const SpeechQueue& GetChatterQueue() const { return m_chatterQueue; }
