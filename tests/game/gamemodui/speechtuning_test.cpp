@@ -161,6 +161,18 @@ TEST(SpeechTuningTest, BrokenScriptLeavesConstructionValues)
     EXPECT_EQ(tuning.GetValues().inCombatTenths, 10);
 }
 
+TEST(SpeechTuningTest, SampleTuningLoadsWithoutWarnings)
+{
+    SpeechTuning tuning(kRaces);
+    speechtest::TraceLines content("SPEECHTUNING");
+    ASSERT_TRUE(tuning.Load(AFL2_SAMPLE_DATA "/speechtuning_mp.lua"));
+    EXPECT_EQ(content.Count(), 0u) << content.Lines().front();
+    EXPECT_EQ(tuning.GetDefaultRecord(11).priority, 1000u);
+    EXPECT_FLOAT_EQ(tuning.GetRecord(0, 11).minFreq, 1.0f);  // "sgt"'s own record
+    EXPECT_EQ(tuning.GetCharacterMaps()[0].size(), 3u);
+    EXPECT_EQ(tuning.GetKillingStreak().size(), 2u);
+}
+
 TEST(SpeechTuningTest, CharacterIndexes)
 {
     SpeechTuning tuning(kRaces);
