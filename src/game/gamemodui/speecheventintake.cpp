@@ -89,6 +89,13 @@ bool CopyGameEvent(const GameEventSys::Event& event, QueuedGameEvent& out)
         }
         return true;
     }
+    if (const auto* e = dynamic_cast<const PlaySpeechGameEvent*>(&event))
+    {
+        out.text = e->icon;
+        out.textID = e->speech.GetID();
+        out.wideText = e->speech.GetText();
+        return true;
+    }
     if (const auto* e = dynamic_cast<const SpeechGameEvent*>(&event))
     {
         out.target = e->target;

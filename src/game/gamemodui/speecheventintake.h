@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
@@ -35,6 +36,9 @@ struct QueuedGameEvent
     bool hasPosition = false;
     const PropertyBagGroup* blueprint = nullptr;  // blueprints live as long as the match
     SpeechCodeList codes;
+    std::string text;         // a name (the icon of a spoken line)
+    uint32_t textID = 0;      // a localised text's string-table id
+    std::u16string wideText;  // and its text
 };
 
 // Fills the record from an event of the kinds the simulation sends; false for an event that

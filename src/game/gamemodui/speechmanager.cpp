@@ -18,6 +18,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/camouflagerecord.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
@@ -25,6 +26,7 @@
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemodui/speechgenerators.h"
+#include "game/gamemodui/speechrequest.h"
 #include "game/gamemodui/speechtokens.h"
 
 namespace
@@ -223,6 +225,20 @@ void SpeechManager::Frame(float seconds)
 {
     std::deque<QueuedGameEvent> events = m_intake.Drain();
     const uint32_t dropped = m_intake.TakeDropCount();
+    // Lines for the UI's speech queue are shown whether battle speech runs or not.
+    for (const QueuedGameEvent& event : events)
+    {
+        if (event.code == kGameEventPlaySpeech && m_localPlayer != nullptr &&
+            event.playerID == m_localPlayer->GetID())
+        {
+            SpeechRequest request;
+            InitSpeechRequest(request);
+            request.actorName = event.text;
+            request.soundName = "$" + std::to_string(event.textID);
+            request.subtitle = event.wideText;
+            SpeechRequestQueue::Instance().Post(request, true);
+        }
+    }
     if (!m_enabled)
     {
         return;

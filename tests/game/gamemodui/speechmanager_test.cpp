@@ -18,9 +18,12 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemodui/speechgenerators.h"
+#include "game/gamemodui/speechrequest.h"
 #include "speechtesting.h"
 
 namespace
@@ -437,5 +440,43 @@ TEST_F(SpeechManagerTest, FinishingKillAlwaysCheersAndLogsAreRepeatable)
     const std::vector<std::string> first = run(11);
     EXPECT_EQ(first.size(), 6u);
     EXPECT_EQ(first, run(11));
+}
+}  // namespace
+
+namespace
+{
+// A spoken line of an ability reaches the UI's speech queue through the game event and the
+// intake; a line without a string key is not sent; speech off does not stop it.
+TEST_F(SpeechManagerTest, PlaySpeechActionPostsToTheUISpeechQueue)
+{
+    GameEventSys events;
+    GameEventSys::SetInstance(&events);
+    SetOptions({"-nospeech"});
+    {
+        SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), m_tuning, 4);
+        SpeechRequestQueue::Instance().TakeAll();
+        PlaySpeechAction action;
+        action.icon = "vendrake_warden";
+        const OwnerPointer owner(m_world->GetPlayerAt(0));
+        const ActionExecuteContext context;
+        {
+            GameEventSys::SimulationScope step;
+            action.speech = LocString(std::u16string_view(u"unlocalised"));
+            EXPECT_TRUE(action.CheckTarget(owner, Target()));
+            action.Execute(owner, Target(), context);
+            action.speech = LocString(12041, u"Hold the line!");
+            action.Execute(owner, Target(), context);
+            action.Execute(OwnerPointer(m_world->GetPlayerAt(1)), Target(), context);  // not ours
+        }
+        manager.Frame(0.1f);
+        const std::vector<SpeechRequest> requests = SpeechRequestQueue::Instance().TakeAll();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].actorName, "vendrake_warden");
+        EXPECT_EQ(requests[0].soundName, "$12041");
+        EXPECT_EQ(requests[0].subtitle, u"Hold the line!");
+        action.speech = LocString();
+        EXPECT_FALSE(action.CheckTarget(owner, Target()));
+    }
+    GameEventSys::SetInstance(nullptr);
 }
 }  // namespace
