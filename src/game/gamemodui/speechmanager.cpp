@@ -104,11 +104,7 @@ SpeechManager::SpeechManager(ModWorld* world, const Player* localPlayer, const S
       m_channel(tuning)
 {
     m_enabled = IsSpeechEnabled(&tuning);
-    if (GameEventSys* events = GameEventSys::Instance())
-    {
-        events->AddListener(&m_intake);
-        m_intakeAttached = true;
-    }
+    AttachIntake();
     if (m_enabled)
     {
         LoadSpeechCache();
@@ -153,9 +149,9 @@ SpeechManager::SpeechManager(ModWorld* world, const Player* localPlayer, const S
 SpeechManager::~SpeechManager()
 {
     m_chatter.clear();
-    if (m_intakeAttached && GameEventSys::Instance() != nullptr)
+    if (m_attachedEvents != nullptr && m_attachedEvents == GameEventSys::Instance())
     {
-        GameEventSys::Instance()->RemoveListener(&m_intake);
+        m_attachedEvents->RemoveListener(&m_intake);
     }
     m_generators.clear();
     m_mainQueue.Clear();
@@ -221,8 +217,24 @@ void SpeechManager::LoadSpeechCache()
 
 // Frame
 
+void SpeechManager::AttachIntake()
+{
+    // The match's event system may be made after the manager, or made anew: follow it.
+    GameEventSys* events = GameEventSys::Instance();
+    if (events == m_attachedEvents)
+    {
+        return;
+    }
+    if (events != nullptr)
+    {
+        events->AddListener(&m_intake);
+    }
+    m_attachedEvents = events;
+}
+
 void SpeechManager::Frame(float seconds)
 {
+    AttachIntake();
     std::deque<QueuedGameEvent> events = m_intake.Drain();
     const uint32_t dropped = m_intake.TakeDropCount();
     // Lines for the UI's speech queue are shown whether battle speech runs or not.
@@ -253,6 +265,7 @@ void SpeechManager::Frame(float seconds)
             dbTracef("Sound -- speech dropped %u game events (queue full)", dropped);
         }
     }
+    m_counts.events += static_cast<uint32_t>(events.size());
     for (const QueuedGameEvent& event : events)
     {
         Dispatch(event);

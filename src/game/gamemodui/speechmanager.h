@@ -76,6 +76,7 @@ public:
         uint32_t queued = 0;         // entries pushed into a queue
         uint32_t played = 0;         // lines started
         uint32_t dropped = 0;        // entries taken but not played (no file, unknown character...)
+        uint32_t events = 0;         // game events handed over
         uint32_t eventsDropped = 0;  // game events the intake dropped
     };
 
@@ -166,6 +167,7 @@ public:
 private:
     using SpeakerRecord = std::array<float, kSpeechEventCount + 1>;
 
+    void AttachIntake();
     void Dispatch(const QueuedGameEvent& event);
     bool IsSelectionAnnoyed(const SpeakerKey& key, bool remember);
     void SpeakStructureSelection(const Entity* structure);
@@ -198,7 +200,7 @@ private:
     const SpeechTuning& m_tuning;
     std::thread::id m_mainThread;
     SpeechEventIntake m_intake;
-    bool m_intakeAttached = false;
+    GameEventSys* m_attachedEvents = nullptr;  // the event system the intake listens to
 
     SpeechFileSelector m_selector;
     SpeechCombatZones m_combatZones;

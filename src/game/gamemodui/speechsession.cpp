@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/debug/trace.h"
 #include "engine/platform/options.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemodui/speechtokens.h"
@@ -30,6 +32,11 @@ SpeechSession::SpeechSession(ModWorld* world, const Player* localPlayer, int32_t
     m_tuning->Load(SpeechTuning::GetFileForGameType(gameType));
     SpeechTuning::SetInstance(m_tuning.get());
     m_manager = std::make_unique<SpeechManager>(world, localPlayer, *m_tuning, gameType);
+    dbTracef("SPEECH -- battle speech %s for player %d (tuning %s, %u speech files)",
+             m_manager->IsEnabled() ? "on" : "off",
+             localPlayer != nullptr ? static_cast<int>(localPlayer->GetID()) : -1,
+             m_tuning->IsLoaded() ? "loaded" : "missing",
+             static_cast<unsigned>(m_manager->GetFileSelector().GetFileCount()));
     // A presentation seed makes the speech choices repeatable ("-speechseed N").
     if (const char* seed = Plat::Options::Get("speechseed"); seed != nullptr && seed[0] != '\0')
     {
@@ -39,6 +46,9 @@ SpeechSession::SpeechSession(ModWorld* world, const Player* localPlayer, int32_t
 
 SpeechSession::~SpeechSession()
 {
+    const SpeechManager::Counts counts = m_manager->GetCounts();
+    dbTracef("SPEECH -- %u game events, %u lines queued, %u played, %u dropped", counts.events,
+             counts.queued, counts.played, counts.dropped);
     m_manager.reset();
     SpeechTuning::SetInstance(nullptr);
 }

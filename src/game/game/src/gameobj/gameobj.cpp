@@ -840,9 +840,20 @@ void GameObj::UpdateSpeechForFrame(float dt)
     if (d.speech == nullptr)
     {
         const ModSetup* setup = ModSetup::Instance();
+        // Without a local player the speech follows the first player of game team 0.
+        const Player* speaker =
+            d.localPlayer != 0 ? world->GetPlayerFromID(d.localPlayer) : nullptr;
+        for (size_t i = 0; speaker == nullptr && i < world->GetPlayerCount(); ++i)
+        {
+            const Player* player = world->GetPlayerAt(i);
+            if (player->GetID() != Player::InvalidID &&
+                world->GetAlliance().GetGameTeamID(player->GetID()) == 0)
+            {
+                speaker = player;
+            }
+        }
         d.speech = std::make_unique<SpeechSession>(
-            world, d.localPlayer != 0 ? world->GetPlayerFromID(d.localPlayer) : nullptr,
-            setup != nullptr ? setup->GetRecord().gameType : 0);
+            world, speaker, setup != nullptr ? setup->GetRecord().gameType : 0);
     }
     d.speech->Frame(dt);
 }
