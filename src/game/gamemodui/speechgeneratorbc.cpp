@@ -15,12 +15,6 @@ namespace
 {
 const SpeechCodeList kNone;
 
-SpeechCodeList Literal(const char* text)
-{
-    SpeechCodeList list;
-    list.SetFirst(ParseSpeechCode(text));
-    return list;
-}
 }  // namespace
 
 void SpeechGeneratorBC::AssertMainThread() const
@@ -212,7 +206,7 @@ void SpeechGeneratorBC::OnFinishingKill(const QueuedGameEvent& event)
     // The killer always cheers, whatever the timers say.
     const SpeechCodeList race = GetEntityRaceSpeechCode(victim);
     m_manager.RequestEntitySpeech(42, killer, GetEntitySquadSpeechCodes(killer), kNone, kNone,
-                                  Literal("che"), &race);
+                                  SpeechLiteral("che"), &race);
 }
 
 void SpeechGeneratorBC::OnRetreat(const QueuedGameEvent& event)

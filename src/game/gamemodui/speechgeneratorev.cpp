@@ -13,19 +13,6 @@ namespace
 {
 const SpeechCodeList kNone;
 
-SpeechCodeList Literal(const char* text)
-{
-    SpeechCodeList list;
-    list.SetFirst(ParseSpeechCode(text));
-    return list;
-}
-
-bool HasMine(const Entity* entity)
-{
-    return entity != nullptr && entity->GetBlueprint() != nullptr &&
-           entity->GetBlueprint()->IsLoadComplete() &&
-           QueryMineExtInfo(*entity->GetBlueprint()) != nullptr;
-}
 }  // namespace
 
 void SpeechGeneratorEV::OnGameEvent(const QueuedGameEvent& event)
@@ -77,8 +64,8 @@ void SpeechGeneratorEV::OnGameEvent(const QueuedGameEvent& event)
             if (squad != nullptr && squad->GetMemberCount() > 1 &&
                 squad->GetOwnerID() == local->GetID())
             {
-                m_manager.RequestSquadSpeechInline(32, squad, kNone, Literal("sni"), kNone, kNone,
-                                                   nullptr);
+                m_manager.RequestSquadSpeechInline(32, squad, kNone, SpeechLiteral("sni"), kNone,
+                                                   kNone, nullptr);
             }
         }
         return;
@@ -112,7 +99,7 @@ void SpeechGeneratorEV::OnLocalEvent(const QueuedGameEvent& event)
             {
                 m_manager.RequestSquadSpeech(
                     30, squad, GetSquadSpeechCodes(squad), GetUpgradeSpeechCode(event.blueprint),
-                    GetSpeechGroupToken(squad, 1), Literal("com"), nullptr);
+                    GetSpeechGroupToken(squad, 1), SpeechLiteral("com"), nullptr);
             }
             break;
         case GameEventSys::GE_PlanStructureFinished:
@@ -121,15 +108,15 @@ void SpeechGeneratorEV::OnLocalEvent(const QueuedGameEvent& event)
             m_manager.RequestSquadSpeechInline(
                 16, builder, GetSquadSpeechCodes(builder),
                 GetEntitySpeechCodes(world->GetEntityFromID(event.entityID)),
-                GetSpeechGroupToken(builder, 1), Literal("com"), nullptr);
+                GetSpeechGroupToken(builder, 1), SpeechLiteral("com"), nullptr);
             break;
         }
         case GameEventSys::GE_BuildSquadComplete:
         {
             const Squad* created = world->GetSquadFromID(event.squadID);
             m_manager.RequestSquadSpeechInline(26, created, GetSquadSpeechCodes(created), kNone,
-                                               GetSpeechGroupToken(created, 1), Literal("spa"),
-                                               nullptr);
+                                               GetSpeechGroupToken(created, 1),
+                                               SpeechLiteral("spa"), nullptr);
             break;
         }
         case GameEventSys::GE_StrategicPointChanged:
@@ -138,7 +125,7 @@ void SpeechGeneratorEV::OnLocalEvent(const QueuedGameEvent& event)
                 m_manager.RequestSquadSpeechInline(
                     17, squad, GetSquadSpeechCodes(squad),
                     GetEntitySpeechCodes(world->GetEntityFromID(event.entityID)),
-                    GetSpeechGroupToken(squad, 1), Literal("com"), nullptr);
+                    GetSpeechGroupToken(squad, 1), SpeechLiteral("com"), nullptr);
             }
             break;
         case GameEventSys::GE_SuppressionChanged:
@@ -155,15 +142,15 @@ void SpeechGeneratorEV::OnLocalEvent(const QueuedGameEvent& event)
             if (event.kind == 0 && squad != nullptr && GetSquadLoadoutFill(squad) >= 1.0f)
             {
                 m_manager.RequestSquadSpeechInline(27, squad, GetSquadSpeechCodes(squad), kNone,
-                                                   GetSpeechGroupToken(squad, 1), Literal("rar"),
-                                                   nullptr);
+                                                   GetSpeechGroupToken(squad, 1),
+                                                   SpeechLiteral("rar"), nullptr);
             }
             break;
         case GameEventSys::GE_BuilderLeft:
         case GameEventSys::GE_CapturerLeft:
             m_manager.RequestSquadSpeechInline(
                 36, squad, GetSquadSpeechCodes(squad), GetSpeechGroupToken(squad, 1),
-                Literal(event.code == GameEventSys::GE_BuilderLeft ? "bui" : "cap"),
+                SpeechLiteral(event.code == GameEventSys::GE_BuilderLeft ? "bui" : "cap"),
                 GetSpeechProgressToken(event.amount), nullptr);
             break;
         case GameEventSys::GE_SquadSpottedTarget:
@@ -230,9 +217,9 @@ void SpeechGeneratorEV::OnUnderFire(const QueuedGameEvent& event)
     {
         return;
     }
-    if (HasMine(attacker))
+    if (IsEntityMine(attacker))
     {
-        m_manager.RequestEntitySpeech(25, attacked, GetEntitySpeechCodes(attacked), Literal("min"),
-                                      kNone, kNone, &race);
+        m_manager.RequestEntitySpeech(25, attacked, GetEntitySpeechCodes(attacked),
+                                      SpeechLiteral("min"), kNone, kNone, &race);
     }
 }

@@ -18,27 +18,6 @@ namespace
 const SpeechCodeList kNone;
 constexpr uint32_t kNeutralTeam = 10000;
 
-SpeechCodeList Literal(const char* text)
-{
-    SpeechCodeList list;
-    list.SetFirst(ParseSpeechCode(text));
-    return list;
-}
-
-bool HasMine(const Entity* entity)
-{
-    return entity != nullptr && entity->GetBlueprint() != nullptr &&
-           entity->GetBlueprint()->IsLoadComplete() &&
-           QueryMineExtInfo(*entity->GetBlueprint()) != nullptr;
-}
-
-bool IsStructure(const Entity* entity)
-{
-    return entity != nullptr && entity->GetBlueprint() != nullptr &&
-           entity->GetBlueprint()->IsLoadComplete() &&
-           QueryStructureExtInfo(*entity->GetBlueprint()) != nullptr;
-}
-
 bool GoesUnconsciousOnDeath(const Entity* entity)
 {
     if (entity == nullptr || entity->GetBlueprint() == nullptr ||
@@ -104,7 +83,7 @@ void SpeechGeneratorIE::OnGameEvent(const QueuedGameEvent& event)
             m_manager.RequestPlayerSpeech(
                 67, kNone,
                 GetEntitySpeechCodes(m_manager.GetWorld()->GetEntityFromID(event.entityID)), kNone,
-                Literal("aco"));
+                SpeechLiteral("aco"));
         }
         return;
     }
@@ -121,7 +100,7 @@ void SpeechGeneratorIE::OnGameEvent(const QueuedGameEvent& event)
                 if (event.value2 <= entry.value && entry.value < event.value)
                 {
                     m_manager.RequestPlayerSpeech(69, kNone, entry.code, kNone,
-                                                  Literal(own ? "own" : "nno"));
+                                                  SpeechLiteral(own ? "own" : "nno"));
                 }
             }
         }
@@ -130,7 +109,7 @@ void SpeechGeneratorIE::OnGameEvent(const QueuedGameEvent& event)
             const int32_t mine = own ? event.value : event.value2;
             const int32_t other = own ? event.value2 : event.value;
             m_manager.RequestPlayerSpeech(69, kNone, GetSpeechWinLossToken(mine, other), kNone,
-                                          Literal("own"));
+                                          SpeechLiteral("own"));
         }
     }
 }
@@ -175,8 +154,8 @@ void SpeechGeneratorIE::OnCommon(const QueuedGameEvent& event)
                 char level[8];
                 std::snprintf(level, sizeof(level), "%.3d", static_cast<int>(event.value));
                 m_manager.RequestPlayerSpeech(
-                    70, GetSquadSpeechCodes(world->GetSquadFromID(event.squadID)), Literal(level),
-                    kNone,
+                    70, GetSquadSpeechCodes(world->GetSquadFromID(event.squadID)),
+                    SpeechLiteral(level), kNone,
                     GetSpeechRelationToken(world->GetAlliance(),
                                            world->GetPlayerFromID(event.playerID), local));
             }
@@ -185,8 +164,8 @@ void SpeechGeneratorIE::OnCommon(const QueuedGameEvent& event)
         {
             const Entity* attacked = world->GetEntityFromID(event.entityID);
             const Entity* attacker = world->GetEntityFromID(event.otherID);
-            if (attacked == nullptr || attacker == nullptr || !IsStructure(attacked) ||
-                HasMine(attacked))
+            if (attacked == nullptr || attacker == nullptr || !IsSpeechStructure(attacked) ||
+                IsEntityMine(attacked))
             {
                 break;
             }
@@ -216,7 +195,7 @@ void SpeechGeneratorIE::OnLossOrKill(const QueuedGameEvent& event)
     const Player* local = m_manager.GetLocalPlayer();
     const Entity* dead = world->GetEntityFromID(event.entityID);
     const Entity* killer = world->GetEntityFromID(event.otherID);
-    if (dead == nullptr || killer == nullptr || HasMine(dead) ||
+    if (dead == nullptr || killer == nullptr || IsEntityMine(dead) ||
         m_manager.GetRelationship(dead->GetOwnerID(), killer->GetOwnerID()) == ModAlliance::R_ALLY)
     {
         return;
@@ -227,7 +206,7 @@ void SpeechGeneratorIE::OnLossOrKill(const QueuedGameEvent& event)
         m_manager.GetRelationship(dead->GetOwnerID(), local->GetID()) == ModAlliance::R_ALLY;
     if (!ours)
     {
-        if (IsEntityStructure(killer) && killer->GetOwnerID() == local->GetID() &&
+        if (IsSpeechStructure(killer) && killer->GetOwnerID() == local->GetID() &&
             dead->GetSquadID() != Squad::InvalidID)
         {
             m_manager.RequestPlayerSpeech(
@@ -275,33 +254,33 @@ void SpeechGeneratorIE::OnLocal(const QueuedGameEvent& event)
             {
                 m_manager.RequestPlayerSpeech(65, GetSquadSpeechCodes(squad),
                                               GetUpgradeSpeechCode(event.blueprint),
-                                              GetSpeechGroupToken(squad, 1), Literal("ass"));
+                                              GetSpeechGroupToken(squad, 1), SpeechLiteral("ass"));
             }
             else
             {
                 m_manager.RequestPlayerSpeech(65, kNone, GetUpgradeSpeechCode(event.blueprint),
-                                              kNone, Literal("ass"));
+                                              kNone, SpeechLiteral("ass"));
             }
             break;
         case GameEventSys::GE_UpgradeComplete:
             if (squad == nullptr)
             {
                 m_manager.RequestPlayerSpeech(61, kNone, GetUpgradeSpeechCode(event.blueprint),
-                                              kNone, Literal("com"));
+                                              kNone, SpeechLiteral("com"));
             }
             break;
         case GameEventSys::GE_UpgradeCancelled:
             if (squad != nullptr)
             {
-                m_manager.RequestPlayerSpeech(62, GetSquadSpeechCodes(squad), kNone, Literal("upg"),
-                                              kNone);
+                m_manager.RequestPlayerSpeech(62, GetSquadSpeechCodes(squad), kNone,
+                                              SpeechLiteral("upg"), kNone);
             }
             break;
         case GameEventSys::GE_ConstructionBegun:
         case GameEventSys::GE_ConstructionComplete:
             m_manager.RequestPlayerSpeech(
                 66, kNone, GetEntitySpeechCodes(entity), kNone,
-                Literal(event.code == GameEventSys::GE_ConstructionBegun ? "ass" : "com"));
+                SpeechLiteral(event.code == GameEventSys::GE_ConstructionBegun ? "ass" : "com"));
             break;
         case GameEventSys::GE_PopulationCapReached:
             m_manager.RequestPlayerSpeech(53, kNone, kNone, kNone, kNone);
@@ -310,7 +289,7 @@ void SpeechGeneratorIE::OnLocal(const QueuedGameEvent& event)
             if (event.kind == 1)
             {
                 m_manager.RequestPlayerSpeech(48, kNone, GetEntitySpeechCodes(entity), kNone,
-                                              Literal("los"));
+                                              SpeechLiteral("los"));
             }
             break;
         case 32:
@@ -319,8 +298,8 @@ void SpeechGeneratorIE::OnLocal(const QueuedGameEvent& event)
             static constexpr const char* kResources[4] = {"req", "pow", "pop", "wag"};
             if (event.kind >= 0 && event.kind < 4)
             {
-                m_manager.RequestPlayerSpeech(72, kNone, kNone, Literal(kResources[event.kind]),
-                                              Literal("res"));
+                m_manager.RequestPlayerSpeech(
+                    72, kNone, kNone, SpeechLiteral(kResources[event.kind]), SpeechLiteral("res"));
             }
             break;
         }
@@ -328,20 +307,20 @@ void SpeechGeneratorIE::OnLocal(const QueuedGameEvent& event)
         case GameEventSys::GE_BuilderLost:
             m_manager.RequestPlayerSpeech(
                 62, GetEntitySpeechCodes(entity), kNone,
-                Literal(event.code == GameEventSys::GE_CapturerLost ? "cap" : "bui"),
+                SpeechLiteral(event.code == GameEventSys::GE_CapturerLost ? "cap" : "bui"),
                 GetSpeechProgressToken(event.amount));
             break;
         case GameEventSys::GE_PlayerWin:
         case GameEventSys::GE_PlayerLose:
             m_manager.RequestPlayerSpeech(
                 50, kNone, kNone, kNone,
-                Literal(event.code == GameEventSys::GE_PlayerWin ? "won" : "los"));
+                SpeechLiteral(event.code == GameEventSys::GE_PlayerWin ? "won" : "los"));
             break;
         case kGameEventSquadCommand:
             if (event.kind == 49 && squad != nullptr)
             {
                 m_manager.RequestPlayerSpeech(54, GetSquadSpeechCodes(squad), kNone,
-                                              GetSpeechGroupToken(squad, 1), Literal("ris"));
+                                              GetSpeechGroupToken(squad, 1), SpeechLiteral("ris"));
             }
             break;
         default:

@@ -16,13 +16,6 @@ namespace
 {
 const SpeechCodeList kNone;
 
-SpeechCodeList Literal(const char* text)
-{
-    SpeechCodeList list;
-    list.SetFirst(ParseSpeechCode(text));
-    return list;
-}
-
 // A pick-up is announced unless the wargear is consumable.
 bool IsWargearPickUpAnnounced(const PropertyBagGroup* wargear)
 {
@@ -112,7 +105,7 @@ void SpeechGeneratorOC::OnSquadCommand(const QueuedGameEvent& event)
         }
         case SCMD_Capture:
             m_manager.RequestSquadSpeechInline(5, squad, codes, GetTargetSpeechCodes(event.target),
-                                               group, Literal("ass"), nullptr);
+                                               group, SpeechLiteral("ass"), nullptr);
             break;
         case SCMD_BuildStructure:
             if (const Entity* structure = event.target.GetEntity())
@@ -127,7 +120,7 @@ void SpeechGeneratorOC::OnSquadCommand(const QueuedGameEvent& event)
             const SpeechCodeList upgrade = GetUpgradeSpeechCode(event.blueprint);
             if (upgrade.GetFirst() != -1)
             {
-                m_manager.RequestSquadSpeech(14, squad, codes, upgrade, group, Literal("ass"),
+                m_manager.RequestSquadSpeech(14, squad, codes, upgrade, group, SpeechLiteral("ass"),
                                              nullptr);
             }
             break;
@@ -143,7 +136,7 @@ void SpeechGeneratorOC::OnSquadCommand(const QueuedGameEvent& event)
             }
             m_manager.RequestSquadSpeech(load ? 8 : 13, squad, codes,
                                          GetBlueprintSpeechCode(transport->GetBlueprint()),
-                                         Literal(load ? "lod" : "uld"), group, nullptr);
+                                         SpeechLiteral(load ? "lod" : "uld"), group, nullptr);
             break;
         }
         case SCMD_Retreat:
@@ -200,7 +193,7 @@ void SpeechGeneratorOC::OnBuildOrder(const Squad* squad, uint32_t blueprintID)
     }
     m_manager.RequestSquadSpeech(
         4, squad, GetSquadSpeechCodes(squad), GetBlueprintSpeechCode(structure),
-        GetSpeechGroupToken(squad, m_manager.GetSelectionCount()), Literal("ass"), nullptr);
+        GetSpeechGroupToken(squad, m_manager.GetSelectionCount()), SpeechLiteral("ass"), nullptr);
 }
 
 void SpeechGeneratorOC::OnPickUp(const QueuedGameEvent& event)

@@ -42,27 +42,6 @@ SpeechCodeList OneCode(int32_t code)
     return list;
 }
 
-std::string CodeText(int32_t code)
-{
-    std::string text;
-    for (int shift = 0; code != -1 && shift < 24; shift += 8)
-    {
-        const char c = static_cast<char>((static_cast<uint32_t>(code) >> shift) & 0xFFu);
-        if (c != '\0')
-        {
-            text.push_back(c);
-        }
-    }
-    return text;
-}
-
-bool IsStructure(const Entity* entity)
-{
-    return entity != nullptr && entity->GetBlueprint() != nullptr &&
-           entity->GetBlueprint()->IsLoadComplete() &&
-           QueryStructureExtInfo(*entity->GetBlueprint()) != nullptr;
-}
-
 std::vector<Entity*> SquadMembers(const World* world, const Squad& squad)
 {
     std::vector<Entity*> members;
@@ -354,7 +333,7 @@ void SpeechManager::SpeakSelection(bool speak)
         {
             addSquad(entity->GetSquadID());
         }
-        else if (IsStructure(entity))
+        else if (IsSpeechStructure(entity))
         {
             structure = entity;
         }
@@ -759,7 +738,7 @@ bool SpeechManager::InitForEntity(SpeechQueueEntry& entry, int32_t event, const 
         return true;
     }
     const int32_t unit = GetEntitySpeechCodes(&entity).GetFirst();
-    if (IsStructure(&entity))
+    if (IsSpeechStructure(&entity))
     {
         entry.voiceA = SpeechCodeList();
         entry.voiceB = OneCode(unit);
@@ -939,7 +918,7 @@ void SpeechManager::PlayQueuedSpeech(const SpeechQueueEntry& entry)
     }
     char path[512];
     std::snprintf(path, sizeof(path), "%s/%s/%s/%s/%s", m_tuning.GetValues().speechPath.c_str(),
-                  entry.raceName != nullptr ? entry.raceName : "", CodeText(voice).c_str(),
+                  entry.raceName != nullptr ? entry.raceName : "", SpeechCodeText(voice).c_str(),
                   record.eventName != nullptr ? record.eventName : "", file.c_str());
     std::string fullPath = path;
     std::replace(fullPath.begin(), fullPath.end(), '\\', '/');

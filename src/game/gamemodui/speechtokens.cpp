@@ -149,6 +149,39 @@ SpeechCodeList FirstOf(const SpeechCodeList& list)
 }
 }  // namespace
 
+SpeechCodeList SpeechLiteral(const char* text)
+{
+    return Codes(text);
+}
+
+std::string SpeechCodeText(int32_t code)
+{
+    std::string text;
+    for (int shift = 0; code != -1 && shift < 24; shift += 8)
+    {
+        const char c = static_cast<char>((static_cast<uint32_t>(code) >> shift) & 0xFFu);
+        if (c != '\0')
+        {
+            text.push_back(c);
+        }
+    }
+    return text;
+}
+
+bool IsEntityMine(const Entity* entity)
+{
+    return entity != nullptr && entity->GetBlueprint() != nullptr &&
+           entity->GetBlueprint()->IsLoadComplete() &&
+           QueryMineExtInfo(*entity->GetBlueprint()) != nullptr;
+}
+
+bool IsSpeechStructure(const Entity* entity)
+{
+    return entity != nullptr && entity->GetBlueprint() != nullptr &&
+           entity->GetBlueprint()->IsLoadComplete() &&
+           QueryStructureExtInfo(*entity->GetBlueprint()) != nullptr;
+}
+
 SpeechCodeList GetSquadSpeechCodes(const Squad* squad)
 {
     if (squad == nullptr || squad->GetBlueprint() == nullptr ||

@@ -5,6 +5,7 @@
 // Each answers a code list (speechcodelist.h), most specific first.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
@@ -37,6 +38,14 @@ SpeechCodeList GetSpeechWinLossToken(int32_t mine, int32_t other);
 // included) "neu".
 SpeechCodeList GetSpeechRelationToken(const ModAlliance& alliance, const Player* a,
                                       const Player* b);
+
+// A one-code list of a literal code ("ass", "com"...).
+SpeechCodeList SpeechLiteral(const char* text);
+// The code as text (empty for the empty code).
+std::string SpeechCodeText(int32_t code);
+// The entity's blueprint has mine data; structure data ("structure_ext").
+bool IsEntityMine(const Entity* entity);
+bool IsSpeechStructure(const Entity* entity);
 
 // Unit codes: a squad's or an entity's blueprint speech code ("squad_ui_ext" / "ui_ext"); empty
 // for null. A speaker's codes are its squad's when it has one, else its own.

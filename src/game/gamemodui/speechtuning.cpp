@@ -10,6 +10,7 @@
 #include "engine/debug/trace.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "game/gamemodui/speechtokens.h"
 
 namespace
 {
@@ -641,16 +642,8 @@ int32_t SpeechTuning::GetCharacterIndex(int32_t code) const
             return c;
         }
     }
-    std::string text;
-    for (int32_t shift = 0; code != -1 && shift < 32; shift += 8)
-    {
-        const char ch = static_cast<char>((static_cast<uint32_t>(code) >> shift) & 0xFFu);
-        if (ch != '\0')
-        {
-            text.push_back(ch);
-        }
-    }
     dbContent::LogMessage(1, kContentType, kSource,
-                          "Missing character for code %s in SpeechCharacters enum", text.c_str());
+                          "Missing character for code %s in SpeechCharacters enum",
+                          SpeechCodeText(code).c_str());
     return kSpeechCharacterCount;
 }
