@@ -337,6 +337,31 @@ TEST_F(SpeechManagerTest, LevelUpCodeInANonCampaignMatch)
     }
 }
 
+TEST(SpeechEventIntakeTest, AFullIntakeDropsItsOldestEvents)
+{
+    SpeechEventIntake intake;
+    for (size_t i = 0; i < SpeechEventIntake::kMaxEvents + 3; ++i)
+    {
+        QueuedGameEvent event;
+        event.code = static_cast<int32_t>(i);
+        intake.Push(event);
+    }
+    const std::deque<QueuedGameEvent> events = intake.Drain();
+    ASSERT_EQ(events.size(), SpeechEventIntake::kMaxEvents);
+    EXPECT_EQ(events.front().code, 3);
+    EXPECT_EQ(intake.TakeDropCount(), 3u);
+    EXPECT_EQ(intake.TakeDropCount(), 0u);
+    EXPECT_TRUE(intake.Drain().empty());
+    // A copied event keeps ids and numbers, no pointer into the simulation.
+    EntityAttackedGameEvent attacked(GameEventSys::GE_EntityAttacked, nullptr, 7, 9, 2.5f);
+    QueuedGameEvent copy;
+    ASSERT_TRUE(CopyGameEvent(attacked, copy));
+    EXPECT_EQ(copy.otherID, 7u);
+    EXPECT_EQ(copy.entityID, 9u);
+    EXPECT_FLOAT_EQ(copy.amount, 2.5f);
+    EXPECT_EQ(copy.playerID, Player::InvalidID);
+}
+
 // Events sent from a stepping thread reach the speech only through the intake; the main
 // thread runs speech frames meanwhile.
 TEST_F(SpeechManagerTest, EventsFromAStepThreadAreHandedOver)
