@@ -362,6 +362,93 @@ TEST(SpeechEventIntakeTest, AFullIntakeDropsItsOldestEvents)
     EXPECT_EQ(copy.playerID, Player::InvalidID);
 }
 
+TEST_F(SpeechManagerTest, MissingFilesFallBackToMoodOneThenTheGenericVoice)
+{
+    const Squad* squad = MakeSquad(kBase, 2);
+    Target at;
+    at.SetSquad(*squad);
+    // The members have no health data: no intense lines.
+    SpeechTuning tuning({"vendrake"});
+    ASSERT_TRUE(tuning.LoadText("speech_intense_health_percentage = 0\n", "tuning"));
+    struct Case
+    {
+        const char* file;
+        const char* expected;  // the voice folder and file played; null: nothing
+    };
+    const Case cases[] = {
+        {"000_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_05", "sgt/select/000_sel_sgt"},  // in combat
+        {"100_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_05", "sgt/select/100_sel_sgt"},  // mood 1
+        {"000_sel_rif_xxx_xxx_xxx_xxx_xxx_xxx_05", "rif/select/000_sel_rif"},  // voice B
+        {"100_sel_rif_xxx_xxx_xxx_xxx_xxx_xxx_05", "rif/select/100_sel_rif"},  // B in mood 1
+        {"200_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_05", nullptr},                   // stealthed only
+    };
+    for (const Case& c : cases)
+    {
+        SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4);
+        manager.GetFileSelector().AddFile(c.file);
+        manager.GetCombatZones().AddAttack(at.GetPosition());  // the squad is in combat
+        manager.SetSelection({squad->GetMemberIDs().front()}, 1);
+        manager.Frame(0.1f);
+        if (c.expected == nullptr)
+        {
+            EXPECT_TRUE(manager.GetLog().empty()) << c.file;
+            EXPECT_EQ(manager.GetCounts().dropped, 1u);
+            continue;
+        }
+        ASSERT_EQ(manager.GetLog().size(), 1u) << c.file;
+        EXPECT_NE(manager.GetLog().front().path.find(c.expected), std::string::npos)
+            << manager.GetLog().front().path;
+    }
+}
+
+TEST_F(SpeechManagerTest, IntenseLinesInCombatAndTheirFallBack)
+{
+    const Squad* squad = MakeSquad(kBase, 2);
+    Target at;
+    at.SetSquad(*squad);
+    // Health 0 of no health data is below any intense percentage above 0.
+    for (const auto& [fallback, file] : {std::pair{"0", "010_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_07"},
+                                         std::pair{"1", "000_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_07"}})
+    {
+        SpeechTuning tuning({"vendrake"});
+        ASSERT_TRUE(tuning.LoadText(std::string("speech_intense_health_percentage = 1\n"
+                                                "speech_intense_fallback_percentage = ") +
+                                        fallback,
+                                    "tuning"));
+        SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4);
+        manager.SetRandomSeed(3);
+        manager.GetFileSelector().AddFile("010_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_07");
+        manager.GetFileSelector().AddFile("000_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_07");
+        manager.GetCombatZones().AddAttack(at.GetPosition());
+        manager.SetSelection({squad->GetMemberIDs().front()}, 1);
+        manager.Frame(0.1f);
+        ASSERT_EQ(manager.GetLog().size(), 1u) << fallback;
+        EXPECT_NE(manager.GetLog().front().path.find(file), std::string::npos)
+            << manager.GetLog().front().path;
+    }
+}
+
+TEST_F(SpeechManagerTest, TheFifthChatterWaits)
+{
+    SpeechManager& manager = Manager();
+    manager.GetFileSelector().AddFile("100_cex_hvy_xxx_xxx_xxx_xxx_xxx_che_01");
+    const Squad* killer = MakeSquad(kBase, 2);
+    const Squad* victim = MakeSquad(kBase + 1, 2, 3.0f);
+    for (int i = 0; i < 5; ++i)
+    {
+        // Five killers' cheers in one frame (each its own speaker).
+        const Squad* mates = MakeSquad(kBase, 2, 10.0f * static_cast<float>(i + 1));
+        QueuedGameEvent kill;
+        kill.code = GameEventSys::GE_EntitySyncKillBegin;
+        kill.entityID = victim->GetMemberIDs().front();
+        kill.otherID = (i == 0 ? killer : mates)->GetMemberIDs().front();
+        manager.OnUIGameEvent(kill);
+    }
+    manager.Frame(0.1f);
+    EXPECT_EQ(manager.GetActiveChatterCount(), 4u);
+    EXPECT_EQ(manager.GetChatterQueue().GetSize(), 1u);
+}
+
 // Events sent from a stepping thread reach the speech only through the intake; the main
 // thread runs speech frames meanwhile.
 TEST_F(SpeechManagerTest, EventsFromAStepThreadAreHandedOver)
