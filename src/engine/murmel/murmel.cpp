@@ -8,6 +8,7 @@
 #include "engine/murmel/audiodriver.h"
 #include "engine/murmel/controlsource.h"
 #include "engine/murmel/listener.h"
+#include "engine/murmel/pooledcontainer.h"
 #include "engine/murmel/singleton.h"
 #include "engine/murmel/volumemanager.h"
 
@@ -113,6 +114,7 @@ void update(float dt)
         return;
     }
     ++Current().updates;
+    AdvanceContainers(dt);
 }
 
 int32_t updateCount()

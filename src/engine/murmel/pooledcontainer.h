@@ -1,9 +1,11 @@
 #pragma once
 
 // Sounds played through the audio library, silent: a play fills a pooled container that the
-// caller keeps (a shared pointer) and that stays active until it is freed, since nothing is
-// heard and nothing ends by itself. Plays fail while the library does not run or for an empty
-// name. Every play and free is counted, so that callers can be checked. Main thread only.
+// caller keeps (a shared pointer) and that stays active until it is freed or, when a play
+// length is set, until the library's updates have advanced it by that many seconds (the
+// library's virtual clock; endless by default, since nothing is heard). Plays fail while the
+// library does not run or for an empty name. Every play and free is counted, so that callers
+// can be checked. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -22,8 +24,16 @@ public:
     bool positioned() const { return m_positioned; }
     const Vector3& position() const { return m_position; }
     int32_t priority() const { return m_priority; }
+    // 0..1; 1 at the start.
+    float volume() const { return m_volume; }
+    void setVolume(float volume)
+    {
+        m_volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
+    }
+    float elapsed() const { return m_elapsed; }
 
 private:
+    friend void AdvanceContainers(float);
     friend void free(std::shared_ptr<PooledContainer>&, int32_t);
     friend bool Start(const char*, const Vector3*, bool, std::shared_ptr<PooledContainer>&,
                       int32_t);
@@ -34,6 +44,9 @@ private:
     bool m_positioned = false;
     Vector3 m_position;
     int32_t m_priority = 0;
+    float m_volume = 1.0f;
+    float m_elapsed = 0.0f;
+    float m_length = 0.0f;  // 0: endless
 };
 using PooledHandle = std::shared_ptr<PooledContainer>;
 
@@ -48,6 +61,12 @@ void free(PooledHandle& handle, int32_t stopMethod);
 // Internal: the one place plays go through.
 bool Start(const char* name, const Vector3* position, bool streamed, PooledHandle& handle,
            int32_t priority);
+
+// The length in seconds of the sounds started from now on (0, the default: endless).
+void setPlayLength(float seconds);
+// Internal: the library's update advances the active containers by dt and ends those whose
+// length has passed.
+void AdvanceContainers(float dt);
 
 // Calls since the process started.
 int32_t getPlayCount();

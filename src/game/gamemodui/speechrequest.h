@@ -4,7 +4,10 @@
 // post to the in-game interface: who speaks, what is said and heard, and where its bubble goes.
 
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/math/vector.h"
 
@@ -26,3 +29,23 @@ struct SpeechRequest
 // flag to 1 and the others to 0, and gives the record the next id of one counter shared by the
 // whole program (thread-safe).
 void InitSpeechRequest(SpeechRequest& request);
+
+// The in-game UI's queue of spoken lines (speech actions, scenario scripts): posted on the main
+// thread, taken by the UI's talking-head player. A new request goes to the front; at most 64
+// wait, the last in line is dropped beyond. Thread-safe.
+class SpeechRequestQueue
+{
+public:
+    static constexpr size_t kMaxRequests = 64;
+
+    static SpeechRequestQueue& Instance();
+
+    // `newRequest`: ahead of the waiting ones; otherwise behind them.
+    void Post(const SpeechRequest& request, bool newRequest);
+    std::vector<SpeechRequest> TakeAll();
+    size_t GetSize() const;
+
+private:
+    mutable std::mutex m_mutex;  // guards m_requests
+    std::deque<SpeechRequest> m_requests;
+};

@@ -4,10 +4,24 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
+#include "engine/corvane/world.h"
 #include "game/gamemod/mod/modalliance.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
+#include "game/gamemod/simulation/propertybags/uiextinfo.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 
 namespace
 {
@@ -122,5 +136,276 @@ SpeechCodeList GetSpeechRelationToken(const ModAlliance& alliance, const Player*
             return Codes("yes");
         default:
             return Codes("neu");
+    }
+}
+
+namespace
+{
+SpeechCodeList FirstOf(const SpeechCodeList& list)
+{
+    SpeechCodeList copy;
+    copy.CopyFrom(list);
+    return copy;
+}
+}  // namespace
+
+SpeechCodeList SpeechLiteral(const char* text)
+{
+    return Codes(text);
+}
+
+std::string SpeechCodeText(int32_t code)
+{
+    std::string text;
+    for (int shift = 0; code != -1 && shift < 24; shift += 8)
+    {
+        const char c = static_cast<char>((static_cast<uint32_t>(code) >> shift) & 0xFFu);
+        if (c != '\0')
+        {
+            text.push_back(c);
+        }
+    }
+    return text;
+}
+
+bool IsEntityMine(const Entity* entity)
+{
+    return entity != nullptr && entity->GetBlueprint() != nullptr &&
+           entity->GetBlueprint()->IsLoadComplete() &&
+           QueryMineExtInfo(*entity->GetBlueprint()) != nullptr;
+}
+
+bool IsSpeechStructure(const Entity* entity)
+{
+    return entity != nullptr && entity->GetBlueprint() != nullptr &&
+           entity->GetBlueprint()->IsLoadComplete() &&
+           QueryStructureExtInfo(*entity->GetBlueprint()) != nullptr;
+}
+
+SpeechCodeList GetSquadSpeechCodes(const Squad* squad)
+{
+    if (squad == nullptr || squad->GetBlueprint() == nullptr ||
+        !squad->GetBlueprint()->IsLoadComplete())
+    {
+        return SpeechCodeList();
+    }
+    const SquadUIExtInfo* ui = Query<SquadUIExtInfo>(*squad->GetBlueprint());
+    return ui != nullptr ? FirstOf(ui->speech.speechCode3) : SpeechCodeList();
+}
+
+SpeechCodeList GetEntitySpeechCodes(const Entity* entity)
+{
+    return entity != nullptr ? GetBlueprintSpeechCode(entity->GetBlueprint()) : SpeechCodeList();
+}
+
+SpeechCodeList GetEntitySquadSpeechCodes(const Entity* entity)
+{
+    if (entity == nullptr || g_World == nullptr)
+    {
+        return SpeechCodeList();
+    }
+    return GetSquadSpeechCodes(g_World->GetSquadFromID(entity->GetSquadID()));
+}
+
+SpeechCodeList GetSpeakerSpeechCodes(const Entity* entity)
+{
+    if (entity == nullptr)
+    {
+        return SpeechCodeList();
+    }
+    const Squad* squad =
+        g_World != nullptr ? g_World->GetSquadFromID(entity->GetSquadID()) : nullptr;
+    return squad != nullptr ? GetSquadSpeechCodes(squad) : GetEntitySpeechCodes(entity);
+}
+
+SpeechCodeList GetTargetSpeechCodes(const Target& target)
+{
+    switch (target.GetKind())
+    {
+        case Target::TK_Entity:
+            return GetEntitySpeechCodes(target.GetEntity());
+        case Target::TK_Squad:
+            return GetSquadSpeechCodes(target.GetSquad());
+        default:
+            return SpeechCodeList();
+    }
+}
+
+int32_t GetSquadPrimarySpeechCode(const Squad* squad)
+{
+    if (squad == nullptr || squad->GetBlueprint() == nullptr ||
+        !squad->GetBlueprint()->IsLoadComplete())
+    {
+        return -1;
+    }
+    const SquadUIExtInfo* ui = Query<SquadUIExtInfo>(*squad->GetBlueprint());
+    return ui != nullptr ? ui->GetSpeakerSpecific(u"").GetFirst() : -1;
+}
+
+int32_t GetSquadSecondarySpeechCode(const Squad* squad)
+{
+    if (squad == nullptr || squad->GetBlueprint() == nullptr ||
+        !squad->GetBlueprint()->IsLoadComplete())
+    {
+        return -1;
+    }
+    const SquadUIExtInfo* ui = Query<SquadUIExtInfo>(*squad->GetBlueprint());
+    return ui != nullptr ? ui->GetSpeakerGeneric(u"").GetFirst() : -1;
+}
+
+SpeechCodeList GetBlueprintSpeechCode(const PropertyBagGroup* blueprint)
+{
+    if (blueprint == nullptr || !blueprint->IsLoadComplete())
+    {
+        return SpeechCodeList();
+    }
+    const UIExtInfo* ui = QueryUIExtInfo(*blueprint);
+    return ui != nullptr ? FirstOf(ui->speechCode3) : SpeechCodeList();
+}
+
+SpeechCodeList GetUpgradeSpeechCode(const PropertyBagGroup* upgrade)
+{
+    const UpgradeBag* bag = GetUpgradeBagOrNull(upgrade);
+    return bag != nullptr ? FirstOf(bag->speech.speechCode3) : SpeechCodeList();
+}
+
+SpeechCodeList GetAbilitySpeechCode(const PropertyBagGroup* ability)
+{
+    if (ability == nullptr || !ability->IsLoadComplete())
+    {
+        return SpeechCodeList();
+    }
+    const AbilityBag* bag = Query<AbilityBag>(*ability);
+    return bag != nullptr ? FirstOf(bag->speech.speechCode3) : SpeechCodeList();
+}
+
+SpeechCodeList GetSpeechGroupToken(const Squad* squad, int32_t count)
+{
+    if (squad == nullptr)
+    {
+        return Codes("snn");
+    }
+    const bool several = squad->GetMemberCount() > 1 || count > 1;
+    if (IsSquadInHold(squad))
+    {
+        SpeechCodeList list = Codes(several ? "sgn" : "ign", "ggn");
+        list.Append(ParseSpeechCode(several ? "snn" : "inn"));
+        return list;
+    }
+    return Codes(several ? "snn" : "inn");
+}
+
+SpeechCodeList GetSpeechFateToken(const Entity* entity)
+{
+    if (entity == nullptr || g_World == nullptr)
+    {
+        return SpeechCodeList();
+    }
+    const Squad* squad = g_World->GetSquadFromID(entity->GetSquadID());
+    if (squad == nullptr)
+    {
+        return SpeechCodeList();
+    }
+    return Codes(SquadHasMemberWithoutPostureOrStructure(squad) ? "veh" : "die");
+}
+
+SpeechCodeList GetSpeechProgressToken(float progress)
+{
+    if (progress <= 0.25f)
+    {
+        return Codes("025");
+    }
+    if (progress <= 0.5f)
+    {
+        return Codes("050");
+    }
+    return Codes(progress <= 0.75f ? "075" : "099");
+}
+
+const PropertyBagGroup* GetPlayerRaceGroup(const Player* player)
+{
+    const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
+    const RaceBlueprint* race = modPlayer != nullptr ? modPlayer->GetRaceBlueprint() : nullptr;
+    const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance();
+    if (race == nullptr || database == nullptr)
+    {
+        return nullptr;
+    }
+    return database->GetGroup("racebps\\" + race->name);
+}
+
+const PropertyBagGroup* GetEntityRaceGroup(const Entity* entity)
+{
+    if (entity == nullptr)
+    {
+        return nullptr;
+    }
+    const PropertyBagGroup* blueprint = entity->GetBlueprint();
+    if (blueprint != nullptr && blueprint->IsLoadComplete())
+    {
+        const TypeExtInfo* type = QueryTypeExtInfo(*blueprint);
+        if (type != nullptr && type->race != nullptr)
+        {
+            return type->race;
+        }
+    }
+    return g_World != nullptr ? GetPlayerRaceGroup(g_World->GetPlayerFromID(entity->GetOwnerID()))
+                              : nullptr;
+}
+
+const PropertyBagGroup* GetSquadRaceGroup(const Squad* squad)
+{
+    if (squad == nullptr || g_World == nullptr)
+    {
+        return nullptr;
+    }
+    if (!squad->GetMemberIDs().empty())
+    {
+        const Entity* first = g_World->GetEntityFromID(squad->GetMemberIDs().front());
+        if (first != nullptr && first->GetBlueprint() != nullptr &&
+            first->GetBlueprint()->IsLoadComplete())
+        {
+            const TypeExtInfo* type = QueryTypeExtInfo(*first->GetBlueprint());
+            if (type != nullptr && type->race != nullptr)
+            {
+                return type->race;
+            }
+        }
+    }
+    return GetPlayerRaceGroup(g_World->GetPlayerFromID(squad->GetOwnerID()));
+}
+
+const RaceBag* GetRaceBag(const PropertyBagGroup* race)
+{
+    if (race == nullptr || !race->IsLoadComplete())
+    {
+        return nullptr;
+    }
+    return Query<RaceBag>(*race);
+}
+
+SpeechCodeList GetRaceSpeechCode(const PropertyBagGroup* race)
+{
+    const RaceBag* bag = GetRaceBag(race);
+    return bag != nullptr ? FirstOf(bag->speechCode) : SpeechCodeList();
+}
+
+SpeechCodeList GetEntityRaceSpeechCode(const Entity* entity)
+{
+    return GetRaceSpeechCode(GetEntityRaceGroup(entity));
+}
+
+SpeechCodeList GetTargetRaceSpeechCode(const Target& target)
+{
+    switch (target.GetKind())
+    {
+        case Target::TK_Entity:
+            return GetEntityRaceSpeechCode(target.GetEntity());
+        case Target::TK_Squad:
+            return GetRaceSpeechCode(GetSquadRaceGroup(target.GetSquad()));
+        case Target::TK_Player:
+            return GetRaceSpeechCode(GetPlayerRaceGroup(target.GetPlayer()));
+        default:
+            return SpeechCodeList();
     }
 }

@@ -5,12 +5,16 @@
 // Each answers a code list (speechcodelist.h), most specific first.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
 
+class Entity;
 class ModAlliance;
 class Player;
+class PropertyBagGroup;
+class RaceBag;
 class Squad;
 class Target;
 
@@ -34,3 +38,46 @@ SpeechCodeList GetSpeechWinLossToken(int32_t mine, int32_t other);
 // included) "neu".
 SpeechCodeList GetSpeechRelationToken(const ModAlliance& alliance, const Player* a,
                                       const Player* b);
+
+// A one-code list of a literal code ("ass", "com"...).
+SpeechCodeList SpeechLiteral(const char* text);
+// The code as text (empty for the empty code).
+std::string SpeechCodeText(int32_t code);
+// The entity's blueprint has mine data; structure data ("structure_ext").
+bool IsEntityMine(const Entity* entity);
+bool IsSpeechStructure(const Entity* entity);
+
+// Unit codes: a squad's or an entity's blueprint speech code ("squad_ui_ext" / "ui_ext"); empty
+// for null. A speaker's codes are its squad's when it has one, else its own.
+SpeechCodeList GetSquadSpeechCodes(const Squad* squad);
+SpeechCodeList GetEntitySpeechCodes(const Entity* entity);
+SpeechCodeList GetEntitySquadSpeechCodes(const Entity* entity);
+SpeechCodeList GetSpeakerSpeechCodes(const Entity* entity);
+// Entity target: its entity codes; squad target: its squad codes; otherwise empty.
+SpeechCodeList GetTargetSpeechCodes(const Target& target);
+// The first code of the squad's speaker lists (primary: speaker-specific, secondary:
+// speaker-generic); -1 without one.
+int32_t GetSquadPrimarySpeechCode(const Squad* squad);
+int32_t GetSquadSecondarySpeechCode(const Squad* squad);
+// Blueprint codes: an entity blueprint's "ui_ext" code, an upgrade's or an ability's code.
+SpeechCodeList GetBlueprintSpeechCode(const PropertyBagGroup* blueprint);
+SpeechCodeList GetUpgradeSpeechCode(const PropertyBagGroup* upgrade);
+SpeechCodeList GetAbilitySpeechCode(const PropertyBagGroup* ability);
+// "snn" when the squad has more than one member or the count is above 1, else "inn"; in a
+// hold "sgn"/"ign" followed by "ggn" and then "snn"/"inn"; "snn" for null.
+SpeechCodeList GetSpeechGroupToken(const Squad* squad, int32_t count);
+// Empty for null or a unit without squad; "veh" for a squad with a member without posture and
+// structure data; else "die".
+SpeechCodeList GetSpeechFateToken(const Entity* entity);
+// The progress token: "025" up to 0.25, "050" up to 0.5, "075" up to 0.75, else "099".
+SpeechCodeList GetSpeechProgressToken(float progress);
+
+// Races: the race blueprint of an entity (its type data, else its owner's race), of a squad
+// (its first member's) or of a player; null when none. Their speech codes as code lists.
+const PropertyBagGroup* GetEntityRaceGroup(const Entity* entity);
+const PropertyBagGroup* GetSquadRaceGroup(const Squad* squad);
+const PropertyBagGroup* GetPlayerRaceGroup(const Player* player);
+const RaceBag* GetRaceBag(const PropertyBagGroup* race);
+SpeechCodeList GetRaceSpeechCode(const PropertyBagGroup* race);
+SpeechCodeList GetEntityRaceSpeechCode(const Entity* entity);
+SpeechCodeList GetTargetRaceSpeechCode(const Target& target);

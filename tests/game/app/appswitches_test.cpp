@@ -89,6 +89,7 @@ const std::vector<Expected> kProgramSwitches = {
     {"speech", T::kFlag},
     {"nospeech", T::kFlag},
     {"nospeechcache", T::kFlag},
+    {"speechseed", T::kInteger},
     {"nolod", T::kFlag},
     {"noreflections", T::kFlag},
     {"nowateroptimizations", T::kFlag},

@@ -136,4 +136,21 @@ TEST(SpeechTokensTest, RelationTokenByAlliance)
     EXPECT_EQ(Codes(GetSpeechRelationToken(alliance, a, players.GetPlayerAt(2))), Codes({"nno"}));
     EXPECT_EQ(Codes(GetSpeechRelationToken(alliance, a, nullptr)), Codes({"neu"}));
 }
+
+TEST(SpeechTokensTest, ProgressAndGroupTokens)
+{
+    const struct
+    {
+        float progress;
+        const char* code;
+    } cases[] = {{0.0f, "025"},  {0.25f, "025"}, {0.2500001f, "050"}, {0.5f, "050"},
+                 {0.75f, "075"}, {0.76f, "099"}, {1.0f, "099"}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Codes(GetSpeechProgressToken(c.progress)), Codes({c.code})) << c.progress;
+    }
+    EXPECT_EQ(Codes(GetSpeechGroupToken(nullptr, 1)), Codes({"snn"}));
+    EXPECT_EQ(SpeechCodeText(ParseSpeechCode("Ab")), "ab");
+    EXPECT_EQ(SpeechCodeText(-1), "");
+}
 }  // namespace

@@ -89,6 +89,7 @@ constexpr AppSwitch kSwitches[] = {
     {"speech", T::kFlag, "speech"},
     {"nospeech", T::kFlag, "speech"},
     {"nospeechcache", T::kFlag, "speech"},
+    {"speechseed", T::kInteger, "speech"},
     {"nolod", T::kFlag, "visuals"},
     {"noreflections", T::kFlag, "visuals"},
     {"nowateroptimizations", T::kFlag, "visuals"},

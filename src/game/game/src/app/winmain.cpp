@@ -98,6 +98,8 @@ int main(int argc, char** argv)
             std::printf("afl2: match end: end code %d, statistics %s, %u chat lines\n",
                         static_cast<int>(match.endCode),
                         match.statisticsReported ? "reported" : "not reported", match.chatLines);
+            std::printf("afl2: speech: %u lines queued, %u played\n", match.speechQueued,
+                        match.speechPlayed);
             for (const auto& [player, frame] : match.takeovers)
             {
                 std::printf("afl2: player %d handed to a computer player at frame %u\n",

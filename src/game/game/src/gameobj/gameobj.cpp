@@ -19,6 +19,8 @@
 #include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationinterface.h"
 #include "game/gameengine/fowtexture.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 
@@ -319,6 +321,7 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     if (d.running && !IsStepJobRunning())
     {
         UpdateFOWTextureForFrame(d.localPlayer);
+        UpdateSpeechForFrame(dt);
     }
     // 14. Presentation tasks, after the animator requests of the steps that finished
     if (!IsStepJobRunning())
@@ -567,6 +570,7 @@ void GameObj::ShutdownGameObj()
         d.host->RunGameEndScripts();
     }
     TakeMatchSummary();
+    d.speech.reset();
     d.loadThread.reset();
     EndNetworkSession();
     d.loadArbitrator.reset();
@@ -825,6 +829,35 @@ std::string GameObj::GetWorldCommandName(uint32_t commandId) const
     return "CMD_" + std::to_string(commandId);
 }
 
+void GameObj::UpdateSpeechForFrame(float dt)
+{
+    Data& d = *m_data;
+    auto* world = dynamic_cast<ModWorld*>(d.world);
+    if (world == nullptr)
+    {
+        return;
+    }
+    if (d.speech == nullptr)
+    {
+        const ModSetup* setup = ModSetup::Instance();
+        // Without a local player the speech follows the first player of game team 0.
+        const Player* speaker =
+            d.localPlayer != 0 ? world->GetPlayerFromID(d.localPlayer) : nullptr;
+        for (size_t i = 0; speaker == nullptr && i < world->GetPlayerCount(); ++i)
+        {
+            const Player* player = world->GetPlayerAt(i);
+            if (player->GetID() != Player::InvalidID &&
+                world->GetAlliance().GetGameTeamID(player->GetID()) == 0)
+            {
+                speaker = player;
+            }
+        }
+        d.speech = std::make_unique<SpeechSession>(
+            world, speaker, setup != nullptr ? setup->GetRecord().gameType : 0);
+    }
+    d.speech->Frame(dt);
+}
+
 void GameObj::TakeMatchSummary()
 {
     Data& d = *m_data;
@@ -836,6 +869,12 @@ void GameObj::TakeMatchSummary()
     d.lastSummary.statisticsReported = d.statsReported;
     d.lastSummary.chatLines = d.chatLinesShown;
     d.lastSummary.takeovers = d.takeovers;
+    if (d.speech != nullptr)
+    {
+        const SpeechManager::Counts speech = d.speech->GetManager().GetCounts();
+        d.lastSummary.speechQueued = speech.queued;
+        d.lastSummary.speechPlayed = speech.played;
+    }
     if (d.world != nullptr)
     {
         d.lastSummary.players = static_cast<uint32_t>(d.world->GetPlayerCount());

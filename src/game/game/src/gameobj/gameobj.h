@@ -293,6 +293,8 @@ private:
 
     GameInfo& Info() const;
     void TakeMatchSummary();
+    // The battle speech at the frame boundary (made at the first frame of the match).
+    void UpdateSpeechForFrame(float dt);
 
     // Network (gameobjnetwork.cpp)
     class SyncHost;

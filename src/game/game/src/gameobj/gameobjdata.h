@@ -30,6 +30,7 @@
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "game/gamemodui/speechsession.h"
 
 // Runs the "Game Load" list on a thread of its own and publishes its progress and result.
 class GameLoadThread
@@ -116,6 +117,8 @@ struct GameObj::Data
     int32_t leaveAnswer = 0;
     bool votedOut = false;
     uint32_t chatLinesShown = 0;
+    // The battle speech of the running match (presentation; made at its first frame).
+    std::unique_ptr<SpeechSession> speech;
     std::vector<std::pair<int32_t, uint32_t>> takeovers;  // player id, frame
     int32_t quitAnswer = 0;
     int32_t updates = 0;

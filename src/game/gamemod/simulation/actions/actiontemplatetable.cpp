@@ -210,8 +210,8 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\upgrade\\alter_squad_ui_info_action", "AlterSquadUIInfoAction",
      &Make<AlterSquadUIInfoAction>, 1},  // 60
     {"actions\\ability\\requirement_action", "RequirementAction", &Make<RequirementAction>,
-     1},                                                                       // 61
-    {"actions\\ability\\play_speech_action", "PlaySpeechAction", nullptr, 1},  // 62
+     1},                                                                                       // 61
+    {"actions\\ability\\play_speech_action", "PlaySpeechAction", &Make<PlaySpeechAction>, 1},  // 62
     {"actions\\ability\\vesk_function_call", "VeskFunctionCallAction",
      &Make<VeskFunctionCallAction>, 1},  // 63
     {"actions\\ability\\activate_extension_action", "ActivateExtensionAction",

@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/actions/speechactions.h"
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/util/attrib/attributesinterface.h"
@@ -87,5 +88,39 @@ std::unique_ptr<Action> TriggerKickerAction::Execute(const ConstOwnerPointer& ow
                                                      const ActionExecuteContext&) const
 {
     Send(KickerGameEvent(owner.GetOwningPlayer(), target, kicker));
+    return nullptr;
+}
+
+bool PlaySpeechAction::Load(AttributesInterface& attributes)
+{
+    prop::GetStringWithDefault(attributes, "icon", "", kMaxIconLength, icon);
+    speech = prop::GetLocString(attributes, "speech");
+    return true;
+}
+
+bool PlaySpeechAction::CheckTarget(const ConstOwnerPointer&, const Target&) const
+{
+    return !speech.IsEmpty();
+}
+
+std::unique_ptr<Action> PlaySpeechAction::Execute(const ConstOwnerPointer& owner, const Target&,
+                                                  const ActionExecuteContext&) const
+{
+    // Only a line of the string table has a key the UI can show and voice.
+    if (speech.GetID() == 0)
+    {
+        return nullptr;
+    }
+    const Player* player = owner.GetPlayer();
+    if (player == nullptr && g_World != nullptr)
+    {
+        const Entity* entity = owner.GetEntity();
+        const Squad* squad = owner.GetSquad();
+        const uint32_t id = entity != nullptr  ? entity->GetOwnerID()
+                            : squad != nullptr ? squad->GetOwnerID()
+                                               : Player::InvalidID;
+        player = g_World->GetPlayerFromID(id);
+    }
+    Send(PlaySpeechGameEvent(player, icon, speech));
     return nullptr;
 }

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "engine/localizer/locstring.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/kickermessage.h"
@@ -22,6 +24,7 @@ constexpr int32_t kGameEventSpeechExpression = 66;
 constexpr int32_t kGameEventSpeechVehicle = 67;
 constexpr int32_t kGameEventSpeechWarning = 68;
 constexpr int32_t kGameEventKickerMessage = 111;
+constexpr int32_t kGameEventPlaySpeech = 119;
 
 // The speech codes are valid while the send lasts.
 struct SpeechGameEvent : GameEventSys::Event
@@ -45,6 +48,18 @@ struct KickerGameEvent : GameEventSys::Event
     }
     Target target;
     const KickerMessage& message;
+};
+
+// A line for the in-game UI's speech queue (PlaySpeechAction): the portrait icon and the
+// localised text's string key; valid while the send lasts.
+struct PlaySpeechGameEvent : GameEventSys::Event
+{
+    PlaySpeechGameEvent(const Player* owner, const std::string& iconName, const LocString& line)
+        : Event(kGameEventPlaySpeech, owner), icon(iconName), speech(line)
+    {
+    }
+    const std::string& icon;
+    const LocString& speech;
 };
 
 class SpeechAction : public ActionInfo
@@ -102,6 +117,28 @@ public:
 
 private:
     int32_t GetEventKind() const override { return kGameEventSpeechVehicle; }
+};
+
+// Shows a spoken line of the owner's in the in-game UI: the UI's speech queue takes a request
+// with the icon and the line's string key. Presentation only: the step just sends the event.
+//
+//   <actions\ability\play_speech_action> { icon = "vendrake_warden", speech = "$12041" },
+class PlaySpeechAction final : public ActionInfo
+{
+public:
+    static constexpr const char* kTemplatePath = "actions\\ability\\play_speech_action";
+    static constexpr size_t kMaxIconLength = 255;
+
+    // "icon" (text, at most 255 characters, default empty) and "speech" (localised text).
+    bool Load(AttributesInterface& attributes) override;
+    // The speech text is not empty.
+    bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
+    // A line with a string key goes to the owner's player; others are not shown.
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
+                                    const ActionExecuteContext& context) const override;
+
+    std::string icon;
+    LocString speech;
 };
 
 class TriggerKickerAction final : public ActionInfo

@@ -1,0 +1,225 @@
+#include "game/gamemodui/speechgenerators.h"
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "game/gamemod/mod/modalliance.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemodui/speechtokens.h"
+
+namespace
+{
+const SpeechCodeList kNone;
+
+}  // namespace
+
+void SpeechGeneratorEV::OnGameEvent(const QueuedGameEvent& event)
+{
+    const Player* local = m_manager.GetLocalPlayer();
+    ModWorld* world = m_manager.GetWorld();
+    if (local == nullptr || world == nullptr)
+    {
+        return;
+    }
+    if (event.playerID == local->GetID())
+    {
+        OnLocalEvent(event);
+        return;
+    }
+    const int32_t relation = m_manager.GetRelationship(event.playerID, local->GetID());
+    if (relation == ModAlliance::R_ENEMY)
+    {
+        if (event.code == GameEventSys::GE_EntityKilled)
+        {
+            // A target of ours destroyed it: the killer's squad says so.
+            const Entity* dead = world->GetEntityFromID(event.entityID);
+            const Entity* killer = world->GetEntityFromID(event.otherID);
+            const Squad* deadSquad =
+                dead != nullptr ? world->GetSquadFromID(dead->GetSquadID()) : nullptr;
+            const Squad* killerSquad =
+                killer != nullptr ? world->GetSquadFromID(killer->GetSquadID()) : nullptr;
+            if (dead != nullptr && !IsAnySquadMemberAliveAndSpawned(deadSquad) &&
+                killerSquad != nullptr && killer->GetOwnerID() == local->GetID())
+            {
+                const SpeechCodeList race = GetEntityRaceSpeechCode(dead);
+                m_manager.RequestSquadSpeech(
+                    22, killerSquad, GetEntitySpeechCodes(killer), GetEntitySpeechCodes(dead),
+                    GetSpeechGroupToken(killerSquad, 1),
+                    GetSpeechRelationToken(world->GetAlliance(),
+                                           world->GetPlayerFromID(killer->GetOwnerID()),
+                                           world->GetPlayerFromID(dead->GetOwnerID())),
+                    &race);
+            }
+        }
+        else if (event.code == GameEventSys::GE_CustomUIEvent && event.kind == 2)
+        {
+            // A sniper aims at one of our squads of two or more.
+            const Squad* squad = event.target.GetSquad();
+            if (squad == nullptr && event.target.GetEntity() != nullptr)
+            {
+                squad = world->GetSquadFromID(event.target.GetEntity()->GetSquadID());
+            }
+            if (squad != nullptr && squad->GetMemberCount() > 1 &&
+                squad->GetOwnerID() == local->GetID())
+            {
+                m_manager.RequestSquadSpeechInline(32, squad, kNone, SpeechLiteral("sni"), kNone,
+                                                   kNone, nullptr);
+            }
+        }
+        return;
+    }
+    if (relation == ModAlliance::R_ALLY)
+    {
+        return;
+    }
+    if (event.code == GameEventSys::GE_SquadKilled)
+    {
+        // A squad of ours wiped out is mourned, though no member is conscious.
+        const Squad* squad = world->GetSquadFromID(event.squadID);
+        if (squad != nullptr && squad->GetOwnerID() == local->GetID())
+        {
+            const Entity* last = world->GetEntityFromID(event.entityID);
+            m_manager.RequestSquadSpeech(19, squad, GetSquadSpeechCodes(squad),
+                                         GetSpeechFateToken(last), kNone,
+                                         GetSpeechGroupToken(squad, 1), nullptr);
+        }
+    }
+}
+
+void SpeechGeneratorEV::OnLocalEvent(const QueuedGameEvent& event)
+{
+    ModWorld* world = m_manager.GetWorld();
+    const Squad* squad = world->GetSquadFromID(event.squadID);
+    switch (event.code)
+    {
+        case GameEventSys::GE_UpgradeComplete:
+            if (squad != nullptr)
+            {
+                m_manager.RequestSquadSpeech(
+                    30, squad, GetSquadSpeechCodes(squad), GetUpgradeSpeechCode(event.blueprint),
+                    GetSpeechGroupToken(squad, 1), SpeechLiteral("com"), nullptr);
+            }
+            break;
+        case GameEventSys::GE_PlanStructureFinished:
+        {
+            const Squad* builder = world->GetSquadFromID(event.otherID);
+            m_manager.RequestSquadSpeechInline(
+                16, builder, GetSquadSpeechCodes(builder),
+                GetEntitySpeechCodes(world->GetEntityFromID(event.entityID)),
+                GetSpeechGroupToken(builder, 1), SpeechLiteral("com"), nullptr);
+            break;
+        }
+        case GameEventSys::GE_BuildSquadComplete:
+        {
+            const Squad* created = world->GetSquadFromID(event.squadID);
+            m_manager.RequestSquadSpeechInline(26, created, GetSquadSpeechCodes(created), kNone,
+                                               GetSpeechGroupToken(created, 1),
+                                               SpeechLiteral("spa"), nullptr);
+            break;
+        }
+        case GameEventSys::GE_StrategicPointChanged:
+            if (event.kind == 0)
+            {
+                m_manager.RequestSquadSpeechInline(
+                    17, squad, GetSquadSpeechCodes(squad),
+                    GetEntitySpeechCodes(world->GetEntityFromID(event.entityID)),
+                    GetSpeechGroupToken(squad, 1), SpeechLiteral("com"), nullptr);
+            }
+            break;
+        case GameEventSys::GE_SuppressionChanged:
+            if (event.value == 0 && event.kind == 1)
+            {
+                m_manager.RequestSquadSpeechInline(
+                    24, squad, GetSquadSpeechCodes(squad),
+                    GetEntitySpeechCodes(world->GetEntityFromID(event.otherID)), kNone,
+                    GetSpeechGroupToken(squad, 1), nullptr);
+            }
+            break;
+        case GameEventSys::GE_SquadProduction:
+            // Only a squad that is full again says it.
+            if (event.kind == 0 && squad != nullptr && GetSquadLoadoutFill(squad) >= 1.0f)
+            {
+                m_manager.RequestSquadSpeechInline(27, squad, GetSquadSpeechCodes(squad), kNone,
+                                                   GetSpeechGroupToken(squad, 1),
+                                                   SpeechLiteral("rar"), nullptr);
+            }
+            break;
+        case GameEventSys::GE_BuilderLeft:
+        case GameEventSys::GE_CapturerLeft:
+            m_manager.RequestSquadSpeechInline(
+                36, squad, GetSquadSpeechCodes(squad), GetSpeechGroupToken(squad, 1),
+                SpeechLiteral(event.code == GameEventSys::GE_BuilderLeft ? "bui" : "cap"),
+                GetSpeechProgressToken(event.amount), nullptr);
+            break;
+        case GameEventSys::GE_SquadSpottedTarget:
+        {
+            const Entity* spotted = world->GetEntityFromID(event.entityID);
+            if (squad == nullptr || spotted == nullptr)
+            {
+                break;
+            }
+            const SpeechCodeList race = GetEntityRaceSpeechCode(spotted);
+            const Squad* spottedSquad = world->GetSquadFromID(spotted->GetSquadID());
+            if (spottedSquad != nullptr)
+            {
+                m_manager.RequestSquadSpeech(
+                    34, squad, GetSquadSpeechCodes(squad), GetSquadSpeechCodes(spottedSquad),
+                    GetSpeechGroupToken(squad, 1),
+                    GetSpeechRelationToken(world->GetAlliance(), m_manager.GetLocalPlayer(),
+                                           world->GetPlayerFromID(spottedSquad->GetOwnerID())),
+                    &race);
+            }
+            else
+            {
+                m_manager.RequestSquadSpeech(33, squad, GetSquadSpeechCodes(squad),
+                                             GetEntitySpeechCodes(spotted), kNone,
+                                             GetSpeechGroupToken(squad, 1), &race);
+            }
+            break;
+        }
+        case GameEventSys::GE_EntityAttacked:
+            OnUnderFire(event);
+            break;
+        default:
+            break;
+    }
+}
+
+void SpeechGeneratorEV::OnUnderFire(const QueuedGameEvent& event)
+{
+    ModWorld* world = m_manager.GetWorld();
+    const Entity* attacker = world->GetEntityFromID(event.otherID);
+    const Entity* attacked = world->GetEntityFromID(event.entityID);
+    if (attacker != nullptr && attacked != nullptr && event.amount == 0.0f &&
+        m_manager.GetRelationship(attacker->GetOwnerID(), attacked->GetOwnerID()) ==
+            ModAlliance::R_ALLY)
+    {
+        return;  // friendly fire that did nothing
+    }
+    const Squad* attackedSquad =
+        attacked != nullptr ? world->GetSquadFromID(attacked->GetSquadID()) : nullptr;
+    const Squad* attackerSquad =
+        attacker != nullptr ? world->GetSquadFromID(attacker->GetSquadID()) : nullptr;
+    const SpeechCodeList attackerCodes = attackerSquad != nullptr
+                                             ? GetSquadSpeechCodes(attackerSquad)
+                                             : GetEntitySpeechCodes(attacker);
+    const SpeechCodeList race = GetEntityRaceSpeechCode(attacker);
+    if (IsAnySquadMemberAliveAndSpawned(attackedSquad) && IsEntityAliveAndSpawned(attacker))
+    {
+        m_manager.RequestSquadSpeechInline(23, attackedSquad, GetSquadSpeechCodes(attackedSquad),
+                                           attackerCodes, kNone,
+                                           GetSpeechGroupToken(attackedSquad, 1), &race);
+        return;
+    }
+    if (!IsEntityAliveAndSpawned(attacked))
+    {
+        return;
+    }
+    if (IsEntityMine(attacker))
+    {
+        m_manager.RequestEntitySpeech(25, attacked, GetEntitySpeechCodes(attacked),
+                                      SpeechLiteral("min"), kNone, kNone, &race);
+    }
+}

@@ -1,0 +1,210 @@
+#include "game/gamemodui/speechgenerators.h"
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemodui/speechtokens.h"
+
+namespace
+{
+const SpeechCodeList kNone;
+
+// A pick-up is announced unless the wargear is consumable.
+bool IsWargearPickUpAnnounced(const PropertyBagGroup* wargear)
+{
+    if (wargear == nullptr || !wargear->IsLoadComplete())
+    {
+        return false;
+    }
+    const Wargear* bag = Query<Wargear>(*wargear);
+    return bag == nullptr || bag->kind != kWargearConsumable;
+}
+}  // namespace
+
+void SpeechGeneratorOC::OnGameEvent(const QueuedGameEvent& event)
+{
+    const Player* local = m_manager.GetLocalPlayer();
+    if (local == nullptr || event.playerID != local->GetID())
+    {
+        return;
+    }
+    switch (event.code)
+    {
+        case kGameEventBuildOrder:
+            OnBuildOrder(m_manager.GetWorld()->GetSquadFromID(event.squadID),
+                         static_cast<uint32_t>(event.value));
+            break;
+        case kGameEventSquadCommand:
+            OnSquadCommand(event);
+            break;
+        case kGameEventEntityCommand:
+            OnEntityCommand(event);
+            break;
+        case GameEventSys::GE_WargearAcquired:
+            if (IsWargearPickUpAnnounced(event.blueprint))
+            {
+                OnPickUp(event);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool SpeechGeneratorOC::IsBlocked(const Squad* squad) const
+{
+    const Squad* acknowledging = m_manager.GetAcknowledgingSquad();
+    return acknowledging != nullptr && acknowledging != squad;
+}
+
+void SpeechGeneratorOC::OnSquadCommand(const QueuedGameEvent& event)
+{
+    ModWorld* world = m_manager.GetWorld();
+    const Squad* squad = world->GetSquadFromID(event.squadID);
+    uint32_t command = static_cast<uint32_t>(event.kind);
+    if (command == SCMD_DefaultAction && squad != nullptr && squad->GetController() != nullptr)
+    {
+        // What the squad's controller makes of the default action at the target.
+        command = squad->GetController()->DefaultCommand(event.target.GetEntity(),
+                                                         event.target.GetPosition());
+    }
+    if (squad == nullptr || IsBlocked(squad))
+    {
+        return;
+    }
+    const int32_t count = m_manager.GetSelectionCount();
+    const SpeechCodeList codes = GetSquadSpeechCodes(squad);
+    const SpeechCodeList group = GetSpeechGroupToken(squad, count);
+    const SpeechTuning::Values& tuning = m_manager.GetTuning().GetValues();
+    switch (command)
+    {
+        case SCMD_Stop:
+            m_manager.RequestSquadSpeech(7, squad, codes, kNone, group, kNone, nullptr);
+            break;
+        case SCMD_Move:
+        case SCMD_AttackMove:
+            m_manager.RequestSquadSpeech(
+                command == SCMD_Move ? 9 : 3, squad, codes, group, kNone,
+                GetSpeechDistanceToken(event.target, squad, tuning.targetDistanceClose,
+                                       tuning.targetDistanceFar),
+                nullptr);
+            break;
+        case SCMD_Attack:
+        {
+            const SpeechCodeList race = GetTargetRaceSpeechCode(event.target);
+            m_manager.RequestSquadSpeech(2, squad, codes, GetTargetSpeechCodes(event.target), kNone,
+                                         group, &race);
+            break;
+        }
+        case SCMD_Capture:
+            m_manager.RequestSquadSpeechInline(5, squad, codes, GetTargetSpeechCodes(event.target),
+                                               group, SpeechLiteral("ass"), nullptr);
+            break;
+        case SCMD_BuildStructure:
+            if (const Entity* structure = event.target.GetEntity())
+            {
+                OnBuildOrder(squad, structure->GetBlueprint() != nullptr
+                                        ? structure->GetBlueprint()->GetID()
+                                        : 0u);
+            }
+            break;
+        case SCMD_Upgrade:
+        {
+            const SpeechCodeList upgrade = GetUpgradeSpeechCode(event.blueprint);
+            if (upgrade.GetFirst() != -1)
+            {
+                m_manager.RequestSquadSpeech(14, squad, codes, upgrade, group, SpeechLiteral("ass"),
+                                             nullptr);
+            }
+            break;
+        }
+        case SCMD_Load:
+        case SCMD_UnloadSquads:
+        {
+            const bool load = command == SCMD_Load;
+            const Entity* transport = event.target.GetEntity();
+            if (transport == nullptr)
+            {
+                break;
+            }
+            m_manager.RequestSquadSpeech(load ? 8 : 13, squad, codes,
+                                         GetBlueprintSpeechCode(transport->GetBlueprint()),
+                                         SpeechLiteral(load ? "lod" : "uld"), group, nullptr);
+            break;
+        }
+        case SCMD_Retreat:
+            m_manager.RequestSquadSpeech(10, squad, codes, kNone, group, kNone, nullptr);
+            break;
+        default:
+            break;
+    }
+}
+
+void SpeechGeneratorOC::OnEntityCommand(const QueuedGameEvent& event)
+{
+    ModWorld* world = m_manager.GetWorld();
+    const Entity* entity = world->GetEntityFromID(event.entityID);
+    if (entity != nullptr && !IsEntityAliveAndSpawned(entity))
+    {
+        return;
+    }
+    const SpeechTuning::Values& tuning = m_manager.GetTuning().GetValues();
+    switch (static_cast<uint32_t>(event.kind))
+    {
+        case CMD_Stop:
+            m_manager.RequestEntitySpeech(7, entity, GetEntitySpeechCodes(entity), kNone, kNone,
+                                          kNone, nullptr);
+            break;
+        case CMD_Move:
+        {
+            const Squad* squad =
+                entity != nullptr ? world->GetSquadFromID(entity->GetSquadID()) : nullptr;
+            m_manager.RequestEntitySpeech(
+                9, entity, GetEntitySpeechCodes(entity),
+                GetSpeechGroupToken(squad, m_manager.GetSelectionCount()), kNone,
+                GetSpeechDistanceToken(event.target, squad, tuning.targetDistanceClose,
+                                       tuning.targetDistanceFar),
+                nullptr);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SpeechGeneratorOC::OnBuildOrder(const Squad* squad, uint32_t blueprintID)
+{
+    const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance();
+    if (squad == nullptr || IsBlocked(squad) || database == nullptr)
+    {
+        return;
+    }
+    const PropertyBagGroup* structure = database->GetGroup(0, blueprintID);
+    if (structure == nullptr)
+    {
+        return;
+    }
+    m_manager.RequestSquadSpeech(
+        4, squad, GetSquadSpeechCodes(squad), GetBlueprintSpeechCode(structure),
+        GetSpeechGroupToken(squad, m_manager.GetSelectionCount()), SpeechLiteral("ass"), nullptr);
+}
+
+void SpeechGeneratorOC::OnPickUp(const QueuedGameEvent& event)
+{
+    ModWorld* world = m_manager.GetWorld();
+    const Squad* squad = world->GetSquadFromID(event.squadID);
+    if (squad == nullptr || IsBlocked(squad))
+    {
+        return;
+    }
+    m_manager.RequestSquadSpeechInline(6, squad, GetSquadSpeechCodes(squad),
+                                       GetEntitySpeechCodes(world->GetEntityFromID(event.otherID)),
+                                       kNone, kNone, nullptr);
+}

@@ -1,0 +1,594 @@
+// The speech manager over a small world: switches, selection lines and annoyance, the
+// acknowledging squad, cool-downs and disabled events, the file fall-backs, scripted lines,
+// the speech log, announcer and chatter rules, and the hand-over of events from a stepping
+// thread.
+
+#include "game/gamemodui/speechmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "../gamemod/mod/blueprintfolder.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/platform/options.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/speechactions.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemodui/speechgenerators.h"
+#include "game/gamemodui/speechrequest.h"
+#include "speechtesting.h"
+
+namespace
+{
+constexpr uint32_t kBase = Player::Base_PlayerID;
+
+void SetOptions(std::initializer_list<const char*> options)
+{
+    std::vector<const char*> argv = {"afl2"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    Plat::Options::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+class SpeechManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string squad =
+            "squad_loadout_ext = {}\nsquad_formation_ext = {}\n"
+            "squad_ui_ext = { speech = { speaker_specific = { codes = { \"sgt\" } },\n"
+            "    speaker_generic = { codes = { \"rif\" } }, speech_code_3 = { codes = { \"rfl\" } "
+            "} } }\n";
+        m_blueprints.Write("SBPs/rifles.attr", squad);
+        m_blueprints.Write("EBPs/rifleman.attr",
+                           "entity_blueprint_ext = { art_name = \"x\" }\n"
+                           "ui_ext = { speech = { speech_code_3 = { codes = { \"hvy\" } } } }\n");
+        m_blueprints.Write("EBPs/hero.attr",
+                           "entity_blueprint_ext = { art_name = \"x\" }\n"
+                           "health_ext = { unconscious_on_death = { enabled = true } }\n");
+        m_blueprints.Write("EBPs/keep.attr",
+                           "entity_blueprint_ext = { art_name = \"x\" }\nstructure_ext = {}\n"
+                           "ui_ext = { speech = { speech_code_3 = { codes = { \"kep\" } } } }\n");
+        ASSERT_TRUE(m_blueprints.Load());
+        m_setup.Reset();
+        m_setup.AddRace(RaceBlueprint{0, "vendrake", "", {}});
+        m_setup.SetGameType(4);
+        m_setup.SetSlotCount(2);
+        m_setup.SetPlayerMap({{0, kBase, 0}, {1, kBase + 1, 1}});
+        ModSetup::SetInstance(&m_setup);
+        m_world = std::make_unique<ModWorld>();
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            m_world->AddPlayer(m_world->CreateModPlayer(kBase + i));
+            static_cast<ModPlayer*>(m_world->GetPlayerAt(i))->SetRace(0, false);
+        }
+        m_world->GetAlliance().UpdateGameTeams(m_setup, false);
+        SetOptions({});
+        ASSERT_TRUE(m_tuning.LoadText("speech_path = 'speech'\n", "tuning"));
+    }
+    void TearDown() override
+    {
+        m_manager.reset();
+        m_world.reset();
+        ModSetup::SetInstance(nullptr);
+        SetOptions({});
+    }
+
+    SpeechManager& Manager()
+    {
+        if (m_manager == nullptr)
+        {
+            m_manager = std::make_unique<SpeechManager>(m_world.get(), m_world->GetPlayerAt(0),
+                                                        m_tuning, 4);
+            m_manager->SetRandomSeed(7);
+            for (const char* file : {"100_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_01",
+                                     "100_sla_sgt_xxx_xxx_xxx_xxx_xxx_xxx_01",
+                                     "100_mov_sgt_xxx_xxx_xxx_xxx_xxx_xxx_01",
+                                     "100_sel_bld_xxx_xxx_xxx_xxx_xxx_xxx_01",
+                                     "100_lev_ven_xxx_xxx_xxx_xxx_xxx_xxx_01",
+                                     "100_che_hvy_xxx_xxx_xxx_xxx_xxx_xxx_01"})
+            {
+                m_manager->GetFileSelector().AddFile(file);
+            }
+        }
+        return *m_manager;
+    }
+    Squad* MakeSquad(uint32_t owner, int members, float x = 0.0f)
+    {
+        Squad* squad = m_world->CreateSquad(
+            PropertyBagGroupManager::Instance()->GetGroup("sbps\\rifles"), owner);
+        for (int i = 0; i < members; ++i)
+        {
+            Entity* entity = m_world->CreateEntity(
+                PropertyBagGroupManager::Instance()->GetGroup("ebps\\rifleman"), owner,
+                {x + static_cast<float>(i), 0.0f, 0.0f});
+            entity->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
+            squad->AddEntity(*entity);
+        }
+        return squad;
+    }
+    void Select(const Squad* squad) { Manager().SetSelection({squad->GetMemberIDs().front()}, 1); }
+    void Frame(float seconds = 0.1f) { Manager().Frame(seconds); }
+    std::vector<int32_t> LoggedEvents() const
+    {
+        std::vector<int32_t> events;
+        for (const auto& line : m_manager->GetLog())
+        {
+            events.push_back(line.event);
+        }
+        return events;
+    }
+
+    speechtest::AudioRunning m_audio{0.0f};
+    testsupport::BlueprintFolder m_blueprints;
+    ModSetup m_setup;
+    std::unique_ptr<ModWorld> m_world;
+    SpeechTuning m_tuning{{"vendrake"}};
+    std::unique_ptr<SpeechManager> m_manager;
+    uint32_t m_killer = 0;
+    uint32_t m_victim = 0;
+};
+
+TEST_F(SpeechManagerTest, SwitchesDecideWhetherSpeechRuns)
+{
+    SpeechTuning unloaded({"vendrake"});
+    struct Case
+    {
+        std::initializer_list<const char*> options;
+        const SpeechTuning* tuning;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {{}, &m_tuning, true},
+        {{}, &unloaded, false},
+        {{"-nospeech"}, &m_tuning, false},
+        {{"-nosound"}, &m_tuning, false},
+        {{"-speech", "-nospeech"}, &unloaded, true},
+    };
+    for (const Case& c : cases)
+    {
+        SetOptions(c.options);
+        EXPECT_EQ(IsSpeechEnabled(c.tuning), c.enabled);
+    }
+    SetOptions({"-nospeech"});
+    SpeechManager off(m_world.get(), m_world->GetPlayerAt(0), m_tuning, 4);
+    EXPECT_FALSE(off.IsEnabled());
+    off.RequestPlayerSpeech(70, {}, {}, {}, {});
+    off.Frame(1.0f);
+    EXPECT_TRUE(off.GetLog().empty());
+}
+
+TEST_F(SpeechManagerTest, SelectionSpeaksAndGetsAnnoyed)
+{
+    const Squad* squad = MakeSquad(kBase, 2);
+    Select(squad);
+    Frame();
+    ASSERT_EQ(Manager().GetLog().size(), 1u);
+    const SpeechManager::LogLine& line = Manager().GetLog().front();
+    EXPECT_EQ(line.event, 11);
+    EXPECT_EQ(line.speaker, (SpeakerKey{SK_Squad, squad->GetID()}));
+    EXPECT_EQ(line.character, 0);  // "sgt"
+    EXPECT_EQ(line.path, "speech//sgt/select/100_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_01");
+    EXPECT_EQ(line.slot, 0);
+    EXPECT_EQ(Manager().GetAcknowledgingSquad(), squad);
+    // Quick re-selections: the fifth is annoyed (the default count 5).
+    for (int i = 0; i < 5; ++i)
+    {
+        Select(squad);
+        Frame(0.1f);
+    }
+    const std::vector<int32_t> events = LoggedEvents();
+    EXPECT_EQ(events.back(), 12);
+    EXPECT_EQ(std::count(events.begin(), events.end(), 12), 1);
+
+    // An enemy's squad alone says nothing and is no acknowledging squad.
+    const Squad* enemy = MakeSquad(kBase + 1, 1, 50.0f);
+    const size_t before = Manager().GetLog().size();
+    Select(enemy);
+    Frame();
+    EXPECT_EQ(Manager().GetLog().size(), before);
+    EXPECT_EQ(Manager().GetAcknowledgingSquad(), nullptr);
+}
+
+TEST_F(SpeechManagerTest, StructureSelectionUsesTheBuildingCharacter)
+{
+    Entity* keep = m_world->CreateEntity(
+        PropertyBagGroupManager::Instance()->GetGroup("ebps\\keep"), kBase, {5.0f, 0.0f, 5.0f});
+    keep->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
+    Manager().GetFileSelector().AddFile("100_sel_kep_xxx_xxx_xxx_xxx_xxx_xxx_02");
+    Manager().SetSelection({keep->GetID()}, 1);
+    Frame();
+    ASSERT_EQ(Manager().GetLog().size(), 1u);
+    EXPECT_EQ(Manager().GetLog().front().character, kSpeechCharacterBuilding);
+    EXPECT_EQ(Manager().GetLog().front().path,
+              "speech//kep/select/100_sel_kep_xxx_xxx_xxx_xxx_xxx_xxx_02");
+}
+
+TEST_F(SpeechManagerTest, OnlyTheAcknowledgingSquadAnswersOrders)
+{
+    const Squad* a = MakeSquad(kBase, 2);
+    const Squad* b = MakeSquad(kBase, 2, 20.0f);
+    Select(a);
+    Frame();
+    QueuedGameEvent move;
+    move.code = kGameEventSquadCommand;
+    move.playerID = kBase;
+    move.kind = SCMD_Move;
+    move.target.SetPosition({3.0f, 0.0f, 4.0f});
+    move.squadID = b->GetID();
+    Manager().OnUIGameEvent(move);
+    Frame();
+    EXPECT_EQ(LoggedEvents(), (std::vector<int32_t>{11}));
+    move.squadID = a->GetID();
+    move.playerID = kBase + 1;  // not the local player's order
+    Manager().OnUIGameEvent(move);
+    Frame();
+    EXPECT_EQ(LoggedEvents(), (std::vector<int32_t>{11}));
+    move.playerID = kBase;
+    Manager().OnUIGameEvent(move);
+    Frame();
+    EXPECT_EQ(LoggedEvents(), (std::vector<int32_t>{11, 9}));
+}
+
+TEST_F(SpeechManagerTest, CoolDownsDisabledEventsAndTheAnnouncer)
+{
+    SpeechTuning tuning({"vendrake"});
+    ASSERT_TRUE(
+        tuning.LoadText("event_tuning_default = { { category = 'IE', { evt = 'lev', "
+                        "min_freq = 10, priority = 1 } } }\n",
+                        "tuning"));
+    SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4);
+    manager.GetFileSelector().AddFile("100_lev_ven_xxx_xxx_xxx_xxx_xxx_xxx_01");
+    EXPECT_TRUE(manager.CanSpeak(kSpeechCharacterAnnouncer, 70, {SK_Player, kBase}));
+    manager.RequestPlayerSpeech(70, {}, {}, {}, {});
+    manager.RequestPlayerSpeech(70, {}, {}, {}, {});  // within min_freq: refused
+    EXPECT_EQ(manager.GetCounts().queued, 1u);
+    manager.Frame(11.0f);
+    manager.RequestPlayerSpeech(70, {}, {}, {}, {});
+    EXPECT_EQ(manager.GetCounts().queued, 2u);
+    manager.DisableSpeechEvent(70);
+    manager.DisableSpeechEvent(70);
+    manager.Frame(20.0f);
+    EXPECT_FALSE(manager.CanSpeak(kSpeechCharacterAnnouncer, 70, {SK_Player, kBase + 1}));
+    EXPECT_FALSE(manager.CanSpeak(kSpeechCharacterCount, 11, {SK_Player, kBase}));
+    EXPECT_FALSE(manager.CanSpeak(0, kSpeechEventCount, {SK_Player, kBase}));
+}
+
+TEST_F(SpeechManagerTest, ScriptedLineDucksAndRestores)
+{
+    SpeechManager& manager = Manager();
+    murmel::PooledHandle scripted;
+    EXPECT_FALSE(manager.PlayScriptedSpeech(2, {}, "", scripted, false));
+    ASSERT_TRUE(manager.PlayScriptedSpeech(2, {}, "speech/nis/line", scripted, false));
+    EXPECT_FLOAT_EQ(manager.GetChannel().GetVolume(), m_tuning.GetValues().veskDuckingPercentage);
+    EXPECT_FALSE(manager.CanSpeak(0, 11, {SK_Squad, 5}));
+    murmel::free(scripted, 1);
+    manager.Frame(0.1f);
+    EXPECT_FLOAT_EQ(manager.GetChannel().GetVolume(), 1.0f);
+    EXPECT_TRUE(manager.CanSpeak(0, 11, {SK_Squad, 5}));
+}
+
+TEST_F(SpeechManagerTest, KillCountsAreKeyedByIdAndForgottenOnDeath)
+{
+    SpeechTuning tuning({"vendrake"});
+    ASSERT_TRUE(tuning.LoadText("Killing_Streak = { { value = 2, code = 'ks2' } }\n", "tuning"));
+    SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4);
+    auto* announcer = dynamic_cast<SpeechGeneratorIE*>(manager.GetGenerator(2));
+    ASSERT_NE(announcer, nullptr);
+    Entity* hero = m_world->CreateEntity(
+        PropertyBagGroupManager::Instance()->GetGroup("ebps\\hero"), kBase, {0.0f, 0.0f, 0.0f});
+    hero->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
+    const Squad* theirs = MakeSquad(kBase + 1, 3, 5.0f);
+    auto kill = [&](uint32_t dead, uint32_t killer)
+    {
+        QueuedGameEvent event;
+        event.code = GameEventSys::GE_EntityKilled;
+        event.playerID = kBase + 1;
+        event.entityID = dead;
+        event.otherID = killer;
+        manager.OnUIGameEvent(event);
+    };
+    kill(theirs->GetMemberIDs()[0], hero->GetID());
+    EXPECT_EQ(announcer->GetKillCount(hero->GetID()), 1);
+    kill(theirs->GetMemberIDs()[1], hero->GetID());
+    EXPECT_EQ(announcer->GetKillCount(hero->GetID()), 2);
+    bool streak = false;
+    for (const auto& entry : manager.GetMainQueue().GetEntries())
+    {
+        streak =
+            streak || (entry->event == 71 && entry->tokens[1].GetFirst() == ParseSpeechCode("ks2"));
+    }
+    EXPECT_TRUE(streak);
+    // A killer without unconsciousness counts nothing; the dead hero's count goes.
+    const uint32_t rifleman = theirs->GetMemberIDs()[2];
+    kill(hero->GetID(), rifleman);
+    EXPECT_EQ(announcer->GetKillCount(rifleman), 0);
+    EXPECT_EQ(announcer->GetKillCount(hero->GetID()), 0);
+}
+
+TEST_F(SpeechManagerTest, LevelUpCodeInANonCampaignMatch)
+{
+    const Squad* ours = MakeSquad(kBase, 2);
+    for (const auto& [level, code] : {std::pair{5, "005"}, std::pair{12, "012"}})
+    {
+        SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), m_tuning, 4);
+        QueuedGameEvent event;
+        event.code = 61;
+        event.playerID = kBase;
+        event.squadID = ours->GetID();
+        event.value = level;
+        manager.OnUIGameEvent(event);
+        ASSERT_EQ(manager.GetMainQueue().GetSize(), 1u);
+        EXPECT_EQ(manager.GetMainQueue().GetEntries().front()->event, 70);
+        EXPECT_EQ(manager.GetMainQueue().GetEntries().front()->tokens[1].GetFirst(),
+                  ParseSpeechCode(code));
+        // A campaign (game type 2) has no level-up lines.
+        SpeechManager campaign(m_world.get(), m_world->GetPlayerAt(0), m_tuning, 2);
+        campaign.OnUIGameEvent(event);
+        EXPECT_TRUE(campaign.GetMainQueue().IsEmpty());
+    }
+}
+
+TEST(SpeechEventIntakeTest, AFullIntakeDropsItsOldestEvents)
+{
+    SpeechEventIntake intake;
+    for (size_t i = 0; i < SpeechEventIntake::kMaxEvents + 3; ++i)
+    {
+        QueuedGameEvent event;
+        event.code = static_cast<int32_t>(i);
+        intake.Push(event);
+    }
+    const std::deque<QueuedGameEvent> events = intake.Drain();
+    ASSERT_EQ(events.size(), SpeechEventIntake::kMaxEvents);
+    EXPECT_EQ(events.front().code, 3);
+    EXPECT_EQ(intake.TakeDropCount(), 3u);
+    EXPECT_EQ(intake.TakeDropCount(), 0u);
+    EXPECT_TRUE(intake.Drain().empty());
+    // A copied event keeps ids and numbers, no pointer into the simulation.
+    EntityAttackedGameEvent attacked(GameEventSys::GE_EntityAttacked, nullptr, 7, 9, 2.5f);
+    QueuedGameEvent copy;
+    ASSERT_TRUE(CopyGameEvent(attacked, copy));
+    EXPECT_EQ(copy.otherID, 7u);
+    EXPECT_EQ(copy.entityID, 9u);
+    EXPECT_FLOAT_EQ(copy.amount, 2.5f);
+    EXPECT_EQ(copy.playerID, Player::InvalidID);
+}
+
+TEST_F(SpeechManagerTest, MissingFilesFallBackToMoodOneThenTheGenericVoice)
+{
+    const Squad* squad = MakeSquad(kBase, 2);
+    Target at;
+    at.SetSquad(*squad);
+    // The members have no health data: no intense lines.
+    SpeechTuning tuning({"vendrake"});
+    ASSERT_TRUE(tuning.LoadText("speech_intense_health_percentage = 0\n", "tuning"));
+    struct Case
+    {
+        const char* file;
+        const char* expected;  // the voice folder and file played; null: nothing
+    };
+    const Case cases[] = {
+        {"000_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_05", "sgt/select/000_sel_sgt"},  // in combat
+        {"100_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_05", "sgt/select/100_sel_sgt"},  // mood 1
+        {"000_sel_rif_xxx_xxx_xxx_xxx_xxx_xxx_05", "rif/select/000_sel_rif"},  // voice B
+        {"100_sel_rif_xxx_xxx_xxx_xxx_xxx_xxx_05", "rif/select/100_sel_rif"},  // B in mood 1
+        {"200_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_05", nullptr},                   // stealthed only
+    };
+    for (const Case& c : cases)
+    {
+        SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4);
+        manager.GetFileSelector().AddFile(c.file);
+        manager.GetCombatZones().AddAttack(at.GetPosition());  // the squad is in combat
+        manager.SetSelection({squad->GetMemberIDs().front()}, 1);
+        manager.Frame(0.1f);
+        if (c.expected == nullptr)
+        {
+            EXPECT_TRUE(manager.GetLog().empty()) << c.file;
+            EXPECT_EQ(manager.GetCounts().dropped, 1u);
+            continue;
+        }
+        ASSERT_EQ(manager.GetLog().size(), 1u) << c.file;
+        EXPECT_NE(manager.GetLog().front().path.find(c.expected), std::string::npos)
+            << manager.GetLog().front().path;
+    }
+}
+
+TEST_F(SpeechManagerTest, IntenseLinesInCombatAndTheirFallBack)
+{
+    const Squad* squad = MakeSquad(kBase, 2);
+    Target at;
+    at.SetSquad(*squad);
+    // Health 0 of no health data is below any intense percentage above 0.
+    for (const auto& [fallback, file] : {std::pair{"0", "010_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_07"},
+                                         std::pair{"1", "000_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_07"}})
+    {
+        SpeechTuning tuning({"vendrake"});
+        ASSERT_TRUE(tuning.LoadText(std::string("speech_intense_health_percentage = 1\n"
+                                                "speech_intense_fallback_percentage = ") +
+                                        fallback,
+                                    "tuning"));
+        SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4);
+        manager.SetRandomSeed(3);
+        manager.GetFileSelector().AddFile("010_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_07");
+        manager.GetFileSelector().AddFile("000_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_07");
+        manager.GetCombatZones().AddAttack(at.GetPosition());
+        manager.SetSelection({squad->GetMemberIDs().front()}, 1);
+        manager.Frame(0.1f);
+        ASSERT_EQ(manager.GetLog().size(), 1u) << fallback;
+        EXPECT_NE(manager.GetLog().front().path.find(file), std::string::npos)
+            << manager.GetLog().front().path;
+    }
+}
+
+TEST_F(SpeechManagerTest, TheFifthChatterWaits)
+{
+    SpeechManager& manager = Manager();
+    manager.GetFileSelector().AddFile("100_cex_hvy_xxx_xxx_xxx_xxx_xxx_che_01");
+    const Squad* killer = MakeSquad(kBase, 2);
+    const Squad* victim = MakeSquad(kBase + 1, 2, 3.0f);
+    for (int i = 0; i < 5; ++i)
+    {
+        // Five killers' cheers in one frame (each its own speaker).
+        const Squad* mates = MakeSquad(kBase, 2, 10.0f * static_cast<float>(i + 1));
+        QueuedGameEvent kill;
+        kill.code = GameEventSys::GE_EntitySyncKillBegin;
+        kill.entityID = victim->GetMemberIDs().front();
+        kill.otherID = (i == 0 ? killer : mates)->GetMemberIDs().front();
+        manager.OnUIGameEvent(kill);
+    }
+    manager.Frame(0.1f);
+    EXPECT_EQ(manager.GetActiveChatterCount(), 4u);
+    EXPECT_EQ(manager.GetChatterQueue().GetSize(), 1u);
+}
+
+// Events sent from a stepping thread reach the speech only through the intake; the main
+// thread runs speech frames meanwhile.
+TEST_F(SpeechManagerTest, EventsFromAStepThreadAreHandedOver)
+{
+    SpeechManager& manager = Manager();
+    const Squad* ours = MakeSquad(kBase, 2);
+    const Squad* theirs = MakeSquad(kBase + 1, 2, 8.0f);
+    const uint32_t attacker = theirs->GetMemberIDs().front();
+    const uint32_t attacked = ours->GetMemberIDs().front();
+    std::atomic<bool> done{false};
+    std::thread step(
+        [&]
+        {
+            GameEventSys::SimulationScope scope;
+            for (int i = 0; i < 2000; ++i)
+            {
+                EntityAttackedGameEvent event(GameEventSys::GE_EntityAttacked,
+                                              m_world->GetPlayerAt(0), attacker, attacked, 1.0f);
+                manager.GetIntake().OnGameEvent(event);
+            }
+            done = true;
+        });
+    int frames = 0;
+    while (!done || frames < 3)
+    {
+        manager.Frame(0.05f);
+        ++frames;
+    }
+    step.join();
+    manager.Frame(0.05f);
+    EXPECT_GT(manager.GetCombatZones().GetActiveSlots().size(), 0u);
+    EXPECT_LE(manager.GetMainQueue().GetSize(), SpeechQueue::kMaxSize);
+}
+
+TEST_F(SpeechManagerTest, ChatterGateSlotsChanceAndSpeakers)
+{
+    SpeechTuning tuning({"vendrake"});
+    ASSERT_TRUE(
+        tuning.LoadText("speech_max_battle_chatter_speakers = 2\n"
+                        "battle_chatter_tuning = {\n"
+                        "  { evt = BCT_Attacking, min_freq = { low = 3, high = 3 }, chance = 1 },\n"
+                        "  { evt = BCT_Idle, min_freq = { low = 4, high = 4 }, chance = 0 } }\n",
+                        "tuning"));
+    SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4);
+    SpeechGeneratorBC chatter(manager);
+    const Squad* a = MakeSquad(kBase, 2);
+    const Squad* b = MakeSquad(kBase, 2, 10.0f);
+    const Squad* c = MakeSquad(kBase, 2, 20.0f);
+    const Squad* single = MakeSquad(kBase, 1, 30.0f);
+    auto member = [&](const Squad* s)
+    { return m_world->GetEntityFromID(s->GetMemberIDs().front()); };
+
+    EXPECT_FALSE(chatter.TryChatter(member(single), BCT_Attacking));
+    EXPECT_TRUE(chatter.TryChatter(member(a), BCT_Attacking));
+    EXPECT_FLOAT_EQ(chatter.GetTimer(BCT_Attacking, 0), 3.0f);
+    EXPECT_FALSE(chatter.TryChatter(member(a), BCT_Attacking));  // a spoke the type recently
+    EXPECT_TRUE(chatter.TryChatter(member(b), BCT_Attacking));
+    EXPECT_FLOAT_EQ(chatter.GetTimer(BCT_Attacking, 1), 3.0f);
+    EXPECT_FALSE(chatter.TryChatter(member(c), BCT_Attacking));  // both slots busy
+    chatter.Update(3.0f);
+    EXPECT_TRUE(chatter.TryChatter(member(c), BCT_Attacking));
+    // The limit 2 drops the oldest speaker.
+    EXPECT_EQ(chatter.GetRecentSpeakers(BCT_Attacking),
+              (std::vector<uint32_t>{b->GetID(), c->GetID()}));
+    // Chance 0 never speaks but still takes a slot.
+    EXPECT_FALSE(chatter.TryChatter(member(a), BCT_Idle));
+    EXPECT_FLOAT_EQ(chatter.GetTimer(BCT_Idle, 0), 4.0f);
+}
+
+TEST_F(SpeechManagerTest, FinishingKillAlwaysCheersAndLogsAreRepeatable)
+{
+    auto run = [&](uint32_t seed)
+    {
+        SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), m_tuning, 4);
+        manager.SetRandomSeed(seed);
+        manager.GetFileSelector().AddFile("100_cex_hvy_xxx_xxx_xxx_xxx_xxx_che_01");
+        manager.GetFileSelector().AddFile("100_cex_hvy_xxx_xxx_xxx_xxx_xxx_che_02");
+        const Squad* killer = m_world->GetSquadFromID(m_killer);
+        const Squad* victim = m_world->GetSquadFromID(m_victim);
+        murmel::setPlayLength(1.0f);
+        for (int i = 0; i < 6; ++i)
+        {
+            murmel::update(2.0f);
+            ObjectsGameEvent kill(GameEventSys::GE_EntitySyncKillBegin, m_world->GetPlayerAt(0),
+                                  victim->GetMemberIDs().front(), killer->GetMemberIDs()[0]);
+            manager.GetIntake().OnGameEvent(kill);
+            manager.Frame(40.0f);
+        }
+        murmel::setPlayLength(0.0f);
+        std::vector<std::string> paths;
+        for (const auto& line : manager.GetLog())
+        {
+            paths.push_back(line.path);
+            EXPECT_EQ(line.event, 42);
+            EXPECT_EQ(line.slot, 2);
+        }
+        return paths;
+    };
+    m_killer = MakeSquad(kBase, 2)->GetID();
+    m_victim = MakeSquad(kBase + 1, 2, 3.0f)->GetID();
+    const std::vector<std::string> first = run(11);
+    EXPECT_EQ(first.size(), 6u);
+    EXPECT_EQ(first, run(11));
+}
+}  // namespace
+
+namespace
+{
+// A spoken line of an ability reaches the UI's speech queue through the game event and the
+// intake; a line without a string key is not sent; speech off does not stop it.
+TEST_F(SpeechManagerTest, PlaySpeechActionPostsToTheUISpeechQueue)
+{
+    GameEventSys events;
+    GameEventSys::SetInstance(&events);
+    SetOptions({"-nospeech"});
+    {
+        SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), m_tuning, 4);
+        SpeechRequestQueue::Instance().TakeAll();
+        PlaySpeechAction action;
+        action.icon = "vendrake_warden";
+        const OwnerPointer owner(m_world->GetPlayerAt(0));
+        const ActionExecuteContext context;
+        {
+            GameEventSys::SimulationScope step;
+            action.speech = LocString(std::u16string_view(u"unlocalised"));
+            EXPECT_TRUE(action.CheckTarget(owner, Target()));
+            action.Execute(owner, Target(), context);
+            action.speech = LocString(12041, u"Hold the line!");
+            action.Execute(owner, Target(), context);
+            action.Execute(OwnerPointer(m_world->GetPlayerAt(1)), Target(), context);  // not ours
+        }
+        manager.Frame(0.1f);
+        const std::vector<SpeechRequest> requests = SpeechRequestQueue::Instance().TakeAll();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].actorName, "vendrake_warden");
+        EXPECT_EQ(requests[0].soundName, "$12041");
+        EXPECT_EQ(requests[0].subtitle, u"Hold the line!");
+        action.speech = LocString();
+        EXPECT_FALSE(action.CheckTarget(owner, Target()));
+    }
+    GameEventSys::SetInstance(nullptr);
+}
+}  // namespace
