@@ -14,6 +14,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/luaconstants.h"
+#include "game/gamemod/scripting/scriptargs.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
@@ -45,11 +46,8 @@ Squad* CreateAndSpawn(const char* function, int blueprintId, Player* player, uns
     {
         ThrowLuaBindingException("Squad_Create cannot be called on a dead player.");
     }
-    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
-        !std::isfinite(toward.x) || !std::isfinite(toward.y) || !std::isfinite(toward.z))
-    {
-        ThrowLuaBindingException("%s: the position is not a finite number", function);
-    }
+    ScriptArgs::RequireFinite(function, "the position", position);
+    ScriptArgs::RequireFinite(function, "the position", toward);
     const BlueprintAccess& access = BlueprintAccess::Instance();
     if (!access.HasBag(blueprint, "squad_loadout_ext"))
     {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -51,7 +52,7 @@ protected:
         }
         Velloc& state = m_world->GetVesk()->GetState();
         for (const char* name :
-             {"modworld", "simgroup", "modsquad", "simsquad", "simworld", "mod_setup"})
+             {"modworld", "simgroup", "modsquad", "simsquad", "simworld", "mod_setup", "simentity"})
         {
             ASSERT_TRUE(state.RegisterLibrary(name)) << name;
         }
@@ -198,5 +199,160 @@ TEST_F(SquadLibraryTest, DecoratorAndMinimapOverrides)
     const SquadUIExtInfo* info = GetSquadUIExtInfoOrNull(squad->GetBlueprint());
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(ui->GetUIInfo().iconName, info->ui.iconName);
+}
+}  // namespace
+
+namespace
+{
+// The sim world's random numbers, terrain, offsets, players and concession: the cases the
+// library's callers lean on, on a field standing flat at height 2.
+TEST_F(SquadLibraryTest, SimWorldRandomTerrainAndConcession)
+{
+    m_world->SetHeightField(HeightField(129, 129, 1.0f, 2.0f));
+    const uint32_t drawsBefore = m_world->GetRandomDrawCount();
+    struct Case
+    {
+        const char* text;
+        const char* error;  // "" when it runs
+    };
+    const Case cases[] = {
+        // Equal ends take no draw, so the locked stream is never asked.
+        {"assert(World_GetRand(3, 3) == 3)", ""},
+        {"World_GetRand(5, 2)",
+         "World_GetRand: Invalid parameters. min 5 must be less than or equal to max 2"},
+        {"World_GetRand(1, 6)", "World_GetRand: the random stream is locked"},
+        {"assert(World_GetWidth() == 128 and World_GetLength() == 128)", ""},
+        {"assert(World_GetSurfaceHeight(3, -7) == 2)", ""},
+        {"World_GetSurfaceHeight(0/0, 0)", "World_GetSurfaceHeight: x is not a finite number"},
+        {"local v = World_Intersect(World_Pos(-10, 12, 0), World_Pos(10, -8, 0)) "
+         "assert(math.abs(v.x) < 0.01 and math.abs(v.y - 2) < 0.01 and v.z == 0, v.x)",
+         ""},
+        {"local v = World_Intersect(World_Pos(-10, 12, 0), World_Pos(10, 3, 5)) "
+         "assert(v.x == 0 and v.y == 0 and v.z == 0)",
+         ""},
+        {"World_Intersect(World_Pos(0, 1, 0), World_PosUnsafe(0, 1/0, 0))",
+         "World_Intersect: the end is not a finite number"},
+        {"local v = World_GetOffsetPosition(World_Pos(0, 1, 0), World_Pos(1, 0, 0), 2, 5) "
+         "assert(math.abs(v.x) < 1e-5 and v.y == 1 and math.abs(v.z + 5) < 1e-5)",
+         ""},
+        {"local v = World_GetOffsetPosition(World_Pos(60, 0, 0), World_Pos(1, 0, 0), 0, 30) "
+         "assert(v.x <= 64)",
+         ""},
+        {"local v = Vector_Normalize(World_Pos(3, 0, 4)) assert(v.x == 0.6 * 1 or "
+         "math.abs(v.x - 0.6) < 1e-6) assert(math.abs(v.z - 0.8) < 1e-6)",
+         ""},
+        {"assert(World_GetPlayerCount() == 2 and World_GetPlayerIndex(World_GetPlayerAt(2)) == 2)",
+         ""},
+        {"assert(World_ConcessionWinningPlayerSlot() == 4294967295 and not "
+         "World_HasTeamConceded())",
+         ""},
+        {"World_SetGameOver() World_SetGameOver() assert(World_IsGameOver())", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = Run(c.text);
+        if (*c.error == 0)
+        {
+            EXPECT_EQ(error, "") << c.text;
+        }
+        else
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+        }
+    }
+    EXPECT_EQ(m_world->GetRandomDrawCount(), drawsBefore);
+    EXPECT_EQ(m_world->GetLockedDrawCount(), 0u);
+
+    // Unlocked, every value of the range comes up, one draw a call.
+    m_world->UnLockRandom();
+    EXPECT_EQ(Run("seen = {} for i = 1, 300 do local r = World_GetRand(1, 6) "
+                  "assert(r >= 1 and r <= 6) seen[r] = true end "
+                  "for r = 1, 6 do assert(seen[r], r) end"),
+              "");
+    EXPECT_EQ(m_world->GetRandomDrawCount(), drawsBefore + 300);
+
+    m_world->SetConcessionWinningPlayerSlot(1);
+    EXPECT_EQ(Run("assert(World_ConcessionWinningPlayerSlot() == 1 and World_HasTeamConceded())"),
+              "");
+}
+
+// Entities made by script: clamped into the world, looking toward the point (or along x when
+// the point is the position), the environment form on the ground and spawned; refused numbers
+// change nothing, and a destroyed entity's handle is an argument error.
+TEST_F(SquadLibraryTest, EntityCreationPositionAndHeading)
+{
+    m_world->SetHeightField(HeightField(129, 129, 1.0f, 2.0f));
+    ASSERT_EQ(Run(R"(
+        ebp = World_GetPropertyBagGroupID('ebps\\vendrake\\cinder_raider')
+        e = Entity_Create(ebp, p, World_PosUnsafe(500, 7, 0), World_Pos(0, 7, 0))
+        local at = Entity_GetPosition(e)
+        assert(at.x <= 64 and at.y == 7, at.x)
+        local h = Entity_GetHeading(e)
+        assert(h.x < -0.99, h.x)
+        assert(Entity_GetPlayerOwner(e).id == p.id and not World_OwnsEntity(e))
+        same = Entity_Create(ebp, p, World_Pos(5, 0, 5), World_Pos(5, 0, 5))
+        assert(Entity_GetHeading(same).x == 1)
+        env = Entity_CreateENV(ebp, World_Pos(3, 50, 4), World_Pos(3, 0, 10))
+        assert(Entity_GetPosition(env).y == 2 and World_OwnsEntity(env))
+        Entity_SetHeading(same, World_Pos(0, 5, -2))
+        local f = Entity_GetFacing(same)
+        assert(f.x == 0 and f.y == 0 and f.z == -1)
+        Entity_SetPosition(same, World_Pos(-3, 2, 9))
+        assert(Entity_GetPosition(same).z == 9)
+        assert(Entity_GetRadius(same) >= 0)
+    )"),
+              "");
+    const std::vector<Entity*> entities = m_world->GetEntitiesInIdOrder();
+    ASSERT_EQ(entities.size(), 3u);
+    EXPECT_FALSE(entities[0]->HasEntityFlag(Entity::EF_Spawned));
+    EXPECT_TRUE(entities[2]->HasEntityFlag(Entity::EF_Spawned));
+    EXPECT_EQ(entities[2]->GetOwnerID(), Player::InvalidID);
+
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } errors[] = {
+        {"Entity_Create(99999, p, World_Pos(0, 0, 0), World_Pos(1, 0, 0))",
+         "Blueprint with ID 99999 not found"},
+        {"Entity_CreateENV(ebp, World_PosUnsafe(0/0, 0, 0), World_Pos(1, 0, 0))",
+         "Entity_CreateENV: the position is not a finite number"},
+        {"Entity_SetPosition(same, World_PosUnsafe(1, 1/0, 1))",
+         "Entity_SetPosition: the position is not a finite number"},
+        {"Entity_SetHeading(same, World_PosUnsafe(0/0, 0, 1))",
+         "Entity_SetHeading: the heading is not a finite number"},
+        {"Entity_Destroy(e) Entity_GetPosition(e)", "Entity_GetPosition"},
+        {"Entity_SetPosition(e, World_Pos(0, 0, 0))", "Entity_SetPosition"},
+    };
+    for (const auto& c : errors)
+    {
+        const std::string error = Run(c.text);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+    }
+    EXPECT_EQ(m_world->GetEntityCount(), 2u);
+    EXPECT_EQ(m_world->GetEntitiesInIdOrder()[0]->GetPosition().z, 9.0f);
+    EXPECT_EQ(m_world->GetEntitiesInIdOrder()[0]->GetHeading().z, -1.0f);
+}
+
+// A squad's heading is its leader's; a new owner takes the squad and every member, a killed
+// player none.
+TEST_F(SquadLibraryTest, SquadHeadingAndOwner)
+{
+    ASSERT_EQ(Run("s = Squad_CreateAndSpawnToward(sbp, p, 0, World_Pos(0, 0, 0), "
+                  "World_Pos(0, 0, -30)) "
+                  "local h = Squad_GetHeading(s) assert(h.y == 0 and h.z < -0.9, h.z) "
+                  "Squad_SetPlayerOwner(s, World_GetPlayerAt(2)) "
+                  "assert(Squad_GetPlayerOwner(s).id == World_GetPlayerAt(2).id)"),
+              "");
+    const Squad* squad = m_world->GetSquadsInIdOrder().back();
+    EXPECT_EQ(squad->GetOwnerID(), kSecond);
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        EXPECT_EQ(m_world->GetEntityFromID(id)->GetOwnerID(), kSecond);
+    }
+    m_world->GetPlayerFromID(kFirst)->KillPlayer(0);
+    EXPECT_NE(Run("Squad_SetPlayerOwner(s, p)").find("the player is not in the match"),
+              std::string::npos);
+    EXPECT_EQ(squad->GetOwnerID(), kSecond);
 }
 }  // namespace
