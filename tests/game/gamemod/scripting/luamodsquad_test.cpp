@@ -10,13 +10,17 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
@@ -354,5 +358,186 @@ TEST_F(SquadLibraryTest, SquadHeadingAndOwner)
     EXPECT_NE(Run("Squad_SetPlayerOwner(s, p)").find("the player is not in the match"),
               std::string::npos);
     EXPECT_EQ(squad->GetOwnerID(), kSecond);
+}
+}  // namespace
+
+namespace
+{
+class SquadOrdersTest : public SquadLibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        SquadLibraryTest::SetUp();
+        Velloc& state = m_world->GetVesk()->GetState();
+        ASSERT_TRUE(state.RegisterLibrary("modcommand"));
+        m_world->UnLockRandom();
+    }
+    void Step(int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            m_world->Simulate();
+        }
+    }
+    std::string LastLog() const
+    {
+        const auto& log = m_world->GetVesk()->GetLog();
+        return log.empty() ? std::string() : log.back();
+    }
+};
+
+// The state and destination of a squad before and during a move, and turning: ordered (the
+// members' own turn) and snapped (at once, along the leader's direction); a point on the
+// leader itself turns nobody.
+TEST_F(SquadOrdersTest, StateDestinationAndFacing)
+{
+    ASSERT_EQ(Run("s = Squad_CreateAndSpawnToward(sbp, p, 0, World_Pos(0, 0, 0), "
+                  "World_Pos(0, 0, 30)) "
+                  "t = Squad_CreateAndSpawnToward(sbp, p, 0, World_Pos(-20, 0, 20), "
+                  "World_Pos(-20, 0, 50)) "
+                  "g = SGroup_Create('movers') SGroup_Add(g, s) "
+                  "both = SGroup_Create('both') SGroup_Add(both, s) SGroup_Add(both, t)"),
+              "");
+    // No state runs before the first order.
+    Step(2);
+    EXPECT_EQ(Run("assert(not Squad_HasActiveCommand(s)) "
+                  "assert(not pcall(Squad_GetActiveCommand, s)) "
+                  "assert(not Squad_HasDestination(s) and not Squad_IsMoving(s)) "
+                  "local d = Squad_GetDestination(s) assert(d.x == 0 and d.y == 0 and d.z == 0)"),
+              "");
+    EXPECT_NE(LastLog().find("Squad_GetDestination: the squad doesn't have a destination"),
+              std::string::npos);
+
+    ASSERT_EQ(Run("Command_SquadPos(p, g, SCMD_Move, World_Pos(30, 0, 0), false)"), "");
+    Step(5);
+    EXPECT_EQ(Run("assert(Squad_GetActiveCommand(s) == SQUADSTATEID_Move) "
+                  "assert(Squad_HasDestination(s) and Squad_IsMoving(s)) "
+                  "local d = Squad_GetDestination(s) "
+                  "assert(math.abs(d.x - 30) < 0.01 and math.abs(d.z) < 0.01, d.x)"),
+              "");
+
+    // t faces west by its members' own turn.
+    ASSERT_EQ(Run("Squad_FacePosition(t, World_Pos(-80, 0, 20))"), "");
+    Step(40);
+    const Squad* turned = m_world->GetSquadsInIdOrder().back();
+    for (uint32_t id : turned->GetMemberIDs())
+    {
+        EXPECT_LT(m_world->GetEntityFromID(id)->GetHeading().x, -0.9f) << id;
+    }
+
+    // Snapped: every member of both squads turns at once, all along the leader's direction.
+    ASSERT_EQ(Run("SGroup_SnapFacePosition(both, World_Pos(0, 0, -60))"), "");
+    const Math::Vector3f snapped =
+        m_world->GetEntityFromID(turned->GetMemberIDs().front())->GetHeading();
+    EXPECT_LT(snapped.z, -0.9f);
+    for (const Squad* squad : m_world->GetSquadsInIdOrder())
+    {
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            EXPECT_EQ(m_world->GetEntityFromID(id)->GetHeading().x, snapped.x) << id;
+            EXPECT_EQ(m_world->GetEntityFromID(id)->GetHeading().z, snapped.z) << id;
+        }
+    }
+    EXPECT_EQ(Run("SGroup_FacePosition(g, Squad_GetPosition(s))"), "");
+    EXPECT_NE(LastLog().find("Squad told to face itself in SGroup_FacePosition."),
+              std::string::npos);
+    EXPECT_NE(Run("Squad_FacePosition(t, World_PosUnsafe(0/0, 0, 0))").find("not a finite number"),
+              std::string::npos);
+}
+
+// Splitting and merging, health, invulnerability, killing, fire, courage and mood, as a table
+// of script lines run in order on one squad of five.
+TEST_F(SquadOrdersTest, CompositionHealthAndCombatBehaviour)
+{
+    ASSERT_EQ(
+        Run("s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0)) "
+            "full = Squad_GetHealthMax(s) "
+            "other = Squad_CreateAndSpawn(sbp, World_GetPlayerAt(2), 0, World_Pos(30, 0, 0))"),
+        "");
+    const struct
+    {
+        const char* text;
+        const char* error;  // "" when it runs
+    } cases[] = {
+        {"Squad_Split(s, 5)", "Cannot split off equal to or more than the size of the squad"},
+        {"assert(Squad_Split(s, 0) == nil and Squad_Count(s) == 5)", ""},
+        {"part = Squad_Split(s, 2) assert(Squad_Count(part) == 2 and Squad_Count(s) == 3)", ""},
+        {"Squad_Merge(s, s)", "Cannot merge a squad to itself"},
+        {"Squad_Merge(s, other)", "Cannot merge squads with different player owner"},
+        {"partID = Squad_GetGameID(part) Squad_Merge(s, part) "
+         "assert(Squad_Count(s) == 5 and not Squad_IsValid(partID))",
+         ""},
+        {"Squad_Count(part)", "Squad_Count"},
+        {"Squad_SetHealth(s, 1.5)", "Invalid healthPercent.  healthPercent must be in range"},
+        {"assert(Squad_GetHealth(s) == full)", ""},
+        {"Squad_SetHealth(s, 0.5) assert(math.abs(Squad_GetHealth(s) - full / 2) < 0.01)", ""},
+        {"Squad_SetInvulnerableMinCap(s, 0.25, 10) "
+         "assert(Squad_GetInvulnerableMinCap(s) == 0.25)",
+         ""},
+        {"Squad_SetInvulnerableMinCap(s, 0.25, 0/0)",
+         "Squad_SetInvulnerableMinCap: the duration is not a finite number"},
+        {"Squad_SetHealth(s, 0) assert(Squad_GetHealth(s) > 0 and Squad_IsAnyConscious(s))", ""},
+        {"Squad_CeaseFire(s) Squad_CeaseFire(s) Squad_ResumeFire(s)", ""},
+        {"assert(not Squad_IsUnderAttack(s, 0) and not Squad_IsAttacking(s, 1000))", ""},
+        {"Squad_IsUnderAttack(s, 1/0)", "Squad_IsUnderAttack: the duration is not a finite number"},
+        {"Squad_SetCourage(s, 2) full_courage = Squad_GetCourage(s) assert(full_courage > 0)", ""},
+        {"Squad_SetCourage(s, 0.5) assert(Squad_GetCourage(s) == full_courage / 2)", ""},
+        {"Squad_SetMoodMode(s, 1) Squad_SetMoodMode(s, 3) Squad_SetMoodMode(s, -1)", ""},
+        {"assert(Squad_SetMeleeLeashDistance(s, 12) and not Squad_IsSuppressed(s))", ""},
+        {"Squad_SetIdleLeashDistance(s, 0/0)", "not a finite number"},
+        {"Squad_ModifyEnergy(s, 0/0)", "Squad_ModifyEnergy: the change is not a finite number"},
+        {"assert(Squad_GetEnergy(s) >= 0)", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string error = Run(c.text);
+        if (*c.error == 0)
+        {
+            EXPECT_EQ(error, "") << c.text;
+        }
+        else
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+        }
+    }
+    const Squad* squad = m_world->GetSquadsInIdOrder().front();
+    const auto* stance =
+        dynamic_cast<const SquadCombatStanceExt*>(squad->GetController()->QI(SEXTID_CombatStance));
+    ASSERT_NE(stance, nullptr);
+    EXPECT_EQ(stance->GetCeaseFire(), 1);
+    const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(squad);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetMoodMode(), 1);
+    EXPECT_EQ(behaviour->GetMeleeLeashDistance(), 12.0f);
+
+    ASSERT_EQ(Run("Squad_Kill(s)"), "");
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        EXPECT_FALSE(m_world->GetEntityFromID(id)->HasEntityFlag(Entity::EF_Alive)) << id;
+    }
+}
+
+// A squad spawns again, ordered or forced onto one point; one without members is warned of.
+TEST_F(SquadOrdersTest, SpawnAgainAndTeleport)
+{
+    ASSERT_EQ(Run("s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0)) Squad_DeSpawn(s) "
+                  "assert(Squad_Spawn(s, World_PosUnsafe(900, 0, 0))) "
+                  "local at = Squad_GetPosition(s) assert(at.x <= 64 and at.x > 30, at.x) "
+                  "Squad_DeSpawn(s) "
+                  "assert(Squad_ForcedPositionSpawn(s, World_Pos(5, 0, 6))) "
+                  "for i = 0, 4 do local e = Entity_GetPosition(Squad_EntityAt(s, i)) "
+                  "assert(e.x == 5 and e.z == 6) end "
+                  "assert(Squad_Teleport(s, World_Pos(-20, 0, -20)))"),
+              "");
+    Step(2);
+    EXPECT_EQ(Run("local at = Squad_GetPosition(s) "
+                  "assert(World_DistancePointToPoint(at, World_Pos(-20, at.y, -20)) < 8, at.x)"),
+              "");
+    ASSERT_EQ(Run("empty = Squad_Split(s, 1) Squad_Destroy(empty) "
+                  "assert(not Squad_Spawn(empty, World_Pos(0, 0, 0)))"),
+              "");
+    EXPECT_NE(LastLog().find("Failed to run Squad_Spawn with invalid (empty) squad"),
+              std::string::npos);
 }
 }  // namespace
