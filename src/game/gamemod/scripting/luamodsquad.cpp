@@ -23,6 +23,7 @@
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/luaconstants.h"
 #include "game/gamemod/scripting/scriptargs.h"
+#include "game/gamemod/scripting/scriptentity.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
@@ -118,11 +119,7 @@ float SumHealth(const Squad* squad, const Read& read)
     for (uint32_t id : squad->GetMemberIDs())
     {
         const Entity* member = ScriptWorld().GetEntityFromID(id);
-        const auto* health =
-            member != nullptr && member->GetController() != nullptr
-                ? dynamic_cast<const HealthExt*>(member->GetController()->QI(EXTID_Health))
-                : nullptr;
-        if (health != nullptr)
+        if (const HealthExt* health = member != nullptr ? ScriptEntity::HealthOf(*member) : nullptr)
         {
             sum += read(*health);
         }
@@ -135,12 +132,7 @@ float SquadGetHealth(const Squad* squad)
 }
 float SquadGetHealthMax(const Squad* squad)
 {
-    return SumHealth(squad,
-                     [](const HealthExt& health)
-                     {
-                         const float cached = health.GetCachedMaxHealth();
-                         return cached > -3.4028235e38f ? cached : health.GetMaxHealth();
-                     });
+    return SumHealth(squad, ScriptEntity::MaxHealthOf);
 }
 
 int SquadGetActiveCommand(const Squad* squad)
@@ -173,27 +165,10 @@ std::vector<Entity*> Members(const Squad& squad, bool spawnedOnly)
     }
     return members;
 }
-HealthExt* HealthOf(const Entity& entity)
-{
-    return entity.GetController() != nullptr
-               ? dynamic_cast<HealthExt*>(entity.GetController()->QI(EXTID_Health))
-               : nullptr;
-}
-float MaxHealthOf(const HealthExt& health)
-{
-    const float cached = health.GetCachedMaxHealth();
-    return cached > -3.4028235e38f ? cached : health.GetMaxHealth();
-}
-
-// Seconds as ticks (10 a second), truncated toward zero; kept within ±2^30 ticks so that no
-// cast overflows.
-int32_t SecondsToTicks(const char* function, float seconds)
-{
-    ScriptArgs::RequireFinite(function, "the duration", seconds);
-    const float ticks = seconds * 10.0f;
-    constexpr float kLimit = 1073741824.0f;
-    return static_cast<int32_t>(ticks < -kLimit ? -kLimit : (ticks > kLimit ? kLimit : ticks));
-}
+using ScriptArgs::SecondsToTicks;
+using ScriptEntity::HealthOf;
+using ScriptEntity::IsWithinTicks;
+using ScriptEntity::MaxHealthOf;
 int32_t Now()
 {
     return static_cast<int32_t>(ScriptWorld().GetTick());
@@ -452,21 +427,17 @@ void ResumeFire(Squad* squad)
         stance->RemoveCeaseFire();
     }
 }
-bool WithinTicks(int32_t tick, int32_t ticks)
-{
-    return tick != -1 && Now() - tick <= ticks;
-}
 bool IsUnderAttack(const Squad* squad, float seconds)
 {
     const int32_t ticks = SecondsToTicks("Squad_IsUnderAttack", seconds);
     const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(squad);
-    return behaviour != nullptr && WithinTicks(behaviour->GetLastBeAttackedTime(), ticks);
+    return behaviour != nullptr && IsWithinTicks(behaviour->GetLastBeAttackedTime(), ticks);
 }
 bool IsAttacking(const Squad* squad, float seconds)
 {
     const int32_t ticks = SecondsToTicks("Squad_IsAttacking", seconds);
     const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(squad);
-    return behaviour != nullptr && WithinTicks(behaviour->GetLastDoAttackTime(), ticks);
+    return behaviour != nullptr && IsWithinTicks(behaviour->GetLastDoAttackTime(), ticks);
 }
 // Attackers owned by the player remembered since the window's start.
 bool IsUnderAttackByPlayer(const Squad* squad, const Player* player, float seconds)

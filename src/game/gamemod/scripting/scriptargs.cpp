@@ -26,4 +26,12 @@ void RequireFinite(const char* function, const char* what, const Math::Vector3f&
         ThrowLuaBindingException("%s: %s is not a finite number", function, what);
     }
 }
+
+int32_t SecondsToTicks(const char* function, float seconds)
+{
+    RequireFinite(function, "the duration", seconds);
+    const float ticks = seconds * 10.0f;
+    constexpr float kLimit = 1073741824.0f;
+    return static_cast<int32_t>(ticks < -kLimit ? -kLimit : (ticks > kLimit ? kLimit : ticks));
+}
 }  // namespace ScriptArgs

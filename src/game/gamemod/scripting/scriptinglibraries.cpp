@@ -11,6 +11,7 @@
 #include "game/gamemod/scripting/luagroup.h"
 #include "game/gamemod/scripting/lualocalizer.h"
 #include "game/gamemod/scripting/luamarker.h"
+#include "game/gamemod/scripting/luamodentity.h"
 #include "game/gamemod/scripting/luamodifier.h"
 #include "game/gamemod/scripting/luamodmisc.h"
 #include "game/gamemod/scripting/luamodobject.h"
@@ -40,6 +41,7 @@ LuaModMisc g_misc;
 LuaModStates g_states;
 LuaCommand g_command;
 LuaModSquad g_squad;
+LuaModEntity g_entity;
 LuaSimWorld g_simWorld;
 LuaSimSquad g_simSquad;
 LuaSimEntity g_simEntity;
@@ -74,6 +76,7 @@ const Entry kLibraries[] = {
     {LuaSimEntity::kName, &g_simEntity},
     {LuaFOW::kName, &g_fow},
     {LuaGameSetup::kName, &g_setup},
+    {LuaModEntity::kName, &g_entity},
 };
 }  // namespace
 

@@ -3,6 +3,7 @@
 // a member gone, the active state, positions and distances, blueprints by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -539,5 +540,100 @@ TEST_F(SquadOrdersTest, SpawnAgainAndTeleport)
               "");
     EXPECT_NE(LastLog().find("Failed to run Squad_Spawn with invalid (empty) squad"),
               std::string::npos);
+}
+}  // namespace
+
+namespace
+{
+// The entity library on a squad member, as a table of script lines run in order after the
+// squad's first steps; the entity handles of a destroyed entity and of the world's own entity
+// are refused.
+TEST_F(SquadOrdersTest, EntityHealthSightBlueprintAndOwner)
+{
+    ASSERT_TRUE(m_world->GetVesk()->GetState().RegisterLibrary("modentity"));
+    ASSERT_EQ(Run("s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0)) "
+                  "e = Squad_EntityAt(s, 0) mate = Squad_EntityAt(s, 1) "
+                  "ebp = Entity_GetBlueprintID(e) "
+                  "env = Entity_CreateENV(ebp, World_Pos(20, 0, 20), World_Pos(0, 0, 0)) "
+                  "gone = Entity_Create(ebp, p, World_Pos(-20, 0, 20), World_Pos(0, 0, 0))"),
+              "");
+    ASSERT_EQ(Run("g = SGroup_Create('g') SGroup_Add(g, s) "
+                  "Command_SquadPos(p, g, SCMD_Move, World_Pos(1, 0, 1), false)"),
+              "");
+    Step(3);
+    const struct
+    {
+        const char* text;
+        const char* error;  // "" when it runs
+    } cases[] = {
+        {"assert(Entity_GetHealth(e) > 0 and Entity_GetHealth(e) == Entity_GetHealthMax(e))", ""},
+        {"assert(Entity_GetHealthPercentage(e) == 1 and Entity_IsAlive(e) == 1)", ""},
+        {"Entity_SetHealth(e, 1.5)", "Invalid healthPercent"},
+        {"Entity_SetHealth(e, 0.5) assert(Entity_GetHealthPercentage(e) == 0.5)", ""},
+        {"Entity_SetInvulnerableMinCap(e, 0.25, 5) Entity_SetHealth(e, 0) "
+         "assert(Entity_GetHealth(e) > 0 and Entity_GetInvulnerableMinCap(e) == 0.25)",
+         ""},
+        // The damage dealt by the health of 0 counts as an attack in this tick.
+        {"assert(Entity_IsUnderAttack(e, 0) and not Entity_IsAttacking(e, 100))", ""},
+        {"Entity_IsUnderAttack(e, 0/0)", "Entity_IsUnderAttack: the duration is not a finite"},
+        {"assert(Entity_GetSightRadius(e) > 0 and Entity_CanSeeEntity(e, mate))", ""},
+        {"assert(Entity_CanSeeSquad(e, s))", ""},
+        {"Entity_CanSeeEntity(env, e)",
+         "must have a player owner, it cannot be owned by the world"},
+        {"assert(not Entity_IsOfType(e, 'nothing') and not Entity_IsBuilding(e))", ""},
+        {"assert(Entity_IsPartOfSquad(e) and not Entity_IsPartOfSquad(env))", ""},
+        {"assert(Squad_GetGameID(Entity_GetSquad(e)) == Squad_GetGameID(s))", ""},
+        {"assert(Entity_IsEBPBuilding(99999) == 0 and Entity_IsEBPBuilding(-4) == 0)", ""},
+        {"assert(not Entity_IsStrategicPoint(e) and not Entity_IsStrategicPointCapturedBy(e, p))",
+         ""},
+        {"Entity_InstantCaptureStrategicPoint(e, p)", ""},
+        // The sample blueprints have no modifier_ext: an entity without it keeps no variables.
+        {"Entity_SetSimVariable(e, 7, 2.5) assert(Entity_GetSimVariable(e, 7) == 0)", ""},
+        {"Entity_SetSimVariable(e, 7, 0/0)", "Entity_SetSimVariable: the value is not a finite"},
+        {"Entity_SetPlayerOwner(mate, World_GetPlayerAt(2)) "
+         "assert(Entity_GetPlayerOwner(mate).id == World_GetPlayerAt(2).id)",
+         ""},
+        {"Entity_Destroy(gone) Entity_GetHealth(gone)", "Entity_GetHealth"},
+        {"Entity_Kill(e)", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string error = Run(c.text);
+        if (*c.error == 0)
+        {
+            EXPECT_EQ(error, "") << c.text;
+        }
+        else
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+        }
+    }
+    EXPECT_NE(std::find_if(m_world->GetVesk()->GetLog().begin(), m_world->GetVesk()->GetLog().end(),
+                           [](const std::string& line)
+                           {
+                               return line.find(
+                                          "Cannot continue "
+                                          "Entity_InstantCaptureStrategicPoint() when "
+                                          "entity is not a strategic point") != std::string::npos;
+                           }),
+              m_world->GetVesk()->GetLog().end());
+    const uint32_t killedID = m_world->GetSquadsInIdOrder().front()->GetMemberIDs().front();
+    EXPECT_FALSE(m_world->GetEntityFromID(killedID)->HasEntityFlag(Entity::EF_Alive));
+    EXPECT_EQ(Run("assert(Entity_IsAlive(e) == 0)"), "");
+}
+
+// An attack counts for a window of 0 seconds only in its own tick.
+TEST_F(SquadOrdersTest, EntityAttackWindow)
+{
+    ASSERT_TRUE(m_world->GetVesk()->GetState().RegisterLibrary("modentity"));
+    ASSERT_EQ(Run("s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0)) "
+                  "e = Squad_EntityAt(s, 0) assert(not Entity_IsUnderAttack(e, 1000)) "
+                  "Entity_SetInvulnerableMinCap(e, 0.5, 100) Entity_SetHealth(e, 0) "
+                  "assert(Entity_IsUnderAttack(e, 0))"),
+              "");
+    Step(1);
+    EXPECT_EQ(Run("assert(not Entity_IsUnderAttack(e, 0) and not Entity_IsUnderAttack(e, 0.05)) "
+                  "assert(Entity_IsUnderAttack(e, 0.1))"),
+              "");
 }
 }  // namespace
