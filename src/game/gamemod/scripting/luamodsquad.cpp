@@ -1,6 +1,10 @@
 #include "game/gamemod/scripting/luamodsquad.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
@@ -31,14 +35,19 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
@@ -783,6 +792,149 @@ void GroupSnapFacePosition(SGroupRef group, Math::Vector3f point)
     }
 }
 
+// ---- blueprint, holds and variables ----
+
+const PropertyBagGroup* SquadBlueprint(int blueprintId)
+{
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    return blueprints != nullptr && blueprintId >= 0
+               ? blueprints->GetGroup(kSquadGroupType, static_cast<uint32_t>(blueprintId))
+               : nullptr;
+}
+// The summed maximum of the loadout entries that name a unit; 0 for no blueprint.
+int GetMaxLoadout(int blueprintId)
+{
+    const PropertyBagGroup* blueprint = SquadBlueprint(blueprintId);
+    int64_t sum = 0;
+    if (blueprint != nullptr)
+    {
+        for (const SquadLoadoutEntry& entry :
+             BlueprintAccess::Instance().GetSquadLoadout(blueprint))
+        {
+            sum += entry.entityBlueprint != nullptr ? entry.max : 0;
+        }
+    }
+    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+int GetDefaultSizeFromSBP(int blueprintId)
+{
+    const PropertyBagGroup* blueprint = SquadBlueprint(blueprintId);
+    int64_t sum = 0;
+    if (blueprint != nullptr)
+    {
+        for (const SquadLoadoutEntry& entry :
+             BlueprintAccess::Instance().GetSquadLoadout(blueprint))
+        {
+            sum += entry.num;
+        }
+    }
+    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+bool IsVehicle(const Squad* squad)
+{
+    return SquadHasMemberWithoutPostureOrStructure(squad);
+}
+bool HasEntityOfType(const Squad* squad, const char* type)
+{
+    for (const Entity* member : Members(*squad, false))
+    {
+        const TypeExtInfo* info = GetTypeExtInfoOrNull(member->GetBlueprint());
+        if (info != nullptr && info->HasUnitType(type))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The entity holding the squad while it is held (its holdable state neither 1 nor 3).
+Entity* Holder(const Squad& squad)
+{
+    const SquadHoldableExt* holdable = GetSquadHoldableExt(&squad);
+    if (holdable == nullptr || holdable->GetHoldableState() == 1 ||
+        holdable->GetHoldableState() == 3)
+    {
+        return nullptr;
+    }
+    return holdable->GetHoldEntity();
+}
+Entity* GetHoldEntity(const Squad* squad)
+{
+    Entity* holder = Holder(*squad);
+    return holder != nullptr && ScriptWorld().GetSquadFromID(holder->GetSquadID()) == nullptr
+               ? holder
+               : nullptr;
+}
+Squad* GetHoldSquad(const Squad* squad)
+{
+    const Entity* holder = Holder(*squad);
+    return holder != nullptr ? ScriptWorld().GetSquadFromID(holder->GetSquadID()) : nullptr;
+}
+bool IsInHoldEntity(const Squad* squad)
+{
+    return Holder(*squad) != nullptr;
+}
+bool IsInHoldSquad(const Squad* squad)
+{
+    return GetHoldSquad(squad) != nullptr;
+}
+const Hold* HoldOf(const Entity& entity)
+{
+    const HoldExt* hold = entity.GetController() != nullptr
+                              ? dynamic_cast<const HoldExt*>(entity.GetController()->QI(EXTID_Hold))
+                              : nullptr;
+    return hold != nullptr ? &hold->GetHold() : nullptr;
+}
+bool IsHoldingAny(const Squad* squad)
+{
+    for (const Entity* member : Members(*squad, true))
+    {
+        const Hold* hold = HoldOf(*member);
+        if (hold != nullptr && hold->HasSquadsHeld())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+bool GetSquadsHeld(const Squad* squad, SGroupRef group)
+{
+    bool any = false;
+    for (const Entity* member : Members(*squad, false))
+    {
+        if (const Hold* hold = HoldOf(*member))
+        {
+            for (uint32_t held : hold->GetSquadsHeld())
+            {
+                group.group->Add(held);
+                any = true;
+            }
+        }
+    }
+    return any;
+}
+
+SquadModifierExt* ModifiersOf(const Squad& squad)
+{
+    return squad.GetController() != nullptr
+               ? dynamic_cast<SquadModifierExt*>(squad.GetController()->QI(SEXTID_Modifier))
+               : nullptr;
+}
+float GetSimVariable(const Squad* squad, unsigned key)
+{
+    SquadModifierExt* modifiers = ModifiersOf(*squad);
+    return modifiers != nullptr ? modifiers->GetSimVars().GetSimVar(key) : 0.0f;
+}
+void SetSimVariable(Squad* squad, unsigned key, float value)
+{
+    SimulationGuard::CheckChange("Squad_SetSimVariable");
+    ScriptArgs::RequireFinite("Squad_SetSimVariable", "the value", value);
+    if (SquadModifierExt* modifiers = ModifiersOf(*squad))
+    {
+        modifiers->GetSimVars().GetOrInsert(key) = value;
+    }
+}
+
 // The HUD overrides of a squad's decorator and minimap indicator.
 SquadUIExt& RequireSquadUI(const Squad* squad, const char* function)
 {
@@ -896,6 +1048,18 @@ bool LuaModSquad::Register(Velloc& state)
     bind("Squad_FaceSquad", &FaceSquad);
     bind("SGroup_FacePosition", &GroupFacePosition);
     bind("SGroup_SnapFacePosition", &GroupSnapFacePosition);
+    bind("Squad_GetMaxLoadout", &GetMaxLoadout);
+    bind("Squad_GetDefaultSizeFromSBP", &GetDefaultSizeFromSBP);
+    bind("Squad_IsVehicle", &IsVehicle);
+    bind("Squad_HasEntityOfType", &HasEntityOfType);
+    bind("Squad_GetHoldEntity", &GetHoldEntity);
+    bind("Squad_GetHoldSquad", &GetHoldSquad);
+    bind("Squad_IsInHoldEntity", &IsInHoldEntity);
+    bind("Squad_IsInHoldSquad", &IsInHoldSquad);
+    bind("Squad_IsHoldingAny", &IsHoldingAny);
+    bind("Squad_GetSquadsHeld", &GetSquadsHeld);
+    bind("Squad_GetSimVariable", &GetSimVariable);
+    bind("Squad_SetSimVariable", &SetSimVariable);
     bind("UI_EnableSquadDecorator", &EnableSquadDecorator);
     bind("UI_ResetSquadDecorator", &ResetSquadDecorator);
     bind("UI_EnableSquadMinimapIndicator", &EnableSquadMinimapIndicator);

@@ -32,6 +32,13 @@
 //   Squad_FacePosition(squad, pos) (each spawned member's CMD_Face), Squad_FaceSquad(a, b),
 //     SGroup_FacePosition(group, pos), SGroup_SnapFacePosition(group, pos) (at once, along the
 //     direction from the squad nearest the group's centre; a point on it turns nobody)
+//   Squad_GetMaxLoadout(sbpId), Squad_GetDefaultSizeFromSBP(sbpId) (0 for no blueprint),
+//     Squad_IsVehicle, Squad_HasEntityOfType(squad, type) (without case)
+//   Squad_GetHoldEntity / Squad_GetHoldSquad (the holder, as an entity of no squad or as its
+//     squad), Squad_IsInHoldEntity, Squad_IsInHoldSquad, Squad_IsHoldingAny,
+//     Squad_GetSquadsHeld(squad, group)
+//   Squad_GetSimVariable(squad, key), Squad_SetSimVariable(squad, key, value) (kept by the
+//     squad's squad_modifier_ext; nothing without it)
 // with the SQUADSTATEID_ and MM_ constants. Durations are seconds (10 ticks each); numbers that
 // are not finite are script errors.
 

@@ -637,3 +637,43 @@ TEST_F(SquadOrdersTest, EntityAttackWindow)
               "");
 }
 }  // namespace
+
+namespace
+{
+// Blueprint sizes by id, unit types (without case), holds of a squad that sits in none, and
+// script variables.
+TEST_F(SquadOrdersTest, BlueprintSizesHoldsAndVariables)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;  // "" when it runs
+    } cases[] = {
+        {"s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0))", ""},
+        {"assert(Squad_GetDefaultSizeFromSBP(sbp) == Squad_Count(s))", ""},
+        {"assert(Squad_GetMaxLoadout(sbp) >= Squad_GetDefaultSizeFromSBP(sbp))", ""},
+        {"assert(Squad_GetDefaultSizeFromSBP(99999) == 0 and Squad_GetMaxLoadout(-1) == 0)", ""},
+        {"assert(Squad_HasEntityOfType(s, 'ASSAULT') and not Squad_HasEntityOfType(s, 'x'))", ""},
+        {"assert(Squad_GetHoldEntity(s) == nil and Squad_GetHoldSquad(s) == nil)", ""},
+        {"assert(not Squad_IsInHoldEntity(s) and not Squad_IsInHoldSquad(s))", ""},
+        {"held = SGroup_Create('held') "
+         "assert(not Squad_IsHoldingAny(s) and not Squad_GetSquadsHeld(s, held))",
+         ""},
+        // The sample squads have no squad_modifier_ext, which keeps the variables.
+        {"Squad_SetSimVariable(s, 7, 2.5) assert(Squad_GetSimVariable(s, 7) == 0)", ""},
+        {"Squad_SetSimVariable(s, 7, 0/0)", "Squad_SetSimVariable: the value is not a finite"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string error = Run(c.text);
+        if (*c.error == 0)
+        {
+            EXPECT_EQ(error, "") << c.text;
+        }
+        else
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+        }
+    }
+}
+}  // namespace
