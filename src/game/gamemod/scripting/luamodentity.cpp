@@ -196,15 +196,6 @@ float GetSightRadius(const Entity* entity)
     const SightExt* sight = ExtOf<SightExt>(*entity, EXTID_Sight);
     return sight != nullptr ? sight->GetSightRadius() : 0.0f;
 }
-// The squared distance from the point to the nearest point of the entity's box.
-float DistanceSqToBox(const Math::Vector3f& p, const Entity& target)
-{
-    const Math::AABBf box = target.GetBounds();
-    const float dx = p.x - std::clamp(p.x, box.minimum.x, box.maximum.x);
-    const float dy = p.y - std::clamp(p.y, box.minimum.y, box.maximum.y);
-    const float dz = p.z - std::clamp(p.z, box.minimum.z, box.maximum.z);
-    return dx * dx + dy * dy + dz * dz;
-}
 float RequireViewerSight(const Entity& viewer)
 {
     if (ScriptWorld().GetPlayerFromID(viewer.GetOwnerID()) == nullptr)
@@ -218,7 +209,7 @@ float RequireViewerSight(const Entity& viewer)
 bool CanSeeEntity(const Entity* viewer, const Entity* target)
 {
     const float radius = RequireViewerSight(*viewer);
-    return DistanceSqToBox(viewer->GetPosition(), *target) < radius * radius;
+    return ScriptEntity::DistanceSqToBox(viewer->GetPosition(), *target) < radius * radius;
 }
 bool CanSeeSquad(const Entity* viewer, const Squad* squad)
 {
@@ -227,7 +218,7 @@ bool CanSeeSquad(const Entity* viewer, const Squad* squad)
     {
         const Entity* member = ScriptWorld().GetEntityFromID(id);
         if (member != nullptr && member->HasEntityFlag(Entity::EF_Spawned) &&
-            DistanceSqToBox(viewer->GetPosition(), *member) < radius * radius)
+            ScriptEntity::DistanceSqToBox(viewer->GetPosition(), *member) < radius * radius)
         {
             return true;
         }

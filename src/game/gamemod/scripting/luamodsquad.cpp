@@ -34,12 +34,15 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -49,6 +52,7 @@
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/slotitemcontainer.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
@@ -935,6 +939,143 @@ void SetSimVariable(Squad* squad, unsigned key, float value)
     }
 }
 
+// ---- slot items ----
+
+constexpr int32_t kSlotItemGroupType = 12;
+
+SquadItemSlotExt* SlotsOf(const Squad& squad)
+{
+    return squad.GetController() != nullptr
+               ? dynamic_cast<SquadItemSlotExt*>(squad.GetController()->QI(SEXTID_ItemSlot))
+               : nullptr;
+}
+const PropertyBagGroup* SlotItemBlueprint(unsigned long id)
+{
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    return blueprints != nullptr && id <= UINT32_MAX
+               ? blueprints->GetGroup(kSlotItemGroupType, static_cast<uint32_t>(id))
+               : nullptr;
+}
+unsigned GetSlotItemCount(const Squad* squad)
+{
+    const SquadItemSlotExt* slots = SlotsOf(*squad);
+    return slots != nullptr ? static_cast<unsigned>(slots->GetSlotItems().GetItems().size()) : 0;
+}
+unsigned GetNumSlotItem(const Squad* squad, unsigned long itemId)
+{
+    const SquadItemSlotExt* slots = SlotsOf(*squad);
+    const PropertyBagGroup* item = SlotItemBlueprint(itemId);
+    return slots != nullptr && item != nullptr
+               ? static_cast<unsigned>(slots->GetSlotItems().CountItems(item))
+               : 0;
+}
+// Slots count from 1; 4294967295 without the extension.
+unsigned long GetSlotItemAt(const Squad* squad, unsigned long index)
+{
+    const SquadItemSlotExt* slots = SlotsOf(*squad);
+    if (slots == nullptr)
+    {
+        return 0xFFFFFFFFu;
+    }
+    const auto& items = slots->GetSlotItems().GetItems();
+    if (index == 0 || index > items.size())
+    {
+        ThrowLuaBindingException(
+            "Squad_GetSlotItemAt: Squad '%s', index %d out of range. There "
+            "are %d slots.",
+            squad->GetBlueprint() != nullptr ? squad->GetBlueprint()->GetFilename().c_str() : "",
+            static_cast<int>(std::min<unsigned long>(index, INT32_MAX)),
+            static_cast<int>(items.size()));
+    }
+    const PropertyBagGroup* item = items[index - 1].item;
+    return item != nullptr ? item->GetID() : 0xFFFFFFFFu;
+}
+void GiveSlotItem(Squad* squad, unsigned long itemId)
+{
+    SimulationGuard::CheckChange("Squad_GiveSlotItem");
+    const PropertyBagGroup* item = SlotItemBlueprint(itemId);
+    if (item == nullptr)
+    {
+        ThrowLuaBindingException("Squad_GiveSlotItem: invalid itemID (%d)",
+                                 static_cast<int>(std::min<unsigned long>(itemId, INT32_MAX)));
+    }
+    if (SquadItemSlotExt* slots = SlotsOf(*squad))
+    {
+        slots->GetSlotItems().AddItem(item);
+    }
+}
+
+// ---- sight and targets ----
+
+// The largest sight radius of the spawned members against the nearest point of the target's
+// spawned entities; a squad of the world is a script error.
+float SquadSight(const Squad& squad)
+{
+    if (ScriptWorld().GetPlayerFromID(squad.GetOwnerID()) == nullptr)
+    {
+        ThrowLuaBindingException(
+            "squad %s must have a player owner, it cannot be owned by the world",
+            squad.GetBlueprint() != nullptr ? squad.GetBlueprint()->GetFilename().c_str() : "");
+    }
+    float radius = 0.0f;
+    for (const Entity* member : Members(squad, true))
+    {
+        const SightExt* sight =
+            member->GetController() != nullptr
+                ? dynamic_cast<const SightExt*>(member->GetController()->QI(EXTID_Sight))
+                : nullptr;
+        if (sight != nullptr)
+        {
+            radius = std::max(radius, sight->GetSightRadius());
+        }
+    }
+    return radius;
+}
+bool CanSeeEntity(const Squad* squad, const Entity* target)
+{
+    const float radius = SquadSight(*squad);
+    return ScriptEntity::DistanceSqToBox(CentreOf(*squad), *target) < radius * radius;
+}
+bool CanSeeSquad(const Squad* squad, const Squad* target)
+{
+    const float radius = SquadSight(*squad);
+    const Math::Vector3f at = CentreOf(*squad);
+    for (const Entity* member : Members(*target, true))
+    {
+        if (ScriptEntity::DistanceSqToBox(at, *member) < radius * radius)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+void GetAttackTargets(const Squad* squad, SGroupRef group)
+{
+    for (const Entity* member : Members(*squad, true))
+    {
+        const CombatExt* combat =
+            member->GetController() != nullptr
+                ? dynamic_cast<const CombatExt*>(member->GetController()->QI(EXTID_Combat))
+                : nullptr;
+        if (combat == nullptr)
+        {
+            continue;
+        }
+        const Target target = combat->GetTarget();
+        if (const Squad* attacked = target.GetSquad())
+        {
+            group.group->Add(attacked->GetID());
+        }
+        else if (const Entity* entity = target.GetEntity())
+        {
+            if (ScriptWorld().GetSquadFromID(entity->GetSquadID()) != nullptr)
+            {
+                group.group->Add(entity->GetSquadID());
+            }
+        }
+    }
+}
+
 // The HUD overrides of a squad's decorator and minimap indicator.
 SquadUIExt& RequireSquadUI(const Squad* squad, const char* function)
 {
@@ -1059,6 +1200,13 @@ bool LuaModSquad::Register(Velloc& state)
     bind("Squad_IsHoldingAny", &IsHoldingAny);
     bind("Squad_GetSquadsHeld", &GetSquadsHeld);
     bind("Squad_GetSimVariable", &GetSimVariable);
+    bind("Squad_GetSlotItemCount", &GetSlotItemCount);
+    bind("Squad_GetNumSlotItem", &GetNumSlotItem);
+    bind("Squad_GetSlotItemAt", &GetSlotItemAt);
+    bind("Squad_GiveSlotItem", &GiveSlotItem);
+    bind("Squad_CanSeeEntity", &CanSeeEntity);
+    bind("Squad_CanSeeSquad", &CanSeeSquad);
+    bind("Squad_GetAttackTargets", &GetAttackTargets);
     bind("Squad_SetSimVariable", &SetSimVariable);
     bind("UI_EnableSquadDecorator", &EnableSquadDecorator);
     bind("UI_ResetSquadDecorator", &ResetSquadDecorator);

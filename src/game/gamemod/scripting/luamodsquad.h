@@ -39,6 +39,11 @@
 //     Squad_GetSquadsHeld(squad, group)
 //   Squad_GetSimVariable(squad, key), Squad_SetSimVariable(squad, key, value) (kept by the
 //     squad's squad_modifier_ext; nothing without it)
+//   Squad_GetSlotItemCount, Squad_GetNumSlotItem(squad, itemId), Squad_GetSlotItemAt(squad,
+//     index from 1; 4294967295 without slots), Squad_GiveSlotItem(squad, itemId)
+//   Squad_CanSeeEntity(squad, e), Squad_CanSeeSquad(squad, other)  (the members' largest sight
+//     radius from the squad's centre to the target's nearest point; a squad of the world is a
+//     script error), Squad_GetAttackTargets(squad, group)
 // with the SQUADSTATEID_ and MM_ constants. Durations are seconds (10 ticks each); numbers that
 // are not finite are script errors.
 

@@ -1,5 +1,7 @@
 #include "game/gamemod/scripting/scriptentity.h"
 
+#include <algorithm>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "game/gamemod/mod/modworld.h"
@@ -25,5 +27,13 @@ float MaxHealthOf(const HealthExt& health)
 bool IsWithinTicks(int32_t tick, int32_t ticks)
 {
     return tick != -1 && static_cast<int64_t>(ScriptWorld().GetTick()) - tick <= ticks;
+}
+float DistanceSqToBox(const Math::Vector3f& p, const Entity& target)
+{
+    const Math::AABBf box = target.GetBounds();
+    const float dx = p.x - std::clamp(p.x, box.minimum.x, box.maximum.x);
+    const float dy = p.y - std::clamp(p.y, box.minimum.y, box.maximum.y);
+    const float dz = p.z - std::clamp(p.z, box.minimum.z, box.maximum.z);
+    return dx * dx + dy * dy + dz * dz;
 }
 }  // namespace ScriptEntity

@@ -1,9 +1,12 @@
 #pragma once
 
 // What the squad and entity libraries read of one entity alike: its health extension, its
-// maximum hit points and the attack windows that its health extension records.
+// maximum hit points, the attack windows that its health extension records and the distance
+// to its box.
 
 #include <cstdint>
+
+#include "engine/math/vector.h"
 
 class Entity;
 class HealthExt;
@@ -16,4 +19,7 @@ HealthExt* HealthOf(const Entity& entity);
 float MaxHealthOf(const HealthExt& health);
 // The recorded tick lies within `ticks` of the world's current tick (-1 records nothing).
 bool IsWithinTicks(int32_t tick, int32_t ticks);
+// The squared distance from the point to the nearest point of the entity's box (what sight
+// tests measure).
+float DistanceSqToBox(const Math::Vector3f& p, const Entity& target);
 }  // namespace ScriptEntity

@@ -640,8 +640,8 @@ TEST_F(SquadOrdersTest, EntityAttackWindow)
 
 namespace
 {
-// Blueprint sizes by id, unit types (without case), holds of a squad that sits in none, and
-// script variables.
+// Blueprint sizes by id, unit types (without case), holds of a squad that sits in none, script
+// variables, slot items, sight and attack targets.
 TEST_F(SquadOrdersTest, BlueprintSizesHoldsAndVariables)
 {
     const struct
@@ -662,6 +662,16 @@ TEST_F(SquadOrdersTest, BlueprintSizesHoldsAndVariables)
         // The sample squads have no squad_modifier_ext, which keeps the variables.
         {"Squad_SetSimVariable(s, 7, 2.5) assert(Squad_GetSimVariable(s, 7) == 0)", ""},
         {"Squad_SetSimVariable(s, 7, 0/0)", "Squad_SetSimVariable: the value is not a finite"},
+        // Nor any squad_item_slot_ext: no slots, and the item is looked up first.
+        {"assert(Squad_GetSlotItemCount(s) == 0 and Squad_GetSlotItemAt(s, 1) == 4294967295)", ""},
+        {"Squad_GiveSlotItem(s, 99999)", "Squad_GiveSlotItem: invalid itemID (99999)"},
+        {"other = Squad_CreateAndSpawn(sbp, World_GetPlayerAt(2), 0, World_Pos(30, 0, 30)) "
+         "assert(Squad_CanSeeSquad(s, s) and Squad_CanSeeEntity(s, Squad_EntityAt(s, 0)))",
+         ""},
+        {"assert(not Squad_CanSeeSquad(s, other))", ""},
+        {"targets = SGroup_Create('targets') Squad_GetAttackTargets(s, targets) "
+         "assert(SGroup_Count(targets) == 0)",
+         ""},
     };
     for (const auto& c : cases)
     {
