@@ -58,6 +58,7 @@
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/upgradelookups.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -1005,6 +1006,18 @@ void GiveSlotItem(Squad* squad, unsigned long itemId)
     }
 }
 
+// The squad or any member holds the completed upgrade (group type 5); false for no upgrade.
+bool HasUpgrade(const Squad* squad, int upgradeId)
+{
+    constexpr int32_t kUpgradeGroupType = 5;
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* upgrade =
+        blueprints != nullptr && upgradeId >= 0
+            ? blueprints->GetGroup(kUpgradeGroupType, static_cast<uint32_t>(upgradeId))
+            : nullptr;
+    return upgrade != nullptr && HasSquadUpgrade(upgrade, squad);
+}
+
 // ---- sight and targets ----
 
 // The largest sight radius of the spawned members against the nearest point of the target's
@@ -1207,6 +1220,7 @@ bool LuaModSquad::Register(Velloc& state)
     bind("Squad_CanSeeEntity", &CanSeeEntity);
     bind("Squad_CanSeeSquad", &CanSeeSquad);
     bind("Squad_GetAttackTargets", &GetAttackTargets);
+    bind("Squad_HasUpgrade", &HasUpgrade);
     bind("Squad_SetSimVariable", &SetSimVariable);
     bind("UI_EnableSquadDecorator", &EnableSquadDecorator);
     bind("UI_ResetSquadDecorator", &ResetSquadDecorator);

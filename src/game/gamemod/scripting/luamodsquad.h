@@ -43,7 +43,7 @@
 //     index from 1; 4294967295 without slots), Squad_GiveSlotItem(squad, itemId)
 //   Squad_CanSeeEntity(squad, e), Squad_CanSeeSquad(squad, other)  (the members' largest sight
 //     radius from the squad's centre to the target's nearest point; a squad of the world is a
-//     script error), Squad_GetAttackTargets(squad, group)
+//     script error), Squad_GetAttackTargets(squad, group), Squad_HasUpgrade(squad, upgradeId)
 // with the SQUADSTATEID_ and MM_ constants. Durations are seconds (10 ticks each); numbers that
 // are not finite are script errors.
 

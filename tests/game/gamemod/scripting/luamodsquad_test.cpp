@@ -669,6 +669,7 @@ TEST_F(SquadOrdersTest, BlueprintSizesHoldsAndVariables)
          "assert(Squad_CanSeeSquad(s, s) and Squad_CanSeeEntity(s, Squad_EntityAt(s, 0)))",
          ""},
         {"assert(not Squad_CanSeeSquad(s, other))", ""},
+        {"assert(not Squad_HasUpgrade(s, 99999) and not Squad_HasUpgrade(s, -1))", ""},
         {"targets = SGroup_Create('targets') Squad_GetAttackTargets(s, targets) "
          "assert(SGroup_Count(targets) == 0)",
          ""},
