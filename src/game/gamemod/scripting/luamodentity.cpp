@@ -261,11 +261,7 @@ bool IsStartingPosition(const Entity* entity)
 }
 unsigned long IsEBPBuilding(int blueprintId)
 {
-    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
-    const PropertyBagGroup* blueprint =
-        blueprints != nullptr && blueprintId >= 0
-            ? blueprints->GetGroup(kEntityGroupType, static_cast<uint32_t>(blueprintId))
-            : nullptr;
+    const PropertyBagGroup* blueprint = ScriptEntity::FindBlueprint(kEntityGroupType, blueprintId);
     return blueprint != nullptr && BlueprintAccess::Instance().HasBag(blueprint, "construction_ext")
                ? 1
                : 0;

@@ -69,11 +69,7 @@ Squad* CreateAndSpawn(const char* function, int blueprintId, Player* player, uns
                       Math::Vector3f position, Math::Vector3f toward)
 {
     SimulationGuard::CheckChange(function);
-    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
-    const PropertyBagGroup* blueprint =
-        blueprints != nullptr && blueprintId >= 0
-            ? blueprints->GetGroup(kSquadGroupType, static_cast<uint32_t>(blueprintId))
-            : nullptr;
+    const PropertyBagGroup* blueprint = ScriptEntity::FindBlueprint(kSquadGroupType, blueprintId);
     if (blueprint == nullptr)
     {
         ThrowLuaBindingException("Squad blueprint with id %d not found", blueprintId);
@@ -164,20 +160,9 @@ int SquadGetActiveCommand(const Squad* squad)
 
 // ---- members, time and extensions ----
 
-// The members in member order, spawned ones only or all; members the world no longer knows are
-// left out.
 std::vector<Entity*> Members(const Squad& squad, bool spawnedOnly)
 {
-    std::vector<Entity*> members;
-    for (uint32_t id : squad.GetMemberIDs())
-    {
-        Entity* member = ScriptWorld().GetEntityFromID(id);
-        if (member != nullptr && (!spawnedOnly || member->HasEntityFlag(Entity::EF_Spawned)))
-        {
-            members.push_back(member);
-        }
-    }
-    return members;
+    return ScriptEntity::SquadMembers(squad, spawnedOnly);
 }
 using ScriptArgs::SecondsToTicks;
 using ScriptEntity::HealthOf;
@@ -801,10 +786,7 @@ void GroupSnapFacePosition(SGroupRef group, Math::Vector3f point)
 
 const PropertyBagGroup* SquadBlueprint(int blueprintId)
 {
-    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
-    return blueprints != nullptr && blueprintId >= 0
-               ? blueprints->GetGroup(kSquadGroupType, static_cast<uint32_t>(blueprintId))
-               : nullptr;
+    return ScriptEntity::FindBlueprint(kSquadGroupType, blueprintId);
 }
 // The summed maximum of the loadout entries that name a unit; 0 for no blueprint.
 int GetMaxLoadout(int blueprintId)
@@ -952,9 +934,8 @@ SquadItemSlotExt* SlotsOf(const Squad& squad)
 }
 const PropertyBagGroup* SlotItemBlueprint(unsigned long id)
 {
-    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
-    return blueprints != nullptr && id <= UINT32_MAX
-               ? blueprints->GetGroup(kSlotItemGroupType, static_cast<uint32_t>(id))
+    return id <= UINT32_MAX
+               ? ScriptEntity::FindBlueprint(kSlotItemGroupType, static_cast<int64_t>(id))
                : nullptr;
 }
 unsigned GetSlotItemCount(const Squad* squad)
@@ -1010,11 +991,7 @@ void GiveSlotItem(Squad* squad, unsigned long itemId)
 bool HasUpgrade(const Squad* squad, int upgradeId)
 {
     constexpr int32_t kUpgradeGroupType = 5;
-    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
-    const PropertyBagGroup* upgrade =
-        blueprints != nullptr && upgradeId >= 0
-            ? blueprints->GetGroup(kUpgradeGroupType, static_cast<uint32_t>(upgradeId))
-            : nullptr;
+    const PropertyBagGroup* upgrade = ScriptEntity::FindBlueprint(kUpgradeGroupType, upgradeId);
     return upgrade != nullptr && HasSquadUpgrade(upgrade, squad);
 }
 

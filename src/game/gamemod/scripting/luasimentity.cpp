@@ -12,6 +12,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/scriptargs.h"
+#include "game/gamemod/scripting/scriptentity.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -118,11 +119,7 @@ Entity* CreateEntity(const char* function, int blueprintId, uint32_t ownerID,
                      Math::Vector3f position, Math::Vector3f toward, bool onGround)
 {
     SimulationGuard::CheckChange(function);
-    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
-    const PropertyBagGroup* blueprint =
-        blueprints != nullptr && blueprintId >= 0
-            ? blueprints->GetGroup(kEntityGroupType, static_cast<uint32_t>(blueprintId))
-            : nullptr;
+    const PropertyBagGroup* blueprint = ScriptEntity::FindBlueprint(kEntityGroupType, blueprintId);
     if (blueprint == nullptr)
     {
         ThrowLuaBindingException("Blueprint with ID %d not found", blueprintId);

@@ -167,10 +167,6 @@ const char* GetPropertyBagGroupPathName(int type, int index)
     return group != nullptr ? group->GetFilename().c_str() : nullptr;
 }
 
-int GetPlayerCount()
-{
-    return static_cast<int>(ScriptWorld().GetPlayerCount());
-}
 int GetPlayerIndex(const Player* player)
 {
     const ModWorld& world = ScriptWorld();
@@ -182,15 +178,6 @@ int GetPlayerIndex(const Player* player)
         }
     }
     ThrowLuaBindingException("Cannot find player index for given player");
-}
-void SetGameOver()
-{
-    SimulationGuard::CheckChange("World_SetGameOver");
-    ModWorld& world = ScriptWorld();
-    if (!world.IsGameOver())
-    {
-        world.SetGameOver();
-    }
 }
 bool OwnsEntity(const Entity* entity)
 {
@@ -362,9 +349,7 @@ bool LuaSimWorld::Register(Velloc& state)
     bind("World_GetPropertyBagGroupID", &GetPropertyBagGroupID);
     bind("World_GetPropertyBagGroupCount", &GetPropertyBagGroupCount);
     bind("World_GetPropertyBagGroupPathName", &GetPropertyBagGroupPathName);
-    bind("World_GetPlayerCount", &GetPlayerCount);
     bind("World_GetPlayerIndex", &GetPlayerIndex);
-    bind("World_SetGameOver", &SetGameOver);
     bind("World_OwnsEntity", &OwnsEntity);
     bind("World_OwnsSquad", &OwnsSquad);
     bind("World_GetOffsetPosition", &GetOffsetPosition);

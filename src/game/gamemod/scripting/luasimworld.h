@@ -11,7 +11,8 @@
 //                                                empty group is a script error
 //   World_IsPropertyBagGroupValid(name), World_GetPropertyBagGroupID(name),
 //   World_GetPropertyBagGroupCount(type), World_GetPropertyBagGroupPathName(type, index)
-//   World_GetPlayerCount(), World_GetPlayerIndex(player) (1-based), World_SetGameOver(),
+//   World_GetPlayerIndex(player) (1-based; World_GetPlayerCount and World_SetGameOver are the
+//   scripting state's own),
 //   World_OwnsEntity(e), World_OwnsSquad(squad)  (true for the world's)
 //   World_GetOffsetPosition(p, dir, offset, distance)  dir turned by offset eighths of a turn
 //                                                from x towards -z, clamped into the world

@@ -4,6 +4,8 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -35,5 +37,27 @@ float DistanceSqToBox(const Math::Vector3f& p, const Entity& target)
     const float dy = p.y - std::clamp(p.y, box.minimum.y, box.maximum.y);
     const float dz = p.z - std::clamp(p.z, box.minimum.z, box.maximum.z);
     return dx * dx + dy * dy + dz * dz;
+}
+
+std::vector<Entity*> SquadMembers(const Squad& squad, bool spawnedOnly)
+{
+    std::vector<Entity*> members;
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        Entity* member = ScriptWorld().GetEntityFromID(id);
+        if (member != nullptr && (!spawnedOnly || member->HasEntityFlag(Entity::EF_Spawned)))
+        {
+            members.push_back(member);
+        }
+    }
+    return members;
+}
+
+const PropertyBagGroup* FindBlueprint(int32_t groupType, int64_t id)
+{
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    return blueprints != nullptr && id >= 0 && id <= UINT32_MAX
+               ? blueprints->GetGroup(groupType, static_cast<uint32_t>(id))
+               : nullptr;
 }
 }  // namespace ScriptEntity

@@ -5,11 +5,14 @@
 // to its box.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/math/vector.h"
 
 class Entity;
 class HealthExt;
+class PropertyBagGroup;
+class Squad;
 
 namespace ScriptEntity
 {
@@ -22,4 +25,10 @@ bool IsWithinTicks(int32_t tick, int32_t ticks);
 // The squared distance from the point to the nearest point of the entity's box (what sight
 // tests measure).
 float DistanceSqToBox(const Math::Vector3f& p, const Entity& target);
+// The squad's members in member order, spawned ones only or all; members the world no longer
+// knows are left out.
+std::vector<Entity*> SquadMembers(const Squad& squad, bool spawnedOnly);
+// The blueprint group of the type with the id; null for none (a negative id or one past 32
+// bits included).
+const PropertyBagGroup* FindBlueprint(int32_t groupType, int64_t id);
 }  // namespace ScriptEntity
