@@ -48,6 +48,7 @@
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/plans/coverspotsearch.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
@@ -641,6 +642,61 @@ bool Teleport(Squad* squad, Math::Vector3f position)
     return true;
 }
 
+// ---- cover ----
+
+// The world's cover spots within the radius of the position, searched for the squad's leader
+// against a threat standing at the position; the spot on the ground, or the position itself
+// when none is found (no spawned member warned of, a position outside the world noticed).
+Math::Vector3f FindCoverCompareCurrent(Squad* squad, Math::Vector3f position, float radius,
+                                       float pathLimit, bool compareCurrent)
+{
+    (void)compareCurrent;
+    ScriptArgs::RequireFinite("Squad_FindCover", "the position", position);
+    ScriptArgs::RequireFinite("Squad_FindCover", "the radius", radius);
+    ScriptArgs::RequireFinite("Squad_FindCover", "the path limit", pathLimit);
+    Vesk* vesk = ScriptWorld().GetVesk();
+    const Entity* leader = FindLeaderEntity(*squad);
+    if (leader == nullptr)
+    {
+        if (vesk != nullptr)
+        {
+            vesk->LogMessage(2, "Squad_FindCover: no spawned entities!");
+        }
+        return position;
+    }
+    if (!GroundDynamicsUtils::IsPointInsideWorld2D(Math::Vector2f{position.x, position.z}))
+    {
+        if (vesk != nullptr)
+        {
+            vesk->LogMessage(1, "Squad in Squad_FindCover* is outside world boundary! EBP: %s",
+                             leader->GetBlueprint() != nullptr
+                                 ? leader->GetBlueprint()->GetFilename().c_str()
+                                 : "");
+        }
+        return position;
+    }
+    if (!(radius > 0.0f))
+    {
+        return position;
+    }
+    CoverSpotQuery query;
+    query.radius = radius;
+    query.target.SetPosition(position);
+    if (FindCoverSpot(query, *leader, Math::Vector2f{position.x, position.z}) != 0)
+    {
+        return position;
+    }
+    return Math::Vector3f{query.spot.x,
+                          ScriptWorld().GetCollisionSystem().QueryTerrainHeight(
+                              query.spot.x, query.spot.y, CollisionSystem::QT_All),
+                          query.spot.y};
+}
+Math::Vector3f FindCover(Squad* squad, Math::Vector3f position, float radius)
+{
+    ScriptArgs::RequireFinite("Squad_FindCover", "the radius", radius);
+    return FindCoverCompareCurrent(squad, position, radius, 3.0f * radius, false);
+}
+
 // ---- facing ----
 
 // Each spawned member gets its owner's CMD_Face toward the position, executed at once; the
@@ -1198,6 +1254,8 @@ bool LuaModSquad::Register(Velloc& state)
     bind("Squad_CanSeeSquad", &CanSeeSquad);
     bind("Squad_GetAttackTargets", &GetAttackTargets);
     bind("Squad_HasUpgrade", &HasUpgrade);
+    bind("Squad_FindCoverCompareCurrent", &FindCoverCompareCurrent);
+    bind("Squad_FindCover", &FindCover);
     bind("Squad_SetSimVariable", &SetSimVariable);
     bind("UI_EnableSquadDecorator", &EnableSquadDecorator);
     bind("UI_ResetSquadDecorator", &ResetSquadDecorator);

@@ -44,6 +44,10 @@
 //   Squad_CanSeeEntity(squad, e), Squad_CanSeeSquad(squad, other)  (the members' largest sight
 //     radius from the squad's centre to the target's nearest point; a squad of the world is a
 //     script error), Squad_GetAttackTargets(squad, group), Squad_HasUpgrade(squad, upgradeId)
+//   Squad_FindCover(squad, pos, radius), Squad_FindCoverCompareCurrent(squad, pos, radius,
+//     path limit, compare current)  the nearest cover spot of the world's cover spots within
+//     the radius for the squad's leader, on the ground; the position itself when none is found,
+//     for a radius of 0, a position outside the world or a squad with nobody spawned
 // with the SQUADSTATEID_ and MM_ constants. Durations are seconds (10 ticks each); numbers that
 // are not finite are script errors.
 

@@ -18,6 +18,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
+#include "game/gamemod/simulation/cover/coverspotmanager.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
@@ -686,5 +687,69 @@ TEST_F(SquadOrdersTest, BlueprintSizesHoldsAndVariables)
             EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
         }
     }
+}
+}  // namespace
+
+namespace
+{
+// Terrain cover spots at fixed points, ranked by the caller's predicate.
+class FixedCoverSpots final : public CoverSpotManager
+{
+public:
+    bool FindObjectCoverSpots(const Math::Vector2f&, float, const ComparePred&, size_t,
+                              std::vector<CoverSpot>&) const override
+    {
+        return false;
+    }
+    bool FindTerrainCoverSpots(const Math::Vector2f& centre, float radius, const ComparePred& pred,
+                               size_t count, std::vector<CoverSpot>& out) const override
+    {
+        std::vector<CoverSpot> near;
+        for (const Math::Vector2f& at : {Math::Vector2f{15.0f, 0.0f}, Math::Vector2f{40.0f, 0.0f}})
+        {
+            const float dx = at.x - centre.x;
+            const float dz = at.y - centre.y;
+            if (dx * dx + dz * dz <= radius * radius)
+            {
+                CoverSpot spot;
+                spot.type = 1;
+                spot.position = at;
+                near.push_back(spot);
+            }
+        }
+        RankCandidates(near, std::vector<uint32_t>(near.size(), 0), pred, count, out);
+        return !out.empty();
+    }
+};
+
+// The cover search for a squad: a spot within the radius on the ground, the position itself
+// for a radius of 0, a position outside the world (noticed) or a squad with nobody spawned
+// (warned of).
+TEST_F(SquadOrdersTest, FindCoverAgainstFixedSpots)
+{
+    m_world->SetHeightField(HeightField(129, 129, 1.0f, 2.0f));
+    FixedCoverSpots spots;
+    CoverSpotManager::Install(&spots);
+    const std::string found =
+        Run("s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0)) "
+            "local c = Squad_FindCover(s, World_Pos(10, 0, 0), 8) "
+            "assert(c.x == 15 and c.y == 2 and c.z == 0, c.x) "
+            "c = Squad_FindCover(s, World_Pos(10, 0, 0), 0) assert(c.x == 10 and c.y == 0) "
+            "c = Squad_FindCoverCompareCurrent(s, World_PosUnsafe(300, 0, 0), 50, 150, true) "
+            "assert(c.x == 300) "
+            "Squad_DeSpawn(s) c = Squad_FindCover(s, World_Pos(10, 0, 0), 8) assert(c.x == 10)");
+    const std::string nan = Run("Squad_FindCover(s, World_Pos(10, 0, 0), 0/0)");
+    CoverSpotManager::Install(nullptr);
+    EXPECT_EQ(found, "");
+    EXPECT_NE(nan.find("Squad_FindCover: the radius is not a finite number"), std::string::npos);
+    const auto& log = m_world->GetVesk()->GetLog();
+    const auto logged = [&](const char* text)
+    {
+        return std::any_of(log.begin(), log.end(),
+                           [text](const std::string& line)
+                           { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("Squad in Squad_FindCover* is outside world boundary! EBP:"));
+    EXPECT_TRUE(logged("Squad_FindCover: no spawned entities!"));
 }
 }  // namespace
