@@ -9,6 +9,7 @@
 
 #include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -21,13 +22,16 @@
 #include "game/gamemod/simulation/cover/coverspotmanager.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "support/sampleblueprints.h"
@@ -751,5 +755,91 @@ TEST_F(SquadOrdersTest, FindCoverAgainstFixedSpots)
     };
     EXPECT_TRUE(logged("Squad in Squad_FindCover* is outside world boundary! EBP:"));
     EXPECT_TRUE(logged("Squad_FindCover: no spawned entities!"));
+}
+}  // namespace
+
+namespace
+{
+// Extension queries, the combat overrides of a group, posture suggestions and the family
+// tables, with their edge cases.
+TEST_F(SquadOrdersTest, ExtensionQueriesOverridesAndFamilies)
+{
+    Velloc& state = m_world->GetVesk()->GetState();
+    ASSERT_TRUE(state.RegisterLibrary("modextensions"));
+    ASSERT_TRUE(state.RegisterLibrary("familymanager"));
+    EXPECT_NE(Run("FamilyManager_GetFamilyCount(TYP_Cover)")
+                  .find("FamilyManager_GetFamilyCount: the family tables are not loaded"),
+              std::string::npos);
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    const struct
+    {
+        const char* text;
+        const char* error;  // "" when it runs
+    } cases[] = {
+        {"s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0)) e = Squad_EntityAt(s, 0) "
+         "g = SGroup_Create('g') SGroup_Add(g, s)",
+         ""},
+        {"assert(Entity_ExtensionEnabled(e, 0) and Entity_ExtensionName(e, 0) == 'HealthExt')", ""},
+        {"assert(Entity_ExtensionName(e, 45) == nil and not Entity_ExtensionExecuting(e, 45))", ""},
+        {"assert(Squad_ExtensionName(s, 6) == 'SquadCombatBehaviourExt')", ""},
+        {"assert(not Squad_ExtensionEnabled(s, 20) and Squad_ExtensionName(s, 20) == nil)", ""},
+        {"Entity_SuggestPosture(e, 3, 1) Squad_SuggestPosture(s, 1, 2) "
+         "SGroup_ClearPostureSuggestion(g)",
+         ""},
+        {"Squad_SuggestPosture(s, 1, 0/0)", "Squad_SuggestPosture: the duration is not a finite"},
+        {"SGroup_SetSpecialAttackChanceOverride(g, 1.7) SGroup_SetSyncKillChanceOverride(g, -0.2)",
+         ""},
+        {"SGroup_SetSyncKillIDOverride(g, 'sk_id_05')", ""},
+        {"assert(FamilyManager_GetFamilyTypeIndex('no such family') == TYP_Count)", ""},
+        {"FamilyManager_GetFamilyCount(TYP_Count)",
+         "Asked for family type out of range in FamilyManager_GetFamilyCount"},
+        {"FamilyManager_GetFamilyName(-1, 0)",
+         "Asked for family type out of range in FamilyManager_GetFamilyName"},
+        {"assert(FamilyManager_GetFamilyName(TYP_Cover, INVALID_FAMILYID) == "
+         "'undefined_family_id')",
+         ""},
+        {"local name = FamilyManager_GetFamilyTypeName(TYP_Cover) "
+         "assert(FamilyManager_GetFamilyTypeIndex(string.upper(name)) == TYP_Cover)",
+         ""},
+        {"assert(FamilyManager_GetFamilyIndex(TYP_Cover, 'no such cover') == INVALID_FAMILYID)",
+         ""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string error = Run(c.text);
+        if (*c.error == 0)
+        {
+            EXPECT_EQ(error, "") << c.text;
+        }
+        else
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+        }
+    }
+    FamilyManager::Destroy();
+    const Squad* squad = m_world->GetSquadsInIdOrder().back();
+    const auto combatOf = [&](uint32_t id)
+    {
+        return dynamic_cast<const CombatExt*>(
+            m_world->GetEntityFromID(id)->GetController()->QI(EXTID_Combat));
+    };
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        ASSERT_NE(combatOf(id), nullptr);
+        EXPECT_EQ(combatOf(id)->GetSpecialAttackChanceOverride(), 1.0f);
+        EXPECT_EQ(combatOf(id)->GetSyncKillIdOverride(), 5);
+    }
+    // An id that names no sync kill is logged and clears the overrides; clearing the chance
+    // gives -1.
+    ASSERT_EQ(Run("SGroup_SetSyncKillIDOverride(g, '') SGroup_ClearSpecialAttackChanceOverride(g)"),
+              "");
+    EXPECT_NE(m_world->GetVesk()->GetLog().back().find(
+                  "SGroup_SetSyncKillIDOverride: override  is not a valid override"),
+              std::string::npos);
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        EXPECT_EQ(combatOf(id)->GetSyncKillIdOverride(), 0);
+        EXPECT_EQ(combatOf(id)->GetSpecialAttackChanceOverride(), -1.0f);
+    }
 }
 }  // namespace
