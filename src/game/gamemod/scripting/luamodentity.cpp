@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -27,6 +28,8 @@
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
+#include "game/gamemod/simulation/production/productionitem.h"
+#include "game/gamemod/simulation/production/productionqueueentry.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
@@ -347,6 +350,41 @@ bool HasProductionQueue(const Entity* entity)
 {
     return ExtOf<ProductionQueueExt>(*entity, EXTID_ProductionQueue) != nullptr;
 }
+const ProductionQueueExt& RequireQueue(const Entity& entity)
+{
+    const ProductionQueueExt* queue = ExtOf<ProductionQueueExt>(entity, EXTID_ProductionQueue);
+    if (queue == nullptr)
+    {
+        ThrowLuaBindingException("Entity does not have a production queue");
+    }
+    return *queue;
+}
+unsigned long GetProductionQueueSize(const Entity* entity)
+{
+    return RequireQueue(*entity).GetQueued().size();
+}
+const ProductionItem& RequireQueueItem(const Entity& entity, unsigned long index)
+{
+    const auto& queued = RequireQueue(entity).GetQueued();
+    if (index >= queued.size() || queued[index].item == nullptr)
+    {
+        ThrowLuaBindingException("Invalid production queue index %d.  Index must have range [0,%d]",
+                                 static_cast<int>(std::min<unsigned long>(index, INT32_MAX)),
+                                 static_cast<int>(queued.size()) - 1);
+    }
+    return *queued[index].item;
+}
+int GetProductionQueueItemType(const Entity* entity, unsigned long index)
+{
+    return RequireQueueItem(*entity, index).GetKind();
+}
+// The item's name, held until the binder has copied it into Lua.
+const char* GetProductionQueueItemName(const Entity* entity, unsigned long index)
+{
+    static std::string name;
+    name = RequireQueueItem(*entity, index).GetName();
+    return name.c_str();
+}
 Math::Vector3f GetRallyPosition(const Entity* entity)
 {
     const ProductionQueueExt* queue = ExtOf<ProductionQueueExt>(*entity, EXTID_ProductionQueue);
@@ -415,6 +453,9 @@ bool LuaModEntity::Register(Velloc& state)
     bind("Entity_SetPlayerOwner", &SetPlayerOwner);
     bind("Entity_HasProductionQueue", &HasProductionQueue);
     bind("Entity_GetRallyPosition", &GetRallyPosition);
+    bind("Entity_GetProductionQueueSize", &GetProductionQueueSize);
+    bind("Entity_GetProductionQueueItemType", &GetProductionQueueItemType);
+    bind("Entity_GetProductionQueueItemName", &GetProductionQueueItemName);
     bind("Entity_GetSimVariable", &GetSimVariable);
     bind("Entity_SetSimVariable", &SetSimVariable);
     return true;

@@ -19,7 +19,9 @@
 //   Entity_GetSquad(e), Entity_IsPartOfSquad(e)
 //   Entity_InstantCaptureStrategicPoint(e, player), Entity_IsStrategicPointCapturedBy(e, player)
 //   Entity_SetPlayerOwner(e, player)     a point is captured; anything else changes owner
-//   Entity_HasProductionQueue(e), Entity_GetRallyPosition(e)
+//   Entity_HasProductionQueue(e), Entity_GetRallyPosition(e), Entity_GetProductionQueueSize(e),
+//   Entity_GetProductionQueueItemType(e, index), Entity_GetProductionQueueItemName(e, index)
+//     ("Entity does not have a production queue"; an index past the queue is a script error)
 //   Entity_GetSimVariable(e, id), Entity_SetSimVariable(e, id, value)
 // with the PITEM_, STATEID_ and Crush_ constants. Numbers that are not finite are script
 // errors; a handle of an entity that is gone is the binder's argument error.

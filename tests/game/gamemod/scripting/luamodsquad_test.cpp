@@ -592,6 +592,8 @@ TEST_F(SquadOrdersTest, EntityHealthSightBlueprintAndOwner)
         {"assert(not Entity_IsStrategicPoint(e) and not Entity_IsStrategicPointCapturedBy(e, p))",
          ""},
         {"Entity_InstantCaptureStrategicPoint(e, p)", ""},
+        {"assert(not Entity_HasProductionQueue(e))", ""},
+        {"Entity_GetProductionQueueItemType(e, 0)", "Entity does not have a production queue"},
         // The sample blueprints have no modifier_ext: an entity without it keeps no variables.
         {"Entity_SetSimVariable(e, 7, 2.5) assert(Entity_GetSimVariable(e, 7) == 0)", ""},
         {"Entity_SetSimVariable(e, 7, 0/0)", "Entity_SetSimVariable: the value is not a finite"},
