@@ -37,6 +37,7 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
@@ -44,11 +45,14 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
+#include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/plans/coverspotsearch.h"
+#include "game/gamemod/simulation/production/productionitem.h"
+#include "game/gamemod/simulation/production/productionqueueentry.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
@@ -65,6 +69,7 @@
 namespace
 {
 constexpr int32_t kSquadGroupType = 1;
+constexpr int32_t kUpgradeGroupType = 5;
 
 Squad* CreateAndSpawn(const char* function, int blueprintId, Player* player, unsigned count,
                       Math::Vector3f position, Math::Vector3f toward)
@@ -1046,9 +1051,87 @@ void GiveSlotItem(Squad* squad, unsigned long itemId)
 // The squad or any member holds the completed upgrade (group type 5); false for no upgrade.
 bool HasUpgrade(const Squad* squad, int upgradeId)
 {
-    constexpr int32_t kUpgradeGroupType = 5;
     const PropertyBagGroup* upgrade = ScriptEntity::FindBlueprint(kUpgradeGroupType, upgradeId);
     return upgrade != nullptr && HasSquadUpgrade(upgrade, squad);
+}
+
+// ---- production ----
+
+// The queue holds an item of the kind, of the blueprint unless that is null (any).
+bool Queues(const ProductionQueue* queue, int32_t kind, const PropertyBagGroup* blueprint)
+{
+    if (queue == nullptr)
+    {
+        return false;
+    }
+    for (const ProductionQueueEntry& entry : queue->GetQueued())
+    {
+        if (entry.item != nullptr && entry.item->GetKind() == kind &&
+            (blueprint == nullptr || entry.item->GetBlueprint() == blueprint))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+const ProductionQueue* SquadQueue(const Squad& squad)
+{
+    return squad.GetController() != nullptr ? dynamic_cast<const SquadProductionQueueExt*>(
+                                                  squad.GetController()->QI(SEXTID_ProductionQueue))
+                                            : nullptr;
+}
+bool IsReinforcing(const Squad* squad)
+{
+    return Queues(SquadQueue(*squad), ProductionItem::PITEM_SquadReinforce, nullptr);
+}
+// Id -1 asks for any upgrade; another id naming no upgrade is warned of and answers false.
+bool UpgradeOfID(const Squad& squad, int upgradeId, const char* function,
+                 const PropertyBagGroup*& upgrade)
+{
+    upgrade = nullptr;
+    if (upgradeId == -1)
+    {
+        return true;
+    }
+    upgrade = ScriptEntity::FindBlueprint(kUpgradeGroupType, upgradeId);
+    if (upgrade == nullptr)
+    {
+        if (Vesk* vesk = ScriptWorld().GetVesk())
+        {
+            vesk->LogMessage(
+                2, "%s: squad '%s', upgrade ID '%d' is invalid!", function,
+                squad.GetBlueprint() != nullptr ? squad.GetBlueprint()->GetFilename().c_str() : "",
+                upgradeId);
+        }
+        return false;
+    }
+    return true;
+}
+bool IsUpgrading(const Squad* squad, int upgradeId)
+{
+    const PropertyBagGroup* upgrade = nullptr;
+    return UpgradeOfID(*squad, upgradeId, "Squad_IsUpgrading", upgrade) &&
+           Queues(SquadQueue(*squad), ProductionItem::PITEM_SquadUpgrade, upgrade);
+}
+bool IsEntityUpgrading(const Squad* squad, int upgradeId)
+{
+    const PropertyBagGroup* upgrade = nullptr;
+    if (!UpgradeOfID(*squad, upgradeId, "Squad_IsEntityUpgrading", upgrade))
+    {
+        return false;
+    }
+    for (const Entity* member : Members(*squad, true))
+    {
+        const ProductionQueue* queue = member->GetController() != nullptr
+                                           ? dynamic_cast<const ProductionQueueExt*>(
+                                                 member->GetController()->QI(EXTID_ProductionQueue))
+                                           : nullptr;
+        if (Queues(queue, ProductionItem::PITEM_Upgrade, upgrade))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- sight and targets ----
@@ -1254,6 +1337,9 @@ bool LuaModSquad::Register(Velloc& state)
     bind("Squad_CanSeeSquad", &CanSeeSquad);
     bind("Squad_GetAttackTargets", &GetAttackTargets);
     bind("Squad_HasUpgrade", &HasUpgrade);
+    bind("Squad_IsReinforcing", &IsReinforcing);
+    bind("Squad_IsUpgrading", &IsUpgrading);
+    bind("Squad_IsEntityUpgrading", &IsEntityUpgrading);
     bind("Squad_FindCoverCompareCurrent", &FindCoverCompareCurrent);
     bind("Squad_FindCover", &FindCover);
     bind("Squad_SetSimVariable", &SetSimVariable);

@@ -44,6 +44,8 @@
 //   Squad_CanSeeEntity(squad, e), Squad_CanSeeSquad(squad, other)  (the members' largest sight
 //     radius from the squad's centre to the target's nearest point; a squad of the world is a
 //     script error), Squad_GetAttackTargets(squad, group), Squad_HasUpgrade(squad, upgradeId)
+//   Squad_IsReinforcing(squad), Squad_IsUpgrading(squad, upgradeId or -1 for any),
+//     Squad_IsEntityUpgrading(squad, upgradeId or -1)  (an unknown id is warned of: false)
 //   Squad_FindCover(squad, pos, radius), Squad_FindCoverCompareCurrent(squad, pos, radius,
 //     path limit, compare current)  the nearest cover spot of the world's cover spots within
 //     the radius for the squad's leader, on the ground; the position itself when none is found,

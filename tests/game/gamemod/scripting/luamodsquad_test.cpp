@@ -677,6 +677,8 @@ TEST_F(SquadOrdersTest, BlueprintSizesHoldsAndVariables)
          ""},
         {"assert(not Squad_CanSeeSquad(s, other))", ""},
         {"assert(not Squad_HasUpgrade(s, 99999) and not Squad_HasUpgrade(s, -1))", ""},
+        {"assert(not Squad_IsReinforcing(s) and not Squad_IsUpgrading(s, -1))", ""},
+        {"assert(not Squad_IsEntityUpgrading(s, 99999))", ""},
         {"targets = SGroup_Create('targets') Squad_GetAttackTargets(s, targets) "
          "assert(SGroup_Count(targets) == 0)",
          ""},
