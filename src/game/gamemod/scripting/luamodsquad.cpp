@@ -174,9 +174,11 @@ using ScriptArgs::SecondsToTicks;
 using ScriptEntity::HealthOf;
 using ScriptEntity::IsWithinTicks;
 using ScriptEntity::MaxHealthOf;
-int32_t Now()
+// The first tick of a window of `ticks` ending now, kept within 32 bits.
+int32_t WindowStart(int32_t ticks)
 {
-    return static_cast<int32_t>(ScriptWorld().GetTick());
+    const int64_t since = static_cast<int64_t>(ScriptWorld().GetTick()) - ticks;
+    return static_cast<int32_t>(std::clamp<int64_t>(since, INT32_MIN, INT32_MAX));
 }
 
 SquadCombatStanceExt* StanceOf(const Squad& squad)
@@ -447,7 +449,7 @@ bool IsAttacking(const Squad* squad, float seconds)
 // Attackers owned by the player remembered since the window's start.
 bool IsUnderAttackByPlayer(const Squad* squad, const Player* player, float seconds)
 {
-    const int32_t since = Now() - SecondsToTicks("Squad_IsUnderAttackByPlayer", seconds);
+    const int32_t since = WindowStart(SecondsToTicks("Squad_IsUnderAttackByPlayer", seconds));
     const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(squad);
     if (behaviour == nullptr)
     {
@@ -489,7 +491,7 @@ void GetLastAttackers(const Squad* squad, SGroupRef group, float seconds)
     {
         return;
     }
-    const int32_t since = Now() - SecondsToTicks("Squad_GetLastAttackers", seconds);
+    const int32_t since = WindowStart(SecondsToTicks("Squad_GetLastAttackers", seconds));
     for (uint32_t id : behaviour->GetAttackMemory().GetMemories(since))
     {
         AddSquadOf(id, group);
