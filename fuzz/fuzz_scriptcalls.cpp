@@ -67,6 +67,11 @@ constexpr const char* kArguments[] = {
     "M",
     "R",
     "{id = 1}",
+    "S",
+    "World_PosUnsafe(0/0, 0, 0)",
+    "{x = 1e30, y = -1e30, z = 1e30}",
+    "-2147483648",
+    "2147483647",
 };
 
 std::vector<std::string> BoundNames(Velloc& state)
@@ -103,7 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Entity* kept = world->CreateEntity(nullptr, Player::Base_PlayerID, Math::Vector3f{});
         world->SpawnEntity(*kept, Math::Vector3f{});
         Entity* gone = world->CreateEntity(nullptr, Player::Base_PlayerID, Math::Vector3f{});
-        world->CreateSquad(nullptr, Player::Base_PlayerID)->AddEntity(*kept);
+        Squad* squad = world->CreateSquad(nullptr, Player::Base_PlayerID);
+        squad->AddEntity(*kept);
+        // Draws from the synchronised stream run as inside a step.
+        world->UnLockRandom();
         // A circle and a rectangle marker with a text and a number attribute.
         for (uint32_t id : {1u, 2u})
         {
@@ -123,13 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             state.RegisterLibrary(library);
         }
-        Check(
-            state.RunString("function F() end Gone = World_GetEntity(1) "
-                            "Forged = World_GetEntity(0) Forged.id = 123456 "
-                            "GE = EGroup_Create('e') EGroup_Add(GE, World_GetEntity(0)) "
-                            "GS = SGroup_Create('s') M = Marker_FromName('circle', '') "
-                            "R = Marker_FromName('rect', '')",
-                            false));
+        const std::string prelude = "S = Squad_FromWorldID(" + std::to_string(squad->GetID()) +
+                                    ") function F() end Gone = World_GetEntity(1) "
+                                    "Forged = World_GetEntity(0) Forged.id = 123456 "
+                                    "GE = EGroup_Create('e') EGroup_Add(GE, World_GetEntity(0)) "
+                                    "GS = SGroup_Create('s') M = Marker_FromName('circle', '') "
+                                    "R = Marker_FromName('rect', '')";
+        Check(state.RunString(prelude.c_str(), false));
         world->DeleteEntity(gone->GetID());
         const std::vector<std::string> names = BoundNames(state);
         lua_State* L = state.GetState();

@@ -15,6 +15,7 @@
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/math/basis.h"
+#include "engine/numbrel/detmath.h"
 #include "game/gameengine/waypointinterface.h"
 #include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -23,6 +24,7 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/luaconstants.h"
+#include "game/gamemod/scripting/scriptargs.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
@@ -130,15 +132,10 @@ Math::Vector3f SquadPosition(const Squad& squad)
     return target.GetPosition();
 }
 
-bool IsFinite(const Math::Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // An order never carries a position that is not a number: the movement would follow it.
 Target PositionTarget(const Math::Vector3f& position)
 {
-    if (!IsFinite(position))
+    if (!ScriptArgs::IsFinite(position))
     {
         ThrowLuaBindingException("The command's position is not a finite number");
     }
@@ -166,7 +163,7 @@ Target SquadTarget(const Squad* squad)
 }
 Target DirectionTarget(const Math::Vector3f& direction)
 {
-    if (!IsFinite(direction))
+    if (!ScriptArgs::IsFinite(direction))
     {
         ThrowLuaBindingException("The command's direction is not a finite number");
     }
@@ -366,8 +363,8 @@ void CommandSquadPosOffset(Player* player, SGroupRef group, unsigned code, Math:
                            Math::Vector3f direction, int offset, float distance, bool flag)
 {
     const float angle = static_cast<float>(offset) * 0.125f * 6.2831855f;
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
+    const float c = Numbrel::Cos(angle);
+    const float s = Numbrel::Sin(angle);
     const Math::Vector3f target{position.x + distance * (c * direction.x + s * direction.z),
                                 position.y + distance * 0.0f,
                                 position.z + distance * (-s * direction.x + c * direction.z)};
@@ -768,7 +765,7 @@ const PropertyBagGroup& RequireStructureBlueprint(int id, const char* function)
 
 Math::Vector3f OnTerrain(Math::Vector3f point)
 {
-    if (!IsFinite(point))
+    if (!ScriptArgs::IsFinite(point))
     {
         ThrowLuaBindingException("The command's position is not a finite number");
     }
@@ -807,7 +804,7 @@ void CommandPlayerSquadConstructBuilding(Player* player, SGroupRef group, int bl
     SimulationGuard::CheckChange(function);
     CheckPlayer(player, function);
     position = OnTerrain(position);
-    if (!IsFinite(facing))
+    if (!ScriptArgs::IsFinite(facing))
     {
         ThrowLuaBindingException("The command's position is not a finite number");
     }

@@ -15,6 +15,7 @@
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemod/scripting/scriptentity.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
@@ -79,16 +80,7 @@ void RevealEntityArea(const Entity& entity, int32_t ticks)
 
 std::vector<Entity*> Members(const Squad& squad, bool spawnedOnly)
 {
-    std::vector<Entity*> members;
-    for (uint32_t id : squad.GetMemberIDs())
-    {
-        Entity* member = ScriptWorld().GetEntityFromID(id);
-        if (member != nullptr && (!spawnedOnly || member->HasEntityFlag(Entity::EF_Spawned)))
-        {
-            members.push_back(member);
-        }
-    }
-    return members;
+    return ScriptEntity::SquadMembers(squad, spawnedOnly);
 }
 
 void RevealSquadArea(const Squad& squad, int32_t ticks)

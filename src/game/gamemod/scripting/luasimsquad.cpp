@@ -11,6 +11,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -127,6 +128,40 @@ bool IsValid(unsigned long id)
 {
     return id <= UINT32_MAX && ScriptWorld().GetSquadFromID(static_cast<uint32_t>(id)) != nullptr;
 }
+// The leader's ground heading, (0, 0, 1) (the heading of a new entity) while none is spawned.
+Math::Vector3f GetHeading(const Squad* squad)
+{
+    const Entity* leader = FindLeaderEntity(*squad);
+    if (leader == nullptr)
+    {
+        return Math::Vector3f{0.0f, 0.0f, 1.0f};
+    }
+    const Math::Vector3f& heading = leader->GetHeading();
+    return Math::Vector3f{heading.x, 0.0f, heading.z};
+}
+// The squad and every member pass to the player; a player the match has killed takes none.
+void SetPlayerOwner(Squad* squad, Player* player)
+{
+    SimulationGuard::CheckChange("Squad_SetPlayerOwner");
+    if (player->IsKilled())
+    {
+        ThrowLuaBindingException("Squad_SetPlayerOwner: the player is not in the match");
+    }
+    if (squad->GetOwnerID() == player->GetID())
+    {
+        return;
+    }
+    ModWorld& world = ScriptWorld();
+    squad->SetOwnerID(player->GetID());
+    const std::vector<uint32_t> members = squad->GetMemberIDs();
+    for (uint32_t id : members)
+    {
+        if (Entity* member = world.GetEntityFromID(id))
+        {
+            world.ChangeEntityOwner(*member, player->GetID());
+        }
+    }
+}
 }  // namespace
 
 bool LuaSimSquad::Register(Velloc& state)
@@ -145,5 +180,7 @@ bool LuaSimSquad::Register(Velloc& state)
     bind("Squad_GetGameID", &GetGameID);
     bind("Squad_FromWorldID", &FromWorldID);
     bind("Squad_IsValid", &IsValid);
+    bind("Squad_GetHeading", &GetHeading);
+    bind("Squad_SetPlayerOwner", &SetPlayerOwner);
     return true;
 }

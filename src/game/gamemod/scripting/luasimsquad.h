@@ -12,6 +12,9 @@
 //   Squad_GetPlayerOwner(squad)      its player; a squad of the world is a script error
 //   Squad_GetBlueprintName(squad), Squad_GetBlueprintID(squad), Squad_GetGameID(squad),
 //   Squad_FromWorldID(id) ("Squad with ID %d not found"), Squad_IsValid(id)
+//   Squad_GetHeading(squad)          its leader's heading on the ground, (x, 0, z)
+//   Squad_SetPlayerOwner(squad, player)  the squad and its members pass to the player (a
+//                                    player the match has killed is a script error)
 
 #include "engine/velloc/lualibrary.h"
 

@@ -8,11 +8,16 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
+#include "engine/numbrel/detmath.h"
+#include "engine/util/fourletterid.h"
 #include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
+#include "game/gamemod/scripting/scriptargs.h"
 #include "game/gamemod/scripting/scriptworld.h"
+#include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -161,6 +166,171 @@ const char* GetPropertyBagGroupPathName(int type, int index)
     const PropertyBagGroup* group = blueprints->GetGroup(type, static_cast<uint32_t>(index));
     return group != nullptr ? group->GetFilename().c_str() : nullptr;
 }
+
+int GetPlayerIndex(const Player* player)
+{
+    const ModWorld& world = ScriptWorld();
+    for (size_t i = 0; i < world.GetPlayerCount(); ++i)
+    {
+        if (world.GetPlayerAt(i) == player)
+        {
+            return static_cast<int>(i + 1);
+        }
+    }
+    ThrowLuaBindingException("Cannot find player index for given player");
+}
+bool OwnsEntity(const Entity* entity)
+{
+    return ScriptWorld().GetPlayerFromID(entity->GetOwnerID()) == nullptr;
+}
+bool OwnsSquad(const Squad* squad)
+{
+    return ScriptWorld().GetPlayerFromID(squad->GetOwnerID()) == nullptr;
+}
+
+// Offset eighths of a turn from x towards -z; a direction without a ground part gives the
+// position itself (there is no way to turn it).
+Math::Vector3f GetOffsetPosition(Math::Vector3f position, Math::Vector3f direction, int offset,
+                                 float distance)
+{
+    ScriptArgs::RequireFinite("World_GetOffsetPosition", "the position", position);
+    ScriptArgs::RequireFinite("World_GetOffsetPosition", "the direction", direction);
+    ScriptArgs::RequireFinite("World_GetOffsetPosition", "the distance", distance);
+    const float angle = static_cast<float>(offset) * 0.125f * 6.2831855f;
+    const float c = Numbrel::Cos(angle);
+    const float s = Numbrel::Sin(angle);
+    const float u = c * direction.x + s * direction.z;
+    const float w = -s * direction.x + c * direction.z;
+    const float length = std::sqrt(u * u + w * w);
+    if (length > 0.0f)
+    {
+        position.x += u / length * distance;
+        position.z += w / length * distance;
+    }
+    if (!GroundDynamicsUtils::IsPointInsideWorld2D(Math::Vector2f{position.x, position.z}))
+    {
+        if (Vesk* vesk = ScriptWorld().GetVesk())
+        {
+            vesk->LogMessage(1,
+                             "World_GetOffsetPosition has generated a position outside the world "
+                             "and was clamped.");
+        }
+        GroundDynamicsUtils::ClampPositionInsideWorld(position);
+    }
+    return position;
+}
+
+// The synchronised stream: a draw advances it on every machine alike, so it belongs to the
+// scenario's state inside the simulation; a locked stream is a script error, not a silent 0.
+int GetRand(int low, int high)
+{
+    if (low > high)
+    {
+        ThrowLuaBindingException(
+            "World_GetRand: Invalid parameters. min %d must be less than or equal to max %d", low,
+            high);
+    }
+    if (low == high)
+    {
+        return low;
+    }
+    SimulationGuard::CheckChange("World_GetRand");
+    ModWorld& world = ScriptWorld();
+    if (world.IsRandomLocked())
+    {
+        ThrowLuaBindingException("World_GetRand: the random stream is locked outside the step");
+    }
+    const int64_t span = static_cast<int64_t>(high) - low;
+    const float r = world.GetRand(FourLetterID("VESK"));
+    const int64_t drawn =
+        low + static_cast<int64_t>(std::floor(r * static_cast<float>(span) + 0.5f));
+    return static_cast<int>(drawn < low ? low : (drawn > high ? high : drawn));
+}
+
+float GetWidth()
+{
+    const ModWorld& world = ScriptWorld();
+    return world.GetTerrain() != nullptr ? world.GetTerrain()->GetWidth()
+                                         : world.GetPlayableWidth();
+}
+float GetLength()
+{
+    const ModWorld& world = ScriptWorld();
+    return world.GetTerrain() != nullptr ? world.GetTerrain()->GetLength()
+                                         : world.GetPlayableLength();
+}
+float GetSurfaceHeight(float x, float z)
+{
+    ScriptArgs::RequireFinite("World_GetSurfaceHeight", "x", x);
+    ScriptArgs::RequireFinite("World_GetSurfaceHeight", "z", z);
+    return ScriptWorld().GetCollisionSystem().QueryTerrainHeight(x, z, CollisionSystem::QT_All);
+}
+
+// The segment is sampled at half the height field's spacing (at most kMaxSegmentSamples
+// samples, so a long segment costs a bounded time) for the first sample at or below the
+// ground; the crossing between it and the sample before is then narrowed by halving.
+// (0, 0, 0) when the segment stays above the ground.
+constexpr int32_t kMaxSegmentSamples = 65536;
+constexpr int32_t kCrossingHalvings = 24;
+Math::Vector3f Intersect(Math::Vector3f from, Math::Vector3f to)
+{
+    ScriptArgs::RequireFinite("World_Intersect", "the start", from);
+    ScriptArgs::RequireFinite("World_Intersect", "the end", to);
+    const ModWorld& world = ScriptWorld();
+    const CollisionSystem& collision = world.GetCollisionSystem();
+    const auto pointAt = [&](float t) { return from + (to - from) * t; };
+    const auto above = [&](float t)
+    {
+        const Math::Vector3f p = pointAt(t);
+        return p.y - collision.QueryTerrainHeight(p.x, p.z, CollisionSystem::QT_Terrain);
+    };
+    const float groundLength =
+        std::sqrt((to.x - from.x) * (to.x - from.x) + (to.z - from.z) * (to.z - from.z));
+    const float step = 0.5f * world.GetHeightField().GetSpacing();
+    const float wanted = std::ceil(groundLength / step);
+    const int32_t samples = wanted < 1.0f ? 1
+                                          : (wanted > static_cast<float>(kMaxSegmentSamples)
+                                                 ? kMaxSegmentSamples
+                                                 : static_cast<int32_t>(wanted));
+    if (above(0.0f) <= 0.0f)
+    {
+        return from;
+    }
+    float before = 0.0f;
+    for (int32_t i = 1; i <= samples; ++i)
+    {
+        const float t = static_cast<float>(i) / static_cast<float>(samples);
+        if (above(t) <= 0.0f)
+        {
+            float low = before;
+            float high = t;
+            for (int32_t k = 0; k < kCrossingHalvings; ++k)
+            {
+                const float middle = 0.5f * (low + high);
+                (above(middle) <= 0.0f ? high : low) = middle;
+            }
+            return pointAt(high);
+        }
+        before = t;
+    }
+    return Math::Vector3f{};
+}
+
+// Each component times 1 / length; the zero vector stays zero.
+Math::Vector3f Normalize(Math::Vector3f v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > 0.0f ? v * (1.0f / length) : Math::Vector3f{};
+}
+
+unsigned long ConcessionWinningPlayerSlot()
+{
+    return static_cast<uint32_t>(ScriptWorld().GetConcessionWinningPlayerSlot());
+}
+bool HasTeamConceded()
+{
+    return ScriptWorld().GetConcessionWinningPlayerSlot() != -1;
+}
 }  // namespace
 
 bool LuaSimWorld::Register(Velloc& state)
@@ -179,5 +349,17 @@ bool LuaSimWorld::Register(Velloc& state)
     bind("World_GetPropertyBagGroupID", &GetPropertyBagGroupID);
     bind("World_GetPropertyBagGroupCount", &GetPropertyBagGroupCount);
     bind("World_GetPropertyBagGroupPathName", &GetPropertyBagGroupPathName);
+    bind("World_GetPlayerIndex", &GetPlayerIndex);
+    bind("World_OwnsEntity", &OwnsEntity);
+    bind("World_OwnsSquad", &OwnsSquad);
+    bind("World_GetOffsetPosition", &GetOffsetPosition);
+    bind("World_GetRand", &GetRand);
+    bind("World_GetWidth", &GetWidth);
+    bind("World_GetLength", &GetLength);
+    bind("World_GetSurfaceHeight", &GetSurfaceHeight);
+    bind("World_Intersect", &Intersect);
+    bind("Vector_Normalize", &Normalize);
+    bind("World_ConcessionWinningPlayerSlot", &ConcessionWinningPlayerSlot);
+    bind("World_HasTeamConceded", &HasTeamConceded);
     return true;
 }

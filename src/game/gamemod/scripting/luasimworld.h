@@ -11,6 +11,20 @@
 //                                                empty group is a script error
 //   World_IsPropertyBagGroupValid(name), World_GetPropertyBagGroupID(name),
 //   World_GetPropertyBagGroupCount(type), World_GetPropertyBagGroupPathName(type, index)
+//   World_GetPlayerIndex(player) (1-based; World_GetPlayerCount and World_SetGameOver are the
+//   scripting state's own),
+//   World_OwnsEntity(e), World_OwnsSquad(squad)  (true for the world's)
+//   World_GetOffsetPosition(p, dir, offset, distance)  dir turned by offset eighths of a turn
+//                                                from x towards -z, clamped into the world
+//   World_GetRand(min, max)                      min + floor(r * (max - min) + 0.5) from the
+//                                                synchronised stream ("VESK"); min == max
+//                                                draws nothing; a locked stream is an error
+//   World_GetWidth(), World_GetLength(), World_GetSurfaceHeight(x, z)
+//   World_Intersect(from, to)                    where the segment first meets the ground;
+//                                                (0, 0, 0) when it stays above it
+//   Vector_Normalize(v)                          ((0, 0, 0) stays zero)
+//   World_ConcessionWinningPlayerSlot() (4294967295 for none), World_HasTeamConceded()
+// Numbers that are not finite are script errors.
 
 #include "engine/velloc/lualibrary.h"
 

@@ -11,6 +11,8 @@
 #include "game/gamemod/scripting/luagroup.h"
 #include "game/gamemod/scripting/lualocalizer.h"
 #include "game/gamemod/scripting/luamarker.h"
+#include "game/gamemod/scripting/luamodentity.h"
+#include "game/gamemod/scripting/luamodextensions.h"
 #include "game/gamemod/scripting/luamodifier.h"
 #include "game/gamemod/scripting/luamodmisc.h"
 #include "game/gamemod/scripting/luamodobject.h"
@@ -40,6 +42,9 @@ LuaModMisc g_misc;
 LuaModStates g_states;
 LuaCommand g_command;
 LuaModSquad g_squad;
+LuaModEntity g_entity;
+LuaModExtensions g_extensions;
+LuaFamilyManager g_families;
 LuaSimWorld g_simWorld;
 LuaSimSquad g_simSquad;
 LuaSimEntity g_simEntity;
@@ -74,6 +79,9 @@ const Entry kLibraries[] = {
     {LuaSimEntity::kName, &g_simEntity},
     {LuaFOW::kName, &g_fow},
     {LuaGameSetup::kName, &g_setup},
+    {LuaModEntity::kName, &g_entity},
+    {LuaModExtensions::kName, &g_extensions},
+    {LuaFamilyManager::kName, &g_families},
 };
 }  // namespace
 

@@ -1,0 +1,63 @@
+#include "game/gamemod/scripting/scriptentity.h"
+
+#include <algorithm>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/scripting/scriptworld.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+
+namespace ScriptEntity
+{
+HealthExt* HealthOf(const Entity& entity)
+{
+    return entity.GetController() != nullptr
+               ? dynamic_cast<HealthExt*>(entity.GetController()->QI(EXTID_Health))
+               : nullptr;
+}
+
+float MaxHealthOf(const HealthExt& health)
+{
+    const float cached = health.GetCachedMaxHealth();
+    return cached > -3.4028235e38f ? cached : health.GetMaxHealth();
+}
+
+bool IsWithinTicks(int32_t tick, int32_t ticks)
+{
+    return tick != -1 && static_cast<int64_t>(ScriptWorld().GetTick()) - tick <= ticks;
+}
+float DistanceSqToBox(const Math::Vector3f& p, const Entity& target)
+{
+    const Math::AABBf box = target.GetBounds();
+    const float dx = p.x - std::clamp(p.x, box.minimum.x, box.maximum.x);
+    const float dy = p.y - std::clamp(p.y, box.minimum.y, box.maximum.y);
+    const float dz = p.z - std::clamp(p.z, box.minimum.z, box.maximum.z);
+    return dx * dx + dy * dy + dz * dz;
+}
+
+std::vector<Entity*> SquadMembers(const Squad& squad, bool spawnedOnly)
+{
+    std::vector<Entity*> members;
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        Entity* member = ScriptWorld().GetEntityFromID(id);
+        if (member != nullptr && (!spawnedOnly || member->HasEntityFlag(Entity::EF_Spawned)))
+        {
+            members.push_back(member);
+        }
+    }
+    return members;
+}
+
+const PropertyBagGroup* FindBlueprint(int32_t groupType, int64_t id)
+{
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    return blueprints != nullptr && id >= 0 && id <= UINT32_MAX
+               ? blueprints->GetGroup(groupType, static_cast<uint32_t>(id))
+               : nullptr;
+}
+}  // namespace ScriptEntity
