@@ -285,16 +285,27 @@ TEST_F(GameSessionTest, AbandonedMatchNeverLoads)
     EXPECT_TRUE(host.unloaded.empty());
 }
 
-// On a loader thread the whole list loads while the main thread only watches.
-TEST_F(GameSessionTest, LoaderThreadLoadsTheWholeList)
+// On a loader thread the whole list loads while the main thread only watches, and the match
+// then computes the same checksum stream as one loaded on the main thread.
+TEST_F(GameSessionTest, LoaderThreadLoadsTheSameMatch)
 {
-    TestHost host;
-    host.loaderThread = true;
-    GameObj session(&host);
-    Start(session);
-    ASSERT_TRUE(LoadUntilPlaying(session));
-    EXPECT_EQ(host.loaded.size(), session.GetGameLoadList().GetEntryCount());
-    EXPECT_TRUE(session.HasWorld());
+    std::vector<uint32_t> streams[2];
+    for (const bool onThread : {false, true})
+    {
+        TestHost host;
+        host.loaderThread = onThread;
+        GameObj session(&host);
+        ASSERT_TRUE(session.StartGameObj(std::make_unique<SinkEcho>(streams[onThread ? 1 : 0]),
+                                         nullptr, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(LoadUntilPlaying(session));
+        EXPECT_EQ(host.loaded.size(), session.GetGameLoadList().GetEntryCount());
+        EXPECT_TRUE(session.HasWorld());
+        PlayTo(session, 8, {1, 4});
+        EXPECT_EQ(session.GetTick(), 8u);
+        session.ShutdownGameObj();
+    }
+    EXPECT_GE(streams[0].size(), 8u);
+    EXPECT_EQ(streams[0], streams[1]);
 }
 
 // Start, stop and start again: the second match starts from nothing left by the first.

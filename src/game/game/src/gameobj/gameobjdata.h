@@ -17,6 +17,7 @@
 #include "engine/tessar/scheduler.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/initlist/initlistmanager.h"
+#include "game/game/src/app/initlist/loadthread.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
@@ -30,26 +31,6 @@
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gamemod/simulation/animatorrecordingsink.h"
-
-// Runs the "Game Load" list on a thread of its own and publishes its progress and result.
-class GameLoadThread
-{
-public:
-    explicit GameLoadThread(InitList::Manager& list);
-    ~GameLoadThread();
-    GameLoadThread(const GameLoadThread&) = delete;
-    GameLoadThread& operator=(const GameLoadThread&) = delete;
-
-    bool IsFinished() const { return m_finished.load(); }
-    float GetProgress() const { return m_progress.load(); }
-    InitList::LoadResult GetResult() const { return m_result.load(); }
-
-private:
-    std::atomic<bool> m_finished{false};
-    std::atomic<float> m_progress{0.0f};
-    std::atomic<InitList::LoadResult> m_result{InitList::Pending};
-    std::thread m_thread;
-};
 
 struct GameObj::Data
 {
