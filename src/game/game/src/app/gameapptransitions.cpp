@@ -12,6 +12,8 @@
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "game/game/src/app/playbacksetup.h"
 #include "game/game/src/app/stats/matchstartreport.h"
+#include "game/game/src/gameobj/arbitrators/concessionarbitrator.h"
+#include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/network/gameobjcontroller.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/game/src/gameobj/network/sessionloadnetwork.h"
@@ -323,13 +325,18 @@ void GameApp::TransitionGameStart(bool reportStats)
         d.gameObj = std::make_unique<GameObj>(d.sessionHost.get());
     }
     // A network match turns the network's station losses and notices into session calls.
+    // Its lag and concession arbitrators come with it.
     std::shared_ptr<GameObjController> controller;
+    std::shared_ptr<LagArbitrator> lagArbitrator;
+    std::shared_ptr<ConcessionArbitrator> concessionArbitrator;
     if ((type & GameInfo::kMultiplayerTypes) != 0)
     {
         controller = std::make_shared<GameObjController>(*d.gameObj);
+        lagArbitrator = d.gameObj->MakeLagArbitrator(false);
+        concessionArbitrator = d.gameObj->MakeConcessionArbitrator();
     }
     d.gameObj->StartGameObj(std::move(strategy), std::move(loadArbitrator), std::move(controller),
-                            nullptr, nullptr);
+                            std::move(lagArbitrator), std::move(concessionArbitrator));
     if (type == kPlaybackType)
     {
         if (ModAchievement* achievements = ModAchievement::Instance())

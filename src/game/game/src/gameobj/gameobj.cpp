@@ -82,6 +82,13 @@ Plat::RecursiveMutex& GameObjHost::GetScriptMutex()
     return DefaultScriptMutex();
 }
 
+void GameObjHost::ShowHudNotice(const HudNotice& notice)
+{
+    dbTracef("GAME -- HUD notice %d: station %I64u, asker %I64u, player %d, flag %d",
+             static_cast<int>(notice.kind), notice.station, notice.asker,
+             static_cast<int>(notice.playerId), notice.flag ? 1 : 0);
+}
+
 bool GameObjHost::HasSwitch(const char* name) const
 {
     return Plat::Options::Exist(name);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game/src/gameobj/gameobjhost.h"
 #include "game/game/src/gameobj/network/networklistenerwrapper.h"
 #include "game/game/src/gameobj/simulationsession.h"
 
@@ -33,6 +34,7 @@ struct MatchSummary;
 class GameSyncTask;
 class LagArbitrator;
 class LoadArbitrator;
+class ModMessage;
 class SimulationController;
 class SyncErrorHandler;
 class SynchronizationInterface;
@@ -198,6 +200,23 @@ public:
     int32_t GetRefusedPauseRequests() const;
     // This machine was voted out: end code 6, the departure notice, the match left.
     void ShutdownSessionVotedOut();
+    // The arbitrators of a network match (gameobjarbitrators.cpp)
+    // The lag and concession arbitrators over this session and the installed match session;
+    // the network start makes them and hands them to StartGameObj.
+    std::shared_ptr<LagArbitrator> MakeLagArbitrator(bool longGrace);
+    std::shared_ptr<ConcessionArbitrator> MakeConcessionArbitrator();
+    // Those of the running match; null outside a network match.
+    LagArbitrator* GetLagArbitrator() const;
+    ConcessionArbitrator* GetConcessionArbitrator() const;
+    // The lag arbitrator's figures for the vote box; 0 without one.
+    int32_t GetLagSeconds(uint64_t station) const;
+    int32_t GetLagReportCount(uint64_t station) const;
+    // A station used up its lag grace: unless a vote on it is open, the in-game UI opens the
+    // kick vote, outside co-operative games, with two remote humans or more, while playing
+    // with an in-game UI and a living local player.
+    void OnPlayerLagging(uint64_t station);
+    // The concede question of the HUD, shown or closed; only while playing with an in-game UI.
+    void OnShowConcedeConfirmation(bool show);
     // Reports the match and simulation statistics once per match; false when they were
     // reported already or a report failed (a failed one may be retried).
     bool ReportStats();
@@ -310,6 +329,18 @@ private:
     class ReplayTarget;
     void StartChat();
     void EndChat();
+    // Arbitrators (gameobjarbitrators.cpp)
+    class LagHost;
+    class ConcessionHost;
+    // The kick vote about `station`, opened by `asker` (0: the lag rule of this machine).
+    void OpenKickVote(uint64_t station, uint64_t asker);
+    void ShowLowFrameRate(uint64_t station);
+    void QueueHudNotice(const GameObjHost::HudNotice& notice);
+    // Allies: players of one team of the match description.
+    bool AreTeammates(uint32_t a, uint32_t b) const;
+    uint64_t GetLocalStation() const;
+    // A mod message to every other machine; false when not connected.
+    bool SendModMessage(const ModMessage& message);
     // Drops (gameobjdrops.cpp)
     // Each simulated frame of a network game: the drops whose frame has come.
     void KillDroppedPlayers();

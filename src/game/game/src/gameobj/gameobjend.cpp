@@ -133,7 +133,6 @@ bool GameObj::IsStatsReported() const
 
 void GameObj::AnnouncePlayerLeaving(uint32_t reason)
 {
-    Data& d = *m_data;
     Net::NetworkSession* network = Net::NetworkSession::Instance();
     if (network == nullptr || !network->GetMatch().IsConnected())
     {
@@ -144,17 +143,7 @@ void GameObj::AnnouncePlayerLeaving(uint32_t reason)
     ModMessage message;
     message.WritePlayerLeaving(
         {network->GetLocalStation(), local.userID, static_cast<uint8_t>(reason)});
-    // Without a controller the channel exists only for the send.
-    const bool ownChannel = d.modMessages == nullptr;
-    if (ownChannel)
-    {
-        network->GetMessages().CreateChannel(kModChannel, true, true);
-    }
-    network->GetMessages().SendToAll(message);
-    if (ownChannel)
-    {
-        network->GetMessages().DestroyChannel(kModChannel);
-    }
+    SendModMessage(message);
 }
 
 namespace
