@@ -695,3 +695,37 @@ TEST_F(MatchLifeTest, TheSessionsConcessionArbitratorConcedesForTheTeam)
     }
     dbTrace::RemoveHandler(trace);
 }
+
+// A lag past its grace opens the kick vote only outside co-operative games, with two remote
+// humans or more.
+TEST_F(MatchLifeTest, ALagPastItsGraceOpensTheKickVoteWhereVotesAreAllowed)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t type;
+        GameInfo::PlayerKind otherKind;
+        size_t votes;
+    };
+    const Case cases[] = {
+        {"skirmish", GT_MULTIPLAYER_SKIRMISH, GameInfo::RemoteHuman, 1},
+        {"campaign", GT_MULTIPLAYER_CAMPAIGN, GameInfo::RemoteHuman, 0},
+        {"survival", GT_MULTIPLAYER_BASTION, GameInfo::RemoteHuman, 0},
+        {"one remote human", GT_MULTIPLAYER_SKIRMISH, GameInfo::RemoteComputer, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestHost fresh;
+        host.info = fresh.info;
+        host.hudNotices.clear();
+        Start(c.type,
+              {{GameInfo::LocalHuman, kLocal, 0},
+               {GameInfo::RemoteHuman, kLow, 1},
+               {c.otherKind, kOther, 1}},
+              false, true);
+        session.OnPlayerLagging(kLow);
+        EXPECT_EQ(CountNotices(host, GameObjHost::HudNotice::kKickVote), c.votes);
+        Stop();
+    }
+}

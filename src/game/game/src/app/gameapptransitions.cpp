@@ -7,6 +7,7 @@
 #include "engine/base/asciicase.h"
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
+#include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
@@ -348,10 +349,16 @@ void GameApp::TransitionGameStart(bool reportStats)
     if (reportStats)
     {
         dbTracef("APP -- Match start: game type %u", type);
-        const bool sent = MatchStartReport::Send(d.stats, d.gameInfo, 1, d.gameInfo.GetOnlineId(),
-                                                 {d.matchesStarted, d.matchesStarted == 0 ? 1 : 0},
-                                                 MatchStartReport::ReadPlatformFacts("."));
+        // The count lives in the user settings; without them (a program without its
+        // configuration) the matches of this run stand in.
+        MatchStartReport::MatchCount count{d.matchesStarted, d.matchesStarted == 0 ? 1 : 0};
+        if (AppConfig* config = AppConfig::Instance())
+        {
+            count = MatchStartReport::CountMatch(config->GetLocalConfig());
+        }
         ++d.matchesStarted;
+        const bool sent = MatchStartReport::Send(d.stats, d.gameInfo, 1, d.gameInfo.GetOnlineId(),
+                                                 count, MatchStartReport::ReadPlatformFacts("."));
         dbTracef("APP -- Match-start statistics %s", sent ? "reported" : "not reported");
     }
 }
