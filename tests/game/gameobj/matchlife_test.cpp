@@ -21,6 +21,7 @@
 #include "game/game/src/gameobj/messages/modmessage.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/game/src/gameobj/network/gameobjcontroller.h"
+#include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "game/gameobj/gameobjtestsupport.h"
@@ -728,4 +729,23 @@ TEST_F(MatchLifeTest, ALagPastItsGraceOpensTheKickVoteWhereVotesAreAllowed)
         EXPECT_EQ(CountNotices(host, GameObjHost::HudNotice::kKickVote), c.votes);
         Stop();
     }
+}
+
+// Matches between program instances are local-network matches: account events do not end them.
+TEST_F(MatchLifeTest, AccountEventsDoNotEndALocalNetworkMatch)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH, {{GameInfo::LocalHuman, kLocal, 0},
+                                    {GameInfo::RemoteHuman, kLow, 1},
+                                    {GameInfo::RemoteHuman, kOther, 1}});
+    Net::Event event;
+    event.listenerKind = Net::kListenerAccount;
+    event.type = GameObjLobbyListener::kAccountLost;
+    session.GetLobbyListener()->OnAccountEvent(event);
+    Frame();
+    Frame();
+    EXPECT_EQ(host.endCode, GameObj::kEndCodeRunning);
+    EXPECT_FALSE(session.IsQuitting());
+    EXPECT_TRUE(host.askedTexts.empty());
+    EXPECT_EQ(session.GetEndReason(), GameObj::kEndReasonNone);
+    EXPECT_EQ(session.GetLobbyListener()->GetEndReason(), GameObjLobbyListener::kEndReasonNone);
 }

@@ -263,6 +263,12 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
         }
         d.deletePanelWhenRunning = false;
     }
+    // 4.-5. The lobby and the account events
+    LobbyUpdate();
+    if (d.endReason != kEndReasonNone)
+    {
+        GameQuitForSteamInternal();
+    }
     // 6. Game over
     if (d.gameOverPending.exchange(0) != 0)
     {

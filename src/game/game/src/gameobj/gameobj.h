@@ -354,6 +354,14 @@ private:
     void StopComputerPlayers();
     void RecordKill(int32_t playerId, uint32_t type);
     void RecordWin(int32_t playerId);
+    // The lobby listener's per-frame update while playing: a pending co-operative join, an
+    // end reason that ends the match, the account notice (gameobjend.cpp).
+    void LobbyUpdate();
+    // An account event's end reason: the quit box, then OnQuitForSteamFinal; a local-network
+    // match ignores it. A single-player match resumes after the box.
+    void GameQuitForSteamInternal();
+    void OnQuitForSteamFinal(int32_t answer);
+    bool IsLocalNetworkGame() const;
     // Performs a pending pause at the session update (gameobjpause.cpp).
     void DoPause();
     void ResetPauseState();
