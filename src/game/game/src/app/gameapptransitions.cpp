@@ -338,6 +338,7 @@ void GameApp::TransitionGameStart(bool reportStats)
     }
     d.gameObj->StartGameObj(std::move(strategy), std::move(loadArbitrator), std::move(controller),
                             std::move(lagArbitrator), std::move(concessionArbitrator));
+    d.visFrame.Reset();
     if (type == kPlaybackType)
     {
         if (ModAchievement* achievements = ModAchievement::Instance())

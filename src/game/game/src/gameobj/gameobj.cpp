@@ -772,6 +772,11 @@ bool GameObj::IsStepJobRunning() const
     return m_data->stepJob.IsValid() && !m_data->stepJob.IsFinished();
 }
 
+bool GameObj::IsPresentationActive() const
+{
+    return m_data->presentationActive;
+}
+
 bool GameObj::IsPaused() const
 {
     return m_data->controller != nullptr && m_data->controller->IsPaused();

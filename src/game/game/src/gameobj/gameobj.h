@@ -252,6 +252,7 @@ public:
     // (a save); the next step starts at the next frame.
     void FinishRunningStep();
     bool IsPaused() const;
+    bool IsPresentationActive() const;
     int32_t GetUpdateCount() const;
     float GetGameTime() const;
     int32_t GetPendingLocalPlayer() const;
