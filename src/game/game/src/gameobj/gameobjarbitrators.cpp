@@ -3,7 +3,6 @@
 // session of the network), and the session's own lag and concede calls. Every station is the
 // transport's; allies are the players of one team of the match description.
 
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
+#include "engine/platform/time.h"
 #include "game/game/src/gameobj/arbitrators/concessionarbitrator.h"
 #include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/gameobj.h"
@@ -43,7 +43,7 @@ class GameObj::LagHost : public LagArbitrator::Host
 public:
     explicit LagHost(GameObj& session) : m_session(session) {}
 
-    int64_t Now() const override { return static_cast<int64_t>(std::time(nullptr)); }
+    int64_t Now() const override { return Plat::Time::GetClock().CalendarSeconds(); }
     uint64_t GetLocalStation() const override { return m_session.GetLocalStation(); }
     bool IsMember(uint64_t station) const override
     {
