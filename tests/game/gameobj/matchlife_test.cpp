@@ -749,3 +749,31 @@ TEST_F(MatchLifeTest, AccountEventsDoNotEndALocalNetworkMatch)
     EXPECT_EQ(session.GetEndReason(), GameObj::kEndReasonNone);
     EXPECT_EQ(session.GetLobbyListener()->GetEndReason(), GameObjLobbyListener::kEndReasonNone);
 }
+
+// The developer switch of the local player: only to a local computer player, whose computer
+// player then takes the old local player, at the frame boundary.
+TEST_F(MatchLifeTest, TheLocalPlayerSwitchesToALocalComputerPlayer)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH, {{GameInfo::LocalHuman, kLocal, 0},
+                                    {GameInfo::LocalComputer, kLocal, 1},
+                                    {GameInfo::RemoteHuman, kLow, 1}});
+    ASSERT_EQ(session.GetAIPlayers().size(), 1u);
+    const int32_t oldId = SlotAt(0).playerId;
+    const int32_t computerId = SlotAt(1).playerId;
+    EXPECT_FALSE(session.SwitchLocalPlayer(SlotAt(2).playerId));  // a remote human
+    EXPECT_FALSE(session.SwitchLocalPlayer(9999));
+    EXPECT_TRUE(session.SwitchLocalPlayer(oldId));  // already local: nothing changes
+    EXPECT_EQ(SlotAt(0).kind, GameInfo::LocalHuman);
+    ASSERT_TRUE(session.SwitchLocalPlayer(computerId));
+    Step();
+    EXPECT_EQ(SlotAt(0).kind, GameInfo::LocalComputer);
+    EXPECT_EQ(SlotAt(1).kind, GameInfo::LocalHuman);
+    ASSERT_EQ(session.GetAIPlayers().size(), 1u);
+    EXPECT_EQ(session.GetAIPlayers()[0]->GetPlayerId(), static_cast<uint32_t>(oldId));
+    // And back.
+    ASSERT_TRUE(session.SwitchLocalPlayer(oldId));
+    Step();
+    EXPECT_EQ(SlotAt(0).kind, GameInfo::LocalHuman);
+    ASSERT_EQ(session.GetAIPlayers().size(), 1u);
+    EXPECT_EQ(session.GetAIPlayers()[0]->GetPlayerId(), static_cast<uint32_t>(computerId));
+}

@@ -170,6 +170,10 @@ public:
     // The developer function: a computer player for the local player; false when there is no
     // local player, it has one already, or none can be made.
     bool GiveLocalPlayerAI();
+    // The developer function: the local player takes over the local computer player
+    // `playerId`, whose computer player goes to the old local player, at the frame boundary.
+    // True for the own id; false without a local player or for another kind of slot.
+    bool SwitchLocalPlayer(int32_t playerId);
     // A computer player's script error: the match pauses (mode 2).
     void OnAIError();
     const std::vector<std::shared_ptr<AIPlayer>>& GetAIPlayers() const;
@@ -348,6 +352,7 @@ private:
     // The lowest station with a living world player that has not left by this frame.
     uint64_t ChooseMigrationTarget(uint64_t departing) const;
     static void ApplyMigrations(void* self);
+    static void ApplyLocalPlayerSwitch(void* self);
     void ClearDrops();
     bool LoadComputerPlayers();
     void UnloadComputerPlayers();

@@ -143,5 +143,6 @@ struct GameObj::Data
     std::vector<PendingMigration> pendingMigrations;
     std::vector<std::shared_ptr<AIPlayer>> aiPlayers;
     int64_t kickCandidate = -1;
+    int32_t localPlayerSwitch = -1;  // the player SwitchLocalPlayer hands the local control to
     bool sessionLost = false;
 };
