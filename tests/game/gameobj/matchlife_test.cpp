@@ -777,3 +777,40 @@ TEST_F(MatchLifeTest, TheLocalPlayerSwitchesToALocalComputerPlayer)
     ASSERT_EQ(session.GetAIPlayers().size(), 1u);
     EXPECT_EQ(session.GetAIPlayers()[0]->GetPlayerId(), static_cast<uint32_t>(computerId));
 }
+
+// A campaign partner's join request pauses the match until the local player answers: keep
+// playing resumes, the other answer leaves for the campaign hub.
+TEST_F(MatchLifeTest, ACoopJoinRequestPausesUntilItIsAnswered)
+{
+    for (const int32_t answer : {6, 5})
+    {
+        SCOPED_TRACE(answer);
+        TestHost fresh;
+        host.info = fresh.info;
+        host.askedTexts.clear();
+        host.messageAnswer = answer;
+        host.stopRequests = 0;
+        Start(GT_MULTIPLAYER_CAMPAIGN, {{GameInfo::LocalHuman, kLocal, 0},
+                                        {GameInfo::RemoteHuman, kLow, 0},
+                                        {GameInfo::RemoteHuman, kOther, 0}});
+        session.ShowCoopJoinRequest(u"Ana");
+        EXPECT_TRUE(session.IsPausedOrPending());
+        EXPECT_EQ(session.GetPauseMode(), 5);
+        EXPECT_EQ(host.askedTexts, std::vector<uint32_t>{9150145});
+        Frame();
+        Frame();
+        if (answer == 6)
+        {
+            EXPECT_FALSE(session.IsPausedOrPending());
+            EXPECT_FALSE(session.IsQuitting());
+            EXPECT_EQ(host.endCode, GameObj::kEndCodeRunning);
+        }
+        else
+        {
+            EXPECT_TRUE(session.IsQuitting());
+            EXPECT_EQ(host.endCode, GameObj::kEndCodeAbort);
+            EXPECT_EQ(host.stopRequests, 1);
+        }
+        Stop();
+    }
+}

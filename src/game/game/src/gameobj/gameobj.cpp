@@ -285,6 +285,7 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     {
         DoPause();
     }
+    ApplyCoopJoinAnswer();
     // The lag grace and votes, while playing
     if (d.lagArbitrator != nullptr && d.loadState == LOAD_None)
     {

@@ -198,6 +198,12 @@ public:
     void Pause(int32_t mode, bool pauseMusic, uint64_t station);
     void UnPause(int32_t mode, uint64_t station);
     bool IsPausedOrPending() const;
+    // A campaign partner asks to join: the match pauses (mode 5) and the local player answers;
+    // 5 leaves for the campaign hub, any other answer resumes.
+    void ShowCoopJoinRequest(const std::u16string& name);
+    void SimSafeOnApproveCoopJoin(int32_t answer);
+    // The campaign's leave to its hub: end code 3, the statistics, the stop to the hub.
+    void OnLeaveToHub(int32_t answer);
     int32_t GetPauseMode() const;
     bool IsPauseMenuShown() const;
     // Pause requests of peers refused (outside the campaign, or over the rate).
@@ -370,6 +376,7 @@ private:
     bool IsLocalNetworkGame() const;
     // Performs a pending pause at the session update (gameobjpause.cpp).
     void DoPause();
+    void ApplyCoopJoinAnswer();
     void ResetPauseState();
     // Kills the local player as a leave does (type 1).
     void KillLocalPlayerForLeave();

@@ -76,6 +76,8 @@ public:
     virtual void SetEndCode(int32_t code) { static_cast<void>(code); }
     virtual int32_t GetEndCode() const { return 1; }
     virtual void RequestGameStop() {}
+    // The stop to the campaign hub; a program without one stops the game.
+    virtual void RequestStopToHub() { RequestGameStop(); }
     // The match and the simulation statistics reports; false when the report failed (it may
     // be made again).
     virtual bool ReportMatchStatistics() { return true; }

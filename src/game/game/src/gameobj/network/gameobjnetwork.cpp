@@ -97,7 +97,11 @@ public:
     void GameQuitForSteam(int32_t endReason) override { m_session.GameQuitForSteam(endReason); }
     void RequestCoopJoin(const std::u16string& name) override
     {
-        dbTracef("GAME -- Co-operative join request from %s", base::Utf16ToUtf8(name).c_str());
+        m_session.ShowCoopJoinRequest(name);
+    }
+    bool IsStationInGame(uint64_t station) const override
+    {
+        return m_session.Info().FindPlayerByAddress(station) != nullptr;
     }
     void SetJoinable(bool joinable) override
     {
