@@ -15,6 +15,11 @@ uint32_t GetTimeMilliseconds()
     return static_cast<uint32_t>(static_cast<uint64_t>(GetClock().NowMicroseconds() / 1000));
 }
 
+int64_t GetTimeMilliseconds64()
+{
+    return GetClock().NowMicroseconds() / 1000;
+}
+
 DateTime TimeNow()
 {
     const std::time_t now = static_cast<std::time_t>(GetClock().CalendarSeconds());

@@ -21,6 +21,8 @@ struct DateTime
 
 // Milliseconds on the clock, wrapping at 2^32 (about 49.7 days).
 uint32_t GetTimeMilliseconds();
+// Milliseconds on the clock as a 64-bit count, which does not wrap.
+int64_t GetTimeMilliseconds64();
 // The current local date and time.
 DateTime TimeNow();
 // The clock's cycle counter (time-stamp counter on the real clock).

@@ -93,6 +93,32 @@ TEST_F(ConsoleLoggingTest, TimerAddedByARunningTimerWaitsForTheNextUpdate)
     EXPECT_EQ(Number("n"), 1);
 }
 
+// The timers count 64-bit milliseconds: a timer set before the 32-bit millisecond clock wraps
+// (after 49.7 days) runs when due after it, and one of 30 days waits its whole delay.
+TEST_F(ConsoleLoggingTest, TimersOutlastTheWrapOfA32BitClock)
+{
+    Run("n = 0 m = 0");
+    Advance(static_cast<int>(0xFFFFFFFFu / 2u));
+    Advance(static_cast<int>(0xFFFFFFFFu / 2u) - 1'000 - 1'000'000 / 1000);
+    Run("timer_addonce('n = n + 1', 2)");
+    Run("timer_addonce('m = m + 1', 2592000)");
+    Advance(1'500);  // the 32-bit clock wraps here
+    m_logging.UpdateTimers();
+    EXPECT_EQ(Number("n"), 0);
+    Advance(500);
+    m_logging.UpdateTimers();
+    EXPECT_EQ(Number("n"), 1);
+    for (int day = 0; day < 29; ++day)
+    {
+        Advance(86'400'000);
+        m_logging.UpdateTimers();
+    }
+    EXPECT_EQ(Number("m"), 0);
+    Advance(86'400'000);
+    m_logging.UpdateTimers();
+    EXPECT_EQ(Number("m"), 1);
+}
+
 TEST_F(ConsoleLoggingTest, InvalidArgumentsAddNothing)
 {
     const std::string tooLong(257, 'x');

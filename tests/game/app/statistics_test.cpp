@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "engine/util/configfile.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/stats/matchstartreport.h"
 #include "game/game/src/app/stats/rankpoints.h"
@@ -112,4 +113,41 @@ TEST(StatisticsTest, TheMatchStartReportCarriesTheMatchAndTheMachineButNoMAC)
     StatsService other;
     other.SetFailSubmissions(true);
     EXPECT_FALSE(MatchStartReport::Send(other, info, 1, 42, {0, 1}, facts));
+}
+
+// "total_matches" in the user settings: the first start of an installation, a later one, the
+// demo flag, and a count that is damaged or at its limit.
+TEST(StatisticsTest, MatchesAreCountedInTheUserSettings)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        int32_t before;
+        int32_t isFirst;
+        int32_t after;
+    };
+    const Case cases[] = {
+        {"new installation", "", 0, 1, 1},
+        {"demo flag off", "show_pvp_demo=0\n", 0, 0, 1},
+        {"counted once", "total_matches=1\n", 1, 0, 2},
+        {"counted as zero", "total_matches=0\nshow_pvp_demo=0\n", 0, 1, 1},
+        {"negative", "total_matches=-5\n", 0, 0, 1},
+        {"at the limit", "total_matches=2147483647\n", 2147483647, 0, 2147483647},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ConfigFile settings;
+        ASSERT_TRUE(settings.LoadFromBuffer(std::string(c.file) + "[other]\nkey=1\n", "test"));
+        settings.SelectSection("other");
+        const MatchStartReport::MatchCount count = MatchStartReport::CountMatch(settings);
+        EXPECT_EQ(count.before, c.before);
+        EXPECT_EQ(count.isFirst, c.isFirst);
+        EXPECT_EQ(settings.GetCurrentSection(), "other");
+        settings.SelectSection("");
+        int32_t after = 0;
+        ASSERT_TRUE(settings.GetInt("total_matches", after));
+        EXPECT_EQ(after, c.after);
+    }
 }

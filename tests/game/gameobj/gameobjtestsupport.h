@@ -97,6 +97,8 @@ public:
         messages.emplace_back(text);
         messageThreads.push_back(std::this_thread::get_id());
     }
+    void ShowHudNotice(const HudNotice& notice) override { hudNotices.push_back(notice); }
+    float GetFrameRate() const override { return frameRate; }
     bool IsMultithreadLoading() const override { return loaderThread; }
     bool HasStatReader() const override { return true; }
     bool HasSwitch(const char* name) const override { return switches.count(name) != 0; }
@@ -124,6 +126,8 @@ public:
     std::vector<std::thread::id> messageThreads;
     std::function<void()> onStep;  // run inside every simulation step
     bool loaderThread = false;
+    std::vector<HudNotice> hudNotices;
+    float frameRate = 30.0f;
     std::set<std::string> switches;
     std::string failStep;
     std::vector<std::string> loaded;

@@ -16,12 +16,14 @@
 #include "engine/tessar/scheduler.h"
 #include "game/game/src/app/initlist/initlistmanager.h"
 #include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/sync/gamesynctask.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "game/gameobj/gameobjtestsupport.h"
+#include "shared/network/core/listener.h"
 
 namespace
 {
@@ -285,16 +287,27 @@ TEST_F(GameSessionTest, AbandonedMatchNeverLoads)
     EXPECT_TRUE(host.unloaded.empty());
 }
 
-// On a loader thread the whole list loads while the main thread only watches.
-TEST_F(GameSessionTest, LoaderThreadLoadsTheWholeList)
+// On a loader thread the whole list loads while the main thread only watches, and the match
+// then computes the same checksum stream as one loaded on the main thread.
+TEST_F(GameSessionTest, LoaderThreadLoadsTheSameMatch)
 {
-    TestHost host;
-    host.loaderThread = true;
-    GameObj session(&host);
-    Start(session);
-    ASSERT_TRUE(LoadUntilPlaying(session));
-    EXPECT_EQ(host.loaded.size(), session.GetGameLoadList().GetEntryCount());
-    EXPECT_TRUE(session.HasWorld());
+    std::vector<uint32_t> streams[2];
+    for (const bool onThread : {false, true})
+    {
+        TestHost host;
+        host.loaderThread = onThread;
+        GameObj session(&host);
+        ASSERT_TRUE(session.StartGameObj(std::make_unique<SinkEcho>(streams[onThread ? 1 : 0]),
+                                         nullptr, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(LoadUntilPlaying(session));
+        EXPECT_EQ(host.loaded.size(), session.GetGameLoadList().GetEntryCount());
+        EXPECT_TRUE(session.HasWorld());
+        PlayTo(session, 8, {1, 4});
+        EXPECT_EQ(session.GetTick(), 8u);
+        session.ShutdownGameObj();
+    }
+    EXPECT_GE(streams[0].size(), 8u);
+    EXPECT_EQ(streams[0], streams[1]);
 }
 
 // Start, stop and start again: the second match starts from nothing left by the first.
@@ -630,4 +643,72 @@ TEST_F(GameSessionTest, SimulationChannelTasksRunWhileTheSimulationIsHeld)
     session.Update(true, false, 0.0f);
     EXPECT_EQ(runs, 1);
     session.EndGameObj();
+}
+
+// Account and lobby events end a single-player match through the session's per-frame update:
+// a lost account shows its box and the match goes on; a final sign-out quits the program at
+// once; another end reason (following an invitation) ends the match once.
+TEST_F(GameSessionTest, AccountAndLobbyEventsEndOrResumeTheMatch)
+{
+    using L = GameObjLobbyListener;
+    struct Case
+    {
+        const char* what;
+        int32_t eventType;  // an account event, or -1 for the end reason below
+        bool flag;
+        int32_t endReason;
+        uint32_t askedText;  // 0: no box
+        int32_t endCode;
+        bool quitting;
+        int stopRequests;
+        size_t quits;
+    };
+    const Case cases[] = {
+        {"account lost", L::kAccountLost, false, 0, 9148559, GameObj::kEndCodeRunning, false, 0, 0},
+        {"log-in failed", L::kAccountLogIn, false, 0, 9148557, GameObj::kEndCodeRunning, false, 0,
+         0},
+        {"signed out for good", L::kAccountSignedOut, true, 0, 0, GameObj::kEndCodeRunning, true, 0,
+         1},
+        {"following an invitation", -1, false, L::kEndReasonFollowInvite, 0,
+         L::kEndReasonFollowInvite, true, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestHost host;
+        host.info.SetGameType(GT_SINGLEPLAYER_SKIRMISH);
+        GameObj session(&host);
+        Start(session);
+        ASSERT_TRUE(LoadUntilPlaying(session));
+        const int reportsBefore = host.matchReports;
+        GameObjLobbyListener* lobby = session.GetLobbyListener();
+        ASSERT_NE(lobby, nullptr);
+        if (c.eventType >= 0)
+        {
+            Net::Event event;
+            event.listenerKind = Net::kListenerAccount;
+            event.type = c.eventType;
+            event.success = false;
+            event.flag = c.flag;
+            lobby->OnAccountEvent(event);
+        }
+        else
+        {
+            lobby->SetEndReason(c.endReason);
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            session.Update(true, false, 0.1f);
+        }
+        EXPECT_EQ(host.askedTexts,
+                  c.askedText != 0 ? std::vector<uint32_t>{c.askedText} : std::vector<uint32_t>{});
+        EXPECT_EQ(host.endCode, c.endCode);
+        EXPECT_EQ(session.IsQuitting(), c.quitting);
+        EXPECT_EQ(host.stopRequests, c.stopRequests);
+        EXPECT_EQ(host.quitCodes.size(), c.quits);
+        EXPECT_EQ(host.matchReports - reportsBefore,
+                  c.askedText != 0 || c.stopRequests != 0 ? 1 : 0);
+        EXPECT_EQ(session.GetEndReason(), GameObj::kEndReasonNone);
+        session.ShutdownGameObj();
+    }
 }

@@ -5,18 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/corvane/player.h"
+#include "engine/debug/tracehandlers.h"
 #include "game/game/src/gameobj/ai/aiplayer.h"
 #include "game/game/src/gameobj/ai/nullaiplayer.h"
+#include "game/game/src/gameobj/arbitrators/concessionarbitrator.h"
+#include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/messages/gamemsgchat.h"
 #include "game/game/src/gameobj/messages/modmessage.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/game/src/gameobj/network/gameobjcontroller.h"
+#include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "game/gameobj/gameobjtestsupport.h"
@@ -76,7 +81,9 @@ protected:
     }
 
     // A match of `type` with the slots given; the world has one player per army slot.
-    void Start(uint32_t type, const std::vector<Slot>& slots, bool ranked = false)
+    // With `arbitrators`, the lag and concession arbitrators of the network start.
+    void Start(uint32_t type, const std::vector<Slot>& slots, bool ranked = false,
+               bool arbitrators = false)
     {
         host.info.SetGameType(type);
         host.info.SetRanked(ranked);
@@ -105,8 +112,10 @@ protected:
         // The strategy of a real match registers the synchronisation channel.
         network->GetMessages().CreateChannel(kSyncChannel, true, true);
         controller = std::make_shared<GameObjController>(session);
-        ASSERT_TRUE(session.StartGameObj(std::make_unique<DropEcho>(removed), nullptr, controller,
-                                         nullptr, nullptr));
+        ASSERT_TRUE(
+            session.StartGameObj(std::make_unique<DropEcho>(removed), nullptr, controller,
+                                 arbitrators ? session.MakeLagArbitrator(false) : nullptr,
+                                 arbitrators ? session.MakeConcessionArbitrator() : nullptr));
         session.SetStatReaderState(2);
         for (int i = 0; i < 1000 && session.GetLoadState() != GameObj::LOAD_None; ++i)
         {
@@ -571,4 +580,237 @@ TEST_F(MatchLifeTest, AComputerPlayersErrorPausesTheCampaign)
     Start(GT_MULTIPLAYER_CAMPAIGN, kSkirmish);
     EXPECT_FALSE(session.GiveLocalPlayerAI());
     AIPlayer::SetFactory({});
+}
+
+namespace
+{
+std::vector<uint8_t> KickBallot(uint64_t target, bool opensVote)
+{
+    ModMessage message;
+    message.WriteKickVote({target, 0, 1, opensVote});
+    return message.GetBody();
+}
+
+std::vector<uint8_t> Concession(uint32_t playerId, bool agree)
+{
+    ModMessage message;
+    message.WriteConcede({playerId, agree});
+    return message.GetBody();
+}
+
+size_t CountNotices(const TestHost& host, GameObjHost::HudNotice::Kind kind)
+{
+    size_t count = 0;
+    for (const GameObjHost::HudNotice& notice : host.hudNotices)
+    {
+        count += notice.kind == kind ? 1 : 0;
+    }
+    return count;
+}
+}  // namespace
+
+// The arbitrators the network start makes run over the session and the match session: a vote
+// opened by a peer asks the local player, two kick ballots of three players send the kick
+// notice to the laggard alone, and two ballots against this machine vote it out.
+TEST_F(MatchLifeTest, TheSessionsLagArbitratorVotesOverTheMatch)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH,
+          {{GameInfo::LocalHuman, kLocal, 0},
+           {GameInfo::RemoteHuman, kLow, 1},
+           {GameInfo::RemoteHuman, kOther, 2}},
+          false, true);
+    ASSERT_NE(session.GetLagArbitrator(), nullptr);
+    Send(*low, kModChannel, KickBallot(kOther, true));
+    ASSERT_EQ(CountNotices(host, GameObjHost::HudNotice::kKickVote), 1u);
+    EXPECT_EQ(host.hudNotices.back().station, kOther);
+    EXPECT_EQ(host.hudNotices.back().asker, kLow);
+    Received(*other, kSyncChannel);
+    session.GetLagArbitrator()->VoteToKickPlayer(kOther, true, false);
+    hub->Advance(1000);
+    const auto toOther = Received(*other, kSyncChannel);
+    ASSERT_EQ(toOther.size(), 1u);
+    uint32_t frame = 0;
+    EXPECT_TRUE(SynchronizationStrategyMessage(toOther[0]).ReadKick(frame));
+    EXPECT_EQ(frame, session.GetTick());
+    EXPECT_TRUE(Received(*low, kSyncChannel).empty());
+    EXPECT_EQ(host.endCode, GameObj::kEndCodeRunning);
+
+    Send(*low, kModChannel, KickBallot(kLocal, true));
+    EXPECT_EQ(host.endCode, GameObj::kEndCodeRunning);
+    Send(*other, kModChannel, KickBallot(kLocal, false));
+    EXPECT_EQ(host.endCode, GameObj::kEndCodeKickedOut);
+    EXPECT_TRUE(session.IsQuitting());
+    EXPECT_TRUE(controller->IsVotedOutDecided());
+}
+
+// A lone human concedes at once; with a human teammate the concession waits for its answer,
+// which a forged agreement from the other team cannot give.
+TEST_F(MatchLifeTest, TheSessionsConcessionArbitratorConcedesForTheTeam)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t lowTeam;
+        uint32_t enemyIndex;
+    };
+    std::vector<std::string> lines;
+    const auto trace =
+        dbTrace::AddHandler([&lines](const char* line) { lines.emplace_back(line); });
+    for (const Case& c : {Case{"alone", 1, 2}, Case{"with a teammate", 0, 3}})
+    {
+        SCOPED_TRACE(c.what);
+        TestHost fresh;
+        host.info = fresh.info;
+        host.hudNotices.clear();
+        Start(GT_MULTIPLAYER_SKIRMISH,
+              {{GameInfo::LocalHuman, kLocal, 0},
+               {GameInfo::RemoteHuman, kLow, c.lowTeam},
+               {GameInfo::RemoteHuman, kOther, 1}},
+              false, true);
+        ConcessionArbitrator* concession = session.GetConcessionArbitrator();
+        ASSERT_NE(concession, nullptr);
+        const auto localId = static_cast<uint32_t>(SlotAt(0).playerId);
+        const auto lowId = static_cast<uint32_t>(SlotAt(1).playerId);
+        concession->Concede(localId, true);
+        Frame();
+        EXPECT_EQ(CountNotices(host, GameObjHost::HudNotice::kConcedePending), 1u);
+        if (c.lowTeam == 0)
+        {
+            EXPECT_FALSE(concession->HasConceded());
+            Send(*other, kModChannel, Concession(lowId, true));  // not the sender's player
+            EXPECT_FALSE(concession->HasConceded());
+            Send(*low, kModChannel, Concession(lowId, true));
+            Frame();
+            EXPECT_EQ(CountNotices(host, GameObjHost::HudNotice::kConcedeAnswer), 1u);
+        }
+        EXPECT_TRUE(concession->HasConceded());
+        // The local player's command names the first enemy by its 1-based world index.
+        const std::string issued = "GAME -- Player " + std::to_string(localId) +
+                                   " concedes (enemy index " + std::to_string(c.enemyIndex) + ")";
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line)
+                                { return line.find(issued) != std::string::npos; }))
+            << issued;
+        Stop();
+        lines.clear();
+    }
+    dbTrace::RemoveHandler(trace);
+}
+
+// A lag past its grace opens the kick vote only outside co-operative games, with two remote
+// humans or more.
+TEST_F(MatchLifeTest, ALagPastItsGraceOpensTheKickVoteWhereVotesAreAllowed)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t type;
+        GameInfo::PlayerKind otherKind;
+        size_t votes;
+    };
+    const Case cases[] = {
+        {"skirmish", GT_MULTIPLAYER_SKIRMISH, GameInfo::RemoteHuman, 1},
+        {"campaign", GT_MULTIPLAYER_CAMPAIGN, GameInfo::RemoteHuman, 0},
+        {"survival", GT_MULTIPLAYER_BASTION, GameInfo::RemoteHuman, 0},
+        {"one remote human", GT_MULTIPLAYER_SKIRMISH, GameInfo::RemoteComputer, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestHost fresh;
+        host.info = fresh.info;
+        host.hudNotices.clear();
+        Start(c.type,
+              {{GameInfo::LocalHuman, kLocal, 0},
+               {GameInfo::RemoteHuman, kLow, 1},
+               {c.otherKind, kOther, 1}},
+              false, true);
+        session.OnPlayerLagging(kLow);
+        EXPECT_EQ(CountNotices(host, GameObjHost::HudNotice::kKickVote), c.votes);
+        Stop();
+    }
+}
+
+// Matches between program instances are local-network matches: account events do not end them.
+TEST_F(MatchLifeTest, AccountEventsDoNotEndALocalNetworkMatch)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH, {{GameInfo::LocalHuman, kLocal, 0},
+                                    {GameInfo::RemoteHuman, kLow, 1},
+                                    {GameInfo::RemoteHuman, kOther, 1}});
+    Net::Event event;
+    event.listenerKind = Net::kListenerAccount;
+    event.type = GameObjLobbyListener::kAccountLost;
+    session.GetLobbyListener()->OnAccountEvent(event);
+    Frame();
+    Frame();
+    EXPECT_EQ(host.endCode, GameObj::kEndCodeRunning);
+    EXPECT_FALSE(session.IsQuitting());
+    EXPECT_TRUE(host.askedTexts.empty());
+    EXPECT_EQ(session.GetEndReason(), GameObj::kEndReasonNone);
+    EXPECT_EQ(session.GetLobbyListener()->GetEndReason(), GameObjLobbyListener::kEndReasonNone);
+}
+
+// The developer switch of the local player: only to a local computer player, whose computer
+// player then takes the old local player, at the frame boundary.
+TEST_F(MatchLifeTest, TheLocalPlayerSwitchesToALocalComputerPlayer)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH, {{GameInfo::LocalHuman, kLocal, 0},
+                                    {GameInfo::LocalComputer, kLocal, 1},
+                                    {GameInfo::RemoteHuman, kLow, 1}});
+    ASSERT_EQ(session.GetAIPlayers().size(), 1u);
+    const int32_t oldId = SlotAt(0).playerId;
+    const int32_t computerId = SlotAt(1).playerId;
+    EXPECT_FALSE(session.SwitchLocalPlayer(SlotAt(2).playerId));  // a remote human
+    EXPECT_FALSE(session.SwitchLocalPlayer(9999));
+    EXPECT_TRUE(session.SwitchLocalPlayer(oldId));  // already local: nothing changes
+    EXPECT_EQ(SlotAt(0).kind, GameInfo::LocalHuman);
+    ASSERT_TRUE(session.SwitchLocalPlayer(computerId));
+    Step();
+    EXPECT_EQ(SlotAt(0).kind, GameInfo::LocalComputer);
+    EXPECT_EQ(SlotAt(1).kind, GameInfo::LocalHuman);
+    ASSERT_EQ(session.GetAIPlayers().size(), 1u);
+    EXPECT_EQ(session.GetAIPlayers()[0]->GetPlayerId(), static_cast<uint32_t>(oldId));
+    // And back.
+    ASSERT_TRUE(session.SwitchLocalPlayer(oldId));
+    Step();
+    EXPECT_EQ(SlotAt(0).kind, GameInfo::LocalHuman);
+    ASSERT_EQ(session.GetAIPlayers().size(), 1u);
+    EXPECT_EQ(session.GetAIPlayers()[0]->GetPlayerId(), static_cast<uint32_t>(computerId));
+}
+
+// A campaign partner's join request pauses the match until the local player answers: keep
+// playing resumes, the other answer leaves for the campaign hub.
+TEST_F(MatchLifeTest, ACoopJoinRequestPausesUntilItIsAnswered)
+{
+    for (const int32_t answer : {6, 5})
+    {
+        SCOPED_TRACE(answer);
+        TestHost fresh;
+        host.info = fresh.info;
+        host.askedTexts.clear();
+        host.messageAnswer = answer;
+        host.stopRequests = 0;
+        Start(GT_MULTIPLAYER_CAMPAIGN, {{GameInfo::LocalHuman, kLocal, 0},
+                                        {GameInfo::RemoteHuman, kLow, 0},
+                                        {GameInfo::RemoteHuman, kOther, 0}});
+        session.ShowCoopJoinRequest(u"Ana");
+        EXPECT_TRUE(session.IsPausedOrPending());
+        EXPECT_EQ(session.GetPauseMode(), 5);
+        EXPECT_EQ(host.askedTexts, std::vector<uint32_t>{9150145});
+        Frame();
+        Frame();
+        if (answer == 6)
+        {
+            EXPECT_FALSE(session.IsPausedOrPending());
+            EXPECT_FALSE(session.IsQuitting());
+            EXPECT_EQ(host.endCode, GameObj::kEndCodeRunning);
+        }
+        else
+        {
+            EXPECT_TRUE(session.IsQuitting());
+            EXPECT_EQ(host.endCode, GameObj::kEndCodeAbort);
+            EXPECT_EQ(host.stopRequests, 1);
+        }
+        Stop();
+    }
 }

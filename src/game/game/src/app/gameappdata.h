@@ -20,6 +20,7 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappsessionhost.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/gamevisframe.h"
 #include "game/game/src/app/init/appinitlists.h"
 #include "game/game/src/app/profile/appprofileobserver.h"
 #include "game/game/src/app/stats/statsservice.h"
@@ -118,6 +119,7 @@ struct GameApp::Data
     std::unique_ptr<PerfBlock> frameTotal;
     std::unique_ptr<PerfBlock> gameTimer;
     std::unique_ptr<PerfBlock> visualTimer;
+    GameVisFrame visFrame;  // the game's visual frame, its clock started with the match
     FrameTimeSource* frameTimeSource = nullptr;
     float timeSinceKeyboardInput = 0.0f;
     float timeSinceMouseInput = 0.0f;

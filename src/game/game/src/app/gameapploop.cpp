@@ -17,6 +17,7 @@
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
+#include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/gamemodui/modui.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/viz/atmosphereblender.h"
@@ -47,6 +48,23 @@ bool RenderDeviceUsable()
 {
     pm::Device* device = pm::Device::Instance();
     return device != nullptr && device->IsUsable();
+}
+}  // namespace
+
+namespace
+{
+// What the visual frame reads of the game session.
+GameVisFrame::SessionState VisualFrameState(GameObj& session)
+{
+    GameVisFrame::SessionState state;
+    state.visualSideActive = session.HasVisualSide();
+    state.paused = session.IsPausedOrPending();
+    state.presentationActive = session.IsPresentationActive();
+    SimulationController* controller = session.GetController();
+    state.simRate = controller != nullptr ? controller->GetSimRate() : 0.0f;
+    state.ticksPerSecond = SimulationController::kDefaultRate;
+    state.ticks = static_cast<int32_t>(session.GetTick());
+    return state;
 }
 }  // namespace
 
@@ -137,12 +155,14 @@ bool GameApp::Loop()
     else if (d.mode == MODE_Game && d.gameObj != nullptr)
     {
         d.frontEndFrame = false;
+        d.visFrame.PreFrame(d.gameObj->HasVisualSide());
         d.gameTimer->Start();
         d.gameObj->Update(render, d.overlayShown, gameTime);
         d.gameTimer->Stop();
-        if (render && d.gameObj->HasVisualSide())
+        if (render)
         {
             d.visualTimer->Start();
+            d.visFrame.Frame(d.visualSide, gameTime, VisualFrameState(*d.gameObj));
             d.visualTimer->Stop();
         }
     }

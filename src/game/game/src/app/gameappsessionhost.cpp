@@ -9,6 +9,7 @@
 #include "engine/debug/trace.h"
 #include "game/game/src/app/appdata.h"
 #include "game/game/src/app/console/console.h"
+#include "game/game/src/app/console/performancerecorder.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/execscripts.h"
@@ -192,6 +193,11 @@ void GameAppSessionHost::AddFileLogComment(const char* text)
 void GameAppSessionHost::ShowMessage(const char* text)
 {
     dbTracef("APP -- Message box: %s", text);
+}
+
+float GameAppSessionHost::GetFrameRate() const
+{
+    return m_app.GetPerformanceRecorder().GetWindowFrameRate();
 }
 
 bool GameAppSessionHost::IsMultithreadLoading() const

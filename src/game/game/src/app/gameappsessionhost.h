@@ -31,6 +31,7 @@ public:
     void AddFileLogComment(const char* text) override;
     void ShowMessage(const char* text) override;
     bool IsMultithreadLoading() const override;
+    float GetFrameRate() const override;
     // The match Lua libraries, the exec scripts and the console's timers.
     void OnMatchStarted(GameObj& session) override;
     // The "LUA" step of the match load installs the match libraries; its unload removes them.

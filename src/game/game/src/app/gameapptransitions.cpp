@@ -7,11 +7,14 @@
 #include "engine/base/asciicase.h"
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
+#include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "game/game/src/app/playbacksetup.h"
 #include "game/game/src/app/stats/matchstartreport.h"
+#include "game/game/src/gameobj/arbitrators/concessionarbitrator.h"
+#include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/network/gameobjcontroller.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/game/src/gameobj/network/sessionloadnetwork.h"
@@ -323,13 +326,19 @@ void GameApp::TransitionGameStart(bool reportStats)
         d.gameObj = std::make_unique<GameObj>(d.sessionHost.get());
     }
     // A network match turns the network's station losses and notices into session calls.
+    // Its lag and concession arbitrators come with it.
     std::shared_ptr<GameObjController> controller;
+    std::shared_ptr<LagArbitrator> lagArbitrator;
+    std::shared_ptr<ConcessionArbitrator> concessionArbitrator;
     if ((type & GameInfo::kMultiplayerTypes) != 0)
     {
         controller = std::make_shared<GameObjController>(*d.gameObj);
+        lagArbitrator = d.gameObj->MakeLagArbitrator(false);
+        concessionArbitrator = d.gameObj->MakeConcessionArbitrator();
     }
     d.gameObj->StartGameObj(std::move(strategy), std::move(loadArbitrator), std::move(controller),
-                            nullptr, nullptr);
+                            std::move(lagArbitrator), std::move(concessionArbitrator));
+    d.visFrame.Reset();
     if (type == kPlaybackType)
     {
         if (ModAchievement* achievements = ModAchievement::Instance())
@@ -341,10 +350,16 @@ void GameApp::TransitionGameStart(bool reportStats)
     if (reportStats)
     {
         dbTracef("APP -- Match start: game type %u", type);
-        const bool sent = MatchStartReport::Send(d.stats, d.gameInfo, 1, d.gameInfo.GetOnlineId(),
-                                                 {d.matchesStarted, d.matchesStarted == 0 ? 1 : 0},
-                                                 MatchStartReport::ReadPlatformFacts("."));
+        // The count lives in the user settings; without them (a program without its
+        // configuration) the matches of this run stand in.
+        MatchStartReport::MatchCount count{d.matchesStarted, d.matchesStarted == 0 ? 1 : 0};
+        if (AppConfig* config = AppConfig::Instance())
+        {
+            count = MatchStartReport::CountMatch(config->GetLocalConfig());
+        }
         ++d.matchesStarted;
+        const bool sent = MatchStartReport::Send(d.stats, d.gameInfo, 1, d.gameInfo.GetOnlineId(),
+                                                 count, MatchStartReport::ReadPlatformFacts("."));
         dbTracef("APP -- Match-start statistics %s", sent ? "reported" : "not reported");
     }
 }

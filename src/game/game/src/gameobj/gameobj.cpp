@@ -84,6 +84,13 @@ Plat::RecursiveMutex& GameObjHost::GetScriptMutex()
     return DefaultScriptMutex();
 }
 
+void GameObjHost::ShowHudNotice(const HudNotice& notice)
+{
+    dbTracef("GAME -- HUD notice %d: station %I64u, asker %I64u, player %d, flag %d",
+             static_cast<int>(notice.kind), notice.station, notice.asker,
+             static_cast<int>(notice.playerId), notice.flag ? 1 : 0);
+}
+
 bool GameObjHost::HasSwitch(const char* name) const
 {
     return Plat::Options::Exist(name);
@@ -258,6 +265,12 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
         }
         d.deletePanelWhenRunning = false;
     }
+    // 4.-5. The lobby and the account events
+    LobbyUpdate();
+    if (d.endReason != kEndReasonNone)
+    {
+        GameQuitForSteamInternal();
+    }
     // 6. Game over
     if (d.gameOverPending.exchange(0) != 0)
     {
@@ -274,6 +287,7 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     {
         DoPause();
     }
+    ApplyCoopJoinAnswer();
     // The lag grace and votes, while playing
     if (d.lagArbitrator != nullptr && d.loadState == LOAD_None)
     {
@@ -761,6 +775,11 @@ bool GameObj::IsStepOnWorker() const
 bool GameObj::IsStepJobRunning() const
 {
     return m_data->stepJob.IsValid() && !m_data->stepJob.IsFinished();
+}
+
+bool GameObj::IsPresentationActive() const
+{
+    return m_data->presentationActive;
 }
 
 bool GameObj::IsPaused() const

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game/src/gameobj/gameobjhost.h"
 #include "game/game/src/gameobj/network/networklistenerwrapper.h"
 #include "game/game/src/gameobj/simulationsession.h"
 
@@ -33,6 +34,7 @@ struct MatchSummary;
 class GameSyncTask;
 class LagArbitrator;
 class LoadArbitrator;
+class ModMessage;
 class SimulationController;
 class SyncErrorHandler;
 class SynchronizationInterface;
@@ -168,6 +170,10 @@ public:
     // The developer function: a computer player for the local player; false when there is no
     // local player, it has one already, or none can be made.
     bool GiveLocalPlayerAI();
+    // The developer function: the local player takes over the local computer player
+    // `playerId`, whose computer player goes to the old local player, at the frame boundary.
+    // True for the own id; false without a local player or for another kind of slot.
+    bool SwitchLocalPlayer(int32_t playerId);
     // A computer player's script error: the match pauses (mode 2).
     void OnAIError();
     const std::vector<std::shared_ptr<AIPlayer>>& GetAIPlayers() const;
@@ -192,12 +198,35 @@ public:
     void Pause(int32_t mode, bool pauseMusic, uint64_t station);
     void UnPause(int32_t mode, uint64_t station);
     bool IsPausedOrPending() const;
+    // A campaign partner asks to join: the match pauses (mode 5) and the local player answers;
+    // 5 leaves for the campaign hub, any other answer resumes.
+    void ShowCoopJoinRequest(const std::u16string& name);
+    void SimSafeOnApproveCoopJoin(int32_t answer);
+    // The campaign's leave to its hub: end code 3, the statistics, the stop to the hub.
+    void OnLeaveToHub(int32_t answer);
     int32_t GetPauseMode() const;
     bool IsPauseMenuShown() const;
     // Pause requests of peers refused (outside the campaign, or over the rate).
     int32_t GetRefusedPauseRequests() const;
     // This machine was voted out: end code 6, the departure notice, the match left.
     void ShutdownSessionVotedOut();
+    // The arbitrators of a network match (gameobjarbitrators.cpp)
+    // The lag and concession arbitrators over this session and the installed match session;
+    // the network start makes them and hands them to StartGameObj.
+    std::shared_ptr<LagArbitrator> MakeLagArbitrator(bool longGrace);
+    std::shared_ptr<ConcessionArbitrator> MakeConcessionArbitrator();
+    // Those of the running match; null outside a network match.
+    LagArbitrator* GetLagArbitrator() const;
+    ConcessionArbitrator* GetConcessionArbitrator() const;
+    // The lag arbitrator's figures for the vote box; 0 without one.
+    int32_t GetLagSeconds(uint64_t station) const;
+    int32_t GetLagReportCount(uint64_t station) const;
+    // A station used up its lag grace: unless a vote on it is open, the in-game UI opens the
+    // kick vote, outside co-operative games, with two remote humans or more, while playing
+    // with an in-game UI and a living local player.
+    void OnPlayerLagging(uint64_t station);
+    // The concede question of the HUD, shown or closed; only while playing with an in-game UI.
+    void OnShowConcedeConfirmation(bool show);
     // Reports the match and simulation statistics once per match; false when they were
     // reported already or a report failed (a failed one may be retried).
     bool ReportStats();
@@ -233,6 +262,7 @@ public:
     // (a save); the next step starts at the next frame.
     void FinishRunningStep();
     bool IsPaused() const;
+    bool IsPresentationActive() const;
     int32_t GetUpdateCount() const;
     float GetGameTime() const;
     int32_t GetPendingLocalPlayer() const;
@@ -312,12 +342,25 @@ private:
     class ReplayTarget;
     void StartChat();
     void EndChat();
+    // Arbitrators (gameobjarbitrators.cpp)
+    class LagHost;
+    class ConcessionHost;
+    // The kick vote about `station`, opened by `asker` (0: the lag rule of this machine).
+    void OpenKickVote(uint64_t station, uint64_t asker);
+    void ShowLowFrameRate(uint64_t station);
+    void QueueHudNotice(const GameObjHost::HudNotice& notice);
+    // Allies: players of one team of the match description.
+    bool AreTeammates(uint32_t a, uint32_t b) const;
+    uint64_t GetLocalStation() const;
+    // A mod message to every other machine; false when not connected.
+    bool SendModMessage(const ModMessage& message);
     // Drops (gameobjdrops.cpp)
     // Each simulated frame of a network game: the drops whose frame has come.
     void KillDroppedPlayers();
     // The lowest station with a living world player that has not left by this frame.
     uint64_t ChooseMigrationTarget(uint64_t departing) const;
     static void ApplyMigrations(void* self);
+    static void ApplyLocalPlayerSwitch(void* self);
     void ClearDrops();
     bool LoadComputerPlayers();
     void UnloadComputerPlayers();
@@ -325,8 +368,17 @@ private:
     void StopComputerPlayers();
     void RecordKill(int32_t playerId, uint32_t type);
     void RecordWin(int32_t playerId);
+    // The lobby listener's per-frame update while playing: a pending co-operative join, an
+    // end reason that ends the match, the account notice (gameobjend.cpp).
+    void LobbyUpdate();
+    // An account event's end reason: the quit box, then OnQuitForSteamFinal; a local-network
+    // match ignores it. A single-player match resumes after the box.
+    void GameQuitForSteamInternal();
+    void OnQuitForSteamFinal(int32_t answer);
+    bool IsLocalNetworkGame() const;
     // Performs a pending pause at the session update (gameobjpause.cpp).
     void DoPause();
+    void ApplyCoopJoinAnswer();
     void ResetPauseState();
     // Kills the local player as a leave does (type 1).
     void KillLocalPlayerForLeave();

@@ -17,6 +17,7 @@
 #include "engine/tessar/scheduler.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/initlist/initlistmanager.h"
+#include "game/game/src/app/initlist/loadthread.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
@@ -31,26 +32,6 @@
 #include "game/gameengine/engineworld.h"
 #include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "game/gamemodui/speechsession.h"
-
-// Runs the "Game Load" list on a thread of its own and publishes its progress and result.
-class GameLoadThread
-{
-public:
-    explicit GameLoadThread(InitList::Manager& list);
-    ~GameLoadThread();
-    GameLoadThread(const GameLoadThread&) = delete;
-    GameLoadThread& operator=(const GameLoadThread&) = delete;
-
-    bool IsFinished() const { return m_finished.load(); }
-    float GetProgress() const { return m_progress.load(); }
-    InitList::LoadResult GetResult() const { return m_result.load(); }
-
-private:
-    std::atomic<bool> m_finished{false};
-    std::atomic<float> m_progress{0.0f};
-    std::atomic<InitList::LoadResult> m_result{InitList::Pending};
-    std::thread m_thread;
-};
 
 struct GameObj::Data
 {
@@ -165,5 +146,7 @@ struct GameObj::Data
     std::vector<PendingMigration> pendingMigrations;
     std::vector<std::shared_ptr<AIPlayer>> aiPlayers;
     int64_t kickCandidate = -1;
+    int32_t coopJoinAnswer = 0;      // the join request's answer, applied once its pause holds
+    int32_t localPlayerSwitch = -1;  // the player SwitchLocalPlayer hands the local control to
     bool sessionLost = false;
 };

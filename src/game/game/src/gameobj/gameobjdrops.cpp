@@ -420,6 +420,74 @@ bool GameObj::GiveLocalPlayerAI()
     return true;
 }
 
+bool GameObj::SwitchLocalPlayer(int32_t playerId)
+{
+    Data& d = *m_data;
+    if (d.localPlayer == 0 || d.controller == nullptr)
+    {
+        return false;
+    }
+    if (playerId == static_cast<int32_t>(d.localPlayer))
+    {
+        return true;
+    }
+    const GameInfo::PlayerInfo* slot = Info().FindPlayerById(playerId);
+    if (slot == nullptr || slot->kind != GameInfo::LocalComputer)
+    {
+        return false;
+    }
+    // The slots and the computer players change between steps.
+    d.localPlayerSwitch = playerId;
+    SimSafeCall(&GameObj::ApplyLocalPlayerSwitch, this);
+    return true;
+}
+
+void GameObj::ApplyLocalPlayerSwitch(void* self)
+{
+    GameObj& session = *static_cast<GameObj*>(self);
+    Data& d = *session.m_data;
+    const int32_t newId = d.localPlayerSwitch;
+    d.localPlayerSwitch = -1;
+    GameInfo& info = session.Info();
+    const int32_t newIndex = info.FindPlayerIndexById(newId);
+    const int32_t oldIndex = info.FindPlayerIndexById(static_cast<int32_t>(d.localPlayer));
+    if (newIndex < 0 || oldIndex < 0 || d.controller == nullptr ||
+        info.GetPlayer(static_cast<size_t>(newIndex)).kind != GameInfo::LocalComputer)
+    {
+        return;
+    }
+    const uint32_t oldId = d.localPlayer;
+    // The computer players of both players go; a new one takes the old local player.
+    for (auto it = d.aiPlayers.begin(); it != d.aiPlayers.end();)
+    {
+        const uint32_t controlled = (*it)->GetPlayerId();
+        if (controlled == oldId || controlled == static_cast<uint32_t>(newId))
+        {
+            (*it)->Stop();
+            it = d.aiPlayers.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    std::shared_ptr<AIPlayer> ai = AIPlayer::Create(*d.controller);
+    info.GetPlayer(static_cast<size_t>(oldIndex)).kind = GameInfo::LocalComputer;
+    info.GetPlayer(static_cast<size_t>(newIndex)).kind = GameInfo::LocalHuman;
+    d.localPlayer = static_cast<uint32_t>(newId);
+    d.localPlayerPlaying = true;  // a defeated player is handled as a defeat at the next frame
+    dbTracef("GAME -- The local player is now player %d; player %u goes to a computer player",
+             static_cast<int>(newId), oldId);
+    if (ai == nullptr)
+    {
+        dbTracef("GAME -- Failed to create AI player");
+        return;
+    }
+    ai->SetErrorCallback([&session] { session.OnAIError(); });
+    ai->Start(*d.controller, oldId, AIPlayer::kDefaultScript);
+    d.aiPlayers.push_back(std::move(ai));
+}
+
 bool GameObj::LoadComputerPlayers()
 {
     Data& d = *m_data;
@@ -483,6 +551,7 @@ void GameObj::ClearDrops()
     d.departureFrames.clear();
     d.pendingMigrations.clear();
     d.kickCandidate = -1;
+    d.localPlayerSwitch = -1;
     d.sessionLost = false;
 }
 

@@ -133,7 +133,6 @@ bool GameObj::IsStatsReported() const
 
 void GameObj::AnnouncePlayerLeaving(uint32_t reason)
 {
-    Data& d = *m_data;
     Net::NetworkSession* network = Net::NetworkSession::Instance();
     if (network == nullptr || !network->GetMatch().IsConnected())
     {
@@ -144,17 +143,7 @@ void GameObj::AnnouncePlayerLeaving(uint32_t reason)
     ModMessage message;
     message.WritePlayerLeaving(
         {network->GetLocalStation(), local.userID, static_cast<uint8_t>(reason)});
-    // Without a controller the channel exists only for the send.
-    const bool ownChannel = d.modMessages == nullptr;
-    if (ownChannel)
-    {
-        network->GetMessages().CreateChannel(kModChannel, true, true);
-    }
-    network->GetMessages().SendToAll(message);
-    if (ownChannel)
-    {
-        network->GetMessages().DestroyChannel(kModChannel);
-    }
+    SendModMessage(message);
 }
 
 namespace
@@ -286,4 +275,152 @@ void GameObj::OnGameOver()
     SetEndCode(kEndCodeGameOver);
     // The end screen reports the statistics.
     ReportStats();
+}
+
+// The lobby and account events
+
+namespace
+{
+constexpr uint32_t kCampaignTypes = GameInfo::kCampaignTypes;
+constexpr uint32_t kTextQuitTitle = 9110549;
+constexpr uint32_t kTextAccountNoticeTitle = 550046;
+constexpr uint32_t kTextAccountNotice = 9150149;
+}  // namespace
+
+void GameObj::LobbyUpdate()
+{
+    Data& d = *m_data;
+    GameObjLobbyListener* lobby = d.lobbyListener.get();
+    if (lobby == nullptr || d.loadState != LOAD_None)
+    {
+        return;
+    }
+    const int32_t reason = lobby->GetEndReason();
+    switch (reason)
+    {
+        case GameObjLobbyListener::kEndReasonNone:
+            if (lobby->IsJoinPending() && !IsPausedOrPending() && d.lobbyHost != nullptr)
+            {
+                d.lobbyHost->RequestCoopJoin(lobby->GetPendingJoinName());
+                lobby->ClearPendingJoin();
+            }
+            break;
+        case GameObjLobbyListener::kEndReasonLogInFailed:
+        case GameObjLobbyListener::kEndReasonSignedOutFlagged:
+        case GameObjLobbyListener::kEndReasonAccountLost:
+        case GameObjLobbyListener::kEndReasonSignedOut:
+            return;  // GameQuitForSteamInternal
+        default:
+            // Once: the stop request is made a single time.
+            if (!d.quitting)
+            {
+                dbTracef("GameObj::LobbyUpdate - the match ends, endReason[%d]",
+                         static_cast<int>(reason));
+                d.quitting = true;
+                SetEndCode(reason);
+                ReportStats();
+                if (d.host != nullptr)
+                {
+                    d.host->RequestGameStop();
+                }
+            }
+            break;
+    }
+    if (lobby->HasAccountNotice())
+    {
+        lobby->ClearAccountNotice();
+        if (d.host != nullptr)
+        {
+            d.host->AskMessageBox(kTextAccountNoticeTitle, kTextAccountNotice, kButtonOk, 0);
+        }
+    }
+}
+
+// Matches between program instances connect directly, never through an online service, so
+// every network match is a local-network one.
+bool GameObj::IsLocalNetworkGame() const
+{
+    return IsNetworkGame();
+}
+
+void GameObj::GameQuitForSteamInternal()
+{
+    Data& d = *m_data;
+    const int32_t reason = d.endReason;
+    dbTracef("GameObj::GameQuitForSteamInternal - endReason[%d]", static_cast<int>(reason));
+    const uint32_t type = Info().GetGameType();
+    const bool campaign = (type & kCampaignTypes) != 0;
+    uint32_t text = 0;
+    switch (reason)
+    {
+        case GameObjLobbyListener::kEndReasonLogInFailed:
+            text = campaign ? 9150582 : 9148557;
+            break;
+        case GameObjLobbyListener::kEndReasonSignedOutFlagged:
+            // Signed out for good: the program quits at once.
+            if (d.host != nullptr)
+            {
+                d.host->ShowMessage("9148558");
+                d.host->QuitProgram(0);
+            }
+            d.quitting = true;
+            d.endReason = kEndReasonNone;
+            return;
+        case GameObjLobbyListener::kEndReasonAccountLost:
+            text = (type & GT_MULTIPLAYER_BASTION) != 0 ? kTextQuitTitle
+                   : campaign                           ? 9150582
+                                                        : 9148559;
+            break;
+        case GameObjLobbyListener::kEndReasonSignedOut:
+            text = 9148560;
+            break;
+        default:
+            return;  // kept, handled again at the next update
+    }
+    if (IsLocalNetworkGame())
+    {
+        dbTracef(
+            "GameObj::GameQuitForSteamInternal -- ignored endReason[%d] since it's a LAN game.",
+            static_cast<int>(reason));
+        if (d.lobbyListener != nullptr)
+        {
+            d.lobbyListener->SetEndReason(kEndReasonNone);
+        }
+        d.endReason = kEndReasonNone;
+        return;
+    }
+    d.quitting = true;
+    SetEndCode(reason);
+    d.endReason = kEndReasonNone;
+    ReportStats();
+    const int32_t answer =
+        d.host != nullptr ? d.host->AskMessageBox(kTextQuitTitle, text, kButtonOk, 0) : kButtonOk;
+    OnQuitForSteamFinal(answer);
+}
+
+void GameObj::OnQuitForSteamFinal(int32_t answer)
+{
+    static_cast<void>(answer);  // the box has one button
+    Data& d = *m_data;
+    const uint32_t type = Info().GetGameType();
+    Net::NetworkSession* network = Net::NetworkSession::Instance();
+    const bool connectedCampaign = (type & GT_MULTIPLAYER_CAMPAIGN) != 0 && network != nullptr &&
+                                   network->GetMatch().IsConnected();
+    if ((type & GameInfo::kSinglePlayerTypes) != 0 || connectedCampaign)
+    {
+        dbTracef("GameObj::OnQuitForSteamFinal - resume the game. gameType[%d]",
+                 static_cast<int>(type));
+        d.quitting = false;
+        ResumeEndCode();
+        if (d.lobbyListener != nullptr)
+        {
+            d.lobbyListener->SetEndReason(kEndReasonNone);
+        }
+        return;
+    }
+    dbTracef("GameObj::OnQuitForSteamFinal - end the game. gameType[%d]", static_cast<int>(type));
+    if (d.host != nullptr)
+    {
+        d.host->RequestGameStop();
+    }
 }

@@ -78,6 +78,8 @@ public:
     virtual void SetEndCode(int32_t code) { static_cast<void>(code); }
     virtual int32_t GetEndCode() const { return 1; }
     virtual void RequestGameStop() {}
+    // The stop to the campaign hub; a program without one stops the game.
+    virtual void RequestStopToHub() { RequestGameStop(); }
     // The match and the simulation statistics reports; false when the report failed (it may
     // be made again).
     virtual bool ReportMatchStatistics() { return true; }
@@ -99,6 +101,29 @@ public:
     }
     // A chat line the local player may see (the in-game chat display; main thread).
     virtual void ShowChatLine(const ChatLine& line) { static_cast<void>(line); }
+    // The in-game UI's notices of a network match (main thread); a program without an
+    // in-game UI traces them.
+    struct HudNotice
+    {
+        enum Kind : int32_t
+        {
+            kKickVote = 0,         // the vote box about `station`, opened by `asker` (0: this
+                                   // machine's lag rule)
+            kLowFrameRate = 1,     // `playerId`'s machine is slow; `flag`: a slot of this machine
+            kConcedePending = 2,   // a concession of `playerId`'s team is pending
+            kConcedeQuestion = 3,  // the concede question shown (`flag`) or closed
+            kConcedeAnswer = 4,    // teammate `playerId` agreed (`flag`) or refused
+        };
+        Kind kind = kKickVote;
+        uint64_t station = 0;
+        uint64_t asker = 0;
+        int32_t playerId = 0;
+        bool flag = false;
+    };
+    virtual void ShowHudNotice(const HudNotice& notice);
+    // Frames per second over the performance recorder's last measuring window; 0 before one
+    // ended.
+    virtual float GetFrameRate() const { return 0.0f; }
 
     // The match's script side: the session the match Lua libraries reach (they join the
     // global Lua state in the "LUA" load step), the exec scripts at mission begin and at

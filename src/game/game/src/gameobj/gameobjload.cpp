@@ -212,29 +212,6 @@ size_t CountArmySlots(const GameInfo& info)
 }
 }  // namespace
 
-// The loader thread
-
-GameLoadThread::GameLoadThread(InitList::Manager& list)
-    : m_thread(
-          [this, &list]
-          {
-              InitList::LoadResult result = InitList::Pending;
-              while (result == InitList::Pending)
-              {
-                  result = list.Load();
-                  m_progress.store(list.LoadProgress());
-              }
-              m_result.store(result);
-              m_finished.store(true);
-          })
-{
-}
-
-GameLoadThread::~GameLoadThread()
-{
-    m_thread.join();
-}
-
 // The list
 
 void GameObj::RegisterGameLoad()
@@ -528,13 +505,15 @@ void GameObj::UnloadSimulation()
 void GameObj::RunLoadStep()
 {
     Data& d = *m_data;
-    if (d.gameLoad.GetState() == InitList::Manager::kStateUnloaded && d.loadThread == nullptr)
+    InitList::LoadResult result = InitList::Pending;
+    float progress = 0.0f;
+    const bool onThread = d.host != nullptr && d.host->IsMultithreadLoading();
+    // The loader thread runs the list's PreLoad itself.
+    if (!onThread && d.gameLoad.GetState() == InitList::Manager::kStateUnloaded)
     {
         d.gameLoad.PreLoad();
     }
-    InitList::LoadResult result = InitList::Pending;
-    float progress = 0.0f;
-    if (d.host != nullptr && d.host->IsMultithreadLoading())
+    if (onThread)
     {
         if (d.loadThread == nullptr)
         {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
@@ -178,4 +179,78 @@ void GameObj::ResetPauseState()
     d.pauseMenuShown = false;
     d.pauseRequestTimes.clear();
     d.refusedPauseRequests = 0;
+    d.coopJoinAnswer = 0;
+}
+
+// The co-operative join request
+
+namespace
+{
+constexpr int32_t kPauseJoinRequest = 5;
+constexpr int32_t kButtonLeaveToHub = 5;
+constexpr int32_t kButtonKeepPlaying = 6;
+constexpr uint32_t kTextJoinTitle = 9108993;
+constexpr uint32_t kTextJoinRequest = 9150145;
+}  // namespace
+
+void GameObj::ShowCoopJoinRequest(const std::u16string& name)
+{
+    Data& d = *m_data;
+    dbTracef("GAME -- Co-operative join request from %s", base::Utf16ToUtf8(name).c_str());
+    if (IsPausedOrPending())
+    {
+        d.kickCandidate = -1;
+        UnPause(0, 0);
+    }
+    Pause(kPauseJoinRequest, true, 0);
+    d.coopJoinAnswer = d.host != nullptr
+                           ? d.host->AskMessageBox(kTextJoinTitle, kTextJoinRequest,
+                                                   kButtonLeaveToHub, kButtonKeepPlaying)
+                           : kButtonKeepPlaying;
+}
+
+void GameObj::ApplyCoopJoinAnswer()
+{
+    Data& d = *m_data;
+    // The answer waits until the request's pause took effect, so its resume can lift it.
+    if (d.coopJoinAnswer == 0 || d.pauseModePending)
+    {
+        return;
+    }
+    SimSafeCall(
+        [](void* self)
+        {
+            GameObj& session = *static_cast<GameObj*>(self);
+            const int32_t answer = session.m_data->coopJoinAnswer;
+            session.m_data->coopJoinAnswer = 0;
+            session.SimSafeOnApproveCoopJoin(answer);
+        },
+        this);
+}
+
+void GameObj::SimSafeOnApproveCoopJoin(int32_t answer)
+{
+    dbTracef("GAME -- The co-operative join request was answered %d", static_cast<int>(answer));
+    if (answer == kButtonLeaveToHub)
+    {
+        OnLeaveToHub(1);
+        return;
+    }
+    UnPause(kPauseJoinRequest, 0);
+}
+
+void GameObj::OnLeaveToHub(int32_t answer)
+{
+    Data& d = *m_data;
+    if (answer != 1)
+    {
+        return;
+    }
+    d.quitting = true;
+    SetEndCode(kEndCodeAbort);
+    ReportStats();
+    if (d.host != nullptr)
+    {
+        d.host->RequestStopToHub();
+    }
 }

@@ -17,12 +17,6 @@ std::string Cut(const char* text, size_t length)
 {
     return std::string(text, strnlen(text, length));
 }
-
-// Whether the clock reached `due`; the millisecond clock wraps, so compare the difference.
-bool IsDue(uint32_t now, uint32_t due)
-{
-    return static_cast<int32_t>(now - due) >= 0;
-}
 }  // namespace
 
 ConsoleLogging::ConsoleLogging() = default;
@@ -83,8 +77,9 @@ void ConsoleLogging::LogPrintTo(const char* log, const char* text)
 void ConsoleLogging::Add(const char* command, float seconds, bool repeat)
 {
     const size_t length = command != nullptr ? strnlen(command, kMaxCommandLength + 2) : 0;
-    // NaN and values beyond the int range are refused as well as negative ones.
-    if (length == 0 || length > kMaxCommandLength + 1 || !(seconds >= 0.0f) || seconds > 2.0e6f)
+    // NaN and infinities are refused as well as negative values.
+    if (length == 0 || length > kMaxCommandLength + 1 || !(seconds >= 0.0f) ||
+        seconds > kMaxTimerSeconds)
     {
         dbTracef("Invalid parms (consolelogging, line %d)", __LINE__);
         return;
@@ -92,8 +87,8 @@ void ConsoleLogging::Add(const char* command, float seconds, bool repeat)
     const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
     Timer timer;
     timer.command = Cut(command, kMaxCommandLength);
-    timer.intervalMs = static_cast<int32_t>(seconds * 1000.0f);
-    timer.nextRunMs = Plat::Time::GetTimeMilliseconds() + static_cast<uint32_t>(timer.intervalMs);
+    timer.intervalMs = static_cast<int64_t>(seconds * 1000.0f);
+    timer.nextRunMs = Plat::Time::GetTimeMilliseconds64() + timer.intervalMs;
     timer.repeat = repeat;
     m_timers.push_back(std::move(timer));
 }
@@ -145,18 +140,18 @@ void ConsoleLogging::UpdateTimers()
     // paths take the two locks in the same order.
     const MTGlobalLua::ScopedState state;
     const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
-    const uint32_t now = Plat::Time::GetTimeMilliseconds();
+    const int64_t now = Plat::Time::GetTimeMilliseconds64();
     // Timers added by a command that runs now wait for the next update.
     const size_t present = m_timers.size();
     for (size_t i = 0; i < present && i < m_timers.size(); ++i)
     {
-        if (m_timers[i].finished || !IsDue(now, m_timers[i].nextRunMs))
+        if (m_timers[i].finished || now < m_timers[i].nextRunMs)
         {
             continue;
         }
         if (m_timers[i].repeat)
         {
-            m_timers[i].nextRunMs += static_cast<uint32_t>(m_timers[i].intervalMs);
+            m_timers[i].nextRunMs += m_timers[i].intervalMs;
         }
         else
         {

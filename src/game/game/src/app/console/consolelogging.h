@@ -22,12 +22,13 @@ class ConsoleLogging
 public:
     static constexpr size_t kMaxCommandLength = 255;
     static constexpr size_t kMaxLogNameLength = 31;
+    static constexpr float kMaxTimerSeconds = 1.0e9f;  // about 31 years
 
     struct Timer
     {
         std::string command;
-        int32_t intervalMs = 0;
-        uint32_t nextRunMs = 0;
+        int64_t intervalMs = 0;
+        int64_t nextRunMs = 0;  // the 64-bit millisecond clock, which does not wrap
         bool repeat = false;
         bool finished = false;
     };

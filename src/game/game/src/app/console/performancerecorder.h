@@ -30,6 +30,8 @@ public:
 
     bool IsRecording() const { return m_recording; }
     int32_t GetMatchSize() const { return m_matchSize; }
+    // Frames per second over the last measuring window; 0 before one ended.
+    float GetWindowFrameRate() const { return m_currentFps; }
     void SetPerformanceTestMode(bool on) { m_perfTestMode = on; }
 
     // The on-screen display of the report (app_togglePerfRecorderDebug).

@@ -27,6 +27,7 @@
 #include "game/game/src/app/appswitches.h"
 #include "game/game/src/app/init/appinit.h"
 #include "game/game/src/app/lua/applualibrary.h"
+#include "game/game/src/app/lua/luamemorylib.h"
 #include "game/game/src/app/netfileaccessor.h"
 #include "game/game/src/app/profile/appprofileobserver.h"
 #include "game/game/src/app/profile/playerprofileman.h"
@@ -518,6 +519,7 @@ void LoadAppLua(bool developerMode)
 {
     GlobalLua::Initialize();
     AppLuaLibrary::CreateOnce();
+    LuaMemoryLib::CreateOnce();
     const auto registerAll = [](const auto& names)
     {
         for (const char* name : names)

@@ -91,13 +91,7 @@ void MatchLuaSession::SetThreadingMode(int32_t mode)
 
 bool MatchLuaSession::SwitchLocalPlayer(int32_t playerId)
 {
-    const World* world = m_session.GetWorld();
-    if (world == nullptr || world->GetPlayerFromID(static_cast<uint32_t>(playerId)) == nullptr)
-    {
-        return false;
-    }
-    m_session.SetPendingLocalPlayer(playerId);
-    return true;
+    return m_session.SwitchLocalPlayer(playerId);
 }
 
 uint32_t MatchLuaSession::GetSimTick() const

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 
+#include "engine/util/configfile.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/stats/statsservice.h"
 
@@ -48,6 +50,30 @@ int32_t CpuInfoValue(const std::string& key)
     return 0;
 }
 }  // namespace
+
+MatchStartReport::MatchCount MatchStartReport::CountMatch(ConfigFile& settings)
+{
+    const std::string section = settings.GetCurrentSection();
+    settings.SelectSection("");
+    MatchCount count;
+    int32_t total = 0;
+    if (settings.GetInt(kTotalMatchesKey, total))
+    {
+        count.before = total > 0 ? total : 0;
+        count.isFirst = total == 0 ? 1 : 0;
+    }
+    else
+    {
+        int32_t showDemo = 1;
+        settings.GetInt(kShowPvpDemoKey, showDemo);
+        count.isFirst = showDemo;
+    }
+    const int32_t after =
+        count.before < std::numeric_limits<int32_t>::max() ? count.before + 1 : count.before;
+    settings.SetInt(kTotalMatchesKey, after);
+    settings.SelectSection(section.c_str());
+    return count;
+}
 
 MatchStartReport::PlatformFacts MatchStartReport::ReadPlatformFacts(const std::string& userFolder)
 {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+class ConfigFile;
 class GameInfo;
 class StatsService;
 
@@ -40,6 +41,14 @@ public:
         int32_t isFirst = 1;
     };
 
+    static constexpr const char* kTotalMatchesKey = "total_matches";
+    static constexpr const char* kShowPvpDemoKey = "show_pvp_demo";
+
+    // Counts the match in the user settings (the unnamed section): the count before it and
+    // whether it is the first ("total_matches" 0; without the key, "show_pvp_demo", 1 when
+    // that is missing too); then "total_matches" is one more. A negative count reads as 0 and
+    // the count stops at the largest value.
+    static MatchCount CountMatch(ConfigFile& settings);
     static PlatformFacts ReadPlatformFacts(const std::string& userFolder);
     // Builds and submits the report; false when a service call fails (nothing is retried).
     static bool Send(StatsService& service, const GameInfo& info, int32_t transitionCode,

@@ -102,6 +102,12 @@ void GameObjLobbyListener::OnMatchEvent(const Net::Event& event)
     const uint32_t type = m_session.GetGameType();
     if ((type & GameInfo::kCampaignTypes) != 0)
     {
+        const Net::MatchEvent* added =
+            event.type == kMatchPlayerAdded ? Net::AsMatchEvent(event) : nullptr;
+        if (added != nullptr && m_session.IsStationInGame(added->station))
+        {
+            return;  // a player of the match connecting, not a partner asking to join
+        }
         if (event.type == kMatchPlayerAdded)
         {
             const Net::MatchEvent* match = Net::AsMatchEvent(event);

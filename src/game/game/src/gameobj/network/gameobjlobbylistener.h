@@ -67,6 +67,13 @@ public:
         virtual void CreateSimpleMessageBox(uint32_t titleId, uint32_t textId,
                                             const std::u16string& argument, int32_t button1,
                                             int32_t button2) = 0;
+        // The station holds a slot of the match description already: its arrival is no
+        // request to join.
+        virtual bool IsStationInGame(uint64_t station) const
+        {
+            static_cast<void>(station);
+            return false;
+        }
         // The end reason changed (the session mirrors it for its load-state machine).
         virtual void OnEndReasonChanged(int32_t endReason) { static_cast<void>(endReason); }
     };

@@ -97,7 +97,11 @@ public:
     void GameQuitForSteam(int32_t endReason) override { m_session.GameQuitForSteam(endReason); }
     void RequestCoopJoin(const std::u16string& name) override
     {
-        dbTracef("GAME -- Co-operative join request from %s", base::Utf16ToUtf8(name).c_str());
+        m_session.ShowCoopJoinRequest(name);
+    }
+    bool IsStationInGame(uint64_t station) const override
+    {
+        return m_session.Info().FindPlayerByAddress(station) != nullptr;
     }
     void SetJoinable(bool joinable) override
     {
@@ -171,26 +175,14 @@ public:
         }
         return viewers;
     }
-    uint64_t GetLocalStation() const override
-    {
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
-        return network != nullptr ? network->GetLocalStation() : m_session.Info().GetOnlineId();
-    }
+    uint64_t GetLocalStation() const override { return m_session.GetLocalStation(); }
     bool PlayerExists(uint32_t playerId) const override { return Find(playerId) != nullptr; }
     bool IsEliminated(uint32_t playerId) const override
     {
         const Player* player = Find(playerId);
         return player != nullptr && player->IsKilled();
     }
-    bool AreAllies(uint32_t a, uint32_t b) const override
-    {
-        const GameInfo& info = m_session.Info();
-        const int32_t first = info.FindPlayerIndexById(static_cast<int32_t>(a));
-        const int32_t second = info.FindPlayerIndexById(static_cast<int32_t>(b));
-        return first >= 0 && second >= 0 &&
-               info.GetPlayer(static_cast<size_t>(first)).team ==
-                   info.GetPlayer(static_cast<size_t>(second)).team;
-    }
+    bool AreAllies(uint32_t a, uint32_t b) const override { return m_session.AreTeammates(a, b); }
     bool IsMuted(uint32_t) const override { return false; }  // no voice service
     bool IsConnected() const override
     {
