@@ -8,11 +8,13 @@
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/dynamics/locomotionmodule.h"
 #include "game/gamemod/simulation/dynamics/moveunitmodule.h"
+#include "game/gamemod/simulation/dynamics/pathsmoother.h"
 #include "game/gamemod/simulation/dynamics/skidmodule.h"
 #include "game/gamemod/simulation/dynamics/stillbuildingdynamics.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/dynamics/throttlemodule.h"
 #include "game/gamemod/simulation/dynamics/turnunitmodule.h"
+#include "game/gamemod/simulation/dynamics/undulatemanipulator.h"
 #include "game/gamemod/simulation/projectile/modprojectiledynamics.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 
@@ -63,6 +65,36 @@ std::unique_ptr<DriverModuleChain> MakeChain(const DynamicsPlan& plan)
     return chain;
 }
 
+std::shared_ptr<SimPathManipulator> MakeManipulator(DynamicsPlan::Manipulator manipulator,
+                                                    const Entity& entity)
+{
+    switch (manipulator)
+    {
+        case DynamicsPlan::PM_PathSmoother:
+            return std::make_shared<PathSmoother>();
+        case DynamicsPlan::PM_Undulate:
+            return UndulateManipulator::FromBlueprint(entity.GetBlueprint());
+        default:
+            break;
+    }
+    return nullptr;
+}
+
+// The plan's manipulators in its order, the walkers' four after them.
+void InstallManipulators(GroundDynamics& dynamics, const DynamicsPlan& plan)
+{
+    for (const auto* list : {&plan.pathManipulators, &plan.walkerManipulators})
+    {
+        for (const DynamicsPlan::Manipulator manipulator : *list)
+        {
+            if (auto made = MakeManipulator(manipulator, dynamics.GetEntity()))
+            {
+                dynamics.GetPathState().AddManipulator(std::move(made));
+            }
+        }
+    }
+}
+
 bool g_groundDynamics = false;
 
 std::unique_ptr<EntityDynamics> MakeStandIn(Entity& entity, int32_t type, const DynamicsPlan& plan)
@@ -95,6 +127,7 @@ std::unique_ptr<EntityDynamics> MakeMover(Entity& entity, int32_t type, const Dy
     }
     dynamics->SetSpeedMultiplier(BasicSpeedMultiplier::Shared());
     dynamics->SetPassTypes(plan.passType, plan.jumpPassType);
+    InstallManipulators(*dynamics, plan);
     return dynamics;
 }
 }  // namespace

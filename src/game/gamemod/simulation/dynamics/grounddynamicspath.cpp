@@ -213,6 +213,10 @@ int32_t GroundDynamicsPath::FullSearch(PathSearchResult& result)
 void GroundDynamicsPath::RunManipulators(bool partial)
 {
     GroundDynamicsUtils::GetEntityPathingParams(&m_owner.GetEntity(), m_context.params);
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    m_context.cells = maps != nullptr ? maps->cells : nullptr;
+    m_context.entity = &m_owner.GetEntity();
+    m_context.pathCost = m_owner.GetPathCost();
     m_context.maxSpeed = m_owner.GetSpeed();
     m_context.currentSpeed = m_owner.GetCurrentSpeed();
     m_context.rotationRate = m_owner.GetRotationRate();
