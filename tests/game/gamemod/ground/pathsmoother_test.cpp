@@ -4,7 +4,11 @@
 
 #include <cmath>
 
+#include "game/gamemod/simulation/dynamics/fidgetmanipulator.h"
+#include "game/gamemod/simulation/dynamics/locomotionmanipulator.h"
 #include "game/gamemod/simulation/dynamics/pathsmoother.h"
+#include "game/gamemod/simulation/dynamics/pivotmanipulator.h"
+#include "game/gamemod/simulation/dynamics/removestopsmanipulator.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemod/simulation/simbase/pathfinding/spmdata.h"
 #include "groundworld.h"
@@ -147,5 +151,24 @@ TEST_F(PathSmootherTest, AMoveAroundAWallFollowsASmoothedPath)
         ground.Step();
     }
     EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_Arrived);
+}
+
+TEST_F(PathSmootherTest, EveryMoverSmoothsFirstAndWalkersMarkTheirSteps)
+{
+    ground.Generate();
+    const auto& vehicle = GroundWorld::Ground(*ground.Unit(ground.Mover(1, 5.0f), 0.5f, 0.5f))
+                              .GetPathState()
+                              .GetManipulators();
+    ASSERT_EQ(vehicle.size(), 1u);
+    EXPECT_NE(dynamic_cast<const PathSmoother*>(vehicle[0].get()), nullptr);
+    const auto& walker = GroundWorld::Ground(*ground.Unit(ground.Walker(3.0f), 10.5f, 0.5f))
+                             .GetPathState()
+                             .GetManipulators();
+    ASSERT_EQ(walker.size(), 5u);
+    EXPECT_NE(dynamic_cast<const PathSmoother*>(walker[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<const RemoveStopsManipulator*>(walker[1].get()), nullptr);
+    EXPECT_NE(dynamic_cast<const LocomotionManipulator*>(walker[2].get()), nullptr);
+    EXPECT_NE(dynamic_cast<const FidgetManipulator*>(walker[3].get()), nullptr);
+    EXPECT_NE(dynamic_cast<const PivotManipulator*>(walker[4].get()), nullptr);
 }
 }  // namespace

@@ -3,18 +3,23 @@
 #include "engine/corvane/entity/entity.h"
 #include "game/gamemod/simulation/dynamics/basicspeedmultiplier.h"
 #include "game/gamemod/simulation/dynamics/dynamicsplan.h"
+#include "game/gamemod/simulation/dynamics/fidgetmanipulator.h"
 #include "game/gamemod/simulation/dynamics/fixedspeedmodule.h"
 #include "game/gamemod/simulation/dynamics/flightdynamics.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
+#include "game/gamemod/simulation/dynamics/locomotionmanipulator.h"
 #include "game/gamemod/simulation/dynamics/locomotionmodule.h"
 #include "game/gamemod/simulation/dynamics/moveunitmodule.h"
 #include "game/gamemod/simulation/dynamics/pathsmoother.h"
+#include "game/gamemod/simulation/dynamics/pivotmanipulator.h"
+#include "game/gamemod/simulation/dynamics/removestopsmanipulator.h"
 #include "game/gamemod/simulation/dynamics/skidmodule.h"
 #include "game/gamemod/simulation/dynamics/stillbuildingdynamics.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/dynamics/throttlemodule.h"
 #include "game/gamemod/simulation/dynamics/turnunitmodule.h"
 #include "game/gamemod/simulation/dynamics/undulatemanipulator.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/projectile/modprojectiledynamics.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 
@@ -74,7 +79,22 @@ std::shared_ptr<SimPathManipulator> MakeManipulator(DynamicsPlan::Manipulator ma
             return std::make_shared<PathSmoother>();
         case DynamicsPlan::PM_Undulate:
             return UndulateManipulator::FromBlueprint(entity.GetBlueprint());
-        default:
+        case DynamicsPlan::PM_RemoveStops:
+            return std::make_shared<RemoveStopsManipulator>(
+                [&entity]
+                {
+                    const MeleeExt* melee = MeleeExt::Of(entity);
+                    return melee != nullptr && melee->IsCharging();
+                });
+        case DynamicsPlan::PM_Locomotion:
+            return std::make_shared<LocomotionManipulator>(entity);
+        case DynamicsPlan::PM_Fidget:
+            return std::make_shared<FidgetManipulator>();
+        case DynamicsPlan::PM_Posture:
+            return std::make_shared<PivotManipulator>();
+        case DynamicsPlan::PM_TurningBehavior:
+            // Turn plans list no turning behaviour entries yet (the blueprint's turn plan is
+            // read for its name only), so the plan never names one.
             break;
     }
     return nullptr;

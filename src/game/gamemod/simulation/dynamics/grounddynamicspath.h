@@ -49,6 +49,10 @@ public:
     GroundDynamicsPath& operator=(const GroundDynamicsPath&) = delete;
 
     void AddManipulator(std::shared_ptr<SimPathManipulator> manipulator);
+    const std::vector<std::shared_ptr<SimPathManipulator>>& GetManipulators() const
+    {
+        return m_manipulators;
+    }
     // Retries and ticks 0; the path kept as the previous one; no path; style 1; the owner's
     // reserved cell released.
     void ResetPath();
