@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "../simulation/testweapon.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/dynamics/driveloop.h"
 #include "game/gamemod/simulation/dynamics/drivestate.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/simbase/pathfinding/reservationmap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
 #include "game/gamemod/simulation/states/dynamicsoverride.h"
@@ -550,4 +553,41 @@ TEST(GroundDynamicsSaveTest, AMoveSavedHalfwayGoesOnExactlyAndDamagedBytesAreRef
         resumed.push_back(PoseOf(*world.unit));
     }
     EXPECT_EQ(resumed, uninterrupted);
+}
+
+TEST(GroundPathMeleeTest, AMeleeOpponentInThePlannedCellIsApproachedAgain)
+{
+    GroundWorld ground(64, 64);
+    ground.Generate();
+    const auto fighter = [&](const std::string& name)
+    {
+        const PropertyBagGroup* blueprint = simtest::MakeCombatUnit(
+            ground.sim.blueprints, name, 100.0f, {}, nullptr, {"melee_ext", "moving_ext"});
+        auto info = std::make_unique<MeleeExtInfo>();
+        info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(MeleeExtInfo::kKey, std::move(info));
+        ground.sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 0.5f);
+        ground.sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 6.0f);
+        return blueprint;
+    };
+    Entity* attacker = ground.sim.Spawn(fighter("attacker"), simtest::kPlayerA, 0.5f, 0.5f);
+    Entity* opponent = ground.sim.Spawn(fighter("opponent"), simtest::kEnemy, 20.5f, 0.5f);
+    attacker->GetController()->OnAddToPathfinding();
+    opponent->GetController()->OnAddToPathfinding();
+    ASSERT_NE(MeleeExt::Of(*attacker), nullptr);
+    GroundDynamics& dynamics = GroundWorld::Ground(*attacker);
+    Target goal;
+    goal.SetEntity(*opponent);
+    ASSERT_TRUE(dynamics.RequestMoveFull(goal, 0.0f, 1, 1.0f, 0, {0.0f, 0.0f}, -1, false));
+    ground.Step();
+    // The opponent stands still: only a melee target is planned again.
+    const auto repathsOver = [&](int32_t ticks)
+    {
+        const uint64_t before = GroundDynamicsPath::GetRepathCount();
+        ground.Step(ticks);
+        return GroundDynamicsPath::GetRepathCount() - before;
+    };
+    EXPECT_EQ(repathsOver(60), 0u);
+    MeleeExt::Of(*attacker)->SetTarget(opponent, false);
+    EXPECT_GT(repathsOver(60), 0u);
 }

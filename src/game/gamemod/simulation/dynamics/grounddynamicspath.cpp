@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/dynamics/simpathmanipulator.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/simbase/pathfinding/modhaltprocessor.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
 #include "game/gamemod/simulation/states/overridesynctoken.h"
@@ -357,7 +358,20 @@ bool GroundDynamicsPath::ShouldRepath() const
         return false;
     }
     const PathCell goalCell = CellOf({to.x, to.z});
-    return !(goalCell == m_goalCell);
+    if (!(goalCell == m_goalCell))
+    {
+        return true;
+    }
+    // In the planned cell only a melee opponent gets a new approach; after a partial path, not
+    // before three intervals.
+    const Entity* opponent = goal.GetEntity();
+    const MeleeExt* melee = MeleeExt::Of(entity);
+    if (opponent == nullptr || melee == nullptr || MeleeExt::Of(*opponent) == nullptr ||
+        melee->GetTarget() != opponent)
+    {
+        return false;
+    }
+    return m_endAct != kEndActPartial || elapsed >= int64_t{3} * interval + penalty;
 }
 
 bool GroundDynamicsPath::IsPathWithinDistance(float distance) const
