@@ -591,3 +591,38 @@ TEST(GroundPathMeleeTest, AMeleeOpponentInThePlannedCellIsApproachedAgain)
     MeleeExt::Of(*attacker)->SetTarget(opponent, false);
     EXPECT_GT(repathsOver(60), 0u);
 }
+
+TEST(GroundPathSmoothHaltTest, AVehicleGivenAGoalBehindItBrakesAlongItsOldPathFirst)
+{
+    for (const bool smooth : {false, true})
+    {
+        GroundWorld ground(96, 64);
+        ground.Generate();
+        Entity* unit = ground.Unit(ground.Mover(1, 6.0f, 2.0f, 2.0f), -30.5f, 0.5f);
+        GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+        dynamics.SetSmoothHalt(smooth);
+        ASSERT_TRUE(dynamics.RequestMoveFull(GroundWorld::At(40.5f, 0.5f), 0.0f, 1, 1.0f, 0,
+                                             {0.0f, 0.0f}, -1, false));
+        ground.Step(30);
+        ASSERT_GT(dynamics.GetCurrentSpeed(), 1.0f);
+        const float x = unit->GetPosition().x;
+        ASSERT_TRUE(dynamics.RequestMoveFull(GroundWorld::At(-40.5f, 0.5f), 0.0f, 1, 1.0f, 0,
+                                             {0.0f, 0.0f}, -1, false));
+        ground.Step();
+        const SimPath& path = dynamics.GetPathState().GetPath();
+        ASSERT_GE(path.GetSize(), 2u);
+        float furthestEast = -100.0f;
+        for (const SimPathPoint& point : path)
+        {
+            furthestEast = std::max(furthestEast, point.position.x);
+        }
+        // With the smooth halt the path first runs on east to the halt point, then back west.
+        EXPECT_EQ(furthestEast > x + 0.5f, smooth) << furthestEast << " " << x;
+        EXPECT_EQ(path[path.GetSize() - 1].position, (Math::Vector2f{-40.5f, 0.5f}));
+        for (int32_t i = 0; i < 600 && dynamics.GetMoveResult() == EntityDynamics::MR_Moving; ++i)
+        {
+            ground.Step();
+        }
+        EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_Arrived) << smooth;
+    }
+}
