@@ -1,5 +1,6 @@
 // The path smoother over the pathfinder's maps: corners dropped where the straight line is free
-// and cheaper, kept around walls and occupants near the start, directions re-aimed.
+// and cheaper, kept around walls and occupants near the start, directions re-aimed; the
+// manipulators each mover gets; and an entity's sector route to another.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,8 @@
 #include "game/gamemod/simulation/dynamics/pathsmoother.h"
 #include "game/gamemod/simulation/dynamics/pivotmanipulator.h"
 #include "game/gamemod/simulation/dynamics/removestopsmanipulator.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemod/simulation/simbase/pathfinding/spmdata.h"
 #include "groundworld.h"
@@ -170,5 +173,53 @@ TEST_F(PathSmootherTest, EveryMoverSmoothsFirstAndWalkersMarkTheirSteps)
     EXPECT_NE(dynamic_cast<const LocomotionManipulator*>(walker[2].get()), nullptr);
     EXPECT_NE(dynamic_cast<const FidgetManipulator*>(walker[3].get()), nullptr);
     EXPECT_NE(dynamic_cast<const PivotManipulator*>(walker[4].get()), nullptr);
+}
+}  // namespace
+
+namespace
+{
+// The sector route between two units: through the gap of a wall, and into a closed box.
+TEST(HighPathForEntityTest, ARouteThroughAGapIsCompleteAndOneIntoAClosedBoxIsNot)
+{
+    GroundWorld ground(64, 64);
+    ground.Block(30, 0, 31, 50);  // a wall with a gap at its top
+    ground.Block(44, 4, 54, 4);   // a closed box around cells 45..53, 5..13
+    ground.Block(44, 14, 54, 14);
+    ground.Block(44, 4, 44, 14);
+    ground.Block(54, 4, 54, 14);
+    ground.Generate();
+    ASSERT_TRUE(ground.pathfinder->HasSectorMap());
+    PathHigh high(ground.pathfinder->GetSectorMap(), ground.pathfinder->GetPreciseMap());
+    const PropertyBagGroup* blueprint = ground.Mover(1, 5.0f);
+    Entity* unit = ground.Unit(blueprint, -20.5f, -20.5f);
+    Entity* beyondTheWall = ground.Unit(blueprint, 10.5f, -20.5f);
+    Entity* boxed = ground.Unit(blueprint, 17.5f, -23.5f);
+    struct Case
+    {
+        const char* name;
+        const Entity* target;
+        int32_t pathType;
+    };
+    const Case cases[] = {{"through the gap", beyondTheWall, 1}, {"closed box", boxed, 4}};
+    for (const Case& c : cases)
+    {
+        Target goal;
+        goal.SetEntity(*c.target);
+        std::vector<uint16_t> route;
+        PathHigh::Result result;
+        const bool found = PathQueries::FindHighPathForEntity(
+            high, ground.pathfinder->GetSectorMap(), *unit, goal, 0.0f, 0, route, result);
+        EXPECT_EQ(found ? result.pathType : 0, c.pathType) << c.name;
+        if (c.pathType == 1)
+        {
+            EXPECT_GE(route.size(), 2u) << c.name;
+        }
+    }
+    // No target position, no squad, no entity: nothing is searched.
+    std::vector<uint16_t> route;
+    PathHigh::Result result;
+    EXPECT_FALSE(PathQueries::FindHighPathForEntity(high, ground.pathfinder->GetSectorMap(), *unit,
+                                                    Target(), 0.0f, 0, route, result));
+    EXPECT_FALSE(CanSquadLeaderReachEntity(nullptr, beyondTheWall));
 }
 }  // namespace
