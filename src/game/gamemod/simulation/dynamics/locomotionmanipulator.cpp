@@ -36,14 +36,7 @@ void InsertAfterFirst(SimPath& path, const SimPathPoint& point)
 {
     std::vector<SimPathPoint> points(path.begin(), path.end());
     points.insert(points.begin() + 1, point);
-    const uint32_t waypoint = path.GetCurrentWaypoint();
-    path.Clear();
-    path.Reserve(points.size());
-    for (const SimPathPoint& p : points)
-    {
-        path.Append(p);
-    }
-    path.SetCurrentWaypoint(waypoint);
+    SimPathManipulator::ReplacePoints(path, points);
 }
 
 // The stop mark `distance` before the end; none when the path is not longer (the first point's

@@ -120,12 +120,5 @@ void PathSmoother::Manipulate(SimPath& path, const SPMData& context)
             Math::Vector2NormalizeSafe(segment, m_kept[i].direction);
         }
     }
-    const uint32_t waypoint = path.GetCurrentWaypoint();
-    path.Clear();
-    path.Reserve(m_kept.size());
-    for (const SimPathPoint& point : m_kept)
-    {
-        path.Append(point);
-    }
-    path.SetCurrentWaypoint(waypoint < m_kept.size() ? waypoint : 0);
+    ReplacePoints(path, m_kept);
 }

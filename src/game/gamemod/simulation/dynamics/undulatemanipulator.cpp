@@ -140,12 +140,5 @@ void UndulateManipulator::Manipulate(SimPath& path, const SPMData& context)
         }
         m_points.push_back(to);
     }
-    const uint32_t waypoint = path.GetCurrentWaypoint();
-    path.Clear();
-    path.Reserve(m_points.size());
-    for (const SimPathPoint& point : m_points)
-    {
-        path.Append(point);
-    }
-    path.SetCurrentWaypoint(waypoint < m_points.size() ? waypoint : 0);
+    ReplacePoints(path, m_points);
 }
