@@ -352,3 +352,21 @@ bool ModWorldRules::IsPathReachable(const Entity& entity, const Math::Vector3f& 
         high, pathfinder->GetSectorMap(), pathfinder->GetPreciseMap(), {from.x, from.z},
         {point.x, point.z}, params.size, static_cast<size_t>(params.layer), maxDistance, budget);
 }
+
+bool ModWorldRules::HasSectorRouteToEntity(const Entity& entity, const Entity& target) const
+{
+    const ModWorld* world = ModWorld::Instance();
+    const Pathfinder* pathfinder = world != nullptr ? world->GetPathfinder() : nullptr;
+    if (pathfinder == nullptr || !pathfinder->HasSectorMap())
+    {
+        return false;
+    }
+    PathHigh high(pathfinder->GetSectorMap(), pathfinder->GetPreciseMap());
+    Target goal;
+    goal.SetEntity(target);
+    std::vector<uint16_t> route;
+    PathHigh::Result result;
+    return PathQueries::FindHighPathForEntity(high, pathfinder->GetSectorMap(), entity, goal, 0.0f,
+                                              0, route, result) &&
+           result.pathType == 1;
+}

@@ -11,6 +11,7 @@
 #include "game/gamemod/simulation/destroyrefund.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
@@ -73,10 +74,7 @@ bool ModController::AcceptCommand(const WorldCommand& command)
     if (command.GetCommandID() == CMD_Destroy)
     {
         RefundDestroyedEntity(GetEntity());
-        if (g_World != nullptr)
-        {
-            g_World->KillEntity(GetEntity(), 0, false);
-        }
+        KillEntityByCommand(&GetEntity(), 0, false);
         return true;
     }
     return false;
@@ -164,5 +162,39 @@ void ModController::OnEvent(const SimEvent& event)
             break;
         default:
             break;
+    }
+}
+
+void KillEntityByCommand(Entity* entity, int32_t killReason, bool deleteIfUnready)
+{
+    if (entity == nullptr || !entity->HasEntityFlag(Entity::EF_Alive) ||
+        entity->GetController() == nullptr)
+    {
+        return;
+    }
+    auto* health = dynamic_cast<HealthExt*>(entity->GetController()->QIDisabled(EXTID_Health));
+    if (health == nullptr || health->IsUnconscious())
+    {
+        return;
+    }
+    if (!deleteIfUnready || entity->HasEntityFlag(Entity::EF_Spawned))
+    {
+        health->Kill(killReason, nullptr, nullptr, true, false);
+        return;
+    }
+    if (g_World != nullptr)
+    {
+        g_World->DeleteEntity(entity->GetID());
+    }
+}
+
+void KillEntityGroupByCommand(const std::vector<uint32_t>& entityIds, int32_t killReason,
+                              bool deleteIfUnready)
+{
+    const std::vector<uint32_t> ids = entityIds;
+    for (const uint32_t id : ids)
+    {
+        KillEntityByCommand(g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr, killReason,
+                            deleteIfUnready);
     }
 }

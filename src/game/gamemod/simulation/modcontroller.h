@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
 
@@ -42,3 +43,12 @@ private:
 
 // CMD_InstantDeath when `instant`, else CMD_Death, from the entity's owner to the entity.
 std::unique_ptr<WorldCommand> CreateDeathCommand(const Entity& entity, bool instant);
+
+// Kill by order (the destroy command, scripts): nothing for an entity that is not alive, has no
+// health extension or lies unconscious. A spawned entity, or any when `deleteIfUnready` is
+// false, dies through its health extension (the reason, no killer); an entity not yet spawned
+// with `deleteIfUnready` is deleted at once, without dying.
+void KillEntityByCommand(Entity* entity, int32_t killReason, bool deleteIfUnready);
+// The same for every member in order, over the ids taken before the first death.
+void KillEntityGroupByCommand(const std::vector<uint32_t>& entityIds, int32_t killReason,
+                              bool deleteIfUnready);

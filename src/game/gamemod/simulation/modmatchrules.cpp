@@ -164,6 +164,11 @@ bool ModMatchRules::IsPathReachable(const Entity&, const Math::Vector3f&, float,
     return true;
 }
 
+bool ModMatchRules::HasSectorRouteToEntity(const Entity&, const Entity&) const
+{
+    return false;
+}
+
 const ModMatchRules& ModMatchRules::Instance()
 {
     static const ModMatchRules s_default;

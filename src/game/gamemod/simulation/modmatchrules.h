@@ -143,6 +143,9 @@ public:
     // than `maxDistance`, searched with `budget`. Without a pathfinder every point is reachable.
     virtual bool IsPathReachable(const Entity& entity, const Math::Vector3f& point,
                                  float maxDistance, int32_t budget) const;
+    // Whether the pathfinder finds the entity a complete sector route to the target entity.
+    // Without a pathfinder no route is searched: false.
+    virtual bool HasSectorRouteToEntity(const Entity& entity, const Entity& target) const;
 
     bool IsOwnerFiltered() const { return (GetGameType() & kOwnerFilteredGameTypes) != 0; }
 

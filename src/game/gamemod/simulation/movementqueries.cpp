@@ -8,7 +8,9 @@
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
 
 namespace
 {
@@ -38,6 +40,16 @@ bool IsSquadRetreating(const Squad* squad)
 bool IsEntitySquadRetreating(const Entity& entity)
 {
     return IsSquadRetreating(GetEntitySquad(entity));
+}
+
+bool CanSquadLeaderReachEntity(const Squad* squad, const Entity* entity)
+{
+    if (squad == nullptr || entity == nullptr)
+    {
+        return false;
+    }
+    const Entity* leader = FindLeaderEntity(*squad);
+    return leader != nullptr && ModMatchRules::Instance().HasSectorRouteToEntity(*leader, *entity);
 }
 
 bool IsSquadMobile(const Squad* squad)

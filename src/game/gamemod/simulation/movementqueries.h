@@ -17,6 +17,9 @@ Squad* GetEntitySquad(const Entity& entity);
 // The squad's running state is the retreat; false for null.
 bool IsSquadRetreating(const Squad* squad);
 bool IsEntitySquadRetreating(const Entity& entity);
+// The pathfinder finds the squad's leader a complete sector route to the entity; false for null
+// or a squad without a leader.
+bool CanSquadLeaderReachEntity(const Squad* squad, const Entity* entity);
 // Every spawned member has movement dynamics other than building dynamics (true when none is
 // spawned); false for null or a spawned member without controller or dynamics. (Being held in a
 // hold comes with the holds.)

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "../simulation/testweapon.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/dynamics/driveloop.h"
 #include "game/gamemod/simulation/dynamics/drivestate.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/simbase/pathfinding/reservationmap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
 #include "game/gamemod/simulation/states/dynamicsoverride.h"
@@ -581,4 +584,76 @@ TEST(GroundDynamicsSaveTest, AMoveSavedHalfwayGoesOnExactlyAndDamagedBytesAreRef
         resumed.push_back(PoseOf(*world.unit));
     }
     EXPECT_EQ(resumed, uninterrupted);
+}
+
+TEST(GroundPathMeleeTest, AMeleeOpponentInThePlannedCellIsApproachedAgain)
+{
+    GroundWorld ground(64, 64);
+    ground.Generate();
+    const auto fighter = [&](const std::string& name)
+    {
+        const PropertyBagGroup* blueprint = simtest::MakeCombatUnit(
+            ground.sim.blueprints, name, 100.0f, {}, nullptr, {"melee_ext", "moving_ext"});
+        auto info = std::make_unique<MeleeExtInfo>();
+        info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(MeleeExtInfo::kKey, std::move(info));
+        ground.sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 0.5f);
+        ground.sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 6.0f);
+        return blueprint;
+    };
+    Entity* attacker = ground.sim.Spawn(fighter("attacker"), simtest::kPlayerA, 0.5f, 0.5f);
+    Entity* opponent = ground.sim.Spawn(fighter("opponent"), simtest::kEnemy, 20.5f, 0.5f);
+    attacker->GetController()->OnAddToPathfinding();
+    opponent->GetController()->OnAddToPathfinding();
+    ASSERT_NE(MeleeExt::Of(*attacker), nullptr);
+    GroundDynamics& dynamics = GroundWorld::Ground(*attacker);
+    Target goal;
+    goal.SetEntity(*opponent);
+    ASSERT_TRUE(dynamics.RequestMoveFull(goal, 0.0f, 1, 1.0f, 0, {0.0f, 0.0f}, -1, false));
+    ground.Step();
+    // The opponent stands still: only a melee target is planned again.
+    const auto repathsOver = [&](int32_t ticks)
+    {
+        const uint64_t before = GroundDynamicsPath::GetRepathCount();
+        ground.Step(ticks);
+        return GroundDynamicsPath::GetRepathCount() - before;
+    };
+    EXPECT_EQ(repathsOver(60), 0u);
+    MeleeExt::Of(*attacker)->SetTarget(opponent, false);
+    EXPECT_GT(repathsOver(60), 0u);
+}
+
+TEST(GroundPathSmoothHaltTest, AVehicleGivenAGoalBehindItBrakesAlongItsOldPathFirst)
+{
+    for (const bool smooth : {false, true})
+    {
+        GroundWorld ground(96, 64);
+        ground.Generate();
+        Entity* unit = ground.Unit(ground.Mover(1, 6.0f, 2.0f, 2.0f), -30.5f, 0.5f);
+        GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+        dynamics.SetSmoothHalt(smooth);
+        ASSERT_TRUE(dynamics.RequestMoveFull(GroundWorld::At(40.5f, 0.5f), 0.0f, 1, 1.0f, 0,
+                                             {0.0f, 0.0f}, -1, false));
+        ground.Step(30);
+        ASSERT_GT(dynamics.GetCurrentSpeed(), 1.0f);
+        const float x = unit->GetPosition().x;
+        ASSERT_TRUE(dynamics.RequestMoveFull(GroundWorld::At(-40.5f, 0.5f), 0.0f, 1, 1.0f, 0,
+                                             {0.0f, 0.0f}, -1, false));
+        ground.Step();
+        const SimPath& path = dynamics.GetPathState().GetPath();
+        ASSERT_GE(path.GetSize(), 2u);
+        float furthestEast = -100.0f;
+        for (const SimPathPoint& point : path)
+        {
+            furthestEast = std::max(furthestEast, point.position.x);
+        }
+        // With the smooth halt the path first runs on east to the halt point, then back west.
+        EXPECT_EQ(furthestEast > x + 0.5f, smooth) << furthestEast << " " << x;
+        EXPECT_EQ(path[path.GetSize() - 1].position, (Math::Vector2f{-40.5f, 0.5f}));
+        for (int32_t i = 0; i < 600 && dynamics.GetMoveResult() == EntityDynamics::MR_Moving; ++i)
+        {
+            ground.Step();
+        }
+        EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_Arrived) << smooth;
+    }
 }

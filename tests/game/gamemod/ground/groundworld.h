@@ -72,8 +72,19 @@ public:
     const PropertyBagGroup* Mover(int32_t size, float speed, float acceleration = 0.0f,
                                   float deceleration = 0.0f, float length = 0.0f)
     {
+        return MoverWith({"moving_ext"}, size, speed, acceleration, deceleration, length);
+    }
+    // A size-1 walker (a mover with posture data).
+    const PropertyBagGroup* Walker(float speed)
+    {
+        return MoverWith({"moving_ext", "posture_ext"}, 1, speed, 0.0f, 0.0f, 0.0f);
+    }
+    const PropertyBagGroup* MoverWith(const std::vector<std::string>& bags, int32_t size,
+                                      float speed, float acceleration, float deceleration,
+                                      float length)
+    {
         const std::string name = "mover" + std::to_string(size) + "_" + std::to_string(m_next++);
-        sim.blueprints.Make(name, {"moving_ext"});
+        sim.blueprints.Make(name, bags);
         auto group = std::make_unique<PropertyBagGroup>(name, name, 0, 5000 + m_next);
         auto bag = std::make_unique<EntityExtInfo>();
         bag->simBoxX = static_cast<float>(size) * 0.5f - 0.1f;

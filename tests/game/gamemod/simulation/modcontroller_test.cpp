@@ -121,7 +121,7 @@ TEST(ModControllerTest, SquadCommandFilterOfMultiplayerMatches)
     {
         simtest::SimWorld sim;
         sim.rules.gameType = c.gameType;
-        const PropertyBagGroup* unit = sim.blueprints.Make("unit", {});
+        const PropertyBagGroup* unit = sim.blueprints.Make("unit", {"health_ext"});
         Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("squad"), unit, kPlayerA, 2, 0.0f, 0.0f);
         corvanetest::TraceCapture trace;
         sim.world.DoCommand(*SquadCommand(c.command, c.player, *squad));
@@ -161,7 +161,7 @@ TEST(ModControllerTest, EntityCommandFilterOfMultiplayerMatches)
     {
         simtest::SimWorld sim;
         sim.rules.gameType = GT_MULTIPLAYER_SKIRMISH;
-        std::vector<std::string> bags;
+        std::vector<std::string> bags = {"health_ext"};
         if (c.controlOverride)
         {
             bags.push_back("control_override_ext");
@@ -178,6 +178,50 @@ TEST(ModControllerTest, EntityCommandFilterOfMultiplayerMatches)
     EXPECT_FALSE(unspawned->GetController()->AcceptCommand(
         *EntityCommand(CMD_Destroy, kPlayerA, *unspawned)));
     EXPECT_TRUE(unspawned->HasEntityFlag(Entity::EF_Alive));
+}
+
+TEST(ModControllerTest, KillsByCommandDieThroughHealthOrAreDeleted)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* mortal = sim.blueprints.Make("mortal", {"health_ext"});
+    const PropertyBagGroup* bare = sim.blueprints.Make("bare", {});
+    struct Case
+    {
+        const char* name;
+        const PropertyBagGroup* blueprint;
+        bool spawned;
+        bool deleteIfUnready;
+        bool alive;    // afterwards
+        bool present;  // still known to the world
+    };
+    const Case cases[] = {
+        {"spawned", mortal, true, false, false, true},
+        {"spawned, delete if unready", mortal, true, true, false, true},
+        {"not spawned", mortal, false, false, false, true},
+        {"not spawned, delete if unready", mortal, false, true, true, false},
+        {"no health extension", bare, true, false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        Entity* entity = c.spawned ? sim.Spawn(c.blueprint, kPlayerA, 0.0f, 0.0f)
+                                   : sim.world.CreateEntity(c.blueprint, kPlayerA, {});
+        entity->SetEntityFlag(Entity::EF_Alive);
+        const uint32_t id = entity->GetID();
+        KillEntityByCommand(entity, 0, c.deleteIfUnready);
+        Entity* after = sim.world.GetEntityFromID(id);
+        EXPECT_EQ(after != nullptr, c.present) << c.name;
+        if (after != nullptr)
+        {
+            EXPECT_EQ(after->HasEntityFlag(Entity::EF_Alive), c.alive) << c.name;
+        }
+    }
+    // A group: every member, also when one of them is gone before its turn.
+    Entity* first = sim.Spawn(mortal, kPlayerA, 0.0f, 0.0f);
+    Entity* second = sim.Spawn(mortal, kPlayerA, 5.0f, 0.0f);
+    KillEntityGroupByCommand({first->GetID(), 999999u, second->GetID()}, 0, false);
+    EXPECT_FALSE(first->HasEntityFlag(Entity::EF_Alive));
+    EXPECT_FALSE(second->HasEntityFlag(Entity::EF_Alive));
+    KillEntityByCommand(nullptr, 0, false);
 }
 
 TEST(ModControllerTest, TheLastMemberLeavingKillsTheSquadOnce)

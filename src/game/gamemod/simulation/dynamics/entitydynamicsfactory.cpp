@@ -3,16 +3,23 @@
 #include "engine/corvane/entity/entity.h"
 #include "game/gamemod/simulation/dynamics/basicspeedmultiplier.h"
 #include "game/gamemod/simulation/dynamics/dynamicsplan.h"
+#include "game/gamemod/simulation/dynamics/fidgetmanipulator.h"
 #include "game/gamemod/simulation/dynamics/fixedspeedmodule.h"
 #include "game/gamemod/simulation/dynamics/flightdynamics.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
+#include "game/gamemod/simulation/dynamics/locomotionmanipulator.h"
 #include "game/gamemod/simulation/dynamics/locomotionmodule.h"
 #include "game/gamemod/simulation/dynamics/moveunitmodule.h"
+#include "game/gamemod/simulation/dynamics/pathsmoother.h"
+#include "game/gamemod/simulation/dynamics/pivotmanipulator.h"
+#include "game/gamemod/simulation/dynamics/removestopsmanipulator.h"
 #include "game/gamemod/simulation/dynamics/skidmodule.h"
 #include "game/gamemod/simulation/dynamics/stillbuildingdynamics.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/dynamics/throttlemodule.h"
 #include "game/gamemod/simulation/dynamics/turnunitmodule.h"
+#include "game/gamemod/simulation/dynamics/undulatemanipulator.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/projectile/modprojectiledynamics.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 
@@ -63,6 +70,51 @@ std::unique_ptr<DriverModuleChain> MakeChain(const DynamicsPlan& plan)
     return chain;
 }
 
+std::shared_ptr<SimPathManipulator> MakeManipulator(DynamicsPlan::Manipulator manipulator,
+                                                    const Entity& entity)
+{
+    switch (manipulator)
+    {
+        case DynamicsPlan::PM_PathSmoother:
+            return std::make_shared<PathSmoother>();
+        case DynamicsPlan::PM_Undulate:
+            return UndulateManipulator::FromBlueprint(entity.GetBlueprint());
+        case DynamicsPlan::PM_RemoveStops:
+            return std::make_shared<RemoveStopsManipulator>(
+                [&entity]
+                {
+                    const MeleeExt* melee = MeleeExt::Of(entity);
+                    return melee != nullptr && melee->IsCharging();
+                });
+        case DynamicsPlan::PM_Locomotion:
+            return std::make_shared<LocomotionManipulator>(entity);
+        case DynamicsPlan::PM_Fidget:
+            return std::make_shared<FidgetManipulator>();
+        case DynamicsPlan::PM_Posture:
+            return std::make_shared<PivotManipulator>();
+        case DynamicsPlan::PM_TurningBehavior:
+            // Turn plans list no turning behaviour entries yet (the blueprint's turn plan is
+            // read for its name only), so the plan never names one.
+            break;
+    }
+    return nullptr;
+}
+
+// The plan's manipulators in its order, the walkers' four after them.
+void InstallManipulators(GroundDynamics& dynamics, const DynamicsPlan& plan)
+{
+    for (const auto* list : {&plan.pathManipulators, &plan.walkerManipulators})
+    {
+        for (const DynamicsPlan::Manipulator manipulator : *list)
+        {
+            if (auto made = MakeManipulator(manipulator, dynamics.GetEntity()))
+            {
+                dynamics.GetPathState().AddManipulator(std::move(made));
+            }
+        }
+    }
+}
+
 bool g_groundDynamics = false;
 
 std::unique_ptr<EntityDynamics> MakeStandIn(Entity& entity, int32_t type, const DynamicsPlan& plan)
@@ -95,6 +147,7 @@ std::unique_ptr<EntityDynamics> MakeMover(Entity& entity, int32_t type, const Dy
     }
     dynamics->SetSpeedMultiplier(BasicSpeedMultiplier::Shared());
     dynamics->SetPassTypes(plan.passType, plan.jumpPassType);
+    InstallManipulators(*dynamics, plan);
     return dynamics;
 }
 }  // namespace

@@ -149,6 +149,7 @@ public:
     void SetLeanFlag(bool lean) { m_lean = lean; }
     void SetSnapFlag(bool snap) { m_snap = snap; }
     void SetSmoothHalt(bool smoothHalt) { m_smoothHalt = smoothHalt; }
+    bool IsSmoothHalt() const { return m_smoothHalt; }
     // Footprint masks and the right-of-way override (negative: the unit's own priority).
     void SetPassLayerMask(uint32_t mask);
     void AddPassLayerBits(uint32_t bits);

@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/dynamics/simpathmanipulator.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/simbase/pathfinding/modhaltprocessor.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
 #include "game/gamemod/simulation/states/overridesynctoken.h"
@@ -213,6 +214,10 @@ int32_t GroundDynamicsPath::FullSearch(PathSearchResult& result)
 void GroundDynamicsPath::RunManipulators(bool partial)
 {
     GroundDynamicsUtils::GetEntityPathingParams(&m_owner.GetEntity(), m_context.params);
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    m_context.cells = maps != nullptr ? maps->cells : nullptr;
+    m_context.entity = &m_owner.GetEntity();
+    m_context.pathCost = m_owner.GetPathCost();
     m_context.maxSpeed = m_owner.GetSpeed();
     m_context.currentSpeed = m_owner.GetCurrentSpeed();
     m_context.rotationRate = m_owner.GetRotationRate();
@@ -228,7 +233,7 @@ void GroundDynamicsPath::RunManipulators(bool partial)
     }
 }
 
-int32_t GroundDynamicsPath::RequestPath(bool /*fullSearchOnly*/)
+int32_t GroundDynamicsPath::RequestPath(bool fullSearchOnly)
 {
     m_lastNewPath = Now();
     const Target& goal = m_owner.GetGoal();
@@ -264,8 +269,165 @@ int32_t GroundDynamicsPath::RequestPath(bool /*fullSearchOnly*/)
     if (result != kFound)
     {
         m_pathState = kNone;
+        return result;
+    }
+    if (!fullSearchOnly)
+    {
+        JoinSmoothHalt();
     }
     return result;
+}
+
+namespace
+{
+float Distance(const Math::Vector2f& a, const Math::Vector2f& b)
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+bool IsStop(const SimPathPoint& point)
+{
+    return (point.flags & 0x5u) != 0;
+}
+
+// 1 when the path's first point ahead of the unit (from its index, at a distance, before any
+// stop point) lies in front of it, 2 behind, 0 when there is none.
+int32_t PathSideOfUnit(const SimPath& path, const Math::Vector2f& position,
+                       const Math::Vector2f& heading)
+{
+    for (size_t i = path.GetCurrentWaypoint(); i < path.GetSize(); ++i)
+    {
+        const Math::Vector2f offset = path[i].position - position;
+        if (offset.x != 0.0f || offset.y != 0.0f)
+        {
+            Math::Vector2f direction;
+            Math::Vector2NormalizeSafe(offset, direction);
+            return direction.x * heading.x + direction.y * heading.y >= 0.0f ? 1 : 2;
+        }
+        if (IsStop(path[i]))
+        {
+            break;
+        }
+    }
+    return 0;
+}
+
+// The old path's last heading and the new one's first run the same way (and the new path does
+// not begin with a stop).
+bool DirectionsJoin(const SimPath& previous, const SimPath& spare)
+{
+    if (previous.GetSize() < 2 || spare.GetSize() < 2 || IsStop(spare[0]))
+    {
+        return false;
+    }
+    const Math::Vector2f end = previous[previous.GetSize() - 1].position;
+    Math::Vector2f in{0.0f, 0.0f};
+    for (size_t i = previous.GetSize() - 1; i-- > 0;)
+    {
+        if (Distance(previous[i].position, end) != 0.0f)
+        {
+            in = end - previous[i].position;
+            break;
+        }
+    }
+    const Math::Vector2f start = spare[0].position;
+    Math::Vector2f out{0.0f, 0.0f};
+    for (size_t i = 1; i < spare.GetSize(); ++i)
+    {
+        if (Distance(spare[i].position, start) != 0.0f)
+        {
+            out = spare[i].position - start;
+            break;
+        }
+        if (IsStop(spare[i]))
+        {
+            break;
+        }
+    }
+    if ((in.x == 0.0f && in.y == 0.0f) || (out.x == 0.0f && out.y == 0.0f))
+    {
+        return false;
+    }
+    return in.x * out.x + in.y * out.y >= 0.0f;
+}
+}  // namespace
+
+bool GroundDynamicsPath::SearchFrom(const SimPathPoint& from, SimPath& into,
+                                    PathSearchResult& result) const
+{
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    const Target& goal = m_owner.GetGoal();
+    if (maps == nullptr || maps->search == nullptr || maps->cells == nullptr || IsEmptyGoal(goal))
+    {
+        return false;
+    }
+    PathRequest request = PathRequest::ForEntity(m_owner.GetEntity());
+    if (m_owner.GetPathCost() != nullptr)
+    {
+        request.cost = m_owner.GetPathCost();
+    }
+    const Math::Vector2f to = Ground(goal.GetPosition());
+    result = PathSearchResult{};
+    ++g_searches;
+    const bool found = maps->search->FindPathToTarget(
+        request, into, result, maps->CellOf(from.position), maps->CellOf(to), goal, m_planDistance,
+        false, kSearchBudget, 0, from.position, from.direction);
+    return found && !into.IsEmpty();
+}
+
+void GroundDynamicsPath::JoinSmoothHalt()
+{
+    if (!m_owner.IsSmoothHalt() || m_owner.GetCurrentSpeed() == 0.0f || m_previousPath.IsEmpty())
+    {
+        return;
+    }
+    const Entity& entity = m_owner.GetEntity();
+    const Math::Vector2f position = Ground(entity.GetPosition());
+    Math::Vector2f heading;
+    Math::Vector2NormalizeSafe(Ground(entity.GetHeading()), heading);
+    const int32_t newSide = PathSideOfUnit(m_path, position, heading);
+    const int32_t oldSide = PathSideOfUnit(m_previousPath, position, heading);
+    if (newSide == oldSide && newSide != 0)
+    {
+        return;
+    }
+    static ModHaltProcessor s_halt;
+    if (!s_halt.TruncateToHalt(m_previousPath, position, heading, m_owner.GetCurrentSpeed(),
+                               m_owner.GetDecelerationRate()) ||
+        m_previousPath.GetCurrentWaypoint() >= m_previousPath.GetSize())
+    {
+        return;
+    }
+    const SimPathPoint haltPoint = m_previousPath[m_previousPath.GetSize() - 1];
+    m_sparePath.Clear();
+    PathSearchResult result;
+    if (!SearchFrom(haltPoint, m_sparePath, result))
+    {
+        return;
+    }
+    m_llr = result;
+    if (result.pathType == PathSearchResult::kPartial)
+    {
+        m_endAct = kEndActPartial;
+    }
+    const bool joins = DirectionsJoin(m_previousPath, m_sparePath);
+    m_path.Clear();
+    for (size_t i = m_previousPath.GetCurrentWaypoint(); i < m_previousPath.GetSize(); ++i)
+    {
+        m_path.Append(m_previousPath[i]);
+    }
+    const size_t junction = m_path.GetSize() - 1;
+    if (joins)
+    {
+        m_path[junction].flags &= ~0x5u;
+    }
+    for (const SimPathPoint& point : m_sparePath)
+    {
+        m_path.Append(point);
+    }
+    m_path.SetCurrentWaypoint(0);
 }
 
 int32_t GroundDynamicsPath::RetryDelay(int32_t retryCount)
@@ -353,7 +515,20 @@ bool GroundDynamicsPath::ShouldRepath() const
         return false;
     }
     const PathCell goalCell = CellOf({to.x, to.z});
-    return !(goalCell == m_goalCell);
+    if (!(goalCell == m_goalCell))
+    {
+        return true;
+    }
+    // In the planned cell only a melee opponent gets a new approach; after a partial path, not
+    // before three intervals.
+    const Entity* opponent = goal.GetEntity();
+    const MeleeExt* melee = MeleeExt::Of(entity);
+    if (opponent == nullptr || melee == nullptr || MeleeExt::Of(*opponent) == nullptr ||
+        melee->GetTarget() != opponent)
+    {
+        return false;
+    }
+    return m_endAct != kEndActPartial || elapsed >= int64_t{3} * interval + penalty;
 }
 
 bool GroundDynamicsPath::IsPathWithinDistance(float distance) const

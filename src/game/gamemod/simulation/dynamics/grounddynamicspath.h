@@ -49,6 +49,10 @@ public:
     GroundDynamicsPath& operator=(const GroundDynamicsPath&) = delete;
 
     void AddManipulator(std::shared_ptr<SimPathManipulator> manipulator);
+    const std::vector<std::shared_ptr<SimPathManipulator>>& GetManipulators() const
+    {
+        return m_manipulators;
+    }
     // Retries and ticks 0; the path kept as the previous one; no path; style 1; the owner's
     // reserved cell released.
     void ResetPath();
@@ -56,7 +60,9 @@ public:
     void SetPath(const SimPath& path);
     // Cuts the path at the owner's stopping distance; false when nothing is left to run out.
     bool HaltPath();
-    // A search for the owner's goal (see the header comment); kFound, kRetry or kNoPath.
+    // A search for the owner's goal (see the header comment); kFound, kRetry or kNoPath. Unless
+    // `fullSearchOnly`, a moving unit with the smooth-halt flag joins the new path to the halt
+    // point of the old one when the two lead off to different sides.
     int32_t RequestPath(bool fullSearchOnly);
     // The sub-state after a search: found 2, no path 6, a retry 0 after the retry delay (6 after
     // kMaxRetries), anything else the fallback.
@@ -136,6 +142,11 @@ private:
     template <typename Self, typename Stream>
     static void TransferSavedFields(Self& self, Stream& stream);
     int32_t FullSearch(PathSearchResult& result);
+    // A unit that must turn back brakes along its old route first: the old path cut at the
+    // stopping distance, then a new route from the halt point (see the .cpp).
+    void JoinSmoothHalt();
+    // The precise search from a point of the path (its position and direction) to the goal.
+    bool SearchFrom(const SimPathPoint& from, SimPath& into, PathSearchResult& result) const;
     void RunManipulators(bool partial);
     void BuildTwoPointPath(const Math::Vector2f& to, const Math::Vector2f& direction);
 
@@ -143,6 +154,7 @@ private:
     SimPath m_path;
     int32_t m_pathState = kNone;
     SimPath m_previousPath;
+    SimPath m_sparePath;  // scratch of the smooth-halt join
     uint32_t m_pathStyle = 1;
     // The plan
     PathCell m_startCell{2147483647, 2147483647};

@@ -33,15 +33,20 @@ size_t SimPathManipulator::InsertPointAtDistanceFromEnd(SimPath& path, float dis
         point.flags = 0x1;
         std::vector<SimPathPoint> points(path.begin(), path.end());
         points.insert(points.begin() + static_cast<std::ptrdiff_t>(i), point);
-        const uint32_t waypoint = path.GetCurrentWaypoint();
-        path.Clear();
-        path.Reserve(points.size());
-        for (const SimPathPoint& p : points)
-        {
-            path.Append(p);
-        }
-        path.SetCurrentWaypoint(waypoint);
+        ReplacePoints(path, points);
         return i;
     }
     return 0;
+}
+
+void SimPathManipulator::ReplacePoints(SimPath& path, const std::vector<SimPathPoint>& points)
+{
+    const uint32_t waypoint = path.GetCurrentWaypoint();
+    path.Clear();
+    path.Reserve(points.size());
+    for (const SimPathPoint& point : points)
+    {
+        path.Append(point);
+    }
+    path.SetCurrentWaypoint(waypoint < points.size() ? waypoint : 0);
 }

@@ -4,6 +4,7 @@
 // runs when its mask shares a bit with the path style. The path helpers of the chain live here.
 
 #include <cstdint>
+#include <vector>
 
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 
@@ -29,6 +30,9 @@ public:
     // direction, flags 0x1, duration 0 and parameter 0, and returns its index; nothing (index
     // 0) when the path is not longer than the distance.
     static size_t InsertPointAtDistanceFromEnd(SimPath& path, float distance);
+    // The path's points become `points`; its current waypoint is kept where it still names a
+    // point, else 0.
+    static void ReplacePoints(SimPath& path, const std::vector<SimPathPoint>& points);
 
 private:
     uint32_t m_mask;

@@ -103,6 +103,9 @@ public:
     bool IsJumping() const { return m_state.jumping; }
     int32_t GetPostureValue() const { return m_state.postureValue; }
     int32_t GetCompanionValue() const { return m_state.companionValue; }
+    // The posture and pace the move asks for at its destination (NoPosture, NoPace: none).
+    uint32_t GetRequestedPosture() const { return m_state.moveDestPosture; }
+    uint32_t GetRequestedPace() const { return m_state.moveDestPace; }
 
 private:
     // Alive, spawned, conscious and able to animate.

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/entity/entitydynamics.h"
+#include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/dynamics/buildingfootprint.h"
 #include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
 #include "game/gamemod/simulation/simbase/pathfinding/ispassable.h"
@@ -171,6 +175,49 @@ bool CanReachWithin(PathHigh& high, const PathSectorMap& map, const PreciseMap& 
     }
     return maxDistance == std::numeric_limits<float>::max() ||
            HighPathLength(route, start, map, goal) <= maxDistance;
+}
+
+bool FindHighPathForEntity(PathHigh& high, const PathSectorMap& map, const Entity& entity,
+                           const Target& target, float range, int32_t desiredWidth,
+                           std::vector<uint16_t>& route, PathHigh::Result& result)
+{
+    if (target.GetKind() == Target::TK_None || target.GetKind() == Target::TK_Invalid ||
+        target.GetKind() == Target::TK_Direction)
+    {
+        return false;
+    }
+    PathingParams params;
+    if (!GroundDynamicsUtils::GetEntityPathingParams(&entity, params) || params.layer < 0)
+    {
+        return false;
+    }
+    const Math::Vector3f from = entity.GetPosition();
+    const Math::Vector3f to = target.GetPosition();
+    if (!std::isfinite(to.x) || !std::isfinite(to.z))
+    {
+        return false;
+    }
+    PathHigh::Request request;
+    request.start = CellOf(map, {from.x, from.z});
+    request.goal = CellOf(map, {to.x, to.z});
+    request.range = range;
+    request.footprint = params.size;
+    request.passType = static_cast<size_t>(params.layer);
+    request.desiredWidth = desiredWidth;
+    request.budget = kHighPathBudget;
+    request.wantGoalCell = range >= 1.0f;
+    const Entity* goalEntity = target.GetEntity();
+    const EntityDynamics* goalDynamics =
+        goalEntity != nullptr && goalEntity->GetController() != nullptr
+            ? goalEntity->GetController()->GetDynamics()
+            : nullptr;
+    if (goalDynamics != nullptr && goalDynamics->GetDynamicsType() == EntityDynamics::DT_Building)
+    {
+        request.targetEntity = goalEntity->GetID();
+    }
+    PathCell goalCell;
+    route.clear();
+    return high.FindPath(request, route, result, request.wantGoalCell ? &goalCell : nullptr);
 }
 
 bool FindNearestPassablePoint(PathPrecise& precise, const PreciseMap& map,

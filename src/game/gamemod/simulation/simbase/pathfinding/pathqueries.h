@@ -20,8 +20,10 @@ namespace pathmap
 {
 class IsPassable;
 }
+class Entity;
 class PathPrecise;
 class PathSectorMap;
+class Target;
 class PreciseMap;
 struct PathRequest;
 
@@ -49,6 +51,15 @@ float HighPathLength(const std::vector<uint16_t>& route, const Math::Vector2f& s
 bool CanReachWithin(PathHigh& high, const PathSectorMap& map, const PreciseMap& precise,
                     const Math::Vector2f& start, const Math::Vector2f& goal, int32_t footprint,
                     size_t passType, float maxDistance, int32_t budget);
+// The sector route of an entity to a target (budget 8192): from the entity's cell to the
+// target's, for the entity's footprint and pass type; a building target may be entered (the
+// route may end in its sectors). The goal cell inside the last sector is asked for when the
+// range is 1 or more. False for an entity without a pathing layer, a target without a position
+// and when no route is found; result.pathType 1 is a complete route, 4 a partial one.
+constexpr int32_t kHighPathBudget = 8192;
+bool FindHighPathForEntity(PathHigh& high, const PathSectorMap& map, const Entity& entity,
+                           const Target& target, float range, int32_t desiredWidth,
+                           std::vector<uint16_t>& route, PathHigh::Result& result);
 // The centre of the nearest cell to `from` (searched towards `toward`, budget 2048) where the
 // unit fits; `from` is clamped into the world first.
 bool FindNearestPassablePoint(PathPrecise& precise, const PreciseMap& map,

@@ -1,8 +1,10 @@
 #pragma once
 
 // What the path manipulators of a unit last ran with: its pathing parameters, the world's
-// precise map (for line tests), its speeds and rotation rate, the path style and the facing
-// wanted at the end (zero for partial paths). Written into the sync token of a path request.
+// precise map and occupancy answers (for line tests; null: open land), the unit itself (never in
+// its own way) and its path-cost functor (null: the basic cost), its speeds and rotation rate,
+// the path style and the facing wanted at the end (zero for partial paths). Written into the
+// sync token of a path request.
 
 #include <cstdint>
 
@@ -10,12 +12,19 @@
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 
 class CRCBlock;
-class PreciseMap;
+class Entity;
+class IPathCells;
+namespace pathmap
+{
+class GetPathCost;
+}
 
 struct SPMData
 {
     PathingParams params;
-    const PreciseMap* preciseMap = nullptr;
+    const IPathCells* cells = nullptr;
+    const Entity* entity = nullptr;
+    const pathmap::GetPathCost* pathCost = nullptr;
     float maxSpeed = 0.0f;
     float currentSpeed = 0.0f;
     float rotationRate = 0.0f;
