@@ -13,7 +13,9 @@
 #include "engine/localizer/localizer.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/random.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modmanagers.h"
+#include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
@@ -123,6 +125,36 @@ bool IsStartPositionPlayer(const ModWorld& world, const Player& player)
     return false;
 }
 }  // namespace
+
+namespace
+{
+bool g_missionEditorMode = false;
+}  // namespace
+
+void ModSetup::StartMod(CorvaneInterface* engine, bool missionEditorMode)
+{
+    CreateModGameInterface(engine);
+    g_missionEditorMode = missionEditorMode;
+    if (missionEditorMode && !AttachModME())
+    {
+        dbTracef("MOD -- The mission editor's object could not be attached");
+    }
+}
+
+void ModSetup::StopMod()
+{
+    if (g_missionEditorMode)
+    {
+        DetachModME();
+    }
+    g_missionEditorMode = false;
+    DestroyModGameInterface();
+}
+
+bool ModSetup::IsMissionEditorMode()
+{
+    return g_missionEditorMode;
+}
 
 ModSetup* ModSetup::Instance()
 {

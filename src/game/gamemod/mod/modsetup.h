@@ -17,6 +17,7 @@
 #include "game/gamemod/mod/armycolours.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
 
+class CorvaneInterface;
 class CRCBlock;
 class LocString;
 class ModWorld;
@@ -136,6 +137,13 @@ public:
     // The mod's set-up object or null; it stays owned by the mod start-up that installs it.
     static ModSetup* Instance();
     static void SetInstance(ModSetup* setup);
+
+    // A match's mod life, from the session's mod load step to its unload: the game-mod
+    // interface holder and the game event system exist in between. The mission editor's mode
+    // attaches its editor object too.
+    static void StartMod(CorvaneInterface* engine, bool missionEditorMode);
+    static void StopMod();
+    static bool IsMissionEditorMode();
 
     // Contents of the mod (filled by the mod start-up)
     void AddRace(const RaceBlueprint& race);

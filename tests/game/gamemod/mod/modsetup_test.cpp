@@ -14,10 +14,13 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/localizer/locstring.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
 
@@ -34,6 +37,25 @@ ModSetup MakeMod()
     mod.AddWinCondition(ModWinCondition{9, "", u""});
     mod.Reset();
     return mod;
+}
+
+// The mod's start brackets a match: the interface holder and the game event system exist
+// from it to the stop, and only the mission editor's mode attaches the editor object.
+TEST(ModSetup, StartAndStopBracketTheHolderAndTheEventSystem)
+{
+    for (const bool editor : {false, true})
+    {
+        ModSetup::StartMod(nullptr, editor);
+        EXPECT_NE(ModGameInterface::Instance(), nullptr);
+        EXPECT_NE(GameEventSys::Instance(), nullptr);
+        EXPECT_EQ(ModME::Instance() != nullptr, editor);
+        EXPECT_EQ(ModSetup::IsMissionEditorMode(), editor);
+        ModSetup::StopMod();
+        EXPECT_EQ(ModGameInterface::Instance(), nullptr);
+        EXPECT_EQ(GameEventSys::Instance(), nullptr);
+        EXPECT_EQ(ModME::Instance(), nullptr);
+        EXPECT_FALSE(ModSetup::IsMissionEditorMode());
+    }
 }
 
 TEST(ModSetup, RaceLookups)

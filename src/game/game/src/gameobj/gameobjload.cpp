@@ -24,7 +24,9 @@
 #include "game/game/src/gameobj/scenarioscriptsetup.h"
 #include "game/gameengine/fowtexture.h"
 #include "game/gameengine/precachelist.h"
+#include "game/gameengine/siminterfaceimp.h"
 #include "game/gamemod/mod/modlualibraries.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -253,7 +255,15 @@ void GameObj::RegisterGameLoad()
     add("Physics", 1.0f);
     add("VisualPhysics", 1.0f);
     add("VizManager", 1.0f);
-    add("Initialize the MOD", 1.0f);
+    add(
+        "Initialize the MOD", 1.0f,
+        []
+        {
+            // The match's game-mod interface holder and game event system, until the unload.
+            ModSetup::StartMod(&GetSimInterfaceImp(), false);
+            return InitList::Done;
+        },
+        [] { ModSetup::StopMod(); });
     add(
         "CPU AI", 1.0f, [this] { return FromBool(LoadComputerPlayers()); },
         [this] { UnloadComputerPlayers(); });
