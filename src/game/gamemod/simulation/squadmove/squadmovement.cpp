@@ -179,17 +179,9 @@ void AssignElementFormationSlots(std::vector<const Entity*>& group,
 
 std::vector<Math::Vector2f> GetElementOffsets(const Squad& squad, int32_t element, size_t count)
 {
-    std::vector<Math::Vector2f> offsets;
     const SquadFormationExt* formation = SquadFormationExt::OfSquad(&squad);
-    if (formation == nullptr || element != 0)
-    {
-        return offsets;
-    }
-    for (size_t k = 0; k < count; ++k)
-    {
-        offsets.push_back(formation->GetFormationSpaceOffset(static_cast<uint32_t>(k)));
-    }
-    return offsets;
+    return formation != nullptr ? formation->GetElementOffsets(element, count)
+                                : std::vector<Math::Vector2f>{};
 }
 
 SquadMovement::SquadMovement(const Squad& squad) : m_squad(&squad)
