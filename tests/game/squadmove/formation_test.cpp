@@ -18,6 +18,8 @@
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/formation/formationplacement.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadformationextinfo.h"
@@ -307,5 +309,97 @@ TEST_F(ElementFormationTest, FollowersDriftWithinTheCapAndTheSquadLeaderNever)
         EXPECT_EQ(Element(*squad, 0).GetRoleAnimState(), 1u);
         EXPECT_EQ(Element(*squad, 1).GetRoleAnimState(), 2u);
     }
+}
+TEST_F(ElementFormationTest, ElementLeadersTakeTheAnchorsTurnedToTheDirectionAndFollowersTheirSpots)
+{
+    const std::string text =
+        "scale = 1\nspot_offsets = {\n { x = 0, y = 0, element = \"core\" },\n"
+        " { x = 0, y = -3, element = \"core\" },\n"
+        " { x = -6, y = 0, element = \"left_flank\" },\n"
+        " { x = -6, y = -3, element = \"left_flank\" },\n}\n";
+    // Five members: two in the core, three on the left flank, whose row has two spots.
+    Squad* squad = sim.world.CreateSquad(SquadWith(text, {5, 0, 0, 0}), kPlayerA);
+    for (int k = 0; k < 5; ++k)
+    {
+        squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f * k, -20.0f));
+    }
+    const int32_t elements[] = {0, 0, 2, 2, 2};
+    for (size_t k = 0; k < 5; ++k)
+    {
+        ElementExt& element = Element(*squad, k);
+        ElementExt::SetElementID(*sim.world.GetEntityFromID(squad->GetMemberIDs()[k]), elements[k]);
+        element.SetSquadLeader(k == 0);
+        element.SetElementLeader(k == 0 || k == 2);
+    }
+    std::vector<const Entity*> members;
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        members.push_back(sim.world.GetEntityFromID(id));
+    }
+    const ElementLeaders leaders = FindElementLeaders(members);
+    ASSERT_EQ(leaders.squad, members[0]);
+    ASSERT_EQ(leaders.element[2], members[2]);
+    const FormationBag& formation = *SquadFormationExt::OfSquad(squad)->GetFormation();
+
+    struct Case
+    {
+        Math::Vector2f direction;
+        Math::Vector2f flankAnchor;  // relative to the squad leader's spot
+        Math::Vector2f coreSpot1;
+    };
+    // Facing +z the frame is unturned; facing +x it turns a quarter: (x, y) -> (y, -x).
+    const Case cases[] = {{{0.0f, 1.0f}, {-6.0f, 0.0f}, {0.0f, -3.0f}},
+                          {{1.0f, 0.0f}, {0.0f, 6.0f}, {-3.0f, 0.0f}}};
+    for (const Case& c : cases)
+    {
+        FormationPlacement placement;
+        const uint32_t before = sim.world.GetRandomDrawCount();
+        PlaceFormationByElements({10.5f, 10.5f}, members, formation, c.direction, false, 0.0f,
+                                 false, placement);
+        EXPECT_EQ(sim.world.GetRandomDrawCount(), before);  // no jitter, no draws
+        ASSERT_EQ(placement.size(), 5u);
+        for (size_t k = 1; k < placement.size(); ++k)
+        {
+            EXPECT_LT(placement[k - 1].first, placement[k].first);  // sorted by id
+        }
+        const Math::Vector2f leader = placement[0].second;
+        EXPECT_NEAR(leader.x, 10.5f, 1e-4f);
+        EXPECT_NEAR(leader.y, 10.5f, 1e-4f);
+        const Math::Vector2f core1 = placement[1].second;
+        EXPECT_NEAR(core1.x - leader.x, c.coreSpot1.x, 1e-4f);
+        EXPECT_NEAR(core1.y - leader.y, c.coreSpot1.y, 1e-4f);
+        const Math::Vector2f flank = placement[2].second;
+        EXPECT_NEAR(flank.x - leader.x, c.flankAnchor.x, 1e-4f);
+        EXPECT_NEAR(flank.y - leader.y, c.flankAnchor.y, 1e-4f);
+        // The second flank member takes spot 1 of its row relative to its leader's spot; the
+        // third, beyond the row, gathers next to the leader, off the cells already placed.
+        const Math::Vector2f flank1 =
+            TurnFormationOffset({0.0f, -3.0f}, FormationFrameAngle(c.direction));
+        EXPECT_NEAR(placement[3].second.x - flank.x, flank1.x, 1e-4f);
+        EXPECT_NEAR(placement[3].second.y - flank.y, flank1.y, 1e-4f);
+        const Math::Vector2f third = placement[4].second;
+        const float dx = third.x - flank.x;
+        const float dz = third.y - flank.y;
+        EXPECT_LE(dx * dx + dz * dz, 2.0f * 2.0f);
+        EXPECT_FALSE(GroundDynamicsUtils::WorldToCell(third.x, third.y) ==
+                     GroundDynamicsUtils::WorldToCell(flank.x, flank.y));
+    }
+    // With jitter every member moves by at most a quarter each way, two draws each.
+    FormationPlacement jittered;
+    const uint32_t before = sim.world.GetRandomDrawCount();
+    PlaceFormationByElements({10.5f, 10.5f}, members, formation, {0.0f, 1.0f}, false, 0.0f, true,
+                             jittered);
+    EXPECT_EQ(sim.world.GetRandomDrawCount() - before, 10u);
+    EXPECT_LE(std::fabs(jittered[0].second.x - 10.5f), 0.25f);
+    EXPECT_LE(std::fabs(jittered[0].second.y - 10.5f), 0.25f);
+}
+
+TEST(FormationFrameTest, AnglesOfDirections)
+{
+    EXPECT_EQ(FormationFrameAngle({0.0f, 1.0f}), 0.0f);
+    EXPECT_EQ(FormationFrameAngle({0.0f, 0.0f}), 0.0f);  // too short: straight ahead
+    EXPECT_NEAR(FormationFrameAngle({1.0f, 0.0f}), 1.5707964f, 1e-6f);
+    EXPECT_NEAR(FormationFrameAngle({-1.0f, 0.0f}), 4.712389f, 1e-5f);
+    EXPECT_NEAR(FormationFrameAngle({0.0f, -2.0f}), 3.1415927f, 1e-6f);
 }
 }  // namespace
