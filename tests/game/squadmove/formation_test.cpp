@@ -14,6 +14,8 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
@@ -392,6 +394,62 @@ TEST_F(ElementFormationTest, ElementLeadersTakeTheAnchorsTurnedToTheDirectionAnd
     EXPECT_EQ(sim.world.GetRandomDrawCount() - before, 10u);
     EXPECT_LE(std::fabs(jittered[0].second.x - 10.5f), 0.25f);
     EXPECT_LE(std::fabs(jittered[0].second.y - 10.5f), 0.25f);
+}
+
+std::vector<uint8_t> SaveElement(const ElementExt& element)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Open(0));
+    fs::Chunky out(stream);
+    element.SaveExt(out);
+    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+}
+
+bool LoadElement(ElementExt& element, std::vector<uint8_t> bytes)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    fs::Chunky in(stream);
+    try
+    {
+        return element.LoadExt(in, element.GetSaveVersion());
+    }
+    catch (const fs::Chunky::Exception&)
+    {
+        return false;
+    }
+}
+
+TEST_F(ElementFormationTest, AnElementSavesItsPlaceAndDriftAndRefusesBadBytes)
+{
+    Squad* squad = sim.world.CreateSquad(SquadWith("", {1, 1, 0, 0}), kPlayerA);
+    squad->AddEntity(*sim.Spawn(walker, kPlayerA, 0.0f, 0.0f));
+    squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f, 0.0f));
+    ElementExt& follower = Element(*squad, 1);
+    for (int step = 0; step < 5; ++step)
+    {
+        follower.OnEvent(SimEvent(SimEvent::SE_Execute));
+    }
+    follower.SetPreferredSpot(2);
+    follower.SetSpotSpeedMultiplier(1.25f);
+    const std::vector<uint8_t> bytes = SaveElement(follower);
+    ElementExt& other = Element(*squad, 0);
+    ASSERT_TRUE(LoadElement(other, bytes));
+    EXPECT_EQ(other.GetElementID(), follower.GetElementID());
+    EXPECT_EQ(other.GetFormationDrift().x, follower.GetFormationDrift().x);
+    EXPECT_EQ(other.GetPreferredSpot(), 2);
+    EXPECT_EQ(SaveElement(other), bytes) << "save -> load -> save";
+    // A truncated chunk and a preferred spot below -1 change nothing.
+    Element(*squad, 0).SetPreferredSpot(-1);
+    EXPECT_FALSE(LoadElement(other, {bytes.begin(), bytes.end() - 3}));
+    std::vector<uint8_t> bad = bytes;
+    const size_t spotAt = bad.size() - 8;  // the preferred spot, then the multiplier
+    bad[spotAt] = 0xF0;
+    bad[spotAt + 1] = 0xFF;
+    bad[spotAt + 2] = 0xFF;
+    bad[spotAt + 3] = 0xFF;
+    EXPECT_FALSE(LoadElement(other, bad));
+    EXPECT_EQ(other.GetPreferredSpot(), -1);
 }
 
 TEST(FormationFrameTest, AnglesOfDirections)
