@@ -533,18 +533,8 @@ void SpeechManager::RequestSquadSpeech(int32_t event, const Squad* squad, const 
     {
         return;
     }
-    const int32_t code = GetSquadPrimarySpeechCode(squad);
-    const int32_t character = code != -1 ? m_tuning.GetCharacterIndex(code) : kSpeechCharacterCount;
-    if (!CanSpeak(character, event, SpeakerKey{SK_Squad, squad->GetID()}))
-    {
-        return;
-    }
-    int32_t mood = 1;
-    int32_t intense = 0;
-    GetSquadSpeechMood(squad, mood, intense);
-    const SpeechCodeList* tokens[4] = {&t1, &t2, &t3, &t4};
-    auto entry = std::make_unique<SpeechQueueEntry>();
-    if (!InitForSquad(*entry, event, *squad, tokens, extra, mood, intense))
+    std::unique_ptr<SpeechQueueEntry> entry = MakeSquadEntry(event, *squad, t1, t2, t3, t4, extra);
+    if (entry == nullptr)
     {
         return;
     }
@@ -568,21 +558,33 @@ void SpeechManager::RequestSquadSpeechInline(int32_t event, const Squad* squad,
     {
         return;
     }
-    const int32_t code = GetSquadPrimarySpeechCode(squad);
-    const int32_t character = code != -1 ? m_tuning.GetCharacterIndex(code) : kSpeechCharacterCount;
-    if (!CanSpeak(character, event, SpeakerKey{SK_Squad, squad->GetID()}))
-    {
-        return;
-    }
-    int32_t mood = 1;
-    int32_t intense = 0;
-    GetSquadSpeechMood(squad, mood, intense);
-    const SpeechCodeList* tokens[4] = {&t1, &t2, &t3, &t4};
-    auto entry = std::make_unique<SpeechQueueEntry>();
-    if (InitForSquad(*entry, event, *squad, tokens, extra, mood, intense))
+    if (std::unique_ptr<SpeechQueueEntry> entry =
+            MakeSquadEntry(event, *squad, t1, t2, t3, t4, extra))
     {
         QueueSpeech(std::move(entry));
     }
+}
+
+std::unique_ptr<SpeechQueueEntry> SpeechManager::MakeSquadEntry(
+    int32_t event, const Squad& squad, const SpeechCodeList& t1, const SpeechCodeList& t2,
+    const SpeechCodeList& t3, const SpeechCodeList& t4, const SpeechCodeList* extra)
+{
+    const int32_t code = GetSquadPrimarySpeechCode(&squad);
+    const int32_t character = code != -1 ? m_tuning.GetCharacterIndex(code) : kSpeechCharacterCount;
+    if (!CanSpeak(character, event, SpeakerKey{SK_Squad, squad.GetID()}))
+    {
+        return nullptr;
+    }
+    int32_t mood = 1;
+    int32_t intense = 0;
+    GetSquadSpeechMood(&squad, mood, intense);
+    const SpeechCodeList* tokens[4] = {&t1, &t2, &t3, &t4};
+    auto entry = std::make_unique<SpeechQueueEntry>();
+    if (!InitForSquad(*entry, event, squad, tokens, extra, mood, intense))
+    {
+        return nullptr;
+    }
+    return entry;
 }
 
 void SpeechManager::RequestEntitySpeech(int32_t event, const Entity* entity,

@@ -182,6 +182,11 @@ private:
     void Log(const SpeechQueueEntry& entry, int32_t character, const std::string& path,
              int32_t slot);
     // Entries
+    // The squad's entry when its speaker may speak (character, cool-downs) and it fills; else
+    // none.
+    std::unique_ptr<SpeechQueueEntry> MakeSquadEntry(
+        int32_t event, const Squad& squad, const SpeechCodeList& t1, const SpeechCodeList& t2,
+        const SpeechCodeList& t3, const SpeechCodeList& t4, const SpeechCodeList* extra);
     bool InitForSquad(SpeechQueueEntry& entry, int32_t event, const Squad& squad,
                       const SpeechCodeList* const tokens[4], const SpeechCodeList* extra,
                       int32_t mood, int32_t intense) const;
