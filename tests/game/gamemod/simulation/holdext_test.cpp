@@ -373,6 +373,13 @@ TEST_F(HoldExtTest, SaveLoadSaveKeepsTheGarrisonAndALoadRestoresIt)
     Squad* loading = MakeSquad(kPlayerA);
     Ext(bunker).LoadSquadImmediately(*held, false, false);
     ASSERT_TRUE(Ext(bunker).BeginLoading(*loading));
+    // One member of the loading squad is already inside; the others still walk in.
+    Entity* inside = sim.world.GetEntityFromID(loading->GetMemberIDs().front());
+    ASSERT_NE(inside, nullptr);
+    Ext(bunker).MarkEntityArrived(*inside, true);
+    const size_t walking = Ext(bunker).GetLoadingEntityCount();
+    const size_t arrived = Ext(bunker).GetLoadedEntityCount();
+    ASSERT_GE(walking, 1u);
     const int32_t savedUntil = Ext(bunker).GetHold().FindRecord(held->GetID())->holdUntilTick;
     Step(5);  // the restored squads would otherwise be held until later
     const std::vector<uint8_t> bytes = simtest::SaveBytes(*bunker->GetController());
@@ -387,7 +394,11 @@ TEST_F(HoldExtTest, SaveLoadSaveKeepsTheGarrisonAndALoadRestoresIt)
     SimEvent loaded(SimEvent::SE_GameLoaded);
     restored->GetController()->SendEvent(loaded);
     EXPECT_TRUE(Ext(restored).IsSquadHeld(*held));
-    EXPECT_TRUE(Ext(restored).IsSquadHeld(*loading)) << "a loading squad is loaded at once";
+    EXPECT_TRUE(Ext(restored).IsSquadLoading(*loading)) << "a loading squad still walks in";
+    EXPECT_FALSE(Ext(restored).IsSquadHeld(*loading));
+    EXPECT_EQ(GetSquadHoldableExt(loading)->GetHoldableState(), SquadHoldableExt::HS_Loading);
+    EXPECT_EQ(Ext(restored).GetLoadingEntityCount(), walking);
+    EXPECT_EQ(Ext(restored).GetLoadedEntityCount(), arrived);
     EXPECT_EQ(Ext(restored).GetHold().FindRecord(held->GetID())->holdUntilTick, savedUntil)
         << "the saved hold-until tick, not a fresh one";
     const std::vector<uint8_t> again = simtest::SaveBytes(*restored->GetController());

@@ -32,7 +32,7 @@
 namespace
 {
 const FourLetterID kEvictDraw("HXT3");
-constexpr uint32_t kSaveVersion = 3;
+constexpr uint32_t kSaveVersion = 4;
 // The death kind of occupants that die with their hold.
 constexpr int32_t kHoldDeathKind = 4;
 
@@ -211,6 +211,47 @@ bool HoldExt::BeginLoading(Squad& squad)
     }
     RefreshExecution();
     return true;
+}
+
+void HoldExt::RestoreLoadingSquads()
+{
+    for (Squad* squad : Resolve(m_loadingToRestore))
+    {
+        if (m_hold->IsSquadLoading(squad) || m_hold->IsSquadHeld(squad))
+        {
+            continue;
+        }
+        // The saved game holds the members' flags as they were while walking in: kept.
+        std::vector<std::pair<Entity*, uint32_t>> flags;
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            if (Entity* member = FindEntity(id))
+            {
+                flags.emplace_back(member, member->GetEntityFlags());
+            }
+        }
+        m_hold->AddLoadingSquad(*squad);
+        for (const auto& [member, saved] : flags)
+        {
+            member->ClearEntityFlag(member->GetEntityFlags());
+            member->SetEntityFlag(saved);
+            // Members walking in and those already inside come back as saved; a save without
+            // these lists has every member walk in.
+            const uint32_t id = member->GetID();
+            const auto has = [id](const std::vector<uint32_t>& ids)
+            { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+            if (m_loadedEntities == nullptr || has(m_loadedEntities->first))
+            {
+                m_entitiesLoading.Add(member);
+            }
+            else if (has(m_loadedEntities->second))
+            {
+                m_entitiesLoaded.Add(member);
+            }
+        }
+    }
+    m_loadingToRestore.clear();
+    m_loadedEntities.reset();
 }
 
 void HoldExt::MarkEntityArrived(Entity& entity, bool arrived)
@@ -594,7 +635,7 @@ void HoldExt::OnEvent(const SimEvent& event)
         {
             // The execution switch comes back with the controller's save; it is looked at again
             // only when squads come back, so a resumed game runs as the saved one.
-            const bool restoring = !m_squadsToRestore.empty();
+            const bool restoring = !m_squadsToRestore.empty() || !m_loadingToRestore.empty();
             m_hold->SetRestoring(true);
             for (Squad* squad : Resolve(m_squadsToRestore))
             {
@@ -616,6 +657,7 @@ void HoldExt::OnEvent(const SimEvent& event)
                     member->SetEntityFlag(flags);
                 }
             }
+            RestoreLoadingSquads();
             m_hold->SetRestoring(false);
             for (const auto& [id, tick] : m_restoreTicks)
             {
@@ -680,6 +722,15 @@ void HoldExt::SaveExt(fs::Chunky& chunky) const
     {
         out.WriteUInt32(id);
     }
+    // Version 4: the members of loading squads still walking in, then those already inside.
+    for (const EntityGroupObs* group : {&m_entitiesLoading, &m_entitiesLoaded})
+    {
+        out.WriteUInt32(static_cast<uint32_t>(group->GetCount()));
+        for (uint32_t id : group->GetIDs())
+        {
+            out.WriteUInt32(id);
+        }
+    }
     chunky.PopChunk();
 }
 
@@ -736,19 +787,44 @@ bool HoldExt::LoadExt(fs::Chunky& chunky, uint32_t version)
             scan.closeEnemies.push_back(in.ReadUInt32());
         }
     }
+    std::unique_ptr<std::pair<std::vector<uint32_t>, std::vector<uint32_t>>> entities;
+    if (layout >= 4)
+    {
+        entities = std::make_unique<std::pair<std::vector<uint32_t>, std::vector<uint32_t>>>();
+        for (std::vector<uint32_t>* list : {&entities->first, &entities->second})
+        {
+            const uint32_t size = in.ReadUInt32();
+            if (size > kMaxSavedEntities)
+            {
+                chunky.PopChunk();
+                return false;
+            }
+            for (uint32_t i = 0; i < size; ++i)
+            {
+                list->push_back(in.ReadUInt32());
+            }
+        }
+    }
     chunky.PopChunk();
     m_loadedExecuting = executing;
     m_loadedScan = hasScan ? std::make_unique<CombatHold::ScanState>(scan) : nullptr;
+    m_loadedEntities = std::move(entities);
     m_squadsToRestore.clear();
     m_restoreTicks.clear();
+    m_loadingToRestore.clear();
+    // Before version 2 every saved squad counts as held.
+    const size_t heldCount = layout >= 2 ? ticks.size() : ids.size();
     for (size_t i = 0; i < ids.size(); ++i)
     {
         const uint32_t id = ids[i];
+        std::vector<uint32_t>& list = i < heldCount ? m_squadsToRestore : m_loadingToRestore;
         if (FindSquad(id) != nullptr &&
             std::find(m_squadsToRestore.begin(), m_squadsToRestore.end(), id) ==
-                m_squadsToRestore.end())
+                m_squadsToRestore.end() &&
+            std::find(m_loadingToRestore.begin(), m_loadingToRestore.end(), id) ==
+                m_loadingToRestore.end())
         {
-            m_squadsToRestore.push_back(id);
+            list.push_back(id);
             if (i < ticks.size())
             {
                 m_restoreTicks.emplace_back(id, ticks[i]);

@@ -39,6 +39,7 @@ class HoldExt : public EntityExtension
 public:
     // More squads than this in a saved chunk are refused.
     static constexpr uint32_t kMaxSavedSquads = 4096;
+    static constexpr uint32_t kMaxSavedEntities = 65536;
 
     explicit HoldExt(EntityController& controller);
     ~HoldExt() override;
@@ -108,6 +109,8 @@ private:
     void OnHoldKilled();
     void ThrowOut(Entity& entity);
     void Execute();
+    // A load puts the saved loading squads back as they were: still walking in.
+    void RestoreLoadingSquads();
 
     std::unique_ptr<Hold> m_hold;
     EntityGroupObs m_entitiesLoading;
@@ -115,8 +118,12 @@ private:
     uint32_t m_linkedHoldID = 0;
     std::vector<uint32_t> m_squadsToRestore;
     std::vector<std::pair<uint32_t, int32_t>> m_restoreTicks;  // saved hold-until ticks
-    bool m_loadedExecuting = false;                            // the saved execution switch
-    std::unique_ptr<CombatHold::ScanState> m_loadedScan;       // the saved scan (version 3)
+    std::vector<uint32_t> m_loadingToRestore;                  // saved squads still walking in
+    // The saved members still walking in and those already inside (version 4); without them
+    // every member of a loading squad walks in again.
+    std::unique_ptr<std::pair<std::vector<uint32_t>, std::vector<uint32_t>>> m_loadedEntities;
+    bool m_loadedExecuting = false;                       // the saved execution switch
+    std::unique_ptr<CombatHold::ScanState> m_loadedScan;  // the saved scan (version 3)
 };
 
 // The entity's HoldExt, or null (null entity, no controller, no extension).
