@@ -169,6 +169,8 @@ TEST(CRCBlock, EntriesThatFoldNothingLeaveTheChecksum)
         [](CRCBlock& b) { PopCRCSection(b); },
         [](CRCBlock& b) { AddCRCComment(b, "step 12"); },
         [](CRCBlock& b) { AddCRCValue(b, Key("weapon"), std::string("None")); },
+        [](CRCBlock& b) { AddCRCName(b, Key("weapon"), "None"); },
+        [](CRCBlock& b) { AddCRCName(b, Key("weapon"), nullptr); },
     };
     auto build = [](CRCBlock& b, int extraAt, const std::function<void(CRCBlock&)>* extra)
     {
@@ -300,6 +302,7 @@ TEST_F(CRCBlockPrintTest, WritesEveryEntryWithTheRunningChecksum)
     PushCRCSection(block, Key("Squad"));
     AddCRCValue(block, Key("health"), -0.0f);
     AddCRCValue(block, Key("weapon"), std::string("None"));
+    AddCRCName(block, Key("ranged"), "carbine");
     PopCRCSection(block);
     AddCRCValue(block, Key("alive"), true);
     PopCRCSection(block);
@@ -314,11 +317,13 @@ TEST_F(CRCBlockPrintTest, WritesEveryEntryWithTheRunningChecksum)
                   "%08X   Squad {\n"
                   "%08X     health = -0 (0x80000000)\n"
                   "%08X     weapon = \"None\"\n"
+                  "%08X     ranged = \"carbine\"\n"
                   "%08X   }\n"
                   "%08X   alive = true\n"
                   "%08X }\n",
                   block.GetCRCValue(), e[1]->GetCRC(), e[1]->GetCRC(), e[1]->GetCRC(),
-                  e[4]->GetCRC(), e[4]->GetCRC(), e[4]->GetCRC(), e[7]->GetCRC(), e[7]->GetCRC());
+                  e[4]->GetCRC(), e[4]->GetCRC(), e[4]->GetCRC(), e[4]->GetCRC(), e[8]->GetCRC(),
+                  e[8]->GetCRC());
 
     ASSERT_TRUE(block.Print("SyncError_12"));
     std::vector<std::string> files;

@@ -33,6 +33,14 @@ uint32_t AddCRCValue(CRCBlock& block, Dictionary::Key key, const T& value)
     return crc;
 }
 
+// Logs `name` (null: empty) as the entry `key`, interned, so no heap memory is taken once the
+// name is known. Folds nothing, as a string value. Returns the running checksum.
+inline uint32_t AddCRCName(CRCBlock& block, Dictionary::Key key, const char* name)
+{
+    const CRCName value{keyedCRCEntry::s_dictionary.GetKey(name != nullptr ? name : "")};
+    return AddCRCValue(block, key, value);
+}
+
 // Opens a section named `key`; every push is matched by one PopCRCSection. False when no entry
 // could be made (the checksum is unaffected).
 inline bool PushCRCSection(CRCBlock& block, Dictionary::Key key)

@@ -41,3 +41,8 @@ void valueCRCEntryPrint(LogFile& log, const std::string& value)
 {
     log.printf(" = \"%s\"", value.c_str());
 }
+
+void valueCRCEntryPrint(LogFile& log, CRCName value)
+{
+    log.printf(" = \"%s\"", keyedCRCEntry::s_dictionary.GetString(value.key));
+}

@@ -17,6 +17,13 @@
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/fixedsizeobjallocator.h"
 
+// A name logged beside the values, interned in keyedCRCEntry::s_dictionary: unlike a string
+// value it takes no heap memory per entry. Folds nothing.
+struct CRCName
+{
+    Dictionary::Key key;
+};
+
 // Writes " = " and the value (no line break); one overload per value type.
 void valueCRCEntryPrint(LogFile& log, uint32_t value);
 void valueCRCEntryPrint(LogFile& log, int32_t value);
@@ -25,6 +32,7 @@ void valueCRCEntryPrint(LogFile& log, bool value);
 void valueCRCEntryPrint(LogFile& log, unsigned char value);
 void valueCRCEntryPrint(LogFile& log, unsigned short value);
 void valueCRCEntryPrint(LogFile& log, const std::string& value);
+void valueCRCEntryPrint(LogFile& log, CRCName value);
 
 // The number of bytes of a T that enter the checksum.
 template <class T>
@@ -34,6 +42,11 @@ struct CRCFoldWidth : std::integral_constant<size_t, sizeof(T)>
 };
 template <>
 struct CRCFoldWidth<std::string> : std::integral_constant<size_t, 0>
+{
+};
+
+template <>
+struct CRCFoldWidth<CRCName> : std::integral_constant<size_t, 0>
 {
 };
 

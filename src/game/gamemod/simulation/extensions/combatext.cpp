@@ -1080,7 +1080,7 @@ void CombatExt::GetSyncToken(CRCBlock& block) const
     auto name = [](const Weapon* weapon)
     {
         const PropertyBagGroup* group = weapon != nullptr ? weapon->GetWeaponGroup() : nullptr;
-        return group != nullptr ? group->GetFilename() : std::string("None");
+        return group != nullptr ? group->GetFilename().c_str() : "None";
     };
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
@@ -1108,8 +1108,8 @@ void CombatExt::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_first, m_firstExecute);
     AddCRCValue(block, s_individuals, m_targetIndividuals);
     AddCRCValue(block, s_melee, m_animatingMelee);
-    AddCRCValue(block, s_meleeWeapon, name(m_meleeWeapon));
-    AddCRCValue(block, s_rangeWeapon, name(m_rangedWeapon));
+    AddCRCName(block, s_meleeWeapon, name(m_meleeWeapon));
+    AddCRCName(block, s_rangeWeapon, name(m_rangedWeapon));
     PopCRCSection(block);
 }
 

@@ -394,7 +394,7 @@ void PostureExt::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     AddCRCValue(block, s_posture, m_state.posture);
     AddCRCValue(block, s_pace, m_state.pace);
-    AddCRCValue(block, s_locomotion, std::string(dca::GetString(m_state.locomotionState)));
+    AddCRCName(block, s_locomotion, dca::GetString(m_state.locomotionState));
     AddCRCValue(block, s_suggested, m_state.suggestedPosture);
     AddCRCValue(block, s_suggestedDuration, FloatToInt32Clamped(m_state.suggestedDuration));
     AddCRCValue(block, s_overridePosture, m_state.overridePosture);
