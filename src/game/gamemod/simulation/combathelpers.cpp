@@ -149,8 +149,7 @@ bool AnyMember(const Squad* squad, Test test)
     {
         return false;
     }
-    const std::vector<Entity*> members = GetSquadMembers(squad, false);
-    return std::any_of(members.begin(), members.end(), test);
+    return AnySquadMember(squad, false, test);
 }
 
 // Kinds none and invalid carry no position.

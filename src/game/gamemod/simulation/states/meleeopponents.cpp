@@ -9,6 +9,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
@@ -112,23 +113,25 @@ bool IsSquadUnderMeleeAttack(const Squad* squad)
     {
         return false;
     }
-    std::vector<Entity*> fighting;
-    for (const Entity* member : GetSquadMembers(squad, true))
-    {
-        const MeleeExt* melee = MeleeExt::Of(*member);
-        if (melee == nullptr)
-        {
-            continue;
-        }
-        for (uint32_t id : melee->GetAttackers())
-        {
-            if (Entity* attacker = g_World->GetEntityFromID(id))
-            {
-                fighting.push_back(attacker);
-            }
-        }
-    }
-    return !fighting.empty() && behaviour->IsRecentMeleeAttacker(fighting, InMeleeTime(*squad));
+    ScratchVector<Entity*> fighting;
+    ForEachSquadMember(squad, true,
+                       [&fighting](const Entity* member)
+                       {
+                           const MeleeExt* melee = MeleeExt::Of(*member);
+                           if (melee == nullptr)
+                           {
+                               return;
+                           }
+                           for (uint32_t id : melee->GetAttackers())
+                           {
+                               if (Entity* attacker = g_World->GetEntityFromID(id))
+                               {
+                                   fighting.push_back(attacker);
+                               }
+                           }
+                       });
+    return !fighting.empty() &&
+           behaviour->IsRecentMeleeAttacker(fighting.Get(), InMeleeTime(*squad));
 }
 
 bool IsSquadInMeleeStance(const Squad* squad)
@@ -242,7 +245,7 @@ bool FindNearestMeleeTarget(Entity*& opponent, const Entity& member)
     {
         return false;
     }
-    std::vector<Entity*> enemies;
+    ScratchVector<Entity*> enemies;
     for (uint32_t id : controller->GetCloseEnemies().GetIDs())
     {
         if (Entity* enemy = g_World->GetEntityFromID(id))
@@ -250,7 +253,7 @@ bool FindNearestMeleeTarget(Entity*& opponent, const Entity& member)
             enemies.push_back(enemy);
         }
     }
-    opponent = Choose(member, enemies,
+    opponent = Choose(member, enemies.Get(),
                       [&](const Entity& a, const Entity& b)
                       { return DistanceSqTo(member, a) < DistanceSqTo(member, b); });
     return opponent != nullptr;

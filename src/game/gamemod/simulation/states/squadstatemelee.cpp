@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/states/squadstatemelee.h"
 
+#include "engine/util/scratchvector.h"
+
 #include <cinttypes>
 #include <limits>
 #include <vector>
@@ -50,9 +52,9 @@ bool IsFightTarget(const Target& target)
 }
 
 // The spawned members, in member order.
-std::vector<Entity*> Members(const Squad& squad)
+ScratchVector<Entity*> Members(const Squad& squad)
 {
-    std::vector<Entity*> out;
+    ScratchVector<Entity*> out;
     if (g_World == nullptr)
     {
         return out;
@@ -320,7 +322,7 @@ int32_t SquadStateMelee::ChooseMeleeState(bool skipCloseness, bool endInsteadOfB
 bool SquadStateMelee::IsSquadCloseToMeleeTarget(const Squad& squad, const Target& target)
 {
     const float distance = GetMeleeBeginFightingDistance();
-    const std::vector<Entity*> members = Members(squad);
+    const ScratchVector<Entity*> members = Members(squad);
     for (const Entity* member : members)
     {
         const MeleeExt* melee = MeleeExt::Of(*member);

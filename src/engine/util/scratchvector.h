@@ -1,0 +1,65 @@
+#pragma once
+
+// A vector lent for the length of a call: it comes from a free list of its thread with the
+// capacity an earlier lender left it, and goes back there when it is destroyed. Code that gathers
+// a few items every step (the members of a squad, the attackers of an entity) then allocates
+// nothing once warm. Leases nest: each one takes its own vector.
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+template <class T>
+class ScratchVector
+{
+public:
+    ScratchVector()
+    {
+        std::vector<std::vector<T>>& pool = Pool();
+        if (!pool.empty())
+        {
+            m_items = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~ScratchVector()
+    {
+        if (m_owned)
+        {
+            m_items.clear();
+            Pool().push_back(std::move(m_items));
+        }
+    }
+    ScratchVector(ScratchVector&& other) noexcept
+        : m_items(std::move(other.m_items)), m_owned(other.m_owned)
+    {
+        other.m_owned = false;
+    }
+    ScratchVector(const ScratchVector&) = delete;
+    ScratchVector& operator=(const ScratchVector&) = delete;
+    ScratchVector& operator=(ScratchVector&&) = delete;
+
+    std::vector<T>& Get() { return m_items; }
+    const std::vector<T>& Get() const { return m_items; }
+    operator const std::vector<T>&() const { return m_items; }
+
+    void push_back(const T& item) { m_items.push_back(item); }
+    size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+    T& operator[](size_t index) { return m_items[index]; }
+    const T& operator[](size_t index) const { return m_items[index]; }
+    auto begin() { return m_items.begin(); }
+    auto end() { return m_items.end(); }
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+
+private:
+    static std::vector<std::vector<T>>& Pool()
+    {
+        thread_local std::vector<std::vector<T>> pool;
+        return pool;
+    }
+
+    std::vector<T> m_items;
+    bool m_owned = true;
+};
