@@ -64,6 +64,8 @@ public:
         maps.occupancy = pathfinder->GetSparseGrid();
         maps.prediction = pathfinder->GetPredictionGrid();
         maps.reservation = &pathfinder->GetReservationMap();
+        maps.high = pathfinder->GetPathHigh();
+        maps.sectors = maps.high != nullptr ? &pathfinder->GetSectorMap() : nullptr;
         GroundMovementMaps::SetInstance(&maps);
     }
 

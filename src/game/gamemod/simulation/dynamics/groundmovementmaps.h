@@ -12,7 +12,9 @@
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 
 class IPathCells;
+class PathHigh;
 class PathPrecise;
+class PathSectorMap;
 class ReservationMap;
 class SparseGrid;
 
@@ -23,6 +25,9 @@ struct GroundMovementMaps
     SparseGrid* occupancy = nullptr;
     SparseGrid* prediction = nullptr;
     ReservationMap* reservation = nullptr;
+    // The sector map and the high-level search over it (null both: routes are searched whole).
+    const PathSectorMap* sectors = nullptr;
+    PathHigh* high = nullptr;
 
     // The installed record, null for open land.
     static const GroundMovementMaps* Instance();

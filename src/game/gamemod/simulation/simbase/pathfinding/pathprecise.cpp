@@ -10,6 +10,8 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathcost.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathgoal.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathpolicies.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsector.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsuccessors.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 
@@ -352,4 +354,66 @@ void ConvertCellsToPath(SimPath& path, const std::vector<PathCell>& cells,
         SimPathPoint& last = path.Back();
         last.flags = (last.flags & ~SimPath::kStopPoint) | SimPath::kSectorEnd;
     }
+}
+
+PathCell SectorReferenceCell(const PathSectorMap& sectors, uint16_t id)
+{
+    const PathSector* sector = sectors.GetSector(id);
+    return sector != nullptr ? PathCell{sector->centreX, sector->centreY} : PathCell{0, 0};
+}
+
+bool PathPrecise::FindPathToSector(const PathCell& startCell, SimPath& path,
+                                   PathSearchResult& result, const HighPathView& highPath,
+                                   const PathRequest& unit, float lookAhead,
+                                   const Math::Vector2f& startPosition,
+                                   const Math::Vector2f& startDirection, uint16_t sectorId,
+                                   int32_t wideClearance)
+{
+    if (m_cells == nullptr || !m_cells->HasPreciseMap() || m_sectors == nullptr)
+    {
+        return false;
+    }
+    m_cornerCells.clear();
+    if (Refuses(startCell))
+    {
+        result = PathSearchResult{};
+        return false;
+    }
+    const PathSectorMap& sectors = *m_sectors;
+    const uint16_t target =
+        sectorId != 0
+            ? sectorId
+            : LookAheadSector(highPath, lookAhead, *m_cells,
+                              [&sectors](uint16_t id) { return SectorReferenceCell(sectors, id); });
+    const PathCell goalCell = SectorReferenceCell(sectors, target);
+    SuccessorContext context = ContextOf(*m_cells, unit);
+    const bool wide = wideClearance >= 1;
+    if (wide)
+    {
+        context.wideClearance = std::max(wideClearance, unit.params.size);
+    }
+    SectorPathPolicy policy(sectors, target, context, wide);
+    GridAStar& engine = GetEngine(wide ? kSectorWide : kSector);
+    const GridAStar::Result found = engine.Run({startCell}, goalCell, policy, kSectorBudget);
+    result.pathType = found;
+    result.numSearched = engine.GetClosedCount();
+    result.bFullSearch = engine.GetClosedCount() == kSectorBudget;
+    if (found == GridAStar::kNoPath)
+    {
+        return false;
+    }
+    engine.ExtractCorners(m_cornerCells);
+    if (m_cornerCells.empty())
+    {
+        return false;
+    }
+    const PathCell end = m_cornerCells.back();
+    if (!FindSectorInHighPath(highPath, sectors.GetCell(end.x, end.y)))
+    {
+        m_cornerCells.clear();
+        return false;
+    }
+    ConvertCellsToPath(path, m_cornerCells, PathHeuristics::CellCentre(*m_cells, end),
+                       startPosition, startDirection, true, *m_cells);
+    return true;
 }
