@@ -101,6 +101,18 @@ public:
         sim.blueprints.SetValue(blueprint, "moving_ext", "deceleration", deceleration);
         return blueprint;
     }
+    // One more bag on a blueprint this world made.
+    void AddBag(const PropertyBagGroup* blueprint, const PropertyBagKey& key,
+                std::unique_ptr<PropertyBag> bag)
+    {
+        for (const std::unique_ptr<PropertyBagGroup>& group : m_groups)
+        {
+            if (group.get() == blueprint)
+            {
+                group->AddBag(key, std::move(bag));
+            }
+        }
+    }
     // A unit of the blueprint at (x, z), entered into the pathfinding maps.
     Entity* Unit(const PropertyBagGroup* blueprint, float x, float z)
     {

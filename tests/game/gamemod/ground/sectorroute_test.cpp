@@ -1,13 +1,18 @@
 // Long routes over the path sectors: the precise leg into a sector of the route, when the rest of
 // a route is short enough to be searched whole, a unit re-planning when a sector of its route
-// dies under a new building, and the route's length and saved form.
+// dies under a new building, and the route's length and saved form; and the terrain's speed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "game/gamemod/simulation/dynamics/drivestate.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
+#include "game/gamemod/simulation/dynamics/terrainspeedmodule.h"
+#include "game/gamemod/simulation/propertybags/coverextinfo.h"
+#include "game/gamemod/simulation/simbase/pathfinding/bytegrid.h"
+#include "game/gamemod/simulation/simbase/pathfinding/cellbytes.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsector.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
@@ -207,6 +212,60 @@ TEST_F(SectorRouteTest, TheRouteLengthRunsThroughTheSectorCentresAndItsSavedForm
         EXPECT_FALSE(bad->ApplyTo(kept, keptIndex));
         EXPECT_EQ(kept, std::vector<uint16_t>{7});
         EXPECT_EQ(keptIndex, 3u);
+    }
+}
+}  // namespace
+
+namespace
+{
+// The cover table's speed multiplier of the cover type under the unit scales the step's speed
+// and turn rate; no cover data, no cover map or a type the table does not list change nothing.
+TEST(TerrainSpeedModuleTest, TheCoverTypeUnderTheUnitScalesSpeedAndTurnRate)
+{
+    GroundWorld ground(16, 16);
+    ground.Generate();
+    ByteGrid coverTypes;
+    coverTypes.Assign(16, 16, 0);
+    coverTypes.Set(8, 8, 1);
+    coverTypes.Set(9, 8, 7);
+    const ByteGridCells cover(coverTypes, 255);
+    const PropertyBagGroup* plain = ground.Mover(1, 5.0f);
+    const PropertyBagGroup* covered = ground.Mover(1, 5.0f);
+    auto table = std::make_unique<CoverExtInfo>();
+    table->entries.resize(2);
+    table->entries[1].speedMultiplier = 0.5f;
+    ground.AddBag(covered, CoverExtInfo::kKey, std::move(table));
+    Entity* slowed = ground.Unit(covered, 0.5f, 0.5f);
+    Entity* unslowed = ground.Unit(plain, 0.5f, 0.5f);
+    struct Case
+    {
+        const char* name;
+        Entity* entity;
+        bool withCoverMap;
+        Math::Vector2f position;
+        float factor;
+    };
+    const Case cases[] = {
+        {"cover type 1", slowed, true, {0.5f, 0.5f}, 0.5f},
+        {"cover type 0", slowed, true, {-0.5f, 0.5f}, 1.0f},
+        {"a type beyond the table", slowed, true, {1.5f, 0.5f}, 1.0f},
+        {"off the map", slowed, true, {40.5f, 0.5f}, 1.0f},
+        {"no cover map", slowed, false, {0.5f, 0.5f}, 1.0f},
+        {"no cover data", unslowed, true, {0.5f, 0.5f}, 1.0f},
+    };
+    TerrainSpeedModule module;
+    for (const Case& c : cases)
+    {
+        ground.maps.cover = c.withCoverMap ? &cover : nullptr;
+        DriveState state;
+        state.entity = c.entity;
+        state.maps = &ground.maps;
+        state.position = c.position;
+        state.maxSpeed = 6.0f;
+        state.rotationRate = 2.0f;
+        EXPECT_EQ(module.Drive(state), DriverModule::kContinue) << c.name;
+        EXPECT_FLOAT_EQ(state.maxSpeed, 6.0f * c.factor) << c.name;
+        EXPECT_FLOAT_EQ(state.rotationRate, 2.0f * c.factor) << c.name;
     }
 }
 }  // namespace
