@@ -202,7 +202,7 @@ TEST_F(SectorRouteTest, TheRouteLengthRunsThroughTheSectorCentresAndItsSavedForm
     EXPECT_EQ(read, path.GetSectorPath());
     EXPECT_EQ(index, path.GetSectorIndex());
     GroundDynamicsPath::SavedSectors wide = saved;
-    wide.ids[0].id = 0x10000;
+    wide.ids[0].value = 0x10000;
     GroundDynamicsPath::SavedSectors past = saved;
     past.index = static_cast<uint32_t>(saved.ids.size() + 1);
     for (const GroundDynamicsPath::SavedSectors* bad : {&wide, &past})

@@ -300,10 +300,8 @@ int32_t GroundDynamicsPath::RequestPath(bool fullSearchOnly)
         RunManipulators(false);
         return kFound;
     }
-    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
-    if (fullSearchOnly || !HasSectorRoutes(maps) || IsEmptyGoal(goal))
+    const auto searchWhole = [&]
     {
-        // Searched whole: asked so, or no sector map to route over.
         m_pathState = kFull;
         m_llr = PathSearchResult{0, -1, true};
         const int32_t result = FullSearch(m_llr);
@@ -317,6 +315,12 @@ int32_t GroundDynamicsPath::RequestPath(bool fullSearchOnly)
             JoinSmoothHalt();
         }
         return result;
+    };
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (fullSearchOnly || !HasSectorRoutes(maps) || IsEmptyGoal(goal))
+    {
+        // Searched whole: asked so, or no sector map to route over.
+        return searchWhole();
     }
     PathHigh::Result high;
     const bool routed = PathQueries::FindHighPathForEntity(
@@ -325,10 +329,11 @@ int32_t GroundDynamicsPath::RequestPath(bool fullSearchOnly)
     m_hlr = PathSearchResult{high.pathType, high.numSearched, high.fullSearch};
     if (!routed || m_sectorPath.empty())
     {
+        // No route over the sectors (the unit stands in no sector, say, on a cell it cannot
+        // pass): the precise search may still lead it out.
         m_sectorPath.clear();
         m_sectorIndex = 0;
-        m_pathState = kNone;
-        return kRetry;
+        return searchWhole();
     }
     m_sectorIndex = std::min<uint32_t>(1, static_cast<uint32_t>(m_sectorPath.size() - 1));
     const uint16_t aim = LookAheadSectorOfRoute();
@@ -925,7 +930,7 @@ void GroundDynamicsPath::SavedSectors::Capture(const std::vector<uint16_t>& sect
     ids.reserve(sectors.size());
     for (const uint16_t id : sectors)
     {
-        ids.push_back(Id{id});
+        ids.push_back(savedmembers::Id{id});
     }
     index = sectorIndex;
 }
@@ -940,13 +945,13 @@ bool GroundDynamicsPath::SavedSectors::ApplyTo(std::vector<uint16_t>& sectors,
     }
     std::vector<uint16_t> read;
     read.reserve(ids.size());
-    for (const Id& id : ids)
+    for (const savedmembers::Id& id : ids)
     {
-        if (id.id > 0xFFFFu)
+        if (id.value > 0xFFFFu)
         {
             return false;
         }
-        read.push_back(static_cast<uint16_t>(id.id));
+        read.push_back(static_cast<uint16_t>(id.value));
     }
     sectors = std::move(read);
     sectorIndex = index;

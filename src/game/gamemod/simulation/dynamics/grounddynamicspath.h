@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -158,18 +159,8 @@ public:
     // A sector route's saved form: its sector ids and the index of the next sector.
     struct SavedSectors
     {
-        struct Id
-        {
-            static constexpr size_t kWireSize = 4;
-            uint32_t id = 0;
-            template <typename Self, typename Stream>
-            static void Transfer(Self& self, Stream& stream)
-            {
-                stream.Transfer(self.id);
-            }
-        };
         static constexpr size_t kWireSize = 8;
-        std::vector<Id> ids;
+        std::vector<savedmembers::Id> ids;
         uint32_t index = 0;
         void Capture(const std::vector<uint16_t>& sectors, uint32_t sectorIndex);
         // False for an id beyond 16 bits or an index past the end.

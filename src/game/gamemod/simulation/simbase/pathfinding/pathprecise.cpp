@@ -33,6 +33,30 @@ SuccessorContext ContextOf(const IPathCells& cells, const PathRequest& request)
     return context;
 }
 
+// With wideClearance of 1 or more the search prefers cells that clear max(wideClearance, the
+// unit's size).
+SuccessorContext SearchContext(const IPathCells& cells, const PathRequest& request,
+                               int32_t wideClearance)
+{
+    SuccessorContext context = ContextOf(cells, request);
+    if (wideClearance >= 1)
+    {
+        context.wideClearance = std::max(wideClearance, request.params.size);
+    }
+    return context;
+}
+
+// Runs the engine from the start cell and reports it in the result record.
+GridAStar::Result RunSearch(GridAStar& engine, const PathCell& startCell, const PathCell& goalCell,
+                            IAStarPolicy& policy, int32_t budget, PathSearchResult& result)
+{
+    const GridAStar::Result found = engine.Run({startCell}, goalCell, policy, budget);
+    result.pathType = found;
+    result.numSearched = engine.GetClosedCount();
+    result.bFullSearch = engine.GetClosedCount() == budget;
+    return found;
+}
+
 Math::Vector2f Unit(const Math::Vector2f& v, float length)
 {
     return {v.x / length, v.y / length};
@@ -147,20 +171,12 @@ bool PathPrecise::FindPathToTarget(const PathRequest& unit, SimPath& path, PathS
     }
     const PathGoal goal = PathGoal::Build(unit.footprint, *m_cells, unit.params, CostOf(unit),
                                           target, range, startCell, goalCell, ignoreClearance);
-    SuccessorContext context = ContextOf(*m_cells, unit);
+    SuccessorContext context = SearchContext(*m_cells, unit, wideClearance);
     context.ignoreClearance = ignoreClearance;
     const bool wide = wideClearance >= 1;
-    if (wide)
-    {
-        context.wideClearance = std::max(wideClearance, unit.params.size);
-    }
     TargetPathPolicy policy(goal, context, wide);
     GridAStar& engine = GetEngine(wide ? kTargetWide : kTarget);
-    const GridAStar::Result found = engine.Run({startCell}, goalCell, policy, budget);
-    result.pathType = found;
-    result.numSearched = engine.GetClosedCount();
-    result.bFullSearch = engine.GetClosedCount() == budget;
-    if (found == GridAStar::kNoPath)
+    if (RunSearch(engine, startCell, goalCell, policy, budget, result) == GridAStar::kNoPath)
     {
         return false;
     }
@@ -386,19 +402,11 @@ bool PathPrecise::FindPathToSector(const PathCell& startCell, SimPath& path,
             : LookAheadSector(highPath, lookAhead, *m_cells,
                               [&sectors](uint16_t id) { return SectorReferenceCell(sectors, id); });
     const PathCell goalCell = SectorReferenceCell(sectors, target);
-    SuccessorContext context = ContextOf(*m_cells, unit);
+    const SuccessorContext context = SearchContext(*m_cells, unit, wideClearance);
     const bool wide = wideClearance >= 1;
-    if (wide)
-    {
-        context.wideClearance = std::max(wideClearance, unit.params.size);
-    }
     SectorPathPolicy policy(sectors, target, context, wide);
     GridAStar& engine = GetEngine(wide ? kSectorWide : kSector);
-    const GridAStar::Result found = engine.Run({startCell}, goalCell, policy, kSectorBudget);
-    result.pathType = found;
-    result.numSearched = engine.GetClosedCount();
-    result.bFullSearch = engine.GetClosedCount() == kSectorBudget;
-    if (found == GridAStar::kNoPath)
+    if (RunSearch(engine, startCell, goalCell, policy, kSectorBudget, result) == GridAStar::kNoPath)
     {
         return false;
     }
