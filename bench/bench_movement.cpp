@@ -2,7 +2,8 @@
 // a re-pathing unit, beside the straight-line dynamics stepping the same kind of unit in the
 // same run (the cost of path following over plain motion); and one frame of 400 moving units
 // on a 256 x 256 map with rock fields, in microseconds, with the time per entity-step and the
-// path searches per frame (their cost is BM_GroundRepathing's over BM_GroundOpen's).
+// path searches per frame (their cost is BM_GroundRepathing's over BM_GroundOpen's), with long
+// routes searched whole (/0) beside routes followed leg by leg over the path sectors (/1).
 // Goal: under 25 us per entity-step on open ground.
 #include <benchmark/benchmark.h>
 
@@ -127,6 +128,11 @@ void BM_FourHundredMovers(benchmark::State& state)
 {
     GroundWorld ground(256, 256);
     OpenGround(ground);
+    if (state.range(0) == 0)
+    {
+        ground.maps.high = nullptr;
+        ground.maps.sectors = nullptr;
+    }
     const PropertyBagGroup* blueprints[3] = {ground.Mover(1, 5.0f),
                                              ground.Mover(3, 4.0f, 2.0f, 4.0f),
                                              ground.Mover(1, 4.5f, 2.0f, 4.0f)};
@@ -167,7 +173,7 @@ void BM_FourHundredMovers(benchmark::State& state)
         benchmark::Counter(static_cast<double>(GroundDynamicsPath::GetSearchCount() - searches) /
                            static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_FourHundredMovers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FourHundredMovers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

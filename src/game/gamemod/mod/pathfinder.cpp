@@ -211,6 +211,12 @@ Pathfinder::Pathfinder(const ImpassMap& map, std::vector<uint8_t> passMasks)
 
 Pathfinder::~Pathfinder()
 {
+    // The searches over the sector map go before it.
+    m_high.reset();
+    if (m_preciseSearch != nullptr)
+    {
+        m_preciseSearch->SetSectorMap(nullptr);
+    }
     DestroyPathSectorMapHolder(m_sectors);
 }
 
@@ -237,6 +243,12 @@ void Pathfinder::MakeGrids()
     m_reservation.Clear();
     m_preciseSearch = std::make_unique<PathPrecise>();
     m_preciseSearch->Init(m_sparseGrid.get(), &m_reservation, &m_precise);
+    m_high.reset();
+    if (m_sectorMapValid)
+    {
+        m_preciseSearch->SetSectorMap(m_sectors.map.get());
+        m_high = std::make_unique<PathHigh>(*m_sectors.map, m_precise);
+    }
 }
 
 void Pathfinder::Generate()

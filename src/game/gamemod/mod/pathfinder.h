@@ -15,6 +15,7 @@
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/mod/impassmap.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectorhost.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormapholder.h"
@@ -114,6 +115,8 @@ public:
     // The precise searches over the maps and the cells units reserve; null / empty until the
     // maps are generated or loaded.
     PathPrecise* GetPathPrecise() { return m_preciseSearch.get(); }
+    // The high-level search over the sector map; null without a sector map.
+    PathHigh* GetPathHigh() { return m_high.get(); }
     ReservationMap& GetReservationMap() { return m_reservation; }
     size_t GetMemoryUse() const;
 
@@ -148,6 +151,7 @@ private:
     std::unique_ptr<SparseGrid> m_predictionGrid;
     ReservationMap m_reservation;
     std::unique_ptr<PathPrecise> m_preciseSearch;
+    std::unique_ptr<PathHigh> m_high;
     const TerrainCoverMap* m_coverMap = nullptr;
     IBuildingHooks* m_hooks = nullptr;
     std::unique_ptr<SectorHost> m_sectorHost;

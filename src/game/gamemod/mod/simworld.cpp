@@ -85,6 +85,9 @@ void SimWorld::InstallGroundMovementMaps()
     m_groundMaps.occupancy = m_pathfinder->GetSparseGrid();
     m_groundMaps.prediction = m_pathfinder->GetPredictionGrid();
     m_groundMaps.reservation = &m_pathfinder->GetReservationMap();
+    m_groundMaps.high = m_pathfinder->GetPathHigh();
+    m_groundMaps.sectors = m_groundMaps.high != nullptr ? &m_pathfinder->GetSectorMap() : nullptr;
+    m_groundMaps.cover = &m_groundCover;
     GroundMovementMaps::SetInstance(&m_groundMaps);
 }
 

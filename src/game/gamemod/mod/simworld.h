@@ -24,6 +24,7 @@
 #include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemod/mod/terraincovermap.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
+#include "game/gamemod/simulation/simbase/pathfinding/cellbytes.h"
 
 class SimTerrain;
 
@@ -151,6 +152,8 @@ private:
     CanShootMap m_canShootMap;
     std::unique_ptr<Pathfinder> m_pathfinder;
     GroundMovementMaps m_groundMaps;
+    // The cover map's cells as ground movement reads them (off the map: no cover).
+    ByteGridCells m_groundCover{m_coverMap.GetGrid(), TerrainCoverMap::kNone};
     CameraHeightField m_cameraHeights;
     const SimTerrain* m_terrain = nullptr;
     std::set<uint32_t> m_inPathfinding;             // entity ids

@@ -97,11 +97,13 @@ protected:
 
 TEST_F(GroundDynamicsTest, AMoveIsPlannedFollowedAndEndsOnTheGoal)
 {
-    // A wall across the middle with a gap at its top end.
+    // A wall across the middle with a gap at its top end: a long route over the path sectors,
+    // followed leg by leg.
     ground.Block(30, 0, 31, 50);
     ground.Generate();
     Entity* unit = ground.Unit(ground.Mover(1, 5.0f), -20.5f, -20.5f);
     GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+    const GroundDynamicsPath& path = dynamics.GetPathState();
     const uint64_t searches = GroundDynamicsPath::GetSearchCount();
     ASSERT_TRUE(dynamics.RequestMoveFull(GroundWorld::At(20.5f, -20.5f), 0.0f, 1, 1.0f, 0,
                                          {0.0f, 0.0f}, -1, false));
@@ -109,17 +111,25 @@ TEST_F(GroundDynamicsTest, AMoveIsPlannedFollowedAndEndsOnTheGoal)
     ground.Step();
     EXPECT_EQ(dynamics.GetSubState(), GroundDynamics::SS_FollowingPath);
     EXPECT_EQ(GroundDynamicsPath::GetSearchCount(), searches + 1);
-    // Around the wall: the path climbs past row 50.
+    ASSERT_EQ(path.GetPathState(), GroundDynamicsPath::kPartial);
+    EXPECT_GE(path.GetSectorPath().size(), 4u);
+    EXPECT_EQ(path.GetSectorIndex(), 1u);
+    EXPECT_EQ(path.GetLastSectorSearch().pathType, 1);
+    // The leg ends in a sector of the route, marked as a sector end (not a stop).
+    const SimPathPoint& legEnd = path.GetPath()[path.GetPath().GetSize() - 1];
+    EXPECT_EQ(legEnd.flags & (SimPath::kSectorEnd | SimPath::kStopPoint), SimPath::kSectorEnd);
+    bool becameFull = false;
     float highest = -100.0f;
-    for (const SimPathPoint& point : dynamics.GetPathState().GetPath())
-    {
-        highest = std::max(highest, point.position.y);
-    }
-    EXPECT_GT(highest, 50.0f - 32.0f);
     for (int32_t i = 0; i < 400 && dynamics.GetMoveResult() == EntityDynamics::MR_Moving; ++i)
     {
         ground.Step();
+        highest = std::max(highest, unit->GetPosition().z);
+        becameFull = becameFull || path.GetPathState() == GroundDynamicsPath::kFull;
     }
+    // Around the wall: the unit climbed past row 50, and the last legs were searched whole.
+    EXPECT_GT(highest, 50.0f - 32.0f);
+    EXPECT_TRUE(becameFull);
+    EXPECT_GT(GroundDynamicsPath::GetSearchCount(), searches + 2);
     EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_Arrived);
     EXPECT_NEAR(unit->GetPosition().x, 20.5f, 0.01f);
     EXPECT_NEAR(unit->GetPosition().z, -20.5f, 0.01f);
@@ -552,6 +562,8 @@ TEST(GroundDynamicsSaveTest, AMoveSavedHalfwayGoesOnExactlyAndDamagedBytesAreRef
                                              {0.0f, 0.0f}, -1, false));
         world.ground.Step(30);
         ASSERT_EQ(dynamics.GetSubState(), GroundDynamics::SS_FollowingPath);
+        // Halfway along a sector route, which the saved bytes keep.
+        ASSERT_FALSE(dynamics.GetPathState().GetSectorPath().empty());
         saved = dynamics.SaveState();
         atSave = PoseOf(*world.unit);
         for (int32_t i = 0; i < 60; ++i)

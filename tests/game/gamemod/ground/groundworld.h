@@ -64,6 +64,8 @@ public:
         maps.occupancy = pathfinder->GetSparseGrid();
         maps.prediction = pathfinder->GetPredictionGrid();
         maps.reservation = &pathfinder->GetReservationMap();
+        maps.high = pathfinder->GetPathHigh();
+        maps.sectors = maps.high != nullptr ? &pathfinder->GetSectorMap() : nullptr;
         GroundMovementMaps::SetInstance(&maps);
     }
 
@@ -98,6 +100,18 @@ public:
         sim.blueprints.SetValue(blueprint, "moving_ext", "acceleration", acceleration);
         sim.blueprints.SetValue(blueprint, "moving_ext", "deceleration", deceleration);
         return blueprint;
+    }
+    // One more bag on a blueprint this world made.
+    void AddBag(const PropertyBagGroup* blueprint, const PropertyBagKey& key,
+                std::unique_ptr<PropertyBag> bag)
+    {
+        for (const std::unique_ptr<PropertyBagGroup>& group : m_groups)
+        {
+            if (group.get() == blueprint)
+            {
+                group->AddBag(key, std::move(bag));
+            }
+        }
     }
     // A unit of the blueprint at (x, z), entered into the pathfinding maps.
     Entity* Unit(const PropertyBagGroup* blueprint, float x, float z)

@@ -128,6 +128,9 @@ TEST_F(PathSmootherTest, AMoveAroundAWallFollowsASmoothedPath)
 {
     ground.Block(30, 0, 31, 50);
     ground.Generate();
+    // Without the sector map the route is searched whole: one path round the wall.
+    ground.maps.high = nullptr;
+    ground.maps.sectors = nullptr;
     Entity* mover = ground.Unit(ground.Mover(1, 5.0f), -20.5f, -20.5f);
     GroundDynamics& dynamics = GroundWorld::Ground(*mover);
     ASSERT_TRUE(dynamics.RequestMoveFull(GroundWorld::At(20.5f, -20.5f), 0.0f, 1, 1.0f, 0,

@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/dynamics/skidmodule.h"
 #include "game/gamemod/simulation/dynamics/stillbuildingdynamics.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
+#include "game/gamemod/simulation/dynamics/terrainspeedmodule.h"
 #include "game/gamemod/simulation/dynamics/throttlemodule.h"
 #include "game/gamemod/simulation/dynamics/turnunitmodule.h"
 #include "game/gamemod/simulation/dynamics/undulatemanipulator.h"
@@ -45,7 +46,7 @@ std::shared_ptr<DriverModule> MakeModule(DynamicsPlan::Module module, const Dyna
         case DynamicsPlan::M_Locomotion:
             return std::make_shared<LocomotionModule>();
         case DynamicsPlan::M_TerrainSpeed:
-            break;
+            return std::make_shared<TerrainSpeedModule>();
     }
     return nullptr;
 }

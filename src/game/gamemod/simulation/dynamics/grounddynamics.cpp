@@ -1023,11 +1023,16 @@ int32_t GroundDynamics::StepWaitBlocked(StepContext& context)
         const int32_t next = SearchPath(context);
         return next == SS_FollowingPath ? SS_FollowingPath : next;
     }
+    int32_t advance = SS_WaitBlocked;
+    if (SectorAdvance(advance))
+    {
+        return advance;
+    }
     const int32_t result = MotionStep(context);
     switch (result)
     {
         case DriverModule::kPathEnd:
-            return SS_ReachedGoal;
+            return SectorAdvance(advance) ? advance : SS_ReachedGoal;
         case DriverModule::kBlocked:
             context.timeLeft = 0.0f;
             return SS_WaitBlocked;
@@ -1044,10 +1049,19 @@ int32_t GroundDynamics::StepFollowingPath(StepContext& context)
     {
         return SS_FollowingPath;
     }
+    int32_t advance = SS_FollowingPath;
+    if (SectorAdvance(advance))
+    {
+        return advance;
+    }
     const int32_t result = MotionStep(context);
     switch (result)
     {
         case DriverModule::kPathEnd:
+            if (SectorAdvance(advance))
+            {
+                return advance;
+            }
             context.speed = 0.0f;
             m_currentSpeed = 0.0f;
             return SS_ReachedGoal;
@@ -1057,6 +1071,21 @@ int32_t GroundDynamics::StepFollowingPath(StepContext& context)
             return SS_WaitBlocked;
         default:
             return SS_FollowingPath;
+    }
+}
+
+bool GroundDynamics::SectorAdvance(int32_t& next)
+{
+    switch (m_path.CheckSectorProgress())
+    {
+        case GroundDynamicsPath::kSectorLost:
+            next = SS_WaitingForPath;
+            return true;
+        case GroundDynamicsPath::kSectorEntered:
+            next = SS_NextSector;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -1392,8 +1421,8 @@ void GroundDynamics::AppendDebugString(std::string& text) const
 
 namespace
 {
-// Version 2: saved targets keep their positions.
-constexpr uint8_t kSavedGroundVersion = 2;
+// Version 2: saved targets keep their positions. Version 3: the path keeps its sector route.
+constexpr uint8_t kSavedGroundVersion = 3;
 }  // namespace
 
 std::vector<uint8_t> GroundDynamics::SaveState() const

@@ -180,6 +180,7 @@ public:
     float GetDecelerationRate() const { return GetDeceleration(); }
     const Math::Vector2f& GetOptimalDirection() const { return m_optimalDirection; }
     int32_t GetFootprintSize() const { return m_footprintSize; }
+    int32_t GetHighwaySize() const { return m_highwaySize; }
     int32_t GetPriority() const { return m_priority; }
     // "OvrROWPri": -1 when not overridden.
     int32_t GetRightOfWayPriorityOverride() const { return m_rowOverride; }
@@ -231,6 +232,9 @@ private:
     int32_t StepWaitBlocked(StepContext& context);
     int32_t StepFollowingPath(StepContext& context);
     int32_t StepReachedGoal(StepContext& context);
+    // The sector route's advance before and after a motion step: a sector lost gives
+    // SS_WaitingForPath, the route's next sector entered SS_NextSector (true for both).
+    bool SectorAdvance(int32_t& next);
     int32_t SearchPath(StepContext& context);
     int32_t MotionStep(StepContext& context);
     void EndOverride();

@@ -17,6 +17,9 @@
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/simbase/pathfinding/modhaltprocessor.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsector.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 #include "game/gamemod/simulation/states/overridesynctoken.h"
 
 namespace
@@ -63,6 +66,33 @@ void AddSimPathToSyncLog(CRCBlock& block, const SimPath& path)
         point.Value("delay", path[i].delay);
         point.Value("userData", path[i].extra);
     }
+}
+
+void AddSectorPathToSyncLog(CRCBlock& block, const std::vector<uint16_t>& sectors, uint32_t index)
+{
+    OverrideSyncToken token(block, "SimPath");
+    token.Value("currentWaypoint", index);
+    token.Value("path size", static_cast<uint32_t>(sectors.size()));
+    token.Value("WaypointCount", static_cast<uint32_t>(sectors.size()));
+    for (const uint16_t id : sectors)
+    {
+        token.Value("WP", static_cast<uint32_t>(id));
+    }
+}
+
+// The maps a sector route needs: the precise searches over their cells, the sector map and the
+// high-level search.
+bool HasSectorRoutes(const GroundMovementMaps* maps)
+{
+    return maps != nullptr && maps->search != nullptr && maps->cells != nullptr &&
+           maps->sectors != nullptr && maps->high != nullptr &&
+           maps->search->GetSectorMap() == maps->sectors;
+}
+
+bool SectorIsAlive(const PathSectorMap& sectors, uint16_t id)
+{
+    const PathSector* sector = sectors.GetSector(id);
+    return id >= PathSectorMap::kFirstId && sector != nullptr && sector->active;
 }
 
 void CopyPath(SimPath& to, const SimPath& from)
@@ -118,6 +148,8 @@ void GroundDynamicsPath::ResetPath()
 
 void GroundDynamicsPath::SetPath(const SimPath& path)
 {
+    m_sectorPath.clear();
+    m_sectorIndex = 0;
     CopyPath(m_path, path);
     m_lastNewPath = Now();
     m_pathState = kFull;
@@ -125,6 +157,8 @@ void GroundDynamicsPath::SetPath(const SimPath& path)
 
 bool GroundDynamicsPath::HaltPath()
 {
+    m_sectorPath.clear();
+    m_sectorIndex = 0;
     if (m_path.IsEmpty())
     {
         return false;
@@ -165,6 +199,10 @@ int32_t GroundDynamicsPath::FullSearch(PathSearchResult& result)
     {
         m_owner.ReleaseCell();
         return kNoPath;
+    }
+    if (!m_sectorPath.empty())
+    {
+        m_sectorIndex = static_cast<uint32_t>(m_sectorPath.size() - 1);
     }
     m_path.Clear();
     m_owner.ReleaseCell();
@@ -262,20 +300,134 @@ int32_t GroundDynamicsPath::RequestPath(bool fullSearchOnly)
         RunManipulators(false);
         return kFound;
     }
-    // Routes are searched whole (no sector legs).
-    m_pathState = kFull;
-    m_llr = PathSearchResult{0, -1, true};
-    const int32_t result = FullSearch(m_llr);
+    const auto searchWhole = [&]
+    {
+        m_pathState = kFull;
+        m_llr = PathSearchResult{0, -1, true};
+        const int32_t result = FullSearch(m_llr);
+        if (result != kFound)
+        {
+            m_pathState = kNone;
+            return result;
+        }
+        if (!fullSearchOnly)
+        {
+            JoinSmoothHalt();
+        }
+        return result;
+    };
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (fullSearchOnly || !HasSectorRoutes(maps) || IsEmptyGoal(goal))
+    {
+        // Searched whole: asked so, or no sector map to route over.
+        return searchWhole();
+    }
+    PathHigh::Result high;
+    const bool routed = PathQueries::FindHighPathForEntity(
+        *maps->high, *maps->sectors, entity, goal, m_planDistance, m_owner.GetHighwaySize(),
+        m_sectorPath, high);
+    m_hlr = PathSearchResult{high.pathType, high.numSearched, high.fullSearch};
+    if (!routed || m_sectorPath.empty())
+    {
+        // No route over the sectors (the unit stands in no sector, say, on a cell it cannot
+        // pass): the precise search may still lead it out.
+        m_sectorPath.clear();
+        m_sectorIndex = 0;
+        return searchWhole();
+    }
+    m_sectorIndex = std::min<uint32_t>(1, static_cast<uint32_t>(m_sectorPath.size() - 1));
+    const uint16_t aim = LookAheadSectorOfRoute();
+    int32_t result = kRetry;
+    if (SectorPathIsShort() || aim == m_sectorPath.back())
+    {
+        m_pathState = kFull;
+        m_llr = PathSearchResult{0, -1, true};
+        result = FullSearch(m_llr);
+    }
+    else
+    {
+        m_pathState = kPartial;
+        result = PathToNextSector(aim);
+    }
     if (result != kFound)
     {
         m_pathState = kNone;
         return result;
     }
-    if (!fullSearchOnly)
+    JoinSmoothHalt();
+    return kFound;
+}
+
+uint16_t GroundDynamicsPath::LookAheadSectorOfRoute() const
+{
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (!HasSectorRoutes(maps))
     {
-        JoinSmoothHalt();
+        return 0;
     }
-    return result;
+    const PathSectorMap& sectors = *maps->sectors;
+    return LookAheadSector({&m_sectorPath, m_sectorIndex}, kLookAhead, *maps->cells,
+                           [&sectors](uint16_t id) { return SectorReferenceCell(sectors, id); });
+}
+
+bool GroundDynamicsPath::LookAheadReachesLastSector() const
+{
+    return !m_sectorPath.empty() && LookAheadSectorOfRoute() == m_sectorPath.back();
+}
+
+bool GroundDynamicsPath::SectorPathIsShort() const
+{
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    return maps == nullptr || maps->sectors == nullptr ||
+           SectorPathIsShort(m_sectorPath, m_sectorIndex, *maps->sectors);
+}
+
+bool GroundDynamicsPath::SectorPathIsShort(const std::vector<uint16_t>& route, size_t index,
+                                           const PathSectorMap& sectors)
+{
+    return index + 3 >= route.size() ||
+           PathQueries::EstimateHighPathCost(route, sectors, index) < kShortRouteCost;
+}
+
+int32_t GroundDynamicsPath::PathToNextSector(uint16_t sector)
+{
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (m_pathState != kPartial || !HasSectorRoutes(maps))
+    {
+        return kNoPath;
+    }
+    if (m_sectorIndex >= m_sectorPath.size())
+    {
+        return kFound;
+    }
+    if (!SectorIsAlive(*maps->sectors, m_sectorPath[m_sectorIndex]))
+    {
+        return kRetry;
+    }
+    const Entity& entity = m_owner.GetEntity();
+    const Math::Vector2f position = Ground(entity.GetPosition());
+    Math::Vector2f heading;
+    Math::Vector2NormalizeSafe(Ground(entity.GetHeading()), heading);
+    PathRequest request = PathRequest::ForEntity(entity);
+    if (m_owner.GetPathCost() != nullptr)
+    {
+        request.cost = m_owner.GetPathCost();
+    }
+    m_path.Clear();
+    ++g_searches;
+    PathSearchResult result;
+    const bool found = maps->search->FindPathToSector(maps->CellOf(position), m_path, result,
+                                                      {&m_sectorPath, m_sectorIndex}, request,
+                                                      kLookAhead, position, heading, sector);
+    m_llr = result;
+    if (!found || m_path.IsEmpty())
+    {
+        m_path.Clear();
+        return kRetry;
+    }
+    m_path.SetCurrentWaypoint(0);
+    RunManipulators(true);
+    return kFound;
 }
 
 namespace
@@ -354,7 +506,7 @@ bool DirectionsJoin(const SimPath& previous, const SimPath& spare)
 }
 }  // namespace
 
-bool GroundDynamicsPath::SearchFrom(const SimPathPoint& from, SimPath& into,
+bool GroundDynamicsPath::SearchFrom(const SimPathPoint& from, bool partial, SimPath& into,
                                     PathSearchResult& result) const
 {
     const GroundMovementMaps* maps = GroundMovementMaps::Instance();
@@ -368,9 +520,22 @@ bool GroundDynamicsPath::SearchFrom(const SimPathPoint& from, SimPath& into,
     {
         request.cost = m_owner.GetPathCost();
     }
-    const Math::Vector2f to = Ground(goal.GetPosition());
     result = PathSearchResult{};
     ++g_searches;
+    if (partial)
+    {
+        if (!HasSectorRoutes(maps) || m_path.IsEmpty())
+        {
+            return false;
+        }
+        const PathCell end = maps->CellOf(m_path[m_path.GetSize() - 1].position);
+        const uint16_t sector = maps->sectors->GetCell(end.x, end.y);
+        const bool found = maps->search->FindPathToSector(
+            maps->CellOf(from.position), into, result, {&m_sectorPath, m_sectorIndex}, request,
+            kLookAhead, from.position, from.direction, sector);
+        return found && !into.IsEmpty();
+    }
+    const Math::Vector2f to = Ground(goal.GetPosition());
     const bool found = maps->search->FindPathToTarget(
         request, into, result, maps->CellOf(from.position), maps->CellOf(to), goal, m_planDistance,
         false, kSearchBudget, 0, from.position, from.direction);
@@ -403,12 +568,13 @@ void GroundDynamicsPath::JoinSmoothHalt()
     const SimPathPoint haltPoint = m_previousPath[m_previousPath.GetSize() - 1];
     m_sparePath.Clear();
     PathSearchResult result;
-    if (!SearchFrom(haltPoint, m_sparePath, result))
+    const bool partial = m_pathState == kPartial;
+    if (!SearchFrom(haltPoint, partial, m_sparePath, result))
     {
         return;
     }
     m_llr = result;
-    if (result.pathType == PathSearchResult::kPartial)
+    if (!partial && result.pathType == PathSearchResult::kPartial)
     {
         m_endAct = kEndActPartial;
     }
@@ -462,13 +628,79 @@ int32_t GroundDynamicsPath::HandleSearchResult(int32_t result, int32_t fallbackS
 
 int32_t GroundDynamicsPath::ContinueToNextSector(int32_t currentSubState)
 {
-    m_pathState = kFull;
-    const int32_t result = FullSearch(m_llr);
+    ++m_sectorIndex;
+    if (m_pathState != kFull && (SectorPathIsShort() || LookAheadReachesLastSector()))
+    {
+        m_pathState = kFull;
+    }
+    int32_t result = kRetry;
+    if (m_pathState == kPartial)
+    {
+        result = PathToNextSector(0);
+    }
+    else if (m_pathState == kFull)
+    {
+        result = FullSearch(m_llr);
+    }
     if (result != kFound)
     {
         m_pathState = kNone;
     }
     return HandleSearchResult(result, currentSubState);
+}
+
+int32_t GroundDynamicsPath::CheckSectorProgress()
+{
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (m_pathState != kPartial || !HasSectorRoutes(maps))
+    {
+        return kNoSectorRoute;
+    }
+    const PathSectorMap& sectors = *maps->sectors;
+    // The next sector always, then those within the look-ahead, must still be alive.
+    float ahead = 0.0f;
+    for (size_t i = m_sectorIndex; i < m_sectorPath.size(); ++i)
+    {
+        if (i > m_sectorIndex)
+        {
+            const Math::Vector2f from =
+                maps->CentreOf(SectorReferenceCell(sectors, m_sectorPath[i - 1]));
+            const Math::Vector2f to = maps->CentreOf(SectorReferenceCell(sectors, m_sectorPath[i]));
+            ahead += Distance(from, to);
+            if (!(ahead < kLookAhead))
+            {
+                break;
+            }
+        }
+        if (!SectorIsAlive(sectors, m_sectorPath[i]))
+        {
+            return kSectorLost;
+        }
+    }
+    const PathCell cell = maps->CellOf(Ground(m_owner.GetEntity().GetPosition()));
+    const uint16_t here = sectors.GetCell(cell.x, cell.y);
+    for (size_t i = m_sectorIndex; i < m_sectorPath.size(); ++i)
+    {
+        if (m_sectorPath[i] == here)
+        {
+            m_sectorIndex = static_cast<uint32_t>(i);
+            return kSectorEntered;
+        }
+    }
+    return kOffSectorRoute;
+}
+
+void GroundDynamicsPath::AppendSectorCenters(std::vector<Math::Vector2f>& centres) const
+{
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (maps == nullptr || maps->sectors == nullptr)
+    {
+        return;
+    }
+    for (size_t i = m_sectorIndex; i < m_sectorPath.size(); ++i)
+    {
+        centres.push_back(maps->CentreOf(SectorReferenceCell(*maps->sectors, m_sectorPath[i])));
+    }
 }
 
 int32_t GroundDynamicsPath::RepathInterval(float distance)
@@ -555,6 +787,24 @@ bool GroundDynamicsPath::IsPathWithinDistance(float distance) const
         case GroundDynamics::SS_Halting:
         case GroundDynamics::SS_NextSector:
         {
+            if (m_pathState == kPartial)
+            {
+                // Through the centres of the sectors left, starting at 10.
+                if (distance < 10.0f)
+                {
+                    return false;
+                }
+                std::vector<Math::Vector2f> centres;
+                AppendSectorCenters(centres);
+                float sum = 10.0f;
+                Math::Vector2f from = position;
+                for (const Math::Vector2f& centre : centres)
+                {
+                    sum += Distance(from, centre);
+                    from = centre;
+                }
+                return sum <= distance;
+            }
             if (m_pathState != kFull)
             {
                 return false;
@@ -627,6 +877,7 @@ void GroundDynamicsPath::WriteSyncToken(CRCBlock& block) const
         m_planGoal.GetSyncToken(block);
     }
     AddSimPathToSyncLog(block, m_path);
+    AddSectorPathToSyncLog(block, m_sectorPath, m_sectorIndex);
     OverrideSyncToken manipulators(block, "PathManipulators");
     manipulators.Value("ManipCount", static_cast<uint32_t>(m_manipulators.size()));
     for (const auto& manipulator : m_manipulators)
@@ -672,13 +923,50 @@ void GroundDynamicsPath::TransferSavedFields(Self& self, Stream& stream)
         self.m_context.finalDirection);
 }
 
+void GroundDynamicsPath::SavedSectors::Capture(const std::vector<uint16_t>& sectors,
+                                               uint32_t sectorIndex)
+{
+    ids.clear();
+    ids.reserve(sectors.size());
+    for (const uint16_t id : sectors)
+    {
+        ids.push_back(savedmembers::Id{id});
+    }
+    index = sectorIndex;
+}
+
+bool GroundDynamicsPath::SavedSectors::ApplyTo(std::vector<uint16_t>& sectors,
+                                               uint32_t& sectorIndex) const
+{
+    // The index may stand at the end (the route's last sector was left behind).
+    if (index > ids.size())
+    {
+        return false;
+    }
+    std::vector<uint16_t> read;
+    read.reserve(ids.size());
+    for (const savedmembers::Id& id : ids)
+    {
+        if (id.value > 0xFFFFu)
+        {
+            return false;
+        }
+        read.push_back(static_cast<uint16_t>(id.value));
+    }
+    sectors = std::move(read);
+    sectorIndex = index;
+    return true;
+}
+
 void GroundDynamicsPath::Save(WorldCommandWriteStream& stream) const
 {
     SavedPath path;
     path.Capture(m_path);
     SavedPath previous;
     previous.Capture(m_previousPath);
-    stream.Transfer(path, previous);
+    SavedSectors sectors;
+    sectors.Capture(m_sectorPath, m_sectorIndex);
+    stream.Transfer(path, previous, sectors);
     TransferSavedFields(*this, stream);
 }
 
@@ -686,10 +974,11 @@ void GroundDynamicsPath::Load(WorldCommandReadStream& stream)
 {
     SavedPath path;
     SavedPath previous;
-    stream.Transfer(path, previous);
+    SavedSectors sectors;
+    stream.Transfer(path, previous, sectors);
     TransferSavedFields(*this, stream);
     if (stream.HasFailed() || !path.IsValid() || !previous.IsValid() || m_pathState < kNone ||
-        m_pathState > kFull || m_retryCount < 0)
+        m_pathState > kFull || m_retryCount < 0 || !sectors.ApplyTo(m_sectorPath, m_sectorIndex))
     {
         stream.Fail();
         return;
@@ -702,6 +991,8 @@ void GroundDynamicsPath::TakeSavedState(const GroundDynamicsPath& loaded)
 {
     CopyPath(m_path, loaded.m_path);
     CopyPath(m_previousPath, loaded.m_previousPath);
+    m_sectorPath = loaded.m_sectorPath;
+    m_sectorIndex = loaded.m_sectorIndex;
     m_pathState = loaded.m_pathState;
     m_pathStyle = loaded.m_pathStyle;
     m_startCell = loaded.m_startCell;

@@ -1,19 +1,23 @@
 #pragma once
 
-// A ground unit's path state and its planner: the path being followed and its index, the goal
-// plan (start and goal cells, goal target, approach distance, end action), the outcome of the
-// last search, the retry count and the tick before which no search is made, and the path
-// manipulators every new path passes through. Searches run the precise search of the world's
-// pathfinder from the unit to its goal; a facing goal, or a goal in the unit's own cell, gets a
-// two-point path without searching; without pathfinding maps the land is open and the path is
-// the straight leg to the goal. Failed searches are retried after "GRND" draws. Simulation
-// thread.
+// A ground unit's path state and its planner: the path being followed and its index, for long
+// routes the path sectors still to cross and the index of the next one, the goal plan (start and
+// goal cells, goal target, approach distance, end action), the outcome of the last searches,
+// the retry count and the tick before which no search is made, and the path manipulators every
+// new path passes through. A facing goal, or a goal in the unit's own cell, gets a two-point
+// path without searching. Otherwise a route over the path sectors is searched first: when little
+// of it is left (SectorPathIsShort) or its last sector lies within the look-ahead, the precise
+// search runs from the unit to its goal; else only a leg into the sector the look-ahead reaches
+// is searched, and the next leg when the unit enters the route's next sector. Without a sector
+// map routes are searched whole; without pathfinding maps the land is open and the path is the
+// straight leg to the goal. Failed searches are retried after "GRND" draws. Simulation thread.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -23,6 +27,7 @@
 
 class CRCBlock;
 class GroundDynamics;
+class PathSectorMap;
 class SimPathManipulator;
 class WorldCommandReadStream;
 class WorldCommandWriteStream;
@@ -42,6 +47,15 @@ public:
     static constexpr int32_t kSearchBudget = 16384;
     static constexpr uint32_t kEndActPartial = 5;
     static constexpr uint32_t kFollowEntityStyle = 0x8;
+    // How far ahead a unit aims along its sector route, and the rest-of-route cost below which
+    // the route is searched whole.
+    static constexpr float kLookAhead = 25.0f;
+    static constexpr float kShortRouteCost = 769.0f;
+    // CheckSectorProgress answers
+    static constexpr int32_t kNoSectorRoute = 0;
+    static constexpr int32_t kSectorLost = 1;
+    static constexpr int32_t kSectorEntered = 2;
+    static constexpr int32_t kOffSectorRoute = 3;
 
     explicit GroundDynamicsPath(GroundDynamics& owner);
     ~GroundDynamicsPath();
@@ -67,10 +81,19 @@ public:
     // The sub-state after a search: found 2, no path 6, a retry 0 after the retry delay (6 after
     // kMaxRetries), anything else the fallback.
     int32_t HandleSearchResult(int32_t result, int32_t fallbackSubState);
-    // The next-sector step; routes here are searched whole, so it is a new full search.
+    // The next-sector step: the route's next sector, then its next leg, or the whole path once
+    // the rest of the route is short; the sub-state as HandleSearchResult gives it.
     int32_t ContinueToNextSector(int32_t currentSubState);
-    // 0: the route is not a sector route (every route here is searched whole).
-    int32_t CheckSectorProgress() const { return m_pathState == kPartial ? 3 : 0; }
+    // On a sector route: kSectorLost when a sector from the next one on within the look-ahead
+    // has died, kSectorEntered when the unit stands in a sector of the route at or after the
+    // next one (the index moves there), else kOffSectorRoute; kNoSectorRoute otherwise.
+    int32_t CheckSectorProgress();
+    // At most two sectors after the index, or a rest-of-route cost below kShortRouteCost.
+    bool SectorPathIsShort() const;
+    static bool SectorPathIsShort(const std::vector<uint16_t>& route, size_t index,
+                                  const PathSectorMap& sectors);
+    // The world centres of the route's sectors from the index on.
+    void AppendSectorCenters(std::vector<Math::Vector2f>& centres) const;
     // A moving goal has left the cell it was planned for (or a melee goal wants a new approach),
     // and the re-path interval has passed.
     bool ShouldRepath() const;
@@ -101,6 +124,9 @@ public:
     uint32_t GetPathStyle() const { return m_pathStyle; }
     void SetPathStyle(uint32_t style) { m_pathStyle = style; }
     const PathSearchResult& GetLastSearch() const { return m_llr; }
+    const PathSearchResult& GetLastSectorSearch() const { return m_hlr; }
+    const std::vector<uint16_t>& GetSectorPath() const { return m_sectorPath; }
+    uint32_t GetSectorIndex() const { return m_sectorIndex; }
     int32_t GetRetryCount() const { return m_retryCount; }
     int32_t GetNextPathfind() const { return m_nextPathfind; }
     void SetNextPathfind(int32_t tick) { m_nextPathfind = tick; }
@@ -130,6 +156,21 @@ public:
             stream.Transfer(self.points, self.waypoint);
         }
     };
+    // A sector route's saved form: its sector ids and the index of the next sector.
+    struct SavedSectors
+    {
+        static constexpr size_t kWireSize = 8;
+        std::vector<savedmembers::Id> ids;
+        uint32_t index = 0;
+        void Capture(const std::vector<uint16_t>& sectors, uint32_t sectorIndex);
+        // False for an id beyond 16 bits or an index past the end.
+        bool ApplyTo(std::vector<uint16_t>& sectors, uint32_t& sectorIndex) const;
+        template <typename Self, typename Stream>
+        static void Transfer(Self& self, Stream& stream)
+        {
+            stream.Transfer(self.ids, self.index);
+        }
+    };
     // Searches made since the start (the match summary's count) and re-paths among them.
     static uint64_t GetSearchCount();
     static uint64_t GetRepathCount();
@@ -142,16 +183,25 @@ private:
     template <typename Self, typename Stream>
     static void TransferSavedFields(Self& self, Stream& stream);
     int32_t FullSearch(PathSearchResult& result);
+    // The leg into the route's sector `sector` (0: the one the look-ahead reaches).
+    int32_t PathToNextSector(uint16_t sector);
+    // The sector the look-ahead reaches from the index (0 for none).
+    uint16_t LookAheadSectorOfRoute() const;
+    bool LookAheadReachesLastSector() const;
     // A unit that must turn back brakes along its old route first: the old path cut at the
     // stopping distance, then a new route from the halt point (see the .cpp).
     void JoinSmoothHalt();
-    // The precise search from a point of the path (its position and direction) to the goal.
-    bool SearchFrom(const SimPathPoint& from, SimPath& into, PathSearchResult& result) const;
+    // From a point of the path (its position and direction): the precise search to the goal,
+    // or for a partial route the leg into the sector that holds the path's last point.
+    bool SearchFrom(const SimPathPoint& from, bool partial, SimPath& into,
+                    PathSearchResult& result) const;
     void RunManipulators(bool partial);
     void BuildTwoPointPath(const Math::Vector2f& to, const Math::Vector2f& direction);
 
     GroundDynamics& m_owner;
     SimPath m_path;
+    std::vector<uint16_t> m_sectorPath;
+    uint32_t m_sectorIndex = 0;
     int32_t m_pathState = kNone;
     SimPath m_previousPath;
     SimPath m_sparePath;  // scratch of the smooth-halt join

@@ -2,17 +2,20 @@
 
 // The world's pathfinding maps as ground movement reads them: the precise map with the
 // occupancy grid and the reservations behind one cell answer, the precise searches, the
-// occupancy and prediction grids and the reservation map. The world installs the record of its
-// pathfinder once the maps exist; without one the land is open (no search, no occupancy, every
-// cell passable). Simulation thread.
+// occupancy and prediction grids, the reservation map, the path sectors and the terrain cover. The
+// world installs the record of its pathfinder once the maps exist; without one the land is open (no
+// search, no occupancy, every cell passable). Simulation thread.
 
 #include <cstdint>
 
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 
+class ICellBytes;
 class IPathCells;
+class PathHigh;
 class PathPrecise;
+class PathSectorMap;
 class ReservationMap;
 class SparseGrid;
 
@@ -23,6 +26,11 @@ struct GroundMovementMaps
     SparseGrid* occupancy = nullptr;
     SparseGrid* prediction = nullptr;
     ReservationMap* reservation = nullptr;
+    // The sector map and the high-level search over it (null both: routes are searched whole).
+    const PathSectorMap* sectors = nullptr;
+    PathHigh* high = nullptr;
+    // The terrain cover type of each precise cell (null: no cover map).
+    const ICellBytes* cover = nullptr;
 
     // The installed record, null for open land.
     static const GroundMovementMaps* Instance();

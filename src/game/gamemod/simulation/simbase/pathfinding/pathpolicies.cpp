@@ -1,14 +1,38 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathpolicies.h"
 
-void TargetPathPolicy::Successors(const PathCell& cell, const PathCell* parent,
-                                  std::vector<AStarSuccessor>& out)
+#include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
+
+namespace
 {
-    if (m_wide)
+// The successors of the target and sector engines: with the wide preference the clearance
+// generator, else the pruned one.
+void TargetSuccessors(const SuccessorContext& context, bool wide, const PathCell& cell,
+                      const PathCell* parent, std::vector<AStarSuccessor>& out)
+{
+    if (wide)
     {
-        GenerateSuccessorsClearance(m_context, cell, parent, out);
+        GenerateSuccessorsClearance(context, cell, parent, out);
     }
     else
     {
-        GenerateSuccessorsPruned(m_context, cell, parent, out);
+        GenerateSuccessorsPruned(context, cell, parent, out);
     }
+}
+}  // namespace
+
+void TargetPathPolicy::Successors(const PathCell& cell, const PathCell* parent,
+                                  std::vector<AStarSuccessor>& out)
+{
+    TargetSuccessors(m_context, m_wide, cell, parent, out);
+}
+
+bool SectorPathPolicy::IsGoal(const PathCell& cell)
+{
+    return m_sectors.GetCell(cell.x, cell.y) == m_sector;
+}
+
+void SectorPathPolicy::Successors(const PathCell& cell, const PathCell* parent,
+                                  std::vector<AStarSuccessor>& out)
+{
+    TargetSuccessors(m_context, m_wide, cell, parent, out);
 }

@@ -13,6 +13,8 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathgoal.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsuccessors.h"
 
+class PathSectorMap;
+
 // Target and target-wide engines (Pruned or Clearance successors); no fallback gate.
 class TargetPathPolicy final : public IAStarPolicy
 {
@@ -31,6 +33,32 @@ public:
 
 private:
     const PathGoal& m_goal;
+    const SuccessorContext& m_context;
+    bool m_wide;
+};
+
+// Sector and sector-wide engines: any cell of the wanted sector is the goal, the heuristic the
+// octile distance to the sector's reference cell (Pruned or Clearance successors, as for the
+// target engines); no fallback gate.
+class SectorPathPolicy final : public IAStarPolicy
+{
+public:
+    SectorPathPolicy(const PathSectorMap& sectors, uint16_t sector, const SuccessorContext& context,
+                     bool wide)
+        : m_sectors(sectors), m_sector(sector), m_context(context), m_wide(wide)
+    {
+    }
+    bool IsGoal(const PathCell& cell) override;
+    float Heuristic(const PathCell& cell, const PathCell& goal) override
+    {
+        return SectorGoalHeuristic(*m_context.cost, cell, goal);
+    }
+    void Successors(const PathCell& cell, const PathCell* parent,
+                    std::vector<AStarSuccessor>& out) override;
+
+private:
+    const PathSectorMap& m_sectors;
+    uint16_t m_sector;
     const SuccessorContext& m_context;
     bool m_wide;
 };

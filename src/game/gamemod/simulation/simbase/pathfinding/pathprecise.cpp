@@ -10,6 +10,8 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathcost.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathgoal.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathpolicies.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsector.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsuccessors.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 
@@ -29,6 +31,30 @@ SuccessorContext ContextOf(const IPathCells& cells, const PathRequest& request)
     context.params = request.params;
     context.cost = &CostOf(request);
     return context;
+}
+
+// With wideClearance of 1 or more the search prefers cells that clear max(wideClearance, the
+// unit's size).
+SuccessorContext SearchContext(const IPathCells& cells, const PathRequest& request,
+                               int32_t wideClearance)
+{
+    SuccessorContext context = ContextOf(cells, request);
+    if (wideClearance >= 1)
+    {
+        context.wideClearance = std::max(wideClearance, request.params.size);
+    }
+    return context;
+}
+
+// Runs the engine from the start cell and reports it in the result record.
+GridAStar::Result RunSearch(GridAStar& engine, const PathCell& startCell, const PathCell& goalCell,
+                            IAStarPolicy& policy, int32_t budget, PathSearchResult& result)
+{
+    const GridAStar::Result found = engine.Run({startCell}, goalCell, policy, budget);
+    result.pathType = found;
+    result.numSearched = engine.GetClosedCount();
+    result.bFullSearch = engine.GetClosedCount() == budget;
+    return found;
 }
 
 Math::Vector2f Unit(const Math::Vector2f& v, float length)
@@ -145,20 +171,12 @@ bool PathPrecise::FindPathToTarget(const PathRequest& unit, SimPath& path, PathS
     }
     const PathGoal goal = PathGoal::Build(unit.footprint, *m_cells, unit.params, CostOf(unit),
                                           target, range, startCell, goalCell, ignoreClearance);
-    SuccessorContext context = ContextOf(*m_cells, unit);
+    SuccessorContext context = SearchContext(*m_cells, unit, wideClearance);
     context.ignoreClearance = ignoreClearance;
     const bool wide = wideClearance >= 1;
-    if (wide)
-    {
-        context.wideClearance = std::max(wideClearance, unit.params.size);
-    }
     TargetPathPolicy policy(goal, context, wide);
     GridAStar& engine = GetEngine(wide ? kTargetWide : kTarget);
-    const GridAStar::Result found = engine.Run({startCell}, goalCell, policy, budget);
-    result.pathType = found;
-    result.numSearched = engine.GetClosedCount();
-    result.bFullSearch = engine.GetClosedCount() == budget;
-    if (found == GridAStar::kNoPath)
+    if (RunSearch(engine, startCell, goalCell, policy, budget, result) == GridAStar::kNoPath)
     {
         return false;
     }
@@ -352,4 +370,58 @@ void ConvertCellsToPath(SimPath& path, const std::vector<PathCell>& cells,
         SimPathPoint& last = path.Back();
         last.flags = (last.flags & ~SimPath::kStopPoint) | SimPath::kSectorEnd;
     }
+}
+
+PathCell SectorReferenceCell(const PathSectorMap& sectors, uint16_t id)
+{
+    const PathSector* sector = sectors.GetSector(id);
+    return sector != nullptr ? PathCell{sector->centreX, sector->centreY} : PathCell{0, 0};
+}
+
+bool PathPrecise::FindPathToSector(const PathCell& startCell, SimPath& path,
+                                   PathSearchResult& result, const HighPathView& highPath,
+                                   const PathRequest& unit, float lookAhead,
+                                   const Math::Vector2f& startPosition,
+                                   const Math::Vector2f& startDirection, uint16_t sectorId,
+                                   int32_t wideClearance)
+{
+    if (m_cells == nullptr || !m_cells->HasPreciseMap() || m_sectors == nullptr)
+    {
+        return false;
+    }
+    m_cornerCells.clear();
+    if (Refuses(startCell))
+    {
+        result = PathSearchResult{};
+        return false;
+    }
+    const PathSectorMap& sectors = *m_sectors;
+    const uint16_t target =
+        sectorId != 0
+            ? sectorId
+            : LookAheadSector(highPath, lookAhead, *m_cells,
+                              [&sectors](uint16_t id) { return SectorReferenceCell(sectors, id); });
+    const PathCell goalCell = SectorReferenceCell(sectors, target);
+    const SuccessorContext context = SearchContext(*m_cells, unit, wideClearance);
+    const bool wide = wideClearance >= 1;
+    SectorPathPolicy policy(sectors, target, context, wide);
+    GridAStar& engine = GetEngine(wide ? kSectorWide : kSector);
+    if (RunSearch(engine, startCell, goalCell, policy, kSectorBudget, result) == GridAStar::kNoPath)
+    {
+        return false;
+    }
+    engine.ExtractCorners(m_cornerCells);
+    if (m_cornerCells.empty())
+    {
+        return false;
+    }
+    const PathCell end = m_cornerCells.back();
+    if (!FindSectorInHighPath(highPath, sectors.GetCell(end.x, end.y)))
+    {
+        m_cornerCells.clear();
+        return false;
+    }
+    ConvertCellsToPath(path, m_cornerCells, PathHeuristics::CellCentre(*m_cells, end),
+                       startPosition, startDirection, true, *m_cells);
+    return true;
 }

@@ -28,6 +28,7 @@
 class CellMarkGrid;
 class Entity;
 class IPathCells;
+class PathSectorMap;
 class PreciseMap;
 class ReservationMap;
 class SimPath;
@@ -59,6 +60,13 @@ struct PathRequest
 
     // The entity's footprint box, pathing parameters and the basic cost.
     static PathRequest ForEntity(const Entity& entity);
+};
+
+// The sector ids of a high-level route and the index of the sector being crossed.
+struct HighPathView
+{
+    const std::vector<uint16_t>* sectors = nullptr;
+    size_t current = 0;
 };
 
 class PathPrecise
@@ -97,6 +105,9 @@ public:
     void Init(const IPathCells& cells);
     bool IsInitialised() const { return m_cells != nullptr; }
     const IPathCells* GetPathCells() const { return m_cells; }
+    // The sector map the sector legs run over (the pathfinder's; null: no sector legs).
+    void SetSectorMap(const PathSectorMap* sectors) { m_sectors = sectors; }
+    const PathSectorMap* GetSectorMap() const { return m_sectors; }
 
     // Queries
     // The path from the start cell to the target (to a position target: to its cell exactly;
@@ -113,6 +124,17 @@ public:
                           float range, bool ignoreClearance, bool meleeApproach, int32_t budget,
                           int32_t wideClearance, const Math::Vector2f& startPosition,
                           const Math::Vector2f& startDirection);
+    // One leg of a high-level route: from the start cell into the sector `sectorId`, or with 0
+    // into the sector LookAheadSector picks `lookAhead` ahead on the route (the sector engine,
+    // or the sector-wide one with wideClearance of 1 or more, at most kSectorBudget steps).
+    // The path ends at the centre of the last cell reached, marked as a sector end, and is
+    // used only when that cell lies in a sector of the route at or after its current index;
+    // otherwise (and without a sector map) false and no path written.
+    static constexpr int32_t kSectorBudget = 4096;
+    bool FindPathToSector(const PathCell& startCell, SimPath& path, PathSearchResult& result,
+                          const HighPathView& highPath, const PathRequest& unit, float lookAhead,
+                          const Math::Vector2f& startPosition, const Math::Vector2f& startDirection,
+                          uint16_t sectorId, int32_t wideClearance = 0);
     // The nearest cell (by the area heuristic towards `towardCell`) where the unit fits and the
     // sparse grid has no blocker; the area runs from areaMin to areaMax inclusive.
     bool FindNearestCell(const PathRequest& request, const PathCell& towardCell,
@@ -145,16 +167,12 @@ private:
     std::vector<PathCell> m_cornerCells;
     PreciseMapCells m_ownCells;
     const IPathCells* m_cells = nullptr;
+    const PathSectorMap* m_sectors = nullptr;
     std::array<std::unique_ptr<GridAStar>, kEngineCount> m_engines;
 };
 
-// The sector ids of a high-level route and the index of the sector being crossed.
-struct HighPathView
-{
-    const std::vector<uint16_t>* sectors = nullptr;
-    size_t current = 0;
-};
-
+// The reference cell of a sector of the map: its centre cell; (0, 0) for an id with no record.
+PathCell SectorReferenceCell(const PathSectorMap& sectors, uint16_t id);
 // The sector id occurs in the route at or after its current index.
 bool FindSectorInHighPath(const HighPathView& highPath, uint16_t sectorId);
 // The sector to aim for: the next one on a route with one or two sectors left; else the first
