@@ -17,30 +17,16 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/platform/input.h"
 #include "game/game/src/gameobj/gameobj.h"
-#include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/gameengine/ui/cameragameplay.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gameobj/gameobjtestsupport.h"
+#include "game/gameobj/simulationtestsupport.h"
 #include "shared/renderanim/cameramanager.h"
 #include "support/tempfolder.h"
 
 namespace
 {
 constexpr uint32_t kFrames = 60;
-
-class SinkEcho : public EchoSynchronization
-{
-public:
-    explicit SinkEcho(std::vector<uint32_t>& sink) : m_sink(sink) {}
-    void PushChecksum(uint32_t checksum) override
-    {
-        m_sink.push_back(checksum);
-        EchoSynchronization::PushChecksum(checksum);
-    }
-
-private:
-    std::vector<uint32_t>& m_sink;
-};
 
 struct Played
 {
@@ -80,8 +66,9 @@ protected:
         };
         GameObj session(&host);
         session.RequestStepMode(GameObj::kStepModeMain);
-        EXPECT_TRUE(session.StartGameObj(std::make_unique<SinkEcho>(run.checksums), nullptr,
-                                         nullptr, nullptr, nullptr));
+        auto strategy = std::make_unique<simtest::SpyEcho>();
+        const simtest::SpyEcho* checksums = strategy.get();
+        EXPECT_TRUE(session.StartGameObj(std::move(strategy), nullptr, nullptr, nullptr, nullptr));
         session.SetStatReaderState(2);
         for (int i = 0; i < 100000 && session.GetLoadState() != GameObj::LOAD_None; ++i)
         {
@@ -118,6 +105,7 @@ protected:
         }
         EXPECT_EQ(session.GetTick(), kFrames);
         run.squadAt = walker->GetPosition();
+        run.checksums = checksums->pushed;
         if (presentation != nullptr)
         {
             // The camera's last frames settle on the squad where it stands.
