@@ -76,12 +76,23 @@ streamcode=1
 streamline="no stream to compare"
 if [ "$bareread" = yes ] && [ -n "$presentedreplay" ] &&
    "$checksums" "$presentedreplay" >"$presentedstream" 2>/dev/null; then
+  # Each run stops on its own clock: the streams must agree over the frames both simulated.
   barelines=$(wc -l <"$barestream" | tr -d ' ')
-  if cmp -s "$barestream" "$presentedstream"; then
+  presentedlines=$(wc -l <"$presentedstream" | tr -d ' ')
+  common=$barelines
+  [ "$presentedlines" -lt "$common" ] && common=$presentedlines
+  head -n "$common" "$barestream" >"$barestream.common"
+  first=$(head -n "$common" "$presentedstream" | diff "$barestream.common" - |
+    sed -n 's/^[<>] \([0-9]*\) .*/\1/p' | head -n 1)
+  rm -f "$barestream.common"
+  if [ "$common" -gt 0 ] && [ -z "$first" ]; then
     streamcode=0
-    streamline="equal to the bare run's (${barelines} frames)"
+    if [ "$barelines" -eq "$presentedlines" ]; then
+      streamline="equal to the bare run's (${barelines} frames)"
+    else
+      streamline="equal to the bare run's over the first ${common} frames (bare ${barelines}, presented ${presentedlines})"
+    fi
   else
-    first=$(diff "$barestream" "$presentedstream" | sed -n 's/^[<>] \([0-9]*\) .*/\1/p' | head -n 1)
     streamline="differs from the bare run's at frame ${first:-?}"
   fi
 fi

@@ -72,6 +72,10 @@ int main(int argc, char** argv)
         {
             std::printf("afl2: game over: %s\n", match.gameOver.c_str());
         }
+        if (!match.presentation.empty())
+        {
+            std::printf("afl2: presentation: %s\n", match.presentation.c_str());
+        }
         if (match.gameType == GT_PLAYBACK)
         {
             std::printf(
@@ -100,10 +104,6 @@ int main(int argc, char** argv)
                         match.statisticsReported ? "reported" : "not reported", match.chatLines);
             std::printf("afl2: speech: %u lines queued, %u played\n", match.speechQueued,
                         match.speechPlayed);
-            if (!match.presentation.empty())
-            {
-                std::printf("afl2: presentation: %s\n", match.presentation.c_str());
-            }
             for (const auto& [player, frame] : match.takeovers)
             {
                 std::printf("afl2: player %d handed to a computer player at frame %u\n",
