@@ -70,7 +70,6 @@ public:
 
     // GameVisFrame::Services
     void CameraUpdate(float dt, bool paused) override;
-    bool CameraMoved() const override { return true; }
 
     const Counts& GetCounts() const { return m_counts; }
     // One summary line: "camera follows squad 3 (1234 updates, eye 10.0 20.0 30.0), ...".
