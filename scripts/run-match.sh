@@ -2,7 +2,10 @@
 # The program's main job on the sample data: a headless match between two computer players,
 # recorded (with "dev", saving the world at frame 50), then played back with every recorded
 # checksum compared against the replay's run, then resumed from the frame-50 save and played to
-# the recording's last frame with every checksum from the save on compared with the recorded one.
+# the recording's last frame with every checksum from the save on compared with the recorded one,
+# then recorded once more with the presentation on the headless devices (the switch
+# "presentation": the camera following a squad, key events, sounds, shakes, team colours and a
+# screenshot every 10 frames), whose checksum stream must equal the first recording's.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The recording's checksum stream is compared with the golden one in
 # tests/golden/ash_fields_match.txt (scripts/golden-stream.sh; `make golden` rewrites it).
@@ -20,10 +23,18 @@ cd "$scripts/../data" || exit 1
 record=$(mktemp)
 playback=$(mktemp)
 resume=$(mktemp)
-trap 'rm -f "$record" "$playback" "$resume"' EXIT
+presented=$(mktemp)
+barestream=$(mktemp)
+presentedstream=$(mktemp)
+barereplay=$(mktemp)
+trap 'rm -f "$record" "$playback" "$resume" "$presented" "$barestream" "$presentedstream" \
+  "$barereplay"' EXIT
 # The user folder's saved games ("SAVE:"): no save of an earlier run may stand in.
 save="${XDG_DATA_HOME:-$HOME/.local/share}/AFL2/Saved Games/match_f50.sv"
 rm -f "$save"
+# The presentation run's screenshots ("SCREEN:presentation_f<frame>.tga"), counted and removed.
+screens="${XDG_DATA_HOME:-$HOME/.local/share}/AFL2/Screenshots"
+rm -f "$screens"/presentation_f*.tga
 resumed=no
 [ "$seconds" -ge 6 ] && resumed=yes
 
@@ -43,6 +54,47 @@ if [ "$resumed" = yes ]; then
   "$program" -Init scripts/match_resume.lua -exec scripts/end_match.lua \
     -matchseconds $((seconds + 3)) >"$resume" 2>&1
   code3=$?
+fi
+
+# The bare recording and its stream, kept before the presentation run records over its replay.
+barecopied=no
+bareread=no
+barefile=$(sed -n 's/^afl2: replay saved: //p' "$record" | head -n 1 | sed 's/ ([0-9]* bytes)$//')
+if [ -n "$barefile" ] && cp "$barefile" "$barereplay"; then
+  barecopied=yes
+  "$checksums" "$barereplay" >"$barestream" 2>/dev/null && bareread=yes
+fi
+echo "afl2: run 4: recording the match again with its presentation (scripts/match_presentation.lua)..."
+"$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua \
+  -matchseconds "$seconds" -presentation scripts/match_presentation.lua >"$presented" 2>&1
+code4=$?
+presentation=$(sed -n 's/^afl2: presentation: //p' "$presented" | head -n 1)
+presentedreplay=$(sed -n 's/^afl2: replay saved: //p' "$presented" | head -n 1 | sed 's/ ([0-9]* bytes)$//')
+screenfiles=$(ls "$screens"/presentation_f*.tga 2>/dev/null | wc -l | tr -d ' ')
+rm -f "$screens"/presentation_f*.tga
+streamcode=1
+streamline="no stream to compare"
+if [ "$bareread" = yes ] && [ -n "$presentedreplay" ] &&
+   "$checksums" "$presentedreplay" >"$presentedstream" 2>/dev/null; then
+  # Each run stops on its own clock: the streams must agree over the frames both simulated.
+  barelines=$(wc -l <"$barestream" | tr -d ' ')
+  presentedlines=$(wc -l <"$presentedstream" | tr -d ' ')
+  common=$barelines
+  [ "$presentedlines" -lt "$common" ] && common=$presentedlines
+  head -n "$common" "$barestream" >"$barestream.common"
+  first=$(head -n "$common" "$presentedstream" | diff "$barestream.common" - |
+    sed -n 's/^[<>] \([0-9]*\) .*/\1/p' | head -n 1)
+  rm -f "$barestream.common"
+  if [ "$common" -gt 0 ] && [ -z "$first" ]; then
+    streamcode=0
+    if [ "$barelines" -eq "$presentedlines" ]; then
+      streamline="equal to the bare run's (${barelines} frames)"
+    else
+      streamline="equal to the bare run's over the first ${common} frames (bare ${barelines}, presented ${presentedlines})"
+    fi
+  else
+    streamline="differs from the bare run's at frame ${first:-?}"
+  fi
 fi
 
 # "afl2: match: N frames simulated, C commands, E checksum errors"
@@ -71,12 +123,10 @@ resumeframes=$(number "$resumedplay" "frames simulated")
 resumeverified=$(number "$resumedplay" "frames verified")
 resumeerrors=$(number "$resumedplay" "checksum errors")
 
-# "afl2: replay saved: <path> (N bytes)"
-replayfile=$(echo "$replay" | sed 's/ ([0-9]* bytes)$//')
 goldencode=1
 goldenline="no replay to compare"
-if [ -n "$replayfile" ]; then
-  goldenline=$("$scripts/golden-stream.sh" compare "$checksums" "$replayfile" "$golden")
+if [ "$barecopied" = yes ]; then
+  goldenline=$("$scripts/golden-stream.sh" compare "$checksums" "$barereplay" "$golden")
   goldencode=$?
   goldenline=${goldenline#golden stream: }
 fi
@@ -101,7 +151,10 @@ else
   echo "  resumed run:       none (the match ends before frame 50)"
 fi
 echo "  golden stream:     ${goldenline}"
-echo "  exit codes:        record ${code1}, playback ${code2}, resumed ${code3}"
+echo "  presentation:      ${presentation:-none}"
+echo "  presented stream:  ${streamline} (${screenfiles} screenshot files)"
+echo "  exit codes:        record ${code1}, playback ${code2}, resumed ${code3}," \
+  "presented ${code4}"
 
 # A damaged replay ends at its first unreadable record: every recorded frame must play, and the
 # playback must end the match as the recording did.
@@ -125,6 +178,12 @@ if [ "$resumed" = yes ] && { [ "$code3" -ne 0 ] || [ "$resumedat" -lt 50 ] ||
   sed 's/^/  resumed | /' "$resume"
   exit 1
 fi
+# Presentation never changes the simulation: the presented recording's stream is the bare one's.
+if [ "$code4" -ne 0 ] || [ -z "$presentation" ] || [ "$streamcode" -ne 0 ]; then
+  echo "afl2: the presented match FAILED ($streamline); the run printed:"
+  sed 's/^/  presented | /' "$presented"
+  exit 1
+fi
 # A simulation whose checksums left the golden stream changed behaviour: `make golden` writes
 # the new stream, to be committed with the change that made it.
 if [ "$goldencode" -ne 0 ]; then
@@ -136,3 +195,4 @@ echo "afl2: the replay reproduced the match: every compared checksum matched."
 if [ "$resumed" = yes ]; then
   echo "afl2: the match resumed from its frame-50 save went on as recorded."
 fi
+echo "afl2: the match with its presentation simulated the same checksums."

@@ -44,6 +44,8 @@ void World::SetHeightField(HeightField heightField)
     const float length = heightField.GetMaxZ() - heightField.GetMinZ();
     SetTerrainHeightField(std::move(heightField));
     m_collision.SetPlayArea(width, length);
+    m_cameraMesh.Build(GetHeightField(), &m_collision, CameraHeightMesh::kDefaultRadius,
+                       CameraHeightMesh::kDefaultInnerRadius);
 }
 
 void World::BeginDeferral()

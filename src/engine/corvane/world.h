@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/collision/cameraheightmesh.h"
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/collision/terrainmanager.h"
 #include "engine/corvane/entity/entitymanager.h"
@@ -87,8 +88,13 @@ public:
     // Terrain and collision
     CollisionSystem& GetCollisionSystem() { return m_collision; }
     const CollisionSystem& GetCollisionSystem() const { return m_collision; }
-    // The terrain's heights; the play area becomes the field's extent.
+    // The terrain's heights; the play area becomes the field's extent and the camera height
+    // mesh is built from them.
     void SetHeightField(HeightField heightField);
+    // The smoothed height field the gameplay camera glides over: presentation reads it, a
+    // script may rebuild it; the simulation never reads it.
+    const CameraHeightMesh& GetCameraHeightMesh() const { return m_cameraMesh; }
+    CameraHeightMesh& GetCameraHeightMeshForRebuild() { return m_cameraMesh; }
     float GetPlayableWidth() const { return m_collision.GetPlayAreaWidth(); }
     float GetPlayableLength() const { return m_collision.GetPlayAreaLength(); }
 
@@ -120,6 +126,7 @@ private:
     void EndDeferral();
 
     CollisionSystem m_collision;
+    CameraHeightMesh m_cameraMesh;
     std::vector<WorldCommand> m_stepCommands;
     bool m_gameOverReported = false;
     bool m_loading = false;

@@ -10,6 +10,7 @@
 #include "game/gameengine/propertygroupreload.h"
 #include "game/gameengine/ui/tiledscreenshot.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/viz/vizmanager.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -84,6 +85,24 @@ void FogEnableTint(bool on)
     }
 }
 
+// Without the match's visuals there is nothing to cull.
+void CullSetAggressive(bool on)
+{
+    if (Viz::Manager* visuals = Viz::Manager::Instance())
+    {
+        visuals->SetAggressiveCulling(on);
+        dbTracef("VIZ -- Aggressive culling %s.", on ? "ENABLED" : "DISABLED");
+    }
+}
+
+void CullToggleAggressive()
+{
+    if (const Viz::Manager* visuals = Viz::Manager::Instance())
+    {
+        CullSetAggressive(!visuals->IsAggressiveCulling());
+    }
+}
+
 void ThreadEnableFork(bool enable)
 {
     // Forked jobs change how a step is run on this machine only: not in a multiplayer match.
@@ -135,6 +154,8 @@ bool LuaGameEngine::Register(Velloc& state)
     bind("SS_Individual", &ScreenshotIndividual);
     bind("FOW_Toggle", &FogToggle);
     bind("FOW_IsTintEnabled", &FogIsTintEnabled);
+    bind("Cull_SetAggressive", &CullSetAggressive);
+    bind("Cull_ToggleAggressive", &CullToggleAggressive);
     bind("thread_enablefork", &ThreadEnableFork);
     return true;
 }

@@ -276,6 +276,11 @@ void LuaSoundLib::StopAllScriptSounds()
     }
 }
 
+uint32_t LuaSoundLib::GetPlayCount()
+{
+    return State().counter;
+}
+
 uint32_t LuaSoundLib::GetSlotHandle(size_t slot)
 {
     return slot < kSlotCount ? State().slots[slot].handle : 0;

@@ -44,6 +44,8 @@ public:
     // The handle of the sound in the slot (0: none) and whether it still plays.
     static uint32_t GetSlotHandle(size_t slot);
     static bool IsSlotActive(size_t slot);
+    // The play calls made since the last Reset (the last handle given).
+    static uint32_t GetPlayCount();
     // Back to no sounds and handles from 1 (tests).
     static void Reset();
 

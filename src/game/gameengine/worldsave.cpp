@@ -72,6 +72,7 @@ constexpr fs::ChunkId kSquadControllerChunk("SCRT");
 constexpr fs::ChunkId kActorsChunk("EALS");
 constexpr fs::ChunkId kActorChunk("EART");
 constexpr fs::ChunkId kControlGroupsChunk("CGRP");
+constexpr fs::ChunkId kCameraMeshChunk("CMSH");
 
 constexpr uint32_t kVersion = WorldSave::kVersion;
 constexpr uint32_t kEntityInfoVersion = 2001;
@@ -948,6 +949,8 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
     if (savedGame)
     {
         WriteControlGroups(chunky, world);
+        // The camera height mesh as it stands (a script may have rebuilt it).
+        world.GetCameraHeightMesh().Save(chunky);
     }
     chunky.PopChunk();
     // The mission editor keeps the entities as saved.
@@ -1093,6 +1096,11 @@ void WorldSave::ReadWorldSave(fs::Chunky& chunky, bool savedGame, World& world)
     if (savedGame)
     {
         ControlGroups groups = ReadControlGroups(chunky);
+        // A save without the camera height mesh keeps the one built from the terrain.
+        if (worldchunk::NextIsFolder(chunky, kCameraMeshChunk))
+        {
+            world.GetCameraHeightMeshForRebuild().Load(chunky);
+        }
         GetPendingControlGroups() = std::move(groups);
     }
     chunky.PopChunk();

@@ -48,6 +48,10 @@ public:
     // Every observer hears of each object before it goes.
     void DestroyAllObjects();
 
+    // Aggressive culling (on at first), for the views that draw the objects.
+    void SetAggressiveCulling(bool on) { m_aggressiveCulling = on; }
+    bool IsAggressiveCulling() const { return m_aggressiveCulling; }
+
     // Observers, told in the order they were added; adding one twice adds it once.
     void AddObserver(Observer* observer);
     void RemoveObserver(Observer* observer);
@@ -69,5 +73,6 @@ private:
     uint32_t m_nextObjectId = 1;
     std::vector<Observer*> m_observers;
     std::set<std::string> m_precached;
+    bool m_aggressiveCulling = true;
 };
 }  // namespace Viz

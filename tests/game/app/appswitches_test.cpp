@@ -105,8 +105,10 @@ const std::vector<Expected> kProgramSwitches = {
     {"show_havok_errors", T::kFlag},
     {"-nosessionthread", T::kFlag},
     {"-transportlog", T::kFlag},
-    // The program's own: the bound on the front-end frames of a headless run.
+    // The program's own: the bound on the front-end frames of a headless run and the
+    // presentation of a headless match.
     {"frontendframes", T::kInteger},
+    {"presentation", T::kPath},
 };
 
 TEST(AppSwitchesTest, TableHoldsEverySwitchOnceWithItsTypeAndReader)

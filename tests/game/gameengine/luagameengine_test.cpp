@@ -11,6 +11,7 @@
 #include "game/gameengine/fowtexture.h"
 #include "game/gameengine/ui/tiledscreenshot.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/viz/vizmanager.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -73,6 +74,24 @@ TEST_F(LuaGameEngineTest, FogTint)
     EXPECT_EQ(GetFOWTextureInstance()->GetPendingSwitch(), FOWTexture::kSwitchOff);
     ASSERT_TRUE(m_state.RunString("FOW_EnableTint(true)"));
     EXPECT_EQ(GetFOWTextureInstance()->GetPendingSwitch(), FOWTexture::kSwitchOn);
+}
+
+// Aggressive culling is the visual manager's: set, then toggled off and on again, each traced.
+TEST_F(LuaGameEngineTest, AggressiveCulling)
+{
+    ASSERT_TRUE(m_state.RunString("Cull_ToggleAggressive()"));  // no visuals: nothing
+    Viz::Manager::Create();
+    ASSERT_TRUE(Viz::Manager::Instance()->IsAggressiveCulling());
+    testsupport::TraceCapture traces("VIZ -- Aggressive culling ");
+    ASSERT_TRUE(m_state.RunString("Cull_SetAggressive(false)"));
+    EXPECT_FALSE(Viz::Manager::Instance()->IsAggressiveCulling());
+    ASSERT_TRUE(m_state.RunString("Cull_ToggleAggressive()"));
+    EXPECT_TRUE(Viz::Manager::Instance()->IsAggressiveCulling());
+    ASSERT_TRUE(m_state.RunString("Cull_ToggleAggressive()"));
+    EXPECT_FALSE(Viz::Manager::Instance()->IsAggressiveCulling());
+    EXPECT_EQ(traces.Count("Aggressive culling DISABLED."), 2u);
+    EXPECT_EQ(traces.Count("Aggressive culling ENABLED."), 1u);
+    Viz::Manager::Destroy();
 }
 
 // Forking is the scheduler's; a multiplayer match refuses the switch.

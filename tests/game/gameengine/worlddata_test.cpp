@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "../gamemod/mod/blueprintfolder.h"
+#include "engine/corvane/collision/cameraheightmesh.h"
+#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/collision/terraindeformmanager.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -283,6 +285,28 @@ TEST_F(WorldDataTest, ASavedGameContinuesWithTheSameChecksums)
     const Bytes scenario = Write(WorldSave::kModeScenario);
     NewWorld();
     EXPECT_THROW(Read(scenario, WorldSave::kModeSavedGame), fs::ByteStream::Exception);
+}
+
+// The world builds its camera height mesh with the terrain; a saved game keeps the mesh as it
+// stands (a script may have rebuilt it) and writes the same bytes again after a load.
+TEST_F(WorldDataTest, TheCameraHeightMeshIsBuiltWithTheTerrainAndKeptInSavedGames)
+{
+    NewWorld();
+    GetWorld().SetHeightField(HeightField(16, 16, 4.0f, 2.0f));
+    const CameraHeightMesh& mesh = GetWorld().GetCameraHeightMesh();
+    ASSERT_FALSE(mesh.IsEmpty());
+    EXPECT_FLOAT_EQ(mesh.GetHeight(0.0f, 0.0f), 2.0f);
+    Populate(false);
+    // A rebuild over other heights, as the camera library's script function makes one.
+    GetWorld().GetCameraHeightMeshForRebuild().Build(HeightField(16, 16, 4.0f, 7.0f), nullptr,
+                                                     CameraHeightMesh::kDefaultRadius, 0.0f);
+    const Bytes saved = Write(WorldSave::kModeSavedGame);
+
+    NewWorld();
+    GetWorld().SetHeightField(HeightField(16, 16, 4.0f, 2.0f));
+    Read(saved, WorldSave::kModeSavedGame);
+    EXPECT_FLOAT_EQ(GetWorld().GetCameraHeightMesh().GetHeight(0.0f, 0.0f), 7.0f);
+    EXPECT_EQ(Write(WorldSave::kModeSavedGame), saved);
 }
 
 const Modifier* MakeModifier(int32_t application, int32_t family, uint32_t index, float value,

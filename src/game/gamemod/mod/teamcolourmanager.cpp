@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include "engine/base/asciicase.h"
+#include "engine/base/utf.h"
 #include "engine/corvane/player.h"
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
@@ -109,9 +110,10 @@ std::string Lower(std::string_view text)
     return out;
 }
 
+// UTF-8 names (from configuration files and callers) as the chapters keep them.
 std::u16string Widen(std::string_view text)
 {
-    return std::u16string(text.begin(), text.end());
+    return base::Utf8ToUtf16(text);
 }
 
 std::u16string LowerWide(std::u16string_view text)
@@ -129,12 +131,7 @@ std::u16string LowerWide(std::u16string_view text)
 
 std::string Narrow(std::u16string_view text)
 {
-    std::string out;
-    for (const char16_t c : text)
-    {
-        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    }
-    return out;
+    return base::Utf16ToUtf8(text);
 }
 
 // The value of an iterated entry as a number or text; false for another type.
@@ -517,8 +514,10 @@ Chapter TeamColourManager::FirstDefaultChapter(uint8_t raceId) const
 Chapter TeamColourManager::FindChapter(std::string_view name) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    const std::u16string wanted =
-        LowerWide(Widen(name.substr(0, std::min<size_t>(name.size(), 255))));
+    // The first 255 characters of the name (not bytes: a cut never splits a character).
+    std::u16string wanted = LowerWide(Widen(name));
+    constexpr size_t kMaxNameLength = 255;
+    wanted.resize(std::min(wanted.size(), kMaxNameLength));
     for (const auto& [race, chapters] : m_defaultChapters)
     {
         for (const Chapter& chapter : chapters)
@@ -809,10 +808,17 @@ void TeamColourManager::SetTeamNumber(ModActor& actor, uint32_t playerId, size_t
     actor.SetVariable("Team", team);
 }
 
-void TeamColourManager::OnSimStart()
+void TeamColourManager::OnSimStart(const std::vector<MatchPlayer>& players)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_entityChapters.clear();
+    for (const MatchPlayer& player : players)
+    {
+        if (m_playerChapters.find(player.playerId) == m_playerChapters.end())
+        {
+            m_playerChapters[player.playerId] = FirstDefaultChapter(player.raceId);
+        }
+    }
     dbTracef("TeamColourManager - All player chapters - Begin");
     for (const auto& [player, chapter] : m_playerChapters)
     {

@@ -116,9 +116,15 @@ public:
     // "Team": 0 in a match of one player, else player id - Base_PlayerID + 1.
     static void SetTeamNumber(ModActor& actor, uint32_t playerId, size_t playerCount);
 
-    // A match's start and end: SimShutdown drops the match schemes and overrides and removes
-    // the paints added during the match.
-    void OnSimStart();
+    // A match's start and end. OnSimStart gives every player without a scheme its race's
+    // first default chapter; SimShutdown drops the match schemes and overrides and removes the
+    // paints added during the match.
+    struct MatchPlayer
+    {
+        uint32_t playerId = 0;
+        uint8_t raceId = kUnknownRace;
+    };
+    void OnSimStart(const std::vector<MatchPlayer>& players);
     void SimShutdown();
     int32_t GetAddedPaintCount() const;
 

@@ -241,3 +241,61 @@ TEST_F(TeamColourManagerTest, ActorsAndTheMatchEnd)
     EXPECT_FALSE(m_manager.HasPlayerChapter(Player::Base_PlayerID + 2));
 }
 }  // namespace
+
+// The match start gives each player without a scheme its race's first default chapter (a race
+// without chapters the lowest race's) and keeps the scheme the set-up gave.
+TEST_F(TeamColourManagerTest, SimStartAttachesChaptersToPlayers)
+{
+    Chapter chosen = m_manager.FindChapter("vendrake_tide");
+    chosen.pattern = 1;
+    m_manager.SetPlayerChapter(1002, chosen);
+    m_manager.OnSimStart({{1000, 1}, {1001, TeamColourManager::kUnknownRace}, {1002, 0}});
+    struct Case
+    {
+        uint32_t player;
+        const char16_t* key;
+        int32_t pattern;
+    };
+    for (const Case& c : {Case{1000, u"vendrake_tide", 2}, Case{1001, u"ordovar_iron_guard", 1},
+                          Case{1002, u"vendrake_tide", 1}})
+    {
+        ASSERT_TRUE(m_manager.HasPlayerChapter(c.player)) << c.player;
+        testsupport::TraceCapture traces("failed to find a player's chapter");
+        const Chapter chapter = m_manager.GetPlayerChapter(c.player, 0);
+        EXPECT_EQ(traces.Count(), 0u);  // attached, not made up on the way
+        EXPECT_EQ(chapter.keyName, c.key) << c.player;
+        EXPECT_EQ(chapter.pattern, c.pattern) << c.player;
+    }
+    m_manager.SimShutdown();
+    EXPECT_FALSE(m_manager.HasPlayerChapter(1000));
+}
+
+// Chapter names are UTF-8 in files and UTF-16 in chapters: a non-ASCII key read from the
+// configuration is the UTF-16 name a peer or the profile gives, and FindChapter finds it.
+TEST(TeamColourManagerNames, NonAsciiKeysAreFound)
+{
+    testsupport::TempFolder folder;
+    const std::string paints = folder.Write(
+        "paints.lua",
+        "TeamColourInfoList = { Colours = { a = { teamColour = {1, 2, 3}, teamSpecular = {4, 5, 6},"
+        " teamGloss = 1, paintLocId = 1, paintName = 'first', armyPainterVisibility = true } } }");
+    const std::string chapters = folder.Write(
+        "chapters.lua",
+        "ChapterColours = { { chapterKeyName = 'ordovar_first', chapterNameID = 0, teamTex = '0',"
+        " usableRaces = {'ordovar'}, armyPainterVisibility = true, primaryColourName = 'first',"
+        " secondaryColourName = 'first', tintColourName = 'first', extraColourName = 'first',"
+        " badge1Tex = 'b' },"
+        " { chapterKeyName = 'ordovar_\xC3\xA4rger', chapterNameID = 0, teamTex = '0', usableRaces "
+        "= {'ordovar'},"
+        " armyPainterVisibility = true, primaryColourName = 'first',"
+        " secondaryColourName = 'first', tintColourName = 'first', extraColourName = 'first',"
+        " badge1Tex = 'b' } }");
+    TeamColourManager manager;
+    manager.LoadConfiguration(paints, chapters, &Race);
+    ASSERT_EQ(manager.GetDefaultChapterList(0).size(), 2u);
+    EXPECT_EQ(manager.GetDefaultChapterList(0)[1].keyName, u"ordovar_\u00e4rger");
+    EXPECT_TRUE(manager.IsDefaultChapterName(u"ORDOVAR_\u00e4rger"));
+    EXPECT_EQ(manager.FindChapter("Ordovar_\xC3\xA4rger").keyName, u"ordovar_\u00e4rger");
+    // A name cut inside a character or an unknown one gives the first chapter.
+    EXPECT_EQ(manager.FindChapter("ordovar_\xC3").keyName, u"ordovar_first");
+}

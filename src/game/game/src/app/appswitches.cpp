@@ -107,6 +107,8 @@ constexpr AppSwitch kSwitches[] = {
     {"-transportlog", T::kFlag, "network core"},
     // Our own: the front end quits the program after this many frames (headless runs).
     {"frontendframes", T::kInteger, kApplication},
+    // Our own: the match's presentation on the headless devices, with the Lua file it runs.
+    {"presentation", T::kPath, "application object, match start"},
 };
 
 void RequireListed(const char* name)

@@ -610,11 +610,29 @@ GameInfo& GameApp::GetGameInfo()
 void GameApp::OnMatchEnded(const MatchSummary& summary)
 {
     m_data->lastMatch = summary;
+    if (m_data->presentation != nullptr)
+    {
+        m_data->lastMatch.presentation = m_data->presentation->Describe();
+        m_data->visFrame.SetServices(GameVisFrame::Services::Null());
+        m_data->presentation.reset();
+    }
     m_data->playedMatch = true;
     if (m_data->frontEnd != nullptr)
     {
         m_data->frontEnd->OnMatchEnded();
     }
+}
+
+void GameApp::StartMatchPresentation(GameObj& session)
+{
+    const char* script = AppSwitches::Get(MatchPresentation::kSwitch);
+    if (script == nullptr)
+    {
+        return;
+    }
+    m_data->presentation = std::make_unique<MatchPresentation>(session);
+    m_data->visFrame.SetServices(*m_data->presentation);
+    m_data->presentation->Start(script);
 }
 
 const MatchSummary& GameApp::GetLastMatchSummary() const

@@ -157,6 +157,9 @@ public:
     // The last match: what it did, and the replay the front end saved of it ("" none).
     void OnMatchEnded(const MatchSummary& summary);
     const MatchSummary& GetLastMatchSummary() const;
+    // At mission start with the switch "presentation": the match's presentation on the
+    // headless devices (MatchPresentation), ended with the match.
+    void StartMatchPresentation(GameObj& session);
     bool HasPlayedMatch() const;
     void SetSavedReplay(const std::string& diskPath, uint64_t bytes);
     const std::string& GetSavedReplay() const;

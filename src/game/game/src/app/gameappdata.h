@@ -22,6 +22,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gamevisframe.h"
 #include "game/game/src/app/init/appinitlists.h"
+#include "game/game/src/app/matchpresentation.h"
 #include "game/game/src/app/profile/appprofileobserver.h"
 #include "game/game/src/app/stats/statsservice.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
@@ -120,6 +121,7 @@ struct GameApp::Data
     std::unique_ptr<PerfBlock> gameTimer;
     std::unique_ptr<PerfBlock> visualTimer;
     GameVisFrame visFrame;  // the game's visual frame, its clock started with the match
+    std::unique_ptr<MatchPresentation> presentation;  // the visual frame's services, or null
     FrameTimeSource* frameTimeSource = nullptr;
     float timeSinceKeyboardInput = 0.0f;
     float timeSinceMouseInput = 0.0f;

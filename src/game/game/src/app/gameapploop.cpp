@@ -165,6 +165,10 @@ bool GameApp::Loop()
             d.visFrame.Frame(d.visualSide, gameTime, VisualFrameState(*d.gameObj));
             d.visualTimer->Stop();
         }
+        if (d.presentation != nullptr)
+        {
+            d.presentation->OnFrameEnd();
+        }
     }
 
     if (AtmosphereBlender* blender = AtmosphereBlender::Instance())

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
@@ -24,6 +25,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 
 GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app) {}
 
@@ -207,6 +209,7 @@ bool GameAppSessionHost::IsMultithreadLoading() const
 
 void GameAppSessionHost::OnMatchStarted(GameObj& session)
 {
+    m_session = &session;
     m_luaSession = std::make_unique<MatchLuaSession>(session, m_app.GetGameInfo());
 }
 
@@ -232,6 +235,26 @@ void GameAppSessionHost::UnloadStep(const char* name)
 
 void GameAppSessionHost::RunMissionStartScripts()
 {
+    // Every player's colour scheme, its race's first default chapter unless the set-up gave one.
+    World* world = m_session != nullptr ? m_session->GetWorld() : nullptr;
+    if (TeamColourManager* colours = TeamColourManager::Instance();
+        colours != nullptr && world != nullptr)
+    {
+        std::vector<TeamColourManager::MatchPlayer> players;
+        for (size_t index = 0; index < world->GetPlayerCount(); ++index)
+        {
+            const Player* player = world->GetPlayerAt(index);
+            const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
+            players.push_back({player->GetID(), modPlayer != nullptr
+                                                    ? modPlayer->GetRaceID()
+                                                    : TeamColourManager::kUnknownRace});
+        }
+        colours->OnSimStart(players);
+    }
+    if (m_session != nullptr)
+    {
+        m_app.StartMatchPresentation(*m_session);
+    }
     RunMissionStartExecScripts();
 }
 
@@ -257,4 +280,9 @@ void GameAppSessionHost::OnMatchEnded(const MatchSummary& summary)
     }
     m_luaSession.reset();
     m_app.OnMatchEnded(summary);
+    if (TeamColourManager* colours = TeamColourManager::Instance())
+    {
+        colours->SimShutdown();
+    }
+    m_session = nullptr;
 }

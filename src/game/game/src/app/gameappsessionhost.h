@@ -46,6 +46,7 @@ private:
     GameApp& m_app;
     static constexpr const char* kLuaStep = "LUA";
 
+    GameObj* m_session = nullptr;  // the match's, from its start to its end
     std::unique_ptr<MatchLuaSession> m_luaSession;
     bool m_librariesInstalled = false;
 };

@@ -72,6 +72,10 @@ int main(int argc, char** argv)
         {
             std::printf("afl2: game over: %s\n", match.gameOver.c_str());
         }
+        if (!match.presentation.empty())
+        {
+            std::printf("afl2: presentation: %s\n", match.presentation.c_str());
+        }
         if (match.gameType == GT_PLAYBACK)
         {
             std::printf(

@@ -51,6 +51,7 @@ struct MatchSummary
     uint32_t speechQueued = 0;  // battle speech lines queued and played on this machine
     uint32_t speechPlayed = 0;
     std::vector<std::pair<int32_t, uint32_t>> takeovers;
+    std::string presentation;  // what the presentation showed ("presentation"), else empty
 };
 
 class GameObjHost

@@ -6,6 +6,7 @@
 #include "engine/filesystem/filepath.h"
 #include "game/game/src/app/init/appinit.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "shared/renderanim/cursormanager.h"
 
@@ -43,6 +44,15 @@ public:
     InitList::LoadResult Load() override
     {
         TeamColourManager::Create();
+        // The paints, badges and default chapters, their races by the mod's race names; a
+        // file that does not load leaves its lists empty (traced by the manager).
+        const ModSetup* mod = ModSetup::Instance();
+        TeamColourManager::Instance()->LoadConfiguration(
+            TeamColourManager::kPaintsPath, TeamColourManager::kChaptersPath,
+            [mod](std::string_view name) {
+                return mod != nullptr ? mod->GetRaceIDByName(name)
+                                      : TeamColourManager::kUnknownRace;
+            });
         return InitList::Done;
     }
     void Unload() override { TeamColourManager::Destroy(); }

@@ -27,8 +27,13 @@ std::string OptionValue(const char* name, size_t size)
     return value != nullptr ? std::string(value).substr(0, size) : std::string();
 }
 
-// Opens and runs one file; `opened` tells whether the file opened.
-bool RunFile(const std::string& path, bool& opened)
+bool FileOpens(const std::string& path)
+{
+    return fs::FilePathHDRaw::UnaliasedFileOpen(path, fs::ByteStream::ModeRead).IsOpen();
+}
+}  // namespace
+
+bool RunGlobalLuaFile(const std::string& path, bool& opened)
 {
     fs::ByteStreamProxy stream =
         fs::FilePathHDRaw::UnaliasedFileOpen(path, fs::ByteStream::ModeRead);
@@ -44,12 +49,6 @@ bool RunFile(const std::string& path, bool& opened)
     }
     return VellocSave::LoadLua(*state.Get(), stream, path.c_str(), VellocSave::Mode::Script);
 }
-
-bool FileOpens(const std::string& path)
-{
-    return fs::FilePathHDRaw::UnaliasedFileOpen(path, fs::ByteStream::ModeRead).IsOpen();
-}
-}  // namespace
 
 std::string FindLocalExecScript()
 {
@@ -70,7 +69,7 @@ void RunMissionStartExecScripts()
     const std::string exec = OptionValue("exec", kMaxExecPath);
     if (!exec.empty())
     {
-        if (!RunFile(exec, opened) && opened)
+        if (!RunGlobalLuaFile(exec, opened) && opened)
         {
             dbTracef("GAME -- Failed to run auto-exec file");
         }
@@ -81,7 +80,7 @@ void RunMissionStartExecScripts()
     }
     else if (IsDeveloper())
     {
-        if (!RunFile("autoexec.lua", opened) && opened)
+        if (!RunGlobalLuaFile("autoexec.lua", opened) && opened)
         {
             dbTracef("GAME -- Failed to run auto-exec file");
         }
@@ -89,7 +88,7 @@ void RunMissionStartExecScripts()
     const std::string local = FindLocalExecScript();
     if (!local.empty())
     {
-        RunFile(local, opened);
+        RunGlobalLuaFile(local, opened);
     }
 }
 
@@ -99,7 +98,7 @@ void RunGameEndExecScripts()
     const std::string exec = OptionValue("gameendexec", kMaxGameEndExecPath);
     if (!exec.empty())
     {
-        RunFile(exec, opened);
+        RunGlobalLuaFile(exec, opened);
         if (!opened)
         {
             dbTracef("GAME -- Failed to open auto-exec-end file '%s'", exec.c_str());
@@ -107,6 +106,6 @@ void RunGameEndExecScripts()
     }
     else if (IsDeveloper())
     {
-        RunFile("autoexec_end.lua", opened);
+        RunGlobalLuaFile("autoexec_end.lua", opened);
     }
 }

@@ -16,5 +16,9 @@ void RunMissionStartExecScripts();
 // Called by the game session while it shuts the match down.
 void RunGameEndExecScripts();
 
+// Runs a plain disk file in the global Lua state under its lock; `opened` tells whether the
+// file opened. False when it did not open or did not run.
+bool RunGlobalLuaFile(const std::string& path, bool& opened);
+
 // The disk path of "localexec.lua" as the mission-start runner finds it; "" when none exists.
 std::string FindLocalExecScript();

@@ -1,0 +1,22 @@
+-- The presentation script of a headless match (the switch "presentation"): runs in the global
+-- Lua state at mission start, with the sound and camera libraries. Every 20 simulated frames
+-- it plays a sound at the gameplay camera's target area and a 2D interface sound, stopping
+-- the previous 2D one; it reads a camera tuning value once. Nothing here reaches the
+-- simulation.
+-- Run from data/:  afl2 ... -presentation scripts/match_presentation.lua
+local lastFrame = -1
+local lastClick = 0
+Presentation_Distance = Camera_GetGameplayCameraTuningValue(13)
+
+function Presentation_Sounds()
+    local frame = getsimframe()
+    if frame == lastFrame or frame % 20 ~= 0 then
+        return
+    end
+    lastFrame = frame
+    Sound_Stop(lastClick)
+    lastClick = Sound_Play2D("ui/presentation_tick")
+    Sound_PlayAtLocation("ambience/ash_wind", {x = 0, y = 0, z = 0})
+end
+
+timer_addframe("Presentation_Sounds()")

@@ -1,0 +1,375 @@
+#include "game/game/src/app/matchpresentation.h"
+
+#include <utility>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/debug/format.h"
+#include "engine/debug/trace.h"
+#include "engine/platform/input.h"
+#include "engine/prismel/device.h"
+#include "engine/velloc/globallua.h"
+#include "game/game/src/app/lua/execscripts.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/gameengine/engineworld.h"
+#include "game/gameengine/luacameralib.h"
+#include "game/gameengine/luasoundlib.h"
+#include "game/gameengine/ui/cameragameplay.h"
+#include "game/gameengine/ui/camerakeycontrols.h"
+#include "game/gameengine/ui/camshakecommandfunction.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/gamemod/simulation/modactor.h"
+#include "shared/dataconditionaction/dcacontext.h"
+#include "shared/renderanim/cameramanager.h"
+#include "shared/renderanim/screenshot.h"
+
+namespace
+{
+constexpr const char* kKeyHandlerName = "MatchPresentation camera keys";
+constexpr uint32_t kNoSquad = 0;
+
+// The shake's origin: the followed squad.
+class PointContext : public dca::Context
+{
+public:
+    explicit PointContext(const Math::Vector3f& position) : m_position(position) {}
+    Math::Matrix43f GetMarkerTransform(int32_t /*marker*/) const override
+    {
+        Math::Matrix43f transform = Math::Matrix43f::Identity();
+        transform.SetRow(3, m_position);
+        return transform;
+    }
+
+private:
+    Math::Vector3f m_position;
+};
+}  // namespace
+
+// Where the followed squad was at the last snapshot between steps.
+class MatchPresentation::Focus : public CameraGameplay::FocusSource
+{
+public:
+    bool Locate(const CameraFocus& focus, Math::Vector3f& position, float& boxHeight) const override
+    {
+        if (focus.kind != CameraFocus::Squad || focus.id != squad || !alive)
+        {
+            return false;
+        }
+        position = this->position;
+        boxHeight = 0.0f;
+        return true;
+    }
+
+    uint32_t squad = kNoSquad;
+    bool alive = false;
+    Math::Vector3f position;
+};
+
+MatchPresentation::MatchPresentation(GameObj& session)
+    : m_session(session), m_focus(std::make_unique<Focus>())
+{
+}
+
+MatchPresentation::~MatchPresentation()
+{
+    m_keyRegistration.Reset();
+    pm::Device::SetReadBackHook({});
+    LuaCameraLib::SetCameraMesh(nullptr, nullptr);
+    if (ra::CameraManager* manager = ra::CameraManager::Instance(); manager != nullptr)
+    {
+        manager->RemoveController(m_camera);
+    }
+    if (m_libraries)
+    {
+        MTGlobalLua::DeRegisterLibrary(LuaCameraLib::kName);
+        MTGlobalLua::DeRegisterLibrary(LuaSoundLib::kName);
+    }
+}
+
+void MatchPresentation::Start(const std::string& scriptPath)
+{
+    World* world = m_session.GetWorld();
+    ra::CameraManager* manager = ra::CameraManager::Instance();
+    if (world == nullptr || manager == nullptr)
+    {
+        dbTracef("APP -- Presentation: no world or no camera manager, nothing to show");
+        return;
+    }
+    for (const Squad* squad : world->GetSquadsInIdOrder())
+    {
+        if (squad->GetMemberCount() > 0)
+        {
+            m_focus->squad = squad->GetID();
+            break;
+        }
+    }
+    SnapshotWorld();
+
+    // The camera over the world's camera height mesh, following the squad.
+    CameraGameplay::Terrain terrain;
+    terrain.height = [world](float x, float z)
+    { return world->GetCollisionSystem().QueryTerrainHeight(x, z, 0); };
+    terrain.mesh = &world->GetCameraHeightMesh();
+    terrain.mapWidth = world->GetPlayableWidth();
+    terrain.mapLength = world->GetPlayableLength();
+    const EngineWorld* engineWorld = m_session.GetEngineWorld();
+    auto camera = std::make_unique<CameraGameplay>(
+        CameraGameplay::kTuningPath,
+        engineWorld != nullptr ? engineWorld->GetStartCamera() : nullptr, std::move(terrain),
+        m_focus.get());
+    m_camera = camera.get();
+    manager->AddController(std::move(camera), CameraGameplay::kPriority);
+    if (m_focus->squad != kNoSquad)
+    {
+        CameraFocus focus;
+        focus.kind = CameraFocus::Squad;
+        focus.id = m_focus->squad;
+        focus.position = m_focus->position;
+        m_camera->SetTarget(true, focus, true, 0.0f, true);
+        m_counts.followedSquad = m_focus->squad;
+    }
+    LuaCameraLib::SetCameraMesh(&world->GetCameraHeightMeshForRebuild(), &world->GetHeightField());
+
+    // The key controls select the followed squad; their handler counts what it takes.
+    const uint32_t followed = m_focus->squad;
+    m_keys = std::make_unique<CameraKeyControls>(
+        [followed]
+        {
+            CameraKeyControls::Selection selection;
+            if (followed != kNoSquad)
+            {
+                selection.squads.push_back(followed);
+            }
+            return selection;
+        });
+    if (InputHandlerStack* stack = InputHandlerStack::Instance())
+    {
+        m_keyRegistration =
+            stack->Register(kKeyHandlerName,
+                            [this](const Plat::InputEvent& event, bool /*textFocus*/)
+                            {
+                                const bool taken = m_keys->HandleInput(event);
+                                m_counts.keyEventsTaken += taken ? 1 : 0;
+                                return taken;
+                            });
+    }
+
+    ColourActors(*world);
+
+    // The frame read back for screenshots: the followed player's colour.
+    pm::Device::SetReadBackHook(
+        [this](pm::Device::FrameGrab& out)
+        {
+            out.width = kShotWidth;
+            out.height = kShotHeight;
+            out.pixels.assign(static_cast<size_t>(kShotWidth) * kShotHeight, m_shotColour);
+            return true;
+        });
+
+    // The script plays its sounds through the sound library of the global state.
+    m_soundsAtStart = LuaSoundLib::GetPlayCount();
+    LuaSoundLib::Instance();
+    LuaCameraLib::Instance();
+    m_libraries = MTGlobalLua::RegisterLibrary(LuaSoundLib::kName);
+    m_libraries = MTGlobalLua::RegisterLibrary(LuaCameraLib::kName) && m_libraries;
+    if (!scriptPath.empty())
+    {
+        bool opened = false;
+        m_counts.scriptRan = RunGlobalLuaFile(scriptPath, opened);
+        if (!m_counts.scriptRan)
+        {
+            dbTracef("APP -- Presentation script '%s' %s", scriptPath.c_str(),
+                     opened ? "failed" : "did not open");
+        }
+    }
+    dbTracef("APP -- Presentation: camera follows squad %u", m_focus->squad);
+}
+
+bool MatchPresentation::SnapshotWorld()
+{
+    World* world = m_session.GetWorld();
+    if (world == nullptr || m_session.IsStepJobRunning())
+    {
+        return false;
+    }
+    const Squad* squad = world->GetSquadFromID(m_focus->squad);
+    const Entity* first = nullptr;
+    if (squad != nullptr && !squad->GetMemberIDs().empty())
+    {
+        first = world->GetEntityFromID(squad->GetMemberIDs().front());
+    }
+    m_focus->alive = first != nullptr;
+    if (first != nullptr)
+    {
+        m_focus->position = first->GetPosition();
+    }
+    return true;
+}
+
+void MatchPresentation::ColourActors(World& world)
+{
+    TeamColourManager* colours = TeamColourManager::Instance();
+    if (colours == nullptr)
+    {
+        return;
+    }
+    if (m_chapters.empty())
+    {
+        // The players' schemes, attached at the match start.
+        for (size_t index = 0; index < world.GetPlayerCount(); ++index)
+        {
+            const Player* player = world.GetPlayerAt(index);
+            if (player != nullptr && colours->HasPlayerChapter(player->GetID()))
+            {
+                const Chapter chapter = colours->GetPlayerChapter(player->GetID(), 0);
+                m_chapters.emplace(player->GetID(), chapter);
+                m_playerColours[player->GetID()] =
+                    colours->GetPaint(chapter.paintIndex[0]).ColourNumber();
+            }
+        }
+        m_counts.chapters = static_cast<uint32_t>(m_chapters.size());
+    }
+    const size_t playerCount = world.GetPlayerCount();
+    world.VisitEntitiesInIdOrder(
+        [&](Entity* entity)
+        {
+            ModActor* actor = ModActor::Of(*entity);
+            const auto chapter = m_chapters.find(entity->GetOwnerID());
+            if (actor == nullptr || chapter == m_chapters.end() ||
+                !m_colouredEntities.insert(entity->GetID()).second)
+            {
+                return;
+            }
+            colours->ApplyChapterToActor(*actor, chapter->second);
+            TeamColourManager::SetTeamNumber(*actor, entity->GetOwnerID(), playerCount);
+            ++m_counts.colouredActors;
+        });
+}
+
+void MatchPresentation::CameraUpdate(float dt, bool /*paused*/)
+{
+    ra::CameraManager* manager = ra::CameraManager::Instance();
+    // The camera reads the terrain and the snapshot: never while a step runs.
+    if (manager == nullptr || m_camera == nullptr || !SnapshotWorld())
+    {
+        return;
+    }
+    manager->Update(dt, 0);
+    ++m_counts.cameraUpdates;
+    m_counts.eye = manager->GetCurrentCamera().GetPosition();
+    m_counts.following = m_camera->IsFollowing();
+}
+
+void MatchPresentation::OnFrameEnd()
+{
+    if (m_camera == nullptr || m_session.IsStepJobRunning())
+    {
+        return;
+    }
+    const uint32_t frame = m_session.GetTick();
+    m_counts.sounds = LuaSoundLib::GetPlayCount() - m_soundsAtStart;
+    if (frame != m_colouredFrame)
+    {
+        // Actors made since: their player's colours.
+        m_colouredFrame = frame;
+        if (World* world = m_session.GetWorld())
+        {
+            ColourActors(*world);
+        }
+    }
+    if (frame >= m_lastKeyFrame + kKeyFrames)
+    {
+        m_lastKeyFrame = frame;
+        OfferKeyEvent(frame / kKeyFrames);
+    }
+    if (frame >= m_lastShakeFrame + kShakeFrames)
+    {
+        m_lastShakeFrame = frame;
+        Shake();
+    }
+    if (frame >= m_lastShotFrame + kScreenshotFrames)
+    {
+        m_lastShotFrame = frame;
+        TakeShot(frame);
+    }
+}
+
+void MatchPresentation::OfferKeyEvent(uint32_t index)
+{
+    // Zoom in, zoom out, then the focus key pressed and released (the follow stays on).
+    Plat::InputEvent event;
+    switch (index % 4)
+    {
+        case 0:
+        case 1:
+            event.type = Plat::InputEvent_Wheel;
+            event.device = Plat::InputDevice_Mouse;
+            event.wheel = index % 4 == 0 ? 1.0f : -1.0f;
+            break;
+        default:
+            event.type = index % 4 == 2 ? Plat::InputEvent_KeyPress : Plat::InputEvent_KeyRelease;
+            event.device = Plat::InputDevice_Keyboard;
+            event.key = CameraKeyControls::kFocusKey;
+            break;
+    }
+    Plat::Input::PushEvent(event);
+    ++m_counts.keyEvents;
+}
+
+void MatchPresentation::Shake()
+{
+    if (!m_focus->alive)
+    {
+        return;
+    }
+    const PointContext context(m_focus->position);
+    const CamShakeCommandFunction::Arguments arguments{{"duration", dca::GetKey("0.5")},
+                                                       {"target", dca::GetKey("origin")},
+                                                       {"intensity", dca::GetKey("0.4")},
+                                                       {"radius", dca::GetKey("60")},
+                                                       {"falloff", dca::GetKey("1")}};
+    if (CamShakeCommandFunction().Execute(arguments, &context))
+    {
+        ++m_counts.shakes;
+    }
+}
+
+void MatchPresentation::TakeShot(uint32_t frame)
+{
+    const Squad* squad = nullptr;
+    if (World* world = m_session.GetWorld())
+    {
+        squad = world->GetSquadFromID(m_focus->squad);
+    }
+    const auto colour =
+        squad != nullptr ? m_playerColours.find(squad->GetOwnerID()) : m_playerColours.end();
+    m_shotColour = 0xFF000000u | (colour != m_playerColours.end() ? colour->second : 0x404040u);
+    if (TakeScreenshot(db::Format("SCREEN:presentation_f%05u.tga", frame), 0))
+    {
+        ++m_counts.screenshots;
+    }
+    else
+    {
+        ++m_counts.screenshotsFailed;
+    }
+}
+
+std::string MatchPresentation::Describe() const
+{
+    const Counts& c = m_counts;
+    std::string line = c.followedSquad != kNoSquad
+                           ? db::Format("camera follows squad %u%s", c.followedSquad,
+                                        c.following ? "" : " (follow ended)")
+                           : std::string("camera follows no squad");
+    line += db::Format(" (%u updates, eye %.1f %.1f %.1f)", c.cameraUpdates,
+                       static_cast<double>(c.eye.x), static_cast<double>(c.eye.y),
+                       static_cast<double>(c.eye.z));
+    line += db::Format(", key events %u (%u taken by the camera)", c.keyEvents, c.keyEventsTaken);
+    line += db::Format(", sounds played %u (script %s)", c.sounds, c.scriptRan ? "ran" : "none");
+    line += db::Format(", camera shakes %u", c.shakes);
+    line += db::Format(", team colours %u players on %u actors", c.chapters, c.colouredActors);
+    line += db::Format(", screenshots %u taken (%u failed)", c.screenshots, c.screenshotsFailed);
+    return line;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+// The presentation of a match on the headless devices, switched on by "presentation" (its
+// value names a Lua file run in the global Lua state at mission start, with the sound and
+// camera libraries installed there). It runs the gameplay camera over the world's camera
+// height mesh, following the first squad; camera key events offered through the input-handler
+// stack; shakes through the "camshake" command function at the followed squad; the team
+// colours on every actor; and a screenshot every kScreenshotFrames simulated frames, read back
+// through the render device's hook, which draws the frame in the followed player's colour.
+//
+// Main thread. It reads the world only between simulation steps (never while a step job runs)
+// and changes nothing the simulation reads: a match run with it gives the checksum stream of
+// the match without it.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/math/vector.h"
+#include "game/game/src/app/gamevisframe.h"
+#include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/gamemod/mod/teamcolourchapter.h"
+
+class CameraGameplay;
+class CameraKeyControls;
+class GameObj;
+class World;
+
+class MatchPresentation : public GameVisFrame::Services
+{
+public:
+    static constexpr const char* kSwitch = "presentation";
+    // Simulated frames between two screenshots, two key events and two shakes.
+    static constexpr uint32_t kScreenshotFrames = 10;
+    static constexpr uint32_t kKeyFrames = 4;
+    static constexpr uint32_t kShakeFrames = 40;
+    // The read-back frame's size.
+    static constexpr int32_t kShotWidth = 160;
+    static constexpr int32_t kShotHeight = 120;
+
+    struct Counts
+    {
+        uint32_t cameraUpdates = 0;
+        uint32_t followedSquad = 0;   // 0: none
+        bool following = false;       // at the end
+        uint32_t keyEvents = 0;       // offered through the stack
+        uint32_t keyEventsTaken = 0;  // consumed by a handler
+        uint32_t shakes = 0;          // started by "camshake"
+        uint32_t colouredActors = 0;  // actors given their player's colours
+        uint32_t chapters = 0;        // players with a colour scheme
+        uint32_t screenshots = 0;     // written
+        uint32_t screenshotsFailed = 0;
+        uint32_t sounds = 0;  // play calls of the sound library during the match
+        bool scriptRan = false;
+        Math::Vector3f eye;  // the camera's last eye
+    };
+
+    explicit MatchPresentation(GameObj& session);
+    ~MatchPresentation() override;
+    MatchPresentation(const MatchPresentation&) = delete;
+    MatchPresentation& operator=(const MatchPresentation&) = delete;
+
+    // At mission start: the camera and its key controls, the team colours, the read-back
+    // hook, then the script (none for an empty path).
+    void Start(const std::string& scriptPath);
+    // After the frame: the next key event, the shake and the screenshot that are due.
+    void OnFrameEnd();
+
+    // GameVisFrame::Services
+    void CameraUpdate(float dt, bool paused) override;
+
+    const Counts& GetCounts() const { return m_counts; }
+    // One summary line: "camera follows squad 3 (1234 updates, eye 10.0 20.0 30.0), ...".
+    std::string Describe() const;
+
+private:
+    class Focus;
+    // Between steps: the positions of the followed squad; false while a step job runs.
+    bool SnapshotWorld();
+    // Actors not coloured yet get their player's scheme and team number.
+    void ColourActors(World& world);
+    void OfferKeyEvent(uint32_t index);
+    void Shake();
+    void TakeShot(uint32_t frame);
+
+    GameObj& m_session;
+    std::unique_ptr<Focus> m_focus;
+    CameraGameplay* m_camera = nullptr;  // owned by the camera manager
+    std::unique_ptr<CameraKeyControls> m_keys;
+    InputHandlerStack::Registration m_keyRegistration;
+    std::map<uint32_t, Chapter> m_chapters;        // player id -> its scheme
+    std::map<uint32_t, uint32_t> m_playerColours;  // player id -> colour of its first paint
+    std::set<uint32_t> m_colouredEntities;
+    uint32_t m_colouredFrame = 0;
+    uint32_t m_shotColour = 0xFF000000u;
+    uint32_t m_lastKeyFrame = 0;
+    uint32_t m_lastShakeFrame = 0;
+    uint32_t m_lastShotFrame = 0;
+    uint32_t m_soundsAtStart = 0;
+    bool m_libraries = false;  // the sound and camera libraries joined the global state
+    Counts m_counts;
+};

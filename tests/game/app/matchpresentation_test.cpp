@@ -1,0 +1,157 @@
+// The match's presentation on the headless devices: it follows a moving squad, takes key
+// events through the input-handler stack, shakes the camera, writes a screenshot every 10
+// frames, and the match's checksum stream is the one of the match without it.
+#include "game/game/src/app/matchpresentation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/corvane/collision/heightfield.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/platform/input.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/gameengine/ui/cameragameplay.h"
+#include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/gameobj/gameobjtestsupport.h"
+#include "game/gameobj/simulationtestsupport.h"
+#include "shared/renderanim/cameramanager.h"
+#include "support/tempfolder.h"
+
+namespace
+{
+constexpr uint32_t kFrames = 60;
+
+struct Played
+{
+    std::vector<uint32_t> checksums;
+    MatchPresentation::Counts counts;
+    Math::Vector3f squadAt;
+    Math::Vector3f cameraTarget;
+};
+
+class MatchPresentationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::FilePath::AddAlias("SCREEN", "test", m_folder.Path(), 0));
+        ra::CameraManager::Create();
+        InputHandlerStack::Create();
+    }
+    void TearDown() override
+    {
+        ra::CameraManager::Destroy();
+        fs::FilePath::RemoveAlias("SCREEN");
+    }
+
+    // A match whose one squad walks 1 unit along x every step.
+    Played Play(bool presented)
+    {
+        Played run;
+        gameobjtest::TestHost host;
+        Entity* walker = nullptr;
+        host.onStep = [&walker]
+        {
+            if (walker != nullptr)
+            {
+                walker->SetPosition(walker->GetPosition() + Math::Vector3f{1.0f, 0.0f, 0.0f});
+            }
+        };
+        GameObj session(&host);
+        session.RequestStepMode(GameObj::kStepModeMain);
+        auto strategy = std::make_unique<simtest::SpyEcho>();
+        const simtest::SpyEcho* checksums = strategy.get();
+        EXPECT_TRUE(session.StartGameObj(std::move(strategy), nullptr, nullptr, nullptr, nullptr));
+        session.SetStatReaderState(2);
+        for (int i = 0; i < 100000 && session.GetLoadState() != GameObj::LOAD_None; ++i)
+        {
+            session.Update(true, false, 0.0f);
+        }
+        World* world = session.GetWorld();
+        EXPECT_NE(world, nullptr);
+        if (world == nullptr)
+        {
+            return run;
+        }
+        world->SetHeightField(HeightField(64, 64, 4.0f, 0.0f));  // 256 units a side
+        walker = world->CreateEntity(nullptr, Player::Base_PlayerID, {10.0f, 0.0f, 20.0f});
+        world->SpawnEntity(*walker, walker->GetPosition());
+        Squad* squad = world->CreateSquad(nullptr, Player::Base_PlayerID);
+        squad->AddEntity(*walker);
+
+        std::unique_ptr<MatchPresentation> presentation;
+        if (presented)
+        {
+            presentation = std::make_unique<MatchPresentation>(session);
+            presentation->Start("");
+        }
+        for (int i = 0; i < 10 * static_cast<int>(kFrames) && session.GetTick() < kFrames; ++i)
+        {
+            session.Update(true, false, 0.1f);
+            if (presentation != nullptr)
+            {
+                Plat::Input::Poll();
+                InputHandlerStack::Instance()->DispatchEvents();
+                presentation->CameraUpdate(0.1f, false);
+                presentation->OnFrameEnd();
+            }
+        }
+        EXPECT_EQ(session.GetTick(), kFrames);
+        run.squadAt = walker->GetPosition();
+        run.checksums = checksums->pushed;
+        if (presentation != nullptr)
+        {
+            // The camera's last frames settle on the squad where it stands.
+            for (int i = 0; i < 50; ++i)
+            {
+                presentation->CameraUpdate(0.1f, false);
+            }
+            run.counts = presentation->GetCounts();
+            if (const auto* camera = dynamic_cast<const CameraGameplay*>(
+                    ra::CameraManager::Instance()->GetActiveController()))
+            {
+                run.cameraTarget = camera->GetTarget();
+            }
+        }
+        presentation.reset();
+        session.ShutdownGameObj();
+        return run;
+    }
+
+    testsupport::TempFolder m_folder;
+};
+
+TEST_F(MatchPresentationTest, FollowsTheSquadAndLeavesTheChecksumsAlone)
+{
+    const Played bare = Play(false);
+    const Played presented = Play(true);
+    ASSERT_GE(bare.checksums.size(), kFrames);
+    EXPECT_EQ(presented.checksums, bare.checksums);
+    EXPECT_EQ(ra::CameraManager::Instance()->GetControllerCount(), 0u);  // removed at the end
+
+    const MatchPresentation::Counts& counts = presented.counts;
+    EXPECT_NE(counts.followedSquad, 0u);
+    EXPECT_TRUE(counts.following);
+    EXPECT_GT(counts.cameraUpdates, kFrames);
+    EXPECT_NEAR(presented.cameraTarget.x, presented.squadAt.x, 0.5f);
+    EXPECT_NEAR(presented.cameraTarget.z, presented.squadAt.z, 0.5f);
+    // A key event every 4 frames; the wheel's two of every four are the camera's.
+    EXPECT_GE(counts.keyEvents, kFrames / MatchPresentation::kKeyFrames - 1);
+    EXPECT_GE(counts.keyEventsTaken, counts.keyEvents / 2 - 1);
+    EXPECT_GE(counts.shakes, 1u);
+    // A screenshot at frames 10, 20 ... 60, each a TGA of the read-back size.
+    EXPECT_EQ(counts.screenshots, kFrames / MatchPresentation::kScreenshotFrames);
+    EXPECT_EQ(counts.screenshotsFailed, 0u);
+    const std::filesystem::path shot = m_folder.Path() + "/presentation_f00030.tga";
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    EXPECT_EQ(std::filesystem::file_size(shot),
+              18u + 4u * MatchPresentation::kShotWidth * MatchPresentation::kShotHeight);
+}
+}  // namespace
