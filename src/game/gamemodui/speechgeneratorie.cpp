@@ -78,13 +78,7 @@ void SpeechGeneratorIE::OnGameEvent(const QueuedGameEvent& event)
     const int32_t relation = m_manager.GetRelationship(event.playerID, local->GetID());
     if (relation == ModAlliance::R_ALLY)
     {
-        if (event.code == GameEventSys::GE_StrategicPointChanged && event.kind == 0)
-        {
-            m_manager.RequestPlayerSpeech(
-                67, kNone,
-                GetEntitySpeechCodes(m_manager.GetWorld()->GetEntityFromID(event.entityID)), kNone,
-                SpeechLiteral("aco"));
-        }
+        OnAllied(event);
         return;
     }
     if (event.code == kGameEventTickerUpdate || event.code == kGameEventTickerStanding)
@@ -111,6 +105,61 @@ void SpeechGeneratorIE::OnGameEvent(const QueuedGameEvent& event)
             m_manager.RequestPlayerSpeech(69, kNone, GetSpeechWinLossToken(mine, other), kNone,
                                           SpeechLiteral("own"));
         }
+    }
+}
+
+void SpeechGeneratorIE::OnAllied(const QueuedGameEvent& event)
+{
+    ModWorld* world = m_manager.GetWorld();
+    const Player* local = m_manager.GetLocalPlayer();
+    const Entity* entity = world->GetEntityFromID(event.entityID);
+    switch (event.code)
+    {
+        case GameEventSys::GE_StrategicPointChanged:
+            if (event.kind == 0)
+            {
+                m_manager.RequestPlayerSpeech(67, kNone, GetEntitySpeechCodes(entity), kNone,
+                                              SpeechLiteral("aco"));
+            }
+            break;
+        case GameEventSys::GE_EntityUnconscious:
+            // An ally's unit went down.
+            if (entity != nullptr && entity->GetSquadID() != Squad::InvalidID)
+            {
+                m_manager.RequestPlayerSpeech(
+                    57, GetEntitySpeechCodes(world->GetEntityFromID(event.otherID)),
+                    GetEntitySpeechCodes(entity), kNone,
+                    GetSpeechRelationToken(world->GetAlliance(), local,
+                                           world->GetPlayerFromID(event.playerID)));
+            }
+            break;
+        case GameEventSys::GE_EntityRevived:
+            // An ally's unit is back: "ars" when another entity revived it, else "arv".
+            if (entity != nullptr)
+            {
+                m_manager.RequestPlayerSpeech(
+                    68, GetEntitySpeechCodes(entity), kNone,
+                    GetSpeechGroupToken(world->GetSquadFromID(entity->GetSquadID()), 1),
+                    SpeechLiteral(event.otherID != 0 ? "ars" : "arv"));
+            }
+            break;
+        case GameEventSys::GE_EntitySpottedTarget:
+        {
+            // An ally's unit spotted a squad member.
+            const Entity* spotted = world->GetEntityFromID(event.otherID);
+            const Squad* spottedSquad =
+                spotted != nullptr ? world->GetSquadFromID(spotted->GetSquadID()) : nullptr;
+            if (entity != nullptr && spottedSquad != nullptr)
+            {
+                m_manager.RequestPlayerSpeech(
+                    56, GetEntitySpeechCodes(entity), GetSquadSpeechCodes(spottedSquad), kNone,
+                    GetSpeechRelationToken(world->GetAlliance(), local,
+                                           world->GetPlayerFromID(spotted->GetOwnerID())));
+            }
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -315,6 +364,16 @@ void SpeechGeneratorIE::OnLocal(const QueuedGameEvent& event)
             m_manager.RequestPlayerSpeech(
                 50, kNone, kNone, kNone,
                 SpeechLiteral(event.code == GameEventSys::GE_PlayerWin ? "won" : "los"));
+            break;
+        case GameEventSys::GE_CustomUIEvent:
+            // A tier reached: the value, capped at 4, names it.
+            if (event.kind == 4)
+            {
+                static constexpr const char* kTiers[5] = {"", "1", "2", "3", "4"};
+                const int32_t tier = std::clamp(event.value, 0, 4);
+                m_manager.RequestPlayerSpeech(48, kNone, SpeechLiteral("TI"),
+                                              SpeechLiteral(kTiers[tier]), kNone);
+            }
             break;
         case kGameEventSquadCommand:
             if (event.kind == 49 && squad != nullptr)

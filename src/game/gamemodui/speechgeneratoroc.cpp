@@ -6,6 +6,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
@@ -97,12 +98,8 @@ void SpeechGeneratorOC::OnSquadCommand(const QueuedGameEvent& event)
                 nullptr);
             break;
         case SCMD_Attack:
-        {
-            const SpeechCodeList race = GetTargetRaceSpeechCode(event.target);
-            m_manager.RequestSquadSpeech(2, squad, codes, GetTargetSpeechCodes(event.target), kNone,
-                                         group, &race);
+            OnAttackCommand(squad, event.target);
             break;
-        }
         case SCMD_Capture:
             m_manager.RequestSquadSpeechInline(5, squad, codes, GetTargetSpeechCodes(event.target),
                                                group, SpeechLiteral("ass"), nullptr);
@@ -142,9 +139,45 @@ void SpeechGeneratorOC::OnSquadCommand(const QueuedGameEvent& event)
         case SCMD_Retreat:
             m_manager.RequestSquadSpeech(10, squad, codes, kNone, group, kNone, nullptr);
             break;
+        case SCMD_Ability:
+            OnAbilityCommand(squad, event);
+            break;
+        case SCMD_SetCamouflageStance:
+            // The proxy names the stance's blueprint when it resolved one.
+            if (event.blueprint != nullptr)
+            {
+                m_manager.RequestSquadSpeech(0, squad, SpeechLiteral("hfr"), kNone, kNone, kNone,
+                                             nullptr);
+            }
+            break;
         default:
             break;
     }
+}
+
+void SpeechGeneratorOC::OnAbilityCommand(const Squad* squad, const QueuedGameEvent& event)
+{
+    // The proxy resolves the ability (the event's blueprint) and its target.
+    const SpeechCodeList ability = GetAbilitySpeechCode(event.blueprint);
+    if (squad == nullptr || IsBlocked(squad) || ability.GetFirst() == -1)
+    {
+        return;
+    }
+    const SpeechCodeList race = GetTargetRaceSpeechCode(event.target);
+    m_manager.RequestSquadSpeech(0, squad, GetSquadSpeechCodes(squad), ability,
+                                 GetTargetSpeechCodes(event.target), SpeechLiteral("ass"), &race);
+}
+
+void SpeechGeneratorOC::OnAttackCommand(const Squad* squad, const Target& target)
+{
+    if (squad == nullptr || IsBlocked(squad))
+    {
+        return;
+    }
+    const SpeechCodeList race = GetTargetRaceSpeechCode(target);
+    m_manager.RequestSquadSpeech(2, squad, GetSquadSpeechCodes(squad), GetTargetSpeechCodes(target),
+                                 kNone, GetSpeechGroupToken(squad, m_manager.GetSelectionCount()),
+                                 &race);
 }
 
 void SpeechGeneratorOC::OnEntityCommand(const QueuedGameEvent& event)
@@ -174,9 +207,63 @@ void SpeechGeneratorOC::OnEntityCommand(const QueuedGameEvent& event)
                 nullptr);
             break;
         }
+        case CMD_Attack:
+            // A transport's or a building's attack is answered by the first squad it holds.
+            OnAttackCommand(FirstHeldSquad(entity), event.target);
+            break;
+        case CMD_Ability:
+            OnAbilityCommand(FirstHeldSquad(entity), event);
+            break;
+        case CMD_Upgrade:
+        {
+            const SpeechCodeList upgrade = GetUpgradeSpeechCode(event.blueprint);
+            if (upgrade.GetFirst() != -1)
+            {
+                m_manager.RequestEntitySpeech(14, entity, upgrade, kNone, kNone, kNone, nullptr);
+            }
+            break;
+        }
+        case CMD_UnloadSquads:
+        {
+            // The squad named by the target, else the first one the hold holds.
+            if (GetEntityHoldExt(entity) == nullptr)
+            {
+                break;
+            }
+            const Entity* named = event.target.GetEntity();
+            const Squad* unloaded =
+                named != nullptr ? world->GetSquadFromID(named->GetSquadID()) : nullptr;
+            if (unloaded == nullptr)
+            {
+                unloaded = event.target.GetSquad();
+            }
+            if (unloaded == nullptr)
+            {
+                unloaded = FirstHeldSquad(entity);
+            }
+            if (unloaded != nullptr && !IsBlocked(unloaded))
+            {
+                m_manager.RequestSquadSpeech(
+                    13, unloaded, GetSquadSpeechCodes(unloaded),
+                    GetBlueprintSpeechCode(entity->GetBlueprint()), SpeechLiteral("uld"),
+                    GetSpeechGroupToken(unloaded, m_manager.GetSelectionCount()), nullptr);
+            }
+            break;
+        }
         default:
             break;
     }
+}
+
+const Squad* SpeechGeneratorOC::FirstHeldSquad(const Entity* entity) const
+{
+    const HoldExt* hold = GetEntityHoldExt(entity);
+    if (hold == nullptr)
+    {
+        return nullptr;
+    }
+    const std::vector<uint32_t> held = hold->GetHeldSquadIDs();
+    return held.empty() ? nullptr : m_manager.GetWorld()->GetSquadFromID(held.front());
 }
 
 void SpeechGeneratorOC::OnBuildOrder(const Squad* squad, uint32_t blueprintID)

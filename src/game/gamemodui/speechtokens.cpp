@@ -13,6 +13,7 @@
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -320,6 +321,68 @@ SpeechCodeList GetSpeechProgressToken(float progress)
         return Codes("050");
     }
     return Codes(progress <= 0.75f ? "075" : "099");
+}
+
+SpeechCodeList GetSpeechTransportToken(const Squad* squad)
+{
+    const SquadHoldableExt* holdable = GetSquadHoldableExt(squad);
+    const Entity* hold = IsSquadInHold(squad) ? holdable->GetHoldEntity() : nullptr;
+    return Codes(hold != nullptr && !IsSpeechStructure(hold) ? "yes" : "nno");
+}
+
+SpeechCodeList GetGuardedSpeechCodes(const Entity* entity)
+{
+    if (entity == nullptr)
+    {
+        return SpeechCodeList();
+    }
+    const Squad* squad =
+        g_World != nullptr ? g_World->GetSquadFromID(entity->GetSquadID()) : nullptr;
+    const SpeechCodeList codes =
+        squad != nullptr ? GetSquadSpeechCodes(squad) : GetEntitySpeechCodes(entity);
+    if (!IsSquadInHold(squad) && !IsSpeechStructure(entity))
+    {
+        return codes;
+    }
+    SpeechCodeList guarded = Codes("gud");
+    for (size_t i = 0; i < codes.GetCount(); ++i)
+    {
+        guarded.Append(codes.GetCode(i));
+    }
+    return guarded;
+}
+
+const Entity* FindPlayerSquadMemberNear(uint32_t playerID, const Math::Vector3f& position,
+                                        float radius)
+{
+    if (g_World == nullptr || radius <= 0.0f)
+    {
+        return nullptr;
+    }
+    std::vector<CollisionSystem::Hit> hits;
+    g_World->GetCollisionSystem().QueryEntities(Math::Spheref{position, radius},
+                                                CollisionSystem::kAllAttributes, hits, nullptr);
+    for (const CollisionSystem::Hit& hit : hits)
+    {
+        if (hit.entity != nullptr && hit.entity->GetOwnerID() == playerID &&
+            hit.entity->GetSquadID() != Squad::InvalidID)
+        {
+            return hit.entity;
+        }
+    }
+    return nullptr;
+}
+
+const Squad* FindPlayerSquadNear(const Target& target, float radius, uint32_t playerID)
+{
+    const Target::Kind kind = target.GetKind();
+    if (g_World == nullptr ||
+        (kind != Target::TK_Position && kind != Target::TK_Entity && kind != Target::TK_Squad))
+    {
+        return nullptr;
+    }
+    const Entity* member = FindPlayerSquadMemberNear(playerID, target.GetPosition(), radius);
+    return member != nullptr ? g_World->GetSquadFromID(member->GetSquadID()) : nullptr;
 }
 
 const PropertyBagGroup* GetPlayerRaceGroup(const Player* player)

@@ -72,6 +72,17 @@ SpeechCodeList GetSpeechFateToken(const Entity* entity);
 // The progress token: "025" up to 0.25, "050" up to 0.5, "075" up to 0.75, else "099".
 SpeechCodeList GetSpeechProgressToken(float progress);
 
+// "yes" when the squad is held by a hold that is not a structure, else "nno".
+SpeechCodeList GetSpeechTransportToken(const Squad* squad);
+// "gud" followed by the entity's codes when it (or its squad) sits in a hold or it is a
+// structure; otherwise its codes (its squad's for a squad member); empty for null.
+SpeechCodeList GetGuardedSpeechCodes(const Entity* entity);
+// The nearest entity of a squad of the player within the radius of the position; null when
+// none. The squad form takes a position, entity or squad target and gives that entity's squad.
+const Entity* FindPlayerSquadMemberNear(uint32_t playerID, const Math::Vector3f& position,
+                                        float radius);
+const Squad* FindPlayerSquadNear(const Target& target, float radius, uint32_t playerID);
+
 // Races: the race blueprint of an entity (its type data, else its owner's race), of a squad
 // (its first member's) or of a player; null when none. Their speech codes as code lists.
 const PropertyBagGroup* GetEntityRaceGroup(const Entity* entity);
