@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
 
 #include "../gamemod/mod/blueprintfolder.h"
+#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/platform/options.h"
@@ -22,8 +24,10 @@
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemodui/speechgenerators.h"
 #include "game/gamemodui/speechrequest.h"
+#include "game/gamemodui/speechtokens.h"
 #include "speechtesting.h"
 
 namespace
@@ -114,6 +118,30 @@ protected:
             squad->AddEntity(*entity);
         }
         return squad;
+    }
+    // Members entered into the world's collision grid, so that speech finds them near a place.
+    Squad* MakeSpawnedSquad(uint32_t owner, int members, float x)
+    {
+        if (m_world->GetPlayableWidth() <= 0.0f)
+        {
+            m_world->SetHeightField(HeightField(64, 64, 1.0f));
+        }
+        Squad* squad = m_world->CreateSquad(
+            PropertyBagGroupManager::Instance()->GetGroup("sbps\\rifles"), owner);
+        for (int i = 0; i < members; ++i)
+        {
+            const Math::Vector3f at{x + static_cast<float>(i), 0.0f, 10.0f};
+            Entity* entity = m_world->CreateEntity(
+                PropertyBagGroupManager::Instance()->GetGroup("ebps\\rifleman"), owner, at);
+            entity->SetEntityFlag(Entity::EF_Alive);
+            m_world->SpawnEntity(*entity, at);
+            squad->AddEntity(*entity);
+        }
+        return squad;
+    }
+    uint32_t Member(const Squad* squad, size_t index = 0) const
+    {
+        return squad->GetMemberIDs()[index];
     }
     void Select(const Squad* squad) { Manager().SetSelection({squad->GetMemberIDs().front()}, 1); }
     void Frame(float seconds = 0.1f) { Manager().Frame(seconds); }
@@ -590,5 +618,190 @@ TEST_F(SpeechManagerTest, PlaySpeechActionPostsToTheUISpeechQueue)
         EXPECT_FALSE(action.CheckTarget(owner, Target()));
     }
     GameEventSys::SetInstance(nullptr);
+}
+}  // namespace
+
+namespace
+{
+struct QueuedLine
+{
+    int32_t event = -1;
+    uint32_t speaker = 0;
+    std::string t1;
+    std::string t2;
+    std::string t4;
+};
+
+// What the last request of a queue for the speech event asked for (any event for -1); event
+// -1 when there is none.
+QueuedLine LastQueued(const SpeechQueue& queue, int32_t event = -1)
+{
+    QueuedLine line;
+    for (auto it = queue.GetEntries().rbegin(); it != queue.GetEntries().rend(); ++it)
+    {
+        const SpeechQueueEntry& entry = **it;
+        if (event != -1 && entry.event != event)
+        {
+            continue;
+        }
+        line.event = entry.event;
+        line.speaker = entry.speakerID;
+        line.t1 = SpeechCodeText(entry.tokens[0].GetFirst());
+        line.t2 = SpeechCodeText(entry.tokens[1].GetFirst());
+        line.t4 = SpeechCodeText(entry.tokens[3].GetFirst());
+        break;
+    }
+    return line;
+}
+
+QueuedGameEvent Event(int32_t code, uint32_t player, uint32_t entity = 0, uint32_t other = 0)
+{
+    QueuedGameEvent event;
+    event.code = code;
+    event.playerID = player;
+    event.entityID = entity;
+    event.otherID = other;
+    return event;
+}
+
+// Battle chatter rules over two armies near each other, with every gate open (chance 1, no
+// timer, no recent-speaker limit): who speaks which line, and who stays silent.
+TEST_F(SpeechManagerTest, ChatterOfDeathsDownedIdlePushesAndExpressions)
+{
+    SpeechTuning tuning({"vendrake"});
+    std::string chatter = "speech_max_battle_chatter_speakers = 0\nbattle_chatter_tuning = {\n";
+    for (const char* type :
+         {"BCT_Expression", "BCT_Idle", "BCT_InfantryPushed", "BCT_Casualty", "BCT_LOSMove"})
+    {
+        chatter += std::string("  { evt = ") + type +
+                   ", min_freq = { low = 0, high = 0 }, chance = 1 },\n";
+    }
+    ASSERT_TRUE(tuning.LoadText(chatter + "}\n", "tuning"));
+    SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4);
+    const Squad* ours = MakeSpawnedSquad(kBase, 2, 10.0f);
+    const Squad* theirs = MakeSpawnedSquad(kBase + 1, 2, 14.0f);
+    const Squad* lone = MakeSpawnedSquad(kBase, 1, 40.0f);
+    auto isMember = [](const Squad* squad, uint32_t id)
+    {
+        const auto& members = squad->GetMemberIDs();
+        return std::find(members.begin(), members.end(), id) != members.end();
+    };
+    QueuedGameEvent expression = Event(kGameEventSpeechExpression, kBase);
+    expression.target.SetSquad(*ours);
+    expression.codes = SpeechLiteral("hrr");
+    QueuedGameEvent idle = Event(GameEventSys::GE_SquadIdle, kBase);
+    idle.squadID = ours->GetID();
+    QueuedGameEvent loneIdle = idle;
+    loneIdle.squadID = lone->GetID();
+    struct Case
+    {
+        const char* what;
+        QueuedGameEvent event;
+        int32_t line;            // -1: nothing new is queued
+        const Squad* speakerOf;  // the speaker is one of its members
+        const char* t4;
+    } cases[] = {
+        {"our unit downed: the attacker gloats, ungated",
+         Event(GameEventSys::GE_EntityUnconscious, kBase, Member(ours), Member(theirs)), 42, theirs,
+         "pos"},
+        {"their unit downed: one of theirs nearby laments",
+         Event(GameEventSys::GE_EntityUnconscious, kBase + 1, Member(theirs, 1), Member(ours, 1)),
+         42, theirs, "neg"},
+        {"an idle squad with an enemy in the match", idle, 38, ours, "nno"},
+        {"a lone squad never chatters", loneIdle, -1, nullptr, ""},
+        {"pushed aside by an enemy",
+         Event(kGameEventInfantryPushed, kBase, Member(theirs), Member(ours, 1)), 46, ours, "nno"},
+        {"an expression carries its code", expression, 42, ours, "hrr"},
+        {"a casualty", Event(GameEventSys::GE_EntityKilled, kBase, Member(ours), Member(theirs)),
+         39, ours, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t before = manager.GetChatterQueue().GetSize();
+        manager.OnUIGameEvent(c.event);
+        if (c.line < 0)
+        {
+            EXPECT_EQ(manager.GetChatterQueue().GetSize(), before);
+            continue;
+        }
+        ASSERT_EQ(manager.GetChatterQueue().GetSize(), before + 1);
+        const QueuedLine line = LastQueued(manager.GetChatterQueue());
+        EXPECT_EQ(line.event, c.line);
+        EXPECT_TRUE(isMember(c.speakerOf, line.speaker));
+        EXPECT_EQ(line.t4, c.t4);
+    }
+    // No enemy left in the match: an idle squad keeps quiet.
+    m_world->GetPlayerAt(1)->RestoreOutcome(true, 0, false, false);
+    const size_t before = manager.GetChatterQueue().GetSize();
+    manager.OnUIGameEvent(idle);
+    EXPECT_EQ(manager.GetChatterQueue().GetSize(), before);
+}
+
+// Unit events of the local player's squads: obstacles, downed and revived units, vehicle lines,
+// a lone unit falling, and warnings of enemy shells and of actions near a squad of ours.
+TEST_F(SpeechManagerTest, UnitEventsOfOurSquads)
+{
+    const Squad* ours = MakeSpawnedSquad(kBase, 2, 10.0f);
+    const Squad* lone = MakeSpawnedSquad(kBase, 1, 20.0f);
+    const Squad* theirs = MakeSpawnedSquad(kBase + 1, 2, 50.0f);
+    QueuedGameEvent vehicle = Event(kGameEventSpeechVehicle, kBase);
+    vehicle.target.SetSquad(*ours);
+    vehicle.codes = SpeechLiteral("eng");
+    QueuedGameEvent falling = Event(kGameEventEntityCommand, kBase, Member(lone));
+    falling.kind = 40;
+    QueuedGameEvent fallingInSquad = Event(kGameEventEntityCommand, kBase, Member(ours, 1));
+    fallingInSquad.kind = 40;
+    QueuedGameEvent shells = Event(GameEventSys::GE_ArtilleryFired, kBase + 1, Member(theirs));
+    shells.target.SetPosition({12.0f, 0.0f, 12.0f});
+    QueuedGameEvent farShells = shells;
+    farShells.target.SetPosition({60.0f, 0.0f, 60.0f});
+    QueuedGameEvent warning = Event(kGameEventSpeechWarning, Player::InvalidID);
+    warning.target.SetPosition({21.0f, 0.0f, 10.0f});
+    warning.amount = 3.0f;
+    warning.codes = SpeechLiteral("gas");
+    struct Case
+    {
+        const char* what;
+        QueuedGameEvent event;
+        int32_t line;  // -1: nothing new is queued
+        uint32_t speaker;
+        const char* t1;
+        const char* t2;
+        const char* t4;
+    } cases[] = {
+        {"no way found", Event(StateMove::kGameEventCantPath, kBase, Member(ours)), 18,
+         ours->GetID(), "rfl", "", ""},
+        {"a unit downed",
+         Event(GameEventSys::GE_EntityUnconscious, kBase, Member(ours), Member(theirs)), 19,
+         ours->GetID(), "hvy", "veh", "snn"},
+        {"a unit revived", Event(GameEventSys::GE_EntityRevived, kBase, Member(ours, 1), 77), 28,
+         Member(ours, 1), "hvy", "", "rev"},
+        {"a vehicle line", vehicle, 20, ours->GetID(), "rfl", "", "eng"},
+        {"a lone unit falls", falling, 19, lone->GetID(), "rfl", "fal", "inn"},
+        {"a unit of a larger squad falls", fallingInSquad, -1, 0, "", "", ""},
+        {"enemy shells near us", shells, 32, ours->GetID(), "art", "", ""},
+        {"enemy shells far away", farShells, -1, 0, "", "", ""},
+        {"an action's warning", warning, 32, lone->GetID(), "", "gas", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t before = Manager().GetMainQueue().GetSize();
+        Manager().OnUIGameEvent(c.event);
+        if (c.line < 0)
+        {
+            EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
+            continue;
+        }
+        // The announcer may add a line of its own.
+        ASSERT_GT(Manager().GetMainQueue().GetSize(), before);
+        const QueuedLine line = LastQueued(Manager().GetMainQueue(), c.line);
+        EXPECT_EQ(line.event, c.line);
+        EXPECT_EQ(line.speaker, c.speaker);
+        EXPECT_EQ(line.t1, c.t1);
+        EXPECT_EQ(line.t2, c.t2);
+        EXPECT_EQ(line.t4, c.t4);
+    }
 }
 }  // namespace
