@@ -5,6 +5,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
+#include "game/gamemod/simulation/abilities/abilityevent.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/modgameevents.h"
 
@@ -87,6 +88,25 @@ bool CopyGameEvent(const GameEventSys::Event& event, QueuedGameEvent& out)
         {
             out.squadID = squad->GetID();
         }
+        return true;
+    }
+    if (const auto* e = dynamic_cast<const AbilityEvent*>(&event))
+    {
+        // An ability ended, recharged or activated: its blueprint, its owner (kind and ids),
+        // its first target and, as the value, whether its cost was refunded.
+        out.blueprint = &e->blueprint;
+        out.kind = e->owner.GetKind();
+        if (const Entity* entity = e->owner.GetEntity())
+        {
+            out.entityID = entity->GetID();
+            out.squadID = entity->GetSquadID();
+        }
+        if (const Squad* squad = e->owner.GetSquad())
+        {
+            out.squadID = squad->GetID();
+        }
+        out.target = e->targets[0];
+        out.value = e->refund ? 1 : 0;
         return true;
     }
     if (const auto* e = dynamic_cast<const PlaySpeechGameEvent*>(&event))

@@ -5,6 +5,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/abilities/abilityevent.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -265,6 +266,19 @@ void SpeechGeneratorEV::OnLocalEvent(const QueuedGameEvent& event)
         case GameEventSys::GE_NonGlobalCamoDetected:
             OnMineDetected(event);
             break;
+        case AbilityEvent::kEnded:
+        {
+            // A squad's ability ran its course (not refunded): the squad reports it.
+            const SpeechCodeList ability = GetAbilitySpeechCode(event.blueprint);
+            if (squad != nullptr && event.value == 0 && ability.GetFirst() != -1)
+            {
+                const SpeechCodeList race = GetTargetRaceSpeechCode(event.target);
+                m_manager.RequestSquadSpeech(15, squad, GetSquadSpeechCodes(squad), ability,
+                                             GetTargetSpeechCodes(event.target),
+                                             SpeechLiteral("com"), &race);
+            }
+            break;
+        }
         case StateMove::kGameEventCantPath:
             // A unit of ours can find no way: its squad reports the obstacle.
             if (const Entity* blocked = world->GetEntityFromID(event.entityID))

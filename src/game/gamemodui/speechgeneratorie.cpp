@@ -8,6 +8,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/abilities/abilityevent.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -364,6 +365,26 @@ void SpeechGeneratorIE::OnLocal(const QueuedGameEvent& event)
             m_manager.RequestPlayerSpeech(
                 50, kNone, kNone, kNone,
                 SpeechLiteral(event.code == GameEventSys::GE_PlayerWin ? "won" : "los"));
+            break;
+        case AbilityEvent::kRecharged:
+        {
+            // A player's or a building's timed ability is ready again.
+            const SpeechCodeList ability = GetAbilitySpeechCode(event.blueprint);
+            if ((event.kind == OwnerPointer::OP_Player || event.kind == OwnerPointer::OP_Entity) &&
+                ability.GetFirst() != -1)
+            {
+                m_manager.RequestPlayerSpeech(52, ability, kNone, kNone, kNone);
+            }
+            break;
+        }
+        case AbilityEvent::kActivated:
+            // A player ability took effect.
+            if (const SpeechCodeList ability = GetAbilitySpeechCode(event.blueprint);
+                ability.GetFirst() != -1)
+            {
+                m_manager.RequestPlayerSpeech(
+                    51, kNone, ability, GetTargetSpeechCodes(event.target), SpeechLiteral("com"));
+            }
             break;
         case GameEventSys::GE_CustomUIEvent:
             // A tier reached: the value, capped at 4, names it.

@@ -20,6 +20,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/abilities/abilityevent.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -629,6 +630,7 @@ struct QueuedLine
     uint32_t speaker = 0;
     std::string t1;
     std::string t2;
+    std::string t3;
     std::string t4;
 };
 
@@ -648,6 +650,7 @@ QueuedLine LastQueued(const SpeechQueue& queue, int32_t event = -1)
         line.speaker = entry.speakerID;
         line.t1 = SpeechCodeText(entry.tokens[0].GetFirst());
         line.t2 = SpeechCodeText(entry.tokens[1].GetFirst());
+        line.t3 = SpeechCodeText(entry.tokens[2].GetFirst());
         line.t4 = SpeechCodeText(entry.tokens[3].GetFirst());
         break;
     }
@@ -799,6 +802,132 @@ TEST_F(SpeechManagerTest, UnitEventsOfOurSquads)
         const QueuedLine line = LastQueued(Manager().GetMainQueue(), c.line);
         EXPECT_EQ(line.event, c.line);
         EXPECT_EQ(line.speaker, c.speaker);
+        EXPECT_EQ(line.t1, c.t1);
+        EXPECT_EQ(line.t2, c.t2);
+        EXPECT_EQ(line.t4, c.t4);
+    }
+}
+}  // namespace
+
+namespace
+{
+// The announcer: an ally's downed, revived and spotting units, the local player's tiers and
+// abilities (a squad's ended ability is its own line, a refunded one is silent).
+TEST_F(SpeechManagerTest, AnnouncerOfAlliesTiersAndAbilities)
+{
+    m_blueprints.Write(
+        "Ability/flare.attr",
+        "ability_bag = { ui = { speech = { speech_code_3 = { codes = { \"flr\" } } } } }\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    const PropertyBagGroup* flare = PropertyBagGroupManager::Instance()->GetGroup("ability\\flare");
+    ASSERT_NE(flare, nullptr);
+    m_setup.SetPlayerMap({{0, kBase, 0}, {1, kBase + 1, 0}});
+    m_world->GetAlliance().UpdateGameTeams(m_setup, false);
+    const Squad* ours = MakeSquad(kBase, 2);
+    const Squad* allied = MakeSquad(kBase + 1, 2, 5.0f);
+    QueuedGameEvent tier = Event(GameEventSys::GE_CustomUIEvent, kBase);
+    tier.kind = 4;
+    tier.value = 7;
+    QueuedGameEvent activated = Event(AbilityEvent::kActivated, kBase);
+    activated.blueprint = flare;
+    QueuedGameEvent ended = Event(AbilityEvent::kEnded, kBase);
+    ended.blueprint = flare;
+    ended.squadID = ours->GetID();
+    QueuedGameEvent refunded = ended;
+    refunded.value = 1;
+    struct Case
+    {
+        const char* what;
+        QueuedGameEvent event;
+        int32_t line;  // -1: nothing new is queued
+        const char* t2;
+        const char* t3;
+        const char* t4;
+    } cases[] = {
+        {"an ally's unit downed",
+         Event(GameEventSys::GE_EntityUnconscious, kBase + 1, Member(allied), Member(ours)), 57,
+         "hvy", "", "yes"},
+        {"an ally's unit revived by another",
+         Event(GameEventSys::GE_EntityRevived, kBase + 1, Member(allied, 1), 99), 68, "", "snn",
+         "ars"},
+        {"an ally's unit spots one of ours",
+         Event(GameEventSys::GE_EntitySpottedTarget, kBase + 1, Member(allied), Member(ours, 1)),
+         56, "rfl", "", "own"},
+        {"a tier reached, capped at 4", tier, 48, "ti", "4", ""},
+        {"a player ability activated", activated, 51, "flr", "", "com"},
+        {"a refunded ability is silent", refunded, -1, "", "", ""},
+        {"a squad ability ended", ended, 15, "flr", "", "com"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t before = Manager().GetMainQueue().GetSize();
+        Manager().OnUIGameEvent(c.event);
+        if (c.line < 0)
+        {
+            EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
+            continue;
+        }
+        ASSERT_GT(Manager().GetMainQueue().GetSize(), before);
+        const QueuedLine line = LastQueued(Manager().GetMainQueue(), c.line);
+        EXPECT_EQ(line.event, c.line);
+        EXPECT_EQ(line.t2, c.t2);
+        EXPECT_EQ(line.t3, c.t3);
+        EXPECT_EQ(line.t4, c.t4);
+    }
+}
+}  // namespace
+
+namespace
+{
+// Ability and camouflage-stance orders are acknowledged when the command proxy resolved what
+// they use; an ability without a speech code, or none resolved, is silent.
+TEST_F(SpeechManagerTest, AbilityAndStanceOrders)
+{
+    m_blueprints.Write(
+        "Ability/flare.attr",
+        "ability_bag = { ui = { speech = { speech_code_3 = { codes = { \"flr\" } } } } }\n");
+    m_blueprints.Write("Ability/quiet.attr", "ability_bag = {}\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
+    const Squad* first = MakeSquad(kBase, 2);
+    const Squad* second = MakeSquad(kBase, 2, 5.0f);
+    auto order = [&](const Squad* squad, uint32_t command, const char* blueprint)
+    {
+        QueuedGameEvent event = Event(kGameEventSquadCommand, kBase);
+        event.squadID = squad->GetID();
+        event.kind = static_cast<int32_t>(command);
+        event.blueprint = blueprint != nullptr ? database.GetGroup(blueprint) : nullptr;
+        return event;
+    };
+    struct Case
+    {
+        const char* what;
+        QueuedGameEvent event;
+        int32_t line;  // -1: nothing new is queued
+        const char* t1;
+        const char* t2;
+        const char* t4;
+    } cases[] = {
+        {"an ability without a code", order(first, SCMD_Ability, "ability\\quiet"), -1, "", "", ""},
+        {"an ability not resolved", order(first, SCMD_Ability, nullptr), -1, "", "", ""},
+        {"an ability", order(first, SCMD_Ability, "ability\\flare"), 0, "rfl", "flr", "ass"},
+        {"a camouflage stance", order(second, SCMD_SetCamouflageStance, "ability\\quiet"), 0, "hfr",
+         "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t before = Manager().GetMainQueue().GetSize();
+        Manager().OnUIGameEvent(c.event);
+        if (c.line < 0)
+        {
+            EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
+            continue;
+        }
+        ASSERT_EQ(Manager().GetMainQueue().GetSize(), before + 1);
+        const QueuedLine line = LastQueued(Manager().GetMainQueue());
+        EXPECT_EQ(line.event, c.line);
         EXPECT_EQ(line.t1, c.t1);
         EXPECT_EQ(line.t2, c.t2);
         EXPECT_EQ(line.t4, c.t4);
