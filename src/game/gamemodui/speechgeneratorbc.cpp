@@ -12,6 +12,7 @@
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/lineoffire.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/squadmove/elementrecord.h"
 #include "game/gamemodui/speechtokens.h"
 
 namespace
@@ -333,6 +334,19 @@ void SpeechGeneratorBC::OnDeath(const QueuedGameEvent& event)
         const SpeechCodeList race = GetEntityRaceSpeechCode(killer);
         m_manager.RequestEntitySpeech(39, dead, GetEntitySquadSpeechCodes(dead),
                                       GetSpeechFateToken(dead), kNone, kNone, &race);
+    }
+    // A flank element lost: a member of another element says which side is open.
+    const ElementRecord* element = ElementRecord::Of(*dead);
+    const int32_t side = element != nullptr ? element->GetElementID() : 0;
+    if (side != 2 && side != 3)
+    {
+        return;
+    }
+    const Entity* mate = FindFlankMate(world->GetSquadFromID(dead->GetSquadID()), dead);
+    if (TryChatter(mate, BCT_FlankKilled))
+    {
+        m_manager.RequestEntitySpeech(40, mate, kNone, kNone, kNone,
+                                      SpeechLiteral(side == 2 ? "lef" : "rig"), nullptr);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -23,6 +24,7 @@
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/squadmove/elementrecord.h"
 
 namespace
 {
@@ -307,7 +309,11 @@ SpeechCodeList GetSpeechFateToken(const Entity* entity)
     {
         return SpeechCodeList();
     }
-    return Codes(SquadHasMemberWithoutPostureOrStructure(squad) ? "veh" : "die");
+    if (SquadHasMemberWithoutPostureOrStructure(squad))
+    {
+        return Codes("veh");
+    }
+    return Codes(IsEntityUnconscious(entity) ? "out" : "die");
 }
 
 SpeechCodeList GetSpeechProgressToken(float progress)
@@ -383,6 +389,35 @@ const Squad* FindPlayerSquadNear(const Target& target, float radius, uint32_t pl
     }
     const Entity* member = FindPlayerSquadMemberNear(playerID, target.GetPosition(), radius);
     return member != nullptr ? g_World->GetSquadFromID(member->GetSquadID()) : nullptr;
+}
+
+const Entity* FindFlankMate(const Squad* squad, const Entity* entity)
+{
+    const ElementRecord* own = entity != nullptr ? ElementRecord::Of(*entity) : nullptr;
+    if (squad == nullptr || own == nullptr || g_World == nullptr)
+    {
+        return nullptr;
+    }
+    const Entity* mate = nullptr;
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        const Entity* member = g_World->GetEntityFromID(id);
+        if (member == nullptr || member == entity || !member->HasEntityFlag(Entity::EF_Alive))
+        {
+            continue;
+        }
+        const ElementRecord* record = ElementRecord::Of(*member);
+        if (record == nullptr)
+        {
+            continue;
+        }
+        if (record->GetElementID() == own->GetElementID())
+        {
+            return nullptr;
+        }
+        mate = mate != nullptr ? mate : member;
+    }
+    return mate;
 }
 
 const PropertyBagGroup* GetPlayerRaceGroup(const Player* player)

@@ -67,7 +67,7 @@ SpeechCodeList GetAbilitySpeechCode(const PropertyBagGroup* ability);
 // hold "sgn"/"ign" followed by "ggn" and then "snn"/"inn"; "snn" for null.
 SpeechCodeList GetSpeechGroupToken(const Squad* squad, int32_t count);
 // Empty for null or a unit without squad; "veh" for a squad with a member without posture and
-// structure data; else "die".
+// structure data; "out" for a unit going down (unconscious); else "die".
 SpeechCodeList GetSpeechFateToken(const Entity* entity);
 // The progress token: "025" up to 0.25, "050" up to 0.5, "075" up to 0.75, else "099".
 SpeechCodeList GetSpeechProgressToken(float progress);
@@ -82,6 +82,10 @@ SpeechCodeList GetGuardedSpeechCodes(const Entity* entity);
 const Entity* FindPlayerSquadMemberNear(uint32_t playerID, const Math::Vector3f& position,
                                         float radius);
 const Squad* FindPlayerSquadNear(const Target& target, float radius, uint32_t playerID);
+
+// A living member of another element than the entity's; null when the entity has no element
+// record or another living member shares its element.
+const Entity* FindFlankMate(const Squad* squad, const Entity* entity);
 
 // Races: the race blueprint of an entity (its type data, else its owner's race), of a squad
 // (its first member's) or of a player; null when none. Their speech codes as code lists.

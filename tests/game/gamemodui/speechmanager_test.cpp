@@ -15,6 +15,7 @@
 #include "../gamemod/mod/blueprintfolder.h"
 #include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/platform/options.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -23,8 +24,11 @@
 #include "game/gamemod/simulation/abilities/abilityevent.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/squadmove/elementrecord.h"
 #include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemodui/speechgenerators.h"
 #include "game/gamemodui/speechrequest.h"
@@ -932,5 +936,85 @@ TEST_F(SpeechManagerTest, AbilityAndStanceOrders)
         EXPECT_EQ(line.t2, c.t2);
         EXPECT_EQ(line.t4, c.t4);
     }
+}
+}  // namespace
+
+namespace
+{
+class ElementStandIn : public EntityExtension, public ElementRecord
+{
+public:
+    explicit ElementStandIn(EntityController& controller) : EntityExtension(controller, EXTF_None)
+    {
+    }
+    int32_t GetExtensionID() const override { return EXTID_Element; }
+    const char* GetName() const override { return "ElementStandIn"; }
+    int32_t GetElementID() const override { return element; }
+    int32_t element = 0;
+};
+
+// A flank element lost: a member of another element names the open side, unless the element
+// has a living member left; a unit going down says nothing; a unit without squad that fights
+// answers fire itself.
+TEST_F(SpeechManagerTest, LostFlanksUnitsGoingDownAndLoneFighters)
+{
+    SpeechTuning tuning({"vendrake"});
+    ASSERT_TRUE(tuning.LoadText(
+        "speech_max_battle_chatter_speakers = 0\nbattle_chatter_tuning = {\n"
+        "  { evt = BCT_Casualty, min_freq = { low = 0, high = 0 }, chance = 1 },\n"
+        "  { evt = BCT_FlankKilled, min_freq = { low = 0, high = 0 }, chance = 1 } }\n",
+        "tuning"));
+    SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4);
+    auto withElements = [&](std::initializer_list<int32_t> elements, float x)
+    {
+        const Squad* squad = MakeSpawnedSquad(kBase, static_cast<int>(elements.size()), x);
+        size_t i = 0;
+        for (int32_t element : elements)
+        {
+            Entity* member = m_world->GetEntityFromID(Member(squad, i++));
+            simtest::Install<ElementStandIn>(*member->GetController()).element = element;
+        }
+        return squad;
+    };
+    const Squad* theirs = MakeSpawnedSquad(kBase + 1, 2, 40.0f);
+    auto flankLines = [&](const Squad* squad)
+    {
+        std::vector<std::pair<uint32_t, std::string>> lines;
+        manager.OnUIGameEvent(
+            Event(GameEventSys::GE_EntityKilled, kBase, Member(squad), Member(theirs)));
+        for (const auto& entry : manager.GetChatterQueue().GetEntries())
+        {
+            if (entry->event == 40)
+            {
+                lines.emplace_back(entry->speakerID, SpeechCodeText(entry->tokens[3].GetFirst()));
+            }
+        }
+        return lines;
+    };
+    const Squad* left = withElements({2, 0, 1}, 0.0f);
+    EXPECT_EQ(flankLines(left),
+              (std::vector<std::pair<uint32_t, std::string>>{{Member(left, 1), "lef"}}));
+    const Squad* covered = withElements({3, 3, 0}, 10.0f);
+    EXPECT_EQ(flankLines(covered).size(), 1u);  // no new line: the flank still stands
+    const Squad* downed = withElements({3, 0}, 20.0f);
+    simtest::Install<simtest::FakeHealth>(
+        *m_world->GetEntityFromID(Member(downed, 1))->GetController())
+        .unconscious = true;
+    EXPECT_EQ(flankLines(downed).size(), 1u);  // the mate is going down
+
+    Entity* gunner =
+        m_world->CreateEntity(PropertyBagGroupManager::Instance()->GetGroup("ebps\\rifleman"),
+                              kBase, {30.0f, 0.0f, 30.0f});
+    gunner->SetEntityFlag(Entity::EF_Alive);
+    m_world->SpawnEntity(*gunner, {30.0f, 0.0f, 30.0f});
+    const QueuedGameEvent shot =
+        Event(GameEventSys::GE_EntityAttacked, kBase, gunner->GetID(), Member(theirs));
+    Manager().OnUIGameEvent(shot);
+    EXPECT_EQ(LastQueued(Manager().GetMainQueue(), 23).event, -1);  // it has no weapons
+    simtest::Install<simtest::FakeEntityCombat>(*gunner->GetController());
+    Manager().OnUIGameEvent(shot);
+    const QueuedLine line = LastQueued(Manager().GetMainQueue(), 23);
+    EXPECT_EQ(line.speaker, gunner->GetID());
+    EXPECT_EQ(line.t2, "rfl");  // the attacker's squad
 }
 }  // namespace
