@@ -176,8 +176,8 @@ void SpeechGeneratorOC::OnAttackCommand(const Squad* squad, const Target& target
     }
     const SpeechCodeList race = GetTargetRaceSpeechCode(target);
     m_manager.RequestSquadSpeech(2, squad, GetSquadSpeechCodes(squad), GetTargetSpeechCodes(target),
-                                 kNone, GetSpeechGroupToken(squad, m_manager.GetSelectionCount()),
-                                 &race);
+                                 GetSpeechLevelToken(squad, target),
+                                 GetSpeechGroupToken(squad, m_manager.GetSelectionCount()), &race);
 }
 
 void SpeechGeneratorOC::OnEntityCommand(const QueuedGameEvent& event)

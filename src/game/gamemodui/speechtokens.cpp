@@ -13,6 +13,7 @@
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/actions/levelinglookups.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/holdqueries.h"
@@ -418,6 +419,58 @@ const Entity* FindFlankMate(const Squad* squad, const Entity* entity)
         mate = mate != nullptr ? mate : member;
     }
     return mate;
+}
+
+SpeechCodeList GetSpeechLevelToken(uint32_t ownLevel, uint32_t targetLevel, size_t tableEntries)
+{
+    // An empty table wraps to the largest count, as the divisor is unsigned; a table of one
+    // level has no steps, so its levels are even.
+    const uint32_t divisor = static_cast<uint32_t>(tableEntries) - 1u;
+    if (divisor == 0 || ownLevel == targetLevel)
+    {
+        return Codes("ema");
+    }
+    const float d = (static_cast<float>(ownLevel) - static_cast<float>(targetLevel)) /
+                    static_cast<float>(divisor);
+    if (d > 0.5f)
+    {
+        return Codes("mhi");
+    }
+    // Any smaller lead is a little higher (never "llo" for a higher squad).
+    if (d > 0.0f)
+    {
+        return Codes("lhi");
+    }
+    return Codes(d > -0.25f ? "llo" : "mlo");
+}
+
+SpeechCodeList GetSpeechLevelToken(const Squad* squad, const Target& target)
+{
+    const Target::Kind kind = target.GetKind();
+    if (squad == nullptr || g_World == nullptr || !IsAnySquadMemberAlive(squad) ||
+        kind == Target::TK_None || kind == Target::TK_Invalid)
+    {
+        return Codes("ema");
+    }
+    auto levelOf = [](const Squad* of)
+    {
+        const Entity* first = of != nullptr && !of->GetMemberIDs().empty()
+                                  ? g_World->GetEntityFromID(of->GetMemberIDs().front())
+                                  : nullptr;
+        return GetLevel(first);
+    };
+    uint32_t targetLevel = 0;
+    if (kind == Target::TK_Entity)
+    {
+        targetLevel = GetLevel(target.GetEntity());
+    }
+    else if (kind == Target::TK_Squad)
+    {
+        targetLevel = levelOf(target.GetSquad());
+    }
+    const LevelXPTableSet* tables = GetLevelingTablesForSquad(squad);
+    return GetSpeechLevelToken(levelOf(squad), targetLevel,
+                               tables != nullptr ? tables->rows.Rows().size() : 0);
 }
 
 const PropertyBagGroup* GetPlayerRaceGroup(const Player* player)

@@ -87,6 +87,13 @@ const Squad* FindPlayerSquadNear(const Target& target, float radius, uint32_t pl
 // record or another living member shares its element.
 const Entity* FindFlankMate(const Squad* squad, const Entity* entity);
 
+// The level comparison of a squad and its target: d = (own - target) / (the squad's level
+// table entries - 1, as an unsigned count): "mhi" above 0.5, "lhi" above 0, "ema" for even
+// levels (and a table of one level), "llo" above -0.25, else "mlo". The squad form answers
+// "ema" for no squad, a squad without a living member and targets of no object (none, gone).
+SpeechCodeList GetSpeechLevelToken(uint32_t ownLevel, uint32_t targetLevel, size_t tableEntries);
+SpeechCodeList GetSpeechLevelToken(const Squad* squad, const Target& target);
+
 // Races: the race blueprint of an entity (its type data, else its owner's race), of a squad
 // (its first member's) or of a player; null when none. Their speech codes as code lists.
 const PropertyBagGroup* GetEntityRaceGroup(const Entity* entity);
