@@ -1,12 +1,14 @@
 #include "game/gamemodui/speechgenerators.h"
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/abilities/abilityevent.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/statemove.h"
@@ -16,6 +18,12 @@ namespace
 {
 const SpeechCodeList kNone;
 constexpr int32_t kCommandFalling = 40;  // CMD_Falling
+
+bool HasCombatExtension(const Entity* entity)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    return controller != nullptr && controller->QI(EXTID_Combat) != nullptr;
+}
 
 // A squad of the player near a warning's target (a position, entity or squad) warns of it.
 void WarnNear(SpeechManager& manager, const Target& target, float radius, uint32_t playerID,
@@ -357,7 +365,7 @@ void SpeechGeneratorEV::OnUnderFire(const QueuedGameEvent& event)
         m_manager.RequestEntitySpeech(25, attacked, GetEntitySpeechCodes(attacked),
                                       SpeechLiteral("min"), kNone, kNone, &race);
     }
-    else if (GetEntityCombatExt(attacked) != nullptr)
+    else if (HasCombatExtension(attacked))
     {
         // A unit without a standing squad that fights answers for itself.
         m_manager.RequestEntitySpeech(23, attacked, GetEntitySpeechCodes(attacked), attackerCodes,

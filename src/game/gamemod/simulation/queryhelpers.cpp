@@ -693,11 +693,6 @@ Extension* GetEntityCamouflageExt(const Entity* entity)
     return EntityExt(entity, EXTID_Camouflage);
 }
 
-Extension* GetEntityCombatExt(const Entity* entity)
-{
-    return EntityExt(entity, EXTID_Combat);
-}
-
 BaseState* GetEntityMeleeState(const Entity* entity)
 {
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;

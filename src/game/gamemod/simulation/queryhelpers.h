@@ -180,7 +180,6 @@ Extension* GetEntityLevelingExt(const Entity* entity);
 Extension* GetEntityProjectileExt(const Entity* entity);
 Extension* GetEntityCoverExt(const Entity* entity);
 Extension* GetEntityCamouflageExt(const Entity* entity);
-Extension* GetEntityCombatExt(const Entity* entity);
 BaseState* GetEntityMeleeState(const Entity* entity);
 BaseState* GetEntityKnockbackState(const Entity* entity);
 Extension* GetSquadCombatStanceExt(const Squad* squad);
